@@ -1,0 +1,140 @@
+# Build helpers shared by every folder: one library per top folder, its tests,
+# benchmarks and fuzz targets found by folder convention, and embedded text files.
+
+add_compile_options(-Wall -Wextra -ffp-contract=off)
+if(VORNHALL_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+if(VORNHALL_FUZZ)
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+    add_custom_target(fuzzers)
+endif()
+
+set(VORNHALL_FUZZ_SECONDS 20 CACHE STRING "how long each fuzz target runs as a test")
+
+# vornhall_library(<target> DIR <dir> [DEPS <targets>...])
+# Compiles every .cpp below DIR that is not inside a tests/, bench/ or fuzz/ folder
+# and is not a main.cpp.
+function(vornhall_library target)
+    cmake_parse_arguments(ARG "" "DIR" "DEPS;PRIVATE_DEPS" ${ARGN})
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${ARG_DIR}/*.cpp" "${ARG_DIR}/*.S")
+    list(FILTER sources EXCLUDE REGEX "/(tests|bench|fuzz)/")
+    # NOTE: a program's entry point never belongs in a library.
+    list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+    if(sources)
+        add_library(${target} STATIC ${sources})
+        target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+        target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+    else()
+        add_library(${target} INTERFACE)
+        target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
+        target_link_libraries(${target} INTERFACE ${ARG_DEPS})
+    endif()
+endfunction()
+
+# vornhall_tests(<target> DIR <dir> LIBS <targets>...)
+# One GoogleTest executable from every .cpp inside a tests/ folder below DIR
+# (engine/tests/support/ is the shared support library, linked into every one).
+function(vornhall_tests target)
+    cmake_parse_arguments(ARG "" "DIR" "LIBS" ${ARGN})
+    if(NOT VORNHALL_TESTS)
+        return()
+    endif()
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${ARG_DIR}/*/tests/*.cpp" "${ARG_DIR}/tests/*.cpp")
+    list(FILTER sources EXCLUDE REGEX "^${PROJECT_SOURCE_DIR}/engine/tests/support/")
+    if(NOT sources)
+        return()
+    endif()
+    add_executable(${target} ${sources})
+    target_link_libraries(${target} PRIVATE ${ARG_LIBS} vornhall_test_support GTest::gtest GTest::gmock GTest::gtest_main)
+    gtest_discover_tests(${target}
+        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES ENVIRONMENT "VORNHALL_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()
+
+# vornhall_benchmarks(<target> DIR <dir> LIBS <targets>...)
+# One Google Benchmark executable from every .cpp inside a bench/ folder below DIR.
+# Benchmarks are built but not run by the tests.
+function(vornhall_benchmarks target)
+    cmake_parse_arguments(ARG "" "DIR" "LIBS" ${ARGN})
+    if(NOT VORNHALL_BENCH)
+        return()
+    endif()
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${ARG_DIR}/*/bench/*.cpp" "${ARG_DIR}/bench/*.cpp")
+    if(NOT sources)
+        return()
+    endif()
+    add_executable(${target} ${sources})
+    target_link_libraries(${target} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()
+
+# vornhall_fuzzers(DIR <dir> LIBS <targets>...)
+# One libFuzzer executable per <name>_fuzz.cpp inside a fuzz/ folder below DIR, each
+# registered as a test (label "fuzz") that runs for VORNHALL_FUZZ_SECONDS.
+# A fuzz/<name>_corpus/ folder beside the source seeds it.
+function(vornhall_fuzzers)
+    cmake_parse_arguments(ARG "" "DIR" "LIBS" ${ARGN})
+    if(NOT VORNHALL_FUZZ)
+        return()
+    endif()
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${ARG_DIR}/*/fuzz/*_fuzz.cpp" "${ARG_DIR}/fuzz/*_fuzz.cpp")
+    foreach(source IN LISTS sources)
+        get_filename_component(name ${source} NAME_WE)
+        get_filename_component(dir ${source} DIRECTORY)
+        add_executable(${name} ${source})
+        target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+        target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+        add_dependencies(fuzzers ${name})
+        set(work ${CMAKE_CURRENT_BINARY_DIR}/${name}_work)
+        set(corpus ${dir}/${name}_corpus)
+        set(args -max_total_time=${VORNHALL_FUZZ_SECONDS} -rss_limit_mb=2048 -timeout=10
+            -artifact_prefix=${work}/ ${work}/corpus)
+        if(EXISTS ${corpus})
+            list(APPEND args ${corpus})
+        endif()
+        add_test(NAME ${name}
+            COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
+                    sh -c "mkdir -p '${work}/corpus' && exec \"$0\" \"$@\"" $<TARGET_FILE:${name}> ${args})
+        set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 600)
+    endforeach()
+endfunction()
+
+# vornhall_embed(<target> FUNCTION <qualified function> BASE <dir> FILES <files>...)
+# Compiles the files into <target> and defines
+#     std::span<const vornhall::EmbeddedFile> <function>()
+# listing them by their path relative to BASE, in the order given. The caller's own
+# header declares the function. Bytes are NUL-terminated but the view excludes the NUL.
+function(vornhall_embed target)
+    cmake_parse_arguments(ARG "" "FUNCTION;BASE" "FILES" ${ARGN})
+    string(MAKE_C_IDENTIFIER "${target}_${ARG_FUNCTION}" stem)
+    set(asm "${CMAKE_CURRENT_BINARY_DIR}/${stem}.S")
+    set(cpp "${CMAKE_CURRENT_BINARY_DIR}/${stem}.cpp")
+    set(asm_text ".section .rodata\n")
+    set(decls "")
+    set(rows "")
+    set(index 0)
+    foreach(file IN LISTS ARG_FILES)
+        get_filename_component(path "${file}" ABSOLUTE BASE_DIR "${ARG_BASE}")
+        file(RELATIVE_PATH rel "${ARG_BASE}" "${path}")
+        set(sym "${stem}_${index}")
+        string(APPEND asm_text ".balign 16\n${sym}:\n.incbin \"${path}\"\n${sym}_end:\n.byte 0\n.global ${sym}\n.global ${sym}_end\n")
+        string(APPEND decls "extern \"C\" const char ${sym}[];\nextern \"C\" const char ${sym}_end[];\n")
+        string(APPEND rows "    {\"${rel}\", std::string_view(${sym}, static_cast<std::size_t>(${sym}_end - ${sym}))},\n")
+        list(APPEND paths "${path}")
+        math(EXPR index "${index} + 1")
+    endforeach()
+    string(APPEND asm_text ".section .note.GNU-stack,\"\",@progbits\n")
+    file(CONFIGURE OUTPUT "${asm}" CONTENT "${asm_text}")
+    string(REGEX REPLACE "::[^:]*$" "" ns "${ARG_FUNCTION}")
+    string(REGEX REPLACE "^.*::" "" fn "${ARG_FUNCTION}")
+    file(CONFIGURE OUTPUT "${cpp}" CONTENT
+"#include <span>\n#include <string_view>\n#include \"engine/core/embedded.hpp\"\n${decls}
+namespace ${ns} {\nstd::span<const vornhall::EmbeddedFile> ${fn}() {
+    static const vornhall::EmbeddedFile files[] = {\n${rows}    };\n    return files;\n}\n}\n")
+    set_source_files_properties("${asm}" PROPERTIES OBJECT_DEPENDS "${paths}")
+    target_sources(${target} PRIVATE "${asm}" "${cpp}")
+endfunction()

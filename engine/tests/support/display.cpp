@@ -1,0 +1,82 @@
+#include "engine/tests/support/display.hpp"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace vornhall::test {
+namespace {
+
+pid_t xvfb_pid = -1;
+
+void stop_xvfb() {
+    if (xvfb_pid > 0) {
+        kill(xvfb_pid, SIGTERM);
+        waitpid(xvfb_pid, nullptr, 0);
+        xvfb_pid = -1;
+    }
+}
+
+bool start_xvfb(std::string& why) {
+    int fds[2];
+    if (pipe(fds) != 0) {
+        why = "couldn't create a pipe for Xvfb";
+        return false;
+    }
+    std::string fd_text = std::to_string(fds[1]);
+    const char* argv[] = {"Xvfb", "-displayfd", fd_text.c_str(), "-screen", "0", "1920x1080x24",
+                          "-nolisten", "tcp", nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    int rc = posix_spawnp(&xvfb_pid, "Xvfb", &actions, nullptr, const_cast<char* const*>(argv),
+                          environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (rc != 0) {
+        close(fds[0]);
+        why = "couldn't start Xvfb (is the xvfb package installed?)";
+        return false;
+    }
+    std::string number;
+    char c = 0;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') {
+        number += c;
+    }
+    close(fds[0]);
+    if (number.empty()) {
+        stop_xvfb();
+        why = "Xvfb did not report a display number";
+        return false;
+    }
+    setenv("DISPLAY", (":" + number).c_str(), 1);
+    std::atexit(stop_xvfb);
+    return true;
+}
+
+}  // namespace
+
+bool ensure_display(std::string* why) {
+    static std::once_flag once;
+    static bool ok = false;
+    static std::string reason;
+    std::call_once(once, [] {
+        const char* display = std::getenv("DISPLAY");
+        ok = (display != nullptr && *display != '\0') || start_xvfb(reason);
+    });
+    if (!ok && why != nullptr) {
+        *why = reason;
+    }
+    return ok;
+}
+
+}  // namespace vornhall::test

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Installs every Debian package the project needs to build, run and test.
+# Idempotent: asks dpkg first and only calls apt-get for what is missing.
+set -euo pipefail
+
+packages=(
+    # build tools
+    build-essential g++ cmake ninja-build pkg-config git
+    # tests, benchmarks, fuzzing
+    libgtest-dev libgmock-dev libbenchmark-dev clang-19 libclang-rt-19-dev b3sum
+    # window, input, graphics
+    libsdl2-dev libepoxy-dev libglm-dev libfreetype-dev libharfbuzz-dev
+    xvfb xauth libgl1-mesa-dri libegl-mesa0 mesa-utils
+    # text
+    libicu-dev
+    # audio
+    libopenal-dev libsndfile1-dev
+    # network
+    libboost-dev libboost-system-dev libssl-dev libgnutls28-dev
+    libngtcp2-dev libngtcp2-crypto-gnutls-dev
+    # data formats and logging
+    nlohmann-json3-dev zlib1g-dev libpng-dev libgif-dev libspdlog-dev libfmt-dev
+    # video export
+    libavcodec-dev libavformat-dev libavutil-dev libswscale-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+    if [[ "$status" != "install ok installed" ]]; then
+        missing+=("$p")
+    fi
+done
+
+if ((${#missing[@]} == 0)); then
+    exit 0
+fi
+
+echo "installing: ${missing[*]}"
+sudo_cmd=()
+if [[ $(id -u) -ne 0 ]]; then
+    sudo_cmd=(sudo)
+fi
+export DEBIAN_FRONTEND=noninteractive
+"${sudo_cmd[@]}" apt-get update -q
+"${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
