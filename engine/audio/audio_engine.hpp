@@ -44,7 +44,7 @@ struct PlaySettings {
     /// The group whose volume applies (default group 0).
     GroupId group{};
     /// World position of a spatial voice; none plays the voice unpanned (default none).
-    std::optional<glm::vec3> position;
+    std::optional<glm::vec3> position{};
 };
 
 /// Voices on one output device, driven from the owning thread.
@@ -125,7 +125,7 @@ private:
         bool paused = false;
         bool looping = false;
         GroupId group{};
-        std::optional<glm::vec3> position;
+        std::optional<glm::vec3> position{};
         std::uint32_t sample_rate = 1;
     };
 
