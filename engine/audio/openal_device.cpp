@@ -193,10 +193,17 @@ VoiceProgress OpenAlDevice::voice_progress(VoiceId id) const {
                 .finished = finished};
     }
     make_current();
+    ALint state = 0;
+    alGetSourcei(voice.id, AL_SOURCE_STATE, &state);
     ALint offset = 0;
     alGetSourcei(voice.id, AL_SAMPLE_OFFSET, &offset);
+    // NOTE: a source that has stopped has played its whole queue, although the processed
+    // buffers stay queued until the next tick and its offset reads 0.
     const std::uint64_t absolute =
-        std::min<std::uint64_t>(voice.queued.front().start + std::max(offset, 0), voice.read_total);
+        state == AL_STOPPED
+            ? voice.read_total
+            : std::min<std::uint64_t>(voice.queued.front().start + std::max(offset, 0),
+                                      voice.read_total);
     double frames = static_cast<double>(absolute);
     if (voice.round_length > 0 && absolute > voice.round_length) {
         frames = static_cast<double>(absolute % voice.round_length);

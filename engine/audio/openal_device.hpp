@@ -27,7 +27,7 @@ namespace vornhall::audio {
 /// Settings of an OpenAL device.
 struct OpenAlConfig {
     /// The device to open; empty opens the system's default (default empty).
-    std::string device_name;
+    std::string device_name{};
     /// Render on request with `render` instead of to a sound card (default off).
     bool loopback = false;
     /// Output frames per second of a loopback device (default 48000).
