@@ -96,6 +96,12 @@ struct LoopbackDevice::Voice {
             out[2 * i + 1] += (r0 + (r1 - r0) * fraction) * mix.right;
             cursor += step;
         }
+        // NOTE: a voice that played its last frame in this block ends now, not one block late.
+        const auto next = static_cast<std::uint64_t>(cursor);
+        fill_to(next);
+        if (exhausted && next >= window_end()) {
+            finished = true;
+        }
         trim();
     }
 };
