@@ -10,6 +10,7 @@
 #include <cmath>
 #include <deque>
 #include <limits>
+#include <utility>
 
 #include "engine/audio/source.hpp"
 
@@ -124,7 +125,9 @@ void OpenAlDevice::start_voice(VoiceId id, std::unique_ptr<SampleSource> source,
     alGetError();
     alGenSources(1, &voice->id);
     if (alGetError() != AL_NO_ERROR) {
-        spdlog::warn("openal refused a new sound source; the sound is skipped");
+        if (!std::exchange(logged_refusal_, true)) {
+            spdlog::warn("openal refused a new sound source; sounds are skipped while it does");
+        }
         voice->failed = true;
         voices_[id] = std::move(voice);
         return;
@@ -132,7 +135,9 @@ void OpenAlDevice::start_voice(VoiceId id, std::unique_ptr<SampleSource> source,
     voice->buffers.resize(config_.buffer_count);
     alGenBuffers(static_cast<ALsizei>(voice->buffers.size()), voice->buffers.data());
     if (alGetError() != AL_NO_ERROR) {
-        spdlog::warn("openal refused sound buffers; the sound is skipped");
+        if (!std::exchange(logged_refusal_, true)) {
+            spdlog::warn("openal refused sound buffers; sounds are skipped while it does");
+        }
         alDeleteSources(1, &voice->id);
         voice->id = 0;
         voice->buffers.clear();

@@ -78,6 +78,9 @@ private:
     float gain_limit_ = 1.0f;
     bool has_float_ = false;
     bool has_direct_channels_ = false;
+    /// A refused voice has been logged; later refusals are not, so a full device does
+    /// not log every frame.
+    bool logged_refusal_ = false;
     std::vector<float> scratch_;
     std::vector<float> stereo_;
     std::vector<std::int16_t> stereo16_;

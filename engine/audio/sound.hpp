@@ -41,13 +41,18 @@ struct SoundBuffer {
 /// A decoded sound shared by every voice that plays it; never changes once decoded.
 using Sound = std::shared_ptr<const SoundBuffer>;
 
+/// Most samples (frames times channels) a sound may decode to by default: 256 MiB of
+/// floats, about 11 minutes of 48 kHz stereo. Longer sounds are for streaming.
+inline constexpr std::uint64_t default_max_samples = std::uint64_t{1} << 26;
+
 /// Decodes a whole sound file held in memory. Refuses bytes libsndfile cannot read,
-/// sounds without frames or channels, and sounds over `max_frames` frames.
+/// sounds without frames, and sounds of more than `max_samples` samples; memory grows
+/// with what is decoded, never with what a header claims.
 [[nodiscard]] std::expected<Sound, std::string> decode_sound(
-    std::span<const std::byte> bytes, std::uint64_t max_frames = std::uint64_t{1} << 28);
+    std::span<const std::byte> bytes, std::uint64_t max_samples = default_max_samples);
 
 /// Decodes a whole sound file from disk (see `decode_sound`).
 [[nodiscard]] std::expected<Sound, std::string> load_sound(
-    const std::filesystem::path& path, std::uint64_t max_frames = std::uint64_t{1} << 28);
+    const std::filesystem::path& path, std::uint64_t max_samples = default_max_samples);
 
 }  // namespace vornhall::audio

@@ -17,14 +17,14 @@ extern "C" const char* __lsan_default_suppressions() {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    constexpr std::uint64_t max_frames = std::uint64_t{1} << 20;
+    constexpr std::uint64_t max_samples = std::uint64_t{1} << 20;
     const auto* begin = reinterpret_cast<const std::byte*>(data);
     auto bytes = std::make_shared<const std::vector<std::byte>>(begin, begin + size);
-    auto sound = vornhall::audio::decode_sound(*bytes, max_frames);
+    auto sound = vornhall::audio::decode_sound(*bytes, max_samples);
     if (sound) {
         const auto& buffer = **sound;
         if (buffer.channels == 0 || buffer.samples.size() % buffer.channels != 0 ||
-            buffer.frames() == 0 || buffer.frames() > max_frames) {
+            buffer.frames() == 0 || buffer.samples.size() > max_samples) {
             std::abort();
         }
     }
@@ -34,14 +34,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     std::vector<float> chunk(4096 * (*stream)->channels());
     std::uint64_t frames = 0;
-    while (frames <= max_frames) {
+    while (frames <= max_samples) {
         const std::size_t got = (*stream)->read(chunk);
         if (got == 0) {
             break;
         }
         frames += got;
     }
-    if (sound && frames <= max_frames && frames != (*sound)->frames()) {
+    if (sound && frames <= max_samples && frames != (*sound)->frames()) {
         std::abort();
     }
     return 0;

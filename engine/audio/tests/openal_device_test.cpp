@@ -156,5 +156,25 @@ TEST(OpenAlDevice, SpeedSetsThePace) {
     EXPECT_TRUE(rig.engine->is_playing(slow));
 }
 
+TEST(OpenAlDevice, VoicesBeyondItsSourcesEndAtOnce) {
+    VORNHALL_OPEN_AL_RIG(rig);
+    const Sound sound = tone(48000, 0.001f);
+    std::vector<VoiceId> voices;
+    for (int i = 0; i < 400; ++i) {
+        voices.push_back(rig.engine->play(sound, {.looping = true}));
+    }
+    rig.render(512);
+    const std::vector<VoiceId> refused = rig.engine->take_finished();
+    EXPECT_FALSE(refused.empty()) << "openal gave out 400 sources";
+    EXPECT_EQ(rig.engine->voice_count() + refused.size(), voices.size());
+    // Stopping the others frees their sources for new voices.
+    for (const VoiceId voice : voices) {
+        rig.engine->stop(voice);
+    }
+    const VoiceId late = rig.engine->play(sound);
+    rig.render(512);
+    EXPECT_TRUE(rig.engine->is_playing(late));
+}
+
 }  // namespace
 }  // namespace vornhall::audio

@@ -89,11 +89,12 @@ TEST_F(SoundDecoding, RefusesWhatIsNotASound) {
     EXPECT_LT((*partial)->frames(), 8000u);
 }
 
-TEST_F(SoundDecoding, RefusesSoundsOverTheFrameLimit) {
-    auto sound = load_sound(write("long", testing::wav_kind, 1, 8000, testing::sine(5000, 1, 8000)),
-                            4000);
+TEST_F(SoundDecoding, RefusesSoundsOverTheSampleLimit) {
+    const auto path = write("long", testing::wav_kind, 2, 8000, testing::sine(5000, 2, 8000));
+    auto sound = load_sound(path, 9999);
     ASSERT_FALSE(sound);
-    EXPECT_NE(sound.error().find("4000"), std::string::npos) << sound.error();
+    EXPECT_NE(sound.error().find("9999"), std::string::npos) << sound.error();
+    EXPECT_TRUE(load_sound(path, 10000));
 }
 
 TEST_F(SoundDecoding, StreamReadsTheWholeFileAndSeeks) {
