@@ -8,13 +8,13 @@
 // Everything runs on the thread that owns the engine (the main thread). Volumes are
 // linear and may exceed 1 (a volume of 2 doubles the amplitude).
 
-#include <glm/vec3.hpp>
-
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
 #include <vector>
+
+#include <glm/vec3.hpp>
 
 #include "engine/audio/device.hpp"
 #include "engine/audio/sound.hpp"

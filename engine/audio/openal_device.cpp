@@ -1,16 +1,16 @@
 #include "engine/audio/openal_device.hpp"
 
-#include <AL/al.h>
-#include <AL/alc.h>
-#include <AL/alext.h>
-#include <fmt/format.h>
-#include <spdlog/spdlog.h>
-
 #include <algorithm>
 #include <cmath>
 #include <deque>
 #include <limits>
 #include <utility>
+
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
+#include <fmt/format.h>
+#include <spdlog/spdlog.h>
 
 #include "engine/audio/source.hpp"
 
@@ -320,7 +320,8 @@ void OpenAlDevice::fill(Voice& voice, unsigned buffer) {
     }
     stereo16_.resize(stereo_.size());
     for (std::size_t i = 0; i < stereo_.size(); ++i) {
-        stereo16_[i] = static_cast<std::int16_t>(std::lround(std::clamp(stereo_[i], -1.0f, 1.0f) * 32767.0f));
+        stereo16_[i] =
+            static_cast<std::int16_t>(std::lround(std::clamp(stereo_[i], -1.0f, 1.0f) * 32767.0f));
     }
     alBufferData(buffer, AL_FORMAT_STEREO16, stereo16_.data(),
                  static_cast<ALsizei>(stereo16_.size() * sizeof(std::int16_t)), rate);
@@ -345,8 +346,12 @@ std::expected<std::unique_ptr<OpenAlDevice>, std::string> open_openal_device(
             return std::unexpected(std::string("openal has no loopback devices"));
         }
         context->device = open(name);
-        attributes = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
-                      ALC_FLOAT_SOFT, ALC_FREQUENCY, static_cast<ALCint>(config.loopback_rate),
+        attributes = {ALC_FORMAT_CHANNELS_SOFT,
+                      ALC_STEREO_SOFT,
+                      ALC_FORMAT_TYPE_SOFT,
+                      ALC_FLOAT_SOFT,
+                      ALC_FREQUENCY,
+                      static_cast<ALCint>(config.loopback_rate),
                       0};
     } else {
         context->device = alcOpenDevice(name);

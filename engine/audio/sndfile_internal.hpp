@@ -2,14 +2,14 @@
 // libsndfile handles opened on memory or on a path; shared by the whole-file decoder and
 // the streaming decoder. Not part of the audio service's public face.
 
-#include <sndfile.h>
-
 #include <cstddef>
 #include <expected>
 #include <filesystem>
 #include <memory>
 #include <span>
 #include <string>
+
+#include <sndfile.h>
 
 namespace vornhall::audio::detail {
 

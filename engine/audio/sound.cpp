@@ -1,8 +1,8 @@
 #include "engine/audio/sound.hpp"
 
-#include <fmt/format.h>
-
 #include <algorithm>
+
+#include <fmt/format.h>
 
 #include "engine/audio/sndfile_internal.hpp"
 
@@ -41,8 +41,7 @@ std::expected<Sound, std::string> decode_all(detail::SndFile& file, std::uint64_
                               chunk.begin() + static_cast<std::ptrdiff_t>(got * channels));
     }
     if (const int error = sf_error(file.handle.get()); error != SF_ERR_NO_ERROR) {
-        return std::unexpected(
-            fmt::format("cannot decode sound: {}", sf_error_number(error)));
+        return std::unexpected(fmt::format("cannot decode sound: {}", sf_error_number(error)));
     }
     if (frames == 0) {
         return std::unexpected(std::string("sound has no frames"));

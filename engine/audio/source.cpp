@@ -1,10 +1,10 @@
 #include "engine/audio/source.hpp"
 
-#include <spdlog/spdlog.h>
-
 #include <algorithm>
 #include <cassert>
 #include <cstring>
+
+#include <spdlog/spdlog.h>
 
 #include "engine/audio/sndfile_internal.hpp"
 
@@ -64,8 +64,7 @@ std::uint32_t SoundStream::channels() const noexcept {
 }
 
 std::uint64_t SoundStream::length() const noexcept {
-    return state_->file.info.frames > 0 ? static_cast<std::uint64_t>(state_->file.info.frames)
-                                        : 0;
+    return state_->file.info.frames > 0 ? static_cast<std::uint64_t>(state_->file.info.frames) : 0;
 }
 
 std::size_t SoundStream::read(std::span<float> out) {

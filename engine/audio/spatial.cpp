@@ -1,10 +1,10 @@
 #include "engine/audio/spatial.hpp"
 
-#include <glm/geometric.hpp>
-
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+
+#include <glm/geometric.hpp>
 
 namespace vornhall::audio {
 

@@ -1,10 +1,10 @@
 // Software mixing cost: many voices mixed into one block of stereo frames, as video
 // export and the tests do.
 
-#include <benchmark/benchmark.h>
-
 #include <cmath>
 #include <memory>
+
+#include <benchmark/benchmark.h>
 
 #include "engine/audio/audio_engine.hpp"
 #include "engine/audio/loopback_device.hpp"

@@ -1,9 +1,9 @@
 #include "engine/audio/audio_engine.hpp"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <numeric>
+
+#include <gtest/gtest.h>
 
 #include "engine/audio/loopback_device.hpp"
 #include "engine/audio/tests/sound_files.hpp"
@@ -163,7 +163,8 @@ TEST(AudioEngine, SpeedAndSampleRateSetThePace) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Rig rig;
-        const VoiceId voice = rig.engine.play(ramp(1000, 0.0f, 0.001f, c.sound_rate), {.speed = c.speed});
+        const VoiceId voice =
+            rig.engine.play(ramp(1000, 0.0f, 0.001f, c.sound_rate), {.speed = c.speed});
         rig.mix(c.frames_to_finish - 2);
         EXPECT_TRUE(rig.engine.is_playing(voice));
         rig.mix(4);
@@ -203,7 +204,10 @@ TEST(AudioEngine, PanningMovesEnergyBetweenChannels) {
         {"ear distance, centred ahead", PanLaw::EarDistance, {0, 0, -5}, 0.75f, 0.75f},
         {"ear distance, straight left", PanLaw::EarDistance, {-5, 0, 0}, 1.0f, 0.5f},
         {"ear distance, straight right", PanLaw::EarDistance, {7, 0, 0}, 0.5f, 1.0f},
-        {"equal power, centred behind", PanLaw::EqualPower, {0, 0, 5}, std::sqrt(0.5f),
+        {"equal power, centred behind",
+         PanLaw::EqualPower,
+         {0, 0, 5},
+         std::sqrt(0.5f),
          std::sqrt(0.5f)},
         {"equal power, straight left", PanLaw::EqualPower, {-5, 0, 0}, 1.0f, 0.0f},
         {"equal power, straight right", PanLaw::EqualPower, {5, 0, 0}, 0.0f, 1.0f},
@@ -220,14 +224,16 @@ TEST(AudioEngine, PanningMovesEnergyBetweenChannels) {
 
     // Moving the voice, or turning the listener, moves the energy over.
     Rig rig;
-    const VoiceId voice = rig.engine.play(ramp(100000, 0.5f), {.looping = true, .position = glm::vec3(-3, 0, -1)});
+    const VoiceId voice =
+        rig.engine.play(ramp(100000, 0.5f), {.looping = true, .position = glm::vec3(-3, 0, -1)});
     const auto before = rig.mix(100);
     EXPECT_GT(channel_energy(before, 0), channel_energy(before, 1));
     ASSERT_TRUE(rig.engine.set_position(voice, glm::vec3(3, 0, -1)));
     const auto moved = rig.mix(100);
     EXPECT_LT(channel_energy(moved, 0), channel_energy(moved, 1));
     // Turned half round about y, the right ear is where the left one was.
-    rig.engine.set_listener(listener_at(glm::vec3(0), glm::angleAxis(std::numbers::pi_v<float>, glm::vec3(0, 1, 0))));
+    rig.engine.set_listener(
+        listener_at(glm::vec3(0), glm::angleAxis(std::numbers::pi_v<float>, glm::vec3(0, 1, 0))));
     const auto turned = rig.mix(100);
     EXPECT_GT(channel_energy(turned, 0), channel_energy(turned, 1));
     // A voice without a position is heard unpanned at its own volume.

@@ -2,9 +2,9 @@
 // on an engine, drive it once per frame and forget voices that ended by themselves.
 // The loopback device stands in for the sound card; a game opens `open_openal_device()`.
 
-#include <gtest/gtest.h>
-
 #include <set>
+
+#include <gtest/gtest.h>
 
 #include "engine/audio/audio_engine.hpp"
 #include "engine/audio/loopback_device.hpp"
@@ -16,8 +16,10 @@ namespace {
 class AudioExample : public testing::SoundFiles {};
 
 TEST_F(AudioExample, EffectAndMusicOverSeveralFrames) {
-    const auto effect_path = write("hit", testing::wav_kind, 1, 44100, testing::sine(4410, 1, 44100));
-    const auto music_path = write("track", testing::float_wav_kind, 2, 44100, testing::sine(88200, 2, 44100));
+    const auto effect_path =
+        write("hit", testing::wav_kind, 1, 44100, testing::sine(4410, 1, 44100));
+    const auto music_path =
+        write("track", testing::float_wav_kind, 2, 44100, testing::sine(88200, 2, 44100));
 
     // Short effects are decoded once and shared; long music is streamed.
     auto effect = load_sound(effect_path);
@@ -34,8 +36,8 @@ TEST_F(AudioExample, EffectAndMusicOverSeveralFrames) {
 
     std::set<VoiceId> alive;
     alive.insert(engine.play(std::move(*music), {.group = tracks}));
-    alive.insert(engine.play(*effect, {.volume = 4.0f / 3.0f, .group = effects,
-                                       .position = glm::vec3(-2, 1.8f, -4)}));
+    alive.insert(engine.play(
+        *effect, {.volume = 4.0f / 3.0f, .group = effects, .position = glm::vec3(-2, 1.8f, -4)}));
 
     // One frame of a 60-frames-a-second game: mix (the sound card would pull), then upkeep.
     for (int frame = 0; frame < 120; ++frame) {

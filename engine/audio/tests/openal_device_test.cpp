@@ -1,11 +1,11 @@
 #include "engine/audio/openal_device.hpp"
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <thread>
+
+#include <gtest/gtest.h>
 
 #include "engine/audio/audio_engine.hpp"
 
@@ -69,10 +69,10 @@ struct AlRig {
     std::string message;
 };
 
-#define VORNHALL_OPEN_AL_RIG(rig)                                                  \
-    AlRig rig;                                                                     \
-    if (!rig.open()) {                                                             \
-        GTEST_SKIP() << "no openal loopback device: " << rig.message;              \
+#define VORNHALL_OPEN_AL_RIG(rig)                                     \
+    AlRig rig;                                                        \
+    if (!rig.open()) {                                                \
+        GTEST_SKIP() << "no openal loopback device: " << rig.message; \
     }
 
 TEST(OpenAlDevice, OpensTheDefaultDeviceAndPlaysToTheEnd) {

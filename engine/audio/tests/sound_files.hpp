@@ -2,10 +2,6 @@
 // Test fixtures: sound files written at test time with libsndfile, in a private
 // temporary folder removed when the fixture ends.
 
-#include <gtest/gtest.h>
-#include <sndfile.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -14,6 +10,10 @@
 #include <numbers>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+#include <unistd.h>
 
 namespace vornhall::audio::testing {
 

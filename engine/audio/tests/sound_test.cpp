@@ -1,9 +1,9 @@
 #include "engine/audio/sound.hpp"
 
+#include <cmath>
+
 #include <fmt/format.h>
 #include <gtest/gtest.h>
-
-#include <cmath>
 
 #include "engine/audio/source.hpp"
 #include "engine/audio/tests/sound_files.hpp"
@@ -24,12 +24,9 @@ struct DecodeCase {
 
 TEST_F(SoundDecoding, DecodesEachFormatToItsLength) {
     const DecodeCase cases[] = {
-        {testing::wav_kind, 1, 44100, 22050},
-        {testing::wav_kind, 2, 22050, 12345},
-        {testing::ogg_kind, 2, 48000, 24000},
-        {testing::ogg_kind, 1, 44100, 4410},
-        {testing::mp3_kind, 1, 44100, 44100},
-        {testing::mp3_kind, 2, 48000, 12000},
+        {testing::wav_kind, 1, 44100, 22050}, {testing::wav_kind, 2, 22050, 12345},
+        {testing::ogg_kind, 2, 48000, 24000}, {testing::ogg_kind, 1, 44100, 4410},
+        {testing::mp3_kind, 1, 44100, 44100}, {testing::mp3_kind, 2, 48000, 12000},
     };
     for (const DecodeCase& c : cases) {
         SCOPED_TRACE(c.kind.name);
@@ -37,8 +34,8 @@ TEST_F(SoundDecoding, DecodesEachFormatToItsLength) {
             GTEST_SKIP() << "this libsndfile cannot write " << c.kind.name;
         }
         const auto samples = testing::sine(c.frames, c.channels, c.rate);
-        const auto path = write(fmt::format("{}-{}", c.channels, c.rate), c.kind, c.channels,
-                                c.rate, samples);
+        const auto path =
+            write(fmt::format("{}-{}", c.channels, c.rate), c.kind, c.channels, c.rate, samples);
 
         auto from_file = load_sound(path);
         ASSERT_TRUE(from_file) << from_file.error();
@@ -71,9 +68,9 @@ TEST_F(SoundDecoding, WavKeepsTheSamples) {
 
 TEST_F(SoundDecoding, RefusesWhatIsNotASound) {
     const std::string garbage = "this is not a sound file at all, just some text";
-    const std::vector<std::byte> bytes(reinterpret_cast<const std::byte*>(garbage.data()),
-                                       reinterpret_cast<const std::byte*>(garbage.data()) +
-                                           garbage.size());
+    const std::vector<std::byte> bytes(
+        reinterpret_cast<const std::byte*>(garbage.data()),
+        reinterpret_cast<const std::byte*>(garbage.data()) + garbage.size());
     EXPECT_FALSE(decode_sound(bytes));
     EXPECT_FALSE(decode_sound({}));
     EXPECT_FALSE(load_sound(dir_ / "missing.wav"));
@@ -126,8 +123,8 @@ TEST_F(SoundDecoding, StreamReadsTheWholeFileAndSeeks) {
 }
 
 TEST(BufferSource, ReadsAndSeeksWithinTheSound) {
-    auto sound = std::make_shared<SoundBuffer>(SoundBuffer{
-        .sample_rate = 10, .channels = 2, .samples = {1, 2, 3, 4, 5, 6}});
+    auto sound = std::make_shared<SoundBuffer>(
+        SoundBuffer{.sample_rate = 10, .channels = 2, .samples = {1, 2, 3, 4, 5, 6}});
     BufferSource source(sound);
     std::vector<float> out(4);
     EXPECT_EQ(source.read(out), 2u);
