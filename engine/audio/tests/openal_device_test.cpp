@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/audio/audio_engine.hpp"
+#include "engine/audio/tests/sound_files.hpp"
 
 namespace vornhall::audio {
 namespace {
@@ -98,6 +99,30 @@ TEST(OpenAlDevice, OpensTheDefaultDeviceAndPlaysToTheEnd) {
     EXPECT_LE(furthest, 0.1);
 }
 
+TEST(OpenAlDevice, LoopRecoversAfterTheQueueRanDry) {
+    ASSERT_TRUE(null_driver_chosen);
+    auto device = open_openal_device({.buffer_frames = 512, .buffer_count = 2});
+    if (!device) {
+        GTEST_SKIP() << "no sound device: " << device.error();
+    }
+    AudioEngine engine(std::move(*device));
+    const VoiceId loop = engine.play(tone(44100, 0.5f), {.looping = true});
+    // Two buffers of 512 frames last about 23 ms; a stall ten times longer empties them.
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    engine.update();
+    ASSERT_TRUE(engine.is_playing(loop));
+    const double after_stall = *engine.position(loop);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    double now = after_stall;
+    while (now == after_stall && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        engine.update();
+        now = *engine.position(loop);
+    }
+    EXPECT_NE(now, after_stall) << "the loop did not start again";
+    EXPECT_TRUE(engine.is_playing(loop));
+}
+
 TEST(OpenAlDevice, GainsAboveOneReachTheMix) {
     std::vector<float> out[3];
     const float volumes[] = {1.0f, 2.0f, 40.0f};
@@ -174,6 +199,24 @@ TEST(OpenAlDevice, VoicesBeyondItsSourcesEndAtOnce) {
     const VoiceId late = rig.engine->play(sound);
     rig.render(512);
     EXPECT_TRUE(rig.engine->is_playing(late));
+}
+
+class OpenAlStreaming : public testing::SoundFiles {};
+
+TEST_F(OpenAlStreaming, MusicStreamsThroughQueuedBuffersToItsEnd) {
+    VORNHALL_OPEN_AL_RIG(rig);
+    const auto samples = testing::sine(20000, 2, rate, 300.0f, 0.25f);
+    auto stream = open_sound_stream(write("music", testing::float_wav_kind, 2, rate, samples));
+    ASSERT_TRUE(stream) << stream.error();
+    const VoiceId voice = rig.engine->play(std::move(*stream), {.volume = 2.0f});
+    const auto out = rig.render(19456);
+    EXPECT_TRUE(rig.engine->is_playing(voice));
+    // NOTE: OpenAL may ease a new source's gain in; the rest is the file, doubled.
+    for (std::size_t i = 2048; i < out.size(); ++i) {
+        ASSERT_NEAR(out[i], 2.0f * samples[i], 1e-4f) << i;
+    }
+    rig.render(1024);
+    EXPECT_EQ(rig.engine->take_finished(), std::vector<VoiceId>{voice});
 }
 
 }  // namespace
