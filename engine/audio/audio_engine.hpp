@@ -41,7 +41,7 @@ struct PlaySettings {
     float speed = 1.0f;
     /// Start paused (default off).
     bool paused = false;
-    /// The group whose volume applies (default group 0).
+    /// The group whose volume applies (default group 0); an unknown group counts as 0.
     GroupId group{};
     /// World position of a spatial voice; none plays the voice unpanned (default none).
     std::optional<glm::vec3> position{};
