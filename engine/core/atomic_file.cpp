@@ -1,21 +1,18 @@
 #include "engine/core/atomic_file.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <system_error>
 
+#include <fcntl.h>
 #include <fmt/format.h>
 #include <fmt/std.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vornhall {
 namespace {
 
-std::string errno_text(int error) {
-    return std::generic_category().message(error);
-}
+std::string errno_text(int error) { return std::generic_category().message(error); }
 
 // Owns the temporary file: closes it and, unless it was renamed into place, removes it.
 struct TemporaryFile {
@@ -83,15 +80,15 @@ std::expected<void, std::string> write_file_atomic(const std::filesystem::path& 
     std::string pattern = (folder / ("." + name.string() + ".tmp-XXXXXX")).string();
     temporary.fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (temporary.fd < 0) {
-        return std::unexpected(fmt::format("couldn't create a temporary file beside {}: {}", path,
-                                           errno_text(errno)));
+        return std::unexpected(
+            fmt::format("couldn't create a temporary file beside {}: {}", path, errno_text(errno)));
     }
     temporary.path = pattern;
 
     const auto mode = static_cast<mode_t>(permissions & std::filesystem::perms::mask);
     if (::fchmod(temporary.fd, mode) != 0) {
-        return std::unexpected(fmt::format("couldn't set the permissions of {}: {}", path,
-                                           errno_text(errno)));
+        return std::unexpected(
+            fmt::format("couldn't set the permissions of {}: {}", path, errno_text(errno)));
     }
     if (!write_all(temporary.fd, bytes)) {
         return std::unexpected(fmt::format("couldn't write {}: {}", path, errno_text(errno)));
@@ -105,7 +102,8 @@ std::expected<void, std::string> write_file_atomic(const std::filesystem::path& 
         return std::unexpected(fmt::format("couldn't write {}: {}", path, errno_text(errno)));
     }
     if (::rename(temporary.path.c_str(), path.c_str()) != 0) {
-        return std::unexpected(fmt::format("couldn't put {} in place: {}", path, errno_text(errno)));
+        return std::unexpected(
+            fmt::format("couldn't put {} in place: {}", path, errno_text(errno)));
     }
     temporary.is_placed = true;
     if (auto synced = sync_folder(folder); !synced) {
@@ -118,11 +116,10 @@ std::expected<void, std::string> write_file_atomic(const std::filesystem::path& 
 std::expected<void, std::string> write_file_atomic(const std::filesystem::path& path,
                                                    std::string_view bytes,
                                                    std::filesystem::perms permissions) {
-    return write_file_atomic(
-        path,
-        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                                      bytes.size()),
-        permissions);
+    return write_file_atomic(path,
+                             std::span<const std::uint8_t>(
+                                 reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
+                             permissions);
 }
 
 std::expected<void, std::string> create_parent_dirs(const std::filesystem::path& path) {
@@ -138,8 +135,8 @@ std::expected<void, std::string> create_parent_dirs(const std::filesystem::path&
     }
     // NOTE: create_directories reports no error when the path exists as a file.
     if (!std::filesystem::is_directory(folder, error)) {
-        return std::unexpected(fmt::format("couldn't create the folder {}: {}", folder,
-                                           errno_text(ENOTDIR)));
+        return std::unexpected(
+            fmt::format("couldn't create the folder {}: {}", folder, errno_text(ENOTDIR)));
     }
     return {};
 }

@@ -36,6 +36,7 @@ inline constexpr std::filesystem::perms default_file_permissions =
 
 /// Creates the folder that holds `path` and every missing folder above it.
 /// Succeeds when they already exist; fails when something in the way is not a folder.
-[[nodiscard]] std::expected<void, std::string> create_parent_dirs(const std::filesystem::path& path);
+[[nodiscard]] std::expected<void, std::string> create_parent_dirs(
+    const std::filesystem::path& path);
 
 }  // namespace vornhall

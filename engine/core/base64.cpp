@@ -62,7 +62,7 @@ std::span<const std::uint8_t> as_bytes(std::string_view text) {
 
 // Decodes unpadded characters; `text.size() % 4` must not be 1.
 std::expected<std::vector<std::uint8_t>, std::string> decode_unpadded(std::string_view text,
-                                                                       const DecodeTable& table) {
+                                                                      const DecodeTable& table) {
     std::vector<std::uint8_t> bytes;
     bytes.reserve(text.size() / 4 * 3 + 2);
     std::uint32_t group = 0;
@@ -70,8 +70,12 @@ std::expected<std::vector<std::uint8_t>, std::string> decode_unpadded(std::strin
     for (std::size_t i = 0; i < text.size(); ++i) {
         const std::uint8_t value = table[static_cast<std::uint8_t>(text[i])];
         if (value == not_in_alphabet) {
-            return std::unexpected(
-                fmt::format("invalid character {:?} at offset {}", text.substr(i, 1), i));
+            const auto byte = static_cast<std::uint8_t>(text[i]);
+            if (byte >= 0x20 && byte < 0x7f) {
+                return std::unexpected(
+                    fmt::format("invalid character '{}' at offset {}", text[i], i));
+            }
+            return std::unexpected(fmt::format("invalid byte 0x{:02x} at offset {}", byte, i));
         }
         group = (group << 6) | value;
         if (++filled == 4) {

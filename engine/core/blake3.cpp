@@ -34,9 +34,7 @@ constexpr std::array<std::array<std::uint8_t, 16>, 7> schedule = {{
     {11, 15, 5, 0, 1, 9, 8, 6, 14, 10, 2, 12, 3, 4, 7, 13},
 }};
 
-constexpr std::uint32_t rotr(std::uint32_t x, int n) noexcept {
-    return (x >> n) | (x << (32 - n));
-}
+constexpr std::uint32_t rotr(std::uint32_t x, int n) noexcept { return (x >> n) | (x << (32 - n)); }
 
 inline void g(Words16& s, int a, int b, int c, int d, std::uint32_t mx, std::uint32_t my) noexcept {
     s[a] = s[a] + s[b] + mx;
@@ -51,10 +49,13 @@ inline void g(Words16& s, int a, int b, int c, int d, std::uint32_t mx, std::uin
 
 Words16 compress(const Words8& cv, const Words16& m, std::uint64_t counter, std::uint32_t length,
                  std::uint32_t flags) noexcept {
-    Words16 s = {cv[0], cv[1], cv[2], cv[3], cv[4], cv[5], cv[6], cv[7],
-                 iv[0], iv[1], iv[2], iv[3],
-                 static_cast<std::uint32_t>(counter), static_cast<std::uint32_t>(counter >> 32),
-                 length, flags};
+    Words16 s;
+    std::copy(cv.begin(), cv.end(), s.begin());
+    std::copy(iv.begin(), iv.begin() + 4, s.begin() + 8);
+    s[12] = static_cast<std::uint32_t>(counter);
+    s[13] = static_cast<std::uint32_t>(counter >> 32);
+    s[14] = length;
+    s[15] = flags;
     for (const std::array<std::uint8_t, 16>& r : schedule) {
         g(s, 0, 4, 8, 12, m[r[0]], m[r[1]]);
         g(s, 1, 5, 9, 13, m[r[2]], m[r[3]]);
@@ -183,8 +184,6 @@ Blake3Digest blake3(std::string_view bytes) noexcept {
     return hasher.finalize();
 }
 
-std::string blake3_hex(const Blake3Digest& digest) {
-    return to_hex(digest);
-}
+std::string blake3_hex(const Blake3Digest& digest) { return to_hex(digest); }
 
 }  // namespace vornhall

@@ -34,7 +34,8 @@ private:
     static constexpr std::size_t block_len = 64;
     static constexpr std::size_t max_depth = 54;
 
-    void add_chunk_chaining_value(std::array<std::uint32_t, 8> cv, std::uint64_t total_chunks) noexcept;
+    void add_chunk_chaining_value(std::array<std::uint32_t, 8> cv,
+                                  std::uint64_t total_chunks) noexcept;
 
     // The chunk being filled.
     std::array<std::uint32_t, 8> chunk_cv_;

@@ -76,14 +76,10 @@ struct SplitMix64 {
     }
 
     /// The next output's top 24 bits times 2^-24: a 32-bit float in [0, 1).
-    constexpr float next_f32() noexcept {
-        return static_cast<float>(next() >> 40) * 0x1.0p-24f;
-    }
+    constexpr float next_f32() noexcept { return static_cast<float>(next() >> 40) * 0x1.0p-24f; }
 
     /// The next output's top 53 bits times 2^-53: a 64-bit float in [0, 1).
-    constexpr double next_f64() noexcept {
-        return static_cast<double>(next() >> 11) * 0x1.0p-53;
-    }
+    constexpr double next_f64() noexcept { return static_cast<double>(next() >> 11) * 0x1.0p-53; }
 };
 
 }  // namespace vornhall

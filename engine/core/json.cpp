@@ -85,8 +85,8 @@ public:
         // NOTE: drop the library's "[json.exception.parse_error.101] " tag; the rest names
         // the fault and its line and column.
         std::string_view what = fault.what();
-        if (const std::size_t tag_end = what.find("] "); !what.empty() && what.front() == '[' &&
-                                                          tag_end != std::string_view::npos) {
+        if (const std::size_t tag_end = what.find("] ");
+            !what.empty() && what.front() == '[' && tag_end != std::string_view::npos) {
             what.remove_prefix(tag_end + 2);
         }
         error_ = std::string(what);

@@ -24,8 +24,8 @@ struct NamedLevel {
 };
 
 constexpr NamedLevel level_names[] = {
-    {"trace", Level::trace}, {"debug", Level::debug}, {"info", Level::info},
-    {"warn", Level::warn},   {"warning", Level::warn}, {"error", Level::err},
+    {"trace", Level::trace},       {"debug", Level::debug},  {"info", Level::info},
+    {"warn", Level::warn},         {"warning", Level::warn}, {"error", Level::err},
     {"critical", Level::critical}, {"off", Level::off},
 };
 
@@ -177,9 +177,7 @@ void add_sink(const spdlog::sink_ptr& sink) {
     registry().fan_out->add_sink(sink);
 }
 
-void remove_sink(const spdlog::sink_ptr& sink) {
-    registry().fan_out->remove_sink(sink);
-}
+void remove_sink(const spdlog::sink_ptr& sink) { registry().fan_out->remove_sink(sink); }
 
 std::expected<spdlog::sink_ptr, std::string> add_file_sink(const std::filesystem::path& path) {
     try {
@@ -187,8 +185,8 @@ std::expected<spdlog::sink_ptr, std::string> add_file_sink(const std::filesystem
         add_sink(sink);
         return sink;
     } catch (const spdlog::spdlog_ex& fault) {
-        return std::unexpected(fmt::format("couldn't open the log file {}: {}", path.string(),
-                                           fault.what()));
+        return std::unexpected(
+            fmt::format("couldn't open the log file {}: {}", path.string(), fault.what()));
     }
 }
 

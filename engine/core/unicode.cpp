@@ -75,7 +75,8 @@ Utf8Step decode_utf8(std::string_view text, std::size_t offset) noexcept {
             return {replacement_character, offset, i, false};
         }
         const std::uint8_t next = byte_at(text, offset + i);
-        const bool in_range = i == 1 ? (next >= low && next <= high) : (next >= 0x80 && next <= 0xbf);
+        const bool in_range =
+            i == 1 ? (next >= low && next <= high) : (next >= 0x80 && next <= 0xbf);
         if (!in_range) {
             return {replacement_character, offset, i, false};
         }
@@ -108,9 +109,7 @@ Utf8Iterator Utf8Iterator::operator++(int) noexcept {
     return before;
 }
 
-bool is_valid_utf8(std::string_view text) noexcept {
-    return !find_invalid_utf8(text).has_value();
-}
+bool is_valid_utf8(std::string_view text) noexcept { return !find_invalid_utf8(text).has_value(); }
 
 std::optional<std::size_t> find_invalid_utf8(std::string_view text) noexcept {
     std::size_t offset = 0;
@@ -197,16 +196,10 @@ std::string_view trim_white_space(std::string_view text) noexcept {
     return trim_white_space_end(trim_white_space_start(text));
 }
 
-bool is_blank(std::string_view text) noexcept {
-    return trim_white_space_start(text).empty();
-}
+bool is_blank(std::string_view text) noexcept { return trim_white_space_start(text).empty(); }
 
-std::string to_upper(std::string_view text) {
-    return map_case(text, CaseMapping::Upper);
-}
+std::string to_upper(std::string_view text) { return map_case(text, CaseMapping::Upper); }
 
-std::string to_lower(std::string_view text) {
-    return map_case(text, CaseMapping::Lower);
-}
+std::string to_lower(std::string_view text) { return map_case(text, CaseMapping::Lower); }
 
 }  // namespace vornhall

@@ -1,14 +1,13 @@
 #include "engine/core/atomic_file.hpp"
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include "engine/tests/support/temp_dir.hpp"
 

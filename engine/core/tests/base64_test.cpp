@@ -12,9 +12,7 @@
 namespace vornhall {
 namespace {
 
-std::string as_text(const std::vector<std::uint8_t>& bytes) {
-    return {bytes.begin(), bytes.end()};
-}
+std::string as_text(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
 
 struct KnownCase {
     std::string_view bytes;
@@ -62,15 +60,15 @@ TEST(Base64, RoundTripsEveryLengthOfRandomBytes) {
 
 TEST(Base64, UrlFormRefusesEverythingButItsOwnCanonicalText) {
     const std::string_view refused[] = {
-        "Zg==",      // padding
-        "Zm8=",      // padding
-        "Z",         // no encoding is 1 character long
-        "Zm9vY",     // nor 5
-        "+/+/",      // standard alphabet
-        "Zm 9v",     // white space
-        "Zm9v\n",    // line break
-        "Zh",        // unused bits set: "Zg" is the only text for "f"
-        "Zm9",       // unused bits set: "Zm8" is the only text for "fo"
+        "Zg==",        // padding
+        "Zm8=",        // padding
+        "Z",           // no encoding is 1 character long
+        "Zm9vY",       // nor 5
+        "+/+/",        // standard alphabet
+        "Zm 9v",       // white space
+        "Zm9v\n",      // line break
+        "Zh",          // unused bits set: "Zg" is the only text for "f"
+        "Zm9",         // unused bits set: "Zm8" is the only text for "fo"
         "Zm\xc3\xa9",  // non-ASCII
         std::string_view("Zm\0v", 4),
     };
@@ -101,7 +99,8 @@ TEST(Base64, StandardFormRefusesBadPaddingAlphabetAndBits) {
 TEST(Base64, ErrorNamesTheOffendingCharacter) {
     auto result = decode_base64url("ab+d");
     ASSERT_FALSE(result.has_value());
-    EXPECT_EQ(result.error(), "invalid character \"+\" at offset 2");
+    EXPECT_EQ(result.error(), "invalid character '+' at offset 2");
+    EXPECT_EQ(decode_base64("ab\xc3\xa9").error(), "invalid byte 0xc3 at offset 2");
 }
 
 }  // namespace

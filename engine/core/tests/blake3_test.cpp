@@ -1,7 +1,5 @@
 #include "engine/core/blake3.hpp"
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -11,6 +9,7 @@
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "engine/core/hash.hpp"
 
@@ -59,9 +58,9 @@ TEST(Blake3, MatchesPublishedDigests) {
 }
 
 TEST(Blake3, AgreesWithB3sumAroundBlockAndChunkBoundaries) {
-    const std::size_t sizes[] = {0,    1,    63,   64,   65,   1023, 1024,    1025,
-                                 2047, 2048, 2049, 3072, 3073, 4096, 5121,    31744,
-                                 65536, 65537, 1048576 + 1};
+    const std::size_t sizes[] = {0,    1,     63,    64,    65,         1023, 1024,
+                                 1025, 2047,  2048,  2049,  3072,       3073, 4096,
+                                 5121, 31744, 65536, 65537, 1048576 + 1};
     for (std::size_t size : sizes) {
         const std::vector<std::uint8_t> bytes = random_bytes(size, size);
         const std::string expected = b3sum_of(bytes);

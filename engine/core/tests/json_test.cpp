@@ -35,7 +35,8 @@ TEST(ParseJsonStrict, RefusesDuplicateKeysAtAnyDepthNamingTheKey) {
     const Case cases[] = {
         {R"({"token": "a", "token": "b"})", "duplicate field `token` at line 1, column 22"},
         {"{\"outer\": {\"x\": 1,\n \"x\": 2}}", "duplicate field `x` at line 2, column 4"},
-        {R"([{"ok": 1}, {"id": 1, "name": "n", "id": 2}])", "duplicate field `id` at line 1, column 39"},
+        {R"([{"ok": 1}, {"id": 1, "name": "n", "id": 2}])",
+         "duplicate field `id` at line 1, column 39"},
         // Escapes are decoded before keys are compared.
         {R"({"a": 1, "\u0061": 2})", "duplicate field `a` at line 1, column 17"},
     };
@@ -61,12 +62,12 @@ TEST(ParseJsonStrict, RefusesTrailingTextAndMalformedInput) {
         R"([1, 2,])",
         "{'a': 1}",
         R"({"a": 1} // comment)",
-        "\"\xff\"",              // ill-formed UTF-8 in a string
-        "\"\xed\xa0\x80\"",      // an encoded surrogate
-        "\"\xc3\"",              // a truncated sequence
-        R"("\ud800")",           // a lone escaped surrogate
-        "\"a\tb\"",              // a raw control character
-        "\xc2\xa0" "1",          // non-JSON white space
+        "\"\xff\"",          // ill-formed UTF-8 in a string
+        "\"\xed\xa0\x80\"",  // an encoded surrogate
+        "\"\xc3\"",          // a truncated sequence
+        R"("\ud800")",       // a lone escaped surrogate
+        "\"a\tb\"",          // a raw control character
+        "\u00a01",           // non-JSON white space
         "NaN",
         "1e400",
         "01",

@@ -64,8 +64,9 @@ TEST(LogFilter, ReadsDefaultAndModuleLevels) {
 }
 
 TEST(LogFilter, RefusesUnknownLevelsAndEmptyModules) {
-    EXPECT_EQ(log::parse_filter("info,net=loud").error(),
-              "unknown log level `loud` (expected trace, debug, info, warn, error, critical or off)");
+    EXPECT_EQ(
+        log::parse_filter("info,net=loud").error(),
+        "unknown log level `loud` (expected trace, debug, info, warn, error, critical or off)");
     EXPECT_FALSE(log::parse_filter("net").has_value());
     EXPECT_FALSE(log::parse_filter("=debug").has_value());
     EXPECT_FALSE(log::parse_filter("net=").has_value());
@@ -74,12 +75,12 @@ TEST(LogFilter, RefusesUnknownLevelsAndEmptyModules) {
 TEST(LogFilter, LongestModuleRuleWins) {
     const log::Filter filter = *log::parse_filter("warn,net=debug,net.http=error,net=trace");
     EXPECT_EQ(log::level_for(filter, "render"), log::Level::warn);
-    EXPECT_EQ(log::level_for(filter, "net"), log::Level::trace);      // last of equal rules
-    EXPECT_EQ(log::level_for(filter, "net.ws"), log::Level::trace);   // sub-module
+    EXPECT_EQ(log::level_for(filter, "net"), log::Level::trace);     // last of equal rules
+    EXPECT_EQ(log::level_for(filter, "net.ws"), log::Level::trace);  // sub-module
     EXPECT_EQ(log::level_for(filter, "net::ws"), log::Level::trace);
     EXPECT_EQ(log::level_for(filter, "net.http"), log::Level::err);
     EXPECT_EQ(log::level_for(filter, "net.http.tls"), log::Level::err);
-    EXPECT_EQ(log::level_for(filter, "network"), log::Level::warn);   // not a sub-module
+    EXPECT_EQ(log::level_for(filter, "network"), log::Level::warn);  // not a sub-module
 }
 
 TEST_F(LogCapture, FiltersLevelsPerModuleForExistingAndNewLoggers) {

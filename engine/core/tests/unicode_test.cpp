@@ -32,14 +32,18 @@ constexpr char32_t fffd = replacement_character;
 
 TEST(Utf8, DecodesEveryLengthOfWellFormedSequence) {
     EXPECT_EQ(steps_of("a\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80"),
-              (std::vector<Step>{{U'a', 1, true}, {U'é', 2, true}, {U'€', 3, true},
-                                 {U'\U0001F600', 4, true}}));
+              (std::vector<Step>{
+                  {U'a', 1, true}, {U'é', 2, true}, {U'€', 3, true}, {U'\U0001F600', 4, true}}));
     EXPECT_EQ(steps_of(std::string_view("\0\x7f", 2)),
               (std::vector<Step>{{0, 1, true}, {0x7f, 1, true}}));
     // The extremes of each length.
     EXPECT_EQ(steps_of("\xc2\x80\xdf\xbf\xe0\xa0\x80\xef\xbf\xbf\xf0\x90\x80\x80\xf4\x8f\xbf\xbf"),
-              (std::vector<Step>{{0x80, 2, true}, {0x7ff, 2, true}, {0x800, 3, true},
-                                 {0xffff, 3, true}, {0x10000, 4, true}, {0x10ffff, 4, true}}));
+              (std::vector<Step>{{0x80, 2, true},
+                                 {0x7ff, 2, true},
+                                 {0x800, 3, true},
+                                 {0xffff, 3, true},
+                                 {0x10000, 4, true},
+                                 {0x10ffff, 4, true}}));
     EXPECT_TRUE(steps_of("").empty());
 }
 
@@ -49,16 +53,16 @@ TEST(Utf8, ReportsEachMaximalIllFormedSubpartAsOneStep) {
         std::vector<Step> steps;
     };
     const Case cases[] = {
-        {"\x80", {{fffd, 1, false}}},                                  // stray continuation
-        {"\xc0\xaf", {{fffd, 1, false}, {fffd, 1, false}}},            // overlong lead
+        {"\x80", {{fffd, 1, false}}},                        // stray continuation
+        {"\xc0\xaf", {{fffd, 1, false}, {fffd, 1, false}}},  // overlong lead
         {"\xe0\x80\x80", {{fffd, 1, false}, {fffd, 1, false}, {fffd, 1, false}}},  // overlong
         {"\xed\xa0\x80", {{fffd, 1, false}, {fffd, 1, false}, {fffd, 1, false}}},  // surrogate
-        {"\xf4\x90\x80\x80",  // past U+10FFFF
+        {"\xf4\x90\x80\x80",                                                       // past U+10FFFF
          {{fffd, 1, false}, {fffd, 1, false}, {fffd, 1, false}, {fffd, 1, false}}},
         {"\xf5", {{fffd, 1, false}}},
         {"\xff", {{fffd, 1, false}}},
-        {"\xe2\x82", {{fffd, 2, false}}},                              // truncated at the end
-        {"\xe2\x82z", {{fffd, 2, false}, {U'z', 1, true}}},            // cut by another char
+        {"\xe2\x82", {{fffd, 2, false}}},                    // truncated at the end
+        {"\xe2\x82z", {{fffd, 2, false}, {U'z', 1, true}}},  // cut by another char
         {"\xf0\x9f\x98", {{fffd, 3, false}}},
         {"\xf0\x9f\x98\xc3\xa9", {{fffd, 3, false}, {U'é', 2, true}}},
         {"a\xc3", {{U'a', 1, true}, {fffd, 1, false}}},
@@ -97,9 +101,9 @@ TEST(Utf8, CountsScalarValuesNotBytes) {
 }
 
 TEST(WhiteSpace, FollowsTheUnicodeProperty) {
-    for (char32_t c : {U'\t', U'\n', U'\v', U'\f', U'\r', U' ', U'\u0085', U'\u00a0', U'\u1680',
-                       U'\u2000', U'\u200a', U'\u2028', U'\u2029', U'\u202f', U'\u205f',
-                       U'\u3000'}) {
+    for (char32_t c :
+         {U'\t', U'\n', U'\v', U'\f', U'\r', U' ', U'\u0085', U'\u00a0', U'\u1680', U'\u2000',
+          U'\u200a', U'\u2028', U'\u2029', U'\u202f', U'\u205f', U'\u3000'}) {
         EXPECT_TRUE(is_white_space(c)) << static_cast<unsigned>(c);
     }
     // Zero-width space and the byte-order mark are not White_Space; neither is U+180E any more.
@@ -132,13 +136,12 @@ TEST(CaseMapping, UsesFullMappingsOfTheRootLocale) {
     };
     const Case cases[] = {
         {"abc XYZ 123", "ABC XYZ 123", "abc xyz 123"},
-        {"stra\xc3\x9f" "e", "STRASSE", "stra\xc3\x9f" "e"},   // ß grows to SS
-        {"\xef\xac\x81le", "FILE", "\xef\xac\x81le"},          // the fi ligature
-        {"istanbul", "ISTANBUL", "istanbul"},                 // no Turkish dotted capital
-        {"\xc4\xb0", "\xc4\xb0", "i\xcc\x87"},                 // İ lowers to i + combining dot
-        {"\xce\x9f\xce\x94\xce\x9f\xce\xa3", "\xce\x9f\xce\x94\xce\x9f\xce\xa3",
-         "\xce\xbf\xce\xb4\xce\xbf\xcf\x82"},                  // final sigma
-        {"\xc3\xa9t\xc3\xa9", "\xc3\x89T\xc3\x89", "\xc3\xa9t\xc3\xa9"},
+        {"straße", "STRASSE", "straße"},       // ß grows to SS
+        {"ﬁle", "FILE", "ﬁle"},                // the fi ligature
+        {"istanbul", "ISTANBUL", "istanbul"},  // no Turkish dotted capital
+        {"İ", "İ", "i\u0307"},                 // İ lowers to i and a combining dot
+        {"ΟΔΟΣ", "ΟΔΟΣ", "οδος"},              // final sigma
+        {"été", "ÉTÉ", "été"},
         {"", "", ""},
     };
     for (const Case& c : cases) {
@@ -148,8 +151,8 @@ TEST(CaseMapping, UsesFullMappingsOfTheRootLocale) {
 }
 
 TEST(CaseMapping, ReplacesIllFormedInputInsteadOfFailing) {
-    EXPECT_EQ(to_upper("a\xff" "b"), "A\xef\xbf\xbd" "B");
-    EXPECT_EQ(to_lower("A\xe2\x82"), "a\xef\xbf\xbd");
+    EXPECT_EQ(to_upper(std::string("a\xff") + "b"), "A\uFFFDB");
+    EXPECT_EQ(to_lower("A\xe2\x82"), "a\uFFFD");
 }
 
 }  // namespace

@@ -1,17 +1,18 @@
 #include "engine/tests/support/temp_dir.hpp"
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 #include <system_error>
 
+#include <stdlib.h>
+
 namespace vornhall::test {
 
 TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vornhall-test-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "vornhall-test-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
         throw std::runtime_error("couldn't create a temporary folder");
     }
@@ -28,7 +29,8 @@ TempDir::~TempDir() {
 std::vector<std::string> TempDir::entries(const std::filesystem::path& folder) const {
     std::vector<std::string> names;
     const std::filesystem::path where = folder.empty() ? path_ : folder;
-    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(where)) {
+    for (const std::filesystem::directory_entry& entry :
+         std::filesystem::directory_iterator(where)) {
         names.push_back(entry.path().filename().string());
     }
     std::sort(names.begin(), names.end());
