@@ -97,8 +97,10 @@ struct Registry {
 };
 
 Registry& registry() {
-    static Registry instance;
-    return instance;
+    // NOTE: never destroyed, so that threads and static destructors still running at exit
+    // can log; every line is already flushed when written.
+    static Registry* instance = new Registry();
+    return *instance;
 }
 
 }  // namespace
