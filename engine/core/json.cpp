@@ -1,5 +1,6 @@
 #include "engine/core/json.hpp"
 
+#include <functional>
 #include <iterator>
 #include <set>
 #include <utility>

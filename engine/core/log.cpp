@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <mutex>
 
 #include <spdlog/common.h>
