@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 #include <map>
-#include <optional>
 #include <mutex>
+#include <optional>
 
 #include <spdlog/common.h>
 #include <spdlog/pattern_formatter.h>
