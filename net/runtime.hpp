@@ -19,6 +19,16 @@
 
 namespace vornhall::net {
 
+namespace detail {
+
+/// Wraps a task's result in an optional: Asio's completion needs a default-constructible value.
+template <class T>
+boost::asio::awaitable<std::optional<T>> optional_result(boost::asio::awaitable<T> task) {
+    co_return co_await std::move(task);
+}
+
+}  // namespace detail
+
 /// An Asio runtime with one worker thread; stops and joins on destruction.
 class NetRuntime {
 public:
@@ -36,7 +46,17 @@ public:
     /// Starts `task` on the worker; its result (or exception) arrives through the future.
     template <class T>
     [[nodiscard]] std::future<T> spawn(boost::asio::awaitable<T> task) {
-        return boost::asio::co_spawn(context_, std::move(task), boost::asio::use_future);
+        auto promise = std::make_shared<std::promise<T>>();
+        std::future<T> result = promise->get_future();
+        boost::asio::co_spawn(context_, detail::optional_result(std::move(task)),
+                              [promise](std::exception_ptr error, std::optional<T> value) {
+                                  if (error) {
+                                      promise->set_exception(error);
+                                  } else {
+                                      promise->set_value(std::move(*value));
+                                  }
+                              });
+        return result;
     }
 
 private:
@@ -49,10 +69,10 @@ private:
 template <class T>
 [[nodiscard]] T block_on(boost::asio::awaitable<T> task) {
     boost::asio::io_context context(1);
-    std::future<T> result =
-        boost::asio::co_spawn(context, std::move(task), boost::asio::use_future);
+    std::future<std::optional<T>> result = boost::asio::co_spawn(
+        context, detail::optional_result(std::move(task)), boost::asio::use_future);
     context.run();
-    return result.get();
+    return *result.get();
 }
 
 }  // namespace vornhall::net
