@@ -155,7 +155,8 @@ asio::awaitable<std::expected<std::size_t, NetError>> read_answer_piece(
     const asio::any_io_executor executor = co_await asio::this_coro::executor;
     max = std::clamp<std::size_t>(max, 1, limits::body_read);
     const std::size_t old_size = buffer.size();
-    buffer.resize(old_size + max);
+    // NOTE: the room is read into right away, so it is not zero-filled first.
+    buffer.resize_and_overwrite(old_size + max, [](char*, std::size_t n) { return n; });
     boost::system::error_code ec;
     std::size_t got = 0;
     bool expired = false;
@@ -244,6 +245,13 @@ asio::awaitable<std::expected<HttpAnswer, NetError>> http_request(std::string_vi
             progress(answer.body.size(), n);
             while (answer.body.size() < n) {
                 const std::uint64_t missing = n - answer.body.size();
+                if (answer.body.capacity() - answer.body.size() < limits::body_read) {
+                    // NOTE: grows by four times what has arrived (never past the declared
+                    // length), so a long download copies little and a lying header costs
+                    // at most four times what was really sent.
+                    answer.body.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(
+                        n, std::max<std::uint64_t>(answer.body.size() * 4, 4 * limits::body_read))));
+                }
                 std::expected<std::size_t, NetError> got = co_await read_answer_piece(
                     stream, answer.body, std::min<std::uint64_t>(missing, limits::body_read),
                     timeouts.read);

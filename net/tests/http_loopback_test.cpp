@@ -199,7 +199,7 @@ TEST_F(NginxServed, BasePathStatusAndJson) {
     EXPECT_NE((*json)->body.find("405"), std::string::npos);
 
     std::optional<std::expected<JsonAnswer, NetError>> binary_json =
-        run_bounded(post_json(nginx_->url(), HttpRequest{HttpMethod::Get, "/plain/data.bin"}));
+        run_bounded(post_json(nginx_->url(), HttpRequest{HttpMethod::Get, "/plain/data.bin", {}, {}}));
     ASSERT_TRUE(binary_json && !*binary_json);
     EXPECT_EQ(describe_net_error(binary_json->error()), "could not connect: the answer isn't text");
 }
@@ -360,6 +360,55 @@ TEST(ScriptedAnswers, UnreachableServer) {
     answer = get("ftp://127.0.0.1", "/x");
     EXPECT_EQ(error_text(answer),
               "could not connect: ftp://127.0.0.1 isn't an http(s):// or ws(s):// address");
+}
+
+}  // namespace
+}  // namespace vornhall::net
+
+namespace vornhall::net {
+namespace {
+
+/// Connects without waiting; true when the connection completed within 100 ms.
+bool connect_completes(std::uint16_t port, std::vector<int>& fds) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    fds.push_back(fd);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(port);
+    (void)::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    pollfd p{fd, POLLOUT, 0};
+    return ::poll(&p, 1, 100) > 0;
+}
+
+TEST(ScriptedAnswers, ServerThatNeverAcceptsDidNotAnswer) {
+    // A listener that never accepts: once its queue is full, new connections wait forever.
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    socklen_t len = sizeof addr;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
+    const std::uint16_t port = ntohs(addr.sin_port);
+    std::vector<int> fillers;
+    bool full = false;
+    for (int i = 0; i < 16 && !full; ++i) {
+        full = !connect_completes(port, fillers);
+    }
+    ASSERT_TRUE(full) << "the listener's queue never filled";
+
+    HttpTimeouts timeouts;
+    timeouts.stream.connect = std::chrono::milliseconds(300);
+    std::expected<HttpAnswer, NetError> answer =
+        get("http://127.0.0.1:" + std::to_string(port), "/x", nullptr, timeouts);
+    EXPECT_EQ(error_text(answer),
+              "could not connect: 127.0.0.1:" + std::to_string(port) + " didn't answer");
+    for (int fd : fillers) {
+        ::close(fd);
+    }
+    ::close(listener);
 }
 
 }  // namespace

@@ -281,6 +281,14 @@ inline const TestIdentity& test_ca() {
         ::setenv("SSL_CERT_FILE", file.c_str(), 1);
         return made;
     }();
+    static const struct RemoveFile {
+        ~RemoveFile() {
+            if (const char* path = std::getenv("SSL_CERT_FILE")) {
+                std::error_code ignored;
+                std::filesystem::remove(path, ignored);
+            }
+        }
+    } remove_at_exit;
     return ca;
 }
 
