@@ -182,11 +182,14 @@ asio::awaitable<std::expected<std::size_t, NetError>> read_answer_piece(
     co_return got;
 }
 
-asio::awaitable<std::expected<HttpAnswer, NetError>> http_request(std::string_view address_text,
-                                                                  const HttpRequest& request,
-                                                                  std::string_view accept,
-                                                                  const HttpProgress& progress,
+asio::awaitable<std::expected<HttpAnswer, NetError>> http_request(std::string address_text,
+                                                                  HttpRequest request,
+                                                                  std::string accept,
+                                                                  HttpProgress progress,
                                                                   HttpTimeouts timeouts) {
+    if (!progress) {
+        progress = [](std::uint64_t, std::optional<std::uint64_t>) {};
+    }
     std::expected<ServerAddress, NetError> address = parse_server_address(address_text);
     if (!address) {
         co_return std::unexpected(std::move(address.error()));
@@ -320,12 +323,12 @@ asio::awaitable<std::expected<HttpAnswer, NetError>> http_request(std::string_vi
     co_return answer;
 }
 
-asio::awaitable<std::expected<JsonAnswer, NetError>> post_json(std::string_view address,
-                                                               const HttpRequest& request,
+asio::awaitable<std::expected<JsonAnswer, NetError>> post_json(std::string address,
+                                                               HttpRequest request,
                                                                HttpTimeouts timeouts) {
-    static const HttpProgress ignore_progress = [](std::uint64_t, std::optional<std::uint64_t>) {};
-    std::expected<HttpAnswer, NetError> answer =
-        co_await http_request(address, request, "application/json", ignore_progress, timeouts);
+    std::expected<HttpAnswer, NetError> answer = co_await http_request(
+        std::move(address), std::move(request), "application/json",
+        [](std::uint64_t, std::optional<std::uint64_t>) {}, timeouts);
     if (!answer) {
         co_return std::unexpected(std::move(answer.error()));
     }

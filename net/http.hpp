@@ -26,7 +26,7 @@ namespace vornhall::net {
 /// The request method.
 enum class HttpMethod : std::uint8_t { Get = 0, Post = 1, Put = 2, Delete = 3 };
 
-/// One request; borrowed for the whole call.
+/// One request.
 struct HttpRequest {
     HttpMethod method = HttpMethod::Get;
     /// Begins with "/"; appended to the server address's base path.
@@ -46,7 +46,7 @@ struct HttpAnswer {
 };
 
 /// Called between reads with the body bytes received so far (compressed bytes for gzip) and the
-/// declared total (only for a Content-Length answer).
+/// declared total (only for a Content-Length answer); on the request's task; may be empty.
 using HttpProgress = std::function<void(std::uint64_t, std::optional<std::uint64_t>)>;
 
 /// Time-outs of one request (tests shorten them).
@@ -71,9 +71,10 @@ inline constexpr std::size_t body_read = 262'144;
 
 /// Sends one request to the server address text (with an optional base path) and reads the
 /// whole answer. Errors: the address's and stream's own, else `NetConnect`.
+/// NOTE: arguments are taken by value: the task may start after the caller's statement ended.
 [[nodiscard]] boost::asio::awaitable<std::expected<HttpAnswer, NetError>> http_request(
-    std::string_view address, const HttpRequest& request, std::string_view accept,
-    const HttpProgress& progress, HttpTimeouts timeouts = {});
+    std::string address, HttpRequest request, std::string accept, HttpProgress progress,
+    HttpTimeouts timeouts = {});
 
 /// The status and the body as text of an already-serialised JSON request (any method).
 struct JsonAnswer {
@@ -84,7 +85,7 @@ struct JsonAnswer {
 /// `http_request` asking for "application/json"; fails with "the answer isn't text" when the
 /// body is not UTF-8. Serialises and parses nothing itself.
 [[nodiscard]] boost::asio::awaitable<std::expected<JsonAnswer, NetError>> post_json(
-    std::string_view address, const HttpRequest& request, HttpTimeouts timeouts = {});
+    std::string address, HttpRequest request, HttpTimeouts timeouts = {});
 
 /// The request bytes `http_request` writes (head and body in one buffer).
 [[nodiscard]] std::string build_request(const ServerAddress& address, const HttpRequest& request,

@@ -132,7 +132,7 @@ TlsProblem classify_handshake_error(const boost::system::error_code& ec,
     }
 }
 
-asio::awaitable<std::expected<NetStream, NetError>> open_stream(const ServerAddress& address,
+asio::awaitable<std::expected<NetStream, NetError>> open_stream(ServerAddress address,
                                                                  StreamTimeouts timeouts) {
     const asio::any_io_executor executor = co_await asio::this_coro::executor;
     const std::string authority = format_authority(address);

@@ -72,7 +72,7 @@ private:
 /// Opens a stream to `address` on the calling coroutine's executor (which needs timers and
 /// network I/O). Errors are `NetConnect` or `NetTls`; nothing is left open on failure.
 [[nodiscard]] boost::asio::awaitable<std::expected<NetStream, NetError>> open_stream(
-    const ServerAddress& address, StreamTimeouts timeouts = {});
+    ServerAddress address, StreamTimeouts timeouts = {});
 
 /// The player-advice class of a failed handshake's error (`verify_result` from the session).
 [[nodiscard]] TlsProblem classify_handshake_error(const boost::system::error_code& ec,
