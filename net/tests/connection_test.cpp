@@ -341,3 +341,66 @@ TEST(NetError, Texts) {
 
 }  // namespace
 }  // namespace vornhall::net
+
+#include "net/runtime.hpp"
+
+namespace vornhall::net {
+namespace {
+
+TEST(Connection, FakeTransportOnTheNetworkRuntime) {
+    // A transport echo task on the network runtime: every outgoing message comes back as an
+    // arrival; the main thread sends and pops without ever waiting on the network.
+    NewConnection made = new_connection();
+    NetRuntime runtime;
+    std::future<std::size_t> echoed = runtime.spawn(
+        [](TransportEnds ends) -> boost::asio::awaitable<std::size_t> {
+            std::size_t n = 0;
+            while (std::optional<OutgoingMessage> out = co_await ends.outbound.async_receive()) {
+                release_budget(*ends.outbound_budget, out->bytes.size());
+                if (push_arrival(*ends.inbound_budget, ends.inbound, std::move(out->bytes),
+                                 out->unreliable) != PushOutcome::Queued) {
+                    co_return n;
+                }
+                ++n;
+            }
+            push_closed_report(ends.inbound, "the echo ended");
+            co_return n;
+        }(std::move(made.ends)));
+
+    constexpr std::uint32_t count = 20'000;
+    constexpr std::uint32_t batch = 1'000;
+    std::uint32_t next_expected = 0;
+    const auto pop_all = [&] {
+        while (std::optional<ReceivedMessage> got = pop_due_messages(made.connection)) {
+            std::uint32_t value = 0;
+            std::memcpy(&value, got->bytes.data(), sizeof value);
+            ASSERT_EQ(value, next_expected);
+            EXPECT_EQ(got->unreliable, (value % 3) == 0);
+            ++next_expected;
+        }
+    };
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::vector<std::uint8_t> bytes(sizeof i);
+        std::memcpy(bytes.data(), &i, sizeof i);
+        std::optional<NetError> error =
+            send_message(made.connection, (i % 3) == 0, std::move(bytes));
+        ASSERT_FALSE(error) << i << ": " << describe_net_error(*error);
+        // NOTE: a batch at a time keeps the outstanding messages under the outbound budget.
+        while ((i + 1) % batch == 0 && next_expected <= i &&
+               std::chrono::steady_clock::now() < until) {
+            pop_all();
+        }
+    }
+    EXPECT_EQ(next_expected, count);
+    close_connection(made.connection);
+    ASSERT_EQ(echoed.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_EQ(echoed.get(), count);
+    EXPECT_EQ(made.connection.received_messages, count);
+    EXPECT_EQ(made.connection.outbound_budget->messages.load(), 0u);
+    EXPECT_EQ(made.connection.inbound_budget->messages.load(), 0u);
+    EXPECT_EQ(close_reason(made.connection), "closed locally");
+}
+
+}  // namespace
+}  // namespace vornhall::net
