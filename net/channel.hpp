@@ -112,10 +112,11 @@ public:
         if (!state_) {
             return;
         }
-        std::unique_lock lock(state_->mutex);
-        --state_->senders;
-        state_->wake(lock);
-        state_.reset();
+        // NOTE: the state may die with this reference, so it is dropped after the lock.
+        std::shared_ptr<detail::ChannelState<T>> state = std::move(state_);
+        std::unique_lock lock(state->mutex);
+        --state->senders;
+        state->wake(lock);
     }
 
 private:
@@ -190,11 +191,15 @@ public:
         if (!state_) {
             return;
         }
-        std::lock_guard lock(state_->mutex);
-        state_->receiver_alive = false;
-        state_->items.clear();
-        state_->waker = nullptr;
-        state_.reset();
+        // NOTE: the state may die with this reference, so it is dropped after the lock;
+        // queued items are destroyed outside the lock as well.
+        std::shared_ptr<detail::ChannelState<T>> state = std::move(state_);
+        std::deque<T> dropped;
+        std::function<void()> waker;
+        std::lock_guard lock(state->mutex);
+        state->receiver_alive = false;
+        dropped.swap(state->items);
+        waker.swap(state->waker);
     }
 
     /// Whether this end still holds a queue.
