@@ -21,9 +21,7 @@ constexpr std::array<Scheme, 4> schemes{{
     {"wss://", true},
 }};
 
-std::uint16_t default_port(bool tls) {
-    return tls ? 443 : 80;
-}
+std::uint16_t default_port(bool tls) { return tls ? 443 : 80; }
 
 std::unexpected<NetError> address_error(std::string_view text, std::string_view reason) {
     return std::unexpected(connect_error(fmt::format("{} {}", redact_address(text), reason)));

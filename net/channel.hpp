@@ -5,7 +5,6 @@
 // sender is released or a sender closes it; the consumer still gets what was queued before.
 // Memory is bounded by the callers' budgets, not here.
 
-#include <utility>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -182,7 +181,8 @@ public:
                 };
             }
             boost::system::error_code ignored;
-            co_await timer->async_wait(boost::asio::redirect_error(boost::asio::use_awaitable, ignored));
+            co_await timer->async_wait(
+                boost::asio::redirect_error(boost::asio::use_awaitable, ignored));
         }
     }
 

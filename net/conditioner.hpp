@@ -28,8 +28,8 @@ struct ConditionerSettings {
 };
 
 /// The settings the launch options' conditions flag installs: 75 ms ± 10 ms, 2 % loss.
-inline constexpr ConditionerSettings conditions_preset{
-    std::chrono::milliseconds(75), std::chrono::milliseconds(10), 0.02f, 0.0f};
+inline constexpr ConditionerSettings conditions_preset{std::chrono::milliseconds(75),
+                                                       std::chrono::milliseconds(10), 0.02f, 0.0f};
 
 /// One arrival waiting for its due time.
 struct HeldMessage {

@@ -26,8 +26,7 @@ std::shared_ptr<Budget> make_budget(std::uint64_t max_messages, std::uint64_t ma
 void release_counter(std::atomic<std::uint64_t>& counter, std::uint64_t n) noexcept {
     std::uint64_t current = counter.load(std::memory_order_relaxed);
     while (!counter.compare_exchange_weak(current, current > n ? current - n : 0,
-                                          std::memory_order_acq_rel,
-                                          std::memory_order_relaxed)) {
+                                          std::memory_order_acq_rel, std::memory_order_relaxed)) {
     }
 }
 
@@ -143,8 +142,7 @@ void pump_arrivals(Connection& connection) {
     }
 }
 
-std::optional<ReceivedMessage> pop_due_messages_at(Connection& connection,
-                                                   Clock::time_point now) {
+std::optional<ReceivedMessage> pop_due_messages_at(Connection& connection, Clock::time_point now) {
     pump_arrivals(connection);
     std::optional<ReceivedMessage> message;
     if (!connection.conditioner) {

@@ -4,10 +4,10 @@
 // Its coroutine and handlers must run on one thread at a time (the network runtime and the
 // per-call runtimes have one worker).
 
-#include <utility>
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/steady_timer.hpp>

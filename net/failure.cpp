@@ -32,8 +32,8 @@ bool ends_in_sentence_punctuation(std::string_view text) {
 std::string upper_first(std::string_view text) {
     int32_t end = 0;
     UChar32 first = 0;
-    U8_NEXT(reinterpret_cast<const uint8_t*>(text.data()), end,
-            static_cast<int32_t>(text.size()), first);
+    U8_NEXT(reinterpret_cast<const uint8_t*>(text.data()), end, static_cast<int32_t>(text.size()),
+            first);
     if (first < 0) {
         // NOTE: not UTF-8 at its start; leave the bytes as they came.
         return std::string(text);

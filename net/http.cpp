@@ -253,7 +253,8 @@ asio::awaitable<std::expected<HttpAnswer, NetError>> http_request(std::string ad
                     // length), so a long download copies little and a lying header costs
                     // at most four times what was really sent.
                     answer.body.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(
-                        n, std::max<std::uint64_t>(answer.body.size() * 4, 4 * limits::body_read))));
+                        n,
+                        std::max<std::uint64_t>(answer.body.size() * 4, 4 * limits::body_read))));
                 }
                 std::expected<std::size_t, NetError> got = co_await read_answer_piece(
                     stream, answer.body, std::min<std::uint64_t>(missing, limits::body_read),
@@ -283,8 +284,8 @@ asio::awaitable<std::expected<HttpAnswer, NetError>> http_request(std::string ad
                     co_return malformed("its body is too large");
                 }
                 progress(answer.body.size(), std::nullopt);
-                std::expected<std::size_t, NetError> got = co_await read_answer_piece(
-                    stream, received, limits::body_read, timeouts.read);
+                std::expected<std::size_t, NetError> got =
+                    co_await read_answer_piece(stream, received, limits::body_read, timeouts.read);
                 if (!got) {
                     co_return std::unexpected(std::move(got.error()));
                 }
@@ -444,8 +445,8 @@ std::expected<bool, std::string> decode_chunked(ChunkedDecoder& decoder, std::st
                 if (waiting.empty()) {
                     return finish(false);
                 }
-                const std::size_t take =
-                    static_cast<std::size_t>(std::min<std::uint64_t>(decoder.missing, waiting.size()));
+                const std::size_t take = static_cast<std::size_t>(
+                    std::min<std::uint64_t>(decoder.missing, waiting.size()));
                 body.append(waiting.substr(0, take));
                 pos += take;
                 decoder.missing -= take;

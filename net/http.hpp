@@ -5,7 +5,6 @@
 //
 // Sections: request and answer types; the request; answer reading pieces (pure, for tests).
 
-#include <utility>
 #include <chrono>
 #include <cstdint>
 #include <expected>
@@ -13,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <boost/asio/awaitable.hpp>
 

@@ -4,9 +4,7 @@
 
 namespace vornhall::net {
 
-NetError connect_error(std::string text) {
-    return NetConnect{std::move(text)};
-}
+NetError connect_error(std::string text) { return NetConnect{std::move(text)}; }
 
 NetError tls_error(TlsProblem problem, std::string text) {
     return NetTls{problem, std::move(text)};

@@ -3,7 +3,6 @@
 // worker thread named "net") and `block_on`, a single-thread runtime for one call on the
 // calling thread (account calls, tests, tools).
 
-#include <utility>
 #include <future>
 #include <memory>
 #include <optional>

@@ -53,8 +53,7 @@ bool is_dns_name(std::string_view host) {
 std::string handshake_error_text(const boost::system::error_code& ec, long verify_result) {
     std::string text = ec.message();
     if (ec.category() == asio::error::get_ssl_category() &&
-        ERR_GET_REASON(static_cast<unsigned long>(ec.value())) ==
-            SSL_R_CERTIFICATE_VERIFY_FAILED &&
+        ERR_GET_REASON(static_cast<unsigned long>(ec.value())) == SSL_R_CERTIFICATE_VERIFY_FAILED &&
         verify_result != X509_V_OK) {
         text += fmt::format(" ({})", X509_verify_cert_error_string(verify_result));
     }
@@ -78,7 +77,8 @@ asio::awaitable<std::size_t> NetStream::read_some(std::span<std::byte> into,
                                                   asio::redirect_error(asio::use_awaitable, ec));
     }
     Secure& secure = *std::get<std::unique_ptr<Secure>>(stream_);
-    co_return co_await secure.async_read_some(buffer, asio::redirect_error(asio::use_awaitable, ec));
+    co_return co_await secure.async_read_some(buffer,
+                                              asio::redirect_error(asio::use_awaitable, ec));
 }
 
 asio::awaitable<void> NetStream::write_all(std::span<const std::byte> bytes,
@@ -133,7 +133,7 @@ TlsProblem classify_handshake_error(const boost::system::error_code& ec,
 }
 
 asio::awaitable<std::expected<NetStream, NetError>> open_stream(ServerAddress address,
-                                                                 StreamTimeouts timeouts) {
+                                                                StreamTimeouts timeouts) {
     const asio::any_io_executor executor = co_await asio::this_coro::executor;
     const std::string authority = format_authority(address);
     tcp::resolver resolver(executor);
@@ -204,10 +204,9 @@ asio::awaitable<std::expected<NetStream, NetError>> open_stream(ServerAddress ad
     }
     if (ec) {
         const long verify_result = SSL_get_verify_result(ssl);
-        co_return std::unexpected(
-            tls_error(classify_handshake_error(ec, verify_result),
-                      fmt::format("TLS with {} failed: {}", authority,
-                                  handshake_error_text(ec, verify_result))));
+        co_return std::unexpected(tls_error(classify_handshake_error(ec, verify_result),
+                                            fmt::format("TLS with {} failed: {}", authority,
+                                                        handshake_error_text(ec, verify_result))));
     }
     co_return NetStream(std::move(secure), *std::move(config));
 }

@@ -4,12 +4,12 @@
 // the system's, or SSL_CERT_FILE / SSL_CERT_DIR). Implements opening, reading and writing;
 // no pooling: every HTTP request and WebSocket connection opens its own stream.
 
-#include <utility>
 #include <chrono>
 #include <cstddef>
 #include <expected>
 #include <memory>
 #include <span>
+#include <utility>
 #include <variant>
 
 #include <boost/asio/awaitable.hpp>

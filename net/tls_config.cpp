@@ -10,6 +10,7 @@
 #include <spdlog/spdlog.h>
 
 #include "engine/core/embedded.hpp"
+
 #include "net/stream.hpp"
 #include "net/trust_anchors.hpp"
 

@@ -2,11 +2,10 @@
 // the same private nginx. Counters: wall seconds and CPU seconds per download (the client's
 // own thread for `http_request`; the curl process for curl).
 
-#include <sys/resource.h>
-
 #include <random>
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include "net/http.hpp"
 #include "net/runtime.hpp"
@@ -89,9 +88,12 @@ void BM_CurlDownload(benchmark::State& state) {
     const std::string url = nginx.url() + "/plain/big.bin";
     double cpu = 0;
     for (auto _ : state) {
-        std::vector<char*> argv{const_cast<char*>("curl"), const_cast<char*>("-s"),
-                                const_cast<char*>("-f"), const_cast<char*>("-o"),
-                                const_cast<char*>("/dev/null"), const_cast<char*>(url.c_str()),
+        std::vector<char*> argv{const_cast<char*>("curl"),
+                                const_cast<char*>("-s"),
+                                const_cast<char*>("-f"),
+                                const_cast<char*>("-o"),
+                                const_cast<char*>("/dev/null"),
+                                const_cast<char*>(url.c_str()),
                                 nullptr};
         pid_t pid = -1;
         if (posix_spawnp(&pid, "curl", nullptr, nullptr, argv.data(), environ) != 0) {

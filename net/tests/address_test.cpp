@@ -68,7 +68,8 @@ TEST(ServerAddress, Refusals) {
         {"http://user@host/", "http://user@host/ has a user name in it"},
         // The password of a user-info part never shows in the error.
         {"https://user:secret@host/x", "https://user:***@host/x has a user name in it"},
-        {"HTTPS://user:secret@host", "HTTPS://user:***@host isn't an http(s):// or ws(s):// address"},
+        {"HTTPS://user:secret@host",
+         "HTTPS://user:***@host isn't an http(s):// or ws(s):// address"},
     };
     for (const Case& c : cases) {
         std::expected<ServerAddress, NetError> parsed = parse_server_address(c.text);

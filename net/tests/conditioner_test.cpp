@@ -132,8 +132,8 @@ TEST(Conditioner, ReleasesOnlyWhenDueAndStampsTheDueTime) {
 
 TEST(Conditioner, WorksInsideAConnection) {
     NewConnection made = new_connection();
-    Connection connection = install_conditioner(
-        std::move(made.connection), {milliseconds(20), nanoseconds(0), 1.0f, 0.0f});
+    Connection connection = install_conditioner(std::move(made.connection),
+                                                {milliseconds(20), nanoseconds(0), 1.0f, 0.0f});
     ASSERT_TRUE(made.ends.inbound.send(message(1, true, t0)));
     ASSERT_TRUE(made.ends.inbound.send(message(2, false, t0)));
     EXPECT_FALSE(pop_due_messages_at(connection, t0 + milliseconds(19)));

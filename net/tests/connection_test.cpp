@@ -66,7 +66,8 @@ TEST(Connection, SizeLimitsPerKind) {
     };
     for (const Case& c : cases) {
         NewConnection made = new_connection();
-        std::optional<NetError> error = send_message(made.connection, c.unreliable, bytes_of(c.size));
+        std::optional<NetError> error =
+            send_message(made.connection, c.unreliable, bytes_of(c.size));
         EXPECT_EQ(!error, c.accepted) << c.size;
         if (error) {
             const auto& too_large = std::get<NetTooLarge>(*error);
@@ -164,8 +165,7 @@ TEST(Connection, FirstCloseReasonWins) {
              push_closed_report(reader, "the peer closed the connection");
          },
          "closed locally"},
-        {"channel ends",
-         [](NewConnection& m) { m.ends.inbound.release(); },
+        {"channel ends", [](NewConnection& m) { m.ends.inbound.release(); },
          "the peer closed the connection"},
         {"local close before a report",
          [](NewConnection& m) {
@@ -264,8 +264,7 @@ TEST(Connection, PushArrivalOutcomes) {
     for (std::uint64_t i = 0; i < limits::inbound_max_messages; ++i) {
         ASSERT_EQ(push_arrival(budget, made.ends.inbound, bytes_of(1), false), PushOutcome::Queued);
     }
-    EXPECT_EQ(push_arrival(budget, made.ends.inbound, bytes_of(1), false),
-              PushOutcome::OverBudget);
+    EXPECT_EQ(push_arrival(budget, made.ends.inbound, bytes_of(1), false), PushOutcome::OverBudget);
     {
         Connection gone = std::move(made.connection);
     }
@@ -352,8 +351,8 @@ TEST(Connection, FakeTransportOnTheNetworkRuntime) {
     // arrival; the main thread sends and pops without ever waiting on the network.
     NewConnection made = new_connection();
     NetRuntime runtime;
-    std::future<std::size_t> echoed = runtime.spawn(
-        [](TransportEnds ends) -> boost::asio::awaitable<std::size_t> {
+    std::future<std::size_t> echoed =
+        runtime.spawn([](TransportEnds ends) -> boost::asio::awaitable<std::size_t> {
             std::size_t n = 0;
             while (std::optional<OutgoingMessage> out = co_await ends.outbound.async_receive()) {
                 release_budget(*ends.outbound_budget, out->bytes.size());

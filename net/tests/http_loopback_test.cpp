@@ -1,11 +1,10 @@
 // The HTTP client against real loopback peers: a private nginx for Content-Length, chunked
 // and gzip answers, and scripted servers for the answers nginx never gives.
 
-#include <zlib.h>
-
 #include <random>
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include "net/failure.hpp"
 #include "net/http.hpp"
@@ -198,8 +197,8 @@ TEST_F(NginxServed, BasePathStatusAndJson) {
     EXPECT_EQ((*json)->status, 405);
     EXPECT_NE((*json)->body.find("405"), std::string::npos);
 
-    std::optional<std::expected<JsonAnswer, NetError>> binary_json =
-        run_bounded(post_json(nginx_->url(), HttpRequest{HttpMethod::Get, "/plain/data.bin", {}, {}}));
+    std::optional<std::expected<JsonAnswer, NetError>> binary_json = run_bounded(
+        post_json(nginx_->url(), HttpRequest{HttpMethod::Get, "/plain/data.bin", {}, {}}));
     ASSERT_TRUE(binary_json && !*binary_json);
     EXPECT_EQ(describe_net_error(binary_json->error()), "could not connect: the answer isn't text");
 }
@@ -237,17 +236,16 @@ TEST(ScriptedAnswers, Bodies) {
          "could not connect: the answer was cut short"},
         {"cut chunked", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhel", 0, "",
          "could not connect: the answer was cut short"},
-        {"oversized Content-Length", "HTTP/1.1 200 OK\r\nContent-Length: 536870913\r\n\r\nx", 0,
-         "", "could not connect: malformed HTTP answer: its body is too large"},
-        {"largest Content-Length, cut",
-         "HTTP/1.1 200 OK\r\nContent-Length: 536870912\r\n\r\nxyz", 0, "",
-         "could not connect: the answer was cut short"},
+        {"oversized Content-Length", "HTTP/1.1 200 OK\r\nContent-Length: 536870913\r\n\r\nx", 0, "",
+         "could not connect: malformed HTTP answer: its body is too large"},
+        {"largest Content-Length, cut", "HTTP/1.1 200 OK\r\nContent-Length: 536870912\r\n\r\nxyz",
+         0, "", "could not connect: the answer was cut short"},
         {"closed before the head", "HTTP/1.1 200 OK\r\n", 0, "",
          "could not connect: malformed HTTP answer: it ended before its headers did"},
         {"not an answer", "SSH-2.0-OpenSSH\r\n\r\n", 0, "",
          "could not connect: malformed HTTP answer: it has no status"},
-        {"bad gzip", "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: 3\r\n\r\nabc",
-         0, "", "could not connect: malformed HTTP answer: its gzip is damaged"},
+        {"bad gzip", "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: 3\r\n\r\nabc", 0,
+         "", "could not connect: malformed HTTP answer: its gzip is damaged"},
     };
     for (const Case& c : cases) {
         ScriptedServer server(answer_with(c.answer));
@@ -353,7 +351,8 @@ TEST(ScriptedAnswers, UnreachableServer) {
     std::expected<HttpAnswer, NetError> answer =
         get("http://127.0.0.1:" + std::to_string(port), "/x");
     ASSERT_FALSE(answer);
-    const std::string prefix = "could not connect: failed to reach 127.0.0.1:" + std::to_string(port) + ": ";
+    const std::string prefix =
+        "could not connect: failed to reach 127.0.0.1:" + std::to_string(port) + ": ";
     EXPECT_EQ(error_text(answer).substr(0, prefix.size()), prefix);
     EXPECT_EQ(failure_kind_of(answer.error()), FailureKind::Unreachable);
 

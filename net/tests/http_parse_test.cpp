@@ -1,15 +1,12 @@
-#include <zlib.h>
-
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include "net/http.hpp"
 
 namespace vornhall::net {
 namespace {
 
-std::string connect_text(const NetError& error) {
-    return std::get<NetConnect>(error).text;
-}
+std::string connect_text(const NetError& error) { return std::get<NetConnect>(error).text; }
 
 std::string gzip(std::string_view plain) {
     z_stream zs{};
@@ -35,17 +32,22 @@ TEST(HttpRequestBytes, TargetsHeadersAndBody) {
         "Connection: close\r\nAccept: application/json\r\nAccept-Encoding: gzip\r\n"
         "User-Agent: kyr-client/0.1.0\r\n";
     const Case cases[] = {
-        {"https://example.org/game/", {HttpMethod::Get, "/api/transport", {}, {}},
+        {"https://example.org/game/",
+         {HttpMethod::Get, "/api/transport", {}, {}},
          "GET /game/api/transport HTTP/1.1\r\nHost: example.org\r\n" + common + "\r\n"},
-        {"http://example.org", {HttpMethod::Delete, "/api/transport", {}, {}},
+        {"http://example.org",
+         {HttpMethod::Delete, "/api/transport", {}, {}},
          "DELETE /api/transport HTTP/1.1\r\nHost: example.org\r\n" + common + "\r\n"},
-        {"http://[::1]:8080", {HttpMethod::Post, "/a", std::string("tok"), {}},
+        {"http://[::1]:8080",
+         {HttpMethod::Post, "/a", std::string("tok"), {}},
          "POST /a HTTP/1.1\r\nHost: [::1]:8080\r\n" + common +
              "Authorization: Bearer tok\r\nContent-Length: 0\r\n\r\n"},
-        {"https://h:443", {HttpMethod::Get, "/b", {}, std::string()},
+        {"https://h:443",
+         {HttpMethod::Get, "/b", {}, std::string()},
          "GET /b HTTP/1.1\r\nHost: h\r\n" + common +
              "Content-Type: application/json\r\nContent-Length: 0\r\n\r\n"},
-        {"http://h", {HttpMethod::Put, "/c", {}, std::string("{}")},
+        {"http://h",
+         {HttpMethod::Put, "/c", {}, std::string("{}")},
          "PUT /c HTTP/1.1\r\nHost: h\r\n" + common +
              "Content-Type: application/json\r\nContent-Length: 2\r\n\r\n{}"},
     };

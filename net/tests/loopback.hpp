@@ -3,16 +3,6 @@
 // thread, a private nginx started on a free 127.0.0.1 port, a test certificate authority, and a
 // runner that bounds every wait. Only 127.0.0.1 is ever used.
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -27,14 +17,23 @@
 #include <utility>
 #include <vector>
 
+#include <arpa/inet.h>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/use_future.hpp>
+#include <fcntl.h>
+#include <netinet/in.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace vornhall::net::testing {
 
@@ -111,10 +110,10 @@ public:
     /// Writes all of `bytes` (blocking; the client reads).
     bool write(std::string_view bytes) {
         while (!bytes.empty()) {
-            const int n = ssl_ != nullptr
-                              ? SSL_write(ssl_, bytes.data(), static_cast<int>(bytes.size()))
-                              : static_cast<int>(::send(fd_, bytes.data(), bytes.size(),
-                                                        MSG_NOSIGNAL));
+            const int n =
+                ssl_ != nullptr
+                    ? SSL_write(ssl_, bytes.data(), static_cast<int>(bytes.size()))
+                    : static_cast<int>(::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL));
             if (n <= 0) {
                 return false;
             }
@@ -224,15 +223,12 @@ struct TestIdentity {
     EVP_PKEY* key = nullptr;
 };
 
-inline EVP_PKEY* make_key() {
-    return EVP_EC_gen("P-256");
-}
+inline EVP_PKEY* make_key() { return EVP_EC_gen("P-256"); }
 
 /// Signs a certificate for `subject` (with `alt_names`, e.g. "DNS:localhost,IP:127.0.0.1"),
 /// valid from `not_before` to `not_after` seconds from now; self-signed when `issuer` is null.
 inline TestIdentity make_identity(const std::string& subject, const std::string& alt_names,
-                                  long not_before, long not_after,
-                                  const TestIdentity* issuer) {
+                                  long not_before, long not_after, const TestIdentity* issuer) {
     static std::atomic<long> serial{1};
     TestIdentity made;
     made.key = make_key();
@@ -313,9 +309,9 @@ inline SSL_CTX* server_tls(const std::string& alt_names, long not_before = -3600
 class Nginx {
 public:
     explicit Nginx(std::filesystem::path root) : root_(std::move(root)) {
-        prefix_ = std::filesystem::temp_directory_path() /
-                  ("vornhall-nginx-" + std::to_string(::getpid()) + "-" +
-                   std::to_string(counter()++));
+        prefix_ =
+            std::filesystem::temp_directory_path() /
+            ("vornhall-nginx-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++));
         std::filesystem::create_directories(prefix_ / "logs");
         std::filesystem::create_directories(prefix_ / "tmp");
         for (int attempt = 0; attempt < 5 && !ready_; ++attempt) {
@@ -338,9 +334,7 @@ public:
 
     [[nodiscard]] bool ready() const { return ready_; }
     [[nodiscard]] std::uint16_t port() const { return port_; }
-    [[nodiscard]] std::string url() const {
-        return "http://127.0.0.1:" + std::to_string(port_);
-    }
+    [[nodiscard]] std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
     /// The nginx program (the Debian package installs it here).
     static std::string program() {
@@ -388,9 +382,9 @@ private:
         const std::string exe = program();
         const std::string conf = (prefix_ / "nginx.conf").string();
         const std::string prefix = prefix_.string() + "/";
-        std::vector<char*> argv{const_cast<char*>(exe.c_str()), const_cast<char*>("-p"),
+        std::vector<char*> argv{const_cast<char*>(exe.c_str()),    const_cast<char*>("-p"),
                                 const_cast<char*>(prefix.c_str()), const_cast<char*>("-c"),
-                                const_cast<char*>(conf.c_str()), nullptr};
+                                const_cast<char*>(conf.c_str()),   nullptr};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);

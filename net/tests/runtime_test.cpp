@@ -1,8 +1,7 @@
 #include "net/runtime.hpp"
 
-#include <pthread.h>
-
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include "net/http.hpp"
 #include "net/tests/loopback.hpp"

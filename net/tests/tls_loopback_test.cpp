@@ -63,8 +63,7 @@ TEST_F(SecureStream, CertificateRefusalsAreClassified) {
         FailureKind kind;
     };
     const Case cases[] = {
-        {"expired", "IP:127.0.0.1", -2 * 86400, -86400, TlsProblem::Clock,
-         FailureKind::ClockWrong},
+        {"expired", "IP:127.0.0.1", -2 * 86400, -86400, TlsProblem::Clock, FailureKind::ClockWrong},
         {"not yet valid", "IP:127.0.0.1", 86400, 2 * 86400, TlsProblem::Clock,
          FailureKind::ClockWrong},
         {"wrong host name", "DNS:other.example", -3600, 86400, TlsProblem::Blocked,
@@ -80,7 +79,8 @@ TEST_F(SecureStream, CertificateRefusalsAreClassified) {
         const NetTls& error = std::get<NetTls>(answer.error());
         EXPECT_EQ(error.problem, c.problem) << c.name << ": " << error.text;
         EXPECT_EQ(failure_kind_of(answer.error()), c.kind) << c.name;
-        const std::string prefix = "TLS with 127.0.0.1:" + std::to_string(server.port()) + " failed: ";
+        const std::string prefix =
+            "TLS with 127.0.0.1:" + std::to_string(server.port()) + " failed: ";
         EXPECT_EQ(error.text.substr(0, prefix.size()), prefix) << error.text;
         SSL_CTX_free(tls);
     }
@@ -110,7 +110,8 @@ TEST_F(SecureStream, PlainTextAnswerToTheHelloIsBlocked) {
     });
     std::expected<HttpAnswer, NetError> answer = get(server.url("https"));
     ASSERT_FALSE(answer);
-    ASSERT_TRUE(std::holds_alternative<NetTls>(answer.error())) << describe_net_error(answer.error());
+    ASSERT_TRUE(std::holds_alternative<NetTls>(answer.error()))
+        << describe_net_error(answer.error());
     EXPECT_EQ(std::get<NetTls>(answer.error()).problem, TlsProblem::Blocked)
         << describe_net_error(answer.error());
 }
@@ -123,7 +124,8 @@ TEST_F(SecureStream, ResetOrSilenceDuringTheHandshakeIsOther) {
     });
     std::expected<HttpAnswer, NetError> answer = get(reset.url("https"));
     ASSERT_FALSE(answer);
-    ASSERT_TRUE(std::holds_alternative<NetTls>(answer.error())) << describe_net_error(answer.error());
+    ASSERT_TRUE(std::holds_alternative<NetTls>(answer.error()))
+        << describe_net_error(answer.error());
     EXPECT_EQ(std::get<NetTls>(answer.error()).problem, TlsProblem::Other);
 
     ScriptedServer silent([&silent_ref = silent](PeerConnection& c) {
