@@ -1,8 +1,10 @@
 #pragma once
-// Byte streams to a server: a TCP connection and, when the address asks for it, a TLS client
-// session over it, verified against the process's one root store (built-in public roots plus
-// the system's, or SSL_CERT_FILE / SSL_CERT_DIR). Implements opening, reading and writing;
-// no pooling: every HTTP request and WebSocket connection opens its own stream.
+// Byte streams to a server over TCP, with a TLS client session when the address asks for it.
+// Implements: resolving and connecting (one time-out), TLS 1.2/1.3 verified against the
+// process's one root store (the built-in public roots plus the system's roots, or the
+// certificates of SSL_CERT_FILE / SSL_CERT_DIR), the player-advice class of a failed handshake.
+// Does not: pool or reuse connections (every HTTP request and WebSocket opens its own), or
+// serve WebTransport, which has its own QUIC and TLS set-up.
 
 #include <chrono>
 #include <cstddef>

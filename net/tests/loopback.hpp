@@ -2,6 +2,8 @@
 // Loopback peers for the network tests and benchmark: a scripted TCP (or TLS) server on a
 // thread, a private nginx started on a free 127.0.0.1 port, a test certificate authority, and a
 // runner that bounds every wait. Only 127.0.0.1 is ever used.
+//
+// Sections: bounded runner and ports; scripted server; test certificate authority; nginx.
 
 #include <atomic>
 #include <chrono>
@@ -37,6 +39,8 @@
 
 namespace vornhall::net::testing {
 
+// --- Bounded runner and ports ---
+
 /// Runs `task` on a private runtime for at most `limit`; nothing when it did not finish.
 template <class T>
 std::optional<T> run_bounded(boost::asio::awaitable<T> task,
@@ -68,6 +72,8 @@ inline std::uint16_t free_port() {
     ::close(fd);
     return ntohs(addr.sin_port);
 }
+
+// --- Scripted server ---
 
 /// One accepted connection as the script sees it: plain or TLS, every wait bounded.
 class PeerConnection {
