@@ -23,7 +23,8 @@ inline constexpr std::uint32_t ASSET_FORMAT_VERSION = 8;
 /// Bytes of the file header.
 inline constexpr std::size_t asset_header_size = 8;
 /// The command that rebuilds the converted assets, named in the version message.
-inline constexpr std::string_view asset_converter_command = "vornhall-convert-assets --out dist/assets";
+inline constexpr std::string_view asset_converter_command =
+    "vornhall-convert-assets --out dist/assets";
 
 /// Failure of the asset file readers.
 struct AssetFormatError {
@@ -63,7 +64,8 @@ struct AssetPayload {
     std::span<const std::uint32_t> accepted_versions);
 
 /// Header bytes of an asset file followed by `payload`.
-[[nodiscard]] std::vector<std::uint8_t> join_asset_file(std::array<std::uint8_t, 4> magic, std::uint32_t version,
+[[nodiscard]] std::vector<std::uint8_t> join_asset_file(std::array<std::uint8_t, 4> magic,
+                                                        std::uint32_t version,
                                                         std::span<const std::uint8_t> payload);
 
 }  // namespace vornhall::wc3

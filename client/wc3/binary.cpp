@@ -50,32 +50,35 @@ std::uint64_t packed_size(unsigned level, std::uint64_t count) noexcept {
     return count / per_byte + (count % per_byte != 0 ? 1 : 0);
 }
 
-void unpack(unsigned level, const std::uint8_t* packed, std::uint64_t count, std::uint8_t* out) noexcept {
+void unpack(unsigned level, const std::uint8_t* packed, std::uint64_t count,
+            std::uint8_t* out) noexcept {
     switch (level) {
-    case 0:
-        std::copy(packed, packed + count, out);
-        break;
-    case 1:
-        unpack_with<2>(packed, count, out, [](std::uint8_t b, unsigned t) {
-            return static_cast<std::uint8_t>((b >> (4 * t)) & 0xFU);
-        });
-        break;
-    case 2:
-        unpack_with<3>(packed, count, out, [](std::uint8_t b, unsigned t) { return base6_digits[b][t]; });
-        break;
-    case 3:
-        unpack_with<4>(packed, count, out, [](std::uint8_t b, unsigned t) {
-            return static_cast<std::uint8_t>((b >> (2 * t)) & 0x3U);
-        });
-        break;
-    case 4:
-        unpack_with<5>(packed, count, out, [](std::uint8_t b, unsigned t) { return base3_digits[b][t]; });
-        break;
-    default:
-        unpack_with<8>(packed, count, out, [](std::uint8_t b, unsigned t) {
-            return static_cast<std::uint8_t>((b >> t) & 0x1U);
-        });
-        break;
+        case 0:
+            std::copy(packed, packed + count, out);
+            break;
+        case 1:
+            unpack_with<2>(packed, count, out, [](std::uint8_t b, unsigned t) {
+                return static_cast<std::uint8_t>((b >> (4 * t)) & 0xFU);
+            });
+            break;
+        case 2:
+            unpack_with<3>(packed, count, out,
+                           [](std::uint8_t b, unsigned t) { return base6_digits[b][t]; });
+            break;
+        case 3:
+            unpack_with<4>(packed, count, out, [](std::uint8_t b, unsigned t) {
+                return static_cast<std::uint8_t>((b >> (2 * t)) & 0x3U);
+            });
+            break;
+        case 4:
+            unpack_with<5>(packed, count, out,
+                           [](std::uint8_t b, unsigned t) { return base3_digits[b][t]; });
+            break;
+        default:
+            unpack_with<8>(packed, count, out, [](std::uint8_t b, unsigned t) {
+                return static_cast<std::uint8_t>((b >> t) & 0x1U);
+            });
+            break;
     }
 }
 
@@ -224,7 +227,8 @@ bool TextColumn::read(Cursor& cursor, std::uint64_t count) {
     return ascii || (is_valid_utf8(text) && lengths_.boundaries_are_characters(text_));
 }
 
-bool VariantColumn::read(Cursor& cursor, std::uint64_t count, unsigned variants, bool with_payloads) {
+bool VariantColumn::read(Cursor& cursor, std::uint64_t count, unsigned variants,
+                         bool with_payloads) {
     const unsigned level = level_for(variants - 1);
     const std::uint8_t* packed = nullptr;
     if (!cursor.take(packed_size(level, count), packed)) {

@@ -29,7 +29,8 @@ struct Layout<std::pair<A, B>> {
 };
 
 /// The payload reader's one error text: it never says which rule or column failed.
-inline constexpr std::string_view payload_error_text = "the binary payload reader could not read the record";
+inline constexpr std::string_view payload_error_text =
+    "the binary payload reader could not read the record";
 
 /// Failure of `decode_payload`; carries no detail beyond the fixed text.
 struct PayloadError {

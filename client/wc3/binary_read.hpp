@@ -67,7 +67,8 @@ template <class U>
 [[nodiscard]] std::uint64_t packed_size(unsigned level, std::uint64_t count) noexcept;
 
 /// Unpacks `count` values of packing `level` from `packed` into `out`.
-void unpack(unsigned level, const std::uint8_t* packed, std::uint64_t count, std::uint8_t* out) noexcept;
+void unpack(unsigned level, const std::uint8_t* packed, std::uint64_t count,
+            std::uint8_t* out) noexcept;
 
 /// True when the bytes are valid UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
 // TODO: use engine/core once available
@@ -177,7 +178,8 @@ public:
     [[nodiscard]] bool read(Cursor& cursor, std::uint64_t count);
     [[nodiscard]] std::string take() {
         const std::uint64_t length = lengths_.take();
-        std::string text(reinterpret_cast<const char*>(text_ + next_), static_cast<std::size_t>(length));
+        std::string text(reinterpret_cast<const char*>(text_ + next_),
+                         static_cast<std::size_t>(length));
         next_ += static_cast<std::size_t>(length);
         return text;
     }
@@ -192,7 +194,8 @@ private:
 class VariantColumn {
 public:
     /// `with_payloads` selects the stricter base-3 rule of enums whose variants carry payloads.
-    [[nodiscard]] bool read(Cursor& cursor, std::uint64_t count, unsigned variants, bool with_payloads);
+    [[nodiscard]] bool read(Cursor& cursor, std::uint64_t count, unsigned variants,
+                            bool with_payloads);
     [[nodiscard]] std::uint8_t take() noexcept { return values_[next_++]; }
     [[nodiscard]] std::span<const std::uint8_t> values() const noexcept { return values_; }
 
@@ -273,7 +276,7 @@ struct ReaderOf<std::variant<Ts...>> {
     using type = VariantReader<Ts...>;
 };
 template <class E>
-    requires std::is_enum_v<E>
+requires std::is_enum_v<E>
 struct ReaderOf<E> {
     using type = EnumReader<E>;
 };
@@ -304,7 +307,8 @@ template <class T>
 class RecordReader {
 public:
     [[nodiscard]] bool read(Cursor& cursor, std::uint64_t count) {
-        return std::apply([&](auto&... field) { return (field.read(cursor, count) && ...); }, fields_);
+        return std::apply([&](auto&... field) { return (field.read(cursor, count) && ...); },
+                          fields_);
     }
     [[nodiscard]] T take() {
         T value{};

@@ -196,7 +196,7 @@ struct WriterOf<std::variant<Ts...>> {
     using type = VariantPayloadWriter<Ts...>;
 };
 template <class E>
-    requires std::is_enum_v<E>
+requires std::is_enum_v<E>
 struct WriterOf<E> {
     using type = EnumWriter<E>;
 };
@@ -292,9 +292,9 @@ class VariantPayloadWriter {
 public:
     void push(const std::variant<Ts...>& value) {
         indices_.push(value.index());
-        std::visit([&]<class V>(const V& payload) {
-            std::get<ColumnWriter<V>>(payloads_).push(payload);
-        }, value);
+        std::visit(
+            [&]<class V>(const V& payload) { std::get<ColumnWriter<V>>(payloads_).push(payload); },
+            value);
     }
     void write(std::vector<std::uint8_t>& out) const {
         indices_.write(out);
@@ -356,7 +356,10 @@ void write_int_column(std::span<const U> values, std::vector<std::uint8_t>& out)
         smallest = value < smallest ? value : smallest;
     }
     const auto stored_bytes = [](std::uint64_t value) -> std::size_t {
-        const std::size_t bytes = value <= 0xFF ? 1 : value <= 0xFFFF ? 2 : value <= 0xFFFFFFFF ? 4 : 8;
+        const std::size_t bytes = value <= 0xFF         ? 1
+                                  : value <= 0xFFFF     ? 2
+                                  : value <= 0xFFFFFFFF ? 4
+                                                        : 8;
         return bytes < sizeof(U) ? bytes : sizeof(U);
     };
     const std::size_t plain = stored_bytes(largest);

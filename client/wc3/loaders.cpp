@@ -41,13 +41,15 @@ std::expected<Image, TextureLoadError> decode_mip_texture(std::span<const std::u
                                                           const ImageLoaderSettings& settings) {
     auto image = decode_png(file, settings);
     if (!image) {
-        return std::unexpected(TextureLoadError{TextureLoadError::Decode{std::move(image.error())}});
+        return std::unexpected(
+            TextureLoadError{TextureLoadError::Decode{std::move(image.error())}});
     }
     build_mip_chain(*image);
     return std::move(*image);
 }
 
-std::expected<Image, TextureLoadError> load_mip_texture(AssetReader& reader, const ImageLoaderSettings& settings) {
+std::expected<Image, TextureLoadError> load_mip_texture(AssetReader& reader,
+                                                        const ImageLoaderSettings& settings) {
     std::optional<std::expected<Image, std::string>> decoded;
     {
         std::vector<std::uint8_t> bytes;
@@ -58,7 +60,8 @@ std::expected<Image, TextureLoadError> load_mip_texture(AssetReader& reader, con
         decoded = decode_png(bytes, settings);
     }
     if (!*decoded) {
-        return std::unexpected(TextureLoadError{TextureLoadError::Decode{std::move(decoded->error())}});
+        return std::unexpected(
+            TextureLoadError{TextureLoadError::Decode{std::move(decoded->error())}});
     }
     build_mip_chain(**decoded);
     return std::move(**decoded);
@@ -88,7 +91,8 @@ std::expected<ModelAsset, AssetLoadError> load_model_asset(AssetReader& reader) 
     return std::move(checked->model);
 }
 
-std::expected<ManifestAsset, AssetLoadError> decode_manifest_asset(std::span<const std::uint8_t> file) {
+std::expected<ManifestAsset, AssetLoadError> decode_manifest_asset(
+    std::span<const std::uint8_t> file) {
     auto manifest = read_manifest_file(file);
     if (!manifest) {
         return std::unexpected(AssetLoadError{AssetLoadError::Decode{std::move(manifest.error())}});
@@ -118,16 +122,15 @@ Image make_white_image() {
     };
 }
 
-std::span<const LoaderRegistration> wc3_loaders() {
-    return registrations;
-}
+std::span<const LoaderRegistration> wc3_loaders() { return registrations; }
 
-const LoaderRegistration* choose_loader(std::span<const LoaderRegistration> loaders, std::string_view path,
-                                        std::optional<AssetType> requested) {
+const LoaderRegistration* choose_loader(std::span<const LoaderRegistration> loaders,
+                                        std::string_view path, std::optional<AssetType> requested) {
     const std::size_t slash = path.find_last_of('/');
     std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
     // NOTE: the longest extension is everything after the first dot of the file name.
-    for (std::size_t dot = name.find('.'); dot != std::string_view::npos; dot = name.find('.', dot + 1)) {
+    for (std::size_t dot = name.find('.'); dot != std::string_view::npos;
+         dot = name.find('.', dot + 1)) {
         const std::string_view extension = name.substr(dot + 1);
         const LoaderRegistration* chosen = nullptr;
         bool claimed = false;

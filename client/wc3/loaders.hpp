@@ -32,7 +32,8 @@ class AssetReader {
 public:
     virtual ~AssetReader() = default;
     /// Appends the whole rest of the file to `out`; the error is the I/O error's text.
-    [[nodiscard]] virtual std::expected<void, std::string> read_to_end(std::vector<std::uint8_t>& out) = 0;
+    [[nodiscard]] virtual std::expected<void, std::string> read_to_end(
+        std::vector<std::uint8_t>& out) = 0;
 };
 
 /// Failure of the texture loader.
@@ -75,11 +76,11 @@ struct AssetLoadError {
 // --- Loaders ---
 
 /// Decodes a PNG with the request's settings and gives it its mip chain.
-[[nodiscard]] std::expected<Image, TextureLoadError> decode_mip_texture(std::span<const std::uint8_t> file,
-                                                                        const ImageLoaderSettings& settings);
+[[nodiscard]] std::expected<Image, TextureLoadError> decode_mip_texture(
+    std::span<const std::uint8_t> file, const ImageLoaderSettings& settings);
 /// Reads and decodes a "mip.png" texture.
-[[nodiscard]] std::expected<Image, TextureLoadError> load_mip_texture(AssetReader& reader,
-                                                                      const ImageLoaderSettings& settings);
+[[nodiscard]] std::expected<Image, TextureLoadError> load_mip_texture(
+    AssetReader& reader, const ImageLoaderSettings& settings);
 
 /// A model read from a file with the warnings of its index checks.
 struct CheckedModel {
@@ -87,12 +88,14 @@ struct CheckedModel {
     std::vector<std::string> warnings;
 };
 /// Reads a model file and checks its indices (see `check_model`).
-[[nodiscard]] std::expected<CheckedModel, AssetLoadError> decode_model_asset(std::span<const std::uint8_t> file);
+[[nodiscard]] std::expected<CheckedModel, AssetLoadError> decode_model_asset(
+    std::span<const std::uint8_t> file);
 /// Reads, decodes and checks a model; logs the check's warnings.
 [[nodiscard]] std::expected<ModelAsset, AssetLoadError> load_model_asset(AssetReader& reader);
 
 /// Reads a manifest file.
-[[nodiscard]] std::expected<ManifestAsset, AssetLoadError> decode_manifest_asset(std::span<const std::uint8_t> file);
+[[nodiscard]] std::expected<ManifestAsset, AssetLoadError> decode_manifest_asset(
+    std::span<const std::uint8_t> file);
 /// Reads and decodes the manifest.
 [[nodiscard]] std::expected<ManifestAsset, AssetLoadError> load_manifest_asset(AssetReader& reader);
 
@@ -118,6 +121,7 @@ struct LoaderRegistration {
 /// among loaders of that extension the one producing `requested`, or the last registered when
 /// no type is requested. Null when no loader fits.
 [[nodiscard]] const LoaderRegistration* choose_loader(std::span<const LoaderRegistration> loaders,
-                                                      std::string_view path, std::optional<AssetType> requested);
+                                                      std::string_view path,
+                                                      std::optional<AssetType> requested);
 
 }  // namespace vornhall::wc3

@@ -34,7 +34,8 @@ struct Sound {
     bool operator==(const Sound&) const = default;
 };
 }  // namespace file_kind
-using FileKind = std::variant<file_kind::Model, file_kind::Texture, file_kind::Other, file_kind::Sound>;
+using FileKind =
+    std::variant<file_kind::Model, file_kind::Texture, file_kind::Other, file_kind::Sound>;
 
 /// One converted file.
 struct ManifestFile {
@@ -84,14 +85,18 @@ struct ManifestAsset {
 };
 
 /// The converted file of a source path, or null.
-[[nodiscard]] const ManifestFile* find_file(const ManifestAsset& manifest, std::string_view source_path);
+[[nodiscard]] const ManifestFile* find_file(const ManifestAsset& manifest,
+                                            std::string_view source_path);
 /// The sound row of a label, or null.
 [[nodiscard]] const SoundRow* find_sound(const ManifestAsset& manifest, std::string_view label);
 /// The sounds of a spell by name, or null.
-[[nodiscard]] const SpellSounds* find_spell_sounds(const ManifestAsset& manifest, std::string_view spell);
+[[nodiscard]] const SpellSounds* find_spell_sounds(const ManifestAsset& manifest,
+                                                   std::string_view spell);
 /// The landing-sound label of an aura by name, or null.
-[[nodiscard]] const std::string* find_aura_sound(const ManifestAsset& manifest, std::string_view aura);
+[[nodiscard]] const std::string* find_aura_sound(const ManifestAsset& manifest,
+                                                 std::string_view aura);
 /// The swing sounds of a form or pet by name, or null.
-[[nodiscard]] const SwingSounds* find_swing_sounds(const ManifestAsset& manifest, std::string_view name);
+[[nodiscard]] const SwingSounds* find_swing_sounds(const ManifestAsset& manifest,
+                                                   std::string_view name);
 
 }  // namespace vornhall::wc3

@@ -42,15 +42,16 @@ const SwingSounds* find_swing_sounds(const ManifestAsset& manifest, std::string_
     return find_in(manifest.swing_sounds, name);
 }
 
-std::expected<ManifestAsset, AssetFormatError> read_manifest_file(std::span<const std::uint8_t> file) {
+std::expected<ManifestAsset, AssetFormatError> read_manifest_file(
+    std::span<const std::uint8_t> file) {
     const auto payload = split_asset_file(file, MANIFEST_MAGIC, manifest_kind, manifest_versions);
     if (!payload) {
         return std::unexpected(payload.error());
     }
     auto manifest = decode_payload<ManifestAsset>(payload->bytes);
     if (!manifest) {
-        return std::unexpected(
-            AssetFormatError{AssetFormatError::CorruptPayload{manifest_kind, std::string(manifest.error().text)}});
+        return std::unexpected(AssetFormatError{
+            AssetFormatError::CorruptPayload{manifest_kind, std::string(manifest.error().text)}});
     }
     return std::move(*manifest);
 }

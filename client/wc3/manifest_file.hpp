@@ -13,7 +13,8 @@
 namespace vornhall::wc3 {
 
 /// Reads a whole manifest file. Pure: touches no files and logs nothing.
-[[nodiscard]] std::expected<ManifestAsset, AssetFormatError> read_manifest_file(std::span<const std::uint8_t> file);
+[[nodiscard]] std::expected<ManifestAsset, AssetFormatError> read_manifest_file(
+    std::span<const std::uint8_t> file);
 
 /// The payload of a manifest.
 [[nodiscard]] std::vector<std::uint8_t> encode_manifest_payload(const ManifestAsset& manifest);

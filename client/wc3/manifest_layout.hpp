@@ -14,7 +14,8 @@ struct Layout<file_kind::Model> {
 };
 template <>
 struct Layout<file_kind::Texture> {
-    static constexpr auto fields = std::tuple{&file_kind::Texture::width, &file_kind::Texture::height};
+    static constexpr auto fields =
+        std::tuple{&file_kind::Texture::width, &file_kind::Texture::height};
 };
 template <>
 struct Layout<file_kind::Other> {
@@ -26,18 +27,20 @@ struct Layout<file_kind::Sound> {
 };
 template <>
 struct Layout<ManifestFile> {
-    static constexpr auto fields = std::tuple{&ManifestFile::path, &ManifestFile::kind, &ManifestFile::size};
+    static constexpr auto fields =
+        std::tuple{&ManifestFile::path, &ManifestFile::kind, &ManifestFile::size};
 };
 template <>
 struct Layout<SoundRow> {
     static constexpr auto fields =
-        std::tuple{&SoundRow::sound_files, &SoundRow::volume,       &SoundRow::pitch,       &SoundRow::pitch_variance,
-                   &SoundRow::positional,  &SoundRow::min_distance, &SoundRow::max_distance};
+        std::tuple{&SoundRow::sound_files,    &SoundRow::volume,     &SoundRow::pitch,
+                   &SoundRow::pitch_variance, &SoundRow::positional, &SoundRow::min_distance,
+                   &SoundRow::max_distance};
 };
 template <>
 struct Layout<SpellSounds> {
-    static constexpr auto fields =
-        std::tuple{&SpellSounds::cast, &SpellSounds::goes_off, &SpellSounds::lands, &SpellSounds::channel};
+    static constexpr auto fields = std::tuple{&SpellSounds::cast, &SpellSounds::goes_off,
+                                              &SpellSounds::lands, &SpellSounds::channel};
 };
 template <>
 struct Layout<SwingSounds> {
@@ -45,9 +48,9 @@ struct Layout<SwingSounds> {
 };
 template <>
 struct Layout<ManifestAsset> {
-    static constexpr auto fields =
-        std::tuple{&ManifestAsset::name,        &ManifestAsset::files,       &ManifestAsset::sounds,
-                   &ManifestAsset::spell_sounds, &ManifestAsset::aura_sounds, &ManifestAsset::swing_sounds};
+    static constexpr auto fields = std::tuple{
+        &ManifestAsset::name,         &ManifestAsset::files,       &ManifestAsset::sounds,
+        &ManifestAsset::spell_sounds, &ManifestAsset::aura_sounds, &ManifestAsset::swing_sounds};
 };
 
 }  // namespace vornhall::wc3

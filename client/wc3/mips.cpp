@@ -53,9 +53,11 @@ std::vector<Pixel> to_working(std::span<const std::uint8_t> bytes, std::size_t p
         const std::uint8_t* p = bytes.data() + 4 * i;
         const float a = static_cast<float>(p[3]) / 255.0F;
         if (srgb) {
-            out[i] = {tables.to_linear[p[0]] * a, tables.to_linear[p[1]] * a, tables.to_linear[p[2]] * a, a};
+            out[i] = {tables.to_linear[p[0]] * a, tables.to_linear[p[1]] * a,
+                      tables.to_linear[p[2]] * a, a};
         } else {
-            out[i] = {(static_cast<float>(p[0]) / 255.0F) * a, (static_cast<float>(p[1]) / 255.0F) * a,
+            out[i] = {(static_cast<float>(p[0]) / 255.0F) * a,
+                      (static_cast<float>(p[1]) / 255.0F) * a,
                       (static_cast<float>(p[2]) / 255.0F) * a, a};
         }
     }
@@ -63,14 +65,16 @@ std::vector<Pixel> to_working(std::span<const std::uint8_t> bytes, std::size_t p
 }
 
 /// Appends a working pixel as four bytes; colour is divided by `alpha`.
-void encode(const Pixel& pixel, float alpha, bool srgb, const SrgbTables& tables, std::vector<std::uint8_t>& out) {
+void encode(const Pixel& pixel, float alpha, bool srgb, const SrgbTables& tables,
+            std::vector<std::uint8_t>& out) {
     std::array<std::uint8_t, 4> bytes{0, 0, 0, 0};
     if (alpha > 0.0F) {
         const std::array<float, 3> colour{pixel.r, pixel.g, pixel.b};
         for (std::size_t c = 0; c < 3; ++c) {
             const float straight = std::min(1.0F, std::max(0.0F, colour[c] / alpha));
             if (srgb) {
-                bytes[c] = tables.to_srgb[static_cast<std::size_t>(std::round(straight * 16384.0F))];
+                bytes[c] =
+                    tables.to_srgb[static_cast<std::size_t>(std::round(straight * 16384.0F))];
             } else {
                 bytes[c] = to_byte(straight * 255.0F);
             }
@@ -91,9 +95,9 @@ const SrgbTables& srgb_tables() {
 void build_mip_chain(Image& image) {
     const std::uint32_t w0 = image.width;
     const std::uint32_t h0 = image.height;
-    if (!is_rgba8(image.format) || image.mip_level_count != 1 || (w0 <= 1 && h0 <= 1) || w0 == 0 || h0 == 0 ||
-        image.depth_or_layers != 1 || image.dimension != TextureDimension::D2 || !image.data ||
-        image.data->size() != std::size_t{w0} * h0 * 4) {
+    if (!is_rgba8(image.format) || image.mip_level_count != 1 || (w0 <= 1 && h0 <= 1) || w0 == 0 ||
+        h0 == 0 || image.depth_or_layers != 1 || image.dimension != TextureDimension::D2 ||
+        !image.data || image.data->size() != std::size_t{w0} * h0 * 4) {
         return;
     }
     const SrgbTables& tables = srgb_tables();
@@ -152,7 +156,8 @@ std::vector<LanczosTaps> lanczos_weights(std::uint32_t source, std::uint32_t tar
         const float first = std::floor(centre - radius);
         const std::size_t start = first > 0.0F ? static_cast<std::size_t>(first) : 0;
         const float last = std::ceil(radius + centre);
-        const std::size_t end = std::min<std::size_t>(last > 0.0F ? static_cast<std::size_t>(last) : 0, source);
+        const std::size_t end =
+            std::min<std::size_t>(last > 0.0F ? static_cast<std::size_t>(last) : 0, source);
         taps[i].start = start;
         if (end <= start) {
             continue;
@@ -180,8 +185,9 @@ std::vector<LanczosTaps> lanczos_weights(std::uint32_t source, std::uint32_t tar
 }
 
 std::optional<Image> resample_image(const Image& image, std::uint32_t width, std::uint32_t height) {
-    if (!is_rgba8(image.format) || width < 1 || width > image.width || height < 1 || height > image.height ||
-        !image.data || image.data->size() < std::size_t{image.width} * image.height * 4) {
+    if (!is_rgba8(image.format) || width < 1 || width > image.width || height < 1 ||
+        height > image.height || !image.data ||
+        image.data->size() < std::size_t{image.width} * image.height * 4) {
         return std::nullopt;
     }
     const SrgbTables& tables = srgb_tables();
@@ -199,7 +205,8 @@ std::optional<Image> resample_image(const Image& image, std::uint32_t width, std
             for (std::size_t j = 0; j < taps.weights.size(); ++j) {
                 const Pixel& p = source[std::size_t{y} * sw + taps.start + j];
                 const float weight = taps.weights[j];
-                sum = {sum.r + weight * p.r, sum.g + weight * p.g, sum.b + weight * p.b, sum.a + weight * p.a};
+                sum = {sum.r + weight * p.r, sum.g + weight * p.g, sum.b + weight * p.b,
+                       sum.a + weight * p.a};
             }
             rows[std::size_t{y} * width + x] = sum;
         }
@@ -215,7 +222,8 @@ std::optional<Image> resample_image(const Image& image, std::uint32_t width, std
             for (std::size_t j = 0; j < taps.weights.size(); ++j) {
                 const Pixel& p = rows[(taps.start + j) * width + x];
                 const float weight = taps.weights[j];
-                sum = {sum.r + weight * p.r, sum.g + weight * p.g, sum.b + weight * p.b, sum.a + weight * p.a};
+                sum = {sum.r + weight * p.r, sum.g + weight * p.g, sum.b + weight * p.b,
+                       sum.a + weight * p.a};
             }
             const float alpha = std::min(1.0F, std::max(0.0F, sum.a));
             encode(sum, alpha, srgb, tables, bytes);

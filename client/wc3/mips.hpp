@@ -15,7 +15,7 @@ namespace vornhall::wc3 {
 
 /// The sRGB conversion tables shared by every mip and resample operation.
 struct SrgbTables {
-    std::array<float, 256> to_linear{};          ///< sRGB byte to linear light in 0..1
+    std::array<float, 256> to_linear{};         ///< sRGB byte to linear light in 0..1
     std::array<std::uint8_t, 16385> to_srgb{};  ///< linear light i/16384 to an sRGB byte
 };
 
@@ -38,6 +38,7 @@ struct LanczosTaps {
 
 /// A new W x H image of level 0 of `image` (Lanczos-3, separable); nothing for a size of 0, a
 /// size above the source's, another pixel format or too few pixel bytes.
-[[nodiscard]] std::optional<Image> resample_image(const Image& image, std::uint32_t width, std::uint32_t height);
+[[nodiscard]] std::optional<Image> resample_image(const Image& image, std::uint32_t width,
+                                                  std::uint32_t height);
 
 }  // namespace vornhall::wc3

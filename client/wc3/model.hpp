@@ -38,9 +38,9 @@ enum class Interpolation : std::uint8_t { None, Linear, Hermite, Bezier };
 /// One key of a track.
 template <class T>
 struct Key {
-    std::uint32_t time = 0;                   ///< key time (ms)
-    T value{};                                ///< value at that time
-    std::optional<std::array<T, 2>> tangents; ///< in tangent, then out tangent
+    std::uint32_t time = 0;                    ///< key time (ms)
+    T value{};                                 ///< value at that time
+    std::optional<std::array<T, 2>> tangents;  ///< in tangent, then out tangent
     bool operator==(const Key&) const = default;
 };
 
@@ -48,7 +48,8 @@ struct Key {
 template <class T>
 struct Track {
     Interpolation interpolation = Interpolation::None;
-    std::optional<std::uint16_t> global_sequence;  ///< runs on that global sequence's clock when set
+    std::optional<std::uint16_t>
+        global_sequence;  ///< runs on that global sequence's clock when set
     std::vector<Key<T>> keys;
     bool operator==(const Track&) const = default;
 };
@@ -92,7 +93,8 @@ struct Other {
     bool operator==(const Other&) const = default;
 };
 }  // namespace texture_source
-using TextureSource = std::variant<texture_source::Path, texture_source::Replaceable, texture_source::Other>;
+using TextureSource =
+    std::variant<texture_source::Path, texture_source::Replaceable, texture_source::Other>;
 
 /// A texture slot.
 struct Texture {
@@ -113,7 +115,15 @@ struct TextureAnimation {
 // --- Materials ---
 
 /// How a layer blends.
-enum class FilterMode : std::uint8_t { None, Transparent, Blend, Additive, AddAlpha, Modulate, Modulate2x };
+enum class FilterMode : std::uint8_t {
+    None,
+    Transparent,
+    Blend,
+    Additive,
+    AddAlpha,
+    Modulate,
+    Modulate2x
+};
 
 /// One layer of a material.
 struct Layer {
@@ -308,7 +318,8 @@ struct NoEffect {
     bool operator==(const NoEffect&) const = default;
 };
 }  // namespace event_effect
-using EventEffect = std::variant<event_effect::Sound, Splat, event_effect::Spawn, event_effect::NoEffect>;
+using EventEffect =
+    std::variant<event_effect::Sound, Splat, event_effect::Spawn, event_effect::NoEffect>;
 
 /// An event object keyed to times.
 struct EventObject {

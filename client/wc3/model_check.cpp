@@ -13,14 +13,15 @@ namespace {
 
 /// Keeps the items for which `problem` gives no text; warns once per dropped item.
 template <class T, class Problem>
-void drop_broken(std::vector<T>& items, std::string_view what, std::string_view model, Problem problem,
-                 std::vector<std::string>& warnings) {
+void drop_broken(std::vector<T>& items, std::string_view what, std::string_view model,
+                 Problem problem, std::vector<std::string>& warnings) {
     std::vector<T> kept;
     kept.reserve(items.size());
     for (std::size_t i = 0; i < items.size(); ++i) {
         const std::optional<std::string> broken = problem(items[i]);
         if (broken) {
-            warnings.push_back(fmt::format("model \"{}\": {} {} dropped: {}", model, what, i, *broken));
+            warnings.push_back(
+                fmt::format("model \"{}\": {} {} dropped: {}", model, what, i, *broken));
         } else {
             kept.push_back(std::move(items[i]));
         }
@@ -40,9 +41,11 @@ std::optional<std::string> geoset_problem(const Geoset& geoset, const ModelAsset
     if (auto broken = past_end(geoset.material, model.materials.size(), "material")) {
         return broken;
     }
-    if (geoset.normals.size() != vertices || geoset.joints.size() != vertices || geoset.weights.size() != vertices) {
-        return fmt::format("{} normals, {} joints and {} weights for {} vertices", geoset.normals.size(),
-                           geoset.joints.size(), geoset.weights.size(), vertices);
+    if (geoset.normals.size() != vertices || geoset.joints.size() != vertices ||
+        geoset.weights.size() != vertices) {
+        return fmt::format("{} normals, {} joints and {} weights for {} vertices",
+                           geoset.normals.size(), geoset.joints.size(), geoset.weights.size(),
+                           vertices);
     }
     for (const std::vector<Vec2>& set : geoset.uv_sets) {
         if (set.size() != vertices) {
@@ -71,8 +74,9 @@ void check_nodes(ModelAsset& model, std::vector<std::string>& warnings) {
     for (std::size_t i = 0; i < model.nodes.size(); ++i) {
         Node& node = model.nodes[i];
         if (node.parent && *node.parent >= i) {
-            warnings.push_back(fmt::format("model \"{}\": node {} \"{}\" has parent {}, not an earlier node; made a root",
-                                           model.name, i, node.name, *node.parent));
+            warnings.push_back(fmt::format(
+                "model \"{}\": node {} \"{}\" has parent {}, not an earlier node; made a root",
+                model.name, i, node.name, *node.parent));
             node.parent.reset();
         }
     }
@@ -83,30 +87,34 @@ void check_materials(ModelAsset& model, std::vector<std::string>& warnings) {
         std::vector<Layer>& layers = model.materials[m].layers;
         for (std::size_t l = 0; l < layers.size(); ++l) {
             Layer& layer = layers[l];
-            if (layer.texture_animation && *layer.texture_animation >= model.texture_animations.size()) {
-                warnings.push_back(fmt::format("model \"{}\": material {} layer {}: texture animation {} past the {} "
-                                               "texture animations; removed",
-                                               model.name, m, l, *layer.texture_animation,
-                                               model.texture_animations.size()));
+            if (layer.texture_animation &&
+                *layer.texture_animation >= model.texture_animations.size()) {
+                warnings.push_back(fmt::format(
+                    "model \"{}\": material {} layer {}: texture animation {} past the {} "
+                    "texture animations; removed",
+                    model.name, m, l, *layer.texture_animation, model.texture_animations.size()));
                 layer.texture_animation.reset();
             }
             if (layer.texture >= model.textures.size()) {
-                warnings.push_back(fmt::format("model \"{}\": material {} layer {}: texture {} past the {} textures; "
-                                               "the fallback texture is used",
-                                               model.name, m, l, layer.texture, model.textures.size()));
+                warnings.push_back(fmt::format(
+                    "model \"{}\": material {} layer {}: texture {} past the {} textures; "
+                    "the fallback texture is used",
+                    model.name, m, l, layer.texture, model.textures.size()));
             }
         }
     }
 }
 
 void check_geosets(ModelAsset& model, std::vector<std::string>& warnings) {
-    drop_broken(model.geosets, "geoset", model.name,
-                [&](const Geoset& geoset) { return geoset_problem(geoset, model); }, warnings);
+    drop_broken(
+        model.geosets, "geoset", model.name,
+        [&](const Geoset& geoset) { return geoset_problem(geoset, model); }, warnings);
     for (std::size_t g = 0; g < model.geosets.size(); ++g) {
         std::vector<Extent>& extents = model.geosets[g].sequence_extents;
         if (!extents.empty() && extents.size() != model.sequences.size()) {
-            warnings.push_back(fmt::format("model \"{}\": geoset {} has {} sequence extents for {} sequences; removed",
-                                           model.name, g, extents.size(), model.sequences.size()));
+            warnings.push_back(fmt::format(
+                "model \"{}\": geoset {} has {} sequence extents for {} sequences; removed",
+                model.name, g, extents.size(), model.sequences.size()));
             extents.clear();
         }
     }
@@ -114,43 +122,51 @@ void check_geosets(ModelAsset& model, std::vector<std::string>& warnings) {
 
 void check_effects(ModelAsset& model, std::vector<std::string>& warnings) {
     const std::size_t nodes = model.nodes.size();
-    drop_broken(model.attachments, "attachment", model.name,
-                [&](const Attachment& item) { return past_end(item.node, nodes, "node"); }, warnings);
-    drop_broken(model.events, "event", model.name, [&](const EventObject& item) -> std::optional<std::string> {
-        if (auto broken = past_end(item.node, nodes, "node")) {
-            return broken;
-        }
-        if (item.global_sequence) {
-            return past_end(*item.global_sequence, model.global_sequences.size(), "global sequence");
-        }
-        return std::nullopt;
-    }, warnings);
+    drop_broken(
+        model.attachments, "attachment", model.name,
+        [&](const Attachment& item) { return past_end(item.node, nodes, "node"); }, warnings);
+    drop_broken(
+        model.events, "event", model.name,
+        [&](const EventObject& item) -> std::optional<std::string> {
+            if (auto broken = past_end(item.node, nodes, "node")) {
+                return broken;
+            }
+            if (item.global_sequence) {
+                return past_end(*item.global_sequence, model.global_sequences.size(),
+                                "global sequence");
+            }
+            return std::nullopt;
+        },
+        warnings);
     for (std::size_t i = 0; i < model.events.size(); ++i) {
         EventObject& event = model.events[i];
         const Splat* splat = std::get_if<Splat>(&event.effect);
         if (splat != nullptr && splat->texture >= model.textures.size()) {
-            warnings.push_back(fmt::format("model \"{}\": event {} \"{}\": splat texture {} past the {} textures; "
-                                           "the event leaves no decal",
-                                           model.name, i, event.name, splat->texture, model.textures.size()));
+            warnings.push_back(
+                fmt::format("model \"{}\": event {} \"{}\": splat texture {} past the {} textures; "
+                            "the event leaves no decal",
+                            model.name, i, event.name, splat->texture, model.textures.size()));
             event.effect = event_effect::NoEffect{};
         }
     }
-    drop_broken(model.particle_emitters, "particle emitter", model.name,
-                [&](const ParticleEmitter& item) -> std::optional<std::string> {
-                    if (auto broken = past_end(item.node, nodes, "node")) {
-                        return broken;
-                    }
-                    return past_end(item.texture, model.textures.size(), "texture");
-                },
-                warnings);
-    drop_broken(model.ribbon_emitters, "ribbon emitter", model.name,
-                [&](const RibbonEmitter& item) -> std::optional<std::string> {
-                    if (auto broken = past_end(item.node, nodes, "node")) {
-                        return broken;
-                    }
-                    return past_end(item.material, model.materials.size(), "material");
-                },
-                warnings);
+    drop_broken(
+        model.particle_emitters, "particle emitter", model.name,
+        [&](const ParticleEmitter& item) -> std::optional<std::string> {
+            if (auto broken = past_end(item.node, nodes, "node")) {
+                return broken;
+            }
+            return past_end(item.texture, model.textures.size(), "texture");
+        },
+        warnings);
+    drop_broken(
+        model.ribbon_emitters, "ribbon emitter", model.name,
+        [&](const RibbonEmitter& item) -> std::optional<std::string> {
+            if (auto broken = past_end(item.node, nodes, "node")) {
+                return broken;
+            }
+            return past_end(item.material, model.materials.size(), "material");
+        },
+        warnings);
 }
 
 }  // namespace

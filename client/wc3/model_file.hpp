@@ -15,7 +15,8 @@ namespace vornhall::wc3 {
 
 /// Reads a whole model file; a version-7 file comes back converted to the current record.
 /// Pure: touches no files and logs nothing; indices are not checked here (see model_check.hpp).
-[[nodiscard]] std::expected<ModelAsset, AssetFormatError> read_model_file(std::span<const std::uint8_t> file);
+[[nodiscard]] std::expected<ModelAsset, AssetFormatError> read_model_file(
+    std::span<const std::uint8_t> file);
 
 /// The payload of a current model.
 [[nodiscard]] std::vector<std::uint8_t> encode_model_payload(const ModelAsset& model);

@@ -67,22 +67,24 @@ struct Layout<texture_source::Other> {
 };
 template <>
 struct Layout<Texture> {
-    static constexpr auto fields = std::tuple{&Texture::source, &Texture::wrap_width, &Texture::wrap_height};
+    static constexpr auto fields =
+        std::tuple{&Texture::source, &Texture::wrap_width, &Texture::wrap_height};
 };
 template <>
 struct Layout<TextureAnimation> {
-    static constexpr auto fields =
-        std::tuple{&TextureAnimation::translation, &TextureAnimation::rotation, &TextureAnimation::scaling};
+    static constexpr auto fields = std::tuple{
+        &TextureAnimation::translation, &TextureAnimation::rotation, &TextureAnimation::scaling};
 };
 template <>
 struct Layout<Material> {
-    static constexpr auto fields = std::tuple{&Material::priority_plane, &Material::flags, &Material::layers};
+    static constexpr auto fields =
+        std::tuple{&Material::priority_plane, &Material::flags, &Material::layers};
 };
 template <>
 struct Layout<Layer> {
-    static constexpr auto fields =
-        std::tuple{&Layer::filter_mode,       &Layer::shading,   &Layer::texture, &Layer::texture_track,
-                   &Layer::texture_animation, &Layer::coord_set, &Layer::alpha};
+    static constexpr auto fields = std::tuple{
+        &Layer::filter_mode,       &Layer::shading,   &Layer::texture, &Layer::texture_track,
+        &Layer::texture_animation, &Layer::coord_set, &Layer::alpha};
 };
 template <>
 struct Layout<Node> {
@@ -92,14 +94,14 @@ struct Layout<Node> {
 };
 template <>
 struct Layout<Attachment> {
-    static constexpr auto fields =
-        std::tuple{&Attachment::node, &Attachment::path, &Attachment::attachment_id, &Attachment::visibility};
+    static constexpr auto fields = std::tuple{&Attachment::node, &Attachment::path,
+                                              &Attachment::attachment_id, &Attachment::visibility};
 };
 template <>
 struct Layout<Camera> {
     static constexpr auto fields =
-        std::tuple{&Camera::name,         &Camera::position,      &Camera::position_track,
-                   &Camera::target,       &Camera::target_track,  &Camera::roll,
+        std::tuple{&Camera::name,          &Camera::position,     &Camera::position_track,
+                   &Camera::target,        &Camera::target_track, &Camera::roll,
                    &Camera::field_of_view, &Camera::far_clip,     &Camera::near_clip};
 };
 template <>
@@ -111,10 +113,10 @@ struct Layout<GeosetAnimation> {
 template <>
 struct Layout<Geoset> {
     static constexpr auto fields =
-        std::tuple{&Geoset::material,         &Geoset::positions,       &Geoset::normals,
-                   &Geoset::uv_sets,          &Geoset::joints,          &Geoset::weights,
-                   &Geoset::indices,          &Geoset::extent,          &Geoset::sequence_extents,
-                   &Geoset::selection_group,  &Geoset::animation,       &Geoset::vertex_shade};
+        std::tuple{&Geoset::material,        &Geoset::positions, &Geoset::normals,
+                   &Geoset::uv_sets,         &Geoset::joints,    &Geoset::weights,
+                   &Geoset::indices,         &Geoset::extent,    &Geoset::sequence_extents,
+                   &Geoset::selection_group, &Geoset::animation, &Geoset::vertex_shade};
 };
 template <>
 struct Layout<GeosetV7> {
@@ -126,36 +128,57 @@ struct Layout<GeosetV7> {
 };
 template <>
 struct Layout<ParticleEmitter> {
-    static constexpr auto fields = std::tuple{
-        &ParticleEmitter::node,           &ParticleEmitter::speed,
-        &ParticleEmitter::variation,      &ParticleEmitter::latitude,
-        &ParticleEmitter::gravity,        &ParticleEmitter::lifespan,
-        &ParticleEmitter::emission_rate,  &ParticleEmitter::width,
-        &ParticleEmitter::length,         &ParticleEmitter::visibility,
-        &ParticleEmitter::filter_mode,    &ParticleEmitter::rows,
-        &ParticleEmitter::columns,        &ParticleEmitter::head_or_tail,
-        &ParticleEmitter::tail_length,    &ParticleEmitter::time,
-        &ParticleEmitter::segment_colors, &ParticleEmitter::segment_alphas,
-        &ParticleEmitter::segment_scaling, &ParticleEmitter::head_frames,
-        &ParticleEmitter::head_decay_frames, &ParticleEmitter::tail_frames,
-        &ParticleEmitter::tail_decay_frames, &ParticleEmitter::texture,
-        &ParticleEmitter::squirt,         &ParticleEmitter::priority_plane,
-        &ParticleEmitter::replaceable_id};
+    static constexpr auto fields = std::tuple{&ParticleEmitter::node,
+                                              &ParticleEmitter::speed,
+                                              &ParticleEmitter::variation,
+                                              &ParticleEmitter::latitude,
+                                              &ParticleEmitter::gravity,
+                                              &ParticleEmitter::lifespan,
+                                              &ParticleEmitter::emission_rate,
+                                              &ParticleEmitter::width,
+                                              &ParticleEmitter::length,
+                                              &ParticleEmitter::visibility,
+                                              &ParticleEmitter::filter_mode,
+                                              &ParticleEmitter::rows,
+                                              &ParticleEmitter::columns,
+                                              &ParticleEmitter::head_or_tail,
+                                              &ParticleEmitter::tail_length,
+                                              &ParticleEmitter::time,
+                                              &ParticleEmitter::segment_colors,
+                                              &ParticleEmitter::segment_alphas,
+                                              &ParticleEmitter::segment_scaling,
+                                              &ParticleEmitter::head_frames,
+                                              &ParticleEmitter::head_decay_frames,
+                                              &ParticleEmitter::tail_frames,
+                                              &ParticleEmitter::tail_decay_frames,
+                                              &ParticleEmitter::texture,
+                                              &ParticleEmitter::squirt,
+                                              &ParticleEmitter::priority_plane,
+                                              &ParticleEmitter::replaceable_id};
 };
 template <>
 struct Layout<RibbonEmitter> {
-    static constexpr auto fields = std::tuple{
-        &RibbonEmitter::node,          &RibbonEmitter::height_above, &RibbonEmitter::height_below,
-        &RibbonEmitter::alpha,         &RibbonEmitter::color,        &RibbonEmitter::color_track,
-        &RibbonEmitter::lifespan,      &RibbonEmitter::texture_slot, &RibbonEmitter::texture_slot_track,
-        &RibbonEmitter::emission_rate, &RibbonEmitter::rows,         &RibbonEmitter::columns,
-        &RibbonEmitter::material,      &RibbonEmitter::gravity,      &RibbonEmitter::visibility};
+    static constexpr auto fields = std::tuple{&RibbonEmitter::node,
+                                              &RibbonEmitter::height_above,
+                                              &RibbonEmitter::height_below,
+                                              &RibbonEmitter::alpha,
+                                              &RibbonEmitter::color,
+                                              &RibbonEmitter::color_track,
+                                              &RibbonEmitter::lifespan,
+                                              &RibbonEmitter::texture_slot,
+                                              &RibbonEmitter::texture_slot_track,
+                                              &RibbonEmitter::emission_rate,
+                                              &RibbonEmitter::rows,
+                                              &RibbonEmitter::columns,
+                                              &RibbonEmitter::material,
+                                              &RibbonEmitter::gravity,
+                                              &RibbonEmitter::visibility};
 };
 template <>
 struct Layout<Splat> {
     static constexpr auto fields =
-        std::tuple{&Splat::texture, &Splat::blend_mode, &Splat::scale,           &Splat::lifespan,
-                   &Splat::pause,   &Splat::decay,      &Splat::rows,            &Splat::columns,
+        std::tuple{&Splat::texture,         &Splat::blend_mode,   &Splat::scale, &Splat::lifespan,
+                   &Splat::pause,           &Splat::decay,        &Splat::rows,  &Splat::columns,
                    &Splat::lifespan_frames, &Splat::decay_frames, &Splat::colors};
 };
 template <>
@@ -172,18 +195,28 @@ struct Layout<event_effect::NoEffect> {
 };
 template <>
 struct Layout<EventObject> {
-    static constexpr auto fields = std::tuple{&EventObject::node, &EventObject::name, &EventObject::times,
-                                              &EventObject::global_sequence, &EventObject::effect};
+    static constexpr auto fields =
+        std::tuple{&EventObject::node, &EventObject::name, &EventObject::times,
+                   &EventObject::global_sequence, &EventObject::effect};
 };
 
 /// The top-level model records of both versions share their field order except for the geosets.
 template <class M>
 struct ModelLayout {
-    static constexpr auto fields =
-        std::tuple{&M::name,      &M::extent,      &M::sequences,         &M::global_sequences,
-                   &M::textures,  &M::texture_animations, &M::materials,  &M::geosets,
-                   &M::nodes,     &M::attachments, &M::events,            &M::particle_emitters,
-                   &M::ribbon_emitters, &M::cameras};
+    static constexpr auto fields = std::tuple{&M::name,
+                                              &M::extent,
+                                              &M::sequences,
+                                              &M::global_sequences,
+                                              &M::textures,
+                                              &M::texture_animations,
+                                              &M::materials,
+                                              &M::geosets,
+                                              &M::nodes,
+                                              &M::attachments,
+                                              &M::events,
+                                              &M::particle_emitters,
+                                              &M::ribbon_emitters,
+                                              &M::cameras};
 };
 template <>
 struct Layout<ModelAsset> : ModelLayout<ModelAsset> {};

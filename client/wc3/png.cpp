@@ -4,7 +4,8 @@
 
 namespace vornhall::wc3 {
 
-std::expected<Image, std::string> decode_png(std::span<const std::uint8_t> file, const ImageLoaderSettings& settings) {
+std::expected<Image, std::string> decode_png(std::span<const std::uint8_t> file,
+                                             const ImageLoaderSettings& settings) {
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
     if (png_image_begin_read_from_memory(&png, file.data(), file.size()) == 0) {
@@ -12,7 +13,8 @@ std::expected<Image, std::string> decode_png(std::span<const std::uint8_t> file,
         png_image_free(&png);
         return std::unexpected(message);
     }
-    if (png.width == 0 || png.height == 0 || png.width > max_image_side || png.height > max_image_side) {
+    if (png.width == 0 || png.height == 0 || png.width > max_image_side ||
+        png.height > max_image_side) {
         png_image_free(&png);
         return std::unexpected(std::string("image is too large"));
     }
@@ -37,7 +39,8 @@ std::expected<Image, std::string> decode_png(std::span<const std::uint8_t> file,
 }
 
 std::vector<std::uint8_t> encode_png(const Image& image) {
-    const bool rgba8 = image.format == PixelFormat::Rgba8Unorm || image.format == PixelFormat::Rgba8UnormSrgb;
+    const bool rgba8 =
+        image.format == PixelFormat::Rgba8Unorm || image.format == PixelFormat::Rgba8UnormSrgb;
     if (!rgba8 || !image.data || image.data->size() < std::size_t{image.width} * image.height * 4) {
         return {};
     }
@@ -51,7 +54,8 @@ std::vector<std::uint8_t> encode_png(const Image& image) {
         return {};
     }
     std::vector<std::uint8_t> file(size);
-    if (png_image_write_to_memory(&png, file.data(), &size, 0, image.data->data(), 0, nullptr) == 0) {
+    if (png_image_write_to_memory(&png, file.data(), &size, 0, image.data->data(), 0, nullptr) ==
+        0) {
         return {};
     }
     file.resize(size);

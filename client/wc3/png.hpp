@@ -14,8 +14,8 @@ namespace vornhall::wc3 {
 
 /// The image-loader settings a texture request carries.
 struct ImageLoaderSettings {
-    bool is_srgb = true;          ///< default true: colour channels are sRGB-encoded
-    SamplerDescription sampler;   ///< default: clamp, linear
+    bool is_srgb = true;                  ///< default true: colour channels are sRGB-encoded
+    SamplerDescription sampler;           ///< default: clamp, linear
     AssetUsage usage = AssetUsage::Both;  ///< default: main and render world
 };
 

@@ -27,7 +27,8 @@ bool bracket(const Track<T>& track, const SampleTime& now, Bracket<T>& out) noex
     std::uint32_t window_end = now.end;
     if (track.global_sequence) {
         const std::size_t index = *track.global_sequence;
-        const std::uint32_t duration = index < now.global_sequences.size() ? now.global_sequences[index] : 0;
+        const std::uint32_t duration =
+            index < now.global_sequences.size() ? now.global_sequences[index] : 0;
         if (duration != 0) {
             local = static_cast<std::uint32_t>(now.global_time % duration);
             window_start = 0;
@@ -60,15 +61,16 @@ bool bracket(const Track<T>& track, const SampleTime& now, Bracket<T>& out) noex
     const auto after = std::upper_bound(lo, hi, local, time_before);
     out.from = &*(after - 1);
     out.to = &*after;
-    out.factor = static_cast<float>(local - out.from->time) / static_cast<float>(out.to->time - out.from->time);
+    out.factor = static_cast<float>(local - out.from->time) /
+                 static_cast<float>(out.to->time - out.from->time);
     return true;
 }
 
 float hermite(float f, float p0, float m0, float p1, float m1) noexcept {
     const float f2 = f * f;
     const float f3 = f2 * f;
-    return (2.0F * f3 - 3.0F * f2 + 1.0F) * p0 + (f3 - 2.0F * f2 + f) * m0 + (-2.0F * f3 + 3.0F * f2) * p1 +
-           (f3 - f2) * m1;
+    return (2.0F * f3 - 3.0F * f2 + 1.0F) * p0 + (f3 - 2.0F * f2 + f) * m0 +
+           (-2.0F * f3 + 3.0F * f2) * p1 + (f3 - f2) * m1;
 }
 
 float bezier(float f, float p0, float m0, float p1, float m1) noexcept {
@@ -79,12 +81,14 @@ float bezier(float f, float p0, float m0, float p1, float m1) noexcept {
 /// True when the interval is interpolated with its tangents (both keys must carry them).
 template <class T>
 bool is_cubic(Interpolation kind, const Key<T>& k, const Key<T>& n) noexcept {
-    return (kind == Interpolation::Hermite || kind == Interpolation::Bezier) && k.tangents && n.tangents;
+    return (kind == Interpolation::Hermite || kind == Interpolation::Bezier) && k.tangents &&
+           n.tangents;
 }
 
 /// One component between two keys: p0 and p1 their values, m0 the out tangent of the first and
 /// m1 the in tangent of the second (used only when `cubic`).
-float combine(Interpolation kind, bool cubic, float p0, float m0, float p1, float m1, float f) noexcept {
+float combine(Interpolation kind, bool cubic, float p0, float m0, float p1, float m1,
+              float f) noexcept {
     if (kind == Interpolation::None) {
         return p0;
     }
@@ -118,7 +122,8 @@ Quat slerp(const Quat& a, const Quat& b_in, float t) noexcept {
     }
     if (d > 1.0F - std::numeric_limits<float>::epsilon()) {
         const float s = 1.0F - t;
-        return normalize_quat({s * a[0] + t * b[0], s * a[1] + t * b[1], s * a[2] + t * b[2], s * a[3] + t * b[3]});
+        return normalize_quat(
+            {s * a[0] + t * b[0], s * a[1] + t * b[1], s * a[2] + t * b[2], s * a[3] + t * b[3]});
     }
     const float theta = std::acos(d);
     const float sin_theta = std::sin(theta);
@@ -132,7 +137,8 @@ Quat squad(const Quat& q1, const Quat& a, const Quat& b, const Quat& q2, float t
     return slerp(slerp(q1, q2, t), slerp(a, b, t), 2.0F * t * (1.0F - t));
 }
 
-float sample_scalar_track(const Track<float>& track, const SampleTime& now, float fallback) noexcept {
+float sample_scalar_track(const Track<float>& track, const SampleTime& now,
+                          float fallback) noexcept {
     Bracket<float> at;
     if (!bracket(track, now, at)) {
         return fallback;
@@ -147,7 +153,8 @@ float sample_scalar_track(const Track<float>& track, const SampleTime& now, floa
                    cubic ? (*n.tangents)[0] : 0.0F, at.factor);
 }
 
-Vec3 sample_vec3_track(const Track<Vec3>& track, const SampleTime& now, const Vec3& fallback) noexcept {
+Vec3 sample_vec3_track(const Track<Vec3>& track, const SampleTime& now,
+                       const Vec3& fallback) noexcept {
     Bracket<Vec3> at;
     if (!bracket(track, now, at)) {
         return fallback;
@@ -160,8 +167,9 @@ Vec3 sample_vec3_track(const Track<Vec3>& track, const SampleTime& now, const Ve
     const bool cubic = is_cubic(track.interpolation, k, n);
     Vec3 result{};
     for (std::size_t c = 0; c < 3; ++c) {
-        result[c] = combine(track.interpolation, cubic, k.value[c], cubic ? (*k.tangents)[1][c] : 0.0F, n.value[c],
-                            cubic ? (*n.tangents)[0][c] : 0.0F, at.factor);
+        result[c] =
+            combine(track.interpolation, cubic, k.value[c], cubic ? (*k.tangents)[1][c] : 0.0F,
+                    n.value[c], cubic ? (*n.tangents)[0][c] : 0.0F, at.factor);
     }
     return result;
 }
@@ -182,7 +190,8 @@ Quat sample_quat_track(const Track<Quat>& track, const SampleTime& now) noexcept
     if (!is_cubic(track.interpolation, *at.from, *at.to)) {
         return slerp(from, to, at.factor);
     }
-    return squad(from, normalize_quat((*at.from->tangents)[1]), normalize_quat((*at.to->tangents)[0]), to, at.factor);
+    return squad(from, normalize_quat((*at.from->tangents)[1]),
+                 normalize_quat((*at.to->tangents)[0]), to, at.factor);
 }
 
 }  // namespace vornhall::wc3

@@ -120,9 +120,11 @@ TEST(CompactBinary, GoldenVectorsDecodeAndEncodeByteForByte) {
 
     expect_golden(ByteList{0x03, 'a', 'b', 'c'}, OneText{"abc"});
     expect_golden(ByteList{0x02, 0x04, 0x05}, ThreeOptionals{{std::nullopt, 5U, std::nullopt}});
-    expect_golden(ByteList{0x00, 0x00, 0x80, 0x00, 0x00, 0x00, 0x3F, 0xC0}, TwoFloats{{1.0F, -2.0F}});
+    expect_golden(ByteList{0x00, 0x00, 0x80, 0x00, 0x00, 0x00, 0x3F, 0xC0},
+                  TwoFloats{{1.0F, -2.0F}});
     using H = HeadOrTail;
-    expect_golden(ByteList{0x9C, 0x00}, SevenTernary{{H::Head, H::Tail, H::Both, H::Both, H::Tail, H::Head, H::Head}});
+    expect_golden(ByteList{0x9C, 0x00},
+                  SevenTernary{{H::Head, H::Tail, H::Both, H::Both, H::Tail, H::Head, H::Head}});
     expect_golden(ByteList{0x00}, Bytes{});
 }
 
@@ -152,30 +154,30 @@ struct FailureCase {
 
 bool decodes(const FailureCase& c) {
     switch (c.record) {
-    case 0:
-        return decode_payload<OneText>(c.payload).has_value();
-    case 1:
-        return decode_payload<std::array<std::uint8_t, 3>>(c.payload).has_value();
-    case 2:
-        return decode_payload<std::array<std::uint16_t, 2>>(c.payload).has_value();
-    case 3:
-        return decode_payload<std::array<std::uint32_t, 1>>(c.payload).has_value();
-    case 4:
-        return decode_payload<std::array<std::uint64_t, 1>>(c.payload).has_value();
-    case 5:
-        return decode_payload<std::array<EmitterFilterMode, 1>>(c.payload).has_value();
-    case 6:
-        return decode_payload<std::array<FilterMode, 1>>(c.payload).has_value();
-    case 7:
-        return decode_payload<std::array<NodeKind, 1>>(c.payload).has_value();
-    case 8:
-        return decode_payload<std::array<std::string, 2>>(c.payload).has_value();
-    case 9:
-        return decode_payload<Bytes>(c.payload).has_value();
-    case 10:
-        return decode_payload<std::array<std::vector<std::uint8_t>, 2>>(c.payload).has_value();
-    default:
-        return decode_payload<std::array<std::uint8_t, 1>>(c.payload).has_value();
+        case 0:
+            return decode_payload<OneText>(c.payload).has_value();
+        case 1:
+            return decode_payload<std::array<std::uint8_t, 3>>(c.payload).has_value();
+        case 2:
+            return decode_payload<std::array<std::uint16_t, 2>>(c.payload).has_value();
+        case 3:
+            return decode_payload<std::array<std::uint32_t, 1>>(c.payload).has_value();
+        case 4:
+            return decode_payload<std::array<std::uint64_t, 1>>(c.payload).has_value();
+        case 5:
+            return decode_payload<std::array<EmitterFilterMode, 1>>(c.payload).has_value();
+        case 6:
+            return decode_payload<std::array<FilterMode, 1>>(c.payload).has_value();
+        case 7:
+            return decode_payload<std::array<NodeKind, 1>>(c.payload).has_value();
+        case 8:
+            return decode_payload<std::array<std::string, 2>>(c.payload).has_value();
+        case 9:
+            return decode_payload<Bytes>(c.payload).has_value();
+        case 10:
+            return decode_payload<std::array<std::vector<std::uint8_t>, 2>>(c.payload).has_value();
+        default:
+            return decode_payload<std::array<std::uint8_t, 1>>(c.payload).has_value();
     }
 }
 
@@ -213,7 +215,8 @@ TEST(CompactBinary, FailureTable) {
         {"invalid UTF-8", {0x02, 0x00, 0xC3, 0x28}, 8},
         {"surrogate in UTF-8", {0x03, 0x00, 0xED, 0xA0, 0x80}, 8},
         {"length total above 2^51 - 2", cat({{0xFF, 0x00}, u64((std::uint64_t{1} << 51) - 1)}), 9},
-        {"length total overflows", cat({{0xFF, 0xFF, 0x00}, u64(std::uint64_t{1} << 63), u64(std::uint64_t{1} << 63)}), 10},
+        {"length total overflows",
+         cat({{0xFF, 0xFF, 0x00}, u64(std::uint64_t{1} << 63), u64(std::uint64_t{1} << 63)}), 10},
         {"list longer than its bytes", cat({{0xFF, 0x00}, u64(1000)}), 9},
     };
     for (const FailureCase& c : cases) {
@@ -230,7 +233,8 @@ TEST(CompactBinary, FailureTable) {
 
 TEST(CompactBinary, Base3ColumnsWithPayloadsRefuseBytesAbove242WhenLong) {
     for (const std::size_t count : {499U, 500U}) {
-        ByteList payload = encode_payload(Sources{std::vector<TextureSource>(count, texture_source::Path{})});
+        ByteList payload =
+            encode_payload(Sources{std::vector<TextureSource>(count, texture_source::Path{})});
         // The length column is FF, 04 and two bytes; the variant column follows.
         ASSERT_EQ(payload[0], 0xFF);
         payload[4] = 243;
@@ -246,10 +250,12 @@ TEST(CompactBinary, Base3ColumnsWithPayloadsRefuseBytesAbove242WhenLong) {
 }
 
 TEST(CompactBinary, MapKeepsTheLaterOfTwoEqualKeysInByteOrder) {
-    const ByteList payload = encode_payload(TextPairs{{{"b", 1}, {"a", 2}, {"b", 3}, {"\xC3\xA9", 4}, {"B", 5}}});
+    const ByteList payload =
+        encode_payload(TextPairs{{{"b", 1}, {"a", 2}, {"b", 3}, {"\xC3\xA9", 4}, {"B", 5}}});
     const auto decoded = decode_payload<TextMap>(payload);
     ASSERT_TRUE(decoded.has_value());
-    const std::vector<std::pair<std::string, std::uint32_t>> entries(decoded->map.begin(), decoded->map.end());
+    const std::vector<std::pair<std::string, std::uint32_t>> entries(decoded->map.begin(),
+                                                                     decoded->map.end());
     EXPECT_EQ(entries, (std::vector<std::pair<std::string, std::uint32_t>>{
                            {"B", 5}, {"a", 2}, {"b", 3}, {"\xC3\xA9", 4}}));
 }
