@@ -56,8 +56,8 @@ public:
         return static_cast<float>(static_cast<std::int64_t>(below(2000001)) - 1000000) / 997.0F;
     }
     std::string text() {
-        static constexpr std::array<const char*, 6> pieces{"a", "Bone_", "\xC3\xA9", "\xE2\x82\xAC",
-                                                           "\xF0\x9F\x90\xBA", "/"};
+        static constexpr std::array<const char*, 6> pieces{
+            "a", "Bone_", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x90\xBA", "/"};
         std::string out;
         const std::size_t n = chance(1) ? 260 : below(6);
         for (std::size_t i = 0; i < n; ++i) {
@@ -101,7 +101,9 @@ Track<T> track(Random& r, Make value) {
         time += static_cast<std::uint32_t>(r.below(400));
         key.time = time;
         key.value = value();
-        key.tangents = r.maybe<std::array<T, 2>>([&] { return std::array<T, 2>{value(), value()}; });
+        key.tangents = r.maybe<std::array<T, 2>>([&] {
+            return std::array<T, 2>{value(), value()};
+        });
     }
     return t;
 }
@@ -137,8 +139,13 @@ inline ModelAsset random_model(Random& r) {
     m.name = r.text();
     m.extent = extent(r);
     m.sequences = r.list<Sequence>(3, [&] {
-        return Sequence{r.text(), r.integer<std::uint32_t>(), r.integer<std::uint32_t>(), r.chance(50), r.real(),
-                        r.real(), extent(r)};
+        return Sequence{r.text(),
+                        r.integer<std::uint32_t>(),
+                        r.integer<std::uint32_t>(),
+                        r.chance(50),
+                        r.real(),
+                        r.real(),
+                        extent(r)};
     });
     m.global_sequences = r.list<std::uint32_t>(3, [&] { return r.integer<std::uint32_t>(); });
     m.textures = r.list<Texture>(3, [&] {
@@ -160,22 +167,24 @@ inline ModelAsset random_model(Random& r) {
         return TextureAnimation{vec3_track(r), quat_track(r), vec3_track(r)};
     });
     m.materials = r.list<Material>(2, [&] {
-        return Material{r.integer<std::uint32_t>(), r.integer<std::uint32_t>(), r.list<Layer>(2, [&] {
-                            return Layer{static_cast<FilterMode>(r.below(7)),
-                                         r.integer<std::uint32_t>(),
-                                         r.integer<std::uint16_t>(),
-                                         u32_track(r),
-                                         r.maybe<std::uint16_t>([&] { return r.integer<std::uint16_t>(); }),
-                                         r.integer<std::uint16_t>(),
-                                         animated(r)};
-                        })};
+        return Material{
+            r.integer<std::uint32_t>(), r.integer<std::uint32_t>(), r.list<Layer>(2, [&] {
+                return Layer{static_cast<FilterMode>(r.below(7)),
+                             r.integer<std::uint32_t>(),
+                             r.integer<std::uint16_t>(),
+                             u32_track(r),
+                             r.maybe<std::uint16_t>([&] { return r.integer<std::uint16_t>(); }),
+                             r.integer<std::uint16_t>(),
+                             animated(r)};
+            })};
     });
     m.geosets = r.list<Geoset>(2, [&] {
         Geoset g;
         g.material = r.integer<std::uint16_t>();
         g.positions = r.list<Vec3>(4, [&] { return vec3(r); });
         g.normals = r.list<Vec3>(4, [&] { return vec3(r); });
-        g.uv_sets = r.list<std::vector<Vec2>>(2, [&] { return r.list<Vec2>(4, [&] { return vec2(r); }); });
+        g.uv_sets =
+            r.list<std::vector<Vec2>>(2, [&] { return r.list<Vec2>(4, [&] { return vec2(r); }); });
         g.joints = r.list<std::array<std::uint16_t, 4>>(
             4, [&] { return array<std::uint16_t, 4>([&] { return r.integer<std::uint16_t>(); }); });
         g.weights = r.list<std::array<std::uint8_t, 4>>(
@@ -184,8 +193,9 @@ inline ModelAsset random_model(Random& r) {
         g.extent = extent(r);
         g.sequence_extents = r.list<Extent>(2, [&] { return extent(r); });
         g.selection_group = r.integer<std::uint32_t>();
-        g.animation = r.maybe<GeosetAnimation>(
-            [&] { return GeosetAnimation{r.real(), float_track(r), vec3(r), vec3_track(r), r.chance(50)}; });
+        g.animation = r.maybe<GeosetAnimation>([&] {
+            return GeosetAnimation{r.real(), float_track(r), vec3(r), vec3_track(r), r.chance(50)};
+        });
         g.vertex_shade = r.list<std::uint8_t>(4, [&] { return r.integer<std::uint8_t>(); });
         return g;
     });
@@ -200,7 +210,8 @@ inline ModelAsset random_model(Random& r) {
                     vec3_track(r)};
     });
     m.attachments = r.list<Attachment>(2, [&] {
-        return Attachment{r.integer<std::uint16_t>(), r.text(), r.integer<std::uint32_t>(), float_track(r)};
+        return Attachment{r.integer<std::uint16_t>(), r.text(), r.integer<std::uint32_t>(),
+                          float_track(r)};
     });
     m.events = r.list<EventObject>(2, [&] {
         EventEffect effect;
@@ -230,7 +241,8 @@ inline ModelAsset random_model(Random& r) {
         }
         return EventObject{r.integer<std::uint16_t>(), r.text(),
                            r.list<std::uint32_t>(3, [&] { return r.integer<std::uint32_t>(); }),
-                           r.maybe<std::uint16_t>([&] { return r.integer<std::uint16_t>(); }), effect};
+                           r.maybe<std::uint16_t>([&] { return r.integer<std::uint16_t>(); }),
+                           effect};
     });
     m.particle_emitters = r.list<ParticleEmitter>(1, [&] {
         ParticleEmitter p;
@@ -264,15 +276,25 @@ inline ModelAsset random_model(Random& r) {
         return p;
     });
     m.ribbon_emitters = r.list<RibbonEmitter>(1, [&] {
-        return RibbonEmitter{r.integer<std::uint16_t>(), animated(r),        animated(r),
-                             animated(r),                vec3(r),            vec3_track(r),
-                             r.real(),                   r.integer<std::uint32_t>(), u32_track(r),
-                             r.integer<std::uint32_t>(), r.integer<std::uint32_t>(), r.integer<std::uint32_t>(),
-                             r.integer<std::uint16_t>(), r.real(),           float_track(r)};
+        return RibbonEmitter{r.integer<std::uint16_t>(),
+                             animated(r),
+                             animated(r),
+                             animated(r),
+                             vec3(r),
+                             vec3_track(r),
+                             r.real(),
+                             r.integer<std::uint32_t>(),
+                             u32_track(r),
+                             r.integer<std::uint32_t>(),
+                             r.integer<std::uint32_t>(),
+                             r.integer<std::uint32_t>(),
+                             r.integer<std::uint16_t>(),
+                             r.real(),
+                             float_track(r)};
     });
     m.cameras = r.list<Camera>(1, [&] {
-        return Camera{r.text(), vec3(r), vec3_track(r), vec3(r), vec3_track(r), animated(r),
-                      r.real(), r.real(), r.real()};
+        return Camera{r.text(),    vec3(r),  vec3_track(r), vec3(r), vec3_track(r),
+                      animated(r), r.real(), r.real(),      r.real()};
     });
     return m;
 }
@@ -331,9 +353,11 @@ inline ModelAsset synthetic_model(std::size_t geosets, std::size_t vertices) {
                    Sequence{"Walk", 3334, 4333, true, 270.0F, 0.0F, {}}};
     m.textures = {Texture{texture_source::Path{"Textures/Synthetic.blp"}, false, false},
                   Texture{texture_source::Replaceable{1}, false, false}};
-    m.materials = {Material{0, 0, {Layer{FilterMode::None, 0, 0, std::nullopt, std::nullopt, 0, {1.0F, {}}}}}};
+    m.materials = {
+        Material{0, 0, {Layer{FilterMode::None, 0, 0, std::nullopt, std::nullopt, 0, {1.0F, {}}}}}};
     for (std::size_t b = 0; b < 64; ++b) {
-        Node node{"Bone_" + std::to_string(b), NodeKind::Bone, std::nullopt, vec3(r), 0, {}, {}, {}};
+        Node node{
+            "Bone_" + std::to_string(b), NodeKind::Bone, std::nullopt, vec3(r), 0, {}, {}, {}};
         if (b > 0) {
             node.parent = static_cast<std::uint16_t>(b - 1);
         }
@@ -349,8 +373,8 @@ inline ModelAsset synthetic_model(std::size_t geosets, std::size_t vertices) {
         for (std::size_t v = 0; v < vertices; ++v) {
             geoset.positions.push_back(vec3(r));
             geoset.normals.push_back(vec3(r));
-            geoset.joints.push_back({static_cast<std::uint16_t>(r.below(64)), static_cast<std::uint16_t>(r.below(64)),
-                                     0, 0});
+            geoset.joints.push_back({static_cast<std::uint16_t>(r.below(64)),
+                                     static_cast<std::uint16_t>(r.below(64)), 0, 0});
             geoset.weights.push_back({200, 55, 0, 0});
             geoset.vertex_shade.push_back(255);
         }

@@ -47,7 +47,8 @@ ByteList png_of(std::uint32_t width, std::uint32_t height) {
 TEST(AssetLoaders, ChooseTheLongestExtensionThenTheRequestedType) {
     std::vector<LoaderRegistration> loaders{{"ImageLoader", AssetType::Image, "png"}};
     loaders.insert(loaders.end(), wc3_loaders().begin(), wc3_loaders().end());
-    const auto chosen = [&](std::string_view path, std::optional<AssetType> type) -> std::string_view {
+    const auto chosen = [&](std::string_view path,
+                            std::optional<AssetType> type) -> std::string_view {
         const LoaderRegistration* loader = choose_loader(loaders, path, type);
         return loader == nullptr ? "none" : loader->name;
     };
@@ -97,7 +98,8 @@ TEST(AssetLoaders, ModelAndManifestErrors) {
     FakeReader broken(std::string("no such file"));
     EXPECT_EQ(to_string(load_model_asset(broken).error()), "failed to read asset: no such file");
     FakeReader model_file(write_model_file({}));
-    EXPECT_EQ(to_string(load_manifest_asset(model_file).error()), "not a manifest file (magic [75, 89, 82, 77])");
+    EXPECT_EQ(to_string(load_manifest_asset(model_file).error()),
+              "not a manifest file (magic [75, 89, 82, 77])");
     FakeReader empty(ByteList{});
     EXPECT_EQ(to_string(load_manifest_asset(empty).error()), "not a manifest file (magic [])");
 }

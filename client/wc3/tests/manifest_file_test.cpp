@@ -26,9 +26,10 @@ struct ManifestWithRepeats {
 };
 template <>
 struct Layout<ManifestWithRepeats> {
-    static constexpr auto fields = std::tuple{&ManifestWithRepeats::name,         &ManifestWithRepeats::files,
-                                              &ManifestWithRepeats::sounds,       &ManifestWithRepeats::spell_sounds,
-                                              &ManifestWithRepeats::aura_sounds,  &ManifestWithRepeats::swing_sounds};
+    static constexpr auto fields =
+        std::tuple{&ManifestWithRepeats::name,        &ManifestWithRepeats::files,
+                   &ManifestWithRepeats::sounds,      &ManifestWithRepeats::spell_sounds,
+                   &ManifestWithRepeats::aura_sounds, &ManifestWithRepeats::swing_sounds};
 };
 
 namespace {
@@ -62,7 +63,8 @@ TEST(ManifestFile, EmptyManifestIsFourteenBytes) {
 
 TEST(ManifestFile, HeaderAndPayloadErrorTexts) {
     EXPECT_EQ(manifest_error({}), "not a manifest file (magic [])");
-    EXPECT_EQ(manifest_error({'K', 'Y', 'R', 'I', 8, 0}), "not a manifest file (magic [75, 89, 82, 73, 8, 0])");
+    EXPECT_EQ(manifest_error({'K', 'Y', 'R', 'I', 8, 0}),
+              "not a manifest file (magic [75, 89, 82, 73, 8, 0])");
     EXPECT_EQ(manifest_error(write_model_file({})), "not a manifest file (magic [75, 89, 82, 77])");
     EXPECT_EQ(manifest_error({'K', 'Y', 'R', 'I', 8, 0, 0, 0}),
               "corrupt manifest payload: " + std::string(payload_error_text));
@@ -73,7 +75,8 @@ TEST(ManifestFile, HeaderAndPayloadErrorTexts) {
               "`vornhall-convert-assets --out dist/assets`");
     ByteList extra = write_manifest_file({});
     extra.push_back(0);
-    EXPECT_EQ(manifest_error(extra), "corrupt manifest payload: " + std::string(payload_error_text));
+    EXPECT_EQ(manifest_error(extra),
+              "corrupt manifest payload: " + std::string(payload_error_text));
 }
 
 TEST(ManifestFile, RepeatedKeyKeepsTheLaterEntry) {
@@ -81,7 +84,8 @@ TEST(ManifestFile, RepeatedKeyKeepsTheLaterEntry) {
     repeats.files = {{"units\\wolf.mdx", {"wolf_old.bin", file_kind::Model{}, 10}},
                      {"a.blp", {"a.mip.png", file_kind::Texture{64, 0}, 20}},
                      {"units\\wolf.mdx", {"wolf.bin", file_kind::Model{}, 30}}};
-    const auto read = read_manifest_file(join_asset_file(MANIFEST_MAGIC, 8, encode_payload(repeats)));
+    const auto read =
+        read_manifest_file(join_asset_file(MANIFEST_MAGIC, 8, encode_payload(repeats)));
     ASSERT_TRUE(read.has_value());
     ASSERT_EQ(read->files.size(), 2U);
     const ManifestFile* wolf = find_file(*read, "units\\wolf.mdx");
@@ -97,7 +101,8 @@ TEST(ManifestFile, LookupsAreExactAndEveryKindReads) {
                       {"misc.txt", {"misc.txt", file_kind::Other{}, 3}},
                       {"howl.wav", {"howl.ogg", file_kind::Sound{}, 4}}};
     manifest.sounds = {{"Silence", SoundRow{{}, 1.0F, 1.0F, 0.0F, false, 0.0F, 0.0F}}};
-    manifest.spell_sounds = {{"druid.rejuvenation", SpellSounds{"Rejuv", std::nullopt, std::nullopt, std::nullopt}}};
+    manifest.spell_sounds = {
+        {"druid.rejuvenation", SpellSounds{"Rejuv", std::nullopt, std::nullopt, std::nullopt}}};
     manifest.aura_sounds = {{"mage.frost_nova", "FrostNova"}};
     manifest.swing_sounds = {{"hunter.wolf", SwingSounds{"WolfHit", std::nullopt}}};
     const auto read = read_manifest_file(write_manifest_file(manifest));

@@ -160,7 +160,8 @@ TEST(Resample, SameSizeKeepsThePixelsAndLevelZeroOnly) {
 }
 
 TEST(Resample, LanczosWeightsAreNormalised) {
-    for (const auto& [source, target] : {std::pair{100U, 7U}, std::pair{8U, 8U}, std::pair{3U, 1U}}) {
+    for (const auto& [source, target] :
+         {std::pair{100U, 7U}, std::pair{8U, 8U}, std::pair{3U, 1U}}) {
         const std::vector<LanczosTaps> taps = lanczos_weights(source, target);
         ASSERT_EQ(taps.size(), target);
         for (const LanczosTaps& tap : taps) {

@@ -65,11 +65,19 @@ TEST(ModelCheck, BrokenIndicesAreRepairedOrDropped) {
         {"geoset uv set", [](ModelAsset& m) { m.geosets[0].uv_sets.push_back({}); },
          [](const ModelAsset& m) { return m.geosets.empty(); }},
         {"sequence extents", [](ModelAsset& m) { m.geosets[0].sequence_extents.push_back({}); },
-         [](const ModelAsset& m) { return m.geosets.size() == 1 && m.geosets[0].sequence_extents.empty(); }},
-        {"layer texture animation", [](ModelAsset& m) { m.materials[0].layers[0].texture_animation = 1; },
-         [](const ModelAsset& m) { return !m.materials[0].layers[0].texture_animation.has_value(); }},
-        {"layer texture keeps the fallback", [](ModelAsset& m) { m.materials[0].layers[0].texture = 2; },
-         [](const ModelAsset& m) { return m.materials[0].layers[0].texture == 2 && m.geosets.size() == 1; }},
+         [](const ModelAsset& m) {
+             return m.geosets.size() == 1 && m.geosets[0].sequence_extents.empty();
+         }},
+        {"layer texture animation",
+         [](ModelAsset& m) { m.materials[0].layers[0].texture_animation = 1; },
+         [](const ModelAsset& m) {
+             return !m.materials[0].layers[0].texture_animation.has_value();
+         }},
+        {"layer texture keeps the fallback",
+         [](ModelAsset& m) { m.materials[0].layers[0].texture = 2; },
+         [](const ModelAsset& m) {
+             return m.materials[0].layers[0].texture == 2 && m.geosets.size() == 1;
+         }},
         {"attachment node", [](ModelAsset& m) { m.attachments[0].node = 3; },
          [](const ModelAsset& m) { return m.attachments.empty(); }},
         {"event node", [](ModelAsset& m) { m.events[0].node = 3; },
@@ -110,7 +118,9 @@ TEST(ModelCheck, ModelLoaderReportsWarnings) {
     const auto checked = decode_model_asset(write_model_file(model));
     ASSERT_TRUE(checked.has_value());
     ASSERT_EQ(checked->warnings.size(), 1U);
-    EXPECT_EQ(checked->warnings[0], "model \"Synthetic\": attachment 0 dropped: node 40 is past the end (3 in the model)");
+    EXPECT_EQ(
+        checked->warnings[0],
+        "model \"Synthetic\": attachment 0 dropped: node 40 is past the end (3 in the model)");
     EXPECT_TRUE(checked->model.attachments.empty());
 }
 

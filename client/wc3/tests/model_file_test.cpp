@@ -26,12 +26,24 @@ std::string model_error(const ByteList& file) {
 }
 
 ModelAssetV7 to_v7(const ModelAsset& m) {
-    ModelAssetV7 v7{m.name,      m.extent,      m.sequences,         m.global_sequences, m.textures,
-                    m.texture_animations, m.materials, {},           m.nodes,            m.attachments,
-                    m.events,    m.particle_emitters, m.ribbon_emitters, m.cameras};
+    ModelAssetV7 v7{m.name,
+                    m.extent,
+                    m.sequences,
+                    m.global_sequences,
+                    m.textures,
+                    m.texture_animations,
+                    m.materials,
+                    {},
+                    m.nodes,
+                    m.attachments,
+                    m.events,
+                    m.particle_emitters,
+                    m.ribbon_emitters,
+                    m.cameras};
     for (const Geoset& g : m.geosets) {
-        v7.geosets.push_back(GeosetV7{g.material, g.positions, g.normals, g.uv_sets, g.joints, g.weights, g.indices,
-                                      g.extent, g.sequence_extents, g.selection_group, g.animation});
+        v7.geosets.push_back(GeosetV7{g.material, g.positions, g.normals, g.uv_sets, g.joints,
+                                      g.weights, g.indices, g.extent, g.sequence_extents,
+                                      g.selection_group, g.animation});
     }
     return v7;
 }
@@ -50,7 +62,8 @@ TEST(ModelFile, RandomModelsRoundTrip) {
 
 TEST(ModelFile, HeaderAndPayloadErrorTexts) {
     EXPECT_EQ(model_error({}), "not a model file (magic [])");
-    EXPECT_EQ(model_error({'K', 'Y', 'R', 'M', 8, 0}), "not a model file (magic [75, 89, 82, 77, 8, 0])");
+    EXPECT_EQ(model_error({'K', 'Y', 'R', 'M', 8, 0}),
+              "not a model file (magic [75, 89, 82, 77, 8, 0])");
     EXPECT_EQ(model_error({'K', 'Y', 'R', 'M', 8, 0, 0, 0}), corrupt_model_text);
     EXPECT_EQ(model_error(write_manifest_file({})), "not a model file (magic [75, 89, 82, 73])");
     ByteList v9 = write_model_file({});
@@ -107,7 +120,8 @@ TEST(ModelFile, EnumTagsBeyondTheirVariantsAreCorrupt) {
     // HeadOrTail is base 3: every digit is one of its three variants.
     ParticleEmitter emitter;
     emitter.head_or_tail = HeadOrTail::Both;
-    EXPECT_EQ(decode_payload<ParticleEmitter>(encode_payload(emitter))->head_or_tail, HeadOrTail::Both);
+    EXPECT_EQ(decode_payload<ParticleEmitter>(encode_payload(emitter))->head_or_tail,
+              HeadOrTail::Both);
 }
 
 TEST(ModelFile, AbsentAndEmptyTracksDiffer) {
@@ -121,7 +135,8 @@ TEST(ModelFile, AbsentAndEmptyTracksDiffer) {
     ASSERT_TRUE(absent_read && empty_read);
     EXPECT_FALSE(absent_read->visibility.has_value());
     ASSERT_TRUE(empty_read->visibility.has_value());
-    EXPECT_EQ(sample_scalar_track(*empty_read->visibility, SampleTime{{}, 0, 50, 0, 100}, 0.25F), 0.25F);
+    EXPECT_EQ(sample_scalar_track(*empty_read->visibility, SampleTime{{}, 0, 50, 0, 100}, 0.25F),
+              0.25F);
 }
 
 TEST(ModelFile, OtherTexturesAndNoEffectEventsKeepTheirData) {
@@ -137,7 +152,8 @@ TEST(ModelFile, OtherTexturesAndNoEffectEventsKeepTheirData) {
 
 TEST(ModelFile, Version7AndVersion8GiveEqualRecords) {
     ModelAsset model = fixtures::synthetic_model(2, 30);
-    model.cameras = {Camera{"Portrait", {1, 2, 3}, std::nullopt, {0, 0, 1}, std::nullopt, {0.5F, {}}, 0.7F, 5000, 8}};
+    model.cameras = {Camera{
+        "Portrait", {1, 2, 3}, std::nullopt, {0, 0, 1}, std::nullopt, {0.5F, {}}, 0.7F, 5000, 8}};
 
     // Without geosets the two payloads are the same bytes.
     ModelAsset bare = model;
