@@ -4,6 +4,9 @@
 // fail), then `take` hands out those values one by one in order (it cannot fail, because every
 // count, index and length it uses was checked by `read`). Columns that need no unpacking stay
 // views into the payload, so the payload must outlive the `take` phase.
+//
+// Sections: Cursor and non-template columns, Reader selection by value type, Composite readers,
+// Integer column definition; then `decode_payload`.
 
 #include <array>
 #include <bit>

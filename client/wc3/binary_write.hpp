@@ -3,6 +3,9 @@
 // reader. `push` gathers every value into its columns; `write` then emits the columns in file
 // order, each packed the way the asset converter packs it, so that encoding a decoded
 // converter file reproduces it byte for byte.
+//
+// Sections: Column writers without type parameters, Writer selection by value type, Composite
+// writers, Integer column definition; then `encode_payload`.
 
 #include <array>
 #include <cstdint>

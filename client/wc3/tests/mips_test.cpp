@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <numeric>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -123,6 +124,25 @@ TEST(MipChain, LeavesUnhandledImagesUnchanged) {
         Image changed = images[i];
         build_mip_chain(changed);
         EXPECT_EQ(changed, images[i]) << "image " << i;
+    }
+}
+
+TEST(MipChain, RunsOnSeveralThreadsAtOnce) {
+    Image source = filled(64, 32, 0);
+    for (std::size_t i = 0; i < source.data->size(); ++i) {
+        (*source.data)[i] = static_cast<std::uint8_t>(i * 13);
+    }
+    Image expected = source;
+    build_mip_chain(expected);
+    std::vector<Image> results(4, source);
+    {
+        std::vector<std::jthread> threads;
+        for (Image& image : results) {
+            threads.emplace_back([&image] { build_mip_chain(image); });
+        }
+    }
+    for (const Image& image : results) {
+        EXPECT_EQ(image, expected);
     }
 }
 
