@@ -64,9 +64,9 @@ std::vector<Pixel> to_working(std::span<const std::uint8_t> bytes, std::size_t p
     return out;
 }
 
-/// Appends a working pixel as four bytes; colour is divided by `alpha`.
+/// Writes a working pixel as four bytes at `out`; colour is divided by `alpha`.
 void encode(const Pixel& pixel, float alpha, bool srgb, const SrgbTables& tables,
-            std::vector<std::uint8_t>& out) {
+            std::uint8_t* out) {
     std::array<std::uint8_t, 4> bytes{0, 0, 0, 0};
     if (alpha > 0.0F) {
         const std::array<float, 3> colour{pixel.r, pixel.g, pixel.b};
@@ -81,7 +81,7 @@ void encode(const Pixel& pixel, float alpha, bool srgb, const SrgbTables& tables
         }
     }
     bytes[3] = to_byte(std::min(1.0F, std::max(0.0F, pixel.a)) * 255.0F);
-    out.insert(out.end(), bytes.begin(), bytes.end());
+    std::copy(bytes.begin(), bytes.end(), out);
 }
 
 }  // namespace
@@ -111,7 +111,9 @@ void build_mip_chain(Image& image) {
         h = h >= 2 ? h / 2 : 1;
         total += std::size_t{w} * h * 4;
     }
-    bytes.reserve(bytes.size() + total);
+    // NOTE: room for every level is made once; levels are then written in place.
+    std::size_t written = bytes.size();
+    bytes.resize(bytes.size() + total);
 
     std::uint32_t w = w0;
     std::uint32_t h = h0;
@@ -136,7 +138,8 @@ void build_mip_chain(Image& image) {
                 out.g = ((((0.0F + p00.g) + p10.g) + p01.g) + p11.g) * 0.25F;
                 out.b = ((((0.0F + p00.b) + p10.b) + p01.b) + p11.b) * 0.25F;
                 out.a = ((((0.0F + p00.a) + p10.a) + p01.a) + p11.a) * 0.25F;
-                encode(out, out.a, srgb, tables, bytes);
+                encode(out, out.a, srgb, tables, bytes.data() + written);
+                written += 4;
             }
         }
         level.swap(next);
@@ -213,8 +216,7 @@ std::optional<Image> resample_image(const Image& image, std::uint32_t width, std
     }
 
     const std::vector<LanczosTaps> down = lanczos_weights(sh, height);
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(std::size_t{width} * height * 4);
+    std::vector<std::uint8_t> bytes(std::size_t{width} * height * 4);
     for (std::uint32_t y = 0; y < height; ++y) {
         const LanczosTaps& taps = down[y];
         for (std::uint32_t x = 0; x < width; ++x) {
@@ -226,7 +228,7 @@ std::optional<Image> resample_image(const Image& image, std::uint32_t width, std
                        sum.a + weight * p.a};
             }
             const float alpha = std::min(1.0F, std::max(0.0F, sum.a));
-            encode(sum, alpha, srgb, tables, bytes);
+            encode(sum, alpha, srgb, tables, bytes.data() + 4 * (std::size_t{y} * width + x));
         }
     }
     return Image{
