@@ -10,9 +10,9 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 #include <fmt/format.h>
-#include <spdlog/spdlog.h>
 
 #include "engine/audio/source.hpp"
+#include "engine/core/log.hpp"
 
 namespace vornhall::audio {
 
@@ -126,7 +126,8 @@ void OpenAlDevice::start_voice(VoiceId id, std::unique_ptr<SampleSource> source,
     alGenSources(1, &voice->id);
     if (alGetError() != AL_NO_ERROR) {
         if (!std::exchange(logged_refusal_, true)) {
-            spdlog::warn("openal refused a new sound source; sounds are skipped while it does");
+            log::warn("audio",
+                      "openal refused a new sound source; sounds are skipped while it does");
         }
         voice->failed = true;
         voices_[id] = std::move(voice);
@@ -136,7 +137,7 @@ void OpenAlDevice::start_voice(VoiceId id, std::unique_ptr<SampleSource> source,
     alGenBuffers(static_cast<ALsizei>(voice->buffers.size()), voice->buffers.data());
     if (alGetError() != AL_NO_ERROR) {
         if (!std::exchange(logged_refusal_, true)) {
-            spdlog::warn("openal refused sound buffers; sounds are skipped while it does");
+            log::warn("audio", "openal refused sound buffers; sounds are skipped while it does");
         }
         alDeleteSources(1, &voice->id);
         voice->id = 0;

@@ -4,9 +4,8 @@
 #include <cassert>
 #include <cstring>
 
-#include <spdlog/spdlog.h>
-
 #include "engine/audio/sndfile_internal.hpp"
+#include "engine/core/log.hpp"
 
 namespace vornhall::audio {
 
@@ -77,7 +76,7 @@ std::size_t SoundStream::read(std::span<float> out) {
         const int error = sf_error(state_->file.handle.get());
         if (error != SF_ERR_NO_ERROR && !state_->reported_error) {
             state_->reported_error = true;
-            spdlog::warn("sound stream ended on a decode error: {}", sf_error_number(error));
+            log::warn("audio", "sound stream ended on a decode error: {}", sf_error_number(error));
         }
         return 0;
     }

@@ -13,7 +13,8 @@
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
-#include <unistd.h>
+
+#include "engine/tests/support/temp_dir.hpp"
 
 namespace vornhall::audio::testing {
 
@@ -55,15 +56,6 @@ inline constexpr FileKind mp3_kind{"mp3", "mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG
 /// A temporary folder for one test, removed at its end.
 class SoundFiles : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = std::filesystem::temp_directory_path() /
-               ("vornhall-audio-" + std::to_string(::getpid()) + "-" + info->name());
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-
     /// Writes `samples` (interleaved) as a file of `kind`; fails the test when it cannot.
     [[nodiscard]] std::filesystem::path write(const std::string& stem, const FileKind& kind,
                                               int channels, int rate,
@@ -94,7 +86,7 @@ protected:
         return bytes;
     }
 
-    std::filesystem::path dir_;
+    test::TempDir dir_;
 };
 
 }  // namespace vornhall::audio::testing
