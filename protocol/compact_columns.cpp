@@ -377,6 +377,14 @@ bool scan_tag_column(Reader& reader, std::uint64_t count, std::size_t variants,
             ++counts[tag];
         }
     }
+    // NOTE: the filler digits of a last, partial byte are written as 0; a byte whose filler
+    // unpacks to a tag the union lacks is refused like any other out-of-range tag.
+    const std::uint64_t group = group_size[cursor.packing];
+    for (std::uint64_t i = count; i % group != 0; ++i) {
+        if (check.next_digit() >= variants) {
+            return false;
+        }
+    }
     return true;
 }
 
