@@ -129,3 +129,41 @@ TEST(CompactEncoding, EmptyOptionalsAndSequencesStillWriteFlagsAndLengths) {
 
 }  // namespace
 }  // namespace vornhall::protocol
+
+namespace vornhall::protocol {
+namespace {
+
+TEST(CompactDecoding, PackedTagDigitsAreCheckedOneByOne) {
+    // Five variants pack three tags per byte in base 6: digit 5 exists in the packing only.
+    using Three = std::array<Choice<5>, 3>;
+    const auto valid = decode_compact<Three>(test::unhex("94"));  // 4 + 6*0 + 36*4
+    ASSERT_TRUE(valid.has_value());
+    EXPECT_EQ((*valid)[0].value, 4);
+    EXPECT_EQ((*valid)[2].value, 4);
+    EXPECT_FALSE(decode_compact<Three>(test::unhex("B2")).has_value());  // 4 + 6*5 + 36*4
+    // A filler digit of a partial byte is a tag too.
+    using Two = std::array<Choice<5>, 2>;
+    EXPECT_TRUE(decode_compact<Two>(test::unhex("0A")).has_value());   // 4 + 6*1, filler 0
+    EXPECT_FALSE(decode_compact<Two>(test::unhex("CA")).has_value());  // filler digit 5
+    // Base 3 can only express digits below 3, whatever the byte.
+    EXPECT_TRUE((decode_compact<std::array<Choice<3>, 5>>(test::unhex("FF")).has_value()));
+    // Seven variants pack two per byte in nibbles; 7 to 15 are refused.
+    EXPECT_TRUE((decode_compact<std::array<Choice<7>, 2>>(test::unhex("66")).has_value()));
+    EXPECT_FALSE((decode_compact<std::array<Choice<7>, 2>>(test::unhex("76")).has_value()));
+    EXPECT_FALSE((decode_compact<std::array<Choice<7>, 2>>(test::unhex("67")).has_value()));
+}
+
+TEST(CompactDecoding, HeadersOutsideTheirTables) {
+    EXPECT_FALSE((decode_compact<std::array<std::uint8_t, 3>>(test::unhex("0B 00")).has_value()));
+    EXPECT_FALSE((decode_compact<std::array<std::uint16_t, 2>>(test::unhex("03 00 00")).has_value()));
+    EXPECT_FALSE((decode_compact<std::array<std::uint32_t, 1>>(test::unhex("05 00")).has_value()));
+    EXPECT_FALSE((decode_compact<std::array<std::uint64_t, 1>>(test::unhex("07 00")).has_value()));
+    // Offset form with fewer than six values is never written but reads fine.
+    const auto offset = decode_compact<std::array<std::uint16_t, 2>>(test::unhex("01 10 00 01 02"));
+    ASSERT_TRUE(offset.has_value());
+    EXPECT_EQ((*offset)[0], 17);
+    EXPECT_EQ((*offset)[1], 18);
+}
+
+}  // namespace
+}  // namespace vornhall::protocol
