@@ -240,38 +240,6 @@ void write_lengths_column(std::vector<std::uint8_t>& out, std::span<const std::u
 
 // --- Reading ---
 
-std::uint8_t PackedCursor::next_digit() noexcept {
-    const std::uint64_t at = index++;
-    switch (packing) {
-    case 1:
-        return static_cast<std::uint8_t>((data[at / 2] >> (4 * (at % 2))) & 0x0F);
-    case 2: {
-        constexpr std::array<unsigned, 3> scale = {1, 6, 36};
-        return static_cast<std::uint8_t>(data[at / 3] / scale[at % 3] % 6);
-    }
-    case 3:
-        return static_cast<std::uint8_t>((data[at / 4] >> (2 * (at % 4))) & 0x03);
-    case 4: {
-        constexpr std::array<unsigned, 5> scale = {1, 3, 9, 27, 81};
-        return static_cast<std::uint8_t>(data[at / 5] / scale[at % 5] % 3);
-    }
-    case 5:
-        return static_cast<std::uint8_t>((data[at / 8] >> (at % 8)) & 0x01);
-    default:
-        return data[at];
-    }
-}
-
-std::uint64_t PackedCursor::next() noexcept {
-    if (width == 1) {
-        const auto byte = static_cast<std::uint8_t>(next_digit() + byte_min);
-        return byte + int_min;
-    }
-    const std::uint64_t value = read_le(data + index * width, width);
-    ++index;
-    return value + int_min;
-}
-
 std::uint64_t Cursor::next_length() noexcept {
     const std::uint64_t small = packed.next();
     return small == 255 ? large.next() : small;
@@ -309,6 +277,7 @@ bool scan_byte_column(Reader& reader, std::uint64_t count, PackedCursor& cursor)
     } else {
         cursor.packing = static_cast<std::uint8_t>(header / 2);
     }
+    cursor.group = group_size[cursor.packing];
     return take(reader, packed_size(count, cursor.packing), cursor.data);
 }
 
@@ -362,6 +331,7 @@ bool scan_tag_column(Reader& reader, std::uint64_t count, std::size_t variants,
     }
     cursor.packing = static_cast<std::uint8_t>(
         variants > 256 ? 0 : packing_for(static_cast<unsigned>(variants - 1)));
+    cursor.group = group_size[cursor.packing];
     if (!take(reader, packed_size(count, cursor.packing), cursor.data)) {
         return false;
     }

@@ -47,19 +47,61 @@ struct Reader {
     [[nodiscard]] std::size_t remaining() const noexcept { return static_cast<std::size_t>(end - at); }
 };
 
+/// The digits of every byte under every byte packing: `digit_table[packing][byte][slot]`.
+struct DigitTable {
+    std::uint8_t digits[6][256][8] = {};
+};
+
+[[nodiscard]] consteval DigitTable make_digit_table() {
+    constexpr unsigned radix[6] = {256, 16, 6, 4, 3, 2};
+    constexpr unsigned group[6] = {1, 2, 3, 4, 5, 8};
+    DigitTable table;
+    for (unsigned packing = 0; packing < 6; ++packing) {
+        for (unsigned byte = 0; byte < 256; ++byte) {
+            unsigned rest = byte;
+            for (unsigned slot = 0; slot < group[packing]; ++slot) {
+                table.digits[packing][byte][slot] = static_cast<std::uint8_t>(rest % radix[packing]);
+                rest /= radix[packing];
+            }
+        }
+    }
+    return table;
+}
+
+inline constexpr DigitTable digit_table = make_digit_table();
+
 /// Reads the values of one checked integer, byte, tag or flag column in order.
 struct PackedCursor {
-    const std::uint8_t* data = nullptr;
-    std::uint64_t index = 0;
+    const std::uint8_t* data = nullptr;  ///< the byte (or value) read next
     std::uint64_t int_min = 0;  ///< minimum of the integer offset form, added modulo the width
     std::uint8_t byte_min = 0;  ///< minimum of the byte offset form, added modulo 256
     std::uint8_t width = 1;     ///< 1 (byte packing) or 2, 4, 8 (little-endian values)
     std::uint8_t packing = 0;   ///< byte packing number 0 to 5
+    std::uint8_t group = 1;     ///< values per byte of the packing
+    std::uint8_t slot = 0;      ///< position of the next value inside its byte
 
     /// The next packed digit, without any minimum.
-    [[nodiscard]] std::uint8_t next_digit() noexcept;
+    [[nodiscard]] std::uint8_t next_digit() noexcept {
+        const std::uint8_t digit = digit_table.digits[packing][*data][slot];
+        if (++slot == group) {
+            slot = 0;
+            ++data;
+        }
+        return digit;
+    }
+
     /// The next value with both minimums added; callers truncate it to their width.
-    [[nodiscard]] std::uint64_t next() noexcept;
+    [[nodiscard]] std::uint64_t next() noexcept {
+        if (width == 1) {
+            return static_cast<std::uint8_t>(next_digit() + byte_min) + int_min;
+        }
+        std::uint64_t value = 0;
+        for (unsigned i = 0; i < width; ++i) {
+            value |= std::uint64_t{data[i]} << (8 * i);
+        }
+        data += width;
+        return value + int_min;
+    }
 };
 
 /// Everything a decoder needs to read one leaf position back.
