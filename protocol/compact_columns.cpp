@@ -44,23 +44,26 @@ constexpr std::uint64_t max_lengths_total = (std::uint64_t{1} << 51) - 2;
 /// Appends `values` (each already below the packing's radix), `group_size` to a byte.
 void pack_bytes(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> values,
                 unsigned packing, std::uint8_t subtract) {
+    const std::size_t start = out.size();
+    out.resize(start + packed_size(values.size(), packing));
+    std::uint8_t* at = out.data() + start;
     if (packing == 0) {
         for (const std::uint8_t value : values) {
-            out.push_back(static_cast<std::uint8_t>(value - subtract));
+            *at++ = static_cast<std::uint8_t>(value - subtract);
         }
         return;
     }
     const std::size_t group = group_size[packing];
     const unsigned base = radix[packing];
-    for (std::size_t start = 0; start < values.size(); start += group) {
-        const std::size_t stop = std::min(values.size(), start + group);
+    for (std::size_t first = 0; first < values.size(); first += group) {
+        const std::size_t stop = std::min(values.size(), first + group);
         unsigned byte = 0;
         unsigned scale = 1;
-        for (std::size_t i = start; i < stop; ++i) {
+        for (std::size_t i = first; i < stop; ++i) {
             byte += static_cast<std::uint8_t>(values[i] - subtract) * scale;
             scale *= base;
         }
-        out.push_back(static_cast<std::uint8_t>(byte));
+        *at++ = static_cast<std::uint8_t>(byte);
     }
 }
 
@@ -199,9 +202,14 @@ void write_int_column(std::vector<std::uint8_t>& out, std::span<const std::uint6
         write_byte_column(out, narrowed, false);
         return;
     }
-    const std::uint64_t mask = width_mask(width);
+    const std::size_t start = out.size();
+    out.resize(start + values.size() * value_width);
+    std::uint8_t* at = out.data() + start;
     for (const std::uint64_t value : values) {
-        append_le(out, (value - subtract) & mask, value_width);
+        const std::uint64_t stored = value - subtract;
+        for (unsigned i = 0; i < value_width; ++i) {
+            *at++ = static_cast<std::uint8_t>(stored >> (8 * i));
+        }
     }
 }
 
