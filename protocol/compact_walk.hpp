@@ -5,6 +5,8 @@
 //   Decoding: scan (column by column: check every header, size and tag, count entries and
 //   place a cursor per column), then build (value by value from the cursors; cannot fail).
 // Only compact.hpp includes this header.
+//
+// Sections: type categories, column counts, encoding, decoding, equality.
 
 #pragma once
 

@@ -1,6 +1,8 @@
 // What the game server sends: `ServerMessage` on the reliable channel (32 kinds; the first
 // byte is the kind) and the decoders of reliable frames and datagrams. Decoders keep no state
 // between messages and never throw.
+//
+// Sections: small types, server messages, decoders.
 
 #pragma once
 
@@ -27,6 +29,8 @@ namespace vornhall::protocol {
 
 /// The largest reliable message or datagram a decoder accepts, in bytes.
 inline constexpr std::size_t max_server_message_size = 65536;
+
+// --- Small types ---
 
 /// Where the player is seated in a world.
 struct HeroSeat {
@@ -136,6 +140,8 @@ struct PartyInfo {
 constexpr auto wire_fields(std::type_identity<PartyInfo>) {
     return std::tuple{&PartyInfo::leader, &PartyInfo::members};
 }
+
+// --- Server messages ---
 
 namespace server {
 
@@ -347,6 +353,8 @@ using ServerMessage =
                  server::FullSnapshot, Inspected, server::InspectRefused, Titles,
                  server::LiveMatches, server::Onlookers, server::WatchRefused, LoginLine,
                  server::TeamCallout, FishingEvent>;
+
+// --- Decoders ---
 
 /// The failure to decode one incoming game message.
 struct MessageError {

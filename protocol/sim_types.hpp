@@ -1,6 +1,8 @@
 // Simulation types that travel inside messages: the action a player asks for, the events of a
 // simulation tick, the phase of a match and a unit's match totals. Field order is wire order.
 // Fields whose meaning only the game server fixes are named by their position.
+//
+// Sections: action, match phase, small unions of events, simulation events.
 
 #pragma once
 
