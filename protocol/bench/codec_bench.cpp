@@ -220,3 +220,50 @@ BENCHMARK(BM_MemcpyFullSnapshot64);
 
 }  // namespace
 }  // namespace vornhall::protocol
+
+namespace vornhall::protocol {
+namespace {
+
+// NOTE: the per-tick path: one input datagram out, one pong or small delta in.
+void BM_EncodeInputDatagram(benchmark::State& state) {
+    client::Input input;
+    input.newest_tick = 1000;
+    for (std::uint64_t tick = 1001; tick <= 1004; ++tick) {
+        TickInput entry;
+        entry.tick = tick;
+        entry.move_x = 90;
+        entry.move_y = -90;
+        entry.action = action::CastSpell{140, 3};
+        input.inputs.push_back(entry);
+    }
+    const ClientDatagram datagram = input;
+    std::vector<std::uint8_t> out;
+    out.reserve(256);
+    const std::uint64_t before = allocation_count.load();
+    for (auto _ : state) {
+        out.clear();
+        encode_compact_into(datagram, out);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["allocs_per_msg"] = static_cast<double>(allocation_count.load() - before) /
+                                       static_cast<double>(state.iterations());
+    state.counters["bytes"] = static_cast<double>(out.size());
+}
+
+void BM_DecodePongDatagram(benchmark::State& state) {
+    const auto bytes = encode_server_datagram(Pong{9, 123456789, 5000, 0.25F, 800});
+    const std::uint64_t before = allocation_count.load();
+    for (auto _ : state) {
+        auto decoded = decode_server_datagram(bytes);
+        benchmark::DoNotOptimize(decoded);
+    }
+    state.counters["allocs_per_msg"] = static_cast<double>(allocation_count.load() - before) /
+                                       static_cast<double>(state.iterations());
+    state.counters["bytes"] = static_cast<double>(bytes.size());
+}
+
+BENCHMARK(BM_EncodeInputDatagram);
+BENCHMARK(BM_DecodePongDatagram);
+
+}  // namespace
+}  // namespace vornhall::protocol
