@@ -51,12 +51,12 @@ template <class T>
 }
 
 [[nodiscard]] inline std::string random_text(Rng& rng) {
-    static constexpr std::array<std::string_view, 8> pieces = {
+    static constexpr std::array<std::string_view, 8> fragments = {
         "a", "Z", " ", "\xC3\xA9", "\xE2\x80\x93", "\xF0\x9F\x99\x82", "gg", "\t"};
     std::string text;
     const std::size_t count = random_length(rng);
     for (std::size_t i = 0; i < count; ++i) {
-        text += pieces[rng() % pieces.size()];
+        text += fragments[rng() % fragments.size()];
     }
     return text;
 }
