@@ -1,0 +1,51 @@
+#include "content/records/payload_enums.hpp"
+
+#include "engine/ron/enum.hpp"
+
+namespace vornhall::content {
+
+ron::Status read_value(ron::Reader& reader, PetCommand& out) {
+    return ron::read_unit_enum(reader, "PetCommand", pet_command_names, out);
+}
+
+void write_value(ron::Writer& writer, PetCommand value) {
+    ron::write_unit_enum(writer, pet_command_names, value);
+}
+
+namespace rune_effect {
+
+namespace {
+
+constexpr ron::VariantCase<RuneEffectDef> rune_effect_cases[] = {
+    ron::unit_case<RefreshAll>("RefreshAll"),
+    ron::unit_case<RefreshOne>("RefreshOne"),
+    ron::value_case<&Hasten::seconds>("Hasten"),
+};
+
+constexpr ron::EnumSpec<RuneEffectDef> rune_effect_spec{"RuneEffectDef", rune_effect_cases};
+
+}  // namespace
+
+ron::Status read_value(ron::Reader& reader, RuneEffectDef& out) {
+    return ron::read_enum(reader, rune_effect_spec, out);
+}
+
+void write_value(ron::Writer& writer, const RuneEffectDef& value) {
+    if (std::holds_alternative<RefreshAll>(value)) {
+        writer.write_identifier("RefreshAll");
+    } else if (std::holds_alternative<RefreshOne>(value)) {
+        writer.write_identifier("RefreshOne");
+    } else {
+        writer.begin_tuple("Hasten");
+        writer.write_f32(std::get<Hasten>(value).seconds);
+        writer.end_tuple();
+    }
+}
+
+}  // namespace rune_effect
+
+ron::Result<RuneEffectDef> read_rune_effect(ron::Reader& reader) {
+    return ron::read<RuneEffectDef>(reader);
+}
+
+}  // namespace vornhall::content
