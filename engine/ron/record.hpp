@@ -92,8 +92,25 @@ using ClassOf = typename MemberTraits<decltype(Member)>::Class;
 template <auto Member>
 using ValueOf = typename MemberTraits<decltype(Member)>::Value;
 
+// NOTE: the container writers are unconstrained templates, so whether a container can be
+// written is decided by its elements.
 template <typename V>
-concept Writable = requires(Writer& writer, const V& value) { write_value(writer, value); };
+struct Writable : std::bool_constant<requires(Writer& writer, const V& value) {
+    write_value(writer, value);
+}> {};
+template <typename T>
+struct Writable<std::optional<T>> : Writable<T> {};
+template <typename T, typename A>
+struct Writable<std::vector<T, A>> : Writable<T> {};
+template <typename T, std::size_t N>
+struct Writable<std::array<T, N>> : Writable<T> {};
+template <typename A, typename B>
+struct Writable<std::pair<A, B>> : std::bool_constant<Writable<A>::value && Writable<B>::value> {};
+template <typename... T>
+struct Writable<std::tuple<T...>> : std::bool_constant<(Writable<T>::value && ...)> {};
+template <typename K, typename V, typename C, typename A>
+struct Writable<std::map<K, V, C, A>>
+    : std::bool_constant<Writable<K>::value && Writable<V>::value> {};
 
 template <auto Member, auto Read>
 [[nodiscard]] constexpr Field<ClassOf<Member>> make_field(std::string_view name, bool required) {
@@ -105,7 +122,7 @@ template <auto Member, auto Read>
     } else {
         field.read = [](Reader& reader, C& record) -> Status { return Read(reader, record.*Member); };
     }
-    if constexpr (Writable<V>) {
+    if constexpr (Writable<V>::value) {
         field.write = [](Writer& writer, const C& record) { write_value(writer, record.*Member); };
     }
     return field;
