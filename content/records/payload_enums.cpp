@@ -22,12 +22,12 @@ constexpr ron::VariantCase<RuneEffectDef> rune_effect_cases[] = {
     ron::value_case<&Hasten::seconds>("Hasten"),
 };
 
-constexpr ron::EnumSpec<RuneEffectDef> rune_effect_spec{"RuneEffectDef", rune_effect_cases};
+constexpr ron::EnumDesc<RuneEffectDef> rune_effect_desc{"RuneEffectDef", rune_effect_cases};
 
 }  // namespace
 
 ron::Status read_value(ron::Reader& reader, RuneEffectDef& out) {
-    return ron::read_enum(reader, rune_effect_spec, out);
+    return ron::read_enum(reader, rune_effect_desc, out);
 }
 
 void write_value(ron::Writer& writer, const RuneEffectDef& value) {

@@ -18,16 +18,16 @@ constexpr ron::Field<PerSpentDef> per_spent_fields[] = {
     ron::required<&PerSpentDef::scales>("scales"),
 };
 
-constexpr ron::RecordSpec<PerSpentDef> per_spent_spec{"PerSpentDef", per_spent_fields};
+constexpr ron::RecordDesc<PerSpentDef> per_spent_desc{"PerSpentDef", per_spent_fields};
 
 }  // namespace
 
 ron::Status read_value(ron::Reader& reader, PerSpentDef& out) {
-    return ron::read_record(reader, per_spent_spec, out);
+    return ron::read_record(reader, per_spent_desc, out);
 }
 
 void write_value(ron::Writer& writer, const PerSpentDef& value) {
-    ron::write_record(writer, per_spent_spec, value);
+    ron::write_record(writer, per_spent_desc, value);
 }
 
 ron::Result<PerSpentDef> read_per_spent_def(ron::Reader& reader) {

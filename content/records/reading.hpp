@@ -3,7 +3,7 @@
 // scenery, visuals, sounds, fish, patch notes) is one RON record read strictly.
 //
 // Conventions every record reader follows (see engine/ron/record.hpp and enum.hpp):
-// - A record is a `ron::RecordSpec` with `ron::UnknownFields::Refuse`: fields in any
+// - A record is a `ron::RecordDesc` with `ron::UnknownFields::Refuse`: fields in any
 //   order, an optional record name that must be the record's own, an undeclared or
 //   repeated field or a missing required field fails, naming the field and the record;
 //   absent fields keep the struct's member initialisers.

@@ -32,16 +32,16 @@ constexpr ron::Field<AutoAttackDef> auto_attack_fields[] = {
     ron::with_default<&AutoAttackDef::starts_on_use>("starts_on_use"),
 };
 
-constexpr ron::RecordSpec<AutoAttackDef> auto_attack_spec{"AutoAttackDef", auto_attack_fields};
+constexpr ron::RecordDesc<AutoAttackDef> auto_attack_desc{"AutoAttackDef", auto_attack_fields};
 
 }  // namespace
 
 ron::Status read_value(ron::Reader& reader, AutoAttackDef& out) {
-    return ron::read_record(reader, auto_attack_spec, out);
+    return ron::read_record(reader, auto_attack_desc, out);
 }
 
 void write_value(ron::Writer& writer, const AutoAttackDef& value) {
-    ron::write_record(writer, auto_attack_spec, value);
+    ron::write_record(writer, auto_attack_desc, value);
 }
 
 ron::Result<School> read_school(ron::Reader& reader) { return ron::read<School>(reader); }

@@ -1,5 +1,5 @@
 #pragma once
-// Schools, resource kinds and automatic attacks: small pieces of the combat vocabulary
+// Schools, resource kinds and automatic attacks: small shared parts of the combat vocabulary
 // shared by spells, auras, modifiers, effects, classes, pets, totems and forms.
 
 #include <cstdint>

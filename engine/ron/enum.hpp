@@ -18,18 +18,18 @@
 //         ron::value_case<&modifier::Absorb::amount>("Absorb"),         // Absorb(900)
 //         ron::tuple_case<&modifier::CritVs::control,
 //                         &modifier::CritVs::share>("CritVs"),         // CritVs(Stun, 0.5)
-//         ron::struct_case<magic_absorb_spec>("MagicAbsorb"),          // MagicAbsorb(share: 0.75, most: 2600)
+//         ron::struct_case<magic_absorb_desc>("MagicAbsorb"),          // MagicAbsorb(share: 0.75, most: 2600)
 //     };
-//     constexpr ron::EnumSpec<ModifierDef> modifier_spec{"ModifierDef", modifier_cases};
+//     constexpr ron::EnumDesc<ModifierDef> modifier_desc{"ModifierDef", modifier_cases};
 //     ron::Status read_value(ron::Reader& r, ModifierDef& out) {
-//         return ron::read_enum(r, modifier_spec, out);
+//         return ron::read_enum(r, modifier_desc, out);
 //     }
 //
 // Names are matched whole and case-sensitively. Errors:
 //   "unknown variant `stun` in `Control`, expected one of `Stun`, `Incapacitate`, ..."
 //   "invalid length 1, expected tuple variant ModifierDef::CritVs with 2 elements"
 // A struct variant's fields are read like a record's (record.hpp) and its errors name
-// the owner as the `RecordSpec`'s name, by convention "Enum::Variant".
+// the owner as the `RecordDesc`'s name, by convention "Enum::Variant".
 
 #include <cstddef>
 #include <span>
@@ -85,7 +85,7 @@ struct VariantCase {
 
 /// An enumeration with payloads: its name and its variants in declared order.
 template <typename E>
-struct EnumSpec {
+struct EnumDesc {
     /// The enumeration's name, named in unknown-variant errors.
     std::string_view name;
     /// The variants in declared order (the order of the error's list).
@@ -101,23 +101,23 @@ struct EnumSpec {
 
 /// Reads one value of E: the variant name, then the variant's payload.
 template <typename E>
-[[nodiscard]] Status read_enum(Reader& reader, const EnumSpec<E>& spec, E& out) {
+[[nodiscard]] Status read_enum(Reader& reader, const EnumDesc<E>& desc, E& out) {
     reader.skip_blanks();
     const std::size_t at = reader.offset();
     Result<std::string_view> name = reader.read_identifier();
     if (!name) {
-        return reader.fail_expected(fmt_variant_expected(spec.name));
+        return reader.fail_expected(fmt_variant_expected(desc.name));
     }
-    for (const VariantCase<E>& c : spec.cases) {
+    for (const VariantCase<E>& c : desc.cases) {
         if (c.name == *name) {
-            return c.read(reader, VariantInfo{spec.name, c.name}, out);
+            return c.read(reader, VariantInfo{desc.name, c.name}, out);
         }
     }
     std::vector<std::string_view> names;
-    for (const VariantCase<E>& c : spec.cases) {
+    for (const VariantCase<E>& c : desc.cases) {
         names.push_back(c.name);
     }
-    return unknown_variant(reader, at, *name, spec.name, names);
+    return unknown_variant(reader, at, *name, desc.name, names);
 }
 
 /// Reads `(` value `)` (one comma allowed before `)`) into `out` with `read_value`.
@@ -145,9 +145,9 @@ template <typename... T>
 namespace detail {
 
 template <typename S>
-struct SpecRecord;
+struct DescRecord;
 template <typename V>
-struct SpecRecord<RecordSpec<V>> {
+struct DescRecord<RecordDesc<V>> {
     using Type = V;
 };
 
@@ -177,10 +177,10 @@ template <typename E, auto First, auto... Rest>
     return {};
 }
 
-template <const auto& Spec, typename E>
+template <const auto& Desc, typename E>
 [[nodiscard]] Status read_struct_case(Reader& reader, const VariantInfo&, E& out) {
-    typename SpecRecord<std::remove_cvref_t<decltype(Spec)>>::Type value{};
-    if (Status s = read_fields(reader, Spec, value); !s) {
+    typename DescRecord<std::remove_cvref_t<decltype(Desc)>>::Type value{};
+    if (Status s = read_fields(reader, Desc, value); !s) {
         return s;
     }
     out = std::move(value);
@@ -229,11 +229,11 @@ struct BindTuple {
         static constexpr auto read = &read_tuple_case<E, Members...>;
     };
 };
-template <const auto& Spec>
+template <const auto& Desc>
 struct BindStruct {
     template <typename E>
     struct To {
-        static constexpr auto read = &read_struct_case<Spec, E>;
+        static constexpr auto read = &read_struct_case<Desc, E>;
     };
 };
 }  // namespace detail
@@ -254,10 +254,10 @@ template <auto... Members>
 }
 
 /// A variant with named fields (`MagicAbsorb(share: 0.75, most: 2600)`), read like a
-/// record by `Spec`, a `RecordSpec<V>` with static storage.
-template <const auto& Spec>
+/// record by `Desc`, a `RecordDesc<V>` with static storage.
+template <const auto& Desc>
 [[nodiscard]] constexpr auto struct_case(std::string_view name) {
-    return detail::PendingCase<detail::BindStruct<Spec>::template To>{name};
+    return detail::PendingCase<detail::BindStruct<Desc>::template To>{name};
 }
 
 }  // namespace vornhall::ron

@@ -12,15 +12,15 @@
 //         ron::with_default<&AutoAttackDef::projectile_speed>("projectile_speed"),
 //         ron::with_default<&AutoAttackDef::starts_on_use>("starts_on_use"),
 //     };
-//     constexpr ron::RecordSpec<AutoAttackDef> auto_attack_spec{"AutoAttackDef", auto_attack_fields};
+//     constexpr ron::RecordDesc<AutoAttackDef> auto_attack_desc{"AutoAttackDef", auto_attack_fields};
 //     ron::Status read_value(ron::Reader& r, AutoAttackDef& out) {
-//         return ron::read_record(r, auto_attack_spec, out);
+//         return ron::read_record(r, auto_attack_desc, out);
 //     }
 //     void write_value(ron::Writer& w, const AutoAttackDef& value) {
-//         ron::write_record(w, auto_attack_spec, value);
+//         ron::write_record(w, auto_attack_desc, value);
 //     }
 //
-// Reading a record: an optional record name (which must be the spec's own), `(`, pairs
+// Reading a record: an optional record name (which must be the record's own), `(`, pairs
 // of field name, `:` and value in any order with commas between (one after the last
 // allowed), `)`. Errors, each at the offending token:
 //   "wrong record name `FormDef`, expected `AuraDef`"
@@ -67,7 +67,7 @@ struct Field {
 
 /// A record: its name and its fields in declared order.
 template <typename T>
-struct RecordSpec {
+struct RecordDesc {
     /// The record's name: allowed before its `(` and named in field errors
     /// (for a struct variant, "Enum::Variant").
     std::string_view name;
@@ -176,11 +176,11 @@ template <auto Member, auto Read = nullptr>
 
 /// The parenthesised fields of a record or struct variant (no name before them).
 template <typename T>
-[[nodiscard]] Status read_fields(Reader& reader, const RecordSpec<T>& spec, T& out) {
+[[nodiscard]] Status read_fields(Reader& reader, const RecordDesc<T>& desc, T& out) {
     if (Status s = open_group(reader, '('); !s) {
         return s;
     }
-    const std::span<const Field<T>> fields = spec.fields;
+    const std::span<const Field<T>> fields = desc.fields;
     detail::SeenSet seen(fields.size());
     while (!reader.consume(')')) {
         reader.skip_blanks();
@@ -194,15 +194,15 @@ template <typename T>
             ++index;
         }
         if (index == fields.size()) {
-            if (spec.unknown == UnknownFields::Refuse) {
+            if (desc.unknown == UnknownFields::Refuse) {
                 std::vector<std::string_view> names;
                 for (const Field<T>& field : fields) {
                     names.push_back(field.name);
                 }
-                return detail::unknown_field(reader, at, *name, spec.name, names);
+                return detail::unknown_field(reader, at, *name, desc.name, names);
             }
         } else if (seen.test(index)) {
-            return detail::duplicate_field(reader, at, *name, spec.name);
+            return detail::duplicate_field(reader, at, *name, desc.name);
         }
         if (Status s = reader.expect(':'); !s) {
             return s;
@@ -228,7 +228,7 @@ template <typename T>
     reader.leave();
     for (std::size_t i = 0; i < fields.size(); ++i) {
         if (fields[i].required && !seen.test(i)) {
-            return detail::missing_field(reader, close, fields[i].name, spec.name);
+            return detail::missing_field(reader, close, fields[i].name, desc.name);
         }
     }
     return {};
@@ -236,20 +236,20 @@ template <typename T>
 
 /// A whole record: its optional name, then its fields.
 template <typename T>
-[[nodiscard]] Status read_record(Reader& reader, const RecordSpec<T>& spec, T& out) {
-    if (Status s = detail::read_record_name(reader, spec.name); !s) {
+[[nodiscard]] Status read_record(Reader& reader, const RecordDesc<T>& desc, T& out) {
+    if (Status s = detail::read_record_name(reader, desc.name); !s) {
         return s;
     }
-    return read_fields(reader, spec, out);
+    return read_fields(reader, desc, out);
 }
 
 /// Writes every field of `value` in declared order, as a bare record, or as the struct
 /// variant `variant(...)` when a name is given.
 template <typename T>
-void write_record(Writer& writer, const RecordSpec<T>& spec, const T& value,
+void write_record(Writer& writer, const RecordDesc<T>& desc, const T& value,
                   std::string_view variant = {}) {
     writer.begin_record(variant);
-    for (const Field<T>& field : spec.fields) {
+    for (const Field<T>& field : desc.fields) {
         assert(field.write != nullptr && "every field of a written record needs write_value");
         writer.field(field.name);
         field.write(writer, value);

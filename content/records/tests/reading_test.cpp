@@ -51,16 +51,16 @@ constexpr ron::Field<MagicAbsorb> magic_absorb_fields[] = {
     ron::required<&MagicAbsorb::share>("share"),
     ron::required<&MagicAbsorb::most>("most"),
 };
-constexpr ron::RecordSpec<MagicAbsorb> magic_absorb_spec{"ModifierDef::MagicAbsorb", magic_absorb_fields};
+constexpr ron::RecordDesc<MagicAbsorb> magic_absorb_desc{"ModifierDef::MagicAbsorb", magic_absorb_fields};
 constexpr ron::VariantCase<Modifier> modifier_cases[] = {
     ron::unit_case<Stealth>("Stealth"),
     ron::value_case<&ControlOf::kind>("Control"),
     ron::value_case<&Absorb::amount>("Absorb"),
     ron::tuple_case<&CritVs::control, &CritVs::share>("CritVs"),
-    ron::struct_case<magic_absorb_spec>("MagicAbsorb"),
+    ron::struct_case<magic_absorb_desc>("MagicAbsorb"),
 };
-constexpr ron::EnumSpec<Modifier> modifier_spec{"ModifierDef", modifier_cases};
-ron::Status read_value(ron::Reader& reader, Modifier& out) { return ron::read_enum(reader, modifier_spec, out); }
+constexpr ron::EnumDesc<Modifier> modifier_desc{"ModifierDef", modifier_cases};
+ron::Status read_value(ron::Reader& reader, Modifier& out) { return ron::read_enum(reader, modifier_desc, out); }
 }  // namespace mod
 
 struct Aura {
@@ -87,16 +87,16 @@ constexpr ron::Field<Aura> aura_fields[] = {
     ron::with_default<&Aura::runes>("runes"),
     ron::with_default<&Aura::command>("command"),
 };
-constexpr ron::RecordSpec<Aura> aura_spec{"AuraDef", aura_fields};
-ron::Status read_value(ron::Reader& reader, Aura& out) { return ron::read_record(reader, aura_spec, out); }
+constexpr ron::RecordDesc<Aura> aura_desc{"AuraDef", aura_fields};
+ron::Status read_value(ron::Reader& reader, Aura& out) { return ron::read_record(reader, aura_desc, out); }
 
 /// A record that nests: each level is a record and a list.
 struct Node {
     std::vector<Node> children;
 };
 constexpr ron::Field<Node> node_fields[] = {ron::with_default<&Node::children>("children")};
-constexpr ron::RecordSpec<Node> node_spec{"Node", node_fields};
-ron::Status read_value(ron::Reader& reader, Node& out) { return ron::read_record(reader, node_spec, out); }
+constexpr ron::RecordDesc<Node> node_desc{"Node", node_fields};
+ron::Status read_value(ron::Reader& reader, Node& out) { return ron::read_record(reader, node_desc, out); }
 
 std::string error_of(const ron::Result<Aura>& result) { return result ? "" : to_string(result.error()); }
 

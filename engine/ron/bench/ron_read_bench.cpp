@@ -46,15 +46,15 @@ using EffectKind = std::variant<kind::Damage, kind::Heal, kind::ApplyAura, kind:
 namespace kind {
 constexpr Field<Interrupt> interrupt_fields[] = {required<&Interrupt::lockout>("lockout"),
                                                  with_default<&Interrupt::spent>("spent")};
-constexpr RecordSpec<Interrupt> interrupt_spec{"EffectKindDef::Interrupt", interrupt_fields};
+constexpr RecordDesc<Interrupt> interrupt_desc{"EffectKindDef::Interrupt", interrupt_fields};
 constexpr VariantCase<EffectKind> cases[] = {
     value_case<&Damage::amount>("Damage"),
     value_case<&Heal::amount>("Heal"),
     value_case<&ApplyAura::aura>("ApplyAura"),
-    struct_case<interrupt_spec>("Interrupt"),
+    struct_case<interrupt_desc>("Interrupt"),
 };
-constexpr EnumSpec<EffectKind> spec{"EffectKindDef", cases};
-Status read_value(Reader& r, EffectKind& out) { return read_enum(r, spec, out); }
+constexpr EnumDesc<EffectKind> desc{"EffectKindDef", cases};
+Status read_value(Reader& r, EffectKind& out) { return read_enum(r, desc, out); }
 }  // namespace kind
 
 namespace modifier {
@@ -68,15 +68,15 @@ using Modifier = std::variant<modifier::Stealth, modifier::Absorb, modifier::Sch
 namespace modifier {
 constexpr Field<Periodic> periodic_fields[] = {required<&Periodic::interval>("interval"),
                                                required<&Periodic::amount>("amount")};
-constexpr RecordSpec<Periodic> periodic_spec{"ModifierDef::Periodic", periodic_fields};
+constexpr RecordDesc<Periodic> periodic_desc{"ModifierDef::Periodic", periodic_fields};
 constexpr VariantCase<Modifier> cases[] = {
     unit_case<Stealth>("Stealth"),
     value_case<&Absorb::amount>("Absorb"),
     tuple_case<&SchoolDamageTaken::school, &SchoolDamageTaken::share>("SchoolDamageTaken"),
-    struct_case<periodic_spec>("Periodic"),
+    struct_case<periodic_desc>("Periodic"),
 };
-constexpr EnumSpec<Modifier> spec{"ModifierDef", cases};
-Status read_value(Reader& r, Modifier& out) { return read_enum(r, spec, out); }
+constexpr EnumDesc<Modifier> desc{"ModifierDef", cases};
+Status read_value(Reader& r, Modifier& out) { return read_enum(r, desc, out); }
 }  // namespace modifier
 
 struct Effect {
@@ -86,8 +86,8 @@ struct Effect {
 };
 constexpr Field<Effect> effect_fields[] = {required<&Effect::to>("to"), required<&Effect::effect>("effect"),
                                            with_default<&Effect::chance>("chance")};
-constexpr RecordSpec<Effect> effect_spec{"EffectDef", effect_fields};
-Status read_value(Reader& r, Effect& out) { return read_record(r, effect_spec, out); }
+constexpr RecordDesc<Effect> effect_desc{"EffectDef", effect_fields};
+Status read_value(Reader& r, Effect& out) { return read_record(r, effect_desc, out); }
 
 struct Spell {
     std::string id;
@@ -110,8 +110,8 @@ constexpr Field<Spell> spell_fields[] = {
     with_default<&Spell::usable_while>("usable_while"), with_default<&Spell::effects>("effects"),
     with_default<&Spell::description>("description"),
 };
-constexpr RecordSpec<Spell> spell_spec{"SpellDef", spell_fields};
-Status read_value(Reader& r, Spell& out) { return read_record(r, spell_spec, out); }
+constexpr RecordDesc<Spell> spell_desc{"SpellDef", spell_fields};
+Status read_value(Reader& r, Spell& out) { return read_record(r, spell_desc, out); }
 
 struct Aura {
     std::string id;
@@ -126,8 +126,8 @@ constexpr Field<Aura> aura_fields[] = {
     required<&Aura::duration>("duration"), with_default<&Aura::harmful>("harmful"),
     with_default<&Aura::max_stacks>("max_stacks"), with_default<&Aura::modifiers>("modifiers"),
 };
-constexpr RecordSpec<Aura> aura_spec{"AuraDef", aura_fields};
-Status read_value(Reader& r, Aura& out) { return read_record(r, aura_spec, out); }
+constexpr RecordDesc<Aura> aura_desc{"AuraDef", aura_fields};
+Status read_value(Reader& r, Aura& out) { return read_record(r, aura_desc, out); }
 
 struct ClassFile {
     std::string name;
@@ -137,8 +137,8 @@ struct ClassFile {
 constexpr Field<ClassFile> class_fields[] = {required<&ClassFile::name>("name"),
                                              required<&ClassFile::spells>("spells"),
                                              required<&ClassFile::auras>("auras")};
-constexpr RecordSpec<ClassFile> class_spec{"ClassFile", class_fields};
-Status read_value(Reader& r, ClassFile& out) { return read_record(r, class_spec, out); }
+constexpr RecordDesc<ClassFile> class_desc{"ClassFile", class_fields};
+Status read_value(Reader& r, ClassFile& out) { return read_record(r, class_desc, out); }
 
 // --- Synthetic texts ---
 

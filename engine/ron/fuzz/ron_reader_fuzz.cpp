@@ -41,15 +41,15 @@ using Shape = std::variant<shape::Dot, shape::Circle, shape::Pair, shape::Box>;
 
 namespace shape {
 constexpr Field<Box> box_fields[] = {required<&Box::width>("width"), with_default<&Box::label>("label")};
-constexpr RecordSpec<Box> box_spec{"Shape::Box", box_fields};
+constexpr RecordDesc<Box> box_desc{"Shape::Box", box_fields};
 constexpr VariantCase<Shape> shape_cases[] = {
     unit_case<Dot>("Dot"),
     value_case<&Circle::radius>("Circle"),
     tuple_case<&Pair::kind, &Pair::amount>("Pair"),
-    struct_case<box_spec>("Box"),
+    struct_case<box_desc>("Box"),
 };
-constexpr EnumSpec<Shape> shape_spec{"Shape", shape_cases};
-Status read_value(Reader& reader, Shape& out) { return read_enum(reader, shape_spec, out); }
+constexpr EnumDesc<Shape> shape_desc{"Shape", shape_cases};
+Status read_value(Reader& reader, Shape& out) { return read_enum(reader, shape_desc, out); }
 }  // namespace shape
 
 struct Sample {
@@ -70,8 +70,8 @@ constexpr Field<Sample> sample_fields[] = {
     with_default<&Sample::children>("children"),
     with_default<&Sample::table>("table"),
 };
-constexpr RecordSpec<Sample> sample_spec{"Sample", sample_fields};
-Status read_value(Reader& reader, Sample& out) { return read_record(reader, sample_spec, out); }
+constexpr RecordDesc<Sample> sample_desc{"Sample", sample_fields};
+Status read_value(Reader& reader, Sample& out) { return read_record(reader, sample_desc, out); }
 
 void check_round_trip(std::string_view text, const ReaderOptions& options) {
     Reader reader(text, options);
@@ -112,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     vornhall::ron::Reader lenient(text);
     fuzz::Sample sample;
     (void)vornhall::ron::read_record(
-        lenient, vornhall::ron::RecordSpec<fuzz::Sample>{"Sample", fuzz::sample_fields,
+        lenient, vornhall::ron::RecordDesc<fuzz::Sample>{"Sample", fuzz::sample_fields,
                                                          vornhall::ron::UnknownFields::Skip},
         sample);
     return 0;

@@ -47,17 +47,17 @@ constexpr Field<Box> box_fields[] = {
     required<&Box::width>("width"),
     with_default<&Box::height>("height"),
 };
-constexpr RecordSpec<Box> box_spec{"Shape::Box", box_fields};
+constexpr RecordDesc<Box> box_desc{"Shape::Box", box_fields};
 
 constexpr VariantCase<Shape> shape_cases[] = {
     unit_case<Dot>("Dot"),
     value_case<&Circle::radius>("Circle"),
     tuple_case<&Pair::tint, &Pair::share>("Pair"),
-    struct_case<box_spec>("Box"),
+    struct_case<box_desc>("Box"),
 };
-constexpr EnumSpec<Shape> shape_spec{"Shape", shape_cases};
+constexpr EnumDesc<Shape> shape_desc{"Shape", shape_cases};
 
-Status read_value(Reader& reader, Shape& out) { return read_enum(reader, shape_spec, out); }
+Status read_value(Reader& reader, Shape& out) { return read_enum(reader, shape_desc, out); }
 
 }  // namespace shape
 
@@ -93,10 +93,10 @@ constexpr Field<Sample> sample_fields[] = {
     with_default<&Sample::tint>("tint"),
     with_default<&Sample::scaled, read_percent>("scaled"),
 };
-constexpr RecordSpec<Sample> sample_spec{"Sample", sample_fields};
-constexpr RecordSpec<Sample> lenient_spec{"Sample", sample_fields, UnknownFields::Skip};
+constexpr RecordDesc<Sample> sample_desc{"Sample", sample_fields};
+constexpr RecordDesc<Sample> lenient_desc{"Sample", sample_fields, UnknownFields::Skip};
 
-Status read_value(Reader& reader, Sample& out) { return read_record(reader, sample_spec, out); }
+Status read_value(Reader& reader, Sample& out) { return read_record(reader, sample_desc, out); }
 
 // --- Tests ---
 
@@ -196,14 +196,14 @@ TEST(RonRecord, ReportsFieldErrorsNamingTheFieldAndRecord) {
 TEST(RonRecord, SkipPolicyDropsUnknownFieldsButNotDuplicates) {
     Sample sample;
     Reader reader(R"(Sample(future: [1, (a: Some("x"))], id: "x", duration: 1.0, other: Thing(1),))");
-    ASSERT_TRUE(read_record(reader, lenient_spec, sample));
+    ASSERT_TRUE(read_record(reader, lenient_desc, sample));
     EXPECT_EQ(sample.id, "x");
     Reader duplicate(R"((id: "x", id: "y", duration: 1.0))");
     Sample again;
-    EXPECT_EQ(to_string(read_record(duplicate, lenient_spec, again).error()),
+    EXPECT_EQ(to_string(read_record(duplicate, lenient_desc, again).error()),
               "1:11: duplicate field `id` in `Sample`");
     Reader broken(R"((id: "x", duration: 1.0, future: [1,,]))");
-    EXPECT_FALSE(read_record(broken, lenient_spec, again));
+    EXPECT_FALSE(read_record(broken, lenient_desc, again));
 }
 
 TEST(RonRecord, NestingCountsRecordsListsAndPayloads) {
@@ -232,12 +232,12 @@ TEST(RonRecord, WritesEveryFieldInDeclaredOrder) {
         with_default<&Point::tint>("tint"),
         with_default<&Point::tags>("tags"),
     };
-    static constexpr RecordSpec<Point> point_spec{"Point", point_fields};
+    static constexpr RecordDesc<Point> point_desc{"Point", point_fields};
     Writer compact;
-    write_record(compact, point_spec, Point{1.0f, Tint::Green, {1, 2}});
+    write_record(compact, point_desc, Point{1.0f, Tint::Green, {1, 2}});
     EXPECT_EQ(compact.text(), "(x:1.0,tint:Some(Green),tags:[1,2])");
     Writer pretty(WriterOptions{.pretty = true});
-    write_record(pretty, point_spec, Point{}, "Variant");
+    write_record(pretty, point_desc, Point{}, "Variant");
     EXPECT_EQ(pretty.text(), "Variant(\n    x: 0.0,\n    tint: None,\n    tags: [],\n)");
 }
 

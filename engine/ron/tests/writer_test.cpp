@@ -35,9 +35,9 @@ constexpr Field<Inner> inner_fields[] = {
     with_default<&Inner::values>("values"),
     with_default<&Inner::count>("count"),
 };
-constexpr RecordSpec<Inner> inner_spec{"Inner", inner_fields};
-Status read_value(Reader& reader, Inner& out) { return read_record(reader, inner_spec, out); }
-void write_value(Writer& writer, const Inner& value) { write_record(writer, inner_spec, value); }
+constexpr RecordDesc<Inner> inner_desc{"Inner", inner_fields};
+Status read_value(Reader& reader, Inner& out) { return read_record(reader, inner_desc, out); }
+void write_value(Writer& writer, const Inner& value) { write_record(writer, inner_desc, value); }
 
 constexpr Field<Outer> outer_fields[] = {
     required<&Outer::name>("name"),
@@ -47,9 +47,9 @@ constexpr Field<Outer> outer_fields[] = {
     with_default<&Outer::wide>("wide"),
     with_default<&Outer::signed_value>("signed_value"),
 };
-constexpr RecordSpec<Outer> outer_spec{"Outer", outer_fields};
-Status read_value(Reader& reader, Outer& out) { return read_record(reader, outer_spec, out); }
-void write_value(Writer& writer, const Outer& value) { write_record(writer, outer_spec, value); }
+constexpr RecordDesc<Outer> outer_desc{"Outer", outer_fields};
+Status read_value(Reader& reader, Outer& out) { return read_record(reader, outer_desc, out); }
+void write_value(Writer& writer, const Outer& value) { write_record(writer, outer_desc, value); }
 
 Outer sample() {
     Outer outer;
