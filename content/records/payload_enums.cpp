@@ -31,15 +31,7 @@ ron::Status read_value(ron::Reader& reader, RuneEffectDef& out) {
 }
 
 void write_value(ron::Writer& writer, const RuneEffectDef& value) {
-    if (std::holds_alternative<RefreshAll>(value)) {
-        writer.write_identifier("RefreshAll");
-    } else if (std::holds_alternative<RefreshOne>(value)) {
-        writer.write_identifier("RefreshOne");
-    } else {
-        writer.begin_tuple("Hasten");
-        writer.write_f32(std::get<Hasten>(value).seconds);
-        writer.end_tuple();
-    }
+    ron::write_enum(writer, rune_effect_desc, value);
 }
 
 }  // namespace rune_effect

@@ -31,12 +31,14 @@
 // A struct variant's fields are read like a record's (record.hpp) and its errors name
 // the owner as the `RecordDesc`'s name, by convention "Enum::Variant".
 
+#include <cassert>
 #include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
 #include <type_traits>
+#include <variant>
 
 #include "engine/ron/record.hpp"
 
@@ -81,6 +83,9 @@ struct VariantCase {
     std::string_view name;
     /// Reads the payload (the reader stands just after the name) and stores the value.
     Status (*read)(Reader&, const VariantInfo&, E&) = nullptr;
+    /// Writes the value under `name` when it holds this variant and returns true; false
+    /// when it holds another. Null when the variant cannot be written.
+    bool (*write)(Writer&, std::string_view name, const E&) = nullptr;
 };
 
 /// An enumeration with payloads: its name and its variants in declared order.
@@ -118,6 +123,17 @@ template <typename E>
         names.push_back(c.name);
     }
     return unknown_variant(reader, at, *name, desc.name, names);
+}
+
+/// Writes `value` by the first case that holds it.
+template <typename E>
+void write_enum(Writer& writer, const EnumDesc<E>& desc, const E& value) {
+    for (const VariantCase<E>& c : desc.cases) {
+        if (c.write != nullptr && c.write(writer, c.name, value)) {
+            return;
+        }
+    }
+    assert(false && "the value's variant has no writer");
 }
 
 /// Reads `(` value `)` (one comma allowed before `)`) into `out` with `read_value`.
@@ -187,6 +203,67 @@ template <const auto& Desc, typename E>
     return {};
 }
 
+/// The `V` that `value` holds, or null: E is V itself or a `std::variant` with V.
+template <typename V, typename E>
+[[nodiscard]] const V* held(const E& value) noexcept {
+    if constexpr (std::is_same_v<V, E>) {
+        return &value;
+    } else {
+        return std::get_if<V>(&value);
+    }
+}
+
+template <typename V, typename E>
+inline constexpr bool can_hold = std::is_same_v<V, E>;
+template <typename V, typename... T>
+inline constexpr bool can_hold<V, std::variant<T...>> = (std::is_same_v<V, T> + ...) == 1;
+
+template <typename V, typename E>
+bool write_unit_case(Writer& writer, std::string_view name, const E& value) {
+    if (held<V>(value) == nullptr) {
+        return false;
+    }
+    writer.write_identifier(name);
+    return true;
+}
+
+template <auto First, auto... Rest>
+inline constexpr auto first_of = First;
+
+template <typename E, auto... Members>
+bool write_tuple_case(Writer& writer, std::string_view name, const E& value) {
+    using V = ClassOf<first_of<Members...>>;
+    const V* v = held<V>(value);
+    if (v == nullptr) {
+        return false;
+    }
+    writer.begin_tuple(name);
+    (write_value(writer, v->*Members), ...);
+    writer.end_tuple();
+    return true;
+}
+
+template <const auto& Desc, typename E>
+bool write_struct_case(Writer& writer, std::string_view name, const E& value) {
+    using V = typename DescRecord<std::remove_cvref_t<decltype(Desc)>>::Type;
+    const V* v = held<V>(value);
+    if (v == nullptr) {
+        return false;
+    }
+    write_record(writer, Desc, *v, name);
+    return true;
+}
+
+template <const auto& Desc>
+[[nodiscard]] constexpr bool all_fields_writable() {
+    for (const auto& field : Desc.fields) {
+        if (field.write == nullptr) {
+            return false;
+        }
+    }
+    return true;
+}
+
 /// A case not yet bound to its enumeration type; it becomes a `VariantCase<E>` where
 /// one is initialised from it.
 template <template <typename> typename Bind>
@@ -194,7 +271,7 @@ struct PendingCase {
     std::string_view name;
     template <typename E>
     constexpr operator VariantCase<E>() const {  // NOLINT: implicit by design
-        return {name, Bind<E>::read};
+        return {name, Bind<E>::read, Bind<E>::write};
     }
 };
 
@@ -203,6 +280,8 @@ struct BindUnit {
     template <typename E>
     struct To {
         static constexpr auto read = &read_unit_case<V, E>;
+        static constexpr bool (*write)(Writer&, std::string_view, const E&) =
+            can_hold<V, E> ? &write_unit_case<V, E> : nullptr;
     };
 };
 
@@ -215,11 +294,20 @@ template <typename V>
 }
 
 namespace detail {
+template <typename E, auto... Members>
+[[nodiscard]] constexpr bool (*tuple_writer())(Writer&, std::string_view, const E&) {
+    if constexpr (can_hold<ClassOf<first_of<Members...>>, E> && (Writable<ValueOf<Members>>::value && ...)) {
+        return &write_tuple_case<E, Members...>;
+    } else {
+        return nullptr;
+    }
+}
 template <auto Member>
 struct BindValue {
     template <typename E>
     struct To {
         static constexpr auto read = &read_value_case<Member, E>;
+        static constexpr bool (*write)(Writer&, std::string_view, const E&) = tuple_writer<E, Member>();
     };
 };
 template <auto... Members>
@@ -227,13 +315,24 @@ struct BindTuple {
     template <typename E>
     struct To {
         static constexpr auto read = &read_tuple_case<E, Members...>;
+        static constexpr bool (*write)(Writer&, std::string_view, const E&) = tuple_writer<E, Members...>();
     };
 };
+template <const auto& Desc, typename E>
+[[nodiscard]] constexpr bool (*struct_writer())(Writer&, std::string_view, const E&) {
+    using V = typename DescRecord<std::remove_cvref_t<decltype(Desc)>>::Type;
+    if constexpr (can_hold<V, E> && all_fields_writable<Desc>()) {
+        return &write_struct_case<Desc, E>;
+    } else {
+        return nullptr;
+    }
+}
 template <const auto& Desc>
 struct BindStruct {
     template <typename E>
     struct To {
         static constexpr auto read = &read_struct_case<Desc, E>;
+        static constexpr bool (*write)(Writer&, std::string_view, const E&) = struct_writer<Desc, E>();
     };
 };
 }  // namespace detail

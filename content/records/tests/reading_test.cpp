@@ -206,6 +206,14 @@ TEST(ContentReading, RefusesMalformedRecords) {
     }
 }
 
+TEST(ContentReading, WritesRuneEffectsBack) {
+    const std::vector<RuneEffectDef> effects = {rune_effect::RefreshAll{}, rune_effect::RefreshOne{},
+                                                rune_effect::Hasten{2.0f}};
+    EXPECT_EQ(ron::write_document(effects), "[RefreshAll,RefreshOne,Hasten(2.0)]");
+    EXPECT_EQ(read_content_text<std::vector<RuneEffectDef>>("[RefreshAll, RefreshOne, Hasten(2.0)]").value(),
+              effects);
+}
+
 std::string nested_nodes(std::size_t count, std::string_view innermost) {
     std::string text;
     for (std::size_t i = 0; i < count; ++i) {

@@ -58,6 +58,7 @@ constexpr VariantCase<Shape> shape_cases[] = {
 constexpr EnumDesc<Shape> shape_desc{"Shape", shape_cases};
 
 Status read_value(Reader& reader, Shape& out) { return read_enum(reader, shape_desc, out); }
+void write_value(Writer& writer, const Shape& value) { write_enum(writer, shape_desc, value); }
 
 }  // namespace shape
 
@@ -239,6 +240,16 @@ TEST(RonRecord, WritesEveryFieldInDeclaredOrder) {
     Writer pretty(WriterOptions{.pretty = true});
     write_record(pretty, point_desc, Point{}, "Variant");
     EXPECT_EQ(pretty.text(), "Variant(\n    x: 0.0,\n    tint: None,\n    tags: [],\n)");
+}
+
+TEST(RonRecord, WritesEnumerationsFromTheirCases) {
+    const std::vector<Shape> shapes = {shape::Dot{}, shape::Circle{3.0f}, shape::Pair{Tint::Green, 0.5f},
+                                       shape::Box{2.0f, 1.0f}};
+    EXPECT_EQ(write_document(shapes), "[Dot,Circle(3.0),Pair(Green,0.5),Box(width:2.0,height:1.0)]");
+    EXPECT_EQ(write_document(shapes, WriterOptions{.pretty = true}),
+              "[\n    Dot,\n    Circle(3.0),\n    Pair(Green, 0.5),\n    Box(\n        width: 2.0,\n"
+              "        height: 1.0,\n    ),\n]");
+    EXPECT_EQ(read_document<std::vector<Shape>>(write_document(shapes)).value(), shapes);
 }
 
 }  // namespace vornhall::ron::record_test
