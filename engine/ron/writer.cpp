@@ -34,6 +34,12 @@ namespace {
            name == "NaN";
 }
 
+/// True when a name in value position must be written as a raw identifier: it is not a
+/// plain identifier, or it would read back as a keyword.
+[[nodiscard]] bool needs_raw(std::string_view name) noexcept {
+    return !is_plain_identifier(name) || is_keyword(name);
+}
+
 /// True for the characters written as `\u{..}`: controls, format characters, surrogates,
 /// private use, unassigned code points, separators other than the space, and combining
 /// (grapheme-extending) marks.
@@ -199,7 +205,7 @@ void Writer::write_char(char32_t value) {
 
 void Writer::write_identifier(std::string_view name) {
     before_value();
-    if (!is_plain_identifier(name) || is_keyword(name)) {
+    if (needs_raw(name)) {
         out_ += "r#";
     }
     out_ += name;
@@ -232,7 +238,7 @@ void Writer::end_some() {
 void Writer::begin_record(std::string_view variant) {
     before_value();
     if (!variant.empty()) {
-        out_ += is_plain_identifier(variant) ? "" : "r#";
+        out_ += needs_raw(variant) ? "r#" : "";
         out_ += variant;
     }
     open(Frame::Record, '(');
@@ -267,7 +273,7 @@ void Writer::end_list() { close(']'); }
 void Writer::begin_tuple(std::string_view variant) {
     before_value();
     if (!variant.empty()) {
-        out_ += is_plain_identifier(variant) ? "" : "r#";
+        out_ += needs_raw(variant) ? "r#" : "";
         out_ += variant;
     }
     open(Frame::Tuple, '(');

@@ -202,7 +202,8 @@ TEST(RonValue, ReadsAnyTextAndWritesItBack) {
             name: "Druid", id: 0x0A, rate: -1.5e3, forms: [Cat, Bear(2), Tree(size: 3.0)],
             pair: (1, 'x'), none: None, some: Some(Some(())), map: {1: "one", "two": [2]},
             nan: NaN, inf: -inf, r#type: r#true, big: 18446744073709551615, low: -9223372036854775808,
-            empty: Named(), raw: r#"raw "text""#,
+            empty: Named(), raw: r#"raw "text""#, keyword_struct: r#inf(id: "x"), keyword_tuple: r#Some(1),
+            keyword_unit: r#None, true: r#false(),
         )
     )";
     Reader reader(text);
