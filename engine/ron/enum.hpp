@@ -1,6 +1,9 @@
 #pragma once
 // Enumerations described as tables.
 //
+// Sections: Plain enumerations, Enumerations with payloads, Payload readers, Case
+// factories.
+//
 // A plain enumeration (variants without payload) is an `enum class` and a name table in
 // declared order:
 //
@@ -44,6 +47,8 @@
 
 namespace vornhall::ron {
 
+// --- Plain enumerations ---
+
 /// Reads a variant name and gives its place in `names`; an undeclared name fails
 /// with an unknown-variant error naming `enum_name` and listing `names`.
 [[nodiscard]] Result<std::size_t> read_variant_name(Reader& reader, std::string_view enum_name,
@@ -69,6 +74,8 @@ template <typename E>
 void write_unit_enum(Writer& writer, std::span<const std::string_view> names, E value) {
     writer.write_identifier(names[static_cast<std::size_t>(value)]);
 }
+
+// --- Enumerations with payloads ---
 
 /// The enumeration and variant being read, for error texts of payload readers.
 struct VariantInfo {
@@ -135,6 +142,8 @@ void write_enum(Writer& writer, const EnumDesc<E>& desc, const E& value) {
     }
     assert(false && "the value's variant has no writer");
 }
+
+// --- Payload readers ---
 
 /// Reads `(` value `)` (one comma allowed before `)`) into `out` with `read_value`.
 template <typename T>

@@ -7,8 +7,11 @@
 #include <cmath>
 
 #include "engine/core/number.hpp"
+#include "engine/ron/text_internal.hpp"
 
 namespace vornhall::ron {
+
+using detail::append_utf8;
 
 namespace {
 
@@ -107,24 +110,6 @@ void append_escaped(std::string& out, char32_t code, std::string_view bytes) {
         return {0xFFFD, 1};
     }
     return {code, length};
-}
-
-void append_utf8(std::string& out, char32_t code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
 }
 
 }  // namespace
