@@ -266,7 +266,7 @@ bool write_struct_case(Writer& writer, std::string_view name, const E& value) {
 template <const auto& Desc>
 [[nodiscard]] constexpr bool all_fields_writable() {
     for (const auto& field : Desc.fields) {
-        if (field.write == nullptr) {
+        if (!field.writable) {
             return false;
         }
     }

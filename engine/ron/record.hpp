@@ -63,6 +63,8 @@ struct Field {
     Status (*read)(Reader&, T&) = nullptr;
     /// Writes the value of the record's field; null when the type has no writer.
     void (*write)(Writer&, const T&) = nullptr;
+    /// True when `write` is set (kept apart so that it can be tested at compile time).
+    bool writable = false;
 };
 
 /// A record: its name and its fields in declared order.
@@ -116,7 +118,7 @@ template <auto Member, auto Read>
 [[nodiscard]] constexpr Field<ClassOf<Member>> make_field(std::string_view name, bool required) {
     using C = ClassOf<Member>;
     using V = ValueOf<Member>;
-    Field<C> field{name, required, nullptr, nullptr};
+    Field<C> field{name, required, nullptr, nullptr, false};
     if constexpr (std::is_same_v<decltype(Read), std::nullptr_t>) {
         field.read = [](Reader& reader, C& record) -> Status { return read_value(reader, record.*Member); };
     } else {
@@ -124,6 +126,7 @@ template <auto Member, auto Read>
     }
     if constexpr (Writable<V>::value) {
         field.write = [](Writer& writer, const C& record) { write_value(writer, record.*Member); };
+        field.writable = true;
     }
     return field;
 }
