@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <spdlog/sinks/ostream_sink.h>
+#include <spdlog/spdlog.h>
+
+#include "engine/app/app.hpp"
+
+namespace vornhall::ecs {
+namespace {
+
+/// Collects what is logged while it lives.
+class LogCapture {
+public:
+    LogCapture() : sink_(std::make_shared<spdlog::sinks::ostream_sink_st>(out_)) {
+        spdlog::default_logger()->sinks().push_back(sink_);
+    }
+    ~LogCapture() {
+        auto& sinks = spdlog::default_logger()->sinks();
+        sinks.erase(std::remove(sinks.begin(), sinks.end(), sink_), sinks.end());
+    }
+    [[nodiscard]] std::string text() const { return out_.str(); }
+    [[nodiscard]] int count(const std::string& needle) const {
+        std::string all = text();
+        int n = 0;
+        for (std::size_t at = all.find(needle); at != std::string::npos;
+             at = all.find(needle, at + 1)) {
+            ++n;
+        }
+        return n;
+    }
+
+private:
+    std::ostringstream out_;
+    std::shared_ptr<spdlog::sinks::ostream_sink_st> sink_;
+};
+
+struct Marker {
+    int value = 0;
+};
+struct Missing {};
+struct Registry {
+    std::map<int, Entity> by_value;
+    int seen = 0;
+};
+
+void spawn_marker(Commands cmds, ResMut<Registry> registry) {
+    Entity e = cmds.spawn(Marker{7}).id();
+    registry->by_value[7] = e;
+}
+void count_markers(Query<const Marker&> markers, ResMut<Registry> registry) {
+    registry->seen = static_cast<int>(markers.count());
+}
+
+TEST(Commands, AppliedBetweenChainedSystemsWithIdsUsableAtOnce) {
+    App app;
+    app.init_resource<Registry>().add_systems(Update, chain(spawn_marker, count_markers));
+    app.update();
+    const Registry& registry = app.world().resource<Registry>();
+    EXPECT_EQ(registry.seen, 1);
+    Entity e = registry.by_value.at(7);
+    EXPECT_EQ(app.world().get<Marker>(e)->value, 7);
+}
+
+TEST(Commands, OnADeadEntityDoNothing) {
+    World world;
+    Entity gone = world.spawn(Marker{1});
+    world.despawn(gone);
+    CommandQueue queue;
+    Commands cmds(world, queue);
+    cmds.entity(gone).insert(Marker{2}).remove<Marker>().set_parent(world.spawn());
+    cmds.despawn(gone);
+    queue.apply(world);
+    EXPECT_FALSE(world.is_alive(gone));
+    EXPECT_EQ(world.query<const Marker&>().count(), 0u);
+}
+
+void needs_missing(Res<Missing>, ResMut<Registry> registry) { ++registry->seen; }
+
+TEST(Systems, MissingResourceSkipsWithOneWarning) {
+    LogCapture log;
+    App app;
+    app.init_resource<Registry>().add_systems(Update, needs_missing);
+    for (int i = 0; i < 5; ++i) {
+        app.update();
+    }
+    EXPECT_EQ(app.world().resource<Registry>().seen, 0);
+    EXPECT_EQ(log.count("needs_missing is skipped while the resource Missing is missing"), 1);
+    app.init_resource<Missing>();
+    app.update();
+    EXPECT_EQ(app.world().resource<Registry>().seen, 1);
+}
+
+SystemResult failing_system(ResMut<Registry> registry) {
+    ++registry->seen;
+    return std::unexpected("the thing broke");
+}
+void after_failure(ResMut<Registry> registry) { registry->seen += 10; }
+
+TEST(Systems, ErrorsGoToTheHandlerWithTheSystemNameAndTheFrameGoesOn) {
+    LogCapture log;
+    App app;
+    app.init_resource<Registry>().add_systems(Update, chain(failing_system, after_failure));
+    app.update();
+    EXPECT_EQ(app.world().resource<Registry>().seen, 11);
+    EXPECT_EQ(log.count("system failing_system failed: the thing broke"), 1);
+
+    std::vector<std::string> seen;
+    app.set_error_handler([&](const ErrorContext& c, std::string_view error) {
+        seen.push_back(fmt::format("{}|{}|{}", c.kind, c.name, error));
+    });
+    app.update();
+    EXPECT_EQ(seen, (std::vector<std::string>{"system|failing_system|the thing broke"}));
+}
+
+void count_runs(Local<int> runs, ResMut<Registry> registry) {
+    ++*runs;
+    registry->seen = registry->seen * 10 + *runs;
+}
+
+TEST(Systems, SameFunctionTwiceKeepsSeparateLocals) {
+    App app;
+    app.init_resource<Registry>().add_systems(Update, chain(count_runs, count_runs));
+    app.update();
+    app.update();
+    // Each instance counts its own runs: 1, 1 then 2, 2.
+    EXPECT_EQ(app.world().resource<Registry>().seen, 1122);
+}
+
+TEST(Systems, ExclusiveSystemsSeeTheWholeWorld) {
+    App app;
+    app.add_systems(Startup, [](World& world) { world.spawn(Marker{3}); });
+    app.update();
+    EXPECT_EQ(app.world().query<const Marker&>().single().value, 3);
+}
+
+TEST(App, AddingAPluginTwiceIsFatal) {
+    struct TwicePlugin {
+        void build(App&) const {}
+    };
+    EXPECT_DEATH(
+        {
+            App app;
+            app.add_plugins(TwicePlugin{}, TwicePlugin{});
+        },
+        "the plugin TwicePlugin was added twice");
+}
+
+TEST(App, RunEndsWithTheExitStatus) {
+    App app;
+    app.add_systems(Update, [](Local<int> frames, MessageWriter<AppExit> exit) {
+        if (++*frames == 3) {
+            exit.write(AppExit::error(3));
+        }
+    });
+    EXPECT_EQ(app.run(), 3);
+
+    App ok;
+    ok.add_systems(Update, [](MessageWriter<AppExit> exit) { exit.write(AppExit::success()); });
+    EXPECT_EQ(ok.run(), 0);
+    EXPECT_EQ(AppExit::error(0).code, 1);
+    EXPECT_EQ(AppExit::error(300).code, 1);
+}
+
+}  // namespace
+}  // namespace vornhall::ecs
