@@ -54,7 +54,9 @@ Schedule::NodeRef Schedule::add_node(SystemConfigs&& configs) {
                     fmt::format("group#{}", anonymous_sets_)};
     std::uint32_t group = set_index(anonymous);
     for (const Label& parent : configs.sets_) {
-        sets_[group].parents.push_back(set_index(parent));
+        // NOTE: set_index may grow sets_, so it is called before indexing.
+        std::uint32_t parent_index = set_index(parent);
+        sets_[group].parents.push_back(parent_index);
     }
     sets_[group].before = std::move(configs.before_);
     sets_[group].after = std::move(configs.after_);
@@ -84,7 +86,8 @@ void Schedule::configure(SetConfigs configs) {
     }
     for (std::uint32_t index : indices) {
         for (const Label& parent : configs.parents_) {
-            sets_[index].parents.push_back(set_index(parent));
+            std::uint32_t parent_index = set_index(parent);
+            sets_[index].parents.push_back(parent_index);
         }
         sets_[index].before.insert(sets_[index].before.end(), configs.before_.begin(),
                                    configs.before_.end());
