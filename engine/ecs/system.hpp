@@ -376,7 +376,7 @@ struct EventOf<Trigger<E>> {
 };
 
 template <class F>
-using first_arg_t = typename FirstArg<typename FnTraits<F>::Args>::type;
+using first_arg_t = typename FirstArg<typename FnTraits<std::decay_t<F>>::Args>::type;
 
 template <class F>
 constexpr bool is_plain_function_v =
