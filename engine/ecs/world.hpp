@@ -391,7 +391,7 @@ private:
     };
 
     template <class T>
-    void insert_one(Entity e, T&& value, bool only_if_new);
+    void insert_one(Entity e, T value, bool only_if_new);
     template <class T>
     void remove_one(Entity e);
     template <class Tuple, std::size_t... I>
@@ -466,7 +466,7 @@ T& World::emplace_resource(Args&&... args) {
 }
 
 template <class T>
-void World::insert_one(Entity e, T&& value, bool only_if_new) {
+void World::insert_one(Entity e, T value, bool only_if_new) {
     Storage<T>& s = storage_or_create<T>();
     if (only_if_new && s.contains(e)) {
         return;
