@@ -91,14 +91,16 @@ template <class T>
 Storage<T>& storage_for(World& world);
 std::uint32_t entity_capacity(const World& world);
 Entity entity_at(const World& world, std::uint32_t index);
+bool is_alive(const World& world, Entity e);
 
 template <class A>
 struct StorageTerm {
     Storage<A>* storage = nullptr;
     std::uint32_t slot = no_slot;
     void init(World& world) { storage = &storage_for<A>(world); }
-    bool find(Entity e) {
-        slot = storage->slot_of(e);
+    /// Finds `e`'s slot; when this term's storage drives the iteration, `pos` is it.
+    bool find(Entity e, const StorageBase* driver, std::uint32_t pos) {
+        slot = storage == driver ? pos : storage->slot_of_live(e);
         return slot != no_slot;
     }
 };
@@ -118,7 +120,7 @@ struct Term<const A&> : detail::StorageTerm<A> {
     static constexpr bool is_data = true;
     using Item = const A&;
     StorageBase* required() const noexcept { return this->storage; }
-    bool match(Entity e, const QueryTicks&) { return this->find(e); }
+    bool match(Entity e, const QueryTicks&, const StorageBase* d, std::uint32_t pos) { return this->find(e, d, pos); }
     Item fetch(const QueryTicks&) { return this->storage->at(this->slot); }
 };
 
@@ -127,7 +129,7 @@ struct Term<A&> : detail::StorageTerm<A> {
     static constexpr bool is_data = true;
     using Item = Mut<A>;
     StorageBase* required() const noexcept { return this->storage; }
-    bool match(Entity e, const QueryTicks&) { return this->find(e); }
+    bool match(Entity e, const QueryTicks&, const StorageBase* d, std::uint32_t pos) { return this->find(e, d, pos); }
     Item fetch(const QueryTicks& t) {
         return {&this->storage->at(this->slot), &this->storage->ticks(this->slot),
                 &this->storage->writes, t.last_run, t.this_run};
@@ -139,7 +141,7 @@ struct Term<Ref<A>> : detail::StorageTerm<A> {
     static constexpr bool is_data = true;
     using Item = Ref<A>;
     StorageBase* required() const noexcept { return this->storage; }
-    bool match(Entity e, const QueryTicks&) { return this->find(e); }
+    bool match(Entity e, const QueryTicks&, const StorageBase* d, std::uint32_t pos) { return this->find(e, d, pos); }
     Item fetch(const QueryTicks& t) {
         return {&this->storage->at(this->slot), &this->storage->ticks(this->slot), t.last_run};
     }
@@ -150,8 +152,8 @@ struct Term<const A*> : detail::StorageTerm<A> {
     static constexpr bool is_data = true;
     using Item = const A*;
     StorageBase* required() const noexcept { return nullptr; }
-    bool match(Entity e, const QueryTicks&) {
-        this->find(e);
+    bool match(Entity e, const QueryTicks&, const StorageBase* d, std::uint32_t pos) {
+        this->find(e, d, pos);
         return true;
     }
     Item fetch(const QueryTicks&) {
@@ -164,8 +166,8 @@ struct Term<A*> : detail::StorageTerm<A> {
     static constexpr bool is_data = true;
     using Item = Mut<A>;
     StorageBase* required() const noexcept { return nullptr; }
-    bool match(Entity e, const QueryTicks&) {
-        this->find(e);
+    bool match(Entity e, const QueryTicks&, const StorageBase* d, std::uint32_t pos) {
+        this->find(e, d, pos);
         return true;
     }
     Item fetch(const QueryTicks& t) {
@@ -182,8 +184,8 @@ struct Term<Has<A>> : detail::StorageTerm<A> {
     static constexpr bool is_data = true;
     using Item = bool;
     StorageBase* required() const noexcept { return nullptr; }
-    bool match(Entity e, const QueryTicks&) {
-        this->find(e);
+    bool match(Entity e, const QueryTicks&, const StorageBase* d, std::uint32_t pos) {
+        this->find(e, d, pos);
         return true;
     }
     Item fetch(const QueryTicks&) { return this->slot != no_slot; }
@@ -196,7 +198,7 @@ struct Term<Entity> {
     Entity current;
     void init(World&) {}
     StorageBase* required() const noexcept { return nullptr; }
-    bool match(Entity e, const QueryTicks&) {
+    bool match(Entity e, const QueryTicks&, const StorageBase* d, std::uint32_t pos) {
         current = e;
         return true;
     }
@@ -207,22 +209,26 @@ template <class A>
 struct Term<With<A>> : detail::StorageTerm<A> {
     static constexpr bool is_data = false;
     StorageBase* required() const noexcept { return this->storage; }
-    bool match(Entity e, const QueryTicks&) { return this->storage->contains(e); }
+    bool match(Entity e, const QueryTicks&, const StorageBase* d, std::uint32_t pos) {
+        return this->storage->slot_of_live(e) != no_slot;
+    }
 };
 
 template <class A>
 struct Term<Without<A>> : detail::StorageTerm<A> {
     static constexpr bool is_data = false;
     StorageBase* required() const noexcept { return nullptr; }
-    bool match(Entity e, const QueryTicks&) { return !this->storage->contains(e); }
+    bool match(Entity e, const QueryTicks&, const StorageBase* d, std::uint32_t pos) {
+        return this->storage->slot_of_live(e) == no_slot;
+    }
 };
 
 template <class A>
 struct Term<Added<A>> : detail::StorageTerm<A> {
     static constexpr bool is_data = false;
     StorageBase* required() const noexcept { return this->storage; }
-    bool match(Entity e, const QueryTicks& t) {
-        return this->find(e) && this->storage->ticks(this->slot).added > t.last_run;
+    bool match(Entity e, const QueryTicks& t, const StorageBase* d, std::uint32_t pos) {
+        return this->find(e, d, pos) && this->storage->ticks(this->slot).added > t.last_run;
     }
 };
 
@@ -230,8 +236,8 @@ template <class A>
 struct Term<Changed<A>> : detail::StorageTerm<A> {
     static constexpr bool is_data = false;
     StorageBase* required() const noexcept { return this->storage; }
-    bool match(Entity e, const QueryTicks& t) {
-        return this->find(e) && this->storage->ticks(this->slot).changed > t.last_run;
+    bool match(Entity e, const QueryTicks& t, const StorageBase* d, std::uint32_t pos) {
+        return this->find(e, d, pos) && this->storage->ticks(this->slot).changed > t.last_run;
     }
 };
 
@@ -243,8 +249,8 @@ struct Term<Or<Fs...>> {
         std::apply([&](auto&... t) { (t.init(world), ...); }, terms);
     }
     StorageBase* required() const noexcept { return nullptr; }
-    bool match(Entity e, const QueryTicks& ticks) {
-        return std::apply([&](auto&... t) { return (t.match(e, ticks) || ...); }, terms);
+    bool match(Entity e, const QueryTicks& ticks, const StorageBase* d, std::uint32_t pos) {
+        return std::apply([&](auto&... t) { return (t.match(e, ticks, d, pos) || ...); }, terms);
     }
 };
 
@@ -318,7 +324,7 @@ public:
                     }
                     e = driver_->entities()[pos_];
                 }
-                if (match_all(terms_, e, ticks_)) {
+                if (match_all(terms_, e, ticks_, driver_, pos_)) {
                     return;
                 }
             }
@@ -342,7 +348,8 @@ public:
     /// The item of `e`, if `e` matches.
     [[nodiscard]] Maybe<Item> get(Entity e) const {
         Terms terms = terms_;
-        if (!match_all(terms, e, ticks_)) {
+        // NOTE: terms skip generation checks, so stale ids are refused here.
+        if (world_ == nullptr || !detail::is_alive(*world_, e) || !match_all(terms, e, ticks_)) {
             return {};
         }
         return Maybe<Item>(make_item(terms, ticks_));
@@ -350,7 +357,7 @@ public:
     /// True when `e` matches.
     [[nodiscard]] bool contains(Entity e) const {
         Terms terms = terms_;
-        return match_all(terms, e, ticks_);
+        return world_ != nullptr && detail::is_alive(*world_, e) && match_all(terms, e, ticks_);
     }
     /// The only match, if there is exactly one.
     [[nodiscard]] Maybe<Item> get_single() const {
@@ -415,8 +422,10 @@ private:
         }
         return {best, false, best->size() == 0};
     }
-    static bool match_all(Terms& terms, Entity e, const QueryTicks& ticks) {
-        return std::apply([&](auto&... t) { return (t.match(e, ticks) && ...); }, terms);
+    static bool match_all(Terms& terms, Entity e, const QueryTicks& ticks,
+                          const StorageBase* driver = nullptr, std::uint32_t pos = 0) {
+        return std::apply([&](auto&... t) { return (t.match(e, ticks, driver, pos) && ...); },
+                          terms);
     }
     template <std::size_t I>
     static auto item_of(Terms& terms, const QueryTicks& ticks) {

@@ -46,6 +46,11 @@ public:
         std::uint32_t slot = sparse_[e.index];
         return slot != no_slot && entities_[slot] == e ? slot : no_slot;
     }
+    /// Like `slot_of` for an entity known to be alive (skips the generation check: a live
+    /// entity's index maps only to its own components).
+    [[nodiscard]] std::uint32_t slot_of_live(Entity e) const noexcept {
+        return e.index < sparse_.size() ? sparse_[e.index] : no_slot;
+    }
     [[nodiscard]] bool contains(Entity e) const noexcept { return slot_of(e) != no_slot; }
     [[nodiscard]] std::size_t size() const noexcept { return entities_.size(); }
     [[nodiscard]] std::span<const Entity> entities() const noexcept { return entities_; }

@@ -46,6 +46,7 @@ inline std::uint32_t entity_capacity(const World& world) { return world.entity_c
 inline Entity entity_at(const World& world, std::uint32_t index) {
     return world.entity_at(index);
 }
+inline bool is_alive(const World& world, Entity e) { return world.is_alive(e); }
 }  // namespace detail
 
 template <class... Ts>
