@@ -16,6 +16,8 @@
 // with structured bindings. Iteration follows the dense order of the smallest required
 // component storage (whole-world entity order when nothing is required): the same
 // sequence of world operations always gives the same order.
+//
+// Sections: filters and ticks · Maybe · terms · Query
 
 #include <cstdint>
 #include <iterator>

@@ -12,6 +12,10 @@
 // A system returns void, or `SystemResult` (std::expected<void, std::string>) whose
 // error goes to the app-wide error handler; run conditions return bool or
 // std::expected<bool, std::string> (an error counts as false).
+//
+// Sections: World helpers used by query terms · Run context and the system interface ·
+// Parameter kinds · Function signatures · The function system · World members that make
+// systems
 
 #include <expected>
 #include <functional>

@@ -40,15 +40,24 @@ template <auto V>
     return pretty.substr(start, end - start);
 }
 
-/// Drops leading namespaces from a plain (non-template) qualified name.
+/// Drops the leading namespaces and classes of a qualified name ("a::b::Name<x::Y>" gives
+/// "Name<x::Y>"); "<unnamed>" and "{anonymous}" count as namespaces.
 [[nodiscard]] constexpr std::string_view unqualified(std::string_view name) noexcept {
-    std::size_t template_open = name.find('<');
-    std::string_view head = name.substr(0, template_open);
-    std::size_t colon = head.rfind("::");
-    if (colon == std::string_view::npos) {
-        return name;
+    std::size_t depth = 0;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (name.substr(i).starts_with("<unnamed>")) {
+            i += 8;
+        } else if (name[i] == '<' || name[i] == '(') {
+            ++depth;
+        } else if ((name[i] == '>' || name[i] == ')') && depth > 0) {
+            --depth;
+        } else if (depth == 0 && name.substr(i).starts_with("::")) {
+            start = i + 2;
+            ++i;
+        }
     }
-    return name.substr(colon + 2);
+    return name.substr(start);
 }
 
 inline constexpr std::size_t max_enum_names = 64;

@@ -208,6 +208,10 @@ std::vector<std::pair<std::string_view, std::uint64_t>> World::write_counts() co
 
 std::uint32_t World::add_observer_raw(TypeId event, Entity watched,
                                       std::unique_ptr<System> system) {
+    // NOTE: an observer of a dead entity would never run; it is not kept.
+    if (!watched.is_null() && !is_alive(watched)) {
+        return UINT32_MAX;
+    }
     system->initialize(*this);
     auto id = static_cast<std::uint32_t>(observer_slots_.size());
     auto slot = std::make_unique<ObserverSlot>();

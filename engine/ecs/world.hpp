@@ -316,7 +316,8 @@ public:
     /// Adds a global observer; its first parameter is `Trigger<E>`.
     template <class F>
     std::uint32_t add_observer(F&& observer);
-    /// Adds an observer of events targeted at `e`; removed when `e` is despawned.
+    /// Adds an observer of events targeted at `e`; removed when `e` is despawned. A dead
+    /// `e` gets none (the result is then UINT32_MAX).
     template <class F>
     std::uint32_t observe(Entity e, F&& observer);
     /// True when some observer of event type `event` exists.

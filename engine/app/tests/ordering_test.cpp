@@ -122,6 +122,15 @@ TEST(Ordering, ConditionErrorsCountAsFalseAndAreReported) {
     EXPECT_EQ(errors, (std::vector<std::string>{"condition has_data: no data"}));
 }
 
+TEST(Labels, ReadableNames) {
+    EXPECT_EQ(label_of(PlaySet::Session).name, "PlaySet::Session");
+    EXPECT_EQ(label_of(CameraPlaced{}).name, "CameraPlaced");
+    EXPECT_EQ(label_of(Update).name, "UpdateSchedule");
+    EXPECT_EQ(label_of(PlaySet::Session), label_of(PlaySet::Session));
+    EXPECT_FALSE(label_of(PlaySet::Session) == label_of(PlaySet::Input));
+    EXPECT_EQ(label_of(static_cast<PlaySet>(9)).name, "PlaySet(9)");
+}
+
 TEST(Ordering, CyclesStopTheProgramNamingTheSystems) {
     EXPECT_DEATH(
         {
