@@ -10,8 +10,8 @@ App::App() {
     Schedule* first = &schedule(First);
     Schedule* pre_update = &schedule(PreUpdate);
     state_transition_ = &schedule(StateTransition);
-    main_ = {first, pre_update, &schedule(Update), &schedule(PostUpdate), &schedule(Last),
-             &schedule(Extract)};
+    main_ = {first,           pre_update,        &schedule(Update), &schedule(PostUpdate),
+             &schedule(Last), &schedule(Extract)};
     runner_ = [](App& app) {
         while (true) {
             app.update();

@@ -453,8 +453,9 @@ App& App::add_computed_state() {
     using Source = typename detail::ComputeSource<C>::type;
     detail::StateDriver* source = find_state(type_id<Source>());
     if (source == nullptr) {
-        detail::fatal(fmt::format("the computed state {} needs its source state {} registered first",
-                                  short_type_name<C>(), short_type_name<Source>()));
+        detail::fatal(
+            fmt::format("the computed state {} needs its source state {} registered first",
+                        short_type_name<C>(), short_type_name<Source>()));
     }
     if (find_state(type_id<C>()) != nullptr) {
         detail::fatal(fmt::format("the state {} was registered twice", short_type_name<C>()));

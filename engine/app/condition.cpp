@@ -13,9 +13,15 @@ public:
     CombinedCondition(Combine how, std::shared_ptr<System> a, std::shared_ptr<System> b)
         : how_(how), a_(std::move(a)), b_(std::move(b)) {
         switch (how) {
-            case Combine::And: name_ = fmt::format("({} && {})", a_->name(), b_->name()); break;
-            case Combine::Or: name_ = fmt::format("({} || {})", a_->name(), b_->name()); break;
-            case Combine::Not: name_ = fmt::format("!{}", a_->name()); break;
+            case Combine::And:
+                name_ = fmt::format("({} && {})", a_->name(), b_->name());
+                break;
+            case Combine::Or:
+                name_ = fmt::format("({} || {})", a_->name(), b_->name());
+                break;
+            case Combine::Not:
+                name_ = fmt::format("!{}", a_->name());
+                break;
         }
         kind_ = "condition";
     }
@@ -28,14 +34,19 @@ public:
         initialized_ = true;
     }
 
-    std::expected<bool, std::string> run(World& world, const RunContext&,
-                                         bool* output) override {
+    std::expected<bool, std::string> run(World& world, const RunContext&, bool* output) override {
         bool first = evaluate_condition(*a_, world);
         bool result = false;
         switch (how_) {
-            case Combine::And: result = first && evaluate_condition(*b_, world); break;
-            case Combine::Or: result = first || evaluate_condition(*b_, world); break;
-            case Combine::Not: result = !first; break;
+            case Combine::And:
+                result = first && evaluate_condition(*b_, world);
+                break;
+            case Combine::Or:
+                result = first || evaluate_condition(*b_, world);
+                break;
+            case Combine::Not:
+                result = !first;
+                break;
         }
         if (output != nullptr) {
             *output = result;

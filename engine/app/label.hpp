@@ -53,8 +53,7 @@ template <class S>
     if constexpr (std::is_enum_v<S>) {
         std::string_view name = enum_name(value);
         if (name.empty()) {
-            return fmt::format("{}({})", short_type_name<S>(),
-                               static_cast<std::uint64_t>(value));
+            return fmt::format("{}({})", short_type_name<S>(), static_cast<std::uint64_t>(value));
         }
         return fmt::format("{}::{}", short_type_name<S>(), name);
     } else {

@@ -93,8 +93,8 @@ void Schedule::configure(SetConfigs configs) {
                                    configs.before_.end());
         sets_[index].after.insert(sets_[index].after.end(), configs.after_.begin(),
                                   configs.after_.end());
-        sets_[index].conditions.insert(sets_[index].conditions.end(),
-                                       configs.conditions_.begin(), configs.conditions_.end());
+        sets_[index].conditions.insert(sets_[index].conditions.end(), configs.conditions_.begin(),
+                                       configs.conditions_.end());
     }
     if (configs.chained_) {
         for (std::size_t i = 1; i < indices.size(); ++i) {

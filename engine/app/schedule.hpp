@@ -28,19 +28,29 @@ namespace vornhall::ecs {
 // --- Schedule labels ---
 
 /// Runs once, before the first frame's `First`.
-inline constexpr struct PreStartupSchedule {} PreStartup{};
-inline constexpr struct StartupSchedule {} Startup{};
-inline constexpr struct PostStartupSchedule {} PostStartup{};
+inline constexpr struct PreStartupSchedule {
+} PreStartup{};
+inline constexpr struct StartupSchedule {
+} Startup{};
+inline constexpr struct PostStartupSchedule {
+} PostStartup{};
 /// The frame's schedules, in the order they run.
-inline constexpr struct FirstSchedule {} First{};
-inline constexpr struct PreUpdateSchedule {} PreUpdate{};
+inline constexpr struct FirstSchedule {
+} First{};
+inline constexpr struct PreUpdateSchedule {
+} PreUpdate{};
 /// Runs after the frame's state transitions.
-inline constexpr struct StateTransitionSchedule {} StateTransition{};
-inline constexpr struct UpdateSchedule {} Update{};
-inline constexpr struct PostUpdateSchedule {} PostUpdate{};
-inline constexpr struct LastSchedule {} Last{};
+inline constexpr struct StateTransitionSchedule {
+} StateTransition{};
+inline constexpr struct UpdateSchedule {
+} Update{};
+inline constexpr struct PostUpdateSchedule {
+} PostUpdate{};
+inline constexpr struct LastSchedule {
+} Last{};
 /// The renderer's hook: runs at the end of every frame to copy what it draws.
-inline constexpr struct ExtractSchedule {} Extract{};
+inline constexpr struct ExtractSchedule {
+} Extract{};
 
 // --- System configuration ---
 

@@ -116,9 +116,7 @@ public:
     /// Runs `system` (registered once per function) when applied.
     template <class F>
     void run_system_cached(F system) {
-        push([system](World& w) mutable {
-            (void)w.run_system(w.register_system_cached(system));
-        });
+        push([system](World& w) mutable { (void)w.run_system(w.register_system_cached(system)); });
     }
     /// Runs `system` (registered once per function) with `input` when applied.
     template <class F, class I>

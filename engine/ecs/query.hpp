@@ -122,7 +122,9 @@ struct Term<const A&> : detail::StorageTerm<A> {
     static constexpr bool is_data = true;
     using Item = const A&;
     StorageBase* required() const noexcept { return this->storage; }
-    bool match(Entity e, const QueryTicks&, const StorageBase* d, std::uint32_t pos) { return this->find(e, d, pos); }
+    bool match(Entity e, const QueryTicks&, const StorageBase* d, std::uint32_t pos) {
+        return this->find(e, d, pos);
+    }
     Item fetch(const QueryTicks&) { return this->storage->at(this->slot); }
 };
 
@@ -131,7 +133,9 @@ struct Term<A&> : detail::StorageTerm<A> {
     static constexpr bool is_data = true;
     using Item = Mut<A>;
     StorageBase* required() const noexcept { return this->storage; }
-    bool match(Entity e, const QueryTicks&, const StorageBase* d, std::uint32_t pos) { return this->find(e, d, pos); }
+    bool match(Entity e, const QueryTicks&, const StorageBase* d, std::uint32_t pos) {
+        return this->find(e, d, pos);
+    }
     Item fetch(const QueryTicks& t) {
         return {&this->storage->at(this->slot), &this->storage->ticks(this->slot),
                 &this->storage->writes, t.last_run, t.this_run};
@@ -143,7 +147,9 @@ struct Term<Ref<A>> : detail::StorageTerm<A> {
     static constexpr bool is_data = true;
     using Item = Ref<A>;
     StorageBase* required() const noexcept { return this->storage; }
-    bool match(Entity e, const QueryTicks&, const StorageBase* d, std::uint32_t pos) { return this->find(e, d, pos); }
+    bool match(Entity e, const QueryTicks&, const StorageBase* d, std::uint32_t pos) {
+        return this->find(e, d, pos);
+    }
     Item fetch(const QueryTicks& t) {
         return {&this->storage->at(this->slot), &this->storage->ticks(this->slot), t.last_run};
     }
@@ -274,8 +280,8 @@ class Query {
 
 public:
     /// What one match yields: the single data term's value, or a tuple of them.
-    using Item = std::conditional_t<std::tuple_size_v<Tuple> == 1,
-                                    std::tuple_element_t<0, Tuple>, Tuple>;
+    using Item =
+        std::conditional_t<std::tuple_size_v<Tuple> == 1, std::tuple_element_t<0, Tuple>, Tuple>;
 
     Query() = default;
     /// Prepares the query; creates the storages it names.
@@ -291,8 +297,12 @@ public:
         using difference_type = std::ptrdiff_t;
 
         iterator(const Query* query, StorageBase* driver, bool whole_world, bool empty)
-            : terms_(query->terms_), world_(query->world_), ticks_(query->ticks_),
-              driver_(driver), whole_world_(whole_world), done_(empty) {
+            : terms_(query->terms_),
+              world_(query->world_),
+              ticks_(query->ticks_),
+              driver_(driver),
+              whole_world_(whole_world),
+              done_(empty) {
             pos_ = UINT32_MAX;
             if (!done_) {
                 advance();

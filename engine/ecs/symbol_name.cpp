@@ -1,9 +1,5 @@
 #include "engine/ecs/symbol_name.hpp"
 
-#include <cxxabi.h>
-#include <elf.h>
-#include <link.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -13,7 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include <cxxabi.h>
+#include <elf.h>
 #include <fmt/format.h>
+#include <link.h>
 
 namespace vornhall::ecs::detail {
 namespace {

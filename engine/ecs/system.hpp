@@ -47,9 +47,7 @@ Storage<T>& storage_for(World& world) {
     return world.storage_or_create<T>();
 }
 inline std::uint32_t entity_capacity(const World& world) { return world.entity_capacity(); }
-inline Entity entity_at(const World& world, std::uint32_t index) {
-    return world.entity_at(index);
-}
+inline Entity entity_at(const World& world, std::uint32_t index) { return world.entity_at(index); }
 inline bool is_alive(const World& world, Entity e) { return world.is_alive(e); }
 }  // namespace detail
 
@@ -142,9 +140,7 @@ public:
         return world_->children_of(e);
     }
     [[nodiscard]] std::vector<Entity> ancestors(Entity e) const { return world_->ancestors(e); }
-    [[nodiscard]] std::vector<Entity> descendants(Entity e) const {
-        return world_->descendants(e);
-    }
+    [[nodiscard]] std::vector<Entity> descendants(Entity e) const { return world_->descendants(e); }
 
 private:
     const World* world_;
@@ -198,20 +194,17 @@ template <class T>
 struct Param<ResMut<T>> : ResourceParam<T, true> {
     static ResMut<T> fetch(std::monostate&, World& w, const QueryTicks& t, const RunContext&) {
         World::ResourceSlot* slot = w.resource_slot(type_id<T>());
-        return {static_cast<T*>(slot->value), &slot->ticks, &slot->writes, t.last_run,
-                t.this_run};
+        return {static_cast<T*>(slot->value), &slot->ticks, &slot->writes, t.last_run, t.this_run};
     }
 };
 template <class T>
 struct Param<OptResMut<T>> : ResourceParam<T, false> {
-    static OptResMut<T> fetch(std::monostate&, World& w, const QueryTicks& t,
-                              const RunContext&) {
+    static OptResMut<T> fetch(std::monostate&, World& w, const QueryTicks& t, const RunContext&) {
         World::ResourceSlot* slot = w.resource_slot(type_id<T>());
         if (slot == nullptr) {
             return {};
         }
-        return {static_cast<T*>(slot->value), &slot->ticks, &slot->writes, t.last_run,
-                t.this_run};
+        return {static_cast<T*>(slot->value), &slot->ticks, &slot->writes, t.last_run, t.this_run};
     }
 };
 
@@ -248,8 +241,7 @@ struct Param<MessageReader<E>> {
     using State = std::uint64_t;
     static State init(World&) { return 0; }
     static std::string_view missing(State&, World& w) {
-        return w.has_resource<Messages<E>>() ? std::string_view{}
-                                             : short_type_name<Messages<E>>();
+        return w.has_resource<Messages<E>>() ? std::string_view{} : short_type_name<Messages<E>>();
     }
     static MessageReader<E> fetch(State& s, World& w, const QueryTicks&, const RunContext&) {
         return MessageReader<E>(w.get_resource<Messages<E>>(), &s);
@@ -262,8 +254,7 @@ struct Param<MessageWriter<E>> {
     using State = std::monostate;
     static State init(World&) { return {}; }
     static std::string_view missing(State&, World& w) {
-        return w.has_resource<Messages<E>>() ? std::string_view{}
-                                             : short_type_name<Messages<E>>();
+        return w.has_resource<Messages<E>>() ? std::string_view{} : short_type_name<Messages<E>>();
     }
     static MessageWriter<E> fetch(State&, World& w, const QueryTicks&, const RunContext&) {
         return MessageWriter<E>(w.get_resource<Messages<E>>());
@@ -276,8 +267,7 @@ struct Param<RemovedComponents<T>> {
     using State = Storage<T>*;
     static State init(World& w) { return &w.storage_or_create<T>(); }
     static std::string_view missing(State&, World&) { return {}; }
-    static RemovedComponents<T> fetch(State& s, World&, const QueryTicks& t,
-                                      const RunContext&) {
+    static RemovedComponents<T> fetch(State& s, World&, const QueryTicks& t, const RunContext&) {
         return RemovedComponents<T>(&s->removed, t.last_run);
     }
     static void apply(State&, World&) {}
@@ -384,8 +374,7 @@ template <class F>
 using first_arg_t = typename FirstArg<typename FnTraits<std::decay_t<F>>::Args>::type;
 
 template <class F>
-constexpr bool is_plain_function_v =
-    std::is_function_v<std::remove_pointer_t<std::decay_t<F>>>;
+constexpr bool is_plain_function_v = std::is_function_v<std::remove_pointer_t<std::decay_t<F>>>;
 
 /// Identity of a system function: its address, or one address per callable type.
 template <class F>
@@ -490,11 +479,9 @@ public:
 
 private:
     template <std::size_t... I>
-    static std::string_view find_missing(States& states, World& world,
-                                         std::index_sequence<I...>) {
+    static std::string_view find_missing(States& states, World& world, std::index_sequence<I...>) {
         std::string_view missing;
-        ((missing.empty() ? (void)(missing = P_<Ps>::missing(std::get<I>(states), world))
-                          : void()),
+        ((missing.empty() ? (void)(missing = P_<Ps>::missing(std::get<I>(states), world)) : void()),
          ...);
         return missing;
     }

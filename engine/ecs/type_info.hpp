@@ -102,7 +102,8 @@ template <class T>
 /// The enumerator name of `value` ("Town"), or empty for values past 63 or without one.
 template <class E>
 [[nodiscard]] constexpr std::string_view enum_name(E value) noexcept {
-    constexpr auto names = detail::enum_names<E>(std::make_index_sequence<detail::max_enum_names>{});
+    constexpr auto names =
+        detail::enum_names<E>(std::make_index_sequence<detail::max_enum_names>{});
     auto index = static_cast<std::size_t>(value);
     return index < names.size() ? names[index] : std::string_view{};
 }

@@ -87,8 +87,8 @@ void World::despawn_one(Entity e) {
 
 SystemResult World::set_parent(Entity child, Entity parent) {
     if (!is_alive(child) || !is_alive(parent)) {
-        return std::unexpected(fmt::format("cannot attach {} to {}: an entity is gone", child,
-                                           parent));
+        return std::unexpected(
+            fmt::format("cannot attach {} to {}: an entity is gone", child, parent));
     }
     if (child == parent) {
         return std::unexpected(fmt::format("cannot make {} its own parent", child));
@@ -173,7 +173,8 @@ void World::clear_trackers() {
         if (s == nullptr || s->removed.empty()) {
             continue;
         }
-        std::erase_if(s->removed, [&](const auto& entry) { return entry.second <= trackers_tick_; });
+        std::erase_if(s->removed,
+                      [&](const auto& entry) { return entry.second <= trackers_tick_; });
     }
     trackers_tick_ = change_tick_;
 }

@@ -266,8 +266,7 @@ public:
             return;
         }
         init_resource<Messages<E>>();
-        message_updaters_.push_back(
-            [](World& world) { world.resource<Messages<E>>().update(); });
+        message_updaters_.push_back([](World& world) { world.resource<Messages<E>>().update(); });
     }
     /// Writes a message of a registered type.
     template <class E>

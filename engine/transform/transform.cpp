@@ -15,15 +15,15 @@ namespace {
 void propagate_transforms(Query<Entity, Ref<Transform>, GlobalTransform&, Without<Parent>> roots,
                           Query<Ref<Transform>, GlobalTransform&, Ref<Parent>> nodes,
                           RemovedComponents<Parent> detached, Hierarchy tree);
-void propagate_visibility(Query<Entity, const Visibility&, InheritedVisibility&, Without<Parent>> roots,
-                          Query<const Visibility&, InheritedVisibility&> nodes, Hierarchy tree);
+void propagate_visibility(
+    Query<Entity, const Visibility&, InheritedVisibility&, Without<Parent>> roots,
+    Query<const Visibility&, InheritedVisibility&> nodes, Hierarchy tree);
 
 }  // namespace
 
 void TransformPlugin::build(App& app) const {
     app.add_systems(PostUpdate, system(propagate_transforms).in_set(TransformSystems::Propagate))
-        .add_systems(PostUpdate,
-                     system(propagate_visibility).in_set(VisibilitySystems::Propagate));
+        .add_systems(PostUpdate, system(propagate_visibility).in_set(VisibilitySystems::Propagate));
 }
 
 glm::mat4 Transform::to_matrix() const noexcept {
@@ -71,9 +71,12 @@ void propagate_transforms(Query<Entity, Ref<Transform>, GlobalTransform&, Withou
 
 bool visible_under(const Visibility& own, bool parent_visible) {
     switch (own.mode) {
-        case Visibility::Mode::Inherited: return parent_visible;
-        case Visibility::Mode::Hidden: return false;
-        case Visibility::Mode::Visible: return true;
+        case Visibility::Mode::Inherited:
+            return parent_visible;
+        case Visibility::Mode::Hidden:
+            return false;
+        case Visibility::Mode::Visible:
+            return true;
     }
     return parent_visible;
 }
@@ -92,8 +95,9 @@ void propagate_visibility_down(Query<const Visibility&, InheritedVisibility&>& n
     }
 }
 
-void propagate_visibility(Query<Entity, const Visibility&, InheritedVisibility&, Without<Parent>> roots,
-                          Query<const Visibility&, InheritedVisibility&> nodes, Hierarchy tree) {
+void propagate_visibility(
+    Query<Entity, const Visibility&, InheritedVisibility&, Without<Parent>> roots,
+    Query<const Visibility&, InheritedVisibility&> nodes, Hierarchy tree) {
     for (auto [e, own, inherited] : roots) {
         bool visible = visible_under(own, true);
         inherited.set_if_neq(InheritedVisibility{visible});

@@ -1,10 +1,10 @@
 // Counts heap allocations program-wide, to show that a steady frame allocates nothing.
 
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <cstdlib>
 #include <new>
+
+#include <gtest/gtest.h>
 
 #include "engine/app/app.hpp"
 #include "engine/app/time.hpp"
@@ -59,8 +59,9 @@ TEST(Allocations, SteadyFrameAllocatesNothing) {
     app.add_plugins(MinimalPlugins{}, transform::TransformPlugin{})
         .insert_state(Mode::Idle)
         .add_message<Tick>()
-        .add_systems(Update, chain(move_things, send_ticks, read_ticks, watch_changes)
-                                 .run_if(in_state(Mode::Idle)));
+        .add_systems(
+            Update,
+            chain(move_things, send_ticks, read_ticks, watch_changes).run_if(in_state(Mode::Idle)));
     use_manual_clock(app);
     // NOTE: a fixed step makes things move every frame, so propagation has work to do.
     app.world().resource<TimeStep>().fixed = std::chrono::milliseconds(16);

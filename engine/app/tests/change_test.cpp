@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "engine/app/app.hpp"
 #include "engine/app/testing.hpp"
@@ -32,13 +32,26 @@ struct Seen {
 void run_script(Res<Script> script, Query<Entity, Score&> scores, Commands cmds) {
     for (auto [e, score] : scores) {
         switch (script->action) {
-            case Script::Action::Nothing: break;
-            case Script::Action::Write: score->value += 1; break;
-            case Script::Action::WriteSame: score->value = score.get().value; break;
-            case Script::Action::SetSame: score.set_if_neq(score.get()); break;
-            case Script::Action::SetDifferent: score.set_if_neq(Score{score.get().value + 5}); break;
-            case Script::Action::Remove: cmds.entity(e).remove<Score>(); break;
-            case Script::Action::Despawn: cmds.despawn(e); break;
+            case Script::Action::Nothing:
+                break;
+            case Script::Action::Write:
+                score->value += 1;
+                break;
+            case Script::Action::WriteSame:
+                score->value = score.get().value;
+                break;
+            case Script::Action::SetSame:
+                score.set_if_neq(score.get());
+                break;
+            case Script::Action::SetDifferent:
+                score.set_if_neq(Score{score.get().value + 5});
+                break;
+            case Script::Action::Remove:
+                cmds.entity(e).remove<Score>();
+                break;
+            case Script::Action::Despawn:
+                cmds.despawn(e);
+                break;
         }
     }
 }
@@ -75,8 +88,7 @@ protected:
     ChangeDetection() {
         app.init_resource<Script>().init_resource<Seen>().init_resource<Counter>();
         app.add_systems(Update,
-                        chain(run_script, watch_changes, watch_added, watch_removed,
-                              watch_counter,
+                        chain(run_script, watch_changes, watch_added, watch_removed, watch_counter,
                               system(watch_changes_slowly).run_if(every_other_frame)));
         entity = app.world().spawn(Score{1});
         app.update();  // frame 0: the slow watcher does not run
@@ -99,7 +111,7 @@ TEST_F(ChangeDetection, EachSystemInstanceComparesWithItsOwnLastRun) {
     act(Script::Action::Nothing);  // frame 1: the slow watcher sees the spawn now
     EXPECT_EQ(seen().changed_every_frame, (std::vector<int>{1}));
     EXPECT_EQ(seen().changed_every_other_frame, (std::vector<int>{1}));
-    act(Script::Action::Write);  // frame 2: slow watcher skipped
+    act(Script::Action::Write);    // frame 2: slow watcher skipped
     act(Script::Action::Nothing);  // frame 3: slow watcher sees frame 2's write
     EXPECT_EQ(seen().changed_every_frame, (std::vector<int>{1, 2}));
     EXPECT_EQ(seen().changed_every_other_frame, (std::vector<int>{1, 2}));

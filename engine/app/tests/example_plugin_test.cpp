@@ -1,11 +1,11 @@
 // The worked example of engine/README.md: a complete feature plugin, driven headlessly.
 // Keep the two in step.
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <optional>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "engine/app/app.hpp"
 #include "engine/app/testing.hpp"
@@ -79,8 +79,9 @@ void CooldownPlugin::build(App& app) const {
         .add_message<CooldownFinished>()
         .add_systems(OnEnter{InWorld{}}, spawn_reset_button)
         .add_systems(OnExit{InWorld{}}, reset_stats)
-        .add_systems(Update, chain(tick_cooldowns, grey_cooling_buttons, count_finished)
-                                 .in_set(PlaySet::Present));
+        .add_systems(
+            Update,
+            chain(tick_cooldowns, grey_cooling_buttons, count_finished).in_set(PlaySet::Present));
 }
 
 namespace {
@@ -154,9 +155,7 @@ protected:
             app.update();
         }
     }
-    Entity reset_button() {
-        return app.world().query<Entity, With<Name>>().single();
-    }
+    Entity reset_button() { return app.world().query<Entity, With<Name>>().single(); }
 
     App app;
     ManualClock& clock;

@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "engine/app/app.hpp"
 
@@ -40,10 +40,10 @@ TEST(Observers, EntityEventsPropagateToAncestorsUntilStopped) {
     world.observe(root, named("root observer"));
     world.add_observer(named("global"));
     world.trigger_target(Clicked{}, button);
-    EXPECT_EQ(world.resource<Trail>().steps,
-              (std::vector<std::string>{"button observer at button", "global at button",
-                                        "global at panel", "root observer at root",
-                                        "global at root"}));
+    EXPECT_EQ(
+        world.resource<Trail>().steps,
+        (std::vector<std::string>{"button observer at button", "global at button",
+                                  "global at panel", "root observer at root", "global at root"}));
 
     world.resource<Trail>().steps.clear();
     world.observe(panel, [](Trigger<Clicked> t, World& w) {
@@ -64,7 +64,8 @@ TEST(Observers, EventsTriggeredByAnObserverRunAfterItFinishes) {
         cmds.spawn(Panel{});
         cmds.trigger(Opened{});
         trail->steps.push_back("click handled");
-        trail->steps.push_back(fmt::format("click done, target {}", t.target() == t.original_target()));
+        trail->steps.push_back(
+            fmt::format("click done, target {}", t.target() == t.original_target()));
     });
     world.add_observer([](Trigger<Opened>, Query<const Panel&> panels, ResMut<Trail> trail) {
         trail->steps.push_back(fmt::format("opened with {} panel", panels.count()));
@@ -82,9 +83,8 @@ TEST(Observers, LifecycleObserversAndScopedObserversDieWithTheirEntity) {
         trail->steps.push_back("add");
         cmds.entity(t.target()).insert(Name{"scoped"});
     });
-    world.add_observer([](Trigger<OnInsert<Decal>>, ResMut<Trail> trail) {
-        trail->steps.push_back("insert");
-    });
+    world.add_observer(
+        [](Trigger<OnInsert<Decal>>, ResMut<Trail> trail) { trail->steps.push_back("insert"); });
     world.add_observer([](Trigger<OnRemove<Decal>> t, World& w) {
         note(w, fmt::format("remove, still has it: {}", w.has<Decal>(t.target())));
     });
@@ -152,9 +152,8 @@ TEST(OneShotSystems, RunByIdThroughCommandsWithInput) {
 TEST(OneShotSystems, ARunOfItselfIsRefused) {
     World world;
     std::vector<std::string> errors;
-    world.set_error_handler([&](const ErrorContext&, std::string_view e) {
-        errors.emplace_back(e);
-    });
+    world.set_error_handler(
+        [&](const ErrorContext&, std::string_view e) { errors.emplace_back(e); });
     static SystemId<> self;
     self = world.register_system([](World& w) { (void)w.run_system(self); });
     EXPECT_TRUE(world.run_system(self));

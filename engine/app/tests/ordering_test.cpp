@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "engine/app/app.hpp"
 
@@ -113,10 +113,11 @@ TEST(Ordering, ConditionErrorsCountAsFalseAndAreReported) {
         errors.push_back(fmt::format("{} {}: {}", c.kind, c.name, e));
     });
     app.init_resource<Trace>().add_systems(
-        Update, system(free_system)
-                    .run_if(condition([]() -> std::expected<bool, std::string> {
-                        return std::unexpected("no data");
-                    }, "has_data")));
+        Update,
+        system(free_system)
+            .run_if(condition(
+                []() -> std::expected<bool, std::string> { return std::unexpected("no data"); },
+                "has_data")));
     app.update();
     EXPECT_TRUE(app.world().resource<Trace>().ran.empty());
     EXPECT_EQ(errors, (std::vector<std::string>{"condition has_data: no data"}));

@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "engine/app/app.hpp"
 #include "engine/app/time.hpp"
@@ -15,11 +15,15 @@ struct BuildLog {
 
 struct WindowPlugin {
     std::string title = "default";
-    void build(App& app) const { app.world().init_resource<BuildLog>().lines.push_back("window " + title); }
+    void build(App& app) const {
+        app.world().init_resource<BuildLog>().lines.push_back("window " + title);
+    }
 };
 struct AssetPlugin {
     void build(App& app) const { app.world().init_resource<BuildLog>().lines.push_back("assets"); }
-    void finish(App& app) const { app.world().init_resource<BuildLog>().lines.push_back("assets finished"); }
+    void finish(App& app) const {
+        app.world().init_resource<BuildLog>().lines.push_back("assets finished");
+    }
 };
 struct LogPlugin {
     void build(App& app) const { app.world().init_resource<BuildLog>().lines.push_back("log"); }

@@ -1,9 +1,9 @@
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "engine/app/app.hpp"
 
@@ -31,8 +31,8 @@ std::unique_ptr<App> make_app(AppState start = AppState::SignIn) {
     App& app = *owned;
     app.init_resource<Journal>().insert_state(start).add_computed_state<InWorld>();
     auto note = [&app](auto schedule, std::string text) {
-        app.add_systems(schedule, system([text](ResMut<Journal> j) { j->lines.push_back(text); })
-                                      .named(text));
+        app.add_systems(
+            schedule, system([text](ResMut<Journal> j) { j->lines.push_back(text); }).named(text));
     };
     note(OnEnter{AppState::SignIn}, "enter SignIn");
     note(OnExit{AppState::SignIn}, "exit SignIn");
@@ -130,9 +130,11 @@ TEST(States, PhasesGatedByStates) {
                     system(session_step).in_set(PlaySet::Session),
                     system(input_step).in_set(PlaySet::Input))
         .configure_sets(Update, chain_sets(PlaySet::Input, PlaySet::Session, PlaySet::Present))
-        .configure_sets(Update, sets(PlaySet::Input, PlaySet::Present).run_if(state_exists<InWorld>()))
-        .configure_sets(Update, sets(PlaySet::Session)
-                                    .run_if(in_state(AppState::Lobby) || state_exists<InWorld>()));
+        .configure_sets(Update,
+                        sets(PlaySet::Input, PlaySet::Present).run_if(state_exists<InWorld>()))
+        .configure_sets(
+            Update,
+            sets(PlaySet::Session).run_if(in_state(AppState::Lobby) || state_exists<InWorld>()));
     EXPECT_EQ(frame(app), (Lines{"enter SignIn"}));
     EXPECT_EQ(frame(app, AppState::Lobby), (Lines{"exit SignIn", "enter Lobby", "session"}));
     EXPECT_EQ(frame(app, AppState::Town),

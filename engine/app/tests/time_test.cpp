@@ -1,9 +1,10 @@
-#include <gtest/gtest.h>
+#include "engine/app/time.hpp"
 
 #include <chrono>
 
+#include <gtest/gtest.h>
+
 #include "engine/app/testing.hpp"
-#include "engine/app/time.hpp"
 
 namespace vornhall::ecs {
 namespace {
@@ -43,8 +44,8 @@ TEST(Time, FixedStepAdvancesExactlyPerFrameAndWritesNothing) {
     App app;
     app.add_plugins(TimePlugin{});
     use_manual_clock(app);
-    app.world().resource<TimeStep>().fixed = std::chrono::duration_cast<Duration>(
-        std::chrono::duration<double>(1.0 / 30.0));
+    app.world().resource<TimeStep>().fixed =
+        std::chrono::duration_cast<Duration>(std::chrono::duration<double>(1.0 / 30.0));
     app.update();
     FrameWrites writes = count_frame_writes(app, 30);
     EXPECT_EQ(writes.total, 0u) << writes.describe();

@@ -1,8 +1,8 @@
 // Iteration and per-frame overhead of the entity-component system.
 
-#include <benchmark/benchmark.h>
-
 #include <array>
+
+#include <benchmark/benchmark.h>
 
 #include "engine/app/app.hpp"
 

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "engine/ecs/ecs.hpp"
 
@@ -15,8 +15,8 @@ TEST(Hierarchy, ParentsChildrenAndWalks) {
     Entity a1 = world.spawn();
     Entity a2 = world.spawn();
     Entity b1 = world.spawn();
-    for (auto [child, parent] : std::vector<std::pair<Entity, Entity>>{
-             {a, root}, {b, root}, {a1, a}, {a2, a}, {b1, b}}) {
+    for (auto [child, parent] :
+         std::vector<std::pair<Entity, Entity>>{{a, root}, {b, root}, {a1, a}, {a2, a}, {b1, b}}) {
         ASSERT_TRUE(world.set_parent(child, parent));
     }
     EXPECT_EQ(world.descendants(root), (std::vector<Entity>{a, b, a1, a2, b1}));

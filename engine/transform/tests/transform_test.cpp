@@ -1,7 +1,8 @@
+#include "engine/transform/transform.hpp"
+
 #include <gtest/gtest.h>
 
 #include "engine/app/testing.hpp"
-#include "engine/transform/transform.hpp"
 
 namespace vornhall::transform {
 namespace {
