@@ -67,6 +67,20 @@ template <class T>
                      fmt::format("resource_changed<{}>", short_type_name<T>()));
 }
 
+/// True when resource `T` was added since the condition last ran.
+template <class T>
+[[nodiscard]] Condition resource_added() {
+    return Condition([](OptRes<T> r) { return r && r.is_added(); },
+                     fmt::format("resource_added<{}>", short_type_name<T>()));
+}
+
+/// True while some entity has a `T`.
+template <class T>
+[[nodiscard]] Condition any_with() {
+    return Condition([](Query<Entity, With<T>> q) { return !q.is_empty(); },
+                     fmt::format("any_with<{}>", short_type_name<T>()));
+}
+
 /// True when a message `E` arrived since the condition last ran.
 template <class E>
 [[nodiscard]] Condition on_message() {

@@ -32,6 +32,8 @@ public:
     EntityCommands& remove();
     /// Despawns the entity and its descendants.
     void despawn();
+    /// Despawns the entity's descendants and keeps the entity.
+    EntityCommands& despawn_descendants();
     /// Attaches the entity under `parent` (a refused relation is reported as an error).
     EntityCommands& set_parent(Entity parent);
     /// Detaches the entity from its parent.
@@ -186,6 +188,12 @@ inline EntityCommands& EntityCommands::set_parent(Entity parent) {
             w.report_error({"command", "set_parent"}, result.error());
         }
     });
+    return *this;
+}
+
+inline EntityCommands& EntityCommands::despawn_descendants() {
+    Entity e = entity_;
+    commands_->push([e](World& w) { w.despawn_descendants(e); });
     return *this;
 }
 

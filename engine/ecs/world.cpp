@@ -51,6 +51,13 @@ void World::despawn(Entity e) {
     }
 }
 
+void World::despawn_descendants(Entity e) {
+    std::vector<Entity> children(children_of(e).begin(), children_of(e).end());
+    for (Entity child : children) {
+        despawn(child);
+    }
+}
+
 void World::despawn_one(Entity e) {
     if (!is_alive(e)) {
         return;

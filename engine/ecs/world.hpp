@@ -96,6 +96,8 @@ public:
     }
     /// Despawns `e` and all its descendants; a dead id is a no-op.
     void despawn(Entity e);
+    /// Despawns `e`'s descendants and keeps `e` (a panel emptied before refilling).
+    void despawn_descendants(Entity e);
     /// Number of live entities.
     [[nodiscard]] std::size_t entity_count() const noexcept { return live_count_; }
     /// Size of the entity table (live and free slots), for whole-world iteration.

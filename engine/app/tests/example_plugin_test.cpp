@@ -155,7 +155,7 @@ protected:
             app.update();
         }
     }
-    Entity reset_button() { return app.world().query<Entity, With<Name>>().single(); }
+    Entity reset_button() { return find_named(app.world(), "reset cooldowns"); }
 
     App app;
     ManualClock& clock;

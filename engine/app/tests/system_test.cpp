@@ -5,39 +5,11 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <spdlog/sinks/ostream_sink.h>
-#include <spdlog/spdlog.h>
-
 #include "engine/app/app.hpp"
+#include "engine/app/testing.hpp"
 
 namespace vornhall::ecs {
 namespace {
-
-/// Collects what is logged while it lives.
-class LogCapture {
-public:
-    LogCapture() : sink_(std::make_shared<spdlog::sinks::ostream_sink_st>(out_)) {
-        spdlog::default_logger()->sinks().push_back(sink_);
-    }
-    ~LogCapture() {
-        auto& sinks = spdlog::default_logger()->sinks();
-        sinks.erase(std::remove(sinks.begin(), sinks.end(), sink_), sinks.end());
-    }
-    [[nodiscard]] std::string text() const { return out_.str(); }
-    [[nodiscard]] int count(const std::string& needle) const {
-        std::string all = text();
-        int n = 0;
-        for (std::size_t at = all.find(needle); at != std::string::npos;
-             at = all.find(needle, at + 1)) {
-            ++n;
-        }
-        return n;
-    }
-
-private:
-    std::ostringstream out_;
-    std::shared_ptr<spdlog::sinks::ostream_sink_st> sink_;
-};
 
 struct Marker {
     int value = 0;
@@ -129,6 +101,20 @@ TEST(Systems, SameFunctionTwiceKeepsSeparateLocals) {
     app.update();
     // Each instance counts its own runs: 1, 1 then 2, 2.
     EXPECT_EQ(app.world().resource<Registry>().seen, 1122);
+}
+
+TEST(Conditions, ResourceAndComponentPresence) {
+    App app;
+    std::vector<std::string> ran;
+    app.add_systems(Update,
+                    system([&ran] { ran.push_back("added"); }).run_if(resource_added<Missing>()),
+                    system([&ran] { ran.push_back("any"); }).run_if(any_with<Marker>()));
+    app.update();
+    app.init_resource<Missing>();
+    app.world().spawn(Marker{});
+    app.update();
+    app.update();
+    EXPECT_EQ(ran, (std::vector<std::string>{"added", "any", "any"}));
 }
 
 TEST(Systems, ExclusiveSystemsSeeTheWholeWorld) {

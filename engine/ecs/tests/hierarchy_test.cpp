@@ -50,6 +50,20 @@ TEST(Hierarchy, DespawnTakesDescendantsAndLeavesTheParentClean) {
     EXPECT_EQ(world.entity_count(), 1u);
 }
 
+TEST(Hierarchy, DespawnDescendantsKeepsTheEntity) {
+    World world;
+    Entity list = world.spawn();
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(world.set_parent(world.spawn(), list));
+    }
+    CommandQueue queue;
+    Commands(world, queue).entity(list).despawn_descendants();
+    queue.apply(world);
+    EXPECT_TRUE(world.is_alive(list));
+    EXPECT_TRUE(world.children_of(list).empty());
+    EXPECT_EQ(world.entity_count(), 1u);
+}
+
 TEST(Hierarchy, CommandsBuildTrees) {
     World world;
     CommandQueue queue;
