@@ -17,6 +17,7 @@
 // Parameter kinds · Function signatures · The function system · World members that make
 // systems
 
+#include <concepts>
 #include <expected>
 #include <functional>
 #include <memory>
@@ -454,6 +455,11 @@ public:
             }
             return true;
         } else {
+            static_assert(
+                requires(R r) {
+                    { r.has_value() } -> std::same_as<bool>;
+                    r.error();
+                }, "a system returns void, bool, or std::expected<void or bool, error>");
             R result = call(std::index_sequence_for<Ps...>{});
             last_run_ = this_run;
             if constexpr (std::is_same_v<typename R::value_type, bool>) {
