@@ -206,7 +206,7 @@ struct Term<Entity> {
     Entity current;
     void init(World&) {}
     StorageBase* required() const noexcept { return nullptr; }
-    bool match(Entity e, const QueryTicks&, const StorageBase* d, std::uint32_t pos) {
+    bool match(Entity e, const QueryTicks&, const StorageBase*, std::uint32_t) {
         current = e;
         return true;
     }
@@ -218,7 +218,7 @@ struct Term<With<A>> : detail::StorageTerm<A> {
     static constexpr bool is_data = false;
     StorageBase* required() const noexcept { return this->storage; }
     bool match(Entity e, const QueryTicks&, const StorageBase* d, std::uint32_t pos) {
-        return this->storage->slot_of_live(e) != no_slot;
+        return this->find(e, d, pos);
     }
 };
 
@@ -226,7 +226,7 @@ template <class A>
 struct Term<Without<A>> : detail::StorageTerm<A> {
     static constexpr bool is_data = false;
     StorageBase* required() const noexcept { return nullptr; }
-    bool match(Entity e, const QueryTicks&, const StorageBase* d, std::uint32_t pos) {
+    bool match(Entity e, const QueryTicks&, const StorageBase*, std::uint32_t) {
         return this->storage->slot_of_live(e) == no_slot;
     }
 };

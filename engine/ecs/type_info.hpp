@@ -66,7 +66,7 @@ template <auto V>
 [[nodiscard]] constexpr std::string_view enum_value_name() noexcept {
     std::string_view text = cut_pretty(raw_value_name<V>(), "V = ");
     // NOTE: a value without an enumerator prints as a cast, e.g. "(PlaySet)7".
-    if (!text.empty() && text.front() == '(') {
+    if (!text.empty() && text.front() == '(' && !text.starts_with("(anonymous namespace)")) {
         return {};
     }
     return unqualified(text);

@@ -397,7 +397,7 @@ private:
     template <class T>
     void remove_one(Entity e);
     template <class Tuple, std::size_t... I>
-    void insert_required(Entity e, std::index_sequence<I...>) {
+    void insert_required([[maybe_unused]] Entity e, std::index_sequence<I...>) {
         (insert_one<std::tuple_element_t<I, Tuple>>(e, std::tuple_element_t<I, Tuple>{}, true),
          ...);
     }
