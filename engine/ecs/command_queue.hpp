@@ -38,13 +38,21 @@ public:
     [[nodiscard]] bool empty() const noexcept { return commands_.empty(); }
     [[nodiscard]] std::size_t size() const noexcept { return commands_.size(); }
 
-    /// Runs every queued command; the storage is kept for the next frame.
+    /// Runs every queued command, including those queued meanwhile; the storage is kept
+    /// for the next frame. Safe to re-enter (an observer whose commands trigger it again).
     void apply(World& world) {
-        for (std::size_t i = 0; i < commands_.size(); ++i) {
-            Command command = std::move(commands_[i]);
-            command(world);
+        while (!commands_.empty()) {
+            std::vector<Command> batch;
+            batch.swap(commands_);
+            for (Command& command : batch) {
+                command(world);
+            }
+            batch.clear();
+            if (commands_.empty()) {
+                commands_.swap(batch);
+                return;
+            }
         }
-        commands_.clear();
     }
 
 private:

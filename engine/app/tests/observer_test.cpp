@@ -106,6 +106,20 @@ TEST(Observers, LifecycleObserversAndScopedObserversDieWithTheirEntity) {
     EXPECT_EQ(calls, 1);
 }
 
+TEST(Observers, AnObserverMayBeTriggeredAgainByItsOwnCommands) {
+    World world;
+    world.init_resource<Trail>();
+    world.add_observer([](Trigger<OnAdd<Decal>> t, Commands cmds, Query<const Decal&> decals) {
+        if (decals.count() < 4) {
+            cmds.spawn(Decal{});
+        }
+        cmds.entity(t.target()).insert(Name{"seen"});
+    });
+    world.spawn(Decal{});
+    EXPECT_EQ(world.query<const Decal&>().count(), 4u);
+    EXPECT_EQ(world.query<const Name&>().count(), 4u);
+}
+
 TEST(Observers, ErrorsAreReportedAsObserverErrors) {
     World world;
     std::vector<std::string> errors;

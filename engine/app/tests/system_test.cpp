@@ -51,7 +51,43 @@ TEST(Commands, OnADeadEntityDoNothing) {
     EXPECT_EQ(world.query<const Marker&>().count(), 0u);
 }
 
+TEST(Commands, QueuedWorldOperationsReportTheirErrors) {
+    World world;
+    std::vector<std::string> errors;
+    world.set_error_handler([&](const ErrorContext& c, std::string_view e) {
+        errors.push_back(fmt::format("{}: {}", c.kind, e));
+    });
+    CommandQueue queue;
+    Commands cmds(world, queue);
+    cmds.queue([](World& w) -> SystemResult {
+        w.init_resource<Registry>().seen = 1;
+        return std::unexpected("half done");
+    });
+    Entity a = cmds.spawn().id();
+    cmds.entity(a).set_parent(a);
+    queue.apply(world);
+    EXPECT_EQ(world.resource<Registry>().seen, 1);
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0], "command: half done");
+    EXPECT_TRUE(errors[1].starts_with("command: cannot make"));
+}
+
 void needs_missing(Res<Missing>, ResMut<Registry> registry) { ++registry->seen; }
+
+void maybe_count(OptResMut<Registry> registry, OptRes<Missing> missing) {
+    if (registry && !missing) {
+        registry->seen += 100;
+    }
+}
+
+TEST(Systems, OptionalResourcesRunWhileMissing) {
+    App app;
+    app.add_systems(Update, maybe_count);
+    app.update();
+    app.init_resource<Registry>();
+    app.update();
+    EXPECT_EQ(app.world().resource<Registry>().seen, 100);
+}
 
 TEST(Systems, MissingResourceSkipsWithOneWarning) {
     LogCapture log;
