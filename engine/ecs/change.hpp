@@ -5,6 +5,7 @@
 // only when the value differs. `Ref<T>` is read-only access that can ask whether the
 // value was added or changed since the reading system last ran.
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 
@@ -17,8 +18,7 @@ template <class T>
 class Mut {
 public:
     Mut() = default;
-    Mut(T* value, ComponentTicks* ticks, std::uint64_t* writes, Tick last_run,
-        Tick this_run) noexcept
+    Mut(T* value, ComponentTicks* ticks, WriteLog* writes, Tick last_run, Tick this_run) noexcept
         : value_(value), ticks_(ticks), writes_(writes), last_run_(last_run), this_run_(this_run) {}
 
     /// True when something is referred to (an optional query term may give an empty one).
@@ -56,12 +56,14 @@ public:
 private:
     void mark() noexcept {
         ticks_->changed = this_run_;
-        ++*writes_;
+        ++writes_->count;
+        // NOTE: the newest stamp is kept even if an older accessor writes afterwards.
+        writes_->last_changed = std::max(writes_->last_changed, this_run_);
     }
 
     T* value_ = nullptr;
     ComponentTicks* ticks_ = nullptr;
-    std::uint64_t* writes_ = nullptr;
+    WriteLog* writes_ = nullptr;
     Tick last_run_ = 0;
     Tick this_run_ = 0;
 };

@@ -97,6 +97,8 @@ bool is_alive(const World& world, Entity e);
 
 template <class A>
 struct StorageTerm {
+    /// False when this term can match nothing this run (checked once per iteration).
+    bool may_match(const QueryTicks&) const noexcept { return true; }
     Storage<A>* storage = nullptr;
     std::uint32_t slot = no_slot;
     void init(World& world) { storage = &storage_for<A>(world); }
@@ -202,6 +204,7 @@ struct Term<Has<A>> : detail::StorageTerm<A> {
 template <>
 struct Term<Entity> {
     static constexpr bool is_data = true;
+    bool may_match(const QueryTicks&) const noexcept { return true; }
     using Item = Entity;
     Entity current;
     void init(World&) {}
@@ -234,6 +237,9 @@ struct Term<Without<A>> : detail::StorageTerm<A> {
 template <class A>
 struct Term<Added<A>> : detail::StorageTerm<A> {
     static constexpr bool is_data = false;
+    bool may_match(const QueryTicks& t) const noexcept {
+        return this->storage->writes.last_added > t.last_run;
+    }
     StorageBase* required() const noexcept { return this->storage; }
     bool match(Entity e, const QueryTicks& t, const StorageBase* d, std::uint32_t pos) {
         return this->find(e, d, pos) && this->storage->ticks(this->slot).added > t.last_run;
@@ -243,6 +249,9 @@ struct Term<Added<A>> : detail::StorageTerm<A> {
 template <class A>
 struct Term<Changed<A>> : detail::StorageTerm<A> {
     static constexpr bool is_data = false;
+    bool may_match(const QueryTicks& t) const noexcept {
+        return this->storage->writes.last_changed > t.last_run;
+    }
     StorageBase* required() const noexcept { return this->storage; }
     bool match(Entity e, const QueryTicks& t, const StorageBase* d, std::uint32_t pos) {
         return this->find(e, d, pos) && this->storage->ticks(this->slot).changed > t.last_run;
@@ -253,6 +262,9 @@ template <class... Fs>
 struct Term<Or<Fs...>> {
     static constexpr bool is_data = false;
     std::tuple<Term<Fs>...> terms;
+    bool may_match(const QueryTicks& t) const noexcept {
+        return std::apply([&](const auto&... f) { return (f.may_match(t) || ...); }, terms);
+    }
     void init(World& world) {
         std::apply([&](auto&... t) { (t.init(world), ...); }, terms);
     }
@@ -429,10 +441,14 @@ private:
                     ...);
             },
             terms_);
+        // NOTE: a Changed/Added filter on a storage with nothing new empties the query at
+        // once, which keeps steady frames cheap.
+        bool possible =
+            std::apply([&](const auto&... t) { return (t.may_match(ticks_) && ...); }, terms_);
         if (best == nullptr) {
-            return {nullptr, true, false};
+            return {nullptr, true, !possible};
         }
-        return {best, false, best->size() == 0};
+        return {best, false, best->size() == 0 || !possible};
     }
     static bool match_all(Terms& terms, Entity e, const QueryTicks& ticks,
                           const StorageBase* driver = nullptr, std::uint32_t pos = 0) {

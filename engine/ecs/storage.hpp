@@ -4,7 +4,9 @@
 // index to dense slot. Removal swaps the last element in, so dense order depends only
 // on the sequence of inserts and removals (deterministic, not sorted).
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -22,6 +24,14 @@ using Tick = std::uint64_t;
 struct ComponentTicks {
     Tick added = 0;
     Tick changed = 0;
+};
+
+/// Write statistics of one storage or resource: what tests count, and the newest stamps,
+/// which let a `Changed`/`Added` query skip a storage where nothing is new.
+struct WriteLog {
+    std::uint64_t count = 0;
+    Tick last_changed = 0;
+    Tick last_added = 0;
 };
 
 /// Marker for "no slot".
@@ -58,8 +68,8 @@ public:
     [[nodiscard]] TypeId type() const noexcept { return type_; }
     [[nodiscard]] std::string_view name() const noexcept { return name_; }
 
-    /// Writes counted through mutable accessors and inserts (see `World::write_counts`).
-    std::uint64_t writes = 0;
+    /// Writes through mutable accessors and inserts (see `World::write_counts`).
+    WriteLog writes;
     /// Entities that lost this component, with the tick of the loss (trimmed every frame).
     std::vector<std::pair<Entity, Tick>> removed;
 
@@ -109,7 +119,8 @@ public:
     /// Stores `value` for `e`, replacing any existing one; returns true when it was new.
     bool put(Entity e, T&& value, Tick tick) {
         std::uint32_t slot = slot_of(e);
-        ++writes;
+        ++writes.count;
+        writes.last_changed = std::max(writes.last_changed, tick);
         if (slot != no_slot) {
             if constexpr (std::is_move_assignable_v<T>) {
                 data_[slot] = std::move(value);
@@ -122,6 +133,7 @@ public:
         }
         data_.push_back(std::move(value));
         link(e, tick);
+        writes.last_added = std::max(writes.last_added, tick);
         return true;
     }
 

@@ -189,10 +189,10 @@ void World::clear_trackers() {
 std::uint64_t World::write_count() const noexcept {
     std::uint64_t total = 0;
     for (const std::unique_ptr<StorageBase>& s : storages_) {
-        total += s != nullptr ? s->writes : 0;
+        total += s != nullptr ? s->writes.count : 0;
     }
     for (const ResourceSlot& r : resources_) {
-        total += r.writes;
+        total += r.writes.count;
     }
     return total;
 }
@@ -200,13 +200,13 @@ std::uint64_t World::write_count() const noexcept {
 std::vector<std::pair<std::string_view, std::uint64_t>> World::write_counts() const {
     std::vector<std::pair<std::string_view, std::uint64_t>> out;
     for (const std::unique_ptr<StorageBase>& s : storages_) {
-        if (s != nullptr && s->writes > 0) {
-            out.emplace_back(s->name(), s->writes);
+        if (s != nullptr && s->writes.count > 0) {
+            out.emplace_back(s->name(), s->writes.count);
         }
     }
     for (const ResourceSlot& r : resources_) {
-        if (r.writes > 0) {
-            out.emplace_back(r.name, r.writes);
+        if (r.writes.count > 0) {
+            out.emplace_back(r.name, r.writes.count);
         }
     }
     return out;

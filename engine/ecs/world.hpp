@@ -251,7 +251,7 @@ public:
         void* value = nullptr;
         void (*destroy)(void*) = nullptr;
         ComponentTicks ticks;
-        std::uint64_t writes = 0;
+        WriteLog writes;
         std::string_view name;
     };
     [[nodiscard]] ResourceSlot* resource_slot(TypeId id) noexcept {
@@ -463,7 +463,8 @@ T& World::emplace_resource(Args&&... args) {
     slot.destroy = [](void* p) { delete static_cast<T*>(p); };
     slot.ticks.changed = change_tick_;
     slot.name = short_type_name<T>();
-    ++slot.writes;
+    ++slot.writes.count;
+    slot.writes.last_changed = change_tick_;
     return *static_cast<T*>(slot.value);
 }
 

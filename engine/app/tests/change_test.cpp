@@ -156,5 +156,23 @@ TEST_F(ChangeDetection, SteadyFrameWritesNothing) {
     EXPECT_EQ(busy.by_type["Score"], 1u) << busy.describe();
 }
 
+TEST(ChangeFilters, AnOlderAccessorDoesNotHideANewerWrite) {
+    World world;
+    Entity a = world.spawn(Score{});
+    world.spawn(Score{});
+    auto stale = world.query<Entity, Score&>();
+    Tick before = world.change_tick();
+    world.increment_change_tick();
+    world.get_mut<Score>(a)->value = 1;
+    for (auto [e, score] : stale) {
+        if (e != a) {
+            score->value = 2;
+        }
+    }
+    Query<Entity, Changed<Score>> watcher(world, QueryTicks{before, world.change_tick()});
+    EXPECT_EQ(watcher.count(), 1u);
+    EXPECT_EQ(watcher.single(), a);
+}
+
 }  // namespace
 }  // namespace vornhall::ecs

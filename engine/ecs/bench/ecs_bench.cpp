@@ -110,6 +110,28 @@ void bm_frame_200_systems_5k_entities(benchmark::State& state) {
 }
 BENCHMARK(bm_frame_200_systems_5k_entities)->Unit(benchmark::kMicrosecond);
 
+template <int... I>
+void add_watchers(App& app, int count, std::integer_sequence<int, I...>) {
+    for (int n = 0; n < count; ++n) {
+        int tag = n % 10;
+        ((tag == I ? (void)app.add_systems(Update, watch_changed<I>) : void()), ...);
+    }
+}
+
+/// 200 systems over 5,000 entities in a steady frame: each polls 500 entities for changed
+/// positions and finds none (the common case of presentation systems).
+void bm_frame_200_systems_5k_entities_steady(benchmark::State& state) {
+    App app;
+    app.init_resource<Settings>();
+    spawn_world(app.world(), 5000, std::make_integer_sequence<int, 10>{});
+    add_watchers(app, 200, std::make_integer_sequence<int, 10>{});
+    app.update();
+    for (auto _ : state) {
+        app.update();
+    }
+}
+BENCHMARK(bm_frame_200_systems_5k_entities_steady)->Unit(benchmark::kMicrosecond);
+
 /// 200 systems that only read a resource: the framework's own cost per system and frame.
 void bm_frame_200_idle_systems(benchmark::State& state) {
     App app;
