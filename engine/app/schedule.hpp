@@ -27,30 +27,39 @@ namespace vornhall::ecs {
 
 // --- Schedule labels ---
 
-/// Runs once, before the first frame's `First`.
-inline constexpr struct PreStartupSchedule {
-} PreStartup{};
-inline constexpr struct StartupSchedule {
-} Startup{};
-inline constexpr struct PostStartupSchedule {
-} PostStartup{};
-/// The frame's schedules, in the order they run.
-inline constexpr struct FirstSchedule {
-} First{};
-inline constexpr struct PreUpdateSchedule {
-} PreUpdate{};
-/// Runs after the frame's state transitions.
-inline constexpr struct StateTransitionSchedule {
-} StateTransition{};
-inline constexpr struct UpdateSchedule {
-} Update{};
-inline constexpr struct PostUpdateSchedule {
-} PostUpdate{};
-inline constexpr struct LastSchedule {
-} Last{};
-/// The renderer's hook: runs at the end of every frame to copy what it draws.
-inline constexpr struct ExtractSchedule {
-} Extract{};
+// Each schedule has a label type and a constant of it; the constant is what code passes.
+
+/// Label type of `PreStartup`: runs once, first of the start-up schedules.
+struct PreStartupSchedule {};
+/// Label type of `Startup`: runs once, before the first frame's `First`.
+struct StartupSchedule {};
+/// Label type of `PostStartup`: runs once, after `Startup`.
+struct PostStartupSchedule {};
+/// Label type of `First`: starts every frame (time is updated here).
+struct FirstSchedule {};
+/// Label type of `PreUpdate`: input and network intake, before state transitions.
+struct PreUpdateSchedule {};
+/// Label type of `StateTransition`: runs after the frame's state transitions.
+struct StateTransitionSchedule {};
+/// Label type of `Update`: the frame's main work.
+struct UpdateSchedule {};
+/// Label type of `PostUpdate`: propagation (transforms, visibility, layout).
+struct PostUpdateSchedule {};
+/// Label type of `Last`: the frame's last game work.
+struct LastSchedule {};
+/// Label type of `Extract`: the renderer's hook, copying what it draws; ends the frame.
+struct ExtractSchedule {};
+
+inline constexpr PreStartupSchedule PreStartup{};
+inline constexpr StartupSchedule Startup{};
+inline constexpr PostStartupSchedule PostStartup{};
+inline constexpr FirstSchedule First{};
+inline constexpr PreUpdateSchedule PreUpdate{};
+inline constexpr StateTransitionSchedule StateTransition{};
+inline constexpr UpdateSchedule Update{};
+inline constexpr PostUpdateSchedule PostUpdate{};
+inline constexpr LastSchedule Last{};
+inline constexpr ExtractSchedule Extract{};
 
 // --- System configuration ---
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
 #include "engine/app/app.hpp"
 #include "engine/app/testing.hpp"
 
@@ -151,6 +152,34 @@ TEST(Conditions, ResourceAndComponentPresence) {
     app.update();
     app.update();
     EXPECT_EQ(ran, (std::vector<std::string>{"added", "any", "any"}));
+}
+
+TEST(App, FrameRunsTheSchedulesInOrder) {
+    enum class Mode : std::uint8_t { Only };
+    App app;
+    std::vector<std::string> ran;
+    app.insert_state(Mode::Only);
+    auto add = [&](auto label, std::string name) {
+        app.add_systems(label, system([&ran, name] { ran.push_back(name); }).named(name));
+    };
+    add(Extract, "extract");
+    add(Last, "last");
+    add(PostUpdate, "post_update");
+    add(Update, "update");
+    add(StateTransition, "state_transition");
+    add(OnEnter{Mode::Only}, "enter");
+    add(PreUpdate, "pre_update");
+    add(First, "first");
+    add(PostStartup, "post_startup");
+    add(Startup, "startup");
+    add(PreStartup, "pre_startup");
+    app.update();
+    EXPECT_EQ(ran, (std::vector<std::string>{"pre_startup", "startup", "post_startup", "first",
+                                             "pre_update", "enter", "state_transition", "update",
+                                             "post_update", "last", "extract"}));
+    ran.clear();
+    app.update();
+    EXPECT_EQ(ran.size(), 7u);
 }
 
 TEST(Systems, ExclusiveSystemsSeeTheWholeWorld) {
