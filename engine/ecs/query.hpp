@@ -15,7 +15,9 @@
 // A query with one data term yields that term's value; with several, a tuple to unpack
 // with structured bindings. Iteration follows the dense order of the smallest required
 // component storage (whole-world entity order when nothing is required): the same
-// sequence of world operations always gives the same order.
+// sequence of world operations always gives the same order. Do not add or remove
+// components or despawn while iterating (possible only with `World&`): queue commands,
+// or collect the entities first.
 //
 // Sections: filters and ticks · Maybe · terms · Query
 
