@@ -27,6 +27,8 @@ struct Listener {
     glm::vec3 right_ear{0.5f, 0.0f, 0.0f};
     /// Pan law (default `PanLaw::EarDistance`).
     PanLaw law = PanLaw::EarDistance;
+
+    friend bool operator==(const Listener&, const Listener&) = default;
 };
 
 /// Linear gains of the two output channels.
