@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/app/testing.hpp"
 #include "engine/audio/audio_engine.hpp"
 #include "engine/audio/tests/sound_files.hpp"
 
@@ -183,6 +184,7 @@ TEST(OpenAlDevice, SpeedSetsThePace) {
 
 TEST(OpenAlDevice, VoicesBeyondItsSourcesEndAtOnce) {
     VORNHALL_OPEN_AL_RIG(rig);
+    ecs::LogCapture log;
     const Sound sound = tone(48000, 0.001f);
     std::vector<VoiceId> voices;
     for (int i = 0; i < 400; ++i) {
@@ -192,6 +194,7 @@ TEST(OpenAlDevice, VoicesBeyondItsSourcesEndAtOnce) {
     const std::vector<VoiceId> refused = rig.engine->take_finished();
     EXPECT_FALSE(refused.empty()) << "openal gave out 400 sources";
     EXPECT_EQ(rig.engine->voice_count() + refused.size(), voices.size());
+    EXPECT_EQ(log.count("openal refused"), 1) << log.text();
     // Stopping the others frees their sources for new voices.
     for (const VoiceId voice : voices) {
         rig.engine->stop(voice);
