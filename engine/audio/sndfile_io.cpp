@@ -57,6 +57,9 @@ std::expected<void, std::string> check_info(const SF_INFO& info) {
 
 }  // namespace
 
+// NOTE: libsndfile keeps the error of a failed open in one global; its number is read
+// rather than its message buffer, which concurrent opens on other threads may rewrite.
+
 std::expected<SndFile, std::string> open_memory(std::span<const std::byte> bytes,
                                                 std::shared_ptr<const void> owner) {
     SndFile file;
@@ -65,7 +68,8 @@ std::expected<SndFile, std::string> open_memory(std::span<const std::byte> bytes
     SF_VIRTUAL_IO io{memory_length, memory_seek, memory_read, memory_write, memory_tell};
     SNDFILE* handle = sf_open_virtual(&io, SFM_READ, &file.info, file.cursor.get());
     if (handle == nullptr) {
-        return std::unexpected(fmt::format("cannot read sound: {}", sf_strerror(nullptr)));
+        return std::unexpected(
+            fmt::format("cannot read sound: {}", sf_error_number(sf_error(nullptr))));
     }
     file.handle.reset(handle);
     if (auto checked = check_info(file.info); !checked) {
@@ -79,8 +83,8 @@ std::expected<SndFile, std::string> open_path(const std::filesystem::path& path)
     // TODO: open through sf_wchar_open on Windows so that non-ASCII paths work there.
     SNDFILE* handle = sf_open(path.string().c_str(), SFM_READ, &file.info);
     if (handle == nullptr) {
-        return std::unexpected(
-            fmt::format("cannot read sound {}: {}", path.string(), sf_strerror(nullptr)));
+        return std::unexpected(fmt::format("cannot read sound {}: {}", path.string(),
+                                           sf_error_number(sf_error(nullptr))));
     }
     file.handle.reset(handle);
     if (auto checked = check_info(file.info); !checked) {

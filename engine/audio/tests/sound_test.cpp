@@ -1,6 +1,8 @@
 #include "engine/audio/sound.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <thread>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -120,6 +122,40 @@ TEST_F(SoundDecoding, StreamReadsTheWholeFileAndSeeks) {
     ASSERT_TRUE((*stream)->seek(0));
     ASSERT_EQ((*stream)->read(chunk), 3000u);
     EXPECT_TRUE(std::equal(chunk.begin(), chunk.end(), (*whole)->samples.begin()));
+}
+
+TEST_F(SoundDecoding, DecodesOnSeveralThreadsAtOnce) {
+    std::vector<std::vector<std::byte>> files;
+    for (const FileKind& kind : {testing::wav_kind, testing::ogg_kind, testing::mp3_kind}) {
+        if (testing::can_write(kind, 2, 44100)) {
+            files.push_back(
+                bytes_of(write("shared", kind, 2, 44100, testing::sine(20000, 2, 44100))));
+        }
+    }
+    std::vector<Sound> expected;
+    for (const auto& bytes : files) {
+        auto sound = decode_sound(bytes);
+        ASSERT_TRUE(sound) << sound.error();
+        expected.push_back(*sound);
+    }
+    std::vector<int> mismatches(8, 0);
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < mismatches.size(); ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 5; ++round) {
+                for (std::size_t f = 0; f < files.size(); ++f) {
+                    auto sound = decode_sound(files[f]);
+                    if (!sound || (*sound)->samples != expected[f]->samples) {
+                        ++mismatches[t];
+                    }
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(std::count(mismatches.begin(), mismatches.end(), 0), 8);
 }
 
 TEST(BufferSource, ReadsAndSeeksWithinTheSound) {
