@@ -85,8 +85,11 @@ struct PlaybackSettings {
 struct AudioSink {
     /// The output's voice; `AudioOutput::engine` answers its position.
     VoiceId voice{};
+    /// Linear volume (starts at the settings' volume).
     float volume = 1.0f;
+    /// Playback speed (starts at the settings' speed).
     float speed = 1.0f;
+    /// Held where it is (starts as the settings say).
     bool paused = false;
     /// Panned by the entity's `GlobalTransform` (fixed at start).
     bool spatial = false;
