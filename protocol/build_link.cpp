@@ -21,13 +21,11 @@ constexpr std::size_t at_bar = 13;
 constexpr std::size_t bar_size = 8;
 constexpr std::size_t encoded_size = 28;
 
-constexpr LinkError error(LinkError::Kind kind) noexcept {
-    return LinkError{kind, 0};
-}
+constexpr LinkError error(LinkError::Kind kind) noexcept { return LinkError{kind, 0}; }
 
 bool is_base64url(char c) noexcept {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-           c == '-' || c == '_';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '_';
 }
 
 std::uint16_t content_fragment(std::uint64_t content_hash) noexcept {
@@ -108,22 +106,22 @@ std::expected<ParsedBuildLink, LinkError> read_build(const BuildLinkPayload& pay
 
 std::string link_error_text(const LinkError& error) {
     switch (error.kind) {
-    case LinkError::Kind::NoClass:
-        return "no such class";
-    case LinkError::Kind::NoSpec:
-        return "no such spec";
-    case LinkError::Kind::NoTalent:
-        return fmt::format("no such talent in row {}", error.detail);
-    case LinkError::Kind::BadBar:
-        return "that bar isn't one the build can take";
-    case LinkError::Kind::BadUtilities:
-        return "the utilities aren't two different ones the class can use";
-    case LinkError::Kind::BadOpener:
-        return "the opener slot takes one of the build's spells from stealth";
-    case LinkError::Kind::NotALink:
-        return "it isn't a build link";
-    case LinkError::Kind::OtherVersion:
-        return "it's from another version of the game";
+        case LinkError::Kind::NoClass:
+            return "no such class";
+        case LinkError::Kind::NoSpec:
+            return "no such spec";
+        case LinkError::Kind::NoTalent:
+            return fmt::format("no such talent in row {}", error.detail);
+        case LinkError::Kind::BadBar:
+            return "that bar isn't one the build can take";
+        case LinkError::Kind::BadUtilities:
+            return "the utilities aren't two different ones the class can use";
+        case LinkError::Kind::BadOpener:
+            return "the opener slot takes one of the build's spells from stealth";
+        case LinkError::Kind::NotALink:
+            return "it isn't a build link";
+        case LinkError::Kind::OtherVersion:
+            return "it's from another version of the game";
     }
     return "it isn't a build link";
 }
@@ -164,11 +162,12 @@ std::vector<TextSpan> find_build_links(std::string_view text) {
             return spans;
         }
         const std::size_t body = d + build_link_marker.size();
-        const bool is_link = text.size() - d >= build_link_size &&
-                             std::all_of(text.begin() + static_cast<std::ptrdiff_t>(body),
-                                         text.begin() + static_cast<std::ptrdiff_t>(body + encoded_size),
-                                         is_base64url) &&
-                             text[body + encoded_size] == '}';
+        const bool is_link =
+            text.size() - d >= build_link_size &&
+            std::all_of(text.begin() + static_cast<std::ptrdiff_t>(body),
+                        text.begin() + static_cast<std::ptrdiff_t>(body + encoded_size),
+                        is_base64url) &&
+            text[body + encoded_size] == '}';
         if (is_link) {
             spans.push_back(TextSpan{d, d + build_link_size});
             from = d + build_link_size;

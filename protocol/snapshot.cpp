@@ -32,18 +32,10 @@ private:
     std::vector<std::uint16_t> ids_;
 };
 
-std::uint16_t key_of(const UnitState& unit) noexcept {
-    return unit.id;
-}
-std::uint16_t key_of(const UnitUpdate& unit) noexcept {
-    return unit.id;
-}
-std::uint16_t key_of(const CrowdMember& member) noexcept {
-    return member.id;
-}
-std::uint16_t key_of(const WatchedUnit& watched) noexcept {
-    return watched.unit;
-}
+std::uint16_t key_of(const UnitState& unit) noexcept { return unit.id; }
+std::uint16_t key_of(const UnitUpdate& unit) noexcept { return unit.id; }
+std::uint16_t key_of(const CrowdMember& member) noexcept { return member.id; }
+std::uint16_t key_of(const WatchedUnit& watched) noexcept { return watched.unit; }
 
 /// The first key of `entries` that is not greater than the one before it.
 template <class T>
@@ -83,8 +75,9 @@ std::vector<T> kept_entries(const std::vector<T>* base, std::span<const std::uin
 template <class T>
 std::size_t search(const std::vector<T>& entries, std::size_t count, std::uint16_t key) noexcept {
     const auto end = entries.begin() + static_cast<std::ptrdiff_t>(count);
-    const auto found = std::lower_bound(
-        entries.begin(), end, key, [](const T& entry, std::uint16_t k) { return key_of(entry) < k; });
+    const auto found =
+        std::lower_bound(entries.begin(), end, key,
+                         [](const T& entry, std::uint16_t k) { return key_of(entry) < k; });
     if (found != end && key_of(*found) == key) {
         return static_cast<std::size_t>(found - entries.begin());
     }
@@ -164,8 +157,8 @@ void update_unit(UnitState& unit, Update& update) {
 /// Step 3: the working units with every update placed; a new unit must be complete.
 template <bool Move, class Delta>
 std::expected<std::vector<UnitState>, DeltaError> place_units(Delta& delta, const Snapshot* base) {
-    std::vector<UnitState> units =
-        kept_entries(base != nullptr ? &base->units : nullptr, delta.removed_units, delta.units.size());
+    std::vector<UnitState> units = kept_entries(base != nullptr ? &base->units : nullptr,
+                                                delta.removed_units, delta.units.size());
     const std::size_t kept = units.size();
     for (auto& update : delta.units) {
         const std::size_t at = search(units, kept, update.id);
@@ -248,8 +241,8 @@ std::expected<Snapshot, DeltaError> apply(Delta& delta, const Snapshot* baseline
     if (!phase && base == nullptr) {
         return std::unexpected(Missing{snapshot_field_id});
     }
-    auto list_a = kept_field<Move, std::vector<EntryA>>(
-        delta.list_a, base != nullptr ? &base->list_a : nullptr);
+    auto list_a = kept_field<Move, std::vector<EntryA>>(delta.list_a,
+                                                        base != nullptr ? &base->list_a : nullptr);
     if (!list_a) {
         return std::unexpected(Missing{snapshot_field_id});
     }
@@ -258,8 +251,8 @@ std::expected<Snapshot, DeltaError> apply(Delta& delta, const Snapshot* baseline
     if (!ground) {
         return std::unexpected(Missing{snapshot_field_id});
     }
-    auto own = kept_field<Move, std::optional<OwnState>>(
-        delta.own, base != nullptr ? &base->own : nullptr);
+    auto own = kept_field<Move, std::optional<OwnState>>(delta.own,
+                                                         base != nullptr ? &base->own : nullptr);
     if (!own) {
         return std::unexpected(Missing{snapshot_field_id});
     }

@@ -28,12 +28,12 @@ namespace vornhall::protocol {
 /// A unit of a stored snapshot: every field of `UnitUpdate`, always present.
 struct UnitState {
     std::uint16_t id = 0;
-    Point16 position;                ///< hundredths of a metre
-    std::int16_t height = 0;         ///< hundredths of a metre above the ground
-    Facing facing;                   ///< components times 127
-    std::uint16_t health = 0;        ///< 0 is a dead unit
-    std::uint16_t max_health = 0;    ///< readers count 0 as 1
-    std::uint32_t resource = 0;      ///< tenths
+    Point16 position;                  ///< hundredths of a metre
+    std::int16_t height = 0;           ///< hundredths of a metre above the ground
+    Facing facing;                     ///< components times 127
+    std::uint16_t health = 0;          ///< 0 is a dead unit
+    std::uint16_t max_health = 0;      ///< readers count 0 as 1
+    std::uint32_t resource = 0;        ///< tenths
     std::vector<std::uint32_t> pools;  ///< tenths, in the class's pool order
     std::vector<Rune> runes;
     std::optional<Cast> cast;
@@ -46,12 +46,11 @@ struct UnitState {
 };
 // NOTE: not a wire type; the field list drives equality and the tests' random values.
 constexpr auto wire_fields(std::type_identity<UnitState>) {
-    return std::tuple{&UnitState::id,        &UnitState::position,   &UnitState::height,
-                      &UnitState::facing,    &UnitState::health,     &UnitState::max_health,
-                      &UnitState::resource,  &UnitState::pools,      &UnitState::runes,
-                      &UnitState::cast,      &UnitState::auras,      &UnitState::twelfth,
-                      &UnitState::target,    &UnitState::in_combat,  &UnitState::fifteenth,
-                      &UnitState::utilities};
+    return std::tuple{
+        &UnitState::id,     &UnitState::position,   &UnitState::height,    &UnitState::facing,
+        &UnitState::health, &UnitState::max_health, &UnitState::resource,  &UnitState::pools,
+        &UnitState::runes,  &UnitState::cast,       &UnitState::auras,     &UnitState::twelfth,
+        &UnitState::target, &UnitState::in_combat,  &UnitState::fifteenth, &UnitState::utilities};
 }
 
 /// The world state at one server tick, as the session keeps it.
@@ -67,9 +66,8 @@ struct Snapshot {
 };
 // NOTE: not a wire type; the field list drives equality and the tests' random values.
 constexpr auto wire_fields(std::type_identity<Snapshot>) {
-    return std::tuple{&Snapshot::own,   &Snapshot::units,   &Snapshot::list_a,
-                      &Snapshot::ground, &Snapshot::crowd,  &Snapshot::watched,
-                      &Snapshot::phase, &Snapshot::tick};
+    return std::tuple{&Snapshot::own,   &Snapshot::units,   &Snapshot::list_a, &Snapshot::ground,
+                      &Snapshot::crowd, &Snapshot::watched, &Snapshot::phase,  &Snapshot::tick};
 }
 
 // --- Applying a delta ---
@@ -115,20 +113,19 @@ struct WatchedOutOfOrder {
 }  // namespace delta_error
 
 /// Why a delta could not be applied (kinds in this order; counted, never shown).
-using DeltaError =
-    std::variant<delta_error::NoBaseline, delta_error::WrongBaseline, delta_error::Missing,
-                 delta_error::UnitsOutOfOrder, delta_error::CrowdOutOfOrder,
-                 delta_error::WatchedOutOfOrder>;
+using DeltaError = std::variant<delta_error::NoBaseline, delta_error::WrongBaseline,
+                                delta_error::Missing, delta_error::UnitsOutOfOrder,
+                                delta_error::CrowdOutOfOrder, delta_error::WatchedOutOfOrder>;
 
 /// The full snapshot that `delta` describes. `baseline` is the held snapshot whose tick the
 /// delta names, or null when none is held; it is ignored for a delta that stands alone. The
 /// first failure in the fixed order of the checks is returned and nothing is built.
-[[nodiscard]] std::expected<Snapshot, DeltaError> apply_snapshot_delta(
-    const SnapshotDelta& delta, const Snapshot* baseline);
+[[nodiscard]] std::expected<Snapshot, DeltaError> apply_snapshot_delta(const SnapshotDelta& delta,
+                                                                       const Snapshot* baseline);
 
 /// As above, taking the delta's lists instead of copying them.
-[[nodiscard]] std::expected<Snapshot, DeltaError> apply_snapshot_delta(
-    SnapshotDelta&& delta, const Snapshot* baseline);
+[[nodiscard]] std::expected<Snapshot, DeltaError> apply_snapshot_delta(SnapshotDelta&& delta,
+                                                                       const Snapshot* baseline);
 
 /// The unit with `id` by binary search of the sorted units, or null.
 [[nodiscard]] const UnitState* find_snapshot_unit(const Snapshot& snapshot,

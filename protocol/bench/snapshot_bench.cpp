@@ -2,12 +2,12 @@
 // and a delta that changes a fifth of the unit fields, applied alone and after decoding its
 // datagram (the session's whole path for one snapshot datagram).
 
-#include <benchmark/benchmark.h>
-
 #include <cstdint>
 #include <optional>
 #include <random>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include "protocol/server_messages.hpp"
 #include "protocol/snapshot.hpp"
@@ -19,25 +19,30 @@ constexpr std::size_t unit_count = 64;
 constexpr std::uint64_t baseline_tick = 987654;
 
 UnitUpdate random_unit(std::uint16_t id, std::mt19937& rng) {
-    const auto pick = [&](std::uint32_t below) { return static_cast<std::uint32_t>(rng() % below); };
+    const auto pick = [&](std::uint32_t below) {
+        return static_cast<std::uint32_t>(rng() % below);
+    };
     UnitUpdate unit;
     unit.id = id;
-    unit.position = Point16{static_cast<std::int16_t>(pick(8000)), static_cast<std::int16_t>(pick(8000))};
+    unit.position =
+        Point16{static_cast<std::int16_t>(pick(8000)), static_cast<std::int16_t>(pick(8000))};
     unit.height = static_cast<std::int16_t>(pick(300));
-    unit.facing = Facing{static_cast<std::int8_t>(pick(255) - 127), static_cast<std::int8_t>(pick(255) - 127)};
+    unit.facing = Facing{static_cast<std::int8_t>(pick(255) - 127),
+                         static_cast<std::int8_t>(pick(255) - 127)};
     unit.health = static_cast<std::uint16_t>(pick(40000));
     unit.max_health = 40000;
     unit.resource = pick(1000);
     unit.pools = std::vector<std::uint32_t>{pick(50)};
     unit.runes = std::vector<Rune>{};
-    unit.cast = pick(3) == 0 ? std::optional<Cast>(Cast{static_cast<std::uint16_t>(100 + pick(300)), 2,
-                                                        987600, 987660})
+    unit.cast = pick(3) == 0 ? std::optional<Cast>(Cast{static_cast<std::uint16_t>(100 + pick(300)),
+                                                        2, 987600, 987660})
                              : std::optional<Cast>();
     unit.auras = std::vector<UnitAura>{};
     for (std::uint32_t a = 0; a < 4; ++a) {
         unit.auras->push_back(UnitAura{static_cast<std::uint16_t>(pick(500)),
-                                       static_cast<std::uint16_t>(1 + pick(12)), 987000 + pick(600), 0,
-                                       988000 + pick(600), 0, static_cast<std::uint8_t>(1 + pick(3)), 0});
+                                       static_cast<std::uint16_t>(1 + pick(12)), 987000 + pick(600),
+                                       0, 988000 + pick(600), 0,
+                                       static_cast<std::uint8_t>(1 + pick(3)), 0});
     }
     unit.twelfth = std::optional<std::uint32_t>();
     unit.target = std::optional<std::uint16_t>(static_cast<std::uint16_t>(1 + pick(12)));
@@ -47,26 +52,33 @@ UnitUpdate random_unit(std::uint16_t id, std::mt19937& rng) {
     return unit;
 }
 
+/// Copies `from` into `to` with probability 1/5.
+template <class T>
+void keep_fifth(std::optional<T>& to, const std::optional<T>& from, std::mt19937& rng) {
+    if (rng() % 5 == 0) {
+        to = from;
+    }
+}
+
 /// Keeps each of the fifteen changeable fields of `full` with probability 1/5.
 UnitUpdate fifth_of_fields(const UnitUpdate& full, std::mt19937& rng) {
-    const auto keep = [&] { return rng() % 5 == 0; };
     UnitUpdate update;
     update.id = full.id;
-    if (keep()) update.position = full.position;
-    if (keep()) update.height = full.height;
-    if (keep()) update.facing = full.facing;
-    if (keep()) update.health = full.health;
-    if (keep()) update.max_health = full.max_health;
-    if (keep()) update.resource = full.resource;
-    if (keep()) update.pools = full.pools;
-    if (keep()) update.runes = full.runes;
-    if (keep()) update.cast = full.cast;
-    if (keep()) update.auras = full.auras;
-    if (keep()) update.twelfth = full.twelfth;
-    if (keep()) update.target = full.target;
-    if (keep()) update.in_combat = full.in_combat;
-    if (keep()) update.fifteenth = full.fifteenth;
-    if (keep()) update.utilities = full.utilities;
+    keep_fifth(update.position, full.position, rng);
+    keep_fifth(update.height, full.height, rng);
+    keep_fifth(update.facing, full.facing, rng);
+    keep_fifth(update.health, full.health, rng);
+    keep_fifth(update.max_health, full.max_health, rng);
+    keep_fifth(update.resource, full.resource, rng);
+    keep_fifth(update.pools, full.pools, rng);
+    keep_fifth(update.runes, full.runes, rng);
+    keep_fifth(update.cast, full.cast, rng);
+    keep_fifth(update.auras, full.auras, rng);
+    keep_fifth(update.twelfth, full.twelfth, rng);
+    keep_fifth(update.target, full.target, rng);
+    keep_fifth(update.in_combat, full.in_combat, rng);
+    keep_fifth(update.fifteenth, full.fifteenth, rng);
+    keep_fifth(update.utilities, full.utilities, rng);
     return update;
 }
 
@@ -83,7 +95,8 @@ const Fixture& fixture() {
         full.tick = baseline_tick;
         full.phase = MatchPhase{phase::Open{baseline_tick - 600}};
         full.list_a = std::vector<EntryA>(6);
-        full.ground = std::vector<GroundObject>{GroundObject{1, ground::Trap{12}, 3, 150, -220, 0, 987000, 0}};
+        full.ground = std::vector<GroundObject>{
+            GroundObject{1, ground::Trap{12}, 3, 150, -220, 0, 987000, 0}};
         OwnState own;
         own.unit = 1;
         own.cooldowns = {{101, 987700}, {140, 988000}};

@@ -1,7 +1,7 @@
 // Build links: the text form and its framing, finding links in chat text, and reading and
 // making links against a small fake of the content's hero builds.
 
-#include <gtest/gtest.h>
+#include "protocol/build_link.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "engine/core/base64.hpp"
-#include "protocol/build_link.hpp"
+
 #include "protocol/tests/support/bytes.hpp"
 
 namespace vornhall::protocol {
@@ -85,7 +87,8 @@ struct FakePack {
             }
         }
         if (build.opener && build.opener != out.opener) {
-            const bool in_book = std::ranges::find(out.spellbook, *build.opener) != out.spellbook.end();
+            const bool in_book =
+                std::ranges::find(out.spellbook, *build.opener) != out.spellbook.end();
             const bool from_stealth = std::ranges::find(stealthy, *build.opener) != stealthy.end();
             if (!out.opener || !in_book || !from_stealth) {
                 return std::unexpected(LinkError{Kind::BadOpener});
@@ -148,8 +151,7 @@ struct FakePack {
         content.apply_build = [self](const HeroBuild& build) { return self->apply(build); };
         content.class_loadout = [self](content::ClassId id) { return base(self->classes.at(id)); };
         content.class_name = [self](content::ClassId id) -> std::optional<std::string> {
-            return id < self->classes.size() ? std::optional(self->classes[id].name)
-                                             : std::nullopt;
+            return id < self->classes.size() ? std::optional(self->classes[id].name) : std::nullopt;
         };
         content.spec_name = [self](content::ClassId id,
                                    std::uint8_t spec) -> std::optional<std::string> {
@@ -169,7 +171,8 @@ FakePack fake_pack() {
                                      20,
                                      {FakeSpec{"Subtlety", {30, 31, 22}, 21},
                                       FakeSpec{"Assassination", {40, 41, 23}, std::nullopt}}});
-    pack.classes.push_back(FakeClass{"Warrior", {50, 51, 52, 53, 54, 55, 56, 57}, std::nullopt, {}});
+    pack.classes.push_back(
+        FakeClass{"Warrior", {50, 51, 52, 53, 54, 55, 56, 57}, std::nullopt, {}});
     FakeClass druid{"Druid", {}, std::nullopt, {}};
     for (SpellId spell = 1000; spell < 1300; ++spell) {
         druid.spells.push_back(spell);
@@ -195,9 +198,7 @@ HeroChoice subtlety_rogue(std::optional<SpellId> opener = std::nullopt) {
     return HeroChoice{{101, 10, 30, 22, 11, 20, 103, 15}, rogue_build(0, opener), 0};
 }
 
-HeroChoice warrior() {
-    return HeroChoice{{57, 56, 55, 54, 53, 52, 51, 50}, std::nullopt, 1};
-}
+HeroChoice warrior() { return HeroChoice{{57, 56, 55, 54, 53, 52, 51, 50}, std::nullopt, 1}; }
 
 BuildLinkPayload payload_of(const std::string& link) {
     const auto payload = build_link_payload(link);
@@ -248,11 +249,11 @@ TEST(BuildLinkText, RefusedTexts) {
         "{Build:" + body + "}",
         " " + link,
         link + " ",
-        "{build:" + cut + "=}",         // padding character
-        "{build:" + cut + "+}",         // standard alphabet
+        "{build:" + cut + "=}",  // padding character
+        "{build:" + cut + "+}",  // standard alphabet
         "{build:" + cut + "/}",
-        "{build:" + cut + "}",          // 27 characters
-        "{build:" + body + "A}",        // 29 characters
+        "{build:" + cut + "}",    // 27 characters
+        "{build:" + body + "A}",  // 29 characters
         "{build:" + body + "==}",
         "{build:" + cut + " }",
     };
@@ -272,8 +273,7 @@ TEST(BuildLinkText, PayloadsOfOtherSizesOrVersions) {
     BuildLinkPayload version_one{};
     version_one[0] = 1;
     for (const std::string& text : {twenty, twenty_two, build_link_text(version_one)}) {
-        EXPECT_EQ(error_of(build_link_payload(text)), LinkError{Kind::NotALink})
-            << text;
+        EXPECT_EQ(error_of(build_link_payload(text)), LinkError{Kind::NotALink}) << text;
         EXPECT_EQ(error_of(parse_build_link(text, fake_pack().content(content_hash))),
                   LinkError{Kind::NotALink})
             << text;
@@ -288,7 +288,8 @@ TEST(BuildLinkText, ErrorTexts) {
         {LinkError{Kind::BadBar}, "that bar isn't one the build can take"},
         {LinkError{Kind::BadUtilities, 1},
          "the utilities aren't two different ones the class can use"},
-        {LinkError{Kind::BadOpener}, "the opener slot takes one of the build's spells from stealth"},
+        {LinkError{Kind::BadOpener},
+         "the opener slot takes one of the build's spells from stealth"},
         {LinkError{Kind::NotALink}, "it isn't a build link"},
         {LinkError{Kind::OtherVersion}, "it's from another version of the game"},
     };
@@ -347,8 +348,8 @@ TEST(BuildLink, RoundTripOfABuild) {
 
     // version, fragment 0x5678, class, spec, talents, utilities, no opener, bar positions in
     // the spellbook 10 11 12 13 14 15 30 31 22 20 101 103.
-    const BuildLinkPayload expected = {2,  0x78, 0x56, 0, 0, 0, 1, 2, 1, 0, 2,
-                                       0,  255,  10,   0, 6, 8, 1, 9, 11, 5};
+    const BuildLinkPayload expected = {2, 0x78, 0x56, 0, 0, 0, 1, 2, 1,  0, 2,
+                                       0, 255,  10,   0, 6, 8, 1, 9, 11, 5};
     EXPECT_EQ(payload_of(*link), expected);
 
     const auto parsed = parse_build_link(*link, content);
@@ -383,8 +384,7 @@ TEST(BuildLink, ChosenOpeners) {
     EXPECT_EQ(chosen_back->resolved.opener, std::optional<SpellId>(22));
 
     // An opener that can't be cast from stealth is the build's error.
-    EXPECT_EQ(error_of(encode_build_link(subtlety_rogue(31), content)),
-              LinkError{Kind::BadOpener});
+    EXPECT_EQ(error_of(encode_build_link(subtlety_rogue(31), content)), LinkError{Kind::BadOpener});
 }
 
 TEST(BuildLink, HeroWithoutABuild) {
@@ -439,16 +439,14 @@ TEST(BuildLink, MakingFailsWithTheBuildsErrors) {
     // A spell beyond position 255 doesn't fit a byte.
     HeroChoice far{{1000, 1001, 1002, 1003, 1004, 1005, 1006, 1280}, std::nullopt, 2};
     const std::vector<std::pair<HeroChoice, LinkError>> cases = {
-        {talent, LinkError{Kind::NoTalent, 2}}, {seven, LinkError{Kind::BadBar}},
-        {twice, LinkError{Kind::BadBar}},       {unknown, LinkError{Kind::BadBar}},
-        {no_class, LinkError{Kind::NoClass}},   {mismatch, LinkError{Kind::NoClass}},
+        {talent, LinkError{Kind::NoTalent, 2}},  {seven, LinkError{Kind::BadBar}},
+        {twice, LinkError{Kind::BadBar}},        {unknown, LinkError{Kind::BadBar}},
+        {no_class, LinkError{Kind::NoClass}},    {mismatch, LinkError{Kind::NoClass}},
         {spec_missing, LinkError{Kind::NoSpec}}, {utilities, LinkError{Kind::BadUtilities}},
         {far, LinkError{Kind::BadBar}},
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
-        EXPECT_EQ(error_of(encode_build_link(cases[i].first, content)),
-                  cases[i].second)
-            << i;
+        EXPECT_EQ(error_of(encode_build_link(cases[i].first, content)), cases[i].second) << i;
     }
     far.loadout.back() = 1255;
     EXPECT_TRUE(encode_build_link(far, content).has_value());
@@ -464,20 +462,19 @@ TEST(BuildLink, ReadingFailsInOrder) {
     };
     const std::vector<Case> cases = {
         {1, 0x79, LinkError{Kind::OtherVersion}},
-        {3, 7, LinkError{Kind::NoClass}},           // with a build: the build's check
+        {3, 7, LinkError{Kind::NoClass}},  // with a build: the build's check
         {4, 5, LinkError{Kind::NoSpec}},
         {7, 3, LinkError{Kind::NoTalent, 2}},
         {11, 2, LinkError{Kind::BadUtilities}},
-        {12, 12, LinkError{Kind::BadOpener}},       // past the spellbook's end
-        {12, 3, LinkError{Kind::BadOpener}},        // in the spellbook, not from stealth
-        {20, 12, LinkError{Kind::BadBar}},          // past the spellbook's end
-        {20, 0, LinkError{Kind::BadBar}},           // the same spell twice
+        {12, 12, LinkError{Kind::BadOpener}},  // past the spellbook's end
+        {12, 3, LinkError{Kind::BadOpener}},   // in the spellbook, not from stealth
+        {20, 12, LinkError{Kind::BadBar}},     // past the spellbook's end
+        {20, 0, LinkError{Kind::BadBar}},      // the same spell twice
     };
     for (const Case& c : cases) {
         BuildLinkPayload payload = good;
         payload[c.at] = c.value;
-        EXPECT_EQ(error_of(parse_build_link(build_link_text(payload), content)),
-                  c.expected)
+        EXPECT_EQ(error_of(parse_build_link(build_link_text(payload), content)), c.expected)
             << "byte " << c.at << " = " << int(c.value);
     }
     // Without a build: an unknown class, and a class that has specs.

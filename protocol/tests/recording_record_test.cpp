@@ -1,13 +1,14 @@
 // Exact bytes of recording records and the recording header: stored messages keep their bytes
 // raw, absent parts write only their flags, and every value reads back unchanged.
 
-#include <gtest/gtest.h>
+#include "protocol/recording_record.hpp"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "protocol/recording_record.hpp"
+#include <gtest/gtest.h>
+
 #include "protocol/tests/support/bytes.hpp"
 
 namespace vornhall::protocol {
@@ -60,9 +61,9 @@ TEST(RecordingRecords, InputActions) {
                   "01 06 07 00 01 01");
     // A negative x takes the full width: x and y are signed, and one value never uses the
     // offset form.
-    expect_record(record::Input{7, std::nullopt,
-                                Action{action::CastAt{5, -100, 200, std::nullopt}}},
-                  "01 06 07 00 01 05 05 00 00 9C FF FF FF 04 C8 00");
+    expect_record(
+        record::Input{7, std::nullopt, Action{action::CastAt{5, -100, 200, std::nullopt}}},
+        "01 06 07 00 01 05 05 00 00 9C FF FF FF 04 C8 00");
 }
 
 TEST(RecordingRecords, CameraAndEnd) {
@@ -75,10 +76,10 @@ TEST(RecordingRecords, CameraAndEnd) {
 
 TEST(RecordingRecords, RefusedBytes) {
     const std::vector<std::vector<std::uint8_t>> refused = {
-        {},                            // no tag
-        {0x03, 0x02, 0x40, 0x4B, 0x4C},  // time cut short
-        {0x03, 0x06, 0x05, 0x00},      // a byte left over
-        {0x03, 0x07, 0x05},            // no such width header for a 64-bit column
+        {},                                          // no tag
+        {0x03, 0x02, 0x40, 0x4B, 0x4C},              // time cut short
+        {0x03, 0x06, 0x05, 0x00},                    // a byte left over
+        {0x03, 0x07, 0x05},                          // no such width header for a 64-bit column
         {0x00, 0x06, 0x03, 0x00, 0x03, 0x0B, 0x00},  // byte header above 10
     };
     for (const auto& bytes : refused) {

@@ -1,18 +1,19 @@
 // Applying snapshot deltas: the failure table and its order, the field rules of updates, the
 // kept snapshot-level fields, and the unit search.
 
-#include <gtest/gtest.h>
+#include "protocol/snapshot.hpp"
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "protocol/server_messages.hpp"
-#include "protocol/snapshot.hpp"
 #include "protocol/tests/support/random_value.hpp"
 
 namespace vornhall::protocol {
@@ -153,16 +154,24 @@ TEST(ApplySnapshotDelta, FailureTable) {
         {"no own without baseline", [](SnapshotDelta& d) { d.own.reset(); }, false,
          delta_error::Missing{snapshot_field_id}},
         {"units 3, 7, 7",
-         [](SnapshotDelta& d) { d.units = {full_unit(3), full_unit(7), full_unit(7)}; }, false,
-         delta_error::UnitsOutOfOrder{7}},
+         [](SnapshotDelta& d) {
+             d.units = {full_unit(3), full_unit(7), full_unit(7)};
+         },
+         false, delta_error::UnitsOutOfOrder{7}},
         {"units going down",
-         [](SnapshotDelta& d) { d.units = {full_unit(9), full_unit(4)}; }, false,
-         delta_error::UnitsOutOfOrder{4}},
+         [](SnapshotDelta& d) {
+             d.units = {full_unit(9), full_unit(4)};
+         },
+         false, delta_error::UnitsOutOfOrder{4}},
         {"crowd 3, 7, 7",
-         [](SnapshotDelta& d) { d.crowd = {crowd_member(3), crowd_member(7), crowd_member(7)}; },
+         [](SnapshotDelta& d) {
+             d.crowd = {crowd_member(3), crowd_member(7), crowd_member(7)};
+         },
          false, delta_error::CrowdOutOfOrder{7}},
         {"watched 3, 7, 7",
-         [](SnapshotDelta& d) { d.watched = {watched_unit(3), watched_unit(7), watched_unit(7)}; },
+         [](SnapshotDelta& d) {
+             d.watched = {watched_unit(3), watched_unit(7), watched_unit(7)};
+         },
          false, delta_error::WatchedOutOfOrder{7}},
         // The first failure in the order of the steps wins.
         {"units out of order before a missing field",
@@ -366,8 +375,7 @@ TEST(ApplySnapshotDelta, ADecodedDatagramApplies) {
     delta.units[0].position = Point16{-300, 400};
     const auto decoded = decode_server_datagram(encode_server_datagram(delta));
     ASSERT_TRUE(decoded.has_value());
-    const auto next =
-        apply_snapshot_delta(std::get<SnapshotDelta>(std::move(*decoded)), &baseline);
+    const auto next = apply_snapshot_delta(std::get<SnapshotDelta>(std::move(*decoded)), &baseline);
     ASSERT_TRUE(next.has_value());
     EXPECT_EQ(find_snapshot_unit(*next, 5)->position.x, -300);
     EXPECT_EQ(find_snapshot_unit(*next, 5)->position.y, 400);
@@ -468,10 +476,12 @@ SnapshotDelta make_delta(const Snapshot& base, const Snapshot& target, test::Rng
         delta.units.push_back(old != nullptr ? changed_fields(*old, unit, rng)
                                              : full_update_of(unit));
     }
-    diff_entries(base.crowd, target.crowd, [](const CrowdMember& m) { return m.id; }, delta.crowd,
-                 delta.removed_crowd, rng);
-    diff_entries(base.watched, target.watched, [](const WatchedUnit& w) { return w.unit; },
-                 delta.watched, delta.removed_watched, rng);
+    diff_entries(
+        base.crowd, target.crowd, [](const CrowdMember& m) { return m.id; }, delta.crowd,
+        delta.removed_crowd, rng);
+    diff_entries(
+        base.watched, target.watched, [](const WatchedUnit& w) { return w.unit; }, delta.watched,
+        delta.removed_watched, rng);
     return delta;
 }
 
@@ -498,10 +508,12 @@ Snapshot random_snapshot(test::Rng& rng, std::uint64_t tick) {
     if (!snapshot.phase) {
         snapshot.phase = MatchPhase{phase::Open{tick}};
     }
-    snapshot.units = random_entries<UnitState>(rng, [](auto& u) -> auto& { return u.id; });
-    snapshot.crowd = random_entries<CrowdMember>(rng, [](auto& m) -> auto& { return m.id; });
-    snapshot.watched =
-        random_entries<WatchedUnit>(rng, [](auto& w) -> auto& { return w.unit; });
+    snapshot.units = random_entries<UnitState>(
+        rng, [](auto& u) -> auto& { return u.id; });
+    snapshot.crowd = random_entries<CrowdMember>(
+        rng, [](auto& m) -> auto& { return m.id; });
+    snapshot.watched = random_entries<WatchedUnit>(
+        rng, [](auto& w) -> auto& { return w.unit; });
     return snapshot;
 }
 
