@@ -44,9 +44,8 @@ void active_modifiers(std::span<const UnitAura> auras, const AuraModifierTable& 
             } else if (const auto* attack = std::get_if<modifier::AttackSpeedPerDose>(&m)) {
                 out.emplace_back(modifier::AttackSpeed{attack->value * dose});
             } else if (const auto* fading = std::get_if<modifier::FadingSlow>(&m)) {
-                const std::uint64_t span = entry.end_tick > entry.start_tick
-                                               ? entry.end_tick - entry.start_tick
-                                               : 0;
+                const std::uint64_t span =
+                    entry.end_tick > entry.start_tick ? entry.end_tick - entry.start_tick : 0;
                 const std::uint64_t length = std::max<std::uint64_t>(span, 1);
                 const std::uint64_t to_end = entry.end_tick > tick ? entry.end_tick - tick : 0;
                 const std::uint64_t left = std::min(to_end, length);

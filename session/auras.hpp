@@ -12,7 +12,15 @@
 namespace vornhall::session {
 
 /// The loss-of-control kinds, in content order.
-enum class ControlKind : std::uint8_t { Stun, Incapacitate, Fear, Root, Silence, Disorient, Horror };
+enum class ControlKind : std::uint8_t {
+    Stun,
+    Incapacitate,
+    Fear,
+    Root,
+    Silence,
+    Disorient,
+    Horror
+};
 
 /// The modifiers the session reads; every other modifier of the content is `OtherModifier`.
 namespace modifier {
@@ -55,10 +63,10 @@ struct Other {};
 }  // namespace modifier
 
 /// One aura modifier as the session reads it.
-using Modifier = std::variant<modifier::Control, modifier::Slow, modifier::FadingSlow,
-                              modifier::Speed, modifier::ImmuneSlow, modifier::SpeedPerDose,
-                              modifier::GlobalHaste, modifier::AttackSpeedPerDose,
-                              modifier::AttackSpeed, modifier::Other>;
+using Modifier =
+    std::variant<modifier::Control, modifier::Slow, modifier::FadingSlow, modifier::Speed,
+                 modifier::ImmuneSlow, modifier::SpeedPerDose, modifier::GlobalHaste,
+                 modifier::AttackSpeedPerDose, modifier::AttackSpeed, modifier::Other>;
 
 /// The modifiers of every aura, indexed by aura id.
 struct AuraModifierTable {

@@ -73,8 +73,7 @@ void add_ping_sample(ClockEstimate& clock, double received, std::uint64_t echoed
 
 void sync_clock_to_entry(ClockEstimate& clock, std::uint64_t entry_tick, double t_now) {
     clock.clock_synced = true;
-    clock.clock_offset =
-        static_cast<double>(entry_tick) * clock.tick_interval + entry_lead - t_now;
+    clock.clock_offset = static_cast<double>(entry_tick) * clock.tick_interval + entry_lead - t_now;
 }
 
 void reset_clock(ClockEstimate& clock) {

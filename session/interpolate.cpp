@@ -75,8 +75,9 @@ std::vector<HistoryUnit>* begin_history_entry(UnitHistory& history, std::uint64_
 }
 
 const UnitSample* find_unit(const HistoryEntry& entry, std::uint16_t id) {
-    const auto it = std::lower_bound(entry.units.begin(), entry.units.end(), id,
-                                     [](const HistoryUnit& u, std::uint16_t v) { return u.id < v; });
+    const auto it =
+        std::lower_bound(entry.units.begin(), entry.units.end(), id,
+                         [](const HistoryUnit& u, std::uint16_t v) { return u.id < v; });
     if (it == entry.units.end() || it->id != id) {
         return nullptr;
     }

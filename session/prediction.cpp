@@ -70,7 +70,8 @@ MoveRules movement_rules(std::span<const Modifier> active, float base_speed) {
 }
 
 sim::Vec2 frame_move(const MoveInput& frame) {
-    sim::Vec2 m{static_cast<float>(frame.move_x) / 127.0f, static_cast<float>(frame.move_y) / 127.0f};
+    sim::Vec2 m{static_cast<float>(frame.move_x) / 127.0f,
+                static_cast<float>(frame.move_y) / 127.0f};
     if (sim::length_squared(m) > 1.0f) {
         m = m / sim::length(m);
     }
@@ -96,15 +97,16 @@ void apply_input(Prediction& prediction, const AuraModifierTable& table,
     const std::optional<sim::Vec2> facing = frame_facing(frame);
     active_modifiers(prediction.auras, table, frame.tick, prediction.scratch);
     const MoveRules rules = movement_rules(prediction.scratch, prediction.speed);
-    if (frame.jump && state.air == sim::Air::Grounded && rules.control != sim::MoveControl::Locked) {
+    if (frame.jump && state.air == sim::Air::Grounded &&
+        rules.control != sim::MoveControl::Locked) {
         // NOTE: the jump keeps the aura-modified speed; a rooted unit jumps straight up.
         state.arc_tick = frame.tick + jump_apex_ticks;
-        state.air_velocity = rules.control == sim::MoveControl::Free ? move * rules.speed
-                                                                     : sim::Vec2{};
+        state.air_velocity =
+            rules.control == sim::MoveControl::Free ? move * rules.speed : sim::Vec2{};
         state.arc_base = state.height;
         state.arc_ticks = sim::default_arc_ticks;
-        state.air = sim::is_zero(state.air_velocity) ? sim::Air::AirborneStill
-                                                     : sim::Air::AirborneMoving;
+        state.air =
+            sim::is_zero(state.air_velocity) ? sim::Air::AirborneStill : sim::Air::AirborneMoving;
     }
     const bool gates_open = prediction.gates_flag || frame.tick >= prediction.gates_tick;
     const sim::Vec2 walked =
@@ -158,10 +160,9 @@ void reconcile_with_snapshot(Prediction& prediction, const AuraModifierTable& ta
         prediction.pending.pop_front();
     }
     prediction.auras = snapshot.auras;
-    const bool is_feared =
-        std::any_of(prediction.auras.begin(), prediction.auras.end(), [&](const UnitAura& a) {
-            return aura_has_control(table, a.aura, unpredictable_controls);
-        });
+    const bool is_feared = std::any_of(
+        prediction.auras.begin(), prediction.auras.end(),
+        [&](const UnitAura& a) { return aura_has_control(table, a.aura, unpredictable_controls); });
     prediction.disabled = is_feared || player.prediction_off || snapshot.health == 0;
     prediction.gates_flag = snapshot.gates_flag;
     prediction.gates_tick = snapshot.gates_tick;

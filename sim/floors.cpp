@@ -33,7 +33,8 @@ Vec2 nearest_point_of(const CollisionShape& shape, Vec2 p) {
     Vec2 nearest = p;
     float nearest_dist = std::numeric_limits<float>::infinity();
     for (std::size_t i = 0; i < n; ++i) {
-        const Vec2 q = detail::closest_on_segment(polygon.points[i], polygon.points[(i + 1) % n], p);
+        const Vec2 q =
+            detail::closest_on_segment(polygon.points[i], polygon.points[(i + 1) % n], p);
         const float dist = length(p - q);
         if (dist < nearest_dist) {
             nearest_dist = dist;
@@ -140,7 +141,8 @@ Vec2 flush_velocity(const ZizorShapes& shapes, Vec2 point, float z, bool gates_o
         return {};
     }
     const auto stands_on = [&](const FloorShape& floor) {
-        return shape_contains(floor.shape, point) && floor_height_at(floor, point) <= z + step_height;
+        return shape_contains(floor.shape, point) &&
+               floor_height_at(floor, point) <= z + step_height;
     };
     const std::size_t count = shapes.floors.size();
     std::size_t first = count;

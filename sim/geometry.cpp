@@ -93,8 +93,8 @@ std::optional<SegmentSpan> segment_interval_circle(const CollisionCircle& circle
     return SegmentSpan{t0, t1};
 }
 
-std::optional<SegmentSpan> segment_interval_polygon(const CollisionPolygon& polygon, Vec2 a,
-                                                    Vec2 b, float margin) {
+std::optional<SegmentSpan> segment_interval_polygon(const CollisionPolygon& polygon, Vec2 a, Vec2 b,
+                                                    float margin) {
     const Vec2 d = b - a;
     float t0 = 0.0f;
     float t1 = 1.0f;
@@ -156,8 +156,7 @@ Vec2 clamp_into_polygon(const CollisionPolygon& polygon, Vec2 p, float r) {
 }
 
 /// Adds every push of the obstacles that count against the unit; true when any pushed.
-bool push_out_of_obstacles(const std::vector<ObstacleShape>& obstacles, Vec2& w, float r,
-                           float z) {
+bool push_out_of_obstacles(const std::vector<ObstacleShape>& obstacles, Vec2& w, float r, float z) {
     bool pushed = false;
     for (const ObstacleShape& obstacle : obstacles) {
         if (!obstacle_counts(obstacle, z)) {
@@ -234,8 +233,8 @@ ZizorShapes build_zizor_shapes(const ZizorMap& map) {
     shapes.gates = obstacle_shapes(map.gates);
     shapes.floors.reserve(map.floors.size());
     for (const Floor& floor : map.floors) {
-        shapes.floors.push_back(
-            FloorShape{to_collision_shape(floor.shape), floor.height, floor.underside, floor.flush});
+        shapes.floors.push_back(FloorShape{to_collision_shape(floor.shape), floor.height,
+                                           floor.underside, floor.flush});
     }
     return shapes;
 }

@@ -142,8 +142,8 @@ struct SegmentSpan {
 
 /// Where a unit of radius r moving from `from` to `to` with feet at z ends (at most four
 /// passes of obstacle, gate, floor and walkable-region resolution).
-[[nodiscard]] Vec2 resolve_position(const ZizorShapes& shapes, Vec2 from, Vec2 to, float r,
-                                    float z, bool gates_open);
+[[nodiscard]] Vec2 resolve_position(const ZizorShapes& shapes, Vec2 from, Vec2 to, float r, float z,
+                                    bool gates_open);
 
 /// Whether a unit of radius r fits at `point` with no overlap deeper than `tolerance`.
 [[nodiscard]] bool position_is_clear(const ZizorShapes& shapes, Vec2 point, float r,
@@ -176,8 +176,7 @@ struct SegmentSpan {
 
 /// The velocity of the flush that carries a unit standing at the point, or (0, 0); flushes
 /// carry nobody until the gates are open.
-[[nodiscard]] Vec2 flush_velocity(const ZizorShapes& shapes, Vec2 point, float z,
-                                  bool gates_open);
+[[nodiscard]] Vec2 flush_velocity(const ZizorShapes& shapes, Vec2 point, float z, bool gates_open);
 
 // --- Quantisation ---
 

@@ -61,7 +61,8 @@ bool walkable_covers(const ZizorShapes& shapes, Vec2 a, Vec2 b) {
         spans.push_back(*span);
     }
     for (const RoomShape& room : shapes.rooms) {
-        if (const std::optional<SegmentSpan> span = segment_interval(room.shape, a, b, cover_slack)) {
+        if (const std::optional<SegmentSpan> span =
+                segment_interval(room.shape, a, b, cover_slack)) {
             spans.push_back(*span);
         }
     }

@@ -23,8 +23,10 @@ sim::Shape box(float min_x, float min_y, float max_x, float max_y) {
 sim::ZizorShapes busy_arena() {
     sim::ZizorMap map;
     map.area = sim::CircleShape{{0, 0}, 30};
-    map.rooms = {{box(-40, -3, -28, 3), sim::Vec2{-26, 0}}, {box(28, -3, 40, 3), std::nullopt},
-                 {box(-3, -40, 3, -28), std::nullopt}, {box(-3, 28, 3, 40), std::nullopt}};
+    map.rooms = {{box(-40, -3, -28, 3), sim::Vec2{-26, 0}},
+                 {box(28, -3, 40, 3), std::nullopt},
+                 {box(-3, -40, 3, -28), std::nullopt},
+                 {box(-3, 28, 3, 40), std::nullopt}};
     for (int i = 0; i < 16; ++i) {
         const float a = static_cast<float>(i) * 0.3927f;
         map.obstacles.push_back(sim::Obstacle{
@@ -37,8 +39,9 @@ sim::ZizorShapes busy_arena() {
     map.gates = {{box(-29, -3, -28, 3), true, 0, {}}, {box(28, -3, 29, 3), true, 0, {}}};
     for (int i = 0; i < 20; ++i) {
         const float x = -20.0f + 2.0f * static_cast<float>(i);
-        sim::Floor floor{box(x, -6, x + 1.8f, -2), sim::FlatHeight{0.3f * static_cast<float>(i % 4)},
-                         sim::SolidUnderside{}, std::nullopt};
+        sim::Floor floor{box(x, -6, x + 1.8f, -2),
+                         sim::FlatHeight{0.3f * static_cast<float>(i % 4)}, sim::SolidUnderside{},
+                         std::nullopt};
         if (i % 5 == 0) {
             floor.height = sim::RampHeight{{x, -6}, {x, -2}, 0.0f, 1.0f};
         }
@@ -74,7 +77,8 @@ void BM_WorstCaseReconcile(benchmark::State& state) {
     for (std::uint64_t tick = 1; tick <= 128; ++tick) {
         // Zig-zag east with jumps: collisions with pillars, low walls and floors.
         const auto y = static_cast<std::int8_t>(tick % 8 < 4 ? 90 : -90);
-        predict_input(prediction, table, shapes, MoveInput{tick, 90, y, Aim{127, 0}, tick % 20 == 0});
+        predict_input(prediction, table, shapes,
+                      MoveInput{tick, 90, y, Aim{127, 0}, tick % 20 == 0});
     }
     const SnapshotView snapshot = airborne_snapshot(0);
     for (auto _ : state) {
@@ -137,10 +141,15 @@ void BM_TickCostByMinute(benchmark::State& state) {
         }
     }
     state.counters["per_tick_us"] = benchmark::Counter(
-        static_cast<double>(ticks_per_minute), benchmark::Counter::kIsIterationInvariantRate |
-                                                    benchmark::Counter::kInvert);
+        static_cast<double>(ticks_per_minute),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_TickCostByMinute)->Arg(0)->Arg(10)->Arg(19)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TickCostByMinute)
+    ->Arg(0)
+    ->Arg(10)
+    ->Arg(19)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace
 }  // namespace vornhall::session

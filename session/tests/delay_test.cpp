@@ -34,8 +34,8 @@ TEST(ClockEstimate, SmoothsTheRoundTripLikeRfc6298) {
     ClockEstimate clock;
     add_clock_sample(clock, 0.0, 0.1, 0, 0.0f);
     add_clock_sample(clock, 1.0, 1.3, 30, 0.0f);
-    EXPECT_NEAR(clock.rttvar, 0.05, 1e-12);   // (|0.3 - 0.1| - 0) / 4
-    EXPECT_NEAR(clock.srtt, 0.125, 1e-12);    // 0.1 + 0.2 / 8
+    EXPECT_NEAR(clock.rttvar, 0.05, 1e-12);  // (|0.3 - 0.1| - 0) / 4
+    EXPECT_NEAR(clock.srtt, 0.125, 1e-12);   // 0.1 + 0.2 / 8
 }
 
 TEST(ClockEstimate, NegativeAndNonFiniteRoundTripsAreIgnored) {

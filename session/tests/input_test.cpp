@@ -39,7 +39,8 @@ TEST(BuildFingerprint, ChangesWithTheContentHash) {
     const std::string_view revision = "0123456789abcdef0123456789abcdef01234567";
     EXPECT_EQ(build_fingerprint(revision, 0), fnv1a64(revision));
     EXPECT_NE(build_fingerprint(revision, 1), build_fingerprint(revision, 2));
-    EXPECT_NE(build_fingerprint(revision, 1), build_fingerprint("1123456789abcdef0123456789abcdef01234567", 1));
+    EXPECT_NE(build_fingerprint(revision, 1),
+              build_fingerprint("1123456789abcdef0123456789abcdef01234567", 1));
     EXPECT_EQ(build_fingerprint("", 0x1234), fnv1a64_constants::offset_basis ^ 0x1234);
 }
 

@@ -63,8 +63,8 @@ TEST(SampleUnitAtTick, HermiteFollowsSteadyMotionAndBlendsFacing) {
 
 TEST(SampleUnitAtTick, HermiteCurvesThroughChangingSpeed) {
     // Standing still, then walking 1 m a tick: the curve eases in instead of a corner.
-    const UnitHistory history = history_of({
-        {10, {at(1, 0.0f)}}, {11, {at(1, 0.0f)}}, {12, {at(1, 1.0f)}}, {13, {at(1, 2.0f)}}});
+    const UnitHistory history = history_of(
+        {{10, {at(1, 0.0f)}}, {11, {at(1, 0.0f)}}, {12, {at(1, 1.0f)}}, {13, {at(1, 2.0f)}}});
     const float x = sample_unit_at_tick(history, 1, 11.5)->x;
     // P = h00*0 + h10*mA + h01*1 + h11*mB with s = 0.5, mA = (1-0)*1/2, mB = (2-0)*1/2.
     EXPECT_NEAR(x, 0.125f * 0.5f + 0.5f - 0.125f * 1.0f, 1e-6f);

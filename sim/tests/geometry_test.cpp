@@ -159,8 +159,7 @@ TEST(ClampToWalkable, KeepsTargetsThatFitAndPrefersThePartTheUnitStandsIn) {
     // Without rooms the area alone decides.
     ZizorMap plain;
     plain.area = box(-10, -10, 10, 10);
-    EXPECT_EQ(clamp_to_walkable(build_zizor_shapes(plain), {0, 0}, {20, 0}, 0.5f),
-              (Vec2{9.5f, 0}));
+    EXPECT_EQ(clamp_to_walkable(build_zizor_shapes(plain), {0, 0}, {20, 0}, 0.5f), (Vec2{9.5f, 0}));
 }
 
 TEST(ResolvePosition, StopsAfterFourPassesBetweenTwoObstacles) {
@@ -218,17 +217,20 @@ TEST(FloorIsWall, BodyBandAndStepCases) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::vector<FloorShape> floors = build_zizor_shapes(ZizorMap{
-            .area = circle(0, 0, 50), .rooms = {}, .obstacles = {}, .gates = {},
-            .floors = {c.floor}}).floors;
+        const std::vector<FloorShape> floors = build_zizor_shapes(ZizorMap{.area = circle(0, 0, 50),
+                                                                           .rooms = {},
+                                                                           .obstacles = {},
+                                                                           .gates = {},
+                                                                           .floors = {c.floor}})
+                                                   .floors;
         EXPECT_EQ(floor_is_wall(floors, floors[0], {-0.2f, 1}, c.z), c.is_wall);
     }
 }
 
 TEST(FloorIsWall, StandingOnANeighbourFloorWithinAStepClimbs) {
     ZizorMap map = open_map();
-    map.floors.push_back(flat_floor(box(0, 0, 2, 2), 0.7f));    // the high floor
-    map.floors.push_back(flat_floor(box(-3, 0, 0, 2), 0.4f));   // a landing beside it
+    map.floors.push_back(flat_floor(box(0, 0, 2, 2), 0.7f));   // the high floor
+    map.floors.push_back(flat_floor(box(-3, 0, 0, 2), 0.4f));  // a landing beside it
     const ZizorShapes shapes = build_zizor_shapes(map);
     // On the landing at 0.4 the 0.7 floor is 0.3 higher at its edge: no wall.
     EXPECT_FALSE(floor_is_wall(shapes.floors, shapes.floors[0], {-0.2f, 1}, 0.4f));
@@ -274,8 +276,7 @@ TEST(FloorTopContaining, Cases) {
     EXPECT_EQ(floor_top_containing(shapes, {1, 1, 2.7f}, false), 3.0f);  // lowest top
     EXPECT_EQ(floor_top_containing(shapes, {1, 1, 2.7f}, true), 5.0f);
     EXPECT_EQ(floor_top_containing(shapes, {1, 1, 6.0f}, false), std::nullopt);
-    EXPECT_EQ(floor_top_containing(build_zizor_shapes(open_map()), {1, 1, 1}, false),
-              std::nullopt);
+    EXPECT_EQ(floor_top_containing(build_zizor_shapes(open_map()), {1, 1, 1}, false), std::nullopt);
 }
 
 TEST(FlushVelocity, CarriesOnlyWhileGatesAreOpen) {
@@ -291,8 +292,8 @@ TEST(FlushVelocity, CarriesOnlyWhileGatesAreOpen) {
     const ZizorShapes shapes = build_zizor_shapes(map);
     EXPECT_EQ(flush_velocity(shapes, {1, 1}, 0, false), (Vec2{}));
     EXPECT_EQ(flush_velocity(shapes, {1, 1}, 0, true), (Vec2{2, 0}));
-    EXPECT_EQ(flush_velocity(shapes, {3, 1}, 0, true), (Vec2{}));      // the later floor wins
-    EXPECT_EQ(flush_velocity(shapes, {0.5f, 3}, 0, true), (Vec2{}));   // flag off
+    EXPECT_EQ(flush_velocity(shapes, {3, 1}, 0, true), (Vec2{}));          // the later floor wins
+    EXPECT_EQ(flush_velocity(shapes, {0.5f, 3}, 0, true), (Vec2{}));       // flag off
     EXPECT_EQ(flush_velocity(shapes, {1, 1}, 1.44f, true), (Vec2{2, 0}));  // just above it
     EXPECT_EQ(flush_velocity(shapes, {1, 1}, 1.46f, true), (Vec2{}));      // too high above
     EXPECT_EQ(flush_velocity(shapes, {8, 8}, 0, true), (Vec2{}));
