@@ -258,6 +258,7 @@ void reset_match_state(GameSession& session) {
     session.acked_tick.reset();
     session.prediction.reset();
     session.crowd_roster.reset();
+    session.newest_snapshot_tick.reset();
     session.unit_history.entries.clear();
     session.crowd_history.entries.clear();
     reset_lateness(session.lateness);

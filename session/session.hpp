@@ -183,7 +183,8 @@ struct GameSession {
 
     SessionStats stats;
 
-    // Histories.
+    // Snapshots: the newest tick taken, and the histories.
+    std::optional<std::uint64_t> newest_snapshot_tick;
     UnitHistory unit_history;
     UnitHistory crowd_history;
 
