@@ -189,4 +189,32 @@ std::optional<UnitSample> interpolated_unit_state(const GameSession& session, st
     return sample_unit_at_tick(session.unit_history, unit, *tick);
 }
 
+std::optional<sim::Vec3> unit_position_at_render(const GameSession& session, std::uint16_t unit,
+                                                 net::Clock::time_point now) {
+    const std::optional<UnitSample> sample = interpolated_unit_state(session, unit, now);
+    if (!sample) {
+        return std::nullopt;
+    }
+    return sim::Vec3{sample->x, sample->y, sample->height};
+}
+
+bool unit_is_moving(const GameSession& session, std::uint16_t unit) {
+    if (session.prediction && !session.prediction->disabled &&
+        session.prediction->unit_id == unit && local_unit_id(session) == unit) {
+        const Prediction& prediction = *session.prediction;
+        return prediction.previous && prediction.current &&
+               prediction.previous->position != prediction.current->position;
+    }
+    const Ring<HistoryEntry>& entries = session.unit_history.entries;
+    if (entries.size() < 2) {
+        return false;
+    }
+    const UnitSample* newest = find_unit(entries[entries.size() - 1], unit);
+    const UnitSample* before = find_unit(entries[entries.size() - 2], unit);
+    if (newest == nullptr || before == nullptr) {
+        return false;
+    }
+    return newest->x != before->x || newest->y != before->y;
+}
+
 }  // namespace vornhall::session

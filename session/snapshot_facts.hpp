@@ -94,4 +94,14 @@ void reconcile_prediction(GameSession& session, const SnapshotFacts& snapshot);
                                                                 std::uint16_t unit,
                                                                 net::Clock::time_point now);
 
+/// A unit's interpolated position (x, y, height) at the render tick of `now`.
+[[nodiscard]] std::optional<sim::Vec3> unit_position_at_render(const GameSession& session,
+                                                               std::uint16_t unit,
+                                                               net::Clock::time_point now);
+
+/// Whether a unit is moving: for the local unit under a running prediction, whether its last
+/// two predicted tick positions differ; for any other unit, whether its ground position
+/// differs between the two newest snapshots that both list it.
+[[nodiscard]] bool unit_is_moving(const GameSession& session, std::uint16_t unit);
+
 }  // namespace vornhall::session

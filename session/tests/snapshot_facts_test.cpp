@@ -230,3 +230,36 @@ TEST_F(SnapshotTest, LocalStateNeedsAPlayingSessionWithAPrediction) {
 
 }  // namespace
 }  // namespace vornhall::session
+
+namespace vornhall::session {
+namespace {
+
+TEST_F(SnapshotTest, UnitsMoveWhenTheirPositionChanges) {
+    enter_playing(100, 1.0);
+    take_snapshot(session, snapshot_at(100, {unit_at(3, 0), unit_at(4, 0)}), 10, 1.0, std::nullopt);
+    EXPECT_FALSE(unit_is_moving(session, 3));
+    take_snapshot(session, snapshot_at(101, {unit_at(3, 50), unit_at(4, 0)}), 10, 1.0,
+                  std::nullopt);
+    EXPECT_TRUE(unit_is_moving(session, 3));
+    EXPECT_FALSE(unit_is_moving(session, 4));
+    EXPECT_FALSE(unit_is_moving(session, 5));
+    // The local unit moves by its prediction.
+    SnapshotFacts facts = snapshot_at(102, {unit_at(7, 0)});
+    facts.own = own_at(7, 0.0f, 0);
+    take_snapshot(session, facts, 10, 1.0, std::nullopt);
+    EXPECT_FALSE(unit_is_moving(session, 7));
+    predict_input(*session.prediction, session.content->auras, session.shapes,
+                  MoveInput{103, 127, 0, std::nullopt, false});
+    EXPECT_TRUE(unit_is_moving(session, 7));
+    // Positions at the render tick come from the history.
+    session.clock_override.reset();
+    // Unit 3 is not in the newest snapshot: it has no position at any tick.
+    EXPECT_FALSE(unit_position_at_render(session, 3, instant_at(session, 1.2)));
+    const std::optional<sim::Vec3> position =
+        unit_position_at_render(session, 7, instant_at(session, 1.2));
+    ASSERT_TRUE(position);
+    EXPECT_EQ(*position, (sim::Vec3{0, 0, 0}));
+}
+
+}  // namespace
+}  // namespace vornhall::session
