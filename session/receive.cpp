@@ -27,12 +27,9 @@ constexpr std::array<KindRule, 32> kind_rules = {{
     {28, false}, {0, false},  {7, true},   {8, false},
 }};
 
-/// Server message kinds the session acts on.
+/// Server message kinds without a payload of their own.
 namespace server_kind {
 constexpr std::size_t left_world = 2;
-constexpr std::size_t seated_hero = 11;
-constexpr std::size_t match_roster = 18;
-constexpr std::size_t tick_events = 19;
 }  // namespace server_kind
 
 /// A queued tick-events message waits at most this long, seconds.
