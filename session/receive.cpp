@@ -7,6 +7,8 @@
 
 #include "engine/core/log.hpp"
 
+#include "session/snapshot_facts.hpp"
+
 namespace vornhall::session {
 namespace {
 
@@ -255,6 +257,7 @@ void reset_match_state(GameSession& session) {
     session.acked_tick.reset();
     session.prediction.reset();
     session.crowd_roster.reset();
+    session.newest_snapshot.reset();
     session.newest_snapshot_tick.reset();
     session.unit_history.entries.clear();
     session.crowd_history.entries.clear();
@@ -299,7 +302,10 @@ void restart_prediction(GameSession& session) {
         return;
     }
     session.prediction = std::move(*made);
-    // TODO: reconcile the newest snapshot into the new prediction once snapshots are kept.
+    if (session.newest_snapshot) {
+        const SnapshotFacts newest = *session.newest_snapshot;
+        reconcile_prediction(session, newest);
+    }
 }
 
 void flush_delayed_events(GameSession& session, std::vector<SessionEvent>& events) {

@@ -28,6 +28,7 @@
 #include "session/interpolate.hpp"
 #include "session/prediction.hpp"
 #include "session/ring.hpp"
+#include "session/snapshot_types.hpp"
 #include "sim/geometry.hpp"
 #include "sim/zizor_map.hpp"
 
@@ -183,7 +184,8 @@ struct GameSession {
 
     SessionStats stats;
 
-    // Snapshots: the newest tick taken, and the histories.
+    // Snapshots: the newest taken (the prediction restarts from it), its tick, the histories.
+    std::optional<SnapshotFacts> newest_snapshot;
     std::optional<std::uint64_t> newest_snapshot_tick;
     UnitHistory unit_history;
     UnitHistory crowd_history;

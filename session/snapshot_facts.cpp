@@ -118,6 +118,7 @@ bool take_snapshot(GameSession& session, const SnapshotFacts& snapshot, std::siz
     add_lateness_sample(session.lateness, snapshot.tick, counts, arrival_tick);
     record_histories(session, snapshot);
     reconcile_prediction(session, snapshot);
+    session.newest_snapshot = snapshot;
     session.newest_snapshot_tick = snapshot.tick;
     return true;
 }

@@ -263,3 +263,32 @@ TEST_F(SnapshotTest, UnitsMoveWhenTheirPositionChanges) {
 
 }  // namespace
 }  // namespace vornhall::session
+
+namespace vornhall::session {
+namespace {
+
+TEST_F(SnapshotTest, ANewRosterRestartsThePredictionFromTheNewestSnapshot) {
+    enter_playing(100, 1.0);
+    SnapshotFacts facts = snapshot_at(100, {unit_at(7, 0)});
+    facts.own = own_at(7, 4.0f, 0);
+    take_snapshot(session, facts, 10, 1.0, std::nullopt);
+    // The unit's class changes its body: a new prediction, seeded from tick 100's state.
+    auto content = std::make_shared<SessionContent>(*session.content);
+    content->classes.push_back(ClassMovement{0.7f, 6.0f});
+    session.content = content;
+    protocol::RosterEntry unit;
+    unit.unit = 7;
+    unit.class_id = 1;
+    ASSERT_TRUE(playback.inbound.send(
+        net::ReceivedMessage{protocol::encode_server_message(protocol::server::UnitRoster{{unit}}),
+                             false, instant_at(session, 1.1)}));
+    receive_messages(session, 1.1, false, events);
+    ASSERT_TRUE(session.prediction);
+    EXPECT_EQ(session.prediction->radius, 0.7f);
+    ASSERT_TRUE(session.prediction->current);
+    EXPECT_EQ(session.prediction->current->position, (sim::Vec2{4.0f, 0}));
+    EXPECT_EQ(session.prediction->current->radius, 0.7f);
+}
+
+}  // namespace
+}  // namespace vornhall::session
