@@ -423,4 +423,12 @@ std::optional<double> render_tick_at(const GameSession& session, double t) {
     return tick - session.interpolation_delay;
 }
 
+std::pair<bool, double> server_tick_now(const GameSession& session, net::Clock::time_point now) {
+    return server_tick_at(session, seconds_since_epoch(session, now));
+}
+
+std::optional<double> render_tick_now(const GameSession& session, net::Clock::time_point now) {
+    return render_tick_at(session, seconds_since_epoch(session, now));
+}
+
 }  // namespace vornhall::session

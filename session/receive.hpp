@@ -43,4 +43,12 @@ void release_delayed_events(GameSession& session, bool synced, double render_tic
 /// while the clock is not synced.
 [[nodiscard]] std::optional<double> render_tick_at(const GameSession& session, double t);
 
+/// The clock-synced flag and the estimated server tick at an instant.
+[[nodiscard]] std::pair<bool, double> server_tick_now(const GameSession& session,
+                                                      net::Clock::time_point now);
+
+/// The render tick at an instant, or none while the clock is not synced.
+[[nodiscard]] std::optional<double> render_tick_now(const GameSession& session,
+                                                    net::Clock::time_point now);
+
 }  // namespace vornhall::session

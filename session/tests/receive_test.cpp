@@ -92,6 +92,9 @@ TEST_F(ReceiveTest, WorldEntrySyncsTheClockAndBuildsTheArena) {
     EXPECT_TRUE(std::holds_alternative<server::EnterWorld>(
         std::get<protocol::ServerMessage>(events[0].payload)));
     EXPECT_EQ(render_tick_at(session, 10.0), 3000.0 + 2.25 - 3.0);
+    EXPECT_NEAR(*render_tick_now(session, instant_at(session, 11.0)), 3000.0 + 2.25 + 30.0 - 3.0,
+                1e-6);
+    EXPECT_TRUE(server_tick_now(session, instant_at(session, 10.0)).first);
     EXPECT_EQ(time_since_heard(session, instant_at(session, 12.0)), 2.0);
 }
 
