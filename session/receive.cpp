@@ -7,7 +7,7 @@
 
 #include "engine/core/log.hpp"
 
-#include "session/snapshot_facts.hpp"
+#include "session/snapshots.hpp"
 
 namespace vornhall::session {
 namespace {
@@ -136,8 +136,8 @@ void take_tick_events(GameSession& session, protocol::server::Events message, do
     session.delayed_events.push(DelayedEvents{std::move(message), tick, t_now});
 }
 
-void take_reliable(GameSession& session, protocol::ServerMessage message, double t_now,
-                   std::vector<SessionEvent>& events) {
+void take_reliable(GameSession& session, protocol::ServerMessage message, std::size_t frame_size,
+                   double t_now, std::optional<double> arrival, std::vector<SessionEvent>& events) {
     const std::size_t kind = message.index();
     const KindRule rule = kind_rules[kind];
     if (rule.is_world_only && !session.world) {
@@ -170,9 +170,8 @@ void take_reliable(GameSession& session, protocol::ServerMessage message, double
         return;
     } else if (std::holds_alternative<protocol::server::MatchOver>(message)) {
         flush_delayed_events(session, events);
-    } else if (std::holds_alternative<protocol::server::FullSnapshot>(message)) {
-        // TODO: apply reliably sent snapshots once the snapshot store and its delta
-        // application exist; until then they are dropped uncounted.
+    } else if (auto* full = std::get_if<protocol::server::FullSnapshot>(&message)) {
+        apply_snapshot(session, std::move(full->snapshot), frame_size, t_now, arrival);
         return;
     } else if (auto* crowd = std::get_if<protocol::server::Onlookers>(&message)) {
         session.crowd_roster = *crowd;
@@ -210,8 +209,12 @@ void take_unreliable(GameSession& session, const net::ReceivedMessage& frame, do
         }
         return;
     }
-    // TODO: apply snapshot datagrams once the snapshot store and its delta application
-    // exist; until then they are dropped uncounted.
+    std::optional<double> arrival;
+    if (!stalled) {
+        arrival = seconds_since_epoch(session, frame.received_at);
+    }
+    apply_snapshot(session, std::get<protocol::SnapshotDelta>(std::move(*decoded)),
+                   frame.bytes.size(), t_now, arrival);
 }
 
 }  // namespace
@@ -233,7 +236,11 @@ void receive_messages(GameSession& session, double t_now, bool stalled,
                       protocol::message_error_text(decoded.error()));
             continue;
         }
-        take_reliable(session, std::move(*decoded), t_now, events);
+        std::optional<double> arrival;
+        if (!stalled) {
+            arrival = seconds_since_epoch(session, frame->received_at);
+        }
+        take_reliable(session, std::move(*decoded), frame->bytes.size(), t_now, arrival, events);
     }
 }
 
@@ -257,8 +264,7 @@ void reset_match_state(GameSession& session) {
     session.acked_tick.reset();
     session.prediction.reset();
     session.crowd_roster.reset();
-    session.newest_snapshot.reset();
-    session.newest_snapshot_tick.reset();
+    session.snapshots.clear();
     session.unit_history.entries.clear();
     session.crowd_history.entries.clear();
     reset_lateness(session.lateness);
@@ -302,8 +308,8 @@ void restart_prediction(GameSession& session) {
         return;
     }
     session.prediction = std::move(*made);
-    if (session.newest_snapshot) {
-        const SnapshotFacts newest = *session.newest_snapshot;
+    if (!session.snapshots.empty()) {
+        const protocol::Snapshot newest = session.snapshots.back();
         reconcile_prediction(session, newest);
     }
 }

@@ -21,6 +21,7 @@
 #include "net/net_error.hpp"
 #include "protocol/client_messages.hpp"
 #include "protocol/server_messages.hpp"
+#include "protocol/snapshot.hpp"
 #include "session/auras.hpp"
 #include "session/delay.hpp"
 #include "session/display.hpp"
@@ -28,7 +29,6 @@
 #include "session/interpolate.hpp"
 #include "session/prediction.hpp"
 #include "session/ring.hpp"
-#include "session/snapshot_types.hpp"
 #include "sim/geometry.hpp"
 #include "sim/zizor_map.hpp"
 
@@ -184,9 +184,8 @@ struct GameSession {
 
     SessionStats stats;
 
-    // Snapshots: the newest taken (the prediction restarts from it), its tick, the histories.
-    std::optional<SnapshotFacts> newest_snapshot;
-    std::optional<std::uint64_t> newest_snapshot_tick;
+    // Snapshots: the newest 64 in tick order, and the histories read from them.
+    Ring<protocol::Snapshot> snapshots{history_capacity};
     UnitHistory unit_history;
     UnitHistory crowd_history;
 

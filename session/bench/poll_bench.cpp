@@ -15,8 +15,9 @@
 
 #include "net/connection.hpp"
 #include "protocol/server_messages.hpp"
+#include "protocol/snapshot.hpp"
 #include "session/receive.hpp"
-#include "session/snapshot_facts.hpp"
+#include "session/snapshots.hpp"
 
 namespace vornhall::session {
 namespace {
@@ -69,6 +70,48 @@ struct PollLoop {
     }
     double t() const { return static_cast<double>(frame) / 60.0; }
 
+    /// This tick's snapshot: all 12 units moving, against the previous tick (the first whole).
+    protocol::SnapshotDelta snapshot_delta() const {
+        protocol::SnapshotDelta delta;
+        delta.tick = tick;
+        const bool is_first = session.snapshots.empty();
+        if (!is_first) {
+            delta.baseline = tick - 1;
+        } else {
+            delta.phase = protocol::MatchPhase{protocol::phase::Open{0}};
+            delta.list_a = std::vector<protocol::EntryA>{};
+            delta.ground = std::vector<protocol::GroundObject>{};
+        }
+        protocol::OwnState own;
+        own.unit = 7;
+        own.last_input = tick - 4;
+        delta.own = std::optional<protocol::OwnState>{own};
+        for (std::uint16_t id = 0; id < 12; ++id) {
+            protocol::UnitUpdate unit;
+            unit.id = id;
+            unit.position =
+                protocol::Point16{static_cast<std::int16_t>((tick * 7 + id * 100) % 2000), 0};
+            if (is_first) {
+                unit.height = 0;
+                unit.facing = protocol::Facing{127, 0};
+                unit.health = 100;
+                unit.max_health = 100;
+                unit.resource = 0;
+                unit.pools = std::vector<std::uint32_t>{};
+                unit.runes = std::vector<protocol::Rune>{};
+                unit.cast = std::optional<protocol::Cast>{};
+                unit.auras = std::vector<protocol::UnitAura>{};
+                unit.twelfth = std::optional<std::uint32_t>{};
+                unit.target = std::optional<std::uint16_t>{};
+                unit.in_combat = false;
+                unit.fifteenth = false;
+                unit.utilities = std::vector<protocol::UtilityState>{};
+            }
+            delta.units.push_back(unit);
+        }
+        return delta;
+    }
+
     void poll() {
         ++frame;
         const double t_now = t();
@@ -76,6 +119,7 @@ struct PollLoop {
         if (is_tick) {
             ++tick;
             push(tick_events_bytes, false);
+            push(protocol::encode_server_datagram(snapshot_delta()), true);
         }
         if (frame % 15 == 0) {
             const auto sent_us = static_cast<std::uint64_t>((t_now - 0.05) * 1e6);
@@ -86,18 +130,6 @@ struct PollLoop {
         receive_messages(session, t_now, false, events);
         events_seen += events.size();
         if (is_tick) {
-            SnapshotFacts facts;
-            facts.tick = tick;
-            for (std::uint16_t id = 0; id < 12; ++id) {
-                const auto x = static_cast<std::int16_t>((tick * 7 + id * 100) % 2000);
-                facts.units.push_back(UnitFacts{id, {x, 0}, 0, {127, 0}, 100, {}});
-            }
-            protocol::OwnState own;
-            own.unit = 7;
-            own.last_input = tick - 4;
-            facts.own = own;
-            facts.phase = protocol::MatchPhase{protocol::phase::Open{0}};
-            take_snapshot(session, facts, 600, t_now, t_now);
             const auto y = static_cast<std::int8_t>(tick % 60 < 30 ? 100 : -100);
             predict_input(*session.prediction, session.content->auras, session.shapes,
                           MoveInput{tick + 2, 60, y, std::nullopt, false});

@@ -12,7 +12,7 @@
 #include "net/connection.hpp"
 #include "protocol/server_messages.hpp"
 #include "session/receive.hpp"
-#include "session/snapshot_facts.hpp"
+#include "session/snapshots.hpp"
 
 namespace {
 
@@ -62,21 +62,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             net::ReceivedMessage{std::move(bytes), (head & 0x80) != 0, net::Clock::now()});
         t_now += 0.05;
         session::receive_messages(s, t_now, head % 5 == 0, events);
-        session::SnapshotFacts facts;
+        protocol::Snapshot facts;
         facts.tick = at;
-        facts.units = {session::UnitFacts{
-            7,
-            {static_cast<std::int16_t>(head * 10), 0},
-            0,
-            {},
-            head,
-            {protocol::UnitAura{static_cast<std::uint16_t>(head % 4), 0, 0, 0, 1000, 0, 1, 0}}}};
+        protocol::UnitState unit;
+        unit.id = 7;
+        unit.position = {static_cast<std::int16_t>(head * 10), 0};
+        unit.health = head;
+        unit.auras = {
+            protocol::UnitAura{static_cast<std::uint16_t>(head % 4), 0, 0, 0, 1000, 0, 1, 0}};
+        facts.units = {unit};
         protocol::OwnState own;
         own.unit = 7;
         own.position = {static_cast<float>(head), 0.0f};
         own.last_input = head;
         facts.own = own;
-        (void)session::take_snapshot(s, facts, length, t_now, t_now);
+        (void)session::take_snapshot(s, std::move(facts), length, t_now, t_now);
         (void)session::local_unit_state(s, net::Clock::now());
     }
     session::flush_delayed_events(s, events);

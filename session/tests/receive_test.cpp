@@ -13,6 +13,8 @@
 
 #include "net/connection.hpp"
 #include "protocol/server_messages.hpp"
+#include "protocol/snapshot.hpp"
+#include "session/snapshots.hpp"
 
 namespace vornhall::session {
 namespace {
@@ -315,6 +317,109 @@ TEST_F(ReceiveTest, DelayedTickEventsWaitForTheRenderTickUnlessUrgent) {
     receive(10.7);
     EXPECT_EQ(kinds(),
               (std::vector<std::uint8_t>{event_kind::tick_events, event_kind::world_left}));
+}
+
+/// A delta that stands alone: every field of every unit present.
+protocol::SnapshotDelta full_delta(std::uint64_t tick, std::vector<std::uint16_t> ids) {
+    protocol::SnapshotDelta delta;
+    delta.tick = tick;
+    delta.phase = protocol::MatchPhase{protocol::phase::Open{0}};
+    delta.list_a = std::vector<protocol::EntryA>{};
+    delta.ground = std::vector<protocol::GroundObject>{};
+    delta.own = std::optional<protocol::OwnState>{};
+    for (const std::uint16_t id : ids) {
+        protocol::UnitUpdate unit;
+        unit.id = id;
+        unit.position = protocol::Point16{static_cast<std::int16_t>(id * 100), 0};
+        unit.height = 0;
+        unit.facing = protocol::Facing{127, 0};
+        unit.health = 100;
+        unit.max_health = 100;
+        unit.resource = 0;
+        unit.pools = std::vector<std::uint32_t>{};
+        unit.runes = std::vector<protocol::Rune>{};
+        unit.cast = std::optional<protocol::Cast>{};
+        unit.auras = std::vector<protocol::UnitAura>{};
+        unit.twelfth = std::optional<std::uint32_t>{};
+        unit.target = std::optional<std::uint16_t>{};
+        unit.in_combat = false;
+        unit.fifteenth = false;
+        unit.utilities = std::vector<protocol::UtilityState>{};
+        delta.units.push_back(unit);
+    }
+    return delta;
+}
+
+/// A delta against `baseline` that moves one unit.
+protocol::SnapshotDelta moving_delta(std::uint64_t tick, std::uint64_t baseline, std::uint16_t id,
+                                     std::int16_t x_cm) {
+    protocol::SnapshotDelta delta;
+    delta.tick = tick;
+    delta.baseline = baseline;
+    protocol::UnitUpdate unit;
+    unit.id = id;
+    unit.position = protocol::Point16{x_cm, 0};
+    delta.units.push_back(unit);
+    return delta;
+}
+
+TEST_F(ReceiveTest, SnapshotDatagramsAreAppliedAgainstTheirBaseline) {
+    send_datagram(full_delta(90, {1}), 0.5);  // outside a world: dropped
+    receive(0.5);
+    EXPECT_EQ(session.stats.snapshots, 0u);
+    send(playing_entry(100, 7), 1.0);
+    receive(1.0);
+    const std::vector<std::uint8_t> first =
+        protocol::encode_server_datagram(full_delta(100, {1, 2}));
+    send_bytes(first, true, 1.0);
+    send_datagram(moving_delta(101, 100, 2, 500), 1.03);
+    receive(1.05);
+    EXPECT_EQ(session.stats.snapshots, 2u);
+    EXPECT_GE(session.stats.snapshot_bytes, first.size());
+    ASSERT_EQ(session.snapshots.size(), 2u);
+    EXPECT_EQ(protocol::find_snapshot_unit(session.snapshots.back(), 2)->position.x, 500);
+    EXPECT_EQ(protocol::find_snapshot_unit(session.snapshots.back(), 1)->position.x, 100);
+    EXPECT_TRUE(unit_is_moving(session, 2));
+    EXPECT_FALSE(unit_is_moving(session, 1));
+    // A duplicate or late one changes nothing, not even the statistics.
+    send_datagram(moving_delta(101, 100, 2, 900), 1.1);
+    send_datagram(full_delta(99, {1}), 1.1);
+    receive(1.1);
+    EXPECT_EQ(session.stats.snapshots, 2u);
+    EXPECT_EQ(session.stats.delta_failures, 0u);
+    // Ticks skipped between applied snapshots are counted.
+    send_datagram(moving_delta(104, 101, 2, 600), 1.2);
+    receive(1.2);
+    EXPECT_EQ(session.stats.snapshots_missed, 2u);
+}
+
+TEST_F(ReceiveTest, ADeltaWhoseBaselineLeftTheRingCountsAFailure) {
+    send(playing_entry(100, 7), 1.0);
+    receive(1.0);
+    for (std::uint64_t tick = 120; tick < 120 + 70; ++tick) {
+        send_datagram(full_delta(tick, {1}), 1.0);
+    }
+    receive(1.0);
+    EXPECT_EQ(session.snapshots.size(), 64u);
+    EXPECT_EQ(session.snapshots.front().tick, 126u);
+    send_datagram(moving_delta(200, 100, 1, 5), 1.1);
+    send_datagram(moving_delta(201, 125, 1, 5), 1.1);
+    receive(1.1);
+    EXPECT_EQ(session.stats.delta_failures, 2u);
+    send_datagram(moving_delta(202, 130, 1, 5), 1.1);
+    receive(1.1);
+    EXPECT_EQ(session.stats.delta_failures, 2u);
+    EXPECT_EQ(session.snapshots.back().tick, 202u);
+}
+
+TEST_F(ReceiveTest, ReliableSnapshotsAreAppliedToo) {
+    send(server::FullSnapshot{full_delta(50, {3})}, 1.0);  // outside a world: dropped
+    send(playing_entry(100, 7), 1.0);
+    send(server::FullSnapshot{full_delta(101, {3})}, 1.0);
+    receive(1.0);
+    EXPECT_EQ(session.stats.snapshots, 1u);
+    EXPECT_EQ(kinds(), std::vector<std::uint8_t>{event_kind::world_entered});  // no event
+    EXPECT_EQ(session.snapshots.back().tick, 101u);
 }
 
 TEST(TickEventUnits, FieldsByKind) {

@@ -1,4 +1,4 @@
-#include "session/snapshot_facts.hpp"
+#include "session/snapshots.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -16,10 +16,10 @@ std::optional<DisplayState> display_of(const UnitSample& sample) {
     return DisplayState{{sample.x, sample.y}, sample.height, {sample.facing_x, sample.facing_y}};
 }
 
-void record_histories(GameSession& session, const SnapshotFacts& snapshot) {
+void record_histories(GameSession& session, const protocol::Snapshot& snapshot) {
     if (std::vector<HistoryUnit>* units =
             begin_history_entry(session.unit_history, snapshot.tick)) {
-        for (const UnitFacts& unit : snapshot.units) {
+        for (const protocol::UnitState& unit : snapshot.units) {
             units->push_back(
                 {unit.id, sample_from_wire(unit.position.x, unit.position.y, unit.height,
                                            unit.facing.x, unit.facing.y)});
@@ -27,7 +27,7 @@ void record_histories(GameSession& session, const SnapshotFacts& snapshot) {
     }
     if (std::vector<HistoryUnit>* crowd =
             begin_history_entry(session.crowd_history, snapshot.tick)) {
-        for (const CrowdFacts& member : snapshot.crowd) {
+        for (const protocol::CrowdMember& member : snapshot.crowd) {
             crowd->push_back({member.id, sample_from_wire(member.x, member.y, 0, member.facing.x,
                                                           member.facing.y)});
         }
@@ -36,49 +36,26 @@ void record_histories(GameSession& session, const SnapshotFacts& snapshot) {
 
 }  // namespace
 
-std::pair<bool, std::uint64_t> gates_from_phase(const std::optional<protocol::MatchPhase>& phase) {
-    if (!phase) {
-        return {false, std::numeric_limits<std::uint64_t>::max()};
-    }
-    if (const auto* preparing = std::get_if<protocol::phase::Preparation>(&*phase)) {
-        return {false, preparing->tick};
-    }
-    if (const auto* open = std::get_if<protocol::phase::Open>(&*phase)) {
-        return {true, open->tick};
-    }
-    return {true, std::get<protocol::phase::Over>(*phase).tick};
-}
-
 PlayerRecordView player_record_view(const protocol::OwnState& own) {
     PlayerRecordView view;
     view.acked_input = own.last_input;
     view.state.position = {own.position[0], own.position[1]};
     view.state.facing = {own.facing[0], own.facing[1]};
     view.state.height = own.height;
-    view.state.air = 2;
+    view.state.air = static_cast<std::uint8_t>(protocol::own_air_state(own));
     if (own.airborne) {
-        view.state.air = own.airborne->fifth ? 1 : 0;
         view.state.arc = ServerArc{own.airborne->arc_tick,
                                    {own.airborne->velocity[0], own.airborne->velocity[1]},
                                    own.airborne->arc_base,
                                    own.airborne->arc_ticks};
     }
-    view.prediction_off = own.ninth;
+    view.prediction_off = own.prediction_off;
     return view;
 }
 
-const UnitFacts* find_unit_facts(const SnapshotFacts& snapshot, std::uint16_t id) {
-    const auto it = std::lower_bound(snapshot.units.begin(), snapshot.units.end(), id,
-                                     [](const UnitFacts& u, std::uint16_t v) { return u.id < v; });
-    if (it == snapshot.units.end() || it->id != id) {
-        return nullptr;
-    }
-    return &*it;
-}
-
-SnapshotView prediction_view(const SnapshotFacts& snapshot, std::uint16_t unit) {
+SnapshotView prediction_view(const protocol::Snapshot& snapshot, std::uint16_t unit) {
     SnapshotView view;
-    if (const UnitFacts* facts = find_unit_facts(snapshot, unit)) {
+    if (const protocol::UnitState* facts = protocol::find_snapshot_unit(snapshot, unit)) {
         view.lists_unit = true;
         view.health = facts->health;
         view.auras.reserve(facts->auras.size());
@@ -89,13 +66,41 @@ SnapshotView prediction_view(const SnapshotFacts& snapshot, std::uint16_t unit) 
     if (snapshot.own && snapshot.own->unit == unit) {
         view.player = player_record_view(*snapshot.own);
     }
-    std::tie(view.gates_flag, view.gates_tick) = gates_from_phase(snapshot.phase);
+    const protocol::Gates gates = protocol::gates_of(snapshot.phase);
+    view.gates_flag = gates.is_open;
+    view.gates_tick = gates.opens_at;
     return view;
 }
 
-bool take_snapshot(GameSession& session, const SnapshotFacts& snapshot, std::size_t bytes,
+void apply_snapshot(GameSession& session, protocol::SnapshotDelta delta, std::size_t bytes,
+                    double t_now, std::optional<double> arrival) {
+    if (!session.snapshots.empty() && session.snapshots.back().tick >= delta.tick) {
+        return;
+    }
+    const protocol::Snapshot* baseline = nullptr;
+    if (delta.baseline) {
+        for (std::size_t i = 0; i < session.snapshots.size(); ++i) {
+            if (session.snapshots[i].tick == *delta.baseline) {
+                baseline = &session.snapshots[i];
+                break;
+            }
+        }
+    }
+    std::expected<protocol::Snapshot, protocol::DeltaError> applied =
+        protocol::apply_snapshot_delta(std::move(delta), baseline);
+    if (!applied) {
+        session.stats.delta_failures += 1;
+        return;
+    }
+    take_snapshot(session, std::move(*applied), bytes, t_now, arrival);
+}
+
+bool take_snapshot(GameSession& session, protocol::Snapshot snapshot, std::size_t bytes,
                    double t_now, std::optional<double> arrival) {
-    const std::optional<std::uint64_t> newest = session.newest_snapshot_tick;
+    std::optional<std::uint64_t> newest;
+    if (!session.snapshots.empty()) {
+        newest = session.snapshots.back().tick;
+    }
     if (newest && *newest >= snapshot.tick) {
         return false;
     }
@@ -118,12 +123,11 @@ bool take_snapshot(GameSession& session, const SnapshotFacts& snapshot, std::siz
     add_lateness_sample(session.lateness, snapshot.tick, counts, arrival_tick);
     record_histories(session, snapshot);
     reconcile_prediction(session, snapshot);
-    session.newest_snapshot = snapshot;
-    session.newest_snapshot_tick = snapshot.tick;
+    session.snapshots.push(std::move(snapshot));
     return true;
 }
 
-void reconcile_prediction(GameSession& session, const SnapshotFacts& snapshot) {
+void reconcile_prediction(GameSession& session, const protocol::Snapshot& snapshot) {
     const net::Clock::time_point now = session.clock_override.value_or(net::Clock::now());
     const std::optional<DisplayState> before = raw_local_state(session, now);
     if (!session.prediction || !session.content) {
@@ -199,6 +203,30 @@ std::optional<sim::Vec3> unit_position_at_render(const GameSession& session, std
     return sim::Vec3{sample->x, sample->y, sample->height};
 }
 
+std::optional<std::pair<protocol::CrowdMember, UnitSample>> crowd_member_at_render(
+    const GameSession& session, std::uint16_t member, net::Clock::time_point now) {
+    if (session.snapshots.empty()) {
+        return std::nullopt;
+    }
+    const auto& crowd = session.snapshots.back().crowd;
+    const auto it = std::lower_bound(
+        crowd.begin(), crowd.end(), member,
+        [](const protocol::CrowdMember& m, std::uint16_t id) { return m.id < id; });
+    if (it == crowd.end() || it->id != member) {
+        return std::nullopt;
+    }
+    const std::optional<double> tick = render_tick_at(session, seconds_since_epoch(session, now));
+    if (!tick) {
+        return std::nullopt;
+    }
+    const std::optional<UnitSample> sample =
+        sample_unit_at_tick(session.crowd_history, member, *tick);
+    if (!sample) {
+        return std::nullopt;
+    }
+    return std::pair{*it, *sample};
+}
+
 bool unit_is_moving(const GameSession& session, std::uint16_t unit) {
     if (session.prediction && !session.prediction->disabled &&
         session.prediction->unit_id == unit && local_unit_id(session) == unit) {
@@ -206,16 +234,16 @@ bool unit_is_moving(const GameSession& session, std::uint16_t unit) {
         return prediction.previous && prediction.current &&
                prediction.previous->position != prediction.current->position;
     }
-    const Ring<HistoryEntry>& entries = session.unit_history.entries;
-    if (entries.size() < 2) {
+    const Ring<protocol::Snapshot>& ring = session.snapshots;
+    if (ring.size() < 2) {
         return false;
     }
-    const UnitSample* newest = find_unit(entries[entries.size() - 1], unit);
-    const UnitSample* before = find_unit(entries[entries.size() - 2], unit);
+    const protocol::UnitState* newest = protocol::find_snapshot_unit(ring[ring.size() - 1], unit);
+    const protocol::UnitState* before = protocol::find_snapshot_unit(ring[ring.size() - 2], unit);
     if (newest == nullptr || before == nullptr) {
         return false;
     }
-    return newest->x != before->x || newest->y != before->y;
+    return newest->position.x != before->position.x || newest->position.y != before->position.y;
 }
 
 }  // namespace vornhall::session

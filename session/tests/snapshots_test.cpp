@@ -1,4 +1,4 @@
-#include "session/snapshot_facts.hpp"
+#include "session/snapshots.hpp"
 
 #include <chrono>
 #include <memory>
@@ -25,14 +25,19 @@ std::shared_ptr<const SessionContent> fear_content() {
     return content;
 }
 
-TEST(GatesFromPhase, Mapping) {
-    EXPECT_EQ(gates_from_phase(std::nullopt), (std::pair{false, UINT64_MAX}));
-    EXPECT_EQ(gates_from_phase(protocol::MatchPhase{protocol::phase::Preparation{300}}),
-              (std::pair{false, std::uint64_t{300}}));
-    EXPECT_EQ(gates_from_phase(protocol::MatchPhase{protocol::phase::Open{300}}),
-              (std::pair{true, std::uint64_t{300}}));
-    EXPECT_EQ(gates_from_phase(protocol::MatchPhase{protocol::phase::Over{1, 900}}),
-              (std::pair{true, std::uint64_t{900}}));
+TEST(PredictionView, GatesFollowThePhase) {
+    protocol::Snapshot snapshot;
+    snapshot.phase = protocol::MatchPhase{protocol::phase::Preparation{300}};
+    SnapshotView view = prediction_view(snapshot, 7);
+    EXPECT_FALSE(view.gates_flag);
+    EXPECT_EQ(view.gates_tick, 300u);
+    EXPECT_FALSE(view.lists_unit);
+    EXPECT_FALSE(view.player);
+    snapshot.phase = protocol::MatchPhase{protocol::phase::Open{310}};
+    view = prediction_view(snapshot, 7);
+    EXPECT_TRUE(view.gates_flag);
+    snapshot.phase.reset();
+    EXPECT_TRUE(prediction_view(snapshot, 7).gates_flag);  // no match holds anyone back
 }
 
 TEST(PlayerRecordView, ReadsTheOwnState) {
@@ -49,7 +54,7 @@ TEST(PlayerRecordView, ReadsTheOwnState) {
     EXPECT_EQ(grounded.state.facing, (sim::Vec2{0, 1}));
     EXPECT_FALSE(grounded.prediction_off);
     own.last_input.reset();
-    own.ninth = true;
+    own.prediction_off = true;
     own.airborne = protocol::Airborne{130, 0.5f, 9, {2.0f, 0.0f}, false};
     const PlayerRecordView moving = player_record_view(own);
     ASSERT_TRUE(moving.acked_input);
@@ -59,16 +64,23 @@ TEST(PlayerRecordView, ReadsTheOwnState) {
     EXPECT_EQ(server_state(moving.state, 0.5f).air, sim::Air::AirborneMoving);
     EXPECT_EQ(server_state(moving.state, 0.5f).air_velocity, (sim::Vec2{2, 0}));
     EXPECT_EQ(server_state(moving.state, 0.5f).arc_tick, 130u);
-    own.airborne->fifth = true;
+    own.airborne->is_still = true;
     EXPECT_EQ(server_state(player_record_view(own).state, 0.5f).air, sim::Air::AirborneStill);
 }
 
-UnitFacts unit_at(std::uint16_t id, std::int16_t x_cm, std::vector<protocol::UnitAura> auras = {}) {
-    return UnitFacts{id, {x_cm, 0}, 0, {127, 0}, 100, std::move(auras)};
+protocol::UnitState unit_at(std::uint16_t id, std::int16_t x_cm,
+                            std::vector<protocol::UnitAura> auras = {}) {
+    protocol::UnitState unit;
+    unit.id = id;
+    unit.position = {x_cm, 0};
+    unit.facing = {127, 0};
+    unit.health = 100;
+    unit.auras = std::move(auras);
+    return unit;
 }
 
-SnapshotFacts snapshot_at(std::uint64_t tick, std::vector<UnitFacts> units) {
-    SnapshotFacts facts;
+protocol::Snapshot snapshot_at(std::uint64_t tick, std::vector<protocol::UnitState> units) {
+    protocol::Snapshot facts;
     facts.tick = tick;
     facts.units = std::move(units);
     facts.phase = protocol::MatchPhase{protocol::phase::Open{0}};
@@ -125,12 +137,20 @@ TEST_F(SnapshotTest, StaleSnapshotsChangeNothingAndGapsAreCounted) {
 }
 
 TEST_F(SnapshotTest, CrowdHistoryKeepsMembersOnTheGround) {
-    SnapshotFacts facts = snapshot_at(10, {});
-    facts.crowd = {CrowdFacts{3, 150, -50, {0, 127}}};
+    protocol::Snapshot facts = snapshot_at(10, {});
+    facts.crowd = {protocol::CrowdMember{3, 150, -50, {0, 127}, false, std::nullopt}};
     ASSERT_TRUE(take_snapshot(session, facts, 10, 1.0, std::nullopt));
     const UnitSample* member = find_unit(session.crowd_history.entries.back(), 3);
     ASSERT_NE(member, nullptr);
     EXPECT_EQ(*member, (UnitSample{1.5f, -0.5f, 0.0f, 0.0f, 1.0f}));
+    // Not synced yet: no crowd member at the render tick.
+    EXPECT_FALSE(crowd_member_at_render(session, 3, instant_at(session, 1.0)));
+    session.clock.clock_synced = true;
+    const auto seen = crowd_member_at_render(session, 3, instant_at(session, 1.0));
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(seen->first.x, 150);
+    EXPECT_FLOAT_EQ(seen->second.x, 1.5f);
+    EXPECT_FALSE(crowd_member_at_render(session, 4, instant_at(session, 1.0)));
 }
 
 TEST_F(SnapshotTest, LatenessCountsOnlyAfterEightPingsWithAClockSample) {
@@ -152,10 +172,10 @@ TEST_F(SnapshotTest, LatenessCountsOnlyAfterEightPingsWithAClockSample) {
 TEST_F(SnapshotTest, FillInsRaiseTheInputBuffer) {
     enter_playing(100, 1.0);
     add_clock_sample(session.clock, 1.0, 1.05, 100, 0.0f);
-    SnapshotFacts first = snapshot_at(200, {unit_at(7, 0)});
+    protocol::Snapshot first = snapshot_at(200, {unit_at(7, 0)});
     first.own = own_at(7, 0.0f, 0, 5);
     take_snapshot(session, first, 10, 3.0, std::nullopt);
-    SnapshotFacts second = snapshot_at(201, {unit_at(7, 0)});
+    protocol::Snapshot second = snapshot_at(201, {unit_at(7, 0)});
     second.own = own_at(7, 0.0f, 0, 6);
     take_snapshot(session, second, 10, 3.1, std::nullopt);
     EXPECT_EQ(session.stats.input_misses, 6u);
@@ -169,7 +189,7 @@ TEST_F(SnapshotTest, SnapshotsCorrectThePrediction) {
         predict_input(*session.prediction, session.content->auras, session.shapes,
                       MoveInput{tick, 127, 0, std::nullopt, false});
     }
-    SnapshotFacts facts = snapshot_at(105, {unit_at(7, 0)});
+    protocol::Snapshot facts = snapshot_at(105, {unit_at(7, 0)});
     facts.own = own_at(7, 1.0f, 105);
     ASSERT_TRUE(take_snapshot(session, facts, 10, 1.2, std::nullopt));
     const Prediction& prediction = *session.prediction;
@@ -177,7 +197,7 @@ TEST_F(SnapshotTest, SnapshotsCorrectThePrediction) {
     ASSERT_TRUE(prediction.current);
     EXPECT_NEAR(prediction.current->position.x, 1.0f + 5.0f * 7.0f / 30.0f, 1e-4f);
     // Another unit's record does not touch the prediction.
-    SnapshotFacts other = snapshot_at(106, {unit_at(7, 0)});
+    protocol::Snapshot other = snapshot_at(106, {unit_at(7, 0)});
     other.own = own_at(8, 9.0f, 106);
     take_snapshot(session, other, 10, 1.3, std::nullopt);
     EXPECT_EQ(session.prediction->pending.size(), 5u);
@@ -191,12 +211,12 @@ TEST_F(SnapshotTest, SwitchingThePredictionOffBlendsAShortJumpAndShowsALongOne) 
         enter_playing(1000, 1.0);
         // Looking at session time 2.0 s: server tick 1030.75, render tick 1027.75.
         session.clock_override = instant_at(session, 2.0);
-        SnapshotFacts calm = snapshot_at(1027, {unit_at(7, 0)});
+        protocol::Snapshot calm = snapshot_at(1027, {unit_at(7, 0)});
         calm.own = own_at(7, 0.0f, 0);
         take_snapshot(session, calm, 10, 2.0, std::nullopt);
         ASSERT_FALSE(session.prediction->disabled);
         const auto x_cm = static_cast<std::int16_t>(jump * 100.0f);
-        SnapshotFacts feared =
+        protocol::Snapshot feared =
             snapshot_at(1028, {unit_at(7, x_cm, {protocol::UnitAura{fear_aura, 0, 0, 0, 5000}})});
         feared.own = own_at(7, jump, 0);
         take_snapshot(session, feared, 10, 2.0, std::nullopt);
@@ -219,7 +239,7 @@ TEST_F(SnapshotTest, LocalStateNeedsAPlayingSessionWithAPrediction) {
     EXPECT_FALSE(local_unit_state(session, net::Clock::now()));
     enter_playing(100, 1.0);
     EXPECT_FALSE(local_unit_state(session, net::Clock::now()));  // no state before a snapshot
-    SnapshotFacts facts = snapshot_at(100, {unit_at(7, 0)});
+    protocol::Snapshot facts = snapshot_at(100, {unit_at(7, 0)});
     facts.own = own_at(7, 2.0f, 0);
     take_snapshot(session, facts, 10, 1.0, std::nullopt);
     const auto state = local_unit_state(session, net::Clock::now());
@@ -244,7 +264,7 @@ TEST_F(SnapshotTest, UnitsMoveWhenTheirPositionChanges) {
     EXPECT_FALSE(unit_is_moving(session, 4));
     EXPECT_FALSE(unit_is_moving(session, 5));
     // The local unit moves by its prediction.
-    SnapshotFacts facts = snapshot_at(102, {unit_at(7, 0)});
+    protocol::Snapshot facts = snapshot_at(102, {unit_at(7, 0)});
     facts.own = own_at(7, 0.0f, 0);
     take_snapshot(session, facts, 10, 1.0, std::nullopt);
     EXPECT_FALSE(unit_is_moving(session, 7));
@@ -269,7 +289,7 @@ namespace {
 
 TEST_F(SnapshotTest, ANewRosterRestartsThePredictionFromTheNewestSnapshot) {
     enter_playing(100, 1.0);
-    SnapshotFacts facts = snapshot_at(100, {unit_at(7, 0)});
+    protocol::Snapshot facts = snapshot_at(100, {unit_at(7, 0)});
     facts.own = own_at(7, 4.0f, 0);
     take_snapshot(session, facts, 10, 1.0, std::nullopt);
     // The unit's class changes its body: a new prediction, seeded from tick 100's state.
