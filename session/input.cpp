@@ -5,6 +5,8 @@
 
 #include "engine/core/hash.hpp"
 
+#include "protocol/texts.hpp"
+
 namespace vornhall::session {
 namespace {
 
@@ -17,21 +19,19 @@ constexpr double raise_interval = 1.0;
 /// Quiet time before a lowering, seconds.
 constexpr double quiet_interval = 8.0;
 
-std::int8_t to_byte(float component) {
-    const float scaled = std::round(component * 127.0f);
-    return static_cast<std::int8_t>(std::clamp(scaled, -127.0f, 127.0f));
-}
-
 }  // namespace
 
 Aim quantize_direction(sim::Vec2 v) {
-    if (!sim::is_finite(v)) {
-        return {};
+    const auto [x, y] = protocol::clamp_move_vector(v.x, v.y);
+    return Aim{x, y};
+}
+
+MoveInput move_input_of(const protocol::TickInput& frame) {
+    MoveInput input{frame.tick, frame.move_x, frame.move_y, std::nullopt, frame.jump};
+    if (frame.facing) {
+        input.facing = Aim{frame.facing->x, frame.facing->y};
     }
-    if (sim::length_squared(v) > 1.0f) {
-        v = v / sim::length(v);
-    }
-    return Aim{to_byte(v.x), to_byte(v.y)};
+    return input;
 }
 
 std::uint64_t build_fingerprint(std::string_view revision, std::uint64_t content_hash) {

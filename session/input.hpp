@@ -7,18 +7,20 @@
 #include <limits>
 #include <string_view>
 
+#include "protocol/client_messages.hpp"
 #include "session/delay.hpp"
 #include "session/prediction.hpp"
 #include "sim/vec2.hpp"
 
 namespace vornhall::session {
 
-/// The protocol version the Hello announces.
-inline constexpr std::uint32_t protocol_version = 80;
-
 /// A move or aim vector as two signed bytes: (0, 0) when a component is not finite; scaled
 /// to length 1 when longer; each component times 127, rounded half away from zero.
 [[nodiscard]] Aim quantize_direction(sim::Vec2 v);
+
+/// What the prediction reads of one tick's input as sent: tick, move, aim ("facing" on the
+/// wire) and jump.
+[[nodiscard]] MoveInput move_input_of(const protocol::TickInput& frame);
 
 /// FNV-1a 64 over the build's revision text, started from the offset basis XOR the content
 /// hash: another build, or other content, presents another fingerprint.

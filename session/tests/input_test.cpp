@@ -35,6 +35,25 @@ TEST(QuantizeDirection, Cases) {
     }
 }
 
+TEST(MoveInputOf, ReadsTheWireFrame) {
+    protocol::TickInput frame;
+    frame.tick = 77;
+    frame.move_x = 76;
+    frame.move_y = -102;
+    frame.facing = protocol::Facing{0, 127};
+    frame.jump = true;
+    frame.unit = 5;
+    const MoveInput input = move_input_of(frame);
+    EXPECT_EQ(input.tick, 77u);
+    EXPECT_EQ(input.move_x, 76);
+    EXPECT_EQ(input.move_y, -102);
+    ASSERT_TRUE(input.facing);
+    EXPECT_EQ(input.facing->y, 127);
+    EXPECT_TRUE(input.jump);
+    frame.facing.reset();
+    EXPECT_FALSE(move_input_of(frame).facing);
+}
+
 TEST(BuildFingerprint, ChangesWithTheContentHash) {
     const std::string_view revision = "0123456789abcdef0123456789abcdef01234567";
     EXPECT_EQ(build_fingerprint(revision, 0), fnv1a64(revision));
