@@ -1,6 +1,7 @@
 // Feeds arbitrary frames, reliable and unreliable, into a session's receive loop and takes
 // arbitrary snapshots with it: nothing may crash, trip the sanitizers or grow without bound.
-// Every seventh input starts with a world entry so that the world-only kinds are reached.
+// Every seventh input starts with a world entry and a match roster, so that the world-only
+// kinds and the prediction are reached.
 
 #include <cstddef>
 #include <cstdint>
@@ -46,8 +47,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size % 7 == 0) {
         protocol::server::EnterWorld entry;
         entry.seat = protocol::HeroSeat{7, std::nullopt, {}};
-        (void)playback.inbound.send(
-            net::ReceivedMessage{protocol::encode_server_message(entry), false, net::Clock::now()});
+        protocol::RosterEntry unit;
+        unit.unit = 7;
+        unit.class_id = static_cast<std::uint8_t>(size % 3);
+        for (const protocol::ServerMessage& message :
+             {protocol::ServerMessage{entry},
+              protocol::ServerMessage{protocol::server::UnitRoster{{unit}}}}) {
+            (void)playback.inbound.send(net::ReceivedMessage{
+                protocol::encode_server_message(message), false, net::Clock::now()});
+        }
     }
     // Frames: a length byte (high bit: unreliable), then that many bytes.
     std::size_t at = 0;
