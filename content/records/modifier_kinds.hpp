@@ -401,7 +401,7 @@ using DotsEmpower = Value<ModifierKind::DotsEmpower, float>;
 using Reversed = Flag<ModifierKind::Reversed>;
 /// Draws the next harmful spell cast at an ally within this many metres onto the bearer.
 using Grounding = Value<ModifierKind::Grounding, float>;
-/// A spent orb charge of the aura comes back every this many seconds (see `Orbs`, Part 2.161).
+/// A spent orb charge of the aura comes back every this many seconds (see `Orbs`).
 using OrbsReturn = Value<ModifierKind::OrbsReturn, float>;
 /// The aura loses one dose every this many seconds while no enemy is in sight.
 using Fades = Value<ModifierKind::Fades, float>;
