@@ -15,8 +15,8 @@ constexpr ron::Field<TargetHealthBelowRising> rising_fields[] = {
     ron::required<&TargetHealthBelowRising::every>("every"),
     ron::required<&TargetHealthBelowRising::aura>("aura"),
 };
-constexpr ron::RecordDesc<TargetHealthBelowRising> rising_desc{"ConditionDef::TargetHealthBelowRising",
-                                                              rising_fields};
+constexpr ron::RecordDesc<TargetHealthBelowRising> rising_desc{
+    "ConditionDef::TargetHealthBelowRising", rising_fields};
 
 constexpr ron::VariantCase<ConditionDef> condition_cases[] = {
     ron::value_case<&TargetHealthBelow::share>("TargetHealthBelow"),
@@ -71,6 +71,8 @@ std::string_view condition_name(const ConditionDef& value) noexcept {
     return condition::condition_cases[value.index()].name;
 }
 
-ron::Result<ConditionDef> read_condition(ron::Reader& reader) { return ron::read<ConditionDef>(reader); }
+ron::Result<ConditionDef> read_condition(ron::Reader& reader) {
+    return ron::read<ConditionDef>(reader);
+}
 
 }  // namespace vornhall::content

@@ -14,9 +14,10 @@
 #include <string_view>
 #include <variant>
 
-#include "content/records/controls.hpp"
 #include "engine/ron/reader.hpp"
 #include "engine/ron/writer.hpp"
+
+#include "content/records/controls.hpp"
 
 namespace vornhall::content {
 

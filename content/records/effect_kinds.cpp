@@ -54,7 +54,8 @@ constexpr ron::Field<ExtendAuras> extend_auras_fields[] = {
     ron::required<&ExtendAuras::by>("by"),
     ron::required<&ExtendAuras::auras>("auras"),
 };
-constexpr ron::RecordDesc<ExtendAuras> extend_auras_desc{"EffectKindDef::ExtendAuras", extend_auras_fields};
+constexpr ron::RecordDesc<ExtendAuras> extend_auras_desc{"EffectKindDef::ExtendAuras",
+                                                         extend_auras_fields};
 
 constexpr ron::Field<BurnMana> burn_mana_fields[] = {
     ron::required<&BurnMana::amount>("amount"),
@@ -85,7 +86,8 @@ constexpr ron::Field<DamagePerOwnAura> damage_per_own_aura_fields[] = {
     ron::required<&DamagePerOwnAura::amount>("amount"),
     ron::required<&DamagePerOwnAura::school>("school"),
 };
-constexpr ron::RecordDesc<DamagePerOwnAura> damage_per_own_aura_desc{"EffectKindDef::DamagePerOwnAura", damage_per_own_aura_fields};
+constexpr ron::RecordDesc<DamagePerOwnAura> damage_per_own_aura_desc{
+    "EffectKindDef::DamagePerOwnAura", damage_per_own_aura_fields};
 
 constexpr ron::Field<Steal> steal_fields[] = {
     ron::required<&Steal::most>("most"),
@@ -96,7 +98,8 @@ constexpr ron::Field<UnloadUpTo> unload_up_to_fields[] = {
     ron::required<&UnloadUpTo::each>("each"),
     ron::required<&UnloadUpTo::most>("most"),
 };
-constexpr ron::RecordDesc<UnloadUpTo> unload_up_to_desc{"EffectKindDef::UnloadUpTo", unload_up_to_fields};
+constexpr ron::RecordDesc<UnloadUpTo> unload_up_to_desc{"EffectKindDef::UnloadUpTo",
+                                                        unload_up_to_fields};
 
 constexpr ron::Field<Gain> gain_fields[] = {
     ron::required<&Gain::resource>("resource"),
@@ -190,6 +193,8 @@ std::string_view effect_kind_name(const EffectKindDef& value) noexcept {
     return effect_kind::effect_kind_cases[value.index()].name;
 }
 
-ron::Result<EffectKindDef> read_effect_kind(ron::Reader& reader) { return ron::read<EffectKindDef>(reader); }
+ron::Result<EffectKindDef> read_effect_kind(ron::Reader& reader) {
+    return ron::read<EffectKindDef>(reader);
+}
 
 }  // namespace vornhall::content

@@ -20,11 +20,12 @@
 #include <variant>
 #include <vector>
 
+#include "engine/ron/reader.hpp"
+#include "engine/ron/writer.hpp"
+
 #include "content/records/controls.hpp"
 #include "content/records/payload_enums.hpp"
 #include "content/records/schools.hpp"
-#include "engine/ron/reader.hpp"
-#include "engine/ron/writer.hpp"
 
 namespace vornhall::content {
 
@@ -66,7 +67,8 @@ struct RemoveHarmful {
 struct Interrupt {
     /// Seconds the recipient cannot cast spells of the interrupted school (required).
     float lockout = 0.0f;
-    /// An aura a landed interrupt leaves on the caster; while the caster bears it, this interrupt does not happen again (default none).
+    /// An aura a landed interrupt leaves on the caster; while the caster bears it, this interrupt
+    /// does not happen again (default none).
     std::optional<std::string> spent;
     bool operator==(const Interrupt&) const = default;
 };
@@ -152,7 +154,8 @@ struct Leech {
     float share = 0.0f;
     bool operator==(const Leech&) const = default;
 };
-/// The caster spends all the rest of its resource; the recipient takes this damage for each point spent.
+/// The caster spends all the rest of its resource; the recipient takes this damage for each point
+/// spent.
 struct Unload {
     float damage = 0.0f;
     bool operator==(const Unload&) const = default;
@@ -206,7 +209,8 @@ struct Summon {
     float duration = 0.0f;
     /// The beast appears beside its target (default false).
     bool at_target = false;
-    /// With `at_target`: metres from the target at which it rises; 0 is right beside it (default 0.0).
+    /// With `at_target`: metres from the target at which it rises; 0 is right beside it (default
+    /// 0.0).
     float distance = 0.0f;
     bool operator==(const Summon&) const = default;
 };

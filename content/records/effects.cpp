@@ -21,7 +21,8 @@ constexpr ron::RecordDesc<EnemiesNearCaster> near_caster_desc{"RecipientsDef::En
 constexpr ron::Field<PickedEnemy> picked_enemy_fields[] = {
     ron::required<&PickedEnemy::radius>("radius"),
 };
-constexpr ron::RecordDesc<PickedEnemy> picked_enemy_desc{"RecipientsDef::PickedEnemy", picked_enemy_fields};
+constexpr ron::RecordDesc<PickedEnemy> picked_enemy_desc{"RecipientsDef::PickedEnemy",
+                                                         picked_enemy_fields};
 
 constexpr ron::Field<EnemiesInCone> cone_fields[] = {
     ron::required<&EnemiesInCone::radius>("radius"),
@@ -38,7 +39,8 @@ constexpr ron::RecordDesc<EnemiesNearTarget> near_target_desc{"RecipientsDef::En
 constexpr ron::Field<AlliesNearCaster> allies_fields[] = {
     ron::required<&AlliesNearCaster::radius>("radius"),
 };
-constexpr ron::RecordDesc<AlliesNearCaster> allies_desc{"RecipientsDef::AlliesNearCaster", allies_fields};
+constexpr ron::RecordDesc<AlliesNearCaster> allies_desc{"RecipientsDef::AlliesNearCaster",
+                                                        allies_fields};
 
 constexpr ron::Field<EveryoneNearCaster> everyone_fields[] = {
     ron::required<&EveryoneNearCaster::radius>("radius"),
@@ -49,7 +51,8 @@ constexpr ron::RecordDesc<EveryoneNearCaster> everyone_desc{"RecipientsDef::Ever
 constexpr ron::Field<EnemiesNearSpot> near_spot_fields[] = {
     ron::required<&EnemiesNearSpot::radius>("radius"),
 };
-constexpr ron::RecordDesc<EnemiesNearSpot> near_spot_desc{"RecipientsDef::EnemiesNearSpot", near_spot_fields};
+constexpr ron::RecordDesc<EnemiesNearSpot> near_spot_desc{"RecipientsDef::EnemiesNearSpot",
+                                                          near_spot_fields};
 
 constexpr ron::VariantCase<RecipientsDef> recipients_cases[] = {
     ron::unit_case<Target>("Target"),
@@ -113,6 +116,8 @@ std::string_view recipients_name(const RecipientsDef& value) noexcept {
 
 ron::Result<EffectDef> read_effect_def(ron::Reader& reader) { return ron::read<EffectDef>(reader); }
 
-ron::Result<RecipientsDef> read_recipients(ron::Reader& reader) { return ron::read<RecipientsDef>(reader); }
+ron::Result<RecipientsDef> read_recipients(ron::Reader& reader) {
+    return ron::read<RecipientsDef>(reader);
+}
 
 }  // namespace vornhall::content

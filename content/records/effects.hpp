@@ -15,11 +15,12 @@
 #include <string_view>
 #include <variant>
 
+#include "engine/ron/reader.hpp"
+#include "engine/ron/writer.hpp"
+
 #include "content/records/conditions.hpp"
 #include "content/records/effect_kinds.hpp"
 #include "content/records/per_spent.hpp"
-#include "engine/ron/reader.hpp"
-#include "engine/ron/writer.hpp"
 
 namespace vornhall::content {
 
