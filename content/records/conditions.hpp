@@ -31,12 +31,12 @@ struct TargetHealthBelow {
 };
 /// The caster has the named aura.
 struct CasterHasAura {
-    std::string aura;
+    std::string aura{};
     bool operator==(const CasterHasAura&) const = default;
 };
 /// The caster does not have the named aura.
 struct CasterLacksAura {
-    std::string aura;
+    std::string aura{};
     bool operator==(const CasterLacksAura&) const = default;
 };
 /// The target is held by a loss-of-control effect of that kind.
@@ -59,12 +59,12 @@ struct CasterTargetFrozen {
 };
 /// The target has the named aura, from anyone.
 struct TargetHasAura {
-    std::string aura;
+    std::string aura{};
     bool operator==(const TargetHasAura&) const = default;
 };
 /// The target does not have the named aura.
 struct TargetLacksAura {
-    std::string aura;
+    std::string aura{};
     bool operator==(const TargetLacksAura&) const = default;
 };
 /// The target is an ally.
@@ -114,7 +114,7 @@ struct PetDead {
 };
 /// The caster's named trap is on the ground.
 struct CasterHasTrap {
-    std::string trap;
+    std::string trap{};
     bool operator==(const CasterHasTrap&) const = default;
 };
 /// The target carries one of the caster's damage-over-time auras.
@@ -154,7 +154,7 @@ struct EnemyNear {
 };
 /// The target has the named aura, applied by the caster.
 struct TargetHasOwnAura {
-    std::string aura;
+    std::string aura{};
     bool operator==(const TargetHasOwnAura&) const = default;
 };
 /// The target's health is below a line that starts at `base` and rises by `step` for every
@@ -167,7 +167,7 @@ struct TargetHealthBelowRising {
     /// Doses of the aura per rise.
     std::uint8_t every = 0;
     /// The aura whose doses the caster holds.
-    std::string aura;
+    std::string aura{};
     bool operator==(const TargetHealthBelowRising&) const = default;
 };
 

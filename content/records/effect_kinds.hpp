@@ -47,12 +47,12 @@ struct Heal {
 };
 /// Gets the named aura.
 struct ApplyAura {
-    std::string aura;
+    std::string aura{};
     bool operator==(const ApplyAura&) const = default;
 };
 /// Loses its loss-of-control effects of the listed kinds (written order kept).
 struct RemoveControls {
-    std::vector<Control> controls;
+    std::vector<Control> controls{};
     bool operator==(const RemoveControls&) const = default;
 };
 /// Loses all its stun, incapacitate, disorient, fear, horror, root, silence and slowing effects.
@@ -69,7 +69,7 @@ struct Interrupt {
     float lockout = 0.0f;
     /// An aura a landed interrupt leaves on the caster; while the caster bears it, this interrupt
     /// does not happen again (default none).
-    std::optional<std::string> spent;
+    std::optional<std::string> spent{};
     bool operator==(const Interrupt&) const = default;
 };
 /// The recipient charges to the spell's target.
@@ -103,7 +103,7 @@ struct DrainResource {
 };
 /// Loses the named aura.
 struct RemoveAura {
-    std::string aura;
+    std::string aura{};
     bool operator==(const RemoveAura&) const = default;
 };
 /// Loses magic effects: harmful ones from an ally, helpful ones from an enemy.
@@ -133,7 +133,7 @@ struct ExtendAuras {
     /// Seconds added to each such aura's remaining time (required).
     float by = 0.0f;
     /// The auras to lengthen (required; may be empty).
-    std::vector<std::string> auras;
+    std::vector<std::string> auras{};
     bool operator==(const ExtendAuras&) const = default;
 };
 /// Loses up to an amount of mana and takes damage for each point burned.
@@ -168,7 +168,7 @@ struct ComboPoints {
 /// Has the named aura used up, taking damage for each of its doses.
 struct Consume {
     /// The aura whose doses are used up (required).
-    std::string aura;
+    std::string aura{};
     /// Damage for each dose used up (required).
     float damage = 0.0f;
     bool operator==(const Consume&) const = default;
@@ -188,12 +188,12 @@ struct RevivePet {
 };
 /// The named trap is thrown to the recipient's spot.
 struct Trap {
-    std::string trap;
+    std::string trap{};
     bool operator==(const Trap&) const = default;
 };
 /// The named area is laid at the recipient's spot.
 struct Area {
-    std::string area;
+    std::string area{};
     bool operator==(const Area&) const = default;
 };
 /// Is healed for this fraction of its full health (1 heals to full).
@@ -204,7 +204,7 @@ struct HealShare {
 /// A pet of the class file is summoned for a time.
 struct Summon {
     /// Local id of one of the class's pets, summons or totems (required).
-    std::string pet;
+    std::string pet{};
     /// Seconds the summoned unit lasts (required).
     float duration = 0.0f;
     /// The beast appears beside its target (default false).
@@ -216,7 +216,7 @@ struct Summon {
 };
 /// The caster moves onto its own trap of that name.
 struct Teleport {
-    std::string trap;
+    std::string trap{};
     bool operator==(const Teleport&) const = default;
 };
 /// Takes the amount for each of the caster's damage-over-time effects on it.
@@ -250,7 +250,7 @@ struct DamagePerOwnAura {
 };
 /// Gets the named aura as an aura of the caster's owner.
 struct OwnersAura {
-    std::string aura;
+    std::string aura{};
     bool operator==(const OwnersAura&) const = default;
 };
 /// The caster or its pet loses that much health, which cannot kill it.
@@ -265,7 +265,7 @@ struct DrainMana {
 };
 /// The caster's named aura on it lasts its full time again.
 struct RefreshAura {
-    std::string aura;
+    std::string aura{};
     bool operator==(const RefreshAura&) const = default;
 };
 /// Loses its newest helpful magic effect to the caster, for at most `most` seconds.
@@ -305,12 +305,12 @@ struct SwapHealth {
 };
 /// The caster has the named spell ready again.
 struct ResetCooldown {
-    std::string spell;
+    std::string spell{};
     bool operator==(const ResetCooldown&) const = default;
 };
 /// The caster's runes come back.
 struct Runes {
-    RuneEffectDef effect;
+    RuneEffectDef effect{};
     bool operator==(const Runes&) const = default;
 };
 /// The spell leaps on from its target to further enemies.

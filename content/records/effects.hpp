@@ -109,22 +109,22 @@ void write_value(ron::Writer& writer, const RecipientsDef& value);
 /// (floats as numbers: 0 equals -0, NaN never equal).
 struct EffectDef {
     /// Who receives the effect (required).
-    RecipientsDef to;
+    RecipientsDef to{};
     /// What happens to each recipient (required).
-    EffectKindDef effect;
+    EffectKindDef effect{};
     /// The effect does not happen when this holds (default none).
-    std::optional<ConditionDef> unless;
+    std::optional<ConditionDef> unless{};
     /// The effect happens only when this holds (default none).
-    std::optional<ConditionDef> when;
+    std::optional<ConditionDef> when{};
     /// The share of casts, 0 to 1, in which the effect happens (default none: always).
-    std::optional<float> chance;
+    std::optional<float> chance{};
     /// The effect counts once per combo point the finisher spends (default false).
     bool per_combo_point = false;
     /// Points added to those spent when `per_combo_point` scales an applied aura's
     /// duration (default 0).
     std::uint8_t extra_points = 0;
     /// How the effect grows with the units of a resource the spell spends (default none).
-    std::optional<PerSpentDef> per_spent;
+    std::optional<PerSpentDef> per_spent{};
 
     bool operator==(const EffectDef&) const = default;
 };

@@ -63,7 +63,7 @@ struct Crit {
 };
 /// The named spell of the bearer lands a critical strike or heal.
 struct CritWith {
-    std::string spell;
+    std::string spell{};
     bool operator==(const CritWith&) const = default;
 };
 /// The bearer dodges an attack.
@@ -76,7 +76,7 @@ struct Dodged {
 };
 /// The bearer casts the named spell (a channel when it is finished).
 struct Cast {
-    std::string spell;
+    std::string spell{};
     bool operator==(const Cast&) const = default;
 };
 /// The bearer kills a unit.
@@ -107,12 +107,12 @@ struct Strike {
 };
 /// The bearer's named damage-over-time aura ticks.
 struct Tick {
-    std::string aura;
+    std::string aura{};
     bool operator==(const Tick&) const = default;
 };
 /// The bearer's named aura takes hold on a unit.
 struct Applies {
-    std::string aura;
+    std::string aura{};
     bool operator==(const Applies&) const = default;
 };
 /// An enemy's swing strikes the bearer.
@@ -129,7 +129,7 @@ struct Hurt {
 };
 /// Each hit of the bearer's named spell lands.
 struct Hits {
-    std::string spell;
+    std::string spell{};
     bool operator==(const Hits&) const = default;
 };
 /// Periodically, every so many seconds.
@@ -155,12 +155,12 @@ struct Finisher {
 };
 /// The last dose of the bearer's named aura is spent.
 struct Spent {
-    std::string aura;
+    std::string aura{};
     bool operator==(const Spent&) const = default;
 };
 /// The named aura ends, run out or removed.
 struct Ends {
-    std::string aura;
+    std::string aura{};
     bool operator==(const Ends&) const = default;
 };
 /// Each time the bearer has spent that much mana.
@@ -176,7 +176,7 @@ struct Absorbed {
 /// Each time the named aura has absorbed a given amount.
 struct AbsorbedBy {
     /// The aura whose absorption is counted (required).
-    std::string aura;
+    std::string aura{};
     /// The amount absorbed that fires the trigger once (required).
     float every = 0.0f;
     bool operator==(const AbsorbedBy&) const = default;
@@ -192,7 +192,7 @@ struct Interrupts {
 };
 /// The bearer's named spell interrupts a cast.
 struct InterruptsWith {
-    std::string spell;
+    std::string spell{};
     bool operator==(const InterruptsWith&) const = default;
 };
 /// An ally within a radius falls below a share of its health.
@@ -218,7 +218,7 @@ struct ResourceSpent {
 };
 /// A unit dies while it carries the bearer's named aura.
 struct Outlived {
-    std::string aura;
+    std::string aura{};
     bool operator==(const Outlived&) const = default;
 };
 
@@ -257,7 +257,7 @@ struct ApplyAura {
     /// Who receives the aura (required).
     TriggerTargetDef to = TriggerTargetDef::Bearer;
     /// The aura's name (required).
-    std::string aura;
+    std::string aura{};
     bool operator==(const ApplyAura&) const = default;
 };
 /// The bearer gains that much of its resource.
@@ -272,18 +272,18 @@ struct Refund {
 };
 /// The named spell is ready again.
 struct ResetCooldown {
-    std::string spell;
+    std::string spell{};
     bool operator==(const ResetCooldown&) const = default;
 };
 /// Acts on the bearer's runes.
 struct Runes {
-    RuneEffectDef effect;
+    RuneEffectDef effect{};
     bool operator==(const Runes&) const = default;
 };
 /// Takes time off the named spell's cooldown.
 struct Hasten {
     /// The spell (required).
-    std::string spell;
+    std::string spell{};
     /// Seconds taken off its remaining cooldown (required).
     float by = 0.0f;
     /// `by` counts once per combo point the finisher spent (default false).
@@ -303,7 +303,7 @@ struct HealPercent {
 /// Heals for a share of health for every so many doses of the aura.
 struct HealPerDose {
     /// The aura whose doses count (required).
-    std::string aura;
+    std::string aura{};
     /// Doses per heal (default 1).
     std::uint8_t every = 1;
     /// The share of health healed for every `every` doses (required).
@@ -333,23 +333,23 @@ struct Leap {
 };
 /// The bearer casts the named spell at once, even while stunned.
 struct Cast {
-    std::string spell;
+    std::string spell{};
     bool operator==(const Cast&) const = default;
 };
 /// Removes the named aura from the bearer.
 struct RemoveAura {
-    std::string aura;
+    std::string aura{};
     bool operator==(const RemoveAura&) const = default;
 };
 /// Uses up one dose of the named aura on the bearer.
 struct UseDose {
-    std::string aura;
+    std::string aura{};
     bool operator==(const UseDose&) const = default;
 };
 /// The named spell strikes again at a share of its damage.
 struct Echo {
     /// The spell (required).
-    std::string spell;
+    std::string spell{};
     /// The share of its damage (required).
     float share = 0.0f;
     bool operator==(const Echo&) const = default;
@@ -362,7 +362,7 @@ struct Discharge {
 };
 /// The named spell strikes again at once.
 struct StrikeAgain {
-    std::string spell;
+    std::string spell{};
     bool operator==(const StrikeAgain&) const = default;
 };
 /// Turns up to that much of the bearer's mana into as much healing at once.
@@ -383,7 +383,7 @@ struct RevivePet {
 /// Summons one of the class's pets beside the target for a time.
 struct Summon {
     /// The pet (required).
-    std::string pet;
+    std::string pet{};
     /// Seconds it lasts (required).
     float duration = 0.0f;
     bool operator==(const Summon&) const = default;
@@ -422,18 +422,18 @@ void write_value(ron::Writer& writer, const TriggerEffectDef& value);
 /// One trigger. Compared field by field (floats as numbers: 0 equals -0, NaN never equal).
 struct TriggerDef {
     /// The event that sets the trigger off (required).
-    TriggerOnDef on;
+    TriggerOnDef on{};
     /// What happens when it fires, in list order; an entry listed three times happens three
     /// times (required; may be empty).
-    std::vector<TriggerEffectDef> effects;
+    std::vector<TriggerEffectDef> effects{};
     /// Seconds after firing during which it cannot fire again; 0 is none (default 0.0).
     float cooldown = 0.0f;
     /// The probability that an occurrence of the event fires it (default 1.0).
     float chance = 1.0f;
     /// Aura names: it does not fire while the bearer carries any of them (default empty).
-    std::vector<std::string> unless;
+    std::vector<std::string> unless{};
     /// Aura names: it fires only while the bearer carries them (default empty).
-    std::vector<std::string> with;
+    std::vector<std::string> with{};
 
     bool operator==(const TriggerDef&) const = default;
 };
