@@ -1,5 +1,7 @@
 #include "content/zizor/builtin_maps.hpp"
 
+#include <cassert>
+
 #include <fmt/format.h>
 
 #include "content/zizor/floors.hpp"
@@ -8,7 +10,11 @@
 namespace vornhall::content {
 
 std::expected<std::vector<ZizorGeometry>, ContentError> assemble_builtin_maps() {
-    const std::span<const EmbeddedFile> texts = builtin_map_texts();
+    return assemble_maps(builtin_map_texts());
+}
+
+std::expected<std::vector<ZizorGeometry>, ContentError> assemble_maps(std::span<const EmbeddedFile> texts) {
+    assert(texts.size() <= builtin_map_count && "one short name for each map text");
     std::vector<ZizorGeometry> maps;
     maps.reserve(texts.size());
     for (std::size_t i = 0; i < texts.size(); ++i) {

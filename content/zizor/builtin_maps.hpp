@@ -36,6 +36,11 @@ inline constexpr std::uint8_t no_map_index = 255;
 /// reading failure names the map's short name in place of "zizor map".
 [[nodiscard]] std::expected<std::vector<ZizorGeometry>, ContentError> assemble_builtin_maps();
 
+/// The same over any texts in pack order (at most `builtin_map_count`): text i is read,
+/// and a reading failure reported, under `builtin_map_names[i]`.
+[[nodiscard]] std::expected<std::vector<ZizorGeometry>, ContentError> assemble_maps(
+    std::span<const EmbeddedFile> texts);
+
 /// A map index as the server sends it: 0 to 7 names a map, 255 none; anything else is
 /// outside the contract and refused with "map index {} is not one of the {} arenas".
 [[nodiscard]] std::expected<std::optional<std::uint8_t>, std::string> check_map_index(std::uint8_t index);

@@ -135,8 +135,10 @@ std::expected<std::vector<Vec2>, std::string> check_convex_polygon(std::vector<V
         const Vec2 e = points[i - 1];
         const Vec2 f = points[i % n];
         const Vec2 g = points[(i + 1) % n];
-        if (e == f) {
-            return std::unexpected(fmt::format("duplicate vertex {}", fmt_point(e)));
+        // NOTE: a corner written twice makes the turn before it look straight; naming the
+        // repeated corner is the useful message, so equal neighbours are looked for first.
+        if (e == f || f == g) {
+            return std::unexpected(fmt::format("duplicate vertex {}", fmt_point(f)));
         }
         const Vec2 d1 = f - e;
         const Vec2 d2 = g - f;
