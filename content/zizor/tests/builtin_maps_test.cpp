@@ -249,7 +249,7 @@ TEST(BuiltinMaps, SewerValues) {
     EXPECT_EQ(mouths, 2u);
     for (const Room& pipe : sewer.rooms) {
         const float turn = std::get<shape::Box>(pipe.shape).rotation_degrees;
-        EXPECT_TRUE(turn == 45.0f || turn == 225.0f) << pipe.name;
+        EXPECT_EQ(turn, 45.0f) << pipe.name;
     }
     for (const Obstacle& stack : sewer.obstacles) {
         EXPECT_TRUE(std::holds_alternative<shape::Box>(stack.shape));
