@@ -13,7 +13,8 @@ std::expected<std::vector<ZizorGeometry>, ContentError> assemble_builtin_maps() 
     return assemble_maps(builtin_map_texts());
 }
 
-std::expected<std::vector<ZizorGeometry>, ContentError> assemble_maps(std::span<const EmbeddedFile> texts) {
+std::expected<std::vector<ZizorGeometry>, ContentError> assemble_maps(
+    std::span<const EmbeddedFile> texts) {
     assert(texts.size() <= builtin_map_count && "one short name for each map text");
     std::vector<ZizorGeometry> maps;
     maps.reserve(texts.size());
@@ -38,7 +39,8 @@ std::expected<std::optional<std::uint8_t>, std::string> check_map_index(std::uin
         return std::nullopt;
     }
     if (index >= builtin_map_count) {
-        return std::unexpected(fmt::format("map index {} is not one of the {} arenas", index, builtin_map_count));
+        return std::unexpected(
+            fmt::format("map index {} is not one of the {} arenas", index, builtin_map_count));
     }
     return index;
 }

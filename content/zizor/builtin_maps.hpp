@@ -12,9 +12,10 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/embedded.hpp"
+
 #include "content/error.hpp"
 #include "content/zizor/geometry.hpp"
-#include "engine/core/embedded.hpp"
 
 namespace vornhall::content {
 
@@ -43,6 +44,7 @@ inline constexpr std::uint8_t no_map_index = 255;
 
 /// A map index as the server sends it: 0 to 7 names a map, 255 none; anything else is
 /// outside the contract and refused with "map index {} is not one of the {} arenas".
-[[nodiscard]] std::expected<std::optional<std::uint8_t>, std::string> check_map_index(std::uint8_t index);
+[[nodiscard]] std::expected<std::optional<std::uint8_t>, std::string> check_map_index(
+    std::uint8_t index);
 
 }  // namespace vornhall::content

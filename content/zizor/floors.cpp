@@ -59,14 +59,16 @@ Check check_rooms(const ZizorMap& map, ZizorGeometry& out) {
     }
     for (const CheckedRoom& room : out.rooms) {
         if (room.exit && !is_walkable(out, *room.exit, 0.0f)) {
-            return invalid(fmt::format("room {}", room.name),
-                           fmt::format("exit {} is outside the walkable area", fmt_point(*room.exit)));
+            return invalid(
+                fmt::format("room {}", room.name),
+                fmt::format("exit {} is outside the walkable area", fmt_point(*room.exit)));
         }
     }
     return {};
 }
 
-Check check_outline_walkable(const ConvexShape& shape, const ZizorGeometry& geometry, std::string_view subject) {
+Check check_outline_walkable(const ConvexShape& shape, const ZizorGeometry& geometry,
+                             std::string_view subject) {
     for (const Vec2 point : shape_outline(shape)) {
         if (!is_walkable(geometry, point, outline_tolerance)) {
             return invalid(subject, "extends outside the walkable area");
@@ -81,15 +83,17 @@ Check check_ramp(const height::Ramp& ramp, const Floor& floor, const std::string
             return std::unexpected(std::move(finite.error()));
         }
     }
-    if (!std::isfinite(ramp.low) || !std::isfinite(ramp.high) || !(ramp.high > ramp.low) || !(ramp.low >= 0.0f)) {
+    if (!std::isfinite(ramp.low) || !std::isfinite(ramp.high) || !(ramp.high > ramp.low) ||
+        !(ramp.low >= 0.0f)) {
         return invalid(subject, fmt::format("ramp from {} m to {} m: it must rise from 0 m or more",
                                             fmt_number(ramp.low), fmt_number(ramp.high)));
     }
     const float run = length(ramp.to - ramp.from);
     const float rise = ramp.high - ramp.low;
     if (!(run > 0.0f) || !(rise / run <= steepest_ramp)) {
-        return invalid(subject, fmt::format("ramp rises {} m over {} m: steeper than {} m a meter", fmt_number(rise),
-                                            fmt_number(run), fmt_number(steepest_ramp)));
+        return invalid(subject,
+                       fmt::format("ramp rises {} m over {} m: steeper than {} m a meter",
+                                   fmt_number(rise), fmt_number(run), fmt_number(steepest_ramp)));
     }
     if (std::holds_alternative<underside::Slab>(floor.underside)) {
         return invalid(subject, "a ramp must be solid underneath");
@@ -108,8 +112,9 @@ Check check_flat(const height::Flat& flat, const Floor& floor, const std::string
             return invalid(subject, fmt::format("slab {} m thick", fmt_number(t)));
         }
         if (!(h - t >= head_room)) {
-            return invalid(subject, fmt::format("its underside is {} m up, less than the {} m to walk under",
-                                                fmt_number(h - t), fmt_number(head_room)));
+            return invalid(subject,
+                           fmt::format("its underside is {} m up, less than the {} m to walk under",
+                                       fmt_number(h - t), fmt_number(head_room)));
         }
     }
     return {};
@@ -136,15 +141,16 @@ Check check_floor(const Floor& floor, ZizorGeometry& out) {
         }
         const float speed = length(*floor.flush);
         if (!(speed > 0.0f) || !(speed <= fastest_flush)) {
-            return invalid(subject, fmt::format("flush at {} m/s: it must run, at {} m/s at most", fmt_number(speed),
-                                                fmt_number(fastest_flush)));
+            return invalid(subject, fmt::format("flush at {} m/s: it must run, at {} m/s at most",
+                                                fmt_number(speed), fmt_number(fastest_flush)));
         }
     }
     std::optional<float> thickness;
     if (const auto* slab = std::get_if<underside::Slab>(&floor.underside)) {
         thickness = slab->thickness;
     }
-    out.floors.push_back(CheckedFloor{floor.name, std::move(*shape), thickness, floor.height, floor.flush});
+    out.floors.push_back(
+        CheckedFloor{floor.name, std::move(*shape), thickness, floor.height, floor.flush});
     return {};
 }
 
@@ -204,14 +210,16 @@ Check check_floor_pair(const CheckedFloor& a, const CheckedFloor& b) {
             const CheckedFloor& higher = a_higher ? a : b;
             const float high = a_higher ? ha : hb;
             const float low = a_higher ? hb : ha;
-            if (std::fabs(ha - hb) <= floor_join_tolerance || underside_at(higher, high) - low >= head_room) {
+            if (std::fabs(ha - hb) <= floor_join_tolerance ||
+                underside_at(higher, high) - low >= head_room) {
                 continue;
             }
-            return invalid(fmt::format("floors {} and {}", a.name, b.name),
-                           fmt::format("at {} they are {} m and {} m up: they neither join (within {} m) nor "
-                                       "leave {} m between them",
-                                       fmt_point(p), fmt_number(ha), fmt_number(hb),
-                                       fmt_number(floor_join_tolerance), fmt_number(head_room)));
+            return invalid(
+                fmt::format("floors {} and {}", a.name, b.name),
+                fmt::format("at {} they are {} m and {} m up: they neither join (within {} m) nor "
+                            "leave {} m between them",
+                            fmt_point(p), fmt_number(ha), fmt_number(hb),
+                            fmt_number(floor_join_tolerance), fmt_number(head_room)));
         }
     }
     return {};
@@ -241,15 +249,15 @@ Check check_obstacles(const ZizorMap& map, ZizorGeometry& out) {
             return invalid(subject, fmt::format("bottom {} m", fmt_number(bottom)));
         }
         if (obstacle.top && (!std::isfinite(*obstacle.top) || !(*obstacle.top > bottom))) {
-            return invalid(subject, fmt::format("top {} m, not above its bottom {} m", fmt_number(*obstacle.top),
-                                                fmt_number(bottom)));
+            return invalid(subject, fmt::format("top {} m, not above its bottom {} m",
+                                                fmt_number(*obstacle.top), fmt_number(bottom)));
         }
         auto shape = check_shape(obstacle.shape, subject);
         if (!shape) {
             return std::unexpected(std::move(shape.error()));
         }
-        out.obstacles.push_back(
-            CheckedObstacle{obstacle.name, std::move(*shape), obstacle.top, bottom, obstacle.blocks_sight});
+        out.obstacles.push_back(CheckedObstacle{obstacle.name, std::move(*shape), obstacle.top,
+                                                bottom, obstacle.blocks_sight});
     }
     return {};
 }
@@ -264,7 +272,8 @@ Check check_gates(const ZizorMap& map, ZizorGeometry& out) {
         if (Check c = check_outline_walkable(*shape, out, subject); !c) {
             return c;
         }
-        out.gates.push_back(CheckedObstacle{gate.name, std::move(*shape), std::nullopt, 0.0f, true});
+        out.gates.push_back(
+            CheckedObstacle{gate.name, std::move(*shape), std::nullopt, 0.0f, true});
     }
     return {};
 }
@@ -309,7 +318,8 @@ Check check_dummies(const ZizorMap& map, ZizorGeometry& out, const std::string& 
             return invalid(subject, "non-finite facing");
         }
         const float a = dummy.facing_degrees * degrees_to_radians;
-        out.dummies.push_back(CheckedDummy{dummy.position, Vec2{std::cos(a), std::sin(a)}, dummy.friendly});
+        out.dummies.push_back(
+            CheckedDummy{dummy.position, Vec2{std::cos(a), std::sin(a)}, dummy.friendly});
     }
     return {};
 }
@@ -329,7 +339,8 @@ Check check_fishing(const ZizorMap& map, ZizorGeometry& out, const std::string& 
 Check check_ready_buttons(const ZizorMap& map, ZizorGeometry& out, const std::string& arena) {
     const std::size_t buttons = map.ready_buttons.size();
     if (buttons > map.spawns.size()) {
-        return invalid(arena, fmt::format("{} ready buttons for {} teams", buttons, map.spawns.size()));
+        return invalid(arena,
+                       fmt::format("{} ready buttons for {} teams", buttons, map.spawns.size()));
     }
     for (std::size_t i = 0; i < buttons; ++i) {
         const Vec2 button = map.ready_buttons[i];
@@ -356,7 +367,9 @@ std::expected<ZizorGeometry, ContentError> check_zizor_floors(ZizorMap map) {
         &check_area,
         [](const ZizorMap& m, ZizorGeometry& g, const std::string&) { return check_rooms(m, g); },
         [](const ZizorMap& m, ZizorGeometry& g, const std::string&) { return check_floors(m, g); },
-        [](const ZizorMap& m, ZizorGeometry& g, const std::string&) { return check_obstacles(m, g); },
+        [](const ZizorMap& m, ZizorGeometry& g, const std::string&) {
+            return check_obstacles(m, g);
+        },
         [](const ZizorMap& m, ZizorGeometry& g, const std::string&) { return check_gates(m, g); },
         &check_spawns,
         &check_dummies,

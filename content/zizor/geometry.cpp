@@ -30,8 +30,9 @@ bool is_walkable(const ZizorGeometry& geometry, Vec2 p, float tolerance) noexcep
     if (shape_distance(geometry.area, p) <= tolerance) {
         return true;
     }
-    return std::any_of(geometry.rooms.begin(), geometry.rooms.end(),
-                       [&](const CheckedRoom& room) { return shape_distance(room.shape, p) <= tolerance; });
+    return std::any_of(geometry.rooms.begin(), geometry.rooms.end(), [&](const CheckedRoom& room) {
+        return shape_distance(room.shape, p) <= tolerance;
+    });
 }
 
 float floor_height_at(const CheckedFloor& floor, Vec2 p) noexcept {

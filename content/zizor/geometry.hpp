@@ -127,7 +127,8 @@ struct ZizorGeometry {
 [[nodiscard]] Vec2 floor_slope_at(const ZizorGeometry& geometry, Vec2 p, float h) noexcept;
 
 /// The index of the first fishing water within 3 m of p.
-[[nodiscard]] std::optional<std::size_t> fishing_water_at(const ZizorGeometry& geometry, Vec2 p) noexcept;
+[[nodiscard]] std::optional<std::size_t> fishing_water_at(const ZizorGeometry& geometry,
+                                                          Vec2 p) noexcept;
 
 /// Nothing when a unit may stand at p; otherwise why not: "{} is too close to the edge of
 /// the walkable area", "{} is on a ramp, {}", "{} is too close to the edge of {}",

@@ -37,17 +37,19 @@ float crater_hills(const PreparedOutskirts& o, const PreparedCrater& c, Vec2 p) 
     if (rho <= rf) {
         return 0.0f;
     }
-    const float rr = std::fmax(c.rim * (1.0f + 0.08f * (std::sin(2.0f * theta + 2.6f) + 0.4f * std::sin(5.0f * theta + 1.1f))),
+    const float rr = std::fmax(c.rim * (1.0f + 0.08f * (std::sin(2.0f * theta + 2.6f) +
+                                                        0.4f * std::sin(5.0f * theta + 1.1f))),
                                rf + 2.0f);
-    const float m = 1.0f + 0.24f * std::sin(3.0f * theta + 0.4f) + 0.14f * std::sin(5.0f * theta + 2.1f) +
-                    0.08f * std::sin(8.0f * theta + 4.0f);
+    const float m = 1.0f + 0.24f * std::sin(3.0f * theta + 0.4f) +
+                    0.14f * std::sin(5.0f * theta + 2.1f) + 0.08f * std::sin(8.0f * theta + 4.0f);
     const float u = clamp01((rho - rr) / std::fmax(o.extent - rr, 1.0f));
     const float v = clamp01((rho - rf) / (rr - rf));
     const float a = std::fmin((rho - rf) / 2.0f, 1.0f);
     const float n = std::sin(p.x / (0.45f * s) + 0.7f) * std::cos(p.y / (0.4f * s) - 1.1f) +
                     0.4f * std::sin((p.x - p.y) / (0.25f * s) + 2.3f);
     const float h = c.height;
-    const float wall = h * (1.0f - (1.0f - v) * (1.0f - v)) * (1.0f + v * (m - 1.0f)) * (1.0f - 0.35f * smooth(u));
+    const float wall =
+        h * (1.0f - (1.0f - v) * (1.0f - v)) * (1.0f + v * (m - 1.0f)) * (1.0f - 0.35f * smooth(u));
     return std::fmax(0.0f, smooth(a) * (wall + 0.06f * h * n * v * (1.0f - 0.5f * v)));
 }
 
@@ -59,9 +61,11 @@ float crater_cliffs(const PreparedOutskirts& o, const PreparedCrater& c, Vec2 p)
     if (rho <= rf) {
         return 0.0f;
     }
-    const float rr = c.rim * (1.0f + 0.08f * (std::sin(3.0f * theta + 0.4f) + 0.5f * std::sin(7.0f * theta + 2.0f)));
-    const float k = 1.0f + 0.22f * std::sin(5.0f * theta + 0.7f) + 0.12f * std::sin(11.0f * theta + 2.9f) +
-                    0.06f * std::sin(23.0f * theta + 0.2f);
+    const float rr =
+        c.rim *
+        (1.0f + 0.08f * (std::sin(3.0f * theta + 0.4f) + 0.5f * std::sin(7.0f * theta + 2.0f)));
+    const float k = 1.0f + 0.22f * std::sin(5.0f * theta + 0.7f) +
+                    0.12f * std::sin(11.0f * theta + 2.9f) + 0.06f * std::sin(23.0f * theta + 0.2f);
     const float u = clamp01((rho - rr) / std::fmax(o.extent - rr, 1.0f));
     const float v = clamp01((rho - rf) / std::fmax(rr - rf, 1.0f));
     const float n = std::sin(p.x / (0.35f * s) + 0.7f) * std::cos(p.y / (0.3f * s) - 1.1f) +
@@ -79,7 +83,8 @@ float terrain_height(const PreparedGround& ground, Vec2 p) noexcept {
     if (!o.crater) {
         return hills_and_ridge(ground, o, p);
     }
-    return o.crater->walls == CraterWalls::Hills ? crater_hills(o, *o.crater, p) : crater_cliffs(o, *o.crater, p);
+    return o.crater->walls == CraterWalls::Hills ? crater_hills(o, *o.crater, p)
+                                                 : crater_cliffs(o, *o.crater, p);
 }
 
 }  // namespace

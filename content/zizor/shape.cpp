@@ -35,7 +35,9 @@ constexpr ron::EnumDesc<Shape> shape_desc{"Shape", shape_cases};
 
 }  // namespace
 
-ron::Status read_value(ron::Reader& reader, Shape& out) { return ron::read_enum(reader, shape_desc, out); }
+ron::Status read_value(ron::Reader& reader, Shape& out) {
+    return ron::read_enum(reader, shape_desc, out);
+}
 
 }  // namespace shape
 
@@ -71,7 +73,8 @@ std::expected<ConvexShape, ContentError> check_polygon(const shape::Polygon& pol
 std::expected<ConvexShape, ContentError> check_circle(const shape::Circle& circle,
                                                       std::string_view subject) {
     if (!(circle.radius > 0.0f) || !std::isfinite(circle.radius)) {
-        return std::unexpected(make_invalid(subject, fmt::format("radius {}", fmt_number(circle.radius))));
+        return std::unexpected(
+            make_invalid(subject, fmt::format("radius {}", fmt_number(circle.radius))));
     }
     if (auto finite = check_finite_point(circle.center, subject); !finite) {
         return std::unexpected(std::move(finite.error()));
@@ -79,7 +82,8 @@ std::expected<ConvexShape, ContentError> check_circle(const shape::Circle& circl
     return convex::Circle{circle.center, circle.radius};
 }
 
-std::expected<ConvexShape, ContentError> check_box(const shape::Box& box, std::string_view subject) {
+std::expected<ConvexShape, ContentError> check_box(const shape::Box& box,
+                                                   std::string_view subject) {
     for (const Vec2 point : {box.center, box.half_extents}) {
         if (auto finite = check_finite_point(point, subject); !finite) {
             return std::unexpected(std::move(finite.error()));
@@ -87,7 +91,8 @@ std::expected<ConvexShape, ContentError> check_box(const shape::Box& box, std::s
     }
     const Vec2 h = box.half_extents;
     if (!std::isfinite(box.rotation_degrees) || !(h.x > 0.0f) || !(h.y > 0.0f)) {
-        return std::unexpected(make_invalid(subject, "box needs positive extents and a finite rotation"));
+        return std::unexpected(
+            make_invalid(subject, "box needs positive extents and a finite rotation"));
     }
     const float a = box.rotation_degrees * degrees_to_radians;
     const float c = std::cos(a);
@@ -143,7 +148,8 @@ std::expected<std::vector<Vec2>, std::string> check_convex_polygon(std::vector<V
         const Vec2 d1 = f - e;
         const Vec2 d2 = g - f;
         if (d1.x * d2.y - d1.y * d2.x <= 0.0f) {
-            return std::unexpected(fmt::format("polygon is not strictly convex at {}", fmt_point(f)));
+            return std::unexpected(
+                fmt::format("polygon is not strictly convex at {}", fmt_point(f)));
         }
     }
     return points;
@@ -151,7 +157,8 @@ std::expected<std::vector<Vec2>, std::string> check_convex_polygon(std::vector<V
 
 std::expected<Vec2, ContentError> check_finite_point(Vec2 point, std::string_view subject) {
     if (!is_finite(point)) {
-        return std::unexpected(make_invalid(subject, fmt::format("non-finite coordinate {}", fmt_point(point))));
+        return std::unexpected(
+            make_invalid(subject, fmt::format("non-finite coordinate {}", fmt_point(point))));
     }
     return point;
 }
@@ -192,7 +199,8 @@ std::vector<Vec2> shape_outline(const ConvexShape& shape) {
         points.reserve(8);
         for (int k = 0; k < 8; ++k) {
             const float theta = static_cast<float>(k * 45) * degrees_to_radians;
-            points.push_back(circle->center + Vec2{std::cos(theta), std::sin(theta)} * circle->radius);
+            points.push_back(circle->center +
+                             Vec2{std::cos(theta), std::sin(theta)} * circle->radius);
         }
         return points;
     }

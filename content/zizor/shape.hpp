@@ -16,9 +16,10 @@
 #include <variant>
 #include <vector>
 
+#include "engine/ron/reader.hpp"
+
 #include "content/error.hpp"
 #include "content/zizor/vec2.hpp"
-#include "engine/ron/reader.hpp"
 
 namespace vornhall::content {
 
@@ -85,10 +86,12 @@ namespace shape {
 /// The points counter-clockwise (reversed in place when written clockwise), or one of
 /// "polygon has {} vertices; need at least 3", "polygon area {} is degenerate",
 /// "duplicate vertex {}", "polygon is not strictly convex at {}".
-[[nodiscard]] std::expected<std::vector<Vec2>, std::string> check_convex_polygon(std::vector<Vec2> points);
+[[nodiscard]] std::expected<std::vector<Vec2>, std::string> check_convex_polygon(
+    std::vector<Vec2> points);
 
 /// The point back, or the invalid error "non-finite coordinate {}" with `subject`.
-[[nodiscard]] std::expected<Vec2, ContentError> check_finite_point(Vec2 point, std::string_view subject);
+[[nodiscard]] std::expected<Vec2, ContentError> check_finite_point(Vec2 point,
+                                                                   std::string_view subject);
 
 /// Signed distance from `point` to the shape: negative inside, zero on the boundary,
 /// positive outside. A polygon without points gives minus infinity. Allocates nothing.

@@ -66,14 +66,16 @@ std::expected<void, ContentError> check_ledges_outside(const std::vector<ConvexS
     return {};
 }
 
-std::expected<CheckedStands, ContentError> check_ledges(const Stands& stands, const ZizorGeometry& arena,
+std::expected<CheckedStands, ContentError> check_ledges(const Stands& stands,
+                                                        const ZizorGeometry& arena,
                                                         const std::string& subject) {
     // NOTE: a not-a-number radius is "not 0.0" here, so it is refused with the others.
     if (!(stands.inner == 0.0f) || !(stands.outer == 0.0f) || !stands.gaps.empty()) {
         return std::unexpected(make_invalid(subject, "both ledges and a ring's radii or gaps"));
     }
     if (!std::isfinite(stands.elevation) || stands.elevation < 0.0f) {
-        return std::unexpected(make_invalid(subject, fmt::format("elevation {}", fmt_number(stands.elevation))));
+        return std::unexpected(
+            make_invalid(subject, fmt::format("elevation {}", fmt_number(stands.elevation))));
     }
     std::vector<ConvexShape> ledges;
     for (std::size_t i = 0; i < stands.ledges.size(); ++i) {
@@ -92,7 +94,8 @@ std::expected<CheckedStands, ContentError> check_ledges(const Stands& stands, co
     out.geometry->name = arena.name + " stands";
     out.geometry->area = std::move(ledges[0]);
     for (std::size_t i = 1; i < ledges.size(); ++i) {
-        out.geometry->rooms.push_back(CheckedRoom{fmt::format("ledge {}", i), std::move(ledges[i]), std::nullopt});
+        out.geometry->rooms.push_back(
+            CheckedRoom{fmt::format("ledge {}", i), std::move(ledges[i]), std::nullopt});
     }
     return out;
 }
@@ -134,9 +137,11 @@ std::expected<ConvexShape, std::string> gap_wedge(Vec2 gap, float inner, float o
     return convex::Polygon{std::move(*checked)};
 }
 
-std::expected<void, ContentError> check_ring_outside(const CheckedStands& ring, const ZizorGeometry& arena,
+std::expected<void, ContentError> check_ring_outside(const CheckedStands& ring,
+                                                     const ZizorGeometry& arena,
                                                      const std::string& subject) {
-    const float middle = static_cast<float>((static_cast<double>(ring.inner) + static_cast<double>(ring.outer)) * 0.5);
+    const float middle = static_cast<float>(
+        (static_cast<double>(ring.inner) + static_cast<double>(ring.outer)) * 0.5);
     for (const float r : {ring.inner, middle, ring.outer}) {
         for (int k = 0; k < 360; ++k) {
             const float theta = static_cast<float>(k) * degrees_to_radians;
@@ -153,41 +158,50 @@ std::expected<void, ContentError> check_ring_outside(const CheckedStands& ring, 
     return {};
 }
 
-std::expected<CheckedStands, ContentError> check_ring(const Stands& stands, const ZizorGeometry& arena,
+std::expected<CheckedStands, ContentError> check_ring(const Stands& stands,
+                                                      const ZizorGeometry& arena,
                                                       const std::string& subject) {
-    if (!std::isfinite(stands.inner) || !std::isfinite(stands.outer) || !std::isfinite(stands.elevation)) {
+    if (!std::isfinite(stands.inner) || !std::isfinite(stands.outer) ||
+        !std::isfinite(stands.elevation)) {
         return std::unexpected(make_invalid(subject, "non-finite radius or elevation"));
     }
     if (!(stands.inner > 0.0f) || !(stands.outer > stands.inner)) {
-        return std::unexpected(make_invalid(subject, fmt::format("radii {} to {}: the inner must be smaller",
-                                                                 fmt_number(stands.inner), fmt_number(stands.outer))));
+        return std::unexpected(
+            make_invalid(subject, fmt::format("radii {} to {}: the inner must be smaller",
+                                              fmt_number(stands.inner), fmt_number(stands.outer))));
     }
     if (stands.elevation < 0.0f) {
-        return std::unexpected(make_invalid(subject, fmt::format("elevation {}", fmt_number(stands.elevation))));
+        return std::unexpected(
+            make_invalid(subject, fmt::format("elevation {}", fmt_number(stands.elevation))));
     }
     CheckedStands out;
     out.inner = stands.inner;
     out.outer = stands.outer;
     out.elevation = stands.elevation;
     for (const Gap& gap : stands.gaps) {
-        if (!(gap.width_degrees > 0.0f && gap.width_degrees < 180.0f) || !std::isfinite(gap.angle_degrees)) {
-            return std::unexpected(make_invalid(subject, fmt::format("gap of {}° at {}°: 0 to 180° wide",
-                                                                     fmt_number(gap.width_degrees),
-                                                                     fmt_number(gap.angle_degrees))));
+        if (!(gap.width_degrees > 0.0f && gap.width_degrees < 180.0f) ||
+            !std::isfinite(gap.angle_degrees)) {
+            return std::unexpected(make_invalid(
+                subject,
+                fmt::format("gap of {}° at {}°: 0 to 180° wide", fmt_number(gap.width_degrees),
+                            fmt_number(gap.angle_degrees))));
         }
-        out.gaps.push_back(Vec2{gap.angle_degrees * degrees_to_radians, gap.width_degrees * 0.5f * degrees_to_radians});
+        out.gaps.push_back(Vec2{gap.angle_degrees * degrees_to_radians,
+                                gap.width_degrees * 0.5f * degrees_to_radians});
     }
     out.geometry = std::make_unique<ZizorGeometry>();
     ZizorGeometry& deck = *out.geometry;
     deck.name = arena.name + " stands";
     deck.area = make_circle({}, stands.outer);
-    deck.obstacles.push_back(CheckedObstacle{"inside the stands", make_circle({}, stands.inner), std::nullopt, 0.0f, false});
+    deck.obstacles.push_back(CheckedObstacle{"inside the stands", make_circle({}, stands.inner),
+                                             std::nullopt, 0.0f, false});
     for (std::size_t k = 0; k < out.gaps.size(); ++k) {
         auto wedge = gap_wedge(out.gaps[k], stands.inner, stands.outer);
         if (!wedge) {
             return std::unexpected(make_invalid(subject, wedge.error()));
         }
-        deck.obstacles.push_back(CheckedObstacle{fmt::format("gap {}", k), std::move(*wedge), std::nullopt, 0.0f, false});
+        deck.obstacles.push_back(CheckedObstacle{fmt::format("gap {}", k), std::move(*wedge),
+                                                 std::nullopt, 0.0f, false});
     }
     if (auto outside = check_ring_outside(out, arena, subject); !outside) {
         return std::unexpected(std::move(outside.error()));
@@ -206,11 +220,13 @@ std::expected<void, ContentError> check_spots(const Stands& stands, CheckedStand
             return std::unexpected(std::move(finite.error()));
         }
         const bool on_deck = is_walkable(deck, spot, -spot_clearance);
-        const bool clear = std::all_of(deck.obstacles.begin(), deck.obstacles.end(), [&](const CheckedObstacle& o) {
-            return shape_distance(o.shape, spot) >= spot_clearance;
-        });
+        const bool clear = std::all_of(deck.obstacles.begin(), deck.obstacles.end(),
+                                       [&](const CheckedObstacle& o) {
+                                           return shape_distance(o.shape, spot) >= spot_clearance;
+                                       });
         if (!on_deck || !clear) {
-            return std::unexpected(make_invalid(subject, fmt::format("spot {} has no room on the stands", fmt_point(spot))));
+            return std::unexpected(make_invalid(
+                subject, fmt::format("spot {} has no room on the stands", fmt_point(spot))));
         }
     }
     checked.spots = stands.spots;
@@ -220,7 +236,8 @@ std::expected<void, ContentError> check_spots(const Stands& stands, CheckedStand
 
 }  // namespace
 
-std::expected<CheckedStands, ContentError> check_stands(const Stands& stands, const ZizorGeometry& arena,
+std::expected<CheckedStands, ContentError> check_stands(const Stands& stands,
+                                                        const ZizorGeometry& arena,
                                                         std::string_view subject) {
     const std::string stands_subject = fmt::format("{} stands", subject);
     auto checked = stands.ledges.empty() ? check_ring(stands, arena, stands_subject)

@@ -1,8 +1,9 @@
 #include "content/zizor/zizor_map.hpp"
 
-#include "content/records/reading.hpp"
 #include "engine/ron/enum.hpp"
 #include "engine/ron/record.hpp"
+
+#include "content/records/reading.hpp"
 
 namespace vornhall::content {
 
@@ -16,10 +17,8 @@ constexpr ron::Field<Room> room_fields[] = {
 constexpr ron::RecordDesc<Room> room_desc{"Room", room_fields};
 
 constexpr ron::Field<Floor> floor_fields[] = {
-    ron::required<&Floor::name>("name"),
-    ron::required<&Floor::shape>("shape"),
-    ron::required<&Floor::height>("height"),
-    ron::with_default<&Floor::underside>("underside"),
+    ron::required<&Floor::name>("name"),       ron::required<&Floor::shape>("shape"),
+    ron::required<&Floor::height>("height"),   ron::with_default<&Floor::underside>("underside"),
     ron::with_default<&Floor::flush>("flush"),
 };
 constexpr ron::RecordDesc<Floor> floor_desc{"Floor", floor_fields};
@@ -73,12 +72,9 @@ constexpr ron::Field<Gap> gap_fields[] = {
 constexpr ron::RecordDesc<Gap> gap_desc{"Gap", gap_fields};
 
 constexpr ron::Field<Stands> stands_fields[] = {
-    ron::with_default<&Stands::inner>("inner"),
-    ron::with_default<&Stands::outer>("outer"),
-    ron::required<&Stands::elevation>("elevation"),
-    ron::with_default<&Stands::gaps>("gaps"),
-    ron::with_default<&Stands::ledges>("ledges"),
-    ron::required<&Stands::spots>("spots"),
+    ron::with_default<&Stands::inner>("inner"),     ron::with_default<&Stands::outer>("outer"),
+    ron::required<&Stands::elevation>("elevation"), ron::with_default<&Stands::gaps>("gaps"),
+    ron::with_default<&Stands::ledges>("ledges"),   ron::required<&Stands::spots>("spots"),
 };
 constexpr ron::RecordDesc<Stands> stands_desc{"Stands", stands_fields};
 
@@ -100,21 +96,35 @@ constexpr ron::RecordDesc<ZizorMap> map_desc{"ZizorMap", map_fields};
 
 }  // namespace
 
-ron::Status read_value(ron::Reader& reader, Room& out) { return ron::read_record(reader, room_desc, out); }
-ron::Status read_value(ron::Reader& reader, Floor& out) { return ron::read_record(reader, floor_desc, out); }
+ron::Status read_value(ron::Reader& reader, Room& out) {
+    return ron::read_record(reader, room_desc, out);
+}
+ron::Status read_value(ron::Reader& reader, Floor& out) {
+    return ron::read_record(reader, floor_desc, out);
+}
 ron::Status read_value(ron::Reader& reader, Obstacle& out) {
     return ron::read_record(reader, obstacle_desc, out);
 }
-ron::Status read_value(ron::Reader& reader, Gate& out) { return ron::read_record(reader, gate_desc, out); }
-ron::Status read_value(ron::Reader& reader, Dummy& out) { return ron::read_record(reader, dummy_desc, out); }
-ron::Status read_value(ron::Reader& reader, Gap& out) { return ron::read_record(reader, gap_desc, out); }
+ron::Status read_value(ron::Reader& reader, Gate& out) {
+    return ron::read_record(reader, gate_desc, out);
+}
+ron::Status read_value(ron::Reader& reader, Dummy& out) {
+    return ron::read_record(reader, dummy_desc, out);
+}
+ron::Status read_value(ron::Reader& reader, Gap& out) {
+    return ron::read_record(reader, gap_desc, out);
+}
 ron::Status read_value(ron::Reader& reader, Stands& out) {
     return ron::read_record(reader, stands_desc, out);
 }
-ron::Status read_value(ron::Reader& reader, ZizorMap& out) { return ron::read_record(reader, map_desc, out); }
+ron::Status read_value(ron::Reader& reader, ZizorMap& out) {
+    return ron::read_record(reader, map_desc, out);
+}
 
 namespace height {
-ron::Status read_value(ron::Reader& reader, Height& out) { return ron::read_enum(reader, height_desc, out); }
+ron::Status read_value(ron::Reader& reader, Height& out) {
+    return ron::read_enum(reader, height_desc, out);
+}
 }  // namespace height
 
 namespace underside {

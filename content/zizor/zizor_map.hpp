@@ -18,10 +18,11 @@
 #include <variant>
 #include <vector>
 
+#include "engine/ron/reader.hpp"
+
 #include "content/error.hpp"
 #include "content/zizor/shape.hpp"
 #include "content/zizor/vec2.hpp"
-#include "engine/ron/reader.hpp"
 
 namespace vornhall::content {
 

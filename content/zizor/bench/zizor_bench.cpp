@@ -18,7 +18,8 @@ void assemble_all_builtin_maps(benchmark::State& state) {
 BENCHMARK(assemble_all_builtin_maps)->Unit(benchmark::kMillisecond);
 
 void floor_queries_on_bladesedge(benchmark::State& state) {
-    const ZizorGeometry map = check_zizor_floors(read_zizor_map(builtin_map_texts()[4].bytes).value()).value();
+    const ZizorGeometry map =
+        check_zizor_floors(read_zizor_map(builtin_map_texts()[4].bytes).value()).value();
     const Vec2 points[] = {{-17, 0}, {0, 0}, {-17, -15.2f}, {12, 20}};
     for (auto _ : state) {
         for (const Vec2 p : points) {

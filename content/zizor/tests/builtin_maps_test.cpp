@@ -1,11 +1,11 @@
 #include "content/zizor/builtin_maps.hpp"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "content/zizor/floors.hpp"
 #include "content/zizor/zizor_map.hpp"
@@ -13,7 +13,9 @@
 namespace vornhall::content {
 namespace {
 
-ZizorMap read_map(std::size_t index) { return read_zizor_map(builtin_map_texts()[index].bytes).value(); }
+ZizorMap read_map(std::size_t index) {
+    return read_zizor_map(builtin_map_texts()[index].bytes).value();
+}
 
 const std::vector<ZizorGeometry>& maps() {
     static const std::vector<ZizorGeometry> all = assemble_builtin_maps().value();
@@ -69,13 +71,57 @@ struct Telling {
 
 TEST(BuiltinMaps, TellingValues) {
     const Telling table[] = {
-        {"Divodod Ivud", 23.276f, {}, 4, 0, 4, 2, 0, 0, 2, Ring{25.8f, 30.9f, 3.0f, {{90, 56}, {270, 56}}, 10}, 0},
-        {"Ruins of Lordaeron", 24.0f, {}, 4, 0, 7, 2, 0, 0, 2, Ring{26.2f, 31.3f, 3.0f, {{90, 48}, {270, 48}}, 10}, 0},
+        {"Divodod Ivud",
+         23.276f,
+         {},
+         4,
+         0,
+         4,
+         2,
+         0,
+         0,
+         2,
+         Ring{25.8f, 30.9f, 3.0f, {{90, 56}, {270, 56}}, 10},
+         0},
+        {"Ruins of Lordaeron",
+         24.0f,
+         {},
+         4,
+         0,
+         7,
+         2,
+         0,
+         0,
+         2,
+         Ring{26.2f, 31.3f, 3.0f, {{90, 48}, {270, 48}}, 10},
+         0},
         {"The Crater", 20.0f, {}, 0, 0, 4, 0, 3, 1, 0, {}, 0},
         {"Proving Grounds", 0.0f, Vec2{29.45f, 19.95f}, 0, 3, 2, 0, 0, 0, 0, {}, 0},
         {"Blade's Edge", 0.0f, Vec2{20.0f, 31.45f}, 4, 7, 6, 2, 0, 0, 2, {}, 2},
-        {"Dalaran Sewers", 27.0f, {}, 2, 11, 2, 2, 0, 0, 2, Ring{31.0f, 36.5f, 11.0f, {{45, 14}, {225, 14}}, 10}, 0},
-        {"Ashamane's Fall", 23.276f, {}, 4, 0, 3, 2, 0, 0, 2, Ring{25.8f, 30.9f, 3.0f, {{0, 56}, {180, 56}}, 10}, 0},
+        {"Dalaran Sewers",
+         27.0f,
+         {},
+         2,
+         11,
+         2,
+         2,
+         0,
+         0,
+         2,
+         Ring{31.0f, 36.5f, 11.0f, {{45, 14}, {225, 14}}, 10},
+         0},
+        {"Ashamane's Fall",
+         23.276f,
+         {},
+         4,
+         0,
+         3,
+         2,
+         0,
+         0,
+         2,
+         Ring{25.8f, 30.9f, 3.0f, {{0, 56}, {180, 56}}, 10},
+         0},
         {"The Hollow", 50.0f, {}, 0, 0, 17, 0, 3, 0, 0, {}, 0},
     };
     for (std::size_t i = 0; i < builtin_map_count; ++i) {
@@ -129,7 +175,8 @@ TEST(BuiltinMaps, TellingValues) {
 
 TEST(BuiltinMaps, RingMapValues) {
     const ZizorMap map = read_map(0);
-    const Vec2 corners[] = {{6.983f, 6.983f}, {-6.983f, 6.983f}, {-6.983f, -6.983f}, {6.983f, -6.983f}};
+    const Vec2 corners[] = {
+        {6.983f, 6.983f}, {-6.983f, 6.983f}, {-6.983f, -6.983f}, {6.983f, -6.983f}};
     for (std::size_t i = 0; i < 4; ++i) {
         const Obstacle& pillar = map.obstacles[i];
         EXPECT_EQ(pillar.shape, Shape(shape::Circle{corners[i], 2.037f}));
@@ -137,15 +184,20 @@ TEST(BuiltinMaps, RingMapValues) {
         EXPECT_EQ(pillar.bottom, 0.0f);
         EXPECT_FALSE(pillar.top);
     }
-    EXPECT_EQ(named(map.rooms, "south tunnel").shape, Shape(shape::Box{{0.0f, -27.058f}, {3.2f, 6.692f}, 0.0f}));
+    EXPECT_EQ(named(map.rooms, "south tunnel").shape,
+              Shape(shape::Box{{0.0f, -27.058f}, {3.2f, 6.692f}, 0.0f}));
     for (const Room& room : map.rooms) {
         EXPECT_EQ(std::fabs(room.exit->y), 19.203f) << room.name;
         EXPECT_EQ(room.exit->x, 0.0f) << room.name;
     }
     EXPECT_EQ(named(map.rooms, "south room").exit, named(map.rooms, "south tunnel").exit);
-    EXPECT_EQ(named(map.gates, "south gate").shape, Shape(shape::Box{{0.0f, -23.974f}, {3.2f, 0.35f}, 0.0f}));
-    EXPECT_EQ(map.spawns[0],
-              (std::vector<Vec2>{{-1.587f, -35.549f}, {1.587f, -35.549f}, {-3.174f, -37.136f}, {3.174f, -37.136f}, {0.0f, -34.068f}}));
+    EXPECT_EQ(named(map.gates, "south gate").shape,
+              Shape(shape::Box{{0.0f, -23.974f}, {3.2f, 0.35f}, 0.0f}));
+    EXPECT_EQ(map.spawns[0], (std::vector<Vec2>{{-1.587f, -35.549f},
+                                                {1.587f, -35.549f},
+                                                {-3.174f, -37.136f},
+                                                {3.174f, -37.136f},
+                                                {0.0f, -34.068f}}));
     EXPECT_EQ(map.ready_buttons, (std::vector<Vec2>{{4.485f, -35.496f}, {-4.485f, 35.496f}}));
     for (const Vec2 spot : map.stands->spots) {
         EXPECT_NEAR(length(spot), 28.35f, 0.001f);
@@ -197,7 +249,8 @@ TEST(BuiltinMaps, BridgeMapValues) {
     EXPECT_EQ(named(blades.floors, "east landing").height, Height(height::Flat{4.7f}));
     EXPECT_EQ(named(blades.floors, "southwest ramp").height,
               Height(height::Ramp{{-17.0f, -24.5f}, {-17.0f, -5.9f}, 0.0f, 4.7f}));
-    for (const char* name : {"southwest ramp", "northwest ramp", "southeast ramp", "northeast ramp"}) {
+    for (const char* name :
+         {"southwest ramp", "northwest ramp", "southeast ramp", "northeast ramp"}) {
         const auto& ramp = std::get<height::Ramp>(named(blades.floors, name).height);
         EXPECT_FLOAT_EQ(length(ramp.to - ramp.from), 18.6f) << name;
         EXPECT_EQ(ramp.low, 0.0f);
@@ -207,14 +260,16 @@ TEST(BuiltinMaps, BridgeMapValues) {
     EXPECT_EQ(named(blades.obstacles, "east pillar").top, 4.2f);
     const Obstacle& spike = named(blades.obstacles, "southwest spike");
     EXPECT_EQ(spike.shape, Shape(shape::Circle{{-14.58f, -3.28f}, 0.55f}));
-    for (const char* name : {"southwest spike", "northwest spike", "southeast spike", "northeast spike"}) {
+    for (const char* name :
+         {"southwest spike", "northwest spike", "southeast spike", "northeast spike"}) {
         EXPECT_EQ(named(blades.obstacles, name).bottom, 4.7f);
         EXPECT_EQ(named(blades.obstacles, name).top, 9.0f);
     }
     ASSERT_TRUE(blades.stands);
     EXPECT_EQ(blades.stands->elevation, 6.5f);
-    EXPECT_EQ(blades.stands->ledges, (std::vector<Shape>{shape::Box{{-24.2f, 0.0f}, {2.8f, 22.0f}, 0.0f},
-                                                          shape::Box{{24.2f, 0.0f}, {2.8f, 22.0f}, 0.0f}}));
+    EXPECT_EQ(blades.stands->ledges,
+              (std::vector<Shape>{shape::Box{{-24.2f, 0.0f}, {2.8f, 22.0f}, 0.0f},
+                                  shape::Box{{24.2f, 0.0f}, {2.8f, 22.0f}, 0.0f}}));
     EXPECT_EQ(blades.stands->spots.size(), 10u);
     for (std::size_t i = 0; i < 10; ++i) {
         EXPECT_EQ(blades.stands->spots[i].x, i < 5 ? -24.2f : 24.2f);
@@ -273,7 +328,8 @@ TEST(BuiltinMaps, StandsOfTheRingMapNeedTheirGaps) {
     auto checked = check_zizor_floors(nagrand);
     ASSERT_FALSE(checked);
     EXPECT_EQ(fmt_content_error(checked.error()),
-              "invalid zizor Divodod Ivud stands: [2.6968331, 25.658665] is in the arena's walkable area");
+              "invalid zizor Divodod Ivud stands: [2.6968331, 25.658665] is in the arena's "
+              "walkable area");
     ZizorMap moved = read_map(0);
     moved.rooms[0].exit = Vec2{10, 30};
     EXPECT_EQ(fmt_content_error(check_zizor_floors(moved).error()),

@@ -1,10 +1,10 @@
 #include "content/zizor/floors.hpp"
 
-#include <gtest/gtest.h>
-
 #include <functional>
 #include <limits>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "content/zizor/builtin_maps.hpp"
 
@@ -52,7 +52,8 @@ TEST(CheckZizorFloors, EachRuleFailsWithItsMessage) {
         {"valid", [](ZizorMap&) {}, "passes"},
         {"no radius", [](ZizorMap& m) { m.radius = 0.0f; }, "invalid zizor m: radius 0"},
         {"nan radius", [](ZizorMap& m) { m.radius = nan; }, "invalid zizor m: radius NaN"},
-        {"radius and area", [&](ZizorMap& m) { m.area = unit_box; }, "invalid zizor m: both a radius and an area"},
+        {"radius and area", [&](ZizorMap& m) { m.area = unit_box; },
+         "invalid zizor m: both a radius and an area"},
         {"negative zero and area",
          [&](ZizorMap& m) {
              m.radius = -0.0f;
@@ -65,11 +66,20 @@ TEST(CheckZizorFloors, EachRuleFailsWithItsMessage) {
              m.area = shape::Circle{{0, 0}, 0.0f};
          },
          "invalid zizor m area: radius 0"},
-        {"bad room", [](ZizorMap& m) { m.rooms.push_back({"r", shape::Circle{{0, 0}, -1.0f}, {}}); },
+        {"bad room",
+         [](ZizorMap& m) {
+             m.rooms.push_back({"r", shape::Circle{{0, 0}, -1.0f}, {}});
+         },
          "invalid room r: radius -1"},
-        {"non-finite exit", [&](ZizorMap& m) { m.rooms.push_back({"r", unit_box, Vec2{inf, 0}}); },
+        {"non-finite exit",
+         [&](ZizorMap& m) {
+             m.rooms.push_back({"r", unit_box, Vec2{inf, 0}});
+         },
          "invalid room r: non-finite coordinate [inf, 0]"},
-        {"exit outside", [&](ZizorMap& m) { m.rooms.push_back({"r", unit_box, Vec2{10, 30}}); },
+        {"exit outside",
+         [&](ZizorMap& m) {
+             m.rooms.push_back({"r", unit_box, Vec2{10, 30}});
+         },
          "invalid room r: exit [10, 30] is outside the walkable area"},
         {"exit in a later room",
          [&](ZizorMap& m) {
@@ -77,21 +87,42 @@ TEST(CheckZizorFloors, EachRuleFailsWithItsMessage) {
              m.rooms.push_back({"s", shape::Box{{0, 30}, {2, 2}, 0.0f}, {}});
          },
          "passes"},
-        {"floor sticks out", [](ZizorMap& m) { m.floors.push_back(flat("f", shape::Circle{{19.01f, 0}, 1}, 1)); },
+        {"floor sticks out",
+         [](ZizorMap& m) {
+             m.floors.push_back(flat("f", shape::Circle{{19.01f, 0}, 1}, 1));
+         },
          "invalid floor f: extends outside the walkable area"},
         {"floor within tolerance",
-         [](ZizorMap& m) { m.floors.push_back(flat("f", shape::Circle{{19.0005f, 0}, 1}, 1)); }, "passes"},
+         [](ZizorMap& m) {
+             m.floors.push_back(flat("f", shape::Circle{{19.0005f, 0}, 1}, 1));
+         },
+         "passes"},
         {"bad floor shape", [](ZizorMap& m) { m.floors.push_back(flat("f", shape::Polygon{}, 1)); },
          "invalid floor f: polygon has 0 vertices; need at least 3"},
-        {"ramp from non-finite", [](ZizorMap& m) { m.floors.push_back(ramp({nan, 0}, {0, 4}, 0, 1)); },
+        {"ramp from non-finite",
+         [](ZizorMap& m) {
+             m.floors.push_back(ramp({nan, 0}, {0, 4}, 0, 1));
+         },
          "invalid floor f: non-finite coordinate [NaN, 0]"},
-        {"ramp downhill", [](ZizorMap& m) { m.floors.push_back(ramp({0, 0}, {0, 4}, 4.7f, 0)); },
+        {"ramp downhill",
+         [](ZizorMap& m) {
+             m.floors.push_back(ramp({0, 0}, {0, 4}, 4.7f, 0));
+         },
          "invalid floor f: ramp from 4.7 m to 0 m: it must rise from 0 m or more"},
-        {"ramp below ground", [](ZizorMap& m) { m.floors.push_back(ramp({0, 0}, {0, 4}, -1, 1)); },
+        {"ramp below ground",
+         [](ZizorMap& m) {
+             m.floors.push_back(ramp({0, 0}, {0, 4}, -1, 1));
+         },
          "invalid floor f: ramp from -1 m to 1 m: it must rise from 0 m or more"},
-        {"ramp steep", [](ZizorMap& m) { m.floors.push_back(ramp({0, 0}, {0, 4}, 0, 4.7f)); },
+        {"ramp steep",
+         [](ZizorMap& m) {
+             m.floors.push_back(ramp({0, 0}, {0, 4}, 0, 4.7f));
+         },
          "invalid floor f: ramp rises 4.7 m over 4 m: steeper than 1 m a meter"},
-        {"ramp without run", [](ZizorMap& m) { m.floors.push_back(ramp({0, 1}, {0, 1}, 0, 1)); },
+        {"ramp without run",
+         [](ZizorMap& m) {
+             m.floors.push_back(ramp({0, 1}, {0, 1}, 0, 1));
+         },
          "invalid floor f: ramp rises 1 m over 0 m: steeper than 1 m a meter"},
         {"ramp on a slab",
          [](ZizorMap& m) {
@@ -99,14 +130,17 @@ TEST(CheckZizorFloors, EachRuleFailsWithItsMessage) {
              m.floors.back().underside = underside::Slab{0.5f};
          },
          "invalid floor f: a ramp must be solid underneath"},
-        {"flat at ground", [&](ZizorMap& m) { m.floors.push_back(flat("f", unit_box, 0)); }, "invalid floor f: height 0 m"},
+        {"flat at ground", [&](ZizorMap& m) { m.floors.push_back(flat("f", unit_box, 0)); },
+         "invalid floor f: height 0 m"},
         {"flat infinite", [&](ZizorMap& m) { m.floors.push_back(flat("f", unit_box, inf)); },
          "invalid floor f: height inf m"},
-        {"slab without thickness", [&](ZizorMap& m) { m.floors.push_back(flat("f", unit_box, 4, 0.0f)); },
+        {"slab without thickness",
+         [&](ZizorMap& m) { m.floors.push_back(flat("f", unit_box, 4, 0.0f)); },
          "invalid floor f: slab 0 m thick"},
         {"slab too low", [&](ZizorMap& m) { m.floors.push_back(flat("f", unit_box, 3.0f, 0.75f)); },
          "invalid floor f: its underside is 2.25 m up, less than the 2.5 m to walk under"},
-        {"slab high enough", [&](ZizorMap& m) { m.floors.push_back(flat("f", unit_box, 3.25f, 0.75f)); }, "passes"},
+        {"slab high enough",
+         [&](ZizorMap& m) { m.floors.push_back(flat("f", unit_box, 3.25f, 0.75f)); }, "passes"},
         {"flush standing still",
          [&](ZizorMap& m) {
              m.floors.push_back(flat("f", unit_box, 5));
@@ -130,7 +164,8 @@ TEST(CheckZizorFloors, EachRuleFailsWithItsMessage) {
              m.floors.push_back(flat("a", shape::Box{{0, 0}, {2, 2}, 0.0f}, 1));
              m.floors.push_back(flat("b", shape::Box{{1, 1}, {2, 2}, 0.0f}, 2));
          },
-         "invalid floors a and b: at [-1, -1] they are 1 m and 2 m up: they neither join (within 0.35 m) nor leave "
+         "invalid floors a and b: at [-1, -1] they are 1 m and 2 m up: they neither join (within "
+         "0.35 m) nor leave "
          "2.5 m between them"},
         {"solid floors joining",
          [](ZizorMap& m) {
@@ -149,7 +184,8 @@ TEST(CheckZizorFloors, EachRuleFailsWithItsMessage) {
              m.floors.push_back(flat("bridge", shape::Box{{0, 0}, {4, 1}, 0.0f}, 4.5f, 0.5f));
              m.floors.push_back(flat("high", shape::Box{{0, 0}, {1, 3}, 0.0f}, 2.5f));
          },
-         "invalid floors bridge and high: at [-1, -1] they are 4.5 m and 2.5 m up: they neither join (within "
+         "invalid floors bridge and high: at [-1, -1] they are 4.5 m and 2.5 m up: they neither "
+         "join (within "
          "0.35 m) nor leave 2.5 m between them"},
         {"ramp meeting a bridge",
          [](ZizorMap& m) {
@@ -158,44 +194,99 @@ TEST(CheckZizorFloors, EachRuleFailsWithItsMessage) {
                                       height::Ramp{{0, -5}, {0, 4}, 0, 4.5f}});
          },
          "passes"},
-        {"obstacle below ground", [&](ZizorMap& m) { m.obstacles.push_back({"o", unit_box, true, -1.0f, {}}); },
+        {"obstacle below ground",
+         [&](ZizorMap& m) {
+             m.obstacles.push_back({"o", unit_box, true, -1.0f, {}});
+         },
          "invalid obstacle o: bottom -1 m"},
-        {"obstacle without height", [&](ZizorMap& m) { m.obstacles.push_back({"o", unit_box, true, 4.7f, 4.7f}); },
+        {"obstacle without height",
+         [&](ZizorMap& m) {
+             m.obstacles.push_back({"o", unit_box, true, 4.7f, 4.7f});
+         },
          "invalid obstacle o: top 4.7 m, not above its bottom 4.7 m"},
         {"obstacle bad shape",
-         [](ZizorMap& m) { m.obstacles.push_back({"o", shape::Box{{0, 0}, {3, 0}, 0.0f}, true, 0.0f, {}}); },
+         [](ZizorMap& m) {
+             m.obstacles.push_back({"o", shape::Box{{0, 0}, {3, 0}, 0.0f}, true, 0.0f, {}});
+         },
          "invalid obstacle o: box needs positive extents and a finite rotation"},
         {"obstacle outside the area",
-         [](ZizorMap& m) { m.obstacles.push_back({"o", shape::Circle{{50, 50}, 1}, true, 0.0f, {}}); }, "passes"},
-        {"gate outside", [](ZizorMap& m) { m.gates.push_back({"g", shape::Circle{{19.5f, 0}, 1}}); },
+         [](ZizorMap& m) {
+             m.obstacles.push_back({"o", shape::Circle{{50, 50}, 1}, true, 0.0f, {}});
+         },
+         "passes"},
+        {"gate outside",
+         [](ZizorMap& m) {
+             m.gates.push_back({"g", shape::Circle{{19.5f, 0}, 1}});
+         },
          "invalid gate g: extends outside the walkable area"},
-        {"gate bad shape", [](ZizorMap& m) { m.gates.push_back({"g", shape::Circle{{0, 0}, 0}}); },
+        {"gate bad shape",
+         [](ZizorMap& m) {
+             m.gates.push_back({"g", shape::Circle{{0, 0}, 0}});
+         },
          "invalid gate g: radius 0"},
-        {"one team", [](ZizorMap& m) { m.spawns.pop_back(); }, "invalid zizor m: 1 spawn teams; need at least 2"},
-        {"empty team", [](ZizorMap& m) { m.spawns[1].clear(); }, "invalid zizor m: team 1 has no spawn points"},
-        {"spawn non-finite", [](ZizorMap& m) { m.spawns[0][0] = {nan, 0}; },
+        {"one team", [](ZizorMap& m) { m.spawns.pop_back(); },
+         "invalid zizor m: 1 spawn teams; need at least 2"},
+        {"empty team", [](ZizorMap& m) { m.spawns[1].clear(); },
+         "invalid zizor m: team 1 has no spawn points"},
+        {"spawn non-finite",
+         [](ZizorMap& m) {
+             m.spawns[0][0] = {nan, 0};
+         },
          "invalid zizor m team 0 spawn: non-finite coordinate [NaN, 0]"},
-        {"spawn at the edge", [](ZizorMap& m) { m.spawns[1].push_back({19.5f, 0}); },
+        {"spawn at the edge",
+         [](ZizorMap& m) {
+             m.spawns[1].push_back({19.5f, 0});
+         },
          "invalid zizor m team 1 spawn: [19.5, 0] is too close to the edge of the walkable area"},
-        {"spawn on an obstacle", [&](ZizorMap& m) { m.obstacles.push_back({"o", shape::Circle{{-5, 0.5f}, 0.2f}, true, 0.0f, {}}); },
+        {"spawn on an obstacle",
+         [&](ZizorMap& m) {
+             m.obstacles.push_back({"o", shape::Circle{{-5, 0.5f}, 0.2f}, true, 0.0f, {}});
+         },
          "invalid zizor m team 0 spawn: [-5, 0] overlaps o"},
-        {"spawn under a gate", [&](ZizorMap& m) { m.gates.push_back({"g", shape::Circle{{5.5f, 0}, 0.2f}}); },
+        {"spawn under a gate",
+         [&](ZizorMap& m) {
+             m.gates.push_back({"g", shape::Circle{{5.5f, 0}, 0.2f}});
+         },
          "invalid zizor m team 1 spawn: [5, 0] overlaps g"},
-        {"spawn by a high floor", [&](ZizorMap& m) { m.floors.push_back(flat("f", shape::Box{{-5, 1}, {1, 0.5f}, 0.0f}, 1)); },
+        {"spawn by a high floor",
+         [&](ZizorMap& m) {
+             m.floors.push_back(flat("f", shape::Box{{-5, 1}, {1, 0.5f}, 0.0f}, 1));
+         },
          "invalid zizor m team 0 spawn: [-5, 0] overlaps f"},
-        {"spawn at a floor's edge", [&](ZizorMap& m) { m.floors.push_back(flat("f", shape::Box{{-5, 0.5f}, {1, 1}, 0.0f}, 1)); },
+        {"spawn at a floor's edge",
+         [&](ZizorMap& m) {
+             m.floors.push_back(flat("f", shape::Box{{-5, 0.5f}, {1, 1}, 0.0f}, 1));
+         },
          "invalid zizor m team 0 spawn: [-5, 0] is too close to the edge of f"},
-        {"dummy misplaced", [](ZizorMap& m) { m.dummies.push_back({{25, 0}, 0, false}); },
+        {"dummy misplaced",
+         [](ZizorMap& m) {
+             m.dummies.push_back({{25, 0}, 0, false});
+         },
          "invalid zizor m dummy: [25, 0] is too close to the edge of the walkable area"},
-        {"dummy facing", [](ZizorMap& m) { m.dummies.push_back({{0, 0}, inf, false}); },
+        {"dummy facing",
+         [](ZizorMap& m) {
+             m.dummies.push_back({{0, 0}, inf, false});
+         },
          "invalid zizor m dummy: non-finite facing"},
-        {"fishing water", [](ZizorMap& m) { m.fishing.push_back(shape::Circle{{0, 30}, 0}); },
+        {"fishing water",
+         [](ZizorMap& m) {
+             m.fishing.push_back(shape::Circle{{0, 30}, 0});
+         },
          "invalid zizor m fishing water: radius 0"},
-        {"too many buttons", [](ZizorMap& m) { m.ready_buttons = {{99, 0}, {99, 0}, {99, 0}}; },
+        {"too many buttons",
+         [](ZizorMap& m) {
+             m.ready_buttons = {{99, 0}, {99, 0}, {99, 0}};
+         },
          "invalid zizor m: 3 ready buttons for 2 teams"},
-        {"button outside", [](ZizorMap& m) { m.ready_buttons = {{0, 0}, {99, 0}}; },
+        {"button outside",
+         [](ZizorMap& m) {
+             m.ready_buttons = {{0, 0}, {99, 0}};
+         },
          "invalid zizor m team 1 ready button: outside the walkable area"},
-        {"button non-finite", [](ZizorMap& m) { m.ready_buttons = {{inf, 0}}; },
+        {"button non-finite",
+         [](ZizorMap& m) {
+             m.ready_buttons = {{inf, 0}};
+         },
          "invalid zizor m team 0 ready button: non-finite coordinate [inf, 0]"},
         {"stands", [](ZizorMap& m) { m.stands = Stands{.inner = 25, .outer = 30, .elevation = 3}; },
          "invalid zizor m stands: no spots for spectators"},

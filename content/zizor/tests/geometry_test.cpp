@@ -1,10 +1,10 @@
 #include "content/zizor/geometry.hpp"
 
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <cstdlib>
 #include <new>
+
+#include <gtest/gtest.h>
 
 #include "content/zizor/builtin_maps.hpp"
 #include "content/zizor/floors.hpp"
@@ -126,9 +126,12 @@ TEST(ZizorQueries, Placement) {
               "[23, 0] is too close to the edge of the walkable area");
     EXPECT_EQ(check_placement(nagrand(), {6.983f, 4.5f}), "[6.983, 4.5] overlaps northeast pillar");
     EXPECT_EQ(check_placement(nagrand(), {0.0f, -23.974f}), "[0, -23.974] overlaps south gate");
-    EXPECT_EQ(check_placement(bladesedge(), {-15.5f, -3.28f}), "[-15.5, -3.28] overlaps southwest spike");
-    EXPECT_EQ(check_placement(bladesedge(), {-19.6f, 0.0f}), "[-19.6, 0] is too close to the edge of the walkable area");
-    EXPECT_EQ(check_placement(bladesedge(), {-17.0f, 5.5f}), "[-17, 5.5] is too close to the edge of west landing");
+    EXPECT_EQ(check_placement(bladesedge(), {-15.5f, -3.28f}),
+              "[-15.5, -3.28] overlaps southwest spike");
+    EXPECT_EQ(check_placement(bladesedge(), {-19.6f, 0.0f}),
+              "[-19.6, 0] is too close to the edge of the walkable area");
+    EXPECT_EQ(check_placement(bladesedge(), {-17.0f, 5.5f}),
+              "[-17, 5.5] is too close to the edge of west landing");
 
     // A room 2 m inside the area: a point 0.5 m inside it passes through the area.
     ZizorMap map;
@@ -137,7 +140,8 @@ TEST(ZizorQueries, Placement) {
     map.spawns = {{{-10, 0}}, {{10, 0}}};
     map.rooms.push_back({"r", shape::Box{{0, 0}, {18, 2}, 0.0f}, {}});
     // A spike on a slab bridge blocks its deck's floor but not the ground under the bridge.
-    map.floors.push_back({"bridge", shape::Box{{0, 8}, {4, 2}, 0.0f}, height::Flat{4.7f}, underside::Slab{0.5f}});
+    map.floors.push_back(
+        {"bridge", shape::Box{{0, 8}, {4, 2}, 0.0f}, height::Flat{4.7f}, underside::Slab{0.5f}});
     map.floors.push_back({"landing", shape::Box{{-6, 8}, {2, 2}, 0.0f}, height::Flat{4.7f}});
     map.obstacles.push_back({"spike", shape::Circle{{-4.5f, 8.0f}, 0.55f}, true, 4.7f, 9.0f});
     map.obstacles.push_back({"deck spike", shape::Circle{{1.0f, 8.0f}, 0.55f}, true, 4.7f, 9.0f});

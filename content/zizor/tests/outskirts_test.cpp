@@ -1,8 +1,8 @@
 #include "content/zizor/outskirts.hpp"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+
+#include <gtest/gtest.h>
 
 namespace vornhall::content {
 namespace {
@@ -10,15 +10,21 @@ namespace {
 /// A painted square of 21 corners a side, 2 m cells: its half side is 20 m.
 PreparedGround hills() {
     PreparedGround ground{.corners_per_side = 21, .cell_size = 2.0f};
-    ground.outskirts = PreparedOutskirts{
-        .extent = 120.0f, .hill_height = 10.0f, .hill_rise = 15.0f, .hill_size = 12.0f, .ridge_height = 0.0f};
+    ground.outskirts = PreparedOutskirts{.extent = 120.0f,
+                                         .hill_height = 10.0f,
+                                         .hill_rise = 15.0f,
+                                         .hill_size = 12.0f,
+                                         .ridge_height = 0.0f};
     return ground;
 }
 
 PreparedGround crater(CraterWalls walls) {
     PreparedGround ground{.corners_per_side = 21, .cell_size = 2.0f};
-    ground.outskirts = PreparedOutskirts{.extent = 90.0f, .hill_height = 10.0f, .hill_rise = 15.0f,
-                                         .hill_size = 1.0e6f, .crater = PreparedCrater{40.0f, 60.0f, 20.0f, walls}};
+    ground.outskirts = PreparedOutskirts{.extent = 90.0f,
+                                         .hill_height = 10.0f,
+                                         .hill_rise = 15.0f,
+                                         .hill_size = 1.0e6f,
+                                         .crater = PreparedCrater{40.0f, 60.0f, 20.0f, walls}};
     return ground;
 }
 

@@ -1,10 +1,10 @@
 #include "content/zizor/stands.hpp"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <limits>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "content/zizor/builtin_maps.hpp"
 #include "content/zizor/floors.hpp"
@@ -33,7 +33,11 @@ ZizorGeometry disc_arena() {
 }
 
 Stands ring(float inner, float outer, std::vector<Gap> gaps = {}) {
-    return Stands{.inner = inner, .outer = outer, .elevation = 3.0f, .gaps = std::move(gaps), .spots = {{0, -28.35f}}};
+    return Stands{.inner = inner,
+                  .outer = outer,
+                  .elevation = 3.0f,
+                  .gaps = std::move(gaps),
+                  .spots = {{0, -28.35f}}};
 }
 
 std::string outcome(const Stands& stands, const ZizorGeometry& arena) {
@@ -63,27 +67,36 @@ TEST(CheckStands, RingCases) {
     in_a_gap.spots = {{0, -28.35f}, {28.35f, 0.0f}};
     Stands none = Stands{.elevation = 3.0f, .spots = {{0, 0}}};
     const Case cases[] = {
-        {"ring with tunnel gaps", ring(25.8f, 30.9f, tunnels), "invalid zizor A stands: spot [0, -28.35] has no room on the stands"},
+        {"ring with tunnel gaps", ring(25.8f, 30.9f, tunnels),
+         "invalid zizor A stands: spot [0, -28.35] has no room on the stands"},
         {"the first map's own stands",
          read_zizor_map(builtin_map_texts()[0].bytes).value().stands.value(), "passes"},
-        {"no gaps", ring(25.8f, 30.9f), "invalid zizor A stands: [2.6968331, 25.658665] is in the arena's walkable area"},
-        {"inner equals outer", ring(26, 26, tunnels), "invalid zizor A stands: radii 26 to 26: the inner must be smaller"},
+        {"no gaps", ring(25.8f, 30.9f),
+         "invalid zizor A stands: [2.6968331, 25.658665] is in the arena's walkable area"},
+        {"inner equals outer", ring(26, 26, tunnels),
+         "invalid zizor A stands: radii 26 to 26: the inner must be smaller"},
         {"no inner", ring(0, 5), "invalid zizor A stands: radii 0 to 5: the inner must be smaller"},
-        {"neither ring nor ledges", none, "invalid zizor A stands: radii 0 to 0: the inner must be smaller"},
+        {"neither ring nor ledges", none,
+         "invalid zizor A stands: radii 0 to 0: the inner must be smaller"},
         {"infinite radius", ring(25.8f, std::numeric_limits<float>::infinity()),
          "invalid zizor A stands: non-finite radius or elevation"},
-        {"gap too wide", ring(25.8f, 30.9f, {{90, 180}}), "invalid zizor A stands: gap of 180° at 90°: 0 to 180° wide"},
-        {"gap without width", ring(25.8f, 30.9f, {{90, 0}}), "invalid zizor A stands: gap of 0° at 90°: 0 to 180° wide"},
+        {"gap too wide", ring(25.8f, 30.9f, {{90, 180}}),
+         "invalid zizor A stands: gap of 180° at 90°: 0 to 180° wide"},
+        {"gap without width", ring(25.8f, 30.9f, {{90, 0}}),
+         "invalid zizor A stands: gap of 0° at 90°: 0 to 180° wide"},
         {"gap without direction", ring(25.8f, 30.9f, {{nan, 10}}),
          "invalid zizor A stands: gap of 10° at NaN°: 0 to 180° wide"},
         {"gaps written past the turn", ring(25.8f, 30.9f, {{450, 56}, {-90, 56}}),
          "invalid zizor A stands: spot [0, -28.35] has no room on the stands"},
-        {"elevation -0", negative_zero, "invalid zizor A stands: spot [0, -28.35] has no room on the stands"},
+        {"elevation -0", negative_zero,
+         "invalid zizor A stands: spot [0, -28.35] has no room on the stands"},
         {"sunken", sunken, "invalid zizor A stands: elevation -0.5"},
         {"nan elevation", nan_elevation, "invalid zizor A stands: non-finite radius or elevation"},
         {"no spots", no_spots, "invalid zizor A stands: no spots for spectators"},
-        {"spot at the inner edge", cramped, "invalid zizor A stands: spot [0, 26] has no room on the stands"},
-        {"spot in a gap", in_a_gap, "invalid zizor A stands: spot [0, -28.35] has no room on the stands"},
+        {"spot at the inner edge", cramped,
+         "invalid zizor A stands: spot [0, 26] has no room on the stands"},
+        {"spot in a gap", in_a_gap,
+         "invalid zizor A stands: spot [0, -28.35] has no room on the stands"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(outcome(c.stands, arena), c.result) << c.what;
@@ -123,7 +136,8 @@ TEST(CheckStands, SpotExactlyAtTheClearance) {
     Stands stands{.inner = 24.0f, .outer = 25.2f, .elevation = 1.0f, .spots = {{24.6f, 0.0f}}};
     EXPECT_EQ(outcome(stands, arena), "passes");
     stands.spots = {{24.59f, 0.0f}};
-    EXPECT_EQ(outcome(stands, arena), "invalid zizor A stands: spot [24.59, 0] has no room on the stands");
+    EXPECT_EQ(outcome(stands, arena),
+              "invalid zizor A stands: spot [24.59, 0] has no room on the stands");
 }
 
 TEST(CheckStands, LedgeCases) {
@@ -136,26 +150,44 @@ TEST(CheckStands, LedgeCases) {
         const char* result;
     };
     const Case cases[] = {
-        {"two ledges", Stands{.elevation = 6.5f, .ledges = {east, west}, .spots = {{14, 0}, {-14, 4}}}, "passes"},
-        {"zero radii written", Stands{.inner = 0.0f, .outer = -0.0f, .elevation = 6.5f, .ledges = {east}, .spots = {{14, 0}}},
+        {"two ledges",
+         Stands{.elevation = 6.5f, .ledges = {east, west}, .spots = {{14, 0}, {-14, 4}}}, "passes"},
+        {"zero radii written",
+         Stands{.inner = 0.0f,
+                .outer = -0.0f,
+                .elevation = 6.5f,
+                .ledges = {east},
+                .spots = {{14, 0}}},
          "passes"},
-        {"with a gap", Stands{.elevation = 6.5f, .gaps = {{90, 10}}, .ledges = {east}, .spots = {{14, 0}}},
+        {"with a gap",
+         Stands{.elevation = 6.5f, .gaps = {{90, 10}}, .ledges = {east}, .spots = {{14, 0}}},
          "invalid zizor A stands: both ledges and a ring's radii or gaps"},
-        {"with a radius", Stands{.outer = nan, .elevation = 6.5f, .ledges = {east}, .spots = {{14, 0}}},
+        {"with a radius",
+         Stands{.outer = nan, .elevation = 6.5f, .ledges = {east}, .spots = {{14, 0}}},
          "invalid zizor A stands: both ledges and a ring's radii or gaps"},
         {"nan elevation", Stands{.elevation = nan, .ledges = {east}, .spots = {{14, 0}}},
          "invalid zizor A stands: elevation NaN"},
         {"sunken", Stands{.elevation = -0.5f, .ledges = {east}, .spots = {{14, 0}}},
          "invalid zizor A stands: elevation -0.5"},
-        {"bad second ledge", Stands{.elevation = 1.0f, .ledges = {east, shape::Circle{{20, 20}, 0}}, .spots = {{14, 0}}},
+        {"bad second ledge",
+         Stands{
+             .elevation = 1.0f, .ledges = {east, shape::Circle{{20, 20}, 0}}, .spots = {{14, 0}}},
          "invalid zizor A stands ledge 1: radius 0"},
-        {"ledge over the arena", Stands{.elevation = 1.0f, .ledges = {shape::Box{{11.5f, 0}, {2, 5}, 0.0f}}, .spots = {{12, 0}}},
+        {"ledge over the arena",
+         Stands{.elevation = 1.0f,
+                .ledges = {shape::Box{{11.5f, 0}, {2, 5}, 0.0f}},
+                .spots = {{12, 0}}},
          "invalid zizor A stands: [9.5, 3] is in the arena's walkable area"},
-        {"ledge around the arena", Stands{.elevation = 1.0f, .ledges = {shape::Box{{0, 0}, {30, 30}, 0.0f}}, .spots = {{20, 20}}},
+        {"ledge around the arena",
+         Stands{.elevation = 1.0f,
+                .ledges = {shape::Box{{0, 0}, {30, 30}, 0.0f}},
+                .spots = {{20, 20}}},
          "invalid zizor A stands: [0, 0] is in the arena's walkable area"},
-        {"spot off the ledges", Stands{.elevation = 6.5f, .ledges = {east, west}, .spots = {{14, 0}, {-14, 4.5f}}},
+        {"spot off the ledges",
+         Stands{.elevation = 6.5f, .ledges = {east, west}, .spots = {{14, 0}, {-14, 4.5f}}},
          "invalid zizor A stands: spot [-14, 4.5] has no room on the stands"},
-        {"no spots", Stands{.elevation = 6.5f, .ledges = {east}}, "invalid zizor A stands: no spots for spectators"},
+        {"no spots", Stands{.elevation = 6.5f, .ledges = {east}},
+         "invalid zizor A stands: no spots for spectators"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(outcome(c.stands, arena), c.result) << c.what;

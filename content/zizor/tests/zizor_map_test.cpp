@@ -1,9 +1,9 @@
 #include "content/zizor/zizor_map.hpp"
 
-#include <gtest/gtest.h>
-
 #include <array>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "content/records/reading.hpp"
 #include "content/zizor/builtin_maps.hpp"
@@ -29,7 +29,8 @@ TEST(ZizorMapReader, SmallestTextReadsWithDefaults) {
     EXPECT_FALSE(map->stands);
 
     // The record name and a trailing comma change nothing; comments are blanks.
-    auto named = read_zizor_map("// arena\nZizorMap(name: \"m\", obstacles: [], spawns: [], /* end */)\n// done\n");
+    auto named = read_zizor_map(
+        "// arena\nZizorMap(name: \"m\", obstacles: [], spawns: [], /* end */)\n// done\n");
     ASSERT_TRUE(named) << error_of(named);
     EXPECT_EQ(*named, *map);
     // `None` is the same as leaving an optional out.
@@ -74,7 +75,8 @@ TEST(ZizorMapReader, ReadsEveryField) {
     EXPECT_EQ(map->floors[0].underside, Underside(underside::Slab{0.5f}));
     EXPECT_EQ(map->floors[1].underside, Underside(underside::Solid{}));
     EXPECT_EQ(map->floors[1].flush, (Vec2{8.485f, 8.485f}));
-    EXPECT_EQ(map->floors[2].height, Height(height::Ramp{{-13.0f, -17.0f}, {-13.0f, -3.4f}, 0.0f, 4.5f}));
+    EXPECT_EQ(map->floors[2].height,
+              Height(height::Ramp{{-13.0f, -17.0f}, {-13.0f, -3.4f}, 0.0f, 4.5f}));
     EXPECT_EQ(map->obstacles[0].bottom, 4.7f);
     EXPECT_EQ(map->obstacles[0].top, 9.0f);
     EXPECT_TRUE(map->obstacles[0].blocks_sight);
@@ -102,60 +104,84 @@ TEST(ZizorMapReader, RefusesMalformedTexts) {
         {"Arena(name: \"m\", obstacles: [], spawns: [])",
          "failed to parse zizor map: 1:1: wrong record name `Arena`, expected `ZizorMap`"},
         {"(obstacles: [])", "failed to parse zizor map: 1:15: missing field `name` in `ZizorMap`"},
-        {"(name: \"m\")", "failed to parse zizor map: 1:11: missing field `obstacles` in `ZizorMap`"},
-        {"(name: \"m\", obstacles: [])", "failed to parse zizor map: 1:26: missing field `spawns` in `ZizorMap`"},
+        {"(name: \"m\")",
+         "failed to parse zizor map: 1:11: missing field `obstacles` in `ZizorMap`"},
+        {"(name: \"m\", obstacles: [])",
+         "failed to parse zizor map: 1:26: missing field `spawns` in `ZizorMap`"},
         {map_with("raddius: 3.0"),
-         "failed to parse zizor map: 1:40: unknown field `raddius` in `ZizorMap`, expected one of `name`, `radius`, "
-         "`area`, `rooms`, `floors`, `obstacles`, `gates`, `spawns`, `dummies`, `fishing`, `ready_buttons`, `stands`"},
+         "failed to parse zizor map: 1:40: unknown field `raddius` in `ZizorMap`, expected one of "
+         "`name`, `radius`, "
+         "`area`, `rooms`, `floors`, `obstacles`, `gates`, `spawns`, `dummies`, `fishing`, "
+         "`ready_buttons`, `stands`"},
         {map_with("radius: 3.0, radius: 3.0"),
          "failed to parse zizor map: 1:53: duplicate field `radius` in `ZizorMap`"},
-        {map_with("radius: 3.0) ()"), "failed to parse zizor map: 1:53: trailing characters after the value: `(`"},
-        {map_with("radius: 3.0))"), "failed to parse zizor map: 1:52: trailing characters after the value: `)`"},
+        {map_with("radius: 3.0) ()"),
+         "failed to parse zizor map: 1:53: trailing characters after the value: `(`"},
+        {map_with("radius: 3.0))"),
+         "failed to parse zizor map: 1:52: trailing characters after the value: `)`"},
         {map_with("area: Circle(center: (0, 0), radius: 1)"),
          "failed to parse zizor map: 1:46: expected `None` or `Some(...)`, found `Circle`"},
-        {map_with("rooms: [(name: \"r\", shape: Circle(center: (0, 0), radius: 1), exit: None, exit: None)]"),
+        {map_with("rooms: [(name: \"r\", shape: Circle(center: (0, 0), radius: 1), exit: None, "
+                  "exit: None)]"),
          "failed to parse zizor map: 1:114: duplicate field `exit` in `Room`"},
-        {map_with("rooms: [(name: \"r\")]"), "failed to parse zizor map: 1:58: missing field `shape` in `Room`"},
+        {map_with("rooms: [(name: \"r\")]"),
+         "failed to parse zizor map: 1:58: missing field `shape` in `Room`"},
         {map_with("floors: [Floor(shape: Circle(center: (0, 0), radius: 1))]"),
          "failed to parse zizor map: 1:95: missing field `name` in `Floor`"},
         {map_with("floors: [(name: \"f\", shape: Circle(center: (0, 0), radius: 1))]"),
          "failed to parse zizor map: 1:101: missing field `height` in `Floor`"},
-        {map_with("floors: [(name: \"f\", shape: Circle(center: (0, 0), radius: 1), height: Tall(3))]"),
-         "failed to parse zizor map: 1:111: unknown variant `Tall` in `Height`, expected `Flat` or `Ramp`"},
-        {map_with("floors: [(name: \"f\", shape: Circle(center: (0, 0), radius: 1), height: Ramp(from: (0, 0), to: "
+        {map_with(
+             "floors: [(name: \"f\", shape: Circle(center: (0, 0), radius: 1), height: Tall(3))]"),
+         "failed to parse zizor map: 1:111: unknown variant `Tall` in `Height`, expected `Flat` or "
+         "`Ramp`"},
+        {map_with("floors: [(name: \"f\", shape: Circle(center: (0, 0), radius: 1), height: "
+                  "Ramp(from: (0, 0), to: "
                   "(0, 1), low: 0))]"),
          "failed to parse zizor map: 1:148: missing field `high` in `Ramp`"},
-        {map_with("floors: [(name: \"f\", shape: Circle(center: (0, 0), radius: 1), height: Flat(1), underside: Slab)]"),
+        {map_with("floors: [(name: \"f\", shape: Circle(center: (0, 0), radius: 1), height: "
+                  "Flat(1), underside: Slab)]"),
          "failed to parse zizor map: 1:135: expected `(`, found `)`"},
-        {map_with("floors: [(name: \"f\", shape: Circle(center: (0, 0), radius: 1), height: Flat(1), underside: Hollow)]"),
-         "failed to parse zizor map: 1:131: unknown variant `Hollow` in `Underside`, expected `Solid` or `Slab`"},
+        {map_with("floors: [(name: \"f\", shape: Circle(center: (0, 0), radius: 1), height: "
+                  "Flat(1), underside: Hollow)]"),
+         "failed to parse zizor map: 1:131: unknown variant `Hollow` in `Underside`, expected "
+         "`Solid` or `Slab`"},
         {map_with("gates: [Obstacle(name: \"g\", shape: Circle(center: (0, 0), radius: 1))]"),
          "failed to parse zizor map: 1:48: wrong record name `Obstacle`, expected `Gate`"},
-        {"(name: \"m\", spawns: [], obstacles: [Gate(name: \"g\", shape: Circle(center: (0, 0), radius: 1))])",
+        {"(name: \"m\", spawns: [], obstacles: [Gate(name: \"g\", shape: Circle(center: (0, 0), "
+         "radius: 1))])",
          "failed to parse zizor map: 1:37: wrong record name `Gate`, expected `Obstacle`"},
         {"(name: \"m\", spawns: [], obstacles: [(name: \"o\", exit: (0, 0))])",
-         "failed to parse zizor map: 1:49: unknown field `exit` in `Obstacle`, expected one of `name`, `shape`, "
+         "failed to parse zizor map: 1:49: unknown field `exit` in `Obstacle`, expected one of "
+         "`name`, `shape`, "
          "`blocks_sight`, `bottom`, `top`"},
         {"(name: \"m\", spawns: [], obstacles: [(blocks_sight: true)])",
          "failed to parse zizor map: 1:56: missing field `name` in `Obstacle`"},
-        {"(name: \"m\", spawns: [], obstacles: [(name: \"o\", shape: Circle(center: (0, 0), radius: 1), top: 4.2)])",
+        {"(name: \"m\", spawns: [], obstacles: [(name: \"o\", shape: Circle(center: (0, 0), "
+         "radius: 1), top: 4.2)])",
          "failed to parse zizor map: 1:96: expected `None` or `Some(...)`, found `4.2`"},
         {map_with("dummies: [(friendly: true)]"),
          "failed to parse zizor map: 1:65: missing field `position` in `Dummy`"},
-        {map_with("spawns: []"), "failed to parse zizor map: 1:40: duplicate field `spawns` in `ZizorMap`"},
-        {map_with("ready_buttons: [(1.0)]"), "failed to parse zizor map: 1:56: invalid length 1, expected a tuple of size 2"},
-        {map_with("ready_buttons: [(1.0, 2.0, 3.0)]"), "failed to parse zizor map: 1:67: expected `)`, found `3.0`"},
+        {map_with("spawns: []"),
+         "failed to parse zizor map: 1:40: duplicate field `spawns` in `ZizorMap`"},
+        {map_with("ready_buttons: [(1.0)]"),
+         "failed to parse zizor map: 1:56: invalid length 1, expected a tuple of size 2"},
+        {map_with("ready_buttons: [(1.0, 2.0, 3.0)]"),
+         "failed to parse zizor map: 1:67: expected `)`, found `3.0`"},
         {map_with("stands: Some((spots: []))"),
          "failed to parse zizor map: 1:63: missing field `elevation` in `Stands`"},
-        {map_with("stands: Some((elevation: 3))"), "failed to parse zizor map: 1:66: missing field `spots` in `Stands`"},
+        {map_with("stands: Some((elevation: 3))"),
+         "failed to parse zizor map: 1:66: missing field `spots` in `Stands`"},
         {map_with("stands: Some(Stand(elevation: 3, spots: []))"),
          "failed to parse zizor map: 1:53: wrong record name `Stand`, expected `Stands`"},
         {map_with("stands: Some((elevation: 3, spots: [], gaps: [(width_degrees: 5)]))"),
          "failed to parse zizor map: 1:103: missing field `angle_degrees` in `Gap`"},
-        {map_with("stands: Some((elevation: 3, spots: [], gaps: [(angle_degrees: 1, width_degrees: 5, depth: 1)]))"),
-         "failed to parse zizor map: 1:123: unknown field `depth` in `Gap`, expected `angle_degrees` or `width_degrees`"},
+        {map_with("stands: Some((elevation: 3, spots: [], gaps: [(angle_degrees: 1, width_degrees: "
+                  "5, depth: 1)]))"),
+         "failed to parse zizor map: 1:123: unknown field `depth` in `Gap`, expected "
+         "`angle_degrees` or `width_degrees`"},
         {map_with("fishing: [Square(side: 1)]"),
-         "failed to parse zizor map: 1:50: unknown variant `Square` in `Shape`, expected one of `Polygon`, `Circle`, "
+         "failed to parse zizor map: 1:50: unknown variant `Square` in `Shape`, expected one of "
+         "`Polygon`, `Circle`, "
          "`Box`"},
     };
     for (const Case& c : cases) {
@@ -165,7 +191,8 @@ TEST(ZizorMapReader, RefusesMalformedTexts) {
 
 TEST(ZizorMapReader, ImplicitSomeAcceptsBareOptionalValues) {
     const std::string text =
-        "#![enable(implicit_some)]\n(name: \"m\", spawns: [], area: Circle(center: (0, 0), radius: 2), "
+        "#![enable(implicit_some)]\n(name: \"m\", spawns: [], area: Circle(center: (0, 0), radius: "
+        "2), "
         "obstacles: [(name: \"o\", shape: Circle(center: (0, 0), radius: 1), top: 4.2)], "
         "rooms: [(name: \"r\", shape: Circle(center: (0, 0), radius: 1), exit: (0.0, -19.203))], "
         "stands: (elevation: 1, spots: []))";
@@ -179,15 +206,18 @@ TEST(ZizorMapReader, ImplicitSomeAcceptsBareOptionalValues) {
 
 TEST(ZizorMapReader, PackNamesAMapThatFailsToRead) {
     const std::array<EmbeddedFile, 6> texts = {
-        builtin_map_texts()[0], builtin_map_texts()[1], builtin_map_texts()[2],
-        builtin_map_texts()[3], builtin_map_texts()[4], EmbeddedFile{"dalaran.ron", "(name: \"x\")"},
+        builtin_map_texts()[0], builtin_map_texts()[1],
+        builtin_map_texts()[2], builtin_map_texts()[3],
+        builtin_map_texts()[4], EmbeddedFile{"dalaran.ron", "(name: \"x\")"},
     };
     auto maps = assemble_maps(texts);
     ASSERT_FALSE(maps);
-    EXPECT_EQ(fmt_content_error(maps.error()), "failed to parse dalaran: 1:11: missing field `obstacles` in `ZizorMap`");
+    EXPECT_EQ(fmt_content_error(maps.error()),
+              "failed to parse dalaran: 1:11: missing field `obstacles` in `ZizorMap`");
 
     // A check failure keeps its own subject.
-    const std::array<EmbeddedFile, 1> invalid = {EmbeddedFile{"nagrand.ron", "(name: \"x\", obstacles: [], spawns: [])"}};
+    const std::array<EmbeddedFile, 1> invalid = {
+        EmbeddedFile{"nagrand.ron", "(name: \"x\", obstacles: [], spawns: [])"}};
     auto checked = assemble_maps(invalid);
     ASSERT_FALSE(checked);
     EXPECT_EQ(fmt_content_error(checked.error()), "invalid zizor x: radius 0");
