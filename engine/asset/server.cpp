@@ -89,7 +89,7 @@ AssetServer::AssetServer(std::shared_ptr<detail::ServerState> state) : state_(st
 
 UntypedHandle AssetServer::load_erased(ecs::TypeId type, std::string_view path,
                                        ecs::TypeId settings_type,
-                                       std::shared_ptr<const void> settings) {
+                                       std::shared_ptr<const void> settings) const {
     const AssetPath parsed = AssetPath::parse(path);
     std::string key = parsed.to_string();
     std::lock_guard lock(state_->mutex);

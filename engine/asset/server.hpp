@@ -79,13 +79,13 @@ public:
     /// The handle of the asset at `path` ("source://path" or a path in the default source),
     /// starting its load unless one of the same path and type is alive.
     template <class T>
-    [[nodiscard]] Handle<T> load(std::string_view path) {
+    [[nodiscard]] Handle<T> load(std::string_view path) const {
         return load_erased(ecs::type_id<T>(), path, 0, nullptr).template typed<T>();
     }
     /// Like `load`, with settings for the loader (its settings type must be `S`, else the
     /// load fails). A path already loading keeps the settings of its first request.
     template <class T, class S>
-    [[nodiscard]] Handle<T> load_with_settings(std::string_view path, S settings) {
+    [[nodiscard]] Handle<T> load_with_settings(std::string_view path, S settings) const {
         return load_erased(ecs::type_id<T>(), path, ecs::type_id<S>(),
                            std::make_shared<const S>(std::move(settings)))
             .template typed<T>();
@@ -149,7 +149,7 @@ public:
     /// Untyped `load`.
     [[nodiscard]] UntypedHandle load_erased(ecs::TypeId type, std::string_view path,
                                             ecs::TypeId settings_type,
-                                            std::shared_ptr<const void> settings);
+                                            std::shared_ptr<const void> settings) const;
 
 private:
     explicit AssetServer(std::shared_ptr<detail::ServerState> state);
