@@ -137,8 +137,8 @@ public:
     [[nodiscard]] ecs::TypeId type() const noexcept { return id_.type; }
     [[nodiscard]] bool is_strong() const noexcept { return strong_ != nullptr; }
     /// The path it was loaded from, for strong handles of loaded assets.
-    [[nodiscard]] const std::optional<std::string>* path() const noexcept {
-        return strong_ ? &strong_->path : nullptr;
+    [[nodiscard]] std::optional<std::string> path() const {
+        return strong_ ? strong_->path : std::nullopt;
     }
     /// A weak copy.
     [[nodiscard]] UntypedHandle weak() const { return UntypedHandle(id_); }

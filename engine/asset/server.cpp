@@ -99,8 +99,11 @@ UntypedHandle AssetServer::load_erased(ecs::TypeId type, std::string_view path,
             "{} was loaded as an asset type that was never registered with init_asset", key));
     }
     if (auto known = state_->by_path.find({type, key}); known != state_->by_path.end()) {
-        if (auto alive = state_->infos[known->second].handle.lock()) {
-            return UntypedHandle(std::move(alive));
+        auto info = state_->infos.find(known->second);
+        if (info != state_->infos.end()) {
+            if (auto alive = info->second.handle.lock()) {
+                return UntypedHandle(std::move(alive));
+            }
         }
     }
     const UntypedAssetId id{type, ops->second->provider->next_id()};
@@ -136,19 +139,20 @@ UntypedHandle AssetServer::load_erased(ecs::TypeId type, std::string_view path,
         AssetServer server(state);
         detail::FinishedLoad finished{id, std::unexpected(std::string()), {}};
         std::shared_ptr<AssetReader> source = state->sources.get(parsed.source);
-        auto reader = source->read(parsed.path);
-        if (!reader) {
-            finished.result = std::unexpected(to_string(reader.error()));
-        } else {
-            LoadContext context(server, parsed);
-            try {
+        LoadContext context(server, parsed);
+        // NOTE: a source or loader that throws fails its load, never the pool's thread.
+        try {
+            auto reader = source->read(parsed.path);
+            if (!reader) {
+                finished.result = std::unexpected(to_string(reader.error()));
+            } else {
                 finished.result = loader->load(**reader, settings.get(), context);
-            } catch (const std::exception& failure) {
-                finished.result = std::unexpected(
-                    fmt::format("the loader {} failed: {}", loader->name, failure.what()));
             }
-            finished.dependencies = context.dependencies();
+        } catch (const std::exception& failure) {
+            finished.result = std::unexpected(
+                fmt::format("the loader {} failed: {}", loader->name, failure.what()));
         }
+        finished.dependencies = context.dependencies();
         std::lock_guard lock(state->mutex);
         state->finished.push_back(std::move(finished));
     });

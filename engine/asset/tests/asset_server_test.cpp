@@ -1,3 +1,4 @@
+#include <stdexcept>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -157,6 +158,23 @@ TEST_F(AssetServerTest, FailuresKeepTheirErrorText) {
     EXPECT_EQ(server().load<Image>("missing.png"), handles[0]);
     app.update();
     EXPECT_EQ(source->reads("missing.png"), 1);
+}
+
+TEST_F(AssetServerTest, AThrowingLoaderFailsItsLoadOnly) {
+    struct Curve {};
+    init_asset<Curve>(app);
+    register_loader<Curve>(app, "CurveLoader", {"curve"},
+                           [](Reader&, const NoSettings&, LoadContext&) -> std::expected<Curve, std::string> {
+                               throw std::runtime_error("boom");
+                           });
+    source->put("a.curve", {1});
+    source->put("b.png", png_bytes(1, 1));
+    Handle<Curve> curve = server().load<Curve>("a.curve");
+    Handle<Image> image = server().load<Image>("b.png");
+    ASSERT_TRUE(update_until(app, [&] {
+        return server().load_state(curve).is_failed() && server().is_loaded(image);
+    }));
+    EXPECT_EQ(*server().load_state(curve).error(), "the loader CurveLoader failed: boom");
 }
 
 TEST_F(AssetServerTest, LongestExtensionWinsAndTheTypeDecidesBetweenLoaders) {
