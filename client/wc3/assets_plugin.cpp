@@ -29,8 +29,7 @@ void Wc3AssetsPlugin::build(App& app) const {
     // NOTE: registered in the order of `wc3_loaders()`: manifest, model, mip texture.
     const std::span<const LoaderRegistration> loaders = wc3_loaders();
     asset::register_loader<ManifestAsset>(app, std::string(loaders[0].name),
-                                          {std::string(loaders[0].extension)},
-                                          run_manifest_loader);
+                                          {std::string(loaders[0].extension)}, run_manifest_loader);
     asset::register_loader<ModelAsset>(app, std::string(loaders[1].name),
                                        {std::string(loaders[1].extension)}, run_model_loader);
     asset::register_loader<Image, ImageLoaderSettings>(app, std::string(loaders[2].name),

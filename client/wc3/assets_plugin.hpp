@@ -8,9 +8,10 @@
 #include <unordered_map>
 #include <utility>
 
-#include "client/wc3/loaders.hpp"
 #include "engine/app/app.hpp"
 #include "engine/asset/asset_plugin.hpp"
+
+#include "client/wc3/loaders.hpp"
 
 namespace vornhall::wc3 {
 

@@ -17,12 +17,13 @@
 #include <variant>
 #include <vector>
 
-#include "client/wc3/asset_file.hpp"
-#include "client/wc3/manifest.hpp"
-#include "client/wc3/model.hpp"
-#include "client/wc3/mips.hpp"
 #include "engine/asset/png.hpp"
 #include "engine/asset/source.hpp"
+
+#include "client/wc3/asset_file.hpp"
+#include "client/wc3/manifest.hpp"
+#include "client/wc3/mips.hpp"
+#include "client/wc3/model.hpp"
 
 namespace vornhall::wc3 {
 

@@ -24,8 +24,7 @@ void AssetPlugin::build(App& app) const {
     const std::size_t threads = io_threads > 0 ? io_threads : IoTaskPool::default_thread_count();
     app.insert_resource(AssetServer(sources, std::make_shared<IoTaskPool>(threads)))
         .add_message<AssetLoadFailed>()
-        .configure_sets(PreUpdate, chain_sets(AssetSystems::TrackHandles,
-                                              AssetSystems::HandleLoads,
+        .configure_sets(PreUpdate, chain_sets(AssetSystems::TrackHandles, AssetSystems::HandleLoads,
                                               AssetSystems::WriteEvents))
         .add_systems(PreUpdate, system(apply_finished_loads).in_set(AssetSystems::HandleLoads));
 

@@ -99,19 +99,18 @@ void init_asset(ecs::App& app) {
                                        ecs::short_type_name<T>()));
     }
     Assets<T>& assets = world.init_resource<Assets<T>>();
-    server->register_type(
-        ecs::type_id<T>(),
-        AssetServer::TypeOps{
-            ecs::short_type_name<T>(),
-            assets.provider(),
-            [](ecs::World& w, std::uint64_t id, std::shared_ptr<void> value) {
-                w.resource<Assets<T>>().insert(AssetId<T>{id},
-                                               std::move(*static_cast<T*>(value.get())));
-            },
-            [](ecs::World& w, std::uint64_t id, AssetEventKind kind) {
-                w.resource<Assets<T>>().push_event({kind, AssetId<T>{id}});
-            },
-        });
+    server->register_type(ecs::type_id<T>(),
+                          AssetServer::TypeOps{
+                              ecs::short_type_name<T>(),
+                              assets.provider(),
+                              [](ecs::World& w, std::uint64_t id, std::shared_ptr<void> value) {
+                                  w.resource<Assets<T>>().insert(
+                                      AssetId<T>{id}, std::move(*static_cast<T*>(value.get())));
+                              },
+                              [](ecs::World& w, std::uint64_t id, AssetEventKind kind) {
+                                  w.resource<Assets<T>>().push_event({kind, AssetId<T>{id}});
+                              },
+                          });
     app.add_message<AssetEvent<T>>()
         .add_systems(ecs::PreUpdate,
                      ecs::system(&detail::track_asset_handles<T>)

@@ -1,7 +1,7 @@
 #include "engine/asset/builtin_loaders.hpp"
 
-#include <array>
 #include <algorithm>
+#include <array>
 #include <utility>
 
 #include <fmt/format.h>

@@ -18,9 +18,7 @@ AssetPath AssetPath::parse(std::string_view text) {
     return out;
 }
 
-std::string AssetPath::to_string() const {
-    return source.empty() ? path : source + "://" + path;
-}
+std::string AssetPath::to_string() const { return source.empty() ? path : source + "://" + path; }
 
 std::vector<std::string_view> file_extensions(std::string_view path) {
     const std::size_t slash = path.find_last_of('/');

@@ -47,8 +47,7 @@ constexpr std::string_view log_module = "asset";
 
 /// Marks `start` and then its dependants loaded with dependencies where that now holds;
 /// appends the ones newly marked.
-void settle(detail::ServerState& state, UntypedAssetId start,
-            std::vector<UntypedAssetId>& newly) {
+void settle(detail::ServerState& state, UntypedAssetId start, std::vector<UntypedAssetId>& newly) {
     std::vector<UntypedAssetId> pending{start};
     while (!pending.empty()) {
         UntypedAssetId id = pending.back();
@@ -108,7 +107,8 @@ UntypedHandle AssetServer::load_erased(ecs::TypeId type, std::string_view path,
     }
     const UntypedAssetId id{type, ops->second->provider->next_id()};
     auto strong = std::make_shared<detail::StrongHandle>(id, ops->second->provider, key);
-    state_->infos[id] = detail::LoadInfo{strong, key, {LoadState::Kind::Loading, {}}, false, {}, {}};
+    state_->infos[id] =
+        detail::LoadInfo{strong, key, {LoadState::Kind::Loading, {}}, false, {}, {}};
     state_->by_path[{type, key}] = id;
 
     const detail::ErasedLoader* chosen = detail::choose_loader(state_->loaders, parsed.path, type);

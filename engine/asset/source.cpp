@@ -39,7 +39,8 @@ std::expected<std::unique_ptr<Reader>, ReaderError> FileAssetReader::read(std::s
     const std::filesystem::path full = root_ / std::filesystem::path(std::string(path));
     std::error_code code;
     if (std::filesystem::is_directory(full, code)) {
-        return std::unexpected(ReaderError::io(fmt::format("couldn't read {}: it is a folder", path)));
+        return std::unexpected(
+            ReaderError::io(fmt::format("couldn't read {}: it is a folder", path)));
     }
     std::ifstream file(full, std::ios::binary);
     if (!file) {

@@ -2,10 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "client/wc3/manifest_file.hpp"
-#include "client/wc3/model_file.hpp"
 #include "engine/app/time.hpp"
 #include "engine/asset/tests/memory_source.hpp"
+
+#include "client/wc3/manifest_file.hpp"
+#include "client/wc3/model_file.hpp"
 
 namespace vornhall::wc3 {
 namespace {
@@ -56,8 +57,8 @@ protected:
 TEST_F(Wc3Assets, StartUpRequestsTheManifestOnceAndMakesTheWhiteImage) {
     ManifestAsset manifest;
     manifest.name = "test";
-    manifest.files["war3.w3mod/fonts/frizqt__.ttf"] = {"0123456789abcdef-frizqt.ttf",
-                                                       FileKind{}, 12};
+    manifest.files["war3.w3mod/fonts/frizqt__.ttf"] = {"0123456789abcdef-frizqt.ttf", FileKind{},
+                                                       12};
     source->put("manifest.bin", write_manifest_file(manifest));
 
     app.update();

@@ -54,9 +54,8 @@ protected:
         source = std::make_shared<MemorySource>();
         app.add_plugins(MinimalPlugins{});
         testing::add_assets_on(app, source);
-        app.init_resource<ImageEventLog>()
-            .init_resource<FailureLog>()
-            .add_systems(Update, record_image_events, record_failures);
+        app.init_resource<ImageEventLog>().init_resource<FailureLog>().add_systems(
+            Update, record_image_events, record_failures);
     }
     AssetServer& server() { return app.world().resource<AssetServer>(); }
     template <class T>
@@ -99,7 +98,8 @@ TEST_F(AssetServerTest, SamePathGivesTheSameHandleWhileItLives) {
     Handle<RawBytes> bytes = server().load<RawBytes>("a.png");
     EXPECT_NE(bytes.untyped(), first.untyped());
 
-    ASSERT_TRUE(update_until(app, [&] { return server().is_loaded(first) && server().is_loaded(bytes); }));
+    ASSERT_TRUE(
+        update_until(app, [&] { return server().is_loaded(first) && server().is_loaded(bytes); }));
     EXPECT_EQ(server().load<Image>("a.png"), first);
     EXPECT_EQ(source->reads("a.png"), 2);
 
@@ -135,8 +135,9 @@ TEST_F(AssetServerTest, FailuresKeepTheirErrorText) {
     }
     LogCapture log;
     ASSERT_TRUE(update_until(app, [&] {
-        return std::all_of(handles.begin(), handles.end(),
-                           [&](const Handle<Image>& h) { return server().load_state(h).is_failed(); });
+        return std::all_of(handles.begin(), handles.end(), [&](const Handle<Image>& h) {
+            return server().load_state(h).is_failed();
+        });
     }));
     app.update();
     for (std::size_t i = 0; i < handles.size(); ++i) {
@@ -163,17 +164,17 @@ TEST_F(AssetServerTest, FailuresKeepTheirErrorText) {
 TEST_F(AssetServerTest, AThrowingLoaderFailsItsLoadOnly) {
     struct Curve {};
     init_asset<Curve>(app);
-    register_loader<Curve>(app, "CurveLoader", {"curve"},
-                           [](Reader&, const NoSettings&, LoadContext&) -> std::expected<Curve, std::string> {
-                               throw std::runtime_error("boom");
-                           });
+    register_loader<Curve>(
+        app, "CurveLoader", {"curve"},
+        [](Reader&, const NoSettings&, LoadContext&) -> std::expected<Curve, std::string> {
+            throw std::runtime_error("boom");
+        });
     source->put("a.curve", {1});
     source->put("b.png", png_bytes(1, 1));
     Handle<Curve> curve = server().load<Curve>("a.curve");
     Handle<Image> image = server().load<Image>("b.png");
-    ASSERT_TRUE(update_until(app, [&] {
-        return server().load_state(curve).is_failed() && server().is_loaded(image);
-    }));
+    ASSERT_TRUE(update_until(
+        app, [&] { return server().load_state(curve).is_failed() && server().is_loaded(image); }));
     EXPECT_EQ(*server().load_state(curve).error(), "the loader CurveLoader failed: boom");
 }
 
@@ -186,20 +187,23 @@ TEST_F(AssetServerTest, LongestExtensionWinsAndTheTypeDecidesBetweenLoaders) {
     };
     init_asset<Manifest>(app);
     init_asset<Model>(app);
-    register_loader<Image>(app, "MipLoader", {"mip.png"},
-                           [](Reader&, const NoSettings&, LoadContext&) -> std::expected<Image, std::string> {
-                               Image image;
-                               image.width = 77;
-                               return image;
-                           });
-    register_loader<Manifest>(app, "ManifestLoader", {"bin"},
-                              [](Reader&, const NoSettings&, LoadContext&) -> std::expected<Manifest, std::string> {
-                                  return Manifest{"manifest"};
-                              });
-    register_loader<Model>(app, "ModelLoader", {"bin"},
-                           [](Reader&, const NoSettings&, LoadContext&) -> std::expected<Model, std::string> {
-                               return Model{"model"};
-                           });
+    register_loader<Image>(
+        app, "MipLoader", {"mip.png"},
+        [](Reader&, const NoSettings&, LoadContext&) -> std::expected<Image, std::string> {
+            Image image;
+            image.width = 77;
+            return image;
+        });
+    register_loader<Manifest>(
+        app, "ManifestLoader", {"bin"},
+        [](Reader&, const NoSettings&, LoadContext&) -> std::expected<Manifest, std::string> {
+            return Manifest{"manifest"};
+        });
+    register_loader<Model>(
+        app, "ModelLoader", {"bin"},
+        [](Reader&, const NoSettings&, LoadContext&) -> std::expected<Model, std::string> {
+            return Model{"model"};
+        });
 
     EXPECT_EQ(server().loader_name_for<Image>("t/hero.mip.png"), "MipLoader");
     EXPECT_EQ(server().loader_name_for<Image>("t/hero.png"), "ImageLoader");
@@ -216,7 +220,8 @@ TEST_F(AssetServerTest, LongestExtensionWinsAndTheTypeDecidesBetweenLoaders) {
     Handle<Manifest> manifest = server().load<Manifest>("hero.bin");
     Handle<Model> model = server().load<Model>("hero.bin");
     ASSERT_TRUE(update_until(app, [&] {
-        return server().is_loaded(texture) && server().is_loaded(manifest) && server().is_loaded(model);
+        return server().is_loaded(texture) && server().is_loaded(manifest) &&
+               server().is_loaded(model);
     }));
     EXPECT_EQ(assets<Image>().get(texture)->width, 77u);
     EXPECT_EQ(assets<Manifest>().get(manifest)->from, "manifest");
@@ -226,12 +231,10 @@ TEST_F(AssetServerTest, LongestExtensionWinsAndTheTypeDecidesBetweenLoaders) {
 TEST_F(AssetServerTest, SettingsReachTheLoaderAndMustBeItsOwn) {
     source->put("a.png", png_bytes(1, 1));
     source->put("b.png", png_bytes(1, 1));
-    Handle<Image> linear =
-        server().load_with_settings<Image>("a.png", linear_settings());
+    Handle<Image> linear = server().load_with_settings<Image>("a.png", linear_settings());
     Handle<Image> wrong = server().load_with_settings<Image>("b.png", NoSettings{});
-    ASSERT_TRUE(update_until(app, [&] {
-        return server().is_loaded(linear) && server().load_state(wrong).is_failed();
-    }));
+    ASSERT_TRUE(update_until(
+        app, [&] { return server().is_loaded(linear) && server().load_state(wrong).is_failed(); }));
     EXPECT_EQ(assets<Image>().get(linear)->format, PixelFormat::Rgba8Unorm);
     EXPECT_EQ(*server().load_state(wrong).error(),
               "the settings given for b.png are not those of ImageLoader");
@@ -251,9 +254,11 @@ TEST_F(AssetServerTest, EventsComeInOrder) {
     app.update();
 
     using K = AssetEventKind;
-    const std::vector<AssetEvent<Image>> expected{
-        {K::Added, id}, {K::LoadedWithDependencies, id}, {K::Modified, id}, {K::Unused, id},
-        {K::Removed, id}};
+    const std::vector<AssetEvent<Image>> expected{{K::Added, id},
+                                                  {K::LoadedWithDependencies, id},
+                                                  {K::Modified, id},
+                                                  {K::Unused, id},
+                                                  {K::Removed, id}};
     EXPECT_EQ(app.world().resource<ImageEventLog>().events, expected);
 }
 
@@ -264,7 +269,8 @@ TEST_F(AssetServerTest, DependenciesCountTowardsLoadedWithDependencies) {
     init_asset<Material>(app);
     register_loader<Material>(
         app, "MaterialLoader", {"mat"},
-        [](Reader& reader, const NoSettings&, LoadContext& context) -> std::expected<Material, std::string> {
+        [](Reader& reader, const NoSettings&,
+           LoadContext& context) -> std::expected<Material, std::string> {
             std::vector<std::uint8_t> bytes;
             if (auto read = reader.read_to_end(bytes); !read) {
                 return std::unexpected(read.error());
@@ -312,9 +318,8 @@ TEST_F(AssetServerTest, FontsAndRawBytesShareTheirBuffer) {
     source->put("ui/fake.ttf", std::vector<std::uint8_t>(64, 'x'));
     Handle<FontBytes> good = server().load<FontBytes>("ui/font.ttf");
     Handle<FontBytes> fake = server().load<FontBytes>("ui/fake.ttf");
-    ASSERT_TRUE(update_until(app, [&] {
-        return server().is_loaded(good) && server().load_state(fake).is_failed();
-    }));
+    ASSERT_TRUE(update_until(
+        app, [&] { return server().is_loaded(good) && server().load_state(fake).is_failed(); }));
     const FontBytes copy = *assets<FontBytes>().get(good);
     EXPECT_EQ(copy.bytes.get(), assets<FontBytes>().get(good)->bytes.get());
     EXPECT_EQ(*copy.bytes, font);
@@ -356,9 +361,8 @@ TEST(AssetPlugin, WithoutASourceReadsTheFolderBesideTheProgram) {
     auto& server = app.world().resource<AssetServer>();
     Handle<RawBytes> missing = server.load<RawBytes>("no-such-file.bin");
     Handle<RawBytes> greeting = server.load<RawBytes>("embedded://greeting.txt");
-    ASSERT_TRUE(update_until(app, [&] {
-        return server.load_state(missing).is_failed() && server.is_loaded(greeting);
-    }));
+    ASSERT_TRUE(update_until(
+        app, [&] { return server.load_state(missing).is_failed() && server.is_loaded(greeting); }));
     EXPECT_EQ(*server.load_state(missing).error(), "path not found: no-such-file.bin");
 }
 

@@ -93,9 +93,8 @@ TEST(AssetExample, LoadPollAndReact) {
     sources.set_default(source);
     app.insert_resource(std::move(sources)).add_plugins(AssetPlugin{}, PalettePlugin{});
 
-    ASSERT_TRUE(testing::update_until(app, [&] {
-        return !app.world().resource<PaletteUser>().accent.empty();
-    }));
+    ASSERT_TRUE(testing::update_until(
+        app, [&] { return !app.world().resource<PaletteUser>().accent.empty(); }));
     EXPECT_EQ(app.world().resource<PaletteUser>().accent, "ffcc00");
 
     // A change to the stored asset reaches the feature through the same events.

@@ -1,3 +1,5 @@
+#include "engine/asset/handle.hpp"
+
 #include <algorithm>
 #include <set>
 #include <unordered_set>
@@ -6,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/asset/assets.hpp"
-#include "engine/asset/handle.hpp"
 
 namespace vornhall::asset {
 namespace {
@@ -87,8 +88,8 @@ TEST(Assets, ReportsEachChangeInOrder) {
     meshes.take_events(events);
     using K = AssetEventKind;
     const std::vector<AssetEvent<Mesh>> expected{
-        {K::Added, fixed},  {K::Modified, fixed}, {K::Added, id},   {K::Modified, id},
-        {K::Removed, fixed}, {K::Unused, id},     {K::Removed, id},
+        {K::Added, fixed},   {K::Modified, fixed}, {K::Added, id},   {K::Modified, id},
+        {K::Removed, fixed}, {K::Unused, id},      {K::Removed, id},
     };
     EXPECT_EQ(events, expected);
     EXPECT_TRUE(meshes.is_empty());

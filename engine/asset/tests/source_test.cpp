@@ -1,10 +1,11 @@
+#include "engine/asset/source.hpp"
+
 #include <filesystem>
 #include <fstream>
 
 #include <gtest/gtest.h>
 
 #include "engine/asset/path.hpp"
-#include "engine/asset/source.hpp"
 
 namespace vornhall::asset {
 namespace {
@@ -64,7 +65,8 @@ TEST_F(FileSource, ReadsFilesBelowItsFolderOnly) {
     ASSERT_TRUE((*opened)->read_to_end(bytes));
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "abc");
 
-    EXPECT_EQ(reader.read("models/missing.bin").error(), ReaderError::not_found("models/missing.bin"));
+    EXPECT_EQ(reader.read("models/missing.bin").error(),
+              ReaderError::not_found("models/missing.bin"));
     EXPECT_EQ(reader.read("../outside.txt").error().kind, ReaderError::Kind::NotFound);
     EXPECT_EQ(reader.read((root_.parent_path() / "outside.txt").string()).error().kind,
               ReaderError::Kind::NotFound);
