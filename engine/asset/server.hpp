@@ -132,7 +132,7 @@ public:
     [[nodiscard]] bool is_type_registered(ecs::TypeId type) const;
     /// Registers a loader; a later one wins over an earlier one of the same extension and type.
     void register_loader(std::shared_ptr<const detail::ErasedLoader> loader);
-    /// The names of the loaders `path` would use for `T` ("" when none).
+    /// The name of the loader `path` would use for `T` ("" when none).
     template <class T>
     [[nodiscard]] std::string loader_name_for(std::string_view path) const {
         return loader_name_for(ecs::type_id<T>(), path);
