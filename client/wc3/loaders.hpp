@@ -17,24 +17,23 @@
 #include <variant>
 #include <vector>
 
+#include "engine/asset/png.hpp"
+#include "engine/asset/source.hpp"
+
 #include "client/wc3/asset_file.hpp"
-#include "client/wc3/image.hpp"
 #include "client/wc3/manifest.hpp"
+#include "client/wc3/mips.hpp"
 #include "client/wc3/model.hpp"
-#include "client/wc3/png.hpp"
 
 namespace vornhall::wc3 {
 
 // --- Reading ---
 
-/// What a loader needs of the asset system's file reader.
-class AssetReader {
-public:
-    virtual ~AssetReader() = default;
-    /// Appends the whole rest of the file to `out`; the error is the I/O error's text.
-    [[nodiscard]] virtual std::expected<void, std::string> read_to_end(
-        std::vector<std::uint8_t>& out) = 0;
-};
+/// The asset system's reader of one opened file.
+using AssetReader = asset::Reader;
+using asset::decode_png;
+using asset::encode_png;
+using asset::ImageLoaderSettings;
 
 /// Failure of the texture loader.
 struct TextureLoadError {

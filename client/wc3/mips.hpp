@@ -9,9 +9,15 @@
 #include <optional>
 #include <vector>
 
-#include "client/wc3/image.hpp"
+#include "engine/asset/image.hpp"
 
 namespace vornhall::wc3 {
+
+using asset::AssetUsage;
+using asset::Image;
+using asset::PixelFormat;
+using asset::SamplerDescription;
+using asset::TextureDimension;
 
 /// The sRGB conversion tables shared by every mip and resample operation.
 struct SrgbTables {

@@ -1,6 +1,5 @@
 #pragma once
 // PNG decoding and encoding of 8-bit RGBA images through libpng.
-// TODO: move to the engine's image service once it provides a decoder.
 
 #include <cstdint>
 #include <expected>
@@ -8,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "client/wc3/image.hpp"
+#include "engine/asset/image.hpp"
 
-namespace vornhall::wc3 {
+namespace vornhall::asset {
 
 /// The image-loader settings a texture request carries.
 struct ImageLoaderSettings {
@@ -30,4 +29,4 @@ inline constexpr std::uint32_t max_image_side = 16384;
 /// Encodes level 0 of an 8-bit RGBA image as a PNG file; empty when the image is not one.
 [[nodiscard]] std::vector<std::uint8_t> encode_png(const Image& image);
 
-}  // namespace vornhall::wc3
+}  // namespace vornhall::asset

@@ -1,8 +1,8 @@
-#include "client/wc3/png.hpp"
+#include "engine/asset/png.hpp"
 
 #include <png.h>
 
-namespace vornhall::wc3 {
+namespace vornhall::asset {
 
 std::expected<Image, std::string> decode_png(std::span<const std::uint8_t> file,
                                              const ImageLoaderSettings& settings) {
@@ -62,4 +62,4 @@ std::vector<std::uint8_t> encode_png(const Image& image) {
     return file;
 }
 
-}  // namespace vornhall::wc3
+}  // namespace vornhall::asset

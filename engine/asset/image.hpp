@@ -1,13 +1,13 @@
 #pragma once
-// The image as the texture code sees it: size, layers, dimension, mip levels, pixel format and
-// the pixel bytes (levels back to back, largest first), plus what the renderer needs to sample it.
-// TODO: use the engine's image type once the render service provides one.
+// The engine's image as loaders and texture code see it: size, layers, dimension, mip levels,
+// pixel format and the pixel bytes (levels back to back, largest first), plus what the
+// renderer needs to sample it. The PNG loader gives these; `Assets<Image>` stores them.
 
 #include <cstdint>
 #include <optional>
 #include <vector>
 
-namespace vornhall::wc3 {
+namespace vornhall::asset {
 
 /// Pixel formats the texture code tells apart.
 enum class PixelFormat : std::uint8_t {
@@ -49,4 +49,4 @@ struct Image {
     bool operator==(const Image&) const = default;
 };
 
-}  // namespace vornhall::wc3
+}  // namespace vornhall::asset

@@ -1,0 +1,29 @@
+#pragma once
+// Forward declarations of the asset service's types.
+
+namespace vornhall::asset {
+
+template <class T>
+struct AssetId;
+struct UntypedAssetId;
+template <class T>
+class Handle;
+class UntypedHandle;
+template <class T>
+class Assets;
+template <class T>
+struct AssetEvent;
+struct AssetPath;
+class Reader;
+class AssetReader;
+class AssetSources;
+class IoTaskPool;
+class LoadContext;
+class AssetServer;
+struct LoadState;
+struct AssetPlugin;
+struct Image;
+struct FontBytes;
+struct RawBytes;
+
+}  // namespace vornhall::asset
