@@ -6,6 +6,8 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/unicode.hpp"
+
 namespace vornhall::protocol {
 namespace {
 
@@ -55,24 +57,6 @@ struct Decoded {
         return {0xFFFD, 1};
     }
     return {code, extra + 1};
-}
-
-void append_character(std::string& out, char32_t code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
 }
 
 [[nodiscard]] bool is_control(char32_t code) {
@@ -278,7 +262,7 @@ std::optional<std::string> clean_chat_text(std::string_view text) {
     }
     std::string cleaned;
     for (std::size_t i = first; i < last; ++i) {
-        append_character(cleaned, characters[i]);
+        append_utf8(cleaned, characters[i]);
     }
     return cleaned;
 }
@@ -295,7 +279,7 @@ std::string clip_text(std::string_view text, std::size_t max, bool keep_breaks) 
             continue;
         }
         if (decoded.code == 0xFFFD && bytes != "\xEF\xBF\xBD") {
-            append_character(clipped, 0xFFFD);
+            append_utf8(clipped, 0xFFFD);
         } else {
             clipped += bytes;
         }

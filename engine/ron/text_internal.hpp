@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/unicode.hpp"
+
 namespace vornhall::ron::detail {
 
 [[nodiscard]] constexpr bool is_digit(char c) noexcept { return c >= '0' && c <= '9'; }
@@ -41,66 +43,15 @@ namespace vornhall::ron::detail {
 
 /// Length of the valid UTF-8 sequence at `text[i]`, or 0 when it is not one.
 [[nodiscard]] inline std::size_t utf8_sequence_length(std::string_view text, std::size_t i) noexcept {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char lead = byte(i);
-    if (lead < 0x80) {
-        return 1;
-    }
-    std::size_t length = 0;
-    char32_t min = 0;
-    char32_t code = 0;
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2, min = 0x80, code = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, min = 0x800, code = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, min = 0x10000, code = lead & 0x07;
-    } else {
-        return 0;
-    }
-    if (i + length > text.size()) {
-        return 0;
-    }
-    for (std::size_t k = 1; k < length; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) {
-            return 0;
-        }
-        code = (code << 6) | (byte(i + k) & 0x3F);
-    }
-    if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-        return 0;
-    }
-    return length;
+    const Utf8Step step = vornhall::decode_utf8(text, i);
+    return step.is_valid ? step.length : 0;
 }
 
-inline void append_utf8(std::string& out, char32_t code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
+using vornhall::append_utf8;
 
+/// The code point of one whole, valid UTF-8 sequence.
 [[nodiscard]] inline char32_t decode_utf8(std::string_view bytes) noexcept {
-    const auto lead = static_cast<unsigned char>(bytes[0]);
-    if (bytes.size() == 1) {
-        return lead;
-    }
-    char32_t code = lead & (0x7F >> bytes.size());
-    for (std::size_t k = 1; k < bytes.size(); ++k) {
-        code = (code << 6) | (static_cast<unsigned char>(bytes[k]) & 0x3F);
-    }
-    return code;
+    return vornhall::decode_utf8(bytes, 0).code_point;
 }
 
 struct IdentifierScan {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/tests/support/environment.hpp"
 #include "engine/tests/support/temp_dir.hpp"
 
 namespace vornhall::client {
@@ -17,28 +18,9 @@ namespace {
 /// Clears the config variables for one test and puts them back afterwards.
 class ConfigFiles : public ::testing::Test {
 protected:
-    void SetUp() override {
-        for (const char* name : names) {
-            const char* value = std::getenv(name);
-            saved_.push_back(value ? std::optional<std::string>(value) : std::nullopt);
-            unsetenv(name);
-        }
-    }
-    void TearDown() override {
-        for (std::size_t i = 0; i < std::size(names); ++i) {
-            if (saved_[i]) {
-                setenv(names[i], saved_[i]->c_str(), 1);
-            } else {
-                unsetenv(names[i]);
-            }
-        }
-    }
-    static constexpr const char* names[] = {"APPDATA", "XDG_CONFIG_HOME", "HOME"};
-    test::TempDir dir_;
-
-private:
-    std::vector<std::optional<std::string>> saved_;
+    test::ScopedEnvironment environment_{"APPDATA", "XDG_CONFIG_HOME", "HOME"};
 };
+    test::TempDir dir_;
 
 TEST_F(ConfigFiles, FolderFollowsTheVariablesInOrder) {
     setenv("HOME", "/home/ann", 1);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/log.hpp"
+#include "engine/tests/support/environment.hpp"
 #include "engine/tests/support/temp_dir.hpp"
 
 namespace vornhall::client {
@@ -16,26 +17,7 @@ namespace {
 /// Sets the three cache variables for one test and puts them back afterwards.
 class CacheEnvironment : public ::testing::Test {
 protected:
-    void SetUp() override {
-        for (const char* name : names) {
-            const char* value = std::getenv(name);
-            saved_.push_back(value ? std::optional<std::string>(value) : std::nullopt);
-            unsetenv(name);
-        }
-    }
-    void TearDown() override {
-        for (std::size_t i = 0; i < std::size(names); ++i) {
-            if (saved_[i]) {
-                setenv(names[i], saved_[i]->c_str(), 1);
-            } else {
-                unsetenv(names[i]);
-            }
-        }
-    }
-    static constexpr const char* names[] = {"LOCALAPPDATA", "XDG_CACHE_HOME", "HOME"};
-
-private:
-    std::vector<std::optional<std::string>> saved_;
+    test::ScopedEnvironment environment_{"LOCALAPPDATA", "XDG_CACHE_HOME", "HOME"};
 };
 
 TEST_F(CacheEnvironment, FolderFollowsTheVariablesInOrder) {
