@@ -4,18 +4,11 @@
 
 #include "engine/core/log.hpp"
 
+#include "net/webtransport.hpp"
+
 namespace vornhall::net {
 
-namespace {
-
-boost::asio::awaitable<std::expected<Connection, NetError>> webtransport_missing(
-    std::string /*url*/, std::optional<CertificateHash> /*hash*/) {
-    co_return std::unexpected(connect_error("WebTransport isn't available in this build"));
-}
-
-}  // namespace
-
-WebTransportConnector default_webtransport_connector() { return webtransport_missing; }
+WebTransportConnector default_webtransport_connector() { return webtransport_connector(); }
 
 boost::asio::awaitable<std::expected<ServerConnection, NetError>> connect_to_server(
     std::string server, TransportChoice choice, ConnectOptions options) {
