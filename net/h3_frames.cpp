@@ -1,7 +1,6 @@
 #include "net/h3_frames.hpp"
 
 #include <array>
-#include <mutex>
 #include <unordered_map>
 
 #include <fmt/format.h>

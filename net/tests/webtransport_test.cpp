@@ -401,3 +401,31 @@ TEST(ConnectToServerOverWebTransport, AutomaticUsesWebTransportAndFallsBackWhenI
 
 }  // namespace
 }  // namespace vornhall::net
+
+namespace vornhall::net {
+namespace {
+
+TEST(WebTransport, InboundBudgetOverflowEndsTheStreamReader) {
+    WtServer server(testing::make_wt_certificate(), false);
+    NetRuntime runtime("wt-test");
+    std::expected<Connection, NetError> connection =
+        connect_on(runtime, server.url(), server.hash());
+    ASSERT_TRUE(connection.has_value()) << describe_net_error(connection.error());
+    ASSERT_FALSE(send_message(*connection, false, bytes_of("start")).has_value());
+    ASSERT_TRUE(
+        server.wait_for([](const testing::WtSeen& seen) { return !seen.messages.empty(); }));
+    // NOTE: nothing is taken from the connection, so 17 frames of 256 KiB overflow 4 MiB.
+    for (int i = 0; i < 17; ++i) {
+        server.send_stream(frame_message(std::vector<std::uint8_t>(262'144, 1)));
+    }
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!close_reason(*connection) && std::chrono::steady_clock::now() < until) {
+        // NOTE: `pump_arrivals` moves arrivals into the inbox without releasing their budget.
+        pump_arrivals(*connection);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(close_reason(*connection), "the peer sent more than could be read in time");
+}
+
+}  // namespace
+}  // namespace vornhall::net
