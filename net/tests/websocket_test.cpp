@@ -11,6 +11,7 @@
 #include <boost/beast/core/buffers_to_string.hpp>
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 
 #include "net/runtime.hpp"
 #include "net/tests/loopback.hpp"
@@ -265,6 +266,8 @@ TEST(WebSocket, RefusedUpgradeAndBadAddresses) {
 TEST(WebSocket, SecureWebSocketReachesTlsAndReportsItsErrors) {
     // NOTE: a TLS server that does not trust-chain (self-signed) is refused as a TLS error,
     // which shows the wss:// address took the secure path.
+    // NOTE: the shared TLS configuration is made once; the test authority must be in place first.
+    (void)testing::test_ca();
     const testing::TestIdentity self = testing::make_identity("self", "", -3600, 86400, nullptr);
     SSL_CTX* ctx = SSL_CTX_new(TLS_server_method());
     SSL_CTX_use_certificate(ctx, self.cert);
@@ -368,6 +371,60 @@ TEST(WebSocketNodePeer, MessagesBothWaysAndClose) {
     // NOTE: 1005: the close frame carried no status code; true: no User-Agent was sent.
     EXPECT_EQ(std::string(closing.c_str()), "closed 1005 true\n");
     EXPECT_EQ(::pclose(server), 0);
+}
+
+}  // namespace
+}  // namespace vornhall::net
+
+namespace vornhall::net {
+namespace {
+
+/// The RFC 6455 answer key for a request's Sec-WebSocket-Key.
+std::string accept_key(const std::string& head) {
+    const std::string marker = "Sec-WebSocket-Key: ";
+    const std::size_t at = head.find(marker);
+    if (at == std::string::npos) {
+        return "";
+    }
+    const std::size_t end = head.find("\r\n", at);
+    const std::string key = head.substr(at + marker.size(), end - at - marker.size()) +
+                            "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
+    unsigned char digest[20];
+    unsigned int size = 0;
+    EVP_Digest(key.data(), key.size(), digest, &size, EVP_sha1(), nullptr);
+    unsigned char encoded[64] = {};
+    EVP_EncodeBlock(encoded, digest, 20);
+    return reinterpret_cast<const char*>(encoded);
+}
+
+TEST(WebSocket, SecureWebSocketCarriesMessages) {
+    (void)testing::test_ca();
+    std::promise<std::string> request;
+    testing::ScriptedServer server(
+        [&request](testing::PeerConnection& peer) {
+            const std::string head = peer.read_request_head();
+            request.set_value(head);
+            (void)peer.write(
+                "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\n"
+                "Connection: Upgrade\r\nSec-WebSocket-Accept: " +
+                accept_key(head) + "\r\n\r\n");
+            // NOTE: one unmasked binary frame from the server: kind 1, then "hi".
+            (void)peer.write(std::string("\x82\x03\x01hi", 5));
+            char buffer[64];
+            (void)peer.read_some(buffer, sizeof buffer, 2000);
+        },
+        testing::server_tls("IP:127.0.0.1"));
+    NetRuntime runtime("ws-test");
+    std::expected<Connection, NetError> connection =
+        connect_on(runtime, server.url("wss") + "/secure/ws");
+    ASSERT_TRUE(connection.has_value()) << describe_net_error(connection.error());
+    std::optional<ReceivedMessage> got = testing::wait_message(*connection);
+    ASSERT_TRUE(got.has_value());
+    EXPECT_EQ(got->bytes, bytes_of("hi"));
+    EXPECT_TRUE(got->unreliable);
+    const std::string head = request.get_future().get();
+    EXPECT_TRUE(head.starts_with("GET /secure/ws HTTP/1.1\r\n")) << head;
+    EXPECT_EQ(head.find("User-Agent"), std::string::npos);
 }
 
 }  // namespace
