@@ -212,6 +212,8 @@ namespace {
 
 using detail::WebTransportState;
 
+constexpr int datagram_receive_buffer = 1'250'000;
+
 constexpr const char* tls_priority =
     "NORMAL:-VERS-ALL:+VERS-TLS1.3:-CIPHER-ALL:+AES-128-GCM:+AES-256-GCM:+CHACHA20-POLY1305:"
     "-GROUP-ALL:+GROUP-X25519:+GROUP-SECP256R1:+GROUP-SECP384R1:%DISABLE_TLS13_COMPAT_MODE";
@@ -555,6 +557,12 @@ asio::awaitable<std::expected<WebTransportSession, NetError>> open_webtransport_
     }
     if (!ec) {
         state->socket.bind(udp::endpoint(asio::ip::address_v6::any(), 0), ec);
+    }
+    if (!ec) {
+        // NOTE: room for bursts of datagrams (lost ones are never sent again); best effort.
+        boost::system::error_code ignored;
+        state->socket.set_option(asio::socket_base::receive_buffer_size(datagram_receive_buffer),
+                                 ignored);
     }
     if (ec) {
         co_return std::unexpected(

@@ -232,6 +232,10 @@ TEST(WebTransport, DatagramsBothWaysIncludingEmptyOnes) {
     std::optional<ReceivedMessage> second = testing::wait_message(*connection);
     ASSERT_TRUE(first && second);
     EXPECT_TRUE(first->unreliable && second->unreliable);
+    // NOTE: datagrams keep no order.
+    if (!first->bytes.empty()) {
+        std::swap(first, second);
+    }
     EXPECT_TRUE(first->bytes.empty());
     EXPECT_EQ(second->bytes, bytes_of("down"));
     EXPECT_FALSE(close_reason(*connection).has_value());

@@ -113,6 +113,7 @@ public:
           echo_(echo),
           status_(status),
           socket_(io_, {boost::asio::ip::address_v4::loopback(), 0}) {
+        socket_.set_option(boost::asio::socket_base::receive_buffer_size(1'250'000));
         gnutls_certificate_allocate_credentials(&credentials_);
         const gnutls_datum_t cert{reinterpret_cast<unsigned char*>(certificate_.cert_pem.data()),
                                   static_cast<unsigned>(certificate_.cert_pem.size())};
