@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -58,6 +59,11 @@ public:
     void set_discovery(unsigned status, std::string body) {
         std::lock_guard lock(mutex_);
         discovery_ = {status, std::move(body)};
+    }
+    /// Serves `html` at `path` (exactly) to plain HTTP requests.
+    void set_page(std::string path, std::string html) {
+        std::lock_guard lock(mutex_);
+        pages_[std::move(path)] = std::move(html);
     }
     /// The targets of the plain HTTP requests seen so far.
     [[nodiscard]] std::vector<std::string> plain_requests() const {
@@ -121,14 +127,19 @@ private:
         boost::asio::ip::tcp::socket& socket,
         const boost::beast::http::request<boost::beast::http::string_body>& request) {
         std::pair<unsigned, std::string> answer{404, ""};
+        std::string content_type = "application/json";
         {
             std::lock_guard lock(mutex_);
             plain_requests_.push_back(std::string(request.target()));
             answer = discovery_;
+            if (auto page = pages_.find(std::string(request.target())); page != pages_.end()) {
+                answer = {200, page->second};
+                content_type = "text/html; charset=utf-8";
+            }
         }
         boost::beast::http::response<boost::beast::http::string_body> response{
             static_cast<boost::beast::http::status>(answer.first), 11};
-        response.set(boost::beast::http::field::content_type, "application/json");
+        response.set(boost::beast::http::field::content_type, content_type);
         response.body() = answer.second;
         response.prepare_payload();
         response.keep_alive(false);
@@ -141,6 +152,7 @@ private:
     Script script_;
     std::pair<unsigned, std::string> discovery_{404, ""};
     std::vector<std::string> plain_requests_;
+    std::map<std::string, std::string> pages_;
     boost::asio::io_context io_;
     boost::asio::ip::tcp::acceptor acceptor_;
     std::uint16_t port_ = acceptor_.local_endpoint().port();

@@ -355,6 +355,8 @@ private:
             const std::vector<h3::HeaderField> answer = {
                 {":status", std::to_string(status_)},
                 {"server", "vornhall webtransport test server"},
+                // NOTE: browsers speaking the draft-02 protocol look for this answer header.
+                {"sec-webtransport-http3-draft", "draft02"},
             };
             std::vector<std::uint8_t> out;
             h3::put_frame(out, h3::frame_type::headers, h3::encode_field_section(answer, true));
