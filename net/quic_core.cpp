@@ -14,8 +14,7 @@ namespace {
 
 constexpr std::size_t cid_size = 18;
 constexpr std::size_t packet_capacity = 65'536;
-/// Receive windows and stream limits offered to the peer.
-constexpr std::uint64_t stream_window = 1'250'000;
+/// Stream limits offered to the peer.
 constexpr std::uint64_t max_streams = 100;
 constexpr std::uint64_t max_datagram_frame = 65'535;
 
@@ -40,9 +39,9 @@ void fill_defaults(ngtcp2_settings& settings, ngtcp2_transport_params& params,
     ngtcp2_transport_params_default(&params);
     params.initial_max_streams_bidi = max_streams;
     params.initial_max_streams_uni = max_streams;
-    params.initial_max_stream_data_bidi_local = stream_window;
-    params.initial_max_stream_data_bidi_remote = stream_window;
-    params.initial_max_stream_data_uni = stream_window;
+    params.initial_max_stream_data_bidi_local = quic.stream_window;
+    params.initial_max_stream_data_bidi_remote = quic.stream_window;
+    params.initial_max_stream_data_uni = quic.stream_window;
     params.initial_max_data = NGTCP2_MAX_VARINT;
     params.max_idle_timeout = static_cast<ngtcp2_duration>(quic.idle_timeout.count());
     params.max_datagram_frame_size = max_datagram_frame;

@@ -31,6 +31,8 @@ namespace vornhall::net {
 struct QuicSettings {
     /// Closes a connection on which nothing arrived for this long. Default 15 s.
     std::chrono::nanoseconds idle_timeout = std::chrono::seconds(15);
+    /// Receive window per stream before the layer above takes bytes. Default 1,250,000.
+    std::uint64_t stream_window = 1'250'000;
 };
 
 /// What the connection tells the layer above; each may be empty. Called on the executor.

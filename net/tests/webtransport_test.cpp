@@ -313,6 +313,18 @@ TEST(WebTransportConnect, RefusalsAndTimeOut) {
         EXPECT_EQ(describe_net_error(refused.error()),
                   "could not connect: the server refused the WebTransport session (HTTP 404)");
     }
+    {
+        WtServer starving(testing::make_wt_certificate(), true, 200, true);
+        WebTransportConnectOptions options;
+        options.magic_timeout = std::chrono::milliseconds(300);
+        const auto started = std::chrono::steady_clock::now();
+        std::expected<Connection, NetError> stalled =
+            connect_on(runtime, starving.url(), starving.hash(), options);
+        ASSERT_FALSE(stalled.has_value());
+        EXPECT_EQ(describe_net_error(stalled.error()),
+                  "could not connect: the server didn't take the stream magic in time");
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    }
     std::expected<Connection, NetError> plain =
         connect_on(runtime, "http://127.0.0.1:1/wt", std::nullopt);
     ASSERT_FALSE(plain.has_value());

@@ -108,10 +108,13 @@ struct WtSeen {
 /// The server; `echo` sends each frame and datagram back. Stops and joins on destruction.
 class WtServer {
 public:
-    explicit WtServer(WtCertificate certificate, bool echo = true, unsigned status = 200)
+    /// With `starve`, the game stream gets a 5-byte window that is never extended.
+    explicit WtServer(WtCertificate certificate, bool echo = true, unsigned status = 200,
+                      bool starve = false)
         : certificate_(std::move(certificate)),
           echo_(echo),
           status_(status),
+          starve_(starve),
           socket_(io_, {boost::asio::ip::address_v4::loopback(), 0}) {
         socket_.set_option(boost::asio::socket_base::receive_buffer_size(1'250'000));
         gnutls_certificate_allocate_credentials(&credentials_);
@@ -251,7 +254,7 @@ private:
                 boost::system::error_code ignored;
                 socket_.send_to(boost::asio::buffer(out.data(), out.size()), from, 0, ignored);
             },
-            QuicSettings{});
+            QuicSettings{.stream_window = starve_ ? 5U : 1'250'000U});
         if (!core) {
             return nullptr;
         }
@@ -303,7 +306,13 @@ private:
     }
 
     void on_stream(Peer& peer, std::int64_t id, std::span<const std::uint8_t> data, bool fin) {
-        peer.core->consume(id, data.size());
+        const bool is_other_bidi =
+            (id & 0x3) == 0 && peer.session_stream >= 0 && id != peer.session_stream;
+        if (!starve_ || !is_other_bidi) {
+            // NOTE: a starved server opens the session stream's window wide at once.
+            const bool opens_session = starve_ && (id & 0x3) == 0 && peer.session_stream < 0;
+            peer.core->consume(id, data.size() + (opens_session ? 1'000'000 : 0));
+        }
         if ((id & 0x3) != 0) {
             return;  // NOTE: the client's control and QPACK streams need nothing from the server.
         }
@@ -392,6 +401,7 @@ private:
     WtCertificate certificate_;
     bool echo_ = true;
     unsigned status_ = 200;
+    bool starve_ = false;
     boost::asio::io_context io_;
     boost::asio::ip::udp::socket socket_;
     gnutls_certificate_credentials_t credentials_ = nullptr;
