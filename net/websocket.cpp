@@ -147,6 +147,13 @@ asio::awaitable<std::expected<Connection, NetError>> upgrade_and_start(
         co_return std::unexpected(connect_error(
             fmt::format("the WebSocket upgrade with {} failed: {}", authority, ec.message())));
     }
+    // NOTE: bounds the closing handshake too, so a peer that never answers our close frame
+    // cannot keep the writer and the socket forever; no pings are sent of our own.
+    ws::stream_base::timeout bounds{};
+    bounds.handshake_timeout = std::chrono::seconds(15);
+    bounds.idle_timeout = ws::stream_base::none();
+    bounds.keep_alive_pings = false;
+    socket->ws.set_option(bounds);
     NewConnection made = new_connection();
     InboundSender writer_inbound = made.ends.inbound;
     asio::co_spawn(executor,
