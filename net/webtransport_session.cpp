@@ -28,6 +28,9 @@ using asio::ip::udp;
 
 namespace detail {
 
+/// Received datagrams kept for the datagram reader at most.
+constexpr std::size_t max_queued_datagrams = 8'192;
+
 /// Received bytes of one of our bidirectional streams.
 struct InStream {
     std::vector<std::uint8_t> data;
@@ -197,6 +200,11 @@ struct WebTransportState {
 
     void on_datagram(std::span<const std::uint8_t> datagram) {
         if (!status) {
+            return;
+        }
+        // NOTE: datagrams may be lost anyway; a reader that stopped taking them must not let
+        // the queue grow without bound while the connection winds down.
+        if (datagrams.size() >= max_queued_datagrams) {
             return;
         }
         if (std::optional<std::span<const std::uint8_t>> payload =
