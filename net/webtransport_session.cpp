@@ -635,6 +635,17 @@ asio::awaitable<std::expected<WebTransportSession, NetError>> open_webtransport_
     };
     asio::co_spawn(executor, receive_loop(state), asio::detached);
     state->core->start();
+    // NOTE: an attempt that is abandoned (its task destroyed while waiting) or fails closes the
+    // connection, which ends the receive loop and releases everything.
+    struct CloseUnlessOpened {
+        std::shared_ptr<WebTransportState> state;
+        bool is_opened = false;
+        ~CloseUnlessOpened() {
+            if (!is_opened && state->core) {
+                state->core->close(0x0100, "");
+            }
+        }
+    } guard{state};
 
     const auto failed = [&state](std::string fallback) {
         std::string text = state->failure();
@@ -700,6 +711,7 @@ asio::awaitable<std::expected<WebTransportSession, NetError>> open_webtransport_
             fmt::format("the server refused the WebTransport session (HTTP {})", *state->status);
         co_return failed("");
     }
+    guard.is_opened = true;
     co_return WebTransportSession(std::move(state));
 }
 
