@@ -445,3 +445,52 @@ TEST(WebTransport, InboundBudgetOverflowEndsTheStreamReader) {
 
 }  // namespace
 }  // namespace vornhall::net
+
+namespace vornhall::net {
+namespace {
+
+/// A certificate for 127.0.0.1 issued by the process's test authority (in SSL_CERT_FILE).
+testing::WtCertificate ca_issued_certificate(const std::string& alt_names) {
+    const testing::TestIdentity leaf =
+        testing::make_identity("webtransport test", alt_names, -3600, 86'400, &testing::test_ca());
+    testing::WtCertificate made;
+    const auto to_text = [](BIO* bio) {
+        char* data = nullptr;
+        const long size = BIO_get_mem_data(bio, &data);
+        std::string text(data, static_cast<std::size_t>(size));
+        BIO_free(bio);
+        return text;
+    };
+    BIO* cert = BIO_new(BIO_s_mem());
+    PEM_write_bio_X509(cert, leaf.cert);
+    made.cert_pem = to_text(cert);
+    BIO* key = BIO_new(BIO_s_mem());
+    PEM_write_bio_PrivateKey(key, leaf.key, nullptr, nullptr, 0, nullptr, nullptr);
+    made.key_pem = to_text(key);
+    X509_free(leaf.cert);
+    EVP_PKEY_free(leaf.key);
+    return made;
+}
+
+TEST(WebTransportConnect, WithoutAHashTheChainAndHostAreChecked) {
+    (void)testing::test_ca();
+    NetRuntime runtime("wt-test");
+    {
+        WtServer trusted(ca_issued_certificate("IP:127.0.0.1"));
+        std::expected<Connection, NetError> connection =
+            connect_on(runtime, trusted.url(), std::nullopt);
+        EXPECT_TRUE(connection.has_value()) << describe_net_error(connection.error());
+    }
+    {
+        WtServer other_host(ca_issued_certificate("DNS:elsewhere.example"));
+        std::expected<Connection, NetError> connection =
+            connect_on(runtime, other_host.url(), std::nullopt);
+        ASSERT_FALSE(connection.has_value());
+        EXPECT_TRUE(describe_net_error(connection.error())
+                        .starts_with("could not connect: the TLS handshake failed"))
+            << describe_net_error(connection.error());
+    }
+}
+
+}  // namespace
+}  // namespace vornhall::net
