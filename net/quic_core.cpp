@@ -110,6 +110,7 @@ ngtcp2_callbacks QuicCore::callbacks(bool is_client) {
     made.stream_close = on_stream_close;
     made.stream_reset = on_stream_reset;
     made.recv_datagram = on_datagram;
+    made.stream_stop_sending = on_stop_sending;
     made.handshake_completed = on_handshake_completed;
     made.extend_max_stream_data = on_extend_max_stream_data;
     return made;
@@ -255,12 +256,25 @@ void QuicCore::consume(std::int64_t stream, std::size_t n) {
     flush();
 }
 
+void QuicCore::stop_reading(std::int64_t stream, std::uint64_t code) {
+    if (closed_) {
+        return;
+    }
+    (void)ngtcp2_conn_shutdown_stream_read(conn_, stream, code);
+    flush();
+}
+
 std::uint64_t QuicCore::unsent(std::int64_t stream) const {
     auto found = streams_.find(stream);
     if (found == streams_.end() || found->second.closed) {
         return 0;
     }
     return found->second.queued - found->second.sent;
+}
+
+bool QuicCore::is_send_closed(std::int64_t stream) const {
+    auto found = streams_.find(stream);
+    return closed_ || found == streams_.end() || found->second.closed;
 }
 
 bool QuicCore::is_delivered(std::int64_t stream) const {
@@ -384,10 +398,17 @@ void QuicCore::flush() {
             if (n == NGTCP2_ERR_WRITE_MORE) {
                 continue;
             }
-            if (stream_id >= 0 &&
-                (n == NGTCP2_ERR_STREAM_DATA_BLOCKED || n == NGTCP2_ERR_STREAM_SHUT_WR ||
-                 n == NGTCP2_ERR_STREAM_NOT_FOUND)) {
+            if (stream_id >= 0 && n == NGTCP2_ERR_STREAM_DATA_BLOCKED) {
                 blocked.insert(stream_id);
+                continue;
+            }
+            if (stream_id >= 0 &&
+                (n == NGTCP2_ERR_STREAM_SHUT_WR || n == NGTCP2_ERR_STREAM_NOT_FOUND)) {
+                // NOTE: the peer stopped the stream: what is queued can never be sent.
+                chosen->closed = true;
+                chosen->chunks.clear();
+                blocked.insert(stream_id);
+                notify();
                 continue;
             }
             flushing_ = false;
@@ -514,6 +535,19 @@ int QuicCore::on_stream_reset(ngtcp2_conn*, std::int64_t stream, std::uint64_t, 
     if (core->events.stream_reset) {
         core->events.stream_reset(stream, code);
     }
+    core->notify();
+    return 0;
+}
+
+int QuicCore::on_stop_sending(ngtcp2_conn* conn, std::int64_t stream, std::uint64_t code,
+                              void* self, void*) {
+    QuicCore* core = self_of(self);
+    auto found = core->streams_.find(stream);
+    if (found != core->streams_.end()) {
+        found->second.closed = true;
+        found->second.chunks.clear();
+    }
+    (void)ngtcp2_conn_shutdown_stream_write(conn, stream, code);
     core->notify();
     return 0;
 }

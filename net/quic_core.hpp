@@ -92,8 +92,12 @@ public:
     void write(std::int64_t stream, std::span<const std::uint8_t> bytes, bool fin = false);
     /// Gives the peer credit for `n` more bytes of the stream (call after taking them).
     void consume(std::int64_t stream, std::size_t n);
+    /// Asks the peer to stop sending on a stream (STOP_SENDING with `code`).
+    void stop_reading(std::int64_t stream, std::uint64_t code);
     /// Bytes queued on the stream that ngtcp2 has not yet taken into packets.
     [[nodiscard]] std::uint64_t unsent(std::int64_t stream) const;
+    /// Whether the peer stopped the stream or it is gone (nothing more can be sent on it).
+    [[nodiscard]] bool is_send_closed(std::int64_t stream) const;
     /// Whether the stream's end was sent and all its data acknowledged (or the stream is gone).
     [[nodiscard]] bool is_delivered(std::int64_t stream) const;
     /// Queues one datagram; false when the peer takes none of this size.
@@ -135,6 +139,8 @@ private:
     static int on_stream_close(ngtcp2_conn*, std::uint32_t, std::int64_t stream, std::uint64_t,
                                void* self, void*);
     static int on_stream_reset(ngtcp2_conn*, std::int64_t stream, std::uint64_t, std::uint64_t code,
+                               void* self, void*);
+    static int on_stop_sending(ngtcp2_conn* conn, std::int64_t stream, std::uint64_t code,
                                void* self, void*);
     static int on_datagram(ngtcp2_conn*, std::uint32_t, const std::uint8_t* data, std::size_t size,
                            void* self);

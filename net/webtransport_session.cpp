@@ -394,12 +394,19 @@ asio::awaitable<std::optional<std::string>> WebTransportSession::write_all(
     if (state_->is_closed()) {
         co_return "not connected";
     }
+    if (state_->core->is_send_closed(stream)) {
+        co_return "the peer stopped the stream";
+    }
     state_->core->write(stream, bytes);
-    while (!state_->is_closed() && state_->core->unsent(stream) > 0) {
+    while (!state_->is_closed() && !state_->core->is_send_closed(stream) &&
+           state_->core->unsent(stream) > 0) {
         co_await state_->wait();
     }
     if (state_->is_closed()) {
         co_return "not connected";
+    }
+    if (state_->core->is_send_closed(stream)) {
+        co_return "the peer stopped the stream";
     }
     co_return std::nullopt;
 }

@@ -494,3 +494,27 @@ TEST(WebTransportConnect, WithoutAHashTheChainAndHostAreChecked) {
 
 }  // namespace
 }  // namespace vornhall::net
+
+namespace vornhall::net {
+namespace {
+
+TEST(WebTransport, PeerStoppingTheStreamEndsTheWriterWhichClosesTheConnection) {
+    WtServer server(testing::make_wt_certificate(), false);
+    NetRuntime runtime("wt-test");
+    std::expected<Connection, NetError> connection =
+        connect_on(runtime, server.url(), server.hash());
+    ASSERT_TRUE(connection.has_value()) << describe_net_error(connection.error());
+    ASSERT_FALSE(send_message(*connection, false, bytes_of("first")).has_value());
+    ASSERT_TRUE(
+        server.wait_for([](const testing::WtSeen& seen) { return !seen.messages.empty(); }));
+    server.stop_game_stream(9);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_FALSE(send_message(*connection, false, bytes_of("refused")).has_value());
+    ASSERT_TRUE(server.wait_for([](const testing::WtSeen& seen) { return seen.closed; }));
+    EXPECT_EQ(server.seen().close_text, "the peer closed the connection (code 0: closed)");
+    EXPECT_EQ(server.seen().messages.size(), 1U);
+    EXPECT_TRUE(testing::wait_closed(*connection).has_value());
+}
+
+}  // namespace
+}  // namespace vornhall::net

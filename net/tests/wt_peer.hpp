@@ -184,6 +184,16 @@ public:
             }
         });
     }
+    /// Asks the client to stop sending on the game stream.
+    void stop_game_stream(std::uint64_t code) {
+        boost::asio::post(io_, [this, code] {
+            for (auto& [endpoint, peer] : connections_) {
+                if (peer->game_stream >= 0) {
+                    peer->core->stop_reading(peer->game_stream, code);
+                }
+            }
+        });
+    }
     /// Closes every connection with an application error code.
     void close_all(std::uint64_t code, std::string reason) {
         boost::asio::post(io_, [this, code, reason = std::move(reason)] {
