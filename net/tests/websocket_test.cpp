@@ -400,6 +400,9 @@ std::string accept_key(const std::string& head) {
 TEST(WebSocket, SecureWebSocketCarriesMessages) {
     (void)testing::test_ca();
     std::promise<std::string> request;
+    SSL_CTX* tls = testing::server_tls("IP:127.0.0.1");
+    // NOTE: the context outlives the server, which is stopped before the end of the test.
+    std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)> held(tls, SSL_CTX_free);
     testing::ScriptedServer server(
         [&request](testing::PeerConnection& peer) {
             const std::string head = peer.read_request_head();
@@ -413,7 +416,7 @@ TEST(WebSocket, SecureWebSocketCarriesMessages) {
             char buffer[64];
             (void)peer.read_some(buffer, sizeof buffer, 2000);
         },
-        testing::server_tls("IP:127.0.0.1"));
+        tls);
     NetRuntime runtime("ws-test");
     std::expected<Connection, NetError> connection =
         connect_on(runtime, server.url("wss") + "/secure/ws");
