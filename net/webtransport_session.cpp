@@ -383,7 +383,10 @@ asio::awaitable<std::expected<std::size_t, StreamReadError>> WebTransportSession
             co_return std::size_t{0};
         }
         if (state_->is_closed()) {
-            co_return std::unexpected(StreamReadError{"not connected"});
+            const bool is_protocol_error =
+                state_->core && state_->core->close_text().starts_with("QUIC protocol error");
+            co_return std::unexpected(
+                StreamReadError{is_protocol_error ? "QUIC protocol error" : "not connected"});
         }
         co_await state_->wait();
     }
