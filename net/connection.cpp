@@ -1,6 +1,6 @@
 #include "net/connection.hpp"
 
-#include <spdlog/spdlog.h>
+#include "engine/core/log.hpp"
 
 namespace vornhall::net {
 
@@ -86,7 +86,7 @@ std::optional<NetError> send_message(Connection& connection, bool unreliable,
         return std::nullopt;
     }
     if (!admit_budget(*connection.outbound_budget, n)) {
-        spdlog::warn("a connection's peer stopped reading; closing it");
+        log::warn("net", "a connection's peer stopped reading; closing it");
         connection.outbound->close();
         set_close_reason(connection, reason_gone);
         return NetClosed{reason_gone};

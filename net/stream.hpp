@@ -51,6 +51,12 @@ public:
     /// The TCP socket under the stream (to cancel or close it).
     [[nodiscard]] Tcp& socket();
 
+    /// The TLS stream, or null for a plain stream (for protocol layers built on the stream).
+    [[nodiscard]] Secure* secure() noexcept {
+        auto* held = std::get_if<std::unique_ptr<Secure>>(&stream_);
+        return held != nullptr ? held->get() : nullptr;
+    }
+
     /// Reads some bytes; 0 with `ec` set at the end or on failure.
     boost::asio::awaitable<std::size_t> read_some(std::span<std::byte> into,
                                                   boost::system::error_code& ec);

@@ -7,9 +7,9 @@
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
-#include <spdlog/spdlog.h>
 
 #include "engine/core/embedded.hpp"
+#include "engine/core/log.hpp"
 
 #include "net/stream.hpp"
 #include "net/trust_anchors.hpp"
@@ -54,7 +54,7 @@ bool add_pem_certificates(X509_STORE* store, BIO* bio) {
 }
 
 void log_system_load_error(const std::string& error) {
-    spdlog::debug("couldn't read some of the system's certificates error={}", error);
+    log::debug("net", "couldn't read some of the system's certificates: {}", error);
 }
 
 void add_builtin_anchors(X509_STORE* store) {

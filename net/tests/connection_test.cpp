@@ -7,7 +7,8 @@
 #include <boost/asio/io_context.hpp>
 #include <gtest/gtest.h>
 #include <spdlog/sinks/ringbuffer_sink.h>
-#include <spdlog/spdlog.h>
+
+#include "engine/core/log.hpp"
 
 namespace vornhall::net {
 namespace {
@@ -20,12 +21,9 @@ std::vector<std::uint8_t> bytes_of(std::size_t n, std::uint8_t fill = 7) {
 class LogCapture {
 public:
     LogCapture() : sink_(std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(64)) {
-        spdlog::default_logger()->sinks().push_back(sink_);
+        log::add_sink(sink_);
     }
-    ~LogCapture() {
-        auto& sinks = spdlog::default_logger()->sinks();
-        sinks.erase(std::remove(sinks.begin(), sinks.end(), sink_), sinks.end());
-    }
+    ~LogCapture() { log::remove_sink(sink_); }
     int count(std::string_view text) const {
         int n = 0;
         for (const std::string& line : sink_->last_formatted()) {

@@ -1,0 +1,172 @@
+#include "net/discovery.hpp"
+
+#include <gtest/gtest.h>
+
+#include "net/tests/loopback.hpp"
+#include "net/tests/ws_peer.hpp"
+
+namespace vornhall::net {
+namespace {
+
+TEST(TransportInfo, AnswerTable) {
+    struct Case {
+        std::string body;
+        std::optional<std::string> webtransport;
+        std::optional<std::string> hash;
+        std::string websocket;
+        std::string error;  // a part of the error text; empty when the answer is valid
+    };
+    const std::vector<Case> cases = {
+        {R"({"websocket":"/ws"})", {}, {}, "/ws", ""},
+        {R"({"webtransport":null,"certificate_hash":null,"websocket":"/ws"})", {}, {}, "/ws", ""},
+        {R"( {"webtransport":"https://h:4433/wt","certificate_hash":"ab","websocket":""} )",
+         "https://h:4433/wt", "ab", "", ""},
+        {R"({"extra":{"a":[1,2,{"b":null}]},"websocket":"/ws","other":7})", {}, {}, "/ws", ""},
+        {R"(["https://h/wt",null,"/game"])", "https://h/wt", {}, "/game", ""},
+        {R"([null,null,"/ws"])", {}, {}, "/ws", ""},
+        {R"({"webtransport":"https://h/wt"})", {}, {}, "", "missing field `websocket` at line 1"},
+        {R"({"webtransport":"a","webtransport":"b","websocket":"/ws"})",
+         {},
+         {},
+         "",
+         "duplicate field `webtransport`"},
+        {R"({"webtransport":null,"webtransport":null,"websocket":"/ws"})",
+         {},
+         {},
+         "",
+         "duplicate field `webtransport`"},
+        {R"({"websocket":"/a","websocket":"/b"})", {}, {}, "", "duplicate field `websocket`"},
+        {R"({"websocket":null})", {}, {}, "", "invalid type: null"},
+        {R"({"webtransport":5,"websocket":"/ws"})", {}, {}, "", "invalid type: number"},
+        {R"(["a",null])", {}, {}, "", "invalid length 2"},
+        {R"(["a",null,"/ws","x"])", {}, {}, "", "invalid length 4"},
+        {R"([null,null,null])", {}, {}, "", "invalid type: null"},
+        {R"("text")", {}, {}, "", "invalid type: string"},
+        {R"(42)", {}, {}, "", "invalid type: number"},
+        {"", {}, {}, "", "line"},
+        {R"({"websocket":"/ws"} x)", {}, {}, "", "line"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        std::expected<TransportInfo, std::string> info = parse_transport_info(c.body);
+        if (!c.error.empty()) {
+            ASSERT_FALSE(info.has_value());
+            EXPECT_NE(info.error().find(c.error), std::string::npos) << info.error();
+            continue;
+        }
+        ASSERT_TRUE(info.has_value()) << info.error();
+        EXPECT_EQ(info->webtransport, c.webtransport);
+        EXPECT_EQ(info->certificate_hash, c.hash);
+        EXPECT_EQ(info->websocket, c.websocket);
+    }
+}
+
+TEST(TransportInfo, CertificateHashTable) {
+    const std::string digits = "00112233445566778899aabbccddeeff00112233445566778899AABBCCDDEEFF";
+    CertificateHash expected{};
+    for (std::size_t i = 0; i < 32; ++i) {
+        expected[i] = static_cast<std::uint8_t>((i % 16) * 0x11);
+    }
+    struct Case {
+        std::optional<std::string> text;
+        std::optional<CertificateHash> hash;
+    };
+    std::string plus_zero;
+    for (int i = 0; i < 32; ++i) {
+        plus_zero += "+0";
+    }
+    std::string with_non_ascii = digits;
+    with_non_ascii.replace(10, 2, "\xc3\xa9");
+    const std::vector<Case> cases = {
+        {std::nullopt, std::nullopt},
+        {digits, expected},
+        {plus_zero, CertificateHash{}},
+        {digits.substr(1), std::nullopt},
+        {digits + "0", std::nullopt},
+        {std::string(62, 'a') + "g0", std::nullopt},
+        {std::string(62, 'a') + "-1", std::nullopt},
+        {std::string(62, 'a') + "0+", std::nullopt},
+        {with_non_ascii, std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.value_or("(absent)"));
+        TransportInfo info;
+        info.certificate_hash = c.text;
+        EXPECT_EQ(parse_certificate_hash(info), c.hash);
+    }
+    TransportInfo upper;
+    TransportInfo lower;
+    upper.certificate_hash = std::string(64, 'A');
+    lower.certificate_hash = std::string(64, 'a');
+    EXPECT_EQ(parse_certificate_hash(upper), parse_certificate_hash(lower));
+}
+
+TEST(TransportInfo, WebSocketUrlTable) {
+    struct Case {
+        std::string server;
+        std::string websocket;
+        std::string url;
+    };
+    const std::vector<Case> cases = {
+        {"https://game.example:8443///", "/ws", "wss://game.example:8443/ws"},
+        {"http://127.0.0.1:8080", "/ws", "ws://127.0.0.1:8080/ws"},
+        {"wss://game.example/", "/ws", "wss://game.example/ws"},
+        {"HTTPS://game.example", "/ws", "HTTPS://game.example/ws"},
+        {"game.example", "/ws", "game.example/ws"},
+        {"https://game.example/base/", "/ws", "wss://game.example/base/ws"},
+        {"https://game.example", "", "wss://game.example"},
+        {"http://h\xc3\xa9/", "/ws", "ws://h\xc3\xa9/ws"},
+        {"///", "/ws", "/ws"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(websocket_url(c.server, c.websocket), c.url) << c.server;
+    }
+    EXPECT_EQ(transport_kind_name(TransportKind::WebTransport), "WebTransport");
+    EXPECT_EQ(transport_kind_name(TransportKind::WebSocket), "WebSocket");
+}
+
+TEST(DiscoverTransports, StatusesAndBodies) {
+    testing::WsServer server(testing::echo_script);
+    struct Case {
+        unsigned status;
+        std::string body;
+        std::string error;  // the whole error text; empty when valid
+    };
+    const std::vector<Case> cases = {
+        {200, R"({"websocket":"/ws","webtransport":null})", ""},
+        {503, R"({"websocket":"/ws"})", "/api/transport: HTTP 503"},
+        {204, "", "/api/transport: HTTP 204"},
+        {301, "", "/api/transport: HTTP 301"},
+        {200, "", "could not connect: bad transport info: "},
+        {200, R"({"webtransport":"x"})",
+         "could not connect: bad transport info: missing field `websocket`"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        server.set_discovery(c.status, c.body);
+        std::optional<std::expected<TransportInfo, NetError>> info =
+            testing::run_bounded(discover_transports(server.http_url()));
+        ASSERT_TRUE(info.has_value());
+        if (c.error.empty()) {
+            ASSERT_TRUE(info->has_value()) << describe_net_error(info->error());
+            EXPECT_EQ((*info)->websocket, "/ws");
+            continue;
+        }
+        ASSERT_FALSE(info->has_value());
+        EXPECT_TRUE(describe_net_error(info->error()).starts_with(c.error))
+            << describe_net_error(info->error());
+    }
+    for (const std::string& target : server.plain_requests()) {
+        EXPECT_EQ(target, "/api/transport");
+    }
+
+    std::optional<std::expected<TransportInfo, NetError>> unreachable = testing::run_bounded(
+        discover_transports("http://127.0.0.1:" + std::to_string(testing::free_port())));
+    ASSERT_TRUE(unreachable.has_value());
+    ASSERT_FALSE(unreachable->has_value());
+    EXPECT_TRUE(std::holds_alternative<NetConnect>(unreachable->error()));
+}
+
+}  // namespace
+}  // namespace vornhall::net

@@ -1,0 +1,189 @@
+#include "net/websocket.hpp"
+
+#include <memory>
+#include <optional>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/redirect_error.hpp>
+#include <boost/asio/this_coro.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http/field.hpp>
+#include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
+#include <fmt/format.h>
+
+#include "net/address.hpp"
+#include "net/deadline.hpp"
+
+namespace vornhall::net {
+
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace ws = boost::beast::websocket;
+
+constexpr const char* reason_peer_closed = "the peer closed the connection";
+constexpr const char* reason_malformed = "the peer sent a malformed message";
+constexpr const char* reason_over_budget = "the peer sent more than could be read in time";
+constexpr const char* reason_local = "closed locally";
+
+template <class Layer>
+Layer& layer_of(NetStream& stream) {
+    if constexpr (std::is_same_v<Layer, NetStream::Secure>) {
+        return *stream.secure();
+    } else {
+        return stream.socket();
+    }
+}
+
+/// One WebSocket over a stream; the reader and the writer share it and it closes with the last.
+/// NOTE: the WebSocket refers into `stream`, so both live and move together here.
+template <class Layer>
+struct Socket {
+    explicit Socket(NetStream opened) : stream(std::move(opened)), ws(layer_of<Layer>(stream)) {}
+    NetStream stream;
+    ws::stream<Layer&> ws;
+};
+
+template <class Layer>
+asio::awaitable<void> read_websocket(std::shared_ptr<Socket<Layer>> socket,
+                                     std::shared_ptr<Budget> budget, InboundSender inbound) {
+    beast::flat_buffer buffer;
+    std::string reason;
+    for (;;) {
+        boost::system::error_code ec;
+        co_await socket->ws.async_read(buffer, asio::redirect_error(asio::use_awaitable, ec));
+        if (ec) {
+            // NOTE: a peer that drops the connection without a close message ends the read
+            // half like a close message does.
+            const bool is_end = ec == ws::error::closed || ec == asio::error::eof ||
+                                ec == asio::ssl::error::stream_truncated;
+            reason = is_end ? reason_peer_closed : ec.message();
+            break;
+        }
+        if (!socket->ws.got_binary()) {
+            buffer.consume(buffer.size());
+            continue;
+        }
+        const auto* bytes = static_cast<const std::uint8_t*>(buffer.cdata().data());
+        const std::size_t size = buffer.size();
+        if (size == 0 || bytes[0] > websocket_kind::unreliable) {
+            reason = reason_malformed;
+            break;
+        }
+        std::vector<std::uint8_t> message(bytes + 1, bytes + size);
+        const bool unreliable = bytes[0] == websocket_kind::unreliable;
+        buffer.consume(size);
+        const PushOutcome outcome = push_arrival(*budget, inbound, std::move(message), unreliable);
+        if (outcome == PushOutcome::ReceiverGone) {
+            co_return;
+        }
+        if (outcome == PushOutcome::OverBudget) {
+            reason = reason_over_budget;
+            break;
+        }
+    }
+    push_closed_report(inbound, std::move(reason));
+}
+
+template <class Layer>
+asio::awaitable<void> write_websocket(std::shared_ptr<Socket<Layer>> socket,
+                                      std::shared_ptr<Budget> budget,
+                                      ChannelReceiver<OutgoingMessage> outbound,
+                                      InboundSender inbound) {
+    socket->ws.binary(true);
+    while (std::optional<OutgoingMessage> record = co_await outbound.async_receive()) {
+        const std::size_t n = record->bytes.size();
+        std::vector<std::uint8_t> frame;
+        frame.reserve(n + 1);
+        frame.push_back(record->unreliable ? websocket_kind::unreliable : websocket_kind::reliable);
+        frame.insert(frame.end(), record->bytes.begin(), record->bytes.end());
+        record.reset();
+        boost::system::error_code ec;
+        co_await socket->ws.async_write(asio::buffer(frame),
+                                        asio::redirect_error(asio::use_awaitable, ec));
+        release_budget(*budget, n);
+        if (ec) {
+            break;
+        }
+    }
+    outbound.release();
+    boost::system::error_code ignored;
+    co_await socket->ws.async_close(ws::close_reason(ws::close_code::none),
+                                    asio::redirect_error(asio::use_awaitable, ignored));
+    push_closed_report(inbound, reason_local);
+}
+
+template <class Layer>
+asio::awaitable<std::expected<Connection, NetError>> upgrade_and_start(
+    NetStream stream, const ServerAddress& address, std::chrono::nanoseconds timeout) {
+    const asio::any_io_executor executor = co_await asio::this_coro::executor;
+    auto socket = std::make_shared<Socket<Layer>>(std::move(stream));
+    // NOTE: the request is made from the address alone: no User-Agent or other added header.
+    socket->ws.set_option(ws::stream_base::decorator(
+        [](ws::request_type& request) { request.erase(beast::http::field::user_agent); }));
+    const std::string authority = format_authority(address);
+    boost::system::error_code ec;
+    {
+        NetStream::Tcp& tcp_socket = socket->stream.socket();
+        Deadline deadline(executor, timeout, [&tcp_socket] {
+            boost::system::error_code ignored;
+            tcp_socket.close(ignored);
+        });
+        co_await socket->ws.async_handshake(authority, address.path,
+                                            asio::redirect_error(asio::use_awaitable, ec));
+        if (deadline.expired()) {
+            co_return std::unexpected(
+                connect_error(fmt::format("{} didn't finish the WebSocket upgrade", authority)));
+        }
+    }
+    if (ec) {
+        co_return std::unexpected(connect_error(
+            fmt::format("the WebSocket upgrade with {} failed: {}", authority, ec.message())));
+    }
+    // NOTE: bounds the closing handshake too, so a peer that never answers our close frame
+    // cannot keep the writer and the socket forever; no pings are sent of our own.
+    ws::stream_base::timeout bounds{};
+    bounds.handshake_timeout = std::chrono::seconds(15);
+    bounds.idle_timeout = ws::stream_base::none();
+    bounds.keep_alive_pings = false;
+    socket->ws.set_option(bounds);
+    NewConnection made = new_connection();
+    InboundSender writer_inbound = made.ends.inbound;
+    asio::co_spawn(executor,
+                   read_websocket(socket, made.ends.inbound_budget, std::move(made.ends.inbound)),
+                   asio::detached);
+    asio::co_spawn(executor,
+                   write_websocket(std::move(socket), std::move(made.ends.outbound_budget),
+                                   std::move(made.ends.outbound), std::move(writer_inbound)),
+                   asio::detached);
+    co_return std::move(made.connection);
+}
+
+}  // namespace
+
+asio::awaitable<std::expected<Connection, NetError>> connect_websocket(std::string url,
+                                                                       WebSocketOptions options) {
+    std::expected<ServerAddress, NetError> address = parse_server_address(url);
+    if (!address) {
+        co_return std::unexpected(std::move(address.error()));
+    }
+    std::expected<NetStream, NetError> stream = co_await open_stream(*address, options.stream);
+    if (!stream) {
+        co_return std::unexpected(std::move(stream.error()));
+    }
+    if (stream->is_secure()) {
+        co_return co_await upgrade_and_start<NetStream::Secure>(std::move(*stream), *address,
+                                                                options.upgrade_timeout);
+    }
+    co_return co_await upgrade_and_start<NetStream::Tcp>(std::move(*stream), *address,
+                                                         options.upgrade_timeout);
+}
+
+}  // namespace vornhall::net

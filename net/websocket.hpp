@@ -1,0 +1,41 @@
+#pragma once
+// The game connection over a WebSocket (RFC 6455, Boost.Beast) on a plain or TLS `NetStream`.
+// One binary message per game message, led by a kind byte: 0 reliable, 1 unreliable.
+// Implements: the upgrade (bounded by a time-out, no added header), a reader and a writer task
+// per connection. Does not: send text, ping or pong messages of its own, or compress.
+
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <utility>
+
+#include <boost/asio/awaitable.hpp>
+
+#include "net/connection.hpp"
+#include "net/net_error.hpp"
+#include "net/stream.hpp"
+
+namespace vornhall::net {
+
+/// Kind bytes leading each game frame.
+namespace websocket_kind {
+inline constexpr std::uint8_t reliable = 0;
+inline constexpr std::uint8_t unreliable = 1;
+}  // namespace websocket_kind
+
+/// Time-outs of opening a WebSocket (tests shorten them).
+struct WebSocketOptions {
+    /// The upgrade exchange, counted from its start. Default 15 s.
+    std::chrono::nanoseconds upgrade_timeout = std::chrono::seconds(15);
+    /// Reaching the server and the TLS handshake.
+    StreamTimeouts stream;
+};
+
+/// Opens a WebSocket to a ws:// or wss:// `url` and starts its reader and writer on the
+/// calling coroutine's executor (the network runtime). Address and stream errors come back
+/// unchanged; a failed or timed-out upgrade is `NetConnect` with the WebSocket client's text.
+[[nodiscard]] boost::asio::awaitable<std::expected<Connection, NetError>> connect_websocket(
+    std::string url, WebSocketOptions options = {});
+
+}  // namespace vornhall::net
