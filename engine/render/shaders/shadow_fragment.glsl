@@ -1,0 +1,2 @@
+// Shadow-map fragment stage: depth only.
+void main() {}
