@@ -1,0 +1,61 @@
+#pragma once
+// The command line: options written as two dashes and a name, followed by a value unless
+// the next argument also begins with two dashes. Parsing never fails and logs nothing;
+// anything unknown or malformed falls back to the defaults.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vornhall::client {
+
+/// Base address of the official game server: the default `--server`, the only server the
+/// self-update runs for, and where crash reports go. Set at build time
+/// (CMake `VORNHALL_OFFICIAL_SERVER`).
+inline constexpr std::string_view OFFICIAL_SERVER = VORNHALL_OFFICIAL_SERVER_ADDRESS;
+
+/// Which transport the game connection uses.
+enum class TransportChoice : std::uint8_t {
+    /// WebTransport first, WebSocket when that fails.
+    Auto = 0,
+    /// WebTransport only.
+    WebTransport = 1,
+    /// WebSocket only.
+    WebSocket = 2,
+};
+
+/// The command line's options (a resource of the game application; never changed).
+struct LaunchOptions {
+    /// Base address of the game server (scheme, host, optional port); default `OFFICIAL_SERVER`.
+    std::string server{OFFICIAL_SERVER};
+    /// The player's name; default "Player".
+    std::string name = "Player";
+    /// Seconds of unattended play before the client ends itself; default none.
+    std::optional<float> autoplay;
+    /// Fixed rain intensity of the town, 0 to 1; default none.
+    std::optional<float> rain;
+    /// Fixed time of day of the town as a fraction of a day in [0, 1); default none.
+    std::optional<float> hour;
+    /// The game connection runs through the network conditioner; default false.
+    bool conditions = false;
+    /// Which transport the game connection uses; default `Auto`.
+    TransportChoice transport = TransportChoice::Auto;
+
+    bool operator==(const LaunchOptions&) const = default;
+};
+
+/// Reads the options from `args` (the program's own path first, as in argv).
+/// Returns nothing when the viewer mode is asked for ("--viewer" anywhere).
+[[nodiscard]] std::optional<LaunchOptions> parse_launch_options(std::span<const std::string> args);
+
+/// Reads the options from this process's command line (see the overload above).
+[[nodiscard]] std::optional<LaunchOptions> parse_launch_options();
+
+/// This process's command line, the program's path first; empty when it cannot be read.
+/// Arguments that are not valid UTF-8 have each ill-formed part replaced by U+FFFD.
+[[nodiscard]] std::vector<std::string> process_arguments();
+
+}  // namespace vornhall::client

@@ -1,0 +1,43 @@
+#include "client/src/log_file.hpp"
+
+#include <cstdlib>
+#include <expected>
+#include <string>
+#include <system_error>
+
+#include "engine/core/log.hpp"
+
+namespace vornhall::client {
+
+std::optional<std::filesystem::path> cache_dir() {
+    std::filesystem::path base;
+    if (const char* local = std::getenv("LOCALAPPDATA")) {
+        base = local;
+    } else if (const char* xdg = std::getenv("XDG_CACHE_HOME")) {
+        base = xdg;
+    } else if (const char* home = std::getenv("HOME")) {
+        base = std::filesystem::path(home) / ".cache";
+    } else {
+        return std::nullopt;
+    }
+    return base / "vornhall";
+}
+
+std::optional<spdlog::sink_ptr> open_client_log() {
+    std::optional<std::filesystem::path> folder = cache_dir();
+    if (!folder) {
+        return std::nullopt;
+    }
+    std::error_code error;
+    std::filesystem::create_directories(*folder, error);
+    if (error) {
+        return std::nullopt;
+    }
+    std::expected<spdlog::sink_ptr, std::string> sink = log::add_file_sink(*folder / "client.log");
+    if (!sink) {
+        return std::nullopt;
+    }
+    return *sink;
+}
+
+}  // namespace vornhall::client

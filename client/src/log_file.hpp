@@ -1,0 +1,22 @@
+#pragma once
+// The per-user cache folder and the client's log file "client.log" in it, started afresh
+// at every start.
+
+#include <filesystem>
+#include <optional>
+
+#include <spdlog/sinks/sink.h>
+
+namespace vornhall::client {
+
+/// The cache folder: $LOCALAPPDATA, else $XDG_CACHE_HOME, else $HOME/.cache, then
+/// "vornhall". A variable counts as set even when empty. Nothing when none is set.
+/// Nothing is created by asking.
+[[nodiscard]] std::optional<std::filesystem::path> cache_dir();
+
+/// Creates the cache folder and an empty "client.log" in it, and sends every log line there
+/// from now on. Returns the file's output, or nothing when there is no cache folder or the
+/// folder or file cannot be created (the log then stays on standard error only).
+[[nodiscard]] std::optional<spdlog::sink_ptr> open_client_log();
+
+}  // namespace vornhall::client

@@ -1,0 +1,78 @@
+#include "client/src/log_file.hpp"
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/log.hpp"
+#include "engine/tests/support/temp_dir.hpp"
+
+namespace vornhall::client {
+namespace {
+
+/// Sets the three cache variables for one test and puts them back afterwards.
+class CacheEnvironment : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* name : names) {
+            const char* value = std::getenv(name);
+            saved_.push_back(value ? std::optional<std::string>(value) : std::nullopt);
+            unsetenv(name);
+        }
+    }
+    void TearDown() override {
+        for (std::size_t i = 0; i < std::size(names); ++i) {
+            if (saved_[i]) {
+                setenv(names[i], saved_[i]->c_str(), 1);
+            } else {
+                unsetenv(names[i]);
+            }
+        }
+    }
+    static constexpr const char* names[] = {"LOCALAPPDATA", "XDG_CACHE_HOME", "HOME"};
+
+private:
+    std::vector<std::optional<std::string>> saved_;
+};
+
+TEST_F(CacheEnvironment, FolderFollowsTheVariablesInOrder) {
+    EXPECT_EQ(cache_dir(), std::nullopt);
+    setenv("HOME", "/home/ann", 1);
+    EXPECT_EQ(cache_dir(), std::filesystem::path("/home/ann/.cache/vornhall"));
+    setenv("XDG_CACHE_HOME", "/xdg", 1);
+    EXPECT_EQ(cache_dir(), std::filesystem::path("/xdg/vornhall"));
+    setenv("LOCALAPPDATA", "/local", 1);
+    EXPECT_EQ(cache_dir(), std::filesystem::path("/local/vornhall"));
+    setenv("LOCALAPPDATA", "", 1);
+    EXPECT_EQ(cache_dir(), std::filesystem::path("vornhall"));
+}
+
+TEST_F(CacheEnvironment, NoFolderMeansNoLogFile) {
+    EXPECT_EQ(open_client_log(), std::nullopt);
+}
+
+TEST_F(CacheEnvironment, EachStartKeepsOnlyItsOwnLines) {
+    test::TempDir dir;
+    setenv("LOCALAPPDATA", (dir.path() / "not" / "yet").c_str(), 1);
+    const std::filesystem::path file = dir.path() / "not" / "yet" / "vornhall" / "client.log";
+
+    std::optional<spdlog::sink_ptr> first = open_client_log();
+    ASSERT_TRUE(first.has_value());
+    log::info("client", "first start");
+    log::remove_sink(*first);
+
+    std::optional<spdlog::sink_ptr> second = open_client_log();
+    ASSERT_TRUE(second.has_value());
+    log::info("client", "second start");
+    log::remove_sink(*second);
+
+    std::string text = test::read_file(file);
+    EXPECT_EQ(text.find("first start"), std::string::npos);
+    EXPECT_NE(text.find("info client: second start"), std::string::npos) << text;
+}
+
+}  // namespace
+}  // namespace vornhall::client

@@ -1,0 +1,207 @@
+#include "engine/core/log.hpp"
+
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <optional>
+
+#include <spdlog/common.h>
+#include <spdlog/pattern_formatter.h>
+#include <spdlog/sinks/basic_file_sink.h>
+#include <spdlog/sinks/dist_sink.h>
+#include <spdlog/sinks/stdout_color_sinks.h>
+#include <spdlog/sinks/stdout_sinks.h>
+
+#include "engine/core/unicode.hpp"
+
+namespace vornhall::log {
+namespace {
+
+constexpr const char* line_pattern = "%Y-%m-%dT%H:%M:%S.%fZ %^%l%$ %n: %v";
+
+struct NamedLevel {
+    std::string_view name;
+    Level level;
+};
+
+constexpr NamedLevel level_names[] = {
+    {"trace", Level::trace},       {"debug", Level::debug},  {"info", Level::info},
+    {"warn", Level::warn},         {"warning", Level::warn}, {"error", Level::err},
+    {"critical", Level::critical}, {"off", Level::off},
+};
+
+std::optional<Level> parse_level(std::string_view text) {
+    for (const NamedLevel& named : level_names) {
+        if (text.size() != named.name.size()) {
+            continue;
+        }
+        bool is_same = true;
+        for (std::size_t i = 0; i < text.size() && is_same; ++i) {
+            char c = text[i];
+            if (c >= 'A' && c <= 'Z') {
+                c = static_cast<char>(c - 'A' + 'a');
+            }
+            is_same = c == named.name[i];
+        }
+        if (is_same) {
+            return named.level;
+        }
+    }
+    return std::nullopt;
+}
+
+bool rule_covers(std::string_view rule, std::string_view module) {
+    if (!module.starts_with(rule)) {
+        return false;
+    }
+    const std::string_view rest = module.substr(rule.size());
+    return rest.empty() || rest.starts_with('.') || rest.starts_with("::");
+}
+
+std::unique_ptr<spdlog::formatter> make_formatter() {
+    return std::make_unique<spdlog::pattern_formatter>(line_pattern,
+                                                       spdlog::pattern_time_type::utc);
+}
+
+spdlog::sink_ptr make_console_sink() {
+    if (is_colour_disabled_by_environment()) {
+        return std::make_shared<spdlog::sinks::stderr_sink_mt>();
+    }
+    return std::make_shared<spdlog::sinks::stderr_color_sink_mt>(spdlog::color_mode::automatic);
+}
+
+// The process's loggers and outputs. Every logger writes to the one fan-out sink, so an
+// output added to it reaches every logger at once.
+struct Registry {
+    std::mutex mutex;
+    Filter filter;
+    std::map<std::string, std::shared_ptr<spdlog::logger>, std::less<>> loggers;
+    std::shared_ptr<spdlog::sinks::dist_sink_mt> fan_out =
+        std::make_shared<spdlog::sinks::dist_sink_mt>();
+    spdlog::sink_ptr console;
+
+    Registry() {
+        fan_out->set_level(Level::trace);
+        set_console(true);
+    }
+
+    void set_console(bool is_enabled) {
+        if (is_enabled && !console) {
+            console = make_console_sink();
+            console->set_formatter(make_formatter());
+            fan_out->add_sink(console);
+        } else if (!is_enabled && console) {
+            fan_out->remove_sink(console);
+            console.reset();
+        }
+    }
+};
+
+Registry& registry() {
+    // NOTE: never destroyed, so that threads and static destructors still running at exit
+    // can log; every line is already flushed when written.
+    static Registry* instance = new Registry();
+    return *instance;
+}
+
+}  // namespace
+
+std::expected<Filter, std::string> parse_filter(std::string_view text) {
+    Filter filter;
+    while (!text.empty()) {
+        const std::size_t comma = text.find(',');
+        const std::string_view entry = trim_white_space(text.substr(0, comma));
+        text = comma == std::string_view::npos ? std::string_view{} : text.substr(comma + 1);
+        if (entry.empty()) {
+            continue;
+        }
+        const std::size_t equals = entry.find('=');
+        const std::string_view level_text =
+            trim_white_space(equals == std::string_view::npos ? entry : entry.substr(equals + 1));
+        const std::optional<Level> level = parse_level(level_text);
+        if (!level) {
+            return std::unexpected(fmt::format(
+                "unknown log level `{}` (expected trace, debug, info, warn, error, critical or "
+                "off)",
+                level_text));
+        }
+        if (equals == std::string_view::npos) {
+            filter.default_level = *level;
+            continue;
+        }
+        const std::string_view module = trim_white_space(entry.substr(0, equals));
+        if (module.empty()) {
+            return std::unexpected(fmt::format("the log filter entry `{}` names no module", entry));
+        }
+        filter.modules.emplace_back(std::string(module), *level);
+    }
+    return filter;
+}
+
+Level level_for(const Filter& filter, std::string_view module) {
+    Level level = filter.default_level;
+    std::size_t best = 0;
+    bool is_matched = false;
+    for (const auto& [rule, rule_level] : filter.modules) {
+        if (rule_covers(rule, module) && (!is_matched || rule.size() >= best)) {
+            level = rule_level;
+            best = rule.size();
+            is_matched = true;
+        }
+    }
+    return level;
+}
+
+void set_filter(Filter filter) {
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    r.filter = std::move(filter);
+    for (auto& [module, logger] : r.loggers) {
+        logger->set_level(level_for(r.filter, module));
+    }
+}
+
+std::shared_ptr<spdlog::logger> logger(std::string_view module) {
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    if (auto found = r.loggers.find(module); found != r.loggers.end()) {
+        return found->second;
+    }
+    auto created = std::make_shared<spdlog::logger>(std::string(module), r.fan_out);
+    created->set_level(level_for(r.filter, module));
+    // NOTE: nothing is kept back beyond the line being written, so a crash loses no lines.
+    created->flush_on(Level::trace);
+    r.loggers.emplace(std::string(module), created);
+    return created;
+}
+
+void add_sink(const spdlog::sink_ptr& sink) {
+    sink->set_formatter(make_formatter());
+    registry().fan_out->add_sink(sink);
+}
+
+void remove_sink(const spdlog::sink_ptr& sink) { registry().fan_out->remove_sink(sink); }
+
+std::expected<spdlog::sink_ptr, std::string> add_file_sink(const std::filesystem::path& path) {
+    try {
+        auto sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(path.string(), true);
+        add_sink(sink);
+        return sink;
+    } catch (const spdlog::spdlog_ex& fault) {
+        return std::unexpected(
+            fmt::format("couldn't open the log file {}: {}", path.string(), fault.what()));
+    }
+}
+
+void set_console_enabled(bool is_enabled) {
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    r.set_console(is_enabled);
+}
+
+bool is_colour_disabled_by_environment() {
+    const char* value = std::getenv("NO_COLOR");
+    return value != nullptr && value[0] != '\0';
+}
+
+}  // namespace vornhall::log

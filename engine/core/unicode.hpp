@@ -1,0 +1,109 @@
+#pragma once
+// UTF-8 text helpers: validation, code-point decoding and iteration, Unicode White_Space
+// tests and trimming, full case mapping and counting of scalar values.
+//
+// Ill-formed UTF-8 never stops the helpers: each maximal ill-formed subpart (the longest
+// start of a well-formed sequence, or one stray byte) decodes as one invalid step standing
+// for U+FFFD, the way the Unicode Standard recommends replacing it.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vornhall {
+
+/// The code point that stands for an ill-formed sequence.
+inline constexpr char32_t replacement_character = U'\uFFFD';
+
+/// One decoding step: a code point, or an ill-formed subpart, at `offset` in the text.
+struct Utf8Step {
+    /// The decoded scalar value, or `replacement_character` when `is_valid` is false.
+    char32_t code_point = replacement_character;
+    /// Byte offset of the step in the text.
+    std::size_t offset = 0;
+    /// Number of bytes the step covers (1 to 4; never 0).
+    std::size_t length = 1;
+    /// False for an ill-formed subpart.
+    bool is_valid = false;
+};
+
+/// Decodes the step at `offset`; `offset` must be below `text.size()`.
+[[nodiscard]] Utf8Step decode_utf8(std::string_view text, std::size_t offset) noexcept;
+
+/// Forward iterator over the decoding steps of a text (see `code_points`).
+class Utf8Iterator {
+public:
+    using value_type = Utf8Step;
+    using difference_type = std::ptrdiff_t;
+
+    Utf8Iterator() = default;
+    Utf8Iterator(std::string_view text, std::size_t offset) noexcept;
+
+    [[nodiscard]] const Utf8Step& operator*() const noexcept { return step_; }
+    [[nodiscard]] const Utf8Step* operator->() const noexcept { return &step_; }
+    Utf8Iterator& operator++() noexcept;
+    Utf8Iterator operator++(int) noexcept;
+    [[nodiscard]] bool operator==(const Utf8Iterator& other) const noexcept {
+        return step_.offset == other.step_.offset;
+    }
+
+private:
+    std::string_view text_;
+    Utf8Step step_;
+};
+
+/// The decoding steps of a text, for range-for: `for (const Utf8Step& s : code_points(t))`.
+struct Utf8Range {
+    /// The text being walked; it must outlive the range.
+    std::string_view text;
+
+    [[nodiscard]] Utf8Iterator begin() const noexcept { return {text, 0}; }
+    [[nodiscard]] Utf8Iterator end() const noexcept { return {text, text.size()}; }
+};
+
+/// Walks a text code point by code point.
+[[nodiscard]] inline Utf8Range code_points(std::string_view text) noexcept {
+    return Utf8Range{text};
+}
+
+/// True when the whole text is well-formed UTF-8.
+[[nodiscard]] bool is_valid_utf8(std::string_view text) noexcept;
+
+/// Byte offset of the first ill-formed sequence, or nothing for well-formed UTF-8.
+[[nodiscard]] std::optional<std::size_t> find_invalid_utf8(std::string_view text) noexcept;
+
+/// The text with each ill-formed subpart replaced by U+FFFD.
+[[nodiscard]] std::string to_valid_utf8(std::string_view text);
+
+/// Appends the UTF-8 form of a scalar value; surrogates and values past U+10FFFF append U+FFFD.
+void append_utf8(std::string& out, char32_t code_point);
+
+/// Number of decoding steps: scalar values, each ill-formed subpart counting as one.
+[[nodiscard]] std::size_t count_scalar_values(std::string_view text) noexcept;
+
+/// True for code points with the Unicode White_Space property (U+0009..U+000D, U+0020,
+/// U+0085, U+00A0, U+1680, U+2000..U+200A, U+2028, U+2029, U+202F, U+205F, U+3000).
+[[nodiscard]] bool is_white_space(char32_t code_point) noexcept;
+
+/// The text without leading and trailing White_Space code points.
+[[nodiscard]] std::string_view trim_white_space(std::string_view text) noexcept;
+
+/// The text without leading White_Space code points.
+[[nodiscard]] std::string_view trim_white_space_start(std::string_view text) noexcept;
+
+/// The text without trailing White_Space code points.
+[[nodiscard]] std::string_view trim_white_space_end(std::string_view text) noexcept;
+
+/// True when the text is empty or holds only White_Space code points.
+[[nodiscard]] bool is_blank(std::string_view text) noexcept;
+
+/// Full Unicode upper-case mapping in the root locale ("ß" gives "SS", "i" gives "I" with no
+/// Turkish dotted capital). Ill-formed subparts become U+FFFD first.
+[[nodiscard]] std::string to_upper(std::string_view text);
+
+/// Full Unicode lower-case mapping in the root locale (final sigma included).
+/// Ill-formed subparts become U+FFFD first.
+[[nodiscard]] std::string to_lower(std::string_view text);
+
+}  // namespace vornhall
