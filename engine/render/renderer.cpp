@@ -9,8 +9,8 @@
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
-#include <spdlog/spdlog.h>
 
+#include "engine/core/log.hpp"
 #include "engine/render/renderer_state.hpp"
 
 namespace vornhall::render {
@@ -27,7 +27,7 @@ using detail::ShadowSetup;
 namespace {
 
 void log_build_failure(const std::string& error) {
-    spdlog::warn("the renderer keeps its last working shaders: {}", error);
+    log::warn("render", "the renderer keeps its last working shaders: {}", error);
 }
 
 }  // namespace
