@@ -64,6 +64,12 @@ public:
         slot->revision = ++revision_counter_;
         return &slot->value;
     }
+    /// The asset for changes that must not count as edits (the renderer dropping a CPU copy
+    /// it has uploaded), or null for a stale handle.
+    [[nodiscard]] T* get_mut_untracked(Handle<T> handle) {
+        Slot* slot = find(handle);
+        return slot != nullptr ? &slot->value : nullptr;
+    }
     /// The asset's revision (changes with every `add`/`get_mut`); 0 for a stale handle.
     [[nodiscard]] std::uint64_t revision(Handle<T> handle) const {
         const Slot* slot = find(handle);

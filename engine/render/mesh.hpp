@@ -43,7 +43,7 @@ struct Mesh {
     /// Rewritten often (e.g. every frame): uploaded into reused streaming buffers.
     bool is_dynamic = false;
     /// Keep the CPU copy after upload (default true); false lets the renderer clear the
-    /// attribute vectors once they are on the GPU.
+    /// attribute and index vectors once they are on the GPU (`aabb` stays).
     bool keep_cpu_copy = true;
     /// Bounds; recomputed by `compute_aabb` (the shapes fill it in).
     std::optional<Aabb> aabb;

@@ -92,6 +92,24 @@ void Renderer::render(RenderWorld& world, glm::ivec2 window_size) {
     }
     prepare_items(world, s.prepared);
     world.item_visible.assign(world.items.size(), 0);
+    for (const MeshItem& item : world.items) {
+        if (s.mesh(world, item.mesh) == nullptr) {
+            continue;
+        }
+        // NOTE: meshes that don't keep their CPU copy drop it once it is on the GPU; the
+        // bounds stay for culling. An edit through `get_mut` must refill the attributes.
+        Mesh* mesh = world.meshes.get_mut_untracked(item.mesh);
+        if (!mesh->keep_cpu_copy && !mesh->positions.empty()) {
+            mesh->positions = {};
+            mesh->normals = {};
+            mesh->uv0 = {};
+            mesh->uv1 = {};
+            mesh->colors = {};
+            mesh->joint_indices = {};
+            mesh->joint_weights = {};
+            mesh->indices = std::monostate{};
+        }
+    }
 
     std::vector<std::uint32_t> order;
     for (std::uint32_t i = 0; i < world.cameras.size(); ++i) {

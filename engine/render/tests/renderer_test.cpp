@@ -112,13 +112,77 @@ TEST_F(RendererTest, ShadowDarkensOnlyTheGroundBehindTheCuboid) {
         EXPECT_NEAR(lit_with[c], lit_without[c], 2) << "channel " << c;
     }
 
-    // A receiver that opts out sees no shadow.
+    // A caster or a receiver that opts out leaves the ground lit.
     world.directional_light->shadows_enabled = true;
+    world.items[scene.cuboid].casts_shadows = false;
+    const Image no_caster = draw(world);
+    world.items[scene.cuboid].casts_shadows = true;
     world.items[scene.ground].receives_shadows = false;
-    const Image opted_out = draw(world);
-    const glm::u8vec4 unshadowed = test::pixel_at(opted_out, shadowed.x, shadowed.y);
-    for (int c = 0; c < 3; ++c) {
-        EXPECT_NEAR(unshadowed[c], bright[c], 2) << "channel " << c;
+    const Image no_receiver = draw(world);
+    for (const Image* image : {&no_caster, &no_receiver}) {
+        const glm::u8vec4 unshadowed = test::pixel_at(*image, shadowed.x, shadowed.y);
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_NEAR(unshadowed[c], bright[c], 2) << "channel " << c;
+        }
+    }
+}
+
+TEST_F(RendererTest, MeshWithoutCpuCopyIsStillDrawnAfterDroppingIt) {
+    RenderWorld world;
+    const DemoScene scene = build_demo_scene(world);
+    const Image before = draw(world);
+    const Handle<Mesh> sphere = world.items[scene.sphere].mesh;
+    world.meshes.get_mut(sphere)->keep_cpu_copy = false;
+    const Image first = draw(world);
+    EXPECT_TRUE(world.meshes.get(sphere)->positions.empty());
+    EXPECT_TRUE(world.meshes.get(sphere)->aabb.has_value());
+    const Image second = draw(world);
+    EXPECT_EQ(renderer->stats().mesh_uploads, 0u);
+    EXPECT_EQ(second.mips, before.mips);
+}
+
+TEST_F(RendererTest, PointLightBrightensOnlyWithinItsRange) {
+    RenderWorld world;
+    build_demo_scene(world);
+    const PointLight light = world.point_lights[0];
+    const glm::ivec2 near = pixel_of(world, glm::vec3(light.position.x, 0.0f, light.position.z));
+    const glm::ivec2 far = pixel_of(world, glm::vec3(-5.0f, 0.0f, -6.0f));
+    ASSERT_GT(glm::length(glm::vec3(-5.0f, 0.0f, -6.0f) - light.position), light.range);
+    const Image with_light = draw(world);
+    world.point_lights.clear();
+    const Image without_light = draw(world);
+    const glm::u8vec4 lit = test::pixel_at(with_light, near.x, near.y);
+    const glm::u8vec4 unlit = test::pixel_at(without_light, near.x, near.y);
+    EXPECT_GT(lit.r, unlit.r + 10);
+    EXPECT_GT(lit.r - unlit.r, lit.b - unlit.b) << "the light is warm";
+    EXPECT_EQ(test::pixel_at(with_light, far.x, far.y), test::pixel_at(without_light, far.x, far.y));
+}
+
+TEST_F(RendererTest, EditedMeshIsUploadedAgainAndDynamicMeshesReuseTheirBuffers) {
+    RenderWorld world;
+    const DemoScene scene = build_demo_scene(world);
+    (void)draw(world);
+    EXPECT_EQ(renderer->stats().mesh_uploads, 4u);
+    (void)draw(world);
+    EXPECT_EQ(renderer->stats().mesh_uploads, 0u) << "nothing changed since the first frame";
+    const Handle<Mesh> cube = world.items[scene.cuboid].mesh;
+    const glm::ivec2 above = pixel_of(world, glm::vec3(-2.0f, 2.4f, 0.0f));
+    const glm::u8vec4 sky = test::pixel_at(draw(world), above.x, above.y);
+    Mesh* mesh = world.meshes.get_mut(cube);
+    mesh->is_dynamic = true;
+    for (glm::vec3& position : mesh->positions) {
+        position.y *= 3.0f;
+    }
+    mesh->aabb = compute_aabb(mesh->positions);
+    const Image taller = draw(world);
+    EXPECT_EQ(renderer->stats().mesh_uploads, 1u);
+    EXPECT_NE(test::pixel_at(taller, above.x, above.y), sky) << "the cuboid now reaches up";
+    for (int frame = 0; frame < 3; ++frame) {
+        for (glm::vec3& position : world.meshes.get_mut(cube)->positions) {
+            position.x *= 0.9f;
+        }
+        (void)draw(world);
+        EXPECT_EQ(renderer->stats().mesh_uploads, 1u);
     }
 }
 
