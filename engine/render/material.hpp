@@ -73,9 +73,11 @@ struct StandardMaterial {
     Handle<Image> occlusion_texture;
     /// Occlusion and lightmaps read the second UV set (default false: first set).
     bool occlusion_uses_uv1 = false;
-    /// Baked lighting read with the second UV set (default none).
+    /// Baked lighting read with the second UV set, replacing the ambient light (default
+    /// none). Meshes without a second UV set ignore it.
     Handle<Image> lightmap;
-    /// Multiplies the lightmap's colour (default 1).
+    /// Multiplies the lightmap's colour; the result is display-referred, not scaled by the
+    /// camera's exposure (default 1: a white lightmap shows the base colour).
     float lightmap_exposure = 1.0f;
     /// The lightmap's part of the image: (min u, min v, max u, max v) (default whole).
     glm::vec4 lightmap_uv_rect{0.0f, 0.0f, 1.0f, 1.0f};

@@ -342,6 +342,7 @@ GpuImage* Renderer::State::image(const RenderWorld& world, Handle<Image> handle)
     }
     GpuImage& gpu = images[handle.index];
     const std::uint64_t revision = world.images.revision(handle);
+    glActiveTexture(GL_TEXTURE0 + detail::unit::scratch);
     if (gpu.generation != handle.generation || gpu.revision != revision) {
         if (gpu.generation != handle.generation) {
             gpu = GpuImage{};

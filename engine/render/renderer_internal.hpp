@@ -33,6 +33,8 @@ inline constexpr GLint base_color = 0;
 inline constexpr GLint occlusion = 1;
 inline constexpr GLint lightmap = 2;
 inline constexpr GLint shadow_map = 3;
+/// Where textures are bound for uploads, so uploads never disturb a draw's bindings.
+inline constexpr GLint scratch = 7;
 }  // namespace unit
 
 /// Uniforms looked up once per program build.

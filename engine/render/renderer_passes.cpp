@@ -408,9 +408,14 @@ void Renderer::State::draw_item(const ShaderProgram& program, const RenderWorld&
     glUniform1f(program.at(Uniform::AttenuationDistance),
                 std::isinf(material->attenuation_distance) ? 3.0e38f
                                                            : material->attenuation_distance);
-    bind_texture(detail::unit::base_color, texture_or_white(world, material->base_color_texture));
-    bind_texture(detail::unit::occlusion, texture_or_white(world, material->occlusion_texture));
-    bind_texture(detail::unit::lightmap, texture_or_white(world, material->lightmap));
+    // NOTE: textures are looked up (and uploaded, on a scratch unit) before any unit is
+    // bound for this draw.
+    const GLuint base_color = texture_or_white(world, material->base_color_texture);
+    const GLuint occlusion = texture_or_white(world, material->occlusion_texture);
+    const GLuint lightmap = texture_or_white(world, material->lightmap);
+    bind_texture(detail::unit::base_color, base_color);
+    bind_texture(detail::unit::occlusion, occlusion);
+    bind_texture(detail::unit::lightmap, lightmap);
     draw_mesh(*gpu);
     ++stats.draws;
 }

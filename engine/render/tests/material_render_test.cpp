@@ -199,5 +199,44 @@ TEST_F(MaterialRenderTest, BackFacesFollowTheCullMode) {
     expect_pixel_near(center_pixel(), quad_color, "front culling keeps the back");
 }
 
+TEST_F(MaterialRenderTest, LightmapReplacesAmbientAndOcclusionDarkensIt) {
+    Mesh mesh = make_plane(1.0f);
+    mesh.uv1.assign(mesh.positions.size(), glm::vec2(0.5f));
+    const Handle<Mesh> with_uv1 = world.meshes.add(mesh);
+    StandardMaterial material;
+    material.base_color = glm::vec4(quad_color, 1.0f);
+    material.fog_enabled = false;
+    material.lightmap = world.images.add(
+        make_solid_image(1, 1, glm::u8vec4(128, 128, 128, 255), ColorSpace::Linear));
+    material.lightmap_exposure = 2.0f;
+    const std::uint32_t item = add_quad(material, 0.0f, with_uv1);
+    const float lightmap = 128.0f / 255.0f * 2.0f;
+    expect_pixel_near(center_pixel(), quad_color * lightmap, "lightmap");
+    StandardMaterial* edited = world.materials.get_mut(world.items[item].material);
+    edited->occlusion_texture = world.images.add(
+        make_solid_image(1, 1, glm::u8vec4(64, 0, 0, 255), ColorSpace::Linear));
+    const glm::u8vec4 occluded = center_pixel();
+    expect_pixel_near(occluded, quad_color * lightmap * (64.0f / 255.0f), "occluded");
+    // Without a second UV set the lightmap is ignored and the (black) ambient applies.
+    world.items[item].mesh = quad;
+    expect_pixel_near(center_pixel(), glm::vec3(0.0f), "no second UV set");
+}
+
+TEST_F(MaterialRenderTest, DefaultSamplerAppliesToImagesWithoutTheirOwn) {
+    Image image = make_solid_image(2, 1, glm::u8vec4(255, 0, 0, 255), ColorSpace::Linear);
+    image.mips[0][0] = 0;
+    image.mips[0][4] = 255;
+    StandardMaterial material = unlit(glm::vec4(1.0f));
+    material.base_color_texture = world.images.add(image);
+    // Sample a quarter in from the left edge of the right texel's centre line: 0.625.
+    material.uv_transform = glm::mat3(0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.625f, 0.0f, 1.0f);
+    add_quad(material);
+    world.settings.default_sampler.mag_filter = FilterMode::Nearest;
+    world.settings.default_sampler.address_u = AddressMode::ClampToEdge;
+    expect_pixel_near(center_pixel(), glm::vec3(1, 0, 0), "nearest");
+    world.settings.default_sampler.mag_filter = FilterMode::Linear;
+    expect_pixel_near(center_pixel(), glm::vec3(0.75f, 0.0f, 0.0f), "linear");
+}
+
 }  // namespace
 }  // namespace vornhall::render
