@@ -11,6 +11,7 @@
 
 #include "engine/render/demo_scene.hpp"
 #include "engine/render/png_io.hpp"
+#include "engine/render/screenshot.hpp"
 #include "engine/render/tests/gl_context.hpp"
 
 namespace vornhall::render {
@@ -324,6 +325,21 @@ TEST_F(RendererTest, AsynchronousReadBackMatchesTheSynchronousOne) {
     EXPECT_EQ(done[0].id, *id);
     EXPECT_EQ(done[0].image.mips, sync.mips);
     EXPECT_TRUE(renderer->poll_readbacks().empty());
+
+    ASSERT_TRUE(save_screenshot(*renderer, world, WindowTarget{}, "screenshot_test.png"));
+    std::expected<Image, std::string> saved = read_png("screenshot_test.png");
+    ASSERT_TRUE(saved.has_value()) << saved.error();
+    EXPECT_EQ(saved->mips, sync.mips);
+    std::filesystem::remove("screenshot_test.png");
+}
+
+TEST_F(RendererTest, ReadingATargetNeverDrawnIsAnError) {
+    RenderWorld world;
+    const Handle<Image> target = world.images.add(make_render_target_image(8, 8));
+    EXPECT_FALSE(renderer->read_target(world, WindowTarget{}).has_value());
+    EXPECT_FALSE(renderer->request_readback(world, WindowTarget{}).has_value());
+    world.images.remove(target);
+    EXPECT_FALSE(renderer->read_target(world, target).has_value());
 }
 
 TEST_F(RendererTest, CullsItemsOutsideTheViewUnlessMarked) {
