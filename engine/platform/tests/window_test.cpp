@@ -48,6 +48,17 @@ TEST(Window, OpensWithSizeScaleOverrideIconAndCursor) {
     window->cancel_attention();
 }
 
+TEST(Window, SwitchesBetweenWindowedAndBorderlessFullScreen) {
+    VORNHALL_REQUIRE_DISPLAY();
+    std::expected<Window, std::string> window = Window::open(hidden_config());
+    ASSERT_TRUE(window.has_value()) << window.error();
+    ASSERT_TRUE(window->set_mode(WindowMode::BorderlessFullscreen).has_value());
+    EXPECT_EQ(window->mode(), WindowMode::BorderlessFullscreen);
+    ASSERT_TRUE(window->set_mode(WindowMode::Windowed).has_value());
+    EXPECT_EQ(window->mode(), WindowMode::Windowed);
+    window->set_title("renamed");
+}
+
 TEST(Window, RefusesAnEmptySize) {
     WindowConfig config = hidden_config();
     config.width = 0;

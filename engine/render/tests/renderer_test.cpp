@@ -251,6 +251,32 @@ TEST_F(RendererTest, ImageTargetCameraSeesOnlyItsLayer) {
     EXPECT_EQ(world.item_visible, std::vector<std::uint8_t>{1});
 }
 
+TEST_F(RendererTest, CamerasDrawInOrderInsideTheirViewports) {
+    RenderWorld world;
+    Camera left;
+    left.clear = ClearKind::Custom;
+    left.clear_color = glm::vec4(1.0f, 0.0f, 0.0f, 1.0f);
+    left.viewport = Viewport{{0, 0}, {160, 180}};
+    left.order = 1;
+    Camera right = left;
+    right.clear_color = glm::vec4(0.0f, 0.0f, 1.0f, 1.0f);
+    right.viewport = Viewport{{160, 0}, {160, 90}};
+    right.order = 2;
+    Camera full = left;
+    full.clear_color = glm::vec4(0.0f, 1.0f, 0.0f, 1.0f);
+    full.viewport.reset();
+    full.order = 0;
+    Camera inactive = full;
+    inactive.is_active = false;
+    inactive.order = 3;
+    world.cameras = {right, inactive, left, full};
+    const Image frame = draw(world);
+    EXPECT_EQ(renderer->stats().views, 3u);
+    EXPECT_EQ(test::pixel_at(frame, 10, 170), glm::u8vec4(255, 0, 0, 255));
+    EXPECT_EQ(test::pixel_at(frame, 300, 10), glm::u8vec4(0, 0, 255, 255)) << "top right";
+    EXPECT_EQ(test::pixel_at(frame, 300, 170), glm::u8vec4(0, 255, 0, 255)) << "bottom right";
+}
+
 TEST_F(RendererTest, UploadedImagesKeepTheirTopRowAtTheTopAndReuploadWhenEdited) {
     RenderWorld world;
     Image split = make_solid_image(2, 2, glm::u8vec4(255, 0, 0, 255));
