@@ -197,8 +197,18 @@ void Renderer::State::render_shadow_map(const RenderWorld& world, const Directio
         if (gpu == nullptr) {
             continue;
         }
+        const AlphaMode alpha = effective_alpha_mode(material.alpha_mode, false);
+        const bool is_masked = alpha.kind == AlphaModeKind::Mask;
+        const GLuint base_color =
+            is_masked ? texture_or_white(world, material.base_color_texture) : white.texture.get();
+        bind_texture(detail::unit::base_color, base_color);
         glUniformMatrix4fv(shadow_program->at(Uniform::Model), 1, GL_FALSE,
                            glm::value_ptr(item.transform));
+        glUniformMatrix3fv(shadow_program->at(Uniform::UvTransform), 1, GL_FALSE,
+                           glm::value_ptr(material.uv_transform));
+        glUniform4fv(shadow_program->at(Uniform::BaseColor), 1,
+                     glm::value_ptr(material.base_color));
+        glUniform1f(shadow_program->at(Uniform::AlphaCutoff), is_masked ? alpha.cutoff : -1.0f);
         draw_mesh(*gpu);
         ++stats.shadow_draws;
     }

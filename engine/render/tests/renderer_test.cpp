@@ -142,6 +142,26 @@ TEST_F(RendererTest, MeshWithoutCpuCopyIsStillDrawnAfterDroppingIt) {
     EXPECT_EQ(second.mips, before.mips);
 }
 
+TEST_F(RendererTest, MaskedCasterThrowsShadowOnlyWhereItIsSolid) {
+    RenderWorld world;
+    const DemoScene scene = build_demo_scene(world);
+    const glm::ivec2 shadowed = pixel_of(world, scene.shadowed_ground);
+    const Image solid = draw(world);
+    // A fully transparent texture under a mask cuts the whole cuboid out of the shadow map
+    // (the cuboid itself is cut out of the picture too).
+    StandardMaterial* material = world.materials.get_mut(world.items[scene.cuboid].material);
+    material->alpha_mode = AlphaMode{AlphaModeKind::Mask, 0.5f};
+    material->base_color_texture =
+        world.images.add(make_solid_image(1, 1, glm::u8vec4(255, 255, 255, 0)));
+    const Image cut = draw(world);
+    world.items[scene.cuboid].casts_shadows = false;
+    const Image no_caster = draw(world);
+    EXPECT_LT(test::pixel_at(solid, shadowed.x, shadowed.y).g + 25,
+              test::pixel_at(cut, shadowed.x, shadowed.y).g);
+    EXPECT_EQ(test::pixel_at(cut, shadowed.x, shadowed.y),
+              test::pixel_at(no_caster, shadowed.x, shadowed.y));
+}
+
 TEST_F(RendererTest, PointLightBrightensOnlyWithinItsRange) {
     RenderWorld world;
     build_demo_scene(world);
