@@ -228,7 +228,8 @@ void apply_sampler(const Sampler& sampler, int levels) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, gl_min_filter(sampler, levels));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, gl_address(sampler.address_u));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, gl_address(sampler.address_v));
-    if (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic")) {
+    static const bool has_anisotropy = epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic");
+    if (has_anisotropy) {
         glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT,
                         std::max(1.0f, sampler.anisotropy));
     }

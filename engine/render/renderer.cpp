@@ -196,13 +196,7 @@ void Renderer::present_to_window(glm::ivec2 window_size) {
 
 std::expected<Image, std::string> Renderer::read_target(const RenderWorld& world,
                                                         const RenderTarget& target) {
-    std::optional<std::pair<GLuint, glm::ivec2>> found =
-        std::holds_alternative<WindowTarget>(target)
-            ? (state_->surface.framebuffer
-                   ? std::optional<std::pair<GLuint, glm::ivec2>>(
-                         {state_->surface.framebuffer.get(), state_->surface.size})
-                   : std::nullopt)
-            : state_->target_framebuffer(world, target);
+    std::optional<std::pair<GLuint, glm::ivec2>> found = state_->readable_target(world, target);
     if (!found) {
         return std::unexpected(std::string("the target has not been drawn"));
     }
@@ -222,12 +216,7 @@ std::expected<Image, std::string> Renderer::read_target(const RenderWorld& world
 std::expected<std::uint64_t, std::string> Renderer::request_readback(const RenderWorld& world,
                                                                      const RenderTarget& target) {
     State& s = *state_;
-    std::optional<std::pair<GLuint, glm::ivec2>> found =
-        std::holds_alternative<WindowTarget>(target)
-            ? (s.surface.framebuffer ? std::optional<std::pair<GLuint, glm::ivec2>>(
-                                           {s.surface.framebuffer.get(), s.surface.size})
-                                     : std::nullopt)
-            : s.target_framebuffer(world, target);
+    std::optional<std::pair<GLuint, glm::ivec2>> found = s.readable_target(world, target);
     if (!found) {
         return std::unexpected(std::string("the target has not been drawn"));
     }
@@ -326,6 +315,9 @@ const GpuMesh* Renderer::State::mesh(const RenderWorld& world, Handle<Mesh> hand
         gpu.revision = revision;
         if (!detail::upload_mesh(*source, gpu)) {
             gpu.count = 0;
+            const std::string_view why = check_mesh(*source);
+            log::warn("render", "mesh {} is not drawn: {}", handle.index,
+                      why.empty() ? std::string_view("it has no vertices") : why);
         }
         ++stats.mesh_uploads;
     }
@@ -351,6 +343,9 @@ GpuImage* Renderer::State::image(const RenderWorld& world, Handle<Image> handle)
         gpu.revision = revision;
         if (!detail::upload_image(*source, gpu)) {
             gpu.texture = GlTexture();
+            log::warn("render", "image {} is not used: its {}x{} size and {} mip levels don't "
+                      "match its bytes", handle.index, source->width, source->height,
+                      source->mips.size());
         }
         ++stats.image_uploads;
     }
@@ -374,6 +369,17 @@ GLuint Renderer::State::texture_or_white(const RenderWorld& world, Handle<Image>
         }
     }
     return white.texture.get();
+}
+
+std::optional<std::pair<GLuint, glm::ivec2>> Renderer::State::readable_target(
+    const RenderWorld& world, const RenderTarget& target) {
+    if (std::holds_alternative<WindowTarget>(target)) {
+        if (!surface.framebuffer) {
+            return std::nullopt;
+        }
+        return std::pair<GLuint, glm::ivec2>{surface.framebuffer.get(), surface.size};
+    }
+    return target_framebuffer(world, target);
 }
 
 std::optional<std::pair<GLuint, glm::ivec2>> Renderer::State::target_framebuffer(

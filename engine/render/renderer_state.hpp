@@ -79,6 +79,8 @@ struct Renderer::State {
     const GpuMesh* mesh(const RenderWorld& world, Handle<Mesh> handle);
     GpuImage* image(const RenderWorld& world, Handle<Image> handle);
     GLuint texture_or_white(const RenderWorld& world, Handle<Image> handle);
+    std::optional<std::pair<GLuint, glm::ivec2>> readable_target(const RenderWorld& world,
+                                                                 const RenderTarget& target);
     std::optional<std::pair<GLuint, glm::ivec2>> target_framebuffer(const RenderWorld& world,
                                                                     const RenderTarget& target);
     void render_shadow_map(const RenderWorld& world, const DirectionalLight& light,

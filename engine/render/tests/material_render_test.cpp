@@ -222,6 +222,20 @@ TEST_F(MaterialRenderTest, LightmapReplacesAmbientAndOcclusionDarkensIt) {
     expect_pixel_near(center_pixel(), glm::vec3(0.0f), "no second UV set");
 }
 
+TEST_F(MaterialRenderTest, BrokenImagesAndMeshesAreSkippedNotDrawnWrong) {
+    Image short_image = make_solid_image(2, 2, glm::u8vec4(0, 0, 0, 255));
+    short_image.mips[0].resize(5);
+    StandardMaterial material = unlit(glm::vec4(quad_color, 1.0f));
+    material.base_color_texture = world.images.add(short_image);
+    add_quad(material);
+    expect_pixel_near(center_pixel(), quad_color, "a broken texture reads as white");
+    Mesh broken = make_plane(1.0f);
+    broken.normals.pop_back();
+    world.items[0].mesh = world.meshes.add(broken);
+    expect_pixel_near(center_pixel(), glm::vec3(background), "a broken mesh is not drawn");
+    EXPECT_EQ(renderer->stats().draws, 0u);
+}
+
 TEST_F(MaterialRenderTest, DefaultSamplerAppliesToImagesWithoutTheirOwn) {
     Image image = make_solid_image(2, 1, glm::u8vec4(255, 0, 0, 255), ColorSpace::Linear);
     image.mips[0][0] = 0;
