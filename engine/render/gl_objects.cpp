@@ -1,9 +1,14 @@
 #include "engine/render/gl_objects.hpp"
 
+#include <SDL.h>
+
 namespace vornhall::render {
 
+bool has_current_gl_context() noexcept { return SDL_GL_GetCurrentContext() != nullptr; }
+
 void delete_gl_object(GlKind kind, GLuint name) noexcept {
-    if (name == 0) {
+    // NOTE: once the context is gone its objects went with it; there is nothing to delete.
+    if (name == 0 || !has_current_gl_context()) {
         return;
     }
     switch (kind) {
@@ -55,7 +60,7 @@ GlFence GlFence::insert() {
 
 GlFence& GlFence::operator=(GlFence&& other) noexcept {
     if (this != &other) {
-        if (sync_ != nullptr) {
+        if (sync_ != nullptr && has_current_gl_context()) {
             glDeleteSync(sync_);
         }
         sync_ = std::exchange(other.sync_, nullptr);
@@ -64,7 +69,7 @@ GlFence& GlFence::operator=(GlFence&& other) noexcept {
 }
 
 GlFence::~GlFence() {
-    if (sync_ != nullptr) {
+    if (sync_ != nullptr && has_current_gl_context()) {
         glDeleteSync(sync_);
     }
 }

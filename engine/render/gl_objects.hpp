@@ -1,7 +1,8 @@
 #pragma once
 // RAII owners of OpenGL objects (buffers, vertex arrays, textures, framebuffers,
 // renderbuffers, shaders, programs, fence syncs). Each owner deletes its object when
-// destroyed; the GL context that created it must be current then.
+// destroyed while the context that created it is current; after the context is gone
+// (it took its objects with it) destruction does nothing.
 // Implements: ownership only. Does not implement: state tracking or context loss.
 
 #include <cstdint>
@@ -22,7 +23,10 @@ enum class GlKind : std::uint8_t {
     Program,
 };
 
-/// Deletes one GL object of `kind` (no-op for name 0).
+/// True while some GL context is current on this thread.
+[[nodiscard]] bool has_current_gl_context() noexcept;
+
+/// Deletes one GL object of `kind` (no-op for name 0 or without a current context).
 void delete_gl_object(GlKind kind, GLuint name) noexcept;
 
 /// Move-only owner of one GL object name.
