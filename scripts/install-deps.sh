@@ -17,7 +17,9 @@ packages=(
     libopenal-dev libsndfile1-dev
     # network
     libboost-dev libboost-system-dev libssl-dev libgnutls28-dev
-    libngtcp2-dev libngtcp2-crypto-gnutls-dev
+    libngtcp2-dev libngtcp2-crypto-gnutls-dev ca-certificates
+    # loopback HTTP peer for the network tests and benchmark
+    nginx-light curl
     # data formats and logging
     nlohmann-json3-dev zlib1g-dev libpng-dev libgif-dev libspdlog-dev libfmt-dev
     # video export

@@ -1,26 +1,16 @@
 #include "client/src/log_file.hpp"
 
-#include <cstdlib>
 #include <expected>
 #include <string>
 #include <system_error>
 
 #include "engine/core/log.hpp"
+#include "client/src/user_folders.hpp"
 
 namespace vornhall::client {
 
 std::optional<std::filesystem::path> cache_dir() {
-    std::filesystem::path base;
-    if (const char* local = std::getenv("LOCALAPPDATA")) {
-        base = local;
-    } else if (const char* xdg = std::getenv("XDG_CACHE_HOME")) {
-        base = xdg;
-    } else if (const char* home = std::getenv("HOME")) {
-        base = std::filesystem::path(home) / ".cache";
-    } else {
-        return std::nullopt;
-    }
-    return base / "vornhall";
+    return user_folder("LOCALAPPDATA", "XDG_CACHE_HOME", ".cache");
 }
 
 std::optional<spdlog::sink_ptr> open_client_log() {

@@ -1,0 +1,95 @@
+#include "client/src/config_files.hpp"
+
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "engine/core/atomic_file.hpp"
+#include "engine/core/unicode.hpp"
+#include "client/src/user_folders.hpp"
+
+namespace vornhall::client {
+namespace {
+
+constexpr std::filesystem::perms owner_only =
+    std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
+
+bool is_plain_name(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
+
+/// The file of a name, or the error text that writing and deleting report.
+std::expected<std::filesystem::path, std::string> file_of(std::string_view name) {
+    if (!is_plain_name(name)) {
+        return std::unexpected(fmt::format("invalid config name {:?}", std::string(name)));
+    }
+    std::optional<std::filesystem::path> folder = config_dir();
+    if (!folder) {
+        return std::unexpected("no config folder");
+    }
+    return *folder / fmt::format("{}.ron", name);
+}
+
+std::string describe(const std::error_code& error) {
+    return fmt::format("{} (os error {})", error.message(), error.value());
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> config_dir() {
+    return user_folder("APPDATA", "XDG_CONFIG_HOME", ".config");
+}
+
+std::optional<std::filesystem::path> config_file_path(std::string_view name) {
+    std::expected<std::filesystem::path, std::string> path = file_of(name);
+    if (!path) {
+        return std::nullopt;
+    }
+    return *path;
+}
+
+std::optional<std::string> read_config_file(std::string_view name) {
+    std::optional<std::filesystem::path> path = config_file_path(name);
+    if (!path) {
+        return std::nullopt;
+    }
+    std::ifstream file(*path, std::ios::binary);
+    if (!file) {
+        return std::nullopt;
+    }
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (file.bad() || !is_valid_utf8(text)) {
+        return std::nullopt;
+    }
+    return text;
+}
+
+std::expected<void, std::string> write_config_file(std::string_view name,
+                                                   std::string_view contents) {
+    std::expected<std::filesystem::path, std::string> path = file_of(name);
+    if (!path) {
+        return std::unexpected(path.error());
+    }
+    if (std::expected<void, std::string> made = create_parent_dirs(*path); !made) {
+        return made;
+    }
+    return write_file_atomic(*path, contents, owner_only);
+}
+
+std::expected<void, std::string> delete_config_file(std::string_view name) {
+    std::expected<std::filesystem::path, std::string> path = file_of(name);
+    if (!path) {
+        return std::unexpected(path.error());
+    }
+    std::error_code error;
+    std::filesystem::remove(*path, error);
+    if (error && error != std::errc::no_such_file_or_directory) {
+        return std::unexpected(describe(error));
+    }
+    return {};
+}
+
+}  // namespace vornhall::client

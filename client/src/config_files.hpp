@@ -1,0 +1,39 @@
+#pragma once
+// The config folder: one small file "{name}.ron" per name ("session", "settings", ...),
+// read as text, written whole, deleted. The operations know nothing of the contents.
+//
+// Files are written through the atomic writer with owner-only permissions, so a crash
+// mid-write never leaves a damaged file and no other user can read a kept session token.
+// A name that could lead outside the folder (a path separator, "." or "..", a NUL, empty)
+// is refused.
+
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vornhall::client {
+
+/// The config folder: $APPDATA, else $XDG_CONFIG_HOME, else $HOME/.config, then "vornhall".
+/// A variable counts as set even when empty. Nothing when none is set. Worked out afresh
+/// on every call.
+[[nodiscard]] std::optional<std::filesystem::path> config_dir();
+
+/// The file of a name: the config folder, then "{name}.ron". Nothing when there is no
+/// config folder or the name is not a plain file name.
+[[nodiscard]] std::optional<std::filesystem::path> config_file_path(std::string_view name);
+
+/// The whole file of a name as UTF-8 text. Nothing when there is no config folder, the
+/// file is missing or unreadable, or its bytes are not valid UTF-8. Logs nothing.
+[[nodiscard]] std::optional<std::string> read_config_file(std::string_view name);
+
+/// Replaces the file of a name with `contents`, creating the folders. Errors: "no config
+/// folder", "invalid config name {}", or the file system's message. Logs nothing.
+[[nodiscard]] std::expected<void, std::string> write_config_file(std::string_view name,
+                                                                 std::string_view contents);
+
+/// Deletes the file of a name; a missing file counts as success. Errors as for writing.
+[[nodiscard]] std::expected<void, std::string> delete_config_file(std::string_view name);
+
+}  // namespace vornhall::client

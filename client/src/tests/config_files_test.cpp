@@ -1,0 +1,95 @@
+#include "client/src/config_files.hpp"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/tests/support/temp_dir.hpp"
+
+namespace vornhall::client {
+namespace {
+
+/// Clears the config variables for one test and puts them back afterwards.
+class ConfigFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* name : names) {
+            const char* value = std::getenv(name);
+            saved_.push_back(value ? std::optional<std::string>(value) : std::nullopt);
+            unsetenv(name);
+        }
+    }
+    void TearDown() override {
+        for (std::size_t i = 0; i < std::size(names); ++i) {
+            if (saved_[i]) {
+                setenv(names[i], saved_[i]->c_str(), 1);
+            } else {
+                unsetenv(names[i]);
+            }
+        }
+    }
+    static constexpr const char* names[] = {"APPDATA", "XDG_CONFIG_HOME", "HOME"};
+    test::TempDir dir_;
+
+private:
+    std::vector<std::optional<std::string>> saved_;
+};
+
+TEST_F(ConfigFiles, FolderFollowsTheVariablesInOrder) {
+    setenv("HOME", "/home/ann", 1);
+    EXPECT_EQ(config_file_path("session"),
+              std::filesystem::path("/home/ann/.config/vornhall/session.ron"));
+    setenv("XDG_CONFIG_HOME", "/xdg", 1);
+    EXPECT_EQ(config_file_path("session"), std::filesystem::path("/xdg/vornhall/session.ron"));
+    setenv("APPDATA", "/roaming", 1);
+    EXPECT_EQ(config_file_path("session"),
+              std::filesystem::path("/roaming/vornhall/session.ron"));
+}
+
+TEST_F(ConfigFiles, NoFolderMeansNothingKept) {
+    EXPECT_EQ(read_config_file("session"), std::nullopt);
+    EXPECT_EQ(write_config_file("session", "x").error(), "no config folder");
+    EXPECT_EQ(delete_config_file("session").error(), "no config folder");
+}
+
+TEST_F(ConfigFiles, WritesReadsAndDeletes) {
+    setenv("HOME", (dir_.path() / "home").c_str(), 1);
+    ASSERT_TRUE(write_config_file("settings", "a much longer first text"));
+    ASSERT_TRUE(write_config_file("settings", "short"));
+    EXPECT_EQ(read_config_file("settings"), "short");
+
+    std::filesystem::path file = dir_.path() / "home" / ".config" / "vornhall" / "settings.ron";
+    EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+    EXPECT_TRUE(delete_config_file("settings"));
+    EXPECT_EQ(read_config_file("settings"), std::nullopt);
+    EXPECT_TRUE(delete_config_file("never-written"));
+}
+
+TEST_F(ConfigFiles, InvalidUtf8ReadsAsNothing) {
+    setenv("APPDATA", dir_.path().c_str(), 1);
+    std::filesystem::create_directories(dir_.path() / "vornhall");
+    std::ofstream(dir_.path() / "vornhall" / "guest.ron", std::ios::binary) << "ok\xff";
+    EXPECT_EQ(read_config_file("guest"), std::nullopt);
+}
+
+TEST_F(ConfigFiles, NamesCannotLeaveTheFolder) {
+    setenv("APPDATA", dir_.path().c_str(), 1);
+    for (std::string_view name : {"", ".", "..", "../session", "a/b", "a\\b", "/etc/passwd"}) {
+        EXPECT_EQ(config_file_path(name), std::nullopt) << name;
+        EXPECT_EQ(read_config_file(name), std::nullopt) << name;
+        EXPECT_FALSE(write_config_file(name, "x")) << name;
+        EXPECT_FALSE(delete_config_file(name)) << name;
+    }
+    EXPECT_FALSE(write_config_file(std::string_view("a\0b", 3), "x"));
+    EXPECT_TRUE(write_config_file("match-history-ann@example.com", "[]"));
+}
+
+}  // namespace
+}  // namespace vornhall::client

@@ -1,0 +1,25 @@
+#pragma once
+// Manifest files: magic "KYRI", version 8 only, followed by one `ManifestAsset` in the compact
+// binary layout. The writer builds the same files the asset converter writes.
+
+#include <cstdint>
+#include <expected>
+#include <span>
+#include <vector>
+
+#include "client/wc3/asset_file.hpp"
+#include "client/wc3/manifest.hpp"
+
+namespace vornhall::wc3 {
+
+/// Reads a whole manifest file. Pure: touches no files and logs nothing.
+[[nodiscard]] std::expected<ManifestAsset, AssetFormatError> read_manifest_file(
+    std::span<const std::uint8_t> file);
+
+/// The payload of a manifest.
+[[nodiscard]] std::vector<std::uint8_t> encode_manifest_payload(const ManifestAsset& manifest);
+
+/// A whole manifest file.
+[[nodiscard]] std::vector<std::uint8_t> write_manifest_file(const ManifestAsset& manifest);
+
+}  // namespace vornhall::wc3

@@ -1,0 +1,36 @@
+#pragma once
+// Server address texts ("http://", "https://", "ws://", "wss://") and the authority text that
+// the HTTP Host header and error texts use. Pure: nothing here touches the network.
+
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <string_view>
+
+#include "net/net_error.hpp"
+
+namespace vornhall::net {
+
+/// A parsed server address.
+struct ServerAddress {
+    /// Never empty; an IPv6 literal is kept without its brackets.
+    std::string host;
+    /// The written port, else 443 for a secure scheme and 80 otherwise.
+    std::uint16_t port = 80;
+    /// True for "https://" and "wss://".
+    bool tls = false;
+    /// From the first "/" after the scheme to the end (query and fragment included); "/" if none.
+    std::string path = "/";
+};
+
+/// Parses an address text; a `NetConnect` error "{input} {reason}" otherwise, with any password
+/// in the input's user-info replaced by "***".
+[[nodiscard]] std::expected<ServerAddress, NetError> parse_server_address(std::string_view text);
+
+/// The host (bracketed when it holds a ":"), with ":{port}" only when not the scheme's default.
+[[nodiscard]] std::string format_authority(const ServerAddress& address);
+
+/// The address text with the password of its user-info part (if any) replaced by "***".
+[[nodiscard]] std::string redact_address(std::string_view text);
+
+}  // namespace vornhall::net

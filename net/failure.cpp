@@ -1,0 +1,92 @@
+#include "net/failure.hpp"
+
+#include <array>
+
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+#include <unicode/utf8.h>
+
+namespace vornhall::net {
+
+namespace {
+
+constexpr std::array<std::string_view, 7> failure_texts{
+    "Can't reach the game server. Check your internet connection and try again.",
+    "The server is restarting for an update. Try again in a minute.",
+    "Couldn't make a secure connection to the server: your computer's date or time is wrong. "
+    "Set it to update automatically, then try again.",
+    "Couldn't make a secure connection to the server: something on your computer or network "
+    "blocked it. Antivirus web protection, a VPN, or a school or work network can do this.",
+    "Couldn't make a secure connection to the server. Try again in a minute.",
+    "The server ran into a problem. Try again in a minute.",
+    "Lost the connection to the server.",
+};
+
+bool ends_in_sentence_punctuation(std::string_view text) {
+    if (text.ends_with('.') || text.ends_with('!') || text.ends_with('?')) {
+        return true;
+    }
+    return text.ends_with("\xE2\x80\xA6");  // U+2026 HORIZONTAL ELLIPSIS
+}
+
+std::string upper_first(std::string_view text) {
+    int32_t end = 0;
+    UChar32 first = 0;
+    U8_NEXT(reinterpret_cast<const uint8_t*>(text.data()), end, static_cast<int32_t>(text.size()),
+            first);
+    if (first < 0) {
+        // NOTE: not UTF-8 at its start; leave the bytes as they came.
+        return std::string(text);
+    }
+    icu::UnicodeString head(first);
+    head.toUpper(icu::Locale::getRoot());
+    std::string out;
+    head.toUTF8String(out);
+    out.append(text.substr(static_cast<std::size_t>(end)));
+    return out;
+}
+
+}  // namespace
+
+FailureKind failure_kind_of(const NetError& error) noexcept {
+    switch (error.index()) {
+        case 0:
+            return FailureKind::ConnectionLost;
+        case 1:
+            return FailureKind::ServerError;
+        case 2:
+            return FailureKind::Unreachable;
+        case 3:
+            return static_cast<FailureKind>(
+                2 + static_cast<std::uint8_t>(std::get<NetTls>(error).problem));
+        case 4: {
+            const std::uint16_t status = std::get<NetHttp>(error).status;
+            return static_cast<std::uint16_t>(status - 502) < 3 ? FailureKind::ServerRestarting
+                                                                : FailureKind::ServerError;
+        }
+        default:
+            return FailureKind::ConnectionLost;
+    }
+}
+
+std::string_view failure_text(FailureKind kind) noexcept {
+    return failure_texts[static_cast<std::size_t>(kind)];
+}
+
+std::string connection_error_text(const Failure& failure) {
+    if (const FailureKind* kind = std::get_if<FailureKind>(&failure)) {
+        return std::string(failure_text(*kind));
+    }
+    const std::string& message = std::get<std::string>(failure);
+    if (message.empty()) {
+        return {};
+    }
+    std::string text = upper_first(message);
+    // NOTE: a server sentence that already ends in punctuation must not end in "..".
+    if (!ends_in_sentence_punctuation(text)) {
+        text.push_back('.');
+    }
+    return text;
+}
+
+}  // namespace vornhall::net

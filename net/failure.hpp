@@ -1,0 +1,38 @@
+#pragma once
+// The player-facing failure vocabulary: seven fixed sentences, the rule that picks one for a
+// network error, and the text shown for a failure (a fixed sentence or the server's words).
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "net/net_error.hpp"
+
+namespace vornhall::net {
+
+/// Which fixed sentence tells the player why a call or connection failed.
+enum class FailureKind : std::uint8_t {
+    Unreachable = 0,
+    ServerRestarting = 1,
+    ClockWrong = 2,
+    ConnectionBlocked = 3,
+    SecureConnectionFailed = 4,
+    ServerError = 5,
+    ConnectionLost = 6,
+};
+
+/// What is shown for one failure: a fixed kind, or a message that came from the server.
+using Failure = std::variant<FailureKind, std::string>;
+
+/// The kind of failure a network error means to the player.
+[[nodiscard]] FailureKind failure_kind_of(const NetError& error) noexcept;
+
+/// The kind's fixed sentence.
+[[nodiscard]] std::string_view failure_text(FailureKind kind) noexcept;
+
+/// The text for the screen: the kind's sentence, or the server's message with a capital first
+/// letter and a final period (none added after existing sentence punctuation; empty stays empty).
+[[nodiscard]] std::string connection_error_text(const Failure& failure);
+
+}  // namespace vornhall::net

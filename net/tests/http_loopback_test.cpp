@@ -1,0 +1,414 @@
+// The HTTP client against real loopback peers: a private nginx for Content-Length, chunked
+// and gzip answers, and scripted servers for the answers nginx never gives.
+
+#include <random>
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include "net/failure.hpp"
+#include "net/http.hpp"
+#include "net/tests/loopback.hpp"
+
+namespace vornhall::net {
+namespace {
+
+using testing::Nginx;
+using testing::PeerConnection;
+using testing::run_bounded;
+using testing::ScriptedServer;
+
+struct ProgressLog {
+    std::vector<std::pair<std::uint64_t, std::optional<std::uint64_t>>> calls;
+    HttpProgress callback() {
+        return [this](std::uint64_t n, std::optional<std::uint64_t> total) {
+            calls.emplace_back(n, total);
+        };
+    }
+};
+
+std::expected<HttpAnswer, NetError> get(const std::string& address, const std::string& path,
+                                        ProgressLog* log = nullptr, HttpTimeouts timeouts = {}) {
+    static ProgressLog ignored;
+    ProgressLog& progress = log != nullptr ? *log : ignored;
+    const HttpRequest request{HttpMethod::Get, path, {}, {}};
+    const HttpProgress callback = progress.callback();
+    std::optional<std::expected<HttpAnswer, NetError>> result =
+        run_bounded(http_request(address, request, "*/*", callback, timeouts));
+    if (!result) {
+        ADD_FAILURE() << "the request did not end in time";
+        return std::unexpected(connect_error("did not end in time"));
+    }
+    return std::move(*result);
+}
+
+std::string error_text(const std::expected<HttpAnswer, NetError>& result) {
+    return result ? std::string("success") : describe_net_error(result.error());
+}
+
+std::string make_text(std::size_t size) {
+    std::string text;
+    std::mt19937 random(42);
+    while (text.size() < size) {
+        text += "line " + std::to_string(random() % 100000) + " of the served text\n";
+    }
+    text.resize(size);
+    return text;
+}
+
+std::string make_binary(std::size_t size) {
+    std::string data(size, '\0');
+    std::mt19937 random(7);
+    for (char& c : data) {
+        c = static_cast<char>(random());
+    }
+    return data;
+}
+
+std::string gzip_file_bytes(std::string_view plain) {
+    z_stream zs{};
+    deflateInit2(&zs, 9, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&zs, plain.size()) + 64, '\0');
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.data()));
+    zs.avail_in = static_cast<uInt>(plain.size());
+    zs.next_out = reinterpret_cast<Bytef*>(out.data());
+    zs.avail_out = static_cast<uInt>(out.size());
+    deflate(&zs, Z_FINISH);
+    out.resize(zs.total_out);
+    deflateEnd(&zs);
+    return out;
+}
+
+/// The raw answer head nginx gives for `path` (to check which framing a test exercises).
+std::string raw_head(std::uint16_t port, const std::string& path) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(port);
+    timeval tv{5, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        return {};
+    }
+    PeerConnection connection(fd, nullptr);
+    connection.write("GET " + path +
+                     " HTTP/1.1\r\nHost: x\r\nAccept-Encoding: gzip\r\nConnection: close\r\n\r\n");
+    std::string head = connection.read_request_head();
+    return head.substr(0, head.find("\r\n\r\n"));
+}
+
+class NginxServed : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        root_ = new std::filesystem::path(std::filesystem::temp_directory_path() /
+                                          ("vornhall-www-" + std::to_string(::getpid())));
+        std::filesystem::create_directories(*root_);
+        std::ofstream(*root_ / "data.bin", std::ios::binary) << binary();
+        std::ofstream(*root_ / "text.txt", std::ios::binary) << text();
+        std::ofstream(*root_ / "text.txt.gz", std::ios::binary) << gzip_file_bytes(text());
+        nginx_ = new Nginx(*root_);
+    }
+    static void TearDownTestSuite() {
+        delete nginx_;
+        std::filesystem::remove_all(*root_);
+        delete root_;
+    }
+    void SetUp() override { ASSERT_TRUE(nginx_->ready()) << "nginx did not start"; }
+
+    static const std::string& binary() {
+        static const std::string data = make_binary(300'000);
+        return data;
+    }
+    static const std::string& text() {
+        static const std::string data = make_text(200'000);
+        return data;
+    }
+
+    static inline std::filesystem::path* root_ = nullptr;
+    static inline Nginx* nginx_ = nullptr;
+};
+
+TEST_F(NginxServed, ContentLengthBodyWithProgress) {
+    EXPECT_NE(raw_head(nginx_->port(), "/plain/data.bin").find("Content-Length: 300000"),
+              std::string::npos);
+    ProgressLog log;
+    std::expected<HttpAnswer, NetError> answer = get(nginx_->url(), "/plain/data.bin", &log);
+    ASSERT_TRUE(answer) << error_text(answer);
+    EXPECT_EQ(answer->status, 200);
+    EXPECT_EQ(answer->body, binary());
+    ASSERT_FALSE(log.calls.empty());
+    std::uint64_t last = 0;
+    for (const auto& [n, total] : log.calls) {
+        EXPECT_EQ(total, 300'000u) << "a Content-Length answer always reports its total";
+        EXPECT_GE(n, last);
+        last = n;
+    }
+    EXPECT_EQ(last, 300'000u);
+}
+
+TEST_F(NginxServed, ChunkedBody) {
+    const std::string head = raw_head(nginx_->port(), "/chunked/text.txt");
+    EXPECT_NE(head.find("Transfer-Encoding: chunked"), std::string::npos) << head;
+    ProgressLog log;
+    std::expected<HttpAnswer, NetError> answer = get(nginx_->url(), "/chunked/text.txt", &log);
+    ASSERT_TRUE(answer) << error_text(answer);
+    EXPECT_EQ(answer->body, text());
+    for (const auto& call : log.calls) {
+        EXPECT_FALSE(call.second) << "a chunked answer has no total";
+    }
+}
+
+TEST_F(NginxServed, GzipAnswers) {
+    struct Case {
+        std::string path;
+        std::string framing;
+    };
+    const Case cases[] = {{"/gzip/text.txt", "Transfer-Encoding: chunked"},
+                          {"/gzip_static/text.txt", "Content-Length: "}};
+    for (const Case& c : cases) {
+        const std::string head = raw_head(nginx_->port(), c.path);
+        EXPECT_NE(head.find("Content-Encoding: gzip"), std::string::npos) << head;
+        EXPECT_NE(head.find(c.framing), std::string::npos) << head;
+        ProgressLog log;
+        std::expected<HttpAnswer, NetError> answer = get(nginx_->url(), c.path, &log);
+        ASSERT_TRUE(answer) << c.path << ": " << error_text(answer);
+        EXPECT_EQ(answer->body, text()) << c.path;
+        ASSERT_FALSE(log.calls.empty());
+        EXPECT_LT(log.calls.back().first, text().size()) << "progress counts compressed bytes";
+    }
+}
+
+TEST_F(NginxServed, BasePathStatusAndJson) {
+    std::expected<HttpAnswer, NetError> answer = get(nginx_->url() + "/plain/", "/data.bin");
+    ASSERT_TRUE(answer) << error_text(answer);
+    EXPECT_EQ(answer->body, binary());
+
+    answer = get(nginx_->url(), "/plain/missing.json");
+    ASSERT_TRUE(answer) << "the status is never judged: " << error_text(answer);
+    EXPECT_EQ(answer->status, 404);
+
+    const HttpRequest post{HttpMethod::Post, "/plain/text.txt", std::string("tok"),
+                           std::string("{\"a\":1}")};
+    std::optional<std::expected<JsonAnswer, NetError>> json =
+        run_bounded(post_json(nginx_->url(), post));
+    ASSERT_TRUE(json && *json);
+    EXPECT_EQ((*json)->status, 405);
+    EXPECT_NE((*json)->body.find("405"), std::string::npos);
+
+    std::optional<std::expected<JsonAnswer, NetError>> binary_json = run_bounded(
+        post_json(nginx_->url(), HttpRequest{HttpMethod::Get, "/plain/data.bin", {}, {}}));
+    ASSERT_TRUE(binary_json && !*binary_json);
+    EXPECT_EQ(describe_net_error(binary_json->error()), "could not connect: the answer isn't text");
+}
+
+/// A server that reads the request and then writes `answer` (and closes unless `stall`).
+ScriptedServer::Script answer_with(std::string answer, std::string* request_seen = nullptr) {
+    return [answer = std::move(answer), request_seen](PeerConnection& c) {
+        std::string request = c.read_request_head();
+        if (request_seen != nullptr) {
+            *request_seen = request;
+        }
+        c.write(answer);
+    };
+}
+
+TEST(ScriptedAnswers, Bodies) {
+    struct Case {
+        const char* name;
+        std::string answer;
+        std::uint16_t status;
+        std::string body;
+        std::string error;
+    };
+    const std::string big(100'000, 'b');
+    const Case cases[] = {
+        {"204 with a body", "HTTP/1.1 204 No Content\r\nContent-Length: 5\r\n\r\nhello", 204, "",
+         ""},
+        {"to-close body", "HTTP/1.1 200 OK\r\n\r\n" + big, 200, big, ""},
+        {"head of version 1.0 without reason", "HTTP/1.0 200\r\nContent-Length: 2\r\n\r\nokEXTRA",
+         200, "ok", ""},
+        {"chunked with trailer",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5;x=y\r\nhello\r\n0\r\nT: 1\r\n\r\n",
+         200, "hello", ""},
+        {"cut Content-Length", "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n0123456789", 0, "",
+         "could not connect: the answer was cut short"},
+        {"cut chunked", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhel", 0, "",
+         "could not connect: the answer was cut short"},
+        {"oversized Content-Length", "HTTP/1.1 200 OK\r\nContent-Length: 536870913\r\n\r\nx", 0, "",
+         "could not connect: malformed HTTP answer: its body is too large"},
+        {"largest Content-Length, cut", "HTTP/1.1 200 OK\r\nContent-Length: 536870912\r\n\r\nxyz",
+         0, "", "could not connect: the answer was cut short"},
+        {"closed before the head", "HTTP/1.1 200 OK\r\n", 0, "",
+         "could not connect: malformed HTTP answer: it ended before its headers did"},
+        {"not an answer", "SSH-2.0-OpenSSH\r\n\r\n", 0, "",
+         "could not connect: malformed HTTP answer: it has no status"},
+        {"bad gzip", "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: 3\r\n\r\nabc", 0,
+         "", "could not connect: malformed HTTP answer: its gzip is damaged"},
+    };
+    for (const Case& c : cases) {
+        ScriptedServer server(answer_with(c.answer));
+        ProgressLog log;
+        std::expected<HttpAnswer, NetError> answer = get(server.url(), "/x", &log);
+        if (c.error.empty()) {
+            ASSERT_TRUE(answer) << c.name << ": " << error_text(answer);
+            EXPECT_EQ(answer->status, c.status) << c.name;
+            EXPECT_EQ(answer->body, c.body) << c.name;
+            if (c.status == 204) {
+                EXPECT_TRUE(log.calls.empty()) << "no progress for an answer without a body";
+            }
+        } else {
+            EXPECT_EQ(error_text(answer), c.error) << c.name;
+        }
+    }
+}
+
+TEST(ScriptedAnswers, RequestAsSent) {
+    std::string seen;
+    ScriptedServer server([&seen](PeerConnection& c) {
+        seen = c.read_request_head();
+        char more[64];
+        for (int i = 0; i < 10 && !seen.ends_with("[1]"); ++i) {
+            const int n = c.read_some(more, sizeof more, 100);
+            if (n < 0) {
+                break;
+            }
+            seen.append(more, static_cast<std::size_t>(n));
+        }
+        c.write("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
+    });
+    const HttpRequest request{HttpMethod::Put, "/api/x", std::string("t0k"), std::string("[1]")};
+    std::optional<std::expected<JsonAnswer, NetError>> result =
+        run_bounded(post_json(server.url() + "/base/", request));
+    ASSERT_TRUE(result && *result);
+    EXPECT_EQ(seen,
+              "PUT /base/api/x HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server.port()) +
+                  "\r\nConnection: close\r\nAccept: application/json\r\nAccept-Encoding: gzip\r\n"
+                  "User-Agent: kyr-client/0.1.0\r\nAuthorization: Bearer t0k\r\n"
+                  "Content-Type: application/json\r\nContent-Length: 3\r\n\r\n[1]");
+}
+
+TEST(ScriptedAnswers, StalledReadsTimeOut) {
+    const std::string stalls[] = {
+        "",
+        "HTTP/1.1 200 OK\r\n",
+        "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n012",
+        "HTTP/1.1 200 OK\r\n\r\nto close",
+    };
+    for (const std::string& before_stall : stalls) {
+        ScriptedServer server([&before_stall, &server_ref = server](PeerConnection& c) {
+            (void)c.read_request_head();
+            c.write(before_stall);
+            char sink[256];
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!server_ref.stopping() && std::chrono::steady_clock::now() < until) {
+                (void)c.read_some(sink, sizeof sink, 20);
+            }
+        });
+        HttpTimeouts timeouts;
+        timeouts.read = std::chrono::milliseconds(200);
+        std::expected<HttpAnswer, NetError> answer = get(server.url(), "/x", nullptr, timeouts);
+        EXPECT_EQ(error_text(answer), "could not connect: the server stopped answering")
+            << before_stall;
+    }
+}
+
+TEST(ScriptedAnswers, HeadLimit) {
+    // 65,537 bytes of head without its blank line end the answer; 65,536 are still waited on.
+    const std::string line = "X-Pad: " + std::string(1000, 'p') + "\r\n";
+    std::string head = "HTTP/1.1 200 OK\r\n";
+    while (head.size() + line.size() < 65'537) {
+        head += line;
+    }
+    head += "X-Last: " + std::string(65'537 - head.size() - 8, 'q');
+    ASSERT_EQ(head.size(), 65'537u);
+    ScriptedServer server([&head, &server_ref = server](PeerConnection& c) {
+        (void)c.read_request_head();
+        c.write(head);
+        char sink[256];
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!server_ref.stopping() && std::chrono::steady_clock::now() < until) {
+            (void)c.read_some(sink, sizeof sink, 20);
+        }
+    });
+    HttpTimeouts timeouts;
+    timeouts.read = std::chrono::seconds(5);
+    std::expected<HttpAnswer, NetError> answer = get(server.url(), "/x", nullptr, timeouts);
+    EXPECT_EQ(error_text(answer),
+              "could not connect: malformed HTTP answer: its headers are too long");
+
+    // A blank line within the limit is found even when the head is large.
+    std::string fits = head.substr(0, 65'000) + "\r\n\r\nok";
+    ScriptedServer fitting(answer_with(fits));
+    answer = get(fitting.url(), "/x");
+    ASSERT_TRUE(answer) << error_text(answer);
+    EXPECT_EQ(answer->body, "ok");
+}
+
+TEST(ScriptedAnswers, UnreachableServer) {
+    const std::uint16_t port = testing::free_port();
+    std::expected<HttpAnswer, NetError> answer =
+        get("http://127.0.0.1:" + std::to_string(port), "/x");
+    ASSERT_FALSE(answer);
+    const std::string prefix =
+        "could not connect: failed to reach 127.0.0.1:" + std::to_string(port) + ": ";
+    EXPECT_EQ(error_text(answer).substr(0, prefix.size()), prefix);
+    EXPECT_EQ(failure_kind_of(answer.error()), FailureKind::Unreachable);
+
+    answer = get("ftp://127.0.0.1", "/x");
+    EXPECT_EQ(error_text(answer),
+              "could not connect: ftp://127.0.0.1 isn't an http(s):// or ws(s):// address");
+}
+
+}  // namespace
+}  // namespace vornhall::net
+
+namespace vornhall::net {
+namespace {
+
+/// Connects without waiting; true when the connection completed within 100 ms.
+bool connect_completes(std::uint16_t port, std::vector<int>& fds) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    fds.push_back(fd);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(port);
+    (void)::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    pollfd p{fd, POLLOUT, 0};
+    return ::poll(&p, 1, 100) > 0;
+}
+
+TEST(ScriptedAnswers, ServerThatNeverAcceptsDidNotAnswer) {
+    // A listener that never accepts: once its queue is full, new connections wait forever.
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    socklen_t len = sizeof addr;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
+    const std::uint16_t port = ntohs(addr.sin_port);
+    std::vector<int> fillers;
+    bool full = false;
+    for (int i = 0; i < 16 && !full; ++i) {
+        full = !connect_completes(port, fillers);
+    }
+    ASSERT_TRUE(full) << "the listener's queue never filled";
+
+    HttpTimeouts timeouts;
+    timeouts.stream.connect = std::chrono::milliseconds(300);
+    std::expected<HttpAnswer, NetError> answer =
+        get("http://127.0.0.1:" + std::to_string(port), "/x", nullptr, timeouts);
+    EXPECT_EQ(error_text(answer),
+              "could not connect: 127.0.0.1:" + std::to_string(port) + " didn't answer");
+    for (int fd : fillers) {
+        ::close(fd);
+    }
+    ::close(listener);
+}
+
+}  // namespace
+}  // namespace vornhall::net

@@ -1,0 +1,148 @@
+// Column level of the compact binary encoding: how one column of leaf values is packed into
+// bytes and how a packed column is checked and read back. Used by the type walk in
+// compact_walk.hpp; nothing outside the protocol library should need this header.
+
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace vornhall::protocol::detail {
+
+/// Values gathered for one leaf position while a value is being encoded.
+struct Column {
+    std::vector<std::uint64_t> values;  ///< integers (as bit patterns), float bits, lengths
+    std::vector<std::uint8_t> bytes;    ///< 8-bit integers, flags, tags, text bytes
+};
+
+// --- Writing ---
+
+/// Byte packing of 8-bit values (raw for at most two values, else header and packed bytes).
+void write_byte_column(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> values,
+                       bool is_signed);
+
+/// Integer packing of a column of `width`-byte values given as bit patterns of that width.
+void write_int_column(std::vector<std::uint8_t>& out, std::span<const std::uint64_t> values,
+                      unsigned width, bool is_signed);
+
+/// Tags of a union with `variants` variants (flags are a two-variant union), fixed packing.
+void write_tag_column(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> tags,
+                      std::size_t variants);
+
+/// Floats given as their IEEE-754 bit patterns: all low three bytes, then all high bytes.
+void write_float_column(std::vector<std::uint8_t>& out, std::span<const std::uint64_t> bits);
+
+/// A lengths column: the small part by byte packing, then the large part as 64-bit integers.
+void write_lengths_column(std::vector<std::uint8_t>& out, std::span<const std::uint64_t> lengths);
+
+// --- Reading ---
+
+/// The not yet consumed rest of the input.
+struct Reader {
+    const std::uint8_t* at = nullptr;
+    const std::uint8_t* end = nullptr;
+
+    [[nodiscard]] std::size_t remaining() const noexcept { return static_cast<std::size_t>(end - at); }
+};
+
+/// The digits of every byte under every byte packing: `digit_table[packing][byte][slot]`.
+struct DigitTable {
+    std::uint8_t digits[6][256][8] = {};
+};
+
+[[nodiscard]] consteval DigitTable make_digit_table() {
+    constexpr unsigned radix[6] = {256, 16, 6, 4, 3, 2};
+    constexpr unsigned group[6] = {1, 2, 3, 4, 5, 8};
+    DigitTable table;
+    for (unsigned packing = 0; packing < 6; ++packing) {
+        for (unsigned byte = 0; byte < 256; ++byte) {
+            unsigned rest = byte;
+            for (unsigned slot = 0; slot < group[packing]; ++slot) {
+                table.digits[packing][byte][slot] = static_cast<std::uint8_t>(rest % radix[packing]);
+                rest /= radix[packing];
+            }
+        }
+    }
+    return table;
+}
+
+inline constexpr DigitTable digit_table = make_digit_table();
+
+/// Reads the values of one checked integer, byte, tag or flag column in order.
+struct PackedCursor {
+    const std::uint8_t* data = nullptr;  ///< the byte (or value) read next
+    std::uint64_t int_min = 0;  ///< minimum of the integer offset form, added modulo the width
+    std::uint8_t byte_min = 0;  ///< minimum of the byte offset form, added modulo 256
+    std::uint8_t width = 1;     ///< 1 (byte packing) or 2, 4, 8 (little-endian values)
+    std::uint8_t packing = 0;   ///< byte packing number 0 to 5
+    std::uint8_t group = 1;     ///< values per byte of the packing
+    std::uint8_t slot = 0;      ///< position of the next value inside its byte
+
+    /// The next packed digit, without any minimum.
+    [[nodiscard]] std::uint8_t next_digit() noexcept {
+        const std::uint8_t digit = digit_table.digits[packing][*data][slot];
+        if (++slot == group) {
+            slot = 0;
+            ++data;
+        }
+        return digit;
+    }
+
+    /// The next value with both minimums added; callers truncate it to their width.
+    [[nodiscard]] std::uint64_t next() noexcept {
+        if (width == 1) {
+            return static_cast<std::uint8_t>(next_digit() + byte_min) + int_min;
+        }
+        std::uint64_t value = 0;
+        for (unsigned i = 0; i < width; ++i) {
+            value |= std::uint64_t{data[i]} << (8 * i);
+        }
+        data += width;
+        return value + int_min;
+    }
+};
+
+/// Everything a decoder needs to read one leaf position back.
+struct Cursor {
+    PackedCursor packed;           ///< the column itself, or a lengths column's small part
+    PackedCursor large;            ///< a lengths column's large part
+    const std::uint8_t* raw = nullptr;  ///< float and text bytes
+    std::uint64_t count = 0;       ///< entries of a float column
+    std::uint64_t index = 0;       ///< next float entry
+
+    /// The next entry of a lengths column.
+    [[nodiscard]] std::uint64_t next_length() noexcept;
+    /// The next float's bit pattern.
+    [[nodiscard]] std::uint32_t next_float_bits() noexcept;
+};
+
+/// Checks a byte column of `count` values and points `cursor` at it.
+[[nodiscard]] bool scan_byte_column(Reader& reader, std::uint64_t count, PackedCursor& cursor);
+
+/// Checks an integer column of `count` values of `width` bytes.
+[[nodiscard]] bool scan_int_column(Reader& reader, std::uint64_t count, unsigned width,
+                                   PackedCursor& cursor);
+
+/// Checks a tag column; `counts` (one slot per variant, zeroed by the caller) or nullptr
+/// receives how many tags name each variant. A tag not below `variants` fails.
+[[nodiscard]] bool scan_tag_column(Reader& reader, std::uint64_t count, std::size_t variants,
+                                   PackedCursor& cursor, std::uint64_t* counts);
+
+/// Checks a float column of `count` values.
+[[nodiscard]] bool scan_float_column(Reader& reader, std::uint64_t count, Cursor& cursor);
+
+/// Checks a lengths column of `count` entries and gives the total of the lengths.
+[[nodiscard]] bool scan_lengths_column(Reader& reader, std::uint64_t count, Cursor& cursor,
+                                       std::uint64_t& total);
+
+/// Checks the bytes of `count` texts whose lengths `lengths` reads (a copy is taken),
+/// `total` bytes in all: each text must be valid UTF-8 on its own.
+[[nodiscard]] bool scan_text_bytes(Reader& reader, std::uint64_t count, Cursor lengths,
+                                   std::uint64_t total, Cursor& cursor);
+
+/// True when the bytes are valid UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
+[[nodiscard]] bool is_valid_utf8(std::span<const std::uint8_t> bytes) noexcept;
+
+}  // namespace vornhall::protocol::detail
