@@ -1,5 +1,7 @@
 #include "engine/render/render_plugin.hpp"
 
+#include <algorithm>
+
 #include "engine/core/log.hpp"
 #include "engine/platform/window_plugin.hpp"
 
@@ -27,7 +29,7 @@ void draw_frame(ResMut<RenderWorld> world, ResMut<RenderDevice> device,
                 MessageReader<RequestReadback> requests,
                 MessageWriter<ReadbackFinished> finished, Local<std::vector<std::pair<std::uint64_t, std::uint64_t>>> tags);
 void write_view_visibility(Query<Entity, ViewVisibility&> visibility, Res<RenderWorld> world,
-                           Res<ExtractedEntities> entities);
+                           Res<ExtractedEntities> entities, Local<std::vector<Entity>> seen);
 
 }  // namespace
 
@@ -188,26 +190,22 @@ void draw_frame(ResMut<RenderWorld> world, ResMut<RenderDevice> device,
 }
 
 void write_view_visibility(Query<Entity, ViewVisibility&> visibility, Res<RenderWorld> world,
-                           Res<ExtractedEntities> entities) {
+                           Res<ExtractedEntities> entities, Local<std::vector<Entity>> seen) {
     const std::vector<std::uint8_t>& drawn = world->item_visible;
     const std::vector<Entity>& items = entities->items;
+    seen->clear();
     // NOTE: without a drawn frame (no window) nothing counts as seen.
-    const bool has_frame = drawn.size() == items.size();
-    for (auto [entity, view] : visibility) {
-        (void)entity;
-        view.set_if_neq(ViewVisibility{false});
-    }
-    if (!has_frame) {
-        return;
-    }
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        if (drawn[i] != 0) {
-            if (auto view = visibility.get(items[i])) {
-                auto [entity, value] = *view;
-                (void)entity;
-                value.set_if_neq(ViewVisibility{true});
+    if (drawn.size() == items.size()) {
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            if (drawn[i] != 0) {
+                seen->push_back(items[i]);
             }
         }
+    }
+    std::sort(seen->begin(), seen->end());
+    for (auto [entity, view] : visibility) {
+        view.set_if_neq(
+            ViewVisibility{std::binary_search(seen->begin(), seen->end(), entity)});
     }
 }
 

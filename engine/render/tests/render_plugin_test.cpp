@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/app/testing.hpp"
 #include "engine/input/input_plugin.hpp"
 #include "engine/platform/window_plugin.hpp"
 #include "engine/tests/support/display.hpp"
@@ -87,6 +88,13 @@ TEST(RenderPlugin, DrawsThroughTheWindowAndReportsVisibilityAndReadBacks) {
     ASSERT_TRUE(r.app.world().resource<RenderDevice>().renderer.has_value());
     EXPECT_TRUE(r.app.world().get<ViewVisibility>(seen)->visible);
     EXPECT_FALSE(r.app.world().get<ViewVisibility>(behind)->visible);
+    const ecs::FrameWrites steady = ecs::count_frame_writes(r.app);
+    EXPECT_EQ(steady.by_type.count("ViewVisibility"), 0u) << steady.describe();
+    EXPECT_EQ(steady.by_type.count("InheritedRenderLayers"), 0u) << steady.describe();
+    r.app.world().get_mut<Transform>(seen)->translation.z = 20.0f;
+    r.app.update();
+    EXPECT_FALSE(r.app.world().get<ViewVisibility>(seen)->visible) << "moved behind the camera";
+    r.app.world().get_mut<Transform>(seen)->translation.z = 0.0f;
 
     r.app.world().write_message(RequestReadback{WindowTarget{}, 42});
     std::optional<ReadbackFinished> done;
