@@ -12,7 +12,9 @@
 #include "engine/platform/window.hpp"
 #include "engine/render/demo_scene.hpp"
 #include "engine/render/phase.hpp"
+#include "engine/render/render_plugin.hpp"
 #include "engine/render/renderer.hpp"
+#include "engine/transform/transform.hpp"
 
 namespace vornhall::render {
 namespace {
@@ -107,6 +109,38 @@ void BM_Prepare5000MeshItems(benchmark::State& state) {
     state.counters["transparent"] = static_cast<double>(view.transparent.size());
 }
 BENCHMARK(BM_Prepare5000MeshItems)->Unit(benchmark::kMicrosecond);
+
+// The real extraction in the app: 5,000 mesh entities under TransformPlugin and
+// RenderPlugin without a window (so nothing is drawn), one frame per iteration; every
+// entity moves each frame, so transforms propagate and every item is copied. The view
+// preparation a drawn frame adds is measured by BM_Prepare5000MeshItems.
+void BM_AppFrameExtracting5000MeshEntities(benchmark::State& state) {
+    ecs::App app;
+    app.add_plugins(transform::TransformPlugin{}, RenderPlugin{});
+    RenderWorld& world = app.world().resource<RenderWorld>();
+    const Handle<Mesh> cube = world.meshes.add(make_cuboid(glm::vec3(1.0f)));
+    const Handle<StandardMaterial> material = world.materials.add(StandardMaterial{});
+    app.world().spawn(Camera{}, transform::Transform::from_xyz(0.0f, 10.0f, 20.0f));
+    std::vector<ecs::Entity> entities;
+    for (int i = 0; i < 5000; ++i) {
+        entities.push_back(app.world().spawn(
+            Mesh3d{cube}, MeshMaterial3d{material},
+            transform::Transform::from_xyz(static_cast<float>(i % 100), 0.0f,
+                                           -static_cast<float>(i / 100))));
+    }
+    app.update();
+    float offset = 0.0f;
+    for (auto _ : state) {
+        offset += 0.01f;
+        for (ecs::Entity entity : entities) {
+            app.world().get_mut<transform::Transform>(entity)->translation.y = offset;
+        }
+        app.update();
+    }
+    state.counters["items"] =
+        static_cast<double>(app.world().resource<RenderWorld>().items.size());
+}
+BENCHMARK(BM_AppFrameExtracting5000MeshEntities)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace vornhall::render
