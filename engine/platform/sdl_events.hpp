@@ -5,23 +5,15 @@
 // cursor enter/leave/move in physical pixels, window close/resize/focus and quit.
 // Does not implement: touch, game controllers, drag and drop.
 
-#include <functional>
 #include <vector>
 
 #include <SDL.h>
 
 #include "engine/input/input_state.hpp"
+#include "engine/platform/event_translator.hpp"
 #include "engine/platform/window_events.hpp"
 
 namespace vornhall::platform {
-
-/// State carried between events: modifiers last reported and whether IME is composing.
-struct SdlEventTranslator {
-    input::Modifiers modifiers;
-    bool composing = false;
-    /// Physical pixels per SDL window coordinate of a window (1 when unknown).
-    std::function<float(std::uint32_t window)> pixels_per_point;
-};
 
 /// Appends what `event` means to `input` and `window` (nothing for unrelated events).
 void translate_sdl_event(SdlEventTranslator& translator, const SDL_Event& event,

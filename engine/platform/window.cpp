@@ -6,6 +6,8 @@
 #include <SDL.h>
 #include <fmt/format.h>
 
+#include "engine/platform/sdl_events.hpp"
+
 namespace vornhall::platform {
 namespace {
 

@@ -16,7 +16,7 @@
 #include <glm/vec2.hpp>
 
 #include "engine/input/input_state.hpp"
-#include "engine/platform/sdl_events.hpp"
+#include "engine/platform/event_translator.hpp"
 #include "engine/platform/window_events.hpp"
 
 struct SDL_Window;
