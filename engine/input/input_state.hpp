@@ -18,9 +18,9 @@
 namespace vornhall::input {
 
 /// One input event, as delivered by the platform layer.
-using InputEvent = std::variant<KeyboardInput, TextInput, ImeEvent, ModifiersChanged,
-                                MouseButtonInput, MouseMotion, MouseWheel, CursorMoved,
-                                CursorEntered, CursorLeft>;
+using InputEvent =
+    std::variant<KeyboardInput, TextInput, ImeEvent, ModifiersChanged, MouseButtonInput,
+                 MouseMotion, MouseWheel, CursorMoved, CursorEntered, CursorLeft>;
 
 /// Wheel movement summed over a frame, in lines and in pixels separately.
 struct AccumulatedScroll {

@@ -44,16 +44,35 @@ void translate_key(SdlEventTranslator& translator, const SDL_KeyboardEvent& key,
     // systems; the key itself is applied so the state matches what is held after it.
     const bool down = key.state == SDL_PRESSED;
     switch (key.keysym.scancode) {
-        case SDL_SCANCODE_LSHIFT: modifiers.shift_left = down; break;
-        case SDL_SCANCODE_RSHIFT: modifiers.shift_right = down; break;
-        case SDL_SCANCODE_LCTRL: modifiers.control_left = down; break;
-        case SDL_SCANCODE_RCTRL: modifiers.control_right = down; break;
-        case SDL_SCANCODE_LALT: modifiers.alt_left = down; break;
-        case SDL_SCANCODE_RALT: modifiers.alt_right = down; break;
-        case SDL_SCANCODE_LGUI: modifiers.super_left = down; break;
-        case SDL_SCANCODE_RGUI: modifiers.super_right = down; break;
-        case SDL_SCANCODE_MODE: modifiers.alt_graph = down; break;
-        default: break;
+        case SDL_SCANCODE_LSHIFT:
+            modifiers.shift_left = down;
+            break;
+        case SDL_SCANCODE_RSHIFT:
+            modifiers.shift_right = down;
+            break;
+        case SDL_SCANCODE_LCTRL:
+            modifiers.control_left = down;
+            break;
+        case SDL_SCANCODE_RCTRL:
+            modifiers.control_right = down;
+            break;
+        case SDL_SCANCODE_LALT:
+            modifiers.alt_left = down;
+            break;
+        case SDL_SCANCODE_RALT:
+            modifiers.alt_right = down;
+            break;
+        case SDL_SCANCODE_LGUI:
+            modifiers.super_left = down;
+            break;
+        case SDL_SCANCODE_RGUI:
+            modifiers.super_right = down;
+            break;
+        case SDL_SCANCODE_MODE:
+            modifiers.alt_graph = down;
+            break;
+        default:
+            break;
     }
     if (modifiers != translator.modifiers) {
         translator.modifiers = modifiers;
@@ -102,20 +121,25 @@ void translate_window_event(const SDL_WindowEvent& event, std::vector<input::Inp
 
 input::MouseButton mouse_button_from_sdl(std::uint8_t button) {
     switch (button) {
-        case SDL_BUTTON_LEFT: return input::mouse_buttons::left;
-        case SDL_BUTTON_RIGHT: return input::mouse_buttons::right;
-        case SDL_BUTTON_MIDDLE: return input::mouse_buttons::middle;
-        case SDL_BUTTON_X1: return input::mouse_buttons::back;
-        case SDL_BUTTON_X2: return input::mouse_buttons::forward;
-        default: return input::MouseButton{input::MouseButtonKind::Other, button};
+        case SDL_BUTTON_LEFT:
+            return input::mouse_buttons::left;
+        case SDL_BUTTON_RIGHT:
+            return input::mouse_buttons::right;
+        case SDL_BUTTON_MIDDLE:
+            return input::mouse_buttons::middle;
+        case SDL_BUTTON_X1:
+            return input::mouse_buttons::back;
+        case SDL_BUTTON_X2:
+            return input::mouse_buttons::forward;
+        default:
+            return input::MouseButton{input::MouseButtonKind::Other, button};
     }
 }
 
 }  // namespace
 
 void translate_sdl_event(SdlEventTranslator& translator, const SDL_Event& event,
-                         std::vector<input::InputEvent>& input,
-                         std::vector<WindowEvent>& window) {
+                         std::vector<input::InputEvent>& input, std::vector<WindowEvent>& window) {
     switch (event.type) {
         case SDL_QUIT:
             window.emplace_back(AppQuitRequested{});
@@ -156,9 +180,9 @@ void translate_sdl_event(SdlEventTranslator& translator, const SDL_Event& event,
             break;
         case SDL_MOUSEMOTION: {
             const float scale = scale_of(translator, event.motion.windowID);
-            input.emplace_back(input::MouseMotion{
-                glm::vec2(static_cast<float>(event.motion.xrel), static_cast<float>(event.motion.yrel)) *
-                scale});
+            input.emplace_back(input::MouseMotion{glm::vec2(static_cast<float>(event.motion.xrel),
+                                                            static_cast<float>(event.motion.yrel)) *
+                                                  scale});
             input.emplace_back(input::CursorMoved{
                 glm::vec2(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)) *
                     scale,
@@ -205,46 +229,68 @@ KeyCode key_code_from_sdl(SDL_Scancode scancode) {
         return static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + (scancode - SDL_SCANCODE_F1));
     }
     if (scancode >= SDL_SCANCODE_F13 && scancode <= SDL_SCANCODE_F24) {
-        return static_cast<KeyCode>(static_cast<int>(KeyCode::F13) +
-                                    (scancode - SDL_SCANCODE_F13));
+        return static_cast<KeyCode>(static_cast<int>(KeyCode::F13) + (scancode - SDL_SCANCODE_F13));
     }
     if (scancode >= SDL_SCANCODE_KP_1 && scancode <= SDL_SCANCODE_KP_9) {
         return static_cast<KeyCode>(static_cast<int>(KeyCode::Numpad1) +
                                     (scancode - SDL_SCANCODE_KP_1));
     }
     static constexpr std::array<std::pair<SDL_Scancode, KeyCode>, 56> table{{
-        {SDL_SCANCODE_0, KeyCode::Digit0}, {SDL_SCANCODE_RETURN, KeyCode::Enter},
-        {SDL_SCANCODE_ESCAPE, KeyCode::Escape}, {SDL_SCANCODE_BACKSPACE, KeyCode::Backspace},
-        {SDL_SCANCODE_TAB, KeyCode::Tab}, {SDL_SCANCODE_SPACE, KeyCode::Space},
-        {SDL_SCANCODE_MINUS, KeyCode::Minus}, {SDL_SCANCODE_EQUALS, KeyCode::Equal},
+        {SDL_SCANCODE_0, KeyCode::Digit0},
+        {SDL_SCANCODE_RETURN, KeyCode::Enter},
+        {SDL_SCANCODE_ESCAPE, KeyCode::Escape},
+        {SDL_SCANCODE_BACKSPACE, KeyCode::Backspace},
+        {SDL_SCANCODE_TAB, KeyCode::Tab},
+        {SDL_SCANCODE_SPACE, KeyCode::Space},
+        {SDL_SCANCODE_MINUS, KeyCode::Minus},
+        {SDL_SCANCODE_EQUALS, KeyCode::Equal},
         {SDL_SCANCODE_LEFTBRACKET, KeyCode::BracketLeft},
         {SDL_SCANCODE_RIGHTBRACKET, KeyCode::BracketRight},
-        {SDL_SCANCODE_BACKSLASH, KeyCode::Backslash}, {SDL_SCANCODE_SEMICOLON, KeyCode::Semicolon},
-        {SDL_SCANCODE_APOSTROPHE, KeyCode::Quote}, {SDL_SCANCODE_GRAVE, KeyCode::Backquote},
-        {SDL_SCANCODE_COMMA, KeyCode::Comma}, {SDL_SCANCODE_PERIOD, KeyCode::Period},
-        {SDL_SCANCODE_SLASH, KeyCode::Slash}, {SDL_SCANCODE_CAPSLOCK, KeyCode::CapsLock},
+        {SDL_SCANCODE_BACKSLASH, KeyCode::Backslash},
+        {SDL_SCANCODE_SEMICOLON, KeyCode::Semicolon},
+        {SDL_SCANCODE_APOSTROPHE, KeyCode::Quote},
+        {SDL_SCANCODE_GRAVE, KeyCode::Backquote},
+        {SDL_SCANCODE_COMMA, KeyCode::Comma},
+        {SDL_SCANCODE_PERIOD, KeyCode::Period},
+        {SDL_SCANCODE_SLASH, KeyCode::Slash},
+        {SDL_SCANCODE_CAPSLOCK, KeyCode::CapsLock},
         {SDL_SCANCODE_NONUSBACKSLASH, KeyCode::IntlBackslash},
         {SDL_SCANCODE_PRINTSCREEN, KeyCode::PrintScreen},
-        {SDL_SCANCODE_SCROLLLOCK, KeyCode::ScrollLock}, {SDL_SCANCODE_PAUSE, KeyCode::Pause},
-        {SDL_SCANCODE_INSERT, KeyCode::Insert}, {SDL_SCANCODE_HOME, KeyCode::Home},
-        {SDL_SCANCODE_PAGEUP, KeyCode::PageUp}, {SDL_SCANCODE_DELETE, KeyCode::Delete},
-        {SDL_SCANCODE_END, KeyCode::End}, {SDL_SCANCODE_PAGEDOWN, KeyCode::PageDown},
-        {SDL_SCANCODE_RIGHT, KeyCode::ArrowRight}, {SDL_SCANCODE_LEFT, KeyCode::ArrowLeft},
-        {SDL_SCANCODE_DOWN, KeyCode::ArrowDown}, {SDL_SCANCODE_UP, KeyCode::ArrowUp},
+        {SDL_SCANCODE_SCROLLLOCK, KeyCode::ScrollLock},
+        {SDL_SCANCODE_PAUSE, KeyCode::Pause},
+        {SDL_SCANCODE_INSERT, KeyCode::Insert},
+        {SDL_SCANCODE_HOME, KeyCode::Home},
+        {SDL_SCANCODE_PAGEUP, KeyCode::PageUp},
+        {SDL_SCANCODE_DELETE, KeyCode::Delete},
+        {SDL_SCANCODE_END, KeyCode::End},
+        {SDL_SCANCODE_PAGEDOWN, KeyCode::PageDown},
+        {SDL_SCANCODE_RIGHT, KeyCode::ArrowRight},
+        {SDL_SCANCODE_LEFT, KeyCode::ArrowLeft},
+        {SDL_SCANCODE_DOWN, KeyCode::ArrowDown},
+        {SDL_SCANCODE_UP, KeyCode::ArrowUp},
         {SDL_SCANCODE_NUMLOCKCLEAR, KeyCode::NumLock},
         {SDL_SCANCODE_KP_DIVIDE, KeyCode::NumpadDivide},
         {SDL_SCANCODE_KP_MULTIPLY, KeyCode::NumpadMultiply},
         {SDL_SCANCODE_KP_MINUS, KeyCode::NumpadSubtract},
-        {SDL_SCANCODE_KP_PLUS, KeyCode::NumpadAdd}, {SDL_SCANCODE_KP_ENTER, KeyCode::NumpadEnter},
-        {SDL_SCANCODE_KP_0, KeyCode::Numpad0}, {SDL_SCANCODE_KP_PERIOD, KeyCode::NumpadDecimal},
+        {SDL_SCANCODE_KP_PLUS, KeyCode::NumpadAdd},
+        {SDL_SCANCODE_KP_ENTER, KeyCode::NumpadEnter},
+        {SDL_SCANCODE_KP_0, KeyCode::Numpad0},
+        {SDL_SCANCODE_KP_PERIOD, KeyCode::NumpadDecimal},
         {SDL_SCANCODE_APPLICATION, KeyCode::ContextMenu},
-        {SDL_SCANCODE_LCTRL, KeyCode::ControlLeft}, {SDL_SCANCODE_LSHIFT, KeyCode::ShiftLeft},
-        {SDL_SCANCODE_LALT, KeyCode::AltLeft}, {SDL_SCANCODE_LGUI, KeyCode::SuperLeft},
-        {SDL_SCANCODE_RCTRL, KeyCode::ControlRight}, {SDL_SCANCODE_RSHIFT, KeyCode::ShiftRight},
-        {SDL_SCANCODE_RALT, KeyCode::AltRight}, {SDL_SCANCODE_RGUI, KeyCode::SuperRight},
-        {SDL_SCANCODE_KP_EQUALS, KeyCode::Equal}, {SDL_SCANCODE_MENU, KeyCode::ContextMenu},
-        {SDL_SCANCODE_UNKNOWN, KeyCode::Unidentified}, {SDL_SCANCODE_AC_BACK, KeyCode::Unidentified},
-        {SDL_SCANCODE_AC_FORWARD, KeyCode::Unidentified}, {SDL_SCANCODE_MUTE, KeyCode::Unidentified},
+        {SDL_SCANCODE_LCTRL, KeyCode::ControlLeft},
+        {SDL_SCANCODE_LSHIFT, KeyCode::ShiftLeft},
+        {SDL_SCANCODE_LALT, KeyCode::AltLeft},
+        {SDL_SCANCODE_LGUI, KeyCode::SuperLeft},
+        {SDL_SCANCODE_RCTRL, KeyCode::ControlRight},
+        {SDL_SCANCODE_RSHIFT, KeyCode::ShiftRight},
+        {SDL_SCANCODE_RALT, KeyCode::AltRight},
+        {SDL_SCANCODE_RGUI, KeyCode::SuperRight},
+        {SDL_SCANCODE_KP_EQUALS, KeyCode::Equal},
+        {SDL_SCANCODE_MENU, KeyCode::ContextMenu},
+        {SDL_SCANCODE_UNKNOWN, KeyCode::Unidentified},
+        {SDL_SCANCODE_AC_BACK, KeyCode::Unidentified},
+        {SDL_SCANCODE_AC_FORWARD, KeyCode::Unidentified},
+        {SDL_SCANCODE_MUTE, KeyCode::Unidentified},
         {SDL_SCANCODE_MODE, KeyCode::Unidentified},
     }};
     for (const auto& [sdl, code] : table) {
@@ -265,21 +311,39 @@ input::Key logical_key_from_sdl(SDL_Keycode keycode) {
             static_cast<NamedKey>(static_cast<int>(NamedKey::F13) + (keycode - SDLK_F13)));
     }
     static constexpr std::array<std::pair<SDL_Keycode, NamedKey>, 33> table{{
-        {SDLK_RETURN, NamedKey::Enter}, {SDLK_KP_ENTER, NamedKey::Enter},
-        {SDLK_ESCAPE, NamedKey::Escape}, {SDLK_BACKSPACE, NamedKey::Backspace},
-        {SDLK_TAB, NamedKey::Tab}, {SDLK_SPACE, NamedKey::Space}, {SDLK_DELETE, NamedKey::Delete},
-        {SDLK_INSERT, NamedKey::Insert}, {SDLK_HOME, NamedKey::Home}, {SDLK_END, NamedKey::End},
-        {SDLK_PAGEUP, NamedKey::PageUp}, {SDLK_PAGEDOWN, NamedKey::PageDown},
-        {SDLK_LEFT, NamedKey::ArrowLeft}, {SDLK_RIGHT, NamedKey::ArrowRight},
-        {SDLK_UP, NamedKey::ArrowUp}, {SDLK_DOWN, NamedKey::ArrowDown},
-        {SDLK_CAPSLOCK, NamedKey::CapsLock}, {SDLK_NUMLOCKCLEAR, NamedKey::NumLock},
-        {SDLK_SCROLLLOCK, NamedKey::ScrollLock}, {SDLK_PRINTSCREEN, NamedKey::PrintScreen},
-        {SDLK_PAUSE, NamedKey::Pause}, {SDLK_APPLICATION, NamedKey::ContextMenu},
-        {SDLK_LCTRL, NamedKey::Control}, {SDLK_RCTRL, NamedKey::Control},
-        {SDLK_LSHIFT, NamedKey::Shift}, {SDLK_RSHIFT, NamedKey::Shift},
-        {SDLK_LALT, NamedKey::Alt}, {SDLK_RALT, NamedKey::Alt}, {SDLK_MODE, NamedKey::AltGraph},
-        {SDLK_LGUI, NamedKey::Super}, {SDLK_RGUI, NamedKey::Super},
-        {SDLK_MENU, NamedKey::ContextMenu}, {SDLK_UNKNOWN, NamedKey::Unidentified},
+        {SDLK_RETURN, NamedKey::Enter},
+        {SDLK_KP_ENTER, NamedKey::Enter},
+        {SDLK_ESCAPE, NamedKey::Escape},
+        {SDLK_BACKSPACE, NamedKey::Backspace},
+        {SDLK_TAB, NamedKey::Tab},
+        {SDLK_SPACE, NamedKey::Space},
+        {SDLK_DELETE, NamedKey::Delete},
+        {SDLK_INSERT, NamedKey::Insert},
+        {SDLK_HOME, NamedKey::Home},
+        {SDLK_END, NamedKey::End},
+        {SDLK_PAGEUP, NamedKey::PageUp},
+        {SDLK_PAGEDOWN, NamedKey::PageDown},
+        {SDLK_LEFT, NamedKey::ArrowLeft},
+        {SDLK_RIGHT, NamedKey::ArrowRight},
+        {SDLK_UP, NamedKey::ArrowUp},
+        {SDLK_DOWN, NamedKey::ArrowDown},
+        {SDLK_CAPSLOCK, NamedKey::CapsLock},
+        {SDLK_NUMLOCKCLEAR, NamedKey::NumLock},
+        {SDLK_SCROLLLOCK, NamedKey::ScrollLock},
+        {SDLK_PRINTSCREEN, NamedKey::PrintScreen},
+        {SDLK_PAUSE, NamedKey::Pause},
+        {SDLK_APPLICATION, NamedKey::ContextMenu},
+        {SDLK_LCTRL, NamedKey::Control},
+        {SDLK_RCTRL, NamedKey::Control},
+        {SDLK_LSHIFT, NamedKey::Shift},
+        {SDLK_RSHIFT, NamedKey::Shift},
+        {SDLK_LALT, NamedKey::Alt},
+        {SDLK_RALT, NamedKey::Alt},
+        {SDLK_MODE, NamedKey::AltGraph},
+        {SDLK_LGUI, NamedKey::Super},
+        {SDLK_RGUI, NamedKey::Super},
+        {SDLK_MENU, NamedKey::ContextMenu},
+        {SDLK_UNKNOWN, NamedKey::Unidentified},
     }};
     for (const auto& [sdl, named] : table) {
         if (sdl == keycode) {

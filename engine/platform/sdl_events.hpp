@@ -17,8 +17,7 @@ namespace vornhall::platform {
 
 /// Appends what `event` means to `input` and `window` (nothing for unrelated events).
 void translate_sdl_event(SdlEventTranslator& translator, const SDL_Event& event,
-                         std::vector<input::InputEvent>& input,
-                         std::vector<WindowEvent>& window);
+                         std::vector<input::InputEvent>& input, std::vector<WindowEvent>& window);
 
 /// The physical key for an SDL scancode.
 [[nodiscard]] input::KeyCode key_code_from_sdl(SDL_Scancode scancode);

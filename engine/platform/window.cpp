@@ -22,21 +22,24 @@ std::expected<void, std::string> start_video() {
 
 Uint32 fullscreen_flags(WindowMode mode) {
     switch (mode) {
-        case WindowMode::Windowed: return 0;
-        case WindowMode::BorderlessFullscreen: return SDL_WINDOW_FULLSCREEN_DESKTOP;
-        case WindowMode::Fullscreen: return SDL_WINDOW_FULLSCREEN;
+        case WindowMode::Windowed:
+            return 0;
+        case WindowMode::BorderlessFullscreen:
+            return SDL_WINDOW_FULLSCREEN_DESKTOP;
+        case WindowMode::Fullscreen:
+            return SDL_WINDOW_FULLSCREEN;
     }
     return 0;
 }
 
 SDL_Surface* surface_from_pixels(const RgbaPixels& pixels) {
     if (pixels.width <= 0 || pixels.height <= 0 ||
-        pixels.rgba.size() != static_cast<std::size_t>(pixels.width) *
-                                  static_cast<std::size_t>(pixels.height) * 4) {
+        pixels.rgba.size() !=
+            static_cast<std::size_t>(pixels.width) * static_cast<std::size_t>(pixels.height) * 4) {
         return nullptr;
     }
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, pixels.width, pixels.height, 32,
-                                                          SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormat(0, pixels.width, pixels.height, 32, SDL_PIXELFORMAT_RGBA32);
     if (surface == nullptr) {
         return nullptr;
     }
@@ -135,9 +138,7 @@ glm::ivec2 Window::physical_size() const {
     return size;
 }
 
-glm::vec2 Window::logical_size() const {
-    return glm::vec2(physical_size()) / scale_factor();
-}
+glm::vec2 Window::logical_size() const { return glm::vec2(physical_size()) / scale_factor(); }
 
 float Window::pixels_per_point() const {
     int points = 0;
@@ -181,7 +182,9 @@ void Window::request_attention() { SDL_FlashWindow(window_, SDL_FLASH_UNTIL_FOCU
 
 void Window::cancel_attention() { SDL_FlashWindow(window_, SDL_FLASH_CANCEL); }
 
-void Window::set_cursor_visible(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
+void Window::set_cursor_visible(bool visible) {
+    SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+}
 
 void Window::set_cursor_grab(CursorGrab grab) {
     SDL_SetRelativeMouseMode(grab == CursorGrab::Locked ? SDL_TRUE : SDL_FALSE);
@@ -191,12 +194,24 @@ void Window::set_cursor_grab(CursorGrab grab) {
 void Window::set_system_cursor(SystemCursor cursor) {
     SDL_SystemCursor id = SDL_SYSTEM_CURSOR_ARROW;
     switch (cursor) {
-        case SystemCursor::Arrow: id = SDL_SYSTEM_CURSOR_ARROW; break;
-        case SystemCursor::Hand: id = SDL_SYSTEM_CURSOR_HAND; break;
-        case SystemCursor::IBeam: id = SDL_SYSTEM_CURSOR_IBEAM; break;
-        case SystemCursor::Crosshair: id = SDL_SYSTEM_CURSOR_CROSSHAIR; break;
-        case SystemCursor::Wait: id = SDL_SYSTEM_CURSOR_WAIT; break;
-        case SystemCursor::NotAllowed: id = SDL_SYSTEM_CURSOR_NO; break;
+        case SystemCursor::Arrow:
+            id = SDL_SYSTEM_CURSOR_ARROW;
+            break;
+        case SystemCursor::Hand:
+            id = SDL_SYSTEM_CURSOR_HAND;
+            break;
+        case SystemCursor::IBeam:
+            id = SDL_SYSTEM_CURSOR_IBEAM;
+            break;
+        case SystemCursor::Crosshair:
+            id = SDL_SYSTEM_CURSOR_CROSSHAIR;
+            break;
+        case SystemCursor::Wait:
+            id = SDL_SYSTEM_CURSOR_WAIT;
+            break;
+        case SystemCursor::NotAllowed:
+            id = SDL_SYSTEM_CURSOR_NO;
+            break;
     }
     SDL_Cursor* created = SDL_CreateSystemCursor(id);
     if (created == nullptr) {
@@ -255,9 +270,12 @@ void set_text_input_enabled(bool enabled) {
 
 bool should_exit(ExitCondition condition, std::size_t open_windows, bool primary_open) {
     switch (condition) {
-        case ExitCondition::OnPrimaryClosed: return !primary_open;
-        case ExitCondition::OnAllClosed: return open_windows == 0;
-        case ExitCondition::DontExit: return false;
+        case ExitCondition::OnPrimaryClosed:
+            return !primary_open;
+        case ExitCondition::OnAllClosed:
+            return open_windows == 0;
+        case ExitCondition::DontExit:
+            return false;
     }
     return false;
 }

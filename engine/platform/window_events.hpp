@@ -34,8 +34,7 @@ struct WindowFocused {
 struct AppQuitRequested {};
 
 /// One window-system message.
-using WindowEvent =
-    std::variant<WindowCreated, WindowCloseRequested, WindowResized, WindowFocused,
-                 AppQuitRequested>;
+using WindowEvent = std::variant<WindowCreated, WindowCloseRequested, WindowResized, WindowFocused,
+                                 AppQuitRequested>;
 
 }  // namespace vornhall::platform

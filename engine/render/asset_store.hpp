@@ -92,9 +92,7 @@ private:
         Slot& slot = slots_[handle.index];
         return slot.is_alive && slot.generation == handle.generation ? &slot : nullptr;
     }
-    const Slot* find(Handle<T> handle) const {
-        return const_cast<AssetStore*>(this)->find(handle);
-    }
+    const Slot* find(Handle<T> handle) const { return const_cast<AssetStore*>(this)->find(handle); }
 
     std::vector<Slot> slots_;
     std::vector<std::uint32_t> free_;

@@ -86,9 +86,8 @@ DemoScene build_demo_scene(RenderWorld& world) {
                             glm::translate(glm::mat4(1.0f), glm::vec3(-2.0f, 0.75f, 0.0f)));
     scene.sphere = add_item(world, 3, sphere, world.materials.add(blue),
                             glm::translate(glm::mat4(1.0f), glm::vec3(2.0f, 1.0f, 0.0f)));
-    scene.blended_quad =
-        add_item(world, 4, quad, world.materials.add(glass),
-                 glm::translate(glm::mat4(1.0f), scene.blended_center) * stand_up);
+    scene.blended_quad = add_item(world, 4, quad, world.materials.add(glass),
+                                  glm::translate(glm::mat4(1.0f), scene.blended_center) * stand_up);
     scene.additive_quad =
         add_item(world, 5, quad, world.materials.add(glow),
                  glm::translate(glm::mat4(1.0f), scene.additive_center) * stand_up);

@@ -12,13 +12,27 @@ void delete_gl_object(GlKind kind, GLuint name) noexcept {
         return;
     }
     switch (kind) {
-        case GlKind::Buffer: glDeleteBuffers(1, &name); break;
-        case GlKind::VertexArray: glDeleteVertexArrays(1, &name); break;
-        case GlKind::Texture: glDeleteTextures(1, &name); break;
-        case GlKind::Framebuffer: glDeleteFramebuffers(1, &name); break;
-        case GlKind::Renderbuffer: glDeleteRenderbuffers(1, &name); break;
-        case GlKind::Shader: glDeleteShader(name); break;
-        case GlKind::Program: glDeleteProgram(name); break;
+        case GlKind::Buffer:
+            glDeleteBuffers(1, &name);
+            break;
+        case GlKind::VertexArray:
+            glDeleteVertexArrays(1, &name);
+            break;
+        case GlKind::Texture:
+            glDeleteTextures(1, &name);
+            break;
+        case GlKind::Framebuffer:
+            glDeleteFramebuffers(1, &name);
+            break;
+        case GlKind::Renderbuffer:
+            glDeleteRenderbuffers(1, &name);
+            break;
+        case GlKind::Shader:
+            glDeleteShader(name);
+            break;
+        case GlKind::Program:
+            glDeleteProgram(name);
+            break;
     }
 }
 

@@ -9,16 +9,49 @@ namespace vornhall::render::detail {
 namespace {
 
 constexpr std::array<const char*, static_cast<std::size_t>(Uniform::Count)> uniform_names{
-    "u_view", "u_projection", "u_view_projection", "u_camera_position", "u_time", "u_exposure",
-    "u_tonemapping", "u_fog_mode", "u_fog_color", "u_fog_params", "u_fog_directional_color",
-    "u_model", "u_normal_matrix", "u_light_view_projection", "u_base_color",
-    "u_base_color_texture", "u_emissive", "u_perceptual_roughness", "u_metallic",
-    "u_reflectance", "u_flags", "u_alpha_mode", "u_alpha_cutoff", "u_uv_transform",
-    "u_occlusion_texture", "u_lightmap", "u_lightmap_exposure", "u_lightmap_uv_rect", "u_ior",
-    "u_thickness", "u_attenuation_distance", "u_directional_enabled", "u_directional_shadows",
-    "u_directional_direction", "u_directional_color", "u_shadow_map", "u_shadow_normal_bias",
-    "u_shadow_depth_bias", "u_shadow_texel", "u_point_count", "u_point_position_range",
-    "u_point_color", "u_ambient_color",
+    "u_view",
+    "u_projection",
+    "u_view_projection",
+    "u_camera_position",
+    "u_time",
+    "u_exposure",
+    "u_tonemapping",
+    "u_fog_mode",
+    "u_fog_color",
+    "u_fog_params",
+    "u_fog_directional_color",
+    "u_model",
+    "u_normal_matrix",
+    "u_light_view_projection",
+    "u_base_color",
+    "u_base_color_texture",
+    "u_emissive",
+    "u_perceptual_roughness",
+    "u_metallic",
+    "u_reflectance",
+    "u_flags",
+    "u_alpha_mode",
+    "u_alpha_cutoff",
+    "u_uv_transform",
+    "u_occlusion_texture",
+    "u_lightmap",
+    "u_lightmap_exposure",
+    "u_lightmap_uv_rect",
+    "u_ior",
+    "u_thickness",
+    "u_attenuation_distance",
+    "u_directional_enabled",
+    "u_directional_shadows",
+    "u_directional_direction",
+    "u_directional_color",
+    "u_shadow_map",
+    "u_shadow_normal_bias",
+    "u_shadow_depth_bias",
+    "u_shadow_texel",
+    "u_point_count",
+    "u_point_position_range",
+    "u_point_color",
+    "u_ambient_color",
 };
 
 constexpr std::string_view shader_prelude = "#version 330 core\n";
@@ -37,8 +70,8 @@ std::expected<GlShader, std::string> compile_stage(GLenum stage, const std::stri
         glGetShaderiv(shader.get(), GL_INFO_LOG_LENGTH, &length);
         std::string log(static_cast<std::size_t>(std::max(length, 1)), '\0');
         glGetShaderInfoLog(shader.get(), length, nullptr, log.data());
-        return std::unexpected(fmt::format("shader \"{}\" does not compile: {}", path,
-                                           log.c_str()));
+        return std::unexpected(
+            fmt::format("shader \"{}\" does not compile: {}", path, log.c_str()));
     }
     return shader;
 }
@@ -58,9 +91,12 @@ GLint gl_min_filter(const Sampler& sampler, int levels) {
 
 GLint gl_address(AddressMode mode) {
     switch (mode) {
-        case AddressMode::ClampToEdge: return GL_CLAMP_TO_EDGE;
-        case AddressMode::Repeat: return GL_REPEAT;
-        case AddressMode::MirrorRepeat: return GL_MIRRORED_REPEAT;
+        case AddressMode::ClampToEdge:
+            return GL_CLAMP_TO_EDGE;
+        case AddressMode::Repeat:
+            return GL_REPEAT;
+        case AddressMode::MirrorRepeat:
+            return GL_MIRRORED_REPEAT;
     }
     return GL_REPEAT;
 }
@@ -131,8 +167,8 @@ std::expected<ShaderProgram, std::string> build_program(const ShaderStore& store
         glGetProgramiv(program.program.get(), GL_INFO_LOG_LENGTH, &length);
         std::string log(static_cast<std::size_t>(std::max(length, 1)), '\0');
         glGetProgramInfoLog(program.program.get(), length, nullptr, log.data());
-        return std::unexpected(fmt::format("shaders \"{}\" and \"{}\" do not link: {}",
-                                           vertex_path, fragment_path, log.c_str()));
+        return std::unexpected(fmt::format("shaders \"{}\" and \"{}\" do not link: {}", vertex_path,
+                                           fragment_path, log.c_str()));
     }
     for (std::size_t i = 0; i < uniform_names.size(); ++i) {
         program.locations[i] = glGetUniformLocation(program.program.get(), uniform_names[i]);
@@ -293,8 +329,8 @@ void ensure_surface(Surface& surface, glm::ivec2 size) {
     glBindRenderbuffer(GL_RENDERBUFFER, surface.depth.get());
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size.x, size.y);
     glBindFramebuffer(GL_FRAMEBUFFER, surface.framebuffer.get());
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
-                           surface.color.get(), 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, surface.color.get(),
+                           0);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
                               surface.depth.get());
     glBindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -82,8 +82,8 @@ std::string_view check_mesh(const Mesh& mesh) {
     std::visit(
         [&](const auto& list) {
             if constexpr (!std::is_same_v<std::decay_t<decltype(list)>, std::monostate>) {
-                in_range = std::all_of(list.begin(), list.end(),
-                                       [n](auto index) { return index < n; });
+                in_range =
+                    std::all_of(list.begin(), list.end(), [n](auto index) { return index < n; });
             }
         },
         mesh.indices);

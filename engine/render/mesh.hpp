@@ -24,8 +24,8 @@ struct Aabb {
 };
 
 /// Index list of a mesh: none (vertices in order), 16-bit or 32-bit.
-using MeshIndices = std::variant<std::monostate, std::vector<std::uint16_t>,
-                                 std::vector<std::uint32_t>>;
+using MeshIndices =
+    std::variant<std::monostate, std::vector<std::uint16_t>, std::vector<std::uint32_t>>;
 
 /// A triangle list. Attribute vectors other than `positions` are empty or have one entry
 /// per position.

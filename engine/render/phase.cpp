@@ -53,9 +53,8 @@ void prepare_items(const RenderWorld& world, PreparedItems& out) {
     }
 }
 
-void prepare_view(const RenderWorld& world, const PreparedItems& items,
-                  std::uint32_t camera_index, glm::ivec2 target_size, PreparedView& view,
-                  std::span<std::uint8_t> visible) {
+void prepare_view(const RenderWorld& world, const PreparedItems& items, std::uint32_t camera_index,
+                  glm::ivec2 target_size, PreparedView& view, std::span<std::uint8_t> visible) {
     const Camera& camera = world.cameras[camera_index];
     view.camera = camera_index;
     view.target_size = target_size;

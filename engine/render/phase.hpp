@@ -54,8 +54,7 @@ void prepare_items(const RenderWorld& world, PreparedItems& out);
 
 /// Fills `view` for camera `camera_index` drawing into a target of `target_size`, runs the
 /// world's transparent sort hooks and sorts; marks drawn items in `visible` (sized like items).
-void prepare_view(const RenderWorld& world, const PreparedItems& items,
-                  std::uint32_t camera_index, glm::ivec2 target_size, PreparedView& view,
-                  std::span<std::uint8_t> visible);
+void prepare_view(const RenderWorld& world, const PreparedItems& items, std::uint32_t camera_index,
+                  glm::ivec2 target_size, PreparedView& view, std::span<std::uint8_t> visible);
 
 }  // namespace vornhall::render

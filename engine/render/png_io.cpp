@@ -9,11 +9,10 @@
 
 namespace vornhall::render {
 
-std::expected<void, std::string> write_png(const std::filesystem::path& path,
-                                           const Image& image) {
+std::expected<void, std::string> write_png(const std::filesystem::path& path, const Image& image) {
     if (image.mips.empty() || !is_well_formed(image)) {
-        return std::unexpected(fmt::format("can't write {}: the image has no valid pixels",
-                                           path.string()));
+        return std::unexpected(
+            fmt::format("can't write {}: the image has no valid pixels", path.string()));
     }
     png_image png{};
     png.version = PNG_IMAGE_VERSION;

@@ -24,10 +24,10 @@ void extract_render_world(
     Query<const DirectionalLight&, const GlobalTransform*> suns,
     Query<const PointLight&, const GlobalTransform*> lamps, OptRes<AmbientLight> ambient,
     ResMut<RenderWorld> world, ResMut<ExtractedEntities> entities);
-void draw_frame(ResMut<RenderWorld> world, ResMut<RenderDevice> device,
-                Res<ShaderStore> shaders, OptResMut<platform::PrimaryWindow> primary,
-                MessageReader<RequestReadback> requests,
-                MessageWriter<ReadbackFinished> finished, Local<std::vector<std::pair<std::uint64_t, std::uint64_t>>> tags);
+void draw_frame(ResMut<RenderWorld> world, ResMut<RenderDevice> device, Res<ShaderStore> shaders,
+                OptResMut<platform::PrimaryWindow> primary, MessageReader<RequestReadback> requests,
+                MessageWriter<ReadbackFinished> finished,
+                Local<std::vector<std::pair<std::uint64_t, std::uint64_t>>> tags);
 void write_view_visibility(Query<Entity, ViewVisibility&> visibility, Res<RenderWorld> world,
                            Res<ExtractedEntities> entities, Local<std::vector<Entity>> seen);
 
@@ -40,14 +40,14 @@ void RenderPlugin::build(App& app) const {
         .insert_non_send_resource(RenderDevice{})
         .add_message<RequestReadback>()
         .add_message<ReadbackFinished>()
-        .configure_sets(PostUpdate, sets(RenderSystems::PropagateLayers)
-                                        .after(transform::TransformSystems::Propagate))
+        .configure_sets(
+            PostUpdate,
+            sets(RenderSystems::PropagateLayers).after(transform::TransformSystems::Propagate))
         .configure_sets(Extract, chain_sets(RenderSystems::Extract, RenderSystems::Draw))
         .add_systems(PostUpdate,
                      system(propagate_render_layers).in_set(RenderSystems::PropagateLayers))
         .add_systems(Extract, system(extract_render_world).in_set(RenderSystems::Extract))
-        .add_systems(Extract,
-                     chain(draw_frame, write_view_visibility).in_set(RenderSystems::Draw));
+        .add_systems(Extract, chain(draw_frame, write_view_visibility).in_set(RenderSystems::Draw));
 }
 
 namespace {
@@ -135,9 +135,8 @@ void sync_shaders(const ShaderStore& source, ShaderStore& target) {
     }
 }
 
-void draw_frame(ResMut<RenderWorld> world, ResMut<RenderDevice> device,
-                Res<ShaderStore> shaders, OptResMut<platform::PrimaryWindow> primary,
-                MessageReader<RequestReadback> requests,
+void draw_frame(ResMut<RenderWorld> world, ResMut<RenderDevice> device, Res<ShaderStore> shaders,
+                OptResMut<platform::PrimaryWindow> primary, MessageReader<RequestReadback> requests,
                 MessageWriter<ReadbackFinished> finished,
                 Local<std::vector<std::pair<std::uint64_t, std::uint64_t>>> tags) {
     if (!primary || !primary.get().window) {
@@ -204,8 +203,7 @@ void write_view_visibility(Query<Entity, ViewVisibility&> visibility, Res<Render
     }
     std::sort(seen->begin(), seen->end());
     for (auto [entity, view] : visibility) {
-        view.set_if_neq(
-            ViewVisibility{std::binary_search(seen->begin(), seen->end(), entity)});
+        view.set_if_neq(ViewVisibility{std::binary_search(seen->begin(), seen->end(), entity)});
     }
 }
 

@@ -37,8 +37,8 @@ struct RenderPlugin {
 
 /// The mesh an entity shows.
 struct Mesh3d {
-    using Requires = std::tuple<transform::Transform, transform::Visibility,
-                                struct ViewVisibility, struct InheritedRenderLayers>;
+    using Requires = std::tuple<transform::Transform, transform::Visibility, struct ViewVisibility,
+                                struct InheritedRenderLayers>;
     Handle<Mesh> mesh;
 };
 

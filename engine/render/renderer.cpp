@@ -17,12 +17,11 @@ namespace vornhall::render {
 
 using detail::GpuImage;
 using detail::GpuMesh;
-using detail::ShaderProgram;
-using detail::Uniform;
-using detail::ProgramSlot;
 using detail::ProgramEntry;
+using detail::ProgramSlot;
+using detail::ShaderProgram;
 using detail::ShadowSetup;
-
+using detail::Uniform;
 
 namespace {
 
@@ -47,14 +46,14 @@ GlTexture detail::make_depth_texture(int size) {
     return texture;
 }
 
-
 // --- Creation ---
 
 std::expected<Renderer, std::string> Renderer::create(ShaderStore shaders) {
     if (epoxy_gl_version() < 33) {
-        return std::unexpected(fmt::format("the renderer needs OpenGL 3.3, the context offers "
-                                           "{}.{}",
-                                           epoxy_gl_version() / 10, epoxy_gl_version() % 10));
+        return std::unexpected(
+            fmt::format("the renderer needs OpenGL 3.3, the context offers "
+                        "{}.{}",
+                        epoxy_gl_version() / 10, epoxy_gl_version() % 10));
     }
     auto state = std::make_unique<State>();
     state->shaders = std::move(shaders);
@@ -132,9 +131,9 @@ void Renderer::render(RenderWorld& world, glm::ivec2 window_size) {
             if (camera.kind != CameraKind::Camera3d) {
                 continue;
             }
-            if (!main_camera || (std::holds_alternative<WindowTarget>(camera.target) &&
-                                 !std::holds_alternative<WindowTarget>(
-                                     world.cameras[*main_camera].target))) {
+            if (!main_camera ||
+                (std::holds_alternative<WindowTarget>(camera.target) &&
+                 !std::holds_alternative<WindowTarget>(world.cameras[*main_camera].target))) {
                 main_camera = index;
             }
         }
@@ -343,9 +342,10 @@ GpuImage* Renderer::State::image(const RenderWorld& world, Handle<Image> handle)
         gpu.revision = revision;
         if (!detail::upload_image(*source, gpu)) {
             gpu.texture = GlTexture();
-            log::warn("render", "image {} is not used: its {}x{} size and {} mip levels don't "
-                      "match its bytes", handle.index, source->width, source->height,
-                      source->mips.size());
+            log::warn("render",
+                      "image {} is not used: its {}x{} size and {} mip levels don't "
+                      "match its bytes",
+                      handle.index, source->width, source->height, source->mips.size());
         }
         ++stats.image_uploads;
     }

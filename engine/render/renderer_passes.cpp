@@ -61,13 +61,20 @@ void set_blend_state(AlphaModeKind kind) {
 
 int alpha_mode_code(AlphaModeKind kind) {
     switch (kind) {
-        case AlphaModeKind::Opaque: return 0;
-        case AlphaModeKind::Mask: return 1;
-        case AlphaModeKind::Blend: return 2;
-        case AlphaModeKind::Premultiplied: return 3;
-        case AlphaModeKind::Add: return 4;
-        case AlphaModeKind::Multiply: return 5;
-        case AlphaModeKind::AlphaToCoverage: return 1;
+        case AlphaModeKind::Opaque:
+            return 0;
+        case AlphaModeKind::Mask:
+            return 1;
+        case AlphaModeKind::Blend:
+            return 2;
+        case AlphaModeKind::Premultiplied:
+            return 3;
+        case AlphaModeKind::Add:
+            return 4;
+        case AlphaModeKind::Multiply:
+            return 5;
+        case AlphaModeKind::AlphaToCoverage:
+            return 1;
     }
     return 0;
 }
@@ -114,8 +121,8 @@ void Renderer::State::render_shadow_map(const RenderWorld& world, const Directio
         shadow_map = detail::make_depth_texture(size);
         shadow_framebuffer = make_framebuffer();
         glBindFramebuffer(GL_FRAMEBUFFER, shadow_framebuffer.get());
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D,
-                               shadow_map.get(), 0);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadow_map.get(),
+                               0);
         glDrawBuffer(GL_NONE);
         glReadBuffer(GL_NONE);
         shadow_map_size = size;
@@ -157,9 +164,8 @@ void Renderer::State::render_shadow_map(const RenderWorld& world, const Directio
     light_center.y = std::floor(light_center.y / texel) * texel;
     // NOTE: casters up to one more radius towards the light still throw shadows in.
     const float reach = radius * 2.0f;
-    const glm::mat4 light_projection = glm::ortho(-radius, radius, -radius, radius,
-                                                  -light_center.z - reach,
-                                                  -light_center.z + radius);
+    const glm::mat4 light_projection = glm::ortho(
+        -radius, radius, -radius, radius, -light_center.z - reach, -light_center.z + radius);
     const glm::mat4 light_view =
         glm::translate(glm::mat4(1.0f), glm::vec3(-light_center.x, -light_center.y, 0.0f)) *
         rotation;
@@ -295,10 +301,9 @@ void Renderer::State::set_view_uniforms(const ShaderProgram& program, const Rend
         glUniform4fv(program.at(Uniform::FogColor), 1, glm::value_ptr(fog.color));
         glUniform2f(program.at(Uniform::FogParams), linear ? fog.start : fog.density,
                     linear ? fog.end : 0.0f);
-        const glm::vec4 directional(glm::vec3(fog.directional_light_color),
-                                    fog.directional_light_color.a > 0.0f
-                                        ? fog.directional_light_exponent
-                                        : 0.0f);
+        const glm::vec4 directional(
+            glm::vec3(fog.directional_light_color),
+            fog.directional_light_color.a > 0.0f ? fog.directional_light_exponent : 0.0f);
         glUniform4fv(program.at(Uniform::FogDirectionalColor), 1, glm::value_ptr(directional));
     } else {
         glUniform1i(program.at(Uniform::FogMode), 0);
@@ -339,8 +344,8 @@ void Renderer::State::set_light_uniforms(const ShaderProgram& program, const Ren
     for (const PointLight& light : world.point_lights) {
         lights.push_back(&light);
     }
-    const auto count = static_cast<std::ptrdiff_t>(
-        std::min<std::size_t>(lights.size(), detail::max_point_lights));
+    const auto count =
+        static_cast<std::ptrdiff_t>(std::min<std::size_t>(lights.size(), detail::max_point_lights));
     std::partial_sort(lights.begin(), lights.begin() + count, lights.end(),
                       [&](const PointLight* a, const PointLight* b) {
                           return glm::length(a->position - view.position) <
@@ -374,9 +379,17 @@ void Renderer::State::draw_item(const ShaderProgram& program, const RenderWorld&
     const AlphaMode alpha = effective_alpha_mode(material->alpha_mode, false);
     set_blend_state(alpha.kind);
     switch (material->cull_mode) {
-        case CullMode::None: glDisable(GL_CULL_FACE); break;
-        case CullMode::Front: glEnable(GL_CULL_FACE); glCullFace(GL_FRONT); break;
-        case CullMode::Back: glEnable(GL_CULL_FACE); glCullFace(GL_BACK); break;
+        case CullMode::None:
+            glDisable(GL_CULL_FACE);
+            break;
+        case CullMode::Front:
+            glEnable(GL_CULL_FACE);
+            glCullFace(GL_FRONT);
+            break;
+        case CullMode::Back:
+            glEnable(GL_CULL_FACE);
+            glCullFace(GL_BACK);
+            break;
     }
     if (material->depth_bias != 0.0f) {
         glEnable(GL_POLYGON_OFFSET_FILL);
@@ -415,9 +428,9 @@ void Renderer::State::draw_item(const ShaderProgram& program, const RenderWorld&
                  glm::value_ptr(material->lightmap_uv_rect));
     glUniform1f(program.at(Uniform::Ior), material->ior);
     glUniform1f(program.at(Uniform::Thickness), material->thickness);
-    glUniform1f(program.at(Uniform::AttenuationDistance),
-                std::isinf(material->attenuation_distance) ? 3.0e38f
-                                                           : material->attenuation_distance);
+    glUniform1f(program.at(Uniform::AttenuationDistance), std::isinf(material->attenuation_distance)
+                                                              ? 3.0e38f
+                                                              : material->attenuation_distance);
     // NOTE: textures are looked up (and uploaded, on a scratch unit) before any unit is
     // bound for this draw.
     const GLuint base_color = texture_or_white(world, material->base_color_texture);

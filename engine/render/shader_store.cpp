@@ -40,12 +40,13 @@ struct Resolver {
             if (line.starts_with(include_directive)) {
                 const std::size_t close = line.find('"', include_directive.size());
                 if (close == std::string_view::npos) {
-                    return std::unexpected(fmt::format("shader module \"{}\" has an unclosed "
-                                                       "include: {}",
-                                                       path, line));
+                    return std::unexpected(
+                        fmt::format("shader module \"{}\" has an unclosed "
+                                    "include: {}",
+                                    path, line));
                 }
-                std::expected<void, std::string> included = add(
-                    line.substr(include_directive.size(), close - include_directive.size()));
+                std::expected<void, std::string> included =
+                    add(line.substr(include_directive.size(), close - include_directive.size()));
                 if (!included) {
                     return included;
                 }

@@ -1,8 +1,8 @@
 #include "engine/platform/sdl_events.hpp"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
+
+#include <gtest/gtest.h>
 
 namespace vornhall::platform {
 namespace {
@@ -122,11 +122,11 @@ TEST(SdlInput, KeyTablesMapEdgesOfEachRange) {
         KeyCode code;
     };
     const Case cases[] = {
-        {SDL_SCANCODE_A, KeyCode::KeyA},       {SDL_SCANCODE_Z, KeyCode::KeyZ},
-        {SDL_SCANCODE_1, KeyCode::Digit1},     {SDL_SCANCODE_9, KeyCode::Digit9},
-        {SDL_SCANCODE_0, KeyCode::Digit0},     {SDL_SCANCODE_F1, KeyCode::F1},
-        {SDL_SCANCODE_F12, KeyCode::F12},      {SDL_SCANCODE_F24, KeyCode::F24},
-        {SDL_SCANCODE_KP_0, KeyCode::Numpad0}, {SDL_SCANCODE_KP_9, KeyCode::Numpad9},
+        {SDL_SCANCODE_A, KeyCode::KeyA},        {SDL_SCANCODE_Z, KeyCode::KeyZ},
+        {SDL_SCANCODE_1, KeyCode::Digit1},      {SDL_SCANCODE_9, KeyCode::Digit9},
+        {SDL_SCANCODE_0, KeyCode::Digit0},      {SDL_SCANCODE_F1, KeyCode::F1},
+        {SDL_SCANCODE_F12, KeyCode::F12},       {SDL_SCANCODE_F24, KeyCode::F24},
+        {SDL_SCANCODE_KP_0, KeyCode::Numpad0},  {SDL_SCANCODE_KP_9, KeyCode::Numpad9},
         {SDL_SCANCODE_RALT, KeyCode::AltRight}, {SDL_SCANCODE_UNKNOWN, KeyCode::Unidentified},
     };
     for (const Case& c : cases) {

@@ -1,8 +1,7 @@
 #include "engine/platform/window_plugin.hpp"
 
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include "engine/input/input_plugin.hpp"
 #include "engine/tests/support/display.hpp"

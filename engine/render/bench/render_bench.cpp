@@ -1,11 +1,10 @@
 // Renderer benchmarks: a frame of the demo scene at 1280×720 (under Mesa llvmpipe when
 // there is no GPU) and the CPU cost of preparing 5,000 mesh items for a view.
 
-#include <benchmark/benchmark.h>
-
 #include <cstdlib>
 #include <optional>
 
+#include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -93,10 +92,9 @@ void BM_Prepare5000MeshItems(benchmark::State& state) {
             item.entity = i + 1;
             item.mesh = i % 2 == 0 ? cube : sphere;
             item.material = materials[i % materials.size()];
-            item.transform = glm::scale(
-                glm::rotate(glm::translate(glm::mat4(1.0f), e.translation), e.yaw,
-                            glm::vec3(0, 1, 0)),
-                e.scale);
+            item.transform = glm::scale(glm::rotate(glm::translate(glm::mat4(1.0f), e.translation),
+                                                    e.yaw, glm::vec3(0, 1, 0)),
+                                        e.scale);
             world.items.push_back(item);
         }
         world.item_visible.assign(world.items.size(), 0);
@@ -123,10 +121,10 @@ void BM_AppFrameExtracting5000MeshEntities(benchmark::State& state) {
     app.world().spawn(Camera{}, transform::Transform::from_xyz(0.0f, 10.0f, 20.0f));
     std::vector<ecs::Entity> entities;
     for (int i = 0; i < 5000; ++i) {
-        entities.push_back(app.world().spawn(
-            Mesh3d{cube}, MeshMaterial3d{material},
-            transform::Transform::from_xyz(static_cast<float>(i % 100), 0.0f,
-                                           -static_cast<float>(i / 100))));
+        entities.push_back(
+            app.world().spawn(Mesh3d{cube}, MeshMaterial3d{material},
+                              transform::Transform::from_xyz(static_cast<float>(i % 100), 0.0f,
+                                                             -static_cast<float>(i / 100))));
     }
     app.update();
     float offset = 0.0f;
@@ -137,8 +135,7 @@ void BM_AppFrameExtracting5000MeshEntities(benchmark::State& state) {
         }
         app.update();
     }
-    state.counters["items"] =
-        static_cast<double>(app.world().resource<RenderWorld>().items.size());
+    state.counters["items"] = static_cast<double>(app.world().resource<RenderWorld>().items.size());
 }
 BENCHMARK(BM_AppFrameExtracting5000MeshEntities)->Unit(benchmark::kMicrosecond);
 

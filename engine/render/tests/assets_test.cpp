@@ -1,8 +1,7 @@
 // Meshes, images, materials, cameras and the asset store: the renderer's CPU-side data.
 
-#include <gtest/gtest.h>
-
 #include <glm/gtc/matrix_transform.hpp>
+#include <gtest/gtest.h>
 
 #include "engine/render/asset_store.hpp"
 #include "engine/render/camera.hpp"

@@ -1,7 +1,6 @@
 #include "engine/render/tests/gl_context.hpp"
 
 #include <cstdlib>
-#include <cstdlib>
 
 namespace vornhall::render::test {
 
@@ -25,8 +24,8 @@ std::optional<platform::Window> open_hidden_gl_window(std::string* why) {
 
 ImageDifference compare_images(const Image& actual, const Image& expected, int tolerance) {
     ImageDifference difference;
-    if (actual.width != expected.width || actual.height != expected.height ||
-        actual.mips.empty() || expected.mips.empty()) {
+    if (actual.width != expected.width || actual.height != expected.height || actual.mips.empty() ||
+        expected.mips.empty()) {
         difference.same_size = false;
         return difference;
     }
@@ -52,8 +51,7 @@ std::filesystem::path source_path(const std::string& relative) {
 }
 
 glm::u8vec4 pixel_at(const Image& image, int x, int y) {
-    const std::uint8_t* p =
-        &image.mips[0][(static_cast<std::size_t>(y) * image.width + x) * 4];
+    const std::uint8_t* p = &image.mips[0][(static_cast<std::size_t>(y) * image.width + x) * 4];
     return glm::u8vec4(p[0], p[1], p[2], p[3]);
 }
 

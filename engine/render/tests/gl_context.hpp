@@ -1,11 +1,11 @@
 #pragma once
 // Test support: a hidden window with a current GL 3.3 core context, and image comparison.
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <optional>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "engine/platform/window.hpp"
 #include "engine/render/image.hpp"

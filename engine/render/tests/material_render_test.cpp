@@ -1,12 +1,11 @@
 // Standard-material features drawn on a camera-facing quad over a known clear colour:
 // alpha modes, vertex colours, UV transform, emissive, fog and depth bias.
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <numbers>
 
 #include <glm/gtc/matrix_transform.hpp>
+#include <gtest/gtest.h>
 
 #include "engine/render/renderer.hpp"
 #include "engine/render/tests/gl_context.hpp"
@@ -70,8 +69,7 @@ protected:
         renderer->render(world, frame_size);
         std::expected<Image, std::string> image = renderer->read_target(world, WindowTarget{});
         EXPECT_TRUE(image.has_value());
-        return image ? test::pixel_at(*image, frame_size.x / 2, frame_size.y / 2)
-                     : glm::u8vec4(0);
+        return image ? test::pixel_at(*image, frame_size.x / 2, frame_size.y / 2) : glm::u8vec4(0);
     }
 
     std::optional<platform::Window> window;
@@ -213,8 +211,8 @@ TEST_F(MaterialRenderTest, LightmapReplacesAmbientAndOcclusionDarkensIt) {
     const float lightmap = 128.0f / 255.0f * 2.0f;
     expect_pixel_near(center_pixel(), quad_color * lightmap, "lightmap");
     StandardMaterial* edited = world.materials.get_mut(world.items[item].material);
-    edited->occlusion_texture = world.images.add(
-        make_solid_image(1, 1, glm::u8vec4(64, 0, 0, 255), ColorSpace::Linear));
+    edited->occlusion_texture =
+        world.images.add(make_solid_image(1, 1, glm::u8vec4(64, 0, 0, 255), ColorSpace::Linear));
     const glm::u8vec4 occluded = center_pixel();
     expect_pixel_near(occluded, quad_color * lightmap * (64.0f / 255.0f), "occluded");
     // Without a second UV set the lightmap is ignored and the (black) ambient applies.

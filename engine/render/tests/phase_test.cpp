@@ -1,10 +1,9 @@
 #include "engine/render/phase.hpp"
 
-#include <gtest/gtest.h>
-
 #include <unordered_map>
 
 #include <glm/gtc/matrix_transform.hpp>
+#include <gtest/gtest.h>
 
 namespace vornhall::render {
 namespace {
@@ -108,9 +107,9 @@ TEST(Phase, CullsByFrustumAndLayersAndSkipsDeadAssets) {
 }
 
 TEST(Phase, BoxStraddlingAPlaneIsKept) {
-    const Frustum frustum = frustum_from_matrix(
-        glm::perspective(1.0f, 1.0f, 0.1f, 100.0f) *
-        glm::inverse(look_at(glm::vec3(0.0f), glm::vec3(0, 0, -1))));
+    const Frustum frustum =
+        frustum_from_matrix(glm::perspective(1.0f, 1.0f, 0.1f, 100.0f) *
+                            glm::inverse(look_at(glm::vec3(0.0f), glm::vec3(0, 0, -1))));
     EXPECT_TRUE(intersects(frustum, Aabb{{0, 0, 0.5f}, {1, 1, 1}}));
     EXPECT_FALSE(intersects(frustum, Aabb{{0, 0, 2}, {1, 1, 1}}));
     EXPECT_FALSE(intersects(frustum, Aabb{{0, 0, -200}, {1, 1, 1}}));

@@ -25,8 +25,7 @@ struct RenderApp {
             config.height = 90;
             config.visible = false;
             config.vsync = false;
-            app.add_plugins(input::InputPlugin{},
-                            platform::WindowPlugin{.primary_window = config});
+            app.add_plugins(input::InputPlugin{}, platform::WindowPlugin{.primary_window = config});
         }
         app.add_plugins(transform::TransformPlugin{}, RenderPlugin{});
         RenderWorld& world = app.world().resource<RenderWorld>();
@@ -47,8 +46,8 @@ struct RenderApp {
 
 TEST(RenderPlugin, ExtractsCamerasMeshesAndLightsFromEntities) {
     RenderApp r(false);
-    const ecs::Entity parent = r.app.world().spawn(Transform::from_xyz(1.0f, 0.0f, 0.0f),
-                                                   RenderLayers::layer(3));
+    const ecs::Entity parent =
+        r.app.world().spawn(Transform::from_xyz(1.0f, 0.0f, 0.0f), RenderLayers::layer(3));
     const ecs::Entity child = r.spawn_cube({0.0f, 2.0f, 0.0f});
     ASSERT_TRUE(r.app.world().set_parent(child, parent).has_value());
     const ecs::Entity hidden = r.spawn_cube({0.0f, 0.0f, 0.0f});
@@ -100,8 +99,7 @@ TEST(RenderPlugin, DrawsThroughTheWindowAndReportsVisibilityAndReadBacks) {
     std::optional<ReadbackFinished> done;
     for (int frame = 0; frame < 50 && !done; ++frame) {
         r.app.update();
-        auto [older, newer] =
-            r.app.world().resource<ecs::Messages<ReadbackFinished>>().since(0);
+        auto [older, newer] = r.app.world().resource<ecs::Messages<ReadbackFinished>>().since(0);
         for (auto span : {older, newer}) {
             for (const ReadbackFinished& finished : span) {
                 done = finished;
@@ -123,7 +121,8 @@ TEST(RenderPlugin, PatchedShaderTextReachesTheRunningRenderer) {
     r.app.update();
     ShaderStore& store = r.app.world().resource<ShaderStore>();
     std::string text(*store.get("render/pbr_fragment.glsl"));
-    text.replace(text.find("    o_color = color;\n"), 21, "    o_color = vec4(0.0, 1.0, 0.0, 1.0);\n");
+    text.replace(text.find("    o_color = color;\n"), 21,
+                 "    o_color = vec4(0.0, 1.0, 0.0, 1.0);\n");
     r.app.world().resource_mut<ShaderStore>()->set("render/pbr_fragment.glsl", text);
     r.app.update();
     Renderer& renderer = *r.app.world().resource<RenderDevice>().renderer;

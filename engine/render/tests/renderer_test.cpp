@@ -1,13 +1,12 @@
 #include "engine/render/renderer.hpp"
 
-#include <gtest/gtest.h>
-
-#include <cmath>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <thread>
 
 #include <glm/gtc/matrix_transform.hpp>
+#include <gtest/gtest.h>
 
 #include "engine/render/demo_scene.hpp"
 #include "engine/render/png_io.hpp"
@@ -82,14 +81,13 @@ TEST_F(RendererTest, DrawsTheDemoSceneLikeTheReference) {
     std::expected<Image, std::string> reference = read_png(reference_path);
     ASSERT_TRUE(reference.has_value()) << reference.error();
     const test::ImageDifference difference = test::compare_images(actual, *reference, 6);
-    const bool matches = difference.same_size &&
-                         difference.pixels_over_tolerance <= difference.pixels / 200;
+    const bool matches =
+        difference.same_size && difference.pixels_over_tolerance <= difference.pixels / 200;
     if (!matches) {
         (void)write_png("demo_scene_actual.png", actual);
     }
     EXPECT_TRUE(matches) << "largest channel difference " << difference.max_channel_difference
-                         << ", " << difference.pixels_over_tolerance << " of "
-                         << difference.pixels
+                         << ", " << difference.pixels_over_tolerance << " of " << difference.pixels
                          << " pixels over tolerance; see demo_scene_actual.png in the build dir";
 }
 
@@ -176,7 +174,8 @@ TEST_F(RendererTest, PointLightBrightensOnlyWithinItsRange) {
     const glm::u8vec4 unlit = test::pixel_at(without_light, near.x, near.y);
     EXPECT_GT(lit.r, unlit.r + 10);
     EXPECT_GT(lit.r - unlit.r, lit.b - unlit.b) << "the light is warm";
-    EXPECT_EQ(test::pixel_at(with_light, far.x, far.y), test::pixel_at(without_light, far.x, far.y));
+    EXPECT_EQ(test::pixel_at(with_light, far.x, far.y),
+              test::pixel_at(without_light, far.x, far.y));
 }
 
 TEST_F(RendererTest, EditedMeshIsUploadedAgainAndDynamicMeshesReuseTheirBuffers) {
@@ -225,11 +224,11 @@ TEST_F(RendererTest, BlendedQuadMixesHalfAndAdditiveQuadAdds) {
     const glm::u8vec4 add = test::pixel_at(with_quads, additive.x, additive.y);
     for (int c = 0; c < 3; ++c) {
         const float background = srgb_to_linear(behind_blend[c] / 255.0f);
-        const float expected = glass.base_color[c] * glass.base_color.a +
-                               background * (1.0f - glass.base_color.a);
+        const float expected =
+            glass.base_color[c] * glass.base_color.a + background * (1.0f - glass.base_color.a);
         EXPECT_NEAR(blend[c], linear_to_srgb(expected) * 255.0f, 3.0f) << "blend channel " << c;
-        const float added = srgb_to_linear(behind_add[c] / 255.0f) +
-                            glow.base_color[c] * glow.base_color.a;
+        const float added =
+            srgb_to_linear(behind_add[c] / 255.0f) + glow.base_color[c] * glow.base_color.a;
         EXPECT_NEAR(add[c], linear_to_srgb(added) * 255.0f, 3.0f) << "add channel " << c;
     }
     EXPECT_NE(blend, behind_blend);
@@ -416,8 +415,8 @@ TEST_F(RendererTest, GizmoLinesShowOverTheScene) {
     const Image frame = draw(world);
     bool found = false;
     for (int dy = -1; dy <= 1; ++dy) {
-        found = found || test::pixel_at(frame, middle.x, middle.y + dy) ==
-                             glm::u8vec4(255, 0, 255, 255);
+        found = found ||
+                test::pixel_at(frame, middle.x, middle.y + dy) == glm::u8vec4(255, 0, 255, 255);
     }
     EXPECT_TRUE(found);
 }

@@ -7,9 +7,9 @@ namespace {
 
 TEST(ShaderStore, BuiltinModulesAreStoredUnderRender) {
     const ShaderStore store = ShaderStore::with_builtin_shaders();
-    for (const char* path : {"render/pbr_fragment.glsl", "render/pbr_ambient.glsl",
-                             "render/pbr_shadows.glsl", "render/pbr_lighting.glsl",
-                             "render/mesh_vertex.glsl"}) {
+    for (const char* path :
+         {"render/pbr_fragment.glsl", "render/pbr_ambient.glsl", "render/pbr_shadows.glsl",
+          "render/pbr_lighting.glsl", "render/mesh_vertex.glsl"}) {
         EXPECT_TRUE(store.get(path).has_value()) << path;
         EXPECT_TRUE(store.resolve(path).has_value()) << path;
     }
