@@ -1,5 +1,6 @@
 #include "engine/platform/window.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -69,7 +70,10 @@ std::expected<Window, std::string> Window::open(const WindowConfig& config) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | fullscreen_flags(config.mode);
+    // NOTE: exclusive full screen is entered after creation, at the monitor's video mode.
+    Uint32 flags =
+        SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI |
+        (config.mode == WindowMode::BorderlessFullscreen ? fullscreen_flags(config.mode) : 0);
     flags |= config.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
     if (config.resizable) {
         flags |= SDL_WINDOW_RESIZABLE;
@@ -87,8 +91,13 @@ std::expected<Window, std::string> Window::open(const WindowConfig& config) {
             fmt::format("couldn't create an OpenGL 3.3 core context: {}", SDL_GetError()));
     }
     SDL_GL_SetSwapInterval(config.vsync ? 1 : 0);
-    window.mode_ = config.mode;
     window.scale_override_ = config.scale_factor_override;
+    if (config.mode == WindowMode::Fullscreen) {
+        if (std::expected<void, std::string> mode = window.set_mode(config.mode); !mode) {
+            return std::unexpected(mode.error());
+        }
+    }
+    window.mode_ = config.mode;
     return window;
 }
 
@@ -160,6 +169,17 @@ void Window::set_title(const std::string& title) { SDL_SetWindowTitle(window_, t
 void Window::set_scale_factor_override(std::optional<float> scale) { scale_override_ = scale; }
 
 std::expected<void, std::string> Window::set_mode(WindowMode mode) {
+    if (mode == WindowMode::Fullscreen) {
+        // NOTE: exclusive full screen keeps the monitor's current video mode rather than
+        // switching it to the window's size.
+        SDL_DisplayMode current;
+        const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+        if (SDL_GetDesktopDisplayMode(display, &current) != 0 ||
+            SDL_SetWindowDisplayMode(window_, &current) != 0) {
+            return std::unexpected(
+                fmt::format("couldn't read the monitor's video mode: {}", SDL_GetError()));
+        }
+    }
     if (SDL_SetWindowFullscreen(window_, fullscreen_flags(mode)) != 0) {
         return std::unexpected(fmt::format("couldn't change the window mode: {}", SDL_GetError()));
     }

@@ -36,13 +36,18 @@ float exposure_from_ev100(float ev100) { return 1.0f / (1.2f * std::exp2(ev100))
 
 std::optional<glm::vec2> world_to_viewport(const Camera& camera, glm::ivec2 target_size,
                                            glm::vec3 world_position) {
+    return world_to_viewport(camera, camera.transform, target_size, world_position);
+}
+
+std::optional<glm::vec2> world_to_viewport(const Camera& camera, const glm::mat4& camera_to_world,
+                                           glm::ivec2 target_size, glm::vec3 world_position) {
     const Viewport viewport = effective_viewport(camera, target_size);
     if (viewport.size.x <= 0 || viewport.size.y <= 0) {
         return std::nullopt;
     }
     const float aspect = static_cast<float>(viewport.size.x) / static_cast<float>(viewport.size.y);
     const glm::mat4 view_projection =
-        projection_matrix(camera.projection, aspect) * glm::inverse(camera.transform);
+        projection_matrix(camera.projection, aspect) * glm::inverse(camera_to_world);
     const glm::vec4 clip = view_projection * glm::vec4(world_position, 1.0f);
     if (clip.w <= 0.0f) {
         return std::nullopt;
@@ -57,13 +62,18 @@ std::optional<glm::vec2> world_to_viewport(const Camera& camera, glm::ivec2 targ
 
 std::optional<Ray> viewport_to_world(const Camera& camera, glm::ivec2 target_size,
                                      glm::vec2 viewport_position) {
+    return viewport_to_world(camera, camera.transform, target_size, viewport_position);
+}
+
+std::optional<Ray> viewport_to_world(const Camera& camera, const glm::mat4& camera_to_world,
+                                     glm::ivec2 target_size, glm::vec2 viewport_position) {
     const Viewport viewport = effective_viewport(camera, target_size);
     if (viewport.size.x <= 0 || viewport.size.y <= 0) {
         return std::nullopt;
     }
     const float aspect = static_cast<float>(viewport.size.x) / static_cast<float>(viewport.size.y);
     const glm::mat4 inverse_view_projection =
-        glm::inverse(projection_matrix(camera.projection, aspect) * glm::inverse(camera.transform));
+        glm::inverse(projection_matrix(camera.projection, aspect) * glm::inverse(camera_to_world));
     const glm::vec2 ndc(viewport_position.x / static_cast<float>(viewport.size.x) * 2.0f - 1.0f,
                         1.0f - viewport_position.y / static_cast<float>(viewport.size.y) * 2.0f);
     const glm::vec4 near = inverse_view_projection * glm::vec4(ndc, -1.0f, 1.0f);

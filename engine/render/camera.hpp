@@ -138,8 +138,21 @@ struct Ray {
                                                          glm::ivec2 target_size,
                                                          glm::vec3 world_position);
 
+/// As above for a camera placed by `camera_to_world` instead of `camera.transform` (an
+/// entity's `GlobalTransform`).
+[[nodiscard]] std::optional<glm::vec2> world_to_viewport(const Camera& camera,
+                                                         const glm::mat4& camera_to_world,
+                                                         glm::ivec2 target_size,
+                                                         glm::vec3 world_position);
+
 /// The world ray through a viewport pixel; none when the viewport is empty.
 [[nodiscard]] std::optional<Ray> viewport_to_world(const Camera& camera, glm::ivec2 target_size,
+                                                   glm::vec2 viewport_position);
+
+/// As above for a camera placed by `camera_to_world` instead of `camera.transform`.
+[[nodiscard]] std::optional<Ray> viewport_to_world(const Camera& camera,
+                                                   const glm::mat4& camera_to_world,
+                                                   glm::ivec2 target_size,
                                                    glm::vec2 viewport_position);
 
 }  // namespace vornhall::render

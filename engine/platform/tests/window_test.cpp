@@ -54,6 +54,8 @@ TEST(Window, SwitchesBetweenWindowedAndBorderlessFullScreen) {
     ASSERT_TRUE(window.has_value()) << window.error();
     ASSERT_TRUE(window->set_mode(WindowMode::BorderlessFullscreen).has_value());
     EXPECT_EQ(window->mode(), WindowMode::BorderlessFullscreen);
+    ASSERT_TRUE(window->set_mode(WindowMode::Fullscreen).has_value());
+    EXPECT_EQ(window->mode(), WindowMode::Fullscreen);
     ASSERT_TRUE(window->set_mode(WindowMode::Windowed).has_value());
     EXPECT_EQ(window->mode(), WindowMode::Windowed);
     window->set_title("renamed");
