@@ -23,7 +23,7 @@ void extract_render_world(
         meshes,
     Query<const DirectionalLight&, const GlobalTransform*> suns,
     Query<const PointLight&, const GlobalTransform*> lamps, OptRes<AmbientLight> ambient,
-    ResMut<RenderWorld> world, ResMut<ExtractedEntities> entities);
+    ResMut<Gizmos> gizmos, ResMut<RenderWorld> world, ResMut<ExtractedEntities> entities);
 void draw_frame(ResMut<RenderWorld> world, ResMut<RenderDevice> device, Res<ShaderStore> shaders,
                 OptResMut<platform::PrimaryWindow> primary, MessageReader<RequestReadback> requests,
                 MessageWriter<ReadbackFinished> finished,
@@ -36,6 +36,7 @@ void write_view_visibility(Query<Entity, ViewVisibility&> visibility, Res<Render
 void RenderPlugin::build(App& app) const {
     app.init_resource<RenderWorld>()
         .init_resource<ExtractedEntities>()
+        .init_resource<Gizmos>()
         .insert_resource(ShaderStore::with_builtin_shaders())
         .insert_non_send_resource(RenderDevice{})
         .add_message<RequestReadback>()
@@ -74,7 +75,8 @@ void extract_render_world(
         meshes,
     Query<const DirectionalLight&, const GlobalTransform*> suns,
     Query<const PointLight&, const GlobalTransform*> lamps, OptRes<AmbientLight> ambient,
-    ResMut<RenderWorld> world_param, ResMut<ExtractedEntities> entities_param) {
+    ResMut<Gizmos> gizmos, ResMut<RenderWorld> world_param,
+    ResMut<ExtractedEntities> entities_param) {
     RenderWorld& world = *world_param;
     ExtractedEntities& entities = *entities_param;
     begin_render_frame(world);
@@ -123,6 +125,13 @@ void extract_render_world(
     }
     if (ambient) {
         world.ambient = *ambient;
+    }
+    // NOTE: the frame's gizmo lines move to the render world; systems draw new ones next
+    // frame.
+    world.gizmos.depth_test = gizmos.get().depth_test;
+    if (!gizmos.get().lines.empty()) {
+        world.gizmos.lines.swap(gizmos->lines);
+        gizmos->lines.clear();
     }
 }
 

@@ -3,7 +3,8 @@
 // meshes (`Mesh3d` + `MeshMaterial3d` + `Transform`) and lights; after PostUpdate the
 // extract step copies them into the `RenderWorld` resource, the renderer draws every
 // camera and presents the primary window, and each mesh entity's `ViewVisibility` says
-// whether some camera drew it (readable from the next frame on). Gameplay never touches GL.
+// whether some camera drew it (readable from the next frame on). Debug views draw lines
+// into the `Gizmos` resource; they show for one frame. Gameplay never touches GL.
 // Needs `transform::TransformPlugin`; draws only with `platform::WindowPlugin`'s window.
 
 #include <cstdint>

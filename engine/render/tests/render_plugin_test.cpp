@@ -71,10 +71,17 @@ TEST(RenderPlugin, ExtractsCamerasMeshesAndLightsFromEntities) {
     EXPECT_EQ(world.point_lights[0].position, glm::vec3(0.0f, 3.0f, 0.0f));
     EXPECT_EQ(world.ambient.brightness, 123.0f);
 
+    // Gizmo lines drawn during a frame reach the render world for that frame only.
+    r.app.world().resource<Gizmos>().line(glm::vec3(0.0f), glm::vec3(1.0f), glm::vec4(1.0f));
+    r.app.update();
+    EXPECT_EQ(r.app.world().resource<RenderWorld>().gizmos.lines.size(), 1u);
+    EXPECT_TRUE(r.app.world().resource<Gizmos>().lines.empty());
+
     // Removing the parent's layers returns the child to layer 0 next frame.
     r.app.world().remove<RenderLayers>(parent);
     r.app.update();
     EXPECT_EQ(r.app.world().resource<RenderWorld>().items[0].layers, RenderLayers{});
+    EXPECT_TRUE(r.app.world().resource<RenderWorld>().gizmos.lines.empty());
 }
 
 TEST(RenderPlugin, DrawsThroughTheWindowAndReportsVisibilityAndReadBacks) {
