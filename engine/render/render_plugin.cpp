@@ -16,7 +16,7 @@ namespace {
 void propagate_render_layers(Query<Entity, InheritedRenderLayers&> inherited,
                              Query<const RenderLayers&> own, Hierarchy tree);
 void extract_render_world(
-    Query<const Camera&, const GlobalTransform&, const DistanceFog*> cameras,
+    Query<const Camera&, const GlobalTransform*, const DistanceFog*> cameras,
     Query<Entity, const Mesh3d&, const MeshMaterial3d&, const GlobalTransform&,
           const InheritedVisibility*, const InheritedRenderLayers*, Has<NoFrustumCulling>,
           Has<NotShadowCaster>, Has<NotShadowReceiver>>
@@ -68,7 +68,7 @@ void propagate_render_layers(Query<Entity, InheritedRenderLayers&> inherited,
 }
 
 void extract_render_world(
-    Query<const Camera&, const GlobalTransform&, const DistanceFog*> cameras,
+    Query<const Camera&, const GlobalTransform*, const DistanceFog*> cameras,
     Query<Entity, const Mesh3d&, const MeshMaterial3d&, const GlobalTransform&,
           const InheritedVisibility*, const InheritedRenderLayers*, Has<NoFrustumCulling>,
           Has<NotShadowCaster>, Has<NotShadowReceiver>>
@@ -83,7 +83,10 @@ void extract_render_world(
     entities.items.clear();
     for (auto [camera, global, fog] : cameras) {
         Camera extracted = camera;
-        extracted.transform = global.matrix;
+        // NOTE: a camera entity without a transform keeps the placement in its component.
+        if (global != nullptr) {
+            extracted.transform = global->matrix;
+        }
         if (fog != nullptr) {
             extracted.fog = *fog;
         }

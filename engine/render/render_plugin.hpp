@@ -1,5 +1,6 @@
 #pragma once
-// The renderer in the app. Gameplay spawns cameras (`render::Camera` + `Transform`),
+// The renderer in the app. Gameplay spawns cameras (`render::Camera`, placed by its
+// `Transform` when it has one, else by its own `transform` field),
 // meshes (`Mesh3d` + `MeshMaterial3d` + `Transform`) and lights; after PostUpdate the
 // extract step copies them into the `RenderWorld` resource, the renderer draws every
 // camera and presents the primary window, and each mesh entity's `ViewVisibility` says
