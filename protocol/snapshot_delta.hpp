@@ -184,16 +184,19 @@ constexpr auto wire_fields(std::type_identity<SpellCooldown>) {
 }
 
 /// The own unit's arc while airborne (the own state's tenth field; absent when grounded).
+/// `is_still` travels as the movement's air state byte: false (0) is airborne with the
+/// horizontal velocity fixed, true (1) airborne without one, so the player may still steer
+/// once; `own_air_state` turns it into the movement step's value.
 struct Airborne {
     std::uint64_t arc_tick = 0;
-    float arc_base = 0.0F;
-    std::uint32_t arc_ticks = 0;
-    std::array<float, 2> velocity{};
-    bool fifth = false;
+    float arc_base = 0.0F;              ///< metres
+    std::uint32_t arc_ticks = 0;        ///< the arc's half length in ticks
+    std::array<float, 2> velocity{};    ///< horizontal, metres a second
+    bool is_still = false;
 };
 constexpr auto wire_fields(std::type_identity<Airborne>) {
     return std::tuple{&Airborne::arc_tick, &Airborne::arc_base, &Airborne::arc_ticks,
-                      &Airborne::velocity, &Airborne::fifth};
+                      &Airborne::velocity, &Airborne::is_still};
 }
 
 /// The own state's fourteenth field.
@@ -210,13 +213,13 @@ struct OwnState {
     std::uint16_t unit = 0;
     std::array<float, 2> position{};  ///< metres
     float height = 0.0F;
-    std::array<float, 2> facing{};
+    std::array<float, 2> facing{};    ///< the direction the prediction starts from
     std::optional<std::uint64_t> last_input;
     std::uint32_t gcd_end = 0;
     std::vector<SpellCooldown> cooldowns;
     std::array<std::uint32_t, 7> lockouts{};  ///< per school, in school order
-    bool ninth = false;
-    std::optional<Airborne> airborne;
+    bool prediction_off = false;  ///< while true the session does not replay its inputs
+    std::optional<Airborne> airborne;  ///< absent while grounded
     std::uint32_t fill_ins = 0;
     std::optional<std::uint16_t> attacking;
     std::optional<content::SpellId> queued;
@@ -225,7 +228,7 @@ struct OwnState {
 constexpr auto wire_fields(std::type_identity<OwnState>) {
     return std::tuple{&OwnState::unit,       &OwnState::position,  &OwnState::height,
                       &OwnState::facing,     &OwnState::last_input, &OwnState::gcd_end,
-                      &OwnState::cooldowns,  &OwnState::lockouts,  &OwnState::ninth,
+                      &OwnState::cooldowns,  &OwnState::lockouts,  &OwnState::prediction_off,
                       &OwnState::airborne,      &OwnState::fill_ins,  &OwnState::attacking,
                       &OwnState::queued,     &OwnState::fourteenth};
 }

@@ -1,0 +1,28 @@
+#pragma once
+// The game client's root plugin: registers the application states, the shared play
+// resources and the three phases of the frame, then adds every feature plugin.
+// Features order against `PlaySet` values, never against each other's functions.
+
+#include <cstdint>
+
+#include "engine/app/app.hpp"
+
+namespace vornhall::play {
+
+/// Builds the game client on a bare application (after `LaunchOptions` is inserted).
+struct PlayPlugin {
+    void build(ecs::App& app) const;
+};
+
+/// The three chained phases of the update schedule. On the sign-in screen none runs; in
+/// the lobby only `Session`; in the town and in a match all three, in this order.
+enum class PlaySet : std::uint8_t {
+    /// Player input becomes intent (runs while `InWorld`).
+    Input = 0,
+    /// The game session is polled and its events published (runs in `Lobby` or `InWorld`).
+    Session = 1,
+    /// The world and interface show the session's state (runs while `InWorld`).
+    Present = 2,
+};
+
+}  // namespace vornhall::play

@@ -1,0 +1,49 @@
+#pragma once
+// Resources many features share (the target, the focus, the map from units to their
+// entities and the current arena map) and the systems that put them back to their start
+// values whenever the 3D world is torn down, so every world starts from the same state.
+
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+
+#include "engine/ecs/ecs.hpp"
+
+namespace vornhall::play {
+
+/// The current target (resource): a unit id, or none.
+struct Target {
+    std::optional<std::uint16_t> unit;
+    bool operator==(const Target&) const = default;
+};
+
+/// The focus unit (resource): a unit id, or none.
+struct Focus {
+    std::optional<std::uint16_t> unit;
+    bool operator==(const Focus&) const = default;
+};
+
+/// The entity showing each unit of the current world (resource).
+struct UnitEntities {
+    std::unordered_map<std::uint16_t, ecs::Entity> units;
+    bool operator==(const UnitEntities&) const = default;
+};
+
+/// The index of the current world's arena map in the pack's arena maps (resource);
+/// `none` (255) means no arena map.
+struct MatchMap {
+    static constexpr std::uint8_t none = 255;
+    std::uint8_t index = none;
+    bool operator==(const MatchMap&) const = default;
+};
+
+/// Sets `Target` to none (runs on leaving `InWorld`).
+void clear_target(ecs::ResMut<Target> target);
+/// Sets `Focus` to none (runs on leaving `InWorld`).
+void clear_focus(ecs::ResMut<Focus> focus);
+/// Empties `UnitEntities` (runs on leaving `InWorld`).
+void clear_unit_entities(ecs::ResMut<UnitEntities> units);
+/// Sets `MatchMap` to none (runs on leaving `InWorld`).
+void clear_match_map(ecs::ResMut<MatchMap> map);
+
+}  // namespace vornhall::play

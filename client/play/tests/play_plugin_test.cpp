@@ -1,0 +1,131 @@
+#include "client/play/play_plugin.hpp"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/app/testing.hpp"
+#include "engine/app/time.hpp"
+#include "client/play/shared.hpp"
+#include "client/play/states.hpp"
+#include "client/src/launch_options.hpp"
+
+namespace vornhall::play {
+namespace {
+
+using namespace ecs;
+
+/// Which phases ran this frame, in order.
+struct PhaseLog {
+    std::vector<std::string> ran;
+};
+
+void log_input(ResMut<PhaseLog> log) { log->ran.push_back("Input"); }
+void log_session(ResMut<PhaseLog> log) { log->ran.push_back("Session"); }
+void log_present(ResMut<PhaseLog> log) { log->ran.push_back("Present"); }
+
+/// Marks scoped test entities.
+struct Probe {};
+
+void build(App& app, std::optional<client::LaunchOptions> options = client::LaunchOptions{}) {
+    app.add_plugins(MinimalPlugins{});
+    if (options) {
+        app.insert_resource(*options);
+    }
+    app.add_plugins(PlayPlugin{})
+        .init_resource<PhaseLog>()
+        .add_systems(Update, system(log_present).in_set(PlaySet::Present))
+        .add_systems(Update, system(log_input).in_set(PlaySet::Input))
+        .add_systems(Update, system(log_session).in_set(PlaySet::Session));
+}
+
+void request(App& app, AppState state) {
+    app.world().resource<NextState<AppState>>().set(state);
+}
+
+std::vector<std::string> frame(App& app) {
+    app.world().resource<PhaseLog>().ran.clear();
+    app.update();
+    return app.world().resource<PhaseLog>().ran;
+}
+
+TEST(PlayPlugin, PhasesRunByState) {
+    App app;
+    build(app);
+    EXPECT_TRUE(frame(app).empty());
+    EXPECT_EQ(app.world().resource<State<AppState>>().get(), AppState::SignIn);
+    request(app, AppState::Lobby);
+    EXPECT_EQ(frame(app), (std::vector<std::string>{"Session"}));
+    for (AppState world : {AppState::Town, AppState::Match}) {
+        request(app, world);
+        EXPECT_EQ(frame(app), (std::vector<std::string>{"Input", "Session", "Present"}));
+    }
+}
+
+TEST(PlayPlugin, StartValueFollowsAutoplay) {
+    client::LaunchOptions autoplay;
+    autoplay.autoplay = 30.0f;
+    App with_autoplay;
+    build(with_autoplay, autoplay);
+    with_autoplay.update();
+    EXPECT_EQ(with_autoplay.world().resource<State<AppState>>().get(), AppState::Lobby);
+
+    App without_options;
+    build(without_options, std::nullopt);
+    without_options.update();
+    EXPECT_EQ(without_options.world().resource<State<AppState>>().get(), AppState::SignIn);
+}
+
+TEST(PlayPlugin, LeavingTheWorldResetsTheSharedResources) {
+    App app;
+    app.add_plugins(MinimalPlugins{})
+        .insert_resource(Target{7})
+        .insert_resource(MatchMap{3})
+        .add_plugins(PlayPlugin{});
+    // NOTE: values inserted before the build survive it.
+    EXPECT_EQ(app.world().resource<Target>().unit, 7);
+    app.update();
+    request(app, AppState::Town);
+    app.update();
+    app.world().resource<Focus>().unit = 2;
+    app.world().resource<UnitEntities>().units[4] = app.world().spawn_empty();
+    request(app, AppState::Match);
+    app.update();
+    EXPECT_EQ(app.world().resource<Target>(), Target{});
+    EXPECT_EQ(app.world().resource<Focus>(), Focus{});
+    EXPECT_TRUE(app.world().resource<UnitEntities>().units.empty());
+    EXPECT_EQ(app.world().resource<MatchMap>().index, MatchMap::none);
+}
+
+TEST(PlayPlugin, StateTransitionsDespawnTheirScopes) {
+    App app;
+    build(app);
+    app.update();
+    request(app, AppState::Town);
+    app.update();
+    World& world = app.world();
+    Entity town = world.spawn(Probe{}, DespawnOnExit<AppState>{AppState::Town});
+    Entity in_world = world.spawn(Probe{}, DespawnOnExit<InWorld>{InWorld{}});
+    request(app, AppState::Match);
+    app.update();
+    EXPECT_FALSE(world.is_alive(town));
+    EXPECT_FALSE(world.is_alive(in_world));
+    EXPECT_TRUE(world.get_resource<State<InWorld>>() != nullptr);
+
+    request(app, AppState::Lobby);
+    app.update();
+    Entity lobby = world.spawn(Probe{}, DespawnOnExit<AppState>{AppState::Lobby});
+    EXPECT_TRUE(world.get_resource<State<InWorld>>() == nullptr);
+    request(app, AppState::Lobby);
+    app.update();
+    EXPECT_FALSE(world.is_alive(lobby));
+
+    request(app, AppState::Town);
+    request(app, AppState::SignIn);
+    app.update();
+    EXPECT_EQ(world.resource<State<AppState>>().get(), AppState::SignIn);
+}
+
+}  // namespace
+}  // namespace vornhall::play
