@@ -1,0 +1,223 @@
+#include "engine/render/render_plugin.hpp"
+
+#include <algorithm>
+
+#include "engine/core/log.hpp"
+#include "engine/platform/window_plugin.hpp"
+
+namespace vornhall::render {
+
+using namespace vornhall::ecs;
+using transform::GlobalTransform;
+using transform::InheritedVisibility;
+
+namespace {
+
+void propagate_render_layers(Query<Entity, InheritedRenderLayers&> inherited,
+                             Query<const RenderLayers&> own, Hierarchy tree);
+void extract_render_world(
+    Query<const Camera&, const GlobalTransform*, const DistanceFog*> cameras,
+    Query<Entity, const Mesh3d&, const MeshMaterial3d&, const GlobalTransform&,
+          const InheritedVisibility*, const InheritedRenderLayers*, Has<NoFrustumCulling>,
+          Has<NotShadowCaster>, Has<NotShadowReceiver>>
+        meshes,
+    Query<const DirectionalLight&, const GlobalTransform*> suns,
+    Query<const PointLight&, const GlobalTransform*> lamps, OptRes<AmbientLight> ambient,
+    ResMut<Gizmos> gizmos, ResMut<RenderWorld> world, ResMut<ExtractedEntities> entities);
+void draw_frame(ResMut<RenderWorld> world, ResMut<RenderDevice> device, Res<ShaderStore> shaders,
+                OptResMut<platform::PrimaryWindow> primary, MessageReader<RequestReadback> requests,
+                MessageWriter<ReadbackFinished> finished,
+                Local<std::vector<std::pair<std::uint64_t, std::uint64_t>>> tags);
+void write_view_visibility(Query<Entity, ViewVisibility&> visibility, Res<RenderWorld> world,
+                           Res<ExtractedEntities> entities, Local<std::vector<Entity>> seen);
+
+}  // namespace
+
+void RenderPlugin::build(App& app) const {
+    app.init_resource<RenderWorld>()
+        .init_resource<ExtractedEntities>()
+        .init_resource<Gizmos>()
+        .insert_resource(ShaderStore::with_builtin_shaders())
+        .insert_non_send_resource(RenderDevice{})
+        .add_message<RequestReadback>()
+        .add_message<ReadbackFinished>()
+        .configure_sets(
+            PostUpdate,
+            sets(RenderSystems::PropagateLayers).after(transform::TransformSystems::Propagate))
+        .configure_sets(Extract, chain_sets(RenderSystems::Extract, RenderSystems::Draw))
+        .add_systems(PostUpdate,
+                     system(propagate_render_layers).in_set(RenderSystems::PropagateLayers))
+        .add_systems(Extract, system(extract_render_world).in_set(RenderSystems::Extract))
+        .add_systems(Extract, chain(draw_frame, write_view_visibility).in_set(RenderSystems::Draw));
+}
+
+namespace {
+
+void propagate_render_layers(Query<Entity, InheritedRenderLayers&> inherited,
+                             Query<const RenderLayers&> own, Hierarchy tree) {
+    for (auto [entity, layers] : inherited) {
+        RenderLayers found;
+        for (Entity at = entity; at != Entity::null(); at = tree.parent(at)) {
+            if (auto layer = own.get(at)) {
+                found = *layer;
+                break;
+            }
+        }
+        layers.set_if_neq(InheritedRenderLayers{found});
+    }
+}
+
+void extract_render_world(
+    Query<const Camera&, const GlobalTransform*, const DistanceFog*> cameras,
+    Query<Entity, const Mesh3d&, const MeshMaterial3d&, const GlobalTransform&,
+          const InheritedVisibility*, const InheritedRenderLayers*, Has<NoFrustumCulling>,
+          Has<NotShadowCaster>, Has<NotShadowReceiver>>
+        meshes,
+    Query<const DirectionalLight&, const GlobalTransform*> suns,
+    Query<const PointLight&, const GlobalTransform*> lamps, OptRes<AmbientLight> ambient,
+    ResMut<Gizmos> gizmos, ResMut<RenderWorld> world_param,
+    ResMut<ExtractedEntities> entities_param) {
+    RenderWorld& world = *world_param;
+    ExtractedEntities& entities = *entities_param;
+    begin_render_frame(world);
+    entities.items.clear();
+    for (auto [camera, global, fog] : cameras) {
+        Camera extracted = camera;
+        // NOTE: a camera entity without a transform keeps the placement in its component.
+        if (global != nullptr) {
+            extracted.transform = global->matrix;
+        }
+        if (fog != nullptr) {
+            extracted.fog = *fog;
+        }
+        world.cameras.push_back(extracted);
+    }
+    for (auto [entity, mesh, material, global, visibility, layers, no_culling, no_caster,
+               no_receiver] : meshes) {
+        if (visibility != nullptr && !visibility->visible) {
+            continue;
+        }
+        MeshItem item;
+        item.entity = entity.to_bits();
+        item.mesh = mesh.mesh;
+        item.material = material.material;
+        item.transform = global.matrix;
+        item.layers = layers != nullptr ? layers->layers : RenderLayers{};
+        item.no_frustum_culling = no_culling;
+        item.casts_shadows = !no_caster;
+        item.receives_shadows = !no_receiver;
+        world.items.push_back(item);
+        entities.items.push_back(entity);
+    }
+    // NOTE: one directional light is drawn; its direction is its entity's forward (−Z)
+    // when it has a transform.
+    for (auto [sun, global] : suns) {
+        DirectionalLight extracted = sun;
+        if (global != nullptr) {
+            extracted.direction = -glm::vec3(global->matrix[2]);
+        }
+        world.directional_light = extracted;
+        break;
+    }
+    for (auto [lamp, global] : lamps) {
+        PointLight extracted = lamp;
+        if (global != nullptr) {
+            extracted.position = global->translation();
+        }
+        world.point_lights.push_back(extracted);
+    }
+    if (ambient) {
+        world.ambient = *ambient;
+    }
+    // NOTE: the frame's gizmo lines move to the render world; systems draw new ones next
+    // frame.
+    world.gizmos.depth_test = gizmos.get().depth_test;
+    if (!gizmos.get().lines.empty()) {
+        world.gizmos.lines.swap(gizmos->lines);
+        gizmos->lines.clear();
+    }
+}
+
+void sync_shaders(const ShaderStore& source, ShaderStore& target) {
+    for (const std::string& path : source.paths()) {
+        std::optional<std::string_view> text = source.get(path);
+        if (target.get(path) != text) {
+            target.set(path, std::string(*text));
+        }
+    }
+}
+
+void draw_frame(ResMut<RenderWorld> world, ResMut<RenderDevice> device, Res<ShaderStore> shaders,
+                OptResMut<platform::PrimaryWindow> primary, MessageReader<RequestReadback> requests,
+                MessageWriter<ReadbackFinished> finished,
+                Local<std::vector<std::pair<std::uint64_t, std::uint64_t>>> tags) {
+    if (!primary || !primary.get().window) {
+        requests.clear();
+        // NOTE: the renderer's objects died with the window's context.
+        if (device.get().renderer) {
+            device->renderer.reset();
+        }
+        return;
+    }
+    platform::Window& window = *primary->window;
+    RenderDevice& gpu = *device;
+    if (!gpu.renderer && !gpu.has_failed) {
+        std::expected<Renderer, std::string> created = Renderer::create(shaders.get());
+        if (!created) {
+            log::error("render", "nothing will be drawn: {}", created.error());
+            gpu.has_failed = true;
+            return;
+        }
+        gpu.renderer.emplace(std::move(*created));
+    } else if (gpu.renderer && shaders.is_changed()) {
+        sync_shaders(shaders.get(), gpu.renderer->shaders());
+    }
+    if (!gpu.renderer) {
+        return;
+    }
+    Renderer& renderer = *gpu.renderer;
+    const glm::ivec2 size = window.physical_size();
+    renderer.render(*world, size);
+    for (const RequestReadback& request : requests.read()) {
+        std::expected<std::uint64_t, std::string> id =
+            renderer.request_readback(world.get(), request.target);
+        if (!id) {
+            log::warn("render", "read-back {} not started: {}", request.tag, id.error());
+            continue;
+        }
+        tags->emplace_back(*id, request.tag);
+    }
+    for (ReadbackDone& done : renderer.poll_readbacks()) {
+        for (auto it = tags->begin(); it != tags->end(); ++it) {
+            if (it->first == done.id) {
+                finished.write(ReadbackFinished{it->second, std::move(done.image)});
+                tags->erase(it);
+                break;
+            }
+        }
+    }
+    renderer.present_to_window(size);
+    window.present();
+}
+
+void write_view_visibility(Query<Entity, ViewVisibility&> visibility, Res<RenderWorld> world,
+                           Res<ExtractedEntities> entities, Local<std::vector<Entity>> seen) {
+    const std::vector<std::uint8_t>& drawn = world->item_visible;
+    const std::vector<Entity>& items = entities->items;
+    seen->clear();
+    // NOTE: without a drawn frame (no window) nothing counts as seen.
+    if (drawn.size() == items.size()) {
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            if (drawn[i] != 0) {
+                seen->push_back(items[i]);
+            }
+        }
+    }
+    std::sort(seen->begin(), seen->end());
+    for (auto [entity, view] : visibility) {
+        view.set_if_neq(ViewVisibility{std::binary_search(seen->begin(), seen->end(), entity)});
+    }
+}
+
+}  // namespace
+}  // namespace vornhall::render

@@ -1,0 +1,97 @@
+#pragma once
+// The renderer in the app. Gameplay spawns cameras (`render::Camera`, placed by its
+// `Transform` when it has one, else by its own `transform` field),
+// meshes (`Mesh3d` + `MeshMaterial3d` + `Transform`) and lights; after PostUpdate the
+// extract step copies them into the `RenderWorld` resource, the renderer draws every
+// camera and presents the primary window, and each mesh entity's `ViewVisibility` says
+// whether some camera drew it (readable from the next frame on). Debug views draw lines
+// into the `Gizmos` resource; they show for one frame. Gameplay never touches GL.
+// Needs `transform::TransformPlugin`; draws only with `platform::WindowPlugin`'s window.
+
+#include <cstdint>
+#include <optional>
+#include <tuple>
+#include <vector>
+
+#include "engine/app/app.hpp"
+#include "engine/render/render_world.hpp"
+#include "engine/render/renderer.hpp"
+#include "engine/transform/transform.hpp"
+
+namespace vornhall::render {
+
+/// Sets of the render systems; order against them, never against the functions.
+enum class RenderSystems : std::uint8_t {
+    /// PostUpdate, after transform propagation: every entity's `InheritedRenderLayers`
+    /// matches its own `RenderLayers` or its nearest ancestor's.
+    PropagateLayers,
+    /// Extract: `RenderWorld` holds this frame's cameras, items, lights and gizmos.
+    Extract,
+    /// Extract, after `Extract`: the frame is drawn and presented, `ViewVisibility` and
+    /// finished read-backs are written.
+    Draw,
+};
+
+/// Adds the render world, extraction and drawing.
+struct RenderPlugin {
+    void build(ecs::App& app) const;
+};
+
+/// The mesh an entity shows.
+struct Mesh3d {
+    using Requires = std::tuple<transform::Transform, transform::Visibility, struct ViewVisibility,
+                                struct InheritedRenderLayers>;
+    Handle<Mesh> mesh;
+};
+
+/// The material an entity's mesh is drawn with.
+struct MeshMaterial3d {
+    Handle<StandardMaterial> material;
+};
+
+/// Whether any camera drew the entity in the last drawn frame (computed; read-only).
+struct ViewVisibility {
+    bool visible = false;
+    bool operator==(const ViewVisibility&) const = default;
+};
+
+/// The render layers in force for an entity: its own `RenderLayers`, else its nearest
+/// ancestor's, else layer 0 (computed).
+struct InheritedRenderLayers {
+    RenderLayers layers;
+    bool operator==(const InheritedRenderLayers&) const = default;
+};
+
+/// Marker: draw the mesh even when its bounds are outside the view.
+struct NoFrustumCulling {};
+/// Marker: the mesh throws no shadow.
+struct NotShadowCaster {};
+/// Marker: no shadow falls on the mesh.
+struct NotShadowReceiver {};
+
+/// The renderer, created on the first frame that has a window (main thread only).
+struct RenderDevice {
+    std::optional<Renderer> renderer;
+    /// Set when creating the renderer failed (logged once; nothing is drawn).
+    bool has_failed = false;
+};
+
+/// Asks for a copy of a target's pixels; `ReadbackFinished` with the same tag follows.
+struct RequestReadback {
+    RenderTarget target = WindowTarget{};
+    std::uint64_t tag = 0;
+};
+
+/// A read-back finished (for video export and screenshots).
+struct ReadbackFinished {
+    std::uint64_t tag = 0;
+    /// RGBA8 sRGB, rows top to bottom.
+    Image image;
+};
+
+/// The entities of `RenderWorld::items`, in the same order (filled by extraction).
+struct ExtractedEntities {
+    std::vector<ecs::Entity> items;
+};
+
+}  // namespace vornhall::render

@@ -1,0 +1,144 @@
+#include "engine/render/render_plugin.hpp"
+
+#include <gtest/gtest.h>
+
+#include "engine/app/testing.hpp"
+#include "engine/input/input_plugin.hpp"
+#include "engine/platform/window_plugin.hpp"
+#include "engine/tests/support/display.hpp"
+
+namespace vornhall::render {
+namespace {
+
+using transform::Transform;
+
+// A minimal app: transforms and the renderer, optionally with a hidden window.
+struct RenderApp {
+    ecs::App app;
+    Handle<Mesh> cube;
+    Handle<StandardMaterial> material;
+
+    explicit RenderApp(bool with_window) {
+        if (with_window) {
+            platform::WindowConfig config;
+            config.width = 160;
+            config.height = 90;
+            config.visible = false;
+            config.vsync = false;
+            app.add_plugins(input::InputPlugin{}, platform::WindowPlugin{.primary_window = config});
+        }
+        app.add_plugins(transform::TransformPlugin{}, RenderPlugin{});
+        RenderWorld& world = app.world().resource<RenderWorld>();
+        cube = world.meshes.add(make_cuboid(glm::vec3(1.0f)));
+        StandardMaterial white;
+        white.unlit = true;
+        material = world.materials.add(white);
+        Camera camera;
+        camera.tonemapping = Tonemapping::None;
+        camera.clear = ClearKind::Custom;
+        app.world().spawn(camera, Transform::from_xyz(0.0f, 0.0f, 5.0f));
+    }
+    ecs::Entity spawn_cube(glm::vec3 at) {
+        return app.world().spawn(Mesh3d{cube}, MeshMaterial3d{material},
+                                 Transform::from_xyz(at.x, at.y, at.z));
+    }
+};
+
+TEST(RenderPlugin, ExtractsCamerasMeshesAndLightsFromEntities) {
+    RenderApp r(false);
+    const ecs::Entity parent =
+        r.app.world().spawn(Transform::from_xyz(1.0f, 0.0f, 0.0f), RenderLayers::layer(3));
+    const ecs::Entity child = r.spawn_cube({0.0f, 2.0f, 0.0f});
+    ASSERT_TRUE(r.app.world().set_parent(child, parent).has_value());
+    const ecs::Entity hidden = r.spawn_cube({0.0f, 0.0f, 0.0f});
+    r.app.world().insert(hidden, transform::Visibility{transform::Visibility::Mode::Hidden});
+    r.spawn_cube({0.0f, 0.0f, -1.0f});
+    r.app.world().insert(r.spawn_cube({0.0f, 0.0f, -2.0f}), NotShadowCaster{});
+    r.app.world().spawn(PointLight{}, Transform::from_xyz(0.0f, 3.0f, 0.0f));
+    r.app.world().insert_resource(AmbientLight{glm::vec3(1.0f), 123.0f});
+    r.app.update();
+
+    const RenderWorld& world = r.app.world().resource<RenderWorld>();
+    ASSERT_EQ(world.cameras.size(), 1u);
+    EXPECT_EQ(glm::vec3(world.cameras[0].transform[3]), glm::vec3(0.0f, 0.0f, 5.0f));
+    ASSERT_EQ(world.items.size(), 3u) << "the hidden cube is left out";
+    EXPECT_EQ(world.items[0].entity, child.to_bits());
+    EXPECT_EQ(glm::vec3(world.items[0].transform[3]), glm::vec3(1.0f, 2.0f, 0.0f));
+    EXPECT_EQ(world.items[0].layers, RenderLayers::layer(3)) << "layers come from the parent";
+    EXPECT_EQ(world.items[1].layers, RenderLayers{});
+    EXPECT_FALSE(world.items[2].casts_shadows);
+    ASSERT_EQ(world.point_lights.size(), 1u);
+    EXPECT_EQ(world.point_lights[0].position, glm::vec3(0.0f, 3.0f, 0.0f));
+    EXPECT_EQ(world.ambient.brightness, 123.0f);
+
+    // Gizmo lines drawn during a frame reach the render world for that frame only.
+    r.app.world().resource<Gizmos>().line(glm::vec3(0.0f), glm::vec3(1.0f), glm::vec4(1.0f));
+    r.app.update();
+    EXPECT_EQ(r.app.world().resource<RenderWorld>().gizmos.lines.size(), 1u);
+    EXPECT_TRUE(r.app.world().resource<Gizmos>().lines.empty());
+
+    // Removing the parent's layers returns the child to layer 0 next frame.
+    r.app.world().remove<RenderLayers>(parent);
+    r.app.update();
+    EXPECT_EQ(r.app.world().resource<RenderWorld>().items[0].layers, RenderLayers{});
+    EXPECT_TRUE(r.app.world().resource<RenderWorld>().gizmos.lines.empty());
+}
+
+TEST(RenderPlugin, DrawsThroughTheWindowAndReportsVisibilityAndReadBacks) {
+    VORNHALL_REQUIRE_DISPLAY();
+    RenderApp r(true);
+    const ecs::Entity seen = r.spawn_cube({0.0f, 0.0f, 0.0f});
+    const ecs::Entity behind = r.spawn_cube({0.0f, 0.0f, 10.0f});
+    r.app.update();
+    ASSERT_TRUE(r.app.world().resource<platform::PrimaryWindow>().window.has_value());
+    ASSERT_TRUE(r.app.world().resource<RenderDevice>().renderer.has_value());
+    EXPECT_TRUE(r.app.world().get<ViewVisibility>(seen)->visible);
+    EXPECT_FALSE(r.app.world().get<ViewVisibility>(behind)->visible);
+    const ecs::FrameWrites steady = ecs::count_frame_writes(r.app);
+    EXPECT_EQ(steady.by_type.count("ViewVisibility"), 0u) << steady.describe();
+    EXPECT_EQ(steady.by_type.count("InheritedRenderLayers"), 0u) << steady.describe();
+    r.app.world().get_mut<Transform>(seen)->translation.z = 20.0f;
+    r.app.update();
+    EXPECT_FALSE(r.app.world().get<ViewVisibility>(seen)->visible) << "moved behind the camera";
+    r.app.world().get_mut<Transform>(seen)->translation.z = 0.0f;
+
+    r.app.world().write_message(RequestReadback{WindowTarget{}, 42});
+    std::optional<ReadbackFinished> done;
+    for (int frame = 0; frame < 50 && !done; ++frame) {
+        r.app.update();
+        auto [older, newer] = r.app.world().resource<ecs::Messages<ReadbackFinished>>().since(0);
+        for (auto span : {older, newer}) {
+            for (const ReadbackFinished& finished : span) {
+                done = finished;
+            }
+        }
+    }
+    ASSERT_TRUE(done.has_value());
+    EXPECT_EQ(done->tag, 42u);
+    ASSERT_EQ(done->image.width, 160);
+    const std::uint8_t* center = &done->image.mips[0][(45 * 160 + 80) * 4];
+    EXPECT_EQ(center[0], 255) << "the white cube fills the middle";
+    EXPECT_EQ(done->image.mips[0][0], 0) << "the corner shows the black clear colour";
+}
+
+TEST(RenderPlugin, PatchedShaderTextReachesTheRunningRenderer) {
+    VORNHALL_REQUIRE_DISPLAY();
+    RenderApp r(true);
+    r.spawn_cube({0.0f, 0.0f, 0.0f});
+    r.app.update();
+    ShaderStore& store = r.app.world().resource<ShaderStore>();
+    std::string text(*store.get("render/pbr_fragment.glsl"));
+    text.replace(text.find("    o_color = color;\n"), 21,
+                 "    o_color = vec4(0.0, 1.0, 0.0, 1.0);\n");
+    r.app.world().resource_mut<ShaderStore>()->set("render/pbr_fragment.glsl", text);
+    r.app.update();
+    Renderer& renderer = *r.app.world().resource<RenderDevice>().renderer;
+    EXPECT_EQ(renderer.stats().program_builds, 1u);
+    std::expected<Image, std::string> image =
+        renderer.read_target(r.app.world().resource<RenderWorld>(), WindowTarget{});
+    ASSERT_TRUE(image.has_value());
+    EXPECT_EQ(image->mips[0][(45 * 160 + 80) * 4 + 1], 255);
+}
+
+}  // namespace
+}  // namespace vornhall::render
