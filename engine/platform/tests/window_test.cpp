@@ -1,0 +1,93 @@
+#include "engine/platform/window.hpp"
+
+#include <gtest/gtest.h>
+
+#include "engine/tests/support/display.hpp"
+
+namespace vornhall::platform {
+namespace {
+
+WindowConfig hidden_config() {
+    WindowConfig config;
+    config.title = "window test";
+    config.width = 200;
+    config.height = 100;
+    config.visible = false;
+    config.vsync = false;
+    return config;
+}
+
+RgbaPixels square(int size) {
+    RgbaPixels pixels;
+    pixels.width = size;
+    pixels.height = size;
+    pixels.rgba.assign(static_cast<std::size_t>(size) * size * 4, 200);
+    return pixels;
+}
+
+TEST(Window, OpensWithSizeScaleOverrideIconAndCursor) {
+    VORNHALL_REQUIRE_DISPLAY();
+    WindowConfig config = hidden_config();
+    config.scale_factor_override = 2.0f;
+    std::expected<Window, std::string> window = Window::open(config);
+    ASSERT_TRUE(window.has_value()) << window.error();
+    EXPECT_EQ(window->physical_size(), glm::ivec2(200, 100));
+    EXPECT_FLOAT_EQ(window->scale_factor(), 2.0f);
+    EXPECT_EQ(window->logical_size(), glm::vec2(100.0f, 50.0f));
+    window->set_scale_factor_override(std::nullopt);
+    EXPECT_FLOAT_EQ(window->scale_factor(), 1.0f);
+
+    EXPECT_TRUE(window->set_icon(square(16)).has_value());
+    RgbaPixels short_icon = square(16);
+    short_icon.rgba.pop_back();
+    EXPECT_FALSE(window->set_icon(short_icon).has_value());
+    EXPECT_TRUE(window->set_custom_cursor(square(8), glm::ivec2(4, 4)).has_value());
+    EXPECT_FALSE(window->set_custom_cursor(square(8), glm::ivec2(8, 0)).has_value());
+    window->set_system_cursor(SystemCursor::Hand);
+    window->request_attention();
+    window->cancel_attention();
+}
+
+TEST(Window, SwitchesBetweenWindowedAndBorderlessFullScreen) {
+    VORNHALL_REQUIRE_DISPLAY();
+    std::expected<Window, std::string> window = Window::open(hidden_config());
+    ASSERT_TRUE(window.has_value()) << window.error();
+    ASSERT_TRUE(window->set_mode(WindowMode::BorderlessFullscreen).has_value());
+    EXPECT_EQ(window->mode(), WindowMode::BorderlessFullscreen);
+    ASSERT_TRUE(window->set_mode(WindowMode::Windowed).has_value());
+    EXPECT_EQ(window->mode(), WindowMode::Windowed);
+    window->set_title("renamed");
+}
+
+TEST(Window, RefusesAnEmptySize) {
+    WindowConfig config = hidden_config();
+    config.width = 0;
+    EXPECT_FALSE(Window::open(config).has_value());
+}
+
+TEST(Window, ExitConditions) {
+    EXPECT_TRUE(should_exit(ExitCondition::OnPrimaryClosed, 2, false));
+    EXPECT_FALSE(should_exit(ExitCondition::OnPrimaryClosed, 1, true));
+    EXPECT_FALSE(should_exit(ExitCondition::OnAllClosed, 1, false));
+    EXPECT_TRUE(should_exit(ExitCondition::OnAllClosed, 0, false));
+    EXPECT_FALSE(should_exit(ExitCondition::DontExit, 0, false));
+}
+
+TEST(Clipboard, WrittenTextIsReadBackOnce) {
+    VORNHALL_REQUIRE_DISPLAY();
+    std::expected<Window, std::string> window = Window::open(hidden_config());
+    ASSERT_TRUE(window.has_value()) << window.error();
+    Clipboard clipboard;
+    ASSERT_TRUE(clipboard.set_text("Vornhall \xE2\x9C\x93").has_value());
+    const std::uint64_t ticket = clipboard.request_text();
+    ClipboardRead read = clipboard.poll(ticket);
+    ASSERT_TRUE(read.is_done);
+    ASSERT_TRUE(read.result.has_value()) << read.result.error();
+    EXPECT_EQ(*read.result, "Vornhall \xE2\x9C\x93");
+    ClipboardRead again = clipboard.poll(ticket);
+    EXPECT_TRUE(again.is_done);
+    EXPECT_FALSE(again.result.has_value());
+}
+
+}  // namespace
+}  // namespace vornhall::platform

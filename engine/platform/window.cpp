@@ -1,0 +1,302 @@
+#include "engine/platform/window.hpp"
+
+#include <cstring>
+#include <utility>
+
+#include <SDL.h>
+#include <fmt/format.h>
+
+namespace vornhall::platform {
+namespace {
+
+// NOTE: SDL counts video-subsystem starts, so every window holds one start and gives it back
+// when it closes; the last window shuts video down.
+std::expected<void, std::string> start_video() {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        return std::unexpected(fmt::format("couldn't start the video system: {}", SDL_GetError()));
+    }
+    return {};
+}
+
+Uint32 fullscreen_flags(WindowMode mode) {
+    switch (mode) {
+        case WindowMode::Windowed: return 0;
+        case WindowMode::BorderlessFullscreen: return SDL_WINDOW_FULLSCREEN_DESKTOP;
+        case WindowMode::Fullscreen: return SDL_WINDOW_FULLSCREEN;
+    }
+    return 0;
+}
+
+SDL_Surface* surface_from_pixels(const RgbaPixels& pixels) {
+    if (pixels.width <= 0 || pixels.height <= 0 ||
+        pixels.rgba.size() != static_cast<std::size_t>(pixels.width) *
+                                  static_cast<std::size_t>(pixels.height) * 4) {
+        return nullptr;
+    }
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, pixels.width, pixels.height, 32,
+                                                          SDL_PIXELFORMAT_RGBA32);
+    if (surface == nullptr) {
+        return nullptr;
+    }
+    SDL_LockSurface(surface);
+    for (int row = 0; row < pixels.height; ++row) {
+        std::memcpy(static_cast<std::uint8_t*>(surface->pixels) + row * surface->pitch,
+                    pixels.rgba.data() + static_cast<std::size_t>(row) * pixels.width * 4,
+                    static_cast<std::size_t>(pixels.width) * 4);
+    }
+    SDL_UnlockSurface(surface);
+    return surface;
+}
+
+}  // namespace
+
+std::expected<Window, std::string> Window::open(const WindowConfig& config) {
+    if (config.width <= 0 || config.height <= 0) {
+        return std::unexpected(
+            fmt::format("window size {}x{} is not positive", config.width, config.height));
+    }
+    if (std::expected<void, std::string> started = start_video(); !started) {
+        return std::unexpected(started.error());
+    }
+    Window window;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | fullscreen_flags(config.mode);
+    flags |= config.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
+    if (config.resizable) {
+        flags |= SDL_WINDOW_RESIZABLE;
+    }
+    window.window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                      SDL_WINDOWPOS_CENTERED, config.width, config.height, flags);
+    if (window.window_ == nullptr) {
+        std::string error = fmt::format("couldn't open the window: {}", SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return std::unexpected(error);
+    }
+    window.context_ = SDL_GL_CreateContext(window.window_);
+    if (window.context_ == nullptr) {
+        return std::unexpected(
+            fmt::format("couldn't create an OpenGL 3.3 core context: {}", SDL_GetError()));
+    }
+    SDL_GL_SetSwapInterval(config.vsync ? 1 : 0);
+    window.mode_ = config.mode;
+    window.scale_override_ = config.scale_factor_override;
+    return window;
+}
+
+Window::Window(Window&& other) noexcept
+    : window_(std::exchange(other.window_, nullptr)),
+      context_(std::exchange(other.context_, nullptr)),
+      cursor_(std::exchange(other.cursor_, nullptr)),
+      mode_(other.mode_),
+      scale_override_(other.scale_override_) {}
+
+Window& Window::operator=(Window&& other) noexcept {
+    if (this != &other) {
+        release();
+        window_ = std::exchange(other.window_, nullptr);
+        context_ = std::exchange(other.context_, nullptr);
+        cursor_ = std::exchange(other.cursor_, nullptr);
+        mode_ = other.mode_;
+        scale_override_ = other.scale_override_;
+    }
+    return *this;
+}
+
+Window::~Window() { release(); }
+
+void Window::release() noexcept {
+    if (cursor_ != nullptr) {
+        SDL_SetCursor(SDL_GetDefaultCursor());
+        SDL_FreeCursor(cursor_);
+        cursor_ = nullptr;
+    }
+    if (context_ != nullptr) {
+        SDL_GL_DeleteContext(context_);
+        context_ = nullptr;
+    }
+    if (window_ != nullptr) {
+        SDL_DestroyWindow(window_);
+        window_ = nullptr;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+}
+
+std::uint32_t Window::id() const { return SDL_GetWindowID(window_); }
+
+glm::ivec2 Window::physical_size() const {
+    glm::ivec2 size(0);
+    SDL_GL_GetDrawableSize(window_, &size.x, &size.y);
+    return size;
+}
+
+glm::vec2 Window::logical_size() const {
+    return glm::vec2(physical_size()) / scale_factor();
+}
+
+float Window::pixels_per_point() const {
+    int points = 0;
+    int height = 0;
+    SDL_GetWindowSize(window_, &points, &height);
+    const glm::ivec2 pixels = physical_size();
+    return points > 0 ? static_cast<float>(pixels.x) / static_cast<float>(points) : 1.0f;
+}
+
+float Window::scale_factor() const {
+    if (scale_override_ && *scale_override_ > 0.0f) {
+        return *scale_override_;
+    }
+    return pixels_per_point();
+}
+
+void Window::set_title(const std::string& title) { SDL_SetWindowTitle(window_, title.c_str()); }
+
+void Window::set_scale_factor_override(std::optional<float> scale) { scale_override_ = scale; }
+
+std::expected<void, std::string> Window::set_mode(WindowMode mode) {
+    if (SDL_SetWindowFullscreen(window_, fullscreen_flags(mode)) != 0) {
+        return std::unexpected(fmt::format("couldn't change the window mode: {}", SDL_GetError()));
+    }
+    mode_ = mode;
+    return {};
+}
+
+std::expected<void, std::string> Window::set_icon(const RgbaPixels& icon) {
+    SDL_Surface* surface = surface_from_pixels(icon);
+    if (surface == nullptr) {
+        return std::unexpected(fmt::format("icon of {}x{} with {} bytes is not RGBA8", icon.width,
+                                           icon.height, icon.rgba.size()));
+    }
+    SDL_SetWindowIcon(window_, surface);
+    SDL_FreeSurface(surface);
+    return {};
+}
+
+void Window::request_attention() { SDL_FlashWindow(window_, SDL_FLASH_UNTIL_FOCUSED); }
+
+void Window::cancel_attention() { SDL_FlashWindow(window_, SDL_FLASH_CANCEL); }
+
+void Window::set_cursor_visible(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
+
+void Window::set_cursor_grab(CursorGrab grab) {
+    SDL_SetRelativeMouseMode(grab == CursorGrab::Locked ? SDL_TRUE : SDL_FALSE);
+    SDL_SetWindowMouseGrab(window_, grab == CursorGrab::Confined ? SDL_TRUE : SDL_FALSE);
+}
+
+void Window::set_system_cursor(SystemCursor cursor) {
+    SDL_SystemCursor id = SDL_SYSTEM_CURSOR_ARROW;
+    switch (cursor) {
+        case SystemCursor::Arrow: id = SDL_SYSTEM_CURSOR_ARROW; break;
+        case SystemCursor::Hand: id = SDL_SYSTEM_CURSOR_HAND; break;
+        case SystemCursor::IBeam: id = SDL_SYSTEM_CURSOR_IBEAM; break;
+        case SystemCursor::Crosshair: id = SDL_SYSTEM_CURSOR_CROSSHAIR; break;
+        case SystemCursor::Wait: id = SDL_SYSTEM_CURSOR_WAIT; break;
+        case SystemCursor::NotAllowed: id = SDL_SYSTEM_CURSOR_NO; break;
+    }
+    SDL_Cursor* created = SDL_CreateSystemCursor(id);
+    if (created == nullptr) {
+        return;
+    }
+    SDL_SetCursor(created);
+    if (cursor_ != nullptr) {
+        SDL_FreeCursor(cursor_);
+    }
+    cursor_ = created;
+}
+
+std::expected<void, std::string> Window::set_custom_cursor(const RgbaPixels& image,
+                                                           glm::ivec2 hotspot) {
+    if (hotspot.x < 0 || hotspot.y < 0 || hotspot.x >= image.width || hotspot.y >= image.height) {
+        return std::unexpected(fmt::format("cursor hot spot ({}, {}) lies outside the {}x{} image",
+                                           hotspot.x, hotspot.y, image.width, image.height));
+    }
+    SDL_Surface* surface = surface_from_pixels(image);
+    if (surface == nullptr) {
+        return std::unexpected(fmt::format("cursor of {}x{} with {} bytes is not RGBA8",
+                                           image.width, image.height, image.rgba.size()));
+    }
+    SDL_Cursor* created = SDL_CreateColorCursor(surface, hotspot.x, hotspot.y);
+    SDL_FreeSurface(surface);
+    if (created == nullptr) {
+        return std::unexpected(fmt::format("couldn't create the cursor: {}", SDL_GetError()));
+    }
+    SDL_SetCursor(created);
+    if (cursor_ != nullptr) {
+        SDL_FreeCursor(cursor_);
+    }
+    cursor_ = created;
+    return {};
+}
+
+void Window::present() { SDL_GL_SwapWindow(window_); }
+
+void Window::make_current() { SDL_GL_MakeCurrent(window_, context_); }
+
+void poll_window_events(SdlEventTranslator& translator, std::vector<input::InputEvent>& input,
+                        std::vector<WindowEvent>& window) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+        translate_sdl_event(translator, event, input, window);
+    }
+}
+
+void set_text_input_enabled(bool enabled) {
+    if (enabled) {
+        SDL_StartTextInput();
+    } else {
+        SDL_StopTextInput();
+    }
+}
+
+bool should_exit(ExitCondition condition, std::size_t open_windows, bool primary_open) {
+    switch (condition) {
+        case ExitCondition::OnPrimaryClosed: return !primary_open;
+        case ExitCondition::OnAllClosed: return open_windows == 0;
+        case ExitCondition::DontExit: return false;
+    }
+    return false;
+}
+
+std::uint64_t Clipboard::request_text() {
+    const std::uint64_t ticket = next_ticket_++;
+    ClipboardRead read;
+    read.is_done = true;
+    // NOTE: SDL answers at once; the ticket keeps callers ready for systems that don't.
+    if (SDL_HasClipboardText() == SDL_TRUE) {
+        char* text = SDL_GetClipboardText();
+        read.result = std::string(text != nullptr ? text : "");
+        SDL_free(text);
+    } else {
+        read.result = std::unexpected(std::string("the clipboard holds no text"));
+    }
+    pending_.push_back(Pending{ticket, std::move(read)});
+    return ticket;
+}
+
+ClipboardRead Clipboard::poll(std::uint64_t ticket) {
+    for (auto it = pending_.begin(); it != pending_.end(); ++it) {
+        if (it->ticket == ticket) {
+            ClipboardRead read = std::move(it->read);
+            if (read.is_done) {
+                pending_.erase(it);
+            }
+            return read;
+        }
+    }
+    ClipboardRead unknown;
+    unknown.is_done = true;
+    unknown.result = std::unexpected(fmt::format("no clipboard read with ticket {}", ticket));
+    return unknown;
+}
+
+std::expected<void, std::string> Clipboard::set_text(const std::string& text) {
+    if (SDL_SetClipboardText(text.c_str()) != 0) {
+        return std::unexpected(fmt::format("couldn't set the clipboard: {}", SDL_GetError()));
+    }
+    return {};
+}
+
+}  // namespace vornhall::platform

@@ -1,0 +1,184 @@
+#pragma once
+// SDL2 windows with an OpenGL 3.3 core context, and the services that hang off a window:
+// modes, scale factor, icon, attention requests, cursor, clipboard and event polling.
+// Implements: windowed / borderless full screen on the primary monitor / exclusive full
+// screen at the current video mode, hidden windows (tests), RGBA icons and cursors.
+// Does not implement: several GL contexts, monitor selection, accessibility.
+
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+#include "engine/input/input_state.hpp"
+#include "engine/platform/sdl_events.hpp"
+#include "engine/platform/window_events.hpp"
+
+struct SDL_Window;
+struct SDL_Cursor;
+
+namespace vornhall::platform {
+
+/// How a window covers the screen.
+enum class WindowMode : std::uint8_t {
+    Windowed,
+    /// Borderless, the size of the primary monitor, at the desktop video mode.
+    BorderlessFullscreen,
+    /// Exclusive full screen at the monitor's current video mode.
+    Fullscreen,
+};
+
+/// What the cursor may do.
+enum class CursorGrab : std::uint8_t {
+    /// Free to leave the window.
+    None,
+    /// Kept in place; only relative motion is reported (camera look).
+    Locked,
+    /// Kept inside the window.
+    Confined,
+};
+
+/// System cursor shapes.
+enum class SystemCursor : std::uint8_t { Arrow, Hand, IBeam, Crosshair, Wait, NotAllowed };
+
+/// RGBA8 pixels, rows top to bottom.
+struct RgbaPixels {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;
+};
+
+/// How a window is opened.
+struct WindowConfig {
+    /// Title bar text (default "Vornhall").
+    std::string title = "Vornhall";
+    /// Logical size (default 1280×720).
+    int width = 1280;
+    int height = 720;
+    /// Scale factor to use instead of the system's (default none).
+    std::optional<float> scale_factor_override;
+    /// Default windowed.
+    WindowMode mode = WindowMode::Windowed;
+    /// False for off-screen tests (default true).
+    bool visible = true;
+    /// Default true.
+    bool resizable = true;
+    /// Wait for the display's refresh when presenting (default true).
+    bool vsync = true;
+};
+
+/// One window with its GL context. Move-only; closing is destruction.
+class Window {
+public:
+    /// Opens a window and makes its GL 3.3 core context current.
+    [[nodiscard]] static std::expected<Window, std::string> open(const WindowConfig& config);
+
+    Window(Window&& other) noexcept;
+    Window& operator=(Window&& other) noexcept;
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+    ~Window();
+
+    /// The platform's id of this window (matches event `window` fields).
+    [[nodiscard]] std::uint32_t id() const;
+    /// Size of the drawable area in physical pixels.
+    [[nodiscard]] glm::ivec2 physical_size() const;
+    /// Size in logical pixels (physical / scale factor).
+    [[nodiscard]] glm::vec2 logical_size() const;
+    /// Physical pixels per logical pixel: the override when set, else the system's.
+    [[nodiscard]] float scale_factor() const;
+    /// Physical pixels per SDL window coordinate (for event translation).
+    [[nodiscard]] float pixels_per_point() const;
+
+    void set_title(const std::string& title);
+    void set_scale_factor_override(std::optional<float> scale);
+    /// Switches mode; returns an error text when the system refused.
+    [[nodiscard]] std::expected<void, std::string> set_mode(WindowMode mode);
+    [[nodiscard]] WindowMode mode() const { return mode_; }
+    /// Sets the window's icon from RGBA pixels.
+    [[nodiscard]] std::expected<void, std::string> set_icon(const RgbaPixels& icon);
+    /// Asks for the user's attention (taskbar flash) until the window is focused.
+    void request_attention();
+    /// Stops a pending attention request.
+    void cancel_attention();
+
+    void set_cursor_visible(bool visible);
+    void set_cursor_grab(CursorGrab grab);
+    void set_system_cursor(SystemCursor cursor);
+    /// Uses an RGBA image as the cursor, with its hot spot in image pixels.
+    [[nodiscard]] std::expected<void, std::string> set_custom_cursor(const RgbaPixels& image,
+                                                                     glm::ivec2 hotspot);
+
+    /// Shows the frame drawn into the default framebuffer.
+    void present();
+    /// Makes this window's GL context current on the calling thread.
+    void make_current();
+
+    /// The SDL window, for the render layer's presentation only.
+    [[nodiscard]] SDL_Window* sdl_window() const { return window_; }
+
+private:
+    Window() = default;
+    void release() noexcept;
+
+    SDL_Window* window_ = nullptr;
+    void* context_ = nullptr;
+    SDL_Cursor* cursor_ = nullptr;
+    WindowMode mode_ = WindowMode::Windowed;
+    std::optional<float> scale_override_;
+};
+
+/// Reads all pending window-system events into input events and window messages.
+/// Emits `WindowCreated` for no window (the opener knows); resize events in physical pixels.
+void poll_window_events(SdlEventTranslator& translator, std::vector<input::InputEvent>& input,
+                        std::vector<WindowEvent>& window);
+
+/// Starts text input (IME and text events) for the focused window, or stops it.
+void set_text_input_enabled(bool enabled);
+
+/// When the application should end on its own.
+enum class ExitCondition : std::uint8_t {
+    /// When the primary window closes (default).
+    OnPrimaryClosed,
+    /// When every window has closed.
+    OnAllClosed,
+    /// Never by itself.
+    DontExit,
+};
+
+/// Whether, with `open_windows` left and the primary window open or not, the app should exit.
+[[nodiscard]] bool should_exit(ExitCondition condition, std::size_t open_windows,
+                               bool primary_open);
+
+/// The outcome of a clipboard read: pending until the system answers.
+struct ClipboardRead {
+    bool is_done = false;
+    /// The text, or an error text when the clipboard held no text or could not be read.
+    std::expected<std::string, std::string> result = std::unexpected(std::string("pending"));
+};
+
+/// The system clipboard. Reads are pollable because some systems answer later.
+class Clipboard {
+public:
+    /// Starts reading the clipboard's text; poll the returned ticket.
+    [[nodiscard]] std::uint64_t request_text();
+    /// The read's state; a finished read is handed out once, then forgotten.
+    [[nodiscard]] ClipboardRead poll(std::uint64_t ticket);
+    /// Replaces the clipboard's text.
+    [[nodiscard]] std::expected<void, std::string> set_text(const std::string& text);
+
+private:
+    struct Pending {
+        std::uint64_t ticket = 0;
+        ClipboardRead read;
+    };
+    std::uint64_t next_ticket_ = 1;
+    std::vector<Pending> pending_;
+};
+
+}  // namespace vornhall::platform

@@ -1,0 +1,76 @@
+#include "engine/render/camera.hpp"
+
+#include <cmath>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/matrix_inverse.hpp>
+
+namespace vornhall::render {
+
+glm::mat4 look_at(glm::vec3 eye, glm::vec3 target, glm::vec3 up) {
+    return glm::inverse(glm::lookAt(eye, target, up));
+}
+
+glm::mat4 projection_matrix(const Projection& projection, float aspect) {
+    if (const auto* perspective = std::get_if<PerspectiveProjection>(&projection)) {
+        return glm::perspective(perspective->fov_y, aspect, perspective->near, perspective->far);
+    }
+    const auto& ortho = std::get<OrthographicProjection>(projection);
+    const float half_h = ortho.height * 0.5f;
+    const float half_w = half_h * aspect;
+    return glm::ortho(-half_w, half_w, -half_h, half_h, ortho.near, ortho.far);
+}
+
+Viewport effective_viewport(const Camera& camera, glm::ivec2 target_size) {
+    if (!camera.viewport) {
+        return Viewport{glm::ivec2(0), target_size};
+    }
+    // NOTE: a viewport reaching past the target is cut to it rather than drawing outside.
+    Viewport viewport = *camera.viewport;
+    viewport.position = glm::clamp(viewport.position, glm::ivec2(0), target_size);
+    viewport.size = glm::clamp(viewport.size, glm::ivec2(0), target_size - viewport.position);
+    return viewport;
+}
+
+float exposure_from_ev100(float ev100) { return 1.0f / (1.2f * std::exp2(ev100)); }
+
+std::optional<glm::vec2> world_to_viewport(const Camera& camera, glm::ivec2 target_size,
+                                           glm::vec3 world_position) {
+    const Viewport viewport = effective_viewport(camera, target_size);
+    if (viewport.size.x <= 0 || viewport.size.y <= 0) {
+        return std::nullopt;
+    }
+    const float aspect = static_cast<float>(viewport.size.x) / static_cast<float>(viewport.size.y);
+    const glm::mat4 view_projection =
+        projection_matrix(camera.projection, aspect) * glm::inverse(camera.transform);
+    const glm::vec4 clip = view_projection * glm::vec4(world_position, 1.0f);
+    if (clip.w <= 0.0f) {
+        return std::nullopt;
+    }
+    const glm::vec3 ndc = glm::vec3(clip) / clip.w;
+    if (ndc.z < -1.0f || ndc.z > 1.0f) {
+        return std::nullopt;
+    }
+    return glm::vec2((ndc.x * 0.5f + 0.5f) * static_cast<float>(viewport.size.x),
+                     (0.5f - ndc.y * 0.5f) * static_cast<float>(viewport.size.y));
+}
+
+std::optional<Ray> viewport_to_world(const Camera& camera, glm::ivec2 target_size,
+                                     glm::vec2 viewport_position) {
+    const Viewport viewport = effective_viewport(camera, target_size);
+    if (viewport.size.x <= 0 || viewport.size.y <= 0) {
+        return std::nullopt;
+    }
+    const float aspect = static_cast<float>(viewport.size.x) / static_cast<float>(viewport.size.y);
+    const glm::mat4 inverse_view_projection =
+        glm::inverse(projection_matrix(camera.projection, aspect) * glm::inverse(camera.transform));
+    const glm::vec2 ndc(viewport_position.x / static_cast<float>(viewport.size.x) * 2.0f - 1.0f,
+                        1.0f - viewport_position.y / static_cast<float>(viewport.size.y) * 2.0f);
+    const glm::vec4 near = inverse_view_projection * glm::vec4(ndc, -1.0f, 1.0f);
+    const glm::vec4 far = inverse_view_projection * glm::vec4(ndc, 1.0f, 1.0f);
+    const glm::vec3 near_point = glm::vec3(near) / near.w;
+    const glm::vec3 far_point = glm::vec3(far) / far.w;
+    return Ray{near_point, glm::normalize(far_point - near_point)};
+}
+
+}  // namespace vornhall::render

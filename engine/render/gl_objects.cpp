@@ -1,0 +1,81 @@
+#include "engine/render/gl_objects.hpp"
+
+namespace vornhall::render {
+
+void delete_gl_object(GlKind kind, GLuint name) noexcept {
+    if (name == 0) {
+        return;
+    }
+    switch (kind) {
+        case GlKind::Buffer: glDeleteBuffers(1, &name); break;
+        case GlKind::VertexArray: glDeleteVertexArrays(1, &name); break;
+        case GlKind::Texture: glDeleteTextures(1, &name); break;
+        case GlKind::Framebuffer: glDeleteFramebuffers(1, &name); break;
+        case GlKind::Renderbuffer: glDeleteRenderbuffers(1, &name); break;
+        case GlKind::Shader: glDeleteShader(name); break;
+        case GlKind::Program: glDeleteProgram(name); break;
+    }
+}
+
+GlBuffer make_buffer() {
+    GLuint name = 0;
+    glGenBuffers(1, &name);
+    return GlBuffer(name);
+}
+
+GlVertexArray make_vertex_array() {
+    GLuint name = 0;
+    glGenVertexArrays(1, &name);
+    return GlVertexArray(name);
+}
+
+GlTexture make_texture() {
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    return GlTexture(name);
+}
+
+GlFramebuffer make_framebuffer() {
+    GLuint name = 0;
+    glGenFramebuffers(1, &name);
+    return GlFramebuffer(name);
+}
+
+GlRenderbuffer make_renderbuffer() {
+    GLuint name = 0;
+    glGenRenderbuffers(1, &name);
+    return GlRenderbuffer(name);
+}
+
+GlFence GlFence::insert() {
+    GlFence fence;
+    fence.sync_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    return fence;
+}
+
+GlFence& GlFence::operator=(GlFence&& other) noexcept {
+    if (this != &other) {
+        if (sync_ != nullptr) {
+            glDeleteSync(sync_);
+        }
+        sync_ = std::exchange(other.sync_, nullptr);
+    }
+    return *this;
+}
+
+GlFence::~GlFence() {
+    if (sync_ != nullptr) {
+        glDeleteSync(sync_);
+    }
+}
+
+bool GlFence::is_signalled() const {
+    if (sync_ == nullptr) {
+        return true;
+    }
+    GLint status = GL_UNSIGNALED;
+    glGetSynciv(sync_, GL_SYNC_STATUS, 1, nullptr, &status);
+    return status == GL_SIGNALED;
+}
+
+}  // namespace vornhall::render

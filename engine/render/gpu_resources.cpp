@@ -1,0 +1,303 @@
+#include <cstring>
+#include <string_view>
+
+#include <fmt/format.h>
+
+#include "engine/render/renderer_internal.hpp"
+
+namespace vornhall::render::detail {
+namespace {
+
+constexpr std::array<const char*, static_cast<std::size_t>(Uniform::Count)> uniform_names{
+    "u_view", "u_projection", "u_view_projection", "u_camera_position", "u_time", "u_exposure",
+    "u_tonemapping", "u_fog_mode", "u_fog_color", "u_fog_params", "u_fog_directional_color",
+    "u_model", "u_normal_matrix", "u_light_view_projection", "u_base_color",
+    "u_base_color_texture", "u_emissive", "u_perceptual_roughness", "u_metallic",
+    "u_reflectance", "u_flags", "u_alpha_mode", "u_alpha_cutoff", "u_uv_transform",
+    "u_occlusion_texture", "u_lightmap", "u_lightmap_exposure", "u_lightmap_uv_rect", "u_ior",
+    "u_thickness", "u_attenuation_distance", "u_directional_enabled", "u_directional_shadows",
+    "u_directional_direction", "u_directional_color", "u_shadow_map", "u_shadow_normal_bias",
+    "u_shadow_depth_bias", "u_shadow_texel", "u_point_count", "u_point_position_range",
+    "u_point_color", "u_ambient_color",
+};
+
+constexpr std::string_view shader_prelude = "#version 330 core\n";
+
+std::expected<GlShader, std::string> compile_stage(GLenum stage, const std::string& path,
+                                                   const std::string& text) {
+    GlShader shader(glCreateShader(stage));
+    const std::string source = std::string(shader_prelude) + text;
+    const char* pointer = source.c_str();
+    glShaderSource(shader.get(), 1, &pointer, nullptr);
+    glCompileShader(shader.get());
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader.get(), GL_COMPILE_STATUS, &ok);
+    if (ok != GL_TRUE) {
+        GLint length = 0;
+        glGetShaderiv(shader.get(), GL_INFO_LOG_LENGTH, &length);
+        std::string log(static_cast<std::size_t>(std::max(length, 1)), '\0');
+        glGetShaderInfoLog(shader.get(), length, nullptr, log.data());
+        return std::unexpected(fmt::format("shader \"{}\" does not compile: {}", path,
+                                           log.c_str()));
+    }
+    return shader;
+}
+
+GLint gl_filter(FilterMode mode) { return mode == FilterMode::Nearest ? GL_NEAREST : GL_LINEAR; }
+
+GLint gl_min_filter(const Sampler& sampler, int levels) {
+    if (levels <= 1) {
+        return gl_filter(sampler.min_filter);
+    }
+    const bool near = sampler.min_filter == FilterMode::Nearest;
+    if (sampler.mipmap_filter == FilterMode::Nearest) {
+        return near ? GL_NEAREST_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_NEAREST;
+    }
+    return near ? GL_NEAREST_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_LINEAR;
+}
+
+GLint gl_address(AddressMode mode) {
+    switch (mode) {
+        case AddressMode::ClampToEdge: return GL_CLAMP_TO_EDGE;
+        case AddressMode::Repeat: return GL_REPEAT;
+        case AddressMode::MirrorRepeat: return GL_MIRRORED_REPEAT;
+    }
+    return GL_REPEAT;
+}
+
+template <class T>
+void append_bytes(std::vector<std::uint8_t>& out, const std::vector<T>& values) {
+    const std::size_t offset = out.size();
+    out.resize(offset + values.size() * sizeof(T));
+    if (!values.empty()) {
+        std::memcpy(out.data() + offset, values.data(), values.size() * sizeof(T));
+    }
+}
+
+// NOTE: buffers are re-specified when the size changes and updated in place otherwise, so
+// dynamic meshes rebuilt every frame reuse their storage.
+void fill_buffer(GLenum target, GlBuffer& buffer, std::size_t& capacity, const void* data,
+                 std::size_t bytes, bool is_dynamic) {
+    if (!buffer) {
+        buffer = make_buffer();
+    }
+    glBindBuffer(target, buffer.get());
+    if (bytes != capacity) {
+        glBufferData(target, static_cast<GLsizeiptr>(bytes), data,
+                     is_dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+        capacity = bytes;
+    } else if (bytes > 0) {
+        glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
+    }
+}
+
+}  // namespace
+
+std::expected<ShaderProgram, std::string> build_program(const ShaderStore& store,
+                                                        const std::string& vertex_path,
+                                                        const std::string& fragment_path) {
+    ShaderProgram program;
+    program.vertex_path = vertex_path;
+    program.fragment_path = fragment_path;
+    std::expected<ResolvedShader, std::string> vertex_text = store.resolve(vertex_path);
+    if (!vertex_text) {
+        return std::unexpected(vertex_text.error());
+    }
+    std::expected<ResolvedShader, std::string> fragment_text = store.resolve(fragment_path);
+    if (!fragment_text) {
+        return std::unexpected(fragment_text.error());
+    }
+    program.modules = vertex_text->modules;
+    program.modules.insert(program.modules.end(), fragment_text->modules.begin(),
+                           fragment_text->modules.end());
+    std::expected<GlShader, std::string> vertex =
+        compile_stage(GL_VERTEX_SHADER, vertex_path, vertex_text->text);
+    if (!vertex) {
+        return std::unexpected(vertex.error());
+    }
+    std::expected<GlShader, std::string> fragment =
+        compile_stage(GL_FRAGMENT_SHADER, fragment_path, fragment_text->text);
+    if (!fragment) {
+        return std::unexpected(fragment.error());
+    }
+    program.program = GlProgram(glCreateProgram());
+    glAttachShader(program.program.get(), vertex->get());
+    glAttachShader(program.program.get(), fragment->get());
+    glLinkProgram(program.program.get());
+    GLint ok = GL_FALSE;
+    glGetProgramiv(program.program.get(), GL_LINK_STATUS, &ok);
+    if (ok != GL_TRUE) {
+        GLint length = 0;
+        glGetProgramiv(program.program.get(), GL_INFO_LOG_LENGTH, &length);
+        std::string log(static_cast<std::size_t>(std::max(length, 1)), '\0');
+        glGetProgramInfoLog(program.program.get(), length, nullptr, log.data());
+        return std::unexpected(fmt::format("shaders \"{}\" and \"{}\" do not link: {}",
+                                           vertex_path, fragment_path, log.c_str()));
+    }
+    for (std::size_t i = 0; i < uniform_names.size(); ++i) {
+        program.locations[i] = glGetUniformLocation(program.program.get(), uniform_names[i]);
+    }
+    glUseProgram(program.program.get());
+    glUniform1i(program.at(Uniform::BaseColorTexture), unit::base_color);
+    glUniform1i(program.at(Uniform::OcclusionTexture), unit::occlusion);
+    glUniform1i(program.at(Uniform::Lightmap), unit::lightmap);
+    glUniform1i(program.at(Uniform::ShadowMap), unit::shadow_map);
+    return program;
+}
+
+bool is_stale(const ShaderProgram& program, const ShaderStore& store) {
+    for (const auto& [path, revision] : program.modules) {
+        if (store.revision(path) != revision) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool upload_mesh(const Mesh& mesh, GpuMesh& gpu) {
+    if (!check_mesh(mesh).empty() || mesh.positions.empty()) {
+        return false;
+    }
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(mesh.positions.size() * 64);
+    const std::size_t position_offset = bytes.size();
+    append_bytes(bytes, mesh.positions);
+    const std::size_t normal_offset = bytes.size();
+    append_bytes(bytes, mesh.normals);
+    const std::size_t uv0_offset = bytes.size();
+    append_bytes(bytes, mesh.uv0);
+    const std::size_t uv1_offset = bytes.size();
+    append_bytes(bytes, mesh.uv1);
+    const std::size_t color_offset = bytes.size();
+    append_bytes(bytes, mesh.colors);
+    const std::size_t joint_offset = bytes.size();
+    append_bytes(bytes, mesh.joint_indices);
+    const std::size_t weight_offset = bytes.size();
+    append_bytes(bytes, mesh.joint_weights);
+
+    if (!gpu.vertex_array) {
+        gpu.vertex_array = make_vertex_array();
+    }
+    glBindVertexArray(gpu.vertex_array.get());
+    fill_buffer(GL_ARRAY_BUFFER, gpu.vertices, gpu.vertex_bytes, bytes.data(), bytes.size(),
+                mesh.is_dynamic);
+    auto attach = [](GLuint location, GLint components, GLenum type, std::size_t offset,
+                     bool present, bool integer) {
+        if (!present) {
+            glDisableVertexAttribArray(location);
+            return;
+        }
+        glEnableVertexAttribArray(location);
+        const void* pointer = reinterpret_cast<const void*>(offset);
+        if (integer) {
+            glVertexAttribIPointer(location, components, type, 0, pointer);
+        } else {
+            glVertexAttribPointer(location, components, type, GL_FALSE, 0, pointer);
+        }
+    };
+    attach(attribute::position, 3, GL_FLOAT, position_offset, true, false);
+    attach(attribute::normal, 3, GL_FLOAT, normal_offset, !mesh.normals.empty(), false);
+    attach(attribute::uv0, 2, GL_FLOAT, uv0_offset, !mesh.uv0.empty(), false);
+    attach(attribute::uv1, 2, GL_FLOAT, uv1_offset, !mesh.uv1.empty(), false);
+    attach(attribute::color, 4, GL_FLOAT, color_offset, !mesh.colors.empty(), false);
+    attach(attribute::joint_indices, 4, GL_UNSIGNED_SHORT, joint_offset,
+           !mesh.joint_indices.empty(), true);
+    attach(attribute::joint_weights, 4, GL_FLOAT, weight_offset, !mesh.joint_weights.empty(),
+           false);
+
+    gpu.has_normals = !mesh.normals.empty();
+    gpu.has_uv1 = !mesh.uv1.empty();
+    gpu.has_colors = !mesh.colors.empty();
+    gpu.count = static_cast<GLsizei>(draw_count(mesh));
+    gpu.index_type = 0;
+    if (const auto* small = std::get_if<std::vector<std::uint16_t>>(&mesh.indices)) {
+        fill_buffer(GL_ELEMENT_ARRAY_BUFFER, gpu.indices, gpu.index_bytes, small->data(),
+                    small->size() * sizeof(std::uint16_t), mesh.is_dynamic);
+        gpu.index_type = GL_UNSIGNED_SHORT;
+    } else if (const auto* large = std::get_if<std::vector<std::uint32_t>>(&mesh.indices)) {
+        fill_buffer(GL_ELEMENT_ARRAY_BUFFER, gpu.indices, gpu.index_bytes, large->data(),
+                    large->size() * sizeof(std::uint32_t), mesh.is_dynamic);
+        gpu.index_type = GL_UNSIGNED_INT;
+    }
+    glBindVertexArray(0);
+    return true;
+}
+
+void apply_sampler(const Sampler& sampler, int levels) {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, gl_filter(sampler.mag_filter));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, gl_min_filter(sampler, levels));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, gl_address(sampler.address_u));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, gl_address(sampler.address_v));
+    static const bool has_anisotropy = epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic");
+    if (has_anisotropy) {
+        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT,
+                        std::max(1.0f, sampler.anisotropy));
+    }
+}
+
+bool upload_image(const Image& image, GpuImage& gpu) {
+    if (!is_well_formed(image)) {
+        return false;
+    }
+    if (!gpu.texture) {
+        gpu.texture = make_texture();
+    }
+    glBindTexture(GL_TEXTURE_2D, gpu.texture.get());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    const GLint format = image.color_space == ColorSpace::Srgb || image.is_render_target
+                             ? GL_SRGB8_ALPHA8
+                             : GL_RGBA8;
+    gpu.width = image.width;
+    gpu.height = image.height;
+    gpu.levels = image.mips.empty() ? 1 : static_cast<int>(image.mips.size());
+    for (int level = 0; level < gpu.levels; ++level) {
+        const void* data = image.mips.empty() ? nullptr : image.mips[level].data();
+        glTexImage2D(GL_TEXTURE_2D, level, format, std::max(1, image.width >> level),
+                     std::max(1, image.height >> level), 0, GL_RGBA, GL_UNSIGNED_BYTE, data);
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, gpu.levels - 1);
+    gpu.sampler_applied = false;
+    if (image.is_render_target) {
+        if (!gpu.framebuffer) {
+            gpu.framebuffer = make_framebuffer();
+            gpu.depth = make_renderbuffer();
+        }
+        glBindRenderbuffer(GL_RENDERBUFFER, gpu.depth.get());
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, image.width, image.height);
+        glBindFramebuffer(GL_FRAMEBUFFER, gpu.framebuffer.get());
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                               gpu.texture.get(), 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
+                                  gpu.depth.get());
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    return true;
+}
+
+void ensure_surface(Surface& surface, glm::ivec2 size) {
+    if (surface.framebuffer && surface.size == size) {
+        return;
+    }
+    surface.size = size;
+    surface.color = make_texture();
+    surface.depth = make_renderbuffer();
+    if (!surface.framebuffer) {
+        surface.framebuffer = make_framebuffer();
+    }
+    glBindTexture(GL_TEXTURE_2D, surface.color.get());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_SRGB8_ALPHA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glBindRenderbuffer(GL_RENDERBUFFER, surface.depth.get());
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size.x, size.y);
+    glBindFramebuffer(GL_FRAMEBUFFER, surface.framebuffer.get());
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                           surface.color.get(), 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
+                              surface.depth.get());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+}  // namespace vornhall::render::detail

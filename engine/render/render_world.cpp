@@ -1,0 +1,13 @@
+#include "engine/render/render_world.hpp"
+
+namespace vornhall::render {
+
+void begin_render_frame(RenderWorld& world) {
+    world.cameras.clear();
+    world.items.clear();
+    world.directional_light.reset();
+    world.point_lights.clear();
+    world.gizmos.clear();
+}
+
+}  // namespace vornhall::render

@@ -1,0 +1,91 @@
+#pragma once
+// The render world: plain data the renderer draws from, filled once per frame by the
+// extract step (or directly by tests and tools). Assets persist across frames; items,
+// cameras, lights and gizmos are the frame's.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include <glm/mat4x4.hpp>
+
+#include "engine/render/asset_store.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/gizmos.hpp"
+#include "engine/render/image.hpp"
+#include "engine/render/light.hpp"
+#include "engine/render/material.hpp"
+#include "engine/render/mesh.hpp"
+
+namespace vornhall::render {
+
+/// One mesh drawn with one material at one place.
+struct MeshItem {
+    /// The main-world entity this item came from (its bits; 0 when none).
+    std::uint64_t entity = 0;
+    Handle<Mesh> mesh;
+    Handle<StandardMaterial> material;
+    /// Object to world.
+    glm::mat4 transform{1.0f};
+    RenderLayers layers;
+    /// Draw even when the bounds are outside the view (default false).
+    bool no_frustum_culling = false;
+    /// Default true.
+    bool casts_shadows = true;
+    /// Default true.
+    bool receives_shadows = true;
+};
+
+/// A transparent item of one view, sorted ascending by `sort_value` before drawing
+/// (so larger values are drawn later, over smaller ones).
+struct TransparentItem {
+    /// Index into `RenderWorld::items`.
+    std::uint32_t item = 0;
+    /// Copy of the item's `entity`.
+    std::uint64_t entity = 0;
+    /// View-space depth (z, negative in front of the camera): farther items sort first.
+    float sort_value = 0.0f;
+};
+
+/// Changes transparent sort values of one view before sorting (e.g. underlays). Runs once
+/// per view per frame, in the order the hooks were added.
+using TransparentSortHook = std::function<void(std::span<TransparentItem> items)>;
+
+/// Renderer-wide settings the app chooses.
+struct RenderSettings {
+    /// Linear clear colour of cameras with `ClearKind::Default` (default dark blue-grey).
+    glm::vec4 clear_color{0.02f, 0.02f, 0.03f, 1.0f};
+    /// Sampler of images that have none of their own.
+    Sampler default_sampler;
+};
+
+/// Everything one frame draws.
+struct RenderWorld {
+    AssetStore<Mesh> meshes;
+    AssetStore<StandardMaterial> materials;
+    AssetStore<Image> images;
+
+    RenderSettings settings;
+    std::vector<Camera> cameras;
+    std::vector<MeshItem> items;
+    std::optional<DirectionalLight> directional_light;
+    std::vector<PointLight> point_lights;
+    AmbientLight ambient;
+    Gizmos gizmos;
+    /// Layers whose cameras show the gizmos (default all).
+    RenderLayers gizmo_layers{0xFFFFFFFFu};
+    std::vector<TransparentSortHook> transparent_sort_hooks;
+    /// Seconds since start, given to shaders.
+    float time = 0.0f;
+
+    /// Written by the renderer: per item, whether any camera drew it last frame
+    /// (same order as `items`).
+    std::vector<std::uint8_t> item_visible;
+};
+
+/// Clears the frame's items, cameras, lights and gizmos; keeps assets, settings and hooks.
+void begin_render_frame(RenderWorld& world);
+
+}  // namespace vornhall::render

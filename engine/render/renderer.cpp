@@ -1,0 +1,398 @@
+#include "engine/render/renderer.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <optional>
+
+#include <fmt/format.h>
+#include <glm/gtc/matrix_inverse.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/core/log.hpp"
+#include "engine/render/renderer_state.hpp"
+
+namespace vornhall::render {
+
+using detail::GpuImage;
+using detail::GpuMesh;
+using detail::ShaderProgram;
+using detail::Uniform;
+using detail::ProgramSlot;
+using detail::ProgramEntry;
+using detail::ShadowSetup;
+
+
+namespace {
+
+void log_build_failure(const std::string& error) {
+    log::warn("render", "the renderer keeps its last working shaders: {}", error);
+}
+
+}  // namespace
+
+GlTexture detail::make_depth_texture(int size) {
+    GlTexture texture = make_texture();
+    glBindTexture(GL_TEXTURE_2D, texture.get());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    return texture;
+}
+
+
+// --- Creation ---
+
+std::expected<Renderer, std::string> Renderer::create(ShaderStore shaders) {
+    if (epoxy_gl_version() < 33) {
+        return std::unexpected(fmt::format("the renderer needs OpenGL 3.3, the context offers "
+                                           "{}.{}",
+                                           epoxy_gl_version() / 10, epoxy_gl_version() % 10));
+    }
+    auto state = std::make_unique<State>();
+    state->shaders = std::move(shaders);
+    if (!detail::upload_image(make_white_image(), state->white)) {
+        return std::unexpected(std::string("couldn't create the renderer's white image"));
+    }
+    glBindTexture(GL_TEXTURE_2D, state->white.texture.get());
+    detail::apply_sampler(Sampler{}, 1);
+    state->dummy_shadow_map = detail::make_depth_texture(1);
+    state->gizmo_vertex_array = make_vertex_array();
+    state->gizmo_buffer = make_buffer();
+    return Renderer(std::move(state));
+}
+
+Renderer::Renderer(std::unique_ptr<State> state) : state_(std::move(state)) {}
+Renderer::Renderer(Renderer&&) noexcept = default;
+Renderer& Renderer::operator=(Renderer&&) noexcept = default;
+Renderer::~Renderer() = default;
+
+ShaderStore& Renderer::shaders() { return state_->shaders; }
+
+const RenderStats& Renderer::stats() const { return state_->stats; }
+
+// --- Frame ---
+
+void Renderer::render(RenderWorld& world, glm::ivec2 window_size) {
+    State& s = *state_;
+    s.stats = RenderStats{};
+    if (world.settings.default_sampler != s.default_sampler) {
+        s.default_sampler = world.settings.default_sampler;
+        ++s.default_sampler_epoch;
+        for (GpuImage& image : s.images) {
+            image.sampler_applied = false;
+        }
+    }
+    prepare_items(world, s.prepared);
+    world.item_visible.assign(world.items.size(), 0);
+    for (const MeshItem& item : world.items) {
+        if (s.mesh(world, item.mesh) == nullptr) {
+            continue;
+        }
+        // NOTE: meshes that don't keep their CPU copy drop it once it is on the GPU; the
+        // bounds stay for culling. An edit through `get_mut` must refill the attributes.
+        Mesh* mesh = world.meshes.get_mut_untracked(item.mesh);
+        if (!mesh->keep_cpu_copy && !mesh->positions.empty()) {
+            mesh->positions = {};
+            mesh->normals = {};
+            mesh->uv0 = {};
+            mesh->uv1 = {};
+            mesh->colors = {};
+            mesh->joint_indices = {};
+            mesh->joint_weights = {};
+            mesh->indices = std::monostate{};
+        }
+    }
+
+    std::vector<std::uint32_t> order;
+    for (std::uint32_t i = 0; i < world.cameras.size(); ++i) {
+        if (world.cameras[i].is_active) {
+            order.push_back(i);
+        }
+    }
+    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return world.cameras[a].order < world.cameras[b].order;
+    });
+
+    glEnable(GL_FRAMEBUFFER_SRGB);
+    s.shadow = ShadowSetup{};
+    if (world.directional_light && world.directional_light->shadows_enabled) {
+        // NOTE: one shadow map per frame, fitted to the first 3D camera drawing to the window
+        // (or the first 3D camera at all); other cameras sample the same map.
+        std::optional<std::uint32_t> main_camera;
+        for (std::uint32_t index : order) {
+            const Camera& camera = world.cameras[index];
+            if (camera.kind != CameraKind::Camera3d) {
+                continue;
+            }
+            if (!main_camera || (std::holds_alternative<WindowTarget>(camera.target) &&
+                                 !std::holds_alternative<WindowTarget>(
+                                     world.cameras[*main_camera].target))) {
+                main_camera = index;
+            }
+        }
+        if (main_camera) {
+            const Camera& camera = world.cameras[*main_camera];
+            std::optional<std::pair<GLuint, glm::ivec2>> target =
+                std::holds_alternative<WindowTarget>(camera.target)
+                    ? std::optional<std::pair<GLuint, glm::ivec2>>({0, window_size})
+                    : s.target_framebuffer(world, camera.target);
+            if (target) {
+                s.render_shadow_map(world, *world.directional_light, camera, target->second);
+            }
+        }
+    }
+
+    for (std::uint32_t index : order) {
+        const Camera& camera = world.cameras[index];
+        GLuint framebuffer = 0;
+        glm::ivec2 size = window_size;
+        if (std::holds_alternative<WindowTarget>(camera.target)) {
+            if (window_size.x <= 0 || window_size.y <= 0) {
+                continue;
+            }
+            detail::ensure_surface(s.surface, window_size);
+            framebuffer = s.surface.framebuffer.get();
+        } else {
+            std::optional<std::pair<GLuint, glm::ivec2>> target =
+                s.target_framebuffer(world, camera.target);
+            if (!target) {
+                continue;
+            }
+            framebuffer = target->first;
+            size = target->second;
+        }
+        s.render_view(world, index, size, framebuffer, world.item_visible);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindVertexArray(0);
+    glDisable(GL_FRAMEBUFFER_SRGB);
+}
+
+void Renderer::present_to_window(glm::ivec2 window_size) {
+    State& s = *state_;
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glDisable(GL_FRAMEBUFFER_SRGB);
+    if (!s.surface.framebuffer || s.surface.size != window_size) {
+        glViewport(0, 0, window_size.x, window_size.y);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        return;
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, s.surface.framebuffer.get());
+    glBlitFramebuffer(0, 0, window_size.x, window_size.y, 0, window_size.y, window_size.x, 0,
+                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+// --- Read-back ---
+
+std::expected<Image, std::string> Renderer::read_target(const RenderWorld& world,
+                                                        const RenderTarget& target) {
+    std::optional<std::pair<GLuint, glm::ivec2>> found = state_->readable_target(world, target);
+    if (!found) {
+        return std::unexpected(std::string("the target has not been drawn"));
+    }
+    const auto [framebuffer, size] = *found;
+    Image image;
+    image.width = size.x;
+    image.height = size.y;
+    image.mips.emplace_back(static_cast<std::size_t>(size.x) * size.y * 4);
+    glDisable(GL_FRAMEBUFFER_SRGB);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, image.mips[0].data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    return image;
+}
+
+std::expected<std::uint64_t, std::string> Renderer::request_readback(const RenderWorld& world,
+                                                                     const RenderTarget& target) {
+    State& s = *state_;
+    std::optional<std::pair<GLuint, glm::ivec2>> found = s.readable_target(world, target);
+    if (!found) {
+        return std::unexpected(std::string("the target has not been drawn"));
+    }
+    const auto [framebuffer, size] = *found;
+    detail::PendingReadback pending;
+    pending.id = s.next_readback_id++;
+    pending.width = size.x;
+    pending.height = size.y;
+    pending.buffer = make_buffer();
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, pending.buffer.get());
+    glBufferData(GL_PIXEL_PACK_BUFFER, static_cast<GLsizeiptr>(size.x) * size.y * 4, nullptr,
+                 GL_STREAM_READ);
+    glDisable(GL_FRAMEBUFFER_SRGB);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    pending.fence = GlFence::insert();
+    glFlush();
+    const std::uint64_t id = pending.id;
+    s.readbacks.push_back(std::move(pending));
+    return id;
+}
+
+std::vector<ReadbackDone> Renderer::poll_readbacks() {
+    State& s = *state_;
+    std::vector<ReadbackDone> done;
+    for (auto it = s.readbacks.begin(); it != s.readbacks.end();) {
+        if (!it->fence.is_signalled()) {
+            ++it;
+            continue;
+        }
+        ReadbackDone result;
+        result.id = it->id;
+        result.image.width = it->width;
+        result.image.height = it->height;
+        const std::size_t bytes = static_cast<std::size_t>(it->width) * it->height * 4;
+        result.image.mips.emplace_back(bytes);
+        glBindBuffer(GL_PIXEL_PACK_BUFFER, it->buffer.get());
+        glGetBufferSubData(GL_PIXEL_PACK_BUFFER, 0, static_cast<GLsizeiptr>(bytes),
+                           result.image.mips[0].data());
+        glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+        done.push_back(std::move(result));
+        it = s.readbacks.erase(it);
+    }
+    return done;
+}
+
+// --- Resources ---
+
+ShaderProgram* Renderer::State::program(ProgramSlot slot) {
+    ProgramEntry& entry = programs[static_cast<std::size_t>(slot)];
+    const bool needs_build = !entry.program || is_stale(*entry.program, shaders);
+    if (!needs_build) {
+        return &*entry.program;
+    }
+    bool failed_same = !entry.failed_modules.empty();
+    for (const auto& [path, revision] : entry.failed_modules) {
+        failed_same = failed_same && shaders.revision(path) == revision;
+    }
+    if (failed_same) {
+        return entry.program ? &*entry.program : nullptr;
+    }
+    std::expected<ShaderProgram, std::string> built =
+        detail::build_program(shaders, entry.vertex_path, entry.fragment_path);
+    if (!built) {
+        log_build_failure(built.error());
+        entry.failed_modules.clear();
+        for (const std::string& path : shaders.paths()) {
+            entry.failed_modules.emplace_back(path, shaders.revision(path));
+        }
+        return entry.program ? &*entry.program : nullptr;
+    }
+    entry.failed_modules.clear();
+    entry.program = std::move(*built);
+    ++stats.program_builds;
+    return &*entry.program;
+}
+
+const GpuMesh* Renderer::State::mesh(const RenderWorld& world, Handle<Mesh> handle) {
+    const Mesh* source = world.meshes.get(handle);
+    if (source == nullptr) {
+        return nullptr;
+    }
+    if (handle.index >= meshes.size()) {
+        meshes.resize(handle.index + 1);
+    }
+    GpuMesh& gpu = meshes[handle.index];
+    const std::uint64_t revision = world.meshes.revision(handle);
+    if (gpu.generation != handle.generation || gpu.revision != revision) {
+        if (gpu.generation != handle.generation) {
+            gpu = GpuMesh{};
+        }
+        gpu.generation = handle.generation;
+        gpu.revision = revision;
+        if (!detail::upload_mesh(*source, gpu)) {
+            gpu.count = 0;
+            const std::string_view why = check_mesh(*source);
+            log::warn("render", "mesh {} is not drawn: {}", handle.index,
+                      why.empty() ? std::string_view("it has no vertices") : why);
+        }
+        ++stats.mesh_uploads;
+    }
+    return gpu.count > 0 ? &gpu : nullptr;
+}
+
+GpuImage* Renderer::State::image(const RenderWorld& world, Handle<Image> handle) {
+    const Image* source = world.images.get(handle);
+    if (source == nullptr) {
+        return nullptr;
+    }
+    if (handle.index >= images.size()) {
+        images.resize(handle.index + 1);
+    }
+    GpuImage& gpu = images[handle.index];
+    const std::uint64_t revision = world.images.revision(handle);
+    glActiveTexture(GL_TEXTURE0 + detail::unit::scratch);
+    if (gpu.generation != handle.generation || gpu.revision != revision) {
+        if (gpu.generation != handle.generation) {
+            gpu = GpuImage{};
+        }
+        gpu.generation = handle.generation;
+        gpu.revision = revision;
+        if (!detail::upload_image(*source, gpu)) {
+            gpu.texture = GlTexture();
+            log::warn("render", "image {} is not used: its {}x{} size and {} mip levels don't "
+                      "match its bytes", handle.index, source->width, source->height,
+                      source->mips.size());
+        }
+        ++stats.image_uploads;
+    }
+    if (!gpu.texture) {
+        return nullptr;
+    }
+    const Sampler& wanted = source->sampler ? *source->sampler : default_sampler;
+    if (!gpu.sampler_applied || gpu.sampler != wanted) {
+        glBindTexture(GL_TEXTURE_2D, gpu.texture.get());
+        detail::apply_sampler(wanted, gpu.levels);
+        gpu.sampler = wanted;
+        gpu.sampler_applied = true;
+    }
+    return &gpu;
+}
+
+GLuint Renderer::State::texture_or_white(const RenderWorld& world, Handle<Image> handle) {
+    if (handle.is_valid()) {
+        if (GpuImage* gpu = image(world, handle)) {
+            return gpu->texture.get();
+        }
+    }
+    return white.texture.get();
+}
+
+std::optional<std::pair<GLuint, glm::ivec2>> Renderer::State::readable_target(
+    const RenderWorld& world, const RenderTarget& target) {
+    if (std::holds_alternative<WindowTarget>(target)) {
+        if (!surface.framebuffer) {
+            return std::nullopt;
+        }
+        return std::pair<GLuint, glm::ivec2>{surface.framebuffer.get(), surface.size};
+    }
+    return target_framebuffer(world, target);
+}
+
+std::optional<std::pair<GLuint, glm::ivec2>> Renderer::State::target_framebuffer(
+    const RenderWorld& world, const RenderTarget& target) {
+    const Handle<Image>* handle = std::get_if<Handle<Image>>(&target);
+    if (handle == nullptr) {
+        return std::nullopt;
+    }
+    GpuImage* gpu = image(world, *handle);
+    if (gpu == nullptr || !gpu->framebuffer) {
+        return std::nullopt;
+    }
+    return std::pair<GLuint, glm::ivec2>{gpu->framebuffer.get(), {gpu->width, gpu->height}};
+}
+
+}  // namespace vornhall::render

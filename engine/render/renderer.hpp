@@ -1,0 +1,88 @@
+#pragma once
+// The OpenGL 3.3 core renderer: draws a `RenderWorld` through each active camera, in
+// camera order, into the window's surface or image targets, and reads targets back.
+// Implements: standard-material shading with a directional light and its shadow map,
+// point lights, ambient light, fog, alpha modes, transparent sorting, gizmo lines,
+// GPU caches of meshes and images keyed by asset revision, shader rebuilds on store changes,
+// synchronous and asynchronous read-back.
+// Does not implement: MSAA, post-processing, skinning, custom materials.
+// Every call needs the GL context the renderer was created with to be current.
+
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+#include "engine/render/image.hpp"
+#include "engine/render/render_world.hpp"
+#include "engine/render/shader_store.hpp"
+
+namespace vornhall::render {
+
+/// Counts from the last `render` call.
+struct RenderStats {
+    std::uint32_t views = 0;
+    std::uint32_t draws = 0;
+    std::uint32_t shadow_draws = 0;
+    std::uint32_t mesh_uploads = 0;
+    std::uint32_t image_uploads = 0;
+    std::uint32_t program_builds = 0;
+};
+
+/// A finished asynchronous read-back.
+struct ReadbackDone {
+    std::uint64_t id = 0;
+    /// RGBA8 sRGB pixels, rows top to bottom.
+    Image image;
+};
+
+/// The renderer. Move-only; owns every GL object it creates and the shader store.
+class Renderer {
+public:
+    /// Creates the renderer on the current GL context (3.3 core or newer). Programs are
+    /// built on first use, so modules patched in `shaders()` before the first frame are
+    /// compiled patched.
+    [[nodiscard]] static std::expected<Renderer, std::string> create(ShaderStore shaders);
+
+    Renderer(Renderer&&) noexcept;
+    Renderer& operator=(Renderer&&) noexcept;
+    ~Renderer();
+
+    /// The shader modules. Replacing a module's text rebuilds the programs using it at the
+    /// next `render`; a module that fails to compile is logged and the last good program
+    /// stays in use.
+    [[nodiscard]] ShaderStore& shaders();
+
+    /// Draws one frame. `window_size` is the window's drawable size in physical pixels
+    /// (cameras targeting the window draw into an off-screen surface of that size).
+    /// Writes `world.item_visible`.
+    void render(RenderWorld& world, glm::ivec2 window_size);
+
+    /// Copies the window surface to the default framebuffer (call before swapping).
+    void present_to_window(glm::ivec2 window_size);
+
+    /// The target's pixels now (waits for the GPU). Rows top to bottom.
+    [[nodiscard]] std::expected<Image, std::string> read_target(const RenderWorld& world,
+                                                                const RenderTarget& target);
+
+    /// Starts copying the target's current pixels without waiting; returns the id the
+    /// completion will carry, or an error text when the target has no pixels yet.
+    [[nodiscard]] std::expected<std::uint64_t, std::string> request_readback(
+        const RenderWorld& world, const RenderTarget& target);
+
+    /// Read-backs finished since the last poll, each reported once.
+    [[nodiscard]] std::vector<ReadbackDone> poll_readbacks();
+
+    [[nodiscard]] const RenderStats& stats() const;
+
+    struct State;
+
+private:
+    explicit Renderer(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace vornhall::render

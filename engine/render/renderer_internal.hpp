@@ -1,0 +1,135 @@
+#pragma once
+// Renderer internals shared by its source files: GPU copies of assets, shader programs,
+// targets and pending read-backs. Not for use outside engine/render.
+
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <vector>
+
+#include <epoxy/gl.h>
+
+#include "engine/render/gl_objects.hpp"
+#include "engine/render/phase.hpp"
+#include "engine/render/renderer.hpp"
+
+namespace vornhall::render::detail {
+
+/// Attribute locations shared by every mesh program.
+namespace attribute {
+inline constexpr GLuint position = 0;
+inline constexpr GLuint normal = 1;
+inline constexpr GLuint uv0 = 2;
+inline constexpr GLuint uv1 = 3;
+inline constexpr GLuint color = 4;
+inline constexpr GLuint joint_indices = 5;
+inline constexpr GLuint joint_weights = 6;
+}  // namespace attribute
+
+/// Texture units of the standard material.
+namespace unit {
+inline constexpr GLint base_color = 0;
+inline constexpr GLint occlusion = 1;
+inline constexpr GLint lightmap = 2;
+inline constexpr GLint shadow_map = 3;
+/// Where textures are bound for uploads, so uploads never disturb a draw's bindings.
+inline constexpr GLint scratch = 7;
+}  // namespace unit
+
+/// Uniforms looked up once per program build.
+enum class Uniform : std::uint8_t {
+    View, Projection, ViewProjection, CameraPosition, Time, Exposure, Tonemapping,
+    FogMode, FogColor, FogParams, FogDirectionalColor,
+    Model, NormalMatrix, LightViewProjection,
+    BaseColor, BaseColorTexture, Emissive, PerceptualRoughness, Metallic, Reflectance, Flags,
+    AlphaMode, AlphaCutoff, UvTransform, OcclusionTexture, Lightmap, LightmapExposure,
+    LightmapUvRect, Ior, Thickness, AttenuationDistance,
+    DirectionalEnabled, DirectionalShadows, DirectionalDirection, DirectionalColor,
+    ShadowMap, ShadowNormalBias, ShadowDepthBias, ShadowTexel,
+    PointCount, PointPositionRange, PointColor, AmbientColor,
+    Count,
+};
+
+/// A linked program with the module revisions it was built from.
+struct ShaderProgram {
+    GlProgram program;
+    std::string vertex_path;
+    std::string fragment_path;
+    std::vector<std::pair<std::string, std::uint64_t>> modules;
+    std::array<GLint, static_cast<std::size_t>(Uniform::Count)> locations{};
+    /// Set when the current module texts failed to build (so they aren't retried each frame).
+    std::vector<std::pair<std::string, std::uint64_t>> failed_modules;
+
+    [[nodiscard]] GLint at(Uniform uniform) const {
+        return locations[static_cast<std::size_t>(uniform)];
+    }
+};
+
+/// A mesh on the GPU.
+struct GpuMesh {
+    std::uint32_t generation = 0;
+    std::uint64_t revision = 0;
+    GlVertexArray vertex_array;
+    GlBuffer vertices;
+    GlBuffer indices;
+    GLenum index_type = 0;
+    GLsizei count = 0;
+    bool has_normals = false;
+    bool has_uv1 = false;
+    bool has_colors = false;
+    std::size_t vertex_bytes = 0;
+    std::size_t index_bytes = 0;
+};
+
+/// An image on the GPU, with a framebuffer when it is a render target.
+struct GpuImage {
+    std::uint32_t generation = 0;
+    std::uint64_t revision = 0;
+    GlTexture texture;
+    int width = 0;
+    int height = 0;
+    int levels = 1;
+    Sampler sampler;
+    bool sampler_applied = false;
+    GlFramebuffer framebuffer;
+    GlRenderbuffer depth;
+};
+
+/// The off-screen surface cameras on the window draw into.
+struct Surface {
+    glm::ivec2 size{0};
+    GlTexture color;
+    GlRenderbuffer depth;
+    GlFramebuffer framebuffer;
+};
+
+/// A read-back in flight.
+struct PendingReadback {
+    std::uint64_t id = 0;
+    int width = 0;
+    int height = 0;
+    GlBuffer buffer;
+    GlFence fence;
+};
+
+/// Builds (or rebuilds) a program from two store paths.
+[[nodiscard]] std::expected<ShaderProgram, std::string> build_program(
+    const ShaderStore& store, const std::string& vertex_path, const std::string& fragment_path);
+
+/// True when a module the program was built from has a different revision now.
+[[nodiscard]] bool is_stale(const ShaderProgram& program, const ShaderStore& store);
+
+/// Uploads (or re-uploads) a mesh; false with no GPU copy when the mesh is unusable.
+bool upload_mesh(const Mesh& mesh, GpuMesh& gpu);
+
+/// Uploads (or re-uploads) an image's pixels; render targets get storage and a framebuffer.
+bool upload_image(const Image& image, GpuImage& gpu);
+
+/// Applies a sampler to the bound 2D texture with `levels` mip levels.
+void apply_sampler(const Sampler& sampler, int levels);
+
+/// Makes `surface` `size` pixels (recreating it on change).
+void ensure_surface(Surface& surface, glm::ivec2 size);
+
+}  // namespace vornhall::render::detail

@@ -1,0 +1,471 @@
+// The renderer's passes: the directional shadow map, each camera's opaque and transparent
+// passes, and gizmo lines.
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include <glm/gtc/matrix_inverse.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/render/renderer_state.hpp"
+
+namespace vornhall::render {
+
+using detail::GpuMesh;
+using detail::ProgramSlot;
+using detail::ShaderProgram;
+using detail::Uniform;
+
+namespace {
+
+namespace flag {
+constexpr int unlit = 1;
+constexpr int fog = 2;
+constexpr int vertex_color = 4;
+constexpr int double_sided = 8;
+constexpr int receives_shadows = 16;
+constexpr int occlusion_texture = 32;
+constexpr int occlusion_uv1 = 64;
+constexpr int lightmap = 128;
+constexpr int has_uv1 = 256;
+}  // namespace flag
+
+void set_blend_state(AlphaModeKind kind) {
+    switch (kind) {
+        case AlphaModeKind::Opaque:
+        case AlphaModeKind::Mask:
+        case AlphaModeKind::AlphaToCoverage:
+            glDisable(GL_BLEND);
+            return;
+        case AlphaModeKind::Blend:
+            glEnable(GL_BLEND);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE,
+                                GL_ONE_MINUS_SRC_ALPHA);
+            return;
+        case AlphaModeKind::Premultiplied:
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            return;
+        case AlphaModeKind::Add:
+            glEnable(GL_BLEND);
+            glBlendFuncSeparate(GL_ONE, GL_ONE, GL_ZERO, GL_ONE);
+            return;
+        case AlphaModeKind::Multiply:
+            glEnable(GL_BLEND);
+            glBlendFuncSeparate(GL_DST_COLOR, GL_ZERO, GL_ZERO, GL_ONE);
+            return;
+    }
+}
+
+int alpha_mode_code(AlphaModeKind kind) {
+    switch (kind) {
+        case AlphaModeKind::Opaque: return 0;
+        case AlphaModeKind::Mask: return 1;
+        case AlphaModeKind::Blend: return 2;
+        case AlphaModeKind::Premultiplied: return 3;
+        case AlphaModeKind::Add: return 4;
+        case AlphaModeKind::Multiply: return 5;
+        case AlphaModeKind::AlphaToCoverage: return 1;
+    }
+    return 0;
+}
+
+// NOTE: every target is drawn upside down (row 0 of memory is the top of the picture), so
+// render-target images sample the same way as uploaded images and read-backs need no flip.
+const glm::mat4 flip_y = glm::scale(glm::mat4(1.0f), glm::vec3(1.0f, -1.0f, 1.0f));
+
+void bind_texture(GLint unit, GLuint texture) {
+    glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+    glBindTexture(GL_TEXTURE_2D, texture);
+}
+
+void draw_mesh(const GpuMesh& mesh) {
+    glBindVertexArray(mesh.vertex_array.get());
+    if (!mesh.has_normals) {
+        glVertexAttrib3f(detail::attribute::normal, 0.0f, 1.0f, 0.0f);
+    }
+    if (!mesh.has_uv1) {
+        glVertexAttrib2f(detail::attribute::uv1, 0.0f, 0.0f);
+    }
+    if (!mesh.has_colors) {
+        glVertexAttrib4f(detail::attribute::color, 1.0f, 1.0f, 1.0f, 1.0f);
+    }
+    if (mesh.index_type != 0) {
+        glDrawElements(GL_TRIANGLES, mesh.count, mesh.index_type, nullptr);
+    } else {
+        glDrawArrays(GL_TRIANGLES, 0, mesh.count);
+    }
+}
+
+}  // namespace
+
+// --- Shadow map ---
+
+void Renderer::State::render_shadow_map(const RenderWorld& world, const DirectionalLight& light,
+                                        const Camera& camera, glm::ivec2 target_size) {
+    ShaderProgram* shadow_program = program(ProgramSlot::Shadow);
+    if (shadow_program == nullptr || light.shadow_map_size <= 0) {
+        return;
+    }
+    const int size = std::clamp(light.shadow_map_size, 16, 8192);
+    if (shadow_map_size != size) {
+        shadow_map = detail::make_depth_texture(size);
+        shadow_framebuffer = make_framebuffer();
+        glBindFramebuffer(GL_FRAMEBUFFER, shadow_framebuffer.get());
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D,
+                               shadow_map.get(), 0);
+        glDrawBuffer(GL_NONE);
+        glReadBuffer(GL_NONE);
+        shadow_map_size = size;
+    }
+
+    // NOTE: the map covers the bounding sphere of the camera's view out to the shadow
+    // distance, so it does not change shape as the camera turns; its centre is snapped to
+    // whole texels so shadow edges don't crawl as the camera moves.
+    const Viewport viewport = effective_viewport(camera, target_size);
+    const float aspect =
+        viewport.size.y > 0 ? static_cast<float>(viewport.size.x) / viewport.size.y : 1.0f;
+    Projection slice = camera.projection;
+    if (auto* perspective = std::get_if<PerspectiveProjection>(&slice)) {
+        perspective->far = std::min(perspective->far, light.shadow_distance);
+    }
+    const glm::mat4 inverse_view_projection =
+        glm::inverse(projection_matrix(slice, aspect) * glm::inverse(camera.transform));
+    glm::vec3 corners[8];
+    glm::vec3 center(0.0f);
+    for (int i = 0; i < 8; ++i) {
+        const glm::vec4 ndc((i & 1) != 0 ? 1.0f : -1.0f, (i & 2) != 0 ? 1.0f : -1.0f,
+                            (i & 4) != 0 ? 1.0f : -1.0f, 1.0f);
+        const glm::vec4 world_corner = inverse_view_projection * ndc;
+        corners[i] = glm::vec3(world_corner) / world_corner.w;
+        center += corners[i] / 8.0f;
+    }
+    float radius = 0.0f;
+    for (const glm::vec3& corner : corners) {
+        radius = std::max(radius, glm::length(corner - center));
+    }
+    radius = std::ceil(radius);
+    const glm::vec3 direction = glm::normalize(light.direction);
+    const glm::vec3 up =
+        std::abs(direction.y) > 0.99f ? glm::vec3(0.0f, 0.0f, 1.0f) : glm::vec3(0.0f, 1.0f, 0.0f);
+    const glm::mat4 rotation = glm::lookAt(glm::vec3(0.0f), direction, up);
+    const float texel = 2.0f * radius / static_cast<float>(size);
+    glm::vec3 light_center = glm::vec3(rotation * glm::vec4(center, 1.0f));
+    light_center.x = std::floor(light_center.x / texel) * texel;
+    light_center.y = std::floor(light_center.y / texel) * texel;
+    // NOTE: casters up to one more radius towards the light still throw shadows in.
+    const float reach = radius * 2.0f;
+    const glm::mat4 light_projection = glm::ortho(-radius, radius, -radius, radius,
+                                                  -light_center.z - reach,
+                                                  -light_center.z + radius);
+    const glm::mat4 light_view =
+        glm::translate(glm::mat4(1.0f), glm::vec3(-light_center.x, -light_center.y, 0.0f)) *
+        rotation;
+    shadow.is_enabled = true;
+    shadow.light_view_projection = light_projection * light_view;
+    shadow.texel_world_size = texel;
+
+    glBindFramebuffer(GL_FRAMEBUFFER, shadow_framebuffer.get());
+    glViewport(0, 0, size, size);
+    glDisable(GL_SCISSOR_TEST);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glUseProgram(shadow_program->program.get());
+    glUniformMatrix4fv(shadow_program->at(Uniform::LightViewProjection), 1, GL_FALSE,
+                       glm::value_ptr(shadow.light_view_projection));
+    const Frustum frustum = frustum_from_matrix(shadow.light_view_projection);
+    for (std::size_t i = 0; i < world.items.size(); ++i) {
+        const MeshItem& item = world.items[i];
+        if (prepared.drawable[i] == 0 || !item.casts_shadows) {
+            continue;
+        }
+        const StandardMaterial& material = *world.materials.get(item.material);
+        if (is_transparent(material.alpha_mode.kind)) {
+            continue;
+        }
+        if (prepared.has_bounds[i] != 0 && !intersects(frustum, prepared.world_bounds[i])) {
+            continue;
+        }
+        const GpuMesh* gpu = mesh(world, item.mesh);
+        if (gpu == nullptr) {
+            continue;
+        }
+        const AlphaMode alpha = effective_alpha_mode(material.alpha_mode, false);
+        const bool is_masked = alpha.kind == AlphaModeKind::Mask;
+        const GLuint base_color =
+            is_masked ? texture_or_white(world, material.base_color_texture) : white.texture.get();
+        bind_texture(detail::unit::base_color, base_color);
+        glUniformMatrix4fv(shadow_program->at(Uniform::Model), 1, GL_FALSE,
+                           glm::value_ptr(item.transform));
+        glUniformMatrix3fv(shadow_program->at(Uniform::UvTransform), 1, GL_FALSE,
+                           glm::value_ptr(material.uv_transform));
+        glUniform4fv(shadow_program->at(Uniform::BaseColor), 1,
+                     glm::value_ptr(material.base_color));
+        glUniform1f(shadow_program->at(Uniform::AlphaCutoff), is_masked ? alpha.cutoff : -1.0f);
+        draw_mesh(*gpu);
+        ++stats.shadow_draws;
+    }
+}
+
+// --- Views ---
+
+void Renderer::State::render_view(const RenderWorld& world, std::uint32_t camera_index,
+                                  glm::ivec2 size, GLuint framebuffer,
+                                  std::span<std::uint8_t> visible) {
+    const Camera& camera = world.cameras[camera_index];
+    prepare_view(world, prepared, camera_index, size, view, visible);
+    ++stats.views;
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    const Viewport& viewport = view.viewport;
+    if (viewport.size.x <= 0 || viewport.size.y <= 0) {
+        return;
+    }
+    glViewport(viewport.position.x, viewport.position.y, viewport.size.x, viewport.size.y);
+    glScissor(viewport.position.x, viewport.position.y, viewport.size.x, viewport.size.y);
+    glEnable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    GLbitfield clear_bits = GL_DEPTH_BUFFER_BIT;
+    if (camera.clear != ClearKind::None) {
+        const glm::vec4 color =
+            camera.clear == ClearKind::Custom ? camera.clear_color : world.settings.clear_color;
+        glClearColor(color.r, color.g, color.b, color.a);
+        clear_bits |= GL_COLOR_BUFFER_BIT;
+    }
+    glClear(clear_bits);
+    glDisable(GL_SCISSOR_TEST);
+    if (camera.kind != CameraKind::Camera3d) {
+        return;
+    }
+    const glm::mat4 projection = flip_y * view.projection;
+    // NOTE: the flip turns counter-clockwise front faces clockwise on screen.
+    glFrontFace(GL_CW);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+
+    if (ShaderProgram* pbr = program(ProgramSlot::Pbr)) {
+        glUseProgram(pbr->program.get());
+        set_view_uniforms(*pbr, world, camera, projection);
+        set_light_uniforms(*pbr, world, camera);
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+        for (std::uint32_t index : view.opaque) {
+            draw_item(*pbr, world, world.items[index]);
+        }
+        glDepthMask(GL_FALSE);
+        for (const TransparentItem& item : view.transparent) {
+            draw_item(*pbr, world, world.items[item.item]);
+        }
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+    }
+    if (!world.gizmos.lines.empty() && camera.layers.intersects(world.gizmo_layers)) {
+        if (ShaderProgram* gizmo = program(ProgramSlot::Gizmo)) {
+            glUseProgram(gizmo->program.get());
+            set_view_uniforms(*gizmo, world, camera, projection);
+            draw_gizmos(world);
+        }
+    }
+    glFrontFace(GL_CCW);
+}
+
+void Renderer::State::set_view_uniforms(const ShaderProgram& program, const RenderWorld& world,
+                                        const Camera& camera, const glm::mat4& projection) {
+    const glm::mat4 view_projection = projection * view.view;
+    glUniformMatrix4fv(program.at(Uniform::View), 1, GL_FALSE, glm::value_ptr(view.view));
+    glUniformMatrix4fv(program.at(Uniform::Projection), 1, GL_FALSE, glm::value_ptr(projection));
+    glUniformMatrix4fv(program.at(Uniform::ViewProjection), 1, GL_FALSE,
+                       glm::value_ptr(view_projection));
+    glUniform3fv(program.at(Uniform::CameraPosition), 1, glm::value_ptr(view.position));
+    glUniform1f(program.at(Uniform::Time), world.time);
+    glUniform1f(program.at(Uniform::Exposure), exposure_from_ev100(camera.exposure_ev100));
+    glUniform1i(program.at(Uniform::Tonemapping),
+                camera.tonemapping == Tonemapping::AcesFitted ? 1 : 0);
+    if (camera.fog) {
+        const DistanceFog& fog = *camera.fog;
+        const bool linear = fog.falloff == FogFalloffKind::Linear;
+        glUniform1i(program.at(Uniform::FogMode), linear ? 1 : 2);
+        glUniform4fv(program.at(Uniform::FogColor), 1, glm::value_ptr(fog.color));
+        glUniform2f(program.at(Uniform::FogParams), linear ? fog.start : fog.density,
+                    linear ? fog.end : 0.0f);
+        const glm::vec4 directional(glm::vec3(fog.directional_light_color),
+                                    fog.directional_light_color.a > 0.0f
+                                        ? fog.directional_light_exponent
+                                        : 0.0f);
+        glUniform4fv(program.at(Uniform::FogDirectionalColor), 1, glm::value_ptr(directional));
+    } else {
+        glUniform1i(program.at(Uniform::FogMode), 0);
+    }
+}
+
+void Renderer::State::set_light_uniforms(const ShaderProgram& program, const RenderWorld& world,
+                                         const Camera& camera) {
+    const float exposure = exposure_from_ev100(camera.exposure_ev100);
+    const glm::vec3 ambient = world.ambient.color * world.ambient.brightness * exposure;
+    glUniform3fv(program.at(Uniform::AmbientColor), 1, glm::value_ptr(ambient));
+    if (world.directional_light) {
+        const DirectionalLight& light = *world.directional_light;
+        const glm::vec3 towards_light = -glm::normalize(light.direction);
+        const glm::vec3 color = light.color * light.illuminance * exposure;
+        glUniform1i(program.at(Uniform::DirectionalEnabled), 1);
+        glUniform3fv(program.at(Uniform::DirectionalDirection), 1, glm::value_ptr(towards_light));
+        glUniform3fv(program.at(Uniform::DirectionalColor), 1, glm::value_ptr(color));
+        glUniform1i(program.at(Uniform::DirectionalShadows), shadow.is_enabled ? 1 : 0);
+        glUniformMatrix4fv(program.at(Uniform::LightViewProjection), 1, GL_FALSE,
+                           glm::value_ptr(shadow.light_view_projection));
+        glUniform1f(program.at(Uniform::ShadowNormalBias),
+                    light.shadow_normal_bias * shadow.texel_world_size);
+        glUniform1f(program.at(Uniform::ShadowDepthBias), light.shadow_depth_bias);
+        const float texel = shadow_map_size > 0 ? 1.0f / static_cast<float>(shadow_map_size) : 0.0f;
+        glUniform2f(program.at(Uniform::ShadowTexel), texel, texel);
+    } else {
+        glUniform1i(program.at(Uniform::DirectionalEnabled), 0);
+        glUniform1i(program.at(Uniform::DirectionalShadows), 0);
+        glUniform3f(program.at(Uniform::DirectionalDirection), 0.0f, 1.0f, 0.0f);
+    }
+    bind_texture(detail::unit::shadow_map,
+                 shadow.is_enabled ? shadow_map.get() : dummy_shadow_map.get());
+
+    // NOTE: only the lights nearest the camera are shaded; the rest are dropped.
+    std::vector<const PointLight*> lights;
+    lights.reserve(world.point_lights.size());
+    for (const PointLight& light : world.point_lights) {
+        lights.push_back(&light);
+    }
+    const auto count = static_cast<std::ptrdiff_t>(
+        std::min<std::size_t>(lights.size(), detail::max_point_lights));
+    std::partial_sort(lights.begin(), lights.begin() + count, lights.end(),
+                      [&](const PointLight* a, const PointLight* b) {
+                          return glm::length(a->position - view.position) <
+                                 glm::length(b->position - view.position);
+                      });
+    glm::vec4 position_range[detail::max_point_lights];
+    glm::vec3 colors[detail::max_point_lights];
+    for (std::ptrdiff_t i = 0; i < count; ++i) {
+        const PointLight& light = *lights[static_cast<std::size_t>(i)];
+        const float range = std::max(light.range, 1e-3f);
+        position_range[i] = glm::vec4(light.position, 1.0f / (range * range));
+        const float candela = light.intensity / (4.0f * std::numbers::pi_v<float>);
+        colors[i] = light.color * candela * exposure;
+    }
+    glUniform1i(program.at(Uniform::PointCount), static_cast<GLint>(count));
+    if (count > 0) {
+        glUniform4fv(program.at(Uniform::PointPositionRange), static_cast<GLsizei>(count),
+                     glm::value_ptr(position_range[0]));
+        glUniform3fv(program.at(Uniform::PointColor), static_cast<GLsizei>(count),
+                     glm::value_ptr(colors[0]));
+    }
+}
+
+void Renderer::State::draw_item(const ShaderProgram& program, const RenderWorld& world,
+                                const MeshItem& item) {
+    const GpuMesh* gpu = mesh(world, item.mesh);
+    const StandardMaterial* material = world.materials.get(item.material);
+    if (gpu == nullptr || material == nullptr) {
+        return;
+    }
+    const AlphaMode alpha = effective_alpha_mode(material->alpha_mode, false);
+    set_blend_state(alpha.kind);
+    switch (material->cull_mode) {
+        case CullMode::None: glDisable(GL_CULL_FACE); break;
+        case CullMode::Front: glEnable(GL_CULL_FACE); glCullFace(GL_FRONT); break;
+        case CullMode::Back: glEnable(GL_CULL_FACE); glCullFace(GL_BACK); break;
+    }
+    if (material->depth_bias != 0.0f) {
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(0.0f, -material->depth_bias);
+    } else {
+        glDisable(GL_POLYGON_OFFSET_FILL);
+    }
+
+    int flags = 0;
+    flags |= material->unlit ? flag::unlit : 0;
+    flags |= material->fog_enabled ? flag::fog : 0;
+    flags |= gpu->has_colors ? flag::vertex_color : 0;
+    flags |= material->double_sided ? flag::double_sided : 0;
+    flags |= item.receives_shadows ? flag::receives_shadows : 0;
+    flags |= material->occlusion_texture.is_valid() ? flag::occlusion_texture : 0;
+    flags |= material->occlusion_uses_uv1 ? flag::occlusion_uv1 : 0;
+    flags |= material->lightmap.is_valid() && gpu->has_uv1 ? flag::lightmap : 0;
+    flags |= gpu->has_uv1 ? flag::has_uv1 : 0;
+
+    const glm::mat3 normal_matrix = glm::inverseTranspose(glm::mat3(item.transform));
+    glUniformMatrix4fv(program.at(Uniform::Model), 1, GL_FALSE, glm::value_ptr(item.transform));
+    glUniformMatrix3fv(program.at(Uniform::NormalMatrix), 1, GL_FALSE,
+                       glm::value_ptr(normal_matrix));
+    glUniform4fv(program.at(Uniform::BaseColor), 1, glm::value_ptr(material->base_color));
+    glUniform4fv(program.at(Uniform::Emissive), 1, glm::value_ptr(material->emissive));
+    glUniform1f(program.at(Uniform::PerceptualRoughness), material->perceptual_roughness);
+    glUniform1f(program.at(Uniform::Metallic), material->metallic);
+    glUniform1f(program.at(Uniform::Reflectance), material->reflectance);
+    glUniform1i(program.at(Uniform::Flags), flags);
+    glUniform1i(program.at(Uniform::AlphaMode), alpha_mode_code(alpha.kind));
+    glUniform1f(program.at(Uniform::AlphaCutoff), alpha.cutoff);
+    glUniformMatrix3fv(program.at(Uniform::UvTransform), 1, GL_FALSE,
+                       glm::value_ptr(material->uv_transform));
+    glUniform1f(program.at(Uniform::LightmapExposure), material->lightmap_exposure);
+    glUniform4fv(program.at(Uniform::LightmapUvRect), 1,
+                 glm::value_ptr(material->lightmap_uv_rect));
+    glUniform1f(program.at(Uniform::Ior), material->ior);
+    glUniform1f(program.at(Uniform::Thickness), material->thickness);
+    glUniform1f(program.at(Uniform::AttenuationDistance),
+                std::isinf(material->attenuation_distance) ? 3.0e38f
+                                                           : material->attenuation_distance);
+    // NOTE: textures are looked up (and uploaded, on a scratch unit) before any unit is
+    // bound for this draw.
+    const GLuint base_color = texture_or_white(world, material->base_color_texture);
+    const GLuint occlusion = texture_or_white(world, material->occlusion_texture);
+    const GLuint lightmap = texture_or_white(world, material->lightmap);
+    bind_texture(detail::unit::base_color, base_color);
+    bind_texture(detail::unit::occlusion, occlusion);
+    bind_texture(detail::unit::lightmap, lightmap);
+    draw_mesh(*gpu);
+    ++stats.draws;
+}
+
+// --- Gizmos ---
+
+void Renderer::State::draw_gizmos(const RenderWorld& world) {
+    gizmo_vertices.clear();
+    gizmo_vertices.reserve(world.gizmos.lines.size() * 2);
+    for (const GizmoLine& line : world.gizmos.lines) {
+        gizmo_vertices.push_back(GizmoVertex{line.start, line.color});
+        gizmo_vertices.push_back(GizmoVertex{line.end, line.color});
+    }
+    glBindVertexArray(gizmo_vertex_array.get());
+    glBindBuffer(GL_ARRAY_BUFFER, gizmo_buffer.get());
+    const std::size_t bytes = gizmo_vertices.size() * sizeof(GizmoVertex);
+    if (bytes > gizmo_capacity) {
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), nullptr, GL_STREAM_DRAW);
+        gizmo_capacity = bytes;
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), gizmo_vertices.data());
+    glEnableVertexAttribArray(detail::attribute::position);
+    glVertexAttribPointer(detail::attribute::position, 3, GL_FLOAT, GL_FALSE, sizeof(GizmoVertex),
+                          reinterpret_cast<const void*>(offsetof(GizmoVertex, position)));
+    glEnableVertexAttribArray(detail::attribute::color);
+    glVertexAttribPointer(detail::attribute::color, 4, GL_FLOAT, GL_FALSE, sizeof(GizmoVertex),
+                          reinterpret_cast<const void*>(offsetof(GizmoVertex, color)));
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    if (!world.gizmos.depth_test) {
+        glDisable(GL_DEPTH_TEST);
+    }
+    glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(gizmo_vertices.size()));
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glBindVertexArray(0);
+}
+
+}  // namespace vornhall::render

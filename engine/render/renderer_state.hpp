@@ -1,0 +1,98 @@
+#pragma once
+// The renderer's state, shared by its source files. Not for use outside engine/render.
+
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/render/renderer_internal.hpp"
+
+namespace vornhall::render {
+
+namespace detail {
+
+inline constexpr int max_point_lights = 16;
+
+enum class ProgramSlot : std::uint8_t { Pbr, Shadow, Gizmo, Count };
+
+struct ProgramEntry {
+    const char* vertex_path;
+    const char* fragment_path;
+    std::optional<ShaderProgram> program;
+    std::vector<std::pair<std::string, std::uint64_t>> failed_modules;
+};
+
+struct ShadowSetup {
+    bool is_enabled = false;
+    glm::mat4 light_view_projection{1.0f};
+    float texel_world_size = 0.0f;
+};
+
+struct GizmoVertex {
+    glm::vec3 position;
+    glm::vec4 color;
+};
+
+/// A square depth texture set up for hardware shadow comparison.
+[[nodiscard]] GlTexture make_depth_texture(int size);
+
+}  // namespace detail
+
+struct Renderer::State {
+    using ProgramSlot = detail::ProgramSlot;
+    using GpuMesh = detail::GpuMesh;
+    using GpuImage = detail::GpuImage;
+    using ShaderProgram = detail::ShaderProgram;
+    using ShadowSetup = detail::ShadowSetup;
+    using ProgramEntry = detail::ProgramEntry;
+    using GizmoVertex = detail::GizmoVertex;
+
+    ShaderStore shaders;
+    ProgramEntry programs[static_cast<std::size_t>(ProgramSlot::Count)] = {
+        {"render/mesh_vertex.glsl", "render/pbr_fragment.glsl", std::nullopt, {}},
+        {"render/shadow_vertex.glsl", "render/shadow_fragment.glsl", std::nullopt, {}},
+        {"render/gizmo_vertex.glsl", "render/gizmo_fragment.glsl", std::nullopt, {}},
+    };
+    std::vector<GpuMesh> meshes;
+    std::vector<GpuImage> images;
+    GpuImage white;
+    GlTexture shadow_map;
+    GlFramebuffer shadow_framebuffer;
+    int shadow_map_size = 0;
+    GlTexture dummy_shadow_map;
+    detail::Surface surface;
+    Sampler default_sampler;
+    std::uint64_t default_sampler_epoch = 1;
+    PreparedItems prepared;
+    PreparedView view;
+    ShadowSetup shadow;
+    GlVertexArray gizmo_vertex_array;
+    GlBuffer gizmo_buffer;
+    std::size_t gizmo_capacity = 0;
+    std::vector<GizmoVertex> gizmo_vertices;
+    std::vector<detail::PendingReadback> readbacks;
+    std::uint64_t next_readback_id = 1;
+    RenderStats stats;
+
+    ShaderProgram* program(ProgramSlot slot);
+    const GpuMesh* mesh(const RenderWorld& world, Handle<Mesh> handle);
+    GpuImage* image(const RenderWorld& world, Handle<Image> handle);
+    GLuint texture_or_white(const RenderWorld& world, Handle<Image> handle);
+    std::optional<std::pair<GLuint, glm::ivec2>> readable_target(const RenderWorld& world,
+                                                                 const RenderTarget& target);
+    std::optional<std::pair<GLuint, glm::ivec2>> target_framebuffer(const RenderWorld& world,
+                                                                    const RenderTarget& target);
+    void render_shadow_map(const RenderWorld& world, const DirectionalLight& light,
+                           const Camera& camera, glm::ivec2 target_size);
+    void render_view(const RenderWorld& world, std::uint32_t camera_index, glm::ivec2 size,
+                     GLuint framebuffer, std::span<std::uint8_t> visible);
+    void set_view_uniforms(const ShaderProgram& program, const RenderWorld& world,
+                           const Camera& camera, const glm::mat4& projection);
+    void set_light_uniforms(const ShaderProgram& program, const RenderWorld& world,
+                            const Camera& camera);
+    void draw_item(const ShaderProgram& program, const RenderWorld& world, const MeshItem& item);
+    void draw_gizmos(const RenderWorld& world);
+};
+
+}  // namespace vornhall::render

@@ -1,0 +1,27 @@
+// Mesh vertex stage: object to world to clip space, passing surface values on.
+#include "render/view.glsl"
+
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec2 a_uv0;
+layout(location = 3) in vec2 a_uv1;
+layout(location = 4) in vec4 a_color;
+
+uniform mat4 u_model;
+uniform mat3 u_normal_matrix;
+
+out vec3 v_world_position;
+out vec3 v_world_normal;
+out vec2 v_uv0;
+out vec2 v_uv1;
+out vec4 v_color;
+
+void main() {
+    vec4 world_position = u_model * vec4(a_position, 1.0);
+    v_world_normal = u_normal_matrix * a_normal;
+    v_uv0 = a_uv0;
+    v_uv1 = a_uv1;
+    v_color = a_color;
+    v_world_position = world_position.xyz;
+    gl_Position = u_view_projection * vec4(v_world_position, 1.0);
+}

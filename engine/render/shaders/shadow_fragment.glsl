@@ -1,0 +1,14 @@
+// Shadow-map fragment stage: depth only; alpha-masked materials cut their holes.
+in vec2 v_uv0;
+
+uniform sampler2D u_base_color_texture;
+uniform vec4 u_base_color;
+// Below 0 for materials without a mask.
+uniform float u_alpha_cutoff;
+
+void main() {
+    if (u_alpha_cutoff >= 0.0 && (u_base_color * texture(u_base_color_texture, v_uv0)).a <
+                                     u_alpha_cutoff) {
+        discard;
+    }
+}

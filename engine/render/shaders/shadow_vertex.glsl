@@ -1,0 +1,14 @@
+// Shadow-map vertex stage: positions in the directional light's clip space.
+layout(location = 0) in vec3 a_position;
+layout(location = 2) in vec2 a_uv0;
+
+uniform mat4 u_model;
+uniform mat4 u_light_view_projection;
+uniform mat3 u_uv_transform;
+
+out vec2 v_uv0;
+
+void main() {
+    v_uv0 = (u_uv_transform * vec3(a_uv0, 1.0)).xy;
+    gl_Position = u_light_view_projection * (u_model * vec4(a_position, 1.0));
+}

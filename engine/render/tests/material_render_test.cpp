@@ -1,0 +1,256 @@
+// Standard-material features drawn on a camera-facing quad over a known clear colour:
+// alpha modes, vertex colours, UV transform, emissive, fog and depth bias.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/render/renderer.hpp"
+#include "engine/render/tests/gl_context.hpp"
+
+namespace vornhall::render {
+namespace {
+
+constexpr glm::ivec2 frame_size{160, 90};
+const glm::vec4 background{0.2f, 0.4f, 0.6f, 1.0f};
+const glm::vec3 quad_color{0.8f, 0.2f, 0.1f};
+
+float linear_to_srgb(float c) {
+    c = std::clamp(c, 0.0f, 1.0f);
+    return c <= 0.0031308f ? c * 12.92f : 1.055f * std::pow(c, 1.0f / 2.4f) - 0.055f;
+}
+
+void expect_pixel_near(glm::u8vec4 actual, glm::vec3 linear, const std::string& what) {
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_NEAR(actual[c], linear_to_srgb(linear[c]) * 255.0f, 2.0f)
+            << what << ", channel " << c;
+    }
+}
+
+glm::mat4 facing_camera(float z) {
+    return glm::translate(glm::mat4(1.0f), glm::vec3(0.0f, 0.0f, z)) *
+           glm::rotate(glm::mat4(1.0f), std::numbers::pi_v<float> / 2.0f, glm::vec3(1, 0, 0));
+}
+
+class MaterialRenderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        window = test::open_hidden_gl_window(&why);
+        ASSERT_TRUE(window.has_value()) << why;
+        std::expected<Renderer, std::string> created =
+            Renderer::create(ShaderStore::with_builtin_shaders());
+        ASSERT_TRUE(created.has_value()) << created.error();
+        renderer.emplace(std::move(*created));
+        quad = world.meshes.add(make_plane(1.0f));
+        Camera camera;
+        camera.projection = OrthographicProjection{.height = 2.0f, .near = 0.1f, .far = 100.0f};
+        camera.transform = look_at(glm::vec3(0.0f, 0.0f, 5.0f), glm::vec3(0.0f));
+        camera.tonemapping = Tonemapping::None;
+        camera.clear = ClearKind::Custom;
+        camera.clear_color = background;
+        world.cameras.push_back(camera);
+        world.ambient.brightness = 0.0f;
+    }
+
+    std::uint32_t add_quad(const StandardMaterial& material, float z = 0.0f,
+                           std::optional<Handle<Mesh>> mesh = std::nullopt) {
+        MeshItem item;
+        item.mesh = mesh.value_or(quad);
+        item.material = world.materials.add(material);
+        item.transform = facing_camera(z);
+        world.items.push_back(item);
+        return static_cast<std::uint32_t>(world.items.size() - 1);
+    }
+
+    glm::u8vec4 center_pixel() {
+        renderer->render(world, frame_size);
+        std::expected<Image, std::string> image = renderer->read_target(world, WindowTarget{});
+        EXPECT_TRUE(image.has_value());
+        return image ? test::pixel_at(*image, frame_size.x / 2, frame_size.y / 2)
+                     : glm::u8vec4(0);
+    }
+
+    std::optional<platform::Window> window;
+    std::optional<Renderer> renderer;
+    RenderWorld world;
+    Handle<Mesh> quad;
+};
+
+StandardMaterial unlit(glm::vec4 color) {
+    StandardMaterial material;
+    material.unlit = true;
+    material.base_color = color;
+    material.fog_enabled = false;
+    return material;
+}
+
+TEST_F(MaterialRenderTest, AlphaModesCombineWithWhatIsBehind) {
+    const float a = 0.5f;
+    const glm::vec3 b(background);
+    const glm::vec3 c = quad_color;
+    struct Case {
+        const char* name;
+        AlphaMode mode;
+        glm::vec3 expected;
+    };
+    const Case cases[] = {
+        {"opaque", {AlphaModeKind::Opaque}, c},
+        {"mask kept", {AlphaModeKind::Mask, 0.4f}, c},
+        {"mask cut", {AlphaModeKind::Mask, 0.6f}, b},
+        {"blend", {AlphaModeKind::Blend}, c * a + b * (1.0f - a)},
+        {"premultiplied", {AlphaModeKind::Premultiplied}, c + b * (1.0f - a)},
+        {"add", {AlphaModeKind::Add}, b + c * a},
+        {"multiply", {AlphaModeKind::Multiply}, b * glm::mix(glm::vec3(1.0f), c, a)},
+        {"alpha to coverage without MSAA", {AlphaModeKind::AlphaToCoverage, 0.9f}, c},
+    };
+    for (const Case& test_case : cases) {
+        world.items.clear();
+        StandardMaterial material = unlit(glm::vec4(c, a));
+        material.alpha_mode = test_case.mode;
+        add_quad(material);
+        expect_pixel_near(center_pixel(), test_case.expected, test_case.name);
+    }
+}
+
+TEST_F(MaterialRenderTest, VertexColourMultipliesBaseColour) {
+    Mesh mesh = make_plane(1.0f);
+    mesh.colors.assign(mesh.positions.size(), glm::vec4(0.5f, 1.0f, 0.0f, 1.0f));
+    add_quad(unlit(glm::vec4(quad_color, 1.0f)), 0.0f, world.meshes.add(mesh));
+    expect_pixel_near(center_pixel(), quad_color * glm::vec3(0.5f, 1.0f, 0.0f), "vertex colour");
+}
+
+TEST_F(MaterialRenderTest, UvTransformShiftsTheTexture) {
+    // Two texels: left red, right green, sampled without filtering.
+    Image image = make_solid_image(2, 1, glm::u8vec4(255, 0, 0, 255), ColorSpace::Linear);
+    image.mips[0][4] = 0;
+    image.mips[0][5] = 255;
+    image.sampler = Sampler{.mag_filter = FilterMode::Nearest,
+                            .min_filter = FilterMode::Nearest,
+                            .address_u = AddressMode::Repeat};
+    StandardMaterial material = unlit(glm::vec4(1.0f));
+    material.base_color_texture = world.images.add(image);
+    // Centre sits at u = 0.5, the border; scale by 0.5 puts it at 0.25 (red)...
+    material.uv_transform = glm::mat3(0.5f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f);
+    const std::uint32_t item = add_quad(material);
+    expect_pixel_near(center_pixel(), glm::vec3(1, 0, 0), "scaled");
+    // ...and a further translation by 0.5 moves it to 0.75 (green).
+    world.materials.get_mut(world.items[item].material)->uv_transform[2] =
+        glm::vec3(0.5f, 0.0f, 1.0f);
+    expect_pixel_near(center_pixel(), glm::vec3(0, 1, 0), "translated");
+}
+
+TEST_F(MaterialRenderTest, EmissiveShowsWithoutLightAndLightAddsToIt) {
+    StandardMaterial material;
+    material.base_color = glm::vec4(1.0f);
+    material.emissive = glm::vec4(0.3f, 0.2f, 0.1f, 1.0f);
+    material.fog_enabled = false;
+    add_quad(material);
+    expect_pixel_near(center_pixel(), glm::vec3(0.3f, 0.2f, 0.1f), "emissive only");
+    DirectionalLight light;
+    light.direction = glm::vec3(0.0f, 0.0f, -1.0f);
+    world.directional_light = light;
+    const glm::u8vec4 lit = center_pixel();
+    EXPECT_GT(lit.b, 200) << "a white surface facing the sun is bright";
+}
+
+TEST_F(MaterialRenderTest, FogCoversFarSurfacesUnlessTheMaterialOptsOut) {
+    world.cameras[0].fog = DistanceFog{.color = glm::vec4(0.9f, 0.9f, 0.9f, 1.0f),
+                                       .falloff = FogFalloffKind::Linear,
+                                       .start = 1.0f,
+                                       .end = 2.0f};
+    StandardMaterial material = unlit(glm::vec4(quad_color, 1.0f));
+    material.fog_enabled = true;
+    const std::uint32_t item = add_quad(material);
+    expect_pixel_near(center_pixel(), glm::vec3(0.9f), "linear, past the end");
+    world.cameras[0].fog->falloff = FogFalloffKind::ExponentialSquared;
+    world.cameras[0].fog->density = 0.1f;
+    const float visibility = std::exp(-0.25f);  // (5 m × 0.1)²
+    expect_pixel_near(center_pixel(), glm::mix(glm::vec3(0.9f), quad_color, visibility),
+                      "exponential squared");
+    world.materials.get_mut(world.items[item].material)->fog_enabled = false;
+    expect_pixel_near(center_pixel(), quad_color, "fog off");
+}
+
+TEST_F(MaterialRenderTest, DepthBiasWinsACoplanarTie) {
+    StandardMaterial green = unlit(glm::vec4(0.0f, 1.0f, 0.0f, 1.0f));
+    green.depth_bias = 4.0f;
+    const std::uint32_t first = add_quad(green);
+    add_quad(unlit(glm::vec4(1.0f, 0.0f, 0.0f, 1.0f)));
+    expect_pixel_near(center_pixel(), glm::vec3(0, 1, 0), "biased first draw stays in front");
+    world.materials.get_mut(world.items[first].material)->depth_bias = 0.0f;
+    expect_pixel_near(center_pixel(), glm::vec3(1, 0, 0), "without bias the later draw wins");
+}
+
+TEST_F(MaterialRenderTest, BackFacesFollowTheCullMode) {
+    StandardMaterial material = unlit(glm::vec4(quad_color, 1.0f));
+    const std::uint32_t item = add_quad(material);
+    // Turn the quad away from the camera.
+    world.items[item].transform =
+        glm::rotate(glm::mat4(1.0f), std::numbers::pi_v<float>, glm::vec3(0, 1, 0)) *
+        world.items[item].transform;
+    expect_pixel_near(center_pixel(), glm::vec3(background), "back face culled");
+    world.materials.get_mut(world.items[item].material)->cull_mode = CullMode::None;
+    expect_pixel_near(center_pixel(), quad_color, "no culling");
+    world.materials.get_mut(world.items[item].material)->cull_mode = CullMode::Front;
+    expect_pixel_near(center_pixel(), quad_color, "front culling keeps the back");
+}
+
+TEST_F(MaterialRenderTest, LightmapReplacesAmbientAndOcclusionDarkensIt) {
+    Mesh mesh = make_plane(1.0f);
+    mesh.uv1.assign(mesh.positions.size(), glm::vec2(0.5f));
+    const Handle<Mesh> with_uv1 = world.meshes.add(mesh);
+    StandardMaterial material;
+    material.base_color = glm::vec4(quad_color, 1.0f);
+    material.fog_enabled = false;
+    material.lightmap = world.images.add(
+        make_solid_image(1, 1, glm::u8vec4(128, 128, 128, 255), ColorSpace::Linear));
+    material.lightmap_exposure = 2.0f;
+    const std::uint32_t item = add_quad(material, 0.0f, with_uv1);
+    const float lightmap = 128.0f / 255.0f * 2.0f;
+    expect_pixel_near(center_pixel(), quad_color * lightmap, "lightmap");
+    StandardMaterial* edited = world.materials.get_mut(world.items[item].material);
+    edited->occlusion_texture = world.images.add(
+        make_solid_image(1, 1, glm::u8vec4(64, 0, 0, 255), ColorSpace::Linear));
+    const glm::u8vec4 occluded = center_pixel();
+    expect_pixel_near(occluded, quad_color * lightmap * (64.0f / 255.0f), "occluded");
+    // Without a second UV set the lightmap is ignored and the (black) ambient applies.
+    world.items[item].mesh = quad;
+    expect_pixel_near(center_pixel(), glm::vec3(0.0f), "no second UV set");
+}
+
+TEST_F(MaterialRenderTest, BrokenImagesAndMeshesAreSkippedNotDrawnWrong) {
+    Image short_image = make_solid_image(2, 2, glm::u8vec4(0, 0, 0, 255));
+    short_image.mips[0].resize(5);
+    StandardMaterial material = unlit(glm::vec4(quad_color, 1.0f));
+    material.base_color_texture = world.images.add(short_image);
+    add_quad(material);
+    expect_pixel_near(center_pixel(), quad_color, "a broken texture reads as white");
+    Mesh broken = make_plane(1.0f);
+    broken.normals.pop_back();
+    world.items[0].mesh = world.meshes.add(broken);
+    expect_pixel_near(center_pixel(), glm::vec3(background), "a broken mesh is not drawn");
+    EXPECT_EQ(renderer->stats().draws, 0u);
+}
+
+TEST_F(MaterialRenderTest, DefaultSamplerAppliesToImagesWithoutTheirOwn) {
+    Image image = make_solid_image(2, 1, glm::u8vec4(255, 0, 0, 255), ColorSpace::Linear);
+    image.mips[0][0] = 0;
+    image.mips[0][4] = 255;
+    StandardMaterial material = unlit(glm::vec4(1.0f));
+    material.base_color_texture = world.images.add(image);
+    // Sample a quarter in from the left edge of the right texel's centre line: 0.625.
+    material.uv_transform = glm::mat3(0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.625f, 0.0f, 1.0f);
+    add_quad(material);
+    world.settings.default_sampler.mag_filter = FilterMode::Nearest;
+    world.settings.default_sampler.address_u = AddressMode::ClampToEdge;
+    expect_pixel_near(center_pixel(), glm::vec3(1, 0, 0), "nearest");
+    world.settings.default_sampler.mag_filter = FilterMode::Linear;
+    expect_pixel_near(center_pixel(), glm::vec3(0.75f, 0.0f, 0.0f), "linear");
+}
+
+}  // namespace
+}  // namespace vornhall::render

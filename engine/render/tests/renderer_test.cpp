@@ -1,0 +1,426 @@
+#include "engine/render/renderer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/render/demo_scene.hpp"
+#include "engine/render/png_io.hpp"
+#include "engine/render/screenshot.hpp"
+#include "engine/render/tests/gl_context.hpp"
+
+namespace vornhall::render {
+namespace {
+
+constexpr glm::ivec2 frame_size{320, 180};
+
+float srgb_to_linear(float c) {
+    return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+}
+
+float linear_to_srgb(float c) {
+    c = std::clamp(c, 0.0f, 1.0f);
+    return c <= 0.0031308f ? c * 12.92f : 1.055f * std::pow(c, 1.0f / 2.4f) - 0.055f;
+}
+
+MeshItem item_of(std::uint64_t entity, Handle<Mesh> mesh, Handle<StandardMaterial> material,
+                 const glm::mat4& transform = glm::mat4(1.0f)) {
+    MeshItem item;
+    item.entity = entity;
+    item.mesh = mesh;
+    item.material = material;
+    item.transform = transform;
+    return item;
+}
+
+class RendererTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        window = test::open_hidden_gl_window(&why);
+        ASSERT_TRUE(window.has_value()) << why;
+        std::expected<Renderer, std::string> created =
+            Renderer::create(ShaderStore::with_builtin_shaders());
+        ASSERT_TRUE(created.has_value()) << created.error();
+        renderer.emplace(std::move(*created));
+    }
+
+    Image draw(RenderWorld& world) {
+        renderer->render(world, frame_size);
+        std::expected<Image, std::string> image = renderer->read_target(world, WindowTarget{});
+        EXPECT_TRUE(image.has_value()) << image.error();
+        return image ? std::move(*image) : Image{};
+    }
+
+    glm::ivec2 pixel_of(const RenderWorld& world, glm::vec3 point) {
+        std::optional<glm::vec2> at = world_to_viewport(world.cameras[0], frame_size, point);
+        EXPECT_TRUE(at.has_value());
+        return at ? glm::ivec2(*at) : glm::ivec2(0);
+    }
+
+    std::optional<platform::Window> window;
+    std::optional<Renderer> renderer;
+};
+
+TEST_F(RendererTest, DrawsTheDemoSceneLikeTheReference) {
+    RenderWorld world;
+    build_demo_scene(world);
+    const Image actual = draw(world);
+    EXPECT_EQ(renderer->stats().draws, 5u);
+    EXPECT_GT(renderer->stats().shadow_draws, 0u);
+
+    const std::filesystem::path reference_path =
+        test::source_path("engine/render/tests/data/demo_scene.png");
+    if (std::getenv("VORNHALL_UPDATE_REFERENCES") != nullptr) {
+        ASSERT_TRUE(write_png(reference_path, actual).has_value());
+    }
+    std::expected<Image, std::string> reference = read_png(reference_path);
+    ASSERT_TRUE(reference.has_value()) << reference.error();
+    const test::ImageDifference difference = test::compare_images(actual, *reference, 6);
+    const bool matches = difference.same_size &&
+                         difference.pixels_over_tolerance <= difference.pixels / 200;
+    if (!matches) {
+        (void)write_png("demo_scene_actual.png", actual);
+    }
+    EXPECT_TRUE(matches) << "largest channel difference " << difference.max_channel_difference
+                         << ", " << difference.pixels_over_tolerance << " of "
+                         << difference.pixels
+                         << " pixels over tolerance; see demo_scene_actual.png in the build dir";
+}
+
+TEST_F(RendererTest, ShadowDarkensOnlyTheGroundBehindTheCuboid) {
+    RenderWorld world;
+    const DemoScene scene = build_demo_scene(world);
+    const glm::ivec2 shadowed = pixel_of(world, scene.shadowed_ground);
+    const glm::ivec2 lit = pixel_of(world, scene.lit_ground);
+    const Image with_shadow = draw(world);
+    world.directional_light->shadows_enabled = false;
+    const Image without_shadow = draw(world);
+
+    const glm::u8vec4 dark = test::pixel_at(with_shadow, shadowed.x, shadowed.y);
+    const glm::u8vec4 bright = test::pixel_at(without_shadow, shadowed.x, shadowed.y);
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_LT(dark[c] + 25, bright[c]) << "channel " << c;
+    }
+    const glm::u8vec4 lit_with = test::pixel_at(with_shadow, lit.x, lit.y);
+    const glm::u8vec4 lit_without = test::pixel_at(without_shadow, lit.x, lit.y);
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_NEAR(lit_with[c], lit_without[c], 2) << "channel " << c;
+    }
+
+    // A caster or a receiver that opts out leaves the ground lit.
+    world.directional_light->shadows_enabled = true;
+    world.items[scene.cuboid].casts_shadows = false;
+    const Image no_caster = draw(world);
+    world.items[scene.cuboid].casts_shadows = true;
+    world.items[scene.ground].receives_shadows = false;
+    const Image no_receiver = draw(world);
+    for (const Image* image : {&no_caster, &no_receiver}) {
+        const glm::u8vec4 unshadowed = test::pixel_at(*image, shadowed.x, shadowed.y);
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_NEAR(unshadowed[c], bright[c], 2) << "channel " << c;
+        }
+    }
+}
+
+TEST_F(RendererTest, MeshWithoutCpuCopyIsStillDrawnAfterDroppingIt) {
+    RenderWorld world;
+    const DemoScene scene = build_demo_scene(world);
+    const Image before = draw(world);
+    const Handle<Mesh> sphere = world.items[scene.sphere].mesh;
+    world.meshes.get_mut(sphere)->keep_cpu_copy = false;
+    const Image first = draw(world);
+    EXPECT_TRUE(world.meshes.get(sphere)->positions.empty());
+    EXPECT_TRUE(world.meshes.get(sphere)->aabb.has_value());
+    const Image second = draw(world);
+    EXPECT_EQ(renderer->stats().mesh_uploads, 0u);
+    EXPECT_EQ(second.mips, before.mips);
+}
+
+TEST_F(RendererTest, MaskedCasterThrowsShadowOnlyWhereItIsSolid) {
+    RenderWorld world;
+    const DemoScene scene = build_demo_scene(world);
+    const glm::ivec2 shadowed = pixel_of(world, scene.shadowed_ground);
+    const Image solid = draw(world);
+    // A fully transparent texture under a mask cuts the whole cuboid out of the shadow map
+    // (the cuboid itself is cut out of the picture too).
+    StandardMaterial* material = world.materials.get_mut(world.items[scene.cuboid].material);
+    material->alpha_mode = AlphaMode{AlphaModeKind::Mask, 0.5f};
+    material->base_color_texture =
+        world.images.add(make_solid_image(1, 1, glm::u8vec4(255, 255, 255, 0)));
+    const Image cut = draw(world);
+    world.items[scene.cuboid].casts_shadows = false;
+    const Image no_caster = draw(world);
+    EXPECT_LT(test::pixel_at(solid, shadowed.x, shadowed.y).g + 25,
+              test::pixel_at(cut, shadowed.x, shadowed.y).g);
+    EXPECT_EQ(test::pixel_at(cut, shadowed.x, shadowed.y),
+              test::pixel_at(no_caster, shadowed.x, shadowed.y));
+}
+
+TEST_F(RendererTest, PointLightBrightensOnlyWithinItsRange) {
+    RenderWorld world;
+    build_demo_scene(world);
+    const PointLight light = world.point_lights[0];
+    const glm::ivec2 near = pixel_of(world, glm::vec3(light.position.x, 0.0f, light.position.z));
+    const glm::ivec2 far = pixel_of(world, glm::vec3(-5.0f, 0.0f, -6.0f));
+    ASSERT_GT(glm::length(glm::vec3(-5.0f, 0.0f, -6.0f) - light.position), light.range);
+    const Image with_light = draw(world);
+    world.point_lights.clear();
+    const Image without_light = draw(world);
+    const glm::u8vec4 lit = test::pixel_at(with_light, near.x, near.y);
+    const glm::u8vec4 unlit = test::pixel_at(without_light, near.x, near.y);
+    EXPECT_GT(lit.r, unlit.r + 10);
+    EXPECT_GT(lit.r - unlit.r, lit.b - unlit.b) << "the light is warm";
+    EXPECT_EQ(test::pixel_at(with_light, far.x, far.y), test::pixel_at(without_light, far.x, far.y));
+}
+
+TEST_F(RendererTest, EditedMeshIsUploadedAgainAndDynamicMeshesReuseTheirBuffers) {
+    RenderWorld world;
+    const DemoScene scene = build_demo_scene(world);
+    (void)draw(world);
+    EXPECT_EQ(renderer->stats().mesh_uploads, 4u);
+    (void)draw(world);
+    EXPECT_EQ(renderer->stats().mesh_uploads, 0u) << "nothing changed since the first frame";
+    const Handle<Mesh> cube = world.items[scene.cuboid].mesh;
+    const glm::ivec2 above = pixel_of(world, glm::vec3(-2.0f, 2.4f, 0.0f));
+    const glm::u8vec4 sky = test::pixel_at(draw(world), above.x, above.y);
+    Mesh* mesh = world.meshes.get_mut(cube);
+    mesh->is_dynamic = true;
+    for (glm::vec3& position : mesh->positions) {
+        position.y *= 3.0f;
+    }
+    mesh->aabb = compute_aabb(mesh->positions);
+    const Image taller = draw(world);
+    EXPECT_EQ(renderer->stats().mesh_uploads, 1u);
+    EXPECT_NE(test::pixel_at(taller, above.x, above.y), sky) << "the cuboid now reaches up";
+    for (int frame = 0; frame < 3; ++frame) {
+        for (glm::vec3& position : world.meshes.get_mut(cube)->positions) {
+            position.x *= 0.9f;
+        }
+        (void)draw(world);
+        EXPECT_EQ(renderer->stats().mesh_uploads, 1u);
+    }
+}
+
+TEST_F(RendererTest, BlendedQuadMixesHalfAndAdditiveQuadAdds) {
+    RenderWorld world;
+    const DemoScene scene = build_demo_scene(world);
+    world.cameras[0].tonemapping = Tonemapping::None;
+    const glm::ivec2 blended = pixel_of(world, scene.blended_center);
+    const glm::ivec2 additive = pixel_of(world, scene.additive_center);
+    const Image with_quads = draw(world);
+    const StandardMaterial glass = *world.materials.get(world.items[scene.blended_quad].material);
+    const StandardMaterial glow = *world.materials.get(world.items[scene.additive_quad].material);
+    world.items.resize(scene.blended_quad);
+    const Image without_quads = draw(world);
+
+    const glm::u8vec4 behind_blend = test::pixel_at(without_quads, blended.x, blended.y);
+    const glm::u8vec4 blend = test::pixel_at(with_quads, blended.x, blended.y);
+    const glm::u8vec4 behind_add = test::pixel_at(without_quads, additive.x, additive.y);
+    const glm::u8vec4 add = test::pixel_at(with_quads, additive.x, additive.y);
+    for (int c = 0; c < 3; ++c) {
+        const float background = srgb_to_linear(behind_blend[c] / 255.0f);
+        const float expected = glass.base_color[c] * glass.base_color.a +
+                               background * (1.0f - glass.base_color.a);
+        EXPECT_NEAR(blend[c], linear_to_srgb(expected) * 255.0f, 3.0f) << "blend channel " << c;
+        const float added = srgb_to_linear(behind_add[c] / 255.0f) +
+                            glow.base_color[c] * glow.base_color.a;
+        EXPECT_NEAR(add[c], linear_to_srgb(added) * 255.0f, 3.0f) << "add channel " << c;
+    }
+    EXPECT_NE(blend, behind_blend);
+}
+
+TEST_F(RendererTest, ImageTargetCameraSeesOnlyItsLayer) {
+    RenderWorld world;
+    const Handle<Image> target = world.images.add(make_render_target_image(128, 128));
+    StandardMaterial white;
+    white.unlit = true;
+    white.base_color = glm::vec4(1.0f);
+    const Handle<StandardMaterial> material = world.materials.add(white);
+    const Handle<Mesh> cube = world.meshes.add(make_cuboid(glm::vec3(2.0f)));
+    world.items.push_back(item_of(1, cube, material));
+    world.items.back().layers = RenderLayers::layer(7);
+    Camera side;
+    side.target = target;
+    side.layers = RenderLayers::layer(7);
+    side.order = -1;
+    side.clear = ClearKind::Custom;
+    side.clear_color = glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
+    side.tonemapping = Tonemapping::None;
+    side.transform = look_at(glm::vec3(0, 0, 5), glm::vec3(0));
+    Camera main = side;
+    main.target = WindowTarget{};
+    main.layers = RenderLayers::layer(0);
+    main.order = 0;
+    world.cameras = {main, side};
+    renderer->render(world, frame_size);
+
+    std::expected<Image, std::string> small = renderer->read_target(world, target);
+    ASSERT_TRUE(small.has_value()) << small.error();
+    ASSERT_EQ(small->width, 128);
+    EXPECT_EQ(test::pixel_at(*small, 64, 64), glm::u8vec4(255, 255, 255, 255));
+    EXPECT_EQ(test::pixel_at(*small, 2, 2), glm::u8vec4(0, 0, 0, 255));
+    std::expected<Image, std::string> big = renderer->read_target(world, WindowTarget{});
+    ASSERT_TRUE(big.has_value());
+    EXPECT_EQ(test::pixel_at(*big, 160, 90), glm::u8vec4(0, 0, 0, 255));
+    EXPECT_EQ(world.item_visible, std::vector<std::uint8_t>{1});
+}
+
+TEST_F(RendererTest, CamerasDrawInOrderInsideTheirViewports) {
+    RenderWorld world;
+    Camera left;
+    left.clear = ClearKind::Custom;
+    left.clear_color = glm::vec4(1.0f, 0.0f, 0.0f, 1.0f);
+    left.viewport = Viewport{{0, 0}, {160, 180}};
+    left.order = 1;
+    Camera right = left;
+    right.clear_color = glm::vec4(0.0f, 0.0f, 1.0f, 1.0f);
+    right.viewport = Viewport{{160, 0}, {160, 90}};
+    right.order = 2;
+    Camera full = left;
+    full.clear_color = glm::vec4(0.0f, 1.0f, 0.0f, 1.0f);
+    full.viewport.reset();
+    full.order = 0;
+    Camera inactive = full;
+    inactive.is_active = false;
+    inactive.order = 3;
+    world.cameras = {right, inactive, left, full};
+    const Image frame = draw(world);
+    EXPECT_EQ(renderer->stats().views, 3u);
+    EXPECT_EQ(test::pixel_at(frame, 10, 170), glm::u8vec4(255, 0, 0, 255));
+    EXPECT_EQ(test::pixel_at(frame, 300, 10), glm::u8vec4(0, 0, 255, 255)) << "top right";
+    EXPECT_EQ(test::pixel_at(frame, 300, 170), glm::u8vec4(0, 255, 0, 255)) << "bottom right";
+}
+
+TEST_F(RendererTest, UploadedImagesKeepTheirTopRowAtTheTopAndReuploadWhenEdited) {
+    RenderWorld world;
+    Image split = make_solid_image(2, 2, glm::u8vec4(255, 0, 0, 255));
+    split.mips[0][8] = 0;  // bottom row blue
+    split.mips[0][10] = 255;
+    split.mips[0][12] = 0;
+    split.mips[0][14] = 255;
+    split.sampler = Sampler{.mag_filter = FilterMode::Nearest, .min_filter = FilterMode::Nearest};
+    const Handle<Image> image = world.images.add(split);
+    StandardMaterial material;
+    material.unlit = true;
+    material.base_color_texture = image;
+    const Handle<StandardMaterial> handle = world.materials.add(material);
+    // A camera looking down at a plane: uv v runs with +z, i.e. down the screen.
+    world.items.push_back(item_of(0, world.meshes.add(make_plane(2.0f)), handle));
+    Camera camera;
+    camera.projection = OrthographicProjection{.height = 2.0f};
+    camera.transform = look_at(glm::vec3(0, 5, 0), glm::vec3(0), glm::vec3(0, 0, -1));
+    camera.tonemapping = Tonemapping::None;
+    world.cameras.push_back(camera);
+    Image frame = draw(world);
+    EXPECT_EQ(test::pixel_at(frame, 160, 45), glm::u8vec4(255, 0, 0, 255));
+    EXPECT_EQ(test::pixel_at(frame, 160, 135), glm::u8vec4(0, 0, 255, 255));
+
+    world.images.get_mut(image)->mips[0][0] = 0;
+    world.images.get_mut(image)->mips[0][1] = 255;
+    world.materials.get_mut(handle)->base_color = glm::vec4(1.0f, 1.0f, 1.0f, 1.0f);
+    frame = draw(world);
+    EXPECT_EQ(renderer->stats().image_uploads, 1u);
+    EXPECT_EQ(test::pixel_at(frame, 100, 45), glm::u8vec4(0, 255, 0, 255));
+}
+
+TEST_F(RendererTest, PatchedShaderModuleIsRebuiltAndBrokenOneKeepsTheLastProgram) {
+    RenderWorld world;
+    build_demo_scene(world);
+    const glm::ivec2 sphere = pixel_of(world, glm::vec3(2.0f, 1.0f, 0.0f));
+    (void)draw(world);
+    EXPECT_EQ(renderer->stats().program_builds, 2u);
+
+    ShaderStore& store = renderer->shaders();
+    std::string fragment(*store.get("render/pbr_fragment.glsl"));
+    const std::string anchor = "    o_color = color;\n";
+    const std::size_t at = fragment.find(anchor);
+    ASSERT_NE(at, std::string::npos);
+    fragment.replace(at, anchor.size(), "    o_color = vec4(1.0, 0.0, 1.0, 1.0);\n");
+    store.set("render/pbr_fragment.glsl", fragment);
+    Image patched = draw(world);
+    EXPECT_EQ(renderer->stats().program_builds, 1u);
+    EXPECT_EQ(test::pixel_at(patched, sphere.x, sphere.y), glm::u8vec4(255, 0, 255, 255));
+
+    store.set("render/pbr_lighting.glsl", "this is not GLSL");
+    Image broken = draw(world);
+    EXPECT_EQ(renderer->stats().program_builds, 0u);
+    EXPECT_EQ(test::pixel_at(broken, sphere.x, sphere.y), glm::u8vec4(255, 0, 255, 255));
+}
+
+TEST_F(RendererTest, AsynchronousReadBackMatchesTheSynchronousOne) {
+    RenderWorld world;
+    build_demo_scene(world);
+    const Image sync = draw(world);
+    std::expected<std::uint64_t, std::string> id =
+        renderer->request_readback(world, WindowTarget{});
+    ASSERT_TRUE(id.has_value()) << id.error();
+    std::vector<ReadbackDone> done;
+    for (int attempt = 0; attempt < 200 && done.empty(); ++attempt) {
+        done = renderer->poll_readbacks();
+        if (done.empty()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(done[0].id, *id);
+    EXPECT_EQ(done[0].image.mips, sync.mips);
+    EXPECT_TRUE(renderer->poll_readbacks().empty());
+
+    ASSERT_TRUE(save_screenshot(*renderer, world, WindowTarget{}, "screenshot_test.png"));
+    std::expected<Image, std::string> saved = read_png("screenshot_test.png");
+    ASSERT_TRUE(saved.has_value()) << saved.error();
+    EXPECT_EQ(saved->mips, sync.mips);
+    std::filesystem::remove("screenshot_test.png");
+}
+
+TEST_F(RendererTest, ReadingATargetNeverDrawnIsAnError) {
+    RenderWorld world;
+    const Handle<Image> target = world.images.add(make_render_target_image(8, 8));
+    EXPECT_FALSE(renderer->read_target(world, WindowTarget{}).has_value());
+    EXPECT_FALSE(renderer->request_readback(world, WindowTarget{}).has_value());
+    world.images.remove(target);
+    EXPECT_FALSE(renderer->read_target(world, target).has_value());
+}
+
+TEST_F(RendererTest, CullsItemsOutsideTheViewUnlessMarked) {
+    RenderWorld world;
+    build_demo_scene(world);
+    StandardMaterial plain;
+    const Handle<StandardMaterial> material = world.materials.add(plain);
+    const Handle<Mesh> cube = world.meshes.add(make_cuboid(glm::vec3(1.0f)));
+    const glm::mat4 behind = glm::translate(glm::mat4(1.0f), glm::vec3(0.0f, 4.0f, 20.0f));
+    world.items.push_back(item_of(9, cube, material, behind));
+    world.items.push_back(item_of(10, cube, material, behind));
+    world.items.back().no_frustum_culling = true;
+    (void)draw(world);
+    ASSERT_EQ(world.item_visible.size(), 7u);
+    EXPECT_EQ(world.item_visible[5], 0);
+    EXPECT_EQ(world.item_visible[6], 1);
+    EXPECT_EQ(renderer->stats().draws, 6u);
+}
+
+TEST_F(RendererTest, GizmoLinesShowOverTheScene) {
+    RenderWorld world;
+    build_demo_scene(world);
+    world.cameras[0].tonemapping = Tonemapping::None;
+    world.gizmos.depth_test = false;
+    world.gizmos.line(glm::vec3(-1.0f, 0.5f, 0.5f), glm::vec3(1.0f, 0.5f, 0.5f),
+                      glm::vec4(1.0f, 0.0f, 1.0f, 1.0f));
+    const glm::ivec2 middle = pixel_of(world, glm::vec3(0.0f, 0.5f, 0.5f));
+    const Image frame = draw(world);
+    bool found = false;
+    for (int dy = -1; dy <= 1; ++dy) {
+        found = found || test::pixel_at(frame, middle.x, middle.y + dy) ==
+                             glm::u8vec4(255, 0, 255, 255);
+    }
+    EXPECT_TRUE(found);
+}
+
+}  // namespace
+}  // namespace vornhall::render
