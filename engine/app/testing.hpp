@@ -1,0 +1,99 @@
+#pragma once
+// Test helpers for apps: count the component and resource writes of a frame (so a test
+// can assert that a steady frame writes nothing), find entities by `Name`, and capture
+// log lines.
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include <fmt/format.h>
+#include <spdlog/sinks/ostream_sink.h>
+#include <spdlog/spdlog.h>
+
+#include "engine/app/app.hpp"
+
+namespace vornhall::ecs {
+
+/// Writes made during some stretch of frames, per component or resource type.
+struct FrameWrites {
+    std::uint64_t total = 0;
+    std::map<std::string_view, std::uint64_t> by_type;
+
+    /// "Transform: 3, Score: 1" (empty when nothing was written).
+    [[nodiscard]] std::string describe() const {
+        std::string out;
+        for (const auto& [name, count] : by_type) {
+            out += fmt::format("{}{}: {}", out.empty() ? "" : ", ", name, count);
+        }
+        return out;
+    }
+};
+
+/// Runs `frames` frames and reports the writes they made (inserts, marked changes).
+[[nodiscard]] inline FrameWrites count_frame_writes(App& app, int frames = 1) {
+    std::map<std::string_view, std::uint64_t> before;
+    for (const auto& [name, count] : app.world().write_counts()) {
+        before[name] += count;
+    }
+    for (int i = 0; i < frames; ++i) {
+        app.update();
+    }
+    FrameWrites writes;
+    for (const auto& [name, count] : app.world().write_counts()) {
+        std::uint64_t delta = count - (before.contains(name) ? before[name] : 0);
+        if (delta > 0) {
+            writes.by_type[name] += delta;
+            writes.total += delta;
+        }
+    }
+    return writes;
+}
+
+/// The first entity (in query order) whose `Name` is `name`, or null.
+[[nodiscard]] inline Entity find_named(World& world, std::string_view name) {
+    for (auto [e, n] : world.query<Entity, const Name&>()) {
+        if (n.value == name) {
+            return e;
+        }
+    }
+    return Entity::null();
+}
+
+/// Collects what the default logger writes while it lives.
+class LogCapture {
+public:
+    LogCapture() : sink_(std::make_shared<spdlog::sinks::ostream_sink_st>(out_)) {
+        sink_->set_pattern("%l %v");
+        spdlog::default_logger()->sinks().push_back(sink_);
+    }
+    ~LogCapture() {
+        auto& sinks = spdlog::default_logger()->sinks();
+        sinks.erase(std::remove(sinks.begin(), sinks.end(), sink_), sinks.end());
+    }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    /// Every captured line as "level text", one per line.
+    [[nodiscard]] std::string text() const { return out_.str(); }
+    /// How many times `needle` occurs in the captured text.
+    [[nodiscard]] int count(std::string_view needle) const {
+        std::string all = text();
+        int n = 0;
+        for (std::size_t at = all.find(needle); at != std::string::npos;
+             at = all.find(needle, at + 1)) {
+            ++n;
+        }
+        return n;
+    }
+
+private:
+    std::ostringstream out_;
+    std::shared_ptr<spdlog::sinks::ostream_sink_st> sink_;
+};
+
+}  // namespace vornhall::ecs

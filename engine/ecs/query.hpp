@@ -1,0 +1,485 @@
+#pragma once
+// Queries: `Query<const A&, B&, Entity, const C*, With<D>, Without<E>, Changed<A>>`.
+//
+// Data terms and what an item holds for them:
+//   const A&   the component, read-only (required)
+//   A&         Mut<A>: writes mark the component changed (required)
+//   Ref<A>     Ref<A>: read-only, knows is_added()/is_changed() (required)
+//   const A*   the component or null (optional)
+//   A*         Mut<A>, empty when absent (optional)
+//   Has<A>     bool
+//   Entity     the entity id
+// Filter terms: With<A>, Without<A>, Added<A>, Changed<A> (added or written since the
+// system last ran), Or<F...>.
+//
+// A query with one data term yields that term's value; with several, a tuple to unpack
+// with structured bindings. Iteration follows the dense order of the smallest required
+// component storage (whole-world entity order when nothing is required): the same
+// sequence of world operations always gives the same order. Do not add or remove
+// components or despawn while iterating (possible only with `World&`): queue commands,
+// or collect the entities first.
+//
+// Sections: filters and ticks · Maybe · terms · Query
+
+#include <cstdint>
+#include <iterator>
+#include <optional>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+#include "engine/ecs/change.hpp"
+#include "engine/ecs/log.hpp"
+#include "engine/ecs/storage.hpp"
+
+namespace vornhall::ecs {
+
+class World;
+
+/// Only entities that have an `A`.
+template <class A>
+struct With {};
+/// Only entities without an `A`.
+template <class A>
+struct Without {};
+/// Only entities whose `A` was added since the system last ran.
+template <class A>
+struct Added {};
+/// Only entities whose `A` was added or written since the system last ran.
+template <class A>
+struct Changed {};
+/// Entities matching any of the filters.
+template <class... Fs>
+struct Or {};
+/// Data term: whether the entity has an `A`.
+template <class A>
+struct Has {};
+
+/// The ticks a query compares change stamps with.
+struct QueryTicks {
+    Tick last_run = 0;
+    Tick this_run = 0;
+};
+
+/// An optional value that may also hold a reference (a query lookup result).
+template <class T>
+class Maybe {
+public:
+    Maybe() = default;
+    Maybe(T value) : value_(std::move(value)) {}
+    [[nodiscard]] explicit operator bool() const noexcept { return value_.has_value(); }
+    [[nodiscard]] bool has_value() const noexcept { return value_.has_value(); }
+    [[nodiscard]] T& operator*() noexcept { return *value_; }
+    [[nodiscard]] T* operator->() noexcept { return &*value_; }
+
+private:
+    std::optional<T> value_;
+};
+template <class T>
+class Maybe<T&> {
+public:
+    Maybe() = default;
+    Maybe(T& value) : value_(&value) {}
+    [[nodiscard]] explicit operator bool() const noexcept { return value_ != nullptr; }
+    [[nodiscard]] bool has_value() const noexcept { return value_ != nullptr; }
+    [[nodiscard]] T& operator*() const noexcept { return *value_; }
+    [[nodiscard]] T* operator->() const noexcept { return value_; }
+
+private:
+    T* value_ = nullptr;
+};
+
+namespace detail {
+
+template <class T>
+Storage<T>& storage_for(World& world);
+std::uint32_t entity_capacity(const World& world);
+Entity entity_at(const World& world, std::uint32_t index);
+bool is_alive(const World& world, Entity e);
+
+template <class A>
+struct StorageTerm {
+    /// False when this term can match nothing this run (checked once per iteration).
+    bool may_match(const QueryTicks&) const noexcept { return true; }
+    Storage<A>* storage = nullptr;
+    std::uint32_t slot = no_slot;
+    void init(World& world) { storage = &storage_for<A>(world); }
+    /// Finds `e`'s slot; when this term's storage drives the iteration, `pos` is it.
+    bool find(Entity e, const StorageBase* driver, std::uint32_t pos) {
+        slot = storage == driver ? pos : storage->slot_of_live(e);
+        return slot != no_slot;
+    }
+};
+
+}  // namespace detail
+
+/// How a query term matches and what it yields; specialised per term kind.
+template <class T>
+struct Term {
+    static_assert(sizeof(T) == 0,
+                  "unsupported query term: use const A&, A&, Ref<A>, const A*, A*, Has<A>, "
+                  "Entity, With, Without, Added, Changed or Or");
+};
+
+template <class A>
+struct Term<const A&> : detail::StorageTerm<A> {
+    static constexpr bool is_data = true;
+    using Item = const A&;
+    StorageBase* required() const noexcept { return this->storage; }
+    bool match(Entity e, const QueryTicks&, const StorageBase* d, std::uint32_t pos) {
+        return this->find(e, d, pos);
+    }
+    Item fetch(const QueryTicks&) { return this->storage->at(this->slot); }
+};
+
+template <class A>
+struct Term<A&> : detail::StorageTerm<A> {
+    static constexpr bool is_data = true;
+    using Item = Mut<A>;
+    StorageBase* required() const noexcept { return this->storage; }
+    bool match(Entity e, const QueryTicks&, const StorageBase* d, std::uint32_t pos) {
+        return this->find(e, d, pos);
+    }
+    Item fetch(const QueryTicks& t) {
+        return {&this->storage->at(this->slot), &this->storage->ticks(this->slot),
+                &this->storage->writes, t.last_run, t.this_run};
+    }
+};
+
+template <class A>
+struct Term<Ref<A>> : detail::StorageTerm<A> {
+    static constexpr bool is_data = true;
+    using Item = Ref<A>;
+    StorageBase* required() const noexcept { return this->storage; }
+    bool match(Entity e, const QueryTicks&, const StorageBase* d, std::uint32_t pos) {
+        return this->find(e, d, pos);
+    }
+    Item fetch(const QueryTicks& t) {
+        return {&this->storage->at(this->slot), &this->storage->ticks(this->slot), t.last_run};
+    }
+};
+
+template <class A>
+struct Term<const A*> : detail::StorageTerm<A> {
+    static constexpr bool is_data = true;
+    using Item = const A*;
+    StorageBase* required() const noexcept { return nullptr; }
+    bool match(Entity e, const QueryTicks&, const StorageBase* d, std::uint32_t pos) {
+        this->find(e, d, pos);
+        return true;
+    }
+    Item fetch(const QueryTicks&) {
+        return this->slot == no_slot ? nullptr : &this->storage->at(this->slot);
+    }
+};
+
+template <class A>
+struct Term<A*> : detail::StorageTerm<A> {
+    static constexpr bool is_data = true;
+    using Item = Mut<A>;
+    StorageBase* required() const noexcept { return nullptr; }
+    bool match(Entity e, const QueryTicks&, const StorageBase* d, std::uint32_t pos) {
+        this->find(e, d, pos);
+        return true;
+    }
+    Item fetch(const QueryTicks& t) {
+        if (this->slot == no_slot) {
+            return {};
+        }
+        return {&this->storage->at(this->slot), &this->storage->ticks(this->slot),
+                &this->storage->writes, t.last_run, t.this_run};
+    }
+};
+
+template <class A>
+struct Term<Has<A>> : detail::StorageTerm<A> {
+    static constexpr bool is_data = true;
+    using Item = bool;
+    StorageBase* required() const noexcept { return nullptr; }
+    bool match(Entity e, const QueryTicks&, const StorageBase* d, std::uint32_t pos) {
+        this->find(e, d, pos);
+        return true;
+    }
+    Item fetch(const QueryTicks&) { return this->slot != no_slot; }
+};
+
+template <>
+struct Term<Entity> {
+    static constexpr bool is_data = true;
+    bool may_match(const QueryTicks&) const noexcept { return true; }
+    using Item = Entity;
+    Entity current;
+    void init(World&) {}
+    StorageBase* required() const noexcept { return nullptr; }
+    bool match(Entity e, const QueryTicks&, const StorageBase*, std::uint32_t) {
+        current = e;
+        return true;
+    }
+    Item fetch(const QueryTicks&) { return current; }
+};
+
+template <class A>
+struct Term<With<A>> : detail::StorageTerm<A> {
+    static constexpr bool is_data = false;
+    StorageBase* required() const noexcept { return this->storage; }
+    bool match(Entity e, const QueryTicks&, const StorageBase* d, std::uint32_t pos) {
+        return this->find(e, d, pos);
+    }
+};
+
+template <class A>
+struct Term<Without<A>> : detail::StorageTerm<A> {
+    static constexpr bool is_data = false;
+    StorageBase* required() const noexcept { return nullptr; }
+    bool match(Entity e, const QueryTicks&, const StorageBase*, std::uint32_t) {
+        return this->storage->slot_of_live(e) == no_slot;
+    }
+};
+
+template <class A>
+struct Term<Added<A>> : detail::StorageTerm<A> {
+    static constexpr bool is_data = false;
+    bool may_match(const QueryTicks& t) const noexcept {
+        return this->storage->writes.last_added > t.last_run;
+    }
+    StorageBase* required() const noexcept { return this->storage; }
+    bool match(Entity e, const QueryTicks& t, const StorageBase* d, std::uint32_t pos) {
+        return this->find(e, d, pos) && this->storage->ticks(this->slot).added > t.last_run;
+    }
+};
+
+template <class A>
+struct Term<Changed<A>> : detail::StorageTerm<A> {
+    static constexpr bool is_data = false;
+    bool may_match(const QueryTicks& t) const noexcept {
+        return this->storage->writes.last_changed > t.last_run;
+    }
+    StorageBase* required() const noexcept { return this->storage; }
+    bool match(Entity e, const QueryTicks& t, const StorageBase* d, std::uint32_t pos) {
+        return this->find(e, d, pos) && this->storage->ticks(this->slot).changed > t.last_run;
+    }
+};
+
+template <class... Fs>
+struct Term<Or<Fs...>> {
+    static constexpr bool is_data = false;
+    std::tuple<Term<Fs>...> terms;
+    bool may_match(const QueryTicks& t) const noexcept {
+        return std::apply([&](const auto&... f) { return (f.may_match(t) || ...); }, terms);
+    }
+    void init(World& world) {
+        std::apply([&](auto&... t) { (t.init(world), ...); }, terms);
+    }
+    StorageBase* required() const noexcept { return nullptr; }
+    bool match(Entity e, const QueryTicks& ticks, const StorageBase* d, std::uint32_t pos) {
+        return std::apply([&](auto&... t) { return (t.match(e, ticks, d, pos) || ...); }, terms);
+    }
+};
+
+/// A view of the entities matching `Ts` (see the header comment for the terms).
+template <class... Ts>
+class Query {
+    template <class T, bool Data = Term<T>::is_data>
+    struct ItemTupleOf {
+        using type = std::tuple<typename Term<T>::Item>;
+    };
+    template <class T>
+    struct ItemTupleOf<T, false> {
+        using type = std::tuple<>;
+    };
+    template <class T>
+    using ItemTuple = typename ItemTupleOf<T>::type;
+    using Tuple = decltype(std::tuple_cat(std::declval<ItemTuple<Ts>>()...));
+    using Terms = std::tuple<Term<Ts>...>;
+
+public:
+    /// What one match yields: the single data term's value, or a tuple of them.
+    using Item =
+        std::conditional_t<std::tuple_size_v<Tuple> == 1, std::tuple_element_t<0, Tuple>, Tuple>;
+
+    Query() = default;
+    /// Prepares the query; creates the storages it names.
+    explicit Query(World& world, QueryTicks ticks = {}) : world_(&world), ticks_(ticks) {
+        std::apply([&](auto&... t) { (t.init(world), ...); }, terms_);
+    }
+    /// Sets the change ticks to compare with (system parameters do this each run).
+    void set_ticks(QueryTicks ticks) noexcept { ticks_ = ticks; }
+
+    class iterator {
+    public:
+        using value_type = Item;
+        using difference_type = std::ptrdiff_t;
+
+        iterator(const Query* query, StorageBase* driver, bool whole_world, bool empty)
+            : terms_(query->terms_),
+              world_(query->world_),
+              ticks_(query->ticks_),
+              driver_(driver),
+              whole_world_(whole_world),
+              done_(empty) {
+            pos_ = UINT32_MAX;
+            if (!done_) {
+                advance();
+            }
+        }
+        Item operator*() { return make_item(terms_, ticks_); }
+        iterator& operator++() {
+            advance();
+            return *this;
+        }
+        bool operator==(std::default_sentinel_t) const noexcept { return done_; }
+
+    private:
+        void advance() {
+            while (true) {
+                ++pos_;
+                Entity e;
+                if (whole_world_) {
+                    if (pos_ >= detail::entity_capacity(*world_)) {
+                        done_ = true;
+                        return;
+                    }
+                    e = detail::entity_at(*world_, pos_);
+                    if (e.is_null()) {
+                        continue;
+                    }
+                } else {
+                    if (pos_ >= driver_->size()) {
+                        done_ = true;
+                        return;
+                    }
+                    e = driver_->entities()[pos_];
+                }
+                if (match_all(terms_, e, ticks_, driver_, pos_)) {
+                    return;
+                }
+            }
+        }
+
+        Terms terms_;
+        World* world_;
+        QueryTicks ticks_;
+        StorageBase* driver_;
+        std::uint32_t pos_;
+        bool whole_world_;
+        bool done_;
+    };
+
+    [[nodiscard]] iterator begin() const {
+        auto [driver, whole_world, empty] = pick_driver();
+        return iterator(this, driver, whole_world, empty);
+    }
+    [[nodiscard]] std::default_sentinel_t end() const noexcept { return {}; }
+
+    /// The item of `e`, if `e` matches.
+    [[nodiscard]] Maybe<Item> get(Entity e) const {
+        Terms terms = terms_;
+        // NOTE: terms skip generation checks, so stale ids are refused here.
+        if (world_ == nullptr || !detail::is_alive(*world_, e) || !match_all(terms, e, ticks_)) {
+            return {};
+        }
+        return Maybe<Item>(make_item(terms, ticks_));
+    }
+    /// True when `e` matches.
+    [[nodiscard]] bool contains(Entity e) const {
+        Terms terms = terms_;
+        return world_ != nullptr && detail::is_alive(*world_, e) && match_all(terms, e, ticks_);
+    }
+    /// The only match, if there is exactly one.
+    [[nodiscard]] Maybe<Item> get_single() const {
+        iterator it = begin();
+        if (it == end()) {
+            return {};
+        }
+        Maybe<Item> first(*it);
+        ++it;
+        if (!(it == end())) {
+            return {};
+        }
+        return first;
+    }
+    /// The only match; there must be exactly one.
+    [[nodiscard]] Item single() const {
+        iterator it = begin();
+        if (it == end()) {
+            detail::fatal("a query expected exactly one match and found none");
+        }
+        iterator next = it;
+        ++next;
+        if (!(next == end())) {
+            detail::fatal("a query expected exactly one match and found several");
+        }
+        return *it;
+    }
+    /// Number of matches (walks them).
+    [[nodiscard]] std::size_t count() const {
+        std::size_t n = 0;
+        for (iterator it = begin(); !(it == end()); ++it) {
+            ++n;
+        }
+        return n;
+    }
+    [[nodiscard]] bool is_empty() const { return begin() == end(); }
+
+private:
+    struct Driver {
+        StorageBase* storage;
+        bool whole_world;
+        bool empty;
+    };
+    Driver pick_driver() const {
+        if (world_ == nullptr) {
+            return {nullptr, false, true};
+        }
+        StorageBase* best = nullptr;
+        std::apply(
+            [&](const auto&... t) {
+                (
+                    [&](StorageBase* s) {
+                        if (s != nullptr && (best == nullptr || s->size() < best->size())) {
+                            best = s;
+                        }
+                    }(t.required()),
+                    ...);
+            },
+            terms_);
+        // NOTE: a Changed/Added filter on a storage with nothing new empties the query at
+        // once, which keeps steady frames cheap.
+        bool possible =
+            std::apply([&](const auto&... t) { return (t.may_match(ticks_) && ...); }, terms_);
+        if (best == nullptr) {
+            return {nullptr, true, !possible};
+        }
+        return {best, false, best->size() == 0 || !possible};
+    }
+    static bool match_all(Terms& terms, Entity e, const QueryTicks& ticks,
+                          const StorageBase* driver = nullptr, std::uint32_t pos = 0) {
+        return std::apply([&](auto&... t) { return (t.match(e, ticks, driver, pos) && ...); },
+                          terms);
+    }
+    template <std::size_t I>
+    static auto item_of(Terms& terms, const QueryTicks& ticks) {
+        using T = std::tuple_element_t<I, std::tuple<Ts...>>;
+        if constexpr (Term<T>::is_data) {
+            return std::tuple<typename Term<T>::Item>(std::get<I>(terms).fetch(ticks));
+        } else {
+            return std::tuple<>{};
+        }
+    }
+    static Item make_item(Terms& terms, const QueryTicks& ticks) {
+        return [&]<std::size_t... I>(std::index_sequence<I...>) -> Item {
+            Tuple all = std::tuple_cat(item_of<I>(terms, ticks)...);
+            if constexpr (std::tuple_size_v<Tuple> == 1) {
+                return std::get<0>(std::move(all));
+            } else {
+                return all;
+            }
+        }(std::index_sequence_for<Ts...>{});
+    }
+
+    World* world_ = nullptr;
+    QueryTicks ticks_;
+    Terms terms_;
+};
+
+}  // namespace vornhall::ecs
