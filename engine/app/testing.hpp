@@ -16,6 +16,7 @@
 #include <spdlog/spdlog.h>
 
 #include "engine/app/app.hpp"
+#include "engine/core/log.hpp"
 
 namespace vornhall::ecs {
 
@@ -64,21 +65,17 @@ struct FrameWrites {
     return Entity::null();
 }
 
-/// Collects what the default logger writes while it lives.
+/// Collects every log line of every module while it lives.
 class LogCapture {
 public:
-    LogCapture() : sink_(std::make_shared<spdlog::sinks::ostream_sink_st>(out_)) {
-        sink_->set_pattern("%l %v");
-        spdlog::default_logger()->sinks().push_back(sink_);
+    LogCapture() : sink_(std::make_shared<spdlog::sinks::ostream_sink_mt>(out_)) {
+        vornhall::log::add_sink(sink_);
     }
-    ~LogCapture() {
-        auto& sinks = spdlog::default_logger()->sinks();
-        sinks.erase(std::remove(sinks.begin(), sinks.end(), sink_), sinks.end());
-    }
+    ~LogCapture() { vornhall::log::remove_sink(sink_); }
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 
-    /// Every captured line as "level text", one per line.
+    /// Every captured line in the log's line format, one per line.
     [[nodiscard]] std::string text() const { return out_.str(); }
     /// How many times `needle` occurs in the captured text.
     [[nodiscard]] int count(std::string_view needle) const {
@@ -93,7 +90,7 @@ public:
 
 private:
     std::ostringstream out_;
-    std::shared_ptr<spdlog::sinks::ostream_sink_st> sink_;
+    std::shared_ptr<spdlog::sinks::ostream_sink_mt> sink_;
 };
 
 }  // namespace vornhall::ecs

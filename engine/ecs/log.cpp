@@ -3,17 +3,16 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include <spdlog/spdlog.h>
+#include "engine/core/log.hpp"
 
 namespace vornhall::ecs::detail {
 
-void log_warn(std::string_view text) { spdlog::warn("{}", text); }
+void log_warn(std::string_view text) { log::warn("ecs", "{}", text); }
 
-void log_error(std::string_view text) { spdlog::error("{}", text); }
+void log_error(std::string_view text) { log::error("ecs", "{}", text); }
 
 void fatal(std::string_view text) {
-    spdlog::critical("{}", text);
-    spdlog::shutdown();
+    log::logger("ecs")->critical("{}", text);
     std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
     std::abort();
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Logging used by the framework itself (warnings for failed systems, fatal start-up
-// errors). TODO: use engine/core once available.
+// errors), under the module name "ecs".
 
 #include <string_view>
 
