@@ -169,18 +169,17 @@ protected:
 TEST_F(LoadSettings, NoFileGivesTheDefaultsSilently) {
     ecs::LogCapture logs;
     EXPECT_EQ(load_settings(), default_settings());
-    EXPECT_TRUE(logs.lines().empty());
+    EXPECT_EQ(logs.text(), "");
 }
 
 TEST_F(LoadSettings, AnUnreadableFileWarnsAndGivesTheDefaults) {
     ASSERT_TRUE(client::write_config_file("settings", "(ui_scale: 1.0, ui_scale: 2.0)"));
     ecs::LogCapture logs;
     EXPECT_EQ(load_settings(), default_settings());
-    ASSERT_EQ(logs.lines().size(), 1u);
-    EXPECT_NE(logs.lines()[0].find("the saved settings are unreadable (1:17: duplicate field"),
-              std::string::npos)
-        << logs.lines()[0];
-    EXPECT_NE(logs.lines()[0].find("); using defaults"), std::string::npos);
+    EXPECT_EQ(logs.count("warning settings: the saved settings are unreadable (1:17: duplicate field "
+                         "`ui_scale` in `Settings`); using defaults\n"),
+              1)
+        << logs.text();
 }
 
 TEST_F(LoadSettings, ReadsTheFileAndRepairsTheWheelKey) {
