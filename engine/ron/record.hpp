@@ -65,7 +65,17 @@ struct Field {
     void (*write)(Writer&, const T&) = nullptr;
     /// True when `write` is set (kept apart so that it can be tested at compile time).
     bool writable = false;
+    /// A second name the field is also read under (empty for none); giving both names in
+    /// one record is a duplicate. Writing always uses `name`.
+    std::string_view alias{};
 };
+
+/// The field `field`, also read under the name `alias`.
+template <typename T>
+[[nodiscard]] constexpr Field<T> with_alias(Field<T> field, std::string_view alias) {
+    field.alias = alias;
+    return field;
+}
 
 /// A record: its name and its fields in declared order.
 template <typename T>
@@ -118,7 +128,7 @@ template <auto Member, auto Read>
 [[nodiscard]] constexpr Field<ClassOf<Member>> make_field(std::string_view name, bool required) {
     using C = ClassOf<Member>;
     using V = ValueOf<Member>;
-    Field<C> field{name, required, nullptr, nullptr, false};
+    Field<C> field{name, required, nullptr, nullptr, false, {}};
     if constexpr (std::is_same_v<decltype(Read), std::nullptr_t>) {
         field.read = [](Reader& reader, C& record) -> Status { return read_value(reader, record.*Member); };
     } else {
@@ -193,7 +203,8 @@ template <typename T>
             return reader.fail_expected("a field name or `)`");
         }
         std::size_t index = 0;
-        while (index < fields.size() && fields[index].name != *name) {
+        while (index < fields.size() && fields[index].name != *name &&
+               (fields[index].alias.empty() || fields[index].alias != *name)) {
             ++index;
         }
         if (index == fields.size()) {
