@@ -1,16 +1,11 @@
-// The program's entry point.
+// The program's entry point: assembles the client and runs its frame loop until the
+// window closes.
 
-#include <cstdio>
-#include <expected>
-#include <string>
+#include "engine/app/app.hpp"
+#include "client/src/app.hpp"
 
-#include "engine/platform/basic_window.hpp"
-
-int main(int /*argc*/, char** /*argv*/) {
-    std::expected<int, std::string> status = vornhall::platform::run_basic_window("Vornhall");
-    if (!status) {
-        std::fprintf(stderr, "%s\n", status.error().c_str());
-        return 1;
-    }
-    return *status;
+int main() {
+    vornhall::ecs::App app;
+    vornhall::client::build_app(app);
+    return app.run();
 }

@@ -1,0 +1,74 @@
+#include "client/src/app.hpp"
+
+#include <optional>
+
+#include "engine/app/time.hpp"
+#include "engine/asset/asset_plugin.hpp"
+#include "engine/core/log.hpp"
+#include "engine/input/input_plugin.hpp"
+#include "engine/platform/window_plugin.hpp"
+#include "engine/render/render_plugin.hpp"
+#include "engine/render/render_world.hpp"
+#include "engine/transform/transform.hpp"
+#include "client/play/play_plugin.hpp"
+#include "client/play/settings/settings_file.hpp"
+#include "client/src/launch_options.hpp"
+#include "client/src/log_file.hpp"
+#include "client/wc3/assets_plugin.hpp"
+
+namespace vornhall::client {
+namespace {
+
+platform::WindowMode window_mode(play::Screen screen) {
+    switch (screen) {
+        case play::Screen::Windowed: return platform::WindowMode::Windowed;
+        case play::Screen::Borderless: return platform::WindowMode::BorderlessFullscreen;
+        case play::Screen::Fullscreen: return platform::WindowMode::Fullscreen;
+    }
+    return platform::WindowMode::Windowed;
+}
+
+/// The sampler of every image that names none of its own.
+render::Sampler default_image_sampler() {
+    render::Sampler sampler;
+    sampler.mag_filter = render::FilterMode::Linear;
+    sampler.min_filter = render::FilterMode::Linear;
+    sampler.mipmap_filter = render::FilterMode::Linear;
+    sampler.address_u = render::AddressMode::Repeat;
+    sampler.address_v = render::AddressMode::Repeat;
+    sampler.anisotropy = 16.0f;
+    return sampler;
+}
+
+}  // namespace
+
+void build_app(ecs::App& app) {
+    // NOTE: the log file comes first so that everything assembly logs lands in it.
+    (void)open_client_log();
+    std::optional<LaunchOptions> options = parse_launch_options();
+
+    // TODO: register the streamed asset source as the default source here (before the
+    // asset plugin) once it exists; until then assets come from "dist/assets".
+
+    platform::WindowConfig window;
+    window.title = "Vornhall";
+    if (options) {
+        window.mode = window_mode(play::load_settings().graphics.screen);
+    }
+
+    app.add_plugins(ecs::MinimalPlugins{}, transform::TransformPlugin{}, input::InputPlugin{},
+                    platform::WindowPlugin{.primary_window = window},
+                    asset::AssetPlugin{.file_path = "dist/assets"}, render::RenderPlugin{});
+    app.world().resource<render::RenderWorld>().settings.default_sampler = default_image_sampler();
+
+    // TODO: send the previous run's crash report here once crash reports exist.
+
+    app.add_plugins(wc3::Wc3AssetsPlugin{});
+    if (options) {
+        // NOTE: the play plugin reads `LaunchOptions` while it is built.
+        app.insert_resource(*options);
+        app.add_plugins(play::PlayPlugin{});
+    }
+}
+
+}  // namespace vornhall::client
