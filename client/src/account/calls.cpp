@@ -11,26 +11,11 @@ namespace {
 
 constexpr std::string_view log_module = "client::account";
 
-/// The message of a call refused on the client because the session is another server's.
-constexpr std::string_view foreign_session = "this session belongs to another server";
-
 CallInputs inputs_of(std::string_view server, net::HttpMethod method, std::string path,
                      std::optional<std::string> token = std::nullopt,
                      std::optional<std::string> body = std::nullopt) {
     return CallInputs{std::string(server), method, std::move(path), std::move(token),
                       std::move(body)};
-}
-
-/// Starts a call that carries the session's token, only towards the server that issued it.
-template <class T>
-PendingCall<CallResult<T>> start_with_session(CallInputs inputs, const Session& session) {
-    if (!is_session_for(session, inputs.server)) {
-        log::warn(log_module, "{}: the session belongs to another server", inputs.path);
-        return resolved_call<CallResult<T>>(
-            std::unexpected(CallError{Refused{ErrorCode::Unauthorized, std::string(foreign_session)}}));
-    }
-    inputs.token = session.token;
-    return start_account_call<T>(std::move(inputs));
 }
 
 }  // namespace
@@ -53,6 +38,10 @@ CallError failed_call(std::string_view path,
 CallError bad_answer(std::string_view path, std::string_view reason) {
     log::warn(log_module, "{}: a bad answer: {}", path, reason);
     return Trouble::ServerFault;
+}
+
+void log_foreign_session(std::string_view path) {
+    log::warn(log_module, "{}: the session belongs to another server", path);
 }
 
 std::string_view answer_text(std::string_view body) noexcept {
@@ -105,20 +94,20 @@ PendingCall<CallResult<SignedIn>> start_guest(std::string_view server) {
 
 PendingCall<CallResult<SignedIn>> start_guest_save(std::string_view server, const Session& guest,
                                                    const NewAccount& account) {
-    return start_with_session<SignedIn>(inputs_of(server, net::HttpMethod::Post, "/api/guest/save",
+    return start_session_call<SignedIn>(inputs_of(server, net::HttpMethod::Post, "/api/guest/save",
                                                   std::nullopt, write_new_account(account)),
                                         guest);
 }
 
 PendingCall<CallResult<AccountInfo>> fetch_account(std::string_view server,
                                                    const Session& session) {
-    return start_with_session<AccountInfo>(
-        inputs_of(server, net::HttpMethod::Get, "/api/account"), session);
+    return start_session_call<AccountInfo>(inputs_of(server, net::HttpMethod::Get, "/api/account"),
+                                           session);
 }
 
 PendingCall<CallResult<std::vector<Character>>> fetch_characters(std::string_view server,
                                                                  const Session& session) {
-    return start_with_session<std::vector<Character>>(
+    return start_session_call<std::vector<Character>>(
         inputs_of(server, net::HttpMethod::Get, "/api/characters"), session);
 }
 
@@ -131,7 +120,7 @@ void reload_characters(std::optional<PendingCall<CallResult<std::vector<Characte
 PendingCall<CallResult<Character>> save_character(std::string_view server, const Session& session,
                                                   std::string_view class_name,
                                                   const CharacterBuild& build) {
-    return start_with_session<Character>(
+    return start_session_call<Character>(
         inputs_of(server, net::HttpMethod::Put,
                   fmt::format("/api/characters/{}", encode_path_part(class_name)), std::nullopt,
                   write_character_build(build)),
@@ -143,11 +132,11 @@ PendingCall<CallResult<SavedSettings>> start_settings_call(
     CallInputs inputs = save ? inputs_of(server, net::HttpMethod::Put, "/api/settings",
                                          std::nullopt, write_saved_settings(*save))
                              : inputs_of(server, net::HttpMethod::Get, "/api/settings");
-    return start_with_session<SavedSettings>(std::move(inputs), session);
+    return start_session_call<SavedSettings>(std::move(inputs), session);
 }
 
 PendingCall<CallResult<Catches>> fetch_catches(std::string_view server, const Session& session) {
-    return start_with_session<Catches>(inputs_of(server, net::HttpMethod::Get, "/api/fishing"),
+    return start_session_call<Catches>(inputs_of(server, net::HttpMethod::Get, "/api/fishing"),
                                        session);
 }
 
@@ -156,11 +145,9 @@ PendingCall<SignedOut> start_sign_out(std::string_view server, const Session& se
         // NOTE: the token never goes to a server that did not issue it; nothing to sign out.
         return resolved_call(SignedOut{});
     }
-    return start_call<SignedOut>(
-        [server = std::string(server), token = session.token]() {
-            return send_sign_out(server, token);
-        },
-        [](const std::string&) { return SignedOut{}; });
+    return start_call<SignedOut>([server = std::string(server),
+                                  token = session.token]() { return send_sign_out(server, token); },
+                                 [](const std::string&) { return SignedOut{}; });
 }
 
 }  // namespace vornhall::account

@@ -66,6 +66,9 @@ namespace detail {
 /// `ServerFault` for an unreadable success answer, logging "{}: a bad answer: {}".
 [[nodiscard]] CallError bad_answer(std::string_view path, std::string_view reason);
 
+/// Logs "{}: the session belongs to another server".
+void log_foreign_session(std::string_view path);
+
 /// The text a success answer is read from: "null" for a blank body.
 [[nodiscard]] std::string_view answer_text(std::string_view body) noexcept;
 
@@ -90,10 +93,10 @@ template <class T>
 template <class T>
 [[nodiscard]] boost::asio::awaitable<CallResult<T>> run_account_call(CallInputs inputs) {
     std::string path = inputs.path;
-    std::expected<net::JsonAnswer, net::NetError> answer = co_await net::post_json(
-        std::move(inputs.server), net::HttpRequest{inputs.method, std::move(inputs.path),
-                                                   std::move(inputs.token),
-                                                   std::move(inputs.body)});
+    std::expected<net::JsonAnswer, net::NetError> answer =
+        co_await net::post_json(std::move(inputs.server),
+                                net::HttpRequest{inputs.method, std::move(inputs.path),
+                                                 std::move(inputs.token), std::move(inputs.body)});
     co_return judge_answer<T>(path, answer);
 }
 
@@ -105,6 +108,24 @@ template <class T>
         [](const std::string&) -> CallResult<T> {
             return std::unexpected(CallError{Trouble::Unreachable});
         });
+}
+
+/// The message of a call refused on the client because its session is another server's.
+inline constexpr std::string_view foreign_session_message =
+    "this session belongs to another server";
+
+/// Starts a call that carries the session's token, only towards the server that issued it;
+/// for another server nothing is sent and the call ends at once refused as `Unauthorized`.
+template <class T>
+[[nodiscard]] PendingCall<CallResult<T>> start_session_call(CallInputs inputs,
+                                                            const Session& session) {
+    if (!is_session_for(session, inputs.server)) {
+        detail::log_foreign_session(inputs.path);
+        return resolved_call<CallResult<T>>(std::unexpected(
+            CallError{Refused{ErrorCode::Unauthorized, std::string(foreign_session_message)}}));
+    }
+    inputs.token = session.token;
+    return start_account_call<T>(std::move(inputs));
 }
 
 /// Sends the sign-out call; drops whatever comes back, logs nothing, and always ends.
@@ -156,7 +177,7 @@ void reload_characters(std::optional<PendingCall<CallResult<std::vector<Characte
 
 /// GET "/api/fishing" with the session's token.
 [[nodiscard]] PendingCall<CallResult<Catches>> fetch_catches(std::string_view server,
-                                                            const Session& session);
+                                                             const Session& session);
 
 /// POST "/api/sign-out" with the session's token; completes in every case.
 [[nodiscard]] PendingCall<SignedOut> start_sign_out(std::string_view server,

@@ -9,12 +9,14 @@ namespace vornhall::account {
 namespace {
 
 constexpr std::array<std::string_view, error_code_count> code_names{
-    "invalid_email",   "invalid_display_name", "invalid_password", "email_taken",
-    "display_name_taken", "wrong_credentials", "unauthorized",     "unknown_class",
-    "invalid_loadout", "unknown_spec",         "invalid_talents",  "invalid_utilities",
-    "invalid_settings", "unknown_bracket",     "rate_limited",     "banned",
-    "not_a_guest",     "invalid_token",        "too_soon",         "guests_cannot",
-    "bad_request",     "internal",
+    "invalid_email",    "invalid_display_name", "invalid_password",
+    "email_taken",      "display_name_taken",   "wrong_credentials",
+    "unauthorized",     "unknown_class",        "invalid_loadout",
+    "unknown_spec",     "invalid_talents",      "invalid_utilities",
+    "invalid_settings", "unknown_bracket",      "rate_limited",
+    "banned",           "not_a_guest",          "invalid_token",
+    "too_soon",         "guests_cannot",        "bad_request",
+    "internal",
 };
 
 constexpr std::array<std::string_view, 7> trouble_texts{
@@ -76,9 +78,8 @@ std::string connection_error_text(const CallError& error) {
     }
     const Utf8Step first = decode_utf8(message, 0);
     // NOTE: a message whose first bytes are not UTF-8 is shown as it came.
-    std::string text = first.is_valid
-                           ? to_upper(std::string_view(message).substr(0, first.length))
-                           : message.substr(0, first.length);
+    std::string text = first.is_valid ? to_upper(std::string_view(message).substr(0, first.length))
+                                      : message.substr(0, first.length);
     text.append(message, first.length);
     text.push_back('.');
     return text;

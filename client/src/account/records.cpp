@@ -124,8 +124,8 @@ Done read_code(const Json& value, ErrorCode& out) {
     }
     std::string expected = "one of ";
     for (std::size_t i = 0; i < error_code_count; ++i) {
-        expected += fmt::format("{}`{}`", i == 0 ? "" : ", ",
-                                error_code_name(static_cast<ErrorCode>(i)));
+        expected +=
+            fmt::format("{}`{}`", i == 0 ? "" : ", ", error_code_name(static_cast<ErrorCode>(i)));
     }
     return std::unexpected(fmt::format("unknown variant `{}`, expected {}", name, expected));
 }
@@ -313,9 +313,8 @@ nlohmann::ordered_json optional_value(const std::optional<std::vector<std::strin
 
 template <>
 std::expected<ApiError, std::string> read_answer(std::string_view text) {
-    return parse_then<ApiError>(text, [](const Json& v) {
-        return read_object<ApiError>(v, "ApiError", api_error_fields);
-    });
+    return parse_then<ApiError>(
+        text, [](const Json& v) { return read_object<ApiError>(v, "ApiError", api_error_fields); });
 }
 
 template <>
@@ -325,9 +324,8 @@ std::expected<AccountInfo, std::string> read_answer(std::string_view text) {
 
 template <>
 std::expected<SignedIn, std::string> read_answer(std::string_view text) {
-    return parse_then<SignedIn>(text, [](const Json& v) {
-        return read_object<SignedIn>(v, "SignedIn", signed_in_fields);
-    });
+    return parse_then<SignedIn>(
+        text, [](const Json& v) { return read_object<SignedIn>(v, "SignedIn", signed_in_fields); });
 }
 
 template <>
@@ -361,9 +359,8 @@ std::expected<SavedSettings, std::string> read_answer(std::string_view text) {
 
 template <>
 std::expected<Catches, std::string> read_answer(std::string_view text) {
-    return parse_then<Catches>(text, [](const Json& v) {
-        return read_object<Catches>(v, "Catches", catches_fields);
-    });
+    return parse_then<Catches>(
+        text, [](const Json& v) { return read_object<Catches>(v, "Catches", catches_fields); });
 }
 
 std::string write_credentials(const Credentials& record) {

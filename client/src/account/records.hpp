@@ -129,8 +129,7 @@ template <>
 template <>
 [[nodiscard]] std::expected<Character, std::string> read_answer(std::string_view text);
 template <>
-[[nodiscard]] std::expected<std::vector<Character>, std::string> read_answer(
-    std::string_view text);
+[[nodiscard]] std::expected<std::vector<Character>, std::string> read_answer(std::string_view text);
 template <>
 [[nodiscard]] std::expected<LeaderboardEntry, std::string> read_answer(std::string_view text);
 template <>

@@ -3,10 +3,11 @@
 #include <cctype>
 #include <chrono>
 
-#include "client/src/config_files.hpp"
-#include "client/src/launch_options.hpp"
 #include "engine/core/log.hpp"
 #include "engine/ron/record.hpp"
+
+#include "client/src/config_files.hpp"
+#include "client/src/launch_options.hpp"
 #include "net/address.hpp"
 
 namespace vornhall::account {
@@ -140,8 +141,7 @@ void write_session_files(const Session& session) {
     }
 }
 
-void keep_session(ecs::Commands& commands, ecs::NextState<play::AppState>& next,
-                  Session session) {
+void keep_session(ecs::Commands& commands, ecs::NextState<play::AppState>& next, Session session) {
     write_session_files(session);
     log::info(log_module, "signed in as {}", session.account.display_name);
     commands.insert_resource(std::move(session));

@@ -15,12 +15,13 @@
 #include <string>
 #include <string_view>
 
-#include "client/play/states.hpp"
-#include "client/src/account/records.hpp"
-#include "client/src/launch_options.hpp"
 #include "engine/ecs/commands.hpp"
 #include "engine/ron/error.hpp"
 #include "engine/ron/fwd.hpp"
+
+#include "client/play/states.hpp"
+#include "client/src/account/records.hpp"
+#include "client/src/launch_options.hpp"
 
 namespace vornhall::account {
 
@@ -89,8 +90,7 @@ struct Kept {
 /// Writes "session" (and "guest" when the account has no e-mail), logs "signed in as {}",
 /// queues the insertion of the `Session` resource and requests the Lobby. A failed write
 /// logs "couldn't keep the session: {}" and changes nothing else.
-void keep_session(ecs::Commands& commands, ecs::NextState<play::AppState>& next,
-                  Session session);
+void keep_session(ecs::Commands& commands, ecs::NextState<play::AppState>& next, Session session);
 
 /// Writes the session files only (the file part of `keep_session`); logs its failures.
 void write_session_files(const Session& session);
