@@ -59,11 +59,16 @@ void write_value(ron::Writer& writer, const AccountInfo& value) {
 
 std::string server_origin(std::string_view server) {
     const std::size_t scheme_end = server.find("://");
-    std::expected<net::ServerAddress, net::NetError> address = net::parse_server_address(server);
-    if (!address || scheme_end == std::string_view::npos) {
+    if (scheme_end == std::string_view::npos) {
         return std::string(server);
     }
-    return lower(server.substr(0, scheme_end)) + "://" + lower(net::format_authority(*address));
+    const std::string scheme = lower(server.substr(0, scheme_end));
+    const std::string text = scheme + std::string(server.substr(scheme_end));
+    std::expected<net::ServerAddress, net::NetError> address = net::parse_server_address(text);
+    if (!address) {
+        return std::string(server);
+    }
+    return scheme + "://" + lower(net::format_authority(*address));
 }
 
 bool is_session_for(const Session& session, std::string_view server) {
