@@ -51,11 +51,12 @@ std::string_view answer_text(std::string_view body) noexcept {
 }  // namespace detail
 
 boost::asio::awaitable<SignedOut> send_sign_out(std::string server, std::string token) {
+    // NOTE: a named request, as g++ 12 destroys temporaries inside co_await twice.
+    net::HttpRequest request{net::HttpMethod::Post, "/api/sign-out", std::move(token),
+                             std::nullopt};
     // NOTE: whatever comes back (any status, any body, any network error) is dropped unlogged.
     [[maybe_unused]] std::expected<net::JsonAnswer, net::NetError> ignored =
-        co_await net::post_json(std::move(server),
-                                net::HttpRequest{net::HttpMethod::Post, "/api/sign-out",
-                                                 std::move(token), std::nullopt});
+        co_await net::post_json(std::move(server), std::move(request));
     co_return SignedOut{};
 }
 

@@ -93,10 +93,13 @@ template <class T>
 template <class T>
 [[nodiscard]] boost::asio::awaitable<CallResult<T>> run_account_call(CallInputs inputs) {
     std::string path = inputs.path;
+    // NOTE: the request is a named local: g++ 12 destroys temporaries built inside a
+    // co_await expression twice.
+    net::HttpRequest request{inputs.method, std::move(inputs.path), std::move(inputs.token),
+                             std::move(inputs.body)};
+    std::string server = std::move(inputs.server);
     std::expected<net::JsonAnswer, net::NetError> answer =
-        co_await net::post_json(std::move(inputs.server),
-                                net::HttpRequest{inputs.method, std::move(inputs.path),
-                                                 std::move(inputs.token), std::move(inputs.body)});
+        co_await net::post_json(std::move(server), std::move(request));
     co_return judge_answer<T>(path, answer);
 }
 
