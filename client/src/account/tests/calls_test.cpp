@@ -277,14 +277,19 @@ TEST(AccountCallRunner, StartingNeverWaitsAndTheOutcomeComesOnce) {
 }
 
 TEST(AccountCallRunner, AnAbandonedCallStillReachesTheServer) {
-    AccountServer server(http_answer(200, "{}"));
+    AccountServer server(http_answer(200, R"({"class":"mage","loadout":[]})"));
     LogCapture log;
-    { auto dropped = save_character(server.url(), session_for(server.url()), "mage", {}); }
+    {
+        auto dropped = save_character(server.url(), session_for(server.url()), "mage", {});
+    }
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (server.requests().empty() && std::chrono::steady_clock::now() < until) {
+    while ((server.requests().empty() || running_call_threads() > 0) &&
+           std::chrono::steady_clock::now() < until) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     EXPECT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(running_call_threads(), 0u);
+    EXPECT_EQ(log.text(), "");  // the dropped outcome is not logged
 }
 
 TEST(AccountCallRunner, AtMostAFixedNumberRunAtOnce) {
