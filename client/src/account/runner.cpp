@@ -21,8 +21,9 @@ struct Dispatcher {
 };
 
 Dispatcher& dispatcher() {
-    static Dispatcher shared;
-    return shared;
+    // NOTE: never destroyed: detached call threads may still finish while the program exits.
+    static Dispatcher* shared = new Dispatcher;
+    return *shared;
 }
 
 void run_job(detail::CallJob& job) {

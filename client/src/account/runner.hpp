@@ -109,8 +109,10 @@ public:
     explicit PendingCall(std::shared_ptr<detail::Slot<T>> slot) : slot_(std::move(slot)) {}
     PendingCall(PendingCall&&) noexcept = default;
     PendingCall& operator=(PendingCall&& other) noexcept {
-        abandon();
-        slot_ = std::move(other.slot_);
+        if (this != &other) {
+            abandon();
+            slot_ = std::move(other.slot_);
+        }
         return *this;
     }
     PendingCall(const PendingCall&) = delete;
