@@ -63,7 +63,9 @@ void call_thread(std::shared_ptr<detail::CallJob> job) {
 
 namespace detail {
 
-void dispatch(std::shared_ptr<CallJob> job) {
+void start_detached_thread(std::function<void()> body) { std::thread(std::move(body)).detach(); }
+
+void dispatch(std::shared_ptr<CallJob> job, ThreadStarter start) {
     Dispatcher& shared = dispatcher();
     {
         std::lock_guard guard(shared.lock);
@@ -74,7 +76,7 @@ void dispatch(std::shared_ptr<CallJob> job) {
         ++shared.running;
     }
     try {
-        std::thread(call_thread, job).detach();
+        start([job] { call_thread(job); });
     } catch (const std::system_error& error) {
         {
             std::lock_guard guard(shared.lock);

@@ -78,8 +78,15 @@ struct CallJob {
     std::function<void(const std::string&)> fail_to_start;
 };
 
+/// Starts a detached thread running `body`; throws `std::system_error` when it cannot.
+using ThreadStarter = void (*)(std::function<void()> body);
+
+/// The operating system's detached thread with the default stack size.
+void start_detached_thread(std::function<void()> body);
+
 /// Runs the job on a new thread, or queues it when `max_running_calls` run already.
-void dispatch(std::shared_ptr<CallJob> job);
+/// `start` is replaced only by tests.
+void dispatch(std::shared_ptr<CallJob> job, ThreadStarter start = start_detached_thread);
 
 }  // namespace detail
 

@@ -279,9 +279,7 @@ TEST(AccountCallRunner, StartingNeverWaitsAndTheOutcomeComesOnce) {
 TEST(AccountCallRunner, AnAbandonedCallStillReachesTheServer) {
     AccountServer server(http_answer(200, R"({"class":"mage","loadout":[]})"));
     LogCapture log;
-    {
-        auto dropped = save_character(server.url(), session_for(server.url()), "mage", {});
-    }
+    { auto dropped = save_character(server.url(), session_for(server.url()), "mage", {}); }
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while ((server.requests().empty() || running_call_threads() > 0) &&
            std::chrono::steady_clock::now() < until) {
@@ -311,6 +309,47 @@ TEST(AccountCallRunner, AtMostAFixedNumberRunAtOnce) {
         ASSERT_EQ(polled.state, CallState::Ready);
         EXPECT_TRUE(*polled.outcome);
     }
+}
+
+}  // namespace
+}  // namespace vornhall::account
+
+namespace vornhall::account {
+namespace {
+
+void refuse_thread(std::function<void()>) {
+    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+}
+
+TEST(AccountCallRunner, AThreadThatCannotStartIsAnErrorOutcomeNotAnAbort) {
+    LogCapture log;
+    std::optional<std::string> reason;
+    auto job = std::make_shared<detail::CallJob>();
+    job->spawn = [](boost::asio::io_context&) {};
+    job->fail_to_start = [&](const std::string& why) { reason = why; };
+    detail::dispatch(job, refuse_thread);
+    ASSERT_TRUE(reason);
+    EXPECT_EQ(running_call_threads(), 0u);
+    EXPECT_NE(log.text().find("couldn't start an account call: "), std::string::npos);
+}
+
+TEST(AccountCallRunner, ACallWithoutAThreadRunsOnAnotherCallsThread) {
+    HoldingServer server;
+    auto held = fetch_account(server.url(), session_for(server.url()));
+    std::atomic<bool> ran{false};
+    bool failed = false;
+    auto job = std::make_shared<detail::CallJob>();
+    job->spawn = [&](boost::asio::io_context&) { ran = true; };
+    job->fail_to_start = [&](const std::string&) { failed = true; };
+    detail::dispatch(job, refuse_thread);
+    EXPECT_FALSE(failed);
+    server.release();
+    EXPECT_EQ(wait_for(held).state, CallState::Ready);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!ran && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_TRUE(ran);
 }
 
 }  // namespace
