@@ -1,0 +1,356 @@
+#include "client/src/account/calls.hpp"
+
+#include <atomic>
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "client/src/account/tests/support.hpp"
+
+namespace vornhall::account {
+namespace {
+
+using testing::AccountServer;
+using testing::http_answer;
+using testing::LogCapture;
+using testing::wait_for;
+
+Session session_for(const std::string& server) {
+    return Session{"secret-token-123", 4'000'000'000, AccountInfo{std::nullopt, "G", false},
+                   server_origin(server)};
+}
+
+/// The request bytes the client must send.
+std::string request(std::string_view method, std::string_view path, std::uint16_t port, bool token,
+                    std::optional<std::string> body, bool length) {
+    std::string out = std::string(method) + " " + std::string(path) +
+                      " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                      "\r\nConnection: close\r\nAccept: application/json\r\n"
+                      "Accept-Encoding: gzip\r\nUser-Agent: kyr-client/0.1.0\r\n";
+    if (token) {
+        out += "Authorization: Bearer secret-token-123\r\n";
+    }
+    if (body) {
+        out += "Content-Type: application/json\r\n";
+    }
+    if (length) {
+        out += "Content-Length: " + std::to_string(body ? body->size() : 0) + "\r\n";
+    }
+    return out + "\r\n" + body.value_or("");
+}
+
+TEST(AccountCalls, EveryCallSendsItsExactRequest) {
+    AccountServer server(http_answer(200, "{}"));
+    const std::string url = server.url();
+    const Session session = session_for(url);
+    const std::uint16_t port = server.port();
+    struct Case {
+        std::function<void()> start_and_wait;
+        std::string expected;
+    };
+    const auto finish = [](auto call) { (void)wait_for(call); };
+    const std::vector<Case> cases = {
+        {[&] {
+             finish(start_sign_in(url, {"a@b.c", "pw"}));
+         },
+         request("POST", "/api/sign-in", port, false, R"({"email":"a@b.c","password":"pw"})",
+                 true)},
+        {[&] {
+             finish(start_register(url, {"a@b.c", "Ann", "pw"}));
+         },
+         request("POST", "/api/register", port, false,
+                 R"({"email":"a@b.c","display_name":"Ann","password":"pw"})", true)},
+        {[&] { finish(start_guest(url)); },
+         request("POST", "/api/guest", port, false, std::nullopt, true)},
+        {[&] {
+             finish(start_guest_save(url, session, {"a@b.c", "Ann", "pw"}));
+         },
+         request("POST", "/api/guest/save", port, true,
+                 R"({"email":"a@b.c","display_name":"Ann","password":"pw"})", true)},
+        {[&] { finish(fetch_account(url, session)); },
+         request("GET", "/api/account", port, true, std::nullopt, false)},
+        {[&] { finish(fetch_characters(url, session)); },
+         request("GET", "/api/characters", port, true, std::nullopt, false)},
+        {[&] {
+             finish(save_character(url, session, "mage",
+                                   {std::nullopt, std::vector<std::string>{"t"}, std::nullopt,
+                                    std::nullopt, std::nullopt}));
+         },
+         request("PUT", "/api/characters/mage", port, true,
+                 R"({"spec":null,"talents":["t"],"utilities":null,"opener":null,"loadout":null})",
+                 true)},
+        {[&] { finish(save_character(url, session, "dark knight/../x?", {})); },
+         request("PUT", "/api/characters/dark%20knight%2F..%2Fx%3F", port, true,
+                 R"({"spec":null,"talents":null,"utilities":null,"opener":null,"loadout":null})",
+                 true)},
+        {[&] { finish(start_settings_call(url, session, std::nullopt)); },
+         request("GET", "/api/settings", port, true, std::nullopt, false)},
+        {[&] { finish(start_settings_call(url, session, SavedSettings{"(a:1)"})); },
+         request("PUT", "/api/settings", port, true, R"x({"settings":"(a:1)"})x", true)},
+        {[&] { finish(fetch_catches(url, session)); },
+         request("GET", "/api/fishing", port, true, std::nullopt, false)},
+        {[&] { finish(start_sign_out(url, session)); },
+         request("POST", "/api/sign-out", port, true, std::nullopt, true)},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        cases[i].start_and_wait();
+        const std::vector<std::string> got = server.requests();
+        ASSERT_EQ(got.size(), i + 1);
+        EXPECT_EQ(got.back(), cases[i].expected);
+    }
+}
+
+TEST(AccountCalls, TheServerBasePathPrefixesEveryPath) {
+    AccountServer server(http_answer(200, "{}"));
+    auto call = fetch_account(server.url() + "/base//", session_for(server.url()));
+    (void)wait_for(call);
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_TRUE(server.requests()[0].starts_with("GET /base/api/account HTTP/1.1\r\n"));
+}
+
+struct OutcomeCase {
+    std::string answer;
+    std::optional<CallError> error;  // none: the record reads
+    std::string log;                 // expected log text; empty: nothing logged
+};
+
+TEST(AccountCalls, AnswersAreJudgedByStatusAndBody) {
+    const std::string ok =
+        R"({"token":"t","expires_at":9,"account":{"display_name":"G","email":null}})";
+    const std::vector<OutcomeCase> cases = {
+        {http_answer(200, ok), std::nullopt, ""},
+        {http_answer(201, ok + " \r\n"), std::nullopt, ""},
+        {http_answer(200, ""), Trouble::ServerFault,
+         "/api/sign-in: a bad answer: invalid type: null, expected struct SignedIn"},
+        {http_answer(200, " \r\n\t "), Trouble::ServerFault,
+         "/api/sign-in: a bad answer: invalid type: null"},
+        {http_answer(200, ok + "{}"), Trouble::ServerFault, "/api/sign-in: a bad answer: "},
+        {http_answer(200, R"({"expires_at":9,"account":{"display_name":"G"}})"),
+         Trouble::ServerFault, "/api/sign-in: a bad answer: missing field `token`"},
+        {http_answer(503, R"({"error":"rate_limited","message":"slow down"})"),
+         Refused{ErrorCode::RateLimited, "slow down"}, ""},
+        {http_answer(400, R"({"error":"email_taken","message":"taken","more":[1]})"),
+         Refused{ErrorCode::EmailTaken, "taken"}, ""},
+        {http_answer(401, R"({"error":"unauthorized","message":"who?"})"),
+         Refused{ErrorCode::Unauthorized, "who?"}, ""},
+        {http_answer(503, "<html>down</html>", "text/html"), Trouble::Restarting,
+         "/api/sign-in: HTTP 503"},
+        {http_answer(502, R"({"error":"on_fire","message":"m"})"), Trouble::Restarting,
+         "/api/sign-in: HTTP 502"},
+        {http_answer(504, ""), Trouble::Restarting, "/api/sign-in: HTTP 504"},
+        {http_answer(404, ""), Trouble::ServerFault, "/api/sign-in: HTTP 404"},
+        {http_answer(500, ""), Trouble::ServerFault, "/api/sign-in: HTTP 500"},
+        {"HTTP/1.1 302 Found\r\nLocation: /api/elsewhere\r\nContent-Length: 0\r\n\r\n",
+         Trouble::ServerFault, "/api/sign-in: HTTP 302"},
+        {http_answer(200, "\xFF\xFE"), Trouble::Unreachable,
+         "/api/sign-in: could not connect: the answer isn't text"},
+    };
+    for (const OutcomeCase& c : cases) {
+        AccountServer server(c.answer);
+        LogCapture log;
+        auto call = start_sign_in(server.url(), {"a@b.c", "pw"});
+        Polled<CallResult<SignedIn>> polled = wait_for(call);
+        ASSERT_EQ(polled.state, CallState::Ready) << c.answer;
+        if (c.error) {
+            ASSERT_FALSE(*polled.outcome) << c.answer;
+            EXPECT_EQ(polled.outcome->error(), *c.error) << c.answer;
+        } else {
+            ASSERT_TRUE(*polled.outcome) << c.answer;
+            EXPECT_EQ((*polled.outcome)->account.display_name, "G");
+        }
+        const std::string lines = log.text();
+        if (c.log.empty()) {
+            EXPECT_EQ(lines, "") << c.answer;
+        } else {
+            EXPECT_NE(lines.find(c.log), std::string::npos) << lines;
+            EXPECT_NE(lines.find("warning client::account: "), std::string::npos) << lines;
+        }
+        EXPECT_EQ(server.requests().size(), 1u) << "redirects are never followed";
+        EXPECT_EQ(call.poll().state, CallState::Gone);
+    }
+}
+
+TEST(AccountCalls, ListAnswersMustBeArrays) {
+    AccountServer server(http_answer(200, R"({"class":"mage","loadout":[]})"));
+    auto call = fetch_characters(server.url(), session_for(server.url()));
+    Polled<CallResult<std::vector<Character>>> polled = wait_for(call);
+    ASSERT_EQ(polled.state, CallState::Ready);
+    ASSERT_FALSE(*polled.outcome);
+    EXPECT_EQ(polled.outcome->error(), CallError{Trouble::ServerFault});
+}
+
+TEST(AccountCalls, NothingListeningIsUnreachableAndSignOutStillCompletes) {
+    const std::string closed = "http://127.0.0.1:" + std::to_string(net::testing::free_port());
+    const Session session = session_for(closed);
+    LogCapture log;
+    auto account = fetch_account(closed, session);
+    Polled<CallResult<AccountInfo>> polled = wait_for(account);
+    ASSERT_EQ(polled.state, CallState::Ready);
+    ASSERT_FALSE(*polled.outcome);
+    EXPECT_EQ(polled.outcome->error(), CallError{Trouble::Unreachable});
+    EXPECT_NE(log.text().find("/api/account: could not connect: "), std::string::npos);
+
+    LogCapture sign_out_log;
+    auto sign_out = start_sign_out(closed, session);
+    Polled<SignedOut> done = wait_for(sign_out);
+    EXPECT_EQ(done.state, CallState::Ready);
+    EXPECT_EQ(sign_out_log.text(), "");
+}
+
+TEST(AccountCalls, SignOutCompletesWhateverTheServerSays) {
+    for (const std::string& answer :
+         {http_answer(200, ""), http_answer(500, "<html>"),
+          http_answer(401, R"({"error":"unauthorized","message":"m"})")}) {
+        AccountServer server(answer);
+        LogCapture log;
+        auto call = start_sign_out(server.url(), session_for(server.url()));
+        EXPECT_EQ(wait_for(call).state, CallState::Ready);
+        EXPECT_EQ(log.text(), "");
+    }
+}
+
+TEST(AccountCalls, TheTokenGoesOnlyToTheServerThatIssuedIt) {
+    AccountServer issuer(http_answer(200, R"({"display_name":"G"})"));
+    AccountServer other(http_answer(200, R"({"display_name":"G"})"));
+    const Session session = session_for(issuer.url());
+    LogCapture log;
+
+    auto refused = fetch_account(other.url(), session);
+    Polled<CallResult<AccountInfo>> polled = refused.poll();  // known at once: no thread
+    ASSERT_EQ(polled.state, CallState::Ready);
+    ASSERT_FALSE(*polled.outcome);
+    EXPECT_EQ(polled.outcome->error(),
+              CallError(Refused{ErrorCode::Unauthorized, std::string(foreign_session_message)}));
+    auto sign_out = start_sign_out(other.url(), session);
+    EXPECT_EQ(sign_out.poll().state, CallState::Ready);
+    auto characters = fetch_characters(other.url(), session);
+    (void)wait_for(characters);
+    EXPECT_TRUE(other.requests().empty());
+
+    auto accepted = fetch_account(issuer.url(), session);
+    ASSERT_EQ(wait_for(accepted).state, CallState::Ready);
+    ASSERT_EQ(issuer.requests().size(), 1u);
+    EXPECT_NE(issuer.requests()[0].find("Bearer secret-token-123"), std::string::npos);
+    EXPECT_EQ(log.text().find("secret-token-123"), std::string::npos);
+    EXPECT_NE(log.text().find("/api/account: the session belongs to another server"),
+              std::string::npos);
+}
+
+/// A server that holds each connection until released, then answers 200 `{}`.
+class HoldingServer {
+public:
+    HoldingServer()
+        : server_([this](net::testing::PeerConnection& peer) {
+              (void)testing::read_request(peer);
+              ++arrived_;
+              const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+              while (!released_ && !server_.stopping() &&
+                     std::chrono::steady_clock::now() < until) {
+                  std::this_thread::sleep_for(std::chrono::milliseconds(2));
+              }
+              peer.write(http_answer(200, R"({"display_name":"G"})"));
+          }) {}
+    [[nodiscard]] std::string url() const { return server_.url(); }
+    void release() { released_ = true; }
+    [[nodiscard]] int arrived() const { return arrived_; }
+
+private:
+    std::atomic<bool> released_{false};
+    std::atomic<int> arrived_{0};
+    net::testing::ScriptedServer server_;
+};
+
+TEST(AccountCallRunner, StartingNeverWaitsAndTheOutcomeComesOnce) {
+    HoldingServer server;
+    const Session session = session_for(server.url());
+    auto call = fetch_account(server.url(), session);
+    // NOTE: the server answers only after the release below, so a starter that waited for the
+    // network could not have returned yet.
+    EXPECT_EQ(call.poll().state, CallState::Waiting);
+    EXPECT_EQ(call.poll().state, CallState::Waiting);
+    server.release();
+    Polled<CallResult<AccountInfo>> polled = wait_for(call);
+    ASSERT_EQ(polled.state, CallState::Ready);
+    ASSERT_TRUE(*polled.outcome);
+    EXPECT_EQ(call.poll().state, CallState::Gone);
+    EXPECT_EQ(call.poll().state, CallState::Gone);
+}
+
+TEST(AccountCallRunner, AnAbandonedCallStillReachesTheServer) {
+    AccountServer server(http_answer(200, R"({"class":"mage","loadout":[]})"));
+    LogCapture log;
+    { auto dropped = save_character(server.url(), session_for(server.url()), "mage", {}); }
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while ((server.requests().empty() || running_call_threads() > 0) &&
+           std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(running_call_threads(), 0u);
+    EXPECT_EQ(log.text(), "");  // the dropped outcome is not logged
+}
+
+TEST(AccountCallRunner, AtMostAFixedNumberRunAtOnce) {
+    HoldingServer server;
+    const Session session = session_for(server.url());
+    std::vector<PendingCall<CallResult<AccountInfo>>> calls;
+    for (std::size_t i = 0; i < max_running_calls + 4; ++i) {
+        calls.push_back(fetch_account(server.url(), session));
+    }
+    EXPECT_LE(running_call_threads(), max_running_calls);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (server.arrived() == 0 && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(running_call_threads(), max_running_calls);
+    server.release();
+    for (auto& call : calls) {
+        Polled<CallResult<AccountInfo>> polled = wait_for(call);
+        ASSERT_EQ(polled.state, CallState::Ready);
+        EXPECT_TRUE(*polled.outcome);
+    }
+}
+
+}  // namespace
+}  // namespace vornhall::account
+
+namespace vornhall::account {
+namespace {
+
+void refuse_thread(std::function<void()>) {
+    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+}
+
+TEST(AccountCallRunner, AThreadThatCannotStartIsAnErrorOutcomeNotAnAbort) {
+    LogCapture log;
+    std::optional<std::string> reason;
+    auto job = std::make_shared<detail::CallJob>();
+    job->spawn = [](boost::asio::io_context&) {};
+    job->fail_to_start = [&](const std::string& why) { reason = why; };
+    detail::dispatch(job, refuse_thread);
+    ASSERT_TRUE(reason);
+    EXPECT_EQ(running_call_threads(), 0u);
+    EXPECT_NE(log.text().find("couldn't start an account call: "), std::string::npos);
+}
+
+TEST(AccountCallRunner, ACallWithoutAThreadRunsOnAnotherCallsThread) {
+    HoldingServer server;
+    auto held = fetch_account(server.url(), session_for(server.url()));
+    std::atomic<bool> ran{false};
+    bool failed = false;
+    auto job = std::make_shared<detail::CallJob>();
+    job->spawn = [&](boost::asio::io_context&) { ran = true; };
+    job->fail_to_start = [&](const std::string&) { failed = true; };
+    detail::dispatch(job, refuse_thread);
+    EXPECT_FALSE(failed);
+    server.release();
+    EXPECT_EQ(wait_for(held).state, CallState::Ready);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!ran && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_TRUE(ran);
+}
+
+}  // namespace
+}  // namespace vornhall::account
