@@ -215,8 +215,14 @@ void run_input_clock(GameSession& session, double t_now, float dt, net::Clock::t
     session.stats.input_lead = session.input_clock - server_now;
 
     const double floored = std::floor(session.input_clock);
-    const std::uint64_t due = floored > 0.0 ? static_cast<std::uint64_t>(floored) : 0;
-    if (session.next_input_tick == 0 || session.next_input_tick - 1 >= due + snap_back_ticks) {
+    constexpr std::uint64_t last_tick = std::numeric_limits<std::uint64_t>::max();
+    // NOTE: a server tick beyond 2^64 (never sent by a sound server) saturates.
+    const std::uint64_t due = !(floored > 0.0)                 ? 0
+                              : floored >= 18446744073709551615.0 ? last_tick
+                                                                 : static_cast<std::uint64_t>(floored);
+    const std::uint64_t snap_limit =
+        due > last_tick - snap_back_ticks ? last_tick : due + snap_back_ticks;
+    if (session.next_input_tick == 0 || session.next_input_tick - 1 >= snap_limit) {
         session.next_input_tick = due;
     }
     if (session.next_input_tick > due) {
@@ -230,9 +236,12 @@ void run_input_clock(GameSession& session, double t_now, float dt, net::Clock::t
     if (session.early_frame && session.early_frame->tick < session.next_input_tick) {
         session.early_frame.reset();
     }
-    for (std::uint64_t tick = session.next_input_tick; tick <= due; ++tick) {
+    for (std::uint64_t tick = session.next_input_tick;; ++tick) {
         const protocol::TickInput frame = make_frame(session, tick, due, input);
         take_frame(session, frame, now);
+        if (tick == due) {
+            break;
+        }
     }
     session.next_input_tick = due + 1;
     make_early_frame(session, input);

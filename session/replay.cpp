@@ -46,10 +46,13 @@ std::uint64_t to_nanoseconds(double seconds) {
     return static_cast<std::uint64_t>(ns);
 }
 
+/// `ns` nanoseconds after `start`, saturating at the clock's last instant.
 net::Clock::time_point instant_after(net::Clock::time_point start, std::uint64_t ns) {
-    const auto max_ns = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max() / 2);
+    const auto room = std::chrono::duration_cast<std::chrono::nanoseconds>(
+        net::Clock::time_point::max() - start);
+    const auto wanted = static_cast<std::uint64_t>(std::max<std::int64_t>(room.count(), 0));
     return start + std::chrono::duration_cast<net::Clock::duration>(
-                       std::chrono::nanoseconds(static_cast<std::int64_t>(std::min(ns, max_ns))));
+                       std::chrono::nanoseconds(static_cast<std::int64_t>(std::min(ns, wanted))));
 }
 
 bool is_world_exit(const protocol::record::Message& frame) {
