@@ -85,9 +85,9 @@ void send_ping(GameSession& session, double t_now) {
         t_now + (session.pings_sent < fast_pings ? fast_ping_interval : ping_interval);
     session.pings_sent += 1;
     const double us = std::floor(t_now * 1'000'000.0);
-    const std::uint64_t client_time =
-        us >= 18446744073709551615.0 ? std::numeric_limits<std::uint64_t>::max()
-                                     : static_cast<std::uint64_t>(std::max(us, 0.0));
+    const std::uint64_t client_time = us >= 18446744073709551615.0
+                                          ? std::numeric_limits<std::uint64_t>::max()
+                                          : static_cast<std::uint64_t>(std::max(us, 0.0));
     send_datagram(session, protocol::client::Ping{session.pings_sent, client_time});
 }
 
@@ -124,9 +124,9 @@ bool can_note_jump(const GameSession& session) {
         return false;
     }
     const auto& units = session.snapshots.back().units;
-    const auto it = std::lower_bound(
-        units.begin(), units.end(), *unit,
-        [](const protocol::UnitState& u, std::uint16_t id) { return u.id < id; });
+    const auto it =
+        std::lower_bound(units.begin(), units.end(), *unit,
+                         [](const protocol::UnitState& u, std::uint16_t id) { return u.id < id; });
     if (it == units.end() || it->id != *unit || it->health == 0) {
         return false;
     }
@@ -217,9 +217,10 @@ void run_input_clock(GameSession& session, double t_now, float dt, net::Clock::t
     const double floored = std::floor(session.input_clock);
     constexpr std::uint64_t last_tick = std::numeric_limits<std::uint64_t>::max();
     // NOTE: a server tick beyond 2^64 (never sent by a sound server) saturates.
-    const std::uint64_t due = !(floored > 0.0)                 ? 0
-                              : floored >= 18446744073709551615.0 ? last_tick
-                                                                 : static_cast<std::uint64_t>(floored);
+    const std::uint64_t due = !(floored > 0.0) ? 0
+                              : floored >= 18446744073709551615.0
+                                  ? last_tick
+                                  : static_cast<std::uint64_t>(floored);
     const std::uint64_t snap_limit =
         due > last_tick - snap_back_ticks ? last_tick : due + snap_back_ticks;
     if (session.next_input_tick == 0 || session.next_input_tick - 1 >= snap_limit) {
@@ -309,9 +310,9 @@ std::vector<SessionEvent> poll_session(GameSession& session, net::Clock::time_po
     if (session.world && session.silence_timeout &&
         t_now - std::max(session.last_heard, session.stall_mark) > *session.silence_timeout) {
         net::close_connection(session.connection);
-        end_with_close(session,
-                       fmt::format("nothing from the server for {:.0f} s", *session.silence_timeout),
-                       events);
+        end_with_close(
+            session, fmt::format("nothing from the server for {:.0f} s", *session.silence_timeout),
+            events);
         return events;
     }
 

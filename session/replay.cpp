@@ -48,8 +48,8 @@ std::uint64_t to_nanoseconds(double seconds) {
 
 /// `ns` nanoseconds after `start`, saturating at the clock's last instant.
 net::Clock::time_point instant_after(net::Clock::time_point start, std::uint64_t ns) {
-    const auto room = std::chrono::duration_cast<std::chrono::nanoseconds>(
-        net::Clock::time_point::max() - start);
+    const auto room =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(net::Clock::time_point::max() - start);
     const auto wanted = static_cast<std::uint64_t>(std::max<std::int64_t>(room.count(), 0));
     return start + std::chrono::duration_cast<net::Clock::duration>(
                        std::chrono::nanoseconds(static_cast<std::int64_t>(std::min(ns, wanted))));
@@ -240,8 +240,7 @@ std::optional<CameraView> sample_camera_track(std::span<const CameraSample> trac
         d += two_pi;
     }
     d -= pi;
-    return CameraView{s0.angle + f * d,
-                      s0.second_value + f * (s1.second_value - s0.second_value),
+    return CameraView{s0.angle + f * d, s0.second_value + f * (s1.second_value - s0.second_value),
                       s0.third_value + f * (s1.third_value - s0.third_value)};
 }
 
@@ -274,9 +273,9 @@ std::vector<SessionEvent> play_entries_until(Playback& playback, GameSession& se
         const protocol::RecordingRecord& entry = recording->entries[playback.cursor];
         const std::uint64_t time = entry_time(entry);
         const auto* frame = std::get_if<protocol::record::Message>(&entry);
-        const bool is_due = time <= until ||
-                            (frame != nullptr && precedes_due_input(*recording, playback.cursor,
-                                                                    until));
+        const bool is_due =
+            time <= until ||
+            (frame != nullptr && precedes_due_input(*recording, playback.cursor, until));
         if (!is_due) {
             break;
         }
@@ -314,8 +313,8 @@ std::vector<SessionEvent> advance_playback(Playback& playback, GameSession& sess
     std::vector<SessionEvent> events;
     const std::size_t count = playback.recording ? playback.recording->entries.size() : 0;
     while (t > playback.time + idle_step && playback.cursor >= count) {
-        std::vector<SessionEvent> step = play_entries_until(playback, session,
-                                                            playback.time + idle_step);
+        std::vector<SessionEvent> step =
+            play_entries_until(playback, session, playback.time + idle_step);
         events.insert(events.end(), std::make_move_iterator(step.begin()),
                       std::make_move_iterator(step.end()));
     }

@@ -137,12 +137,12 @@ struct StartedPlayback {
 /// Feeds everything recorded up to recording time `t` (seconds): frames into the connection
 /// (a recorded world exit left out), inputs as polls at their instants; at the end of the
 /// entries one more poll at `t`. Returns the polls' events.
-[[nodiscard]] std::vector<SessionEvent> play_entries_until(Playback& playback,
-                                                           GameSession& session, double t);
+[[nodiscard]] std::vector<SessionEvent> play_entries_until(Playback& playback, GameSession& session,
+                                                           double t);
 
 /// Moves playback forward to `t` (never back); past the end of the recording the session is
 /// polled at least every 1/60 s.
-[[nodiscard]] std::vector<SessionEvent> advance_playback(Playback& playback,
-                                                         GameSession& session, double t);
+[[nodiscard]] std::vector<SessionEvent> advance_playback(Playback& playback, GameSession& session,
+                                                         double t);
 
 }  // namespace vornhall::session

@@ -57,8 +57,8 @@ Seen seen(const GameSession& session, const std::vector<SessionEvent>& events,
     s.other = interpolated_unit_state(session, 9, now);
     if (auto local = local_unit_state(session, now)) {
         const DisplayState& d = local->first;
-        s.local = std::array<float, 5>{d.position.x, d.position.y, d.height, d.facing.x,
-                                       d.facing.y};
+        s.local =
+            std::array<float, 5>{d.position.x, d.position.y, d.height, d.facing.x, d.facing.y};
     }
     s.snapshots = session.stats.snapshots;
     s.rtt = session.stats.rtt;
@@ -199,8 +199,9 @@ TEST(Playback, AScriptedMatchPlaysBackToTheSameEventsAndUnitStates) {
     std::size_t tick_event_polls = 0;
     std::size_t local_polls = 0;
     for (const Seen& s : live_seen) {
-        tick_event_polls += std::count_if(s.events.begin(), s.events.end(),
-                                          [](const std::string& e) { return e.starts_with("21:"); });
+        tick_event_polls +=
+            std::count_if(s.events.begin(), s.events.end(),
+                          [](const std::string& e) { return e.starts_with("21:"); });
         local_polls += s.local.has_value() ? 1 : 0;
     }
     EXPECT_GE(tick_event_polls, 10u);

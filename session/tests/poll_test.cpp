@@ -83,7 +83,7 @@ TEST_F(PollTest, PingsFollowTheirScheduleFromTheFirstPollInAWorld) {
             times.push_back(ping->client_time);
         }
     }
-    const std::vector<std::uint64_t> expected = {0,       250'000,   500'000,   750'000,
+    const std::vector<std::uint64_t> expected = {0,         250'000,   500'000,   750'000,
                                                  1'000'000, 1'250'000, 1'500'000, 1'750'000,
                                                  2'000'000, 3'000'000, 4'000'000};
     EXPECT_EQ(times, expected);

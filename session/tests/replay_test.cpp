@@ -5,10 +5,9 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "session/recorder.hpp"
 #include "session/snapshots.hpp"
@@ -82,8 +81,7 @@ TEST(RecordingFile, ReaderRefusesOrStopsAsTheHeadAndRecordsSay) {
     const std::vector<std::uint8_t> good = sample_file();
     const std::size_t header_length = good[12];
     const std::size_t first_record = 16 + header_length;
-    const std::size_t second_record =
-        first_record + 4 + good[first_record];
+    const std::size_t second_record = first_record + 4 + good[first_record];
     std::vector<std::uint8_t> zero_eighth = good;
     zero_eighth[7] = 1;
     std::vector<std::uint8_t> header_with_extra = with_u32(good, 12, header_length + 1);

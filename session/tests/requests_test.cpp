@@ -15,7 +15,8 @@ namespace {
 std::vector<std::uint8_t> hex(std::string_view text) {
     std::vector<std::uint8_t> out;
     for (std::size_t i = 0; i + 1 < text.size(); i += 3) {
-        out.push_back(static_cast<std::uint8_t>(std::stoul(std::string(text.substr(i, 2)), nullptr, 16)));
+        out.push_back(
+            static_cast<std::uint8_t>(std::stoul(std::string(text.substr(i, 2)), nullptr, 16)));
     }
     return out;
 }
@@ -27,8 +28,8 @@ struct RequestCase {
 };
 
 TEST(Requests, EveryKindSendsItsBytesOnTheReliableChannel) {
-    protocol::client::StartPractice practice{protocol::Bracket::ThreeVsThree, {1, 2}, 4,
-                                             protocol::MapIndex{3}};
+    protocol::client::StartPractice practice{
+        protocol::Bracket::ThreeVsThree, {1, 2}, 4, protocol::MapIndex{3}};
     protocol::HeroBuild build{1, 2, {0, 1, 2, 0, 1}, {3, 4}, 9};
     const std::vector<RequestCase> cases = {
         {"JoinQueue", [](auto& s) { enter_zizor_request(s, protocol::Bracket::TwoVsTwo, 3, true); },
@@ -64,14 +65,16 @@ TEST(Requests, EveryKindSendsItsBytesOnTheReliableChannel) {
         {"Staff ban with ip",
          [](auto& s) { send_staff_action(s, "Bo", protocol::staff::Ban{60, "x", true}); },
          "16 02 42 6F 04 01 06 3C 01 78 01"},
-        {"Staff revoke", [](auto& s) { send_staff_action(s, "Bo", protocol::staff::RevokeSupporter{}); },
+        {"Staff revoke",
+         [](auto& s) { send_staff_action(s, "Bo", protocol::staff::RevokeSupporter{}); },
          "16 02 42 6F 06"},
         {"Announce", [](auto& s) { gm_announce(s, "hi"); }, "17 02 68 69"},
         {"ListLiveMatches", [](auto& s) { request_live_matches(s); }, "18"},
         {"Watch", [](auto& s) { watch_match(s, 70000); }, "19 02 70 11 01 00"},
         {"AddFriend by name", [](auto& s) { add_friend(s, protocol::FriendName{"Bo"}); },
          "1A 01 02 42 6F"},
-        {"AddFriend by unit", [](auto& s) { add_friend(s, protocol::FriendUnit{5}); }, "1A 00 05 00"},
+        {"AddFriend by unit", [](auto& s) { add_friend(s, protocol::FriendUnit{5}); },
+         "1A 00 05 00"},
         {"RemoveFriend", [](auto& s) { remove_friend(s, 5); }, "1B 06 05"},
         {"Whisper", [](auto& s) { whisper(s, "Bo", "hi"); }, "1C 02 42 6F 02 68 69"},
         {"Callout", [](auto& s) { send_callout(s, protocol::CalloutPointUnit{1, -1, 2, 7}); },
@@ -112,9 +115,10 @@ TEST(Requests, FriendQueries) {
     GameSession& session = wired.session;
     EXPECT_EQ(find_player_by_name(session, "Ana"), nullptr);
     EXPECT_FALSE(is_friend(session, "Ana"));
-    session.player_roster = protocol::server::Friends{
-        {protocol::Friend{11, "Ana", std::nullopt}, protocol::Friend{12, "\xC3\x89lo", std::nullopt},
-         protocol::Friend{13, "ANA", std::nullopt}}};
+    session.player_roster =
+        protocol::server::Friends{{protocol::Friend{11, "Ana", std::nullopt},
+                                   protocol::Friend{12, "\xC3\x89lo", std::nullopt},
+                                   protocol::Friend{13, "ANA", std::nullopt}}};
     const protocol::Friend* found = find_player_by_name(session, "aNA");
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found->id, 11u);  // the first match in order

@@ -64,7 +64,8 @@ struct WiredSession {
     std::vector<Sent> take_sent() {
         std::vector<Sent> out;
         for (;;) {
-            std::variant<net::OutgoingMessage, net::ChannelPoll> polled = ends.outbound.try_receive();
+            std::variant<net::OutgoingMessage, net::ChannelPoll> polled =
+                ends.outbound.try_receive();
             auto* message = std::get_if<net::OutgoingMessage>(&polled);
             if (message == nullptr) {
                 return out;
