@@ -2,6 +2,7 @@
 // through a fresh session: every poll must give the same events and the same unit states.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -269,6 +270,11 @@ TEST(Playback, RecordingFollowsTheLabelsAndTheConnection) {
     (void)poll_session(session, live.at(1.3), {});
     ASSERT_TRUE(is_recording(session));
     EXPECT_EQ(session.recorder->started_at, live.at(1.25));
+    // A second world entry ends the running recording and starts the next.
+    live.send(test::hero_entry(3250, 7), 1.4);
+    (void)poll_session(session, live.at(1.45), {});
+    ASSERT_TRUE(is_recording(session));
+    EXPECT_EQ(session.recorder->started_at, live.at(1.4));
     // Labels off: the end record at once, and only once.
     set_recording_labels(session, std::nullopt, live.at(2.0));
     EXPECT_FALSE(is_recording(session));
@@ -277,11 +283,13 @@ TEST(Playback, RecordingFollowsTheLabelsAndTheConnection) {
     EXPECT_EQ(session.recorder->bytes.size(), size);
     std::expected<Recording, RecordingError> read = read_recording(*finished_recording(session));
     ASSERT_TRUE(read.has_value());
-    EXPECT_EQ(read->header.session_ns, 1'250'000'000u);
+    EXPECT_EQ(read->header.session_ns, 1'400'000'000u);
     EXPECT_EQ(read->header.zizor.value, 1);
     EXPECT_EQ(read->header.version, "v");
     EXPECT_EQ(read->header.label, "l");
-    EXPECT_EQ(std::get<protocol::record::End>(read->entries.back()).time, 750'000'000u);
+    EXPECT_EQ(std::get<protocol::record::End>(read->entries.back()).time, 600'000'000u);
+    EXPECT_EQ(std::get<protocol::record::Message>(read->entries.front()).bytes,
+              protocol::encode_server_message(test::hero_entry(3250, 7)));
     // A recording running when the connection closes gets its end record.
     set_recording_labels(session, RecordingLabels{"v", "l"}, live.at(3.0));
     live.send(test::hero_entry(3300, 7), 3.05);
@@ -295,6 +303,52 @@ TEST(Playback, RecordingFollowsTheLabelsAndTheConnection) {
     read = read_recording(*finished_recording(session));
     ASSERT_TRUE(read.has_value());
     EXPECT_EQ(std::get<protocol::record::End>(read->entries.back()).time, 150'000'000u);
+}
+
+/// A recording built by hand: its entries in the order given.
+std::shared_ptr<const Recording> recording_of(std::vector<protocol::RecordingRecord> entries) {
+    auto recording = std::make_shared<Recording>();
+    recording->header.session_ns = 2'000'000'000;
+    recording->entries = std::move(entries);
+    return recording;
+}
+
+protocol::record::Message frame_record(std::uint64_t ns, const protocol::ServerMessage& message) {
+    return protocol::record::Message{ns, true, protocol::encode_server_message(message)};
+}
+
+TEST(Playback, FramesRecordedBeforeADueInputComeFirstAndTheWorldExitIsLeftOut) {
+    const std::shared_ptr<const Recording> recording = recording_of({
+        frame_record(0, test::hero_entry(3000, 7)),
+        // Recorded before the input at 1 s, though stamped later: delivered before it.
+        frame_record(1'500'000'000, protocol::server::Welcome{"late", false}),
+        protocol::record::Input{1'000'000'000, std::nullopt, std::nullopt},
+        frame_record(2'000'000'000, protocol::server::LeftWorld{}),
+        protocol::record::Input{3'000'000'000, std::nullopt, std::nullopt},
+        protocol::record::End{3'000'000'000},
+    });
+    const net::Clock::time_point epoch = net::Clock::time_point{} + std::chrono::hours(1);
+    StartedPlayback played = start_playback(recording, test::wired_content(), epoch);
+    EXPECT_EQ(played.playback.start, epoch + std::chrono::seconds(2));
+    std::vector<SessionEvent> events = play_entries_until(played.playback, played.session, 0.5);
+    EXPECT_TRUE(events.empty());  // the entry is in the connection, but nobody polled yet
+    EXPECT_EQ(played.playback.cursor, 1u);
+    events = play_entries_until(played.playback, played.session, 1.0);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].kind, event_kind::world_entered);
+    EXPECT_EQ(events[1].kind, event_kind::welcome);
+    EXPECT_EQ(played.session.clock_override, epoch + std::chrono::seconds(3));
+    EXPECT_NEAR(played.session.clock.clock_offset, 100.075 - 3.0, 1e-9);
+    // The world exit is not fed; the last input polls at exactly 3 s, so no extra poll.
+    events = play_entries_until(played.playback, played.session, 3.0);
+    EXPECT_EQ(match_state(played.session), MatchState::Playing);
+    EXPECT_EQ(played.playback.cursor, recording->entries.size());
+    EXPECT_EQ(played.session.last_poll, 5.0);
+    events = advance_playback(played.playback, played.session, 3.1);
+    EXPECT_EQ(played.session.last_poll, 5.1);
+    EXPECT_EQ(playback_instant(played.playback), epoch + std::chrono::milliseconds(5100));
+    (void)advance_playback(played.playback, played.session, std::nan(""));
+    EXPECT_EQ(played.playback.time, 3.1);
 }
 
 }  // namespace
