@@ -267,6 +267,23 @@ void steer_interpolation_delay(GameSession& session, double t_now) {
     }
 }
 
+void decay_correction(GameSession& session, float dt) {
+    if (!session.prediction) {
+        return;
+    }
+    decay_offset(*session.prediction, dt);
+    const sim::Vec3 o = session.prediction->offset;
+    session.stats.visual_offset = std::sqrt(o.x * o.x + o.y * o.y + o.z * o.z);
+}
+
+void copy_stats(GameSession& session) {
+    session.stats.rtt = session.clock.has_rtt ? std::optional(session.clock.srtt) : std::nullopt;
+    session.stats.ping = session.clock.has_ping ? std::optional(session.clock.ping) : std::nullopt;
+    session.stats.jitter = session.clock.rttvar;
+    session.stats.input_buffer = session.input_buffer.input_buffer;
+    session.stats.interpolation_delay = session.interpolation_delay;
+}
+
 void end_with_close(GameSession& session, std::string reason, std::vector<SessionEvent>& events) {
     flush_delayed_events(session, events);
     events.push_back(SessionEvent{event_kind::closed, std::move(reason)});
@@ -283,10 +300,10 @@ std::vector<SessionEvent> poll_session(GameSession& session, net::Clock::time_po
                                        const InputState& input) {
     std::vector<SessionEvent> events;
     const double t_now = seconds_since_epoch(session, now);
-    const float dt =
-        session.last_poll ? static_cast<float>(std::max(t_now - *session.last_poll, 0.0)) : 0.0f;
+    const double gap = session.last_poll ? std::max(t_now - *session.last_poll, 0.0) : 0.0;
+    const auto dt = static_cast<float>(gap);
     session.last_poll = t_now;
-    const bool stalled = static_cast<double>(dt) > stall_gap;
+    const bool stalled = gap > stall_gap;
     if (stalled) {
         session.stall_mark = t_now;
     }
@@ -329,22 +346,14 @@ std::vector<SessionEvent> poll_session(GameSession& session, net::Clock::time_po
         }
     }
 
-    if (session.prediction) {
-        decay_offset(*session.prediction, dt);
-        const sim::Vec3 o = session.prediction->offset;
-        session.stats.visual_offset = std::sqrt(o.x * o.x + o.y * o.y + o.z * o.z);
-    }
+    decay_correction(session, dt);
     steer_interpolation_delay(session, t_now);
 
     const std::optional<double> render_tick = render_tick_at(session, t_now);
     release_delayed_events(session, render_tick.has_value(), render_tick.value_or(0.0), t_now,
                            events);
 
-    session.stats.rtt = session.clock.has_rtt ? std::optional(session.clock.srtt) : std::nullopt;
-    session.stats.ping = session.clock.has_ping ? std::optional(session.clock.ping) : std::nullopt;
-    session.stats.jitter = session.clock.rttvar;
-    session.stats.input_buffer = session.input_buffer.input_buffer;
-    session.stats.interpolation_delay = session.interpolation_delay;
+    copy_stats(session);
     return events;
 }
 
