@@ -80,7 +80,8 @@ bool track_started_pairs(GameSession& session, const protocol::SimEvent& event) 
     return false;
 }
 
-void enter_world(GameSession& session, const protocol::server::EnterWorld& entry, double t_now,
+void enter_world(GameSession& session, const protocol::server::EnterWorld& entry,
+                 const net::ReceivedMessage& frame, double t_now,
                  std::vector<SessionEvent>& events) {
     flush_delayed_events(session, events);
     reset_match_state(session);
@@ -93,13 +94,17 @@ void enter_world(GameSession& session, const protocol::server::EnterWorld& entry
     }
     sync_clock_to_entry(session.clock, entry.tick, t_now);
     session.stall_mark = t_now;
-    // TODO: start and end match recordings here once the recorder exists.
+    start_recording(session, entry, frame);
     hand_up(events, event_kind::world_entered, protocol::ServerMessage{entry});
     session.world = entry;
     restart_prediction(session);
 }
 
-void leave_world(GameSession& session, std::vector<SessionEvent>& events) {
+void leave_world(GameSession& session, const net::ReceivedMessage& frame,
+                 std::vector<SessionEvent>& events) {
+    if (is_recording(session)) {
+        end_recording(*session.recorder, frame.received_at);
+    }
     flush_delayed_events(session, events);
     reset_match_state(session);
     events.push_back(SessionEvent{event_kind::world_left, std::monostate{}});
@@ -136,8 +141,10 @@ void take_tick_events(GameSession& session, protocol::server::Events message, do
     session.delayed_events.push(DelayedEvents{std::move(message), tick, t_now});
 }
 
-void take_reliable(GameSession& session, protocol::ServerMessage message, std::size_t frame_size,
-                   double t_now, std::optional<double> arrival, std::vector<SessionEvent>& events) {
+void take_reliable(GameSession& session, protocol::ServerMessage message,
+                   const net::ReceivedMessage& frame, double t_now, std::optional<double> arrival,
+                   std::vector<SessionEvent>& events) {
+    const std::size_t frame_size = frame.bytes.size();
     const std::size_t kind = message.index();
     const KindRule rule = kind_rules[kind];
     if (rule.is_world_only && !session.world) {
@@ -147,10 +154,10 @@ void take_reliable(GameSession& session, protocol::ServerMessage message, std::s
         session.welcome = *welcome;
         session.login_line.reset();
     } else if (auto* entry = std::get_if<protocol::server::EnterWorld>(&message)) {
-        enter_world(session, *entry, t_now, events);
+        enter_world(session, *entry, frame, t_now, events);
         return;
     } else if (kind == server_kind::left_world) {
-        leave_world(session, events);
+        leave_world(session, frame, events);
         return;
     } else if (auto* players = std::get_if<protocol::server::Friends>(&message)) {
         session.player_roster = *players;
@@ -225,6 +232,9 @@ void receive_messages(GameSession& session, double t_now, bool stalled,
     while (std::optional<net::ReceivedMessage> frame =
                net::pop_due_messages_at(session.connection, now)) {
         session.last_heard = t_now;
+        if (is_recording(session)) {
+            record_frame(*session.recorder, *frame, frame->received_at);
+        }
         if (frame->unreliable) {
             take_unreliable(session, *frame, t_now, stalled);
             continue;
@@ -240,7 +250,7 @@ void receive_messages(GameSession& session, double t_now, bool stalled,
         if (!stalled) {
             arrival = seconds_since_epoch(session, frame->received_at);
         }
-        take_reliable(session, std::move(*decoded), frame->bytes.size(), t_now, arrival, events);
+        take_reliable(session, std::move(*decoded), *frame, t_now, arrival, events);
     }
 }
 

@@ -37,8 +37,13 @@ double seconds_since_epoch(const GameSession& session, net::Clock::time_point at
 }
 
 net::Clock::time_point instant_at(const GameSession& session, double t) {
-    return session.epoch + std::chrono::duration_cast<net::Clock::duration>(
-                               std::chrono::duration<double>(std::max(t, 0.0)));
+    // NOTE: saturates at the clock's last instant; replayed times can be anything.
+    const net::Clock::duration room = net::Clock::time_point::max() - session.epoch;
+    const std::chrono::duration<double> wanted(std::max(t, 0.0));
+    if (!(wanted < std::chrono::duration<double>(room) * 0.5)) {
+        return session.epoch + room;
+    }
+    return session.epoch + std::chrono::duration_cast<net::Clock::duration>(wanted);
 }
 
 std::string_view build_revision() { return VORNHALL_REVISION; }

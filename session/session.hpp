@@ -28,6 +28,7 @@
 #include "session/input.hpp"
 #include "session/interpolate.hpp"
 #include "session/prediction.hpp"
+#include "session/recorder.hpp"
 #include "session/ring.hpp"
 #include "sim/geometry.hpp"
 #include "sim/zizor_map.hpp"
@@ -191,11 +192,18 @@ struct GameSession {
 
     // Kept copies of server lists.
     std::optional<protocol::server::Welcome> welcome;
+    /// The friends list (kind 9), searched by name by the requests.
     std::optional<protocol::server::Friends> player_roster;
     std::optional<protocol::PartyInfo> friends;
     std::optional<protocol::server::UnitRoster> match_roster;
     std::optional<protocol::server::Onlookers> crowd_roster;
     std::optional<protocol::LoginLine> login_line;
+
+    // Match recording.
+    /// The current or last match's recorder.
+    std::optional<MatchRecorder> recorder;
+    /// The labels new recordings get; absent: matches are not recorded.
+    std::optional<RecordingLabels> recording_labels;
 
     // Tick events.
     Ring<DelayedEvents> delayed_events{delayed_capacity};
