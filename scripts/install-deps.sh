@@ -12,7 +12,7 @@ packages=(
     libsdl2-dev libepoxy-dev libglm-dev libfreetype-dev libharfbuzz-dev
     xvfb xauth libgl1-mesa-dri libegl-mesa0 mesa-utils
     # text
-    libicu-dev
+    libicu-dev fonts-dejavu-core
     # audio
     libopenal-dev libsndfile1-dev
     # network
