@@ -123,8 +123,9 @@ Check check_empty_explosions(const PackSides& pack) {
     for (std::size_t p = 0; p < pack.auras.size(); ++p) {
         const AuraSide& aura = pack.auras[p];
         if (aura.explodes_empty && !(aura.harmful && is_left_by_doom(pack, p))) {
-            return invalid(aura.id, "an explosion of nothing: only a harmful aura a Doom leaves "
-                                    "may hold none of its own");
+            return invalid(aura.id,
+                           "an explosion of nothing: only a harmful aura a Doom leaves "
+                           "may hold none of its own");
         }
     }
     return {};

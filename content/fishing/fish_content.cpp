@@ -31,7 +31,9 @@ bool is_positive(float value) noexcept { return value > 0.0f && std::isfinite(va
 
 bool has_text(std::string_view text) noexcept { return !trim_white_space(text).empty(); }
 
-std::string_view bites_name(Bites bites) noexcept { return bites_names[static_cast<std::size_t>(bites)]; }
+std::string_view bites_name(Bites bites) noexcept {
+    return bites_names[static_cast<std::size_t>(bites)];
+}
 
 /// Checks 1 and 2 for each row, then 3 over all rows.
 Check check_rarity_rows(const File& file) {
@@ -97,7 +99,8 @@ Check check_families(const File& file, NameSet& family_ids) {
     for (const Family& family : file.families) {
         const std::string subject = fmt::format("fish family {}", family.id);
         if (!has_stat(file, family.stat)) {
-            return invalid(subject, fmt::format("a stat from the file's stats, not {}", family.stat));
+            return invalid(subject,
+                           fmt::format("a stat from the file's stats, not {}", family.stat));
         }
         if (!is_plain_id(family.id) || !family_ids.insert(family.id).second) {
             return invalid(subject, "a plain id (a-z, 0-9, _), unique");
@@ -241,7 +244,8 @@ std::vector<std::size_t> pick_well_fed_stats(const Fish& fish, std::size_t count
     }
     std::vector<std::size_t> chosen;
     chosen.reserve(std::min(count, stats.size()));
-    const auto own = std::ranges::find_if(pool, [&](std::size_t p) { return stats[p].id == wanted; });
+    const auto own =
+        std::ranges::find_if(pool, [&](std::size_t p) { return stats[p].id == wanted; });
     if (own != pool.end()) {
         chosen.push_back(*own);
         pool.erase(own);

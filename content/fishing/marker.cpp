@@ -35,7 +35,7 @@ float bounded_sweep(float sweep_seconds) noexcept {
     // NOTE: NaN fails both comparisons and negative sweeps fail the first; both leave the
     // marker still, because the distance they give is never above 0.
     return sweep_seconds >= 0.0f && sweep_seconds < min_sweep_seconds ? min_sweep_seconds
-                                                                       : sweep_seconds;
+                                                                      : sweep_seconds;
 }
 
 /// Moves `p` by `u` in direction `d`, bouncing off the ends as often as the distance asks.
@@ -85,7 +85,8 @@ float marker_position(const BarTuning& tuning, float seconds) noexcept {
 
 std::expected<BarTuning, std::string> check_bar_tuning(const BarTuning& tuning) {
     if (!(tuning.zone >= 0.0f && tuning.zone <= 1.0f)) {
-        return std::unexpected(fmt::format("a gold zone of {} is not a share of the bar", tuning.zone));
+        return std::unexpected(
+            fmt::format("a gold zone of {} is not a share of the bar", tuning.zone));
     }
     if (!(tuning.sweep_seconds >= min_sweep_seconds && tuning.sweep_seconds <= max_sweep_seconds)) {
         return std::unexpected(fmt::format("a sweep of {} s is not from {} s to {} s",

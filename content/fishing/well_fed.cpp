@@ -26,7 +26,8 @@ std::expected<AuraId, ContentError> next_aura_id(std::size_t count) {
 void record_templates(WellFedPack& pack) {
     for (std::size_t r = 0; r < rarity_count; ++r) {
         const auto rarity = static_cast<Rarity>(r);
-        if (const std::optional<AuraId> found = pack.find_aura_by_name(well_fed_aura_name(rarity))) {
+        if (const std::optional<AuraId> found =
+                pack.find_aura_by_name(well_fed_aura_name(rarity))) {
             pack.record_well_fed(*found, WellFedEntry{rarity, std::nullopt});
         }
     }
@@ -109,7 +110,8 @@ std::string with_article(std::string_view name) {
     if (name.starts_with("The ")) {
         return std::string(name);
     }
-    const bool vowel = !name.empty() && std::string_view("AEIOU").find(name.front()) != std::string_view::npos;
+    const bool vowel =
+        !name.empty() && std::string_view("AEIOU").find(name.front()) != std::string_view::npos;
     return fmt::format("{} {}", vowel ? "an" : "a", name);
 }
 
@@ -117,7 +119,8 @@ std::expected<void, ContentError> fish_well_fed_auras(WellFedPack& pack) {
     return fish_well_fed_auras(pack, builtin_fish_text());
 }
 
-std::expected<void, ContentError> fish_well_fed_auras(WellFedPack& pack, std::string_view fish_text) {
+std::expected<void, ContentError> fish_well_fed_auras(WellFedPack& pack,
+                                                      std::string_view fish_text) {
     std::expected<FishContent, ContentError> content = read_fish_file(fish_text);
     if (!content) {
         return std::unexpected(std::move(content.error()));

@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!content) {
         return 0;
     }
-    if (content->well_fed.size() != content->fish.size() || content->index.size() != content->fish.size()) {
+    if (content->well_fed.size() != content->fish.size() ||
+        content->index.size() != content->fish.size()) {
         std::abort();
     }
     for (std::size_t i = 0; i < content->fish.size(); ++i) {

@@ -33,7 +33,8 @@ PackSides sound_pack() {
     pack.auras[dooming].dooms = {doomed};
     pack.auras[buff].puts_on_enemies = {poison};
     pack.auras[buff].needs_form = form;
-    pack.areas.push_back(AreaSide{"warlock.demonic_gateway", lockout, std::nullopt, std::nullopt, std::nullopt, true});
+    pack.areas.push_back(AreaSide{"warlock.demonic_gateway", lockout, std::nullopt, std::nullopt,
+                                  std::nullopt, true});
     pack.areas.push_back(AreaSide{"druid.grove", poison, poison, buff, buff, false});
     pack.spells.push_back(SpellForms{"druid.shred", std::vector<AuraId>{form}, {form}});
     pack.spells.push_back(SpellForms{"mage.blink", std::nullopt, {}});
@@ -55,20 +56,23 @@ TEST(AuraSides, EachCheckFailsWithItsOwnText) {
     const Case table[] = {
         {"a poison that helps", [](PackSides& p) { p.auras[poison].harmful = false; },
          "invalid priest.shield: it puts rogue.poison on enemies: it must be harmful"},
-        {"an ally aura that harms, before the enemy aura", [](PackSides& p) {
+        {"an ally aura that harms, before the enemy aura",
+         [](PackSides& p) {
              p.areas[1].ally_aura = lockout;
              p.areas[1].aura = buff;
          },
          "invalid druid.grove: it keeps warlock.gateway_lockout on its side: it must be helpful"},
         {"an owner aura that harms", [](PackSides& p) { p.areas[1].owner_aura = poison; },
          "invalid druid.grove: it keeps rogue.poison on its side: it must be helpful"},
-        {"a dispellable lockout, before its harm is looked at", [](PackSides& p) {
+        {"a dispellable lockout, before its harm is looked at",
+         [](PackSides& p) {
              p.auras[lockout].dispellable = true;
              p.auras[lockout].harmful = false;
          },
          "invalid warlock.demonic_gateway: a gateway's lockout holds: it can't be dispellable"},
         {"a helpful lockout", [](PackSides& p) { p.auras[lockout].harmful = false; },
-         "invalid warlock.demonic_gateway: it puts warlock.gateway_lockout on enemies: it must be harmful"},
+         "invalid warlock.demonic_gateway: it puts warlock.gateway_lockout on enemies: it must be "
+         "harmful"},
         {"a helpful once", [](PackSides& p) { p.areas[1].once = buff; },
          "invalid druid.grove: it puts priest.shield on enemies: it must be harmful"},
         {"a spell's form that is a buff", [](PackSides& p) { p.spells[0].forms->push_back(buff); },
@@ -82,10 +86,12 @@ TEST(AuraSides, EachCheckFailsWithItsOwnText) {
         {"a harmful form", [](PackSides& p) { p.auras[form].harmful = true; },
          "invalid druid.cat: a form is helpful, and can't be dispelled"},
         {"an empty explosion no Doom leaves", [](PackSides& p) { p.auras[dooming].dooms.clear(); },
-         "invalid warlock.doomed: an explosion of nothing: only a harmful aura a Doom leaves may hold "
+         "invalid warlock.doomed: an explosion of nothing: only a harmful aura a Doom leaves may "
+         "hold "
          "none of its own"},
         {"an empty explosion that helps", [](PackSides& p) { p.auras[doomed].harmful = false; },
-         "invalid warlock.doomed: an explosion of nothing: only a harmful aura a Doom leaves may hold "
+         "invalid warlock.doomed: an explosion of nothing: only a harmful aura a Doom leaves may "
+         "hold "
          "none of its own"},
         {"an aura outside the list", [](PackSides& p) { p.areas[1].aura = AuraId{900}; },
          "invalid druid.grove: it puts #900 on enemies: it must be harmful"},

@@ -80,8 +80,10 @@ constexpr Listed listed[] = {
     {"greenback_bass", "bass", Rarity::Common, Bites::Any},
     {"rock_bass", "bass", Rarity::Common, Bites::Any},
     {"tusked_chub", "carp", Rarity::Common, Bites::Any},
-    {"barbel", "carp", Rarity::Common, Bites::Any}, {"bream", "carp", Rarity::Common, Bites::Any},
-    {"rudd", "carp", Rarity::Common, Bites::Any}, {"tench", "carp", Rarity::Common, Bites::Any},
+    {"barbel", "carp", Rarity::Common, Bites::Any},
+    {"bream", "carp", Rarity::Common, Bites::Any},
+    {"rudd", "carp", Rarity::Common, Bites::Any},
+    {"tench", "carp", Rarity::Common, Bites::Any},
     {"pike_fry", "pike", Rarity::Common, Bites::Any},
     {"gudgeon", "goby", Rarity::Common, Bites::Any},
     {"bullhead", "catfish", Rarity::Common, Bites::Any},
@@ -340,10 +342,13 @@ TEST(BuiltinFish, RaritiesStatsAndFamiliesAreAsDesigned) {
     const FishContent& content = shipped();
     const std::vector<Stat>& stats = *content.stats;
     const std::vector<std::string_view> stat_ids = {
-        "health", "swing", "crit", "dodge", "damage", "toughness", "area", "healed", "healing", "leech",
-        "haste", "attack_speed", "thrift", "thorns", "physical", "arcane", "fire", "frost", "nature",
-        "shadow", "holy", "resist_physical", "resist_arcane", "resist_fire", "resist_frost",
-        "resist_nature", "resist_shadow", "resist_holy"};
+        "health",       "swing",           "crit",          "dodge",
+        "damage",       "toughness",       "area",          "healed",
+        "healing",      "leech",           "haste",         "attack_speed",
+        "thrift",       "thorns",          "physical",      "arcane",
+        "fire",         "frost",           "nature",        "shadow",
+        "holy",         "resist_physical", "resist_arcane", "resist_fire",
+        "resist_frost", "resist_nature",   "resist_shadow", "resist_holy"};
     ASSERT_EQ(stats.size(), stat_ids.size());
     for (std::size_t i = 0; i < stats.size(); ++i) {
         EXPECT_EQ(stats[i].id, stat_ids[i]);
@@ -355,13 +360,16 @@ TEST(BuiltinFish, RaritiesStatsAndFamiliesAreAsDesigned) {
         }
         return out;
     };
-    EXPECT_EQ(formatted(0), (std::vector<std::string>{"Health(2)", "Health(4)", "Health(6)", "Health(8)", "Health(12)"}));
-    EXPECT_EQ(formatted(12), (std::vector<std::string>{"CostFactor(0.999)", "CostFactor(0.999)", "CostFactor(0.998)",
-                                                       "CostFactor(0.998)", "CostFactor(0.997)"}));
-    EXPECT_EQ(formatted(14), (std::vector<std::string>{
-                                 "SchoolDamageDealt(Physical, 1.001)", "SchoolDamageDealt(Physical, 1.001)",
-                                 "SchoolDamageDealt(Physical, 1.002)", "SchoolDamageDealt(Physical, 1.002)",
-                                 "SchoolDamageDealt(Physical, 1.003)"}));
+    EXPECT_EQ(formatted(0), (std::vector<std::string>{"Health(2)", "Health(4)", "Health(6)",
+                                                      "Health(8)", "Health(12)"}));
+    EXPECT_EQ(formatted(12), (std::vector<std::string>{"CostFactor(0.999)", "CostFactor(0.999)",
+                                                       "CostFactor(0.998)", "CostFactor(0.998)",
+                                                       "CostFactor(0.997)"}));
+    EXPECT_EQ(formatted(14),
+              (std::vector<std::string>{
+                  "SchoolDamageDealt(Physical, 1.001)", "SchoolDamageDealt(Physical, 1.001)",
+                  "SchoolDamageDealt(Physical, 1.002)", "SchoolDamageDealt(Physical, 1.002)",
+                  "SchoolDamageDealt(Physical, 1.003)"}));
     EXPECT_EQ(formatted(27).back(), "SchoolDamageTaken(Holy, 0.993)");
     const std::vector<float> thorns = {1.0f, 1.0f, 2.0f, 2.0f, 3.0f};
     for (std::size_t r = 0; r < rarity_count; ++r) {
@@ -386,8 +394,10 @@ TEST(BuiltinFish, RaritiesStatsAndFamiliesAreAsDesigned) {
 
 TEST(BuiltinFish, NamesFollowTheirIds) {
     const std::map<std::string_view, std::string_view> own_spelling = {
-        {"blunt_nosed_sucker", "Blunt-Nosed Sucker"}, {"owl_eyed_bass", "Owl-Eyed Bass"},
-        {"dragons_tongue_wrasse", "Dragon's Tongue Wrasse"}, {"sun_scorched_piranha", "Sun-Scorched Piranha"},
+        {"blunt_nosed_sucker", "Blunt-Nosed Sucker"},
+        {"owl_eyed_bass", "Owl-Eyed Bass"},
+        {"dragons_tongue_wrasse", "Dragon's Tongue Wrasse"},
+        {"sun_scorched_piranha", "Sun-Scorched Piranha"},
         {"duskmaw_the_unfed", "Duskmaw the Unfed"}};
     std::set<std::string> names;
     for (const Fish& fish : shipped().fish) {
@@ -438,8 +448,8 @@ TEST(BuiltinFish, WeightsStayWithinTheirRaritysExtremes) {
         EXPECT_EQ(seen[r].lightest, bounds[r].first) << rarity_names[r];
         EXPECT_EQ(seen[r].heaviest, bounds[r].second) << rarity_names[r];
     }
-    EXPECT_EQ(seen[0].lightest_fish,
-              (std::set<std::string>{"grey_shrimp", "dayglow_guppy", "moth_shrimp", "batwing_shrimp"}));
+    EXPECT_EQ(seen[0].lightest_fish, (std::set<std::string>{"grey_shrimp", "dayglow_guppy",
+                                                            "moth_shrimp", "batwing_shrimp"}));
     EXPECT_EQ(seen[3].heaviest_fish, (std::set<std::string>{"ancient_shellback"}));
 }
 
@@ -461,7 +471,8 @@ TEST(BuiltinFish, IconsAndTintsFollowTheSharingRule) {
             EXPECT_EQ(std::round(channel * 100.0f) / 100.0f, channel) << "two decimals";
         }
         const auto [slot, first] = tint_of_icon.try_emplace(fish.icon, fish.tint);
-        EXPECT_TRUE(first || slot->second == fish.tint) << "fish sharing " << fish.icon << " share a tint";
+        EXPECT_TRUE(first || slot->second == fish.tint)
+            << "fish sharing " << fish.icon << " share a tint";
     }
     EXPECT_EQ(tint_of_icon.size(), 106u);
 }
@@ -476,15 +487,43 @@ TEST(BuiltinFish, TheTenRowsGivenInFull) {
     };
     const Row rows[] = {
         {"brown_mudfin", "Brown Mudfin", {0.6f, 2.2f}, "inv_misc_fish_05", {0.85f, 0.51f, 0.37f}},
-        {"sunbasking_carp", "Sunbasking Carp", {1.0f, 4.0f}, "inv_misc_fish_68", {0.89f, 0.87f, 0.31f}},
-        {"the_crater_king", "The Crater King", {30.0f, 90.0f}, "inv_misc_fish_40", {0.83f, 0.85f, 0.46f}},
+        {"sunbasking_carp",
+         "Sunbasking Carp",
+         {1.0f, 4.0f},
+         "inv_misc_fish_68",
+         {0.89f, 0.87f, 0.31f}},
+        {"the_crater_king",
+         "The Crater King",
+         {30.0f, 90.0f},
+         "inv_misc_fish_40",
+         {0.83f, 0.85f, 0.46f}},
         {"old_gnasher", "Old Gnasher", {20.0f, 60.0f}, "inv_misc_fish_81", {0.31f, 0.66f, 0.85f}},
-        {"radiant_sunfish", "Radiant Sunfish", {15.0f, 45.0f}, "inv_misc_fish_36", {0.97f, 0.69f, 0.34f}},
+        {"radiant_sunfish",
+         "Radiant Sunfish",
+         {15.0f, 45.0f},
+         "inv_misc_fish_36",
+         {0.97f, 0.69f, 0.34f}},
         {"moonfin", "Moonfin", {10.0f, 40.0f}, "inv_misc_fish_61", {0.32f, 0.59f, 0.91f}},
-        {"starweaver_jelly", "Starweaver Jelly", {3.0f, 10.0f}, "inv_misc_fish_49", {0.55f, 0.76f, 0.85f}},
-        {"elder_wraith_eel", "Elder Wraith Eel", {15.0f, 50.0f}, "inv_misc_fish_96", {0.69f, 0.84f, 0.85f}},
-        {"dawnbringer_carp", "Dawnbringer Carp", {20.0f, 60.0f}, "inv_misc_fish_19", {0.85f, 0.70f, 0.36f}},
-        {"duskmaw_the_unfed", "Duskmaw the Unfed", {25.0f, 80.0f}, "inv_misc_fish_85", {0.44f, 0.69f, 0.85f}},
+        {"starweaver_jelly",
+         "Starweaver Jelly",
+         {3.0f, 10.0f},
+         "inv_misc_fish_49",
+         {0.55f, 0.76f, 0.85f}},
+        {"elder_wraith_eel",
+         "Elder Wraith Eel",
+         {15.0f, 50.0f},
+         "inv_misc_fish_96",
+         {0.69f, 0.84f, 0.85f}},
+        {"dawnbringer_carp",
+         "Dawnbringer Carp",
+         {20.0f, 60.0f},
+         "inv_misc_fish_19",
+         {0.85f, 0.70f, 0.36f}},
+        {"duskmaw_the_unfed",
+         "Duskmaw the Unfed",
+         {25.0f, 80.0f},
+         "inv_misc_fish_85",
+         {0.44f, 0.69f, 0.85f}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.id);
@@ -509,7 +548,8 @@ TEST(BuiltinFish, WellFedPicks) {
         EXPECT_TRUE(std::is_sorted(content.well_fed[i].begin(), content.well_fed[i].end()));
     }
     EXPECT_EQ(stat_names(content, "brown_mudfin"), (std::vector<std::string>{"health"}));
-    EXPECT_EQ(stat_names(content, "golden_lionfin"), (std::vector<std::string>{"haste", "resist_fire"}));
+    EXPECT_EQ(stat_names(content, "golden_lionfin"),
+              (std::vector<std::string>{"haste", "resist_fire"}));
     EXPECT_EQ(stat_names(content, "the_crater_king"),
               (std::vector<std::string>{"crit", "healed", "healing", "arcane", "resist_physical"}));
 }
@@ -517,12 +557,13 @@ TEST(BuiltinFish, WellFedPicks) {
 TEST(BuiltinFish, EveryRarityBitesAtEveryHour) {
     std::vector<std::string_view> legendary_at_dawn;
     for (const Fish& fish : shipped().fish) {
-        if (fish.rarity == Rarity::Legendary && (fish.bites == Bites::Dawn || fish.bites == Bites::Any)) {
+        if (fish.rarity == Rarity::Legendary &&
+            (fish.bites == Bites::Dawn || fish.bites == Bites::Any)) {
             legendary_at_dawn.push_back(fish.id);
         }
     }
-    EXPECT_EQ(legendary_at_dawn,
-              (std::vector<std::string_view>{"the_crater_king", "old_gnasher", "dawnbringer_carp"}));
+    EXPECT_EQ(legendary_at_dawn, (std::vector<std::string_view>{"the_crater_king", "old_gnasher",
+                                                                "dawnbringer_carp"}));
 }
 
 }  // namespace

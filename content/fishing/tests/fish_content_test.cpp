@@ -74,10 +74,12 @@ TEST(FishContent, TheSmallPoolPassesAndDerivesItsTables) {
 }
 
 TEST(FishContent, RowsMayComeInAnyOrder) {
-    const std::string text = edited({{"(rarity: Common, share: 60.0, zone: 0.20, sweep_seconds: 1.6, vary: 0.45, stats: 1),", ""},
-                                     {"(rarity: Legendary, share: 0.5, zone: 0.07, sweep_seconds: 0.85, vary: 1.0, stats: 2),",
-                                      "(rarity: Legendary, share: 0.5, zone: 0.07, sweep_seconds: 0.85, vary: 1.0, stats: 2),\n"
-                                      "(rarity: Common, share: 60.0, zone: 0.20, sweep_seconds: 1.6, vary: 0.45, stats: 1),"}});
+    const std::string text = edited(
+        {{"(rarity: Common, share: 60.0, zone: 0.20, sweep_seconds: 1.6, vary: 0.45, stats: 1),",
+          ""},
+         {"(rarity: Legendary, share: 0.5, zone: 0.07, sweep_seconds: 0.85, vary: 1.0, stats: 2),",
+          "(rarity: Legendary, share: 0.5, zone: 0.07, sweep_seconds: 0.85, vary: 1.0, stats: 2),\n"
+          "(rarity: Common, share: 60.0, zone: 0.20, sweep_seconds: 1.6, vary: 0.45, stats: 1),"}});
     auto content = read_fish_file(text);
     ASSERT_TRUE(content) << fmt_content_error(content.error());
     EXPECT_EQ(content->bars[0].zone, 0.20f);
@@ -91,58 +93,95 @@ struct Case {
 };
 
 TEST(FishContent, EachCheckFailsWithItsOwnText) {
-    const std::string rates = "a share over 0, a zone between 0 and 1, a sweep over 0 s, and variety 0 to 1";
+    const std::string rates =
+        "a share over 0, a zone between 0 and 1, a sweep over 0 s, and variety 0 to 1";
     const Case table[] = {
         // 1, 2, 3: the rows.
-        {"a second Rare row", edited({{"(rarity: Epic,", "(rarity: Rare, share: -1.0, zone: 7.0, sweep_seconds: 0.0, stats: 9), (rarity: Epic,"}}),
+        {"a second Rare row",
+         edited({{"(rarity: Epic,",
+                  "(rarity: Rare, share: -1.0, zone: 7.0, sweep_seconds: 0.0, stats: 9), (rarity: "
+                  "Epic,"}}),
          "invalid fishing: Rare listed twice"},
         {"zone 1", edited({{"zone: 0.20", "zone: 1.0"}}), "invalid fishing's Common: " + rates},
         {"zone 0", edited({{"zone: 0.16", "zone: 0.0"}}), "invalid fishing's Uncommon: " + rates},
         {"share 0", edited({{"share: 10.0", "share: 0.0"}}), "invalid fishing's Rare: " + rates},
-        {"endless sweep", edited({{"sweep_seconds: 1.0", "sweep_seconds: inf"}}), "invalid fishing's Epic: " + rates},
-        {"vary over 1", edited({{"vary: 1.0", "vary: 1.01"}}), "invalid fishing's Legendary: " + rates},
+        {"endless sweep", edited({{"sweep_seconds: 1.0", "sweep_seconds: inf"}}),
+         "invalid fishing's Epic: " + rates},
+        {"vary over 1", edited({{"vary: 1.0", "vary: 1.01"}}),
+         "invalid fishing's Legendary: " + rates},
         {"vary NaN", edited({{"vary: 1.0", "vary: NaN"}}), "invalid fishing's Legendary: " + rates},
-        {"no Legendary row", edited({{"(rarity: Legendary, share: 0.5, zone: 0.07, sweep_seconds: 0.85, vary: 1.0, stats: 2),", ""}}),
+        {"no Legendary row",
+         edited({{"(rarity: Legendary, share: 0.5, zone: 0.07, sweep_seconds: 0.85, vary: 1.0, "
+                  "stats: 2),",
+                  ""}}),
          "invalid fishing: a row for Legendary"},
         // 4: the bite wait.
-        {"no wait", edited({{"(2.0, 6.0)", "(0.0, 6.0)"}}), "invalid fishing: a bite wait from over 0 s up"},
-        {"longest first", edited({{"(2.0, 6.0)", "(6.0, 2.0)"}}), "invalid fishing: a bite wait from over 0 s up"},
-        {"endless wait", edited({{"(2.0, 6.0)", "(2.0, inf)"}}), "invalid fishing: a bite wait from over 0 s up"},
+        {"no wait", edited({{"(2.0, 6.0)", "(0.0, 6.0)"}}),
+         "invalid fishing: a bite wait from over 0 s up"},
+        {"longest first", edited({{"(2.0, 6.0)", "(6.0, 2.0)"}}),
+         "invalid fishing: a bite wait from over 0 s up"},
+        {"endless wait", edited({{"(2.0, 6.0)", "(2.0, inf)"}}),
+         "invalid fishing: a bite wait from over 0 s up"},
         // 5, 6, 7: the stats.
-        {"a capital in a stat id", edited({{"(id: \"health\"", "(id: \"Health\""}, {"stat: \"health\"", "stat: \"Health\""}}),
+        {"a capital in a stat id",
+         edited({{"(id: \"health\"", "(id: \"Health\""}, {"stat: \"health\"", "stat: \"Health\""}}),
          "invalid fish stat Health: a plain id (a-z, 0-9, _), unique"},
-        {"an empty stat id", edited({{"(id: \"crit\"", "(id: \"\""}}), "invalid fish stat : a plain id (a-z, 0-9, _), unique"},
-        {"a stat twice", edited({{"(id: \"crit\"", "(id: \"health\""}}), "invalid fish stat health: a plain id (a-z, 0-9, _), unique"},
+        {"an empty stat id", edited({{"(id: \"crit\"", "(id: \"\""}}),
+         "invalid fish stat : a plain id (a-z, 0-9, _), unique"},
+        {"a stat twice", edited({{"(id: \"crit\"", "(id: \"health\""}}),
+         "invalid fish stat health: a plain id (a-z, 0-9, _), unique"},
         {"four values", edited({{"Health(8), Health(12)", "Health(8)"}}),
          "invalid fish stat health: one for each rarity, Common to Legendary"},
-        {"an Epic row with no stats", edited({{"vary: 0.88, stats: 2", "vary: 0.88, stats: 0"}}), "invalid fishing's Epic: 1 to 2 stats"},
-        {"an Epic row with too many", edited({{"vary: 0.88, stats: 2", "vary: 0.88, stats: 3"}}), "invalid fishing's Epic: 1 to 2 stats"},
+        {"an Epic row with no stats", edited({{"vary: 0.88, stats: 2", "vary: 0.88, stats: 0"}}),
+         "invalid fishing's Epic: 1 to 2 stats"},
+        {"an Epic row with too many", edited({{"vary: 0.88, stats: 2", "vary: 0.88, stats: 3"}}),
+         "invalid fishing's Epic: 1 to 2 stats"},
         // 8 to 11: the families.
-        {"a family of no stat, badly named too", edited({{"stat: \"health\"", "stat: \"luck\""}, {"(id: \"carp\"", "(id: \"Carp\""}}),
+        {"a family of no stat, badly named too",
+         edited({{"stat: \"health\"", "stat: \"luck\""}, {"(id: \"carp\"", "(id: \"Carp\""}}),
          "invalid fish family Carp: a stat from the file's stats, not luck"},
         {"a family id with a space", edited({{"(id: \"carp\"", "(id: \"big carp\""}}),
          "invalid fish family big carp: a plain id (a-z, 0-9, _), unique"},
-        {"a family name of spaces", edited({{"name: \"Carp\"", "name: \"   \""}}), "invalid fish family carp: a name and a model"},
-        {"no model", edited({{"model: \"fish.mdx\"", "model: \"\""}}), "invalid fish family carp: a name and a model"},
-        {"scale 0", edited({{"scale: 1.1", "scale: 0.0"}}), "invalid fish family carp: a scale over 0"},
+        {"a family name of spaces", edited({{"name: \"Carp\"", "name: \"   \""}}),
+         "invalid fish family carp: a name and a model"},
+        {"no model", edited({{"model: \"fish.mdx\"", "model: \"\""}}),
+         "invalid fish family carp: a name and a model"},
+        {"scale 0", edited({{"scale: 1.1", "scale: 0.0"}}),
+         "invalid fish family carp: a scale over 0"},
         // 12 to 19: the fish.
-        {"a fish id with a dash", edited({{"(id: \"goldfin\"", "(id: \"gold-fin\""}}), "invalid fish gold-fin: a plain id (a-z, 0-9, _)"},
-        {"a blank fish name", edited({{"name: \"Goldfin\"", "name: \" \""}}), "invalid fish goldfin: a name"},
-        {"a family that isn't there", edited({{"\"rarefin\", name: \"Rarefin\", family: \"carp\"", "\"rarefin\", name: \"Rarefin\", family: \"trout\""}}),
+        {"a fish id with a dash", edited({{"(id: \"goldfin\"", "(id: \"gold-fin\""}}),
+         "invalid fish gold-fin: a plain id (a-z, 0-9, _)"},
+        {"a blank fish name", edited({{"name: \"Goldfin\"", "name: \" \""}}),
+         "invalid fish goldfin: a name"},
+        {"a family that isn't there",
+         edited({{"\"rarefin\", name: \"Rarefin\", family: \"carp\"",
+                  "\"rarefin\", name: \"Rarefin\", family: \"trout\""}}),
          "invalid fish rarefin: a family that exists, not trout"},
-        {"weightless", edited({{"(0.6, 2.2)", "(0.0, 2.2)"}}), "invalid fish mudfin: a weight from over 0 up to a tonne, lightest first"},
-        {"heaviest first", edited({{"(0.6, 2.2)", "(2.0, 1.0)"}}), "invalid fish mudfin: a weight from over 0 up to a tonne, lightest first"},
-        {"over a tonne", edited({{"(0.6, 2.2)", "(10.0, 1000.5)"}}), "invalid fish mudfin: a weight from over 0 up to a tonne, lightest first"},
-        {"an icon with a space", edited({{"inv_misc_fish_07", "inv misc"}}), "invalid fish rarefin: an icon's plain name (inv_misc_fish_05)"},
-        {"a tint over 1", edited({{"(0.85, 0.51, 0.37)", "(0.85, 1.01, 0.37)"}}), "invalid fish mudfin: tint channels from 0 to 1"},
-        {"an id twice", edited({{"(id: \"goldfin\"", "(id: \"mudfin\""}}), "invalid fish mudfin: an id of its own"},
-        {"a bad weight and an id twice", edited({{"(id: \"goldfin\"", "(id: \"mudfin\""}, {"(1.0, 4.0), icon: \"inv_misc_fish_06\"", "(4.0, 1.0), icon: \"inv_misc_fish_06\""}}),
+        {"weightless", edited({{"(0.6, 2.2)", "(0.0, 2.2)"}}),
          "invalid fish mudfin: a weight from over 0 up to a tonne, lightest first"},
-        {"a name twice", edited({{"name: \"Goldfin\"", "name: \"Mudfin\""}}), "invalid fish goldfin: a name of its own"},
+        {"heaviest first", edited({{"(0.6, 2.2)", "(2.0, 1.0)"}}),
+         "invalid fish mudfin: a weight from over 0 up to a tonne, lightest first"},
+        {"over a tonne", edited({{"(0.6, 2.2)", "(10.0, 1000.5)"}}),
+         "invalid fish mudfin: a weight from over 0 up to a tonne, lightest first"},
+        {"an icon with a space", edited({{"inv_misc_fish_07", "inv misc"}}),
+         "invalid fish rarefin: an icon's plain name (inv_misc_fish_05)"},
+        {"a tint over 1", edited({{"(0.85, 0.51, 0.37)", "(0.85, 1.01, 0.37)"}}),
+         "invalid fish mudfin: tint channels from 0 to 1"},
+        {"an id twice", edited({{"(id: \"goldfin\"", "(id: \"mudfin\""}}),
+         "invalid fish mudfin: an id of its own"},
+        {"a bad weight and an id twice",
+         edited({{"(id: \"goldfin\"", "(id: \"mudfin\""},
+                 {"(1.0, 4.0), icon: \"inv_misc_fish_06\"",
+                  "(4.0, 1.0), icon: \"inv_misc_fish_06\""}}),
+         "invalid fish mudfin: a weight from over 0 up to a tonne, lightest first"},
+        {"a name twice", edited({{"name: \"Goldfin\"", "name: \"Mudfin\""}}),
+         "invalid fish goldfin: a name of its own"},
         // 20: the hours.
-        {"Rare fish only by day", edited({{"icon: \"inv_misc_fish_07\"", "icon: \"inv_misc_fish_07\", bites: Day"}}),
+        {"Rare fish only by day",
+         edited({{"icon: \"inv_misc_fish_07\"", "icon: \"inv_misc_fish_07\", bites: Day"}}),
          "invalid fishing: a Rare fish that bites at Dawn"},
-        {"Legendary fish only at dawn", edited({{"icon: \"inv_misc_fish_09\"", "icon: \"inv_misc_fish_09\", bites: Dawn"}}),
+        {"Legendary fish only at dawn",
+         edited({{"icon: \"inv_misc_fish_09\"", "icon: \"inv_misc_fish_09\", bites: Dawn"}}),
          "invalid fishing: a Legendary fish that bites at Day"},
     };
     for (const Case& row : table) {
@@ -152,7 +191,8 @@ TEST(FishContent, EachCheckFailsWithItsOwnText) {
 }
 
 TEST(FishContent, EmptyListsFailAtTheirFirstQuestion) {
-    const std::string no_rows = "(bite_seconds: (2.0, 6.0), rarities: [], stats: [], families: [], fish: [])";
+    const std::string no_rows =
+        "(bite_seconds: (2.0, 6.0), rarities: [], stats: [], families: [], fish: [])";
     EXPECT_EQ(outcome(no_rows), "invalid fishing: a row for Common");
     const std::string no_fish = std::string(pool.substr(0, pool.find("fish: ["))) + "fish: [])";
     EXPECT_EQ(outcome(no_fish), "invalid fishing: a Common fish that bites at Dawn");
@@ -177,8 +217,10 @@ TEST(FishContent, AReadingErrorIsTheParseErrorOfFishing) {
     ASSERT_FALSE(content);
     EXPECT_EQ(content.error().kind, ContentErrorKind::Parse);
     EXPECT_EQ(content.error().subject, "fishing");
-    EXPECT_THAT(fmt_content_error(content.error()),
-                ::testing::MatchesRegex("failed to parse fishing: [0-9]+:[0-9]+: unknown variant `rare` in `Rarity`.*"));
+    EXPECT_THAT(
+        fmt_content_error(content.error()),
+        ::testing::MatchesRegex(
+            "failed to parse fishing: [0-9]+:[0-9]+: unknown variant `rare` in `Rarity`.*"));
 }
 
 TEST(FishContent, LookupsFindFishByIdAndTheFirstFamily) {
@@ -203,7 +245,8 @@ TEST(FishContent, PlainIds) {
 TEST(FishContent, PicksNeverRepeatAStatAndStopWhenThePoolIsEmpty) {
     const std::vector<Stat> stats = {{"a", {}}, {"b", {}}, {"c", {}}};
     const std::vector<Family> families = {{"f", "F", "m", 1.0f, "b"}};
-    const Fish fish{"any_fish", "Any Fish", "f", Rarity::Legendary, {1.0f, 2.0f}, Bites::Any, "i", {}};
+    const Fish fish{"any_fish",   "Any Fish", "f", Rarity::Legendary,
+                    {1.0f, 2.0f}, Bites::Any, "i", {}};
     EXPECT_EQ(pick_well_fed_stats(fish, 5, families, stats), (std::vector<std::size_t>{0, 1, 2}));
     EXPECT_EQ(pick_well_fed_stats(fish, 1, families, stats), (std::vector<std::size_t>{1}));
     // A family that isn't there gives no own stat; the stream still picks.

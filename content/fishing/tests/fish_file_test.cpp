@@ -35,7 +35,8 @@ constexpr std::string_view a_fish =
 
 TEST(FishRecords, LeftOutFieldsTakeTheirDefaults) {
     const RarityRow row =
-        read<RarityRow>("(rarity: Rare, share: 10.0, zone: 0.12, sweep_seconds: 1.2, stats: 3)").value();
+        read<RarityRow>("(rarity: Rare, share: 10.0, zone: 0.12, sweep_seconds: 1.2, stats: 3)")
+            .value();
     EXPECT_EQ(row, (RarityRow{Rarity::Rare, 10.0f, 0.12f, 1.2f, 0.0f, 3}));
 
     const Family family =
@@ -54,8 +55,14 @@ TEST(FishRecords, GivenFieldsReadInAnyOrderWithTrailingCommas) {
                           weight: (0.6, 2.2,), rarity: Epic, family: "carp",
                           name: "Mudfin", id: "mudfin",))")
             .value();
-    EXPECT_EQ(written, (Fish{"mudfin", "Mudfin", "carp", Rarity::Epic, {0.6f, 2.2f}, Bites::Dusk,
-                             "inv_misc_fish_05", Color{0.85f, 0.51f, 0.37f}}));
+    EXPECT_EQ(written, (Fish{"mudfin",
+                             "Mudfin",
+                             "carp",
+                             Rarity::Epic,
+                             {0.6f, 2.2f},
+                             Bites::Dusk,
+                             "inv_misc_fish_05",
+                             Color{0.85f, 0.51f, 0.37f}}));
     EXPECT_EQ(read<std::vector<Fish>>("[" + std::string(a_fish) + ",]")->size(), 1u);
 }
 
@@ -68,12 +75,14 @@ TEST(FishRecords, StatsReadTheirModifiersWhateverTheCount) {
     EXPECT_EQ(std::get<modifier::Thorns>(stat.by_rarity[1]).amount, 1.0f);
     EXPECT_FALSE(std::get<modifier::Thorns>(stat.by_rarity[1]).aura.has_value());
     EXPECT_EQ(format_modifier(stat.by_rarity[2]), "SchoolDamageDealt(Physical, 1.001)");
-    EXPECT_EQ(read<Stat>(R"((id: "two", by_rarity: [Crit(0.001), Crit(0.002)]))")->by_rarity.size(), 2u);
+    EXPECT_EQ(read<Stat>(R"((id: "two", by_rarity: [Crit(0.001), Crit(0.002)]))")->by_rarity.size(),
+              2u);
 }
 
 TEST(FishRecords, AnEmptyListReads) {
     const File file =
-        read_fish_records("(bite_seconds: (2.0, 6.0), rarities: [], stats: [], families: [], fish: [])")
+        read_fish_records(
+            "(bite_seconds: (2.0, 6.0), rarities: [], stats: [], families: [], fish: [])")
             .value();
     EXPECT_TRUE(file.rarities.empty());
     EXPECT_TRUE(file.fish.empty());
@@ -98,11 +107,13 @@ TEST(FishRecords, ReadingErrorsCarryWhatWentWrong) {
         {"no icon", error_of<Fish>,
          R"((id: "a", name: "A", family: "carp", rarity: Common, weight: (1.0, 2.0)))",
          "missing field `icon` in `Fish`"},
-        {"no weight", error_of<Fish>, R"((id: "a", name: "A", family: "carp", rarity: Common, icon: "i"))",
+        {"no weight", error_of<Fish>,
+         R"((id: "a", name: "A", family: "carp", rarity: Common, icon: "i"))",
          "missing field `weight` in `Fish`"},
         {"bites at noon", error_of<Fish>,
          R"((id: "a", name: "A", family: "c", rarity: Common, weight: (1.0, 2.0), icon: "i", bites: Noon))",
-         "unknown variant `Noon` in `Bites`, expected one of `Any`, `Dawn`, `Day`, `Dusk`, `Night`"},
+         "unknown variant `Noon` in `Bites`, expected one of `Any`, `Dawn`, `Day`, `Dusk`, "
+         "`Night`"},
         {"a lower-case rarity", error_of<Fish>,
          R"((id: "a", name: "A", family: "c", rarity: common, weight: (1.0, 2.0), icon: "i"))",
          "unknown variant `common` in `Rarity`, expected one of `Common`, `Uncommon`, `Rare`, "
@@ -125,9 +136,11 @@ TEST(FishRecords, ReadingErrorsCarryWhatWentWrong) {
         {"a word for a number", error_of<RarityRow>,
          "(rarity: Common, share: lots, zone: 0.2, sweep_seconds: 1.0, stats: 1)", "expected"},
         {"a family standing for a fish", error_of<Fish>,
-         R"(Family(id: "a", name: "A", model: "m", stat: "s"))", "wrong record name `Family`, expected `Fish`"},
+         R"(Family(id: "a", name: "A", model: "m", stat: "s"))",
+         "wrong record name `Family`, expected `Fish`"},
         {"a missing comma", error_of<Fish>,
-         R"((id: "a" name: "A", family: "c", rarity: Common, weight: (1.0, 2.0), icon: "i"))", "expected"},
+         R"((id: "a" name: "A", family: "c", rarity: Common, weight: (1.0, 2.0), icon: "i"))",
+         "expected"},
         {"the text ends inside a value", error_of<Fish>,
          R"((id: "a", name: "A", family: "c", rarity: Common, weight: (1.0, )", "expected"},
     };
@@ -135,8 +148,10 @@ TEST(FishRecords, ReadingErrorsCarryWhatWentWrong) {
         SCOPED_TRACE(row.name);
         EXPECT_THAT(row.error_of(row.text), HasSubstr(std::string(row.message)));
     }
-    EXPECT_EQ(read<RarityRow>("(rarity: Common, share: 1.0, zone: 0.2, sweep_seconds: 1.0, stats: 255)")->stats,
-              255);
+    EXPECT_EQ(
+        read<RarityRow>("(rarity: Common, share: 1.0, zone: 0.2, sweep_seconds: 1.0, stats: 255)")
+            ->stats,
+        255);
 }
 
 TEST(FishRecords, AnUnknownModifierKindIsAnUnknownVariantOfModifierDef) {
@@ -147,7 +162,8 @@ TEST(FishRecords, AnUnknownModifierKindIsAnUnknownVariantOfModifierDef) {
 TEST(FishRecords, AFishListElementNamedFamilyIsRefusedForItsName) {
     const std::string text =
         "(bite_seconds: (2.0, 6.0), rarities: [], stats: [], families: [], fish: [" +
-        std::string(R"(Fish(id: "a", name: "A", family: "c", rarity: Common, weight: (1.0, 2.0), icon: "i"),
+        std::string(
+            R"(Fish(id: "a", name: "A", family: "c", rarity: Common, weight: (1.0, 2.0), icon: "i"),
                        Family(id: "b", name: "B", family: "c", rarity: Common, weight: (1.0, 2.0), icon: "i")]))");
     const ron::Result<File> file = read_fish_records(text);
     ASSERT_FALSE(file);
@@ -155,8 +171,10 @@ TEST(FishRecords, AFishListElementNamedFamilyIsRefusedForItsName) {
 }
 
 TEST(FishRecords, ATextReadsWithOrWithoutItsNameAndNothingMayFollow) {
-    const std::string body = "(bite_seconds: (2.0, 6.0), rarities: [], stats: [], families: [], fish: [])";
-    EXPECT_EQ(read_fish_records("// the pool\nFile" + body).value(), read_fish_records(body).value());
+    const std::string body =
+        "(bite_seconds: (2.0, 6.0), rarities: [], stats: [], families: [], fish: [])";
+    EXPECT_EQ(read_fish_records("// the pool\nFile" + body).value(),
+              read_fish_records(body).value());
     EXPECT_FALSE(read_fish_records(body + " extra"));
     EXPECT_TRUE(read_fish_records(body + " // a comment\n"));
     EXPECT_THAT(read_fish_records("Pool" + body).error().message, HasSubstr("expected `File`"));

@@ -42,8 +42,8 @@ TEST(MarkerPath, MatchesTheWalkToTheBit) {
     for (const Vector& v : vectors) {
         const float p = marker_position(v.tuning, v.seconds);
         EXPECT_EQ(std::bit_cast<std::uint32_t>(p), v.bits)
-            << "sweep " << v.tuning.sweep_seconds << " vary " << v.tuning.vary << " seed " << v.tuning.seed
-            << " at " << v.seconds << " s: " << p;
+            << "sweep " << v.tuning.sweep_seconds << " vary " << v.tuning.vary << " seed "
+            << v.tuning.seed << " at " << v.seconds << " s: " << p;
     }
 }
 
@@ -61,7 +61,8 @@ TEST(MarkerPath, TheZoneAndTheEarlierCallsDoNotMoveIt) {
     }
     EXPECT_EQ(marker_position(a, 4.321f), first);
     EXPECT_EQ(marker_position(tuning(1.2f, 0.75f, 77, 0.9f), 4.321f), first);
-    EXPECT_NE(marker_position(tuning(1.2f, 0.75f, 78), 4.321f), first) << "the seed shapes the path";
+    EXPECT_NE(marker_position(tuning(1.2f, 0.75f, 78), 4.321f), first)
+        << "the seed shapes the path";
 }
 
 TEST(MarkerPath, SteadyMarkerCrossesAtConstantSpeed) {
@@ -71,8 +72,10 @@ TEST(MarkerPath, SteadyMarkerCrossesAtConstantSpeed) {
     EXPECT_NEAR(marker_position(steady, 2.4f), 0.5f, 1e-5f);
     EXPECT_NEAR(marker_position(steady, 3.2f), 0.0f, 1e-5f);
     // A vary below 0 walks as 0, one above 1 as 1.
-    EXPECT_EQ(marker_position(tuning(1.6f, -3.0f, 9), 2.0f), marker_position(tuning(1.6f, 0.0f, 9), 2.0f));
-    EXPECT_EQ(marker_position(tuning(1.6f, 7.0f, 9), 2.0f), marker_position(tuning(1.6f, 1.0f, 9), 2.0f));
+    EXPECT_EQ(marker_position(tuning(1.6f, -3.0f, 9), 2.0f),
+              marker_position(tuning(1.6f, 0.0f, 9), 2.0f));
+    EXPECT_EQ(marker_position(tuning(1.6f, 7.0f, 9), 2.0f),
+              marker_position(tuning(1.6f, 1.0f, 9), 2.0f));
 }
 
 TEST(MarkerPath, StandsStillAfterAThousandSteps) {
@@ -106,14 +109,16 @@ TEST(MarkerPath, ReceivedTuningsAreCheckedBeforeUse) {
     EXPECT_TRUE(check_bar_tuning(tuning(min_sweep_seconds, 0.0f, 1, 0.0f)));
     EXPECT_TRUE(check_bar_tuning(tuning(max_sweep_seconds, 9.0f, 1, 1.0f)));
     const BarTuning refused[] = {
-        tuning(0.0f, 0.5f), tuning(-1.0f, 0.5f), tuning(1e-6f, 0.5f), tuning(infinity, 0.5f),
-        tuning(nan, 0.5f), tuning(601.0f, 0.5f), tuning(1.0f, nan), tuning(1.0f, infinity),
-        tuning(1.0f, 0.5f, 0, -0.1f), tuning(1.0f, 0.5f, 0, 1.5f), tuning(1.0f, 0.5f, 0, nan),
+        tuning(0.0f, 0.5f),          tuning(-1.0f, 0.5f),        tuning(1e-6f, 0.5f),
+        tuning(infinity, 0.5f),      tuning(nan, 0.5f),          tuning(601.0f, 0.5f),
+        tuning(1.0f, nan),           tuning(1.0f, infinity),     tuning(1.0f, 0.5f, 0, -0.1f),
+        tuning(1.0f, 0.5f, 0, 1.5f), tuning(1.0f, 0.5f, 0, nan),
     };
     for (const BarTuning& t : refused) {
         EXPECT_FALSE(check_bar_tuning(t)) << t.sweep_seconds << " " << t.vary << " " << t.zone;
     }
-    EXPECT_EQ(check_bar_tuning(tuning(0.0f, 0.5f)).error(), "a sweep of 0 s is not from 0.01 s to 600 s");
+    EXPECT_EQ(check_bar_tuning(tuning(0.0f, 0.5f)).error(),
+              "a sweep of 0 s is not from 0.01 s to 600 s");
 }
 
 TEST(CatchFlash, RecordsTheMarkerAtTheAttempt) {

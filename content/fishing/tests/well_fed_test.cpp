@@ -59,7 +59,9 @@ public:
         copy.modifiers = std::move(aura.modifiers);
         auras.push_back(std::move(copy));
     }
-    void record_well_fed(AuraId aura, WellFedEntry entry) override { well_fed[aura] = std::move(entry); }
+    void record_well_fed(AuraId aura, WellFedEntry entry) override {
+        well_fed[aura] = std::move(entry);
+    }
     PackSides sides() const override {
         PackSides out;
         for (const AuraDef& aura : auras) {
@@ -74,7 +76,9 @@ public:
         return out;
     }
 
-    const AuraDef& aura_named(std::string_view name) const { return auras.at(names.at(std::string(name))); }
+    const AuraDef& aura_named(std::string_view name) const {
+        return auras.at(names.at(std::string(name)));
+    }
 };
 
 AuraDef template_aura(std::string_view rarity) {
@@ -152,9 +156,11 @@ TEST(WellFed, EveryShippedFishGetsItsAuraAfterTheTemplates) {
 TEST(WellFed, DescriptionsTakeTheirArticle) {
     TestPack pack = rules_pack();
     ASSERT_TRUE(fish_well_fed_auras(pack));
-    EXPECT_EQ(pack.aura_named("zizor.well_fed_the_crater_king").description, "Ate The Crater King.");
+    EXPECT_EQ(pack.aura_named("zizor.well_fed_the_crater_king").description,
+              "Ate The Crater King.");
     EXPECT_EQ(pack.aura_named("zizor.well_fed_old_gnasher").description, "Ate an Old Gnasher.");
-    EXPECT_EQ(pack.aura_named("zizor.well_fed_elder_wraith_eel").description, "Ate an Elder Wraith Eel.");
+    EXPECT_EQ(pack.aura_named("zizor.well_fed_elder_wraith_eel").description,
+              "Ate an Elder Wraith Eel.");
     EXPECT_EQ(pack.aura_named("zizor.well_fed_ochre_perch").description, "Ate an Ochre Perch.");
 }
 
@@ -165,7 +171,8 @@ TEST(WellFed, TheMapLeadsBackToRarityAndFish) {
     EXPECT_EQ(well_fed_fish_rarity(pack.well_fed, rare), static_cast<std::uint8_t>(Rarity::Rare));
     EXPECT_EQ(well_fed_fish_name(pack.well_fed, rare), std::nullopt);
     const AuraId moonfin = pack.names.at("zizor.well_fed_moonfin");
-    EXPECT_EQ(well_fed_fish_rarity(pack.well_fed, moonfin), static_cast<std::uint8_t>(Rarity::Legendary));
+    EXPECT_EQ(well_fed_fish_rarity(pack.well_fed, moonfin),
+              static_cast<std::uint8_t>(Rarity::Legendary));
     EXPECT_EQ(well_fed_fish_name(pack.well_fed, moonfin), "Moonfin");
     const AuraId hustle = pack.names.at("zizor.hustle");
     EXPECT_EQ(well_fed_fish_rarity(pack.well_fed, hustle), no_rarity);
@@ -184,16 +191,19 @@ TEST(WellFed, ARarityWithoutTemplateLeavesItsFishWithoutAuras) {
 TEST(WellFed, FailuresEndTheStep) {
     {
         TestPack pack = rules_pack();
-        const auto done = fish_well_fed_auras(pack, builtin_with("(id: \"brown_mudfin\"", "(id: \"common\""));
+        const auto done =
+            fish_well_fed_auras(pack, builtin_with("(id: \"brown_mudfin\"", "(id: \"common\""));
         ASSERT_FALSE(done);
-        EXPECT_EQ(fmt_content_error(done.error()), "invalid content pack: aura zizor.well_fed_common twice");
+        EXPECT_EQ(fmt_content_error(done.error()),
+                  "invalid content pack: aura zizor.well_fed_common twice");
     }
     {
         TestPack pack = rules_pack();
         pack.refused = {ModifierKind::Health, "a health of 2 is too much"};
         const auto done = fish_well_fed_auras(pack);
         ASSERT_FALSE(done);
-        EXPECT_EQ(fmt_content_error(done.error()), "invalid fish stat health: a health of 2 is too much");
+        EXPECT_EQ(fmt_content_error(done.error()),
+                  "invalid fish stat health: a health of 2 is too much");
         EXPECT_EQ(pack.auras.size(), 6u) << "the first fish already fails";
     }
     {
@@ -201,7 +211,8 @@ TEST(WellFed, FailuresEndTheStep) {
         pack.other_names = 65536 - pack.names.size() - 3;
         const auto done = fish_well_fed_auras(pack);
         ASSERT_FALSE(done);
-        EXPECT_EQ(fmt_content_error(done.error()), "invalid content pack: aura count 65536 is too large");
+        EXPECT_EQ(fmt_content_error(done.error()),
+                  "invalid content pack: aura count 65536 is too large");
         EXPECT_EQ(pack.auras.size(), 9u);
     }
     {
@@ -222,7 +233,8 @@ TEST(WellFed, TheSideChecksEndTheStep) {
     curse.name = "Curse";
     curse.harmful = true;
     pack.add(curse);
-    pack.areas.push_back(AreaSide{"warlock.circle", std::nullopt, std::nullopt, AuraId{6}, std::nullopt, false});
+    pack.areas.push_back(
+        AreaSide{"warlock.circle", std::nullopt, std::nullopt, AuraId{6}, std::nullopt, false});
     const auto done = fish_well_fed_auras(pack);
     ASSERT_FALSE(done);
     EXPECT_EQ(fmt_content_error(done.error()),
@@ -234,10 +246,15 @@ TEST(WellFed, NamesAndArticles) {
     EXPECT_EQ(well_fed_aura_name(Rarity::Common), "zizor.well_fed_common");
     EXPECT_EQ(well_fed_aura_name(Rarity::Legendary), "zizor.well_fed_legendary");
     const std::pair<std::string_view, std::string_view> table[] = {
-        {"Ochre Perch", "an Ochre Perch"}, {"Elder Wraith Eel", "an Elder Wraith Eel"},
-        {"Brown Mudfin", "a Brown Mudfin"}, {"The Crater King", "The Crater King"},
-        {"ochre perch", "a ochre perch"}, {"", "a "}, {"Theodore", "a Theodore"},
-        {"the Crater King", "a the Crater King"}, {"Urchin", "an Urchin"},
+        {"Ochre Perch", "an Ochre Perch"},
+        {"Elder Wraith Eel", "an Elder Wraith Eel"},
+        {"Brown Mudfin", "a Brown Mudfin"},
+        {"The Crater King", "The Crater King"},
+        {"ochre perch", "a ochre perch"},
+        {"", "a "},
+        {"Theodore", "a Theodore"},
+        {"the Crater King", "a the Crater King"},
+        {"Urchin", "an Urchin"},
     };
     for (const auto& [name, expected] : table) {
         EXPECT_EQ(with_article(name), expected) << name;
