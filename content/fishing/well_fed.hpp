@@ -85,7 +85,8 @@ public:
     /// Registers `name` for `id`; gives the id the name had before, if any.
     [[nodiscard]] virtual std::optional<AuraId> put_aura_name(std::string name, AuraId id) = 0;
     /// Appends to the aura list a whole copy of the aura `from` with `aura`'s id,
-    /// description and modifiers (compiled under `well_fed_class`) in place of its own.
+    /// description and modifiers (compiled under `well_fed_class`) in place of its own. It
+    /// lands at the id its name was just registered under: the step puts the name first.
     virtual void append_aura_copy(AuraId from, FishAura aura) = 0;
     /// Records `aura` in the pack's well-fed map.
     virtual void record_well_fed(AuraId aura, WellFedEntry entry) = 0;
