@@ -52,6 +52,8 @@ struct Plan {
         Fail,
         /// The task ends without a result.
         Vanish,
+        /// A connection that is already closed, so the Hello cannot be sent.
+        AcceptClosed,
     };
     Kind kind = Kind::Accept;
     net::NetError error = net::NetConnect{"could not connect"};
@@ -116,6 +118,9 @@ inline boost::asio::awaitable<ConnectOutcome> scripted_connect(
         co_return failed;
     }
     net::NewConnection made = net::new_connection();
+    if (plan.kind == Plan::Kind::AcceptClosed) {
+        net::close_connection(made.connection);
+    }
     {
         std::lock_guard lock(script->mutex);
         script->accepted.push_back(std::make_shared<net::TransportEnds>(std::move(made.ends)));

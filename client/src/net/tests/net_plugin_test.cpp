@@ -83,6 +83,18 @@ TEST(NetPlugin, AnAttemptThatEndsWithoutAResultIsUnreachable) {
     EXPECT_EQ(log.count("the connection attempt was dropped"), 1);
 }
 
+TEST(NetPlugin, ASessionThatCannotStartFails) {
+    NetApp app;
+    ecs::LogCapture log;
+    app.script->plan(Plan{Plan::Kind::AcceptClosed});
+    app.go(AppState::Lobby);
+    ASSERT_TRUE(app.settle());
+    EXPECT_EQ(log.count("could not start the session: the connection is closed: closed locally"),
+              1);
+    EXPECT_EQ(test::failed_text(app.net().status), lost);
+    EXPECT_FALSE(app.net().session.has_value());
+}
+
 TEST(NetPlugin, ConnectingSendsTheHelloAndPublishesInTheLobby) {
     NetApp app;
     ecs::LogCapture log;
@@ -426,6 +438,20 @@ TEST(NetPlugin, LeavingWhileReconnectingLeavesTheRejoinedWorld) {
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0], protocol::encode_client_message(protocol::ClientMessage{
                            protocol::client::LeaveWorld{}}));
+}
+
+TEST(NetPlugin, TheLobbyForgetsTheKeptWorld) {
+    NetApp app;
+    std::shared_ptr<net::TransportEnds> ends = app.connect_welcomed();
+    test::send_server(*ends, test::entry_message(test::hero_entry(5, 11)), app.now());
+    app.frame();
+    app.go(AppState::Match);
+    test::drop_connection(*ends);
+    app.frame();
+    ASSERT_TRUE(app.net().kept_world.has_value());
+    app.go(AppState::Lobby);
+    EXPECT_FALSE(app.net().kept_world.has_value());
+    EXPECT_EQ(app.net().status, ConnectionStatus{status::Reconnecting{}});
 }
 
 TEST(NetPlugin, ReplayingStopsTheDriver) {
