@@ -18,8 +18,8 @@ TEST(AsSentence, CapitalisesTrimsAndEndsWithAPeriod) {
         {"now!", "Now!"},
         {"", ""},
         {" \t ", ""},
-        {"\xC3\x9F" "e", "SSe."},        // the sharp s upper-cases to two letters
-        {"\xC3\xA9t\xC3\xA9", "\xC3\x89t\xC3\xA9."},
+        {"\u00DFe", "SSe."},  // the sharp s upper-cases to two letters
+        {"\u00E9t\u00E9", "\u00C9t\u00E9."},
         {"42 players", "42 players."},
     };
     for (const Case& c : cases) {

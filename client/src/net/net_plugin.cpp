@@ -142,8 +142,8 @@ void drive_connection(NonSendMut<NetState> net, Res<client::LaunchOptions> optio
         return;
     }
     NetState& state = *net;
-    Frame frame{state,   options.get(), content.get(), app->get(), *intent,
-                out,     *held,         *next,         state.clocks.monotonic()};
+    Frame frame{state, options.get(), content.get(),           app->get(), *intent, out,
+                *held, *next,         state.clocks.monotonic()};
     if (frame.is_between_worlds()) {
         state.kept_world.reset();
         release_held(frame);

@@ -84,9 +84,8 @@ struct Replaying {
 }  // namespace status
 
 /// What the lobby and the HUD show of the connection (the variant index is its value).
-using ConnectionStatus = std::variant<status::Connecting, status::Connected,
-                                      status::Reconnecting, status::Failed, status::Idle,
-                                      status::Replaying>;
+using ConnectionStatus = std::variant<status::Connecting, status::Connected, status::Reconnecting,
+                                      status::Failed, status::Idle, status::Replaying>;
 
 /// The status text when the network runtime could not be built.
 inline constexpr std::string_view no_runtime_text =

@@ -125,8 +125,8 @@ inline boost::asio::awaitable<ConnectOutcome> scripted_connect(
         std::lock_guard lock(script->mutex);
         script->accepted.push_back(std::make_shared<net::TransportEnds>(std::move(made.ends)));
     }
-    ConnectOutcome accepted = net::ServerConnection{std::move(made.connection),
-                                                    net::TransportKind::WebSocket};
+    ConnectOutcome accepted =
+        net::ServerConnection{std::move(made.connection), net::TransportKind::WebSocket};
     co_return accepted;
 }
 
@@ -252,8 +252,7 @@ public:
         app_.add_plugins(play::PlayPlugin{})
             .insert_resource(test_content())
             .init_resource<Published>()
-            .add_systems(ecs::Update,
-                         ecs::system(collect_published).after(play::PlaySet::Session));
+            .add_systems(ecs::Update, ecs::system(collect_published).after(play::PlaySet::Session));
         if (account) {
             app_.insert_resource(std::move(*account));
         }

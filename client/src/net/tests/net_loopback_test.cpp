@@ -3,11 +3,11 @@
 // reconnect after the server is killed until it gives up at the deadline.
 
 #include <atomic>
-#include <utility>
 #include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <boost/asio/redirect_error.hpp>
@@ -72,7 +72,8 @@ TEST(NetLoopback, ConnectsIsWelcomedAndGivesUpAfterTheServerDies) {
     auto server_log = std::make_shared<ServerLog>();
     auto server = std::make_unique<net::testing::WsServer>(
         [server_log](net::testing::ServerSocket& ws) { return game_script(server_log, ws); });
-    server->set_discovery(200, R"({"webtransport":null,"certificate_hash":null,"websocket":"/ws"})");
+    server->set_discovery(200,
+                          R"({"webtransport":null,"certificate_hash":null,"websocket":"/ws"})");
 
     client::LaunchOptions options = test::NetApp::default_options();
     options.server = server->http_url();
@@ -114,15 +115,15 @@ TEST(NetLoopback, ConnectsIsWelcomedAndGivesUpAfterTheServerDies) {
         [&] { return std::holds_alternative<status::Reconnecting>(app.net().status); }));
     EXPECT_EQ(log.count("disconnected: "), 1);
     // Its attempts find nobody listening.
-    ASSERT_TRUE(app.frame_until(
-        [&] { return app.net().last_failure == net::FailureKind::Unreachable; }));
+    ASSERT_TRUE(
+        app.frame_until([&] { return app.net().last_failure == net::FailureKind::Unreachable; }));
     EXPECT_GE(log.count("reconnecting"), 1);
     EXPECT_EQ(app.net().status, ConnectionStatus{status::Reconnecting{}});
 
     // At the deadline it gives up with the last attempt's failure and asks for the lobby.
     offset->store(std::chrono::nanoseconds(41s).count());
-    ASSERT_TRUE(app.frame_until(
-        [&] { return std::holds_alternative<status::Failed>(app.net().status); }));
+    ASSERT_TRUE(
+        app.frame_until([&] { return std::holds_alternative<status::Failed>(app.net().status); }));
     EXPECT_EQ(log.count("couldn't reconnect in time"), 1);
     EXPECT_EQ(test::failed_text(app.net().status),
               "Can't reach the game server. Check your internet connection and try again.");

@@ -52,7 +52,8 @@ TEST(NetPlugin, AFailedFirstAttemptShowsItsFailure) {
         app.go(AppState::Lobby);
         ASSERT_TRUE(app.settle());
         EXPECT_EQ(app.script->attempt_count(), 2);
-        EXPECT_EQ(app.net().status, ConnectionStatus{status::Connected{net::TransportKind::WebSocket}});
+        EXPECT_EQ(app.net().status,
+                  ConnectionStatus{status::Connected{net::TransportKind::WebSocket}});
     }
 }
 
@@ -211,7 +212,8 @@ TEST(NetPlugin, DropsThatDoNotReconnect) {
         bool has_account;
         bool is_welcomed;
     };
-    for (const Case& c : {Case{"player name", false, true}, Case{"before the welcome", true, false}}) {
+    for (const Case& c :
+         {Case{"player name", false, true}, Case{"before the welcome", true, false}}) {
         SCOPED_TRACE(c.name);
         NetApp app(c.has_account ? std::optional(test::test_account()) : std::nullopt);
         std::shared_ptr<net::TransportEnds> ends =
@@ -233,7 +235,8 @@ TEST(NetPlugin, TheDeadlineEndsReconnecting) {
         AppState state;
         std::optional<AppState> requested;
     };
-    for (const Case& c : {Case{AppState::Town, AppState::Lobby}, Case{AppState::Match, std::nullopt}}) {
+    for (const Case& c :
+         {Case{AppState::Town, AppState::Lobby}, Case{AppState::Match, std::nullopt}}) {
         SCOPED_TRACE(static_cast<int>(c.state));
         NetApp app;
         ecs::LogCapture log;
@@ -300,8 +303,8 @@ TEST(NetPlugin, AlreadyInAMatchIsRetriedOnlyWhileReconnecting) {
         app.frame();
         ASSERT_TRUE(app.settle());
         ASSERT_EQ(app.script->accepted_count(), 2u);
-        test::send_server(*app.script->newest(), test::turned_away(protocol::refusal::AlreadyInMatch{}),
-                          app.now());
+        test::send_server(*app.script->newest(),
+                          test::turned_away(protocol::refusal::AlreadyInMatch{}), app.now());
         app.frame();
         EXPECT_EQ(app.net().status, ConnectionStatus{status::Reconnecting{}});
         EXPECT_FALSE(app.net().session.has_value());
@@ -312,8 +315,8 @@ TEST(NetPlugin, AlreadyInAMatchIsRetriedOnlyWhileReconnecting) {
         app.advance(3s);
         app.frame();
         ASSERT_TRUE(app.settle());
-        test::send_server(*app.script->newest(), test::turned_away(protocol::refusal::SessionEnded{}),
-                          app.now());
+        test::send_server(*app.script->newest(),
+                          test::turned_away(protocol::refusal::SessionEnded{}), app.now());
         app.frame();
         EXPECT_EQ(test::failed_text(app.net().status), "The session has ended; sign in again.");
         EXPECT_FALSE(app.net().reconnect_deadline.has_value());
@@ -396,8 +399,16 @@ TEST(NetPlugin, SameWorldRule) {
         {"other instance", [](auto& e) { e.instance = 8; }, false},
         {"town", [](auto& e) { e.town = true; }, false},
         {"other map", [](auto& e) { e.map.value = 0; }, false},
-        {"other unit", [](auto& e) { e.seat = protocol::HeroSeat{12, std::nullopt, {}}; }, false},
-        {"watching", [](auto& e) { e.seat = protocol::BystanderSeat{11, {}}; }, false},
+        {"other unit",
+         [](auto& e) {
+             e.seat = protocol::HeroSeat{12, std::nullopt, {}};
+         },
+         false},
+        {"watching",
+         [](auto& e) {
+             e.seat = protocol::BystanderSeat{11, {}};
+         },
+         false},
     };
     for (const Case& c : cases) {
         protocol::server::EnterWorld entry = kept;
@@ -436,8 +447,8 @@ TEST(NetPlugin, LeavingWhileReconnectingLeavesTheRejoinedWorld) {
     EXPECT_FALSE(app.net().leave_on_rejoin);
     std::vector<std::vector<std::uint8_t>> sent = test::take_reliable(*again);
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0], protocol::encode_client_message(protocol::ClientMessage{
-                           protocol::client::LeaveWorld{}}));
+    EXPECT_EQ(sent[0], protocol::encode_client_message(
+                           protocol::ClientMessage{protocol::client::LeaveWorld{}}));
 }
 
 TEST(NetPlugin, TheLobbyForgetsTheKeptWorld) {

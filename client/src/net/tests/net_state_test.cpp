@@ -26,8 +26,8 @@ struct Fixture {
     std::shared_ptr<net::TransportEnds> install_session(bool in_world) {
         net::NewConnection made = net::new_connection();
         auto ends = std::make_shared<net::TransportEnds>(std::move(made.ends));
-        state.session = session::new_session(std::move(made.connection),
-                                             test::test_content().session, now);
+        state.session =
+            session::new_session(std::move(made.connection), test::test_content().session, now);
         if (in_world) {
             state.session->world = test::hero_entry(5, 11);
         }
@@ -141,7 +141,8 @@ TEST(NetState, OnlyAnAccountReconnects) {
     EXPECT_TRUE(f.state.session.has_value());
     EXPECT_FALSE(f.state.reconnect_deadline.has_value());
     EXPECT_FALSE(f.state.kept_world.has_value());
-    EXPECT_EQ(f.state.status, ConnectionStatus{status::Connected{net::TransportKind::WebTransport}});
+    EXPECT_EQ(f.state.status,
+              ConnectionStatus{status::Connected{net::TransportKind::WebTransport}});
 }
 
 TEST(NetState, CloseLocally) {
