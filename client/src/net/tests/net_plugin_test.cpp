@@ -379,6 +379,28 @@ TEST(NetPlugin, AnotherWorldIsHeldUntilTheLobby) {
     EXPECT_EQ(line.text, "two");
 }
 
+TEST(NetPlugin, ANewWorldInAWorldGoesThroughTheLobby) {
+    for (AppState state : {AppState::Town, AppState::Match}) {
+        SCOPED_TRACE(static_cast<int>(state));
+        NetApp app;
+        std::shared_ptr<net::TransportEnds> ends = app.connect_welcomed();
+        app.go(state);
+        app.published().events.clear();
+        // Events before the entry are published at once; from the entry on they wait.
+        test::send_server(*ends, test::chat("before"), app.now());
+        test::send_server(*ends, test::entry_message(test::hero_entry(8, 3)), app.now());
+        test::send_server(*ends, test::chat("after"), app.now());
+        app.frame();
+        EXPECT_EQ(app.published().kinds(), (std::vector<int>{6}));
+        EXPECT_EQ(app.held().events.size(), 2u);
+        EXPECT_EQ(app.requested(), AppState::Lobby);
+        app.frame();
+        EXPECT_EQ(app.state(), AppState::Lobby);
+        EXPECT_EQ(app.published().kinds(), (std::vector<int>{6, 2, 6}));
+        EXPECT_TRUE(app.held().events.empty());
+    }
+}
+
 TEST(NetPlugin, SameWorldRule) {
     const protocol::server::EnterWorld kept = test::hero_entry(5, 11);
     struct Case {
