@@ -5,10 +5,19 @@
 #include <string>
 #include <vector>
 
+#include <glm/trigonometric.hpp>
 #include <gtest/gtest.h>
 
 namespace vornhall::ui {
 namespace {
+
+/// A node style set up by `edit`.
+template <class F>
+Node style(F edit) {
+    Node n;
+    edit(n);
+    return n;
+}
 
 /// x, y, width, height on the surface.
 struct Box {
@@ -88,9 +97,9 @@ const LayoutCase layout_cases[] = {
          Node root = sized(300, 100);
          root.column_gap = px(10);
          t.add("root", root);
-         t.add("a", Node{.width = px(50)}, "root");
-         t.add("b", Node{.width = px(50)}, "root");
-         t.add("c", Node{.width = px(50)}, "root");
+         t.add("a", style([](Node& n) { n.width = px(50); }), "root");
+         t.add("b", style([](Node& n) { n.width = px(50); }), "root");
+         t.add("c", style([](Node& n) { n.width = px(50); }), "root");
      },
      {{"a", {0, 0, 50, 100}}, {"b", {60, 0, 50, 100}}, {"c", {120, 0, 50, 100}}}},
     {"column with padding, border and row gap",
@@ -101,8 +110,8 @@ const LayoutCase layout_cases[] = {
          root.border = UiRect::all(px(2));
          root.row_gap = px(5);
          t.add("root", root);
-         t.add("a", Node{.height = px(20)}, "root");
-         t.add("b", Node{.height = px(20)}, "root");
+         t.add("a", style([](Node& n) { n.height = px(20); }), "root");
+         t.add("b", style([](Node& n) { n.height = px(20); }), "root");
      },
      {{"a", {12, 12, 276, 20}}, {"b", {12, 37, 276, 20}}}},
     {"negative gap overlaps items",
@@ -117,16 +126,16 @@ const LayoutCase layout_cases[] = {
     {"grow shares free space by factor",
      [](Tree& t) {
          t.add("root", sized(300, 100));
-         t.add("a", Node{.flex_grow = 1, .flex_basis = px(0)}, "root");
-         t.add("b", Node{.flex_grow = 2, .flex_basis = px(0)}, "root");
+         t.add("a", style([](Node& n) { n.flex_grow = 1; n.flex_basis = px(0); }), "root");
+         t.add("b", style([](Node& n) { n.flex_grow = 2; n.flex_basis = px(0); }), "root");
      },
      {{"a", {0, 0, 100, 100}}, {"b", {100, 0, 200, 100}}}},
     {"shrink by basis, min and max sizes clamp",
      [](Tree& t) {
          t.add("root", sized(300, 100));
-         t.add("a", Node{.width = px(200), .max_width = px(100), .flex_grow = 1}, "root");
-         t.add("b", Node{.flex_grow = 1}, "root");
-         t.add("c", Node{.width = px(10), .min_width = px(50), .flex_shrink = 0}, "root");
+         t.add("a", style([](Node& n) { n.width = px(200); n.max_width = px(100); n.flex_grow = 1; }), "root");
+         t.add("b", style([](Node& n) { n.flex_grow = 1; }), "root");
+         t.add("c", style([](Node& n) { n.width = px(10); n.min_width = px(50); n.flex_shrink = 0; }), "root");
      },
      {{"a", {0, 0, 100, 100}}, {"b", {100, 0, 150, 100}}, {"c", {250, 0, 50, 100}}}},
     {"wrap starts new lines",
@@ -145,8 +154,8 @@ const LayoutCase layout_cases[] = {
          Node root = sized(200, 100);
          root.flex_wrap = FlexWrap::Wrap;
          t.add("root", root);
-         t.add("a", Node{.width = px(120)}, "root");
-         t.add("b", Node{.width = px(120)}, "root");
+         t.add("a", style([](Node& n) { n.width = px(120); }), "root");
+         t.add("b", style([](Node& n) { n.width = px(120); }), "root");
      },
      {{"a", {0, 0, 120, 50}}, {"b", {0, 50, 120, 50}}}},
     {"justify space between and centre alignment",
@@ -243,7 +252,7 @@ const LayoutCase layout_cases[] = {
          root.flex_direction = FlexDirection::Column;
          root.align_items = AlignItems::Start;
          t.add("root", root);
-         t.add("half", Node{.width = percent(50), .height = Val::vh(10)}, "root");
+         t.add("half", style([](Node& n) { n.width = percent(50); n.height = Val::vh(10); }), "root");
          Node wide;
          wide.width = Val::vw(25);
          wide.aspect_ratio = 2.0f;
@@ -269,9 +278,9 @@ const LayoutCase layout_cases[] = {
          root.flex_direction = FlexDirection::Column;
          root.overflow = Overflow::scroll_y();
          t.add("root", root);
-         t.add("a", Node{.height = px(60), .flex_shrink = 0}, "root");
-         t.add("b", Node{.height = px(60), .flex_shrink = 0}, "root");
-         t.add("c", Node{.height = px(60), .flex_shrink = 0}, "root");
+         t.add("a", style([](Node& n) { n.height = px(60); n.flex_shrink = 0; }), "root");
+         t.add("b", style([](Node& n) { n.height = px(60); n.flex_shrink = 0; }), "root");
+         t.add("c", style([](Node& n) { n.height = px(60); n.flex_shrink = 0; }), "root");
          t.scroll("root", glm::vec2(0.0f, 500.0f));
      },
      {{"a", {0, -80, 100, 60}}, {"c", {0, 40, 100, 60}}}},
@@ -284,10 +293,10 @@ const LayoutCase layout_cases[] = {
          root.row_gap = px(10);
          root.align_items = AlignItems::Start;
          t.add("root", root);
-         t.add("a", Node{.height = px(20)}, "root");
-         t.add("b", Node{.height = px(20)}, "root");
-         t.add("c", Node{.height = px(25)}, "root");
-         t.add("d", Node{.height = px(20)}, "root");
+         t.add("a", style([](Node& n) { n.height = px(20); }), "root");
+         t.add("b", style([](Node& n) { n.height = px(20); }), "root");
+         t.add("c", style([](Node& n) { n.height = px(25); }), "root");
+         t.add("d", style([](Node& n) { n.height = px(20); }), "root");
          Node e;
          e.height = px(10);
          e.grid_column = GridPlacement{2, 2};
@@ -307,7 +316,7 @@ TEST(Layout, ScaleMultipliesPixelLengthsNotPercentages) {
     Node root;
     root.align_items = AlignItems::Start;
     tree.add("root", root);
-    tree.add("a", Node{.width = px(10), .height = percent(50)}, "root");
+    tree.add("a", style([](Node& n) { n.width = px(10); n.height = percent(50); }), "root");
     tree.compute(glm::vec2(400.0f, 300.0f), 2.0f);
     EXPECT_EQ(tree.box("a"), (Box{0, 0, 20, 150}));
 }
@@ -319,7 +328,7 @@ TEST(Layout, ContentSizeAndScrollAreReported) {
     root.flex_direction = FlexDirection::Column;
     root.scrollbar_width = 8;
     tree.add("root", root);
-    tree.add("a", Node{.height = px(150), .flex_shrink = 0}, "root");
+    tree.add("a", style([](Node& n) { n.height = px(150); n.flex_shrink = 0; }), "root");
     tree.scroll("root", glm::vec2(0.0f, 20.0f));
     tree.compute(glm::vec2(400.0f, 300.0f));
     const LayoutResult& result = tree.result("root");
