@@ -134,7 +134,7 @@ struct AtlasCell {
     bool operator==(const AtlasCell&) const = default;
 };
 
-/// An image drawn over the node's content box.
+/// An image drawn over the node's padding box (inside its border).
 struct ImageNode {
     render::Handle<render::Image> image;
     /// Multiplies the texels (default white).

@@ -137,6 +137,13 @@ void push_image(Builder& builder, UiQuad quad, const ImageNode& image, const ren
             return;
         }
         UiQuad part = quad;
+        // NOTE: stretched slices sample half a texel inside, so filtering never reads the
+        // neighbouring slice.
+        if (image.mode == ImageMode::Sliced || image.mode == ImageMode::HorizontalBar) {
+            const glm::vec2 inset = glm::min(glm::vec2(0.5f), glm::abs(src.max - src.min) * 0.25f);
+            src.min += inset;
+            src.max -= inset;
+        }
         glm::vec2 d_min = dst.min;
         glm::vec2 d_max = dst.max;
         // NOTE: a flip mirrors each piece's place in the node and reverses its texels.
@@ -494,11 +501,10 @@ void extract_ui(
             }
         }
         if (image != nullptr) {
-            const glm::vec2 origin = -node.size * 0.5f +
-                                     glm::vec2(node.border.left + node.padding.left,
-                                               node.border.top + node.padding.top);
-            const glm::vec2 content = node.size - node.border.sum() - node.padding.sum();
-            push_image(builder, frame, *image, world, origin, content);
+            // NOTE: images fill the padding box, so a nine-slice frame surrounds the content.
+            const glm::vec2 origin = -node.size * 0.5f + node.border.start();
+            const glm::vec2 inside = node.size - node.border.sum();
+            push_image(builder, frame, *image, world, origin, inside);
         }
         if (auto laid = texts.get(entity)) {
             auto [info, text_shadow] = *laid;
