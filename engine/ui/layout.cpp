@@ -347,7 +347,7 @@ glm::vec2 LayoutTree::layout_leaf(const Frame& frame, bool perform) {
 // --- Flexbox ---
 
 glm::vec2 LayoutTree::layout_flex(const Frame& frame, bool perform) {
-    const Node style = nodes_[frame.id].style;
+    const Node& style = nodes_[frame.id].style;
     const bool is_row =
         style.flex_direction == FlexDirection::Row || style.flex_direction == FlexDirection::RowReverse;
     const bool is_reverse = style.flex_direction == FlexDirection::RowReverse ||
@@ -496,8 +496,14 @@ glm::vec2 LayoutTree::layout_flex(const Frame& frame, bool perform) {
             Item& item = items[i];
             used += (i > lines[l].first ? main_gap : 0.0f) + item.target + item.margin.both(m);
             const Node& cs = nodes_[item.id].style;
+            const bool stretches = item.align == AlignItems::Stretch && !item.margin.auto_start(c) &&
+                                   !item.margin.auto_end(c);
             if (item.cross_style) {
                 item.cross = clamp_size(*item.cross_style, item.min_cross, item.max_cross);
+            } else if (stretches && is_single_line && inner_cross) {
+                // NOTE: the line is as big as the container, so a stretched item's own size
+                // does not matter (measuring it would walk its subtree again).
+                item.cross = clamp_size(*inner_cross - item.margin.both(c), item.min_cross, item.max_cross);
             } else if (cs.aspect_ratio && *cs.aspect_ratio > 0.0f) {
                 item.cross = is_row ? item.target / *cs.aspect_ratio : item.target * *cs.aspect_ratio;
             } else {
@@ -658,7 +664,7 @@ glm::vec2 LayoutTree::layout_flex(const Frame& frame, bool perform) {
 // --- Grid ---
 
 glm::vec2 LayoutTree::layout_grid(const Frame& frame, bool perform) {
-    const Node style = nodes_[frame.id].style;
+    const Node& style = nodes_[frame.id].style;
     std::vector<GridTrack> columns = style.grid_template_columns;
     if (columns.empty()) {
         columns.push_back(GridTrack::automatic());
@@ -897,7 +903,7 @@ void LayoutTree::place_children(const Frame& frame, glm::vec2 size, glm::vec2 co
     node.result.scrollbar_size = frame.scrollbar;
     node.result.content_size = content_extent;
     node.result.is_displayed = true;
-    const std::vector<std::uint32_t> children = node.children;
+    const std::vector<std::uint32_t>& children = node.children;
     for (std::uint32_t child : children) {
         const Node& cs = nodes_[child].style;
         if (cs.display == Display::None) {
@@ -910,7 +916,7 @@ void LayoutTree::place_children(const Frame& frame, glm::vec2 size, glm::vec2 co
 }
 
 void LayoutTree::layout_absolute(std::uint32_t id, std::uint32_t parent, glm::vec2 parent_size) {
-    const Node style = nodes_[id].style;
+    const Node& style = nodes_[id].style;
     // NOTE: the containing block is the parent's padding box.
     const Edges border = nodes_[parent].result.border;
     const Edges padding = nodes_[parent].result.padding;
