@@ -80,6 +80,8 @@ struct RenderWorld {
     std::vector<TransparentSortHook> transparent_sort_hooks;
     /// The interface, drawn over the cameras that draw to the window (kept until replaced).
     UiDrawList ui;
+    /// The interface parts drawn into images (kept until replaced).
+    std::vector<UiTargetDrawList> ui_targets;
     /// Seconds since start, given to shaders.
     float time = 0.0f;
 

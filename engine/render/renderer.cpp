@@ -182,7 +182,13 @@ void Renderer::render(RenderWorld& world, glm::ivec2 window_size) {
             glClearColor(clear.r, clear.g, clear.b, clear.a);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         }
-        s.draw_ui(world, window_size, s.surface.framebuffer.get());
+        s.draw_ui(world, world.ui, window_size, s.surface.framebuffer.get());
+    }
+    for (const UiTargetDrawList& part : world.ui_targets) {
+        if (std::optional<std::pair<GLuint, glm::ivec2>> target =
+                s.target_framebuffer(world, Handle<Image>(part.target))) {
+            s.draw_ui(world, part.list, target->second, target->first);
+        }
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glBindVertexArray(0);

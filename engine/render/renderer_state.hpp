@@ -97,7 +97,8 @@ struct Renderer::State {
                             const Camera& camera);
     void draw_item(const ShaderProgram& program, const RenderWorld& world, const MeshItem& item);
     void draw_gizmos(const RenderWorld& world);
-    void draw_ui(const RenderWorld& world, glm::ivec2 size, GLuint framebuffer);
+    void draw_ui(const RenderWorld& world, const UiDrawList& list, glm::ivec2 size,
+                 GLuint framebuffer);
 };
 
 }  // namespace vornhall::render

@@ -14,8 +14,9 @@ void UiDrawList::push(const UiQuad& quad, Handle<Image> texture) {
     ++batches.back().count;
 }
 
-void Renderer::State::draw_ui(const RenderWorld& world, glm::ivec2 size, GLuint framebuffer) {
-    if (world.ui.quads.empty()) {
+void Renderer::State::draw_ui(const RenderWorld& world, const UiDrawList& list, glm::ivec2 size,
+                              GLuint framebuffer) {
+    if (list.quads.empty()) {
         return;
     }
     const ShaderProgram* ui = program(detail::ProgramSlot::Ui);
@@ -39,12 +40,12 @@ void Renderer::State::draw_ui(const RenderWorld& world, glm::ivec2 size, GLuint 
                 static_cast<float>(size.y));
     glBindVertexArray(ui_vertex_array.get());
     glBindBuffer(GL_ARRAY_BUFFER, ui_buffer.get());
-    const std::size_t bytes = world.ui.quads.size() * sizeof(UiQuad);
+    const std::size_t bytes = list.quads.size() * sizeof(UiQuad);
     if (bytes > ui_capacity) {
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), nullptr, GL_STREAM_DRAW);
         ui_capacity = bytes;
     }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), world.ui.quads.data());
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), list.quads.data());
     struct Attribute {
         GLint components;
         std::size_t offset;
@@ -62,7 +63,7 @@ void Renderer::State::draw_ui(const RenderWorld& world, glm::ivec2 size, GLuint 
                               reinterpret_cast<const void*>(attributes[i].offset));
         glVertexAttribDivisor(i, 1);
     }
-    for (const UiBatch& batch : world.ui.batches) {
+    for (const UiBatch& batch : list.batches) {
         const GLuint texture = texture_or_white(world, batch.texture);
         glActiveTexture(GL_TEXTURE0 + detail::unit::base_color);
         glBindTexture(GL_TEXTURE_2D, texture);

@@ -74,4 +74,10 @@ struct UiDrawList {
     }
 };
 
+/// The UI drawn into one render-target image (after the cameras that draw into it).
+struct UiTargetDrawList {
+    Handle<Image> target;
+    UiDrawList list;
+};
+
 }  // namespace vornhall::render

@@ -67,7 +67,7 @@ float resolve_length(Val v, float factor, float basis) {
 
 /// Builds the quads of one frame.
 struct Builder {
-    render::UiDrawList& list;
+    render::UiDrawList* list_ptr;
     TextEngine& engine;
     float factor = 1.0f;
 
@@ -105,10 +105,12 @@ struct Builder {
         quad.uv = glm::vec4(glm::vec2(entry.position), glm::vec2(entry.position + entry.size));
         quad.color = color;
         quad.params = glm::vec4(static_cast<float>(UiQuadKind::Glyph), 0.0f, 0.0f, 0.0f);
-        list.push(quad, atlas);
+        list().push(quad, atlas);
     }
 
     render::Handle<render::Image> atlas;
+
+    [[nodiscard]] render::UiDrawList& list() const { return *list_ptr; }
 };
 
 void push_image(Builder& builder, UiQuad quad, const ImageNode& image, const render::RenderWorld& world,
@@ -159,7 +161,7 @@ void push_image(Builder& builder, UiQuad quad, const ImageNode& image, const ren
         }
         part.rect = glm::vec4(origin + d_min, d_max - d_min);
         part.uv = glm::vec4(src.min / texture_size, src.max / texture_size);
-        builder.list.push(part, image.image);
+        builder.list().push(part, image.image);
     };
     // Fills `dst` with `src` repeated at `tile` size.
     auto tile = [&](Rect dst, Rect src, glm::vec2 tile_size) {
@@ -247,7 +249,7 @@ void push_text(Builder& builder, const UiQuad& frame, const ComputedNode& node,
         line.rect = glm::vec4(origin + stroke.min, stroke.max - stroke.min);
         line.color = color_of(stroke.section);
         line.params = glm::vec4(0.0f);
-        builder.list.push(line);
+        builder.list().push(line);
     }
 }
 
@@ -290,7 +292,7 @@ void push_text_input(Builder& builder, const UiQuad& frame, const ComputedNode& 
         selection.rect = glm::vec4(left + x0, line_top, x1 - x0, line_height);
         selection.color = to_linear(field.selection_color);
         selection.params = glm::vec4(0.0f);
-        builder.list.push(selection);
+        builder.list().push(selection);
     }
     std::vector<ShapedGlyph> glyphs;
     builder.engine.shape(face, size, shown, glyphs);
@@ -307,7 +309,7 @@ void push_text_input(Builder& builder, const UiQuad& frame, const ComputedNode& 
                                    x1 - x0, metrics.underline_thickness);
         underline.color = color;
         underline.params = glm::vec4(0.0f);
-        builder.list.push(underline);
+        builder.list().push(underline);
     }
     if (is_focused) {
         UiQuad caret_quad = clipped;
@@ -315,7 +317,7 @@ void push_text_input(Builder& builder, const UiQuad& frame, const ComputedNode& 
         caret_quad.rect = glm::vec4(std::round(left + x), line_top, std::max(1.0f, builder.factor), line_height);
         caret_quad.color = to_linear(field.caret_color);
         caret_quad.params = glm::vec4(0.0f);
-        builder.list.push(caret_quad);
+        builder.list().push(caret_quad);
     }
 }
 
@@ -423,8 +425,10 @@ void extract_ui(
         cache.atlas_revision = 0;
     }
     world.ui.clear();
-    const float factor = scale->value * surface->scale_factor;
-    Builder builder{world.ui, engine, factor, cache.atlas};
+    for (render::UiTargetDrawList& part : world.ui_targets) {
+        part.list.clear();
+    }
+    Builder builder{&world.ui, engine, scale->value * surface->scale_factor, cache.atlas};
     for (ecs::Entity entity : stack->nodes) {
         auto found = nodes.get(entity);
         if (!found) {
@@ -433,6 +437,19 @@ void extract_ui(
         auto [node, global, background, border_color, radius, shadow, outline, gradients, image] = *found;
         if (!node.is_visible || node.size.x <= 0.0f || node.size.y <= 0.0f) {
             continue;
+        }
+        // NOTE: nodes drawn into an image have that image's scale and their own list.
+        const float factor = 1.0f / node.inverse_scale_factor;
+        builder.factor = factor;
+        builder.list_ptr = &world.ui;
+        if (node.target.is_valid()) {
+            auto part = std::find_if(world.ui_targets.begin(), world.ui_targets.end(),
+                                     [&](const render::UiTargetDrawList& p) { return p.target == node.target; });
+            if (part == world.ui_targets.end()) {
+                world.ui_targets.push_back(render::UiTargetDrawList{node.target, {}});
+                part = world.ui_targets.end() - 1;
+            }
+            builder.list_ptr = &part->list;
         }
         const UiQuad frame = builder.base(node, global);
         const glm::vec4 radii = builder.radii(radius, node.size);
@@ -448,14 +465,14 @@ void extract_ui(
                 quad.params = glm::vec4(static_cast<float>(UiQuadKind::Shadow),
                                         resolve_length(style.blur_radius, factor, node.size.x) * 0.5f,
                                         0.0f, 0.0f);
-                builder.list.push(quad);
+                builder.list().push(quad);
             }
         }
         if (background != nullptr && background->color.a > 0.0f) {
             UiQuad quad = frame;
             quad.radii = radii;
             quad.color = to_linear(background->color);
-            builder.list.push(quad);
+            builder.list().push(quad);
         }
         if (gradients != nullptr) {
             for (const Gradient& gradient : gradients->gradients) {
@@ -479,7 +496,7 @@ void extract_ui(
                 quad.params = glm::vec4(static_cast<float>(is_conic ? UiQuadKind::ConicGradient
                                                                     : UiQuadKind::LinearGradient),
                                         0.0f, gradient.angle, 0.0f);
-                builder.list.push(quad, ramp->second);
+                builder.list().push(quad, ramp->second);
             }
         }
         const glm::vec4 widths(node.border.left, node.border.top, node.border.right, node.border.bottom);
@@ -497,7 +514,7 @@ void extract_ui(
                 quad.border = widths;
                 quad.border_color = to_linear(sides[side]);
                 quad.params.w = is_uniform ? 0.0f : static_cast<float>(side + 1);
-                builder.list.push(quad);
+                builder.list().push(quad);
             }
         }
         if (image != nullptr) {
@@ -526,16 +543,22 @@ void extract_ui(
             quad.color = glm::vec4(0.0f);
             quad.border = glm::vec4(width);
             quad.border_color = to_linear(outline->color);
-            builder.list.push(quad);
+            builder.list().push(quad);
         }
     }
     // NOTE: glyph texel positions become texture coordinates now that the atlas is final.
     const GlyphAtlasImage& atlas = engine.atlas();
     const glm::vec2 atlas_size(static_cast<float>(atlas.width), static_cast<float>(atlas.height));
-    for (UiQuad& quad : world.ui.quads) {
-        if (static_cast<int>(quad.params.x + 0.5f) == static_cast<int>(UiQuadKind::Glyph)) {
-            quad.uv /= glm::vec4(atlas_size, atlas_size);
+    auto finish = [&](render::UiDrawList& list) {
+        for (UiQuad& quad : list.quads) {
+            if (static_cast<int>(quad.params.x + 0.5f) == static_cast<int>(UiQuadKind::Glyph)) {
+                quad.uv /= glm::vec4(atlas_size, atlas_size);
+            }
         }
+    };
+    finish(world.ui);
+    for (render::UiTargetDrawList& part : world.ui_targets) {
+        finish(part.list);
     }
     if (atlas.revision != cache.atlas_revision) {
         render::Image* pixels = world.images.get_mut(cache.atlas);

@@ -177,9 +177,9 @@ void LayoutTree::clear() { nodes_.clear(); }
 void LayoutTree::compute(std::uint32_t root, glm::vec2 viewport, float scale) {
     viewport_ = viewport;
     scale_ = scale;
+    // NOTE: results of other roots' trees stay; every node under this root is written below.
     for (NodeData& node : nodes_) {
         node.cache.clear();
-        node.result = LayoutResult{};
     }
     const Node& style = nodes_[root].style;
     if (style.display == Display::None) {

@@ -12,6 +12,8 @@
 #include <glm/vec4.hpp>
 
 #include "engine/ecs/entity.hpp"
+#include "engine/render/asset_store.hpp"
+#include "engine/render/image.hpp"
 #include "engine/ui/layout.hpp"
 #include "engine/ui/style.hpp"
 
@@ -54,6 +56,8 @@ struct ComputedNode {
     std::optional<Rect> clip;
     /// False under `Display::None` or a hidden `Visibility` (not drawn, not picked).
     bool is_visible = true;
+    /// The image the node is drawn into; invalid for the window.
+    render::Handle<render::Image> target;
 
     [[nodiscard]] Rect rect() const noexcept { return {position - size * 0.5f, position + size * 0.5f}; }
     [[nodiscard]] glm::vec2 top_left() const noexcept { return position - size * 0.5f; }
@@ -113,6 +117,18 @@ struct UiGlobalTransform {
     /// The node-local point under a surface point; none when the transform is degenerate.
     [[nodiscard]] std::optional<glm::vec2> inverse(glm::vec2 point) const noexcept;
     bool operator==(const UiGlobalTransform&) const = default;
+};
+
+/// Lays a root node's tree out in an image instead of the window, at its own size and scale
+/// (video export). Its nodes are drawn into the image after the cameras and never picked.
+struct UiTargetImage {
+    /// A render-target image of the render world (`render::make_render_target_image`).
+    render::Handle<render::Image> image;
+    /// Physical pixels.
+    glm::vec2 size{0.0f};
+    /// Physical pixels per logical pixel (default 1).
+    float scale_factor = 1.0f;
+    bool operator==(const UiTargetImage&) const = default;
 };
 
 /// Multiplies every UI length (resource; default 1).

@@ -65,7 +65,8 @@ void update_hover_map(Res<input::InputState> input, Res<UiStack> stack,
                 continue;
             }
             auto [node, global, pickable] = *found;
-            if (!node.is_visible || (node.clip && !node.clip->contains(point))) {
+            if (!node.is_visible || node.target.is_valid() ||
+                (node.clip && !node.clip->contains(point))) {
                 continue;
             }
             const std::optional<glm::vec2> local = global.inverse(point);

@@ -236,12 +236,11 @@ void enable_ime_for_text_input(Res<InputFocus> focus, Query<Entity, With<TextInp
 
 void scroll_text_inputs(Query<const TextInput&, TextInputState&, const ComputedNode&,
                               const TextFont&, Changed<TextInputState>> fields,
-                        ResMut<UiText> text, Res<UiScale> scale, Res<UiSurface> surface,
-                        OptRes<asset::Assets<asset::FontBytes>> fonts) {
+                        ResMut<UiText> text, OptRes<asset::Assets<asset::FontBytes>> fonts) {
     for (auto [field, state, node, font] : fields) {
         TextEngine& engine = text.bypass_change_detection().engine;
         const FontId face = resolve_font(engine, font, fonts ? &fonts.get() : nullptr);
-        const float size = font.font_size * scale->value * surface->scale_factor;
+        const float size = font.font_size / node.inverse_scale_factor;
         std::string shown = field.value;
         const std::size_t caret = std::min(state.get().caret, shown.size());
         shown.insert(caret, state.get().preedit);

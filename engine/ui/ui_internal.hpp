@@ -37,6 +37,7 @@ void compute_layout(
                      Changed<Underline>>>
         changed_text,
     Query<Entity, Changed<ScrollPosition>> scrolled, Query<Entity, Changed<ImageNode>> changed_images,
+    Query<Entity, Changed<UiTargetImage>> retargeted, Query<const UiTargetImage&> targets,
     RemovedComponents<Node> removed, Res<UiSurface> surface, Res<UiScale> scale,
     ResMut<UiText> text_resource,
     Query<const Text*, const TextSpan*, const TextFont*, const TextLayout*, Has<Underline>> texts,
@@ -53,7 +54,8 @@ void update_stack(
     Query<Entity, Changed<GlobalZIndex>> global_z_changed,
     Query<Entity, Changed<UiTransform>> transformed,
     Query<Entity, Changed<transform::Visibility>, With<Node>> visibility_changed,
-    Query<Entity, Changed<Children>> changed_children, RemovedComponents<Node> removed,
+    Query<Entity, Changed<Children>> changed_children, Query<const UiTargetImage&> targets,
+    Query<Entity, Changed<UiTargetImage>> retargeted, RemovedComponents<Node> removed,
     RemovedComponents<ZIndex> removed_z, RemovedComponents<GlobalZIndex> removed_global_z,
     Query<ComputedNode&> computed, Query<UiGlobalTransform&> globals, ResMut<UiStack> stack);
 
@@ -129,8 +131,7 @@ void enable_ime_for_text_input(Res<InputFocus> focus, Query<Entity, With<TextInp
                                OptRes<platform::PrimaryWindow> window, Local<bool> was_enabled);
 void scroll_text_inputs(Query<const TextInput&, TextInputState&, const ComputedNode&,
                               const TextFont&, Changed<TextInputState>> fields,
-                        ResMut<UiText> text, Res<UiScale> scale, Res<UiSurface> surface,
-                        OptRes<asset::Assets<asset::FontBytes>> fonts);
+                        ResMut<UiText> text, OptRes<asset::Assets<asset::FontBytes>> fonts);
 
 /// The x of each code point boundary of `text` (physical pixels from the text's start).
 std::vector<std::pair<std::size_t, float>> caret_stops(TextEngine& engine, FontId face, float size,

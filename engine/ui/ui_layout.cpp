@@ -123,6 +123,7 @@ void compute_layout(
                      Changed<Underline>>>
         changed_text,
     Query<Entity, Changed<ScrollPosition>> scrolled, Query<Entity, Changed<ImageNode>> changed_images,
+    Query<Entity, Changed<UiTargetImage>> retargeted, Query<const UiTargetImage&> targets,
     RemovedComponents<Node> removed, Res<UiSurface> surface, Res<UiScale> scale,
     ResMut<UiText> text_resource,
     Query<const Text*, const TextSpan*, const TextFont*, const TextLayout*, Has<Underline>> texts,
@@ -147,7 +148,7 @@ void compute_layout(
     const bool is_dirty = fonts_changed || !changed_nodes.is_empty() ||
                           !changed_children.is_empty() || !moved_nodes.is_empty() ||
                           !changed_text.is_empty() || !scrolled.is_empty() ||
-                          !changed_images.is_empty() || !removed.is_empty() ||
+                          !changed_images.is_empty() || !removed.is_empty() || !retargeted.is_empty() ||
                           surface.is_changed() || scale.is_changed();
     if (!is_dirty) {
         return;
@@ -156,7 +157,10 @@ void compute_layout(
     TextEngine& engine = text_resource.bypass_change_detection().engine;
     ++stats->runs;
 
-    const float factor = scale.get().value * surface.get().scale_factor;
+    const float window_factor = scale.get().value * surface.get().scale_factor;
+    // NOTE: a root drawn into an image lays out at that image's scale; `factor` is the one of
+    // the root being added.
+    float factor = window_factor;
     LayoutTree& tree = scratch.tree;
     tree.clear();
     scratch.entities.clear();
@@ -215,8 +219,12 @@ void compute_layout(
         }
         return id;
     };
+    std::vector<float> root_factors;
     for (Entity root : roots) {
         auto [entity, node, children, parent] = *nodes.get(root);
+        auto target = targets.get(root);
+        factor = target ? scale.get().value * target->scale_factor : window_factor;
+        root_factors.push_back(factor);
         const std::uint32_t root_id = add_node(entity, node, children);
         pending.emplace_back(root, root_id);
         while (!pending.empty()) {
@@ -244,9 +252,9 @@ void compute_layout(
         for (std::uint32_t i = 0; i < scratch.entities.size(); ++i) {
             index[scratch.entities[i]] = i;
         }
-        for (Entity root : roots) {
-            const std::uint32_t root_id = index[root];
-            tree.compute(root_id, surface.get().size, factor);
+        for (std::size_t r = 0; r < roots.size(); ++r) {
+            auto target = targets.get(roots[r]);
+            tree.compute(index[roots[r]], target ? target->size : surface.get().size, root_factors[r]);
         }
         for (std::uint32_t i = 0; i < scratch.entities.size(); ++i) {
             auto [e, n, kids, p] = *nodes.get(scratch.entities[i]);
@@ -260,10 +268,21 @@ void compute_layout(
             }
         }
     }
-    const float inverse = factor > 0.0f ? 1.0f / factor : 1.0f;
     // NOTE: parents come before their children in the tree's order.
+    std::vector<float> node_factor(tree.size(), window_factor);
+    {
+        std::size_t r = 0;
+        for (std::uint32_t i = 0; i < scratch.entities.size(); ++i) {
+            if (parent_of[i] == UINT32_MAX) {
+                node_factor[i] = root_factors[r++];
+            } else {
+                node_factor[i] = node_factor[parent_of[i]];
+            }
+        }
+    }
     for (std::uint32_t i = 0; i < scratch.entities.size(); ++i) {
         const LayoutResult& result = tree.result(i);
+        const float inverse = node_factor[i] > 0.0f ? 1.0f / node_factor[i] : 1.0f;
         const glm::vec2 origin = parent_of[i] == UINT32_MAX ? glm::vec2(0.0f) : top_left[parent_of[i]];
         top_left[i] = origin + result.location;
         const Entity entity = scratch.entities[i];

@@ -47,13 +47,15 @@ void update_stack(
     Query<Entity, Changed<GlobalZIndex>> global_z_changed,
     Query<Entity, Changed<UiTransform>> transformed,
     Query<Entity, Changed<transform::Visibility>, With<Node>> visibility_changed,
-    Query<Entity, Changed<Children>> changed_children, RemovedComponents<Node> removed,
+    Query<Entity, Changed<Children>> changed_children, Query<const UiTargetImage&> targets,
+    Query<Entity, Changed<UiTargetImage>> retargeted, RemovedComponents<Node> removed,
     RemovedComponents<ZIndex> removed_z, RemovedComponents<GlobalZIndex> removed_global_z,
     Query<ComputedNode&> computed, Query<UiGlobalTransform&> globals, ResMut<UiStack> stack) {
     const bool is_dirty = !laid_out.is_empty() || !z_changed.is_empty() ||
                           !global_z_changed.is_empty() || !transformed.is_empty() ||
                           !visibility_changed.is_empty() || !changed_children.is_empty() ||
-                          !removed.is_empty() || !removed_z.is_empty() || !removed_global_z.is_empty();
+                          !removed.is_empty() || !removed_z.is_empty() || !removed_global_z.is_empty() ||
+                          !retargeted.is_empty();
     if (!is_dirty) {
         return;
     }
@@ -78,6 +80,7 @@ void update_stack(
         std::optional<Rect> clip;
         UiGlobalTransform transform;
         glm::vec2 center{0.0f};
+        render::Handle<render::Image> target;
     };
     // Walks the tree from each layer root in draw order, carrying what parents pass down.
     std::vector<Entity> order_out;
@@ -92,6 +95,9 @@ void update_stack(
             if (auto found = passed.find(parent->entity); found != passed.end()) {
                 start = found->second;
             }
+        }
+        if (auto target = targets.get(layer.entity)) {
+            start.target = target->image;
         }
         walk.clear();
         walk.emplace_back(layer.entity, start);
@@ -113,6 +119,7 @@ void update_stack(
             }
             next.is_visible = is_visible;
             next.clip = from_parent.clip;
+            next.target = from_parent.target;
             next.stack_index = static_cast<std::uint32_t>(order_out.size() - 1);
             node_state.set_if_neq(next);
 
@@ -133,6 +140,7 @@ void update_stack(
             down.transform = global;
             down.center = next.position;
             down.clip = from_parent.clip;
+            down.target = from_parent.target;
             if (style.overflow.x != OverflowAxis::Visible || style.overflow.y != OverflowAxis::Visible) {
                 const Rect box = next.rect();
                 Rect area{box.min + glm::vec2(next.border.left, next.border.top),

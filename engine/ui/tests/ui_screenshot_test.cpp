@@ -182,5 +182,48 @@ TEST(UiScreenshot, TestScreenMatchesTheReference) {
                          << " pixels over tolerance; see ui_test_screen_actual.png in the build dir";
 }
 
+TEST(UiTargets, ARootLaysOutAndDrawsInItsImageAtItsScale) {
+    std::string why;
+    std::optional<platform::Window> window = render::test::open_hidden_gl_window(&why);
+    ASSERT_TRUE(window.has_value()) << why;
+    std::expected<render::Renderer, std::string> renderer =
+        render::Renderer::create(render::ShaderStore::with_builtin_shaders());
+    ASSERT_TRUE(renderer.has_value()) << renderer.error();
+
+    App app;
+    app.add_plugins(input::InputPlugin{}, UiPlugin{});
+    World& world = app.world();
+    world.init_resource<render::RenderWorld>();
+    world.insert_resource(UiSurface{glm::vec2(64.0f, 64.0f), 1.0f});
+    render::RenderWorld& pixels = world.resource<render::RenderWorld>();
+    const render::Handle<render::Image> image = pixels.images.add(render::make_render_target_image(100, 50));
+    Entity exported = world.spawn(Node{}, UiTargetImage{image, glm::vec2(100.0f, 50.0f), 2.0f},
+                                  BackgroundColor{hex(0x0000ff)});
+    Node square;
+    square.width = px(10);
+    square.height = px(10);
+    Entity marker = world.spawn(square, BackgroundColor{hex(0xff0000)});
+    ASSERT_TRUE(world.set_parent(marker, exported));
+    Entity on_window = world.spawn(Node{}, BackgroundColor{hex(0x00ff00)});
+    world.resource<input::PendingInput>().events.push_back(input::CursorMoved{glm::vec2(5.0f, 5.0f)});
+    app.update();
+    app.update();
+
+    EXPECT_EQ(world.get<ComputedNode>(exported)->size, glm::vec2(100.0f, 50.0f));
+    EXPECT_EQ(world.get<ComputedNode>(marker)->size, glm::vec2(20.0f, 20.0f));
+    EXPECT_EQ(world.get<ComputedNode>(marker)->target, image);
+    // Nodes drawn into an image are never under the pointer.
+    EXPECT_EQ(world.resource<HoverMap>().hits, (std::vector<Entity>{on_window}));
+
+    renderer->render(pixels, glm::ivec2(64, 64));
+    std::expected<render::Image, std::string> drawn = renderer->read_target(pixels, image);
+    ASSERT_TRUE(drawn.has_value()) << drawn.error();
+    EXPECT_EQ(render::test::pixel_at(*drawn, 5, 5), glm::u8vec4(255, 0, 0, 255));
+    EXPECT_EQ(render::test::pixel_at(*drawn, 60, 30), glm::u8vec4(0, 0, 255, 255));
+    std::expected<render::Image, std::string> screen = renderer->read_target(pixels, render::WindowTarget{});
+    ASSERT_TRUE(screen.has_value()) << screen.error();
+    EXPECT_EQ(render::test::pixel_at(*screen, 5, 5), glm::u8vec4(0, 255, 0, 255));
+}
+
 }  // namespace
 }  // namespace vornhall::ui
