@@ -278,6 +278,28 @@ TEST_F(UiEvents, TabVisitsIndicesInOrderAndStaysInModalGroups) {
     EXPECT_EQ(world().resource<InputFocus>().entity, cancel);
 }
 
+TEST_F(UiEvents, InteractionAndRelativeCursorFollowThePointer) {
+    world().insert(panel, Interaction::None);
+    world().insert(button, RelativeCursorPosition{});
+    move_to(75, 60);
+    frame();
+    EXPECT_EQ(*world().get<Interaction>(panel), Interaction::Hovered);
+    const RelativeCursorPosition& cursor = *world().get<RelativeCursorPosition>(button);
+    EXPECT_TRUE(cursor.is_over);
+    ASSERT_TRUE(cursor.normalized.has_value());
+    EXPECT_NEAR(cursor.normalized->x, 0.25f, 1e-5f);
+    EXPECT_NEAR(cursor.normalized->y, 0.2f, 1e-5f);
+    mouse(true);
+    frame();
+    EXPECT_EQ(*world().get<Interaction>(panel), Interaction::Pressed);
+    mouse(false);
+    move_to(350, 250);
+    frame();
+    EXPECT_EQ(*world().get<Interaction>(panel), Interaction::None);
+    EXPECT_FALSE(world().get<RelativeCursorPosition>(button)->is_over);
+    EXPECT_NEAR(world().get<RelativeCursorPosition>(button)->normalized->x, 3.0f, 1e-5f);
+}
+
 TEST_F(UiEvents, AutoFocusTakesTheFocusWhenSpawned) {
     Entity field = spawn("field", Node{}, root);
     world().insert(field, TabIndex{0}, AutoFocus{});
