@@ -51,11 +51,11 @@ void Renderer::State::draw_ui(const RenderWorld& world, const UiDrawList& list, 
         std::size_t offset;
     };
     const Attribute attributes[] = {
-        {4, offsetof(UiQuad, rect)},   {4, offsetof(UiQuad, axes)},
+        {4, offsetof(UiQuad, rect)},        {4, offsetof(UiQuad, axes)},
         {2, offsetof(UiQuad, translation)}, {4, offsetof(UiQuad, uv)},
-        {4, offsetof(UiQuad, color)},  {4, offsetof(UiQuad, border_color)},
-        {4, offsetof(UiQuad, radii)},  {4, offsetof(UiQuad, border)},
-        {4, offsetof(UiQuad, clip)},   {4, offsetof(UiQuad, params)},
+        {4, offsetof(UiQuad, color)},       {4, offsetof(UiQuad, border_color)},
+        {4, offsetof(UiQuad, radii)},       {4, offsetof(UiQuad, border)},
+        {4, offsetof(UiQuad, clip)},        {4, offsetof(UiQuad, params)},
     };
     for (GLuint i = 0; i < std::size(attributes); ++i) {
         glEnableVertexAttribArray(i);

@@ -1,6 +1,5 @@
 #include "engine/ui/draw.hpp"
 
-
 #include <algorithm>
 #include <cmath>
 
@@ -42,13 +41,15 @@ Color mix_colors(Color a, Color b, float t, InterpolationColorSpace space) {
             const glm::vec3 la(to_linear(a));
             const glm::vec3 lb(to_linear(b));
             const glm::vec3 mixed = la + (lb - la) * t;
-            return Color(linear_to_srgb(mixed.r), linear_to_srgb(mixed.g), linear_to_srgb(mixed.b), alpha);
+            return Color(linear_to_srgb(mixed.r), linear_to_srgb(mixed.g), linear_to_srgb(mixed.b),
+                         alpha);
         }
         case InterpolationColorSpace::Oklab: {
             const glm::vec3 oa = linear_to_oklab(glm::vec3(to_linear(a)));
             const glm::vec3 ob = linear_to_oklab(glm::vec3(to_linear(b)));
             const glm::vec3 mixed = glm::clamp(oklab_to_linear(oa + (ob - oa) * t), 0.0f, 1.0f);
-            return Color(linear_to_srgb(mixed.r), linear_to_srgb(mixed.g), linear_to_srgb(mixed.b), alpha);
+            return Color(linear_to_srgb(mixed.r), linear_to_srgb(mixed.g), linear_to_srgb(mixed.b),
+                         alpha);
         }
     }
     return a;
@@ -113,19 +114,21 @@ struct Builder {
     [[nodiscard]] render::UiDrawList& list() const { return *list_ptr; }
 };
 
-void push_image(Builder& builder, UiQuad quad, const ImageNode& image, const render::RenderWorld& world,
-                glm::vec2 origin, glm::vec2 size) {
+void push_image(Builder& builder, UiQuad quad, const ImageNode& image,
+                const render::RenderWorld& world, glm::vec2 origin, glm::vec2 size) {
     const render::Image* pixels = world.images.get(image.image);
     if (pixels == nullptr || pixels->width <= 0 || pixels->height <= 0) {
         return;
     }
-    const glm::vec2 texture_size(static_cast<float>(pixels->width), static_cast<float>(pixels->height));
+    const glm::vec2 texture_size(static_cast<float>(pixels->width),
+                                 static_cast<float>(pixels->height));
     Rect source{glm::vec2(0.0f), texture_size};
     if (image.rect) {
         source = *image.rect;
     } else if (image.atlas_cell && image.atlas_cell->columns > 0 && image.atlas_cell->rows > 0) {
-        const glm::vec2 cell = texture_size / glm::vec2(static_cast<float>(image.atlas_cell->columns),
-                                                        static_cast<float>(image.atlas_cell->rows));
+        const glm::vec2 cell =
+            texture_size / glm::vec2(static_cast<float>(image.atlas_cell->columns),
+                                     static_cast<float>(image.atlas_cell->rows));
         const int column = image.atlas_cell->index % image.atlas_cell->columns;
         const int row = image.atlas_cell->index / image.atlas_cell->columns;
         source.min = cell * glm::vec2(static_cast<float>(column), static_cast<float>(row));
@@ -184,7 +187,8 @@ void push_image(Builder& builder, UiQuad quad, const ImageNode& image, const ren
             piece(whole, source);
             break;
         case ImageMode::Tiled:
-            tile(whole, source, source.size() * builder.factor * std::max(image.stretch_value, 0.01f));
+            tile(whole, source,
+                 source.size() * builder.factor * std::max(image.stretch_value, 0.01f));
             break;
         case ImageMode::Sliced:
         case ImageMode::HorizontalBar: {
@@ -202,11 +206,14 @@ void push_image(Builder& builder, UiQuad quad, const ImageNode& image, const ren
             const float ys[4] = {0.0f, top * scale, size.y - bottom * scale, size.y};
             const float us[4] = {source.min.x, source.min.x + cut.left, source.max.x - cut.right,
                                  source.max.x};
-            const float vs[4] = {source.min.y, source.min.y + top, source.max.y - bottom, source.max.y};
+            const float vs[4] = {source.min.y, source.min.y + top, source.max.y - bottom,
+                                 source.max.y};
             for (int row = 0; row < 3; ++row) {
                 for (int column = 0; column < 3; ++column) {
-                    const Rect dst{glm::vec2(xs[column], ys[row]), glm::vec2(xs[column + 1], ys[row + 1])};
-                    const Rect src{glm::vec2(us[column], vs[row]), glm::vec2(us[column + 1], vs[row + 1])};
+                    const Rect dst{glm::vec2(xs[column], ys[row]),
+                                   glm::vec2(xs[column + 1], ys[row + 1])};
+                    const Rect src{glm::vec2(us[column], vs[row]),
+                                   glm::vec2(us[column + 1], vs[row + 1])};
                     const bool is_centre = row == 1 && column == 1;
                     if (is_centre && !is_bar && image.stretch_value > 0.0f &&
                         image.stretch_value != 1.0f) {
@@ -224,8 +231,8 @@ void push_image(Builder& builder, UiQuad quad, const ImageNode& image, const ren
 void push_text(Builder& builder, const UiQuad& frame, const ComputedNode& node,
                const TextLayoutInfo& info, const TextShadow* shadow,
                const ecs::Query<const TextColor&>& colors) {
-    const glm::vec2 origin =
-        -node.size * 0.5f + glm::vec2(node.border.left + node.padding.left, node.border.top + node.padding.top);
+    const glm::vec2 origin = -node.size * 0.5f + glm::vec2(node.border.left + node.padding.left,
+                                                           node.border.top + node.padding.top);
     std::vector<glm::vec4> section_colors;
     for (ecs::Entity section : info.sections) {
         auto color = colors.get(section);
@@ -257,20 +264,22 @@ void push_text_input(Builder& builder, const UiQuad& frame, const ComputedNode& 
                      const TextInput& field, const TextInputState& state, FontId face, float size,
                      glm::vec4 color, bool is_focused) {
     const glm::vec2 content_min =
-        -node.size * 0.5f + glm::vec2(node.border.left + node.padding.left, node.border.top + node.padding.top);
+        -node.size * 0.5f +
+        glm::vec2(node.border.left + node.padding.left, node.border.top + node.padding.top);
     const glm::vec2 content_size = node.size - node.border.sum() - node.padding.sum();
     UiQuad clipped = frame;
     // NOTE: the field's text is cut at its content box (on the surface, before transforms).
     const glm::vec2 box_min = node.position + content_min;
     glm::vec4 clip(box_min, box_min + content_size);
-    clipped.clip = glm::vec4(glm::max(glm::vec2(frame.clip), glm::vec2(clip)),
-                             glm::min(glm::vec2(frame.clip.z, frame.clip.w), glm::vec2(clip.z, clip.w)));
+    clipped.clip =
+        glm::vec4(glm::max(glm::vec2(frame.clip), glm::vec2(clip)),
+                  glm::min(glm::vec2(frame.clip.z, frame.clip.w), glm::vec2(clip.z, clip.w)));
     std::string shown = field.value;
     const std::size_t caret = std::min(state.caret, shown.size());
     shown.insert(caret, state.preedit);
     const LineMetrics metrics = builder.engine.metrics(face, size);
-    const float baseline = content_min.y + (content_size.y - metrics.ascent - metrics.descent) / 2.0f +
-                           metrics.ascent;
+    const float baseline =
+        content_min.y + (content_size.y - metrics.ascent - metrics.descent) / 2.0f + metrics.ascent;
     const float left = content_min.x - state.scroll;
     const auto stops = detail::caret_stops(builder.engine, face, size, shown);
     auto x_at = [&](std::size_t offset) {
@@ -298,15 +307,16 @@ void push_text_input(Builder& builder, const UiQuad& frame, const ComputedNode& 
     builder.engine.shape(face, size, shown, glyphs);
     float pen = 0.0f;
     for (const ShapedGlyph& g : glyphs) {
-        builder.glyph(clipped, face, g.glyph, size, glm::vec2(left + pen, baseline) + g.offset, color);
+        builder.glyph(clipped, face, g.glyph, size, glm::vec2(left + pen, baseline) + g.offset,
+                      color);
         pen += g.advance;
     }
     if (!state.preedit.empty()) {
         const float x0 = x_at(caret);
         const float x1 = x_at(caret + state.preedit.size());
         UiQuad underline = clipped;
-        underline.rect = glm::vec4(left + x0, baseline + metrics.underline_position,
-                                   x1 - x0, metrics.underline_thickness);
+        underline.rect = glm::vec4(left + x0, baseline + metrics.underline_position, x1 - x0,
+                                   metrics.underline_thickness);
         underline.color = color;
         underline.params = glm::vec4(0.0f);
         builder.list().push(underline);
@@ -314,7 +324,8 @@ void push_text_input(Builder& builder, const UiQuad& frame, const ComputedNode& 
     if (is_focused) {
         UiQuad caret_quad = clipped;
         const float x = x_at(caret + state.preedit.size());
-        caret_quad.rect = glm::vec4(std::round(left + x), line_top, std::max(1.0f, builder.factor), line_height);
+        caret_quad.rect =
+            glm::vec4(std::round(left + x), line_top, std::max(1.0f, builder.factor), line_height);
         caret_quad.color = to_linear(field.caret_color);
         caret_quad.params = glm::vec4(0.0f);
         builder.list().push(caret_quad);
@@ -365,7 +376,8 @@ render::Image make_gradient_ramp(const Gradient& gradient) {
         while (!known[next]) {
             ++next;
         }
-        const float step = (std::max(at[next], at[i - 1]) - at[i - 1]) / static_cast<float>(next - i + 1);
+        const float step =
+            (std::max(at[next], at[i - 1]) - at[i - 1]) / static_cast<float>(next - i + 1);
         for (std::size_t k = i; k < next; ++k) {
             at[k] = at[k - 1] + step;
             known[k] = true;
@@ -434,7 +446,8 @@ void extract_ui(
         if (!found) {
             continue;
         }
-        auto [node, global, background, border_color, radius, shadow, outline, gradients, image] = *found;
+        auto [node, global, background, border_color, radius, shadow, outline, gradients, image] =
+            *found;
         if (!node.is_visible || node.size.x <= 0.0f || node.size.y <= 0.0f) {
             continue;
         }
@@ -443,8 +456,9 @@ void extract_ui(
         builder.factor = factor;
         builder.list_ptr = &world.ui;
         if (node.target.is_valid()) {
-            auto part = std::find_if(world.ui_targets.begin(), world.ui_targets.end(),
-                                     [&](const render::UiTargetDrawList& p) { return p.target == node.target; });
+            auto part = std::find_if(
+                world.ui_targets.begin(), world.ui_targets.end(),
+                [&](const render::UiTargetDrawList& p) { return p.target == node.target; });
             if (part == world.ui_targets.end()) {
                 world.ui_targets.push_back(render::UiTargetDrawList{node.target, {}});
                 part = world.ui_targets.end() - 1;
@@ -459,12 +473,13 @@ void extract_ui(
                 UiQuad quad = frame;
                 const glm::vec2 offset(resolve_length(style.x_offset, factor, node.size.x),
                                        resolve_length(style.y_offset, factor, node.size.y));
-                quad.rect = glm::vec4(-node.size * 0.5f - spread + offset, node.size + 2.0f * spread);
+                quad.rect =
+                    glm::vec4(-node.size * 0.5f - spread + offset, node.size + 2.0f * spread);
                 quad.radii = radii + glm::vec4(spread);
                 quad.color = to_linear(style.color);
-                quad.params = glm::vec4(static_cast<float>(UiQuadKind::Shadow),
-                                        resolve_length(style.blur_radius, factor, node.size.x) * 0.5f,
-                                        0.0f, 0.0f);
+                quad.params = glm::vec4(
+                    static_cast<float>(UiQuadKind::Shadow),
+                    resolve_length(style.blur_radius, factor, node.size.x) * 0.5f, 0.0f, 0.0f);
                 builder.list().push(quad);
             }
         }
@@ -476,8 +491,9 @@ void extract_ui(
         }
         if (gradients != nullptr) {
             for (const Gradient& gradient : gradients->gradients) {
-                auto ramp = std::find_if(cache.ramps.begin(), cache.ramps.end(),
-                                         [&](const auto& entry) { return entry.first == gradient; });
+                auto ramp =
+                    std::find_if(cache.ramps.begin(), cache.ramps.end(),
+                                 [&](const auto& entry) { return entry.first == gradient; });
                 if (ramp == cache.ramps.end()) {
                     if (cache.ramps.size() >= 256) {
                         for (auto& [g, handle] : cache.ramps) {
@@ -485,7 +501,8 @@ void extract_ui(
                         }
                         cache.ramps.clear();
                     }
-                    cache.ramps.emplace_back(gradient, world.images.add(make_gradient_ramp(gradient)));
+                    cache.ramps.emplace_back(gradient,
+                                             world.images.add(make_gradient_ramp(gradient)));
                     ramp = cache.ramps.end() - 1;
                 }
                 UiQuad quad = frame;
@@ -499,11 +516,13 @@ void extract_ui(
                 builder.list().push(quad, ramp->second);
             }
         }
-        const glm::vec4 widths(node.border.left, node.border.top, node.border.right, node.border.bottom);
+        const glm::vec4 widths(node.border.left, node.border.top, node.border.right,
+                               node.border.bottom);
         if (border_color != nullptr && (widths.x + widths.y + widths.z + widths.w) > 0.0f) {
             const Color sides[4] = {border_color->left, border_color->top, border_color->right,
                                     border_color->bottom};
-            const bool is_uniform = sides[0] == sides[1] && sides[1] == sides[2] && sides[2] == sides[3];
+            const bool is_uniform =
+                sides[0] == sides[1] && sides[1] == sides[2] && sides[2] == sides[3];
             for (int side = 0; side < (is_uniform ? 1 : 4); ++side) {
                 if (sides[side].a <= 0.0f) {
                     continue;

@@ -101,11 +101,13 @@ void navigate_tabs(Res<input::InputState> input,
         return a.index != b.index ? a.index < b.index : a.position < b.position;
     });
     const Entity current = focus.get().entity;
-    auto at = std::find_if(stops.begin(), stops.end(), [&](const Stop& s) { return s.entity == current; });
+    auto at = std::find_if(stops.begin(), stops.end(),
+                           [&](const Stop& s) { return s.entity == current; });
     if (at != stops.end() && at->is_modal) {
         const Entity group = at->group;
         std::erase_if(stops, [&](const Stop& s) { return s.group != group; });
-        at = std::find_if(stops.begin(), stops.end(), [&](const Stop& s) { return s.entity == current; });
+        at = std::find_if(stops.begin(), stops.end(),
+                          [&](const Stop& s) { return s.entity == current; });
     }
     if (stops.empty()) {
         return;

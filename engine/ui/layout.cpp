@@ -6,138 +6,11 @@
 
 #include <glm/common.hpp>
 
+#include "engine/ui/layout_internal.hpp"
+
 namespace vornhall::ui {
 
-namespace {
-
-std::optional<float>& at(MaybeSize& size, int axis) { return axis == 0 ? size.width : size.height; }
-std::optional<float> at(const MaybeSize& size, int axis) {
-    return axis == 0 ? size.width : size.height;
-}
-
-float clamp_size(float value, std::optional<float> min, std::optional<float> max) {
-    // NOTE: as in CSS, a minimum wins over a smaller maximum.
-    if (max) {
-        value = std::min(value, *max);
-    }
-    if (min) {
-        value = std::max(value, *min);
-    }
-    return value;
-}
-
-bool same(const MaybeSize& a, const MaybeSize& b) {
-    return a.width == b.width && a.height == b.height;
-}
-
-/// A child's resolved margins and which of them are auto.
-struct Margins {
-    Edges px;
-    bool auto_left = false;
-    bool auto_right = false;
-    bool auto_top = false;
-    bool auto_bottom = false;
-
-    [[nodiscard]] float start(int axis) const { return axis == 0 ? px.left : px.top; }
-    [[nodiscard]] float end(int axis) const { return axis == 0 ? px.right : px.bottom; }
-    [[nodiscard]] float both(int axis) const { return start(axis) + end(axis); }
-    [[nodiscard]] bool auto_start(int axis) const { return axis == 0 ? auto_left : auto_top; }
-    [[nodiscard]] bool auto_end(int axis) const { return axis == 0 ? auto_right : auto_bottom; }
-};
-
-AlignItems align_of(const Node& parent, const Node& child) {
-    switch (child.align_self) {
-        case AlignSelf::Auto:
-            return parent.align_items;
-        case AlignSelf::Stretch:
-            return AlignItems::Stretch;
-        case AlignSelf::Start:
-            return AlignItems::Start;
-        case AlignSelf::End:
-            return AlignItems::End;
-        case AlignSelf::Center:
-            return AlignItems::Center;
-        case AlignSelf::Baseline:
-            return AlignItems::Baseline;
-    }
-    return AlignItems::Stretch;
-}
-
-/// Offset of the first of `count` things and the extra space between them, for `free` space.
-std::pair<float, float> distribute(JustifyContent justify, float free, std::size_t count) {
-    const float n = static_cast<float>(count);
-    switch (justify) {
-        case JustifyContent::Start:
-        case JustifyContent::Stretch:
-            return {0.0f, 0.0f};
-        case JustifyContent::End:
-            return {free, 0.0f};
-        case JustifyContent::Center:
-            return {free / 2.0f, 0.0f};
-        case JustifyContent::SpaceBetween:
-            if (free <= 0.0f || count < 2) {
-                return {0.0f, 0.0f};
-            }
-            return {0.0f, free / (n - 1.0f)};
-        case JustifyContent::SpaceAround:
-            if (free <= 0.0f || count == 0) {
-                return {free / 2.0f, 0.0f};
-            }
-            return {free / n / 2.0f, free / n};
-        case JustifyContent::SpaceEvenly:
-            if (free <= 0.0f || count == 0) {
-                return {free / 2.0f, 0.0f};
-            }
-            return {free / (n + 1.0f), free / (n + 1.0f)};
-    }
-    return {0.0f, 0.0f};
-}
-
-JustifyContent as_justify(AlignContent align) {
-    switch (align) {
-        case AlignContent::Stretch:
-        case AlignContent::Start:
-            return JustifyContent::Start;
-        case AlignContent::End:
-            return JustifyContent::End;
-        case AlignContent::Center:
-            return JustifyContent::Center;
-        case AlignContent::SpaceBetween:
-            return JustifyContent::SpaceBetween;
-        case AlignContent::SpaceAround:
-            return JustifyContent::SpaceAround;
-        case AlignContent::SpaceEvenly:
-            return JustifyContent::SpaceEvenly;
-    }
-    return JustifyContent::Start;
-}
-
-/// A child's final place and size inside its parent's content box (before scrolling).
-struct Placement {
-    std::uint32_t child = 0;
-    glm::vec2 position{0.0f};
-    glm::vec2 size{0.0f};
-};
-
-}  // namespace
-
-/// What one call of `layout` knows about its node.
-struct LayoutTree::Frame {
-    std::uint32_t id = 0;
-    /// Content-box size where known.
-    MaybeSize inner;
-    /// Padding, border and scrollbars on each axis.
-    glm::vec2 chrome{0.0f};
-    /// Border-box size where known.
-    MaybeSize outer;
-    MaybeSize min_size;
-    MaybeSize max_size;
-    /// Content-box space available for wrapping.
-    MaybeSize available;
-    Edges padding;
-    Edges border;
-    glm::vec2 scrollbar{0.0f};
-};
+using namespace detail;
 
 struct LayoutTree::Item {
     std::uint32_t id = 0;
@@ -219,8 +92,8 @@ std::optional<float> LayoutTree::resolve(Val v, std::optional<float> basis) cons
 }
 
 Edges LayoutTree::resolve_edges(const UiRect& rect, std::optional<float> basis) const {
-    return Edges{resolve(rect.left, basis).value_or(0.0f), resolve(rect.right, basis).value_or(0.0f),
-                 resolve(rect.top, basis).value_or(0.0f),
+    return Edges{resolve(rect.left, basis).value_or(0.0f),
+                 resolve(rect.right, basis).value_or(0.0f), resolve(rect.top, basis).value_or(0.0f),
                  resolve(rect.bottom, basis).value_or(0.0f)};
 }
 
@@ -291,8 +164,9 @@ glm::vec2 LayoutTree::layout(std::uint32_t id, MaybeSize known, MaybeSize parent
     bool has_flow_children = false;
     for (std::uint32_t child : node.children) {
         const Node& child_style = nodes_[child].style;
-        has_flow_children = has_flow_children || (child_style.display != Display::None &&
-                                                  child_style.position_type == PositionType::Relative);
+        has_flow_children =
+            has_flow_children || (child_style.display != Display::None &&
+                                  child_style.position_type == PositionType::Relative);
     }
     if (!perform && outer.width && outer.height) {
         size = glm::vec2(*outer.width, *outer.height);
@@ -348,8 +222,8 @@ glm::vec2 LayoutTree::layout_leaf(const Frame& frame, bool perform) {
 
 glm::vec2 LayoutTree::layout_flex(const Frame& frame, bool perform) {
     const Node& style = nodes_[frame.id].style;
-    const bool is_row =
-        style.flex_direction == FlexDirection::Row || style.flex_direction == FlexDirection::RowReverse;
+    const bool is_row = style.flex_direction == FlexDirection::Row ||
+                        style.flex_direction == FlexDirection::RowReverse;
     const bool is_reverse = style.flex_direction == FlexDirection::RowReverse ||
                             style.flex_direction == FlexDirection::ColumnReverse;
     const int m = is_row ? 0 : 1;
@@ -399,11 +273,10 @@ glm::vec2 LayoutTree::layout_flex(const Frame& frame, bool perform) {
             const bool stretches = item.align == AlignItems::Stretch && !item.cross_style &&
                                    !item.margin.auto_start(c) && !item.margin.auto_end(c);
             if (!at(known, c) && stretches && is_single_line && inner_cross) {
-                at(known, c) = clamp_size(*inner_cross - item.margin.both(c), item.min_cross,
-                                          item.max_cross);
+                at(known, c) =
+                    clamp_size(*inner_cross - item.margin.both(c), item.min_cross, item.max_cross);
             }
-            const std::optional<float> room_main =
-                inner_main ? inner_main : at(frame.available, m);
+            const std::optional<float> room_main = inner_main ? inner_main : at(frame.available, m);
             if (room_main) {
                 at(available, m) = *room_main - item.margin.both(m);
             }
@@ -422,7 +295,8 @@ glm::vec2 LayoutTree::layout_flex(const Frame& frame, bool perform) {
         float used = 0.0f;
         for (std::size_t i = 0; i < items.size(); ++i) {
             const float outer = items[i].hypothetical + items[i].margin.both(m);
-            if (!is_single_line && inner_main && i > first && used + main_gap + outer > *inner_main) {
+            if (!is_single_line && inner_main && i > first &&
+                used + main_gap + outer > *inner_main) {
                 lines.emplace_back(first, i);
                 first = i;
                 used = 0.0f;
@@ -451,9 +325,11 @@ glm::vec2 LayoutTree::layout_flex(const Frame& frame, bool perform) {
                 for (std::size_t i = first; i < last; ++i) {
                     const Item& item = items[i];
                     const Node& cs = nodes_[item.id].style;
-                    used += item.margin.both(m) + (item.is_frozen ? item.target : item.hypothetical);
+                    used +=
+                        item.margin.both(m) + (item.is_frozen ? item.target : item.hypothetical);
                     if (!item.is_frozen) {
-                        factor_sum += is_growing ? cs.flex_grow : cs.flex_shrink * item.hypothetical;
+                        factor_sum +=
+                            is_growing ? cs.flex_grow : cs.flex_shrink * item.hypothetical;
                     }
                 }
                 float free = *inner_main - used;
@@ -467,10 +343,10 @@ glm::vec2 LayoutTree::layout_flex(const Frame& frame, bool perform) {
                         continue;
                     }
                     const Node& cs = nodes_[item.id].style;
-                    const float share =
-                        factor_sum <= 0.0f ? 0.0f
-                        : is_growing       ? cs.flex_grow / factor_sum
-                                           : cs.flex_shrink * item.hypothetical / factor_sum;
+                    const float share = factor_sum <= 0.0f ? 0.0f
+                                        : is_growing
+                                            ? cs.flex_grow / factor_sum
+                                            : cs.flex_shrink * item.hypothetical / factor_sum;
                     const float wanted = item.hypothetical + free * share;
                     const float allowed =
                         std::max(clamp_size(wanted, item.min_main, item.max_main), 0.0f);
@@ -496,16 +372,18 @@ glm::vec2 LayoutTree::layout_flex(const Frame& frame, bool perform) {
             Item& item = items[i];
             used += (i > lines[l].first ? main_gap : 0.0f) + item.target + item.margin.both(m);
             const Node& cs = nodes_[item.id].style;
-            const bool stretches = item.align == AlignItems::Stretch && !item.margin.auto_start(c) &&
-                                   !item.margin.auto_end(c);
+            const bool stretches = item.align == AlignItems::Stretch &&
+                                   !item.margin.auto_start(c) && !item.margin.auto_end(c);
             if (item.cross_style) {
                 item.cross = clamp_size(*item.cross_style, item.min_cross, item.max_cross);
             } else if (stretches && is_single_line && inner_cross) {
                 // NOTE: the line is as big as the container, so a stretched item's own size
                 // does not matter (measuring it would walk its subtree again).
-                item.cross = clamp_size(*inner_cross - item.margin.both(c), item.min_cross, item.max_cross);
+                item.cross =
+                    clamp_size(*inner_cross - item.margin.both(c), item.min_cross, item.max_cross);
             } else if (cs.aspect_ratio && *cs.aspect_ratio > 0.0f) {
-                item.cross = is_row ? item.target / *cs.aspect_ratio : item.target * *cs.aspect_ratio;
+                item.cross =
+                    is_row ? item.target / *cs.aspect_ratio : item.target * *cs.aspect_ratio;
             } else {
                 MaybeSize known;
                 MaybeSize available;
@@ -582,7 +460,8 @@ glm::vec2 LayoutTree::layout_flex(const Frame& frame, bool perform) {
             const Node& cs = nodes_[item.id].style;
             const float start_margin =
                 item.margin.start(m) + (item.margin.auto_start(m) ? auto_margin : 0.0f);
-            const float end_margin = item.margin.end(m) + (item.margin.auto_end(m) ? auto_margin : 0.0f);
+            const float end_margin =
+                item.margin.end(m) + (item.margin.auto_end(m) ? auto_margin : 0.0f);
             float main_pos = cursor + start_margin;
             cursor += start_margin + item.target + end_margin + main_gap + between;
             if (is_reverse) {
@@ -593,8 +472,8 @@ glm::vec2 LayoutTree::layout_flex(const Frame& frame, bool perform) {
             const bool auto_cross_end = item.margin.auto_end(c);
             if (item.align == AlignItems::Stretch && !item.cross_style && !auto_cross_start &&
                 !auto_cross_end) {
-                item.cross = clamp_size(line_cross[l] - item.margin.both(c), item.min_cross,
-                                        item.max_cross);
+                item.cross =
+                    clamp_size(line_cross[l] - item.margin.both(c), item.min_cross, item.max_cross);
             }
             const float free_line = line_cross[l] - item.cross - item.margin.both(c);
             float cross_offset = 0.0f;
@@ -658,238 +537,6 @@ glm::vec2 LayoutTree::layout_flex(const Frame& frame, bool perform) {
         nodes_[placement.child].result.location = origin + placement.position;
     }
     place_children(frame, size, extent);
-    return size;
-}
-
-// --- Grid ---
-
-glm::vec2 LayoutTree::layout_grid(const Frame& frame, bool perform) {
-    const Node& style = nodes_[frame.id].style;
-    std::vector<GridTrack> columns = style.grid_template_columns;
-    if (columns.empty()) {
-        columns.push_back(GridTrack::automatic());
-    }
-    const std::size_t column_count = columns.size();
-    const float column_gap = resolve(style.column_gap, frame.inner.width).value_or(0.0f);
-    const float row_gap = resolve(style.row_gap, frame.inner.height).value_or(0.0f);
-
-    struct GridItem {
-        std::uint32_t id = 0;
-        std::size_t column = 0;
-        std::size_t row = 0;
-        std::size_t column_span = 1;
-        std::size_t row_span = 1;
-        Margins margin;
-    };
-    std::vector<GridItem> items;
-    std::vector<std::vector<bool>> taken;
-    auto is_free = [&](std::size_t row, std::size_t column, std::size_t rows, std::size_t cols) {
-        if (column + cols > column_count) {
-            return false;
-        }
-        for (std::size_t r = row; r < row + rows; ++r) {
-            for (std::size_t k = column; k < column + cols; ++k) {
-                if (r < taken.size() && taken[r][k]) {
-                    return false;
-                }
-            }
-        }
-        return true;
-    };
-    auto take = [&](const GridItem& item) {
-        while (taken.size() < item.row + item.row_span) {
-            taken.emplace_back(column_count, false);
-        }
-        for (std::size_t r = item.row; r < item.row + item.row_span; ++r) {
-            for (std::size_t k = item.column; k < item.column + item.column_span; ++k) {
-                taken[r][k] = true;
-            }
-        }
-    };
-    std::size_t cursor_row = 0;
-    std::size_t cursor_column = 0;
-    for (std::uint32_t child : nodes_[frame.id].children) {
-        const Node& cs = nodes_[child].style;
-        if (cs.display == Display::None || cs.position_type == PositionType::Absolute) {
-            continue;
-        }
-        GridItem item;
-        item.id = child;
-        item.column_span = std::clamp<std::size_t>(static_cast<std::size_t>(std::max(cs.grid_column.span, 1)), 1,
-                                                   column_count);
-        item.row_span = static_cast<std::size_t>(std::max(cs.grid_row.span, 1));
-        item.margin.px = resolve_edges(cs.margin, frame.inner.width);
-        if (cs.grid_column.start > 0) {
-            item.column = std::min(static_cast<std::size_t>(cs.grid_column.start - 1),
-                                   column_count - item.column_span);
-        }
-        if (cs.grid_column.start > 0 && cs.grid_row.start > 0) {
-            item.row = static_cast<std::size_t>(cs.grid_row.start - 1);
-        } else if (cs.grid_row.start > 0) {
-            item.row = static_cast<std::size_t>(cs.grid_row.start - 1);
-            item.column = 0;
-            while (!is_free(item.row, item.column, item.row_span, item.column_span)) {
-                ++item.column;
-                if (item.column + item.column_span > column_count) {
-                    item.column = 0;
-                    ++item.row;
-                }
-            }
-        } else if (cs.grid_column.start > 0) {
-            item.row = 0;
-            while (!is_free(item.row, item.column, item.row_span, item.column_span)) {
-                ++item.row;
-            }
-        } else {
-            std::size_t row = cursor_row;
-            std::size_t column = cursor_column;
-            while (!is_free(row, column, item.row_span, item.column_span)) {
-                ++column;
-                if (column + item.column_span > column_count) {
-                    column = 0;
-                    ++row;
-                }
-            }
-            item.row = row;
-            item.column = column;
-            cursor_row = row;
-            cursor_column = column + item.column_span;
-        }
-        take(item);
-        items.push_back(item);
-    }
-    std::vector<GridTrack> rows = style.grid_template_rows;
-    while (rows.size() < taken.size()) {
-        rows.push_back(style.grid_auto_rows);
-    }
-
-    // Track sizes on one axis; `measure` gives an item's outer size on that axis.
-    auto size_tracks = [&](const std::vector<GridTrack>& tracks, std::optional<float> space,
-                           float gap, bool is_columns, auto&& measure) {
-        std::vector<float> sizes(tracks.size(), 0.0f);
-        float fixed = gap * static_cast<float>(tracks.empty() ? 0 : tracks.size() - 1);
-        float fr_sum = 0.0f;
-        float fr_content = 0.0f;
-        for (std::size_t t = 0; t < tracks.size(); ++t) {
-            const GridTrack& track = tracks[t];
-            if (track.kind == GridTrack::Kind::Px) {
-                sizes[t] = track.value * scale_;
-            } else if (track.kind == GridTrack::Kind::Percent) {
-                sizes[t] = space ? *space * track.value / 100.0f : 0.0f;
-            } else {
-                float content = 0.0f;
-                for (const GridItem& item : items) {
-                    const std::size_t start = is_columns ? item.column : item.row;
-                    const std::size_t span = is_columns ? item.column_span : item.row_span;
-                    if (start == t && span == 1) {
-                        content = std::max(content, measure(item));
-                    }
-                }
-                if (track.kind == GridTrack::Kind::Fr) {
-                    fr_sum += track.value;
-                    if (track.value > 0.0f) {
-                        fr_content = std::max(fr_content, content / track.value);
-                    }
-                    continue;
-                }
-                sizes[t] = content;
-            }
-            fixed += sizes[t];
-        }
-        if (fr_sum > 0.0f) {
-            const float per_fr = space ? std::max(0.0f, *space - fixed) / fr_sum : fr_content;
-            for (std::size_t t = 0; t < tracks.size(); ++t) {
-                if (tracks[t].kind == GridTrack::Kind::Fr) {
-                    sizes[t] = per_fr * tracks[t].value;
-                }
-            }
-        }
-        return sizes;
-    };
-    auto span_size = [](const std::vector<float>& sizes, std::size_t start, std::size_t span,
-                        float gap) {
-        float total = gap * static_cast<float>(span - 1);
-        for (std::size_t t = start; t < start + span && t < sizes.size(); ++t) {
-            total += sizes[t];
-        }
-        return total;
-    };
-    const std::vector<float> column_sizes =
-        size_tracks(columns, frame.inner.width, column_gap, true, [&](const GridItem& item) {
-            return layout(item.id, {}, frame.inner, {}, false).x + item.margin.both(0);
-        });
-    const std::vector<float> row_sizes =
-        size_tracks(rows, frame.inner.height, row_gap, false, [&](const GridItem& item) {
-            const float width = std::max(
-                0.0f, span_size(column_sizes, item.column, item.column_span, column_gap) -
-                          item.margin.both(0));
-            return layout(item.id, MaybeSize{width, std::nullopt}, frame.inner,
-                          MaybeSize{width, std::nullopt}, false)
-                       .y +
-                   item.margin.both(1);
-        });
-    const glm::vec2 content(span_size(column_sizes, 0, column_sizes.size(), column_gap),
-                            rows.empty() ? 0.0f : span_size(row_sizes, 0, row_sizes.size(), row_gap));
-    glm::vec2 size;
-    for (int axis = 0; axis < 2; ++axis) {
-        size[axis] = at(frame.outer, axis)
-                         ? *at(frame.outer, axis)
-                         : std::max(clamp_size(content[axis] + frame.chrome[axis],
-                                               at(frame.min_size, axis), at(frame.max_size, axis)),
-                                    frame.chrome[axis]);
-    }
-    if (!perform) {
-        return size;
-    }
-    const glm::vec2 inner = size - frame.chrome;
-    auto starts = [](const std::vector<float>& sizes, float gap, float offset) {
-        std::vector<float> out(sizes.size(), 0.0f);
-        float cursor = offset;
-        for (std::size_t t = 0; t < sizes.size(); ++t) {
-            out[t] = cursor;
-            cursor += sizes[t] + gap;
-        }
-        return out;
-    };
-    const std::vector<float> column_starts =
-        starts(column_sizes, column_gap,
-               distribute(style.justify_content, inner.x - content.x, 1).first);
-    const std::vector<float> row_starts = starts(
-        row_sizes, row_gap, distribute(as_justify(style.align_content), inner.y - content.y, 1).first);
-
-    NodeData& node = nodes_[frame.id];
-    node.result.size = size;
-    node.result.border = frame.border;
-    node.result.padding = frame.padding;
-    node.result.scrollbar_size = frame.scrollbar;
-    node.result.content_size = content;
-    const glm::vec2 origin = frame.border.start() + frame.padding.start();
-    for (const GridItem& item : items) {
-        const Node& cs = nodes_[item.id].style;
-        const glm::vec2 cell(span_size(column_sizes, item.column, item.column_span, column_gap),
-                             span_size(row_sizes, item.row, item.row_span, row_gap));
-        const glm::vec2 room = glm::max(cell - item.margin.px.sum(), glm::vec2(0.0f));
-        MaybeSize known{resolve(cs.width, cell.x), resolve(cs.height, cell.y)};
-        const AlignItems align = align_of(style, cs);
-        if (!known.width) {
-            known.width = room.x;
-        }
-        if (!known.height && align == AlignItems::Stretch) {
-            known.height = room.y;
-        }
-        const glm::vec2 measured = layout(item.id, known, MaybeSize{inner.x, inner.y},
-                                          MaybeSize{room.x, room.y}, false);
-        const float free_y = room.y - measured.y;
-        const float offset_y = align == AlignItems::End      ? free_y
-                               : align == AlignItems::Center ? free_y / 2.0f
-                                                             : 0.0f;
-        layout(item.id, MaybeSize{measured.x, measured.y}, MaybeSize{inner.x, inner.y},
-               MaybeSize{measured.x, measured.y}, true);
-        nodes_[item.id].result.location =
-            origin + glm::vec2(column_starts[item.column] + item.margin.px.left,
-                               row_starts[item.row] + item.margin.px.top + offset_y);
-    }
-    place_children(frame, size, content);
     return size;
 }
 

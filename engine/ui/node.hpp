@@ -59,7 +59,9 @@ struct ComputedNode {
     /// The image the node is drawn into; invalid for the window.
     render::Handle<render::Image> target;
 
-    [[nodiscard]] Rect rect() const noexcept { return {position - size * 0.5f, position + size * 0.5f}; }
+    [[nodiscard]] Rect rect() const noexcept {
+        return {position - size * 0.5f, position + size * 0.5f};
+    }
     [[nodiscard]] glm::vec2 top_left() const noexcept { return position - size * 0.5f; }
     bool operator==(const ComputedNode&) const = default;
 };

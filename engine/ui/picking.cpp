@@ -24,7 +24,7 @@ std::optional<PointerButton> pointer_button(input::MouseButton button) {
 }
 
 constexpr input::MouseButton mouse_of(int index) {
-    return index == 0 ? input::mouse_buttons::left
+    return index == 0   ? input::mouse_buttons::left
            : index == 1 ? input::mouse_buttons::right
                         : input::mouse_buttons::middle;
 }
@@ -94,7 +94,8 @@ void send_pointer_events(Res<input::InputState> input, Res<HoverMap> hover, Hier
                          Commands cmds, Local<PointerState> state_param) {
     PointerState& state = *state_param;
     const Entity top = hover->hits.empty() ? Entity::null() : hover->hits.front();
-    const glm::vec2 position = hover->position.value_or(state.last_position.value_or(glm::vec2(0.0f)));
+    const glm::vec2 position =
+        hover->position.value_or(state.last_position.value_or(glm::vec2(0.0f)));
     if (top != state.hovered) {
         if (!state.hovered.is_null()) {
             cmds.trigger_target(Pointer<Out>{position, {}}, state.hovered);
@@ -119,12 +120,14 @@ void send_pointer_events(Res<input::InputState> input, Res<HoverMap> hover, Hier
                 press->is_dragging = true;
                 cmds.trigger_target(Pointer<DragStart>{position, {button}}, press->target);
             }
-            cmds.trigger_target(Pointer<Drag>{position, {button, delta, press->last - press->start}},
-                                press->target);
+            cmds.trigger_target(
+                Pointer<Drag>{position, {button, delta, press->last - press->start}},
+                press->target);
             const Entity over = drop_target(hover.get(), tree, press->target);
             if (over != press->drag_over) {
                 if (!press->drag_over.is_null()) {
-                    cmds.trigger_target(Pointer<DragLeave>{position, {press->target}}, press->drag_over);
+                    cmds.trigger_target(Pointer<DragLeave>{position, {press->target}},
+                                        press->drag_over);
                 }
                 if (!over.is_null()) {
                     cmds.trigger_target(Pointer<DragEnter>{position, {press->target}}, over);
@@ -169,7 +172,8 @@ void scroll_hovered_areas(Res<input::InputState> input, Res<HoverMap> hover, Hie
                           Query<const Node&, const ComputedNode&, ScrollPosition*> areas,
                           Commands cmds) {
     const input::AccumulatedScroll& wheel = input->scroll;
-    if (hover->hits.empty() || (wheel.lines == glm::vec2(0.0f) && wheel.pixels == glm::vec2(0.0f))) {
+    if (hover->hits.empty() ||
+        (wheel.lines == glm::vec2(0.0f) && wheel.pixels == glm::vec2(0.0f))) {
         return;
     }
     for (Entity at = hover->hits.front(); !at.is_null(); at = tree.parent(at)) {
@@ -184,7 +188,8 @@ void scroll_hovered_areas(Res<input::InputState> input, Res<HoverMap> hover, Hie
             continue;
         }
         // NOTE: +y on the wheel scrolls up, towards the start of the content.
-        glm::vec2 delta = -(wheel.lines * line_height + wheel.pixels * computed.inverse_scale_factor);
+        glm::vec2 delta =
+            -(wheel.lines * line_height + wheel.pixels * computed.inverse_scale_factor);
         if (!scrolls_x) {
             delta.x = 0.0f;
         }
@@ -207,11 +212,11 @@ void scroll_hovered_areas(Res<input::InputState> input, Res<HoverMap> hover, Hie
     }
 }
 
-void update_interactions(Res<input::InputState> input, Res<HoverMap> hover, Hierarchy tree,
-                         Query<Entity, Interaction&> interactions,
-                         Query<Entity, const ComputedNode&, const UiGlobalTransform&,
-                               RelativeCursorPosition&>
-                             relative) {
+void update_interactions(
+    Res<input::InputState> input, Res<HoverMap> hover, Hierarchy tree,
+    Query<Entity, Interaction&> interactions,
+    Query<Entity, const ComputedNode&, const UiGlobalTransform&, RelativeCursorPosition&>
+        relative) {
     const bool is_held = input->mouse_buttons.pressed(input::mouse_buttons::left);
     for (auto [entity, interaction] : interactions) {
         bool is_hovered = false;
@@ -234,7 +239,8 @@ void update_interactions(Res<input::InputState> input, Res<HoverMap> hover, Hier
                                       ? std::optional<glm::vec2>(*local / node.size + 0.5f)
                                       : std::nullopt;
             }
-            next.is_over = std::find(hover->hits.begin(), hover->hits.end(), entity) != hover->hits.end();
+            next.is_over =
+                std::find(hover->hits.begin(), hover->hits.end(), entity) != hover->hits.end();
         }
         cursor.set_if_neq(next);
     }

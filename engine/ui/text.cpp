@@ -121,11 +121,11 @@ TextLayoutInfo break_lines(const ShapedText& text, std::optional<float> width, T
             any = true;
         }
         if (!any && !text.metrics.empty()) {
-            const std::uint32_t section =
-                l.last < glyphs.size() ? glyphs[l.last].section
-                : glyphs.empty()        ? 0
-                                        : glyphs.back().section;
-            const LineMetrics& m = text.metrics[std::min<std::size_t>(section, text.metrics.size() - 1)];
+            const std::uint32_t section = l.last < glyphs.size() ? glyphs[l.last].section
+                                          : glyphs.empty()       ? 0
+                                                                 : glyphs.back().section;
+            const LineMetrics& m =
+                text.metrics[std::min<std::size_t>(section, text.metrics.size() - 1)];
             ascent = m.ascent;
             below = m.descent + m.line_gap;
         }
@@ -157,8 +157,9 @@ TextLayoutInfo break_lines(const ShapedText& text, std::optional<float> width, T
                     if (stroke) {
                         info.underlines.push_back(*stroke);
                     }
-                    stroke = UnderlineStroke{g.section, glm::vec2(pen, top),
-                                             glm::vec2(pen + g.advance, top + m.underline_thickness)};
+                    stroke =
+                        UnderlineStroke{g.section, glm::vec2(pen, top),
+                                        glm::vec2(pen + g.advance, top + m.underline_thickness)};
                 }
             } else if (stroke) {
                 info.underlines.push_back(*stroke);

@@ -144,9 +144,8 @@ std::expected<FontId, std::string> TextEngine::load_face(
     }
     Face face;
     face.bytes = std::move(bytes);
-    const FT_Error error =
-        FT_New_Memory_Face(s.library, face.bytes->data(), static_cast<FT_Long>(face.bytes->size()), 0,
-                           &face.ft);
+    const FT_Error error = FT_New_Memory_Face(
+        s.library, face.bytes->data(), static_cast<FT_Long>(face.bytes->size()), 0, &face.ft);
     if (error != 0) {
         return std::unexpected(fmt::format("freetype can't read the font (error {})", error));
     }
@@ -172,7 +171,8 @@ std::optional<FontId> TextEngine::find_face(const void* bytes) const {
     return std::nullopt;
 }
 
-void TextEngine::shape(FontId id, float size, std::string_view text, std::vector<ShapedGlyph>& out) {
+void TextEngine::shape(FontId id, float size, std::string_view text,
+                       std::vector<ShapedGlyph>& out) {
     State& s = *state_;
     out.clear();
     if (id.index >= s.faces.size() || text.empty()) {

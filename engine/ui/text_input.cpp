@@ -110,8 +110,8 @@ std::vector<std::pair<std::size_t, float>> caret_stops(TextEngine& engine, FontI
 }
 
 void edit_focused_text_input(Res<input::InputState> input, Res<InputFocus> focus,
-                             Query<TextInput&, TextInputState&> fields, ResMut<UiClipboard> clipboard,
-                             Commands cmds) {
+                             Query<TextInput&, TextInputState&> fields,
+                             ResMut<UiClipboard> clipboard, Commands cmds) {
     const Entity target = focus->entity;
     if (target.is_null()) {
         return;
@@ -177,7 +177,8 @@ void edit_focused_text_input(Res<input::InputState> input, Res<InputFocus> focus
                     const std::size_t from = std::min(*state.anchor, state.caret);
                     const std::size_t to = std::max(*state.anchor, state.caret);
                     std::expected<void, std::string> copied =
-                        clipboard.bypass_change_detection().source->write_text(value.value.substr(from, to - from));
+                        clipboard.bypass_change_detection().source->write_text(
+                            value.value.substr(from, to - from));
                     if (!copied) {
                         log::warn("ui", "couldn't copy to the clipboard: {}", copied.error());
                     } else if (key.key_code == KeyCode::KeyX) {
@@ -235,7 +236,8 @@ void enable_ime_for_text_input(Res<InputFocus> focus, Query<Entity, With<TextInp
 }
 
 void scroll_text_inputs(Query<const TextInput&, TextInputState&, const ComputedNode&,
-                              const TextFont&, Changed<TextInputState>> fields,
+                              const TextFont&, Changed<TextInputState>>
+                            fields,
                         ResMut<UiText> text, OptRes<asset::Assets<asset::FontBytes>> fonts) {
     for (auto [field, state, node, font] : fields) {
         TextEngine& engine = text.bypass_change_detection().engine;

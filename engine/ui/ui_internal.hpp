@@ -36,28 +36,30 @@ void compute_layout(
     Query<Entity, Or<Changed<Text>, Changed<TextSpan>, Changed<TextFont>, Changed<TextLayout>,
                      Changed<Underline>>>
         changed_text,
-    Query<Entity, Changed<ScrollPosition>> scrolled, Query<Entity, Changed<ImageNode>> changed_images,
+    Query<Entity, Changed<ScrollPosition>> scrolled,
+    Query<Entity, Changed<ImageNode>> changed_images,
     Query<Entity, Changed<UiTargetImage>> retargeted, Query<const UiTargetImage&> targets,
     RemovedComponents<Node> removed, Res<UiSurface> surface, Res<UiScale> scale,
     ResMut<UiText> text_resource,
     Query<const Text*, const TextSpan*, const TextFont*, const TextLayout*, Has<Underline>> texts,
     Query<const ImageNode&> images, Query<const TextInput&, const TextFont&> fields,
-    OptRes<render::RenderWorld> render_world,
-    OptRes<asset::Assets<asset::FontBytes>> fonts, Query<ComputedNode&> computed,
-    Query<ScrollPosition&> scroll_positions, Query<TextLayoutInfo&> text_infos,
-    ResMut<UiLayoutStats> stats, Local<LayoutScratch> scratch);
-void update_stack(
-    Query<Entity, const Node&, const Children*, const Parent*, const ZIndex*, const GlobalZIndex*,
-          const UiTransform*, const transform::Visibility*>
-        nodes,
-    Query<Entity, Changed<ComputedNode>> laid_out, Query<Entity, Changed<ZIndex>> z_changed,
-    Query<Entity, Changed<GlobalZIndex>> global_z_changed,
-    Query<Entity, Changed<UiTransform>> transformed,
-    Query<Entity, Changed<transform::Visibility>, With<Node>> visibility_changed,
-    Query<Entity, Changed<Children>> changed_children, Query<const UiTargetImage&> targets,
-    Query<Entity, Changed<UiTargetImage>> retargeted, RemovedComponents<Node> removed,
-    RemovedComponents<ZIndex> removed_z, RemovedComponents<GlobalZIndex> removed_global_z,
-    Query<ComputedNode&> computed, Query<UiGlobalTransform&> globals, ResMut<UiStack> stack);
+    OptRes<render::RenderWorld> render_world, OptRes<asset::Assets<asset::FontBytes>> fonts,
+    Query<ComputedNode&> computed, Query<ScrollPosition&> scroll_positions,
+    Query<TextLayoutInfo&> text_infos, ResMut<UiLayoutStats> stats, Local<LayoutScratch> scratch);
+void update_stack(Query<Entity, const Node&, const Children*, const Parent*, const ZIndex*,
+                        const GlobalZIndex*, const UiTransform*, const transform::Visibility*>
+                      nodes,
+                  Query<Entity, Changed<ComputedNode>> laid_out,
+                  Query<Entity, Changed<ZIndex>> z_changed,
+                  Query<Entity, Changed<GlobalZIndex>> global_z_changed,
+                  Query<Entity, Changed<UiTransform>> transformed,
+                  Query<Entity, Changed<transform::Visibility>, With<Node>> visibility_changed,
+                  Query<Entity, Changed<Children>> changed_children,
+                  Query<const UiTargetImage&> targets,
+                  Query<Entity, Changed<UiTargetImage>> retargeted, RemovedComponents<Node> removed,
+                  RemovedComponents<ZIndex> removed_z,
+                  RemovedComponents<GlobalZIndex> removed_global_z, Query<ComputedNode&> computed,
+                  Query<UiGlobalTransform&> globals, ResMut<UiStack> stack);
 
 /// The face for a text or span's font (loading it on first use).
 [[nodiscard]] FontId resolve_font(TextEngine& engine, const TextFont& font,
@@ -70,10 +72,10 @@ struct SectionSource {
     TextFont font;
     bool is_underlined = false;
 };
-void collect_sections(
-    Entity node, const Children* children,
-    const Query<const Text*, const TextSpan*, const TextFont*, const TextLayout*, Has<Underline>>& texts,
-    std::vector<SectionSource>& out);
+void collect_sections(Entity node, const Children* children,
+                      const Query<const Text*, const TextSpan*, const TextFont*, const TextLayout*,
+                                  Has<Underline>>& texts,
+                      std::vector<SectionSource>& out);
 
 }  // namespace vornhall::ui::detail
 
@@ -103,11 +105,10 @@ void send_pointer_events(Res<input::InputState> input, Res<HoverMap> hover, Hier
 void scroll_hovered_areas(Res<input::InputState> input, Res<HoverMap> hover, Hierarchy tree,
                           Query<const Node&, const ComputedNode&, ScrollPosition*> areas,
                           Commands cmds);
-void update_interactions(Res<input::InputState> input, Res<HoverMap> hover, Hierarchy tree,
-                         Query<Entity, Interaction&> interactions,
-                         Query<Entity, const ComputedNode&, const UiGlobalTransform&,
-                               RelativeCursorPosition&>
-                             relative);
+void update_interactions(
+    Res<input::InputState> input, Res<HoverMap> hover, Hierarchy tree,
+    Query<Entity, Interaction&> interactions,
+    Query<Entity, const ComputedNode&, const UiGlobalTransform&, RelativeCursorPosition&> relative);
 
 // --- Focus (focus.cpp) ---
 
@@ -125,12 +126,13 @@ void drop_dead_focus(Query<Entity, With<Node>> nodes, ResMut<InputFocus> focus);
 // --- Text fields (text_input.cpp) ---
 
 void edit_focused_text_input(Res<input::InputState> input, Res<InputFocus> focus,
-                             Query<TextInput&, TextInputState&> fields, ResMut<UiClipboard> clipboard,
-                             Commands cmds);
+                             Query<TextInput&, TextInputState&> fields,
+                             ResMut<UiClipboard> clipboard, Commands cmds);
 void enable_ime_for_text_input(Res<InputFocus> focus, Query<Entity, With<TextInput>> fields,
                                OptRes<platform::PrimaryWindow> window, Local<bool> was_enabled);
 void scroll_text_inputs(Query<const TextInput&, TextInputState&, const ComputedNode&,
-                              const TextFont&, Changed<TextInputState>> fields,
+                              const TextFont&, Changed<TextInputState>>
+                            fields,
                         ResMut<UiText> text, OptRes<asset::Assets<asset::FontBytes>> fonts);
 
 /// The x of each code point boundary of `text` (physical pixels from the text's start).

@@ -18,7 +18,8 @@ std::optional<glm::vec2> UiGlobalTransform::inverse(glm::vec2 point) const noexc
         return std::nullopt;
     }
     const glm::vec2 d = point - translation;
-    return glm::vec2((d.x * y_axis.y - y_axis.x * d.y) / det, (x_axis.x * d.y - d.x * x_axis.y) / det);
+    return glm::vec2((d.x * y_axis.y - y_axis.x * d.y) / det,
+                     (x_axis.x * d.y - d.x * x_axis.y) / det);
 }
 
 namespace detail {
@@ -87,10 +88,10 @@ FontId resolve_font(TextEngine& engine, const TextFont& font,
     return fallback ? *fallback : FontId{};
 }
 
-void collect_sections(
-    Entity node, const Children* children,
-    const Query<const Text*, const TextSpan*, const TextFont*, const TextLayout*, Has<Underline>>& texts,
-    std::vector<SectionSource>& out) {
+void collect_sections(Entity node, const Children* children,
+                      const Query<const Text*, const TextSpan*, const TextFont*, const TextLayout*,
+                                  Has<Underline>>& texts,
+                      std::vector<SectionSource>& out) {
     out.clear();
     TextFont base;
     if (auto own = texts.get(node)) {
@@ -110,7 +111,8 @@ void collect_sections(
             if (span == nullptr) {
                 continue;
             }
-            out.push_back(SectionSource{child, span->value, font != nullptr ? *font : base, underline});
+            out.push_back(
+                SectionSource{child, span->value, font != nullptr ? *font : base, underline});
         }
     }
 }
@@ -122,16 +124,17 @@ void compute_layout(
     Query<Entity, Or<Changed<Text>, Changed<TextSpan>, Changed<TextFont>, Changed<TextLayout>,
                      Changed<Underline>>>
         changed_text,
-    Query<Entity, Changed<ScrollPosition>> scrolled, Query<Entity, Changed<ImageNode>> changed_images,
+    Query<Entity, Changed<ScrollPosition>> scrolled,
+    Query<Entity, Changed<ImageNode>> changed_images,
     Query<Entity, Changed<UiTargetImage>> retargeted, Query<const UiTargetImage&> targets,
     RemovedComponents<Node> removed, Res<UiSurface> surface, Res<UiScale> scale,
     ResMut<UiText> text_resource,
     Query<const Text*, const TextSpan*, const TextFont*, const TextLayout*, Has<Underline>> texts,
     Query<const ImageNode&> images, Query<const TextInput&, const TextFont&> fields,
-    OptRes<render::RenderWorld> render_world,
-    OptRes<asset::Assets<asset::FontBytes>> fonts, Query<ComputedNode&> computed,
-    Query<ScrollPosition&> scroll_positions, Query<TextLayoutInfo&> text_infos,
-    ResMut<UiLayoutStats> stats, Local<LayoutScratch> scratch_param) {
+    OptRes<render::RenderWorld> render_world, OptRes<asset::Assets<asset::FontBytes>> fonts,
+    Query<ComputedNode&> computed, Query<ScrollPosition&> scroll_positions,
+    Query<TextLayoutInfo&> text_infos, ResMut<UiLayoutStats> stats,
+    Local<LayoutScratch> scratch_param) {
     LayoutScratch& scratch = *scratch_param;
     const asset::Assets<asset::FontBytes>* font_store = fonts ? &fonts.get() : nullptr;
     // NOTE: replacing the default font's bytes lays every text out again.
@@ -148,8 +151,8 @@ void compute_layout(
     const bool is_dirty = fonts_changed || !changed_nodes.is_empty() ||
                           !changed_children.is_empty() || !moved_nodes.is_empty() ||
                           !changed_text.is_empty() || !scrolled.is_empty() ||
-                          !changed_images.is_empty() || !removed.is_empty() || !retargeted.is_empty() ||
-                          surface.is_changed() || scale.is_changed();
+                          !changed_images.is_empty() || !removed.is_empty() ||
+                          !retargeted.is_empty() || surface.is_changed() || scale.is_changed();
     if (!is_dirty) {
         return;
     }
@@ -183,8 +186,9 @@ void compute_layout(
             collect_sections(entity, children, texts, sources);
             sections.clear();
             for (const SectionSource& source : sources) {
-                sections.push_back(TextSection{source.text, resolve_font(engine, source.font, font_store),
-                                               source.font.font_size * factor, source.is_underlined});
+                sections.push_back(
+                    TextSection{source.text, resolve_font(engine, source.font, font_store),
+                                source.font.font_size * factor, source.is_underlined});
             }
             const std::uint32_t slot = static_cast<std::uint32_t>(scratch.shaped.size());
             scratch.shaped.push_back(shape_text(engine, sections));
@@ -254,7 +258,8 @@ void compute_layout(
         }
         for (std::size_t r = 0; r < roots.size(); ++r) {
             auto target = targets.get(roots[r]);
-            tree.compute(index[roots[r]], target ? target->size : surface.get().size, root_factors[r]);
+            tree.compute(index[roots[r]], target ? target->size : surface.get().size,
+                         root_factors[r]);
         }
         for (std::uint32_t i = 0; i < scratch.entities.size(); ++i) {
             auto [e, n, kids, p] = *nodes.get(scratch.entities[i]);
@@ -283,7 +288,8 @@ void compute_layout(
     for (std::uint32_t i = 0; i < scratch.entities.size(); ++i) {
         const LayoutResult& result = tree.result(i);
         const float inverse = node_factor[i] > 0.0f ? 1.0f / node_factor[i] : 1.0f;
-        const glm::vec2 origin = parent_of[i] == UINT32_MAX ? glm::vec2(0.0f) : top_left[parent_of[i]];
+        const glm::vec2 origin =
+            parent_of[i] == UINT32_MAX ? glm::vec2(0.0f) : top_left[parent_of[i]];
         top_left[i] = origin + result.location;
         const Entity entity = scratch.entities[i];
         if (auto slot = computed.get(entity)) {
@@ -310,7 +316,8 @@ void compute_layout(
             if (style.overflow.y == OverflowAxis::Scroll) {
                 next.offset.y = clamped.y;
             }
-            if (std::abs(next.offset.x - wanted.x) > 1e-3f || std::abs(next.offset.y - wanted.y) > 1e-3f) {
+            if (std::abs(next.offset.x - wanted.x) > 1e-3f ||
+                std::abs(next.offset.y - wanted.y) > 1e-3f) {
                 offset->set_if_neq(next);
             }
         }

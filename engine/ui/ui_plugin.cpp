@@ -41,8 +41,8 @@ private:
 void use_platform_clipboard(OptResMut<platform::ClipboardResource> platform_clipboard,
                             ResMut<UiClipboard> clipboard) {
     if (platform_clipboard) {
-        clipboard->source =
-            std::make_shared<PlatformClipboard>(&platform_clipboard.bypass_change_detection().clipboard);
+        clipboard->source = std::make_shared<PlatformClipboard>(
+            &platform_clipboard.bypass_change_detection().clipboard);
     }
 }
 
@@ -71,7 +71,8 @@ std::shared_ptr<const std::vector<std::uint8_t>> embedded_font(FontWeight weight
         return std::shared_ptr<const std::vector<std::uint8_t>>(std::move(out));
     };
     static const std::shared_ptr<const std::vector<std::uint8_t>> regular = make("DejaVuSans.ttf");
-    static const std::shared_ptr<const std::vector<std::uint8_t>> bold = make("DejaVuSans-Bold.ttf");
+    static const std::shared_ptr<const std::vector<std::uint8_t>> bold =
+        make("DejaVuSans-Bold.ttf");
     return weight == FontWeight::Bold ? bold : regular;
 }
 
@@ -101,12 +102,11 @@ void UiPlugin::build(App& app) const {
                                      .after(render::RenderSystems::Extract)
                                      .before(render::RenderSystems::Draw))
         .add_systems(Startup, use_platform_clipboard)
-        .add_systems(PreUpdate,
-                     chain(update_hover_map, send_pointer_events, scroll_hovered_areas,
-                           update_interactions, drop_dead_focus, focus_auto_focused, focus_on_press,
-                           navigate_tabs, send_key_events, edit_focused_text_input,
-                           enable_ime_for_text_input)
-                         .in_set(UiSystems::Input))
+        .add_systems(PreUpdate, chain(update_hover_map, send_pointer_events, scroll_hovered_areas,
+                                      update_interactions, drop_dead_focus, focus_auto_focused,
+                                      focus_on_press, navigate_tabs, send_key_events,
+                                      edit_focused_text_input, enable_ime_for_text_input)
+                                    .in_set(UiSystems::Input))
         .add_systems(PostUpdate, system(update_ui_surface).before(UiSystems::Layout))
         .add_systems(PostUpdate, system(compute_layout).in_set(UiSystems::Layout))
         .add_systems(PostUpdate, chain(update_stack, scroll_text_inputs).in_set(UiSystems::Stack))

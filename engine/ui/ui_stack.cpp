@@ -39,23 +39,25 @@ UiGlobalTransform local_transform(const UiTransform* transform, glm::vec2 size) 
 
 }  // namespace
 
-void update_stack(
-    Query<Entity, const Node&, const Children*, const Parent*, const ZIndex*, const GlobalZIndex*,
-          const UiTransform*, const transform::Visibility*>
-        nodes,
-    Query<Entity, Changed<ComputedNode>> laid_out, Query<Entity, Changed<ZIndex>> z_changed,
-    Query<Entity, Changed<GlobalZIndex>> global_z_changed,
-    Query<Entity, Changed<UiTransform>> transformed,
-    Query<Entity, Changed<transform::Visibility>, With<Node>> visibility_changed,
-    Query<Entity, Changed<Children>> changed_children, Query<const UiTargetImage&> targets,
-    Query<Entity, Changed<UiTargetImage>> retargeted, RemovedComponents<Node> removed,
-    RemovedComponents<ZIndex> removed_z, RemovedComponents<GlobalZIndex> removed_global_z,
-    Query<ComputedNode&> computed, Query<UiGlobalTransform&> globals, ResMut<UiStack> stack) {
+void update_stack(Query<Entity, const Node&, const Children*, const Parent*, const ZIndex*,
+                        const GlobalZIndex*, const UiTransform*, const transform::Visibility*>
+                      nodes,
+                  Query<Entity, Changed<ComputedNode>> laid_out,
+                  Query<Entity, Changed<ZIndex>> z_changed,
+                  Query<Entity, Changed<GlobalZIndex>> global_z_changed,
+                  Query<Entity, Changed<UiTransform>> transformed,
+                  Query<Entity, Changed<transform::Visibility>, With<Node>> visibility_changed,
+                  Query<Entity, Changed<Children>> changed_children,
+                  Query<const UiTargetImage&> targets,
+                  Query<Entity, Changed<UiTargetImage>> retargeted, RemovedComponents<Node> removed,
+                  RemovedComponents<ZIndex> removed_z,
+                  RemovedComponents<GlobalZIndex> removed_global_z, Query<ComputedNode&> computed,
+                  Query<UiGlobalTransform&> globals, ResMut<UiStack> stack) {
     const bool is_dirty = !laid_out.is_empty() || !z_changed.is_empty() ||
                           !global_z_changed.is_empty() || !transformed.is_empty() ||
                           !visibility_changed.is_empty() || !changed_children.is_empty() ||
-                          !removed.is_empty() || !removed_z.is_empty() || !removed_global_z.is_empty() ||
-                          !retargeted.is_empty();
+                          !removed.is_empty() || !removed_z.is_empty() ||
+                          !removed_global_z.is_empty() || !retargeted.is_empty();
     if (!is_dirty) {
         return;
     }
@@ -67,8 +69,8 @@ void update_stack(
         spawn_order[entity] = order++;
         const bool is_root = parent == nullptr || !nodes.contains(parent->entity);
         if (is_root || global_z != nullptr) {
-            layers.push_back(StackEntry{entity, global_z != nullptr ? global_z->value : 0,
-                                        spawn_order[entity]});
+            layers.push_back(
+                StackEntry{entity, global_z != nullptr ? global_z->value : 0, spawn_order[entity]});
         }
     }
     std::stable_sort(layers.begin(), layers.end(), [](const StackEntry& a, const StackEntry& b) {
@@ -90,7 +92,8 @@ void update_stack(
     std::vector<std::pair<Entity, Inherited>> walk;
     for (const StackEntry& layer : layers) {
         Inherited start;
-        auto [entity, node, children, parent, z, global_z, transform, visibility] = *nodes.get(layer.entity);
+        auto [entity, node, children, parent, z, global_z, transform, visibility] =
+            *nodes.get(layer.entity);
         if (parent != nullptr) {
             if (auto found = passed.find(parent->entity); found != passed.end()) {
                 start = found->second;
@@ -113,7 +116,8 @@ void update_stack(
                 using Mode = transform::Visibility::Mode;
                 if (own_visibility->mode == Mode::Hidden) {
                     is_visible = false;
-                } else if (own_visibility->mode == Mode::Visible && style.display != Display::None) {
+                } else if (own_visibility->mode == Mode::Visible &&
+                           style.display != Display::None) {
                     is_visible = true;
                 }
             }
@@ -141,7 +145,8 @@ void update_stack(
             down.center = next.position;
             down.clip = from_parent.clip;
             down.target = from_parent.target;
-            if (style.overflow.x != OverflowAxis::Visible || style.overflow.y != OverflowAxis::Visible) {
+            if (style.overflow.x != OverflowAxis::Visible ||
+                style.overflow.y != OverflowAxis::Visible) {
                 const Rect box = next.rect();
                 Rect area{box.min + glm::vec2(next.border.left, next.border.top),
                           box.max - glm::vec2(next.border.right, next.border.bottom) -

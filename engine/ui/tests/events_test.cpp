@@ -174,8 +174,8 @@ TEST_F(UiEvents, DragsReportMovementAndDrops) {
     frame();
     mouse(false);
     frame();
-    EXPECT_EQ(steps, (std::vector<std::string>{"drag 20 20", "drag 170 190", "drop button on overlay",
-                                               "end 190"}));
+    EXPECT_EQ(steps, (std::vector<std::string>{"drag 20 20", "drag 170 190",
+                                               "drop button on overlay", "end 190"}));
 }
 
 TEST_F(UiEvents, WheelScrollsTheHoveredScrollArea) {
@@ -230,7 +230,8 @@ TEST_F(UiEvents, KeysGoToTheFocusedEntityAndBubble) {
     frame();
     EXPECT_EQ(trail(), (std::vector<std::string>{"button key", "panel key"}));
     trail().clear();
-    world().observe(button, [](Trigger<FocusedInput<input::KeyboardInput>> t) { t.propagate(false); });
+    world().observe(button,
+                    [](Trigger<FocusedInput<input::KeyboardInput>> t) { t.propagate(false); });
     key(input::KeyCode::KeyA);
     frame();
     EXPECT_EQ(trail(), (std::vector<std::string>{"button key"}));

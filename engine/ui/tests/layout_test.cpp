@@ -45,7 +45,9 @@ public:
         }
         return id;
     }
-    void scroll(const std::string& name, glm::vec2 offset) { tree_.set_scroll(ids_.at(name), offset); }
+    void scroll(const std::string& name, glm::vec2 offset) {
+        tree_.set_scroll(ids_.at(name), offset);
+    }
     void compute(glm::vec2 viewport, float scale = 1.0f) { tree_.compute(0, viewport, scale); }
     Box box(const std::string& name) const {
         const std::uint32_t id = ids_.at(name);
@@ -56,7 +58,9 @@ public:
         const glm::vec2 size = tree_.result(id).size;
         return {at.x, at.y, size.x, size.y};
     }
-    const LayoutResult& result(const std::string& name) const { return tree_.result(ids_.at(name)); }
+    const LayoutResult& result(const std::string& name) const {
+        return tree_.result(ids_.at(name));
+    }
 
 private:
     LayoutTree tree_;
@@ -126,16 +130,34 @@ const LayoutCase layout_cases[] = {
     {"grow shares free space by factor",
      [](Tree& t) {
          t.add("root", sized(300, 100));
-         t.add("a", style([](Node& n) { n.flex_grow = 1; n.flex_basis = px(0); }), "root");
-         t.add("b", style([](Node& n) { n.flex_grow = 2; n.flex_basis = px(0); }), "root");
+         t.add("a", style([](Node& n) {
+                   n.flex_grow = 1;
+                   n.flex_basis = px(0);
+               }),
+               "root");
+         t.add("b", style([](Node& n) {
+                   n.flex_grow = 2;
+                   n.flex_basis = px(0);
+               }),
+               "root");
      },
      {{"a", {0, 0, 100, 100}}, {"b", {100, 0, 200, 100}}}},
     {"shrink by basis, min and max sizes clamp",
      [](Tree& t) {
          t.add("root", sized(300, 100));
-         t.add("a", style([](Node& n) { n.width = px(200); n.max_width = px(100); n.flex_grow = 1; }), "root");
+         t.add("a", style([](Node& n) {
+                   n.width = px(200);
+                   n.max_width = px(100);
+                   n.flex_grow = 1;
+               }),
+               "root");
          t.add("b", style([](Node& n) { n.flex_grow = 1; }), "root");
-         t.add("c", style([](Node& n) { n.width = px(10); n.min_width = px(50); n.flex_shrink = 0; }), "root");
+         t.add("c", style([](Node& n) {
+                   n.width = px(10);
+                   n.min_width = px(50);
+                   n.flex_shrink = 0;
+               }),
+               "root");
      },
      {{"a", {0, 0, 100, 100}}, {"b", {100, 0, 150, 100}}, {"c", {250, 0, 50, 100}}}},
     {"wrap starts new lines",
@@ -252,7 +274,11 @@ const LayoutCase layout_cases[] = {
          root.flex_direction = FlexDirection::Column;
          root.align_items = AlignItems::Start;
          t.add("root", root);
-         t.add("half", style([](Node& n) { n.width = percent(50); n.height = Val::vh(10); }), "root");
+         t.add("half", style([](Node& n) {
+                   n.width = percent(50);
+                   n.height = Val::vh(10);
+               }),
+               "root");
          Node wide;
          wide.width = Val::vw(25);
          wide.aspect_ratio = 2.0f;
@@ -278,9 +304,21 @@ const LayoutCase layout_cases[] = {
          root.flex_direction = FlexDirection::Column;
          root.overflow = Overflow::scroll_y();
          t.add("root", root);
-         t.add("a", style([](Node& n) { n.height = px(60); n.flex_shrink = 0; }), "root");
-         t.add("b", style([](Node& n) { n.height = px(60); n.flex_shrink = 0; }), "root");
-         t.add("c", style([](Node& n) { n.height = px(60); n.flex_shrink = 0; }), "root");
+         t.add("a", style([](Node& n) {
+                   n.height = px(60);
+                   n.flex_shrink = 0;
+               }),
+               "root");
+         t.add("b", style([](Node& n) {
+                   n.height = px(60);
+                   n.flex_shrink = 0;
+               }),
+               "root");
+         t.add("c", style([](Node& n) {
+                   n.height = px(60);
+                   n.flex_shrink = 0;
+               }),
+               "root");
          t.scroll("root", glm::vec2(0.0f, 500.0f));
      },
      {{"a", {0, -80, 100, 60}}, {"c", {0, 40, 100, 60}}}},
@@ -316,7 +354,11 @@ TEST(Layout, ScaleMultipliesPixelLengthsNotPercentages) {
     Node root;
     root.align_items = AlignItems::Start;
     tree.add("root", root);
-    tree.add("a", style([](Node& n) { n.width = px(10); n.height = percent(50); }), "root");
+    tree.add("a", style([](Node& n) {
+                 n.width = px(10);
+                 n.height = percent(50);
+             }),
+             "root");
     tree.compute(glm::vec2(400.0f, 300.0f), 2.0f);
     EXPECT_EQ(tree.box("a"), (Box{0, 0, 20, 150}));
 }
@@ -328,7 +370,11 @@ TEST(Layout, ContentSizeAndScrollAreReported) {
     root.flex_direction = FlexDirection::Column;
     root.scrollbar_width = 8;
     tree.add("root", root);
-    tree.add("a", style([](Node& n) { n.height = px(150); n.flex_shrink = 0; }), "root");
+    tree.add("a", style([](Node& n) {
+                 n.height = px(150);
+                 n.flex_shrink = 0;
+             }),
+             "root");
     tree.scroll("root", glm::vec2(0.0f, 20.0f));
     tree.compute(glm::vec2(400.0f, 300.0f));
     const LayoutResult& result = tree.result("root");

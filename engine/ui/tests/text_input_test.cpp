@@ -29,7 +29,8 @@ protected:
         input.max_chars = 8;
         field = world().spawn(input, style, AutoFocus{});
         EXPECT_TRUE(world().set_parent(field, root));
-        world().observe(field, [this](Trigger<TextInputSubmitted> t) { submitted.push_back(t->value); });
+        world().observe(field,
+                        [this](Trigger<TextInputSubmitted> t) { submitted.push_back(t->value); });
         frame();
     }
 

@@ -56,7 +56,8 @@ TEST_F(TextLayoutTest, WrapsBetweenWordsWithinTheWidth) {
     EXPECT_LE(wrapped.size.x, 100.0f);
     // The third word starts the second line at the left edge.
     EXPECT_NEAR(wrapped.glyphs[10].pen.x, 0.0f, 1e-3f);
-    const TextLayoutInfo kept = lay_out("Hello Hello Hello", 100.0f, TextLayout{Justify::Left, LineBreak::NoWrap});
+    const TextLayoutInfo kept =
+        lay_out("Hello Hello Hello", 100.0f, TextLayout{Justify::Left, LineBreak::NoWrap});
     EXPECT_EQ(kept.line_count, 1u);
     // A word longer than the line breaks between characters.
     const TextLayoutInfo long_word = lay_out("HelloHelloHello", 50.0f);
@@ -65,9 +66,11 @@ TEST_F(TextLayoutTest, WrapsBetweenWordsWithinTheWidth) {
 }
 
 TEST_F(TextLayoutTest, JustifiesLinesInTheWidth) {
-    const TextLayoutInfo centred = lay_out("Hello", 101.0f, TextLayout{Justify::Center, LineBreak::WordBoundary});
+    const TextLayoutInfo centred =
+        lay_out("Hello", 101.0f, TextLayout{Justify::Center, LineBreak::WordBoundary});
     EXPECT_NEAR(centred.glyphs[0].pen.x, 30.0f, 1e-3f);
-    const TextLayoutInfo right = lay_out("Hello", 101.0f, TextLayout{Justify::Right, LineBreak::WordBoundary});
+    const TextLayoutInfo right =
+        lay_out("Hello", 101.0f, TextLayout{Justify::Right, LineBreak::WordBoundary});
     EXPECT_NEAR(right.glyphs[0].pen.x, 60.0f, 1e-3f);
 }
 
@@ -83,11 +86,12 @@ TEST_F(TextLayoutTest, SpansKeepTheirSizeAndUnderline) {
 }
 
 TEST_F(TextLayoutTest, DefaultFontsCoverTheTypographicCharacters) {
-    const std::string characters =
-        "–—…·×±−°‹›•¼½→‘’“”àáâãäåæçèéêëìíîïñòóôõöøùúûüýÿÀÉÑÖÜßœŒšžŁł";
+    const std::string characters = "–—…·×±−°‹›•¼½→‘’“”àáâãäåæçèéêëìíîïñòóôõöøùúûüýÿÀÉÑÖÜßœŒšžŁł";
     for (const Utf8Step& step : code_points(characters)) {
-        EXPECT_TRUE(engine.has_glyph(regular, step.code_point)) << "U+" << std::hex << static_cast<std::uint32_t>(step.code_point);
-        EXPECT_TRUE(engine.has_glyph(bold, step.code_point)) << "U+" << std::hex << static_cast<std::uint32_t>(step.code_point);
+        EXPECT_TRUE(engine.has_glyph(regular, step.code_point))
+            << "U+" << std::hex << static_cast<std::uint32_t>(step.code_point);
+        EXPECT_TRUE(engine.has_glyph(bold, step.code_point))
+            << "U+" << std::hex << static_cast<std::uint32_t>(step.code_point);
     }
 }
 
@@ -105,7 +109,8 @@ TEST_F(TextLayoutTest, AtlasKeepsEachGlyphOnce) {
     int covered = 0;
     for (int y = 0; y < a.size.y; ++y) {
         for (int x = 0; x < a.size.x; ++x) {
-            covered += atlas.rgba[((a.position.y + y) * atlas.width + a.position.x + x) * 4 + 3] > 128;
+            covered +=
+                atlas.rgba[((a.position.y + y) * atlas.width + a.position.x + x) * 4 + 3] > 128;
         }
     }
     EXPECT_GT(covered, 10);

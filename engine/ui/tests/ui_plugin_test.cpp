@@ -105,11 +105,17 @@ TEST_F(UiApp, StacksByZIndexThenSpawnOrder) {
 }
 
 TEST_F(UiApp, ClipsToScrollAreasAndHidesWhatIsNotDisplayed) {
-    Node area = style([](Node& n) { n.width = px(100); n.height = px(50); });
+    Node area = style([](Node& n) {
+        n.width = px(100);
+        n.height = px(50);
+    });
     area.overflow = Overflow::clip();
     area.padding = UiRect::all(px(5));
     Entity root = world().spawn(area);
-    Entity inside = spawn_child(root, style([](Node& n) { n.width = px(200); n.height = px(200); }));
+    Entity inside = spawn_child(root, style([](Node& n) {
+                                    n.width = px(200);
+                                    n.height = px(200);
+                                }));
     Entity hidden = spawn_child(root, style([](Node& n) { n.display = Display::None; }));
     Entity below_hidden = spawn_child(hidden, Node{});
     frame();
@@ -124,8 +130,14 @@ TEST_F(UiApp, ClipsToScrollAreasAndHidesWhatIsNotDisplayed) {
 }
 
 TEST_F(UiApp, TransformsMoveDrawingWithoutMovingLayout) {
-    Entity root = world().spawn(style([](Node& n) { n.width = px(100); n.height = px(100); }));
-    Entity child = spawn_child(root, style([](Node& n) { n.width = px(40); n.height = px(20); }));
+    Entity root = world().spawn(style([](Node& n) {
+        n.width = px(100);
+        n.height = px(100);
+    }));
+    Entity child = spawn_child(root, style([](Node& n) {
+                                   n.width = px(40);
+                                   n.height = px(20);
+                               }));
     UiTransform turn;
     turn.translation = Val2{px(10), percent(50)};
     turn.rotation = glm::radians(90.0f);
@@ -134,7 +146,8 @@ TEST_F(UiApp, TransformsMoveDrawingWithoutMovingLayout) {
     frame();
     EXPECT_EQ(rect(child), (Rect{{0, 0}, {40, 20}}));
     const UiGlobalTransform& global = *world().get<UiGlobalTransform>(child);
-    // The root's centre moves to (60, 100); the child's centre (-30, -40) from it turns and doubles.
+    // The root's centre moves to (60, 100); the child's centre (-30, -40) from it turns and
+    // doubles.
     const glm::vec2 centre = global.apply(glm::vec2(0.0f));
     EXPECT_NEAR(centre.x, 60.0f + 80.0f, 1e-3f);
     EXPECT_NEAR(centre.y, 100.0f - 60.0f, 1e-3f);

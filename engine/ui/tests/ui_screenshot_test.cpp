@@ -82,7 +82,8 @@ void build_test_screen(World& world) {
     Entity panel = child(world, root, panel_style);
     Gradient gradient;
     gradient.angle = glm::radians(180.0f);
-    gradient.stops = {ColorStop{hex(0x3050a0), std::nullopt, 0.5f}, ColorStop{hex(0x602070), std::nullopt, 0.5f}};
+    gradient.stops = {ColorStop{hex(0x3050a0), std::nullopt, 0.5f},
+                      ColorStop{hex(0x602070), std::nullopt, 0.5f}};
     world.insert(panel, BackgroundGradient{{gradient}}, BorderRadius::all(px(14)),
                  BoxShadow{{ShadowStyle{srgba(0, 0, 0, 0.8f), px(6), px(6), px(0), px(10)}}});
 
@@ -100,9 +101,11 @@ void build_test_screen(World& world) {
     world.insert(title, Node{}, TextColor{hex(0xfff0c0)});
 
     Node copy_style;
-    Entity copy = world.spawn(Text{"Shadowed text that "}, copy_style, TextShadow{srgba(0, 0, 0, 0.9f), {1.5f, 1.5f}});
+    Entity copy = world.spawn(Text{"Shadowed text that "}, copy_style,
+                              TextShadow{srgba(0, 0, 0, 0.9f), {1.5f, 1.5f}});
     (void)world.set_parent(copy, panel);
-    Entity span = world.spawn(TextSpan{"wraps in two colours – with → symbols"}, TextColor{hex(0xffd040)});
+    Entity span =
+        world.spawn(TextSpan{"wraps in two colours – with → symbols"}, TextColor{hex(0xffd040)});
     (void)world.set_parent(span, copy);
     world.insert(copy, TextFont{{}, 15.0f, FontWeight::Normal});
 
@@ -124,8 +127,9 @@ void build_test_screen(World& world) {
     Entity swatch = child(world, row, swatch_style);
     Gradient conic;
     conic.kind = Gradient::Kind::Conic;
-    conic.stops = {ColorStop{hex(0xff0000), std::nullopt, 0.5f}, ColorStop{hex(0x00ff00), std::nullopt, 0.5f}, ColorStop{hex(0x0000ff), std::nullopt, 0.5f},
-                   ColorStop{hex(0xff0000), std::nullopt, 0.5f}};
+    conic.stops = {
+        ColorStop{hex(0xff0000), std::nullopt, 0.5f}, ColorStop{hex(0x00ff00), std::nullopt, 0.5f},
+        ColorStop{hex(0x0000ff), std::nullopt, 0.5f}, ColorStop{hex(0xff0000), std::nullopt, 0.5f}};
     world.insert(swatch, BackgroundGradient{{conic}}, BorderRadius::all(percent(50)));
 
     Node field_style;
@@ -135,9 +139,10 @@ void build_test_screen(World& world) {
     TextInput input;
     input.value = "Name";
     input.caret_color = hex(0xffffff);
-    Entity field = world.spawn(input, field_style, AutoFocus{}, BackgroundColor{hex(0x101018)},
-                               BorderColor{hex(0x8090ff), hex(0x8090ff), hex(0xc0c8ff), hex(0x404880)},
-                               BorderRadius::all(px(4)), TextFont{{}, 14.0f, FontWeight::Normal});
+    Entity field =
+        world.spawn(input, field_style, AutoFocus{}, BackgroundColor{hex(0x101018)},
+                    BorderColor{hex(0x8090ff), hex(0x8090ff), hex(0xc0c8ff), hex(0x404880)},
+                    BorderRadius::all(px(4)), TextFont{{}, 14.0f, FontWeight::Normal});
     (void)world.set_parent(field, row);
     world.get_mut<TextInputState>(field)->caret = 4;
 }
@@ -161,7 +166,8 @@ TEST(UiScreenshot, TestScreenMatchesTheReference) {
     render::RenderWorld& pixels = world.resource<render::RenderWorld>();
     ASSERT_FALSE(pixels.ui.quads.empty());
     renderer->render(pixels, screen_size);
-    std::expected<render::Image, std::string> actual = renderer->read_target(pixels, render::WindowTarget{});
+    std::expected<render::Image, std::string> actual =
+        renderer->read_target(pixels, render::WindowTarget{});
     ASSERT_TRUE(actual.has_value()) << actual.error();
 
     const std::filesystem::path reference_path =
@@ -171,15 +177,17 @@ TEST(UiScreenshot, TestScreenMatchesTheReference) {
     }
     std::expected<render::Image, std::string> reference = render::read_png(reference_path);
     ASSERT_TRUE(reference.has_value()) << reference.error();
-    const render::test::ImageDifference difference = render::test::compare_images(*actual, *reference, 8);
+    const render::test::ImageDifference difference =
+        render::test::compare_images(*actual, *reference, 8);
     const bool matches =
         difference.same_size && difference.pixels_over_tolerance <= difference.pixels / 200;
     if (!matches) {
         (void)render::write_png("ui_test_screen_actual.png", *actual);
     }
-    EXPECT_TRUE(matches) << "largest channel difference " << difference.max_channel_difference
-                         << ", " << difference.pixels_over_tolerance << " of " << difference.pixels
-                         << " pixels over tolerance; see ui_test_screen_actual.png in the build dir";
+    EXPECT_TRUE(matches)
+        << "largest channel difference " << difference.max_channel_difference << ", "
+        << difference.pixels_over_tolerance << " of " << difference.pixels
+        << " pixels over tolerance; see ui_test_screen_actual.png in the build dir";
 }
 
 TEST(UiTargets, ARootLaysOutAndDrawsInItsImageAtItsScale) {
@@ -196,7 +204,8 @@ TEST(UiTargets, ARootLaysOutAndDrawsInItsImageAtItsScale) {
     world.init_resource<render::RenderWorld>();
     world.insert_resource(UiSurface{glm::vec2(64.0f, 64.0f), 1.0f});
     render::RenderWorld& pixels = world.resource<render::RenderWorld>();
-    const render::Handle<render::Image> image = pixels.images.add(render::make_render_target_image(100, 50));
+    const render::Handle<render::Image> image =
+        pixels.images.add(render::make_render_target_image(100, 50));
     Entity exported = world.spawn(Node{}, UiTargetImage{image, glm::vec2(100.0f, 50.0f), 2.0f},
                                   BackgroundColor{hex(0x0000ff)});
     Node square;
@@ -205,7 +214,8 @@ TEST(UiTargets, ARootLaysOutAndDrawsInItsImageAtItsScale) {
     Entity marker = world.spawn(square, BackgroundColor{hex(0xff0000)});
     ASSERT_TRUE(world.set_parent(marker, exported));
     Entity on_window = world.spawn(Node{}, BackgroundColor{hex(0x00ff00)});
-    world.resource<input::PendingInput>().events.push_back(input::CursorMoved{glm::vec2(5.0f, 5.0f)});
+    world.resource<input::PendingInput>().events.push_back(
+        input::CursorMoved{glm::vec2(5.0f, 5.0f)});
     app.update();
     app.update();
 
@@ -220,7 +230,8 @@ TEST(UiTargets, ARootLaysOutAndDrawsInItsImageAtItsScale) {
     ASSERT_TRUE(drawn.has_value()) << drawn.error();
     EXPECT_EQ(render::test::pixel_at(*drawn, 5, 5), glm::u8vec4(255, 0, 0, 255));
     EXPECT_EQ(render::test::pixel_at(*drawn, 60, 30), glm::u8vec4(0, 0, 255, 255));
-    std::expected<render::Image, std::string> screen = renderer->read_target(pixels, render::WindowTarget{});
+    std::expected<render::Image, std::string> screen =
+        renderer->read_target(pixels, render::WindowTarget{});
     ASSERT_TRUE(screen.has_value()) << screen.error();
     EXPECT_EQ(render::test::pixel_at(*screen, 5, 5), glm::u8vec4(0, 255, 0, 255));
 }
