@@ -86,6 +86,7 @@ struct ColorStop {
 
 /// A gradient filling the node's background area (over `BackgroundColor`).
 struct Gradient {
+    /// Along a line, or swept around a centre.
     enum class Kind : std::uint8_t { Linear, Conic };
     Kind kind = Kind::Linear;
     /// Linear: direction in radians, 0 pointing up, clockwise (CSS angles). Conic: start

@@ -74,9 +74,11 @@ struct Pointer {
 struct Over {};
 /// The pointer left the entity.
 struct Out {};
+/// A button went down over the entity.
 struct Press {
     PointerButton button = PointerButton::Primary;
 };
+/// A button went up over the entity.
 struct Release {
     PointerButton button = PointerButton::Primary;
 };
@@ -88,6 +90,7 @@ struct Click {
 struct DragStart {
     PointerButton button = PointerButton::Primary;
 };
+/// The pointer moved while dragging the entity.
 struct Drag {
     PointerButton button = PointerButton::Primary;
     /// Movement since the last drag event, physical pixels.
@@ -95,6 +98,7 @@ struct Drag {
     /// Movement since the drag began.
     glm::vec2 distance{0.0f};
 };
+/// The dragging button was released.
 struct DragEnd {
     PointerButton button = PointerButton::Primary;
     glm::vec2 distance{0.0f};

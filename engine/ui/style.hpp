@@ -50,19 +50,23 @@ struct UiRect {
     bool operator==(const UiRect&) const = default;
 };
 
+/// How a node lays out its children, or whether it takes part at all.
 enum class Display : std::uint8_t {
     Flex,
     Grid,
     /// Takes no room; the node and its descendants are neither drawn nor picked.
     None,
 };
+/// In the flow or placed by insets.
 enum class PositionType : std::uint8_t {
     /// In the parent's flow (default).
     Relative,
     /// Out of flow, placed by its insets inside the parent's padding box.
     Absolute,
 };
+/// The main axis and its direction.
 enum class FlexDirection : std::uint8_t { Row, Column, RowReverse, ColumnReverse };
+/// Whether items wrap onto more lines.
 enum class FlexWrap : std::uint8_t { NoWrap, Wrap, WrapReverse };
 /// Main-axis distribution. Start and End follow the flex direction (reversed rows start
 /// at the right).
@@ -98,6 +102,7 @@ enum class OverflowAxis : std::uint8_t {
     Scroll,
 };
 
+/// What content past the edge does, per axis (default visible).
 struct Overflow {
     OverflowAxis x = OverflowAxis::Visible;
     OverflowAxis y = OverflowAxis::Visible;

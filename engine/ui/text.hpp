@@ -32,6 +32,7 @@ inline constexpr asset::AssetId<asset::FontBytes> default_font_id =
 inline constexpr asset::AssetId<asset::FontBytes> default_bold_font_id =
     asset::AssetId<asset::FontBytes>::fixed(0x5549'0002);
 
+/// Regular or bold face of the default font.
 enum class FontWeight : std::uint8_t { Normal, Bold };
 
 /// The font of a text or span.
@@ -50,7 +51,9 @@ struct TextColor {
     bool operator==(const TextColor&) const = default;
 };
 
+/// Horizontal alignment of lines.
 enum class Justify : std::uint8_t { Left, Center, Right };
+/// Where lines may break.
 enum class LineBreak : std::uint8_t {
     /// Wrap between words; a word longer than the line wraps between characters (default).
     WordBoundary,

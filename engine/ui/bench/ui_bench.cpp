@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/input/input_plugin.hpp"
+#include "engine/render/render_world.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
 namespace vornhall::ui {
@@ -122,6 +123,22 @@ void bm_unchanged_tree_frame(benchmark::State& state) {
         static_cast<double>(app.world().resource<UiLayoutStats>().runs - runs);
 }
 BENCHMARK(bm_unchanged_tree_frame)->Unit(benchmark::kMicrosecond);
+
+void bm_unchanged_tree_frame_with_draw_list(benchmark::State& state) {
+    App app;
+    app.add_plugins(input::InputPlugin{}, UiPlugin{});
+    app.world().init_resource<render::RenderWorld>();
+    app.world().insert_resource(UiSurface{glm::vec2(1920.0f, 1080.0f), 1.0f});
+    spawn_tree(app.world());
+    app.update();
+    app.update();
+    for (auto _ : state) {
+        app.update();
+    }
+    state.counters["quads"] =
+        static_cast<double>(app.world().resource<render::RenderWorld>().ui.quads.size());
+}
+BENCHMARK(bm_unchanged_tree_frame_with_draw_list)->Unit(benchmark::kMicrosecond);
 
 void bm_empty_app_frame(benchmark::State& state) {
     App app;
