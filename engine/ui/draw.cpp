@@ -413,6 +413,38 @@ render::Image make_gradient_ramp(const Gradient& gradient) {
 
 namespace detail {
 
+bool ui_needs_redraw(
+    Res<UiStack> stack, Res<InputFocus> focus, Res<UiScale> scale, Res<UiSurface> surface,
+    Query<Entity, Or<Changed<ComputedNode>, Changed<UiGlobalTransform>, Changed<BackgroundColor>,
+                     Changed<BorderColor>, Changed<BorderRadius>>>
+        boxes,
+    Query<Entity, Or<Changed<BoxShadow>, Changed<Outline>, Changed<BackgroundGradient>,
+                     Changed<ImageNode>, Changed<TextColor>>>
+        decorations,
+    Query<Entity, Or<Changed<TextShadow>, Changed<TextLayoutInfo>, Changed<TextInput>,
+                     Changed<TextInputState>, Changed<TextFont>>>
+        texts,
+    RemovedComponents<Node> removed_nodes, RemovedComponents<BackgroundColor> removed_backgrounds,
+    RemovedComponents<BorderColor> removed_borders, RemovedComponents<BoxShadow> removed_shadows,
+    RemovedComponents<Outline> removed_outlines,
+    RemovedComponents<BackgroundGradient> removed_gradients,
+    RemovedComponents<ImageNode> removed_images, RemovedComponents<TextShadow> removed_text_shadows,
+    OptRes<render::RenderWorld> world, Local<bool> has_drawn) {
+    if (!world) {
+        return false;
+    }
+    if (!*has_drawn) {
+        *has_drawn = true;
+        return true;
+    }
+    return stack.is_changed() || focus.is_changed() || scale.is_changed() || surface.is_changed() ||
+           !boxes.is_empty() || !decorations.is_empty() || !texts.is_empty() ||
+           !removed_nodes.is_empty() || !removed_backgrounds.is_empty() ||
+           !removed_borders.is_empty() || !removed_shadows.is_empty() ||
+           !removed_outlines.is_empty() || !removed_gradients.is_empty() ||
+           !removed_images.is_empty() || !removed_text_shadows.is_empty();
+}
+
 void extract_ui(
     Res<UiStack> stack,
     Query<const ComputedNode&, const UiGlobalTransform&, const BackgroundColor*, const BorderColor*,

@@ -35,6 +35,25 @@ namespace detail {
 
 using namespace vornhall::ecs;
 
+/// True when something drawn changed since the last frame (or nothing was drawn yet).
+bool ui_needs_redraw(
+    Res<UiStack> stack, Res<InputFocus> focus, Res<UiScale> scale, Res<UiSurface> surface,
+    Query<Entity, Or<Changed<ComputedNode>, Changed<UiGlobalTransform>, Changed<BackgroundColor>,
+                     Changed<BorderColor>, Changed<BorderRadius>>>
+        boxes,
+    Query<Entity, Or<Changed<BoxShadow>, Changed<Outline>, Changed<BackgroundGradient>,
+                     Changed<ImageNode>, Changed<TextColor>>>
+        decorations,
+    Query<Entity, Or<Changed<TextShadow>, Changed<TextLayoutInfo>, Changed<TextInput>,
+                     Changed<TextInputState>, Changed<TextFont>>>
+        texts,
+    RemovedComponents<Node> removed_nodes, RemovedComponents<BackgroundColor> removed_backgrounds,
+    RemovedComponents<BorderColor> removed_borders, RemovedComponents<BoxShadow> removed_shadows,
+    RemovedComponents<Outline> removed_outlines,
+    RemovedComponents<BackgroundGradient> removed_gradients,
+    RemovedComponents<ImageNode> removed_images, RemovedComponents<TextShadow> removed_text_shadows,
+    OptRes<render::RenderWorld> world, Local<bool> has_drawn);
+
 void extract_ui(
     Res<UiStack> stack,
     Query<const ComputedNode&, const UiGlobalTransform&, const BackgroundColor*, const BorderColor*,

@@ -110,7 +110,9 @@ void UiPlugin::build(App& app) const {
         .add_systems(PostUpdate, system(update_ui_surface).before(UiSystems::Layout))
         .add_systems(PostUpdate, system(compute_layout).in_set(UiSystems::Layout))
         .add_systems(PostUpdate, chain(update_stack, scroll_text_inputs).in_set(UiSystems::Stack))
-        .add_systems(Extract, system(extract_ui).in_set(UiSystems::Draw));
+        // NOTE: the render world keeps the last draw list, so a frame where nothing drawn
+        // changed builds none.
+        .add_systems(Extract, system(extract_ui).run_if(ui_needs_redraw).in_set(UiSystems::Draw));
 }
 
 }  // namespace vornhall::ui

@@ -63,6 +63,8 @@ protected:
     void frame() {
         world().increment_change_tick();
         app.update();
+        // NOTE: writes made between frames then count as newer than every system's last run.
+        world().increment_change_tick();
     }
     std::vector<Entity> hits() { return world().resource<HoverMap>().hits; }
     std::vector<std::string>& trail() { return world().resource<Trail>().steps; }

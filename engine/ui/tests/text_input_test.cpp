@@ -38,6 +38,8 @@ protected:
     void frame() {
         world().increment_change_tick();
         app.update();
+        // NOTE: writes made between frames then count as newer than every system's last run.
+        world().increment_change_tick();
     }
     void send(input::InputEvent event) {
         world().resource<input::PendingInput>().events.push_back(std::move(event));

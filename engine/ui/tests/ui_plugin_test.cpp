@@ -8,6 +8,7 @@
 
 #include "engine/app/testing.hpp"
 #include "engine/input/input_plugin.hpp"
+#include "engine/render/render_world.hpp"
 #include "engine/transform/transform.hpp"
 
 namespace vornhall::ui {
@@ -34,6 +35,8 @@ protected:
     void frame() {
         world().increment_change_tick();
         app.update();
+        // NOTE: writes made between frames then count as newer than every system's last run.
+        world().increment_change_tick();
     }
     Entity spawn_child(Entity parent, Node node) {
         Entity child = world().spawn(std::move(node));
@@ -151,6 +154,35 @@ TEST_F(UiApp, TransformsMoveDrawingWithoutMovingLayout) {
     const glm::vec2 centre = global.apply(glm::vec2(0.0f));
     EXPECT_NEAR(centre.x, 60.0f + 80.0f, 1e-3f);
     EXPECT_NEAR(centre.y, 100.0f - 60.0f, 1e-3f);
+}
+
+TEST_F(UiApp, RebuildsTheDrawListOnlyWhenSomethingDrawnChanged) {
+    world().init_resource<render::RenderWorld>();
+    Node square;
+    square.width = px(10);
+    square.height = px(10);
+    Entity root = world().spawn(Node{});
+    Entity box = spawn_child(root, square);
+    world().insert(box, BackgroundColor{hex(0xff0000)});
+    frame();
+    const render::UiDrawList& list = world().resource<render::RenderWorld>().ui;
+    ASSERT_EQ(list.quads.size(), 1u);
+    EXPECT_EQ(list.quads[0].color, glm::vec4(1.0f, 0.0f, 0.0f, 1.0f));
+    EXPECT_EQ(list.quads[0].rect, glm::vec4(-5.0f, -5.0f, 10.0f, 10.0f));
+    EXPECT_EQ(list.quads[0].translation, glm::vec2(5.0f, 5.0f));
+
+    FrameWrites steady = count_frame_writes(app, 2);
+    steady.by_type.erase("InputState");
+    EXPECT_TRUE(steady.by_type.empty()) << steady.describe();
+
+    world().increment_change_tick();
+    world().insert(box, BackgroundColor{hex(0x0000ff)});
+    frame();
+    ASSERT_EQ(list.quads.size(), 1u);
+    EXPECT_EQ(list.quads[0].color, glm::vec4(0.0f, 0.0f, 1.0f, 1.0f));
+    world().remove<BackgroundColor>(box);
+    frame();
+    EXPECT_TRUE(list.quads.empty());
 }
 
 }  // namespace
