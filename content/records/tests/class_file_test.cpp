@@ -88,8 +88,6 @@ TEST(ClassFile, LeftOutFieldsTakeTheirDefaults) {
               (StatsDef{0.1f, 0.0f}));
     EXPECT_EQ(read_class_file(class_with("stats: StatsDef(dodge: 0.2)")).value().stats,
               (StatsDef{0.0f, 0.2f}));
-    EXPECT_EQ(read_class_file(class_with("health: 4294967295")).error().message,
-              "duplicate field `health` in `ClassFile`");
 }
 
 TEST(ClassFile, ReadsFieldValues) {
@@ -151,6 +149,7 @@ TEST(ClassFile, RefusesMalformedFiles) {
         {class_with("stats: (crit: 0.1, haste: 0.1)"),
          "unknown field `haste` in `StatsDef`, expected `crit` or `dodge`"},
         {class_with("specs: []") + " (id: \"second\")", "trailing characters after the value: `(`"},
+        {class_with("health: 4000"), "duplicate field `health` in `ClassFile`"},
         {class_with("move_sped: 6.0"),
          "unknown field `move_sped` in `ClassFile`, expected one of " + all_fields},
         {"ClassDef(" + std::string(required_fields) + ")",
