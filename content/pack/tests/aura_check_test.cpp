@@ -13,6 +13,16 @@ namespace {
 using namespace test_pack;
 namespace md = modifier;
 
+FormDef form_with_swing(float interval) {
+    AutoAttackDef swing;
+    swing.damage = 10.0f;
+    swing.interval = interval;
+    swing.range = 2.0f;
+    FormDef form;
+    form.swing = swing;
+    return form;
+}
+
 AuraDef base_aura() {
     AuraDef aura;
     aura.id = "buff";
@@ -132,7 +142,7 @@ TEST(AuraCheck, OneEditPerCase) {
         {"per dose with one dose", [](AuraDef& a) { a.modifiers = {md::SpeedPerDose{0.1f}}; },
          "invalid warrior.buff: its doses mean something: it needs more than one"},
         {"a form's swing",
-         [](AuraDef& a) { a.form = FormDef{AutoAttackDef{10.0f, 0.01f, 2.0f}}; },
+         [](AuraDef& a) { a.form = form_with_swing(0.01f); },
          "invalid warrior.buff: auto-attack interval must be at least one tick"},
         {"an unknown form", [](AuraDef& a) { a.needs_form = "cat_form"; },
          "invalid warrior.buff: unknown aura warrior.cat_form"},
@@ -184,7 +194,9 @@ TEST(AuraCheck, MakesTheEntry) {
     aura.school = School::Shadow;
     aura.duration = 0.05f;
     aura.needs_form = "zizor.hustle";
-    aura.form = FormDef{AutoAttackDef{10.0f, 2.0f, 5.0f}, ResourceKind::Rage, true, false};
+    aura.form = form_with_swing(2.0f);
+    aura.form->shows = ResourceKind::Rage;
+    aura.form->as_caster = true;
     aura.modifiers = {md::Quicken{"mend"}};
     const AuraEntry entry = *check_aura(pack, "warrior", aura);
     EXPECT_EQ(entry.id, "warrior.buff");
