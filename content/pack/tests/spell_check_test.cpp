@@ -184,6 +184,18 @@ TEST(SpellCheck, MakesTheEntry) {
     EXPECT_TRUE(std::isinf(pack.spells[*check_spell(pack, "warden", attack)].range));
 }
 
+TEST(SpellCheck, AFailedSpellLeavesNothingBehind) {
+    const ClassFile warden = read_warden();
+    Pack pack = names_pack(warden);
+    SpellDef rime = warden_spell(warden, "rime");
+    rime.shares_cooldown = "frost";
+    rime.also_nearest = -1.0f;  // fails just before the group is made
+    ASSERT_FALSE(check_spell(pack, "warden", rime).has_value());
+    EXPECT_TRUE(pack.spells.empty());
+    EXPECT_TRUE(pack.spell_ids.empty());
+    EXPECT_TRUE(pack.cooldown_groups.empty());
+}
+
 TEST(SpellCheck, TheCountOfSpellsIsLimited) {
     const ClassFile warden = read_warden();
     Pack pack = names_pack(warden);
