@@ -594,7 +594,9 @@ Checked<Effect> check_effect(const Pack& pack, std::string_view class_id, Target
     // NOTE: a condition of an effect on the caster is judged there, where no target is.
     const Targeting condition_context =
         to->kind == Kind::Caster ? Targeting::Caster : Targeting::Enemy;
-    Effect effect{std::move(*kind), *to};
+    Effect effect;
+    effect.kind = std::move(*kind);
+    effect.to = *to;
     if (def.when) {
         const Checked<Condition> when = check_condition(pack, class_id, condition_context, *def.when);
         if (!when) {
