@@ -69,16 +69,11 @@ std::optional<std::uint8_t> find_utility_index(const Pack& pack, std::string_vie
 }
 
 std::optional<std::string_view> well_fed_fish_name(const Pack& pack, AuraId aura) {
-    const auto found = pack.well_fed.find(aura);
-    if (found == pack.well_fed.end() || !found->second.fish) {
-        return std::nullopt;
-    }
-    return std::string_view(*found->second.fish);
+    return fishing::well_fed_fish_name(pack.well_fed, aura);
 }
 
 std::uint8_t well_fed_fish_rarity(const Pack& pack, AuraId aura) {
-    const auto found = pack.well_fed.find(aura);
-    return found == pack.well_fed.end() ? std::uint8_t{255} : found->second.rarity;
+    return fishing::well_fed_fish_rarity(pack.well_fed, aura);
 }
 
 const ClassEntry* find_class(const Pack& pack, ClassId id) noexcept {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "content/error.hpp"
+#include "content/fishing/well_fed.hpp"
 #include "content/ids.hpp"
 #include "content/pack/entries.hpp"
 #include "content/pack/values.hpp"
@@ -57,12 +58,6 @@ struct Rules {
     std::uint8_t pushback_hits = 0;
 };
 
-/// The fish whose well-fed aura an aura is.
-struct WellFed {
-    std::optional<std::string> fish;
-    std::uint8_t rarity = 0;
-};
-
 /// The checked, id-indexed content of the game.
 struct Pack {
     /// One per class file, in file order; index = `ClassId`.
@@ -91,8 +86,9 @@ struct Pack {
     NameMap<CooldownGroupId> cooldown_groups;
     /// The ids given to totems.
     std::unordered_set<PetId> totems;
-    /// For each aura made from a fish, that fish's name and rarity.
-    std::unordered_map<AuraId, WellFed> well_fed;
+    /// For each Well Fed aura (the rarities' templates and the fish's own), its rarity and,
+    /// for a fish's aura, the fish's name (filled by the Well Fed step).
+    fishing::WellFedMap well_fed;
     /// The fingerprint of every built-in text.
     std::uint64_t content_hash = 0;
     Rules rules;

@@ -66,7 +66,8 @@ TEST(PlainLookups, UtilitiesAndFish) {
     EXPECT_FALSE(find_utility_index(pack, "warrior.charge"));
     EXPECT_FALSE(find_utility_index(pack, "zizor.nothing"));
 
-    pack.well_fed.emplace(fixture::hustle, WellFed{"Sunfish", 3});
+    pack.well_fed.emplace(fixture::hustle,
+                          fishing::WellFedEntry{fishing::Rarity::Epic, "Sunfish"});
     EXPECT_EQ(well_fed_fish_name(pack, fixture::hustle), "Sunfish");
     EXPECT_EQ(well_fed_fish_rarity(pack, fixture::hustle), 3);
     EXPECT_FALSE(well_fed_fish_name(pack, fixture::rend));
