@@ -99,17 +99,16 @@ struct Pack {
 /// The 8-bit id for a table that holds `count` entries, or "{name} {count} is too large"
 /// (subject "content pack") once `count` reaches 256.
 [[nodiscard]] std::expected<std::uint8_t, ContentError> next_id8(std::string_view count_name,
-                                                                std::size_t count);
+                                                                 std::size_t count);
 
 /// The 16-bit id for a table that holds `count` entries, or "{name} {count} is too large"
 /// (subject "content pack") once `count` reaches 65536.
 [[nodiscard]] std::expected<std::uint16_t, ContentError> next_id16(std::string_view count_name,
-                                                                  std::size_t count);
+                                                                   std::size_t count);
 
 /// Registers an aura's global name ahead of its entry; its id is the map's size. Fails on the
 /// count ("aura count") or a name already there ("duplicate id", subject the name).
-[[nodiscard]] std::expected<AuraId, ContentError> register_aura_name(Pack& pack,
-                                                                     std::string name);
+[[nodiscard]] std::expected<AuraId, ContentError> register_aura_name(Pack& pack, std::string name);
 
 /// Registers a pet's, summon's or totem's global name ahead of its entry ("pet count").
 [[nodiscard]] std::expected<PetId, ContentError> register_pet_name(Pack& pack, std::string name);
