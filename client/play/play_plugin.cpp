@@ -1,15 +1,23 @@
 #include "client/play/play_plugin.hpp"
 
+#include "engine/render/render_world.hpp"
 #include "client/play/shared.hpp"
 #include "client/play/states.hpp"
 
 namespace vornhall::play {
+
+glm::vec4 clear_color() { return render::srgb_color(0.05f, 0.06f, 0.08f, 1.0f); }
 
 void PlayPlugin::build(ecs::App& app) const {
     using namespace ecs;
     // TODO: assemble the built-in content and parse the visuals here once the content
     // pack lands; until then no `Content`, `Kit` or `Visuals` resource exists.
     add_app_states(app);
+
+    // Every window frame is cleared to the game's dark blue-grey before anything is drawn.
+    if (auto* render_world = app.world().get_resource<render::RenderWorld>()) {
+        render_world->settings.clear_color = clear_color();
+    }
 
     app.init_resource<Target>()
         .add_systems(OnExit{InWorld{}}, clear_target)

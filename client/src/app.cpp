@@ -13,7 +13,11 @@
 #include "client/play/play_plugin.hpp"
 #include "client/play/settings/settings_file.hpp"
 #include "client/src/launch_options.hpp"
+#include "client/src/lean_shaders/lean_shaders.hpp"
 #include "client/src/log_file.hpp"
+#include "client/src/text_entry/text_entry.hpp"
+#include "client/src/underlay/underlay.hpp"
+#include "client/src/window_icon/window_icon.hpp"
 #include "client/wc3/assets_plugin.hpp"
 
 namespace vornhall::client {
@@ -42,10 +46,12 @@ render::Sampler default_image_sampler() {
 
 }  // namespace
 
-void build_app(ecs::App& app) {
+void build_app(ecs::App& app) { build_app(app, process_arguments()); }
+
+void build_app(ecs::App& app, std::span<const std::string> args) {
     // NOTE: the log file comes first so that everything assembly logs lands in it.
     (void)open_client_log();
-    std::optional<LaunchOptions> options = parse_launch_options();
+    std::optional<LaunchOptions> options = parse_launch_options(args);
 
     // TODO: register the streamed asset source as the default source here (before the
     // asset plugin) once it exists; until then assets come from "dist/assets".
@@ -63,11 +69,15 @@ void build_app(ecs::App& app) {
 
     // TODO: send the previous run's crash report here once crash reports exist.
 
-    app.add_plugins(wc3::Wc3AssetsPlugin{});
+    app.add_plugins(wc3::Wc3AssetsPlugin{}, UnderlayPlugin{}, TextEntryPlugin{},
+                    WindowIconPlugin{});
     if (options) {
         // NOTE: the play plugin reads `LaunchOptions` while it is built.
         app.insert_resource(*options);
-        app.add_plugins(play::PlayPlugin{});
+        app.add_plugins(LeanShadersPlugin{}, play::PlayPlugin{});
+    } else {
+        // TODO: add the model viewer's plugin here once the viewer exists; until then the
+        // viewer mode is the bare window.
     }
 }
 
