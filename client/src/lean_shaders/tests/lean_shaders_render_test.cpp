@@ -148,8 +148,7 @@ TEST_F(LeanShadersRender, CloakMakesTheSurfaceShimmerThrough) {
     const glm::vec3 surface = glm::vec3(0.8f, 0.2f, 0.1f) + glow;
     const glm::u8vec4 shimmer = test::pixel_at(cloaked, cx, cy);
     for (int c = 0; c < 3; ++c) {
-        const float expected = test::srgb_byte(surface[c]) * shows +
-                               test::srgb_byte(background[c]) * (1.0f - shows);
+        const float expected = test::srgb_byte(surface[c] * shows + background[c] * (1.0f - shows));
         EXPECT_NEAR(shimmer[c], expected, 3.0f) << "channel " << c;
     }
 }
