@@ -147,5 +147,14 @@ TEST(LeanShadersPlugin, MarksTheLooksThatApplied) {
               std::string::npos);
 }
 
+TEST(LeanShadersPluginDeathTest, AssemblyStopsWithoutTheRenderersShaderStore) {
+    EXPECT_DEATH(
+        {
+            ecs::App app;
+            app.add_plugins(ecs::MinimalPlugins{}, LeanShadersPlugin{});
+        },
+        "the shader patches need the renderer's shader store");
+}
+
 }  // namespace
 }  // namespace vornhall::client
