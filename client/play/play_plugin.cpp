@@ -27,7 +27,8 @@ void PlayPlugin::build(ecs::App& app) const {
         .init_resource<UnitEntities>()
         .add_systems(OnExit{InWorld{}}, clear_unit_entities)
         .init_resource<MatchMap>()
-        .add_systems(OnExit{InWorld{}}, clear_match_map);
+        .add_systems(OnExit{InWorld{}}, clear_match_map)
+        .add_systems(Update, system(take_match_map).in_set(PlaySet::Session));
 
     // NOTE: the Lobby test comes first; in the lobby it decides alone.
     app.configure_sets(Update, chain_sets(PlaySet::Input, PlaySet::Session, PlaySet::Present))

@@ -11,6 +11,9 @@
 #include "client/play/shared.hpp"
 #include "client/play/states.hpp"
 #include "client/src/launch_options.hpp"
+#include "client/src/net/net_plugin.hpp"
+#include "protocol/server_messages.hpp"
+#include "session/session.hpp"
 
 namespace vornhall::play {
 namespace {
@@ -174,6 +177,36 @@ TEST(PlayPlugin, TransitionsRunTheirLeavingAndEnteringSteps) {
     request(app, AppState::Town);
     EXPECT_EQ(steps(AppState::SignIn), (Steps{"enter SignIn", "exit Lobby"}));
     EXPECT_TRUE(steps(std::nullopt).empty());
+}
+
+online::ServerEvent world_entry(std::uint8_t map) {
+    protocol::server::EnterWorld entry;
+    entry.map.value = map;
+    return online::ServerEvent{
+        session::SessionEvent{session::event_kind::world_entered, protocol::ServerMessage{entry}}};
+}
+
+TEST(PlayPlugin, WorldEntriesSetTheMatchMapAndTheLastOneWins) {
+    App app;
+    build(app);
+    request(app, AppState::Lobby);
+    app.update();
+    auto& events = app.world().resource<Messages<online::ServerEvent>>();
+    events.write(world_entry(4));
+    events.write(online::ServerEvent{session::SessionEvent{
+        session::event_kind::welcome, protocol::ServerMessage{protocol::server::Welcome{}}}});
+    events.write(world_entry(2));
+    events.write(online::ServerEvent{
+        session::SessionEvent{session::event_kind::closed, std::string("gone")}});
+    app.update();
+    EXPECT_EQ(app.world().resource<MatchMap>().index, 2);
+
+    // On the sign-in screen the Session phase does not run: nothing is taken.
+    request(app, AppState::SignIn);
+    app.update();
+    app.world().resource<Messages<online::ServerEvent>>().write(world_entry(7));
+    app.update();
+    EXPECT_EQ(app.world().resource<MatchMap>().index, 2);
 }
 
 }  // namespace
