@@ -10,6 +10,7 @@
 #include "engine/render/render_plugin.hpp"
 #include "engine/render/render_world.hpp"
 #include "engine/transform/transform.hpp"
+#include "engine/ui/ui_plugin.hpp"
 #include "client/play/play_plugin.hpp"
 #include "client/play/settings/settings_file.hpp"
 #include "client/src/launch_options.hpp"
@@ -64,7 +65,8 @@ void build_app(ecs::App& app, std::span<const std::string> args) {
 
     app.add_plugins(ecs::MinimalPlugins{}, transform::TransformPlugin{}, input::InputPlugin{},
                     platform::WindowPlugin{.primary_window = window},
-                    asset::AssetPlugin{.file_path = "dist/assets"}, render::RenderPlugin{});
+                    asset::AssetPlugin{.file_path = "dist/assets"}, render::RenderPlugin{},
+                    ui::UiPlugin{});
     app.world().resource<render::RenderWorld>().settings.default_sampler = default_image_sampler();
 
     // TODO: send the previous run's crash report here once crash reports exist.

@@ -4,7 +4,8 @@
 // that do not meet the rules below stay with the field's own handling.
 //
 // The rules are kept apart from the interface toolkit: `type_into_field` decides on one
-// focused key press and edits the field through `TypingTarget`.
+// focused key press and edits the field through `TypingTarget`; the plugin applies them to
+// the UI layer's focused text fields.
 
 #include <optional>
 #include <string>
@@ -60,7 +61,11 @@ public:
 /// was used and must not bubble to the field's ancestors.
 bool type_into_field(const FocusedKey& key, ModifierFlags flags, TypingTarget& field);
 
-/// Adds the observer that types into the focused text field.
+/// Adds the observer that types into the focused text field: for each key event the UI
+/// layer delivers to the focused `ui::TextInput` while Control is held, the frame's text
+/// (carried by the frame's last press) goes in by the rules above, and the event stops
+/// bubbling. Without Control the field types the text itself. A field is ready for edits
+/// while no input-method composition runs.
 struct TextEntryPlugin {
     void build(ecs::App& app) const;
 };
