@@ -1,6 +1,7 @@
 #include "client/play/play_plugin.hpp"
 
 #include "engine/render/render_world.hpp"
+#include "client/play/interface_font.hpp"
 #include "client/play/shared.hpp"
 #include "client/play/states.hpp"
 #include "client/src/net/net_plugin.hpp"
@@ -28,7 +29,9 @@ void PlayPlugin::build(ecs::App& app) const {
         .add_systems(OnExit{InWorld{}}, clear_unit_entities)
         .init_resource<MatchMap>()
         .add_systems(OnExit{InWorld{}}, clear_match_map)
-        .add_systems(Update, system(take_match_map).in_set(PlaySet::Session));
+        .add_systems(Update, system(take_match_map).in_set(PlaySet::Session))
+        // NOTE: in every state, the sign-in screen included.
+        .add_systems(Update, install_interface_font);
 
     // NOTE: the Lobby test comes first; in the lobby it decides alone.
     app.configure_sets(Update, chain_sets(PlaySet::Input, PlaySet::Session, PlaySet::Present))
