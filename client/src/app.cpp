@@ -64,7 +64,8 @@ void build_app(ecs::App& app, std::span<const std::string> args) {
     }
 
     app.add_plugins(ecs::MinimalPlugins{}, transform::TransformPlugin{}, input::InputPlugin{},
-                    platform::WindowPlugin{.primary_window = window},
+                    platform::WindowPlugin{.primary_window = window,
+                                           .exit_condition = platform::ExitCondition::OnAllClosed},
                     asset::AssetPlugin{.file_path = "dist/assets"}, render::RenderPlugin{},
                     ui::UiPlugin{});
     app.world().resource<render::RenderWorld>().settings.default_sampler = default_image_sampler();
