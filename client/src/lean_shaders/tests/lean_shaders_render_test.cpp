@@ -181,5 +181,34 @@ TEST_F(LeanShadersRender, AnOutlineShellShowsOnlyItsEdge) {
     EXPECT_GT(rim.g, test::srgb_byte(background.g) + 12.0f);
 }
 
+TEST_F(LeanShadersRender, GrassBendsByItsHeightAndARootDoesNotMove) {
+    render::Renderer lean = make_renderer(true);
+    StandardMaterial material;
+    material.base_color = glm::vec4(0.2f, 0.7f, 0.2f, 1.0f);
+    material.unlit = true;
+    material.fog_enabled = false;
+    // NOTE: one world for all three, so that each blade is a mesh of its own.
+    render::RenderWorld world = facing_quad(material);
+    auto blade = [&](float mark) {
+        render::Mesh mesh = render::make_plane(1.0f);
+        mesh.colors.assign(mesh.positions.size(), glm::vec4(1.0f, 1.0f, 1.0f, mark));
+        world.items[0].mesh = world.meshes.add(std::move(mesh));
+        return test::draw(lean, world, frame_size);
+    };
+    const render::Image plain = blade(1.0f);
+    const render::Image root = blade(2.0f);
+    const render::Image tall = blade(3.0f);
+    ASSERT_FALSE(plain.mips.empty());
+    int root_moved = 0;
+    int tall_moved = 0;
+    for (std::size_t i = 0; i < plain.mips[0].size(); ++i) {
+        root_moved += plain.mips[0][i] != root.mips[0][i];
+        tall_moved += plain.mips[0][i] != tall.mips[0][i];
+    }
+    // Alpha 2 is a vertex at the blade's root: height 0, no bend. Alpha 3 is a metre up.
+    EXPECT_EQ(root_moved, 0);
+    EXPECT_GT(tall_moved, 100);
+}
+
 }  // namespace
 }  // namespace vornhall::client
