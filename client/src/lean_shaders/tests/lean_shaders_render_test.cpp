@@ -210,5 +210,32 @@ TEST_F(LeanShadersRender, GrassBendsByItsHeightAndARootDoesNotMove) {
     EXPECT_GT(tall_moved, 100);
 }
 
+float srgb_to_linear(float byte) {
+    const float c = byte / 255.0f;
+    return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+}
+
+TEST_F(LeanShadersRender, OcclusionBakedIntoTheSecondUvSetDarkensTheAmbientLight) {
+    render::Renderer lean = make_renderer(true);
+    StandardMaterial material;
+    material.base_color = glm::vec4(0.3f, 0.3f, 0.3f, 1.0f);
+    material.fog_enabled = false;
+    render::RenderWorld world = facing_quad(material);
+    world.ambient.brightness = 80.0f;
+    world.cameras[0].exposure_ev100 = 6.0f;
+    auto with_uv1 = [&](glm::vec2 uv1) {
+        render::Mesh mesh = render::make_plane(1.0f);
+        mesh.uv1.assign(mesh.positions.size(), uv1);
+        world.items[0].mesh = world.meshes.add(std::move(mesh));
+        const render::Image image = test::draw(lean, world, frame_size);
+        return srgb_to_linear(test::pixel_at(image, frame_size.x / 2, frame_size.y / 2).g);
+    };
+    const float plain = with_uv1({0.5f, 0.0f});
+    const float baked = with_uv1({0.5f, -1.0f});
+    ASSERT_GT(plain, 0.1f);
+    // The whole ambient term (the only light here) is scaled by u.
+    EXPECT_NEAR(baked / plain, 0.5f, 0.03f);
+}
+
 }  // namespace
 }  // namespace vornhall::client
