@@ -31,8 +31,7 @@ void install_interface_font(ecs::OptRes<wc3::ManifestHandle> manifest_handle,
             return;
         }
         case Phase::Waiting: {
-            const asset::FontBytes* loaded =
-                fonts ? fonts.get().get(progress->font.id()) : nullptr;
+            const asset::FontBytes* loaded = fonts ? fonts.get().get(progress->font.id()) : nullptr;
             if (loaded == nullptr) {
                 return;
             }
@@ -46,7 +45,8 @@ void install_interface_font(ecs::OptRes<wc3::ManifestHandle> manifest_handle,
             progress->phase = Phase::Done;
             return;
         }
-        case Phase::Done: return;
+        case Phase::Done:
+            return;
     }
 }
 

@@ -11,6 +11,7 @@
 #include "engine/asset/builtin_loaders.hpp"
 #include "engine/asset/server.hpp"
 #include "engine/ui/text.hpp"
+
 #include "client/wc3/assets_plugin.hpp"
 
 namespace vornhall::play {

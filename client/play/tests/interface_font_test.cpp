@@ -10,6 +10,7 @@
 #include "engine/asset/tests/memory_source.hpp"
 #include "engine/input/input_plugin.hpp"
 #include "engine/ui/ui_plugin.hpp"
+
 #include "client/wc3/manifest_file.hpp"
 
 namespace vornhall::play {

@@ -45,7 +45,8 @@ constexpr std::string_view vertex_world =
 
 // ---- replacements --------------------------------------------------------------------
 
-constexpr std::string_view rim_return = R"(    // Rim light: surfaces seen edge-on catch the sky, the more so the more they face up.
+constexpr std::string_view rim_return =
+    R"(    // Rim light: surfaces seen edge-on catch the sky, the more so the more they face up.
     vec3 rim_normal = normalize(v_world_normal);
     vec3 rim_view = normalize(u_camera_position - v_world_position);
     float rim_facing = max(n_dot_v, abs(dot(rim_normal, rim_view)));
@@ -61,7 +62,8 @@ constexpr std::string_view single_shadow_tap =
 
 constexpr std::string_view fog_sun_off = "    if (false) {\n";
 
-constexpr std::string_view grain_sample = R"(            // Ground grain sampled in world space, fading out with distance.
+constexpr std::string_view grain_sample =
+    R"(            // Ground grain sampled in world space, fading out with distance.
             float grain = texture(u_occlusion_texture, v_world_position.xz * 0.55).r;
             float grain_near = 1.0 - smoothstep(8.0, 18.0, length(view_to_fragment));
             vec3 grain_before = base_color.rgb;
@@ -72,7 +74,8 @@ constexpr std::string_view grain_sample = R"(            // Ground grain sampled
 
 constexpr std::string_view cloak_declare = "void main() {\n    vec3 cloak_glow = vec3(0.0);\n";
 
-constexpr std::string_view cloak_shimmer = R"(    // Stealth shimmer: the material's thickness is the cloak amount.
+constexpr std::string_view cloak_shimmer =
+    R"(    // Stealth shimmer: the material's thickness is the cloak amount.
     float cloak = u_thickness;
     if (cloak > 0.0) {
         float sway = sin(v_world_position.x * 5.0 + u_time * 1.1) +
@@ -91,16 +94,19 @@ constexpr std::string_view cloak_shimmer = R"(    // Stealth shimmer: the materi
     vec4 color = base_color;
 )";
 
-constexpr std::string_view cloak_emissive = "        color = vec4(lit + u_emissive.rgb + cloak_glow";
+constexpr std::string_view cloak_emissive =
+    "        color = vec4(lit + u_emissive.rgb + cloak_glow";
 
-constexpr std::string_view outline_shell = R"(    // Outline shell: a negative attenuation distance shows only the silhouette edge.
+constexpr std::string_view outline_shell =
+    R"(    // Outline shell: a negative attenuation distance shows only the silhouette edge.
     if (u_attenuation_distance < 0.0) {
         base_color.a *= pow(1.0 - clamp(abs(dot(n, v)), 0.0, 1.0), 4.0);
     }
     vec4 color = base_color;
 )";
 
-constexpr std::string_view baked_occlusion_factor = R"(        // Occlusion baked into the second UV set, marked by v below -0.5.
+constexpr std::string_view baked_occlusion_factor =
+    R"(        // Occlusion baked into the second UV set, marked by v below -0.5.
         if ((u_flags & FLAG_HAS_UV1) != 0 && v_uv1.y < -0.5) {
             diffuse_occlusion *= v_uv1.x;
         }
@@ -130,7 +136,8 @@ float wet_noise(vec2 a) {
 void main() {
 )";
 
-constexpr std::string_view wet_surface = R"(        // Wet ground: an index of refraction below 1.5 wets upward-facing surfaces, with
+constexpr std::string_view wet_surface =
+    R"(        // Wet ground: an index of refraction below 1.5 wets upward-facing surfaces, with
         // damp patches, puddles that mirror the sky and darker soaked colour.
         float wet_roughness = u_perceptual_roughness;
         vec3 wet_reflectance = vec3(u_reflectance);
@@ -177,7 +184,8 @@ constexpr std::string_view wet_surface = R"(        // Wet ground: an index of r
 
 constexpr std::string_view wet_emissive = "        color = vec4(lit + wet_mirror + u_emissive.rgb";
 
-constexpr std::string_view grass_function = R"(// Grass: a vertex colour alpha of 1.5 or more marks a blade vertex (alpha - 2) metres above
+constexpr std::string_view grass_function =
+    R"(// Grass: a vertex colour alpha of 1.5 or more marks a blade vertex (alpha - 2) metres above
 // its root; blades bend in the wind and sink into the ground far from the camera.
 vec3 grass_sway(vec3 world, float mark) {
     if (mark < 1.5) {
@@ -197,7 +205,8 @@ vec3 grass_sway(vec3 world, float mark) {
 void main() {
 )";
 
-constexpr std::string_view grass_move = R"(    vec4 world_position = u_model * vec4(a_position, 1.0);
+constexpr std::string_view grass_move =
+    R"(    vec4 world_position = u_model * vec4(a_position, 1.0);
     world_position.xyz = grass_sway(world_position.xyz, a_color.a);
 )";
 

@@ -4,11 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "engine/platform/window_plugin.hpp"
+#include "engine/render/render_world.hpp"
 #include "engine/render/shader_store.hpp"
 #include "engine/tests/support/display.hpp"
 #include "engine/tests/support/environment.hpp"
 #include "engine/tests/support/temp_dir.hpp"
-#include "engine/render/render_world.hpp"
+
 #include "client/play/play_plugin.hpp"
 #include "client/play/settings/settings_file.hpp"
 #include "client/play/states.hpp"
@@ -56,7 +57,7 @@ protected:
     }
 
     ::vornhall::test::ScopedEnvironment environment{"LOCALAPPDATA", "XDG_CACHE_HOME", "APPDATA",
-                                        "XDG_CONFIG_HOME", "HOME"};
+                                                    "XDG_CONFIG_HOME", "HOME"};
     ::vornhall::test::TempDir home;
     ecs::App app;
 };

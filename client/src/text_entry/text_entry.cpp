@@ -23,8 +23,8 @@ bool has_control_character(std::string_view text) {
 }  // namespace
 
 ModifierFlags modifier_flags(const input::ButtonInput<input::Key>& logical_keys) {
-    using input::NamedKey;
     using input::named_key;
+    using input::NamedKey;
     return ModifierFlags{logical_keys.pressed(named_key(NamedKey::Control)),
                          logical_keys.pressed(named_key(NamedKey::Alt)),
                          logical_keys.pressed(named_key(NamedKey::AltGraph)),

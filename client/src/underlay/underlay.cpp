@@ -42,7 +42,8 @@ void UnderlayPlugin::build(App& app) const {
             }
         });
     app.insert_resource(std::move(underlays))
-        .add_systems(Extract, system(extract_underlays).after(render::RenderSystems::Extract)
+        .add_systems(Extract, system(extract_underlays)
+                                  .after(render::RenderSystems::Extract)
                                   .before(render::RenderSystems::Draw));
 }
 

@@ -88,8 +88,8 @@ std::expected<platform::RgbaPixels, std::string> load_window_icon(std::uint32_t 
             std::uint8_t* out = &icon.rgba[(std::size_t(py) * side + px) * 4];
             const double coverage = sum.a / (samples * samples);
             auto channel = [&](double premultiplied) {
-                return static_cast<std::uint8_t>(
-                    std::lround(std::clamp(sum.a > 0 ? premultiplied / sum.a : 0.0, 0.0, 1.0) * 255));
+                return static_cast<std::uint8_t>(std::lround(
+                    std::clamp(sum.a > 0 ? premultiplied / sum.a : 0.0, 0.0, 1.0) * 255));
             };
             out[0] = channel(sum.r);
             out[1] = channel(sum.g);

@@ -9,6 +9,7 @@
 
 #include "engine/app/testing.hpp"
 #include "engine/render/renderer.hpp"
+
 #include "client/src/lean_shaders/lean_shaders.hpp"
 #include "client/src/tests/support/render_support.hpp"
 
@@ -65,7 +66,8 @@ protected:
     static render::RenderWorld facing_quad(const StandardMaterial& material) {
         render::RenderWorld world;
         render::Camera camera;
-        camera.projection = render::OrthographicProjection{.height = 2.0f, .near = 0.1f, .far = 100.0f};
+        camera.projection =
+            render::OrthographicProjection{.height = 2.0f, .near = 0.1f, .far = 100.0f};
         camera.transform = render::look_at(glm::vec3(0.0f, 0.0f, 5.0f), glm::vec3(0.0f));
         camera.tonemapping = render::Tonemapping::None;
         camera.clear = render::ClearKind::Custom;
@@ -75,8 +77,8 @@ protected:
         render::MeshItem item;
         item.mesh = world.meshes.add(render::make_plane(1.0f));
         item.material = world.materials.add(material);
-        item.transform = glm::rotate(glm::mat4(1.0f), std::numbers::pi_v<float> / 2.0f,
-                                     glm::vec3(1, 0, 0));
+        item.transform =
+            glm::rotate(glm::mat4(1.0f), std::numbers::pi_v<float> / 2.0f, glm::vec3(1, 0, 0));
         world.items.push_back(item);
         return world;
     }

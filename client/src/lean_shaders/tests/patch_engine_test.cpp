@@ -6,6 +6,7 @@
 #include "engine/app/testing.hpp"
 #include "engine/app/time.hpp"
 #include "engine/render/render_plugin.hpp"
+
 #include "client/src/lean_shaders/lean_shaders.hpp"
 
 namespace vornhall::client {
@@ -25,13 +26,25 @@ TEST(ApplyShaderPatches, AppliesWholeListsOrNothing) {
         {"later patches see earlier results", "x", {{"x", "yy"}, {"yy", "z"}}, "z", std::nullopt},
         {"non-overlapping count", "aaa", {{"aa", "b", 1}}, "ba", std::nullopt},
         {"an empty list keeps the text", "keep", {}, "keep", std::nullopt},
-        {"two of three anchors", "if (soft) {} if (soft) {}", {{"if (soft)", "if (false)", 3}},
-         std::nullopt, R"x(expected "if (soft)" 3 times, found it 2)x"},
-        {"a later mismatch undoes the earlier patches", "one two",
-         {{"one", "1"}, {"three", "3"}}, std::nullopt, R"(expected "three" 1 times, found it 0)"},
-        {"too many occurrences", "ab ab", {{"ab", "c", 1}}, std::nullopt,
+        {"two of three anchors",
+         "if (soft) {} if (soft) {}",
+         {{"if (soft)", "if (false)", 3}},
+         std::nullopt,
+         R"x(expected "if (soft)" 3 times, found it 2)x"},
+        {"a later mismatch undoes the earlier patches",
+         "one two",
+         {{"one", "1"}, {"three", "3"}},
+         std::nullopt,
+         R"(expected "three" 1 times, found it 0)"},
+        {"too many occurrences",
+         "ab ab",
+         {{"ab", "c", 1}},
+         std::nullopt,
          R"(expected "ab" 1 times, found it 2)"},
-        {"the anchor is quoted with escapes", "no", {{"line\n\t\"q\"\\", "x"}}, std::nullopt,
+        {"the anchor is quoted with escapes",
+         "no",
+         {{"line\n\t\"q\"\\", "x"}},
+         std::nullopt,
          R"(expected "line\n\t\"q\"\\" 1 times, found it 0)"},
     };
     for (const PatchCase& c : cases) {
@@ -111,8 +124,7 @@ TEST(LeanShaders, AFailedFragmentGroupLeavesTheOthers) {
     const LeanShaderOutcome outcome = patch_lean_shaders(store);
     EXPECT_FALSE(outcome.grain);
     EXPECT_TRUE(outcome.outline);
-    EXPECT_EQ(log.count("render/pbr_fragment.glsl: 1 patches left out: expected"), 1)
-        << log.text();
+    EXPECT_EQ(log.count("render/pbr_fragment.glsl: 1 patches left out: expected"), 1) << log.text();
     EXPECT_EQ(log.count("shaders"), 1) << log.text();
     const std::string patched(*store.get(lean_patches::fragment_module));
     EXPECT_NE(patched.find("cloak_glow"), std::string::npos);

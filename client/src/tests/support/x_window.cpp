@@ -1,9 +1,9 @@
 #include "client/src/tests/support/x_window.hpp"
 
+#include <cstdio>
+
 #include <SDL.h>
 #include <SDL_syswm.h>
-
-#include <cstdio>
 
 namespace vornhall::client::test {
 
@@ -13,8 +13,8 @@ std::string x_window_property(SDL_Window* window, const std::string& property) {
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
         return {};
     }
-    const std::string command = "xprop -id " + std::to_string(info.info.x11.window) + " " +
-                                property + " 2>&1 | head -1";
+    const std::string command =
+        "xprop -id " + std::to_string(info.info.x11.window) + " " + property + " 2>&1 | head -1";
     std::string answer;
     if (FILE* pipe = popen(command.c_str(), "r")) {
         char line[512];

@@ -7,6 +7,7 @@
 #include "engine/app/testing.hpp"
 #include "engine/input/input_plugin.hpp"
 #include "engine/ui/ui_plugin.hpp"
+
 #include "client/src/text_entry/text_entry.hpp"
 
 namespace vornhall::client {
@@ -23,9 +24,8 @@ protected:
         panel = world().spawn(ui::Node{});
         field = world().spawn(ui::TextInput{}, ui::AutoFocus{});
         EXPECT_TRUE(world().set_parent(field, panel));
-        world().observe(panel, [this](Trigger<ui::FocusedInput<input::KeyboardInput>>) {
-            ++bubbled;
-        });
+        world().observe(panel,
+                        [this](Trigger<ui::FocusedInput<input::KeyboardInput>>) { ++bubbled; });
         frame();
     }
 
@@ -46,7 +46,8 @@ protected:
         held.alt_graph = alt_graph;
         send(input::ModifiersChanged{held});
         if (control) {
-            send(input::KeyboardInput{input::KeyCode::ControlLeft, input::named_key(NamedKey::Control),
+            send(input::KeyboardInput{input::KeyCode::ControlLeft,
+                                      input::named_key(NamedKey::Control),
                                       input::ButtonState::Pressed});
         }
         if (alt) {

@@ -34,22 +34,20 @@ TEST(TextEntry, ModifierRulesInsertOnlyInTheAllowedRows) {
     const Row rows[] = {
         {{false, false, false, false}, false},  // plain typing stays with the field
         {{true, true, false, false}, true},     // Ctrl+Alt: how AltGr often arrives
-        {{true, true, true, false}, true},
-        {{true, false, true, false}, true},     // Ctrl+AltGr
-        {{false, true, true, false}, true},     // Alt+AltGr
-        {{true, false, false, false}, false},   // Ctrl+C
-        {{false, true, false, false}, false},   // Alt alone
-        {{false, false, true, false}, false},   // AltGr alone
-        {{true, true, false, true}, false},     // Super spoils every combination
-        {{true, false, true, true}, false},
-        {{false, true, true, true}, false},
+        {{true, true, true, false}, true},     {{true, false, true, false}, true},  // Ctrl+AltGr
+        {{false, true, true, false}, true},                                         // Alt+AltGr
+        {{true, false, false, false}, false},                                       // Ctrl+C
+        {{false, true, false, false}, false},                                       // Alt alone
+        {{false, false, true, false}, false},                                       // AltGr alone
+        {{true, true, false, true}, false},  // Super spoils every combination
+        {{true, false, true, true}, false},    {{false, true, true, true}, false},
         {{false, false, false, true}, false},
     };
     for (const Row& row : rows) {
         RecordingField field;
         const bool used = type_into_field(press("q", "@"), row.flags, field);
-        EXPECT_EQ(used, row.inserts) << row.flags.control << row.flags.alt << row.flags.alt_graph
-                                     << row.flags.super;
+        EXPECT_EQ(used, row.inserts)
+            << row.flags.control << row.flags.alt << row.flags.alt_graph << row.flags.super;
         EXPECT_EQ(field.text, row.inserts ? "@" : "");
         EXPECT_EQ(modifiers_insert_text(row.flags), row.inserts);
     }
@@ -65,8 +63,9 @@ TEST(TextEntry, OnlyPressesOfCharacterKeysWithPrintableTextCount) {
     const Case cases[] = {
         {"a character key", press("e", "€"), true},
         {"several characters", press("e", "éè"), true},
-        {"an unidentified key", FocusedKey{input::named_key(NamedKey::Unidentified),
-                                           ButtonState::Pressed, std::string("ß")},
+        {"an unidentified key",
+         FocusedKey{input::named_key(NamedKey::Unidentified), ButtonState::Pressed,
+                    std::string("ß")},
          true},
         {"a release", FocusedKey{input::character_key("e"), ButtonState::Released, "€"}, false},
         {"a named key", FocusedKey{input::named_key(NamedKey::Enter), ButtonState::Pressed, "x"},

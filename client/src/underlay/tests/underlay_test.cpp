@@ -7,9 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/app/time.hpp"
-
 #include "engine/render/phase.hpp"
 #include "engine/render/render_plugin.hpp"
+
 #include "client/src/tests/support/render_support.hpp"
 
 namespace vornhall::client {

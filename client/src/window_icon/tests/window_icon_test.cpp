@@ -1,14 +1,15 @@
 #include "client/src/window_icon/window_icon.hpp"
 
 #include <string>
+
 #include <gtest/gtest.h>
 
-#include "engine/app/time.hpp"
-
 #include "engine/app/testing.hpp"
+#include "engine/app/time.hpp"
 #include "engine/input/input_plugin.hpp"
 #include "engine/platform/window_plugin.hpp"
 #include "engine/tests/support/display.hpp"
+
 #include "client/src/tests/support/x_window.hpp"
 
 namespace vornhall::client {
@@ -20,9 +21,9 @@ TEST(WindowIcon, SizesFollowTheScaleFactor) {
         IconSizes sizes;
     };
     const Case cases[] = {
-        {1.0, {16, 32}},  {1.25, {20, 40}}, {1.5, {24, 48}}, {2.0, {32, 64}},
-        {1.75, {28, 56}}, {1.1, {18, 35}},  {0.0, {0, 0}},   {-1.0, {0, 0}},
-        {1e12, {4294967295u, 4294967295u}},
+        {1.0, {16, 32}}, {1.25, {20, 40}}, {1.5, {24, 48}},
+        {2.0, {32, 64}}, {1.75, {28, 56}}, {1.1, {18, 35}},
+        {0.0, {0, 0}},   {-1.0, {0, 0}},   {1e12, {4294967295u, 4294967295u}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(icon_sizes(c.scale), c.sizes) << c.scale;
@@ -72,7 +73,8 @@ TEST(WindowIcon, ANewWindowGetsTheIconOfItsScale) {
 
 TEST(WindowIcon, AWindowAlreadyGoneIsSkippedQuietly) {
     ecs::App app;
-    app.add_plugins(ecs::MinimalPlugins{}).add_message<platform::WindowCreated>()
+    app.add_plugins(ecs::MinimalPlugins{})
+        .add_message<platform::WindowCreated>()
         .init_resource<platform::PrimaryWindow>()
         .add_plugins(WindowIconPlugin{});
     app.world().resource<ecs::Messages<platform::WindowCreated>>().write({42});
