@@ -11,64 +11,17 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/embedded.hpp"
-#include "engine/ron/writer.hpp"
 
 #include "content/fishing/builtin_fish.hpp"
 #include "content/pack/build.hpp"
+#include "content/pack/tests/buildable_fixture.hpp"
 #include "content/pack/tests/class_fixture.hpp"
 #include "content/zizor/builtin_maps.hpp"
 
 namespace vornhall::content::test_pack {
 
-/// The first spell of `list` with the id `id`.
-inline SpellDef& spell_in(std::vector<SpellDef>& list, std::string_view id) {
-    for (SpellDef& spell : list) {
-        if (spell.id == id) {
-            return spell;
-        }
-    }
-    ADD_FAILURE() << "no spell " << id;
-    static SpellDef none;
-    return none;
-}
-
-/// A second own spell for a spec, so that it adds two.
-inline SpellDef second_spec_spell(std::string id, School school) {
-    SpellDef spell;
-    spell.id = std::move(id);
-    spell.name = "Second";
-    spell.school = school;
-    spell.cost = 100.0f;
-    spell.cooldown = 10.0f;
-    spell.target = Targeting::Enemy;
-    spell.range = 30.0f;
-    EffectDef effect;
-    effect.to = recipients::Target{};
-    effect.effect = effect_kind::Damage{100.0f};
-    spell.effects.push_back(effect);
-    return spell;
-}
-
 /// The fixture class file edited to pass every check of the whole build.
-inline ClassFile buildable_warden() {
-    ClassFile file = checked_warden();
-    SpellDef& ambush = spell_in(file.spells, "ambush");
-    ambush.conditions = {condition::CasterStealthed{}};
-    spell_in(file.innate, "bear_form").triggers_gcd = true;
-    spell_in(file.spells, "mend").forms = forms::In{{"caster", "bear_form"}};
-    file.specs[0].spells.push_back(second_spec_spell("shatter", School::Frost));
-    file.specs[1].spells.push_back(second_spec_spell("smite", School::Holy));
-    file.specs[1].opener.reset();
-    file.specs[0].always = {talent_effect::Passive{"pack_bond"}};
-    return file;
-}
-
-/// `file` as a class file's text.
-inline std::string class_text(const ClassFile& file) {
-    ron::Writer writer({.pretty = true});
-    write_value(writer, file);
-    return writer.take();
-}
+inline ClassFile buildable_warden() { return make_buildable(read_warden()); }
 
 /// The texts of a pack, owned, and the sources that view them.
 struct Sources {
