@@ -96,17 +96,18 @@ Checked<School> infer_aura_school(const Pack& pack, std::string_view global_name
     if (const std::optional<AuraId> id = find_aura_by_name(pack, global_name)) {
         const EffectKind applies{checked_effect::ApplyAura{*id}};
         for (const SpellEntry& spell : pack.spells) {
-            const bool puts_on = std::any_of(
-                spell.effects.begin(), spell.effects.end(),
-                [&](const Effect& effect) { return effect_eq(effect.kind, applies); });
+            const bool puts_on =
+                std::any_of(spell.effects.begin(), spell.effects.end(),
+                            [&](const Effect& effect) { return effect_eq(effect.kind, applies); });
             if (!puts_on) {
                 continue;
             }
             if (!found) {
                 found = spell.school;
             } else if (*found != spell.school) {
-                return std::unexpected(fmt::format("spells of {} and {} put it on: say its `school`",
-                                                   school_name(*found), school_name(spell.school)));
+                return std::unexpected(
+                    fmt::format("spells of {} and {} put it on: say its `school`",
+                                school_name(*found), school_name(spell.school)));
             }
         }
     }

@@ -18,8 +18,7 @@ std::unexpected<std::string> fail(std::string message) {
 /// The kind's name in "two pools of {}".
 constexpr std::string_view pool_names[] = {"Mana", "Rage", "Energy", "Focus", "Runic Power"};
 /// The kind's name in the spec mana message.
-constexpr std::string_view lower_pool_names[] = {"mana", "rage", "energy", "focus",
-                                                 "runic power"};
+constexpr std::string_view lower_pool_names[] = {"mana", "rage", "energy", "focus", "runic power"};
 
 ResourceKind kind_of(const ResourceDef& pool) { return static_cast<ResourceKind>(pool.index()); }
 
@@ -141,8 +140,8 @@ std::expected<ClassEntry, ContentError> check_class(const ClassFile& file,
         return invalid(prefixed("move speed", speed.error()));
     }
     if (file.specs.size() == 1 || file.specs.size() >= 4) {
-        return invalid(fmt::format("{} specs; a class has none yet or {} to {}",
-                                   file.specs.size(), 2, 3));
+        return invalid(
+            fmt::format("{} specs; a class has none yet or {} to {}", file.specs.size(), 2, 3));
     }
     if (file.spells.size() < 8) {
         return invalid(fmt::format("{} spells; a loadout needs {}", file.spells.size(), 8));
@@ -157,9 +156,9 @@ std::expected<ClassEntry, ContentError> check_class(const ClassFile& file,
         }
         const std::string name = global_name(file.id, spec.id);
         if (resource->kind != ResourceKind::Mana) {
-            return invalid(fmt::format(
-                "{}: its own mana, but the class's first resource is {}", name,
-                lower_pool_names[static_cast<std::size_t>(resource->kind)]));
+            return invalid(fmt::format("{}: its own mana, but the class's first resource is {}",
+                                       name,
+                                       lower_pool_names[static_cast<std::size_t>(resource->kind)]));
         }
         if (const Checked<float> mana = check_positive(*spec.mana); !mana) {
             return invalid(fmt::format("{} mana: {}", name, mana.error()));
@@ -182,8 +181,8 @@ std::expected<ClassEntry, ContentError> check_class(const ClassFile& file,
         }
         auto_attack = *checked;
     }
-    for (const auto& [name, value] : {std::pair{"crit", file.stats.crit},
-                                      std::pair{"dodge", file.stats.dodge}}) {
+    for (const auto& [name, value] :
+         {std::pair{"crit", file.stats.crit}, std::pair{"dodge", file.stats.dodge}}) {
         if (!(value >= 0.0f && value <= 1.0f)) {
             return invalid(fmt::format("{} {} must be in [0, 1]", name, fmt_number(value)));
         }

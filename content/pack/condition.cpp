@@ -33,8 +33,7 @@ Checked<Condition> with_aura(const Pack& pack, std::string_view class_id, const 
     return checked;
 }
 
-Checked<Condition> needs_target(Targeting context, const ConditionDef& def,
-                                std::string message) {
+Checked<Condition> needs_target(Targeting context, const ConditionDef& def, std::string message) {
     if (!has_target_unit(context)) {
         return std::unexpected(std::move(message));
     }
@@ -111,8 +110,8 @@ Checked<Condition> check_health_line(const Pack& pack, std::string_view class_id
     return checked;
 }
 
-Checked<Condition> check_condition(const Pack& pack, std::string_view class_id,
-                                   Targeting context, const ConditionDef& def) {
+Checked<Condition> check_condition(const Pack& pack, std::string_view class_id, Targeting context,
+                                   const ConditionDef& def) {
     using namespace condition;
     const bool has_target = has_target_unit(context);
     return std::visit(
@@ -121,8 +120,8 @@ Checked<Condition> check_condition(const Pack& pack, std::string_view class_id,
             Condition checked = of_kind(def);
             if constexpr (std::is_same_v<T, TargetHealthBelow>) {
                 if (!in_open_unit(c.share) || !has_target) {
-                    return std::unexpected(fmt::format("condition fraction {} (on a target)",
-                                                       fmt_number(c.share)));
+                    return std::unexpected(
+                        fmt::format("condition fraction {} (on a target)", fmt_number(c.share)));
                 }
                 checked.value = c.share;
                 return checked;

@@ -71,8 +71,7 @@ struct Condition {
 /// The checked `condition` of the class `class_id`, used where the spell is aimed as
 /// `context`; names are resolved in the class. Fails with the first broken rule's message.
 [[nodiscard]] Checked<Condition> check_condition(const Pack& pack, std::string_view class_id,
-                                                 Targeting context,
-                                                 const ConditionDef& condition);
+                                                 Targeting context, const ConditionDef& condition);
 
 /// The checked `TargetHealthBelowRising`: `base` and `step` in (0, 1), `every` at least 1,
 /// then the aura resolved.

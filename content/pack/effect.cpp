@@ -86,8 +86,9 @@ Checked<EffectTarget> check_target(Targeting context, const RecipientsDef& to) {
                 return target;
             } else if constexpr (std::is_same_v<T, recipients::EnemiesNearSpot>) {
                 if (context != Targeting::Ground) {
-                    return fail("enemies near the spot need a spell thrown at the ground "
-                                "(`target: Ground`)");
+                    return fail(
+                        "enemies near the spot need a spell thrown at the ground "
+                        "(`target: Ground`)");
                 }
                 const Checked<float> radius = radius_of(r.radius);
                 if (!radius) {
@@ -126,9 +127,8 @@ public:
         return positive(e.amount, ce::GainResource{e.amount});
     }
     Checked<EffectKind> operator()(const effect_kind::ApplyAura& e) {
-        const std::string name = e.aura.find('.') != std::string::npos
-                                     ? e.aura
-                                     : global_name(class_id_, e.aura);
+        const std::string name =
+            e.aura.find('.') != std::string::npos ? e.aura : global_name(class_id_, e.aura);
         const std::optional<AuraId> aura = find_aura_by_name(pack_, name);
         if (!aura) {
             return fail(fmt::format("unknown aura {}", name));
@@ -257,8 +257,9 @@ public:
     }
     Checked<EffectKind> operator()(const effect_kind::ComboPoints& e) {
         if (to_ != Kind::Target && to_ != Kind::Caster && to_ != Kind::PickedEnemy) {
-            return fail("combo points go on the target (`to: Target`), one picked "
-                        "(`PickedEnemy`), or the caster");
+            return fail(
+                "combo points go on the target (`to: Target`), one picked "
+                "(`PickedEnemy`), or the caster");
         }
         const Checked<std::uint8_t> count = check_combo_points(e.count);
         if (!count) {
@@ -297,8 +298,9 @@ public:
     }
     Checked<EffectKind> operator()(const effect_kind::Trap& e) {
         if (to_ != Kind::Caster && to_ != Kind::Ground) {
-            return fail("traps go to the spot (`to: Ground`), or the caster's feet "
-                        "(`to: Caster`)");
+            return fail(
+                "traps go to the spot (`to: Ground`), or the caster's feet "
+                "(`to: Caster`)");
         }
         const Checked<TrapId> trap = resolve_trap_name(pack_, class_id_, e.trap);
         if (!trap) {
@@ -308,8 +310,9 @@ public:
     }
     Checked<EffectKind> operator()(const effect_kind::Area& e) {
         if (to_ != Kind::Target && to_ != Kind::Caster && to_ != Kind::Ground) {
-            return fail("areas go to the spot (`to: Ground`), the caster's feet (`to: Caster`) "
-                        "or the target's (`to: Target`)");
+            return fail(
+                "areas go to the spot (`to: Ground`), the caster's feet (`to: Caster`) "
+                "or the target's (`to: Target`)");
         }
         const Checked<AreaId> area = resolve_area_name(pack_, class_id_, e.area);
         if (!area) {
@@ -323,17 +326,16 @@ public:
     }
     Checked<EffectKind> operator()(const effect_kind::HealShare& e) {
         if (!is_share(e.share)) {
-            return fail(fmt::format("a heal of {} of health must be in (0, 1]",
-                                    fmt_number(e.share)));
+            return fail(
+                fmt::format("a heal of {} of health must be in (0, 1]", fmt_number(e.share)));
         }
         return EffectKind{ce::HealShare{e.share}};
     }
     Checked<EffectKind> operator()(const effect_kind::Summon& e) {
-        if (!(e.distance >= 0.0f && e.distance <= 30.0f) ||
-            (e.distance > 0.0f && !e.at_target)) {
-            return fail(fmt::format(
-                "a beast rises up to 30 m from its target (`at_target`), not {}",
-                fmt_number(e.distance)));
+        if (!(e.distance >= 0.0f && e.distance <= 30.0f) || (e.distance > 0.0f && !e.at_target)) {
+            return fail(
+                fmt::format("a beast rises up to 30 m from its target (`at_target`), not {}",
+                            fmt_number(e.distance)));
         }
         // NOTE: a summon names one of its own class's units, even when the name holds a '.'.
         const std::string name = global_name(class_id_, e.pet);
@@ -486,8 +488,8 @@ public:
             return fail("a chain leaps on from the spell's target (`to: Target`)");
         }
         if (!(e.alone >= 1.0f && e.alone <= 2.0f)) {
-            return fail(fmt::format("a chain's lone blow {} must be in [1, 2]",
-                                    fmt_number(e.alone)));
+            return fail(
+                fmt::format("a chain's lone blow {} must be in [1, 2]", fmt_number(e.alone)));
         }
         if (e.jumps < 1 || e.jumps > 5 || !is_share(e.falloff)) {
             return fail(fmt::format("a chain of {} leaps (1 to 5), each {} of the last (0, 1]",
@@ -533,8 +535,7 @@ private:
 bool is_per_combo_point_kind(const EffectKind& kind) {
     return std::holds_alternative<ce::Damage>(kind) || std::holds_alternative<ce::Heal>(kind) ||
            std::holds_alternative<ce::ApplyAura>(kind) ||
-           std::holds_alternative<ce::GainResource>(kind) ||
-           std::holds_alternative<ce::Gain>(kind);
+           std::holds_alternative<ce::GainResource>(kind) || std::holds_alternative<ce::Gain>(kind);
 }
 
 }  // namespace
@@ -576,9 +577,9 @@ Checked<Effect> check_effect(const Pack& pack, std::string_view class_id, Target
         return fail(std::move(kind.error()));
     }
     if (def.per_combo_point && !is_per_combo_point_kind(*kind)) {
-        return fail(fmt::format(
-            "{} can't be per combo point: only damage, healing, resource and auras",
-            format_effect_kind(*kind)));
+        return fail(
+            fmt::format("{} can't be per combo point: only damage, healing, resource and auras",
+                        format_effect_kind(*kind)));
     }
     if (std::holds_alternative<ce::Blink>(*kind) && to->kind != Kind::Caster) {
         return fail("Blink moves the caster; use `to: Caster`");
@@ -594,9 +595,12 @@ Checked<Effect> check_effect(const Pack& pack, std::string_view class_id, Target
     // NOTE: a condition of an effect on the caster is judged there, where no target is.
     const Targeting condition_context =
         to->kind == Kind::Caster ? Targeting::Caster : Targeting::Enemy;
-    Effect effect{std::move(*kind), *to};
+    Effect effect;
+    effect.kind = std::move(*kind);
+    effect.to = *to;
     if (def.when) {
-        const Checked<Condition> when = check_condition(pack, class_id, condition_context, *def.when);
+        const Checked<Condition> when =
+            check_condition(pack, class_id, condition_context, *def.when);
         if (!when) {
             return fail(when.error());
         }
@@ -650,10 +654,10 @@ Checked<PerSpent> check_per_spent_scaling(const EffectKind& kind, bool per_combo
     if (per_combo_point) {
         return fail("per combo point or per dose spent, not both");
     }
-    const bool fits = per_spent.scales == Scales::Amount
-                          ? std::holds_alternative<ce::Damage>(kind) ||
-                                std::holds_alternative<ce::Heal>(kind)
-                          : std::holds_alternative<ce::ApplyAura>(kind);
+    const bool fits =
+        per_spent.scales == Scales::Amount
+            ? std::holds_alternative<ce::Damage>(kind) || std::holds_alternative<ce::Heal>(kind)
+            : std::holds_alternative<ce::ApplyAura>(kind);
     if (!fits) {
         return fail(fmt::format("{} can't scale its {} by doses spent", format_effect_kind(kind),
                                 scales_names[static_cast<std::size_t>(per_spent.scales)]));

@@ -59,20 +59,33 @@ struct EffectTarget {
 namespace checked_effect {
 
 /// Damage of the spell's school.
-struct Damage { float amount = 0.0f; bool operator==(const Damage&) const = default; };
+struct Damage {
+    float amount = 0.0f;
+    bool operator==(const Damage&) const = default;
+};
 /// Healing.
-struct Heal { float amount = 0.0f; bool operator==(const Heal&) const = default; };
+struct Heal {
+    float amount = 0.0f;
+    bool operator==(const Heal&) const = default;
+};
 /// Puts the aura on.
-struct ApplyAura { AuraId aura = 0; bool operator==(const ApplyAura&) const = default; };
+struct ApplyAura {
+    AuraId aura = 0;
+    bool operator==(const ApplyAura&) const = default;
+};
 /// Removes the listed controls (at least one).
 struct RemoveControls {
     std::vector<Control> controls;
     bool operator==(const RemoveControls&) const = default;
 };
 /// Frees from every control and slow.
-struct BreakFree { bool operator==(const BreakFree&) const = default; };
+struct BreakFree {
+    bool operator==(const BreakFree&) const = default;
+};
 /// Removes every harmful effect.
-struct RemoveHarmful { bool operator==(const RemoveHarmful&) const = default; };
+struct RemoveHarmful {
+    bool operator==(const RemoveHarmful&) const = default;
+};
 /// Interrupts and locks the school out for `lockout`.
 struct Interrupt {
     Ticks lockout = 0;
@@ -80,9 +93,15 @@ struct Interrupt {
     bool operator==(const Interrupt&) const = default;
 };
 /// Charges to the spell's target.
-struct Dash { float speed = 0.0f; bool operator==(const Dash&) const = default; };
+struct Dash {
+    float speed = 0.0f;
+    bool operator==(const Dash&) const = default;
+};
 /// Teleports forward.
-struct Blink { float distance = 0.0f; bool operator==(const Blink&) const = default; };
+struct Blink {
+    float distance = 0.0f;
+    bool operator==(const Blink&) const = default;
+};
 /// Leaps forward or back.
 struct Leap {
     float distance = 0.0f;
@@ -90,11 +109,19 @@ struct Leap {
     bool operator==(const Leap&) const = default;
 };
 /// Gains its resource.
-struct GainResource { float amount = 0.0f; bool operator==(const GainResource&) const = default; };
+struct GainResource {
+    float amount = 0.0f;
+    bool operator==(const GainResource&) const = default;
+};
 /// Loses all its resource.
-struct DrainResource { bool operator==(const DrainResource&) const = default; };
+struct DrainResource {
+    bool operator==(const DrainResource&) const = default;
+};
 /// Loses the aura.
-struct RemoveAura { AuraId aura = 0; bool operator==(const RemoveAura&) const = default; };
+struct RemoveAura {
+    AuraId aura = 0;
+    bool operator==(const RemoveAura&) const = default;
+};
 /// Loses up to `count` magic effects.
 struct Dispel {
     std::uint8_t count = 1;
@@ -103,9 +130,15 @@ struct Dispel {
     bool operator==(const Dispel&) const = default;
 };
 /// Pulled to the caster.
-struct Pull { float speed = 0.0f; bool operator==(const Pull&) const = default; };
+struct Pull {
+    float speed = 0.0f;
+    bool operator==(const Pull&) const = default;
+};
 /// Knocked back.
-struct Knockback { float distance = 0.0f; bool operator==(const Knockback&) const = default; };
+struct Knockback {
+    float distance = 0.0f;
+    bool operator==(const Knockback&) const = default;
+};
 /// The caster's listed auras last `by` longer.
 struct ExtendAuras {
     Ticks by = 0;
@@ -119,9 +152,15 @@ struct BurnMana {
     bool operator==(const BurnMana&) const = default;
 };
 /// The caster takes the amount when the target survives.
-struct Backlash { float amount = 0.0f; bool operator==(const Backlash&) const = default; };
+struct Backlash {
+    float amount = 0.0f;
+    bool operator==(const Backlash&) const = default;
+};
 /// The caster is healed for a share of the damage dealt.
-struct Leech { float amount = 0.0f; bool operator==(const Leech&) const = default; };
+struct Leech {
+    float amount = 0.0f;
+    bool operator==(const Leech&) const = default;
+};
 /// The caster spends its resource (up to `most` when given) for `each` damage a point.
 struct Unload {
     float each = 0.0f;
@@ -129,7 +168,9 @@ struct Unload {
     bool operator==(const Unload&) const = default;
 };
 /// Freed from roots and slows.
-struct Unshackle { bool operator==(const Unshackle&) const = default; };
+struct Unshackle {
+    bool operator==(const Unshackle&) const = default;
+};
 /// Gains the amount of the resource.
 struct Gain {
     ResourceKind resource = ResourceKind::Mana;
@@ -137,9 +178,15 @@ struct Gain {
     bool operator==(const Gain&) const = default;
 };
 /// Uses up the caster's heal over time and is healed.
-struct ConsumeHot { float amount = 0.0f; bool operator==(const ConsumeHot&) const = default; };
+struct ConsumeHot {
+    float amount = 0.0f;
+    bool operator==(const ConsumeHot&) const = default;
+};
 /// Gets combo points (1 to 5).
-struct ComboPoints { std::uint8_t count = 1; bool operator==(const ComboPoints&) const = default; };
+struct ComboPoints {
+    std::uint8_t count = 1;
+    bool operator==(const ComboPoints&) const = default;
+};
 /// Has the aura used up, taking damage for each dose.
 struct Consume {
     AuraId aura = 0;
@@ -147,20 +194,33 @@ struct Consume {
     bool operator==(const Consume&) const = default;
 };
 /// The caster steps behind its target.
-struct StepBehind { bool operator==(const StepBehind&) const = default; };
+struct StepBehind {
+    bool operator==(const StepBehind&) const = default;
+};
 /// Commands the pet.
 struct CommandPet {
     PetCommand command = PetCommand::Attack;
     bool operator==(const CommandPet&) const = default;
 };
 /// Revives the pet.
-struct RevivePet { bool operator==(const RevivePet&) const = default; };
+struct RevivePet {
+    bool operator==(const RevivePet&) const = default;
+};
 /// Throws the trap.
-struct Trap { TrapId trap = 0; bool operator==(const Trap&) const = default; };
+struct Trap {
+    TrapId trap = 0;
+    bool operator==(const Trap&) const = default;
+};
 /// Lays the area.
-struct Area { AreaId area = 0; bool operator==(const Area&) const = default; };
+struct Area {
+    AreaId area = 0;
+    bool operator==(const Area&) const = default;
+};
 /// Heals a share of full health, in (0, 1].
-struct HealShare { float share = 0.0f; bool operator==(const HealShare&) const = default; };
+struct HealShare {
+    float share = 0.0f;
+    bool operator==(const HealShare&) const = default;
+};
 /// Summons a pet, summon or totem for `duration` (at least one tick).
 struct Summon {
     PetId pet = 0;
@@ -170,15 +230,30 @@ struct Summon {
     bool operator==(const Summon&) const = default;
 };
 /// The caster moves onto its trap.
-struct Teleport { TrapId trap = 0; bool operator==(const Teleport&) const = default; };
+struct Teleport {
+    TrapId trap = 0;
+    bool operator==(const Teleport&) const = default;
+};
 /// Damage for each of the caster's dots.
-struct DamagePerDot { float amount = 0.0f; bool operator==(const DamagePerDot&) const = default; };
+struct DamagePerDot {
+    float amount = 0.0f;
+    bool operator==(const DamagePerDot&) const = default;
+};
 /// Heals the caster a share per disease, in (0, 1].
-struct HealPerDot { float share = 0.0f; bool operator==(const HealPerDot&) const = default; };
+struct HealPerDot {
+    float share = 0.0f;
+    bool operator==(const HealPerDot&) const = default;
+};
 /// Spreads the caster's diseases within `radius`.
-struct Spread { float radius = 0.0f; bool operator==(const Spread&) const = default; };
+struct Spread {
+    float radius = 0.0f;
+    bool operator==(const Spread&) const = default;
+};
 /// Each disease deals this long of its damage at once (at least one tick).
-struct BurstDots { Ticks time = 0; bool operator==(const BurstDots&) const = default; };
+struct BurstDots {
+    Ticks time = 0;
+    bool operator==(const BurstDots&) const = default;
+};
 /// Damage for each of the caster's auras of the school.
 struct DamagePerOwnAura {
     float amount = 0.0f;
@@ -186,19 +261,39 @@ struct DamagePerOwnAura {
     bool operator==(const DamagePerOwnAura&) const = default;
 };
 /// Gets the aura as the owner's.
-struct OwnersAura { AuraId aura = 0; bool operator==(const OwnersAura&) const = default; };
+struct OwnersAura {
+    AuraId aura = 0;
+    bool operator==(const OwnersAura&) const = default;
+};
 /// The caster or pet pays health.
-struct PayHealth { float amount = 0.0f; bool operator==(const PayHealth&) const = default; };
+struct PayHealth {
+    float amount = 0.0f;
+    bool operator==(const PayHealth&) const = default;
+};
 /// Drains mana to the caster.
-struct DrainMana { float amount = 0.0f; bool operator==(const DrainMana&) const = default; };
+struct DrainMana {
+    float amount = 0.0f;
+    bool operator==(const DrainMana&) const = default;
+};
 /// The caster's aura on it lasts its full time again.
-struct RefreshAura { AuraId aura = 0; bool operator==(const RefreshAura&) const = default; };
+struct RefreshAura {
+    AuraId aura = 0;
+    bool operator==(const RefreshAura&) const = default;
+};
 /// Loses its newest helpful magic effect, kept at most `most` (at least one tick).
-struct Steal { Ticks most = 0; bool operator==(const Steal&) const = default; };
+struct Steal {
+    Ticks most = 0;
+    bool operator==(const Steal&) const = default;
+};
 /// Trades shares of health with the caster.
-struct SwapHealth { bool operator==(const SwapHealth&) const = default; };
+struct SwapHealth {
+    bool operator==(const SwapHealth&) const = default;
+};
 /// The caster's spell is ready again.
-struct ResetCooldown { SpellId spell = 0; bool operator==(const ResetCooldown&) const = default; };
+struct ResetCooldown {
+    SpellId spell = 0;
+    bool operator==(const ResetCooldown&) const = default;
+};
 /// The checked rune refresh: all, one, or the nearest rune `ticks` sooner.
 struct RuneRefresh {
     enum class Kind : std::uint8_t { RefreshAll, RefreshOne, Hasten };
@@ -207,7 +302,10 @@ struct RuneRefresh {
     bool operator==(const RuneRefresh&) const = default;
 };
 /// The caster's runes come back.
-struct Runes { RuneRefresh refresh; bool operator==(const Runes&) const = default; };
+struct Runes {
+    RuneRefresh refresh;
+    bool operator==(const Runes&) const = default;
+};
 /// Leaps on from the target.
 struct Chain {
     std::uint8_t jumps = 1;
@@ -227,23 +325,24 @@ struct Discharge {
 
 /// One checked effect kind (49 kinds: `UnloadUpTo` is folded into `Unload`, and `Unshackle`,
 /// `Gain` and `ConsumeHot` stand behind it). Equal when kind and fields are equal.
-using EffectKind = std::variant<
-    checked_effect::Damage, checked_effect::Heal, checked_effect::ApplyAura,
-    checked_effect::RemoveControls, checked_effect::BreakFree, checked_effect::RemoveHarmful,
-    checked_effect::Interrupt, checked_effect::Dash, checked_effect::Blink, checked_effect::Leap,
-    checked_effect::GainResource, checked_effect::DrainResource, checked_effect::RemoveAura,
-    checked_effect::Dispel, checked_effect::Pull, checked_effect::Knockback,
-    checked_effect::ExtendAuras, checked_effect::BurnMana, checked_effect::Backlash,
-    checked_effect::Leech, checked_effect::Unload, checked_effect::Unshackle,
-    checked_effect::Gain, checked_effect::ConsumeHot, checked_effect::ComboPoints,
-    checked_effect::Consume, checked_effect::StepBehind, checked_effect::CommandPet,
-    checked_effect::RevivePet, checked_effect::Trap, checked_effect::Area,
-    checked_effect::HealShare, checked_effect::Summon, checked_effect::Teleport,
-    checked_effect::DamagePerDot, checked_effect::HealPerDot, checked_effect::Spread,
-    checked_effect::BurstDots, checked_effect::DamagePerOwnAura, checked_effect::OwnersAura,
-    checked_effect::PayHealth, checked_effect::DrainMana, checked_effect::RefreshAura,
-    checked_effect::Steal, checked_effect::SwapHealth, checked_effect::ResetCooldown,
-    checked_effect::Runes, checked_effect::Chain, checked_effect::Discharge>;
+using EffectKind =
+    std::variant<checked_effect::Damage, checked_effect::Heal, checked_effect::ApplyAura,
+                 checked_effect::RemoveControls, checked_effect::BreakFree,
+                 checked_effect::RemoveHarmful, checked_effect::Interrupt, checked_effect::Dash,
+                 checked_effect::Blink, checked_effect::Leap, checked_effect::GainResource,
+                 checked_effect::DrainResource, checked_effect::RemoveAura, checked_effect::Dispel,
+                 checked_effect::Pull, checked_effect::Knockback, checked_effect::ExtendAuras,
+                 checked_effect::BurnMana, checked_effect::Backlash, checked_effect::Leech,
+                 checked_effect::Unload, checked_effect::Unshackle, checked_effect::Gain,
+                 checked_effect::ConsumeHot, checked_effect::ComboPoints, checked_effect::Consume,
+                 checked_effect::StepBehind, checked_effect::CommandPet, checked_effect::RevivePet,
+                 checked_effect::Trap, checked_effect::Area, checked_effect::HealShare,
+                 checked_effect::Summon, checked_effect::Teleport, checked_effect::DamagePerDot,
+                 checked_effect::HealPerDot, checked_effect::Spread, checked_effect::BurstDots,
+                 checked_effect::DamagePerOwnAura, checked_effect::OwnersAura,
+                 checked_effect::PayHealth, checked_effect::DrainMana, checked_effect::RefreshAura,
+                 checked_effect::Steal, checked_effect::SwapHealth, checked_effect::ResetCooldown,
+                 checked_effect::Runes, checked_effect::Chain, checked_effect::Discharge>;
 
 static_assert(std::variant_size_v<EffectKind> == 49);
 
@@ -296,7 +395,6 @@ struct Effect {
 [[nodiscard]] Checked<std::uint8_t> check_combo_points(std::uint8_t count);
 
 /// The checked rune refresh: `Hasten` in ticks, at least one.
-[[nodiscard]] Checked<checked_effect::RuneRefresh> check_rune_refresh(
-    const RuneEffectDef& refresh);
+[[nodiscard]] Checked<checked_effect::RuneRefresh> check_rune_refresh(const RuneEffectDef& refresh);
 
 }  // namespace vornhall::content

@@ -199,16 +199,23 @@ struct Payload {
 };
 
 constexpr std::string_view effect_kind_names[] = {
-    "Damage",       "Heal",          "ApplyAura",   "RemoveControls", "BreakFree",
-    "RemoveHarmful", "Interrupt",    "Dash",        "Blink",          "Leap",
-    "GainResource", "DrainResource", "RemoveAura",  "Dispel",         "Pull",
-    "Knockback",    "ExtendAuras",   "BurnMana",    "Backlash",       "Leech",
-    "Unload",       "Unshackle",     "Gain",        "ConsumeHot",     "ComboPoints",
-    "Consume",      "StepBehind",    "CommandPet",  "RevivePet",      "Trap",
-    "Area",         "HealShare",     "Summon",      "Teleport",       "DamagePerDot",
-    "HealPerDot",   "Spread",        "BurstDots",   "DamagePerOwnAura", "OwnersAura",
-    "PayHealth",    "DrainMana",     "RefreshAura", "Steal",          "SwapHealth",
-    "ResetCooldown", "Runes",        "Chain",       "Discharge",
+    "Damage",         "Heal",         "ApplyAura",
+    "RemoveControls", "BreakFree",    "RemoveHarmful",
+    "Interrupt",      "Dash",         "Blink",
+    "Leap",           "GainResource", "DrainResource",
+    "RemoveAura",     "Dispel",       "Pull",
+    "Knockback",      "ExtendAuras",  "BurnMana",
+    "Backlash",       "Leech",        "Unload",
+    "Unshackle",      "Gain",         "ConsumeHot",
+    "ComboPoints",    "Consume",      "StepBehind",
+    "CommandPet",     "RevivePet",    "Trap",
+    "Area",           "HealShare",    "Summon",
+    "Teleport",       "DamagePerDot", "HealPerDot",
+    "Spread",         "BurstDots",    "DamagePerOwnAura",
+    "OwnersAura",     "PayHealth",    "DrainMana",
+    "RefreshAura",    "Steal",        "SwapHealth",
+    "ResetCooldown",  "Runes",        "Chain",
+    "Discharge",
 };
 
 static_assert(std::size(effect_kind_names) == std::variant_size_v<EffectKind>);

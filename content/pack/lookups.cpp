@@ -29,8 +29,7 @@ const Entry* entry_at(const std::vector<Entry>& table, Id id) noexcept {
 }
 
 template <typename Id>
-Checked<Id> resolve_global(const NameMap<Id>& map, const std::string& name,
-                           std::string_view kind) {
+Checked<Id> resolve_global(const NameMap<Id>& map, const std::string& name, std::string_view kind) {
     if (const std::optional<Id> id = find_in(map, name)) {
         return *id;
     }
@@ -69,16 +68,11 @@ std::optional<std::uint8_t> find_utility_index(const Pack& pack, std::string_vie
 }
 
 std::optional<std::string_view> well_fed_fish_name(const Pack& pack, AuraId aura) {
-    const auto found = pack.well_fed.find(aura);
-    if (found == pack.well_fed.end() || !found->second.fish) {
-        return std::nullopt;
-    }
-    return std::string_view(*found->second.fish);
+    return fishing::well_fed_fish_name(pack.well_fed, aura);
 }
 
 std::uint8_t well_fed_fish_rarity(const Pack& pack, AuraId aura) {
-    const auto found = pack.well_fed.find(aura);
-    return found == pack.well_fed.end() ? std::uint8_t{255} : found->second.rarity;
+    return fishing::well_fed_fish_rarity(pack.well_fed, aura);
 }
 
 const ClassEntry* find_class(const Pack& pack, ClassId id) noexcept {
@@ -100,9 +94,8 @@ const AreaEntry* find_area(const Pack& pack, AreaId id) noexcept {
 
 Checked<AuraId> resolve_aura_name(const Pack& pack, std::string_view class_id,
                                   std::string_view name) {
-    const std::string global = name.find('.') != std::string_view::npos
-                                   ? std::string(name)
-                                   : global_name(class_id, name);
+    const std::string global =
+        name.find('.') != std::string_view::npos ? std::string(name) : global_name(class_id, name);
     return resolve_global(pack.aura_ids, global, "aura");
 }
 
@@ -130,8 +123,8 @@ Checked<SpellId> resolve_context_spell(const Pack& pack, const CheckContext& con
                                        std::string_view name) {
     const std::string global = global_name(context.class_id, name);
     const std::optional<SpellId> id = find_in(pack.spell_ids, global);
-    if (id && std::find(context.spells.begin(), context.spells.end(), *id) !=
-                  context.spells.end()) {
+    if (id &&
+        std::find(context.spells.begin(), context.spells.end(), *id) != context.spells.end()) {
         return *id;
     }
     return std::unexpected(fmt::format("{} isn't a spell of the class or spec", global));
@@ -139,8 +132,7 @@ Checked<SpellId> resolve_context_spell(const Pack& pack, const CheckContext& con
 
 bool spell_matches_name(const Talent& talent, std::string_view text) {
     return talent.id == text ||
-           std::find(talent.replaces.begin(), talent.replaces.end(), text) !=
-               talent.replaces.end();
+           std::find(talent.replaces.begin(), talent.replaces.end(), text) != talent.replaces.end();
 }
 
 namespace {
@@ -161,11 +153,10 @@ std::optional<SpellGroupKey> group_key(const Pack& pack, const Modifier& modifie
     if (const auto* empower = std::get_if<checked_modifier::Empower>(&modifier)) {
         bool heals = false;
         if (const SpellEntry* spell = find_spell(pack, empower->spell)) {
-            heals = std::any_of(spell->effects.begin(), spell->effects.end(),
-                                [](const Effect& effect) {
-                                    return std::holds_alternative<checked_effect::Heal>(
-                                        effect.kind);
-                                });
+            heals =
+                std::any_of(spell->effects.begin(), spell->effects.end(), [](const Effect& effect) {
+                    return std::holds_alternative<checked_effect::Heal>(effect.kind);
+                });
         }
         return SpellGroupKey{ModifierKind::Empower, empower->damage, heals, empower->spell};
     }
@@ -191,8 +182,7 @@ bool same_group(const SpellGroupKey& a, const SpellGroupKey& b) {
 
 }  // namespace
 
-std::vector<std::string> modifier_spell_names(const Pack& pack,
-                                              std::span<const Modifier> modifiers,
+std::vector<std::string> modifier_spell_names(const Pack& pack, std::span<const Modifier> modifiers,
                                               const Modifier& key) {
     std::vector<std::string> names;
     const std::optional<SpellGroupKey> wanted = group_key(pack, key);

@@ -29,8 +29,7 @@ std::unexpected<std::string> fail_range(std::string_view format, float value) {
 /// Checks one modifier of an aura or passive of one class.
 class ModifierCheck {
 public:
-    ModifierCheck(const Pack& pack, std::string_view class_id)
-        : pack_(pack), class_id_(class_id) {}
+    ModifierCheck(const Pack& pack, std::string_view class_id) : pack_(pack), class_id_(class_id) {}
 
     // --- Kinds without checks, and kinds kept as read once their numbers pass ---
 
@@ -70,15 +69,11 @@ public:
     Checked<Modifier> operator()(const modifier::AttackSpeedPerDose& m) {
         return positive(m, m.value);
     }
-    Checked<Modifier> operator()(const modifier::HealsAttackers& m) {
-        return positive(m, m.value);
-    }
+    Checked<Modifier> operator()(const modifier::HealsAttackers& m) { return positive(m, m.value); }
     Checked<Modifier> operator()(const modifier::DotsTaken& m) { return positive(m, m.value); }
     Checked<Modifier> operator()(const modifier::BleedsTaken& m) { return positive(m, m.value); }
     Checked<Modifier> operator()(const modifier::HitsTaken& m) { return positive(m, m.value); }
-    Checked<Modifier> operator()(const modifier::DamagePerDose& m) {
-        return positive(m, m.value);
-    }
+    Checked<Modifier> operator()(const modifier::DamagePerDose& m) { return positive(m, m.value); }
     Checked<Modifier> operator()(const modifier::SchoolDamagePerDose& m) {
         return positive(m, m.value);
     }
@@ -86,12 +81,8 @@ public:
     Checked<Modifier> operator()(const modifier::Bloom& m) { return positive(m, m.value); }
     Checked<Modifier> operator()(const modifier::Grounding& m) { return positive(m, m.value); }
     Checked<Modifier> operator()(const modifier::BurstOnCast& m) { return positive(m, m.value); }
-    Checked<Modifier> operator()(const modifier::ResourceOnHit& m) {
-        return positive(m, m.value);
-    }
-    Checked<Modifier> operator()(const modifier::SpeedPerDose& m) {
-        return positive(m, m.value);
-    }
+    Checked<Modifier> operator()(const modifier::ResourceOnHit& m) { return positive(m, m.value); }
+    Checked<Modifier> operator()(const modifier::SpeedPerDose& m) { return positive(m, m.value); }
     Checked<Modifier> operator()(const modifier::ResourceOnSwing& m) {
         return positive(m, m.value);
     }
@@ -101,9 +92,10 @@ public:
     }
     Checked<Modifier> operator()(const modifier::Intercept& m) {
         if (!is_share(m.share) || !(m.kept >= 0.0f && m.kept <= 1.0f)) {
-            return fail(fmt::format("an intercept of {} must be in (0, 1], and its kept share {} "
-                                    "in [0, 1]",
-                                    fmt_number(m.share), fmt_number(m.kept)));
+            return fail(
+                fmt::format("an intercept of {} must be in (0, 1], and its kept share {} "
+                            "in [0, 1]",
+                            fmt_number(m.share), fmt_number(m.kept)));
         }
         return Modifier{m};
     }
@@ -131,9 +123,7 @@ public:
     Checked<Modifier> operator()(const modifier::HealingDone& m) {
         return non_negative(m, m.value);
     }
-    Checked<Modifier> operator()(const modifier::CostFactor& m) {
-        return non_negative(m, m.value);
-    }
+    Checked<Modifier> operator()(const modifier::CostFactor& m) { return non_negative(m, m.value); }
     Checked<Modifier> operator()(const modifier::ControlledDamageTaken& m) {
         return non_negative(m, m.value);
     }
@@ -419,8 +409,9 @@ public:
     }
     Checked<Modifier> operator()(const modifier::HurryAll& m) {
         if (!is_share(m.share) || !is_share(m.most)) {
-            return fail(fmt::format("a cast {} quicker for each dose, {} at most, must be in (0, 1]",
-                                    fmt_number(m.share), fmt_number(m.most)));
+            return fail(
+                fmt::format("a cast {} quicker for each dose, {} at most, must be in (0, 1]",
+                            fmt_number(m.share), fmt_number(m.most)));
         }
         const Checked<SpellId> spell = resolve_spell_name(pack_, class_id_, m.spell);
         if (!spell) {
@@ -582,8 +573,8 @@ public:
         if (!deals) {
             return fail("a pulse deals damage, puts an aura on, or both");
         }
-        if (m.weapon && (m.amount == 0.0f ||
-                         (m.amount > 0.0f && m.school && *m.school != School::Physical))) {
+        if (m.weapon &&
+            (m.amount == 0.0f || (m.amount > 0.0f && m.school && *m.school != School::Physical))) {
             return fail("a weapon pulse deals Physical damage");
         }
         if (Checked<float> radius = check_positive(m.radius); !radius) {
@@ -748,8 +739,8 @@ bool orb_effect_eq(const cm::OrbEffect& a, const cm::OrbEffect& b) noexcept { re
 
 Checked<float> check_chance_change(float value) {
     if (value == 0.0f || !(value >= -1.0f && value <= 1.0f)) {
-        return std::unexpected(fmt::format(
-            "a chance change {} must be non-zero and within [-1, 1]", fmt_number(value)));
+        return std::unexpected(fmt::format("a chance change {} must be non-zero and within [-1, 1]",
+                                           fmt_number(value)));
     }
     return value;
 }

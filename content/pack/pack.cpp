@@ -14,8 +14,7 @@ ContentError too_large(std::string_view count_name, std::size_t count) {
 
 }  // namespace
 
-std::expected<std::uint8_t, ContentError> next_id8(std::string_view count_name,
-                                                   std::size_t count) {
+std::expected<std::uint8_t, ContentError> next_id8(std::string_view count_name, std::size_t count) {
     if (count > 0xff) {
         return std::unexpected(too_large(count_name, count));
     }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "content/error.hpp"
+#include "content/fishing/well_fed.hpp"
 #include "content/ids.hpp"
 #include "content/pack/entries.hpp"
 #include "content/pack/values.hpp"
@@ -57,12 +58,6 @@ struct Rules {
     std::uint8_t pushback_hits = 0;
 };
 
-/// The fish whose well-fed aura an aura is.
-struct WellFed {
-    std::optional<std::string> fish;
-    std::uint8_t rarity = 0;
-};
-
 /// The checked, id-indexed content of the game.
 struct Pack {
     /// One per class file, in file order; index = `ClassId`.
@@ -91,8 +86,9 @@ struct Pack {
     NameMap<CooldownGroupId> cooldown_groups;
     /// The ids given to totems.
     std::unordered_set<PetId> totems;
-    /// For each aura made from a fish, that fish's name and rarity.
-    std::unordered_map<AuraId, WellFed> well_fed;
+    /// For each Well Fed aura (the rarities' templates and the fish's own), its rarity and,
+    /// for a fish's aura, the fish's name (filled by the Well Fed step).
+    fishing::WellFedMap well_fed;
     /// The fingerprint of every built-in text.
     std::uint64_t content_hash = 0;
     Rules rules;
@@ -103,17 +99,16 @@ struct Pack {
 /// The 8-bit id for a table that holds `count` entries, or "{name} {count} is too large"
 /// (subject "content pack") once `count` reaches 256.
 [[nodiscard]] std::expected<std::uint8_t, ContentError> next_id8(std::string_view count_name,
-                                                                std::size_t count);
+                                                                 std::size_t count);
 
 /// The 16-bit id for a table that holds `count` entries, or "{name} {count} is too large"
 /// (subject "content pack") once `count` reaches 65536.
 [[nodiscard]] std::expected<std::uint16_t, ContentError> next_id16(std::string_view count_name,
-                                                                  std::size_t count);
+                                                                   std::size_t count);
 
 /// Registers an aura's global name ahead of its entry; its id is the map's size. Fails on the
 /// count ("aura count") or a name already there ("duplicate id", subject the name).
-[[nodiscard]] std::expected<AuraId, ContentError> register_aura_name(Pack& pack,
-                                                                     std::string name);
+[[nodiscard]] std::expected<AuraId, ContentError> register_aura_name(Pack& pack, std::string name);
 
 /// Registers a pet's, summon's or totem's global name ahead of its entry ("pet count").
 [[nodiscard]] std::expected<PetId, ContentError> register_pet_name(Pack& pack, std::string name);

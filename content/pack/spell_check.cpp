@@ -80,8 +80,8 @@ Checked<float> check_ranges(const SpellDef& spell) {
     const bool valid = std::isfinite(spell.range) && spell.range > 0.0f &&
                        spell.min_range >= 0.0f && spell.min_range <= spell.range;
     if (!valid) {
-        return fail(fmt::format("range {}..{}", fmt_number(spell.min_range),
-                                fmt_number(spell.range)));
+        return fail(
+            fmt::format("range {}..{}", fmt_number(spell.min_range), fmt_number(spell.range)));
     }
     return spell.range;
 }
@@ -180,12 +180,12 @@ Checked<std::pair<CheckedForms, std::vector<CheckedFormCost>>> check_forms_and_f
 
 Checked<void> check_charges(const SpellDef& spell) {
     if (spell.spares_hits && (*spell.spares_hits < 1 || spell.spares.empty())) {
-        return fail(fmt::format("spares_hits {}: at least one, and only with spares",
-                                *spell.spares_hits));
+        return fail(
+            fmt::format("spares_hits {}: at least one, and only with spares", *spell.spares_hits));
     }
     if (spell.charges < 1 || (spell.charges > 1 && !(spell.cooldown > 0.0f))) {
-        return fail(fmt::format("{} charges: at least one, and more only with a cooldown",
-                                spell.charges));
+        return fail(
+            fmt::format("{} charges: at least one, and more only with a cooldown", spell.charges));
     }
     return {};
 }
@@ -200,8 +200,7 @@ Checked<void> check_spell_runes(const SpellDef& spell) {
     return {};
 }
 
-Checked<std::optional<Condition>> check_sure_crit_when(const Pack& pack,
-                                                       std::string_view class_id,
+Checked<std::optional<Condition>> check_sure_crit_when(const Pack& pack, std::string_view class_id,
                                                        const SpellDef& spell,
                                                        const std::vector<Effect>& effects) {
     const bool chains = std::any_of(effects.begin(), effects.end(), [](const Effect& effect) {
@@ -234,10 +233,9 @@ Checked<std::optional<Condition>> check_sure_crit_when(const Pack& pack,
 Checked<std::optional<AuraId>> resolve_spends(const Pack& pack, std::string_view class_id,
                                               const SpellDef& spell) {
     if (!spell.spends) {
-        const bool counted = std::any_of(spell.effects.begin(), spell.effects.end(),
-                                         [](const EffectDef& effect) {
-                                             return effect.per_spent.has_value();
-                                         });
+        const bool counted =
+            std::any_of(spell.effects.begin(), spell.effects.end(),
+                        [](const EffectDef& effect) { return effect.per_spent.has_value(); });
         if (counted) {
             return fail("an effect counted out of spent doses needs the spell to spend some");
         }

@@ -40,8 +40,7 @@ struct SpecSpellIds {
 
 /// A utility of the match rules: a spell of "zizor", castable in any form, free, with no
 /// triggers and no shared cooldown.
-[[nodiscard]] std::expected<SpellId, ContentError> check_utility(Pack& pack,
-                                                                 const SpellDef& spell);
+[[nodiscard]] std::expected<SpellId, ContentError> check_utility(Pack& pack, const SpellDef& spell);
 
 /// The spell's forms and its costs in forms.
 [[nodiscard]] Checked<std::pair<CheckedForms, std::vector<CheckedFormCost>>>

@@ -75,8 +75,8 @@ struct RunicPower {
 }  // namespace resource
 
 /// One resource pool; the variant index is its `ResourceKind`.
-using ResourceDef = std::variant<resource::Mana, resource::Rage, resource::Energy,
-                                 resource::Focus, resource::RunicPower>;
+using ResourceDef = std::variant<resource::Mana, resource::Rage, resource::Energy, resource::Focus,
+                                 resource::RunicPower>;
 
 namespace resource {
 

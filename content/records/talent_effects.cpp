@@ -126,8 +126,7 @@ constexpr ron::VariantCase<TalentEffectDef> talent_effect_cases[] = {
 };
 static_assert(std::size(talent_effect_cases) == std::variant_size_v<TalentEffectDef>);
 
-constexpr ron::EnumDesc<TalentEffectDef> talent_effect_desc{"TalentEffectDef",
-                                                            talent_effect_cases};
+constexpr ron::EnumDesc<TalentEffectDef> talent_effect_desc{"TalentEffectDef", talent_effect_cases};
 
 }  // namespace
 

@@ -172,14 +172,15 @@ struct OnFriend {
 }  // namespace spell_change
 
 /// A change to one spell; the variant index is its place (0 to 23).
-using SpellChangeDef = std::variant<
-    spell_change::OnAlly, spell_change::Damage, spell_change::Healing, spell_change::Cost,
-    spell_change::Cooldown, spell_change::CastTime, spell_change::Range, spell_change::Distance,
-    spell_change::CastWhileMoving, spell_change::AnyForm, spell_change::Crit,
-    spell_change::AddEffect, spell_change::Charges, spell_change::Resource,
-    spell_change::UsableWhile, spell_change::NoCondition, spell_change::Channel,
-    spell_change::OffGlobalCooldown, spell_change::RecastGrace, spell_change::AddCondition,
-    spell_change::InForm, spell_change::Spends, spell_change::AlsoNearest, spell_change::OnFriend>;
+using SpellChangeDef =
+    std::variant<spell_change::OnAlly, spell_change::Damage, spell_change::Healing,
+                 spell_change::Cost, spell_change::Cooldown, spell_change::CastTime,
+                 spell_change::Range, spell_change::Distance, spell_change::CastWhileMoving,
+                 spell_change::AnyForm, spell_change::Crit, spell_change::AddEffect,
+                 spell_change::Charges, spell_change::Resource, spell_change::UsableWhile,
+                 spell_change::NoCondition, spell_change::Channel, spell_change::OffGlobalCooldown,
+                 spell_change::RecastGrace, spell_change::AddCondition, spell_change::InForm,
+                 spell_change::Spends, spell_change::AlsoNearest, spell_change::OnFriend>;
 
 namespace spell_change {
 
@@ -344,11 +345,12 @@ struct DeathRunes {
 }  // namespace talent_effect
 
 /// One talent effect; the variant index is its place (0 to 14).
-using TalentEffectDef = std::variant<
-    talent_effect::Crit, talent_effect::Dodge, talent_effect::Spell, talent_effect::Aura,
-    talent_effect::Passive, talent_effect::Grant, talent_effect::Replace, talent_effect::InStealth,
-    talent_effect::Trigger, talent_effect::Pet, talent_effect::NoPet, talent_effect::PetPassive,
-    talent_effect::MinionPassive, talent_effect::Swing, talent_effect::DeathRunes>;
+using TalentEffectDef =
+    std::variant<talent_effect::Crit, talent_effect::Dodge, talent_effect::Spell,
+                 talent_effect::Aura, talent_effect::Passive, talent_effect::Grant,
+                 talent_effect::Replace, talent_effect::InStealth, talent_effect::Trigger,
+                 talent_effect::Pet, talent_effect::NoPet, talent_effect::PetPassive,
+                 talent_effect::MinionPassive, talent_effect::Swing, talent_effect::DeathRunes>;
 
 namespace talent_effect {
 

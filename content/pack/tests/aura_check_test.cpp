@@ -44,7 +44,8 @@ TEST(AuraCheck, OneEditPerCase) {
         const char* expected;
     } cases[] = {
         {"as written", [](AuraDef&) {}, "ok"},
-        {"no time", [](AuraDef& a) { a.duration = 0.0f; }, "invalid warrior.buff: duration must be positive"},
+        {"no time", [](AuraDef& a) { a.duration = 0.0f; },
+         "invalid warrior.buff: duration must be positive"},
         {"under a tick", [](AuraDef& a) { a.duration = 0.01f; },
          "invalid warrior.buff: duration must be positive"},
         {"one tick", [](AuraDef& a) { a.duration = 0.02f; }, "ok"},
@@ -52,7 +53,10 @@ TEST(AuraCheck, OneEditPerCase) {
          "invalid warrior.buff: duration: -1 must be non-negative"},
         {"too long", [](AuraDef& a) { a.duration = 200000000.0f; },
          "invalid warrior.buff: duration: 200000000 s is too long"},
-        {"a bad modifier", [](AuraDef& a) { a.modifiers = {md::Slow{0.2f}, md::Slow{1.0f}}; },
+        {"a bad modifier",
+         [](AuraDef& a) {
+             a.modifiers = {md::Slow{0.2f}, md::Slow{1.0f}};
+         },
          "invalid warrior.buff: slow 1 must be in (0, 1)"},
         {"no doses", [](AuraDef& a) { a.max_stacks = 0; },
          "invalid warrior.buff: 0 doses: at least one, and more only without diminishing returns"},
@@ -75,10 +79,14 @@ TEST(AuraCheck, OneEditPerCase) {
          },
          "ok"},
         {"immune and incapacitated",
-         [](AuraDef& a) { a.modifiers = {md::ImmuneAll{}, md::Control{Control::Incapacitate}}; },
+         [](AuraDef& a) {
+             a.modifiers = {md::ImmuneAll{}, md::Control{Control::Incapacitate}};
+         },
          "ok"},
         {"immune and rooted",
-         [](AuraDef& a) { a.modifiers = {md::ImmuneAll{}, md::Control{Control::Root}}; },
+         [](AuraDef& a) {
+             a.modifiers = {md::ImmuneAll{}, md::Control{Control::Root}};
+         },
          "invalid warrior.buff: immune to everything, it must also pacify its bearer (`Pacify`)"},
         {"immune in stealth",
          [](AuraDef& a) {
@@ -87,9 +95,12 @@ TEST(AuraCheck, OneEditPerCase) {
          },
          "ok"},
         {"siphon of a heal",
-         [](AuraDef& a) { a.modifiers = {md::Siphon{0.5f}, md::Periodic{1.0f, -50.0f}}; },
+         [](AuraDef& a) {
+             a.modifiers = {md::Siphon{0.5f}, md::Periodic{1.0f, -50.0f}};
+         },
          "invalid warrior.buff: a siphon or growing ticks need periodic damage"},
-        {"helpful curse", [](AuraDef& a) { a.curse = true; }, "invalid warrior.buff: a curse is harmful"},
+        {"helpful curse", [](AuraDef& a) { a.curse = true; },
+         "invalid warrior.buff: a curse is harmful"},
         {"dispellable lockout",
          [](AuraDef& a) {
              a.lockout = true;
@@ -141,18 +152,18 @@ TEST(AuraCheck, OneEditPerCase) {
          "invalid warrior.buff: its doses mean something: it needs more than one"},
         {"per dose with one dose", [](AuraDef& a) { a.modifiers = {md::SpeedPerDose{0.1f}}; },
          "invalid warrior.buff: its doses mean something: it needs more than one"},
-        {"a form's swing",
-         [](AuraDef& a) { a.form = form_with_swing(0.01f); },
+        {"a form's swing", [](AuraDef& a) { a.form = form_with_swing(0.01f); },
          "invalid warrior.buff: auto-attack interval must be at least one tick"},
         {"an unknown form", [](AuraDef& a) { a.needs_form = "cat_form"; },
          "invalid warrior.buff: unknown aura warrior.cat_form"},
         {"another class's form", [](AuraDef& a) { a.needs_form = "zizor.hustle"; }, "ok"},
-        {"harmful without a spell",
-         [](AuraDef& a) { a.harmful = true; },
+        {"harmful without a spell", [](AuraDef& a) { a.harmful = true; },
          "invalid warrior.buff: no spell puts it on: say its `school` (it decides which "
          "immunities keep it off, and which bonuses its damage takes)"},
         {"damage over time without a spell",
-         [](AuraDef& a) { a.modifiers = {md::Periodic{1.0f, 10.0f}}; },
+         [](AuraDef& a) {
+             a.modifiers = {md::Periodic{1.0f, 10.0f}};
+         },
          "invalid warrior.buff: no spell puts it on: say its `school` (it decides which "
          "immunities keep it off, and which bonuses its damage takes)"},
     };
@@ -174,7 +185,8 @@ TEST(AuraCheck, TheSchoolComesFromTheSpellsThatApplyIt) {
     // Applied by a Fire spell and a Frost spell: the school must be said.
     SpellEntry frostbolt = named<SpellEntry>("warrior.frostbolt", "Frostbolt");
     frostbolt.school = School::Frost;
-    frostbolt.effects.push_back(effect_of(checked_effect::ApplyAura{test_pack::fixture::bear_form}));
+    frostbolt.effects.push_back(
+        effect_of(checked_effect::ApplyAura{test_pack::fixture::bear_form}));
     pack.spells.push_back(frostbolt);
     AuraDef bear = base_aura();
     bear.id = "bear_form";

@@ -44,12 +44,18 @@ TEST(ClassCheck, OneEditPerCase) {
         const char* expected;
     } cases[] = {
         {"as written", [](ClassFile&) {}, "ok"},
-        {"a full stop in the id", [](ClassFile& c) { c.id = "war.den"; c.health = 0; },
+        {"a full stop in the id",
+         [](ClassFile& c) {
+             c.id = "war.den";
+             c.health = 0;
+         },
          "invalid war.den: class ids must be non-empty and contain no '.'"},
         {"no id", [](ClassFile& c) { c.id.clear(); },
          "invalid : class ids must be non-empty and contain no '.'"},
-        {"no health", [](ClassFile& c) { c.health = 0; }, "invalid warden: health must be positive"},
-        {"no size", [](ClassFile& c) { c.radius = 0.0f; }, "invalid warden: radius: 0 must be positive"},
+        {"no health", [](ClassFile& c) { c.health = 0; },
+         "invalid warden: health must be positive"},
+        {"no size", [](ClassFile& c) { c.radius = 0.0f; },
+         "invalid warden: radius: 0 must be positive"},
         {"no speed", [](ClassFile& c) { c.move_speed = -1.0f; },
          "invalid warden: move speed: -1 must be positive"},
         {"one spec", [](ClassFile& c) { c.specs.resize(1); },
@@ -65,7 +71,10 @@ TEST(ClassCheck, OneEditPerCase) {
         {"eight spells", [](ClassFile& c) { c.spells.resize(8); }, "ok"},
         {"seven spells", [](ClassFile& c) { c.spells.resize(7); },
          "invalid warden: 7 spells; a loadout needs 8"},
-        {"a pool of no size", [](ClassFile& c) { c.resource = resource::Mana{0.0f, 1.0f, {}}; },
+        {"a pool of no size",
+         [](ClassFile& c) {
+             c.resource = resource::Mana{0.0f, 1.0f, {}};
+         },
          "invalid warden: 0 must be positive"},
         {"a rage class with a mana spec",
          [](ClassFile& c) {
@@ -84,10 +93,14 @@ TEST(ClassCheck, OneEditPerCase) {
         {"a spec with no mana", [](ClassFile& c) { c.specs[1].mana = 0.0f; },
          "invalid warden: warden.mender mana: 0 must be positive"},
         {"a pool of the first resource",
-         [](ClassFile& c) { c.pools.push_back(PoolDef{resource::Mana{100.0f, 1.0f, {}}, {}}); },
+         [](ClassFile& c) {
+             c.pools.push_back(PoolDef{resource::Mana{100.0f, 1.0f, {}}, {}});
+         },
          "invalid warden: two pools of Mana"},
         {"two energy pools",
-         [](ClassFile& c) { c.pools.push_back(PoolDef{resource::Energy{100.0f, 1.0f}, {}}); },
+         [](ClassFile& c) {
+             c.pools.push_back(PoolDef{resource::Energy{100.0f, 1.0f}, {}});
+         },
          "invalid warden: two pools of Energy"},
         {"two runic power pools",
          [](ClassFile& c) {
@@ -105,7 +118,11 @@ TEST(ClassCheck, OneEditPerCase) {
          "invalid warden: auto-attack range: 0 must be positive"},
         {"a still missile", [](ClassFile& c) { c.auto_attack->projectile_speed = 0.0f; },
          "invalid warden: auto-attack projectile speed: 0 must be positive"},
-        {"crit of 0 and dodge of 1", [](ClassFile& c) { c.stats = {0.0f, 1.0f}; }, "ok"},
+        {"crit of 0 and dodge of 1",
+         [](ClassFile& c) {
+             c.stats = {0.0f, 1.0f};
+         },
+         "ok"},
         {"crit above 1", [](ClassFile& c) { c.stats.crit = 1.01f; },
          "invalid warden: crit 1.01 must be in [0, 1]"},
         {"dodge NaN", [nan](ClassFile& c) { c.stats.dodge = nan; },
@@ -116,9 +133,15 @@ TEST(ClassCheck, OneEditPerCase) {
          "ok"},
         {"a negative global cooldown", [](ClassFile& c) { c.global_cooldown = -1.0f; },
          "invalid warden: global cooldown: -1 must be non-negative"},
-        {"runes that never come back", [](ClassFile& c) { c.runes = RuneRulesDef{0.0f, -1.0f}; },
+        {"runes that never come back",
+         [](ClassFile& c) {
+             c.runes = RuneRulesDef{0.0f, -1.0f};
+         },
          "invalid warden: runes: runes must take some time to come back"},
-        {"runes with a bad grace", [](ClassFile& c) { c.runes = RuneRulesDef{10.0f, -1.0f}; },
+        {"runes with a bad grace",
+         [](ClassFile& c) {
+             c.runes = RuneRulesDef{10.0f, -1.0f};
+         },
          "invalid warden: runes: -1 must be non-negative"},
     };
     for (const auto& c : cases) {
@@ -212,7 +235,8 @@ TEST(AutoAttackCheck, FirstFailureWins) {
         {attack(90.0f, 2.0f, 3.0f), "ok"},
         {attack(-1.0f, -1.0f, 0.0f), "auto-attack interval: -1 must be non-negative"},
         {attack(-1.0f, 0.01f, 0.0f), "auto-attack interval must be at least one tick"},
-        {attack(90.0f, 1.0f / 60.0f, 3.0f, 0.0f), "auto-attack projectile speed: 0 must be positive"},
+        {attack(90.0f, 1.0f / 60.0f, 3.0f, 0.0f),
+         "auto-attack projectile speed: 0 must be positive"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(outcome(check_auto_attack(c.attack)), c.expected);

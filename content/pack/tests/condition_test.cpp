@@ -80,9 +80,8 @@ TEST(ConditionCheck, OneConditionPerCase) {
 
 TEST(ConditionCheck, KeepsThePayloadAsIds) {
     const Pack pack = make_fixture_pack();
-    const Condition line =
-        *check_condition(pack, "warrior", Targeting::Enemy,
-                         TargetHealthBelowRising{0.2f, 0.1f, 3, "zizor.hustle"});
+    const Condition line = *check_condition(pack, "warrior", Targeting::Enemy,
+                                            TargetHealthBelowRising{0.2f, 0.1f, 3, "zizor.hustle"});
     EXPECT_EQ(line.kind, ConditionKind::TargetHealthBelowRising);
     EXPECT_EQ(line.id, fixture::hustle);
     EXPECT_EQ(line.byte, 3);

@@ -70,7 +70,8 @@ TEST(EffectCheck, Recipients) {
         {caster, fx(rc::EnemiesInCone{10.0f, 180.5f}, hit), "cone half angle 180.5°"},
         {caster, fx(rc::EnemiesInCone{0.0f, 400.0f}, hit), "radius: 0 must be positive"},
         // The aim is tested before the radius.
-        {ally, fx(rc::EnemiesNearTarget{0.0f}, hit), "enemies near the target need an enemy target"},
+        {ally, fx(rc::EnemiesNearTarget{0.0f}, hit),
+         "enemies near the target need an enemy target"},
         {enemy, fx(rc::EnemiesNearTarget{0.0f}, hit), "radius: 0 must be positive"},
         {enemy, fx(rc::Ground{}, ek::Area{"patch"}),
          "only a spell thrown at the ground (`target: Ground`) has a spot"},
@@ -152,7 +153,8 @@ TEST(EffectCheck, Kinds) {
         {ally, fx(rc::Target{}, ek::Steal{5.0f}),
          "a steal takes from the enemy the spell is aimed at (`to: Target`)"},
         {enemy, fx(rc::Target{}, ek::Steal{0.0f}), "0 must be positive"},
-        {enemy, fx(rc::Target{}, ek::Steal{0.01f}), "a steal keeps what it takes for at least a tick"},
+        {enemy, fx(rc::Target{}, ek::Steal{0.01f}),
+         "a steal keeps what it takes for at least a tick"},
         {enemy, fx(rc::Target{}, ek::SwapHealth{}),
          "health is swapped with an ally the spell is aimed at (`to: Target`)"},
         {enemy, fx(rc::Target{}, ek::ResetCooldown{"charge"}), "a cooldown is reset on the caster"},
@@ -215,54 +217,70 @@ TEST(EffectCheck, CommonRulesConditionsChanceAndScaling) {
         {enemy, fx(rc::Target{}, ek::Dash{20.0f}),
          "Dash and Leap move the caster or its pet (`to: Caster` or `Pet`)"},
         {enemy, fx(rc::Pet{}, ek::Leap{10.0f, true}), "ok"},
-        {enemy, fx(rc::Target{}, ek::Damage{5.0f}, [](EffectDef& def) {
-             def.per_combo_point = true;
-             def.extra_points = 1;
-         }),
+        {enemy,
+         fx(rc::Target{}, ek::Damage{5.0f},
+            [](EffectDef& def) {
+                def.per_combo_point = true;
+                def.extra_points = 1;
+            }),
          "extra points are for a per-combo-point aura's time"},
-        {enemy, fx(rc::Target{}, ek::ApplyAura{"rend"}, [](EffectDef& def) {
-             def.per_combo_point = true;
-             def.extra_points = 1;
-         }),
+        {enemy,
+         fx(rc::Target{}, ek::ApplyAura{"rend"},
+            [](EffectDef& def) {
+                def.per_combo_point = true;
+                def.extra_points = 1;
+            }),
          "ok"},
         // A condition on an effect on the caster is judged where no target is.
-        {ally, fx(rc::Caster{}, ek::Heal{5.0f}, [](EffectDef& def) {
-             def.when = condition::TargetHealthBelow{0.5f};
-         }),
+        {ally,
+         fx(rc::Caster{}, ek::Heal{5.0f},
+            [](EffectDef& def) { def.when = condition::TargetHealthBelow{0.5f}; }),
          "condition fraction 0.5 (on a target)"},
-        {caster, fx(rc::EnemiesNearCaster{8.0f}, ek::Damage{5.0f}, [](EffectDef& def) {
-             def.unless = condition::TargetHasAura{"rend"};
-         }),
+        {caster,
+         fx(rc::EnemiesNearCaster{8.0f}, ek::Damage{5.0f},
+            [](EffectDef& def) { def.unless = condition::TargetHasAura{"rend"}; }),
          "ok"},
-        {enemy, fx(rc::Target{}, ek::Damage{5.0f}, [](EffectDef& def) {
-             def.when = condition::CasterHasAura{"gone"};
-             def.unless = condition::CasterHealthBelow{2.0f};
-         }),
+        {enemy,
+         fx(rc::Target{}, ek::Damage{5.0f},
+            [](EffectDef& def) {
+                def.when = condition::CasterHasAura{"gone"};
+                def.unless = condition::CasterHealthBelow{2.0f};
+            }),
          "unknown aura warrior.gone"},
         {enemy, fx(rc::Target{}, ek::Damage{5.0f}, [](EffectDef& def) { def.chance = 0.0f; }),
          "an effect's chance 0 must be in (0, 1]"},
         {enemy, fx(rc::Target{}, ek::Damage{5.0f}, [](EffectDef& def) { def.chance = 1.0f; }),
          "ok"},
-        {enemy, fx(rc::Target{}, ek::Damage{5.0f}, [](EffectDef& def) {
-             def.per_spent = PerSpentDef{0, Scales::Amount};
-         }),
+        {enemy,
+         fx(rc::Target{}, ek::Damage{5.0f},
+            [](EffectDef& def) {
+                def.per_spent = PerSpentDef{0, Scales::Amount};
+            }),
          "counted out of spent doses every 0"},
-        {enemy, fx(rc::Target{}, ek::ApplyAura{"rend"}, [](EffectDef& def) {
-             def.per_combo_point = true;
-             def.per_spent = PerSpentDef{1, Scales::Duration};
-         }),
+        {enemy,
+         fx(rc::Target{}, ek::ApplyAura{"rend"},
+            [](EffectDef& def) {
+                def.per_combo_point = true;
+                def.per_spent = PerSpentDef{1, Scales::Duration};
+            }),
          "per combo point or per dose spent, not both"},
-        {enemy, fx(rc::Target{}, ek::ApplyAura{"rend"}, [](EffectDef& def) {
-             def.per_spent = PerSpentDef{1, Scales::Amount};
-         }),
+        {enemy,
+         fx(rc::Target{}, ek::ApplyAura{"rend"},
+            [](EffectDef& def) {
+                def.per_spent = PerSpentDef{1, Scales::Amount};
+            }),
          "ApplyAura(0) can't scale its Amount by doses spent"},
-        {enemy, fx(rc::Target{}, ek::Damage{5.0f}, [](EffectDef& def) {
-             def.per_spent = PerSpentDef{2, Scales::Doses};
-         }),
+        {enemy,
+         fx(rc::Target{}, ek::Damage{5.0f},
+            [](EffectDef& def) {
+                def.per_spent = PerSpentDef{2, Scales::Doses};
+            }),
          "Damage(5.0) can't scale its Doses by doses spent"},
-        {enemy, fx(rc::Target{}, ek::Heal{5.0f}, [](EffectDef& def) {
-             def.per_spent = PerSpentDef{2, Scales::Amount};
-         }),
+        {enemy,
+         fx(rc::Target{}, ek::Heal{5.0f},
+            [](EffectDef& def) {
+                def.per_spent = PerSpentDef{2, Scales::Amount};
+            }),
          "ok"},
     });
 }
@@ -305,8 +323,8 @@ TEST(EffectTargetEq, RadiusKindsCompareTheirRadius) {
     using K = EffectTargetKind;
     EXPECT_TRUE((EffectTarget{K::Caster, 1.0f} == EffectTarget{K::Caster, 2.0f}));
     EXPECT_FALSE((EffectTarget{K::PickedEnemy, 1.0f} == EffectTarget{K::PickedEnemy, 2.0f}));
-    EXPECT_FALSE((EffectTarget{K::EnemiesInCone, 1.0f, 0.5f} ==
-                  EffectTarget{K::EnemiesInCone, 1.0f, 0.0f}));
+    EXPECT_FALSE(
+        (EffectTarget{K::EnemiesInCone, 1.0f, 0.5f} == EffectTarget{K::EnemiesInCone, 1.0f, 0.0f}));
     EXPECT_TRUE((EffectTarget{K::EnemiesNearCaster, 1.0f, 0.5f} ==
                  EffectTarget{K::EnemiesNearCaster, 1.0f, 0.0f}));
 }

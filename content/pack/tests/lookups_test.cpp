@@ -32,7 +32,8 @@ TEST(ResolvingLookups, NamesAreQualifiedByTheirRules) {
          "unknown aura warrior.hustle"},
         {"aura, other class", outcome(resolve_aura_name(pack, "mage", "rend")),
          "unknown aura mage.rend"},
-        {"local aura, global name", outcome(resolve_local_aura_name(pack, "warrior", "zizor.hustle")),
+        {"local aura, global name",
+         outcome(resolve_local_aura_name(pack, "warrior", "zizor.hustle")),
          "unknown aura warrior.zizor.hustle"},
         {"local aura", outcome(resolve_local_aura_name(pack, "warrior", "shield")), "1"},
         {"spell", outcome(resolve_spell_name(pack, "warrior", "mend")), "1"},
@@ -66,7 +67,7 @@ TEST(PlainLookups, UtilitiesAndFish) {
     EXPECT_FALSE(find_utility_index(pack, "warrior.charge"));
     EXPECT_FALSE(find_utility_index(pack, "zizor.nothing"));
 
-    pack.well_fed.emplace(fixture::hustle, WellFed{"Sunfish", 3});
+    pack.well_fed.emplace(fixture::hustle, fishing::WellFedEntry{fishing::Rarity::Epic, "Sunfish"});
     EXPECT_EQ(well_fed_fish_name(pack, fixture::hustle), "Sunfish");
     EXPECT_EQ(well_fed_fish_rarity(pack, fixture::hustle), 3);
     EXPECT_FALSE(well_fed_fish_name(pack, fixture::rend));
@@ -108,9 +109,12 @@ TEST(OtherLookups, TalentNamesAndModifierSpellGroups) {
     const Pack pack = make_fixture_pack();
     namespace cm = checked_modifier;
     const Modifier modifiers[] = {
-        cm::Hurry{fixture::charge, 0.5f},   cm::Empower{fixture::mend, 2.0f},
-        cm::Hurry{fixture::fireball, 0.5f}, cm::Hurry{fixture::mend, 0.25f},
-        cm::Empower{fixture::fireball, 2.0f}, cm::SureCrit{fixture::mend},
+        cm::Hurry{fixture::charge, 0.5f},
+        cm::Empower{fixture::mend, 2.0f},
+        cm::Hurry{fixture::fireball, 0.5f},
+        cm::Hurry{fixture::mend, 0.25f},
+        cm::Empower{fixture::fireball, 2.0f},
+        cm::SureCrit{fixture::mend},
         cm::Slow{0.5f},
     };
     using Names = std::vector<std::string>;

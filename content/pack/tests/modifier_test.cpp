@@ -135,7 +135,9 @@ TEST(ModifierCheck, EdgeCases) {
 
 TEST(ModifierCheck, StoresIdsTicksAndDefaults) {
     const Pack pack = make_fixture_pack();
-    const auto check = [&](const ModifierDef& def) { return *check_modifier(pack, "warrior", def); };
+    const auto check = [&](const ModifierDef& def) {
+        return *check_modifier(pack, "warrior", def);
+    };
     EXPECT_EQ(check(md::Unkickable{"charge", 0}), (Modifier{cm::Unkickable{fixture::charge, 1}}));
     EXPECT_EQ(check(md::Doom{"charge", 0, "rend", 0.5f}),
               (Modifier{cm::Doom{fixture::charge, 1, fixture::rend, 0.5f}}));
@@ -161,7 +163,8 @@ TEST(ModifierEq, KindAndEveryField) {
     EXPECT_FALSE(modifier_eq(cm::Thorns{10.0f, AuraId{1}}, cm::Thorns{10.0f, AuraId{0}}));
     EXPECT_FALSE(modifier_eq(cm::SchoolDamageTaken{School::Fire, 0.5f},
                              cm::SchoolDamageTaken{School::Frost, 0.5f}));
-    EXPECT_TRUE(orb_effect_eq(cm::OrbStrike{5.0f, std::nullopt}, cm::OrbStrike{5.0f, std::nullopt}));
+    EXPECT_TRUE(
+        orb_effect_eq(cm::OrbStrike{5.0f, std::nullopt}, cm::OrbStrike{5.0f, std::nullopt}));
     EXPECT_FALSE(orb_effect_eq(cm::OrbStrike{5.0f, std::nullopt}, cm::OrbStrike{5.0f, AuraId{2}}));
     EXPECT_FALSE(orb_effect_eq(orb_effect::Heal{5.0f}, orb_effect::Mana{5.0f}));
 }

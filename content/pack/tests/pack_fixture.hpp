@@ -10,18 +10,18 @@ namespace vornhall::content::test_pack {
 
 /// Ids of the fixture's names.
 namespace fixture {
-inline constexpr AuraId rend = 0;        // warrior.rend, stored, harmful
-inline constexpr AuraId shield = 1;      // warrior.shield, stored, an absorb
-inline constexpr AuraId hustle = 2;      // zizor.hustle, stored, single
-inline constexpr AuraId bear_form = 3;   // warrior.bear_form, not stored yet
-inline constexpr SpellId charge = 0;     // warrior.charge, Physical, applies rend
-inline constexpr SpellId mend = 1;       // warrior.mend, Holy, heals
-inline constexpr SpellId fireball = 2;   // warrior.fireball, Fire, applies bear_form
-inline constexpr TrapId snare = 0;       // warrior.snare
-inline constexpr AreaId patch = 0;       // warrior.patch
-inline constexpr AreaId gate = 1;        // warrior.gate, a gateway
-inline constexpr PetId wolf = 0;         // warrior.wolf, a pet
-inline constexpr PetId totem = 1;        // warrior.totem, a totem
+inline constexpr AuraId rend = 0;       // warrior.rend, stored, harmful
+inline constexpr AuraId shield = 1;     // warrior.shield, stored, an absorb
+inline constexpr AuraId hustle = 2;     // zizor.hustle, stored, single
+inline constexpr AuraId bear_form = 3;  // warrior.bear_form, not stored yet
+inline constexpr SpellId charge = 0;    // warrior.charge, Physical, applies rend
+inline constexpr SpellId mend = 1;      // warrior.mend, Holy, heals
+inline constexpr SpellId fireball = 2;  // warrior.fireball, Fire, applies bear_form
+inline constexpr TrapId snare = 0;      // warrior.snare
+inline constexpr AreaId patch = 0;      // warrior.patch
+inline constexpr AreaId gate = 1;       // warrior.gate, a gateway
+inline constexpr PetId wolf = 0;        // warrior.wolf, a pet
+inline constexpr PetId totem = 1;       // warrior.totem, a totem
 }  // namespace fixture
 
 /// An effect of `kind` on the spell's target.

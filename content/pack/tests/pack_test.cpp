@@ -25,8 +25,8 @@ TEST(PackIds, WidthBoundaries) {
     EXPECT_EQ(message_of(next_id8("pet count", 256).error()),
               "invalid content pack: pet count 256 is too large");
     EXPECT_EQ(*next_id16("spell count", 65535), 65535);
-    for (const char* name : {"spell count", "aura count", "trap count", "area count",
-                             "cooldown group count"}) {
+    for (const char* name :
+         {"spell count", "aura count", "trap count", "area count", "cooldown group count"}) {
         EXPECT_EQ(message_of(next_id16(name, 65536).error()),
                   fmt::format("invalid content pack: {} 65536 is too large", name));
     }
@@ -61,9 +61,9 @@ TEST(PackIds, AuraNamesAreRegisteredAheadOfTheirEntries) {
 
 TEST(PackIds, PetsSummonsAndTotemsShareOneIdSpace) {
     Pack pack;
-    const char* units[] = {"hunter.cat", "hunter.bear", "hunter.owl", "hunter.hawk",
-                           "hunter.snake", "hunter.fire", "hunter.earth", "hunter.air",
-                           "hunter.water"};
+    const char* units[] = {"hunter.cat",   "hunter.bear",  "hunter.owl",
+                           "hunter.hawk",  "hunter.snake", "hunter.fire",
+                           "hunter.earth", "hunter.air",   "hunter.water"};
     for (int i = 0; i < 9; ++i) {
         const auto id = register_pet_name(pack, units[i]);
         ASSERT_TRUE(id.has_value());

@@ -88,21 +88,21 @@ TEST(ClassFile, LeftOutFieldsTakeTheirDefaults) {
               (StatsDef{0.1f, 0.0f}));
     EXPECT_EQ(read_class_file(class_with("stats: StatsDef(dodge: 0.2)")).value().stats,
               (StatsDef{0.0f, 0.2f}));
-    EXPECT_EQ(read_class_file(class_with("health: 4294967295")).error().message,
-              "duplicate field `health` in `ClassFile`");
 }
 
 TEST(ClassFile, ReadsFieldValues) {
-    EXPECT_EQ(read_class_file(class_with("global_cooldown: Some(1.0)")).value().global_cooldown, 1.0f);
+    EXPECT_EQ(read_class_file(class_with("global_cooldown: Some(1.0)")).value().global_cooldown,
+              1.0f);
     EXPECT_EQ(read_class_file(class_with("runes: Some((refresh: 10.0, grace: 0.0))")).value().runes,
               (RuneRulesDef{10.0f, 0.0f}));
     EXPECT_EQ(read_class_file(class_with(R"(opener: Some("cheap_shot"))")).value().opener,
               "cheap_shot");
-    const ClassFile pools = read_class_file(class_with(
-        R"(pools: [(resource: Energy(max: 100.0, regen_per_second: 10.0)),
+    const ClassFile pools =
+        read_class_file(class_with(
+                            R"(pools: [(resource: Energy(max: 100.0, regen_per_second: 10.0)),
                    PoolDef(form: Some("bear_form"), resource: Rage(max: 100.0,
                        decay_per_second: 3.0, per_damage_dealt: 0.06, per_damage_taken: 0.03))])"))
-                                .value();
+            .value();
     ASSERT_EQ(pools.pools.size(), 2u);
     EXPECT_EQ(pools.pools[0], (PoolDef{resource::Energy{100.0f, 10.0f}, std::nullopt}));
     EXPECT_EQ(pools.pools[1].form, "bear_form");
@@ -151,11 +151,13 @@ TEST(ClassFile, RefusesMalformedFiles) {
         {class_with("stats: (crit: 0.1, haste: 0.1)"),
          "unknown field `haste` in `StatsDef`, expected `crit` or `dodge`"},
         {class_with("specs: []") + " (id: \"second\")", "trailing characters after the value: `(`"},
+        {class_with("health: 4000"), "duplicate field `health` in `ClassFile`"},
         {class_with("move_sped: 6.0"),
          "unknown field `move_sped` in `ClassFile`, expected one of " + all_fields},
         {"ClassDef(" + std::string(required_fields) + ")",
          "wrong record name `ClassDef`, expected `ClassFile`"},
-        {class_with("traps: [AreaDef(id: \"t\")]"), "wrong record name `AreaDef`, expected `TrapDef`"},
+        {class_with("traps: [AreaDef(id: \"t\")]"),
+         "wrong record name `AreaDef`, expected `TrapDef`"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(message_of(read_class_file(c.text)), c.error) << c.text;
@@ -165,12 +167,14 @@ TEST(ClassFile, RefusesMalformedFiles) {
         "(" + std::string(required_fields) + ",\n specs: [(id: \"s\", name: \"S\", spells: [],\n" +
         "  talents: [[(id: \"t\", name: \"T\", effects: [Spell(\"x\")])]])])");
     ASSERT_FALSE(deep);
-    EXPECT_EQ(to_string(deep.error()),
-              "4:50: invalid length 1, expected tuple variant TalentEffectDef::Spell with 2 elements");
+    EXPECT_EQ(
+        to_string(deep.error()),
+        "4:50: invalid length 1, expected tuple variant TalentEffectDef::Spell with 2 elements");
 }
 
 TEST(ClassFile, CommentsMayFollowTheRecordButNothingElse) {
-    EXPECT_TRUE(read_class_file("// a class\n" + class_with("") + " // done\n/* end /* nested */ */\n"));
+    EXPECT_TRUE(
+        read_class_file("// a class\n" + class_with("") + " // done\n/* end /* nested */ */\n"));
     EXPECT_FALSE(read_class_file(class_with("") + ","));
 }
 

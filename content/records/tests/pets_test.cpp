@@ -38,7 +38,8 @@ TEST(PetDef, LeftOutFieldsTakeTheirDefaults) {
     EXPECT_EQ(read->health, 2100u);
     EXPECT_EQ(read->radius, 0.5f);
     EXPECT_EQ(read->move_speed, 5.5f);
-    EXPECT_EQ(read->auto_attack, (AutoAttackDef{60.0f, 2.0f, 2.0f, std::nullopt, School::Physical, true}));
+    EXPECT_EQ(read->auto_attack,
+              (AutoAttackDef{60.0f, 2.0f, 2.0f, std::nullopt, School::Physical, true}));
     EXPECT_TRUE(read->abilities.empty() && read->passives.empty() && read->triggers.empty());
     EXPECT_FALSE(read->single);
 }
@@ -47,7 +48,8 @@ TEST(PetDef, ReadsAbilitiesAndTheirUses) {
     const std::string text = pet_with(
         "radius: 0.8, move_speed: 7, single: true, passives: [\"snake_venom\"], "
         "triggers: [(on: Crit, effects: [GainResource(5.0)])], abilities: [(spell: " +
-        std::string(bite) + ", use: OnTarget), PetAbilityDef(use: OnHurtAlly(below: 0.4, whom: 2), spell: " +
+        std::string(bite) +
+        ", use: OnTarget), PetAbilityDef(use: OnHurtAlly(below: 0.4, whom: 2), spell: " +
         std::string(bite) + "), (spell: " + std::string(bite) + ", use: OnTargetCasting),]");
     const ron::Result<PetDef> read = read_content_text<PetDef>(text);
     ASSERT_TRUE(read) << message_of(read);

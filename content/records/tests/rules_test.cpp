@@ -74,11 +74,13 @@ TEST(RulesFile, RefusesMalformedRules) {
     };
     const Case cases[] = {
         {rules_with(""), "missing field `pushback_hits` in `RulesFile`"},
-        {"(" + std::string(numbers) + ", pushback_hits: 2)", "missing field `utilities` in `RulesFile`"},
+        {"(" + std::string(numbers) + ", pushback_hits: 2)",
+         "missing field `utilities` in `RulesFile`"},
         {rules_with("pushback_hits: 256"), "invalid value: integer `256`, expected u8"},
         {rules_with("pushback_hits: -1"), "invalid value: integer `-1`, expected u8"},
         {rules_with("pushback_hits: 2.0"), "invalid type: floating point `2.0`, expected u8"},
-        {rules_with("pushback_hits: 2, time_limit: 600.0"), "duplicate field `time_limit` in `RulesFile`"},
+        {rules_with("pushback_hits: 2, time_limit: 600.0"),
+         "duplicate field `time_limit` in `RulesFile`"},
         {rules_with("pushback_hits: 2, overtime: 1.0"),
          "unknown field `overtime` in `RulesFile`, expected one of `utilities`, `utility_auras`, "
          "`preparation`, `all_ready`, `global_cooldown`, `global_cooldown_floor`, `recast_grace`, "

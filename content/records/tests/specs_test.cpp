@@ -46,7 +46,8 @@ TEST(SpecDef, ReadsEveryField) {
         granted: [(id: "beacon", name: "Beacon", school: Holy, target: Ally, effects: [])],
         innate: [(id: "aura", name: "Aura", school: Holy, target: Caster, effects: [])],
         opener: Some("flash"),
-        talents: [[)" + std::string(talent_text) + R"(, TalentDef(id: "b", name: "B", effects: [])], [],],
+        talents: [[)" + std::string(talent_text) +
+                             R"(, TalentDef(id: "b", name: "B", effects: [])], [],],
         pet: Own("felguard"),
         mana: Some(7000.0),
         auto_attack: Some((damage: 70.0, interval: 1.0, range: 3.0)),
@@ -72,7 +73,8 @@ TEST(SpecDef, ReadsEveryField) {
     EXPECT_TRUE(read->talents[1].empty());
     EXPECT_EQ(read->pet, SpecPetDef{spec_pet::Own{"felguard"}});
     EXPECT_EQ(read->mana, 7000.0f);
-    EXPECT_EQ(read->auto_attack, (AutoAttackDef{70.0f, 1.0f, 3.0f, std::nullopt, School::Physical, true}));
+    EXPECT_EQ(read->auto_attack,
+              (AutoAttackDef{70.0f, 1.0f, 3.0f, std::nullopt, School::Physical, true}));
     EXPECT_EQ(read->starting_bar, (std::vector<std::string>{"flash", "beacon"}));
     EXPECT_EQ(read->always, std::vector<TalentEffectDef>{talent_effect::Passive{"holy_focus"}});
     EXPECT_EQ(read_content_text<SpecDef>(ron::write_document(*read)).value(), *read);
@@ -98,8 +100,8 @@ TEST(SpecDef, ReadsFieldValues) {
         SpecDef spec = *read;
         c.check(spec);
     }
-    const ron::Result<SpecDef> one_empty_row = read_content_text<SpecDef>(
-        R"((id: "a", name: "A", spells: [], talents: [[]]))");
+    const ron::Result<SpecDef> one_empty_row =
+        read_content_text<SpecDef>(R"((id: "a", name: "A", spells: [], talents: [[]]))");
     ASSERT_TRUE(one_empty_row) << message_of(one_empty_row);
     EXPECT_EQ(one_empty_row->talents, std::vector<TalentRow>{TalentRow{}});
 }
@@ -147,11 +149,13 @@ TEST(TalentDef, ReadsTalents) {
 
     EXPECT_EQ(message_of(read_content_text<TalentDef>(R"((id: "a", name: "A"))")),
               "missing field `effects` in `TalentDef`");
-    EXPECT_EQ(message_of(read_content_text<TalentDef>(R"(SpellDef(id: "a", name: "A", effects: []))")),
-              "wrong record name `SpellDef`, expected `TalentDef`");
-    EXPECT_EQ(message_of(read_content_text<TalentDef>(R"((id: "a", name: "A", effects: [], row: 1))")),
-              "unknown field `row` in `TalentDef`, expected one of `id`, `name`, `description`, "
-              "`effects`, `replaces`");
+    EXPECT_EQ(
+        message_of(read_content_text<TalentDef>(R"(SpellDef(id: "a", name: "A", effects: []))")),
+        "wrong record name `SpellDef`, expected `TalentDef`");
+    EXPECT_EQ(
+        message_of(read_content_text<TalentDef>(R"((id: "a", name: "A", effects: [], row: 1))")),
+        "unknown field `row` in `TalentDef`, expected one of `id`, `name`, `description`, "
+        "`effects`, `replaces`");
 }
 
 TEST(SpecDef, MatchesFieldNames) {

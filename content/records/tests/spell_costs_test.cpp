@@ -68,11 +68,13 @@ TEST(RuneCostDef, ReadsCountsOfEachColour) {
 }
 
 TEST(ChannelDef, ReadsChannels) {
-    EXPECT_EQ(read_content_text<std::optional<ChannelDef>>("Some((duration: 4.1, ticks: 1, leads: true))")
-                  .value(),
-              (ChannelDef{4.1f, 1, true}));
-    EXPECT_EQ(read_content_text<std::optional<ChannelDef>>("Some((duration: 2.5, ticks: 5))").value(),
-              (ChannelDef{2.5f, 5, false}));
+    EXPECT_EQ(
+        read_content_text<std::optional<ChannelDef>>("Some((duration: 4.1, ticks: 1, leads: true))")
+            .value(),
+        (ChannelDef{4.1f, 1, true}));
+    EXPECT_EQ(
+        read_content_text<std::optional<ChannelDef>>("Some((duration: 2.5, ticks: 5))").value(),
+        (ChannelDef{2.5f, 5, false}));
     EXPECT_EQ(read_content_text<ChannelDef>("ChannelDef(duration: 2.5, ticks: 5)").value(),
               (ChannelDef{2.5f, 5, false}));
     EXPECT_EQ(message_of(read_content_text<ChannelDef>("(ticks: 5)")),

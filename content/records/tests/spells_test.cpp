@@ -100,13 +100,20 @@ TEST(SpellDef, ReadsFieldValues) {
          [](SpellDef& s) {
              s.conditions = {condition::TargetHealthBelow{0.2f}, condition::HasPet{}};
          }},
-        {"runes: (frost: 1)", [](SpellDef& s) { s.runes = RuneCostDef{0, 1, 0}; }},
+        {"runes: (frost: 1)",
+         [](SpellDef& s) {
+             s.runes = RuneCostDef{0, 1, 0};
+         }},
         {"runes: RuneCostDef(frost: 1, unholy: 2,)",
-         [](SpellDef& s) { s.runes = RuneCostDef{0, 1, 2}; }},
+         [](SpellDef& s) {
+             s.runes = RuneCostDef{0, 1, 2};
+         }},
         {"forms: Any", [](SpellDef& s) { s.forms = forms::Any{}; }},
         {"forms: Unshifted", [](SpellDef& s) { s.forms = forms::Unshifted{}; }},
         {R"(forms: In(["caster", "moonkin_form"]))",
-         [](SpellDef& s) { s.forms = forms::In{{"caster", "moonkin_form"}}; }},
+         [](SpellDef& s) {
+             s.forms = forms::In{{"caster", "moonkin_form"}};
+         }},
         {"forms: In([])", [](SpellDef& s) { s.forms = forms::In{}; }},
         {"pays: Some(Energy), usable_while: [Stun, Fear]",
          [](SpellDef& s) {
@@ -135,7 +142,8 @@ TEST(SpellDef, ReadsFieldValues) {
          }},
     };
     for (const Case& c : cases) {
-        const std::string text = "(" + std::string(c.fields) + ", " + std::string(minimal_fields) + ",)";
+        const std::string text =
+            "(" + std::string(c.fields) + ", " + std::string(minimal_fields) + ",)";
         SpellDef expected = minimal_spell();
         c.change(expected);
         const ron::Result<SpellDef> read = read_content_text<SpellDef>(text);

@@ -29,9 +29,9 @@ TEST(TalentEffectDef, ReadsEveryVariant) {
         {R"(Spell("penance", Channel(ticks: 5, duration: 2.5),))",
          talent_effect::Spell{"penance", spell_change::Channel{2.5f, 5}}},
         {R"(Spell("rejuvenation", InForm((form: "moonkin_form", cost: 200.0))))",
-         talent_effect::Spell{"rejuvenation", spell_change::InForm{FormCostDef{
-                                                  "moonkin_form", std::nullopt, 200.0f,
-                                                  std::nullopt}}}},
+         talent_effect::Spell{"rejuvenation",
+                              spell_change::InForm{FormCostDef{"moonkin_form", std::nullopt, 200.0f,
+                                                               std::nullopt}}}},
         {R"(Spell("cat_form", RecastGrace(0.5)))",
          talent_effect::Spell{"cat_form", spell_change::RecastGrace{0.5f}}},
         {R"(Aura("evasion", Without(Dodge(0.5))))",
@@ -44,9 +44,9 @@ TEST(TalentEffectDef, ReadsEveryVariant) {
          talent_effect::Replace{"arcane_shot", "cobra_shot"}},
         {R"(InStealth("strike", "ambush"))", talent_effect::InStealth{"strike", "ambush"}},
         {R"(Trigger((on: PetDies, effects: [ApplyAura(to: Bearer, aura: "raise_dead")])))",
-         talent_effect::Trigger{TriggerDef{
-             trigger_on::PetDies{},
-             {trigger_effect::ApplyAura{TriggerTargetDef::Bearer, "raise_dead"}}}}},
+         talent_effect::Trigger{
+             TriggerDef{trigger_on::PetDies{},
+                        {trigger_effect::ApplyAura{TriggerTargetDef::Bearer, "raise_dead"}}}}},
         {R"(Pet("felguard"))", talent_effect::Pet{"felguard"}},
         {"NoPet", talent_effect::NoPet{}},
         {R"(PetPassive("frenzy"))", talent_effect::PetPassive{"frenzy"}},
@@ -148,8 +148,7 @@ TEST(TalentEffectDef, RefusesMalformedEffects) {
         {R"(Replace("a", "b", "c"))", "expected `)`, found a string"},
         {R"(Spell("penance", Channel(duration: 2.5)))",
          "missing field `ticks` in `SpellChangeDef::Channel`"},
-        {R"(Spell("penance", Channel()))",
-         "missing field `duration` in `SpellChangeDef::Channel`"},
+        {R"(Spell("penance", Channel()))", "missing field `duration` in `SpellChangeDef::Channel`"},
         {R"(Spell("penance", Channel(duration: 2.5, ticks: 5, leads: true)))",
          "unknown field `leads` in `SpellChangeDef::Channel`, expected `duration` or `ticks`"},
         {"Swing(damage: 1.2)", "missing field `interval` in `TalentEffectDef::Swing`"},
@@ -188,8 +187,9 @@ TEST(TalentEffectDef, ReadsListsOfEffects) {
     ron::Reader reader(R"([Crit(0.05), NoPet, Grant("glacier"),])");
     const ron::Result<std::vector<TalentEffectDef>> read = read_talent_list(reader);
     ASSERT_TRUE(read) << message_of(read);
-    EXPECT_EQ(*read, (std::vector<TalentEffectDef>{talent_effect::Crit{0.05f}, talent_effect::NoPet{},
-                                                   talent_effect::Grant{"glacier"}}));
+    EXPECT_EQ(*read,
+              (std::vector<TalentEffectDef>{talent_effect::Crit{0.05f}, talent_effect::NoPet{},
+                                            talent_effect::Grant{"glacier"}}));
     ron::Reader empty("[]");
     EXPECT_TRUE(read_talent_list(empty).value().empty());
 }

@@ -56,9 +56,8 @@ TEST(AreaDef, ReadsAreasWithTheirDefaults) {
 }
 
 TEST(TotemDef, ReadsTotemsWithTheirDefaults) {
-    const TotemDef totem = read_content_text<TotemDef>(
-                               R"((id: "t", name: "T", model: "totem.mdx"))")
-                               .value();
+    const TotemDef totem =
+        read_content_text<TotemDef>(R"((id: "t", name: "T", model: "totem.mdx"))").value();
     EXPECT_EQ(totem.radius, 0.5f);
     EXPECT_FALSE(totem.auto_attack);
     EXPECT_TRUE(totem.passives.empty() && totem.triggers.empty());
@@ -84,8 +83,9 @@ TEST(TrapsAreasAndTotems, RefuseMalformedRecords) {
     EXPECT_EQ(message_of(read_content_text<TrapDef>(
                   R"((id: "t", name: "T", radius: 1.0, duration: 5.0))")),
               "missing field `arm` in `TrapDef`");
-    EXPECT_EQ(message_of(read_content_text<TrapDef>(R"((id: "t", name: "T", arm: 1.0, duration: 5.0))")),
-              "missing field `radius` in `TrapDef`");
+    EXPECT_EQ(
+        message_of(read_content_text<TrapDef>(R"((id: "t", name: "T", arm: 1.0, duration: 5.0))")),
+        "missing field `radius` in `TrapDef`");
     EXPECT_EQ(message_of(read_content_text<AreaDef>(
                   R"((id: "a", name: "A", radius: 1.0, duration: 5.0))")),
               "missing field `interval` in `AreaDef`");
@@ -99,14 +99,16 @@ TEST(TrapsAreasAndTotems, RefuseMalformedRecords) {
     EXPECT_EQ(message_of(read_content_text<AreaDef>(
                   R"((id: "a", name: "A", radius: 1.0, duration: 5.0, interval: 1.0, aura: "x"))")),
               "expected `None` or `Some(...)`, found a string");
-    EXPECT_EQ(message_of(read_content_text<AreaDef>(
-                  R"((id: "a", name: "A", radius: 1.0, duration: 5.0, interval: 1.0, radius: 2.0))")),
-              "duplicate field `radius` in `AreaDef`");
-    EXPECT_EQ(message_of(read_content_text<AreaDef>(
-                  R"((id: "a", name: "A", radius: 1.0, duration: 5.0, interval: 1.0, pulse: 1.0))")),
-              "unknown field `pulse` in `AreaDef`, expected one of `id`, `name`, `radius`, "
-              "`duration`, `interval`, `aura`, `once`, `totem`, `many`, `ally_aura`, "
-              "`owner_aura`, `gateway`");
+    EXPECT_EQ(
+        message_of(read_content_text<AreaDef>(
+            R"((id: "a", name: "A", radius: 1.0, duration: 5.0, interval: 1.0, radius: 2.0))")),
+        "duplicate field `radius` in `AreaDef`");
+    EXPECT_EQ(
+        message_of(read_content_text<AreaDef>(
+            R"((id: "a", name: "A", radius: 1.0, duration: 5.0, interval: 1.0, pulse: 1.0))")),
+        "unknown field `pulse` in `AreaDef`, expected one of `id`, `name`, `radius`, "
+        "`duration`, `interval`, `aura`, `once`, `totem`, `many`, `ally_aura`, "
+        "`owner_aura`, `gateway`");
     EXPECT_EQ(message_of(read_content_text<TrapDef>(
                   R"((id: "t", name: "T", radius: 1.0, arm: 1.0, duration: 5.0, hidden: true))")),
               "unknown field `hidden` in `TrapDef`, expected one of `id`, `name`, `radius`, `arm`, "
