@@ -71,6 +71,8 @@ struct Inventory {
     std::size_t spells, innate, auras, pets, summons, totems, traps, areas;
     std::vector<std::pair<std::string_view, std::string_view>> specs;
     bool opener;
+    std::size_t pools = 0;
+    bool runes = false;
 };
 
 const std::vector<Inventory>& inventory() {
@@ -88,6 +90,20 @@ const std::vector<Inventory>& inventory() {
          {{"marksmanship", "Marksmanship"}, {"beast_mastery", "Beast Mastery"},
           {"survival", "Survival"}},
          false},
+        {"paladin.ron", "paladin", "Paladin", 11, 0, 29, 0, 0, 0, 0, 0,
+         {{"holy", "Holy"}, {"retribution", "Retribution"}}, false},
+        {"warlock.ron", "warlock", "Warlock", 10, 3, 43, 5, 0, 0, 0, 2,
+         {{"affliction", "Affliction"}, {"demonology", "Demonology"},
+          {"destruction", "Destruction"}},
+         false},
+        {"druid.ron", "druid", "Druid", 10, 1, 61, 0, 0, 0, 0, 1,
+         {{"restoration", "Restoration"}, {"feral", "Feral"}, {"balance", "Balance"}}, false, 2},
+        {"shaman.ron", "shaman", "Shaman", 11, 0, 60, 0, 1, 9, 0, 3,
+         {{"restoration", "Restoration"}, {"enhancement", "Enhancement"},
+          {"elemental", "Elemental"}},
+         false},
+        {"death_knight.ron", "death_knight", "Death Knight", 9, 2, 49, 1, 3, 0, 0, 4,
+         {{"unholy", "Unholy"}, {"frost", "Frost"}, {"blood", "Blood"}}, false, 0, true},
     };
     return rows;
 }
@@ -118,8 +134,8 @@ TEST(BuiltinClasses, MatchTheInventory) {
         EXPECT_EQ(file->totems.size(), row.totems);
         EXPECT_EQ(file->traps.size(), row.traps);
         EXPECT_EQ(file->areas.size(), row.areas);
-        EXPECT_TRUE(file->pools.empty());
-        EXPECT_FALSE(file->runes.has_value());
+        EXPECT_EQ(file->pools.size(), row.pools);
+        EXPECT_EQ(file->runes.has_value(), row.runes);
         EXPECT_EQ(file->opener.has_value(), row.opener);
         EXPECT_EQ(file->global_cooldown.has_value(), row.opener);
         ASSERT_EQ(file->specs.size(), row.specs.size());
