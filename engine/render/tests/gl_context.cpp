@@ -2,24 +2,12 @@
 
 #include <cstdlib>
 
+#include "engine/tests/support/gl_window.hpp"
+
 namespace vornhall::render::test {
 
 std::optional<platform::Window> open_hidden_gl_window(std::string* why) {
-    if (!vornhall::test::ensure_display(why)) {
-        return std::nullopt;
-    }
-    platform::WindowConfig config;
-    config.title = "render test";
-    config.width = 64;
-    config.height = 64;
-    config.visible = false;
-    config.vsync = false;
-    std::expected<platform::Window, std::string> window = platform::Window::open(config);
-    if (!window) {
-        *why = window.error();
-        return std::nullopt;
-    }
-    return std::move(*window);
+    return vornhall::test::open_hidden_gl_window(why, "render test");
 }
 
 ImageDifference compare_images(const Image& actual, const Image& expected, int tolerance) {

@@ -3,26 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/tests/support/display.hpp"
+#include "engine/tests/support/gl_window.hpp"
 
 namespace vornhall::client::test {
 
 std::optional<platform::Window> open_hidden_gl_window(std::string* why) {
-    if (!vornhall::test::ensure_display(why)) {
-        return std::nullopt;
-    }
-    platform::WindowConfig config;
-    config.title = "client render test";
-    config.width = 64;
-    config.height = 64;
-    config.visible = false;
-    config.vsync = false;
-    std::expected<platform::Window, std::string> window = platform::Window::open(config);
-    if (!window) {
-        *why = window.error();
-        return std::nullopt;
-    }
-    return std::move(*window);
+    return vornhall::test::open_hidden_gl_window(why, "client render test");
 }
 
 glm::u8vec4 pixel_at(const render::Image& image, int x, int y) {
