@@ -8,7 +8,7 @@
 #include <string_view>
 #include <variant>
 
-#include <fmt/format.h>
+#include "engine/core/quoted.hpp"
 
 #include "content/records/debug_notation.hpp"
 #include "content/records/modifiers.hpp"
@@ -25,36 +25,7 @@ void append(std::string& out, OrbsOn value) {
 
 /// A quoted text with `"`, `\` and control characters escaped.
 void append(std::string& out, const std::string& text) {
-    out += '"';
-    for (const char c : text) {
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            case '\0':
-                out += "\\0";
-                break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
-                    out += fmt::format("\\u{{{:x}}}", static_cast<unsigned char>(c));
-                } else {
-                    out += c;
-                }
-        }
-    }
-    out += '"';
+    append_quoted(out, text, NulEscape::Short);
 }
 
 template <typename T>
