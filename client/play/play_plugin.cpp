@@ -1,7 +1,11 @@
 #include "client/play/play_plugin.hpp"
 
+#include "client/play/button.hpp"
 #include "client/play/shared.hpp"
+#include "client/play/skin.hpp"
 #include "client/play/states.hpp"
+#include "client/play/tooltip.hpp"
+#include "client/play/ui.hpp"
 #include "client/src/net/net_plugin.hpp"
 
 namespace vornhall::play {
@@ -28,7 +32,8 @@ void PlayPlugin::build(ecs::App& app) const {
                                     .run_if(in_state(AppState::Lobby) || state_exists<InWorld>()))
         .configure_sets(Update, sets(PlaySet::Present).run_if(state_exists<InWorld>()));
 
-    app.add_plugins(online::NetPlugin{});
+    add_interface_decoration(app);
+    app.add_plugins(online::NetPlugin{}, ButtonPlugin{}, SkinPlugin{}, TooltipPlugin{});
 }
 
 }  // namespace vornhall::play
