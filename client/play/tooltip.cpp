@@ -70,11 +70,19 @@ Entity spawn_tooltip_window(Commands& cmds) {
                     0.0f,
                     ui::srgba(0.75f, 0.75f, 0.8f),
                     false};
+    // NOTE: the UI layer stretches a root over the whole surface, so the window hangs in a
+    // clear full-screen layer of its own and keeps its own size.
+    ui::Node layer_style;
+    layer_style.position_type = ui::PositionType::Absolute;
+    layer_style.left = ui::px(0);
+    layer_style.top = ui::px(0);
+    Entity layer = cmds.spawn(layer_style, TooltipLayer{}, ui::Pickable::ignore()).id();
     Entity root = cmds.spawn(Tooltip{}, window,
                              ui::BackgroundColor{ui::srgba(0.035f, 0.035f, 0.045f, 0.94f)},
                              background, ui::GlobalZIndex{100},
                              transform::Visibility{transform::Visibility::Mode::Hidden},
                              TooltipFade{}, ui::Pickable::ignore())
+                      .set_parent(layer)
                       .id();
 
     ui::Node frame;
@@ -123,12 +131,20 @@ namespace {
 
 void spawn_world_tooltip(Commands cmds) {
     const Entity window = spawn_tooltip_window(cmds);
-    cmds.entity(window).insert(DespawnOnExit<InWorld>{InWorld{}});
+    cmds.queue([window](World& world) {
+        if (const Parent* layer = world.get<Parent>(window)) {
+            world.insert(layer->entity, DespawnOnExit<InWorld>{InWorld{}});
+        }
+    });
 }
 
 void spawn_lobby_tooltip(Commands cmds) {
     const Entity window = spawn_tooltip_window(cmds);
-    cmds.entity(window).insert(DespawnOnExit<AppState>{AppState::Lobby});
+    cmds.queue([window](World& world) {
+        if (const Parent* layer = world.get<Parent>(window)) {
+            world.insert(layer->entity, DespawnOnExit<AppState>{AppState::Lobby});
+        }
+    });
 }
 
 void update_tooltip(

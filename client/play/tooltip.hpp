@@ -254,6 +254,12 @@ struct Tooltip {
     bool operator==(const Tooltip&) const = default;
 };
 
+/// Marker of the clear full-screen layer that holds the tooltip window (and carries its
+/// state scope).
+struct TooltipLayer {
+    bool operator==(const TooltipLayer&) const = default;
+};
+
 /// Which text line of the window a node is.
 struct TooltipLine {
     enum class Kind : std::uint8_t { Title, Stat, Warning, Body };
@@ -294,7 +300,8 @@ struct TooltipBlockers {
     bool operator==(const TooltipBlockers&) const = default;
 };
 
-/// Spawns the hidden, off-screen tooltip window with its lines; returns the window.
+/// Spawns the hidden, off-screen tooltip window with its lines in its own layer; returns the
+/// window.
 ecs::Entity spawn_tooltip_window(ecs::Commands& cmds);
 
 }  // namespace vornhall::play
