@@ -13,14 +13,17 @@
 #include "engine/platform/window.hpp"
 #include "engine/render/png_io.hpp"
 #include "engine/render/renderer.hpp"
+#include "engine/transform/transform.hpp"
 #include "engine/tests/support/display.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
 #include "client/play/button.hpp"
+#include "client/play/play_plugin.hpp"
 #include "client/play/skin.hpp"
 #include "client/play/states.hpp"
 #include "client/play/tests/toolkit_fixtures.hpp"
 #include "client/play/tooltip.hpp"
+#include "client/src/launch_options.hpp"
 
 namespace vornhall::play {
 namespace {
@@ -234,6 +237,44 @@ TEST(ToolkitScreenshot, PanelButtonDividerAndTooltipMatchTheReference) {
     EXPECT_LE(over, pixels_total / 200)
         << over << " of " << pixels_total
         << " pixels over tolerance; see toolkit_screen_actual.png in the build dir";
+}
+
+}  // namespace
+}  // namespace vornhall::play
+
+namespace vornhall::play {
+namespace {
+
+TEST(ToolkitIdle, SixtyIdleFramesChangeNoComponent) {
+    App app;
+    app.add_plugins(MinimalPlugins{}, input::InputPlugin{}, ui::UiPlugin{});
+    app.insert_resource(client::LaunchOptions{});
+    app.add_plugins(PlayPlugin{});
+    World& world = app.world();
+    world.init_resource<render::RenderWorld>();
+    world.insert_resource(ui::UiSurface{glm::vec2(screen_size), 1.0f});
+    auto icons = std::make_shared<test::TableIcons>();
+    add_art(world, *icons);
+    world.insert_resource(IconSource{icons});
+    world.resource<NextState<AppState>>().set(AppState::Lobby);
+    build_screen(world);
+    // The pointer rests on the tipped node: the tooltip is shown and steady.
+    world.resource<input::PendingInput>().events.push_back(input::CursorMoved{glm::vec2(280.0f, 200.0f)});
+    for (int i = 0; i < 10; ++i) {
+        app.update();
+    }
+    ASSERT_EQ(world.get<transform::Visibility>(world.query<Entity, With<Tooltip>>().single())->mode,
+              transform::Visibility::Mode::Inherited);
+    FrameWrites idle = count_frame_writes(app, 60);
+    // NOTE: write counts are kept by short type name, and the network's `Held` shares the
+    // button's name, which makes the difference of that entry wrap around; the button tests
+    // check that idle buttons never write `Held`.
+    std::erase_if(idle.by_type, [](const auto& entry) {
+        return entry.first.find("Time") != std::string_view::npos ||
+               entry.first.find("InputState") != std::string_view::npos ||
+               entry.second > (std::uint64_t{1} << 62);
+    });
+    EXPECT_TRUE(idle.by_type.empty()) << idle.describe();
 }
 
 }  // namespace
