@@ -15,10 +15,9 @@ void click_button(Trigger<ui::Pointer<ui::Release>> release, Query<const UiButto
 void release_held(OptRes<input::InputState> input, ResMut<Held> held);
 void press_offset(Query<Entity, const UiButton&, const ui::Interaction&, ui::UiTransform*> buttons,
                   Res<Held> held, Commands cmds);
-void grey_overlay(Query<Entity, const UiButton&, const Children*,
-                        Or<Added<UiButton>, Changed<UiButton>>>
-                      buttons,
-                  Query<Entity, With<Grey>> overlays, Commands cmds);
+void grey_overlay(
+    Query<Entity, const UiButton&, const Children*, Or<Added<UiButton>, Changed<UiButton>>> buttons,
+    Query<Entity, With<Grey>> overlays, Commands cmds);
 void grey_tip(Query<Entity, const UiButton&, Tip*, Or<Added<UiButton>, Changed<UiButton>>> buttons,
               Commands cmds);
 
@@ -96,10 +95,9 @@ void press_offset(Query<Entity, const UiButton&, const ui::Interaction&, ui::UiT
     }
 }
 
-void grey_overlay(Query<Entity, const UiButton&, const Children*,
-                        Or<Added<UiButton>, Changed<UiButton>>>
-                      buttons,
-                  Query<Entity, With<Grey>> overlays, Commands cmds) {
+void grey_overlay(
+    Query<Entity, const UiButton&, const Children*, Or<Added<UiButton>, Changed<UiButton>>> buttons,
+    Query<Entity, With<Grey>> overlays, Commands cmds) {
     for (auto [entity, button, children] : buttons) {
         std::optional<Entity> overlay;
         if (children != nullptr) {

@@ -28,8 +28,9 @@ void PlayPlugin::build(ecs::App& app) const {
     // NOTE: the Lobby test comes first; in the lobby it decides alone.
     app.configure_sets(Update, chain_sets(PlaySet::Input, PlaySet::Session, PlaySet::Present))
         .configure_sets(Update, sets(PlaySet::Input).run_if(state_exists<InWorld>()))
-        .configure_sets(Update, sets(PlaySet::Session)
-                                    .run_if(in_state(AppState::Lobby) || state_exists<InWorld>()))
+        .configure_sets(
+            Update,
+            sets(PlaySet::Session).run_if(in_state(AppState::Lobby) || state_exists<InWorld>()))
         .configure_sets(Update, sets(PlaySet::Present).run_if(state_exists<InWorld>()));
 
     add_interface_decoration(app);

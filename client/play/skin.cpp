@@ -41,10 +41,11 @@ ui::TextShadow interface_shadow();
 }  // namespace
 
 void SkinPlugin::build(App& app) const {
-    app.init_resource<SharpImages>().add_observer(carve_button).add_systems(
-        PostUpdate, chain(carve_glows, wear_skins, rescale_skins, light_carved)
-                        .before(transform::VisibilitySystems::Propagate)
-                        .before(ui::UiSystems::Layout));
+    app.init_resource<SharpImages>()
+        .add_observer(carve_button)
+        .add_systems(PostUpdate, chain(carve_glows, wear_skins, rescale_skins, light_carved)
+                                     .before(transform::VisibilitySystems::Propagate)
+                                     .before(ui::UiSystems::Layout));
 }
 
 ui::ImageNode skin_image(const Skin& skin, render::Handle<render::Image> image,
@@ -93,8 +94,9 @@ void spawn_dialog_frame(ChildSpawner parent, std::string_view title) {
     strip.right = ui::px(0);
     strip.top = ui::px(-26);
     strip.justify_content = ui::JustifyContent::Center;
-    Entity strip_entity =
-        parent.cmds.spawn(strip, ui::ZIndex{4}, ui::Pickable::ignore()).set_parent(parent.entity).id();
+    Entity strip_entity = parent.cmds.spawn(strip, ui::ZIndex{4}, ui::Pickable::ignore())
+                              .set_parent(parent.entity)
+                              .id();
 
     ui::Node plate;
     plate.height = ui::px(36);
@@ -110,9 +112,8 @@ void spawn_dialog_frame(ChildSpawner parent, std::string_view title) {
                 36.0f,
                 ui::white,
                 false};
-    Entity plate_entity = parent.cmds.spawn(plate, header, ui::Pickable::ignore())
-                              .set_parent(strip_entity)
-                              .id();
+    Entity plate_entity =
+        parent.cmds.spawn(plate, header, ui::Pickable::ignore()).set_parent(strip_entity).id();
 
     ui::Node text;
     text.margin.top = ui::px(2);
@@ -180,7 +181,8 @@ void spawn_divider(ChildSpawner parent) {
     row.margin.bottom = ui::px(2);
     row.justify_content = ui::JustifyContent::Center;
     row.align_items = ui::AlignItems::Center;
-    Entity row_entity = parent.cmds.spawn(row, ui::Pickable::ignore()).set_parent(parent.entity).id();
+    Entity row_entity =
+        parent.cmds.spawn(row, ui::Pickable::ignore()).set_parent(parent.entity).id();
 
     auto line = [](float top) {
         ui::Node node;
@@ -200,7 +202,8 @@ void spawn_divider(ChildSpawner parent) {
         return ui::BackgroundGradient{{gradient}};
     };
     parent.cmds
-        .spawn(line(4.0f), fade(ui::srgba(0.95f, 0.76f, 0.28f, 1.0f), ui::srgba(0.95f, 0.76f, 0.28f, 0.0f)),
+        .spawn(line(4.0f),
+               fade(ui::srgba(0.95f, 0.76f, 0.28f, 1.0f), ui::srgba(0.95f, 0.76f, 0.28f, 0.0f)),
                ui::Pickable::ignore())
         .set_parent(row_entity);
     parent.cmds
@@ -216,8 +219,7 @@ void spawn_divider(ChildSpawner parent) {
     turned.rotation = std::numbers::pi_v<float> / 4.0f;
     parent.cmds
         .spawn(diamond, ui::BackgroundColor{ui::srgba(0.95f, 0.8f, 0.35f)},
-               ui::BorderColor::all(ui::srgba(0.25f, 0.17f, 0.05f)), turned,
-               ui::Pickable::ignore())
+               ui::BorderColor::all(ui::srgba(0.25f, 0.17f, 0.05f)), turned, ui::Pickable::ignore())
         .set_parent(row_entity);
 }
 
@@ -246,7 +248,8 @@ void carve_glows(Query<Entity, const Parent&, With<Glow>, Without<Skin>> glows,
                  Query<Entity, With<Carved>> carved, Commands cmds) {
     for (auto [glow_entity, parent] : glows) {
         if (carved.get(parent.entity)) {
-            cmds.entity(glow_entity).insert(carved_glow_skin(), ui::BackgroundColor{ui::transparent});
+            cmds.entity(glow_entity)
+                .insert(carved_glow_skin(), ui::BackgroundColor{ui::transparent});
         }
     }
 }
@@ -266,8 +269,8 @@ void wear_skins(Query<Entity, const Skin&, const ui::BackgroundColor*, Without<W
         }
         ManifestSize size;
         if (image.state == ArtState::Ready) {
-            size = manifest_image_size(as_pointer(manifest_handle), as_pointer(manifests), as_pointer(server),
-                                       skin.art);
+            size = manifest_image_size(as_pointer(manifest_handle), as_pointer(manifests),
+                                       as_pointer(server), skin.art);
             if (size.state == ArtState::Waiting) {
                 continue;
             }
@@ -294,8 +297,8 @@ void rescale_skins(Query<const Skin&, ui::ImageNode&, With<Worn>> skins,
     }
     *applied_scale = scale;
     for (auto [skin, image] : skins) {
-        const ManifestSize size =
-            manifest_image_size(as_pointer(manifest_handle), as_pointer(manifests), as_pointer(server), skin.art);
+        const ManifestSize size = manifest_image_size(
+            as_pointer(manifest_handle), as_pointer(manifests), as_pointer(server), skin.art);
         if (size.state != ArtState::Ready) {
             continue;
         }
@@ -346,13 +349,18 @@ void dress_carved(World& world, Entity button, bool lit) {
         return;
     }
     using Mode = transform::Visibility::Mode;
-    Skin background{carved_art::background, std::nullopt, SkinMode::Tile, 96.0f, 0.0f,
+    Skin background{carved_art::background,         std::nullopt, SkinMode::Tile, 96.0f, 0.0f,
                     ui::srgba(0.62f, 0.58f, 0.54f), false};
     Entity back = world.spawn(covering(0.0f), background, ui::ZIndex{-3}, ui::Pickable::ignore());
     (void)world.set_parent(back, button);
 
-    Skin highlight{carved_art::highlight, std::nullopt, SkinMode::Stretch, 0.0f, 0.0f,
-                   ui::srgba(1.0f, 0.66f, 0.16f, 0.45f), false};
+    Skin highlight{carved_art::highlight,
+                   std::nullopt,
+                   SkinMode::Stretch,
+                   0.0f,
+                   0.0f,
+                   ui::srgba(1.0f, 0.66f, 0.16f, 0.45f),
+                   false};
     Entity light = world.spawn(covering(3.0f), highlight, ui::ZIndex{-2}, LitGlow{},
                                transform::Visibility{lit ? Mode::Inherited : Mode::Hidden},
                                ui::Pickable::ignore());
@@ -374,8 +382,13 @@ ui::Node covering(float inset) {
 }
 
 Skin carved_glow_skin() {
-    return Skin{carved_art::highlight, std::nullopt, SkinMode::Stretch, 0.0f, 0.0f,
-                ui::srgba(1.0f, 0.66f, 0.16f, 0.35f), false};
+    return Skin{carved_art::highlight,
+                std::nullopt,
+                SkinMode::Stretch,
+                0.0f,
+                0.0f,
+                ui::srgba(1.0f, 0.66f, 0.16f, 0.35f),
+                false};
 }
 
 ui::TextShadow interface_shadow() {

@@ -77,13 +77,13 @@ Entity spawn_tooltip_window(Commands& cmds) {
     layer_style.left = ui::px(0);
     layer_style.top = ui::px(0);
     Entity layer = cmds.spawn(layer_style, TooltipLayer{}, ui::Pickable::ignore()).id();
-    Entity root = cmds.spawn(Tooltip{}, window,
-                             ui::BackgroundColor{ui::srgba(0.035f, 0.035f, 0.045f, 0.94f)},
-                             background, ui::GlobalZIndex{100},
-                             transform::Visibility{transform::Visibility::Mode::Hidden},
-                             TooltipFade{}, ui::Pickable::ignore())
-                      .set_parent(layer)
-                      .id();
+    Entity root =
+        cmds.spawn(Tooltip{}, window, ui::BackgroundColor{ui::srgba(0.035f, 0.035f, 0.045f, 0.94f)},
+                   background, ui::GlobalZIndex{100},
+                   transform::Visibility{transform::Visibility::Mode::Hidden}, TooltipFade{},
+                   ui::Pickable::ignore())
+            .set_parent(layer)
+            .id();
 
     ui::Node frame;
     frame.position_type = ui::PositionType::Absolute;
@@ -112,7 +112,8 @@ Entity spawn_tooltip_window(Commands& cmds) {
         ui::Node row;
         row.justify_content = ui::JustifyContent::SpaceBetween;
         row.column_gap = ui::px(12);
-        Entity row_entity = cmds.spawn(StatRow{r}, row, ui::Pickable::ignore()).set_parent(root).id();
+        Entity row_entity =
+            cmds.spawn(StatRow{r}, row, ui::Pickable::ignore()).set_parent(root).id();
         const ui::Color stat = ui::srgba(0.92f, 0.92f, 0.92f);
         line(TooltipLine{TooltipLine::Kind::Stat, r, false}, 13.0f, stat, row_entity);
         line(TooltipLine{TooltipLine::Kind::Stat, r, true}, 13.0f, stat, row_entity);
@@ -197,7 +198,8 @@ void update_tooltip(
         *fade = restarted;
     }
 
-    const TipContent content = build_tip_content(*hovered, context ? context->sources.get() : nullptr);
+    const TipContent content =
+        build_tip_content(*hovered, context ? context->sources.get() : nullptr);
     const ui::Val width = content.is_title_only() ? ui::Val::automatic() : ui::px(300);
     if (node.get().width != width) {
         node->width = width;
@@ -279,9 +281,8 @@ void write_lines(const TipContent& content,
     }
     for (auto [row, node] : rows) {
         const auto& cells = content.rows[row.row & 1];
-        const ui::Display display = cells.first.empty() && cells.second.empty()
-                                        ? ui::Display::None
-                                        : ui::Display::Flex;
+        const ui::Display display =
+            cells.first.empty() && cells.second.empty() ? ui::Display::None : ui::Display::Flex;
         if (node.get().display != display) {
             node->display = display;
         }

@@ -1,8 +1,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <fmt/format.h>
 #include <limits>
+
+#include <fmt/format.h>
 
 #include "client/play/tooltip.hpp"
 
@@ -124,9 +125,9 @@ TipContent build_tip_content(const Tip& tip, const TipSources* sources) {
         }
         if (aura->ends_at) {
             const float left = static_cast<float>((*aura->ends_at - now) / 30.0);
-            content.warning =
-                Warning{fmt::format("{} remaining", format_duration(left)),
-                        left > 0.0f && left < 5.0f ? tip_colors::soon_orange : tip_colors::time_grey};
+            content.warning = Warning{
+                fmt::format("{} remaining", format_duration(left)),
+                left > 0.0f && left < 5.0f ? tip_colors::soon_orange : tip_colors::time_grey};
         }
         if (aura->cancellable) {
             if (!content.body.empty()) {
@@ -164,8 +165,8 @@ TipContent build_tip_content(const Tip& tip, const TipSources* sources) {
     } else if (const auto* action = std::get_if<tip::Action>(&tip.kind)) {
         content.title = std::string(action->label);
         if (action->action && sources != nullptr) {
-            content.title = fmt::format("{} ({})", action->label,
-                                        sources->binding_text(*action->action));
+            content.title =
+                fmt::format("{} ({})", action->label, sources->binding_text(*action->action));
         }
     }
     return content;

@@ -97,17 +97,18 @@ void dress_backdrops(Commands cmds, Query<Entity, const Backdrop&, Without<Dress
                      OptRes<asset::Assets<wc3::ManifestAsset>> manifests,
                      OptRes<asset::AssetServer> server, OptRes<ui::UiSurface> surface,
                      Local<float> remembered_scale) {
-    const ManifestSize size = manifest_image_size(as_pointer(manifest_handle), as_pointer(manifests),
-                                                  as_pointer(server), panel_art::border);
+    const ManifestSize size = manifest_image_size(
+        as_pointer(manifest_handle), as_pointer(manifests), as_pointer(server), panel_art::border);
     if (size.state == ArtState::Waiting) {
         return;
     }
     ImageAnswer border;
     ImageAnswer background;
     if (size.state == ArtState::Ready) {
-        border = load_cached_image(icons.bypass_change_detection(), as_pointer(source), panel_art::border);
-        background =
-            load_cached_image(icons.bypass_change_detection(), as_pointer(source), panel_art::background);
+        border = load_cached_image(icons.bypass_change_detection(), as_pointer(source),
+                                   panel_art::border);
+        background = load_cached_image(icons.bypass_change_detection(), as_pointer(source),
+                                       panel_art::background);
         if (border.state == ArtState::Waiting || background.state == ArtState::Waiting) {
             return;
         }
@@ -119,17 +120,17 @@ void dress_backdrops(Commands cmds, Query<Entity, const Backdrop&, Without<Dress
     if (scale != *remembered_scale) {
         *remembered_scale = scale;
         for (auto [frame, image] : borders) {
-            ui::ImageNode wanted = border_image(image.get().image, frame.thickness, frame.slice,
-                                                scale);
+            ui::ImageNode wanted =
+                border_image(image.get().image, frame.thickness, frame.slice, scale);
             wanted.color = image.get().color;
             *image = wanted;
         }
     }
     for (auto [panel, backdrop] : panels) {
         std::array<DecorationChild, 3> children =
-            has_art ? panel_children(backdrop.thickness, scale, slice, border.image,
-                                     background.image)
-                    : fallback_panel_children(backdrop.thickness);
+            has_art
+                ? panel_children(backdrop.thickness, scale, slice, border.image, background.image)
+                : fallback_panel_children(backdrop.thickness);
         cmds.queue([panel, children = std::move(children)](World& world) {
             dress_panel(world, panel, children);
         });
@@ -144,11 +145,10 @@ void spawn_hover_glows(Query<Entity, Added<HoverGlow>> added, Commands cmds) {
     }
 }
 
-void update_glows(Res<Time> time,
-                  Query<Glow&, const Parent&, ui::BackgroundColor&, transform::Visibility&,
-                        ui::ImageNode*>
-                      glows,
-                  Query<const ui::Interaction&, With<HoverGlow>> hovered) {
+void update_glows(
+    Res<Time> time,
+    Query<Glow&, const Parent&, ui::BackgroundColor&, transform::Visibility&, ui::ImageNode*> glows,
+    Query<const ui::Interaction&, With<HoverGlow>> hovered) {
     const float dt = time->delta_secs();
     for (auto [glow_level, parent, background, visibility, image] : glows) {
         const float level = glow_level.get().level;

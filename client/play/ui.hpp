@@ -18,11 +18,11 @@
 #include <glm/vec2.hpp>
 
 #include "engine/app/app.hpp"
+#include "engine/app/time.hpp"
 #include "engine/asset/assets.hpp"
 #include "engine/asset/server.hpp"
 #include "engine/render/asset_store.hpp"
 #include "engine/render/image.hpp"
-#include "engine/app/time.hpp"
 #include "engine/transform/transform.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
@@ -123,13 +123,14 @@ inline constexpr ui::Color fallback_border = ui::srgba(0.55f, 0.47f, 0.32f, 1.0f
 
 /// Spawns the decoration of every undressed `Backdrop` panel once its art is known, and
 /// re-slices existing borders when the scale factor changes.
-void dress_backdrops(
-    ecs::Commands cmds, ecs::Query<ecs::Entity, const Backdrop&, ecs::Without<Dressed>> panels,
-    ecs::Query<const BackdropBorder&, ui::ImageNode&> borders, ecs::ResMut<Icons> icons,
-    ecs::OptRes<IconSource> source, ecs::OptRes<wc3::ManifestHandle> manifest_handle,
-    ecs::OptRes<asset::Assets<wc3::ManifestAsset>> manifests,
-    ecs::OptRes<asset::AssetServer> server, ecs::OptRes<ui::UiSurface> surface,
-    ecs::Local<float> remembered_scale);
+void dress_backdrops(ecs::Commands cmds,
+                     ecs::Query<ecs::Entity, const Backdrop&, ecs::Without<Dressed>> panels,
+                     ecs::Query<const BackdropBorder&, ui::ImageNode&> borders,
+                     ecs::ResMut<Icons> icons, ecs::OptRes<IconSource> source,
+                     ecs::OptRes<wc3::ManifestHandle> manifest_handle,
+                     ecs::OptRes<asset::Assets<wc3::ManifestAsset>> manifests,
+                     ecs::OptRes<asset::AssetServer> server, ecs::OptRes<ui::UiSurface> surface,
+                     ecs::Local<float> remembered_scale);
 
 // --- Hover glows ---
 

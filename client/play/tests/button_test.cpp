@@ -48,7 +48,8 @@ protected:
         return world().spawn(ui::Node{}, button, ui::Interaction::None);
     }
     void hover(Entity e, bool on) {
-        *world().get_mut<ui::Interaction>(e) = on ? ui::Interaction::Hovered : ui::Interaction::None;
+        *world().get_mut<ui::Interaction>(e) =
+            on ? ui::Interaction::Hovered : ui::Interaction::None;
     }
     void press(Entity e, ui::PointerButton button = ui::PointerButton::Primary) {
         hover(e, true);

@@ -38,16 +38,31 @@ TEST(SkinImage, ModesGiveTheirSlicing) {
     };
     const ui::Rect bar_rect{{118.0f, 2.0f}, {394.0f, 80.0f}};
     const Case cases[] = {
-        {"stretch", Skin{"a", std::nullopt, SkinMode::Stretch}, {64, 64}, 1.0f,
+        {"stretch",
+         Skin{"a", std::nullopt, SkinMode::Stretch},
+         {64, 64},
+         1.0f,
          with(ui::ImageMode::Stretch, 1.0f, {}, 1.0f)},
-        {"tile at 1", Skin{"a", std::nullopt, SkinMode::Tile, 96.0f}, {256, 256}, 1.0f,
+        {"tile at 1",
+         Skin{"a", std::nullopt, SkinMode::Tile, 96.0f},
+         {256, 256},
+         1.0f,
          with(ui::ImageMode::Tiled, 0.375f, {}, 1.0f)},
-        {"tile at 2", Skin{"a", std::nullopt, SkinMode::Tile, 96.0f}, {256, 256}, 2.0f,
+        {"tile at 2",
+         Skin{"a", std::nullopt, SkinMode::Tile, 96.0f},
+         {256, 256},
+         2.0f,
          with(ui::ImageMode::Tiled, 0.75f, {}, 1.0f)},
-        {"frame", Skin{"a", std::nullopt, SkinMode::Frame, 10.0f}, {96, 96}, 1.0f,
+        {"frame",
+         Skin{"a", std::nullopt, SkinMode::Frame, 10.0f},
+         {96, 96},
+         1.0f,
          with(ui::ImageMode::Sliced, 0.3125f, {32, 32, 32, 32}, 0.3125f)},
         // The bar's height comes from the rectangle (78 texels), not the texture (512).
-        {"bar with a rect", Skin{"a", bar_rect, SkinMode::Bar, 54.0f, 36.0f}, {512, 512}, 1.0f,
+        {"bar with a rect",
+         Skin{"a", bar_rect, SkinMode::Bar, 54.0f, 36.0f},
+         {512, 512},
+         1.0f,
          with(ui::ImageMode::HorizontalBar, 1.0f, {54, 54, 0, 0}, 36.0f / 78.0f, bar_rect)},
     };
     for (const Case& c : cases) {
@@ -88,7 +103,8 @@ TEST_F(Skins, WaitForTheirTextureThenWearIt) {
     app.update();
     ASSERT_TRUE(world().has<Worn>(node));
     EXPECT_FLOAT_EQ(world().get<ui::ImageNode>(node)->stretch_value, 0.375f);
-    EXPECT_TRUE(world().resource<SharpImages>().images.contains(render::Handle<render::Image>{3, 0}));
+    EXPECT_TRUE(
+        world().resource<SharpImages>().images.contains(render::Handle<render::Image>{3, 0}));
 
     world().resource<ui::UiSurface>().scale_factor = 2.0f;
     app.update();
@@ -99,14 +115,16 @@ TEST_F(Skins, MissingArtGetsAPlainLook) {
     test::load_manifest(world(), test::manifest_with({}));
     icons->answers["art/frame.dds"] = ImageAnswer{ArtState::Missing, {}};
     icons->ready("art/tile.dds", 4);
-    Entity frame = world().spawn(ui::Node{}, Skin{"art/frame.dds", std::nullopt, SkinMode::Frame, 12.0f});
-    Entity tile = world().spawn(ui::Node{}, Skin{"art/tile.dds", std::nullopt, SkinMode::Tile, 64.0f,
-                                                 0.0f, ui::srgba(0.6f, 0.6f, 0.6f)});
+    Entity frame =
+        world().spawn(ui::Node{}, Skin{"art/frame.dds", std::nullopt, SkinMode::Frame, 12.0f});
+    Entity tile = world().spawn(ui::Node{}, Skin{"art/tile.dds", std::nullopt, SkinMode::Tile,
+                                                 64.0f, 0.0f, ui::srgba(0.6f, 0.6f, 0.6f)});
     app.update();
     ASSERT_TRUE(world().has<Worn>(frame));
     EXPECT_EQ(world().get<ui::ImageNode>(frame), nullptr);
     EXPECT_EQ(world().get<ui::Node>(frame)->border, ui::UiRect::all(ui::px(1)));
-    EXPECT_EQ(*world().get<ui::BorderColor>(frame), ui::BorderColor::all(panel_art::fallback_border));
+    EXPECT_EQ(*world().get<ui::BorderColor>(frame),
+              ui::BorderColor::all(panel_art::fallback_border));
     ASSERT_TRUE(world().has<Worn>(tile));
     const ui::Color plain = world().get<ui::BackgroundColor>(tile)->color;
     EXPECT_NEAR(plain.r, 0.21f, 1e-5f);

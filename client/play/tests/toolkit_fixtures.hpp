@@ -29,7 +29,8 @@ public:
     }
     /// Makes `path` ready with a made-up image handle.
     void ready(std::string_view path, std::uint32_t index) {
-        answers[std::string(path)] = ImageAnswer{ArtState::Ready, render::Handle<render::Image>{index, 0}};
+        answers[std::string(path)] =
+            ImageAnswer{ArtState::Ready, render::Handle<render::Image>{index, 0}};
     }
 };
 
@@ -38,9 +39,8 @@ inline wc3::ManifestAsset manifest_with(
     std::initializer_list<std::pair<std::string_view, glm::uvec2>> textures) {
     wc3::ManifestAsset manifest;
     for (const auto& [path, size] : textures) {
-        manifest.files[std::string(path)] =
-            wc3::ManifestFile{std::string(path) + ".mip.png",
-                              wc3::file_kind::Texture{size.x, size.y}, 100};
+        manifest.files[std::string(path)] = wc3::ManifestFile{
+            std::string(path) + ".mip.png", wc3::file_kind::Texture{size.x, size.y}, 100};
     }
     return manifest;
 }

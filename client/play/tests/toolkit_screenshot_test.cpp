@@ -13,8 +13,8 @@
 #include "engine/platform/window.hpp"
 #include "engine/render/png_io.hpp"
 #include "engine/render/renderer.hpp"
-#include "engine/transform/transform.hpp"
 #include "engine/tests/support/display.hpp"
+#include "engine/transform/transform.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
 #include "client/play/button.hpp"
@@ -84,8 +84,10 @@ void add_art(World& world, test::TableIcons& icons) {
     const glm::u8vec4 rust(140, 60, 30, 255);
     Art art[] = {
         {panel_art::border, make_frame(24, gold, rust)},
-        {panel_art::background, make_tile(16, glm::u8vec4(70, 64, 60, 255), glm::u8vec4(50, 46, 44, 255))},
-        {carved_art::background, make_tile(16, glm::u8vec4(120, 96, 80, 255), glm::u8vec4(96, 76, 64, 255))},
+        {panel_art::background,
+         make_tile(16, glm::u8vec4(70, 64, 60, 255), glm::u8vec4(50, 46, 44, 255))},
+        {carved_art::background,
+         make_tile(16, glm::u8vec4(120, 96, 80, 255), glm::u8vec4(96, 76, 64, 255))},
         {carved_art::highlight, render::make_solid_image(4, 4, glm::u8vec4(255, 230, 160, 255))},
         {carved_art::border, make_frame(12, glm::u8vec4(230, 200, 120, 255), rust)},
         {"war3.w3mod/ui/widgets/tooltips/human/human-tooltip-background.dds",
@@ -96,10 +98,11 @@ void add_art(World& world, test::TableIcons& icons) {
     wc3::ManifestAsset manifest;
     std::uint32_t index = 0;
     for (Art& a : art) {
-        manifest.files[std::string(a.path)] = wc3::ManifestFile{
-            std::string(a.path), wc3::file_kind::Texture{static_cast<std::uint32_t>(a.image.width),
-                                                         static_cast<std::uint32_t>(a.image.height)},
-            0};
+        manifest.files[std::string(a.path)] =
+            wc3::ManifestFile{std::string(a.path),
+                              wc3::file_kind::Texture{static_cast<std::uint32_t>(a.image.width),
+                                                      static_cast<std::uint32_t>(a.image.height)},
+                              0};
         const render::Handle<render::Image> handle = pixels.images.add(std::move(a.image));
         icons.answers[std::string(a.path)] = ImageAnswer{ArtState::Ready, handle};
         ++index;
@@ -117,8 +120,8 @@ Entity node(World& world, Entity parent, ui::Node style) {
 }
 
 Entity label(World& world, Entity parent, std::string text, float size, ui::Color color) {
-    Entity e = world.spawn(ui::Text{std::move(text)}, ui::TextFont{{}, size, ui::FontWeight::Normal},
-                           ui::TextColor{color},
+    Entity e = world.spawn(ui::Text{std::move(text)},
+                           ui::TextFont{{}, size, ui::FontWeight::Normal}, ui::TextColor{color},
                            ui::TextShadow{ui::srgba(0.0f, 0.0f, 0.0f, 0.9f), {1.0f, 1.0f}},
                            ui::Pickable::ignore());
     (void)world.set_parent(e, parent);
@@ -196,7 +199,8 @@ TEST(ToolkitScreenshot, PanelButtonDividerAndTooltipMatchTheReference) {
     world.insert_resource(IconSource{icons});
     world.resource<NextState<AppState>>().set(AppState::Lobby);
     build_screen(world);
-    world.resource<input::PendingInput>().events.push_back(input::CursorMoved{glm::vec2(280.0f, 200.0f)});
+    world.resource<input::PendingInput>().events.push_back(
+        input::CursorMoved{glm::vec2(280.0f, 200.0f)});
     for (int i = 0; i < 6; ++i) {
         app.update();
     }
@@ -259,7 +263,8 @@ TEST(ToolkitIdle, SixtyIdleFramesChangeNoComponent) {
     world.resource<NextState<AppState>>().set(AppState::Lobby);
     build_screen(world);
     // The pointer rests on the tipped node: the tooltip is shown and steady.
-    world.resource<input::PendingInput>().events.push_back(input::CursorMoved{glm::vec2(280.0f, 200.0f)});
+    world.resource<input::PendingInput>().events.push_back(
+        input::CursorMoved{glm::vec2(280.0f, 200.0f)});
     for (int i = 0; i < 10; ++i) {
         app.update();
     }

@@ -7,10 +7,10 @@ namespace {
 
 TEST(FormatDuration, RoundsUpInTheRightUnit) {
     const std::pair<float, const char*> cases[] = {
-        {0.0f, "0 sec"},     {-1.0f, "0 sec"},    {std::nanf(""), "0 sec"}, {0.04f, "0.1 sec"},
-        {0.01f, "0.1 sec"},  {2.95f, "3.0 sec"},  {2.999f, "3.0 sec"},      {3.0f, "3 sec"},
-        {59.2f, "60 sec"},   {60.0f, "60 sec"},   {60.5f, "2 min"},         {61.0f, "2 min"},
-        {3600.0f, "60 min"}, {3601.0f, "2 hr"},   {1e30f, "4294967295 hr"},
+        {0.0f, "0 sec"},     {-1.0f, "0 sec"},   {std::nanf(""), "0 sec"}, {0.04f, "0.1 sec"},
+        {0.01f, "0.1 sec"},  {2.95f, "3.0 sec"}, {2.999f, "3.0 sec"},      {3.0f, "3 sec"},
+        {59.2f, "60 sec"},   {60.0f, "60 sec"},  {60.5f, "2 min"},         {61.0f, "2 min"},
+        {3600.0f, "60 min"}, {3601.0f, "2 hr"},  {1e30f, "4294967295 hr"},
     };
     for (const auto& [seconds, text] : cases) {
         EXPECT_EQ(format_duration(seconds), text) << seconds;
@@ -30,8 +30,8 @@ public:
 
     std::optional<double> now_ticks() const override { return now; }
     std::optional<SpellDescription> own_spell(std::uint16_t) const override {
-        return SpellDescription{"Fireball", "2.5 sec cast", "Hurls a ball of fire.", "10 Mana",
-                                "40 yd", std::nullopt};
+        return SpellDescription{"Fireball", "2.5 sec cast", "Hurls a ball of fire.",
+                                "10 Mana",  "40 yd",        std::nullopt};
     }
     std::optional<std::uint32_t> ready_tick(std::uint16_t) const override { return ready; }
     SpellTiming own_timing(std::uint16_t) const override { return timing; }
@@ -39,12 +39,12 @@ public:
         if (!is_inspecting) {
             return std::nullopt;
         }
-        return SpellDescription{"Fireball (inspected)", "", "", std::nullopt, std::nullopt,
-                                std::nullopt};
+        return SpellDescription{"Fireball (inspected)", "",           "",
+                                std::nullopt,           std::nullopt, std::nullopt};
     }
     std::optional<SpellDescription> spell(std::uint16_t) const override {
-        return SpellDescription{"Fireball (content)", "", "", std::nullopt, std::nullopt,
-                                std::nullopt};
+        return SpellDescription{"Fireball (content)", "",           "",
+                                std::nullopt,         std::nullopt, std::nullopt};
     }
     std::optional<NamedText> aura(std::uint16_t) const override { return aura_text; }
     std::optional<std::pair<std::string, std::uint8_t>> fish(std::uint16_t) const override {
@@ -124,8 +124,9 @@ TEST(TipContent, AurasShowTimeLeftCancellingAndFish) {
     const TipContent fed = build_tip_content(Tip{tip::Aura{9, false, std::nullopt}}, &sources);
     ASSERT_TRUE(fed.highlight);
     EXPECT_EQ(fed.highlight->color, ui::srgba(0.0f, 112.0f / 255.0f, 221.0f / 255.0f));
-    EXPECT_EQ(split_highlight(fed.body, fed.highlight),
-              (std::tuple<std::string, std::string, std::string>{"You ate a ", "Moonfin Trout", "."}));
+    EXPECT_EQ(
+        split_highlight(fed.body, fed.highlight),
+        (std::tuple<std::string, std::string, std::string>{"You ate a ", "Moonfin Trout", "."}));
     EXPECT_EQ(split_highlight("No fish here.", fed.highlight),
               (std::tuple<std::string, std::string, std::string>{"No fish here.", "", ""}));
 }
@@ -134,8 +135,8 @@ TEST(TipContent, DampeningRisesInStepsUpToAll) {
     FixedSources sources;
     EXPECT_EQ(dampening_percent(&sources), 0);
     sources.rules = std::pair{std::uint32_t{1000}, DampeningRules{300, 30, 0.1f, 0.01f}};
-    const std::pair<double, int> cases[] = {
-        {1000.0, 0}, {1299.0, 0}, {1300.0, 10}, {1359.5, 11}, {1360.0, 12}, {1000000.0, 100}};
+    const std::pair<double, int> cases[] = {{1000.0, 0},  {1299.0, 0},  {1300.0, 10},
+                                            {1359.5, 11}, {1360.0, 12}, {1000000.0, 100}};
     for (const auto& [now, percent] : cases) {
         sources.now = now;
         EXPECT_EQ(dampening_percent(&sources), percent) << now;

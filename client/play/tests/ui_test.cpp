@@ -27,9 +27,7 @@ protected:
         world().insert_resource(IconSource{icons});
     }
     World& world() { return app.world(); }
-    Entity spawn_panel(float thickness) {
-        return world().spawn(ui::Node{}, Backdrop{thickness});
-    }
+    Entity spawn_panel(float thickness) { return world().spawn(ui::Node{}, Backdrop{thickness}); }
     std::vector<Entity> children(Entity e) {
         const Children* list = world().get<Children>(e);
         return list != nullptr ? list->list : std::vector<Entity>{};
@@ -117,7 +115,8 @@ TEST_F(Panels, AlreadyDressedNodesAndGonePanelsGetNothing) {
     world().insert(dressed, Backdrop{8.0f});
     Entity gone = spawn_panel(8.0f);
     // NOTE: a system queued after the dressing despawns the panel before its dressing applies.
-    app.add_systems(Update, system([gone](Commands cmds) { cmds.despawn(gone); }).after(dress_backdrops));
+    app.add_systems(Update,
+                    system([gone](Commands cmds) { cmds.despawn(gone); }).after(dress_backdrops));
     app.update();
     EXPECT_TRUE(children(dressed).empty());
     EXPECT_FALSE(world().is_alive(gone));
@@ -130,7 +129,8 @@ TEST_F(Panels, MissingArtGivesAPlainFrame) {
         bool has_source;
         bool lists_border;
     };
-    for (const Case& c : {Case{"no image source", false, true}, Case{"not in the manifest", true, false}}) {
+    for (const Case& c :
+         {Case{"no image source", false, true}, Case{"not in the manifest", true, false}}) {
         SCOPED_TRACE(c.name);
         App plain;
         plain.add_plugins(MinimalPlugins{});
@@ -139,8 +139,9 @@ TEST_F(Panels, MissingArtGivesAPlainFrame) {
         if (c.has_source) {
             plain.world().insert_resource(IconSource{icons});
         }
-        test::load_manifest(plain.world(), c.lists_border ? test::manifest_with({{panel_art::border, {96, 96}}})
-                                                          : test::manifest_with({}));
+        test::load_manifest(plain.world(),
+                            c.lists_border ? test::manifest_with({{panel_art::border, {96, 96}}})
+                                           : test::manifest_with({}));
         Entity panel = plain.world().spawn(ui::Node{}, Backdrop{12.0f});
         plain.update();
         ASSERT_TRUE(plain.world().has<Dressed>(panel));
@@ -165,7 +166,9 @@ protected:
         glow = app.world().get<Children>(button)->list.at(0);
     }
     float level() { return app.world().get<Glow>(glow)->level; }
-    transform::Visibility::Mode shown() { return app.world().get<transform::Visibility>(glow)->mode; }
+    transform::Visibility::Mode shown() {
+        return app.world().get<transform::Visibility>(glow)->mode;
+    }
 
     App app;
     Entity button;
