@@ -31,8 +31,9 @@ struct LayoutScratch {
 void update_ui_surface(OptRes<platform::PrimaryWindow> primary, ResMut<UiSurface> surface);
 void compute_layout(
     Query<Entity, const Node&, const Children*, const Parent*> nodes,
-    Query<Entity, Changed<Node>> changed_nodes, Query<Entity, Changed<Children>> changed_children,
-    Query<Entity, Changed<Parent>, With<Node>> moved_nodes,
+    Query<Entity, Changed<Node>> changed_nodes,
+    Query<Entity, Changed<Children>, With<Node>> changed_children,
+    RemovedComponents<Children> childless, Query<Entity, Changed<Parent>, With<Node>> moved_nodes,
     Query<Entity, Or<Changed<Text>, Changed<TextSpan>, Changed<TextFont>, Changed<TextLayout>,
                      Changed<Underline>>>
         changed_text,
@@ -54,8 +55,8 @@ void update_stack(Query<Entity, const Node&, const Children*, const Parent*, con
                   Query<Entity, Changed<GlobalZIndex>> global_z_changed,
                   Query<Entity, Changed<UiTransform>> transformed,
                   Query<Entity, Changed<transform::Visibility>, With<Node>> visibility_changed,
-                  Query<Entity, Changed<Children>> changed_children,
-                  Query<const UiTargetImage&> targets,
+                  Query<Entity, Changed<Children>, With<Node>> changed_children,
+                  RemovedComponents<Children> childless, Query<const UiTargetImage&> targets,
                   Query<Entity, Changed<UiTargetImage>> retargeted, RemovedComponents<Node> removed,
                   RemovedComponents<ZIndex> removed_z,
                   RemovedComponents<GlobalZIndex> removed_global_z, Query<ComputedNode&> computed,
