@@ -124,6 +124,24 @@ TEST_F(UiEvents, PickingHonoursStackOrderAndPickFlags) {
     EXPECT_TRUE(hits().empty());
 }
 
+TEST_F(UiEvents, WorldHitsFollowTheInterfaceUnlessItBlocks) {
+    const Entity unit = world().spawn(Name{"unit"});
+    world().insert_resource(WorldHits{{unit}});
+    move_to(350, 250);
+    frame();
+    EXPECT_EQ(hits(), (std::vector<Entity>{unit}));
+    EXPECT_FALSE(world().resource<HoverMap>().is_over_interface);
+    world().insert(button, Pickable{false, true});
+    world().insert(panel, Pickable{false, true});
+    move_to(60, 60);
+    frame();
+    EXPECT_EQ(hits(), (std::vector<Entity>{button, panel, unit}));
+    EXPECT_TRUE(world().resource<HoverMap>().is_over_interface);
+    world().insert(panel, Pickable{true, false});
+    frame();
+    EXPECT_EQ(hits(), (std::vector<Entity>{button}));
+}
+
 TEST_F(UiEvents, PointerEventsBubbleUntilStopped) {
     record<Click>(button, "button click");
     record<Click>(panel, "panel click");
