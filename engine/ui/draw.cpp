@@ -274,14 +274,14 @@ void push_text_input(Builder& builder, const UiQuad& frame, const ComputedNode& 
     clipped.clip =
         glm::vec4(glm::max(glm::vec2(frame.clip), glm::vec2(clip)),
                   glm::min(glm::vec2(frame.clip.z, frame.clip.w), glm::vec2(clip.z, clip.w)));
-    std::string shown = field.value;
-    const std::size_t caret = std::min(state.caret, shown.size());
-    shown.insert(caret, state.preedit);
+    const detail::ShownText shown = detail::shown_text(field, state);
+    const bool is_placeholder = shown.text.empty() && !field.placeholder.empty();
+    const std::string& text = is_placeholder ? field.placeholder : shown.text;
     const LineMetrics metrics = builder.engine.metrics(face, size);
     const float baseline =
         content_min.y + (content_size.y - metrics.ascent - metrics.descent) / 2.0f + metrics.ascent;
-    const float left = content_min.x - state.scroll;
-    const auto stops = detail::caret_stops(builder.engine, face, size, shown);
+    const float left = content_min.x - (is_placeholder ? 0.0f : state.scroll);
+    const auto stops = detail::caret_stops(builder.engine, face, size, shown.text);
     auto x_at = [&](std::size_t offset) {
         for (const auto& [at, x] : stops) {
             if (at == offset) {
@@ -293,10 +293,10 @@ void push_text_input(Builder& builder, const UiQuad& frame, const ComputedNode& 
     const float line_top = baseline - metrics.ascent;
     const float line_height = metrics.ascent + metrics.descent;
     if (is_focused && state.anchor && *state.anchor != state.caret) {
-        const std::size_t from = std::min(*state.anchor, caret);
-        const std::size_t to = std::max(*state.anchor, caret);
-        const float x0 = x_at(from >= caret ? from + state.preedit.size() : from);
-        const float x1 = x_at(to >= caret ? to + state.preedit.size() : to);
+        const float x0 =
+            x_at(detail::shown_offset(field, state, std::min(*state.anchor, state.caret)));
+        const float x1 =
+            x_at(detail::shown_offset(field, state, std::max(*state.anchor, state.caret)));
         UiQuad selection = clipped;
         selection.rect = glm::vec4(left + x0, line_top, x1 - x0, line_height);
         selection.color = to_linear(field.selection_color);
@@ -304,16 +304,17 @@ void push_text_input(Builder& builder, const UiQuad& frame, const ComputedNode& 
         builder.list().push(selection);
     }
     std::vector<ShapedGlyph> glyphs;
-    builder.engine.shape(face, size, shown, glyphs);
+    builder.engine.shape(face, size, text, glyphs);
+    const glm::vec4 text_color = is_placeholder ? to_linear(field.placeholder_color) : color;
     float pen = 0.0f;
     for (const ShapedGlyph& g : glyphs) {
         builder.glyph(clipped, face, g.glyph, size, glm::vec2(left + pen, baseline) + g.offset,
-                      color);
+                      text_color);
         pen += g.advance;
     }
-    if (!state.preedit.empty()) {
-        const float x0 = x_at(caret);
-        const float x1 = x_at(caret + state.preedit.size());
+    if (shown.preedit_end > shown.preedit_start) {
+        const float x0 = x_at(shown.preedit_start);
+        const float x1 = x_at(shown.preedit_end);
         UiQuad underline = clipped;
         underline.rect = glm::vec4(left + x0, baseline + metrics.underline_position, x1 - x0,
                                    metrics.underline_thickness);
@@ -323,7 +324,7 @@ void push_text_input(Builder& builder, const UiQuad& frame, const ComputedNode& 
     }
     if (is_focused) {
         UiQuad caret_quad = clipped;
-        const float x = x_at(caret + state.preedit.size());
+        const float x = is_placeholder ? 0.0f : x_at(shown.preedit_end);
         caret_quad.rect =
             glm::vec4(std::round(left + x), line_top, std::max(1.0f, builder.factor), line_height);
         caret_quad.color = to_linear(field.caret_color);

@@ -87,6 +87,55 @@ std::size_t insert_text(TextInput& input, TextInputState& state, std::string_vie
 
 namespace detail {
 
+namespace {
+
+/// U+2022 BULLET, which masked fields show for each character.
+constexpr std::string_view mask_character = "\u2022";
+
+std::string masked(std::string_view text) {
+    std::string out;
+    for (std::size_t i = count_scalar_values(text); i > 0; --i) {
+        out.append(mask_character);
+    }
+    return out;
+}
+
+}  // namespace
+
+ShownText shown_text(const TextInput& field, const TextInputState& state) {
+    const std::size_t caret = std::min(state.caret, field.value.size());
+    const std::string_view value = field.value;
+    ShownText shown;
+    if (field.is_masked) {
+        shown.text = masked(value.substr(0, caret));
+        shown.preedit_start = shown.text.size();
+        shown.text += masked(state.preedit);
+        shown.preedit_end = shown.text.size();
+        shown.text += masked(value.substr(caret));
+    } else {
+        shown.text = field.value;
+        shown.text.insert(caret, state.preedit);
+        shown.preedit_start = caret;
+        shown.preedit_end = caret + state.preedit.size();
+    }
+    return shown;
+}
+
+std::size_t shown_offset(const TextInput& field, const TextInputState& state, std::size_t at) {
+    const std::size_t caret = std::min(state.caret, field.value.size());
+    at = std::min(at, field.value.size());
+    const std::string_view value = field.value;
+    const std::size_t base =
+        field.is_masked ? count_scalar_values(value.substr(0, at)) * mask_character.size() : at;
+    if (at < caret) {
+        return base;
+    }
+    const std::size_t preedit = field.is_masked
+                                    ? count_scalar_values(state.preedit) * mask_character.size()
+                                    : state.preedit.size();
+    return base + preedit;
+}
+
 std::vector<std::pair<std::size_t, float>> caret_stops(TextEngine& engine, FontId face, float size,
                                                        std::string_view text) {
     std::vector<ShapedGlyph> glyphs;
@@ -173,7 +222,8 @@ void edit_focused_text_input(Res<input::InputState> input, Res<InputFocus> focus
                 break;
             case KeyCode::KeyC:
             case KeyCode::KeyX:
-                if (control && state.anchor && *state.anchor != state.caret) {
+                // NOTE: a masked field never hands its value to the clipboard.
+                if (control && !value.is_masked && state.anchor && *state.anchor != state.caret) {
                     const std::size_t from = std::min(*state.anchor, state.caret);
                     const std::size_t to = std::max(*state.anchor, state.caret);
                     std::expected<void, std::string> copied =
@@ -243,13 +293,11 @@ void scroll_text_inputs(Query<const TextInput&, TextInputState&, const ComputedN
         TextEngine& engine = text.bypass_change_detection().engine;
         const FontId face = resolve_font(engine, font, fonts ? &fonts.get() : nullptr);
         const float size = font.font_size / node.inverse_scale_factor;
-        std::string shown = field.value;
-        const std::size_t caret = std::min(state.get().caret, shown.size());
-        shown.insert(caret, state.get().preedit);
-        const auto stops = caret_stops(engine, face, size, shown);
+        const ShownText shown = shown_text(field, state.get());
+        const auto stops = caret_stops(engine, face, size, shown.text);
         float caret_x = 0.0f;
         for (const auto& [offset, x] : stops) {
-            if (offset == caret + state.get().preedit.size()) {
+            if (offset == shown.preedit_end) {
                 caret_x = x;
             }
         }

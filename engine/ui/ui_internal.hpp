@@ -136,6 +136,18 @@ void scroll_text_inputs(Query<const TextInput&, TextInputState&, const ComputedN
                             fields,
                         ResMut<UiText> text, OptRes<asset::Assets<asset::FontBytes>> fonts);
 
+/// What a field shows: its value with the pre-edit at the caret, masked when asked.
+struct ShownText {
+    std::string text;
+    /// Where the pre-edit starts and ends in `text` (equal without one).
+    std::size_t preedit_start = 0;
+    std::size_t preedit_end = 0;
+};
+[[nodiscard]] ShownText shown_text(const TextInput& field, const TextInputState& state);
+/// The offset in the shown text of the value's offset `at` (after the pre-edit from the caret).
+[[nodiscard]] std::size_t shown_offset(const TextInput& field, const TextInputState& state,
+                                       std::size_t at);
+
 /// The x of each code point boundary of `text` (physical pixels from the text's start).
 std::vector<std::pair<std::size_t, float>> caret_stops(TextEngine& engine, FontId face, float size,
                                                        std::string_view text);
