@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/log.hpp"
 #include "engine/core/unicode.hpp"
@@ -271,6 +272,55 @@ void edit_focused_text_input(Res<input::InputState> input, Res<InputFocus> focus
     }
     field.set_if_neq(std::move(value));
     field_state.set_if_neq(std::move(state));
+}
+
+void place_caret_on_press(Res<input::InputState> input, Res<HoverMap> hover, Res<InputFocus> focus,
+                          Query<const TextInput&, TextInputState&, const ComputedNode&,
+                                const UiGlobalTransform&, const TextFont&>
+                              fields,
+                          ResMut<UiText> text, OptRes<asset::Assets<asset::FontBytes>> fonts) {
+    if (!input->mouse_buttons.just_pressed(input::mouse_buttons::left) || !hover->position ||
+        hover->hits.empty() || hover->hits.front() != focus->entity) {
+        return;
+    }
+    auto found = fields.get(focus->entity);
+    if (!found) {
+        return;
+    }
+    auto [field, state, node, global, font] = *found;
+    const std::optional<glm::vec2> local = global.inverse(*hover->position);
+    if (!local || !state.get().preedit.empty()) {
+        return;
+    }
+    TextEngine& engine = text.bypass_change_detection().engine;
+    const FontId face = resolve_font(engine, font, fonts ? &fonts.get() : nullptr);
+    const float x =
+        local->x + node.size.x * 0.5f - node.border.left - node.padding.left + state.get().scroll;
+    // NOTE: the caret goes to the code point boundary nearest the press.
+    const std::string_view value = field.value;
+    std::size_t best = 0;
+    float best_distance = 1e30f;
+    const ShownText shown = shown_text(field, state.get());
+    const auto stops =
+        caret_stops(engine, face, font.font_size / node.inverse_scale_factor, shown.text);
+    std::vector<std::size_t> boundaries;
+    for (const Utf8Step& step : code_points(value)) {
+        boundaries.push_back(step.offset);
+    }
+    boundaries.push_back(value.size());
+    for (std::size_t boundary : boundaries) {
+        const std::size_t at = shown_offset(field, state.get(), boundary);
+        for (const auto& [offset, stop_x] : stops) {
+            if (offset == at && std::abs(stop_x - x) < best_distance) {
+                best_distance = std::abs(stop_x - x);
+                best = boundary;
+            }
+        }
+    }
+    TextInputState next = state.get();
+    next.caret = best;
+    next.anchor.reset();
+    state.set_if_neq(std::move(next));
 }
 
 void enable_ime_for_text_input(Res<InputFocus> focus, Query<Entity, With<TextInput>> fields,

@@ -129,6 +129,11 @@ void drop_dead_focus(Query<Entity, With<Node>> nodes, ResMut<InputFocus> focus);
 void edit_focused_text_input(Res<input::InputState> input, Res<InputFocus> focus,
                              Query<TextInput&, TextInputState&> fields,
                              ResMut<UiClipboard> clipboard, Commands cmds);
+void place_caret_on_press(Res<input::InputState> input, Res<HoverMap> hover, Res<InputFocus> focus,
+                          Query<const TextInput&, TextInputState&, const ComputedNode&,
+                                const UiGlobalTransform&, const TextFont&>
+                              fields,
+                          ResMut<UiText> text, OptRes<asset::Assets<asset::FontBytes>> fonts);
 void enable_ime_for_text_input(Res<InputFocus> focus, Query<Entity, With<TextInput>> fields,
                                OptRes<platform::PrimaryWindow> window, Local<bool> was_enabled);
 void scroll_text_inputs(Query<const TextInput&, TextInputState&, const ComputedNode&,

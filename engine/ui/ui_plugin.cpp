@@ -102,11 +102,12 @@ void UiPlugin::build(App& app) const {
                                      .after(render::RenderSystems::Extract)
                                      .before(render::RenderSystems::Draw))
         .add_systems(Startup, use_platform_clipboard)
-        .add_systems(PreUpdate, chain(update_hover_map, send_pointer_events, scroll_hovered_areas,
-                                      update_interactions, drop_dead_focus, focus_auto_focused,
-                                      focus_on_press, navigate_tabs, send_key_events,
-                                      edit_focused_text_input, enable_ime_for_text_input)
-                                    .in_set(UiSystems::Input))
+        .add_systems(PreUpdate,
+                     chain(update_hover_map, send_pointer_events, scroll_hovered_areas,
+                           update_interactions, drop_dead_focus, focus_auto_focused, focus_on_press,
+                           navigate_tabs, send_key_events, place_caret_on_press,
+                           edit_focused_text_input, enable_ime_for_text_input)
+                         .in_set(UiSystems::Input))
         .add_systems(PostUpdate, system(update_ui_surface).before(UiSystems::Layout))
         .add_systems(PostUpdate, system(compute_layout).in_set(UiSystems::Layout))
         .add_systems(PostUpdate, chain(update_stack, scroll_text_inputs).in_set(UiSystems::Stack))

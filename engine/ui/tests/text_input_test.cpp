@@ -178,6 +178,22 @@ TEST_F(UiTextInput, ShowsThePlaceholderWhileEmpty) {
     EXPECT_EQ(glyphs(), 2);
 }
 
+TEST_F(UiTextInput, APressPutsTheCaretAtTheNearestCharacter) {
+    type("Hello");
+    frame();
+    // The field's text starts 4 px in; "He" ends about 22 px further.
+    send(input::CursorMoved{glm::vec2(4.0f + 22.0f, 10.0f)});
+    send(input::MouseButtonInput{input::mouse_buttons::left, true});
+    frame();
+    EXPECT_EQ(state().caret, 2u);
+    EXPECT_EQ(world().resource<InputFocus>().entity, field);
+    send(input::MouseButtonInput{input::mouse_buttons::left, false});
+    send(input::CursorMoved{glm::vec2(110.0f, 10.0f)});
+    send(input::MouseButtonInput{input::mouse_buttons::left, true});
+    frame();
+    EXPECT_EQ(state().caret, 5u);
+}
+
 TEST_F(UiTextInput, UnfocusedFieldsIgnoreTyping) {
     world().resource<InputFocus>() = InputFocus{};
     type("abc");
