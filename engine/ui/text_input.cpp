@@ -181,6 +181,8 @@ void edit_focused_text_input(Res<input::InputState> input, Res<InputFocus> focus
     const bool shift = in.modifiers.shift();
     const bool control = in.modifiers.control();
     using input::KeyCode;
+    // NOTE: Enter submits after the frame's text is in, so text typed just before it counts.
+    bool is_submitted = false;
     for (const input::KeyboardInput& key : in.key_events) {
         if (key.state != input::ButtonState::Pressed) {
             continue;
@@ -213,7 +215,7 @@ void edit_focused_text_input(Res<input::InputState> input, Res<InputFocus> focus
                 break;
             case KeyCode::Enter:
             case KeyCode::NumpadEnter:
-                cmds.trigger_target(TextInputSubmitted{value.value}, target);
+                is_submitted = true;
                 break;
             case KeyCode::KeyA:
                 if (control) {
@@ -269,6 +271,9 @@ void edit_focused_text_input(Res<input::InputState> input, Res<InputFocus> focus
                 state.preedit.clear();
                 break;
         }
+    }
+    if (is_submitted) {
+        cmds.trigger_target(TextInputSubmitted{value.value}, target);
     }
     field.set_if_neq(std::move(value));
     field_state.set_if_neq(std::move(state));
