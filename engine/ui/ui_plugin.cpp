@@ -109,6 +109,9 @@ void UiPlugin::build(App& app) const {
                            edit_focused_text_input, enable_ime_for_text_input)
                          .in_set(UiSystems::Input))
         .add_systems(PostUpdate, system(update_ui_surface).before(UiSystems::Layout))
+        .add_systems(PostUpdate, system(upload_ui_images)
+                                     .run_if(resource_exists<asset::Assets<asset::Image>>())
+                                     .before(UiSystems::Layout))
         .add_systems(PostUpdate, system(compute_layout).in_set(UiSystems::Layout))
         .add_systems(PostUpdate, chain(update_stack, scroll_text_inputs).in_set(UiSystems::Stack))
         // NOTE: the render world keeps the last draw list, so a frame where nothing drawn

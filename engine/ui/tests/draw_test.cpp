@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/app/testing.hpp"
+#include "engine/asset/asset_plugin.hpp"
 #include "engine/input/input_plugin.hpp"
 #include "engine/render/render_world.hpp"
 #include "engine/ui/ui_plugin.hpp"
@@ -124,6 +125,47 @@ TEST_F(UiDraw, BordersOfOneColourAreOneQuadAndMixedColoursFour) {
     EXPECT_EQ(quads()[5].params.w, 4.0f);
     // The outline sits outside the box, past its offset.
     EXPECT_EQ(quads()[6].rect, glm::vec4(-28.0f, -28.0f, 56.0f, 56.0f));
+}
+
+asset::Image loaded_image(std::uint32_t width, std::uint32_t height) {
+    asset::Image image;
+    image.width = width;
+    image.height = height;
+    image.data = std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4, 200);
+    return image;
+}
+
+TEST(UiImages, LoadedImagesReachTheRenderWorldAndFollowTheirChanges) {
+    App app;
+    app.add_plugins(asset::AssetPlugin{}, input::InputPlugin{}, UiPlugin{});
+    World& world = app.world();
+    world.init_resource<render::RenderWorld>();
+    Node column;
+    column.flex_direction = FlexDirection::Column;
+    column.align_items = AlignItems::Start;
+    Entity root = world.spawn(column);
+    const asset::Handle<asset::Image> icon =
+        world.resource<asset::Assets<asset::Image>>().add(loaded_image(8, 4));
+    ImageNode image;
+    image.texture = icon;
+    Entity picture = world.spawn(Node{}, image);
+    ASSERT_TRUE(world.set_parent(picture, root));
+    app.update();
+    app.update();
+    const render::Handle<render::Image> uploaded = world.get<ImageNode>(picture)->image;
+    ASSERT_TRUE(uploaded.is_valid());
+    const render::Image* pixels = world.resource<render::RenderWorld>().images.get(uploaded);
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_EQ(pixels->width, 8);
+    EXPECT_EQ(world.get<ComputedNode>(picture)->size, glm::vec2(8.0f, 4.0f));
+
+    *world.resource<asset::Assets<asset::Image>>().get_mut(icon) = loaded_image(16, 4);
+    world.increment_change_tick();
+    app.update();
+    app.update();
+    EXPECT_EQ(world.get<ImageNode>(picture)->image, uploaded);
+    EXPECT_EQ(world.resource<render::RenderWorld>().images.get(uploaded)->width, 16);
+    EXPECT_EQ(world.get<ComputedNode>(picture)->size, glm::vec2(16.0f, 4.0f));
 }
 
 }  // namespace
