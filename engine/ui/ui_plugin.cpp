@@ -86,16 +86,6 @@ void UiPlugin::build(App& app) const {
         .init_resource<InputFocus>()
         .init_resource<UiClipboard>()
         .init_resource<UiDrawCache>();
-    // NOTE: the default fonts live in the asset store when there is one, so a later
-    // download can replace them by id.
-    if (auto* fonts = app.world().get_resource<asset::Assets<asset::FontBytes>>()) {
-        if (!fonts->contains(default_font_id)) {
-            fonts->insert(default_font_id, asset::FontBytes{embedded_font(FontWeight::Normal)});
-        }
-        if (!fonts->contains(default_bold_font_id)) {
-            fonts->insert(default_bold_font_id, asset::FontBytes{embedded_font(FontWeight::Bold)});
-        }
-    }
     app.configure_sets(PreUpdate, sets(UiSystems::Input).after(input::InputSystems::Update))
         .configure_sets(PostUpdate, chain_sets(UiSystems::Layout, UiSystems::Stack))
         .configure_sets(Extract, sets(UiSystems::Draw)
@@ -117,6 +107,19 @@ void UiPlugin::build(App& app) const {
         // NOTE: the render world keeps the last draw list, so a frame where nothing drawn
         // changed builds none.
         .add_systems(Extract, system(extract_ui).run_if(ui_needs_redraw).in_set(UiSystems::Draw));
+}
+
+void UiPlugin::finish(App& app) const {
+    // NOTE: the default fonts live in the asset store when there is one, so a later
+    // download can replace them by id.
+    if (auto* fonts = app.world().get_resource<asset::Assets<asset::FontBytes>>()) {
+        if (!fonts->contains(default_font_id)) {
+            fonts->insert(default_font_id, asset::FontBytes{embedded_font(FontWeight::Normal)});
+        }
+        if (!fonts->contains(default_bold_font_id)) {
+            fonts->insert(default_bold_font_id, asset::FontBytes{embedded_font(FontWeight::Bold)});
+        }
+    }
 }
 
 }  // namespace vornhall::ui
