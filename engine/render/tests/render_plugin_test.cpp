@@ -116,9 +116,9 @@ TEST(RenderPlugin, DrawsThroughTheWindowAndReportsVisibilityAndReadBacks) {
     ASSERT_TRUE(done.has_value());
     EXPECT_EQ(done->tag, 42u);
     ASSERT_EQ(done->image.width, 160);
-    const std::uint8_t* center = &done->image.mips[0][(45 * 160 + 80) * 4];
+    const std::uint8_t* center = &(*done->image.data)[(45 * 160 + 80) * 4];
     EXPECT_EQ(center[0], 255) << "the white cube fills the middle";
-    EXPECT_EQ(done->image.mips[0][0], 0) << "the corner shows the black clear colour";
+    EXPECT_EQ((*done->image.data)[0], 0) << "the corner shows the black clear colour";
 }
 
 TEST(RenderPlugin, PatchedShaderTextReachesTheRunningRenderer) {
@@ -137,7 +137,7 @@ TEST(RenderPlugin, PatchedShaderTextReachesTheRunningRenderer) {
     std::expected<Image, std::string> image =
         renderer.read_target(r.app.world().resource<RenderWorld>(), WindowTarget{});
     ASSERT_TRUE(image.has_value());
-    EXPECT_EQ(image->mips[0][(45 * 160 + 80) * 4 + 1], 255);
+    EXPECT_EQ((*image->data)[(45 * 160 + 80) * 4 + 1], 255);
 }
 
 }  // namespace
