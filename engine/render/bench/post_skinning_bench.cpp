@@ -85,13 +85,21 @@ void BM_DemoSceneFrame1280x720WithPostProcessing(benchmark::State& state) {
     }
     RenderWorld world;
     build_demo_scene(world);
+    // NOTE: the first argument picks effects: 1 bloom, 2 FXAA, 4 grading and vignette.
     Camera& camera = world.cameras[0];
     camera.tonemapping = Tonemapping::Filmic;
-    camera.bloom = Bloom{};
-    camera.vignette = Vignette{};
-    camera.color_grading = ColorGrading{};
-    camera.fxaa = Fxaa{};
-    camera.msaa_samples = static_cast<std::uint32_t>(state.range(0));
+    const std::int64_t effects = state.range(0);
+    if ((effects & 1) != 0) {
+        camera.bloom = Bloom{};
+    }
+    if ((effects & 2) != 0) {
+        camera.fxaa = Fxaa{};
+    }
+    if ((effects & 4) != 0) {
+        camera.vignette = Vignette{};
+        camera.color_grading = ColorGrading{};
+    }
+    camera.msaa_samples = static_cast<std::uint32_t>(state.range(1));
     const glm::ivec2 size(1280, 720);
     renderer->render(world, size);
     glFinish();
@@ -101,9 +109,13 @@ void BM_DemoSceneFrame1280x720WithPostProcessing(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_DemoSceneFrame1280x720WithPostProcessing)
-    ->Arg(1)
-    ->Arg(4)
-    ->ArgName("msaa")
+    ->ArgNames({"effects", "msaa"})
+    ->Args({7, 1})
+    ->Args({7, 4})
+    ->Args({0, 4})
+    ->Args({4, 1})
+    ->Args({1, 1})
+    ->Args({2, 1})
     ->Unit(benchmark::kMillisecond);
 
 /// 20 skinned columns of 60 joints each, every joint turning a little each frame.
