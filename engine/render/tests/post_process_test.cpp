@@ -1,11 +1,14 @@
 #include "engine/render/post_process.hpp"
 
 #include <cmath>
+#include <cstdlib>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
+#include "engine/render/demo_scene.hpp"
 #include "engine/render/gl_objects.hpp"
+#include "engine/render/png_io.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/render/tests/gl_context.hpp"
 
@@ -173,6 +176,41 @@ TEST_F(PostProcessTest, PostProcessedCameraKeepsItsViewport) {
     const Image image = draw();
     EXPECT_LT(test::pixel_at(image, 40, 60).g, 5) << "left of the viewport stays clear";
     EXPECT_GT(test::pixel_at(image, 120, 60).g, 250);
+}
+
+TEST_F(PostProcessTest, DemoSceneWithEveryEffectLooksLikeTheReference) {
+    world = RenderWorld{};
+    build_demo_scene(world);
+    Camera& camera = world.cameras[0];
+    camera.tonemapping = Tonemapping::Filmic;
+    camera.bloom = Bloom{};
+    camera.bloom->prefilter_threshold = 1.0f;
+    camera.bloom->prefilter_threshold_softness = 0.4f;
+    camera.bloom->composite_mode = BloomCompositeMode::Additive;
+    camera.vignette = Vignette{};
+    camera.color_grading = ColorGrading{};
+    camera.color_grading->global.temperature = 0.3f;
+    camera.fxaa = Fxaa{};
+    camera.msaa_samples = 4;
+    renderer->render(world, glm::ivec2(320, 180));
+    std::expected<Image, std::string> actual = renderer->read_target(world, WindowTarget{});
+    ASSERT_TRUE(actual.has_value());
+    const std::filesystem::path reference_path =
+        test::source_path("engine/render/tests/data/demo_scene_post.png");
+    if (std::getenv("VORNHALL_UPDATE_REFERENCES") != nullptr) {
+        ASSERT_TRUE(write_png(reference_path, *actual).has_value());
+    }
+    std::expected<Image, std::string> reference = read_png(reference_path);
+    ASSERT_TRUE(reference.has_value()) << reference.error();
+    const test::ImageDifference difference = test::compare_images(*actual, *reference, 8);
+    const bool matches =
+        difference.same_size && difference.pixels_over_tolerance <= difference.pixels / 200;
+    if (!matches) {
+        (void)write_png("demo_scene_post_actual.png", *actual);
+    }
+    EXPECT_TRUE(matches) << "largest channel difference " << difference.max_channel_difference
+                         << ", " << difference.pixels_over_tolerance << " of " << difference.pixels
+                         << " pixels over tolerance; see demo_scene_post_actual.png";
 }
 
 TEST_F(PostProcessTest, TogglingEffectsDoesNotLeakGlObjects) {
