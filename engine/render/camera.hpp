@@ -126,7 +126,7 @@ struct Camera {
     std::optional<ColorGrading> color_grading;
     std::optional<Fxaa> fxaa;
     std::optional<Smaa> smaa;
-    /// Scene samples per pixel: 1 or 4 (default 1).
+    /// Scene samples per pixel: 1, or 4 for any count above 1 (default 1).
     std::uint32_t msaa_samples = 1;
 };
 

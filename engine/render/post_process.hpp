@@ -128,8 +128,7 @@ struct Smaa {
     friend bool operator==(const Smaa&, const Smaa&) = default;
 };
 
-/// Multisampling of a camera's scene: 1 (off) or 4 samples; other counts are taken as the
-/// nearest of those.
+/// Multisampling of a camera's scene: 1 (off) or 4 samples; any count above 1 gives 4.
 struct Msaa {
     std::uint32_t samples = 4;
 

@@ -110,6 +110,7 @@ enum class Uniform : std::uint8_t {
     PostVignetteShape,
     PostVignetteColor,
     PostViewport,
+    PostBloomBlend,
     Count,
 };
 

@@ -225,12 +225,11 @@ void Renderer::State::render_post_view(const RenderWorld& world, std::uint32_t c
             glUseProgram(up->program.get());
             glUniform2fv(up->at(Uniform::PostScale), 1, glm::value_ptr(bloom.scale));
             const auto max_level = static_cast<float>(levels - 1);
-            for (int level = levels - 1; level >= 0; --level) {
+            // NOTE: the largest level is mixed into the picture by the composite pass.
+            for (int level = levels - 1; level >= 1; --level) {
                 const glm::ivec2 source_size = level_size(level);
-                const bool last = level == 0;
-                const glm::ivec2 target = last ? viewport.size : level_size(level - 1);
-                glBindFramebuffer(GL_FRAMEBUFFER, last ? buffers.framebuffer.get()
-                                                       : buffers.bloom_framebuffers[level - 1].get());
+                const glm::ivec2 target = level_size(level - 1);
+                glBindFramebuffer(GL_FRAMEBUFFER, buffers.bloom_framebuffers[level - 1].get());
                 glViewport(0, 0, target.x, target.y);
                 bind_source(detail::unit::post_source, buffers.bloom_levels[level].get());
                 glUniform2f(up->at(Uniform::PostTexel), 1.0f / source_size.x,
@@ -254,6 +253,19 @@ void Renderer::State::render_post_view(const RenderWorld& world, std::uint32_t c
             glViewport(viewport.position.x, viewport.position.y, viewport.size.x, viewport.size.y);
         }
         bind_source(detail::unit::post_source, buffers.hdr.get());
+        if (camera.bloom && !buffers.bloom_levels.empty()) {
+            const Bloom& bloom = *camera.bloom;
+            const auto max_level = static_cast<float>(buffers.bloom_levels.size() - 1);
+            bind_source(detail::unit::post_bloom, buffers.bloom_levels[0].get());
+            glUniform2f(composite->at(Uniform::PostTexel),
+                        bloom.scale.x / static_cast<float>(buffers.bloom_size.x),
+                        bloom.scale.y / static_cast<float>(buffers.bloom_size.y));
+            glUniform2f(composite->at(Uniform::PostBloomBlend),
+                        bloom_blend_factor(bloom, 0.0f, max_level),
+                        bloom.composite_mode == BloomCompositeMode::EnergyConserving ? 1.0f : 2.0f);
+        } else {
+            glUniform2f(composite->at(Uniform::PostBloomBlend), 0.0f, 0.0f);
+        }
         const ColorGrading grading = camera.color_grading.value_or(ColorGrading{});
         const ColorGradingGlobal& global = grading.global;
         glUniform1f(composite->at(Uniform::PostExposure), std::exp2(global.exposure));

@@ -1,11 +1,16 @@
-// Post-processing: colour grading, tonemapping and the vignette on the high-dynamic-range
-// picture (with bloom already mixed in).
+// Post-processing: bloom's largest level mixed in, then colour grading, tonemapping and the
+// vignette on the high-dynamic-range picture.
 #include "render/tonemapping.glsl"
 
 in vec2 v_uv;
 out vec4 o_color;
 
 uniform sampler2D u_post_source;
+uniform sampler2D u_post_bloom;
+// Bloom: weight, and 0 for none, 1 energy-conserving, 2 additive.
+uniform vec2 u_post_bloom_blend;
+// Texel of the bloom level in uv, times the bloom's scale.
+uniform vec2 u_post_texel;
 // 2^exposure.
 uniform float u_post_exposure;
 // White-balance multipliers.
@@ -50,7 +55,16 @@ vec3 grade_section(vec3 color, vec4 section, float gamma) {
 
 void main() {
     vec4 source = texture(u_post_source, v_uv);
-    vec3 color = max(source.rgb, vec3(0.0)) * u_post_exposure * u_post_balance;
+    vec3 color = max(source.rgb, vec3(0.0));
+    if (u_post_bloom_blend.y > 0.0) {
+        vec3 bloom = 0.25 * (texture(u_post_bloom, v_uv + vec2(-0.5, -0.5) * u_post_texel).rgb +
+                             texture(u_post_bloom, v_uv + vec2(0.5, -0.5) * u_post_texel).rgb +
+                             texture(u_post_bloom, v_uv + vec2(-0.5, 0.5) * u_post_texel).rgb +
+                             texture(u_post_bloom, v_uv + vec2(0.5, 0.5) * u_post_texel).rgb);
+        color = u_post_bloom_blend.y < 1.5 ? mix(color, bloom, u_post_bloom_blend.x)
+                                           : color + bloom * u_post_bloom_blend.x;
+    }
+    color *= u_post_exposure * u_post_balance;
     if (u_post_hue != 0.0) {
         color = max(rotate_hue(color, u_post_hue), vec3(0.0));
     }
