@@ -76,6 +76,7 @@ constexpr std::array<const char*, static_cast<std::size_t>(Uniform::Count)> unif
     "u_post_vignette_color",
     "u_post_viewport",
     "u_post_bloom_blend",
+    "u_surface_size",
 };
 
 constexpr std::string_view shader_prelude = "#version 330 core\n";

@@ -111,6 +111,7 @@ enum class Uniform : std::uint8_t {
     PostVignetteColor,
     PostViewport,
     PostBloomBlend,
+    SurfaceSize,
     Count,
 };
 

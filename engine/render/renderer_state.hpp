@@ -22,6 +22,7 @@ enum class ProgramSlot : std::uint8_t {
     BloomUpsample,
     PostComposite,
     Fxaa,
+    Ui,
     Count,
 };
 
@@ -89,6 +90,7 @@ struct Renderer::State {
         {"render/fullscreen_vertex.glsl", "render/bloom_upsample.glsl", std::nullopt, {}},
         {"render/fullscreen_vertex.glsl", "render/post_composite.glsl", std::nullopt, {}},
         {"render/fullscreen_vertex.glsl", "render/fxaa_fragment.glsl", std::nullopt, {}},
+        {"render/ui_vertex.glsl", "render/ui_fragment.glsl", std::nullopt, {}},
     };
     std::vector<GpuMesh> meshes;
     std::vector<GpuImage> images;
@@ -111,6 +113,9 @@ struct Renderer::State {
     GlVertexArray fullscreen_vertex_array;
     GlBuffer joint_buffer;
     GlTexture joint_texture;
+    GlVertexArray ui_vertex_array;
+    GlBuffer ui_buffer;
+    std::size_t ui_capacity = 0;
     std::vector<detail::PendingReadback> readbacks;
     std::uint64_t next_readback_id = 1;
     RenderStats stats;
@@ -142,6 +147,8 @@ struct Renderer::State {
                             const Camera& camera);
     void draw_item(const ShaderProgram& program, const RenderWorld& world, const MeshItem& item);
     void draw_gizmos(const RenderWorld& world);
+    void draw_ui(const RenderWorld& world, const UiDrawList& list, glm::ivec2 size,
+                 GLuint framebuffer);
 };
 
 }  // namespace vornhall::render
