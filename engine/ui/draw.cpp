@@ -117,7 +117,7 @@ struct Builder {
 void push_image(Builder& builder, UiQuad quad, const ImageNode& image,
                 const render::RenderWorld& world, glm::vec2 origin, glm::vec2 size) {
     const render::Image* pixels = world.images.get(image.image);
-    if (pixels == nullptr || pixels->width <= 0 || pixels->height <= 0) {
+    if (pixels == nullptr || pixels->width == 0 || pixels->height == 0) {
         return;
     }
     const glm::vec2 texture_size(static_cast<float>(pixels->width),
@@ -340,7 +340,7 @@ render::Image make_gradient_ramp(const Gradient& gradient) {
     render::Image image;
     image.width = width;
     image.height = 1;
-    image.color_space = render::ColorSpace::Srgb;
+    image.format = render::PixelFormat::Rgba8UnormSrgb;
     render::Sampler sampler;
     sampler.address_u = render::AddressMode::ClampToEdge;
     sampler.address_v = render::AddressMode::ClampToEdge;
@@ -408,7 +408,7 @@ render::Image make_gradient_ramp(const Gradient& gradient) {
                 static_cast<std::uint8_t>(std::lround(std::clamp(c[k], 0.0f, 1.0f) * 255.0f));
         }
     }
-    image.mips.push_back(std::move(bytes));
+    image.data = std::move(bytes);
     return image;
 }
 
@@ -569,7 +569,7 @@ void extract_ui(
     TextEngine& engine = text.bypass_change_detection().engine;
     if (!cache.atlas.is_valid() || world.images.get(cache.atlas) == nullptr) {
         render::Image placeholder = render::make_solid_image(1, 1, glm::u8vec4(255, 255, 255, 0),
-                                                             render::ColorSpace::Linear);
+                                                             render::PixelFormat::Rgba8Unorm);
         cache.atlas = world.images.add(std::move(placeholder));
         cache.atlas_revision = 0;
     }
@@ -718,14 +718,15 @@ void extract_ui(
     }
     if (atlas.revision != cache.atlas_revision) {
         render::Image* pixels = world.images.get_mut(cache.atlas);
-        pixels->width = atlas.width;
-        pixels->height = atlas.height;
-        pixels->color_space = render::ColorSpace::Linear;
+        pixels->width = static_cast<std::uint32_t>(atlas.width);
+        pixels->height = static_cast<std::uint32_t>(atlas.height);
+        pixels->format = render::PixelFormat::Rgba8Unorm;
         render::Sampler sampler;
         sampler.address_u = render::AddressMode::ClampToEdge;
         sampler.address_v = render::AddressMode::ClampToEdge;
         pixels->sampler = sampler;
-        pixels->mips.assign(1, atlas.rgba);
+        pixels->mip_level_count = 1;
+        pixels->data = atlas.rgba;
         cache.atlas_revision = atlas.revision;
     }
 }
