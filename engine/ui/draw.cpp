@@ -413,45 +413,27 @@ render::Image make_gradient_ramp(const Gradient& gradient) {
 }
 
 std::optional<render::Image> to_render_image(const asset::Image& image) {
-    const bool is_rgba8 = image.format == asset::PixelFormat::Rgba8UnormSrgb ||
-                          image.format == asset::PixelFormat::Rgba8Unorm;
-    if (!image.data || !is_rgba8 || image.dimension != asset::TextureDimension::D2 ||
+    if (!image.data || !image.is_rgba8() || image.dimension != asset::TextureDimension::D2 ||
         image.depth_or_layers != 1 || image.width == 0 || image.height == 0) {
         return std::nullopt;
     }
-    render::Image out;
-    out.width = static_cast<int>(image.width);
-    out.height = static_cast<int>(image.height);
-    out.color_space = image.format == asset::PixelFormat::Rgba8UnormSrgb
-                          ? render::ColorSpace::Srgb
-                          : render::ColorSpace::Linear;
-    std::size_t at = 0;
-    for (std::uint32_t level = 0; level < std::max<std::uint32_t>(image.mip_level_count, 1);
-         ++level) {
-        const std::size_t w = std::max<std::uint32_t>(image.width >> level, 1);
-        const std::size_t h = std::max<std::uint32_t>(image.height >> level, 1);
-        const std::size_t bytes = w * h * 4;
-        if (at + bytes > image.data->size()) {
+    // Keep the levels that are complete; a short buffer loses its tail, not the image.
+    std::uint32_t levels = 0;
+    std::size_t bytes = 0;
+    while (levels < std::max<std::uint32_t>(image.mip_level_count, 1)) {
+        const std::size_t next = bytes + render::rgba8_level_size(image.width, image.height, levels);
+        if (next > image.data->size()) {
             break;
         }
-        out.mips.emplace_back(image.data->begin() + static_cast<std::ptrdiff_t>(at),
-                              image.data->begin() + static_cast<std::ptrdiff_t>(at + bytes));
-        at += bytes;
+        bytes = next;
+        ++levels;
     }
-    if (out.mips.empty()) {
+    if (levels == 0) {
         return std::nullopt;
     }
-    render::Sampler sampler;
-    sampler.address_u =
-        image.sampler.repeat_u ? render::AddressMode::Repeat : render::AddressMode::ClampToEdge;
-    sampler.address_v =
-        image.sampler.repeat_v ? render::AddressMode::Repeat : render::AddressMode::ClampToEdge;
-    const render::FilterMode filter =
-        image.sampler.linear ? render::FilterMode::Linear : render::FilterMode::Nearest;
-    sampler.mag_filter = filter;
-    sampler.min_filter = filter;
-    sampler.mipmap_filter = filter;
-    out.sampler = sampler;
+    render::Image out = image;
+    out.mip_level_count = levels;
+    out.data->resize(bytes);
     return out;
 }
 

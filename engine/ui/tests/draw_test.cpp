@@ -17,7 +17,7 @@ using namespace vornhall::ecs;
 
 glm::u8vec4 ramp_at(const render::Image& ramp, float t) {
     const int x = std::min(255, static_cast<int>(t * 256.0f));
-    const std::uint8_t* p = &ramp.mips[0][static_cast<std::size_t>(x) * 4];
+    const std::uint8_t* p = &ramp.level_bytes(0)[static_cast<std::size_t>(x) * 4];
     return {p[0], p[1], p[2], p[3]};
 }
 
