@@ -10,10 +10,15 @@
 #include "engine/render/render_plugin.hpp"
 #include "engine/render/render_world.hpp"
 #include "engine/transform/transform.hpp"
+#include "engine/ui/ui_plugin.hpp"
 #include "client/play/play_plugin.hpp"
 #include "client/play/settings/settings_file.hpp"
 #include "client/src/launch_options.hpp"
+#include "client/src/lean_shaders/lean_shaders.hpp"
 #include "client/src/log_file.hpp"
+#include "client/src/text_entry/text_entry.hpp"
+#include "client/src/underlay/underlay.hpp"
+#include "client/src/window_icon/window_icon.hpp"
 #include "client/wc3/assets_plugin.hpp"
 
 namespace vornhall::client {
@@ -42,10 +47,12 @@ render::Sampler default_image_sampler() {
 
 }  // namespace
 
-void build_app(ecs::App& app) {
+void build_app(ecs::App& app) { build_app(app, process_arguments()); }
+
+void build_app(ecs::App& app, std::span<const std::string> args) {
     // NOTE: the log file comes first so that everything assembly logs lands in it.
     (void)open_client_log();
-    std::optional<LaunchOptions> options = parse_launch_options();
+    std::optional<LaunchOptions> options = parse_launch_options(args);
 
     // TODO: register the streamed asset source as the default source here (before the
     // asset plugin) once it exists; until then assets come from "dist/assets".
@@ -57,17 +64,23 @@ void build_app(ecs::App& app) {
     }
 
     app.add_plugins(ecs::MinimalPlugins{}, transform::TransformPlugin{}, input::InputPlugin{},
-                    platform::WindowPlugin{.primary_window = window},
-                    asset::AssetPlugin{.file_path = "dist/assets"}, render::RenderPlugin{});
+                    platform::WindowPlugin{.primary_window = window,
+                                           .exit_condition = platform::ExitCondition::OnAllClosed},
+                    asset::AssetPlugin{.file_path = "dist/assets"}, render::RenderPlugin{},
+                    ui::UiPlugin{});
     app.world().resource<render::RenderWorld>().settings.default_sampler = default_image_sampler();
 
     // TODO: send the previous run's crash report here once crash reports exist.
 
-    app.add_plugins(wc3::Wc3AssetsPlugin{});
+    app.add_plugins(wc3::Wc3AssetsPlugin{}, UnderlayPlugin{}, TextEntryPlugin{},
+                    WindowIconPlugin{});
     if (options) {
         // NOTE: the play plugin reads `LaunchOptions` while it is built.
         app.insert_resource(*options);
-        app.add_plugins(play::PlayPlugin{});
+        app.add_plugins(LeanShadersPlugin{}, play::PlayPlugin{});
+    } else {
+        // TODO: add the model viewer's plugin here once the viewer exists; until then the
+        // viewer mode is the bare window.
     }
 }
 

@@ -46,7 +46,7 @@ render::Image make_frame(int size, glm::u8vec4 edge, glm::u8vec4 corner) {
             } else if (edge_x || edge_y) {
                 c = edge;
             }
-            std::uint8_t* p = &image.mips[0][(y * size + x) * 4];
+            std::uint8_t* p = &(*image.data)[(y * size + x) * 4];
             p[0] = c.r;
             p[1] = c.g;
             p[2] = c.b;
@@ -62,7 +62,7 @@ render::Image make_tile(int size, glm::u8vec4 light, glm::u8vec4 dark) {
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
             if (((x / 4) + (y / 4)) % 2 == 0) {
-                std::uint8_t* p = &image.mips[0][(y * size + x) * 4];
+                std::uint8_t* p = &(*image.data)[(y * size + x) * 4];
                 p[0] = dark.r;
                 p[1] = dark.g;
                 p[2] = dark.b;
@@ -222,8 +222,8 @@ TEST(ToolkitScreenshot, PanelButtonDividerAndTooltipMatchTheReference) {
     ASSERT_TRUE(reference.has_value()) << reference.error();
     ASSERT_EQ(actual->width, reference->width);
     ASSERT_EQ(actual->height, reference->height);
-    const std::vector<std::uint8_t>& a = actual->mips[0];
-    const std::vector<std::uint8_t>& b = reference->mips[0];
+    const std::vector<std::uint8_t>& a = *actual->data;
+    const std::vector<std::uint8_t>& b = *reference->data;
     std::size_t over = 0;
     for (std::size_t i = 0; i < a.size(); i += 4) {
         int worst = 0;

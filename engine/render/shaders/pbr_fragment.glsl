@@ -1,8 +1,16 @@
 // Fragment stage of the standard material.
+// The surface's inputs come before the included modules so that they may read them too.
+in vec3 v_world_position;
+in vec3 v_world_normal;
+in vec2 v_uv0;
+in vec2 v_uv1;
+in vec4 v_color;
+
 #include "render/view.glsl"
 #include "render/pbr_lighting.glsl"
 #include "render/pbr_shadows.glsl"
 #include "render/pbr_ambient.glsl"
+#include "render/tonemapping.glsl"
 
 const int FLAG_UNLIT = 1;
 const int FLAG_FOG = 2;
@@ -22,12 +30,6 @@ const int ALPHA_ADD = 4;
 const int ALPHA_MULTIPLY = 5;
 
 const int MAX_POINT_LIGHTS = 16;
-
-in vec3 v_world_position;
-in vec3 v_world_normal;
-in vec2 v_uv0;
-in vec2 v_uv1;
-in vec4 v_color;
 
 uniform vec4 u_base_color;
 uniform sampler2D u_base_color_texture;
@@ -129,9 +131,7 @@ void main() {
     if ((u_flags & FLAG_FOG) != 0 && u_fog_mode != 0) {
         color = apply_fog(color, view_to_fragment, u_directional_direction);
     }
-    if (u_tonemapping == 1) {
-        color.rgb = tonemap_aces(color.rgb);
-    }
+    color.rgb = tonemap(color.rgb, u_tonemapping);
 
     if (u_alpha_mode == ALPHA_ADD) {
         color = vec4(color.rgb * color.a, 0.0);
