@@ -156,6 +156,20 @@ TEST_F(Tooltips, NoTipWhileTheMenuBlocksOrTheNodeIsHidden) {
     EXPECT_EQ(shown(), Mode::Hidden);
 }
 
+TEST_F(Tooltips, OverlappingTipsGoToTheFirstInQueryOrder) {
+    Entity above = spawn_tipped(Tip{tip::Plain{"Second."}});
+    world().get_mut<ui::RelativeCursorPosition>(node)->is_over = true;
+    world().get_mut<ui::RelativeCursorPosition>(above)->is_over = true;
+    world().resource<input::InputState>().cursor_physical = glm::vec2(100.0f, 300.0f);
+    app.update();
+    EXPECT_EQ(line(TooltipLine::Kind::Title), "Queue");
+    // A node hidden by its parent never wins.
+    world().insert(node, transform::InheritedVisibility{false});
+    app.update();
+    EXPECT_EQ(line(TooltipLine::Kind::Title), "");
+    EXPECT_EQ(line(TooltipLine::Kind::Body), "Second.");
+}
+
 TEST_F(Tooltips, IdleFramesChangeNothing) {
     point_at(node, {100.0f, 300.0f});
     app.update();
