@@ -1,0 +1,60 @@
+#pragma once
+// The Download NPC's chatter: while a download offer exists, the town's Download NPC says a
+// line every so often that points the player to the app, with a line of its own when the
+// round-trip time to the game server is high. The counter and timer start again whenever the
+// world is left.
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/app/app.hpp"
+
+namespace vornhall::play {
+
+/// Inserts `Chatter` and `ChatterLinks`, says the lines in the town and resets the chatter on
+/// leaving the world.
+struct DownloadPlugin {
+    void build(ecs::App& app) const;
+};
+
+/// The chatter's progress (resource): lines said so far and when the next one is due (on the
+/// `RealTime` clock); unset until the chatter first runs.
+struct Chatter {
+    std::uint64_t lines = 0;
+    std::optional<std::chrono::nanoseconds> next_line;
+    bool operator==(const Chatter&) const = default;
+};
+
+/// What the chatter uses of the town, the chat and the game connection (resource). An empty
+/// link finds no NPC or no round-trip time; the features that own these fill them in.
+struct ChatterLinks {
+    /// The first town NPC in the Download role that is free to speak.
+    std::function<std::optional<ecs::Entity>(ecs::World&)> find_download_npc;
+    /// The game session's measured round-trip time in seconds.
+    std::function<std::optional<double>(ecs::World&)> round_trip_time;
+    /// Lets the NPC say the text.
+    std::function<void(ecs::World&, ecs::Entity, std::string)> say;
+};
+
+/// The first line comes this long after the chatter first runs.
+inline constexpr std::chrono::seconds first_line_wait{20};
+/// The wait after a general line.
+inline constexpr std::chrono::seconds general_line_wait{120};
+/// The wait after the ping line.
+inline constexpr std::chrono::seconds ping_line_wait{45};
+/// Round-trip times from this many seconds on get the ping line.
+inline constexpr double high_round_trip = 0.15;
+
+/// The line for a round-trip time and the number of lines said, and the wait after it.
+struct ChatterLine {
+    std::string text;
+    std::chrono::seconds wait{0};
+};
+[[nodiscard]] ChatterLine choose_chatter_line(std::optional<double> round_trip,
+                                              std::uint64_t lines_said);
+
+}  // namespace vornhall::play

@@ -1,0 +1,141 @@
+// The Download NPC's chatter on a manual clock: its timing table, the ping line, a missing NPC
+// and the restart after leaving the world.
+
+#include "client/play/download_page.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "engine/app/testing.hpp"
+#include "engine/app/time.hpp"
+#include "client/play/states.hpp"
+#include "client/src/update_plugin.hpp"
+
+namespace vornhall::play {
+namespace {
+
+using namespace std::chrono_literals;
+using ecs::Entity;
+
+constexpr const char* lag_line =
+    "Lag in the browser? The Windows app plays much smoother. Click me to get it!";
+constexpr const char* psst_line =
+    "Psst! The arena runs best in the Windows app. Click me for the download.";
+
+struct Said {
+    double at = 0;
+    Entity npc;
+    std::string text;
+};
+
+class DownloadChatter : public ::testing::Test {
+protected:
+    void SetUp() override {
+        app.add_plugins(ecs::MinimalPlugins{});
+        clock = &ecs::use_manual_clock(app);
+        add_app_states(app);
+        app.add_plugins(DownloadPlugin{});
+        app.insert_resource(client::DownloadOffer{"https://x.example/download/Vornhall.exe"});
+        npc = app.world().spawn_empty();
+        ChatterLinks links;
+        links.find_download_npc = [this](ecs::World&) -> std::optional<Entity> {
+            return has_npc ? std::optional(npc) : std::nullopt;
+        };
+        links.round_trip_time = [this](ecs::World&) { return round_trip; };
+        links.say = [this](ecs::World& world, Entity who, std::string text) {
+            said.push_back({world.resource<ecs::RealTime>().elapsed_secs(), who, std::move(text)});
+        };
+        app.insert_resource(std::move(links));
+        go(AppState::Town);
+    }
+
+    void go(AppState state) {
+        app.world().resource<ecs::NextState<AppState>>().set(state);
+        app.update();
+    }
+
+    /// Runs frames one second apart until `seconds` have passed.
+    void run_for(int seconds) {
+        for (int i = 0; i < seconds; ++i) {
+            clock->advance(1s);
+            app.update();
+        }
+    }
+
+    ecs::App app;
+    ecs::ManualClock* clock = nullptr;
+    Entity npc;
+    bool has_npc = true;
+    std::optional<double> round_trip;
+    std::vector<Said> said;
+};
+
+TEST_F(DownloadChatter, GeneralLinesAlternateOnTheirTimetable) {
+    const double start = app.world().resource<ecs::RealTime>().elapsed_secs();
+    run_for(20 + 120 + 120 + 5);
+    ASSERT_EQ(said.size(), 3u);
+    const std::pair<double, const char*> expected[] = {
+        {20, lag_line}, {140, psst_line}, {260, lag_line}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_NEAR(said[i].at - start, expected[i].first, 1.01) << i;
+        EXPECT_EQ(said[i].text, expected[i].second) << i;
+        EXPECT_EQ(said[i].npc, npc);
+    }
+    EXPECT_EQ(app.world().resource<play::Chatter>().lines, 3u);
+}
+
+TEST_F(DownloadChatter, HighRoundTripGivesThePingLineSoonerAgain) {
+    round_trip = 0.15;
+    run_for(21);
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0].text,
+              "150 ms ping? Ouch! The Windows app usually fixes browser lag. Click me to get it.");
+    round_trip = 0.1499;
+    run_for(45);
+    ASSERT_EQ(said.size(), 2u);
+    EXPECT_NEAR(said[1].at - said[0].at, 45, 1e-6);
+    EXPECT_EQ(said[1].text, psst_line) << "the ping line counts as a line said";
+    round_trip = 0.4567;
+    run_for(120);
+    ASSERT_EQ(said.size(), 3u);
+    EXPECT_EQ(said[2].text,
+              "457 ms ping? Ouch! The Windows app usually fixes browser lag. Click me to get it.");
+}
+
+TEST_F(DownloadChatter, WaitsForTheDownloadNpc) {
+    has_npc = false;
+    run_for(60);
+    EXPECT_TRUE(said.empty());
+    EXPECT_EQ(app.world().resource<play::Chatter>().lines, 0u);
+    has_npc = true;
+    clock->advance(100ms);
+    app.update();
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0].text, lag_line);
+}
+
+TEST_F(DownloadChatter, LeavingTheWorldStartsOver) {
+    run_for(21);
+    ASSERT_EQ(said.size(), 1u);
+    go(AppState::Lobby);
+    EXPECT_EQ(app.world().resource<play::Chatter>(), play::Chatter{});
+    go(AppState::Town);
+    run_for(19);
+    EXPECT_EQ(said.size(), 1u);
+    run_for(2);
+    ASSERT_EQ(said.size(), 2u);
+    EXPECT_EQ(said[1].text, lag_line);
+}
+
+TEST_F(DownloadChatter, SilentWithoutAnOfferOrOutsideTheTown) {
+    app.world().remove_resource<client::DownloadOffer>();
+    run_for(30);
+    app.insert_resource(client::DownloadOffer{"x"});
+    go(AppState::Match);
+    run_for(30);
+    EXPECT_TRUE(said.empty());
+}
+
+}  // namespace
+}  // namespace vornhall::play

@@ -1,0 +1,81 @@
+#pragma once
+// How the self-update shows itself. The updater window is a small application of its own that
+// the update gate runs instead of the game while the new executable downloads: a title, a
+// progress bar and a status line; when the download has finished or failed it starts the game
+// again and closes. `UpdatePlugin` hands the gate's outcome to the game as resources, so the
+// sign-in screen can report a failed update and offer the download address.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <glm/vec4.hpp>
+
+#include "engine/app/app.hpp"
+#include "client/src/self_update.hpp"
+
+namespace vornhall::client {
+
+/// Inserts `UpdateStatus` (the gate's outcome, `Idle` when the gate did not run) and, after a
+/// failed update, `DownloadOffer`. Needs the `LaunchOptions` resource. Adds no systems.
+struct UpdatePlugin {
+    void build(ecs::App& app) const;
+};
+
+/// The executable's address on the server for a manual download (present only after a failed
+/// update): the server without trailing '/' followed by "/download/Vornhall.exe".
+struct DownloadOffer {
+    std::string address;
+    bool operator==(const DownloadOffer&) const = default;
+};
+
+// --- The updater window ---
+
+/// Marks the filled part of the progress bar.
+struct Fill {};
+/// Marks the status text.
+struct Status {};
+
+/// A rectangle of the updater window: a width in logical pixels or percent of its parent, a
+/// height likewise, and a colour (sRGB with alpha, 0 to 1, as interface colours are given).
+struct UpdaterBox {
+    float width = 0.0f;
+    bool is_width_percent = false;
+    float height = 0.0f;
+    bool is_height_percent = false;
+    glm::vec4 color{0.0f};
+};
+
+/// A text of the updater window with its size in pixels and colour (sRGB with alpha).
+struct UpdaterText {
+    std::string text;
+    float size = 14.0f;
+    glm::vec4 color{1.0f};
+};
+
+/// What the updater restarts (a resource of the updater application).
+struct UpdaterSetup {
+    /// The game's executable (default: the running one).
+    std::optional<std::filesystem::path> executable;
+    /// The arguments after the program name (default: this process's).
+    std::optional<std::vector<std::string>> arguments;
+};
+
+/// The updater window's clear colour (sRGB with alpha).
+inline constexpr glm::vec4 updater_clear_color{0.055f, 0.06f, 0.075f, 1.0f};
+
+/// Builds the updater application: the window "Updating Vornhall" (520 × 150, scale factor 1),
+/// `progress` as a resource, the window's elements at start-up, then every frame
+/// `show_update_progress` and `restart_game`. With `windowed` false it runs headless.
+void build_updater_app(ecs::App& app, const UpdateProgress& progress, UpdaterSetup setup = {},
+                       bool windowed = true);
+
+/// Builds and runs the updater application; its exit status.
+[[nodiscard]] int run_updater_window(const UpdateProgress& progress);
+
+/// "Updating the game… {}% ({} of {} MB)", "Updating the game… {} MB", "Restarting the game…",
+/// or nothing for `Idle` and `Failed`.
+[[nodiscard]] std::optional<std::string> format_update_progress(const UpdateStatus& status);
+
+}  // namespace vornhall::client
