@@ -4,6 +4,7 @@
 #include <expected>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <system_error>
 #include <utility>
 
@@ -80,12 +81,16 @@ void write_crash_report(const PanicInfo& info) {
 }
 
 void install_crash_hook() {
-    PanicHook previous = take_panic_hook();
-    set_panic_hook([previous = std::move(previous)](const PanicInfo& info) {
-        write_crash_report(info);
-        previous(info);
+    // NOTE: once per process: a second log opening must not chain a second report writer.
+    static std::once_flag installed;
+    std::call_once(installed, [] {
+        PanicHook previous = take_panic_hook();
+        set_panic_hook([previous = std::move(previous)](const PanicInfo& info) {
+            write_crash_report(info);
+            previous(info);
+        });
+        route_fatal_errors_to_panic();
     });
-    route_fatal_errors_to_panic();
 }
 
 boost::asio::awaitable<void> send_crash_report(std::string bytes, std::string server) {

@@ -39,7 +39,8 @@ inline constexpr std::string_view crash_report_file = "last-crash.json";
 void write_crash_report(const PanicInfo& info);
 
 /// Takes the installed panic hook and installs one that writes the crash report and then calls
-/// it; also routes uncaught exceptions and fatal signals into the panic hook.
+/// it; also routes uncaught exceptions and fatal signals into the panic hook. Only the first
+/// call does anything.
 void install_crash_hook();
 
 /// Posts the report's bytes unchanged to `server` + "/api/crash" (no sign-in token) and logs

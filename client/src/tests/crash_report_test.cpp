@@ -77,6 +77,17 @@ TEST_F(CrashReportFile, PanicWritesTheCleanedAndCutReport) {
     EXPECT_NE(test::read_file(cache / "vornhall" / "client.log").find("panicked at"),
               std::string::npos)
         << "the panic is logged too";
+
+    // The next start uploads it once, exactly as written, and deletes it.
+    HttpPeer server([](const PeerRequest&) { return PeerAnswer{200, "{}", {}}; });
+    std::optional<std::future<void>> upload =
+        send_previous_crash_report(cache / "vornhall", server.url());
+    ASSERT_TRUE(upload);
+    upload->get();
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests()[0].body, text);
+    EXPECT_FALSE(std::filesystem::exists(cache / "vornhall" / "last-crash.json"));
+    EXPECT_FALSE(send_previous_crash_report(cache / "vornhall", server.url()));
 }
 
 TEST_F(CrashReportFile, FatalStopsAndSignalsAreReportedToo) {
