@@ -142,7 +142,11 @@ std::optional<int> run_update_gate(std::string_view server, UpdateGateSetup setu
             UpdateProgress progress;
             runtime->spawn_detached(
                 download_update(*runtime, setup.official, executable, **checked, progress));
-            return setup.run_updater ? setup.run_updater(progress) : run_updater_window(progress);
+            // NOTE: the updater restarts the path found here; after the swap the process's
+            // own path can name the old file.
+            return setup.run_updater
+                       ? setup.run_updater(progress)
+                       : run_updater_window(progress, UpdaterSetup{executable, std::nullopt});
         }
     }
     set_update_outcome(std::move(outcome));

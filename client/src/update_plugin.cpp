@@ -88,9 +88,9 @@ void build_updater_app(App& app, const UpdateProgress& progress, UpdaterSetup se
     }
 }
 
-int run_updater_window(const UpdateProgress& progress) {
+int run_updater_window(const UpdateProgress& progress, UpdaterSetup setup) {
     App app;
-    build_updater_app(app, progress);
+    build_updater_app(app, progress, std::move(setup));
     return app.run();
 }
 

@@ -56,7 +56,9 @@ struct UpdaterText {
 
 /// What the updater restarts (a resource of the updater application).
 struct UpdaterSetup {
-    /// The game's executable (default: the running one).
+    /// The game's executable (default: the running one, found at restart). The gate passes the
+    /// path it found before the swap: once the running file is renamed, the process's own path
+    /// may name the old file.
     std::optional<std::filesystem::path> executable;
     /// The arguments after the program name (default: this process's).
     std::optional<std::vector<std::string>> arguments;
@@ -72,7 +74,7 @@ void build_updater_app(ecs::App& app, const UpdateProgress& progress, UpdaterSet
                        bool windowed = true);
 
 /// Builds and runs the updater application; its exit status.
-[[nodiscard]] int run_updater_window(const UpdateProgress& progress);
+[[nodiscard]] int run_updater_window(const UpdateProgress& progress, UpdaterSetup setup = {});
 
 /// "Updating the game… {}% ({} of {} MB)", "Updating the game… {} MB", "Restarting the game…",
 /// or nothing for `Idle` and `Failed`.

@@ -13,6 +13,7 @@
 #include "engine/app/testing.hpp"
 #include "engine/core/atomic_file.hpp"
 #include "engine/core/blake3.hpp"
+#include "engine/tests/support/display.hpp"
 #include "engine/tests/support/environment.hpp"
 #include "engine/tests/support/temp_dir.hpp"
 #include "net/tests/loopback.hpp"
@@ -172,7 +173,8 @@ TEST_F(SelfUpdate, NewVersionIsDownloadedSwappedAndStarted) {
     EXPECT_EQ(run_update_gate(server.url(), setup_for(server.url())), 0);
     EXPECT_EQ(update_outcome(), std::nullopt) << "the updater's exit ends this start";
     EXPECT_EQ(log.count("starting the game"), 1);
-    EXPECT_EQ(wait_for_file(folder / "record.txt"), "KYR_UPDATED=1\narg=--name\narg=Kim\n");
+    EXPECT_EQ(wait_for_file(folder / "record.txt"),
+              "program=" + executable.string() + "\nKYR_UPDATED=1\narg=--name\narg=Kim\n");
     EXPECT_EQ(test::read_file(executable), new_bytes);
     EXPECT_EQ(test::read_file(sibling_path(executable, "old")), old_bytes);
     EXPECT_FALSE(std::filesystem::exists(sibling_path(executable, "new")));
@@ -190,12 +192,26 @@ TEST_F(SelfUpdate, NewVersionIsDownloadedSwappedAndStarted) {
     EXPECT_FALSE(std::filesystem::exists(sibling_path(executable, "old")));
 }
 
+TEST_F(SelfUpdate, TheUpdaterWindowRestartsTheSwappedExecutable) {
+    VORNHALL_REQUIRE_DISPLAY();
+    const std::string new_bytes = helper_bytes() + std::string(100, '\x01');
+    OfficialServer server(version_of(new_bytes), new_bytes);
+    UpdateGateSetup setup = setup_for(server.url());
+    setup.run_updater = nullptr;
+    EXPECT_EQ(run_update_gate(server.url(), setup), 0);
+    EXPECT_TRUE(wait_for_file(folder / "record.txt")
+                    .starts_with("program=" + executable.string() + "\nKYR_UPDATED=1\narg="))
+        << "the swapped file at the game's path is started, with this process's arguments";
+    EXPECT_EQ(test::read_file(executable), new_bytes);
+}
+
 TEST_F(SelfUpdate, DamagedDownloadRestartsWithTheFailureAndOffersTheDownload) {
     const std::string old_bytes = helper_bytes();
     OfficialServer server(version_of("what was announced"), old_bytes + "tampered");
     EXPECT_EQ(run_update_gate(server.url(), setup_for(server.url())), 0);
     EXPECT_EQ(wait_for_file(folder / "record.txt"),
-              "KYR_UPDATE_FAILED=the download arrived damaged\narg=--name\narg=Kim\n");
+              "program=" + executable.string() +
+                  "\nKYR_UPDATE_FAILED=the download arrived damaged\narg=--name\narg=Kim\n");
     EXPECT_EQ(test::read_file(executable), old_bytes) << "the executable is untouched";
     EXPECT_FALSE(std::filesystem::exists(sibling_path(executable, "new")));
     EXPECT_FALSE(std::filesystem::exists(sibling_path(executable, "old")));

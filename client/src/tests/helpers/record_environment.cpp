@@ -1,5 +1,6 @@
-// A stand-in for the game's executable in the self-update tests: appends its arguments and
-// the update variables it was started with to the file named by VORNHALL_RECORD_TO.
+// A stand-in for the game's executable in the self-update tests: appends the path it was
+// started as, the update variables it was started with and its arguments to the file named
+// by VORNHALL_RECORD_TO.
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
     if (out == nullptr) {
         return 3;
     }
+    std::fprintf(out, "program=%s\n", argv[0]);
     for (const char* name : {"KYR_UPDATED", "KYR_UPDATE_FAILED"}) {
         if (const char* value = std::getenv(name)) {
             std::fprintf(out, "%s=%s\n", name, value);
