@@ -2,6 +2,7 @@
 
 #include "client/play/shared.hpp"
 #include "client/play/states.hpp"
+#include "client/src/net/net_plugin.hpp"
 
 namespace vornhall::play {
 
@@ -26,6 +27,8 @@ void PlayPlugin::build(ecs::App& app) const {
         .configure_sets(Update, sets(PlaySet::Session)
                                     .run_if(in_state(AppState::Lobby) || state_exists<InWorld>()))
         .configure_sets(Update, sets(PlaySet::Present).run_if(state_exists<InWorld>()));
+
+    app.add_plugins(online::NetPlugin{});
 }
 
 }  // namespace vornhall::play

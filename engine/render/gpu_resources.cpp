@@ -52,6 +52,7 @@ constexpr std::array<const char*, static_cast<std::size_t>(Uniform::Count)> unif
     "u_point_position_range",
     "u_point_color",
     "u_ambient_color",
+    "u_surface_size",
 };
 
 constexpr std::string_view shader_prelude = "#version 330 core\n";

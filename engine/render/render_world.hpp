@@ -18,6 +18,7 @@
 #include "engine/render/light.hpp"
 #include "engine/render/material.hpp"
 #include "engine/render/mesh.hpp"
+#include "engine/render/ui_draw.hpp"
 
 namespace vornhall::render {
 
@@ -77,6 +78,10 @@ struct RenderWorld {
     /// Layers whose cameras show the gizmos (default all).
     RenderLayers gizmo_layers{0xFFFFFFFFu};
     std::vector<TransparentSortHook> transparent_sort_hooks;
+    /// The interface, drawn over the cameras that draw to the window (kept until replaced).
+    UiDrawList ui;
+    /// The interface parts drawn into images (kept until replaced).
+    std::vector<UiTargetDrawList> ui_targets;
     /// Seconds since start, given to shaders.
     float time = 0.0f;
 

@@ -149,6 +149,7 @@ void Renderer::render(RenderWorld& world, glm::ivec2 window_size) {
         }
     }
 
+    bool is_window_drawn = false;
     for (std::uint32_t index : order) {
         const Camera& camera = world.cameras[index];
         GLuint framebuffer = 0;
@@ -157,6 +158,7 @@ void Renderer::render(RenderWorld& world, glm::ivec2 window_size) {
             if (window_size.x <= 0 || window_size.y <= 0) {
                 continue;
             }
+            is_window_drawn = true;
             detail::ensure_surface(s.surface, window_size);
             framebuffer = s.surface.framebuffer.get();
         } else {
@@ -169,6 +171,24 @@ void Renderer::render(RenderWorld& world, glm::ivec2 window_size) {
             size = target->second;
         }
         s.render_view(world, index, size, framebuffer, world.item_visible);
+    }
+    // NOTE: the interface draws over the window's cameras, or over the clear colour alone.
+    if (!world.ui.quads.empty() && window_size.x > 0 && window_size.y > 0) {
+        detail::ensure_surface(s.surface, window_size);
+        if (!is_window_drawn) {
+            glBindFramebuffer(GL_FRAMEBUFFER, s.surface.framebuffer.get());
+            glViewport(0, 0, window_size.x, window_size.y);
+            const glm::vec4& clear = world.settings.clear_color;
+            glClearColor(clear.r, clear.g, clear.b, clear.a);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        }
+        s.draw_ui(world, world.ui, window_size, s.surface.framebuffer.get());
+    }
+    for (const UiTargetDrawList& part : world.ui_targets) {
+        if (std::optional<std::pair<GLuint, glm::ivec2>> target =
+                s.target_framebuffer(world, Handle<Image>(part.target))) {
+            s.draw_ui(world, part.list, target->second, target->first);
+        }
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glBindVertexArray(0);

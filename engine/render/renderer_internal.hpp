@@ -82,6 +82,7 @@ enum class Uniform : std::uint8_t {
     PointPositionRange,
     PointColor,
     AmbientColor,
+    SurfaceSize,
     Count,
 };
 

@@ -14,7 +14,7 @@ namespace detail {
 
 inline constexpr int max_point_lights = 16;
 
-enum class ProgramSlot : std::uint8_t { Pbr, Shadow, Gizmo, Count };
+enum class ProgramSlot : std::uint8_t { Pbr, Shadow, Gizmo, Ui, Count };
 
 struct ProgramEntry {
     const char* vertex_path;
@@ -53,6 +53,7 @@ struct Renderer::State {
         {"render/mesh_vertex.glsl", "render/pbr_fragment.glsl", std::nullopt, {}},
         {"render/shadow_vertex.glsl", "render/shadow_fragment.glsl", std::nullopt, {}},
         {"render/gizmo_vertex.glsl", "render/gizmo_fragment.glsl", std::nullopt, {}},
+        {"render/ui_vertex.glsl", "render/ui_fragment.glsl", std::nullopt, {}},
     };
     std::vector<GpuMesh> meshes;
     std::vector<GpuImage> images;
@@ -71,6 +72,9 @@ struct Renderer::State {
     GlBuffer gizmo_buffer;
     std::size_t gizmo_capacity = 0;
     std::vector<GizmoVertex> gizmo_vertices;
+    GlVertexArray ui_vertex_array;
+    GlBuffer ui_buffer;
+    std::size_t ui_capacity = 0;
     std::vector<detail::PendingReadback> readbacks;
     std::uint64_t next_readback_id = 1;
     RenderStats stats;
@@ -93,6 +97,8 @@ struct Renderer::State {
                             const Camera& camera);
     void draw_item(const ShaderProgram& program, const RenderWorld& world, const MeshItem& item);
     void draw_gizmos(const RenderWorld& world);
+    void draw_ui(const RenderWorld& world, const UiDrawList& list, glm::ivec2 size,
+                 GLuint framebuffer);
 };
 
 }  // namespace vornhall::render

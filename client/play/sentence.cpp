@@ -1,0 +1,21 @@
+#include "client/play/sentence.hpp"
+
+#include "engine/core/unicode.hpp"
+
+namespace vornhall::play {
+
+std::string as_sentence(std::string_view text) {
+    const std::string_view trimmed = trim_white_space(text);
+    if (trimmed.empty()) {
+        return {};
+    }
+    const Utf8Step first = decode_utf8(trimmed, 0);
+    std::string out = to_upper(trimmed.substr(0, first.length));
+    out.append(trimmed.substr(first.length));
+    if (!out.ends_with('.') && !out.ends_with('!') && !out.ends_with('?')) {
+        out.push_back('.');
+    }
+    return out;
+}
+
+}  // namespace vornhall::play

@@ -1,0 +1,43 @@
+#pragma once
+// The shared content fixtures of the tests: a small synthetic class file ("warden": three
+// pools, rune rules, two specialisations of five rows of three talents, a pet, a summon, a
+// totem, a trap and two areas) and a match rules text, both under content/tests/data/.
+// Any test target may include this header: the files are found through the source tree
+// path that every test target is built with.
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+namespace vornhall::content::testing {
+
+/// File name of the synthetic class file.
+inline constexpr std::string_view fixture_class_file = "fixture_class.ron";
+/// File name of the synthetic match rules text.
+inline constexpr std::string_view fixture_rules_file = "fixture_rules.ron";
+
+/// The source tree path of a file under content/tests/data/.
+[[nodiscard]] inline std::string content_fixture_path(std::string_view name) {
+    return std::string(VORNHALL_SOURCE_DIR) + "/content/tests/data/" + std::string(name);
+}
+
+/// The whole text of a file under content/tests/data/; empty when it cannot be read.
+[[nodiscard]] inline std::string read_content_fixture(std::string_view name) {
+    std::ifstream file(content_fixture_path(name), std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+/// The synthetic class file's text.
+[[nodiscard]] inline std::string fixture_class_text() {
+    return read_content_fixture(fixture_class_file);
+}
+
+/// The synthetic match rules text.
+[[nodiscard]] inline std::string fixture_rules_text() {
+    return read_content_fixture(fixture_rules_file);
+}
+
+}  // namespace vornhall::content::testing

@@ -1,0 +1,86 @@
+#include <cstddef>
+
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/render/renderer_state.hpp"
+
+namespace vornhall::render {
+
+void UiDrawList::push(const UiQuad& quad, Handle<Image> texture) {
+    if (batches.empty() || batches.back().texture != texture) {
+        batches.push_back(UiBatch{texture, static_cast<std::uint32_t>(quads.size()), 0});
+    }
+    quads.push_back(quad);
+    ++batches.back().count;
+}
+
+void Renderer::State::draw_ui(const RenderWorld& world, const UiDrawList& list, glm::ivec2 size,
+                              GLuint framebuffer) {
+    if (list.quads.empty()) {
+        return;
+    }
+    const ShaderProgram* ui = program(detail::ProgramSlot::Ui);
+    if (ui == nullptr) {
+        return;
+    }
+    if (!ui_vertex_array) {
+        ui_vertex_array = make_vertex_array();
+        ui_buffer = make_buffer();
+        ui_capacity = 0;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glViewport(0, 0, size.x, size.y);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(ui->program.get());
+    glUniform2f(ui->at(detail::Uniform::SurfaceSize), static_cast<float>(size.x),
+                static_cast<float>(size.y));
+    glBindVertexArray(ui_vertex_array.get());
+    glBindBuffer(GL_ARRAY_BUFFER, ui_buffer.get());
+    const std::size_t bytes = list.quads.size() * sizeof(UiQuad);
+    if (bytes > ui_capacity) {
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), nullptr, GL_STREAM_DRAW);
+        ui_capacity = bytes;
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), list.quads.data());
+    struct Attribute {
+        GLint components;
+        std::size_t offset;
+    };
+    const Attribute attributes[] = {
+        {4, offsetof(UiQuad, rect)},        {4, offsetof(UiQuad, axes)},
+        {2, offsetof(UiQuad, translation)}, {4, offsetof(UiQuad, uv)},
+        {4, offsetof(UiQuad, color)},       {4, offsetof(UiQuad, border_color)},
+        {4, offsetof(UiQuad, radii)},       {4, offsetof(UiQuad, border)},
+        {4, offsetof(UiQuad, clip)},        {4, offsetof(UiQuad, params)},
+    };
+    for (GLuint i = 0; i < std::size(attributes); ++i) {
+        glEnableVertexAttribArray(i);
+        glVertexAttribPointer(i, attributes[i].components, GL_FLOAT, GL_FALSE, sizeof(UiQuad),
+                              reinterpret_cast<const void*>(attributes[i].offset));
+        glVertexAttribDivisor(i, 1);
+    }
+    for (const UiBatch& batch : list.batches) {
+        const GLuint texture = texture_or_white(world, batch.texture);
+        glActiveTexture(GL_TEXTURE0 + detail::unit::base_color);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        for (GLuint i = 0; i < std::size(attributes); ++i) {
+            glVertexAttribPointer(
+                i, attributes[i].components, GL_FLOAT, GL_FALSE, sizeof(UiQuad),
+                reinterpret_cast<const void*>(attributes[i].offset + batch.first * sizeof(UiQuad)));
+        }
+        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(batch.count));
+        ++stats.draws;
+    }
+    for (GLuint i = 0; i < std::size(attributes); ++i) {
+        glVertexAttribDivisor(i, 0);
+        glDisableVertexAttribArray(i);
+    }
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+}
+
+}  // namespace vornhall::render

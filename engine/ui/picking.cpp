@@ -1,0 +1,249 @@
+#include <algorithm>
+#include <cmath>
+
+#include "engine/ui/ui_internal.hpp"
+
+namespace vornhall::ui::detail {
+
+namespace {
+
+/// Lines of a notched wheel step, in logical pixels of scrolling.
+constexpr float line_height = 20.0f;
+
+std::optional<PointerButton> pointer_button(input::MouseButton button) {
+    switch (button.kind) {
+        case input::MouseButtonKind::Left:
+            return PointerButton::Primary;
+        case input::MouseButtonKind::Right:
+            return PointerButton::Secondary;
+        case input::MouseButtonKind::Middle:
+            return PointerButton::Middle;
+        default:
+            return std::nullopt;
+    }
+}
+
+constexpr input::MouseButton mouse_of(int index) {
+    return index == 0   ? input::mouse_buttons::left
+           : index == 1 ? input::mouse_buttons::right
+                        : input::mouse_buttons::middle;
+}
+
+bool is_within(const Hierarchy& tree, Entity node, Entity ancestor) {
+    for (Entity at = node; !at.is_null(); at = tree.parent(at)) {
+        if (at == ancestor) {
+            return true;
+        }
+    }
+    return false;
+}
+
+/// The topmost hit that is not the dragged entity or inside it.
+Entity drop_target(const HoverMap& hover, const Hierarchy& tree, Entity dragged) {
+    for (Entity hit : hover.hits) {
+        if (!is_within(tree, hit, dragged)) {
+            return hit;
+        }
+    }
+    return Entity::null();
+}
+
+}  // namespace
+
+void update_hover_map(Res<input::InputState> input, Res<UiStack> stack,
+                      Query<const ComputedNode&, const UiGlobalTransform&, const Pickable*> nodes,
+                      OptRes<WorldHits> world, ResMut<HoverMap> hover) {
+    HoverMap next;
+    next.position = input->cursor_physical;
+    if (next.position) {
+        const glm::vec2 point = *next.position;
+        bool is_blocked = false;
+        const std::vector<Entity>& order = stack->nodes;
+        for (auto it = order.rbegin(); it != order.rend() && !is_blocked; ++it) {
+            auto found = nodes.get(*it);
+            if (!found) {
+                continue;
+            }
+            auto [node, global, pickable] = *found;
+            if (!node.is_visible || node.target.is_valid() ||
+                (node.clip && !node.clip->contains(point))) {
+                continue;
+            }
+            const std::optional<glm::vec2> local = global.inverse(point);
+            if (!local || std::abs(local->x) > node.size.x * 0.5f ||
+                std::abs(local->y) > node.size.y * 0.5f) {
+                continue;
+            }
+            const Pickable flags = pickable != nullptr ? *pickable : Pickable{};
+            if (flags.is_hoverable) {
+                next.hits.push_back(*it);
+            }
+            if (flags.is_hoverable || flags.should_block_lower) {
+                next.is_over_interface = true;
+            }
+            is_blocked = flags.should_block_lower;
+        }
+        if (!is_blocked && world) {
+            next.hits.insert(next.hits.end(), world->hits.begin(), world->hits.end());
+        }
+    }
+    hover.set_if_neq(std::move(next));
+}
+
+void send_pointer_events(Res<input::InputState> input, Res<HoverMap> hover, Hierarchy tree,
+                         Commands cmds, Local<PointerState> state_param) {
+    PointerState& state = *state_param;
+    const Entity top = hover->hits.empty() ? Entity::null() : hover->hits.front();
+    const glm::vec2 position =
+        hover->position.value_or(state.last_position.value_or(glm::vec2(0.0f)));
+    if (top != state.hovered) {
+        if (!state.hovered.is_null()) {
+            cmds.trigger_target(Pointer<Out>{position, {}}, state.hovered);
+        }
+        if (!top.is_null()) {
+            cmds.trigger_target(Pointer<Over>{position, {}}, top);
+        }
+        state.hovered = top;
+    }
+    for (int index = 0; index < 3; ++index) {
+        const input::MouseButton mouse = mouse_of(index);
+        const PointerButton button = *pointer_button(mouse);
+        std::optional<PointerState::Press>& press = state.presses[index];
+        if (input->mouse_buttons.just_pressed(mouse) && !top.is_null()) {
+            cmds.trigger_target(Pointer<Press>{position, {button}}, top);
+            press = PointerState::Press{top, position, position, false, Entity::null()};
+        }
+        if (press && hover->position && *hover->position != press->last) {
+            const glm::vec2 delta = *hover->position - press->last;
+            press->last = *hover->position;
+            if (!press->is_dragging) {
+                press->is_dragging = true;
+                cmds.trigger_target(Pointer<DragStart>{position, {button}}, press->target);
+            }
+            cmds.trigger_target(
+                Pointer<Drag>{position, {button, delta, press->last - press->start}},
+                press->target);
+            const Entity over = drop_target(hover.get(), tree, press->target);
+            if (over != press->drag_over) {
+                if (!press->drag_over.is_null()) {
+                    cmds.trigger_target(Pointer<DragLeave>{position, {press->target}},
+                                        press->drag_over);
+                }
+                if (!over.is_null()) {
+                    cmds.trigger_target(Pointer<DragEnter>{position, {press->target}}, over);
+                }
+                press->drag_over = over;
+            }
+            if (!over.is_null()) {
+                cmds.trigger_target(Pointer<DragOver>{position, {press->target}}, over);
+            }
+        }
+        if (input->mouse_buttons.just_released(mouse)) {
+            if (!top.is_null()) {
+                cmds.trigger_target(Pointer<Release>{position, {button}}, top);
+            }
+            if (press) {
+                if (!top.is_null() && top == press->target) {
+                    cmds.trigger_target(Pointer<Click>{position, {button}}, top);
+                }
+                if (press->is_dragging) {
+                    if (!press->drag_over.is_null()) {
+                        cmds.trigger_target(Pointer<DragLeave>{position, {press->target}},
+                                            press->drag_over);
+                        cmds.trigger_target(Pointer<DragDrop>{position, {press->target}},
+                                            press->drag_over);
+                    }
+                    cmds.trigger_target(
+                        Pointer<DragEnd>{position, {button, press->last - press->start}},
+                        press->target);
+                }
+            }
+            press.reset();
+        }
+    }
+    const input::AccumulatedScroll& wheel = input->scroll;
+    if (!top.is_null() && (wheel.lines != glm::vec2(0.0f) || wheel.pixels != glm::vec2(0.0f))) {
+        cmds.trigger_target(Pointer<Scroll>{position, {wheel.lines, wheel.pixels}}, top);
+    }
+    state.last_position = hover->position;
+}
+
+void scroll_hovered_areas(Res<input::InputState> input, Res<HoverMap> hover, Hierarchy tree,
+                          Query<const Node&, const ComputedNode&, ScrollPosition*> areas,
+                          Commands cmds) {
+    const input::AccumulatedScroll& wheel = input->scroll;
+    if (hover->hits.empty() ||
+        (wheel.lines == glm::vec2(0.0f) && wheel.pixels == glm::vec2(0.0f))) {
+        return;
+    }
+    for (Entity at = hover->hits.front(); !at.is_null(); at = tree.parent(at)) {
+        auto found = areas.get(at);
+        if (!found) {
+            continue;
+        }
+        auto [node, computed, position] = *found;
+        const bool scrolls_x = node.overflow.x == OverflowAxis::Scroll;
+        const bool scrolls_y = node.overflow.y == OverflowAxis::Scroll;
+        if (!scrolls_x && !scrolls_y) {
+            continue;
+        }
+        // NOTE: +y on the wheel scrolls up, towards the start of the content.
+        glm::vec2 delta =
+            -(wheel.lines * line_height + wheel.pixels * computed.inverse_scale_factor);
+        if (!scrolls_x) {
+            delta.x = 0.0f;
+        }
+        if (!scrolls_y) {
+            delta.y = 0.0f;
+        }
+        const glm::vec2 current = position ? position.get().offset : glm::vec2(0.0f);
+        const glm::vec2 limit =
+            glm::max(computed.content_size - (computed.size - computed.border.sum() -
+                                              computed.padding.sum() - computed.scrollbar_size),
+                     glm::vec2(0.0f)) *
+            computed.inverse_scale_factor;
+        const glm::vec2 next = glm::clamp(current + delta, glm::vec2(0.0f), limit);
+        if (position) {
+            position.set_if_neq(ScrollPosition{next});
+        } else {
+            cmds.entity(at).insert(ScrollPosition{next});
+        }
+        return;
+    }
+}
+
+void update_interactions(
+    Res<input::InputState> input, Res<HoverMap> hover, Hierarchy tree,
+    Query<Entity, Interaction&> interactions,
+    Query<Entity, const ComputedNode&, const UiGlobalTransform&, RelativeCursorPosition&>
+        relative) {
+    const bool is_held = input->mouse_buttons.pressed(input::mouse_buttons::left);
+    for (auto [entity, interaction] : interactions) {
+        bool is_hovered = false;
+        for (Entity hit : hover->hits) {
+            if (is_within(tree, hit, entity)) {
+                is_hovered = true;
+                break;
+            }
+        }
+        const Interaction next = !is_hovered ? Interaction::None
+                                 : is_held   ? Interaction::Pressed
+                                             : Interaction::Hovered;
+        interaction.set_if_neq(next);
+    }
+    for (auto [entity, node, global, cursor] : relative) {
+        RelativeCursorPosition next;
+        if (hover->position) {
+            if (std::optional<glm::vec2> local = global.inverse(*hover->position)) {
+                next.normalized = node.size.x > 0.0f && node.size.y > 0.0f
+                                      ? std::optional<glm::vec2>(*local / node.size + 0.5f)
+                                      : std::nullopt;
+            }
+            next.is_over =
+                std::find(hover->hits.begin(), hover->hits.end(), entity) != hover->hits.end();
+        }
+        cursor.set_if_neq(next);
+    }
+}
+
+}  // namespace vornhall::ui::detail

@@ -1,0 +1,151 @@
+#include "engine/ui/text_input.hpp"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/app/testing.hpp"
+#include "engine/input/input_plugin.hpp"
+#include "engine/ui/ui_plugin.hpp"
+
+namespace vornhall::ui {
+namespace {
+
+using namespace vornhall::ecs;
+
+class UiTextInput : public ::testing::Test {
+protected:
+    UiTextInput() {
+        app.add_plugins(input::InputPlugin{}, UiPlugin{});
+        world().insert_resource(UiSurface{glm::vec2(400.0f, 300.0f), 1.0f});
+        Node style;
+        style.width = px(120);
+        style.padding = UiRect::all(px(4));
+        Node column;
+        column.align_items = AlignItems::Start;
+        Entity root = world().spawn(column);
+        TextInput input;
+        input.max_chars = 8;
+        field = world().spawn(input, style, AutoFocus{});
+        EXPECT_TRUE(world().set_parent(field, root));
+        world().observe(field,
+                        [this](Trigger<TextInputSubmitted> t) { submitted.push_back(t->value); });
+        frame();
+    }
+
+    World& world() { return app.world(); }
+    void frame() {
+        world().increment_change_tick();
+        app.update();
+        // NOTE: writes made between frames then count as newer than every system's last run.
+        world().increment_change_tick();
+    }
+    void send(input::InputEvent event) {
+        world().resource<input::PendingInput>().events.push_back(std::move(event));
+    }
+    void type(std::string text) { send(input::TextInput{std::move(text)}); }
+    void key(input::KeyCode code) {
+        send(input::KeyboardInput{code, input::named_key(input::NamedKey::Unidentified),
+                                  input::ButtonState::Pressed});
+    }
+    void modifiers(bool control, bool shift) {
+        input::Modifiers held;
+        held.control_left = control;
+        held.shift_left = shift;
+        send(input::ModifiersChanged{held});
+    }
+    const std::string& value() { return world().get<TextInput>(field)->value; }
+    const TextInputState& state() { return *world().get<TextInputState>(field); }
+
+    App app;
+    Entity field;
+    std::vector<std::string> submitted;
+};
+
+TEST_F(UiTextInput, TypesEditsAndKeepsTheLimit) {
+    EXPECT_EQ(world().resource<InputFocus>().entity, field);
+    // A field is one line high in its font.
+    EXPECT_EQ(world().get<ComputedNode>(field)->size, glm::vec2(120.0f, 27.0f));
+    type("héllo");
+    frame();
+    EXPECT_EQ(value(), "héllo");
+    EXPECT_EQ(state().caret, 6u);
+    key(input::KeyCode::Backspace);
+    key(input::KeyCode::ArrowLeft);
+    key(input::KeyCode::ArrowLeft);
+    frame();
+    EXPECT_EQ(value(), "héll");
+    EXPECT_EQ(state().caret, 3u);
+    key(input::KeyCode::Delete);
+    frame();
+    EXPECT_EQ(value(), "hél");
+    type("0123456789");
+    frame();
+    EXPECT_EQ(value(), "hé01234l");
+    type("\n\t");
+    frame();
+    EXPECT_EQ(value(), "hé01234l");
+    key(input::KeyCode::Enter);
+    frame();
+    EXPECT_EQ(submitted, (std::vector<std::string>{"hé01234l"}));
+}
+
+TEST_F(UiTextInput, SelectsCopiesAndPastes) {
+    type("abc");
+    frame();
+    modifiers(false, true);
+    key(input::KeyCode::Home);
+    frame();
+    EXPECT_EQ(state().anchor, std::optional<std::size_t>(3));
+    EXPECT_EQ(state().caret, 0u);
+    modifiers(true, false);
+    key(input::KeyCode::KeyC);
+    key(input::KeyCode::End);
+    key(input::KeyCode::KeyV);
+    frame();
+    EXPECT_EQ(value(), "abcabc");
+    // Pasted text loses its line breaks and is cut at the limit.
+    ASSERT_TRUE(world().resource<UiClipboard>().source->write_text("x\ny\nzzzz"));
+    key(input::KeyCode::KeyV);
+    frame();
+    EXPECT_EQ(value(), "abcabcxy");
+    key(input::KeyCode::KeyA);
+    key(input::KeyCode::KeyX);
+    frame();
+    EXPECT_EQ(value(), "");
+    EXPECT_EQ(*world().resource<UiClipboard>().source->read_text(), "abcabcxy");
+}
+
+TEST_F(UiTextInput, ShowsThePreeditUntilItIsCommitted) {
+    type("a");
+    send(input::ImeEvent{input::ImeKind::Preedit, "ni", 2, 2});
+    frame();
+    EXPECT_EQ(value(), "a");
+    EXPECT_EQ(state().preedit, "ni");
+    send(input::ImeEvent{input::ImeKind::Commit, "你"});
+    frame();
+    EXPECT_EQ(value(), "a你");
+    EXPECT_EQ(state().preedit, "");
+}
+
+TEST_F(UiTextInput, ScrollsToKeepTheCaretInView) {
+    world().get_mut<TextInput>(field)->max_chars = 0;
+    type("WWWWWWWWWWWWWWWWWWWW");
+    frame();
+    const float scroll = state().scroll;
+    EXPECT_GT(scroll, 0.0f);
+    key(input::KeyCode::Home);
+    frame();
+    EXPECT_EQ(state().scroll, 0.0f);
+}
+
+TEST_F(UiTextInput, UnfocusedFieldsIgnoreTyping) {
+    world().resource<InputFocus>() = InputFocus{};
+    type("abc");
+    frame();
+    EXPECT_EQ(value(), "");
+}
+
+}  // namespace
+}  // namespace vornhall::ui

@@ -1,0 +1,49 @@
+#include <gtest/gtest.h>
+
+#include "engine/app/testing.hpp"
+#include "engine/input/input_plugin.hpp"
+#include "engine/platform/window_plugin.hpp"
+#include "engine/render/render_plugin.hpp"
+#include "engine/tests/support/display.hpp"
+#include "engine/transform/transform.hpp"
+#include "engine/ui/ui_plugin.hpp"
+
+namespace vornhall::ui {
+namespace {
+
+using namespace vornhall::ecs;
+
+TEST(UiWindow, LaysOutAtThePrimaryWindowsSizeAndDrawsOverIt) {
+    VORNHALL_REQUIRE_DISPLAY();
+    platform::WindowConfig config;
+    config.width = 160;
+    config.height = 120;
+    config.visible = false;
+    config.vsync = false;
+    platform::WindowPlugin windows;
+    windows.primary_window = config;
+    App app;
+    app.add_plugins(input::InputPlugin{}, windows, transform::TransformPlugin{},
+                    render::RenderPlugin{}, UiPlugin{});
+    World& world = app.world();
+    Node bar;
+    bar.height = px(20);
+    Node column;
+    column.flex_direction = FlexDirection::Column;
+    Entity root = world.spawn(column);
+    Entity child = world.spawn(bar, BackgroundColor{hex(0xff0000)});
+    ASSERT_TRUE(world.set_parent(child, root));
+    app.update();
+    app.update();
+    const UiSurface& surface = world.resource<UiSurface>();
+    const platform::PrimaryWindow& primary = world.resource<platform::PrimaryWindow>();
+    ASSERT_TRUE(primary.window.has_value());
+    EXPECT_EQ(surface.size, glm::vec2(primary.window->physical_size()));
+    EXPECT_EQ(world.get<ComputedNode>(root)->size, surface.size);
+    EXPECT_EQ(world.get<ComputedNode>(child)->size, glm::vec2(surface.size.x, 20.0f));
+    EXPECT_FALSE(world.resource<render::RenderWorld>().ui.quads.empty());
+    EXPECT_FALSE(world.resource<render::RenderDevice>().has_failed);
+}
+
+}  // namespace
+}  // namespace vornhall::ui

@@ -1,0 +1,142 @@
+#pragma once
+// The UI plugin's systems, shared by its source files. Not for use outside engine/ui.
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/app/app.hpp"
+#include "engine/asset/assets.hpp"
+#include "engine/input/input_plugin.hpp"
+#include "engine/platform/window_plugin.hpp"
+#include "engine/render/render_world.hpp"
+#include "engine/transform/transform.hpp"
+#include "engine/ui/ui_plugin.hpp"
+
+namespace vornhall::ui::detail {
+
+using namespace vornhall::ecs;
+
+/// What the layout system keeps between runs.
+struct LayoutScratch {
+    LayoutTree tree;
+    std::vector<Entity> entities;
+    std::vector<ShapedText> shaped;
+    std::unordered_map<Entity, std::uint32_t> text_slot;
+    std::vector<const void*> default_fonts;
+};
+
+// --- Layout (ui_layout.cpp) ---
+
+void update_ui_surface(OptRes<platform::PrimaryWindow> primary, ResMut<UiSurface> surface);
+void compute_layout(
+    Query<Entity, const Node&, const Children*, const Parent*> nodes,
+    Query<Entity, Changed<Node>> changed_nodes, Query<Entity, Changed<Children>> changed_children,
+    Query<Entity, Changed<Parent>, With<Node>> moved_nodes,
+    Query<Entity, Or<Changed<Text>, Changed<TextSpan>, Changed<TextFont>, Changed<TextLayout>,
+                     Changed<Underline>>>
+        changed_text,
+    Query<Entity, Changed<ScrollPosition>> scrolled,
+    Query<Entity, Changed<ImageNode>> changed_images,
+    Query<Entity, Changed<UiTargetImage>> retargeted, Query<const UiTargetImage&> targets,
+    RemovedComponents<Node> removed, Res<UiSurface> surface, Res<UiScale> scale,
+    ResMut<UiText> text_resource,
+    Query<const Text*, const TextSpan*, const TextFont*, const TextLayout*, Has<Underline>> texts,
+    Query<const ImageNode&> images, Query<const TextInput&, const TextFont&> fields,
+    OptRes<render::RenderWorld> render_world, OptRes<asset::Assets<asset::FontBytes>> fonts,
+    Query<ComputedNode&> computed, Query<ScrollPosition&> scroll_positions,
+    Query<TextLayoutInfo&> text_infos, ResMut<UiLayoutStats> stats, Local<LayoutScratch> scratch);
+void update_stack(Query<Entity, const Node&, const Children*, const Parent*, const ZIndex*,
+                        const GlobalZIndex*, const UiTransform*, const transform::Visibility*>
+                      nodes,
+                  Query<Entity, Changed<ComputedNode>> laid_out,
+                  Query<Entity, Changed<ZIndex>> z_changed,
+                  Query<Entity, Changed<GlobalZIndex>> global_z_changed,
+                  Query<Entity, Changed<UiTransform>> transformed,
+                  Query<Entity, Changed<transform::Visibility>, With<Node>> visibility_changed,
+                  Query<Entity, Changed<Children>> changed_children,
+                  Query<const UiTargetImage&> targets,
+                  Query<Entity, Changed<UiTargetImage>> retargeted, RemovedComponents<Node> removed,
+                  RemovedComponents<ZIndex> removed_z,
+                  RemovedComponents<GlobalZIndex> removed_global_z, Query<ComputedNode&> computed,
+                  Query<UiGlobalTransform&> globals, ResMut<UiStack> stack);
+
+/// The face for a text or span's font (loading it on first use).
+[[nodiscard]] FontId resolve_font(TextEngine& engine, const TextFont& font,
+                                  const asset::Assets<asset::FontBytes>* fonts);
+
+/// Sections of a text node: its own text, then its `TextSpan` children in order.
+struct SectionSource {
+    Entity entity;
+    std::string_view text;
+    TextFont font;
+    bool is_underlined = false;
+};
+void collect_sections(Entity node, const Children* children,
+                      const Query<const Text*, const TextSpan*, const TextFont*, const TextLayout*,
+                                  Has<Underline>>& texts,
+                      std::vector<SectionSource>& out);
+
+}  // namespace vornhall::ui::detail
+
+namespace vornhall::ui::detail {
+
+/// Pointer state carried between frames by the pointer system.
+struct PointerState {
+    Entity hovered;
+    struct Press {
+        Entity target;
+        glm::vec2 start{0.0f};
+        glm::vec2 last{0.0f};
+        bool is_dragging = false;
+        Entity drag_over;
+    };
+    std::optional<Press> presses[3];
+    std::optional<glm::vec2> last_position;
+};
+
+// --- Picking (picking.cpp) ---
+
+void update_hover_map(Res<input::InputState> input, Res<UiStack> stack,
+                      Query<const ComputedNode&, const UiGlobalTransform&, const Pickable*> nodes,
+                      OptRes<WorldHits> world, ResMut<HoverMap> hover);
+void send_pointer_events(Res<input::InputState> input, Res<HoverMap> hover, Hierarchy tree,
+                         Commands cmds, Local<PointerState> state);
+void scroll_hovered_areas(Res<input::InputState> input, Res<HoverMap> hover, Hierarchy tree,
+                          Query<const Node&, const ComputedNode&, ScrollPosition*> areas,
+                          Commands cmds);
+void update_interactions(
+    Res<input::InputState> input, Res<HoverMap> hover, Hierarchy tree,
+    Query<Entity, Interaction&> interactions,
+    Query<Entity, const ComputedNode&, const UiGlobalTransform&, RelativeCursorPosition&> relative);
+
+// --- Focus (focus.cpp) ---
+
+void focus_auto_focused(Query<Entity, Added<AutoFocus>> added, ResMut<InputFocus> focus);
+void focus_on_press(Res<input::InputState> input, Res<HoverMap> hover, Hierarchy tree,
+                    Query<Entity, With<TabIndex>> focusable, ResMut<InputFocus> focus);
+void navigate_tabs(Res<input::InputState> input,
+                   Query<Entity, const Node&, const Children*, const Parent*, const TabIndex*,
+                         const TabGroup*, const ComputedNode&>
+                       nodes,
+                   ResMut<InputFocus> focus);
+void send_key_events(Res<input::InputState> input, Res<InputFocus> focus, Commands cmds);
+void drop_dead_focus(Query<Entity, With<Node>> nodes, ResMut<InputFocus> focus);
+
+// --- Text fields (text_input.cpp) ---
+
+void edit_focused_text_input(Res<input::InputState> input, Res<InputFocus> focus,
+                             Query<TextInput&, TextInputState&> fields,
+                             ResMut<UiClipboard> clipboard, Commands cmds);
+void enable_ime_for_text_input(Res<InputFocus> focus, Query<Entity, With<TextInput>> fields,
+                               OptRes<platform::PrimaryWindow> window, Local<bool> was_enabled);
+void scroll_text_inputs(Query<const TextInput&, TextInputState&, const ComputedNode&,
+                              const TextFont&, Changed<TextInputState>>
+                            fields,
+                        ResMut<UiText> text, OptRes<asset::Assets<asset::FontBytes>> fonts);
+
+/// The x of each code point boundary of `text` (physical pixels from the text's start).
+std::vector<std::pair<std::size_t, float>> caret_stops(TextEngine& engine, FontId face, float size,
+                                                       std::string_view text);
+
+}  // namespace vornhall::ui::detail

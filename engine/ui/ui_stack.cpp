@@ -1,0 +1,193 @@
+#include <algorithm>
+#include <cmath>
+
+#include "engine/ui/ui_internal.hpp"
+
+namespace vornhall::ui::detail {
+
+namespace {
+
+struct StackEntry {
+    Entity entity;
+    int z = 0;
+    std::uint32_t order = 0;
+};
+
+UiGlobalTransform local_transform(const UiTransform* transform, glm::vec2 size) {
+    UiGlobalTransform out;
+    if (transform == nullptr) {
+        return out;
+    }
+    auto resolve = [](Val v, float basis) {
+        switch (v.kind) {
+            case ValKind::Px:
+                return v.value;
+            case ValKind::Percent:
+                return basis * v.value / 100.0f;
+            default:
+                return 0.0f;
+        }
+    };
+    out.translation = glm::vec2(resolve(transform->translation.x, size.x),
+                                resolve(transform->translation.y, size.y));
+    const float c = std::cos(transform->rotation);
+    const float s = std::sin(transform->rotation);
+    out.x_axis = glm::vec2(c, s) * transform->scale.x;
+    out.y_axis = glm::vec2(-s, c) * transform->scale.y;
+    return out;
+}
+
+}  // namespace
+
+void update_stack(Query<Entity, const Node&, const Children*, const Parent*, const ZIndex*,
+                        const GlobalZIndex*, const UiTransform*, const transform::Visibility*>
+                      nodes,
+                  Query<Entity, Changed<ComputedNode>> laid_out,
+                  Query<Entity, Changed<ZIndex>> z_changed,
+                  Query<Entity, Changed<GlobalZIndex>> global_z_changed,
+                  Query<Entity, Changed<UiTransform>> transformed,
+                  Query<Entity, Changed<transform::Visibility>, With<Node>> visibility_changed,
+                  Query<Entity, Changed<Children>> changed_children,
+                  Query<const UiTargetImage&> targets,
+                  Query<Entity, Changed<UiTargetImage>> retargeted, RemovedComponents<Node> removed,
+                  RemovedComponents<ZIndex> removed_z,
+                  RemovedComponents<GlobalZIndex> removed_global_z, Query<ComputedNode&> computed,
+                  Query<UiGlobalTransform&> globals, ResMut<UiStack> stack) {
+    const bool is_dirty = !laid_out.is_empty() || !z_changed.is_empty() ||
+                          !global_z_changed.is_empty() || !transformed.is_empty() ||
+                          !visibility_changed.is_empty() || !changed_children.is_empty() ||
+                          !removed.is_empty() || !removed_z.is_empty() ||
+                          !removed_global_z.is_empty() || !retargeted.is_empty();
+    if (!is_dirty) {
+        return;
+    }
+    // NOTE: spawn order is the order of the node storage, which follows insertion.
+    std::unordered_map<Entity, std::uint32_t> spawn_order;
+    std::vector<StackEntry> layers;
+    std::uint32_t order = 0;
+    for (auto [entity, node, children, parent, z, global_z, transform, visibility] : nodes) {
+        spawn_order[entity] = order++;
+        const bool is_root = parent == nullptr || !nodes.contains(parent->entity);
+        if (is_root || global_z != nullptr) {
+            layers.push_back(
+                StackEntry{entity, global_z != nullptr ? global_z->value : 0, spawn_order[entity]});
+        }
+    }
+    std::stable_sort(layers.begin(), layers.end(), [](const StackEntry& a, const StackEntry& b) {
+        return a.z != b.z ? a.z < b.z : a.order < b.order;
+    });
+
+    struct Inherited {
+        bool is_visible = true;
+        std::optional<Rect> clip;
+        UiGlobalTransform transform;
+        glm::vec2 center{0.0f};
+        render::Handle<render::Image> target;
+    };
+    // Walks the tree from each layer root in draw order, carrying what parents pass down.
+    std::vector<Entity> order_out;
+    order_out.reserve(spawn_order.size());
+    std::unordered_map<Entity, Inherited> passed;
+    std::vector<StackEntry> siblings;
+    std::vector<std::pair<Entity, Inherited>> walk;
+    for (const StackEntry& layer : layers) {
+        Inherited start;
+        auto [entity, node, children, parent, z, global_z, transform, visibility] =
+            *nodes.get(layer.entity);
+        if (parent != nullptr) {
+            if (auto found = passed.find(parent->entity); found != passed.end()) {
+                start = found->second;
+            }
+        }
+        if (auto target = targets.get(layer.entity)) {
+            start.target = target->image;
+        }
+        walk.clear();
+        walk.emplace_back(layer.entity, start);
+        while (!walk.empty()) {
+            auto [at, from_parent] = walk.back();
+            walk.pop_back();
+            auto [e, style, kids, p, zi, gz, own_transform, own_visibility] = *nodes.get(at);
+            order_out.push_back(at);
+            Mut<ComputedNode> node_state = *computed.get(at);
+            ComputedNode next = node_state.get();
+            bool is_visible = from_parent.is_visible && style.display != Display::None;
+            if (own_visibility != nullptr) {
+                using Mode = transform::Visibility::Mode;
+                if (own_visibility->mode == Mode::Hidden) {
+                    is_visible = false;
+                } else if (own_visibility->mode == Mode::Visible &&
+                           style.display != Display::None) {
+                    is_visible = true;
+                }
+            }
+            next.is_visible = is_visible;
+            next.clip = from_parent.clip;
+            next.target = from_parent.target;
+            next.stack_index = static_cast<std::uint32_t>(order_out.size() - 1);
+            node_state.set_if_neq(next);
+
+            const UiGlobalTransform local = local_transform(own_transform, next.size);
+            const glm::vec2 offset = next.position - from_parent.center;
+            UiGlobalTransform global;
+            global.x_axis = from_parent.transform.x_axis * local.x_axis.x +
+                            from_parent.transform.y_axis * local.x_axis.y;
+            global.y_axis = from_parent.transform.x_axis * local.y_axis.x +
+                            from_parent.transform.y_axis * local.y_axis.y;
+            global.translation = from_parent.transform.apply(offset + local.translation);
+            if (auto slot = globals.get(at)) {
+                slot->set_if_neq(global);
+            }
+
+            Inherited down;
+            down.is_visible = is_visible;
+            down.transform = global;
+            down.center = next.position;
+            down.clip = from_parent.clip;
+            down.target = from_parent.target;
+            if (style.overflow.x != OverflowAxis::Visible ||
+                style.overflow.y != OverflowAxis::Visible) {
+                const Rect box = next.rect();
+                Rect area{box.min + glm::vec2(next.border.left, next.border.top),
+                          box.max - glm::vec2(next.border.right, next.border.bottom) -
+                              next.scrollbar_size};
+                constexpr float far = 1e9f;
+                if (style.overflow.x == OverflowAxis::Visible) {
+                    area.min.x = -far;
+                    area.max.x = far;
+                }
+                if (style.overflow.y == OverflowAxis::Visible) {
+                    area.min.y = -far;
+                    area.max.y = far;
+                }
+                down.clip = down.clip ? down.clip->intersect(area) : area;
+            }
+            passed[at] = down;
+            if (kids == nullptr) {
+                continue;
+            }
+            siblings.clear();
+            for (Entity child : *kids) {
+                if (auto found = nodes.get(child)) {
+                    auto [ce, cs, cc, cp, cz, cgz, ct, cv] = *found;
+                    if (cgz != nullptr) {
+                        continue;
+                    }
+                    siblings.push_back(StackEntry{child, cz != nullptr ? cz->value : 0,
+                                                  static_cast<std::uint32_t>(siblings.size())});
+                }
+            }
+            std::stable_sort(siblings.begin(), siblings.end(),
+                             [](const StackEntry& a, const StackEntry& b) { return a.z < b.z; });
+            // NOTE: pushed in reverse so the lowest sibling is walked (drawn) first.
+            for (auto it = siblings.rbegin(); it != siblings.rend(); ++it) {
+                walk.emplace_back(it->entity, down);
+            }
+        }
+    }
+    if (stack.get().nodes != order_out) {
+        stack->nodes = std::move(order_out);
+    }
+}
+
+}  // namespace vornhall::ui::detail
