@@ -14,6 +14,11 @@
 #include "engine/render/render_plugin.hpp"
 #include "engine/render/render_world.hpp"
 #include "engine/transform/transform.hpp"
+#include "engine/ui/color.hpp"
+#include "engine/ui/decoration.hpp"
+#include "engine/ui/style.hpp"
+#include "engine/ui/text.hpp"
+#include "engine/ui/ui_plugin.hpp"
 #include "client/src/remote_assets.hpp"
 
 namespace vornhall::client {
@@ -23,26 +28,22 @@ using namespace ecs;
 namespace {
 
 void spawn_updater_window(Commands cmds);
-void show_update_progress(Res<UpdateProgress> progress, Query<UpdaterBox&, With<Fill>> fills,
-                          Query<UpdaterText&, With<Status>> statuses);
+void show_update_progress(Res<UpdateProgress> progress, Query<ui::Node&, With<Fill>> fills,
+                          Query<ui::Text&, With<Status>> statuses);
 void restart_game(Res<UpdateProgress> progress, Res<UpdaterSetup> setup, Local<bool> is_done,
                   MessageWriter<AppExit> exit);
-void spawn_bar_quads(Commands cmds, ResMut<render::RenderWorld> render_world);
-void draw_progress_bar(Query<const UpdaterBox&, With<Fill>> fills,
-                       Query<transform::Transform&, With<struct FillQuad>> quads);
+void spawn_updater_camera(Commands cmds);
 
 constexpr float window_width = 520.0f;
 constexpr float window_height = 150.0f;
 constexpr float bar_width = 440.0f;
 constexpr float bar_height = 12.0f;
-constexpr glm::vec4 title_color{1.0f, 0.82f, 0.25f, 1.0f};
-constexpr glm::vec4 bar_color{0.16f, 0.17f, 0.20f, 1.0f};
-constexpr glm::vec4 fill_color{0.95f, 0.72f, 0.20f, 1.0f};
-constexpr glm::vec4 status_color{0.8f, 0.8f, 0.82f, 1.0f};
+constexpr ui::Color clear_color = ui::srgba(0.055f, 0.06f, 0.075f, 1.0f);
+constexpr ui::Color title_color = ui::srgba(1.0f, 0.82f, 0.25f, 1.0f);
+constexpr ui::Color bar_color = ui::srgba(0.16f, 0.17f, 0.20f, 1.0f);
+constexpr ui::Color fill_color = ui::srgba(0.95f, 0.72f, 0.20f, 1.0f);
+constexpr ui::Color status_color = ui::srgba(0.8f, 0.8f, 0.82f, 1.0f);
 constexpr double megabyte = 1'000'000.0;
-
-/// The renderer's linear colour of an interface colour (given in sRGB, as the interface's are).
-glm::vec4 drawn_color(glm::vec4 color) { return render::srgb_color(color.r, color.g, color.b, color.a); }
 
 }  // namespace
 
@@ -75,17 +76,17 @@ void build_updater_app(App& app, const UpdateProgress& progress, UpdaterSetup se
                                            .exit_condition = windowed
                                                                  ? platform::ExitCondition::OnPrimaryClosed
                                                                  : platform::ExitCondition::DontExit});
+    if (windowed) {
+        app.add_plugins(render::RenderPlugin{});
+        app.world().resource<render::RenderWorld>().settings.clear_color =
+            render::srgb_color(clear_color.r, clear_color.g, clear_color.b, clear_color.a);
+        app.add_systems(Startup, spawn_updater_camera);
+    }
+    // NOTE: the interface comes after the renderer so that it draws.
+    app.add_plugins(ui::UiPlugin{});
     app.insert_resource(progress).insert_resource(std::move(setup));
     app.add_systems(Startup, spawn_updater_window)
         .add_systems(Update, chain(show_update_progress, restart_game));
-    if (windowed) {
-        // NOTE: only the bar is drawn for now; the texts wait for the interface layer.
-        app.add_plugins(render::RenderPlugin{});
-        app.world().resource<render::RenderWorld>().settings.clear_color =
-            drawn_color(updater_clear_color);
-        app.add_systems(Startup, system(spawn_bar_quads).after(spawn_updater_window))
-            .add_systems(Update, system(draw_progress_bar).after(show_update_progress));
-    }
 }
 
 int run_updater_window(const UpdateProgress& progress, UpdaterSetup setup) {
@@ -115,34 +116,48 @@ std::optional<std::string> format_update_progress(const UpdateStatus& status) {
 
 namespace {
 
-/// The fill quad of the drawn progress bar.
-struct FillQuad {};
-
-void spawn_updater_window(Commands cmds) {
-    const Entity root = cmds.spawn(Name{"updater root"},
-                                   UpdaterBox{100.0f, true, 100.0f, true, glm::vec4(0.0f)})
-                            .id();
-    cmds.spawn(Name{"updater title"}, UpdaterText{"Updating Vornhall", 22.0f, title_color})
-        .set_parent(root);
-    const Entity bar = cmds.spawn(Name{"updater bar"},
-                                  UpdaterBox{bar_width, false, bar_height, false, bar_color})
-                           .set_parent(root)
-                           .id();
-    cmds.spawn(Name{"updater fill"}, Fill{}, UpdaterBox{0.0f, true, 100.0f, true, fill_color})
-        .set_parent(bar);
-    cmds.spawn(Name{"updater status"}, Status{},
-               UpdaterText{"Starting the download…", 14.0f, status_color})
-        .set_parent(root);
+Entity spawn_text(Commands& cmds, const char* name, std::string text, float size,
+                  ui::Color color) {
+    return cmds
+        .spawn(Name{name}, ui::Text{std::move(text)}, ui::TextFont{{}, size},
+               ui::TextColor{color})
+        .id();
 }
 
-void show_update_progress(Res<UpdateProgress> progress, Query<UpdaterBox&, With<Fill>> fills,
-                          Query<UpdaterText&, With<Status>> statuses) {
+void spawn_updater_window(Commands cmds) {
+    ui::Node column;
+    column.width = ui::percent(100);
+    column.height = ui::percent(100);
+    column.flex_direction = ui::FlexDirection::Column;
+    column.align_items = ui::AlignItems::Center;
+    column.justify_content = ui::JustifyContent::Center;
+    column.row_gap = ui::px(14);
+    const Entity root = cmds.spawn(Name{"updater root"}, column).id();
+    const Entity title = spawn_text(cmds, "updater title", "Updating Vornhall", 22.0f, title_color);
+    cmds.entity(title).set_parent(root);
+    ui::Node track;
+    track.width = ui::px(bar_width);
+    track.height = ui::px(bar_height);
+    const Entity bar =
+        cmds.spawn(Name{"updater bar"}, track, ui::BackgroundColor{bar_color}).set_parent(root).id();
+    ui::Node filled;
+    filled.width = ui::percent(0);
+    filled.height = ui::percent(100);
+    cmds.spawn(Name{"updater fill"}, Fill{}, filled, ui::BackgroundColor{fill_color})
+        .set_parent(bar);
+    const Entity status =
+        spawn_text(cmds, "updater status", "Starting the download…", 14.0f, status_color);
+    cmds.entity(status).insert(Status{}).set_parent(root);
+}
+
+void show_update_progress(Res<UpdateProgress> progress, Query<ui::Node&, With<Fill>> fills,
+                          Query<ui::Text&, With<Status>> statuses) {
     const UpdateStatus status = read_update_progress(*progress);
     if (status.kind == UpdateStatus::Kind::Downloading && status.total && *status.total != 0) {
         const double share =
             static_cast<double>(status.received) / static_cast<double>(*status.total);
-        const float width = static_cast<float>(std::min(share, 1.0) * 100.0);
-        for (Mut<UpdaterBox> fill : fills) {
+        const ui::Val width = ui::percent(static_cast<float>(std::min(share, 1.0) * 100.0));
+        for (Mut<ui::Node> fill : fills) {
             if (fill.get().width != width) {
                 fill->width = width;
             }
@@ -151,9 +166,9 @@ void show_update_progress(Res<UpdateProgress> progress, Query<UpdaterBox&, With<
     const std::string text = status.kind == UpdateStatus::Kind::Failed
                                  ? fmt::format("Couldn't update: {}", status.failure)
                                  : format_update_progress(status).value_or(std::string());
-    for (Mut<UpdaterText> status_text : statuses) {
-        if (status_text.get().text != text) {
-            status_text->text = text;
+    for (Mut<ui::Text> status_text : statuses) {
+        if (status_text.get().value != text) {
+            status_text->value = text;
         }
     }
 }
@@ -198,43 +213,13 @@ void restart_game(Res<UpdateProgress> progress, Res<UpdaterSetup> setup, Local<b
                               "the game didn't start ({}); start it again", started.error())));
 }
 
-void spawn_bar_quads(Commands cmds, ResMut<render::RenderWorld> render_world) {
+void spawn_updater_camera(Commands cmds) {
     render::Camera camera;
-    camera.projection = render::OrthographicProjection{window_height, -100.0f, 100.0f};
-    camera.tonemapping = render::Tonemapping::None;
+    camera.kind = render::CameraKind::Ui2d;
     camera.clear = render::ClearKind::Custom;
-    camera.clear_color = drawn_color(updater_clear_color);
-    cmds.spawn(camera, transform::Transform::from_xyz(0.0f, 0.0f, 10.0f));
-    const render::Handle<render::Mesh> unit =
-        render_world->meshes.add(render::make_cuboid(glm::vec3(1.0f)));
-    const auto quad = [&](glm::vec4 color, float z, float width) {
-        render::StandardMaterial material;
-        material.base_color = drawn_color(color);
-        material.unlit = true;
-        material.fog_enabled = false;
-        transform::Transform place = transform::Transform::from_xyz(0.0f, 0.0f, z);
-        place.scale = glm::vec3(width, bar_height, 0.1f);
-        return cmds.spawn(render::Mesh3d{unit},
-                          render::MeshMaterial3d{render_world->materials.add(material)}, place,
-                          render::NotShadowCaster{}, render::NotShadowReceiver{});
-    };
-    (void)quad(bar_color, 0.0f, bar_width);
-    quad(fill_color, 1.0f, 0.0f).insert(FillQuad{});
-}
-
-void draw_progress_bar(Query<const UpdaterBox&, With<Fill>> fills,
-                       Query<transform::Transform&, With<FillQuad>> quads) {
-    for (const UpdaterBox& fill : fills) {
-        const float width = bar_width * std::clamp(fill.width, 0.0f, 100.0f) / 100.0f;
-        for (Mut<transform::Transform> quad : quads) {
-            const glm::vec3 scale(std::max(width, 0.001f), bar_height, 0.1f);
-            const glm::vec3 at(-bar_width / 2.0f + width / 2.0f, 0.0f, 1.0f);
-            if (quad.get().scale != scale || quad.get().translation != at) {
-                quad->scale = scale;
-                quad->translation = at;
-            }
-        }
-    }
+    camera.clear_color =
+        render::srgb_color(clear_color.r, clear_color.g, clear_color.b, clear_color.a);
+    cmds.spawn(camera);
 }
 
 }  // namespace

@@ -10,8 +10,6 @@
 #include <string>
 #include <vector>
 
-#include <glm/vec4.hpp>
-
 #include "engine/app/app.hpp"
 #include "client/src/self_update.hpp"
 
@@ -32,27 +30,10 @@ struct DownloadOffer {
 
 // --- The updater window ---
 
-/// Marks the filled part of the progress bar.
+/// Marks the filled part of the progress bar (a UI node whose width is the share received).
 struct Fill {};
-/// Marks the status text.
+/// Marks the status text (a UI text).
 struct Status {};
-
-/// A rectangle of the updater window: a width in logical pixels or percent of its parent, a
-/// height likewise, and a colour (sRGB with alpha, 0 to 1, as interface colours are given).
-struct UpdaterBox {
-    float width = 0.0f;
-    bool is_width_percent = false;
-    float height = 0.0f;
-    bool is_height_percent = false;
-    glm::vec4 color{0.0f};
-};
-
-/// A text of the updater window with its size in pixels and colour (sRGB with alpha).
-struct UpdaterText {
-    std::string text;
-    float size = 14.0f;
-    glm::vec4 color{1.0f};
-};
 
 /// What the updater restarts (a resource of the updater application).
 struct UpdaterSetup {
@@ -63,9 +44,6 @@ struct UpdaterSetup {
     /// The arguments after the program name (default: this process's).
     std::optional<std::vector<std::string>> arguments;
 };
-
-/// The updater window's clear colour (sRGB with alpha).
-inline constexpr glm::vec4 updater_clear_color{0.055f, 0.06f, 0.075f, 1.0f};
 
 /// Builds the updater application: the window "Updating Vornhall" (520 × 150, scale factor 1),
 /// `progress` as a resource, the window's elements at start-up, then every frame

@@ -14,6 +14,9 @@
 #include "engine/render/screenshot.hpp"
 #include "engine/tests/support/display.hpp"
 #include "engine/tests/support/temp_dir.hpp"
+#include "engine/ui/node.hpp"
+#include "engine/ui/style.hpp"
+#include "engine/ui/text.hpp"
 
 namespace vornhall::client {
 namespace {
@@ -46,11 +49,12 @@ struct Shown {
 Shown shown(ecs::App& app) {
     Shown now;
     ecs::World& world = app.world();
-    for (const UpdaterBox& box : world.query<const UpdaterBox&, ecs::With<Fill>>()) {
-        now.fill = box.width;
+    for (const ui::Node& node : world.query<const ui::Node&, ecs::With<Fill>>()) {
+        EXPECT_EQ(node.width.kind, ui::ValKind::Percent);
+        now.fill = node.width.value;
     }
-    for (const UpdaterText& text : world.query<const UpdaterText&, ecs::With<Status>>()) {
-        now.status = text.text;
+    for (const ui::Text& text : world.query<const ui::Text&, ecs::With<Status>>()) {
+        now.status = text.value;
     }
     return now;
 }
@@ -118,17 +122,35 @@ TEST(UpdaterWindow, DrawsTheBarFilledToTheShare) {
         const std::size_t at = (static_cast<std::size_t>(y) * 520 + static_cast<std::size_t>(x)) * 4;
         return glm::ivec3(rgba[at], rgba[at + 1], rgba[at + 2]);
     };
-    // The bar spans x 40..480; 45.4 % of it ends near x 240.
-    const glm::ivec3 filled = pixel(230, 75);
-    const glm::ivec3 empty = pixel(250, 75);
-    const glm::ivec3 outside = pixel(20, 75);
+    // The bar is 440 px wide; 45.4 % of it is filled from its left end.
+    const ecs::Entity bar = ecs::find_named(app.world(), "updater bar");
+    const ui::ComputedNode* placed = app.world().get<ui::ComputedNode>(bar);
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(placed->size, glm::vec2(440.0f, 12.0f));
+    const int left = static_cast<int>(placed->position.x - 220.0f);
+    const int y = static_cast<int>(placed->position.y);
+    const glm::ivec3 filled = pixel(left + 190, y);
+    const glm::ivec3 empty = pixel(left + 210, y);
+    const glm::ivec3 outside = pixel(left - 20, y);
     EXPECT_GT(filled.r, 150);
     EXPECT_GT(filled.r, filled.b * 2);
     EXPECT_LT(empty.r, 140);
     EXPECT_GT(empty.r + empty.g + empty.b, outside.r + outside.g + outside.b)
         << "the empty bar is lighter than the window";
-    EXPECT_GT(pixel(50, 75).r, 150) << "the fill starts at the bar's left end";
-    EXPECT_LT(pixel(470, 75).r, 140);
+    EXPECT_GT(pixel(left + 5, y).r, 150) << "the fill starts at the bar's left end";
+    EXPECT_LT(pixel(left + 430, y).r, 140);
+    // Some text is drawn above and below the bar in the title's and the status's colours.
+    int title_pixels = 0;
+    int status_pixels = 0;
+    for (int row = 0; row < 150; ++row) {
+        for (int x = 0; x < 520; ++x) {
+            const glm::ivec3 p = pixel(x, row);
+            title_pixels += row < y - 10 && p.r > 200 && p.g > 150 && p.b < 120 ? 1 : 0;
+            status_pixels += row > y + 10 && p.r > 150 && p.g > 150 && p.b > 150 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(title_pixels, 50);
+    EXPECT_GT(status_pixels, 50);
 }
 
 TEST(UpdatePlugin, InsertsTheGateOutcome) {
