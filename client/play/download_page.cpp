@@ -6,6 +6,9 @@
 #include <fmt/format.h>
 
 #include "engine/app/time.hpp"
+#include "engine/ui/picking.hpp"
+#include "engine/ui/style.hpp"
+#include "engine/ui/text.hpp"
 #include "client/play/states.hpp"
 #include "client/src/update_plugin.hpp"
 
@@ -42,6 +45,19 @@ ChatterLine choose_chatter_line(std::optional<double> round_trip, std::uint64_t 
     }
     return {"Psst! The arena runs best in the Windows app. Click me for the download.",
             general_line_wait};
+}
+
+void spawn_table_cell(Commands& cmds, Entity parent, std::string_view text, float font_size,
+                      ui::Color color, float width, bool is_end_aligned) {
+    ui::Node cell;
+    cell.width = ui::px(width);
+    cell.justify_content = is_end_aligned ? ui::JustifyContent::End : ui::JustifyContent::Start;
+    const Entity made = cmds.spawn(cell, ui::Pickable::ignore()).set_parent(parent).id();
+    cmds.spawn(ui::Text{std::string(text)}, ui::TextFont{{}, font_size, ui::FontWeight::Normal},
+               ui::TextColor{color},
+               ui::TextShadow{ui::Color(0.0f, 0.0f, 0.0f, 0.9f), glm::vec2(1.0f, 1.0f)},
+               ui::Pickable::ignore())
+        .set_parent(made);
 }
 
 namespace {

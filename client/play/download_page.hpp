@@ -2,7 +2,7 @@
 // The Download NPC's chatter: while a download offer exists, the town's Download NPC says a
 // line every so often that points the player to the app, with a line of its own when the
 // round-trip time to the game server is high. The counter and timer start again whenever the
-// world is left.
+// world is left. Also the fixed-width table cell of the town NPC pages and the leaderboard.
 
 #include <chrono>
 #include <cstdint>
@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "engine/app/app.hpp"
+#include "engine/ui/color.hpp"
 
 namespace vornhall::play {
 
@@ -56,5 +57,11 @@ struct ChatterLine {
 };
 [[nodiscard]] ChatterLine choose_chatter_line(std::optional<double> round_trip,
                                               std::uint64_t lines_said);
+
+/// Spawns a fixed-width table cell under `parent`: a node `width` logical pixels wide holding
+/// `text` at `font_size` in `color` with a black shadow, at the start edge or, with
+/// `is_end_aligned` (number columns), at the end edge. Neither node takes pointer hits.
+void spawn_table_cell(ecs::Commands& cmds, ecs::Entity parent, std::string_view text,
+                      float font_size, ui::Color color, float width, bool is_end_aligned);
 
 }  // namespace vornhall::play

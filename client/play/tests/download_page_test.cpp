@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "engine/app/testing.hpp"
 #include "engine/app/time.hpp"
+#include "engine/ui/picking.hpp"
+#include "engine/ui/style.hpp"
+#include "engine/ui/text.hpp"
 #include "client/play/states.hpp"
 #include "client/src/update_plugin.hpp"
 
@@ -135,6 +139,37 @@ TEST_F(DownloadChatter, SilentWithoutAnOfferOrOutsideTheTown) {
     go(AppState::Match);
     run_for(30);
     EXPECT_TRUE(said.empty());
+}
+
+TEST(TableCell, FixedWidthCellWithShadowedText) {
+    ecs::App app;
+    ecs::World& world = app.world();
+    const Entity row = world.spawn_empty();
+    app.add_systems(ecs::Update, [row](ecs::Commands cmds) {
+        spawn_table_cell(cmds, row, "1850", 13.0f, ui::hex(0xffd040), 64.0f, true);
+        spawn_table_cell(cmds, row, "Kim", 13.0f, ui::hex(0xffffff), 120.0f, false);
+    });
+    app.update();
+    std::vector<std::pair<float, ui::JustifyContent>> cells;
+    std::vector<std::string> texts;
+    for (auto [node, pickable] : world.query<const ui::Node&, const ui::Pickable&>()) {
+        EXPECT_EQ(pickable, ui::Pickable::ignore());
+        if (node.width.kind == ui::ValKind::Px) {
+            cells.emplace_back(node.width.value, node.justify_content);
+        }
+    }
+    for (auto [text, font, color, shadow] :
+         world.query<const ui::Text&, const ui::TextFont&, const ui::TextColor&,
+                     const ui::TextShadow&>()) {
+        texts.push_back(text.value);
+        EXPECT_EQ(font.font_size, 13.0f);
+        EXPECT_EQ(font.weight, ui::FontWeight::Normal);
+        EXPECT_EQ(shadow, (ui::TextShadow{ui::Color(0.0f, 0.0f, 0.0f, 0.9f), glm::vec2(1.0f)}));
+    }
+    EXPECT_EQ(cells, (std::vector<std::pair<float, ui::JustifyContent>>{
+                         {64.0f, ui::JustifyContent::End}, {120.0f, ui::JustifyContent::Start}}));
+    std::sort(texts.begin(), texts.end());
+    EXPECT_EQ(texts, (std::vector<std::string>{"1850", "Kim"}));
 }
 
 }  // namespace
