@@ -18,5 +18,7 @@ using AreaId = std::uint16_t;
 using PetId = std::uint8_t;
 /// 8-bit id (position) of a class in the pack.
 using ClassId = std::uint8_t;
+/// 16-bit id of a shared-cooldown group in the pack.
+using CooldownGroupId = std::uint16_t;
 
 }  // namespace vornhall::content
