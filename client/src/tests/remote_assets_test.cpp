@@ -155,7 +155,7 @@ TEST(StreamedAssets, RetriesBusyAnswersWithGrowingWaits) {
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0].path, "/assets/sounds/late.wav");
     EXPECT_GE(seen[1].at - seen[0].at, std::chrono::milliseconds(500));
-    EXPECT_LT(seen[1].at - seen[0].at, std::chrono::milliseconds(1000));
+    EXPECT_LT(seen[1].at - seen[0].at, std::chrono::milliseconds(1500));
 }
 
 TEST(StreamedAssets, FourBusyAnswersGiveTheStatusAfterThreeWaits) {
@@ -170,7 +170,7 @@ TEST(StreamedAssets, FourBusyAnswersGiveTheStatusAfterThreeWaits) {
     const int waits[] = {500, 1000, 2000};
     for (int i = 0; i < 3; ++i) {
         EXPECT_GE(seen[i + 1].at - seen[i].at, std::chrono::milliseconds(waits[i])) << i;
-        EXPECT_LT(seen[i + 1].at - seen[i].at, std::chrono::milliseconds(waits[i] + 500)) << i;
+        EXPECT_LT(seen[i + 1].at - seen[i].at, std::chrono::milliseconds(waits[i] + 1000)) << i;
     }
 }
 

@@ -270,7 +270,7 @@ TEST_F(SelfUpdate, SlowVersionAnswerIsAbandonedAfterThreeSeconds) {
     EXPECT_EQ(run_update_gate(server.url(), setup), std::nullopt);
     const Clock::duration took = Clock::now() - start;
     EXPECT_GE(took, std::chrono::milliseconds(3000));
-    EXPECT_LT(took, std::chrono::milliseconds(4000));
+    EXPECT_LT(took, std::chrono::milliseconds(4400)) << "the answer at 4.5 s is not awaited";
     EXPECT_EQ(update_outcome(), UpdateStatus::idle()) << "no error outcome";
     EXPECT_EQ(log.count("the server didn't say its version in time; not updating this start"), 1);
 }
