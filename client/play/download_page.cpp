@@ -9,6 +9,7 @@
 #include "engine/ui/picking.hpp"
 #include "engine/ui/style.hpp"
 #include "engine/ui/text.hpp"
+
 #include "client/play/states.hpp"
 #include "client/src/update_plugin.hpp"
 

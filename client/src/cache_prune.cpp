@@ -10,6 +10,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/core/unicode.hpp"
+
 #include "client/src/remote_assets.hpp"
 #include "client/wc3/manifest_file.hpp"
 

@@ -12,10 +12,11 @@
 
 #include "engine/core/atomic_file.hpp"
 #include "engine/core/log.hpp"
-#include "net/http.hpp"
-#include "protocol/texts.hpp"
+
 #include "client/src/downloads.hpp"
 #include "client/src/log_file.hpp"
+#include "net/http.hpp"
+#include "protocol/texts.hpp"
 
 namespace vornhall::client {
 namespace {

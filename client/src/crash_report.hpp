@@ -46,8 +46,7 @@ void install_crash_hook();
 /// Posts the report's bytes unchanged to `server` + "/api/crash" (no sign-in token) and logs
 /// "sent the report of the last crash" for any answer, else
 /// "couldn't send the report of the last crash: {}".
-[[nodiscard]] boost::asio::awaitable<void> send_crash_report(std::string bytes,
-                                                             std::string server);
+[[nodiscard]] boost::asio::awaitable<void> send_crash_report(std::string bytes, std::string server);
 
 /// The previous run's report: when "last-crash.json" in `cache` can be read, deletes it at
 /// once and starts `send_crash_report` to `server` on the downloads runtime without waiting

@@ -1,8 +1,8 @@
 #include "client/src/downloads.hpp"
 
-#include <pthread.h>
-
 #include <system_error>
+
+#include <pthread.h>
 
 #include "engine/core/log.hpp"
 

@@ -1,7 +1,5 @@
 #include "client/src/remote_assets.hpp"
 
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -14,11 +12,13 @@
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <fmt/format.h>
+#include <unistd.h>
 
 #include "engine/core/atomic_file.hpp"
 #include "engine/core/blake3.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/unicode.hpp"
+
 #include "client/src/cache_prune.hpp"
 #include "client/src/downloads.hpp"
 
@@ -74,9 +74,8 @@ std::string trim_server_address(std::string_view server) {
 
 std::string host_folder_name(std::string_view server) {
     const std::size_t scheme = server.find("://");
-    std::string name = trim_server_address(scheme == std::string_view::npos
-                                               ? server
-                                               : server.substr(scheme + 3));
+    std::string name =
+        trim_server_address(scheme == std::string_view::npos ? server : server.substr(scheme + 3));
     for (char& c : name) {
         if (!is_ascii_alphanumeric(c) && c != '.') {
             c = '-';
@@ -155,8 +154,10 @@ bool digest_matches(std::string_view expected, std::span<const std::uint8_t> byt
 
 std::string FetchError::debug_text() const {
     switch (kind) {
-        case Kind::NotFound: return "NotFound";
-        case Kind::Status: return fmt::format("Status({})", status);
+        case Kind::NotFound:
+            return "NotFound";
+        case Kind::Status:
+            return fmt::format("Status({})", status);
         case Kind::Failed: {
             std::string quoted = "Failed(\"";
             for (char c : text) {
@@ -195,9 +196,9 @@ boost::asio::awaitable<std::expected<std::string, FetchError>> fetch_with_retrie
         std::string address = *server_base;
         std::string accept = "*/*";
         net::HttpProgress no_progress;
-        std::expected<net::HttpAnswer, net::NetError> answer = co_await net::http_request(
-            std::move(address), std::move(request), std::move(accept), std::move(no_progress),
-            timeouts);
+        std::expected<net::HttpAnswer, net::NetError> answer =
+            co_await net::http_request(std::move(address), std::move(request), std::move(accept),
+                                       std::move(no_progress), timeouts);
         bool is_retried = true;
         if (!answer) {
             last = FetchError{FetchError::Kind::Failed, 0, net::describe_net_error(answer.error())};
@@ -296,8 +297,8 @@ std::expected<std::unique_ptr<asset::Reader>, asset::ReaderError> RemoteAssetRea
 }
 
 std::shared_ptr<RemoteAssetReader> new_remote_reader(
-    std::optional<std::filesystem::path> local_folder, std::shared_ptr<const std::string> server_base,
-    std::shared_ptr<FetchLimiter> fetch_limiter) {
+    std::optional<std::filesystem::path> local_folder,
+    std::shared_ptr<const std::string> server_base, std::shared_ptr<FetchLimiter> fetch_limiter) {
     log::info("client", "streaming assets from {}, kept {}", *server_base,
               local_folder ? local_folder->string() : std::string("nowhere"));
     return std::make_shared<RemoteAssetReader>(std::move(local_folder), std::move(server_base),

@@ -20,6 +20,7 @@
 #include <boost/asio/awaitable.hpp>
 
 #include "engine/asset/source.hpp"
+
 #include "net/http.hpp"
 
 namespace vornhall::client {
@@ -126,8 +127,8 @@ public:
 
 /// The reader of the streamed source; logs "streaming assets from {}, kept {}".
 [[nodiscard]] std::shared_ptr<RemoteAssetReader> new_remote_reader(
-    std::optional<std::filesystem::path> local_folder, std::shared_ptr<const std::string> server_base,
-    std::shared_ptr<FetchLimiter> fetch_limiter);
+    std::optional<std::filesystem::path> local_folder,
+    std::shared_ptr<const std::string> server_base, std::shared_ptr<FetchLimiter> fetch_limiter);
 
 /// The streamed source as the application registers it: the server base from `server`, the
 /// local folder below `cache` (none without one) and a new limiter of 16 permits.

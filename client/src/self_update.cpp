@@ -14,10 +14,11 @@
 #include "engine/core/log.hpp"
 #include "engine/core/unicode.hpp"
 #include "engine/platform/process.hpp"
-#include "net/http.hpp"
+
 #include "client/src/downloads.hpp"
 #include "client/src/remote_assets.hpp"
 #include "client/src/update_plugin.hpp"
+#include "net/http.hpp"
 
 namespace vornhall::client {
 namespace {
@@ -229,8 +230,8 @@ std::expected<std::optional<std::string>, std::string> check_for_update(
 }
 
 boost::asio::awaitable<void> download_update(DownloadsRuntime& runtime, std::string server,
-                                             std::filesystem::path executable,
-                                             std::string version, UpdateProgress progress) {
+                                             std::filesystem::path executable, std::string version,
+                                             UpdateProgress progress) {
     net::HttpRequest request{net::HttpMethod::Get, "/download/Vornhall.exe", std::nullopt,
                              std::nullopt};
     std::string accept = "*/*";
@@ -250,8 +251,8 @@ boost::asio::awaitable<void> download_update(DownloadsRuntime& runtime, std::str
     } else {
         const std::span<const std::uint8_t> bytes(
             reinterpret_cast<const std::uint8_t*>(answer->body.data()), answer->body.size());
-        std::future<std::expected<void, std::string>> installing =
-            runtime.spawn_blocking([&executable, bytes] { return install_update(executable, bytes); });
+        std::future<std::expected<void, std::string>> installing = runtime.spawn_blocking(
+            [&executable, bytes] { return install_update(executable, bytes); });
         std::expected<void, std::string> installed = std::unexpected(std::string());
         try {
             installed = installing.get();
@@ -277,7 +278,8 @@ std::expected<void, std::string> install_update(const std::filesystem::path& exe
     const std::filesystem::path fresh = sibling_path(executable, "new");
     const std::filesystem::path old = sibling_path(executable, "old");
     std::error_code error;
-    const std::filesystem::perms permissions = std::filesystem::status(executable, error).permissions();
+    const std::filesystem::perms permissions =
+        std::filesystem::status(executable, error).permissions();
     if (error) {
         return std::unexpected(error.message());
     }

@@ -19,8 +19,8 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <system_error>
+#include <utility>
 
 #include <boost/asio/awaitable.hpp>
 

@@ -19,6 +19,7 @@
 #include "engine/ui/style.hpp"
 #include "engine/ui/text.hpp"
 #include "engine/ui/ui_plugin.hpp"
+
 #include "client/src/remote_assets.hpp"
 
 namespace vornhall::client {
@@ -71,11 +72,11 @@ void build_updater_app(App& app, const UpdateProgress& progress, UpdaterSetup se
         window->scale_factor_override = 1.0f;
         window->resizable = false;
     }
-    app.add_plugins(MinimalPlugins{}, transform::TransformPlugin{}, input::InputPlugin{},
-                    platform::WindowPlugin{.primary_window = window,
-                                           .exit_condition = windowed
-                                                                 ? platform::ExitCondition::OnPrimaryClosed
-                                                                 : platform::ExitCondition::DontExit});
+    app.add_plugins(
+        MinimalPlugins{}, transform::TransformPlugin{}, input::InputPlugin{},
+        platform::WindowPlugin{.primary_window = window,
+                               .exit_condition = windowed ? platform::ExitCondition::OnPrimaryClosed
+                                                          : platform::ExitCondition::DontExit});
     if (windowed) {
         app.add_plugins(render::RenderPlugin{});
         app.world().resource<render::RenderWorld>().settings.clear_color =
@@ -107,20 +108,20 @@ std::optional<std::string> format_update_progress(const UpdateStatus& status) {
             }
             return fmt::format("Updating the game… {:.1f} MB",
                                static_cast<double>(status.received) / megabyte);
-        case UpdateStatus::Kind::Restarting: return std::string("Restarting the game…");
+        case UpdateStatus::Kind::Restarting:
+            return std::string("Restarting the game…");
         case UpdateStatus::Kind::Idle:
-        case UpdateStatus::Kind::Failed: return std::nullopt;
+        case UpdateStatus::Kind::Failed:
+            return std::nullopt;
     }
     return std::nullopt;
 }
 
 namespace {
 
-Entity spawn_text(Commands& cmds, const char* name, std::string text, float size,
-                  ui::Color color) {
+Entity spawn_text(Commands& cmds, const char* name, std::string text, float size, ui::Color color) {
     return cmds
-        .spawn(Name{name}, ui::Text{std::move(text)}, ui::TextFont{{}, size},
-               ui::TextColor{color})
+        .spawn(Name{name}, ui::Text{std::move(text)}, ui::TextFont{{}, size}, ui::TextColor{color})
         .id();
 }
 
@@ -138,8 +139,9 @@ void spawn_updater_window(Commands cmds) {
     ui::Node track;
     track.width = ui::px(bar_width);
     track.height = ui::px(bar_height);
-    const Entity bar =
-        cmds.spawn(Name{"updater bar"}, track, ui::BackgroundColor{bar_color}).set_parent(root).id();
+    const Entity bar = cmds.spawn(Name{"updater bar"}, track, ui::BackgroundColor{bar_color})
+                           .set_parent(root)
+                           .id();
     ui::Node filled;
     filled.width = ui::percent(0);
     filled.height = ui::percent(100);
@@ -208,9 +210,9 @@ void restart_game(Res<UpdateProgress> progress, Res<UpdaterSetup> setup, Local<b
         exit.write(AppExit::success());
         return;
     }
-    write_update_progress(*progress,
-                          UpdateStatus::failed(fmt::format(
-                              "the game didn't start ({}); start it again", started.error())));
+    write_update_progress(
+        *progress, UpdateStatus::failed(
+                       fmt::format("the game didn't start ({}); start it again", started.error())));
 }
 
 void spawn_updater_camera(Commands cmds) {

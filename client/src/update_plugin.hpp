@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/app/app.hpp"
+
 #include "client/src/self_update.hpp"
 
 namespace vornhall::client {

@@ -1,11 +1,7 @@
 #include "engine/core/panic.hpp"
 
-#include <execinfo.h>
-#include <pthread.h>
-#include <csignal>
-#include <signal.h>
-
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,7 +9,10 @@
 #include <mutex>
 #include <utility>
 
+#include <execinfo.h>
 #include <fmt/format.h>
+#include <pthread.h>
+#include <signal.h>
 
 namespace vornhall {
 namespace {

@@ -3,16 +3,17 @@
 
 #include "client/play/download_page.hpp"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <chrono>
+
+#include <gtest/gtest.h>
 
 #include "engine/app/testing.hpp"
 #include "engine/app/time.hpp"
 #include "engine/ui/picking.hpp"
 #include "engine/ui/style.hpp"
 #include "engine/ui/text.hpp"
+
 #include "client/play/states.hpp"
 #include "client/src/update_plugin.hpp"
 

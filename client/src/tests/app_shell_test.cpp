@@ -8,6 +8,7 @@
 #include "engine/tests/support/display.hpp"
 #include "engine/tests/support/environment.hpp"
 #include "engine/tests/support/temp_dir.hpp"
+
 #include "client/src/app.hpp"
 #include "client/src/remote_assets.hpp"
 #include "client/src/update_plugin.hpp"
@@ -28,8 +29,8 @@ TEST(BuildAppShell, StreamsAssetsAndTakesThePreviousCrashReport) {
     ecs::App app;
     build_app(app);
     EXPECT_FALSE(std::filesystem::exists(cache / "last-crash.json"));
-    auto* streamed = dynamic_cast<RemoteAssetReader*>(
-        app.world().resource<asset::AssetSources>().get("").get());
+    auto* streamed =
+        dynamic_cast<RemoteAssetReader*>(app.world().resource<asset::AssetSources>().get("").get());
     ASSERT_NE(streamed, nullptr);
     EXPECT_EQ(*streamed->server_base, std::string(OFFICIAL_SERVER));
     EXPECT_EQ(streamed->local_folder, cache / "assets" / host_folder_name(OFFICIAL_SERVER));

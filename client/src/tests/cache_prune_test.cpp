@@ -3,14 +3,15 @@
 
 #include "client/src/cache_prune.hpp"
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <thread>
+
+#include <gtest/gtest.h>
 
 #include "engine/app/testing.hpp"
 #include "engine/core/atomic_file.hpp"
 #include "engine/tests/support/temp_dir.hpp"
+
 #include "client/src/remote_assets.hpp"
 #include "client/wc3/manifest_file.hpp"
 
@@ -21,8 +22,8 @@ constexpr const char* listed = "0123456789abcdef-listed.mdx";
 constexpr const char* unlisted = "fedcba9876543210-old.mdx";
 
 void fill(const test::TempDir& folder) {
-    for (const char* name : {listed, unlisted, "plain.bin", ".0123456789abcdef-x.tmp-abc",
-                             ".4242-7.part"}) {
+    for (const char* name :
+         {listed, unlisted, "plain.bin", ".0123456789abcdef-x.tmp-abc", ".4242-7.part"}) {
         ASSERT_TRUE(write_file_atomic(folder / name, std::string_view("x")));
     }
     std::filesystem::create_directories(folder / "units");
@@ -33,7 +34,8 @@ std::map<std::string, wc3::ManifestFile> listing(std::initializer_list<const cha
     std::map<std::string, wc3::ManifestFile> files;
     int i = 0;
     for (const char* name : names) {
-        files["source/" + std::to_string(i++)] = wc3::ManifestFile{name, wc3::file_kind::Other{}, 1};
+        files["source/" + std::to_string(i++)] =
+            wc3::ManifestFile{name, wc3::file_kind::Other{}, 1};
     }
     return files;
 }

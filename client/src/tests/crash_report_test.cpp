@@ -3,13 +3,12 @@
 
 #include "client/src/crash_report.hpp"
 
-#include <gtest/gtest.h>
-#include <signal.h>
-
 #include <chrono>
 #include <string>
 
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <signal.h>
 
 #include "engine/app/testing.hpp"
 #include "engine/core/atomic_file.hpp"
@@ -17,6 +16,7 @@
 #include "engine/ecs/log.hpp"
 #include "engine/tests/support/environment.hpp"
 #include "engine/tests/support/temp_dir.hpp"
+
 #include "client/src/log_file.hpp"
 #include "client/src/tests/support/http_peer.hpp"
 
@@ -57,8 +57,9 @@ TEST_F(CrashReportFile, PanicWritesTheCleanedAndCutReport) {
     const nlohmann::json json = report();
     ASSERT_TRUE(json.is_object());
     const std::string text = test::read_file(cache / "vornhall" / "last-crash.json");
-    EXPECT_TRUE(text.starts_with("{\"version\":\"unknown\",\"platform\":\"linux\",\"kind\":\"panic\","
-                                 "\"message\":\"panicked at "))
+    EXPECT_TRUE(
+        text.starts_with("{\"version\":\"unknown\",\"platform\":\"linux\",\"kind\":\"panic\","
+                         "\"message\":\"panicked at "))
         << text.substr(0, 120);
     EXPECT_LT(text.find("\"detail\":"), text.find("\"at\":"));
     EXPECT_EQ(text.find("\": "), std::string::npos) << "written compactly";
@@ -97,8 +98,9 @@ TEST_F(CrashReportFile, FatalStopsAndSignalsAreReportedToo) {
             ecs::detail::fatal("the built-in content is invalid: broken");
         },
         ::testing::KilledBySignal(SIGABRT), "the built-in content is invalid: broken");
-    EXPECT_NE(report()["message"].get<std::string>().find("the built-in content is invalid: broken"),
-              std::string::npos);
+    EXPECT_NE(
+        report()["message"].get<std::string>().find("the built-in content is invalid: broken"),
+        std::string::npos);
 
     EXPECT_EXIT(
         {
@@ -135,7 +137,8 @@ TEST(CrashReport, PreviousReportIsUploadedOnceAndDeleted) {
     const std::string bytes = "{\"version\":\"unknown\",\"hand\":\"edited\"}";
     ASSERT_TRUE(write_file_atomic(cache / "last-crash.json", bytes));
     ecs::LogCapture log;
-    std::optional<std::future<void>> upload = send_previous_crash_report(cache.path(), server.url());
+    std::optional<std::future<void>> upload =
+        send_previous_crash_report(cache.path(), server.url());
     ASSERT_TRUE(upload);
     EXPECT_FALSE(std::filesystem::exists(cache / "last-crash.json")) << "deleted before the upload";
     upload->get();

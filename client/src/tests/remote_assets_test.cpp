@@ -3,16 +3,17 @@
 
 #include "client/src/remote_assets.hpp"
 
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <chrono>
 #include <thread>
+
+#include <gtest/gtest.h>
 
 #include "engine/app/testing.hpp"
 #include "engine/core/atomic_file.hpp"
 #include "engine/core/blake3.hpp"
 #include "engine/tests/support/temp_dir.hpp"
+
 #include "client/src/tests/support/http_peer.hpp"
 #include "client/wc3/manifest_file.hpp"
 
@@ -214,7 +215,8 @@ TEST(StreamedAssets, FailedConnectionsAreRetriedThenReported) {
         port = static_cast<std::uint16_t>(std::stoi(closed.url().substr(17)));
     }
     auto reader = new_remote_reader(
-        std::nullopt, std::make_shared<const std::string>("http://127.0.0.1:" + std::to_string(port)),
+        std::nullopt,
+        std::make_shared<const std::string>("http://127.0.0.1:" + std::to_string(port)),
         std::make_shared<FetchLimiter>(16));
     asset::ReaderError error;
     const Clock::time_point start = Clock::now();

@@ -4,11 +4,11 @@
 
 #include "client/src/self_update.hpp"
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <fstream>
 #include <thread>
+
+#include <gtest/gtest.h>
 
 #include "engine/app/testing.hpp"
 #include "engine/core/atomic_file.hpp"
@@ -16,9 +16,10 @@
 #include "engine/tests/support/display.hpp"
 #include "engine/tests/support/environment.hpp"
 #include "engine/tests/support/temp_dir.hpp"
-#include "net/tests/loopback.hpp"
+
 #include "client/src/downloads.hpp"
 #include "client/src/update_plugin.hpp"
+#include "net/tests/loopback.hpp"
 
 namespace vornhall::client {
 namespace {
@@ -38,13 +39,15 @@ struct Served {
 std::string path_of(std::string_view head) {
     const std::size_t space = head.find(' ');
     const std::size_t second = head.find(' ', space + 1);
-    return space == std::string_view::npos ? std::string()
-                                           : std::string(head.substr(space + 1, second - space - 1));
+    return space == std::string_view::npos
+               ? std::string()
+               : std::string(head.substr(space + 1, second - space - 1));
 }
 
 std::string answer(int status, std::string_view body) {
-    return "HTTP/1.1 " + std::to_string(status) + " X\r\nContent-Length: " +
-           std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + std::string(body);
+    return "HTTP/1.1 " + std::to_string(status) +
+           " X\r\nContent-Length: " + std::to_string(body.size()) +
+           "\r\nConnection: close\r\n\r\n" + std::string(body);
 }
 
 /// A server TLS context whose authority the client trusts from now on.
@@ -243,7 +246,8 @@ TEST_F(SelfUpdate, VersionAnswersAndTheirOutcomes) {
         {500, "", std::unexpected(std::string("the version check failed (HTTP 500)"))},
         {200, good.substr(1), std::unexpected(std::string("the server's version is unreadable"))},
         {200, good + "0", std::unexpected(std::string("the server's version is unreadable"))},
-        {200, "g" + good.substr(1), std::unexpected(std::string("the server's version is unreadable"))},
+        {200, "g" + good.substr(1),
+         std::unexpected(std::string("the server's version is unreadable"))},
         {200, "\t" + good + " \r\n", std::optional<std::string>(good)},
     };
     DownloadsRuntime* runtime = downloads_runtime();

@@ -3,10 +3,10 @@
 
 #include "client/src/update_plugin.hpp"
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <thread>
+
+#include <gtest/gtest.h>
 
 #include "engine/app/testing.hpp"
 #include "engine/render/png_io.hpp"
@@ -119,7 +119,8 @@ TEST(UpdaterWindow, DrawsTheBarFilledToTheShare) {
     ASSERT_EQ(image->height, 150);
     const auto pixel = [&](int x, int y) {
         const std::vector<std::uint8_t>& rgba = image->mips[0];
-        const std::size_t at = (static_cast<std::size_t>(y) * 520 + static_cast<std::size_t>(x)) * 4;
+        const std::size_t at =
+            (static_cast<std::size_t>(y) * 520 + static_cast<std::size_t>(x)) * 4;
         return glm::ivec3(rgba[at], rgba[at + 1], rgba[at + 2]);
     };
     // The bar is 440 px wide; 45.4 % of it is filled from its left end.

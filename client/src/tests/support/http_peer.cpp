@@ -1,13 +1,13 @@
 #include "client/src/tests/support/http_peer.hpp"
 
+#include <cstdlib>
+#include <string_view>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <cstdlib>
-#include <string_view>
 
 namespace vornhall::client::testing {
 
@@ -113,9 +113,10 @@ void HttpPeer::answer(int fd) {
         const PeerAnswer reply = handler_(request);
         std::this_thread::sleep_for(reply.delay);
         --open_;
-        const std::string bytes = "HTTP/1.1 " + std::to_string(reply.status) +
-                                  " Answer\r\nContent-Length: " + std::to_string(reply.body.size()) +
-                                  "\r\nConnection: close\r\n\r\n" + reply.body;
+        const std::string bytes =
+            "HTTP/1.1 " + std::to_string(reply.status) +
+            " Answer\r\nContent-Length: " + std::to_string(reply.body.size()) +
+            "\r\nConnection: close\r\n\r\n" + reply.body;
         std::string_view rest = bytes;
         while (!rest.empty()) {
             const ssize_t n = ::send(fd, rest.data(), rest.size(), MSG_NOSIGNAL);
