@@ -11,6 +11,8 @@ packages=(
     # window, input, graphics
     libsdl2-dev libepoxy-dev libglm-dev libfreetype-dev libharfbuzz-dev
     xvfb xauth libgl1-mesa-dri libegl-mesa0 mesa-utils
+    # window properties read back by the display tests (xprop)
+    x11-utils
     # text
     libicu-dev fonts-dejavu-core
     # audio

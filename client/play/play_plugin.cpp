@@ -1,16 +1,25 @@
 #include "client/play/play_plugin.hpp"
 
+#include "engine/render/render_world.hpp"
+#include "client/play/interface_font.hpp"
 #include "client/play/shared.hpp"
 #include "client/play/states.hpp"
 #include "client/src/net/net_plugin.hpp"
 
 namespace vornhall::play {
 
+glm::vec4 clear_color() { return render::srgb_color(0.05f, 0.06f, 0.08f, 1.0f); }
+
 void PlayPlugin::build(ecs::App& app) const {
     using namespace ecs;
     // TODO: assemble the built-in content and parse the visuals here once the content
     // pack lands; until then no `Content`, `Kit` or `Visuals` resource exists.
     add_app_states(app);
+
+    // Every window frame is cleared to the game's dark blue-grey before anything is drawn.
+    if (auto* render_world = app.world().get_resource<render::RenderWorld>()) {
+        render_world->settings.clear_color = clear_color();
+    }
 
     app.init_resource<Target>()
         .add_systems(OnExit{InWorld{}}, clear_target)
@@ -19,7 +28,10 @@ void PlayPlugin::build(ecs::App& app) const {
         .init_resource<UnitEntities>()
         .add_systems(OnExit{InWorld{}}, clear_unit_entities)
         .init_resource<MatchMap>()
-        .add_systems(OnExit{InWorld{}}, clear_match_map);
+        .add_systems(OnExit{InWorld{}}, clear_match_map)
+        .add_systems(Update, system(take_match_map).in_set(PlaySet::Session))
+        // NOTE: in every state, the sign-in screen included.
+        .add_systems(Update, install_interface_font);
 
     // NOTE: the Lobby test comes first; in the lobby it decides alone.
     app.configure_sets(Update, chain_sets(PlaySet::Input, PlaySet::Session, PlaySet::Present))

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include <glm/vec4.hpp>
+
 #include "engine/app/app.hpp"
 
 namespace vornhall::play {
@@ -13,6 +15,9 @@ namespace vornhall::play {
 struct PlayPlugin {
     void build(ecs::App& app) const;
 };
+
+/// The linear colour every window frame is cleared to (sRGB 0.05, 0.06, 0.08).
+[[nodiscard]] glm::vec4 clear_color();
 
 /// The three chained phases of the update schedule. On the sign-in screen none runs; in
 /// the lobby only `Session`; in the town and in a match all three, in this order.

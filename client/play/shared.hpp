@@ -9,6 +9,10 @@
 
 #include "engine/ecs/ecs.hpp"
 
+namespace vornhall::online {
+struct ServerEvent;
+}  // namespace vornhall::online
+
 namespace vornhall::play {
 
 /// The current target (resource): a unit id, or none.
@@ -45,5 +49,10 @@ void clear_focus(ecs::ResMut<Focus> focus);
 void clear_unit_entities(ecs::ResMut<UnitEntities> units);
 /// Sets `MatchMap` to none (runs on leaving `InWorld`).
 void clear_match_map(ecs::ResMut<MatchMap> map);
+
+/// Records the arena map of every world entry the server sent since the last run, oldest
+/// first, so the last one wins; each entry marks `MatchMap` changed, also with the same
+/// index (runs in `PlaySet::Session`).
+void take_match_map(ecs::MessageReader<online::ServerEvent> events, ecs::ResMut<MatchMap> map);
 
 }  // namespace vornhall::play

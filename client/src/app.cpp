@@ -10,13 +10,18 @@
 #include "engine/render/render_plugin.hpp"
 #include "engine/render/render_world.hpp"
 #include "engine/transform/transform.hpp"
+#include "engine/ui/ui_plugin.hpp"
 #include "client/play/play_plugin.hpp"
 #include "client/play/settings/settings_file.hpp"
 #include "client/src/crash_report.hpp"
 #include "client/src/launch_options.hpp"
+#include "client/src/lean_shaders/lean_shaders.hpp"
 #include "client/src/log_file.hpp"
 #include "client/src/remote_assets.hpp"
+#include "client/src/text_entry/text_entry.hpp"
+#include "client/src/underlay/underlay.hpp"
 #include "client/src/update_plugin.hpp"
+#include "client/src/window_icon/window_icon.hpp"
 #include "client/wc3/assets_plugin.hpp"
 
 namespace vornhall::client {
@@ -45,10 +50,12 @@ render::Sampler default_image_sampler() {
 
 }  // namespace
 
-void build_app(ecs::App& app) {
+void build_app(ecs::App& app) { build_app(app, process_arguments()); }
+
+void build_app(ecs::App& app, std::span<const std::string> args) {
     // NOTE: the log file comes first so that everything assembly logs lands in it.
     (void)open_client_log();
-    std::optional<LaunchOptions> options = parse_launch_options();
+    std::optional<LaunchOptions> options = parse_launch_options(args);
 
     const std::optional<std::filesystem::path> cache = cache_dir();
     if (options) {
@@ -65,18 +72,24 @@ void build_app(ecs::App& app) {
     }
 
     app.add_plugins(ecs::MinimalPlugins{}, transform::TransformPlugin{}, input::InputPlugin{},
-                    platform::WindowPlugin{.primary_window = window},
-                    asset::AssetPlugin{.file_path = "dist/assets"}, render::RenderPlugin{});
+                    platform::WindowPlugin{.primary_window = window,
+                                           .exit_condition = platform::ExitCondition::OnAllClosed},
+                    asset::AssetPlugin{.file_path = "dist/assets"}, render::RenderPlugin{},
+                    ui::UiPlugin{});
     app.world().resource<render::RenderWorld>().settings.default_sampler = default_image_sampler();
 
     // NOTE: the previous run's report always goes to the official server, whatever --server says.
     (void)send_previous_crash_report(cache, OFFICIAL_SERVER);
 
-    app.add_plugins(wc3::Wc3AssetsPlugin{});
+    app.add_plugins(wc3::Wc3AssetsPlugin{}, UnderlayPlugin{}, TextEntryPlugin{},
+                    WindowIconPlugin{});
     if (options) {
         // NOTE: the play plugin reads `LaunchOptions` while it is built.
         app.insert_resource(*options);
-        app.add_plugins(play::PlayPlugin{}, UpdatePlugin{});
+        app.add_plugins(LeanShadersPlugin{}, play::PlayPlugin{}, UpdatePlugin{});
+    } else {
+        // TODO: add the model viewer's plugin here once the viewer exists; until then the
+        // viewer mode is the bare window.
     }
 }
 

@@ -1,5 +1,6 @@
 #include "client/play/play_plugin.hpp"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,9 @@
 #include "client/play/shared.hpp"
 #include "client/play/states.hpp"
 #include "client/src/launch_options.hpp"
+#include "client/src/net/net_plugin.hpp"
+#include "protocol/server_messages.hpp"
+#include "session/session.hpp"
 
 namespace vornhall::play {
 namespace {
@@ -125,6 +129,84 @@ TEST(PlayPlugin, StateTransitionsDespawnTheirScopes) {
     request(app, AppState::SignIn);
     app.update();
     EXPECT_EQ(world.resource<State<AppState>>().get(), AppState::SignIn);
+}
+
+/// Which state hooks ran, in order.
+struct HookLog {
+    std::vector<std::string> ran;
+};
+
+TEST(PlayPlugin, TransitionsRunTheirLeavingAndEnteringSteps) {
+    App app;
+    build(app);
+    app.init_resource<HookLog>();
+    auto hook = [&](auto schedule, std::string text) {
+        app.add_systems(schedule, system([text](ResMut<HookLog> log) { log->ran.push_back(text); })
+                                      .named(text));
+    };
+    for (auto [state, name] : {std::pair{AppState::SignIn, "SignIn"}, {AppState::Lobby, "Lobby"},
+                               {AppState::Town, "Town"}, {AppState::Match, "Match"}}) {
+        hook(OnEnter{state}, std::string("enter ") + name);
+        hook(OnExit{state}, std::string("exit ") + name);
+    }
+    hook(OnEnter{InWorld{}}, "enter InWorld");
+    hook(OnExit{InWorld{}}, "exit InWorld");
+    auto steps = [&](std::optional<AppState> next) {
+        app.world().resource<HookLog>().ran.clear();
+        if (next) {
+            request(app, *next);
+        }
+        app.update();
+        std::vector<std::string> ran = app.world().resource<HookLog>().ran;
+        std::sort(ran.begin(), ran.end());
+        return ran;
+    };
+    using Steps = std::vector<std::string>;
+    EXPECT_EQ(steps(std::nullopt), (Steps{"enter SignIn"}));
+    EXPECT_EQ(steps(AppState::Lobby), (Steps{"enter Lobby", "exit SignIn"}));
+    // The same value again leaves and enters the lobby; no world is touched.
+    EXPECT_EQ(steps(AppState::Lobby), (Steps{"enter Lobby", "exit Lobby"}));
+    EXPECT_EQ(steps(AppState::Town), (Steps{"enter InWorld", "enter Town", "exit Lobby"}));
+    // Town to Match tears the world down and builds it again.
+    EXPECT_EQ(steps(AppState::Match),
+              (Steps{"enter InWorld", "enter Match", "exit InWorld", "exit Town"}));
+    EXPECT_EQ(steps(AppState::Match),
+              (Steps{"enter InWorld", "enter Match", "exit InWorld", "exit Match"}));
+    EXPECT_EQ(steps(AppState::Lobby), (Steps{"enter Lobby", "exit InWorld", "exit Match"}));
+    // Two requests in one frame: only the later one counts.
+    request(app, AppState::Town);
+    EXPECT_EQ(steps(AppState::SignIn), (Steps{"enter SignIn", "exit Lobby"}));
+    EXPECT_TRUE(steps(std::nullopt).empty());
+}
+
+online::ServerEvent world_entry(std::uint8_t map) {
+    protocol::server::EnterWorld entry;
+    entry.map.value = map;
+    return online::ServerEvent{
+        session::SessionEvent{session::event_kind::world_entered, protocol::ServerMessage{entry}}};
+}
+
+TEST(PlayPlugin, WorldEntriesSetTheMatchMapAndTheLastOneWins) {
+    App app;
+    build(app);
+    request(app, AppState::Lobby);
+    app.update();
+    auto& events = app.world().resource<Messages<online::ServerEvent>>();
+    events.write(world_entry(4));
+    events.write(online::ServerEvent{session::SessionEvent{
+        session::event_kind::welcome, protocol::ServerMessage{protocol::server::Welcome{}}}});
+    events.write(world_entry(2));
+    events.write(online::ServerEvent{
+        session::SessionEvent{session::event_kind::closed, std::string("gone")}});
+    app.update();
+    EXPECT_EQ(app.world().resource<MatchMap>().index, 2);
+
+    // On the sign-in screen the Session phase does not run: nothing is taken.
+    request(app, AppState::SignIn);
+    app.update();
+    app.world().resource<Messages<online::ServerEvent>>().write(world_entry(7));
+    app.update();
+    EXPECT_EQ(app.world().resource<MatchMap>().index, 2);
 }
 
 }  // namespace

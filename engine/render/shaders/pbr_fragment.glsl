@@ -1,4 +1,11 @@
 // Fragment stage of the standard material.
+// The surface's inputs come before the included modules so that they may read them too.
+in vec3 v_world_position;
+in vec3 v_world_normal;
+in vec2 v_uv0;
+in vec2 v_uv1;
+in vec4 v_color;
+
 #include "render/view.glsl"
 #include "render/pbr_lighting.glsl"
 #include "render/pbr_shadows.glsl"
@@ -22,12 +29,6 @@ const int ALPHA_ADD = 4;
 const int ALPHA_MULTIPLY = 5;
 
 const int MAX_POINT_LIGHTS = 16;
-
-in vec3 v_world_position;
-in vec3 v_world_normal;
-in vec2 v_uv0;
-in vec2 v_uv1;
-in vec4 v_color;
 
 uniform vec4 u_base_color;
 uniform sampler2D u_base_color_texture;

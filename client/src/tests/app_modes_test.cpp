@@ -1,0 +1,106 @@
+// The assembled client in its two modes, from a given command line, under a display.
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include "engine/platform/window_plugin.hpp"
+#include "engine/render/render_world.hpp"
+#include "engine/render/shader_store.hpp"
+#include "engine/tests/support/display.hpp"
+#include "engine/tests/support/environment.hpp"
+#include "engine/tests/support/temp_dir.hpp"
+
+#include "client/play/play_plugin.hpp"
+#include "client/play/settings/settings_file.hpp"
+#include "client/play/states.hpp"
+#include "client/src/app.hpp"
+#include "client/src/config_files.hpp"
+#include "client/src/launch_options.hpp"
+#include "client/src/lean_shaders/lean_shaders.hpp"
+#include "client/src/tests/support/x_window.hpp"
+#include "client/src/underlay/underlay.hpp"
+
+namespace vornhall::client {
+namespace {
+
+/// A private home whose saved settings ask for a borderless full-screen window.
+class AppModes : public ::testing::Test {
+protected:
+    void SetUp() override {
+        VORNHALL_REQUIRE_DISPLAY();
+        setenv("HOME", home.path().c_str(), 1);
+        play::Settings settings;
+        settings.graphics.screen = play::Screen::Borderless;
+        ASSERT_TRUE(write_config_file("settings", play::write_settings(settings)).has_value());
+    }
+
+    /// Builds from `args`, runs three frames and gives back the open primary window.
+    platform::Window& start(std::vector<std::string> args) {
+        args.insert(args.begin(), "vornhall");
+        build_app(app, args);
+        for (int i = 0; i < 3; ++i) {
+            app.update();
+        }
+        auto& primary = app.world().resource<platform::PrimaryWindow>();
+        EXPECT_TRUE(primary.window.has_value());
+        return *primary.window;
+    }
+
+    /// Closes the window as the user would and runs the app to its end.
+    int close_and_run(platform::Window& window) {
+        SDL_Event close{};
+        close.type = SDL_WINDOWEVENT;
+        close.window.event = SDL_WINDOWEVENT_CLOSE;
+        close.window.windowID = window.id();
+        SDL_PushEvent(&close);
+        return app.run();
+    }
+
+    ::vornhall::test::ScopedEnvironment environment{"LOCALAPPDATA", "XDG_CACHE_HOME", "APPDATA",
+                                                    "XDG_CONFIG_HOME", "HOME"};
+    ::vornhall::test::TempDir home;
+    ecs::App app;
+};
+
+TEST_F(AppModes, TheViewerIsAWindowedVornhallWindowWithoutTheGame) {
+    platform::Window& window = start({"--server", "http://127.0.0.1:1", "--viewer"});
+    EXPECT_NE(test::x_window_property(window.sdl_window(), "WM_NAME").find("\"Vornhall\""),
+              std::string::npos);
+    EXPECT_EQ(window.mode(), platform::WindowMode::Windowed);
+    EXPECT_FALSE(app.world().has_resource<LaunchOptions>());
+    EXPECT_FALSE(app.world().has_resource<ecs::State<play::AppState>>());
+    EXPECT_FALSE(app.world().has_resource<GrainPatched>());
+    EXPECT_TRUE(app.world().has_resource<Underlays>());
+    // The shader patches belong to the game: the viewer draws with the renderer's own.
+    const render::ShaderStore builtin = render::ShaderStore::with_builtin_shaders();
+    EXPECT_EQ(app.world().resource<render::ShaderStore>().get(lean_patches::fragment_module),
+              builtin.get(lean_patches::fragment_module));
+    EXPECT_TRUE(std::filesystem::exists(home / ".cache" / "vornhall" / "client.log"));
+    EXPECT_EQ(close_and_run(window), 0);
+}
+
+TEST_F(AppModes, TheGameWithAutoplayStartsInTheLobby) {
+    platform::Window& window = start({"--autoplay", "5", "--name", "Tester"});
+    EXPECT_NE(test::x_window_property(window.sdl_window(), "WM_NAME").find("\"Vornhall\""),
+              std::string::npos);
+    EXPECT_EQ(window.mode(), platform::WindowMode::BorderlessFullscreen);
+    ASSERT_TRUE(app.world().has_resource<LaunchOptions>());
+    EXPECT_EQ(app.world().resource<LaunchOptions>().autoplay, 5.0f);
+    EXPECT_EQ(app.world().resource<LaunchOptions>().name, "Tester");
+    EXPECT_EQ(app.world().resource<ecs::State<play::AppState>>().get(), play::AppState::Lobby);
+    EXPECT_TRUE(app.world().has_resource<GrainPatched>());
+    EXPECT_TRUE(app.world().has_resource<OutlinePatched>());
+    EXPECT_EQ(app.world().resource<render::RenderWorld>().settings.clear_color,
+              play::clear_color());
+    EXPECT_EQ(close_and_run(window), 0);
+}
+
+TEST_F(AppModes, AnAutoplayThatIsNotANumberStartsOnTheSignInScreen) {
+    platform::Window& window = start({"--autoplay", "soon"});
+    EXPECT_FALSE(app.world().resource<LaunchOptions>().autoplay.has_value());
+    EXPECT_EQ(app.world().resource<ecs::State<play::AppState>>().get(), play::AppState::SignIn);
+    EXPECT_EQ(close_and_run(window), 0);
+}
+
+}  // namespace
+}  // namespace vornhall::client

@@ -1,0 +1,58 @@
+#include "client/src/tests/support/render_support.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/tests/support/display.hpp"
+
+namespace vornhall::client::test {
+
+std::optional<platform::Window> open_hidden_gl_window(std::string* why) {
+    if (!vornhall::test::ensure_display(why)) {
+        return std::nullopt;
+    }
+    platform::WindowConfig config;
+    config.title = "client render test";
+    config.width = 64;
+    config.height = 64;
+    config.visible = false;
+    config.vsync = false;
+    std::expected<platform::Window, std::string> window = platform::Window::open(config);
+    if (!window) {
+        *why = window.error();
+        return std::nullopt;
+    }
+    return std::move(*window);
+}
+
+glm::u8vec4 pixel_at(const render::Image& image, int x, int y) {
+    const std::uint8_t* p = &image.mips[0][(static_cast<std::size_t>(y) * image.width + x) * 4];
+    return glm::u8vec4(p[0], p[1], p[2], p[3]);
+}
+
+double mean_brightness(const render::Image& image) {
+    if (image.mips.empty() || image.mips[0].empty()) {
+        return 0.0;
+    }
+    const std::vector<std::uint8_t>& bytes = image.mips[0];
+    double sum = 0.0;
+    for (std::size_t i = 0; i < bytes.size(); i += 4) {
+        sum += bytes[i] + bytes[i + 1] + bytes[i + 2];
+    }
+    return sum / (3.0 * static_cast<double>(bytes.size() / 4));
+}
+
+float srgb_byte(float linear) {
+    const float c = std::clamp(linear, 0.0f, 1.0f);
+    const float encoded = c <= 0.0031308f ? c * 12.92f : 1.055f * std::pow(c, 1.0f / 2.4f) - 0.055f;
+    return encoded * 255.0f;
+}
+
+render::Image draw(render::Renderer& renderer, render::RenderWorld& world, glm::ivec2 size) {
+    renderer.render(world, size);
+    std::expected<render::Image, std::string> image =
+        renderer.read_target(world, render::WindowTarget{});
+    return image ? std::move(*image) : render::Image{};
+}
+
+}  // namespace vornhall::client::test
