@@ -11,6 +11,7 @@
 #include "engine/ui/text.hpp"
 
 #include "client/play/states.hpp"
+#include "client/src/net/net_state.hpp"
 #include "client/src/update_plugin.hpp"
 
 namespace vornhall::play {
@@ -21,12 +22,16 @@ namespace {
 
 void say_download_chatter(World& world);
 void reset_chatter(Commands cmds);
+std::optional<double> session_round_trip(World& world);
 
 }  // namespace
 
 void DownloadPlugin::build(App& app) const {
+    ChatterLinks& links = app.world().init_resource<ChatterLinks>();
+    if (links.round_trip_time == nullptr) {
+        links.round_trip_time = session_round_trip;
+    }
     app.init_resource<Chatter>()
-        .init_resource<ChatterLinks>()
         .add_systems(Update, system(say_download_chatter)
                                  .run_if(in_state(AppState::Town) &&
                                          resource_exists<client::DownloadOffer>()))
@@ -90,6 +95,15 @@ void say_download_chatter(World& world) {
 }
 
 void reset_chatter(Commands cmds) { cmds.insert_resource(Chatter{}); }
+
+/// The game session's smoothed round trip, when the client is connected and has measured one.
+std::optional<double> session_round_trip(World& world) {
+    const online::NetState* net = world.get_resource<online::NetState>();
+    if (net == nullptr || !net->session) {
+        return std::nullopt;
+    }
+    return net->session->stats.rtt;
+}
 
 }  // namespace
 }  // namespace vornhall::play

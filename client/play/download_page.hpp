@@ -16,7 +16,8 @@
 
 namespace vornhall::play {
 
-/// Inserts `Chatter` and `ChatterLinks`, says the lines in the town and resets the chatter on
+/// Inserts `Chatter` and `ChatterLinks` (unless present; the round-trip link defaults to the
+/// game connection's session), says the lines in the town and resets the chatter on
 /// leaving the world.
 struct DownloadPlugin {
     void build(ecs::App& app) const;
@@ -30,8 +31,9 @@ struct Chatter {
     bool operator==(const Chatter&) const = default;
 };
 
-/// What the chatter uses of the town, the chat and the game connection (resource). An empty
-/// link finds no NPC or no round-trip time; the features that own these fill them in.
+/// What the chatter uses of the town, the chat and the game connection (resource). The
+/// round trip comes from the game connection's session; the town NPC and chat features fill
+/// in the other two. An empty link finds no NPC or no round-trip time.
 struct ChatterLinks {
     /// The first town NPC in the Download role that is free to speak.
     std::function<std::optional<ecs::Entity>(ecs::World&)> find_download_npc;

@@ -142,6 +142,17 @@ TEST_F(DownloadChatter, SilentWithoutAnOfferOrOutsideTheTown) {
     EXPECT_TRUE(said.empty());
 }
 
+TEST(DownloadChatterLinks, RoundTripComesFromTheGameConnection) {
+    ecs::App app;
+    app.add_plugins(ecs::MinimalPlugins{});
+    add_app_states(app);
+    app.add_plugins(DownloadPlugin{});
+    const ChatterLinks& links = app.world().resource<ChatterLinks>();
+    ASSERT_TRUE(links.round_trip_time);
+    EXPECT_EQ(links.round_trip_time(app.world()), std::nullopt) << "no connection";
+    EXPECT_TRUE(links.find_download_npc == nullptr);
+}
+
 TEST(TableCell, FixedWidthCellWithShadowedText) {
     ecs::App app;
     ecs::World& world = app.world();
