@@ -274,14 +274,14 @@ void push_text_input(Builder& builder, const UiQuad& frame, const ComputedNode& 
     clipped.clip =
         glm::vec4(glm::max(glm::vec2(frame.clip), glm::vec2(clip)),
                   glm::min(glm::vec2(frame.clip.z, frame.clip.w), glm::vec2(clip.z, clip.w)));
-    std::string shown = field.value;
-    const std::size_t caret = std::min(state.caret, shown.size());
-    shown.insert(caret, state.preedit);
+    const detail::ShownText shown = detail::shown_text(field, state);
+    const bool is_placeholder = shown.text.empty() && !field.placeholder.empty();
+    const std::string& text = is_placeholder ? field.placeholder : shown.text;
     const LineMetrics metrics = builder.engine.metrics(face, size);
     const float baseline =
         content_min.y + (content_size.y - metrics.ascent - metrics.descent) / 2.0f + metrics.ascent;
-    const float left = content_min.x - state.scroll;
-    const auto stops = detail::caret_stops(builder.engine, face, size, shown);
+    const float left = content_min.x - (is_placeholder ? 0.0f : state.scroll);
+    const auto stops = detail::caret_stops(builder.engine, face, size, shown.text);
     auto x_at = [&](std::size_t offset) {
         for (const auto& [at, x] : stops) {
             if (at == offset) {
@@ -293,10 +293,10 @@ void push_text_input(Builder& builder, const UiQuad& frame, const ComputedNode& 
     const float line_top = baseline - metrics.ascent;
     const float line_height = metrics.ascent + metrics.descent;
     if (is_focused && state.anchor && *state.anchor != state.caret) {
-        const std::size_t from = std::min(*state.anchor, caret);
-        const std::size_t to = std::max(*state.anchor, caret);
-        const float x0 = x_at(from >= caret ? from + state.preedit.size() : from);
-        const float x1 = x_at(to >= caret ? to + state.preedit.size() : to);
+        const float x0 =
+            x_at(detail::shown_offset(field, state, std::min(*state.anchor, state.caret)));
+        const float x1 =
+            x_at(detail::shown_offset(field, state, std::max(*state.anchor, state.caret)));
         UiQuad selection = clipped;
         selection.rect = glm::vec4(left + x0, line_top, x1 - x0, line_height);
         selection.color = to_linear(field.selection_color);
@@ -304,16 +304,17 @@ void push_text_input(Builder& builder, const UiQuad& frame, const ComputedNode& 
         builder.list().push(selection);
     }
     std::vector<ShapedGlyph> glyphs;
-    builder.engine.shape(face, size, shown, glyphs);
+    builder.engine.shape(face, size, text, glyphs);
+    const glm::vec4 text_color = is_placeholder ? to_linear(field.placeholder_color) : color;
     float pen = 0.0f;
     for (const ShapedGlyph& g : glyphs) {
         builder.glyph(clipped, face, g.glyph, size, glm::vec2(left + pen, baseline) + g.offset,
-                      color);
+                      text_color);
         pen += g.advance;
     }
-    if (!state.preedit.empty()) {
-        const float x0 = x_at(caret);
-        const float x1 = x_at(caret + state.preedit.size());
+    if (shown.preedit_end > shown.preedit_start) {
+        const float x0 = x_at(shown.preedit_start);
+        const float x1 = x_at(shown.preedit_end);
         UiQuad underline = clipped;
         underline.rect = glm::vec4(left + x0, baseline + metrics.underline_position, x1 - x0,
                                    metrics.underline_thickness);
@@ -323,7 +324,7 @@ void push_text_input(Builder& builder, const UiQuad& frame, const ComputedNode& 
     }
     if (is_focused) {
         UiQuad caret_quad = clipped;
-        const float x = x_at(caret + state.preedit.size());
+        const float x = is_placeholder ? 0.0f : x_at(shown.preedit_end);
         caret_quad.rect =
             glm::vec4(std::round(left + x), line_top, std::max(1.0f, builder.factor), line_height);
         caret_quad.color = to_linear(field.caret_color);
@@ -411,7 +412,111 @@ render::Image make_gradient_ramp(const Gradient& gradient) {
     return image;
 }
 
+std::optional<render::Image> to_render_image(const asset::Image& image) {
+    const bool is_rgba8 = image.format == asset::PixelFormat::Rgba8UnormSrgb ||
+                          image.format == asset::PixelFormat::Rgba8Unorm;
+    if (!image.data || !is_rgba8 || image.dimension != asset::TextureDimension::D2 ||
+        image.depth_or_layers != 1 || image.width == 0 || image.height == 0) {
+        return std::nullopt;
+    }
+    render::Image out;
+    out.width = static_cast<int>(image.width);
+    out.height = static_cast<int>(image.height);
+    out.color_space = image.format == asset::PixelFormat::Rgba8UnormSrgb
+                          ? render::ColorSpace::Srgb
+                          : render::ColorSpace::Linear;
+    std::size_t at = 0;
+    for (std::uint32_t level = 0; level < std::max<std::uint32_t>(image.mip_level_count, 1);
+         ++level) {
+        const std::size_t w = std::max<std::uint32_t>(image.width >> level, 1);
+        const std::size_t h = std::max<std::uint32_t>(image.height >> level, 1);
+        const std::size_t bytes = w * h * 4;
+        if (at + bytes > image.data->size()) {
+            break;
+        }
+        out.mips.emplace_back(image.data->begin() + static_cast<std::ptrdiff_t>(at),
+                              image.data->begin() + static_cast<std::ptrdiff_t>(at + bytes));
+        at += bytes;
+    }
+    if (out.mips.empty()) {
+        return std::nullopt;
+    }
+    render::Sampler sampler;
+    sampler.address_u =
+        image.sampler.repeat_u ? render::AddressMode::Repeat : render::AddressMode::ClampToEdge;
+    sampler.address_v =
+        image.sampler.repeat_v ? render::AddressMode::Repeat : render::AddressMode::ClampToEdge;
+    const render::FilterMode filter =
+        image.sampler.linear ? render::FilterMode::Linear : render::FilterMode::Nearest;
+    sampler.mag_filter = filter;
+    sampler.min_filter = filter;
+    sampler.mipmap_filter = filter;
+    out.sampler = sampler;
+    return out;
+}
+
 namespace detail {
+
+void upload_ui_images(Query<ImageNode&> nodes, Query<Entity, Changed<ImageNode>> changed,
+                      Res<asset::Assets<asset::Image>> loaded,
+                      MessageReader<asset::AssetEvent<asset::Image>> events,
+                      OptResMut<render::RenderWorld> world_param, ResMut<UiDrawCache> cache_param) {
+    std::vector<asset::AssetId<asset::Image>> stale;
+    bool has_news = false;
+    for (const asset::AssetEvent<asset::Image>& event : events.read()) {
+        has_news = true;
+        if (event.kind == asset::AssetEventKind::Modified ||
+            event.kind == asset::AssetEventKind::Removed) {
+            stale.push_back(event.id);
+        }
+    }
+    if (!world_param || (!has_news && changed.is_empty())) {
+        return;
+    }
+    render::RenderWorld& world = world_param.bypass_change_detection();
+    UiDrawCache& cache = cache_param.bypass_change_detection();
+    // NOTE: a changed asset is copied again into the same render image; a removed one goes.
+    for (asset::AssetId<asset::Image> id : stale) {
+        auto entry = std::find_if(cache.textures.begin(), cache.textures.end(),
+                                  [&](const auto& e) { return e.first == id; });
+        if (entry == cache.textures.end()) {
+            continue;
+        }
+        const asset::Image* source = loaded->get(id);
+        std::optional<render::Image> copy =
+            source != nullptr ? to_render_image(*source) : std::nullopt;
+        if (copy) {
+            *world.images.get_mut(entry->second) = std::move(*copy);
+        } else {
+            world.images.remove(entry->second);
+            cache.textures.erase(entry);
+        }
+    }
+    for (Mut<ImageNode> node : nodes) {
+        const asset::AssetId<asset::Image> id = node.get().texture.id();
+        if (id.is_null()) {
+            continue;
+        }
+        auto entry = std::find_if(cache.textures.begin(), cache.textures.end(),
+                                  [&](const auto& e) { return e.first == id; });
+        if (entry == cache.textures.end()) {
+            const asset::Image* source = loaded->get(id);
+            std::optional<render::Image> copy =
+                source != nullptr ? to_render_image(*source) : std::nullopt;
+            if (!copy) {
+                continue;
+            }
+            cache.textures.emplace_back(id, world.images.add(std::move(*copy)));
+            entry = cache.textures.end() - 1;
+        }
+        if (node.get().image != entry->second) {
+            node->image = entry->second;
+        } else if (std::find(stale.begin(), stale.end(), id) != stale.end()) {
+            // NOTE: the size may have changed, so the node is laid out and drawn again.
+            node.set_changed();
+        }
+    }
+}
 
 bool ui_needs_redraw(
     Res<UiStack> stack, Res<InputFocus> focus, Res<UiScale> scale, Res<UiSurface> surface,
