@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +16,7 @@
 #include "engine/render/png_io.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/tests/support/display.hpp"
+#include "engine/tests/support/gl_window.hpp"
 #include "engine/transform/transform.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
@@ -174,14 +177,10 @@ void build_screen(World& world) {
 
 TEST(ToolkitScreenshot, PanelButtonDividerAndTooltipMatchTheReference) {
     VORNHALL_REQUIRE_DISPLAY();
-    platform::WindowConfig config;
-    config.title = "toolkit test";
-    config.width = 64;
-    config.height = 64;
-    config.visible = false;
-    config.vsync = false;
-    std::expected<platform::Window, std::string> window = platform::Window::open(config);
-    ASSERT_TRUE(window.has_value()) << window.error();
+    std::string why;
+    std::optional<platform::Window> window =
+        vornhall::test::open_hidden_gl_window(&why, "toolkit test");
+    ASSERT_TRUE(window.has_value()) << why;
     std::expected<render::Renderer, std::string> renderer =
         render::Renderer::create(render::ShaderStore::with_builtin_shaders());
     ASSERT_TRUE(renderer.has_value()) << renderer.error();
