@@ -340,6 +340,28 @@ TEST(BuildPack, ContentHashChangesWithEveryByteAndClassOrder) {
     EXPECT_FALSE(changed([](Sources&) {}));
 }
 
+TEST(BuildPack, FishAurasComeLastFromTheirRarityTemplates) {
+    Sources sources = with_rules(
+        "    utility_auras: [\n",
+        "    utility_auras: [\n"
+        "        (id: \"well_fed_common\", name: \"Well Fed\", duration: 600.0, harmful: false, "
+        "modifiers: []),\n");
+    const auto pack = sources.build();
+    ASSERT_TRUE(pack.has_value()) << fmt_content_error(pack.error());
+    const AuraId common = find_aura_by_name(*pack, "zizor.well_fed_common").value();
+    EXPECT_EQ(common, AuraId{0});
+    EXPECT_EQ(well_fed_fish_rarity(*pack, common), 0);
+    EXPECT_FALSE(well_fed_fish_name(*pack, common).has_value());
+    // Every aura after the class's is a fish's, in the fish text's order.
+    const AuraId first_fish = static_cast<AuraId>(find_aura_by_name(*pack, "warden.pack_bond").value() + 1);
+    ASSERT_LT(first_fish, pack->auras.size());
+    for (std::size_t id = first_fish; id < pack->auras.size(); ++id) {
+        EXPECT_TRUE(pack->auras[id].id.starts_with("zizor.well_fed_")) << pack->auras[id].id;
+        EXPECT_TRUE(well_fed_fish_name(*pack, static_cast<AuraId>(id)).has_value());
+        EXPECT_EQ(find_aura_by_name(*pack, pack->auras[id].id), static_cast<AuraId>(id));
+    }
+}
+
 TEST(AssembleBuiltinContent, FailsWhileTheBuiltInTextsAreMissing) {
     const auto pack = assemble_builtin_content();
     ASSERT_FALSE(pack.has_value());
