@@ -362,6 +362,24 @@ TEST(BuildPack, FishAurasComeLastFromTheirRarityTemplates) {
     }
 }
 
+TEST(BuildPack, AClassWithoutPetsHasNoSpellAboutOne) {
+    const auto without_pets = [](ClassFile& file) {
+        file.pets.clear();
+        file.specs[1].talents[4][1].effects = {talent_effect::Crit{0.02f}};
+    };
+    EXPECT_EQ(build_outcome(with_class(without_pets)),
+              "invalid warden.pet_attack: it's about a pet, and the class has none");
+
+    // A spec's innate spells are not walked.
+    EXPECT_EQ(build_outcome(with_class([&](ClassFile& file) {
+                  without_pets(file);
+                  file.specs[0].innate.push_back(test_pack::spell_in(file.innate, "pet_attack"));
+                  std::erase_if(file.innate,
+                                [](const SpellDef& spell) { return spell.id == "pet_attack"; });
+              })),
+              "ok");
+}
+
 TEST(AssembleBuiltinContent, FailsWhileTheBuiltInTextsAreMissing) {
     const auto pack = assemble_builtin_content();
     ASSERT_FALSE(pack.has_value());
