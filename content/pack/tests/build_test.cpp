@@ -184,8 +184,11 @@ TEST(BuildPack, BrokenClassRecordsFailWithTheirExactText) {
         {[](ClassFile& f) { f.pets[0].passives = {"chilled"}; },
          "invalid warden.wolf: its passive warden.chilled is harmful"},
         {[](ClassFile& f) {
-             f.totems[0].auto_attack =
-                 AutoAttackDef{.damage = 10.0f, .interval = 1.0f, .range = 20.0f};
+             AutoAttackDef melee;
+             melee.damage = 10.0f;
+             melee.interval = 1.0f;
+             melee.range = 20.0f;
+             f.totems[0].auto_attack = melee;
          },
          "invalid warden.healing_totem: a totem never moves: its attack is a shot"},
         {[](ClassFile& f) { f.totems[0].passives.clear(); },
@@ -353,7 +356,8 @@ TEST(BuildPack, FishAurasComeLastFromTheirRarityTemplates) {
     EXPECT_EQ(well_fed_fish_rarity(*pack, common), 0);
     EXPECT_FALSE(well_fed_fish_name(*pack, common).has_value());
     // Every aura after the class's is a fish's, in the fish text's order.
-    const AuraId first_fish = static_cast<AuraId>(find_aura_by_name(*pack, "warden.pack_bond").value() + 1);
+    const AuraId first_fish =
+        static_cast<AuraId>(find_aura_by_name(*pack, "warden.pack_bond").value() + 1);
     ASSERT_LT(first_fish, pack->auras.size());
     for (std::size_t id = first_fish; id < pack->auras.size(); ++id) {
         EXPECT_TRUE(pack->auras[id].id.starts_with("zizor.well_fed_")) << pack->auras[id].id;
