@@ -101,29 +101,29 @@ Checked<TriggerEvent> check_event(const Pack& pack, const CheckContext& context,
     using K = TriggerEventKind;
     return std::visit(
         [&]<typename T>(const T& e) -> Checked<TriggerEvent> {
-            if constexpr (std::is_same_v<T, on::Crit>)
+            if constexpr (std::is_same_v<T, on::Crit>) {
                 return plain(K::Crit);
-            else if constexpr (std::is_same_v<T, on::CritWith>)
+            } else if constexpr (std::is_same_v<T, on::CritWith>) {
                 return with_spell(K::Crit, e.spell);
-            else if constexpr (std::is_same_v<T, on::Dodge>)
+            } else if constexpr (std::is_same_v<T, on::Dodge>) {
                 return plain(K::Dodge);
-            else if constexpr (std::is_same_v<T, on::Dodged>)
+            } else if constexpr (std::is_same_v<T, on::Dodged>) {
                 return plain(K::Dodged);
-            else if constexpr (std::is_same_v<T, on::Cast>)
+            } else if constexpr (std::is_same_v<T, on::Cast>) {
                 return with_spell(K::Cast, e.spell);
-            else if constexpr (std::is_same_v<T, on::Kill>)
+            } else if constexpr (std::is_same_v<T, on::Kill>) {
                 return plain(K::Kill);
-            else if constexpr (std::is_same_v<T, on::HealthBelow>)
+            } else if constexpr (std::is_same_v<T, on::HealthBelow>) {
                 return with_fraction(K::HealthBelow, "health", e.share);
-            else if constexpr (std::is_same_v<T, on::FatalBlow>)
+            } else if constexpr (std::is_same_v<T, on::FatalBlow>) {
                 return with_fraction(K::FatalBlow, "health", e.share);
-            else if constexpr (std::is_same_v<T, on::LeaveStealth>)
+            } else if constexpr (std::is_same_v<T, on::LeaveStealth>) {
                 return plain(K::LeaveStealth);
-            else if constexpr (std::is_same_v<T, on::Swing>)
+            } else if constexpr (std::is_same_v<T, on::Swing>) {
                 return plain(K::Swing);
-            else if constexpr (std::is_same_v<T, on::Strike>)
+            } else if constexpr (std::is_same_v<T, on::Strike>) {
                 return plain(K::Strike);
-            else if constexpr (std::is_same_v<T, on::Tick>) {
+            } else if constexpr (std::is_same_v<T, on::Tick>) {
                 Checked<TriggerEvent> tick = with_aura(K::Tick, e.aura);
                 if (!tick) {
                     return tick;
@@ -139,15 +139,15 @@ Checked<TriggerEvent> check_event(const Pack& pack, const CheckContext& context,
                         fmt::format("{} deals no damage over time", aura_name(pack, tick->aura)));
                 }
                 return tick;
-            } else if constexpr (std::is_same_v<T, on::Applies>)
+            } else if constexpr (std::is_same_v<T, on::Applies>) {
                 return with_aura(K::Applies, e.aura);
-            else if constexpr (std::is_same_v<T, on::Struck>)
+            } else if constexpr (std::is_same_v<T, on::Struck>) {
                 return plain(K::Struck);
-            else if constexpr (std::is_same_v<T, on::Battered>)
+            } else if constexpr (std::is_same_v<T, on::Battered>) {
                 return plain(K::Battered);
-            else if constexpr (std::is_same_v<T, on::Hurt>)
+            } else if constexpr (std::is_same_v<T, on::Hurt>) {
                 return plain(K::Hurt);
-            else if constexpr (std::is_same_v<T, on::Hits>) {
+            } else if constexpr (std::is_same_v<T, on::Hits>) {
                 Checked<TriggerEvent> hits = with_spell(K::Hits, e.spell);
                 if (hits && !has_damage_effect(pack.spells.at(*hits->spell))) {
                     return fail(
@@ -165,11 +165,11 @@ Checked<TriggerEvent> check_event(const Pack& pack, const CheckContext& context,
                 event.kind = K::Every;
                 event.ticks = *ticks;
                 return event;
-            } else if constexpr (std::is_same_v<T, on::Controlled>)
+            } else if constexpr (std::is_same_v<T, on::Controlled>) {
                 return plain(K::Controlled);
-            else if constexpr (std::is_same_v<T, on::Heals>)
+            } else if constexpr (std::is_same_v<T, on::Heals>) {
                 return plain(K::Heals);
-            else if constexpr (std::is_same_v<T, on::Finisher>) {
+            } else if constexpr (std::is_same_v<T, on::Finisher>) {
                 if (e.at_least < 1 || e.at_least > 5) {
                     return fail(fmt::format("{} combo points must be 1 to {}", e.at_least, 5));
                 }
@@ -187,13 +187,13 @@ Checked<TriggerEvent> check_event(const Pack& pack, const CheckContext& context,
                     return fail(fmt::format("{} has no doses to spend", aura.id));
                 }
                 return spent;
-            } else if constexpr (std::is_same_v<T, on::Ends>)
+            } else if constexpr (std::is_same_v<T, on::Ends>) {
                 return with_aura(K::Ends, e.aura);
-            else if constexpr (std::is_same_v<T, on::ManaSpent>)
+            } else if constexpr (std::is_same_v<T, on::ManaSpent>) {
                 return with_amount(K::ManaSpent, e.amount);
-            else if constexpr (std::is_same_v<T, on::Absorbed>)
+            } else if constexpr (std::is_same_v<T, on::Absorbed>) {
                 return with_amount(K::Absorbed, e.amount);
-            else if constexpr (std::is_same_v<T, on::AbsorbedBy>) {
+            } else if constexpr (std::is_same_v<T, on::AbsorbedBy>) {
                 Checked<TriggerEvent> absorbed = with_aura(K::AbsorbedBy, e.aura);
                 if (!absorbed) {
                     return absorbed;
@@ -203,13 +203,13 @@ Checked<TriggerEvent> check_event(const Pack& pack, const CheckContext& context,
                 }
                 absorbed->second = e.every;
                 return absorbed;
-            } else if constexpr (std::is_same_v<T, on::ManaBelow>)
+            } else if constexpr (std::is_same_v<T, on::ManaBelow>) {
                 return with_fraction(K::ManaBelow, "mana", e.share);
-            else if constexpr (std::is_same_v<T, on::Interrupts>)
+            } else if constexpr (std::is_same_v<T, on::Interrupts>) {
                 return plain(K::Interrupts);
-            else if constexpr (std::is_same_v<T, on::InterruptsWith>)
+            } else if constexpr (std::is_same_v<T, on::InterruptsWith>) {
                 return with_spell(K::InterruptsWith, e.spell);
-            else if constexpr (std::is_same_v<T, on::AllyHealthBelow>) {
+            } else if constexpr (std::is_same_v<T, on::AllyHealthBelow>) {
                 Checked<TriggerEvent> below = with_fraction(K::AllyHealthBelow, "health", e.line);
                 if (!below) {
                     return below;
@@ -219,13 +219,13 @@ Checked<TriggerEvent> check_event(const Pack& pack, const CheckContext& context,
                 }
                 below->second = e.radius;
                 return below;
-            } else if constexpr (std::is_same_v<T, on::PetControlled>)
+            } else if constexpr (std::is_same_v<T, on::PetControlled>) {
                 return plain(K::PetControlled);
-            else if constexpr (std::is_same_v<T, on::PetDies>)
+            } else if constexpr (std::is_same_v<T, on::PetDies>) {
                 return plain(K::PetDies);
-            else if constexpr (std::is_same_v<T, on::ResourceSpent>)
+            } else if constexpr (std::is_same_v<T, on::ResourceSpent>) {
                 return with_amount(K::ResourceSpent, e.amount);
-            else {
+            } else {
                 static_assert(std::is_same_v<T, on::Outlived>);
                 Checked<TriggerEvent> outlived = with_aura(K::Outlived, e.aura);
                 if (outlived && !pack.auras.at(outlived->aura).harmful) {
