@@ -1,27 +1,18 @@
 #include "content/fishing/well_fed.hpp"
 
 #include <cctype>
-#include <limits>
 
 #include <fmt/format.h>
 
 #include "content/fishing/builtin_fish.hpp"
 #include "content/fishing/fish_content.hpp"
+#include "content/pack/pack.hpp"
 
 namespace vornhall::content::fishing {
 
 namespace {
 
 using Step = std::expected<void, ContentError>;
-
-/// The next aura id for a pack holding `count` aura names, or the pack's count error.
-std::expected<AuraId, ContentError> next_aura_id(std::size_t count) {
-    if (count > std::numeric_limits<AuraId>::max()) {
-        return std::unexpected(
-            make_invalid("content pack", fmt::format("{} {} is too large", "aura count", count)));
-    }
-    return static_cast<AuraId>(count);
-}
 
 void record_templates(WellFedPack& pack) {
     for (std::size_t r = 0; r < rarity_count; ++r) {
@@ -69,7 +60,8 @@ Step add_fish_auras(WellFedPack& pack, const FishContent& content) {
         if (!aura) {
             return std::unexpected(std::move(aura.error()));
         }
-        const std::expected<AuraId, ContentError> id = next_aura_id(pack.aura_name_count());
+        const std::expected<AuraId, ContentError> id =
+            next_id16("aura count", pack.aura_name_count());
         if (!id) {
             return std::unexpected(id.error());
         }

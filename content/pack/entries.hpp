@@ -14,8 +14,11 @@
 #include "content/ids.hpp"
 #include "content/pack/condition.hpp"
 #include "content/pack/effect.hpp"
+#include "content/pack/form_cost.hpp"
 #include "content/pack/modifier.hpp"
+#include "content/pack/talent_effect.hpp"
 #include "content/pack/targeting.hpp"
+#include "content/pack/trigger.hpp"
 #include "content/pack/values.hpp"
 #include "content/records/auras.hpp"
 #include "content/records/controls.hpp"
@@ -58,21 +61,6 @@ struct PoolEntry {
 };
 
 // --- Spells ---
-
-/// A checked cost in one form: the form, the first cost (at least 0) and an optional second
-/// cost (above 0) in another resource.
-struct CheckedFormCost {
-    AuraId form = 0;
-    std::optional<ResourceKind> pays;
-    float cost = 0.0f;
-    struct Extra {
-        ResourceKind pays = ResourceKind::Mana;
-        float cost = 0.0f;
-        bool operator==(const Extra&) const = default;
-    };
-    std::optional<Extra> also;
-    bool operator==(const CheckedFormCost&) const = default;
-};
 
 /// The forms a spell may be cast in.
 struct CheckedForms {
@@ -160,6 +148,8 @@ struct SpellEntry {
     bool on_friend = false;
     /// Blood, Frost and Unholy runes spent.
     std::array<std::uint8_t, 3> runes{};
+    /// Resolved once every spell of the class is in the pack.
+    std::vector<Trigger> triggers;
 };
 
 // --- Auras ---
@@ -231,6 +221,8 @@ struct PetEntry {
     bool totem = false;
     bool tab_target = true;
     bool single = false;
+    /// Resolved once every spell of the class is in the pack.
+    std::vector<Trigger> triggers;
 };
 
 /// A checked trap, kept in the pack's `traps` (index = its `TrapId`).
@@ -269,6 +261,7 @@ struct Talent {
     std::string name;
     std::string description;
     std::vector<std::string> replaces;
+    std::vector<TalentEffect> effects;
 };
 
 /// A spec's pet: the class's pets, none, or one unit of its own.
@@ -297,6 +290,8 @@ struct Spec {
     bool healer = false;
     std::optional<CheckedAutoAttack> auto_attack;
     std::optional<std::vector<SpellId>> starting_bar;
+    /// The changes every build of the spec carries.
+    std::vector<TalentEffect> always;
 };
 
 /// A checked class, kept in the pack's `classes` (index = its `ClassId`).
@@ -312,6 +307,8 @@ struct ClassEntry {
     std::vector<SpellId> innate;
     std::vector<Spec> specs;
     std::vector<PetId> pets;
+    /// The spell of the opener slot, when the class has one.
+    std::optional<SpellId> opener;
     /// At least one tick.
     std::optional<Ticks> global_cooldown;
     std::optional<CheckedAutoAttack> auto_attack;
