@@ -1,8 +1,5 @@
 // The built-in texts through the whole pack builder: every check of the content pack passes
-// and the ids come out in the documented order. Compiled once the builder is part of the
-// program.
-
-#if __has_include("content/pack/build.hpp")
+// and the ids come out in the documented order.
 
 #include <gtest/gtest.h>
 
@@ -34,5 +31,3 @@ TEST(BuiltinClasses, BuildIntoAPack) {
 
 }  // namespace
 }  // namespace vornhall::content
-
-#endif
