@@ -13,7 +13,7 @@ constexpr std::uint32_t longest_idle_stand = 7000;
 
 /// Words that make a stand special, tested in this order.
 constexpr std::array<std::string_view, 15> special_words = {
-    "victory", "channel", "ready", "alternate", "defend", "swim",  "hit",   "lumber",
+    "victory", "channel", "ready", "alternate", "defend", "swim",   "hit",   "lumber",
     "gold",    "work",    "first", "second",    "third",  "fourth", "fifth",
 };
 

@@ -1,9 +1,14 @@
 #include "client/play/play_plugin.hpp"
 
 #include "engine/render/render_world.hpp"
+
+#include "client/play/button.hpp"
 #include "client/play/interface_font.hpp"
 #include "client/play/shared.hpp"
+#include "client/play/skin.hpp"
 #include "client/play/states.hpp"
+#include "client/play/tooltip.hpp"
+#include "client/play/ui.hpp"
 #include "client/src/net/net_plugin.hpp"
 
 namespace vornhall::play {
@@ -36,11 +41,13 @@ void PlayPlugin::build(ecs::App& app) const {
     // NOTE: the Lobby test comes first; in the lobby it decides alone.
     app.configure_sets(Update, chain_sets(PlaySet::Input, PlaySet::Session, PlaySet::Present))
         .configure_sets(Update, sets(PlaySet::Input).run_if(state_exists<InWorld>()))
-        .configure_sets(Update, sets(PlaySet::Session)
-                                    .run_if(in_state(AppState::Lobby) || state_exists<InWorld>()))
+        .configure_sets(
+            Update,
+            sets(PlaySet::Session).run_if(in_state(AppState::Lobby) || state_exists<InWorld>()))
         .configure_sets(Update, sets(PlaySet::Present).run_if(state_exists<InWorld>()));
 
-    app.add_plugins(online::NetPlugin{});
+    add_interface_decoration(app);
+    app.add_plugins(online::NetPlugin{}, ButtonPlugin{}, SkinPlugin{}, TooltipPlugin{});
 }
 
 }  // namespace vornhall::play

@@ -13,11 +13,14 @@
 #include "engine/ui/ui_plugin.hpp"
 #include "client/play/play_plugin.hpp"
 #include "client/play/settings/settings_file.hpp"
+#include "client/src/crash_report.hpp"
 #include "client/src/launch_options.hpp"
 #include "client/src/lean_shaders/lean_shaders.hpp"
 #include "client/src/log_file.hpp"
+#include "client/src/remote_assets.hpp"
 #include "client/src/text_entry/text_entry.hpp"
 #include "client/src/underlay/underlay.hpp"
+#include "client/src/update_plugin.hpp"
 #include "client/src/window_icon/window_icon.hpp"
 #include "client/wc3/assets_plugin.hpp"
 
@@ -54,8 +57,13 @@ void build_app(ecs::App& app, std::span<const std::string> args) {
     (void)open_client_log();
     std::optional<LaunchOptions> options = parse_launch_options(args);
 
-    // TODO: register the streamed asset source as the default source here (before the
-    // asset plugin) once it exists; until then assets come from "dist/assets".
+    const std::optional<std::filesystem::path> cache = cache_dir();
+    if (options) {
+        // NOTE: the streamed source must be the default before the asset plugin is added.
+        asset::AssetSources sources;
+        sources.set_default(streamed_asset_source(options->server, cache));
+        app.insert_resource(std::move(sources));
+    }
 
     platform::WindowConfig window;
     window.title = "Vornhall";
@@ -70,14 +78,15 @@ void build_app(ecs::App& app, std::span<const std::string> args) {
                     ui::UiPlugin{});
     app.world().resource<render::RenderWorld>().settings.default_sampler = default_image_sampler();
 
-    // TODO: send the previous run's crash report here once crash reports exist.
+    // NOTE: the previous run's report always goes to the official server, whatever --server says.
+    (void)send_previous_crash_report(cache, OFFICIAL_SERVER);
 
     app.add_plugins(wc3::Wc3AssetsPlugin{}, UnderlayPlugin{}, TextEntryPlugin{},
                     WindowIconPlugin{});
     if (options) {
         // NOTE: the play plugin reads `LaunchOptions` while it is built.
         app.insert_resource(*options);
-        app.add_plugins(LeanShadersPlugin{}, play::PlayPlugin{});
+        app.add_plugins(LeanShadersPlugin{}, play::PlayPlugin{}, UpdatePlugin{});
     } else {
         // TODO: add the model viewer's plugin here once the viewer exists; until then the
         // viewer mode is the bare window.

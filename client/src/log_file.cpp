@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "engine/core/log.hpp"
+#include "client/src/crash_report.hpp"
 #include "client/src/user_folders.hpp"
 
 namespace vornhall::client {
@@ -27,6 +28,7 @@ std::optional<spdlog::sink_ptr> open_client_log() {
     if (!sink) {
         return std::nullopt;
     }
+    install_crash_hook();
     return *sink;
 }
 

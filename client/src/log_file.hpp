@@ -14,8 +14,8 @@ namespace vornhall::client {
 /// Nothing is created by asking.
 [[nodiscard]] std::optional<std::filesystem::path> cache_dir();
 
-/// Creates the cache folder and an empty "client.log" in it, and sends every log line there
-/// from now on. Returns the file's output, or nothing when there is no cache folder or the
+/// Creates the cache folder and an empty "client.log" in it, sends every log line there from
+/// now on and installs the crash hook (see crash_report.hpp). Returns the file's output, or nothing when there is no cache folder or the
 /// folder or file cannot be created (the log then stays on standard error only).
 [[nodiscard]] std::optional<spdlog::sink_ptr> open_client_log();
 

@@ -16,7 +16,7 @@ namespace vornhall::wc3 {
 using asset::AssetUsage;
 using asset::Image;
 using asset::PixelFormat;
-using asset::SamplerDescription;
+using asset::Sampler;
 using asset::TextureDimension;
 
 /// The sRGB conversion tables shared by every mip and resample operation.

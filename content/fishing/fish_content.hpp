@@ -24,6 +24,7 @@
 
 #include "content/error.hpp"
 #include "content/fishing/fish_file.hpp"
+#include "content/text_hash.hpp"
 
 namespace vornhall::content::fishing {
 
@@ -39,14 +40,6 @@ struct BarTuning {
     std::uint32_t seed = 0;
 
     bool operator==(const BarTuning&) const = default;
-};
-
-/// Transparent hashing so that the index answers a `std::string_view` without a copy.
-struct TextHash {
-    using is_transparent = void;
-    [[nodiscard]] std::size_t operator()(std::string_view text) const noexcept {
-        return std::hash<std::string_view>{}(text);
-    }
 };
 
 /// The checked fish text and what is derived from it; read-only once built.

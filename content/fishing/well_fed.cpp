@@ -60,7 +60,8 @@ Step add_fish_auras(WellFedPack& pack, const FishContent& content) {
         if (!aura) {
             return std::unexpected(std::move(aura.error()));
         }
-        const std::expected<AuraId, ContentError> id = next_id16("aura count", pack.aura_name_count());
+        const std::expected<AuraId, ContentError> id =
+            next_id16("aura count", pack.aura_name_count());
         if (!id) {
             return std::unexpected(id.error());
         }

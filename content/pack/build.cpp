@@ -100,8 +100,7 @@ public:
         pack_.auras.push_back(std::move(entry));
     }
     void record_well_fed(AuraId aura, fishing::WellFedEntry entry) override {
-        pack_.well_fed[aura] = WellFed{std::move(entry.fish_name),
-                                       static_cast<std::uint8_t>(entry.rarity)};
+        pack_.well_fed[aura] = std::move(entry);
     }
     [[nodiscard]] fishing::PackSides sides() const override;
 
@@ -305,9 +304,9 @@ Step resolve_class_triggers(Pack& pack, const ClassFile& file, const ClassIds& i
     for (std::size_t s = 0; s < file.specs.size() && s < ids.specs.size(); ++s) {
         const SpecDef& spec = file.specs[s];
         const SpecSpellIds& lists = ids.specs[s];
-        for (const auto& [defs, list] : {std::pair{&spec.spells, &lists.spells},
-                                         std::pair{&spec.granted, &lists.granted},
-                                         std::pair{&spec.innate, &lists.innate}}) {
+        for (const auto& [defs, list] :
+             {std::pair{&spec.spells, &lists.spells}, std::pair{&spec.granted, &lists.granted},
+              std::pair{&spec.innate, &lists.innate}}) {
             if (Step done = resolve_spell_triggers(pack, context, *defs, *list); !done) {
                 return done;
             }
@@ -469,9 +468,9 @@ std::expected<Rules, ContentError> check_rules(const RulesFile& file) {
         {"combat_timeout", &rules.combat_timeout}, {"dampening_start", &rules.dampening_start},
         {"time_limit", &rules.time_limit},         {"cast_pushback", &rules.cast_pushback},
     };
-    const float seconds[] = {file.preparation,    file.all_ready,       file.recast_grace,
-                             file.dr_reset,       file.combat_timeout,  file.dampening_start,
-                             file.time_limit,     file.cast_pushback};
+    const float seconds[] = {file.preparation, file.all_ready,      file.recast_grace,
+                             file.dr_reset,    file.combat_timeout, file.dampening_start,
+                             file.time_limit,  file.cast_pushback};
     for (std::size_t i = 0; i < std::size(times); ++i) {
         const auto ticks = rules_ticks(times[i].first, seconds[i]);
         if (!ticks) {
@@ -520,9 +519,9 @@ std::expected<Pack, ContentError> build_pack(const PackSources& sources) {
         return std::unexpected(rules.error());
     }
     if (sources.maps.size() != builtin_map_count) {
-        return std::unexpected(make_invalid(
-            "content pack", fmt::format("{} arena maps; the pack holds {}", sources.maps.size(),
-                                        builtin_map_count)));
+        return std::unexpected(
+            make_invalid("content pack", fmt::format("{} arena maps; the pack holds {}",
+                                                     sources.maps.size(), builtin_map_count)));
     }
     auto maps = assemble_maps(sources.maps);
     if (!maps) {
@@ -593,9 +592,9 @@ std::expected<Pack, ContentError> build_pack(const PackSources& sources) {
 std::expected<Pack, ContentError> assemble_builtin_content() {
     // TODO: the built-in rules text and the ten class files are written elsewhere; until they
     // are embedded, the built-in content can't be assembled and says so.
-    return std::unexpected(make_invalid(
-        "content pack",
-        "the built-in rules text and class files are not part of this program yet"));
+    return std::unexpected(
+        make_invalid("content pack",
+                     "the built-in rules text and class files are not part of this program yet"));
 }
 
 }  // namespace vornhall::content

@@ -19,8 +19,8 @@
 
 #include "content/error.hpp"
 #include "content/pack/pack.hpp"
-#include "content/records/rules.hpp"
 #include "content/pack/values.hpp"
+#include "content/records/rules.hpp"
 
 namespace vornhall::content {
 
@@ -57,8 +57,8 @@ struct PackSources {
 
 /// Inserts `name` for `id`; "duplicate id" (subject the name) when it is there already.
 template <typename Id>
-[[nodiscard]] std::expected<void, ContentError> insert_unique_id(NameMap<Id>& map,
-                                                                 std::string name, Id id) {
+[[nodiscard]] std::expected<void, ContentError> insert_unique_id(NameMap<Id>& map, std::string name,
+                                                                 Id id) {
     if (map.contains(name)) {
         return std::unexpected(make_invalid(name, "duplicate id"));
     }

@@ -60,9 +60,9 @@ std::expected<void, ContentError> check_first_utilities(const Pack& pack) {
             for (const Effect& effect : utility.effects) {
                 const auto* gain = std::get_if<checked_effect::Gain>(&effect.kind);
                 if (gain != nullptr && !class_uses_resource(entry, gain->resource)) {
-                    return invalid(utility.id,
-                                   fmt::format("every hero starts with it, and {} can't use it",
-                                               entry.id));
+                    return invalid(
+                        utility.id,
+                        fmt::format("every hero starts with it, and {} can't use it", entry.id));
                 }
             }
         }
@@ -96,8 +96,9 @@ std::expected<void, ContentError> check_lockouts(const Pack& pack) {
     for (const AuraId aura : lockouts) {
         const AuraEntry& entry = pack.auras.at(aura);
         if (entry.cancellable) {
-            return invalid(entry.id,
-                           "a lockout its bearer could right-click off: mark it `cancellable: false`");
+            return invalid(
+                entry.id,
+                "a lockout its bearer could right-click off: mark it `cancellable: false`");
         }
     }
     return {};
@@ -145,10 +146,11 @@ bool spell_needs_pet(const SpellEntry& spell) noexcept {
     if (spell.by_pet) {
         return true;
     }
-    const bool commands = std::any_of(spell.effects.begin(), spell.effects.end(), [](const Effect& e) {
-        return std::holds_alternative<checked_effect::CommandPet>(e.kind) ||
-               std::holds_alternative<checked_effect::RevivePet>(e.kind);
-    });
+    const bool commands =
+        std::any_of(spell.effects.begin(), spell.effects.end(), [](const Effect& e) {
+            return std::holds_alternative<checked_effect::CommandPet>(e.kind) ||
+                   std::holds_alternative<checked_effect::RevivePet>(e.kind);
+        });
     if (commands) {
         return true;
     }

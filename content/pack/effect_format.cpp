@@ -9,11 +9,8 @@
 #include <variant>
 #include <vector>
 
-#include <fmt/format.h>
-
-#include "engine/core/number.hpp"
-
 #include "content/pack/effect.hpp"
+#include "content/records/debug_notation.hpp"
 
 namespace vornhall::content {
 
@@ -21,20 +18,8 @@ namespace {
 
 namespace ce = checked_effect;
 
-void append(std::string& out, float value) { out += format_f32(value, FloatStyle::WithPoint); }
-void append(std::string& out, bool value) { out += value ? "true" : "false"; }
-void append(std::string& out, std::uint8_t value) { out += fmt::to_string(value); }
-void append(std::string& out, std::uint16_t value) { out += fmt::to_string(value); }
-void append(std::string& out, std::uint32_t value) { out += fmt::to_string(value); }
-void append(std::string& out, Control value) {
-    out += control_names[static_cast<std::size_t>(value)];
-}
-void append(std::string& out, School value) {
-    out += school_names[static_cast<std::size_t>(value)];
-}
-void append(std::string& out, ResourceKind value) {
-    out += resource_kind_names[static_cast<std::size_t>(value)];
-}
+using debug_notation::append;
+
 void append(std::string& out, PetCommand value) {
     out += pet_command_names[static_cast<std::size_t>(value)];
 }
@@ -77,27 +62,14 @@ void append(std::string& out, const std::vector<T>& values) {
     out += ']';
 }
 
-/// Appends ` { name: value, ... }` one field at a time; `end` closes the braces.
-class Fields {
-public:
-    explicit Fields(std::string& out) : out_(out) { out_ += " {"; }
-
+struct AppendValue {
     template <typename T>
-    Fields& field(std::string_view name, const T& value) {
-        out_ += first_ ? " " : ", ";
-        first_ = false;
-        out_ += name;
-        out_ += ": ";
-        append(out_, value);
-        return *this;
+    void operator()(std::string& out, const T& value) const {
+        append(out, value);
     }
-
-    void end() { out_ += " }"; }
-
-private:
-    std::string& out_;
-    bool first_ = true;
 };
+
+using Fields = debug_notation::Fields<AppendValue>;
 
 template <typename T>
 void one(std::string& out, const T& value) {

@@ -20,18 +20,10 @@
 #include "content/ids.hpp"
 #include "content/pack/entries.hpp"
 #include "content/pack/values.hpp"
+#include "content/text_hash.hpp"
 #include "content/zizor/geometry.hpp"
 
 namespace vornhall::content {
-
-/// Hashes owned texts and views alike, so that a name map answers a `std::string_view`
-/// without making a string.
-struct TextHash {
-    using is_transparent = void;
-    [[nodiscard]] std::size_t operator()(std::string_view text) const noexcept {
-        return std::hash<std::string_view>{}(text);
-    }
-};
 
 /// A map from a global name to an id.
 template <typename Id>

@@ -70,8 +70,8 @@ Checked<std::vector<SpellId>> check_starting_bar(const Pack& pack, std::string_v
                                                  std::span<const SpellId> spec_spells,
                                                  const std::vector<std::string>& names) {
     if (names.size() != bar_size) {
-        return fail(fmt::format("a starting bar of {} spells; a bar holds {}", names.size(),
-                                bar_size));
+        return fail(
+            fmt::format("a starting bar of {} spells; a bar holds {}", names.size(), bar_size));
     }
     std::vector<SpellId> bar;
     for (const std::string& name : names) {
@@ -80,8 +80,8 @@ Checked<std::vector<SpellId>> check_starting_bar(const Pack& pack, std::string_v
             return fail(id.error());
         }
         if (!contains(class_spells, *id) && !contains(spec_spells, *id)) {
-            return fail(fmt::format("{} on the starting bar is neither the class's nor the spec's",
-                                    name));
+            return fail(
+                fmt::format("{} on the starting bar is neither the class's nor the spec's", name));
         }
         if (contains(bar, *id)) {
             return fail(fmt::format("{} is on the starting bar twice", name));
@@ -91,24 +91,26 @@ Checked<std::vector<SpellId>> check_starting_bar(const Pack& pack, std::string_v
     return bar;
 }
 
-Checked<SpellId> check_opener(const Pack& pack, std::string_view class_id,
-                              std::string_view opener, std::span<const SpellId> allowed) {
+Checked<SpellId> check_opener(const Pack& pack, std::string_view class_id, std::string_view opener,
+                              std::span<const SpellId> allowed) {
     const std::optional<SpellId> id = find_spell_id(pack, global_name(class_id, opener));
     if (!id || !contains(allowed, *id)) {
         return fail(fmt::format("the opener {} must be one of its spells", opener));
     }
     const Condition stealthed{ConditionKind::CasterStealthed};
     const std::vector<Condition>& conditions = pack.spells.at(*id).conditions;
-    const bool from_stealth = std::any_of(conditions.begin(), conditions.end(),
-                                          [&](const Condition& c) { return condition_eq(c, stealthed); });
+    const bool from_stealth =
+        std::any_of(conditions.begin(), conditions.end(),
+                    [&](const Condition& c) { return condition_eq(c, stealthed); });
     if (!from_stealth) {
         return fail(fmt::format("the opener {} must be cast from stealth", opener));
     }
     return *id;
 }
 
-std::expected<std::vector<std::string>, ContentError> resolve_replaces(
-    const TalentDef& talent, std::string_view talent_name, std::string_view spec_name) {
+std::expected<std::vector<std::string>, ContentError> resolve_replaces(const TalentDef& talent,
+                                                                       std::string_view talent_name,
+                                                                       std::string_view spec_name) {
     std::vector<std::string> names;
     for (const std::string& entry : talent.replaces) {
         if (!valid_local_id(entry) || entry == talent.id) {
@@ -160,8 +162,9 @@ std::expected<Spec, ContentError> check_spec(const Pack& pack, std::string_view 
         std::count_if(def.always.begin(), def.always.end(), [](const TalentEffectDef& e) {
             return std::holds_alternative<talent_effect::Replace>(e);
         }));
-    const bool in_forms = std::all_of(lists.spells.begin(), lists.spells.end(),
-                                      [&](SpellId id) { return only_in_forms(pack.spells.at(id)); });
+    const bool in_forms = std::all_of(lists.spells.begin(), lists.spells.end(), [&](SpellId id) {
+        return only_in_forms(pack.spells.at(id));
+    });
     const std::size_t bound = in_forms ? 7 : 5;
     const bool counted = (n >= 2 && n <= bound) || (n + s >= 2 && n + s <= bound);
     if (!counted) {
@@ -194,8 +197,8 @@ std::expected<Spec, ContentError> check_spec(const Pack& pack, std::string_view 
     context.swapped_in = swapped_in;
 
     if (def.talents.size() != talent_rows) {
-        return invalid(spec.id, fmt::format("{} rows of talents; a spec has {}",
-                                            def.talents.size(), talent_rows));
+        return invalid(spec.id, fmt::format("{} rows of talents; a spec has {}", def.talents.size(),
+                                            talent_rows));
     }
     std::vector<std::string_view> seen;
     for (std::size_t r = 0; r < def.talents.size(); ++r) {
@@ -246,7 +249,8 @@ std::expected<Spec, ContentError> check_spec(const Pack& pack, std::string_view 
                         return std::any_of(r.begin(), r.end(),
                                            [&](const Talent& t) { return t.id == name; });
                     });
-                const bool twice = std::find(replaced.begin(), replaced.end(), name) != replaced.end();
+                const bool twice =
+                    std::find(replaced.begin(), replaced.end(), name) != replaced.end();
                 if (still_talent || twice) {
                     return invalid(talent.id,
                                    fmt::format("{} is still a talent, or replaced twice", name));
@@ -274,10 +278,10 @@ std::expected<Spec, ContentError> check_spec(const Pack& pack, std::string_view 
     std::vector<SwapMark> recorded;
     for (const SwapMark& swap : swaps) {
         if (clashes(recorded, swap)) {
-            return invalid(spec.id,
-                           fmt::format("{} or {} is swapped by talents of two rows, or twice",
-                                       pack.spells.at(swap.old_spell).id,
-                                       pack.spells.at(swap.new_spell).id));
+            return invalid(
+                spec.id,
+                fmt::format("{} or {} is swapped by talents of two rows, or twice",
+                            pack.spells.at(swap.old_spell).id, pack.spells.at(swap.new_spell).id));
         }
         recorded.push_back(swap);
         spec.swaps.emplace_back(swap.old_spell, swap.new_spell);

@@ -82,7 +82,8 @@ Checked<SpellChange> check_spell_change(const Pack& pack, const SpecContext& con
                     return fail(factor.error());
                 }
                 change.value = c.factor;
-            } else if constexpr (std::is_same_v<T, sc::Cooldown> || std::is_same_v<T, sc::CastTime>) {
+            } else if constexpr (std::is_same_v<T, sc::Cooldown> ||
+                                 std::is_same_v<T, sc::CastTime>) {
                 const Checked<std::int32_t> delta = check_signed_change(c.seconds);
                 if (!delta) {
                     return fail(delta.error());
@@ -107,7 +108,8 @@ Checked<SpellChange> check_spell_change(const Pack& pack, const SpecContext& con
             } else if constexpr (std::is_same_v<T, sc::CastWhileMoving> ||
                                  std::is_same_v<T, sc::NoCondition> ||
                                  std::is_same_v<T, sc::OffGlobalCooldown> ||
-                                 std::is_same_v<T, sc::OnFriend> || std::is_same_v<T, sc::AnyForm>) {
+                                 std::is_same_v<T, sc::OnFriend> ||
+                                 std::is_same_v<T, sc::AnyForm>) {
                 if constexpr (std::is_same_v<T, sc::AnyForm>) {
                     if (spell.forms.kind == CheckedForms::Kind::Any) {
                         return fail(fmt::format("{} is cast in any form already", name));
@@ -139,9 +141,9 @@ Checked<SpellChange> check_spell_change(const Pack& pack, const SpecContext& con
                 change.effect = std::move(*effect);
             } else if constexpr (std::is_same_v<T, sc::Charges>) {
                 if (c.count < 2 || spell.cooldown == 0) {
-                    return fail(fmt::format(
-                        "{} charges on {}: more than one, on a spell with a cooldown", c.count,
-                        name));
+                    return fail(
+                        fmt::format("{} charges on {}: more than one, on a spell with a cooldown",
+                                    c.count, name));
                 }
                 change.count = c.count;
             } else if constexpr (std::is_same_v<T, sc::UsableWhile>) {
@@ -244,8 +246,9 @@ Checked<AuraChange> check_aura_change(const Pack& pack, const SpecContext& conte
                     return fail(modifier.error());
                 }
                 if (moves_bearer(*modifier)) {
-                    return fail(fmt::format("a talent can't add {}: it changes how the bearer moves",
-                                            format_modifier(c.modifier)));
+                    return fail(
+                        fmt::format("a talent can't add {}: it changes how the bearer moves",
+                                    format_modifier(c.modifier)));
                 }
                 if (const auto* pulse = std::get_if<cm::Pulse>(&*modifier);
                     pulse != nullptr && pulse->aura && !pack.auras.at(*pulse->aura).harmful) {
@@ -271,8 +274,9 @@ Checked<AuraChange> check_aura_change(const Pack& pack, const SpecContext& conte
                 if (!modifier) {
                     return fail(modifier.error());
                 }
-                const bool held = std::any_of(aura.modifiers.begin(), aura.modifiers.end(),
-                                              [&](const Modifier& m) { return modifier_eq(m, *modifier); });
+                const bool held =
+                    std::any_of(aura.modifiers.begin(), aura.modifiers.end(),
+                                [&](const Modifier& m) { return modifier_eq(m, *modifier); });
                 if (!held) {
                     return fail(fmt::format("{} has no {} to take away", aura.id,
                                             format_modifier(c.modifier)));

@@ -63,7 +63,8 @@ Checked<AreaEntry> check_area(const Pack& pack, std::string_view class_id, const
         }
     } else if (!area.aura) {
         if (!area.ally_aura && !area.owner_aura) {
-            return std::unexpected("an area puts an aura on someone: enemies, its side or its owner");
+            return std::unexpected(
+                "an area puts an aura on someone: enemies, its side or its owner");
         }
         if (area.once) {
             return std::unexpected("only an area that reaches enemies has `once`");

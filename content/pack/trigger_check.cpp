@@ -54,7 +54,8 @@ bool has_damage_effect(const SpellEntry& spell) {
 Checked<TriggerEvent> check_event(const Pack& pack, const CheckContext& context,
                                   const TriggerOnDef& def) {
     TriggerEvent event;
-    const auto with_spell = [&](TriggerEventKind kind, std::string_view name) -> Checked<TriggerEvent> {
+    const auto with_spell = [&](TriggerEventKind kind,
+                                std::string_view name) -> Checked<TriggerEvent> {
         const Checked<SpellId> spell = spell_of(pack, context, name);
         if (!spell) {
             return fail(spell.error());
@@ -63,7 +64,8 @@ Checked<TriggerEvent> check_event(const Pack& pack, const CheckContext& context,
         event.spell = *spell;
         return event;
     };
-    const auto with_aura = [&](TriggerEventKind kind, std::string_view name) -> Checked<TriggerEvent> {
+    const auto with_aura = [&](TriggerEventKind kind,
+                               std::string_view name) -> Checked<TriggerEvent> {
         const Checked<AuraId> aura = aura_of(pack, context, name);
         if (!aura) {
             return fail(aura.error());
@@ -99,44 +101,57 @@ Checked<TriggerEvent> check_event(const Pack& pack, const CheckContext& context,
     using K = TriggerEventKind;
     return std::visit(
         [&]<typename T>(const T& e) -> Checked<TriggerEvent> {
-            if constexpr (std::is_same_v<T, on::Crit>) return plain(K::Crit);
-            else if constexpr (std::is_same_v<T, on::CritWith>) return with_spell(K::Crit, e.spell);
-            else if constexpr (std::is_same_v<T, on::Dodge>) return plain(K::Dodge);
-            else if constexpr (std::is_same_v<T, on::Dodged>) return plain(K::Dodged);
-            else if constexpr (std::is_same_v<T, on::Cast>) return with_spell(K::Cast, e.spell);
-            else if constexpr (std::is_same_v<T, on::Kill>) return plain(K::Kill);
-            else if constexpr (std::is_same_v<T, on::HealthBelow>)
+            if constexpr (std::is_same_v<T, on::Crit>) {
+                return plain(K::Crit);
+            } else if constexpr (std::is_same_v<T, on::CritWith>) {
+                return with_spell(K::Crit, e.spell);
+            } else if constexpr (std::is_same_v<T, on::Dodge>) {
+                return plain(K::Dodge);
+            } else if constexpr (std::is_same_v<T, on::Dodged>) {
+                return plain(K::Dodged);
+            } else if constexpr (std::is_same_v<T, on::Cast>) {
+                return with_spell(K::Cast, e.spell);
+            } else if constexpr (std::is_same_v<T, on::Kill>) {
+                return plain(K::Kill);
+            } else if constexpr (std::is_same_v<T, on::HealthBelow>) {
                 return with_fraction(K::HealthBelow, "health", e.share);
-            else if constexpr (std::is_same_v<T, on::FatalBlow>)
+            } else if constexpr (std::is_same_v<T, on::FatalBlow>) {
                 return with_fraction(K::FatalBlow, "health", e.share);
-            else if constexpr (std::is_same_v<T, on::LeaveStealth>) return plain(K::LeaveStealth);
-            else if constexpr (std::is_same_v<T, on::Swing>) return plain(K::Swing);
-            else if constexpr (std::is_same_v<T, on::Strike>) return plain(K::Strike);
-            else if constexpr (std::is_same_v<T, on::Tick>) {
+            } else if constexpr (std::is_same_v<T, on::LeaveStealth>) {
+                return plain(K::LeaveStealth);
+            } else if constexpr (std::is_same_v<T, on::Swing>) {
+                return plain(K::Swing);
+            } else if constexpr (std::is_same_v<T, on::Strike>) {
+                return plain(K::Strike);
+            } else if constexpr (std::is_same_v<T, on::Tick>) {
                 Checked<TriggerEvent> tick = with_aura(K::Tick, e.aura);
                 if (!tick) {
                     return tick;
                 }
                 const std::vector<Modifier>& modifiers = pack.auras.at(tick->aura).modifiers;
-                const bool damages = std::any_of(modifiers.begin(), modifiers.end(),
-                                                 [](const Modifier& m) {
-                                                     const auto* p = std::get_if<cm::Periodic>(&m);
-                                                     return p != nullptr && p->amount > 0.0f;
-                                                 });
+                const bool damages =
+                    std::any_of(modifiers.begin(), modifiers.end(), [](const Modifier& m) {
+                        const auto* p = std::get_if<cm::Periodic>(&m);
+                        return p != nullptr && p->amount > 0.0f;
+                    });
                 if (!damages) {
-                    return fail(fmt::format("{} deals no damage over time",
-                                            aura_name(pack, tick->aura)));
+                    return fail(
+                        fmt::format("{} deals no damage over time", aura_name(pack, tick->aura)));
                 }
                 return tick;
-            } else if constexpr (std::is_same_v<T, on::Applies>) return with_aura(K::Applies, e.aura);
-            else if constexpr (std::is_same_v<T, on::Struck>) return plain(K::Struck);
-            else if constexpr (std::is_same_v<T, on::Battered>) return plain(K::Battered);
-            else if constexpr (std::is_same_v<T, on::Hurt>) return plain(K::Hurt);
-            else if constexpr (std::is_same_v<T, on::Hits>) {
+            } else if constexpr (std::is_same_v<T, on::Applies>) {
+                return with_aura(K::Applies, e.aura);
+            } else if constexpr (std::is_same_v<T, on::Struck>) {
+                return plain(K::Struck);
+            } else if constexpr (std::is_same_v<T, on::Battered>) {
+                return plain(K::Battered);
+            } else if constexpr (std::is_same_v<T, on::Hurt>) {
+                return plain(K::Hurt);
+            } else if constexpr (std::is_same_v<T, on::Hits>) {
                 Checked<TriggerEvent> hits = with_spell(K::Hits, e.spell);
                 if (hits && !has_damage_effect(pack.spells.at(*hits->spell))) {
-                    return fail(fmt::format("{} deals no direct damage",
-                                            spell_name(pack, *hits->spell)));
+                    return fail(
+                        fmt::format("{} deals no direct damage", spell_name(pack, *hits->spell)));
                 }
                 return hits;
             } else if constexpr (std::is_same_v<T, on::Every>) {
@@ -150,9 +165,11 @@ Checked<TriggerEvent> check_event(const Pack& pack, const CheckContext& context,
                 event.kind = K::Every;
                 event.ticks = *ticks;
                 return event;
-            } else if constexpr (std::is_same_v<T, on::Controlled>) return plain(K::Controlled);
-            else if constexpr (std::is_same_v<T, on::Heals>) return plain(K::Heals);
-            else if constexpr (std::is_same_v<T, on::Finisher>) {
+            } else if constexpr (std::is_same_v<T, on::Controlled>) {
+                return plain(K::Controlled);
+            } else if constexpr (std::is_same_v<T, on::Heals>) {
+                return plain(K::Heals);
+            } else if constexpr (std::is_same_v<T, on::Finisher>) {
                 if (e.at_least < 1 || e.at_least > 5) {
                     return fail(fmt::format("{} combo points must be 1 to {}", e.at_least, 5));
                 }
@@ -170,10 +187,13 @@ Checked<TriggerEvent> check_event(const Pack& pack, const CheckContext& context,
                     return fail(fmt::format("{} has no doses to spend", aura.id));
                 }
                 return spent;
-            } else if constexpr (std::is_same_v<T, on::Ends>) return with_aura(K::Ends, e.aura);
-            else if constexpr (std::is_same_v<T, on::ManaSpent>) return with_amount(K::ManaSpent, e.amount);
-            else if constexpr (std::is_same_v<T, on::Absorbed>) return with_amount(K::Absorbed, e.amount);
-            else if constexpr (std::is_same_v<T, on::AbsorbedBy>) {
+            } else if constexpr (std::is_same_v<T, on::Ends>) {
+                return with_aura(K::Ends, e.aura);
+            } else if constexpr (std::is_same_v<T, on::ManaSpent>) {
+                return with_amount(K::ManaSpent, e.amount);
+            } else if constexpr (std::is_same_v<T, on::Absorbed>) {
+                return with_amount(K::Absorbed, e.amount);
+            } else if constexpr (std::is_same_v<T, on::AbsorbedBy>) {
                 Checked<TriggerEvent> absorbed = with_aura(K::AbsorbedBy, e.aura);
                 if (!absorbed) {
                     return absorbed;
@@ -183,12 +203,13 @@ Checked<TriggerEvent> check_event(const Pack& pack, const CheckContext& context,
                 }
                 absorbed->second = e.every;
                 return absorbed;
-            } else if constexpr (std::is_same_v<T, on::ManaBelow>)
+            } else if constexpr (std::is_same_v<T, on::ManaBelow>) {
                 return with_fraction(K::ManaBelow, "mana", e.share);
-            else if constexpr (std::is_same_v<T, on::Interrupts>) return plain(K::Interrupts);
-            else if constexpr (std::is_same_v<T, on::InterruptsWith>)
+            } else if constexpr (std::is_same_v<T, on::Interrupts>) {
+                return plain(K::Interrupts);
+            } else if constexpr (std::is_same_v<T, on::InterruptsWith>) {
                 return with_spell(K::InterruptsWith, e.spell);
-            else if constexpr (std::is_same_v<T, on::AllyHealthBelow>) {
+            } else if constexpr (std::is_same_v<T, on::AllyHealthBelow>) {
                 Checked<TriggerEvent> below = with_fraction(K::AllyHealthBelow, "health", e.line);
                 if (!below) {
                     return below;
@@ -198,11 +219,13 @@ Checked<TriggerEvent> check_event(const Pack& pack, const CheckContext& context,
                 }
                 below->second = e.radius;
                 return below;
-            } else if constexpr (std::is_same_v<T, on::PetControlled>) return plain(K::PetControlled);
-            else if constexpr (std::is_same_v<T, on::PetDies>) return plain(K::PetDies);
-            else if constexpr (std::is_same_v<T, on::ResourceSpent>)
+            } else if constexpr (std::is_same_v<T, on::PetControlled>) {
+                return plain(K::PetControlled);
+            } else if constexpr (std::is_same_v<T, on::PetDies>) {
+                return plain(K::PetDies);
+            } else if constexpr (std::is_same_v<T, on::ResourceSpent>) {
                 return with_amount(K::ResourceSpent, e.amount);
-            else {
+            } else {
                 static_assert(std::is_same_v<T, on::Outlived>);
                 Checked<TriggerEvent> outlived = with_aura(K::Outlived, e.aura);
                 if (outlived && !pack.auras.at(outlived->aura).harmful) {
@@ -255,7 +278,8 @@ Checked<TriggerEffect> check_trigger_effect(const Pack& pack, const CheckContext
             if constexpr (std::is_same_v<T, te::ApplyAura>) {
                 effect.byte = static_cast<std::uint8_t>(e.to);
                 return aura(e.aura);
-            } else if constexpr (std::is_same_v<T, te::RemoveAura> || std::is_same_v<T, te::UseDose>) {
+            } else if constexpr (std::is_same_v<T, te::RemoveAura> ||
+                                 std::is_same_v<T, te::UseDose>) {
                 return aura(e.aura);
             } else if constexpr (std::is_same_v<T, te::GainResource>) {
                 return positive(e.amount);
@@ -341,8 +365,8 @@ Checked<TriggerEffect> check_trigger_effect(const Pack& pack, const CheckContext
                 return effect;
             } else if constexpr (std::is_same_v<T, te::Echo>) {
                 if (!is_share(e.share)) {
-                    return fail(fmt::format("an echo's share {} must be in (0, 1]",
-                                            fmt_number(e.share)));
+                    return fail(
+                        fmt::format("an echo's share {} must be in (0, 1]", fmt_number(e.share)));
                 }
                 const Checked<SpellId> id = spell(e.spell);
                 if (!id) {
@@ -357,10 +381,11 @@ Checked<TriggerEffect> check_trigger_effect(const Pack& pack, const CheckContext
                     return fail(id.error());
                 }
                 const std::vector<Effect>& effects = pack.spells.at(*id).effects;
-                const bool strikes = std::any_of(effects.begin(), effects.end(), [](const Effect& x) {
-                    return std::holds_alternative<checked_effect::Damage>(x.kind) &&
-                           x.to.kind == EffectTargetKind::Target;
-                });
+                const bool strikes =
+                    std::any_of(effects.begin(), effects.end(), [](const Effect& x) {
+                        return std::holds_alternative<checked_effect::Damage>(x.kind) &&
+                               x.to.kind == EffectTargetKind::Target;
+                    });
                 if (!strikes) {
                     return fail(fmt::format("{} deals its target no direct damage to strike again",
                                             spell_name(pack, *id)));
@@ -436,8 +461,8 @@ Checked<Trigger> check_trigger(const Pack& pack, const CheckContext& context,
     if (refunds && !one_spell) {
         return fail("a refund needs a trigger on one spell's cast, crit or hit");
     }
-    for (const auto& [names, ids] : {std::pair{&def.unless, &trigger.unless},
-                                     std::pair{&def.with, &trigger.with}}) {
+    for (const auto& [names, ids] :
+         {std::pair{&def.unless, &trigger.unless}, std::pair{&def.with, &trigger.with}}) {
         for (const std::string& name : *names) {
             const Checked<AuraId> aura = aura_of(pack, context, name);
             if (!aura) {

@@ -87,7 +87,8 @@ std::expected<PetId, ContentError> check_pet(Pack& pack, std::string_view class_
         return invalid(attack.error());
     }
     for (const PetAbilityDef& ability : pet.abilities) {
-        const std::expected<SpellId, ContentError> spell = check_spell(pack, class_id, ability.spell);
+        const std::expected<SpellId, ContentError> spell =
+            check_spell(pack, class_id, ability.spell);
         if (!spell) {
             return std::unexpected(spell.error());
         }

@@ -8,65 +8,24 @@
 #include <string_view>
 #include <variant>
 
-#include <fmt/format.h>
+#include "engine/core/quoted.hpp"
 
-#include "engine/core/number.hpp"
-
+#include "content/records/debug_notation.hpp"
 #include "content/records/modifiers.hpp"
 
 namespace vornhall::content {
 
 namespace {
 
-void append(std::string& out, float value) { out += format_f32(value, FloatStyle::WithPoint); }
-void append(std::string& out, std::uint8_t value) { out += fmt::to_string(value); }
-void append(std::string& out, std::uint32_t value) { out += fmt::to_string(value); }
-void append(std::string& out, bool value) { out += value ? "true" : "false"; }
-void append(std::string& out, School value) {
-    out += school_names[static_cast<std::size_t>(value)];
-}
-void append(std::string& out, ResourceKind value) {
-    out += resource_kind_names[static_cast<std::size_t>(value)];
-}
-void append(std::string& out, Control value) {
-    out += control_names[static_cast<std::size_t>(value)];
-}
+using debug_notation::append;
+
 void append(std::string& out, OrbsOn value) {
     out += orbs_on_names[static_cast<std::size_t>(value)];
 }
 
 /// A quoted text with `"`, `\` and control characters escaped.
 void append(std::string& out, const std::string& text) {
-    out += '"';
-    for (const char c : text) {
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            case '\0':
-                out += "\\0";
-                break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
-                    out += fmt::format("\\u{{{:x}}}", static_cast<unsigned char>(c));
-                } else {
-                    out += c;
-                }
-        }
-    }
-    out += '"';
+    append_quoted(out, text, NulEscape::Short);
 }
 
 template <typename T>
@@ -82,27 +41,14 @@ void append(std::string& out, const std::optional<T>& value) {
 
 void append(std::string& out, const OrbEffectDef& effect);
 
-/// Appends ` { name: value, ... }` one field at a time; `end` closes the braces.
-class FieldList {
-public:
-    explicit FieldList(std::string& out) : out_(out) { out_ += " {"; }
-
+struct AppendValue {
     template <typename T>
-    FieldList& field(std::string_view name, const T& value) {
-        out_ += first_ ? " " : ", ";
-        first_ = false;
-        out_ += name;
-        out_ += ": ";
-        append(out_, value);
-        return *this;
+    void operator()(std::string& out, const T& value) const {
+        append(out, value);
     }
-
-    void end() { out_ += " }"; }
-
-private:
-    std::string& out_;
-    bool first_ = true;
 };
+
+using FieldList = debug_notation::Fields<AppendValue>;
 
 void append(std::string& out, const OrbEffectDef& effect) {
     if (const auto* strike = std::get_if<orb_effect::Strike>(&effect)) {

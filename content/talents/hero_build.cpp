@@ -66,7 +66,8 @@ void apply_first_pass(ResolvedBuild& hero, const TalentEffect& entry) {
             hero.stats.dodge = std::clamp(hero.stats.dodge + entry.value, 0.0f, 1.0f);
             break;
         case TalentEffectKind::Spell:
-            if (entry.spell_change.kind == SpellChangeKind::AddEffect && entry.spell_change.effect) {
+            if (entry.spell_change.kind == SpellChangeKind::AddEffect &&
+                entry.spell_change.effect) {
                 std::vector<Effect>& effects = hero.spells.at(entry.spell).effects;
                 const Effect& added = *entry.spell_change.effect;
                 effects.insert(frees(added.kind) ? effects.begin() : effects.end(), added);
@@ -215,9 +216,10 @@ void change_spell(SpellEntry& spell, const SpellChange& change) {
             spell.recast_grace = change.ticks;
             break;
         case SpellChangeKind::AddCondition:
-            if (change.condition &&
-                std::none_of(spell.conditions.begin(), spell.conditions.end(),
-                             [&](const Condition& c) { return condition_eq(c, *change.condition); })) {
+            if (change.condition && std::none_of(spell.conditions.begin(), spell.conditions.end(),
+                                                 [&](const Condition& c) {
+                                                     return condition_eq(c, *change.condition);
+                                                 })) {
                 spell.conditions.push_back(*change.condition);
             }
             break;
@@ -256,7 +258,7 @@ void change_aura(AuraEntry& aura, const AuraChange& change) {
         case AuraChangeKind::Scale:
             for (Modifier& modifier : aura.modifiers) {
                 if (auto* absorb = std::get_if<cm::Absorb>(&modifier)) {
-                    const double scaled = std::round(double{absorb->value} * change.factor);
+                    const double scaled = std::round(static_cast<double>(absorb->value) * change.factor);
                     absorb->value = static_cast<std::uint32_t>(
                         std::clamp(scaled, 1.0, double{std::numeric_limits<std::uint32_t>::max()}));
                 } else if (auto* periodic = std::get_if<cm::Periodic>(&modifier)) {
@@ -270,10 +272,12 @@ void change_aura(AuraEntry& aura, const AuraChange& change) {
             aura.break_on_damage.reset();
             break;
         case AuraChangeKind::MoreDoses:
-            aura.max_stacks = static_cast<std::uint8_t>(std::min(aura.max_stacks + change.count, 255));
+            aura.max_stacks =
+                static_cast<std::uint8_t>(std::min(aura.max_stacks + change.count, 255));
             break;
         case AuraChangeKind::FewerDoses:
-            aura.max_stacks = static_cast<std::uint8_t>(std::max(aura.max_stacks - change.count, 1));
+            aura.max_stacks =
+                static_cast<std::uint8_t>(std::max(aura.max_stacks - change.count, 1));
             break;
         case AuraChangeKind::Dispellable:
             aura.dispellable = true;

@@ -22,11 +22,19 @@ TEST(NormalizeWords, JoinsWordsWithOneSpaceAndLowersAscii) {
 
 TEST(IsIdleStand, PlainStandsOnlyAndNotTooLong) {
     const std::tuple<std::string_view, std::uint32_t, bool> cases[] = {
-        {"Stand", 1000, true},        {"Stand Ready", 1000, false}, {"StandHit", 1000, false},
-        {"Stand Hit", 1000, false},   {"Stand 2", 7000, true},      {"Stand 2", 7001, false},
-        {"Stand Work Gold", 1000, false}, {"Stand Fourth", 1000, false},
-        {"stand", 0, true},           {"Stan", 10, false},          {"", 0, false},
-        {"Walk", 100, false},         {"STAND Victory", 100, false},
+        {"Stand", 1000, true},
+        {"Stand Ready", 1000, false},
+        {"StandHit", 1000, false},
+        {"Stand Hit", 1000, false},
+        {"Stand 2", 7000, true},
+        {"Stand 2", 7001, false},
+        {"Stand Work Gold", 1000, false},
+        {"Stand Fourth", 1000, false},
+        {"stand", 0, true},
+        {"Stan", 10, false},
+        {"", 0, false},
+        {"Walk", 100, false},
+        {"STAND Victory", 100, false},
     };
     for (const auto& [name, length, expected] : cases) {
         EXPECT_EQ(is_idle_stand(name, length), expected) << name << " " << length;

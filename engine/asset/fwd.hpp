@@ -1,7 +1,11 @@
 #pragma once
 // Forward declarations of the asset service's types.
 
+#include "engine/render/fwd.hpp"
+
 namespace vornhall::asset {
+
+using render::Image;
 
 template <class T>
 struct AssetId;
@@ -22,7 +26,6 @@ class LoadContext;
 class AssetServer;
 struct LoadState;
 struct AssetPlugin;
-struct Image;
 struct FontBytes;
 struct RawBytes;
 

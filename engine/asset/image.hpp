@@ -1,52 +1,15 @@
 #pragma once
-// The engine's image as loaders and texture code see it: size, layers, dimension, mip levels,
-// pixel format and the pixel bytes (levels back to back, largest first), plus what the
-// renderer needs to sample it. The PNG loader gives these; `Assets<Image>` stores them.
+// The image type the asset loaders give and `Assets<Image>` stores: the engine's one image
+// type (`engine/render/image.hpp`), named here for asset code.
 
-#include <cstdint>
-#include <optional>
-#include <vector>
+#include "engine/render/image.hpp"
 
 namespace vornhall::asset {
 
-/// Pixel formats the texture code tells apart.
-enum class PixelFormat : std::uint8_t {
-    Rgba8Unorm,      ///< 8-bit RGBA, linear
-    Rgba8UnormSrgb,  ///< 8-bit RGBA, sRGB colour channels, linear alpha
-    Rgba16Unorm,     ///< 16-bit RGBA
-    Other,           ///< anything else the decoder may deliver
-};
-
-/// Dimension of a texture.
-enum class TextureDimension : std::uint8_t { D1, D2, D3 };
-
-/// Where an image's pixels are needed (bit flags).
-enum class AssetUsage : std::uint8_t {
-    MainWorld = 1,
-    RenderWorld = 2,
-    Both = 3,
-};
-
-/// How the renderer samples an image.
-struct SamplerDescription {
-    bool repeat_u = false;  ///< default false: clamp to edge
-    bool repeat_v = false;  ///< default false: clamp to edge
-    bool linear = true;     ///< default true: linear filtering and mip blending
-    bool operator==(const SamplerDescription&) const = default;
-};
-
-/// An image with its pixel bytes.
-struct Image {
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    std::uint32_t depth_or_layers = 1;
-    TextureDimension dimension = TextureDimension::D2;
-    std::uint32_t mip_level_count = 1;
-    PixelFormat format = PixelFormat::Rgba8UnormSrgb;
-    std::optional<std::vector<std::uint8_t>> data;  ///< absent for GPU-only images
-    SamplerDescription sampler;
-    AssetUsage usage = AssetUsage::Both;
-    bool operator==(const Image&) const = default;
-};
+using render::AssetUsage;
+using render::Image;
+using render::PixelFormat;
+using render::Sampler;
+using render::TextureDimension;
 
 }  // namespace vornhall::asset

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -14,7 +15,7 @@ namespace vornhall::asset {
 /// The image-loader settings a texture request carries.
 struct ImageLoaderSettings {
     bool is_srgb = true;                  ///< default true: colour channels are sRGB-encoded
-    SamplerDescription sampler;           ///< default: clamp, linear
+    std::optional<Sampler> sampler;       ///< default: none, the renderer's default sampler
     AssetUsage usage = AssetUsage::Both;  ///< default: main and render world
 };
 

@@ -2,6 +2,7 @@
 // Logging used by the framework itself (warnings for failed systems, fatal start-up
 // errors), under the module name "ecs".
 
+#include <source_location>
 #include <string_view>
 
 namespace vornhall::ecs::detail {
@@ -10,7 +11,9 @@ namespace vornhall::ecs::detail {
 void log_warn(std::string_view text);
 /// Writes one line at ERROR level.
 void log_error(std::string_view text);
-/// Writes the message at CRITICAL level and to stderr, then ends the program.
-[[noreturn]] void fatal(std::string_view text);
+/// Writes the message at CRITICAL level, then panics with it (the panic hook reports it,
+/// by default on stderr) and ends the program.
+[[noreturn]] void fatal(std::string_view text,
+                        std::source_location where = std::source_location::current());
 
 }  // namespace vornhall::ecs::detail

@@ -83,4 +83,10 @@ std::optional<Ray> viewport_to_world(const Camera& camera, const glm::mat4& came
     return Ray{near_point, glm::normalize(far_point - near_point)};
 }
 
+bool uses_post_processing(const Camera& camera) {
+    return camera.kind == CameraKind::Camera3d &&
+           (camera.bloom || camera.vignette || camera.color_grading || camera.fxaa ||
+            camera.smaa || camera.msaa_samples > 1);
+}
+
 }  // namespace vornhall::render

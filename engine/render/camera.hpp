@@ -14,6 +14,7 @@
 #include "engine/render/asset_store.hpp"
 #include "engine/render/image.hpp"
 #include "engine/render/light.hpp"
+#include "engine/render/post_process.hpp"
 
 namespace vornhall::render {
 
@@ -87,7 +88,13 @@ enum class CameraKind : std::uint8_t {
 };
 
 /// Display transform applied at the end of shading.
-enum class Tonemapping : std::uint8_t { None, AcesFitted };
+enum class Tonemapping : std::uint8_t {
+    None,
+    AcesFitted,
+    /// A filmic curve: log encoding of about 16.5 stops around 18 % grey and an S-shaped
+    /// contrast curve that puts mid-grey at half the display range.
+    Filmic,
+};
 
 /// One camera.
 struct Camera {
@@ -112,7 +119,19 @@ struct Camera {
     float exposure_ev100 = 9.7f;
     /// Default AcesFitted.
     Tonemapping tonemapping = Tonemapping::AcesFitted;
+    /// Post-processing (see `post_process.hpp`); any of these, or more than one sample,
+    /// draws the camera through its high-dynamic-range buffer.
+    std::optional<Bloom> bloom;
+    std::optional<Vignette> vignette;
+    std::optional<ColorGrading> color_grading;
+    std::optional<Fxaa> fxaa;
+    std::optional<Smaa> smaa;
+    /// Scene samples per pixel: 1, or 4 for any count above 1 (default 1).
+    std::uint32_t msaa_samples = 1;
 };
+
+/// Whether the camera draws through the post-processing chain.
+[[nodiscard]] bool uses_post_processing(const Camera& camera);
 
 /// A ray from `origin` along unit `direction`.
 struct Ray {

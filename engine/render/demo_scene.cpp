@@ -23,7 +23,7 @@ Image make_checker_image() {
             p[3] = 255;
         }
     }
-    image.mips.push_back(std::move(pixels));
+    image.data = std::move(pixels);
     generate_mips(image);
     image.sampler = Sampler{.anisotropy = 4.0f};
     return image;

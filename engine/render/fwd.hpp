@@ -31,6 +31,18 @@ struct PreparedItems;
 struct PreparedView;
 struct ReadbackDone;
 struct RenderStats;
+struct PipelineStats;
+struct SkinnedBounds;
+struct SkinnedMeshInverseBindposes;
+struct SkinnedMesh;
+struct Bloom;
+struct Vignette;
+struct ColorGrading;
+struct Fxaa;
+struct Smaa;
+struct Msaa;
+struct RayHit;
+struct RenderPipelines;
 class ShaderStore;
 class Renderer;
 

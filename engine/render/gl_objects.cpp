@@ -1,14 +1,33 @@
 #include "engine/render/gl_objects.hpp"
 
+#include <atomic>
+
 #include <SDL.h>
 
 namespace vornhall::render {
+namespace {
+
+std::atomic<std::int64_t> live_objects{0};
+
+}  // namespace
+
+void note_gl_object_owned(GLuint name) noexcept {
+    if (name != 0) {
+        live_objects.fetch_add(1, std::memory_order_relaxed);
+    }
+}
+
+std::int64_t live_gl_objects() noexcept { return live_objects.load(std::memory_order_relaxed); }
 
 bool has_current_gl_context() noexcept { return SDL_GL_GetCurrentContext() != nullptr; }
 
 void delete_gl_object(GlKind kind, GLuint name) noexcept {
+    if (name == 0) {
+        return;
+    }
+    live_objects.fetch_sub(1, std::memory_order_relaxed);
     // NOTE: once the context is gone its objects went with it; there is nothing to delete.
-    if (name == 0 || !has_current_gl_context()) {
+    if (!has_current_gl_context()) {
         return;
     }
     switch (kind) {

@@ -52,6 +52,30 @@ constexpr std::array<const char*, static_cast<std::size_t>(Uniform::Count)> unif
     "u_point_position_range",
     "u_point_color",
     "u_ambient_color",
+    "u_joint_offset",
+    "u_joints",
+    "u_post_source",
+    "u_post_bloom",
+    "u_post_texel",
+    "u_post_mode",
+    "u_post_filter",
+    "u_post_threshold",
+    "u_post_scale",
+    "u_post_exposure",
+    "u_post_balance",
+    "u_post_hue",
+    "u_post_saturation",
+    "u_post_range",
+    "u_post_shadows",
+    "u_post_midtones",
+    "u_post_highlights",
+    "u_post_section_gamma",
+    "u_post_tonemapping",
+    "u_post_vignette",
+    "u_post_vignette_shape",
+    "u_post_vignette_color",
+    "u_post_viewport",
+    "u_post_bloom_blend",
     "u_surface_size",
 };
 
@@ -179,6 +203,10 @@ std::expected<ShaderProgram, std::string> build_program(const ShaderStore& store
     glUniform1i(program.at(Uniform::OcclusionTexture), unit::occlusion);
     glUniform1i(program.at(Uniform::Lightmap), unit::lightmap);
     glUniform1i(program.at(Uniform::ShadowMap), unit::shadow_map);
+    glUniform1i(program.at(Uniform::Joints), unit::joints);
+    glUniform1i(program.at(Uniform::PostSource), unit::post_source);
+    glUniform1i(program.at(Uniform::PostBloom), unit::post_bloom);
+    glUniform1i(program.at(Uniform::JointOffset), -1);
     return program;
 }
 
@@ -245,6 +273,7 @@ bool upload_mesh(const Mesh& mesh, GpuMesh& gpu) {
     gpu.has_normals = !mesh.normals.empty();
     gpu.has_uv1 = !mesh.uv1.empty();
     gpu.has_colors = !mesh.colors.empty();
+    gpu.has_joints = !mesh.joint_indices.empty() && !mesh.joint_weights.empty();
     gpu.count = static_cast<GLsizei>(draw_count(mesh));
     gpu.index_type = 0;
     if (const auto* small = std::get_if<std::vector<std::uint16_t>>(&mesh.indices)) {
@@ -281,16 +310,16 @@ bool upload_image(const Image& image, GpuImage& gpu) {
     }
     glBindTexture(GL_TEXTURE_2D, gpu.texture.get());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    const GLint format = image.color_space == ColorSpace::Srgb || image.is_render_target
-                             ? GL_SRGB8_ALPHA8
-                             : GL_RGBA8;
-    gpu.width = image.width;
-    gpu.height = image.height;
-    gpu.levels = image.mips.empty() ? 1 : static_cast<int>(image.mips.size());
+    const GLint format = image.is_srgb() || image.is_render_target ? GL_SRGB8_ALPHA8 : GL_RGBA8;
+    gpu.width = static_cast<int>(image.width);
+    gpu.height = static_cast<int>(image.height);
+    gpu.levels = image.data ? static_cast<int>(image.mip_level_count) : 1;
     for (int level = 0; level < gpu.levels; ++level) {
-        const void* data = image.mips.empty() ? nullptr : image.mips[level].data();
-        glTexImage2D(GL_TEXTURE_2D, level, format, std::max(1, image.width >> level),
-                     std::max(1, image.height >> level), 0, GL_RGBA, GL_UNSIGNED_BYTE, data);
+        const auto l = static_cast<std::uint32_t>(level);
+        const void* data = image.data ? image.level_bytes(l).data() : nullptr;
+        glTexImage2D(GL_TEXTURE_2D, level, format, static_cast<GLsizei>(image.level_width(l)),
+                     static_cast<GLsizei>(image.level_height(l)), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     data);
     }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, gpu.levels - 1);
@@ -301,7 +330,7 @@ bool upload_image(const Image& image, GpuImage& gpu) {
             gpu.depth = make_renderbuffer();
         }
         glBindRenderbuffer(GL_RENDERBUFFER, gpu.depth.get());
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, image.width, image.height);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, gpu.width, gpu.height);
         glBindFramebuffer(GL_FRAMEBUFFER, gpu.framebuffer.get());
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
                                gpu.texture.get(), 0);

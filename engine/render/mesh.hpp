@@ -23,6 +23,18 @@ struct Aabb {
     friend bool operator==(const Aabb&, const Aabb&) = default;
 };
 
+/// Bounds of a skinned mesh that follow its joints: for every joint that moves some vertex, the
+/// model-space box of the vertices it moves. A skinned vertex is a weighted mean of its
+/// joints' transforms of it, so it lies inside the union of the joints' transformed boxes.
+struct SkinnedBounds {
+    /// Joint indices with a box, ascending.
+    std::vector<std::uint16_t> joints;
+    /// One box per entry of `joints`.
+    std::vector<Aabb> boxes;
+
+    friend bool operator==(const SkinnedBounds&, const SkinnedBounds&) = default;
+};
+
 /// Index list of a mesh: none (vertices in order), 16-bit or 32-bit.
 using MeshIndices =
     std::variant<std::monostate, std::vector<std::uint16_t>, std::vector<std::uint32_t>>;
@@ -47,6 +59,9 @@ struct Mesh {
     bool keep_cpu_copy = true;
     /// Bounds; recomputed by `compute_aabb` (the shapes fill it in).
     std::optional<Aabb> aabb;
+    /// Bounds that follow the joints of a skinned mesh (see `compute_skinned_bounds`); a
+    /// skinned item without them is never culled.
+    std::optional<SkinnedBounds> skinned_bounds;
 };
 
 /// Bounds of `positions` (a zero box at the origin when empty).

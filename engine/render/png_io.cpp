@@ -10,7 +10,7 @@
 namespace vornhall::render {
 
 std::expected<void, std::string> write_png(const std::filesystem::path& path, const Image& image) {
-    if (image.mips.empty() || !is_well_formed(image)) {
+    if (!image.data || !is_well_formed(image)) {
         return std::unexpected(
             fmt::format("can't write {}: the image has no valid pixels", path.string()));
     }
@@ -19,7 +19,7 @@ std::expected<void, std::string> write_png(const std::filesystem::path& path, co
     png.width = static_cast<png_uint_32>(image.width);
     png.height = static_cast<png_uint_32>(image.height);
     png.format = PNG_FORMAT_RGBA;
-    if (png_image_write_to_file(&png, path.c_str(), 0, image.mips[0].data(), 0, nullptr) == 0) {
+    if (png_image_write_to_file(&png, path.c_str(), 0, image.level_bytes(0).data(), 0, nullptr) == 0) {
         std::string error = fmt::format("can't write {}: {}", path.string(), png.message);
         png_image_free(&png);
         return std::unexpected(error);
@@ -41,10 +41,10 @@ std::expected<Image, std::string> decode_png(std::span<const std::uint8_t> bytes
             fmt::format("PNG image of {}x{} is out of range", png.width, png.height));
     }
     Image image;
-    image.width = static_cast<int>(png.width);
-    image.height = static_cast<int>(png.height);
-    image.mips.emplace_back(PNG_IMAGE_SIZE(png));
-    if (png_image_finish_read(&png, nullptr, image.mips[0].data(), 0, nullptr) == 0) {
+    image.width = png.width;
+    image.height = png.height;
+    image.data.emplace(PNG_IMAGE_SIZE(png));
+    if (png_image_finish_read(&png, nullptr, image.data->data(), 0, nullptr) == 0) {
         std::string error = fmt::format("PNG image is damaged: {}", png.message);
         png_image_free(&png);
         return std::unexpected(error);

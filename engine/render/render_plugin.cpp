@@ -15,18 +15,23 @@ namespace {
 
 void propagate_render_layers(Query<Entity, InheritedRenderLayers&> inherited,
                              Query<const RenderLayers&> own, Hierarchy tree);
-void extract_render_world(
-    Query<const Camera&, const GlobalTransform*, const DistanceFog*> cameras,
+using CameraQuery = Query<const Camera&, const GlobalTransform*, const DistanceFog*, const Bloom*,
+                          const Vignette*, const ColorGrading*, const Fxaa*, const Smaa*,
+                          const Msaa*>;
+using MeshQuery =
     Query<Entity, const Mesh3d&, const MeshMaterial3d&, const GlobalTransform&,
           const InheritedVisibility*, const InheritedRenderLayers*, Has<NoFrustumCulling>,
-          Has<NotShadowCaster>, Has<NotShadowReceiver>>
-        meshes,
+          Has<NotShadowCaster>, Has<NotShadowReceiver>, const SkinnedMesh*>;
+
+void extract_render_world(
+    CameraQuery cameras, MeshQuery meshes, Query<const GlobalTransform&> joints,
     Query<const DirectionalLight&, const GlobalTransform*> suns,
     Query<const PointLight&, const GlobalTransform*> lamps, OptRes<AmbientLight> ambient,
-    ResMut<Gizmos> gizmos, ResMut<RenderWorld> world, ResMut<ExtractedEntities> entities);
+    ResMut<Gizmos> gizmos, ResMut<RenderWorld> world, ResMut<ExtractedEntities> entities,
+    Local<bool> warned);
 void draw_frame(ResMut<RenderWorld> world, ResMut<RenderDevice> device, Res<ShaderStore> shaders,
                 OptResMut<platform::PrimaryWindow> primary, MessageReader<RequestReadback> requests,
-                MessageWriter<ReadbackFinished> finished,
+                MessageWriter<ReadbackFinished> finished, ResMut<RenderPipelines> pipelines,
                 Local<std::vector<std::pair<std::uint64_t, std::uint64_t>>> tags);
 void write_view_visibility(Query<Entity, ViewVisibility&> visibility, Res<RenderWorld> world,
                            Res<ExtractedEntities> entities, Local<std::vector<Entity>> seen);
@@ -37,6 +42,7 @@ void RenderPlugin::build(App& app) const {
     app.init_resource<RenderWorld>()
         .init_resource<ExtractedEntities>()
         .init_resource<Gizmos>()
+        .init_resource<RenderPipelines>()
         .insert_resource(ShaderStore::with_builtin_shaders())
         .insert_non_send_resource(RenderDevice{})
         .add_message<RequestReadback>()
@@ -67,21 +73,25 @@ void propagate_render_layers(Query<Entity, InheritedRenderLayers&> inherited,
     }
 }
 
-void extract_render_world(
-    Query<const Camera&, const GlobalTransform*, const DistanceFog*> cameras,
+using CameraQuery = Query<const Camera&, const GlobalTransform*, const DistanceFog*, const Bloom*,
+                          const Vignette*, const ColorGrading*, const Fxaa*, const Smaa*,
+                          const Msaa*>;
+using MeshQuery =
     Query<Entity, const Mesh3d&, const MeshMaterial3d&, const GlobalTransform&,
           const InheritedVisibility*, const InheritedRenderLayers*, Has<NoFrustumCulling>,
-          Has<NotShadowCaster>, Has<NotShadowReceiver>>
-        meshes,
+          Has<NotShadowCaster>, Has<NotShadowReceiver>, const SkinnedMesh*>;
+
+void extract_render_world(
+    CameraQuery cameras, MeshQuery meshes, Query<const GlobalTransform&> joints,
     Query<const DirectionalLight&, const GlobalTransform*> suns,
     Query<const PointLight&, const GlobalTransform*> lamps, OptRes<AmbientLight> ambient,
     ResMut<Gizmos> gizmos, ResMut<RenderWorld> world_param,
-    ResMut<ExtractedEntities> entities_param) {
+    ResMut<ExtractedEntities> entities_param, Local<bool> warned) {
     RenderWorld& world = *world_param;
     ExtractedEntities& entities = *entities_param;
     begin_render_frame(world);
     entities.items.clear();
-    for (auto [camera, global, fog] : cameras) {
+    for (auto [camera, global, fog, bloom, vignette, grading, fxaa, smaa, msaa] : cameras) {
         Camera extracted = camera;
         // NOTE: a camera entity without a transform keeps the placement in its component.
         if (global != nullptr) {
@@ -90,10 +100,28 @@ void extract_render_world(
         if (fog != nullptr) {
             extracted.fog = *fog;
         }
+        if (bloom != nullptr) {
+            extracted.bloom = *bloom;
+        }
+        if (vignette != nullptr) {
+            extracted.vignette = *vignette;
+        }
+        if (grading != nullptr) {
+            extracted.color_grading = *grading;
+        }
+        if (fxaa != nullptr) {
+            extracted.fxaa = *fxaa;
+        }
+        if (smaa != nullptr) {
+            extracted.smaa = *smaa;
+        }
+        if (msaa != nullptr) {
+            extracted.msaa_samples = msaa->samples;
+        }
         world.cameras.push_back(extracted);
     }
     for (auto [entity, mesh, material, global, visibility, layers, no_culling, no_caster,
-               no_receiver] : meshes) {
+               no_receiver, skin] : meshes) {
         if (visibility != nullptr && !visibility->visible) {
             continue;
         }
@@ -106,6 +134,30 @@ void extract_render_world(
         item.no_frustum_culling = no_culling;
         item.casts_shadows = !no_caster;
         item.receives_shadows = !no_receiver;
+        if (skin != nullptr && !skin->joints.empty()) {
+            if (skin->joints.size() > max_joints) {
+                if (!*warned) {
+                    log::warn("render", "a skin of {} joints is drawn unskinned: the limit is {}",
+                              skin->joints.size(), max_joints);
+                    *warned = true;
+                }
+            } else {
+                const SkinnedMeshInverseBindposes* bindposes =
+                    world.inverse_bindposes.get(skin->inverse_bindposes);
+                item.joint_offset = static_cast<std::uint32_t>(world.joint_matrices.size());
+                item.joint_count = static_cast<std::uint32_t>(skin->joints.size());
+                for (std::size_t i = 0; i < skin->joints.size(); ++i) {
+                    // NOTE: a joint entity that is gone (or has no transform) holds still at
+                    // the origin rather than dropping the whole mesh.
+                    auto joint = joints.get(skin->joints[i]);
+                    glm::mat4 matrix = joint ? joint->matrix : glm::mat4(1.0f);
+                    if (bindposes != nullptr && i < bindposes->matrices.size()) {
+                        matrix = matrix * bindposes->matrices[i];
+                    }
+                    world.joint_matrices.push_back(matrix);
+                }
+            }
+        }
         world.items.push_back(item);
         entities.items.push_back(entity);
     }
@@ -149,7 +201,7 @@ void sync_shaders(const ShaderStore& source, ShaderStore& target) {
 
 void draw_frame(ResMut<RenderWorld> world, ResMut<RenderDevice> device, Res<ShaderStore> shaders,
                 OptResMut<platform::PrimaryWindow> primary, MessageReader<RequestReadback> requests,
-                MessageWriter<ReadbackFinished> finished,
+                MessageWriter<ReadbackFinished> finished, ResMut<RenderPipelines> pipelines,
                 Local<std::vector<std::pair<std::uint64_t, std::uint64_t>>> tags) {
     if (!primary || !primary.get().window) {
         requests.clear();
@@ -178,6 +230,7 @@ void draw_frame(ResMut<RenderWorld> world, ResMut<RenderDevice> device, Res<Shad
     Renderer& renderer = *gpu.renderer;
     const glm::ivec2 size = window.physical_size();
     renderer.render(*world, size);
+    pipelines.set_if_neq(RenderPipelines{renderer.pipelines()});
     for (const RequestReadback& request : requests.read()) {
         std::expected<std::uint64_t, std::string> id =
             renderer.request_readback(world.get(), request.target);
@@ -220,4 +273,17 @@ void write_view_visibility(Query<Entity, ViewVisibility&> visibility, Res<Render
 }
 
 }  // namespace
+
+void copy_skin(World& world, Entity source, Entity target) {
+    if (!world.is_alive(source) || !world.is_alive(target)) {
+        return;
+    }
+    const SkinnedMesh* skin = world.get<SkinnedMesh>(source);
+    if (skin == nullptr) {
+        return;
+    }
+    SkinnedMesh copy = *skin;
+    world.insert(target, std::move(copy));
+}
+
 }  // namespace vornhall::render

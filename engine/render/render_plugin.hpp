@@ -4,7 +4,9 @@
 // meshes (`Mesh3d` + `MeshMaterial3d` + `Transform`) and lights; after PostUpdate the
 // extract step copies them into the `RenderWorld` resource, the renderer draws every
 // camera and presents the primary window, and each mesh entity's `ViewVisibility` says
-// whether some camera drew it (readable from the next frame on). Debug views draw lines
+// whether some camera drew it (readable from the next frame on). Skinned meshes
+// (`SkinnedMesh`) follow their joint entities; post-processing is turned on per camera by
+// inserting `Bloom`, `Vignette`, `ColorGrading`, `Fxaa`, `Smaa` or `Msaa` on its entity. Debug views draw lines
 // into the `Gizmos` resource; they show for one frame. Gameplay never touches GL.
 // Needs `transform::TransformPlugin`; draws only with `platform::WindowPlugin`'s window.
 
@@ -62,6 +64,20 @@ struct InheritedRenderLayers {
     bool operator==(const InheritedRenderLayers&) const = default;
 };
 
+/// Binds a mesh entity's joint indices to joint entities: joint i of the mesh follows
+/// `joints[i]`'s `GlobalTransform` times inverse bind pose i (identity when the handle is
+/// empty or has fewer matrices). At most `max_joints` joints; a skin with more, or without
+/// joints, is drawn unskinned. Copy the component onto another mesh entity (an overlay that
+/// draws the same mesh) to have it bend the same way.
+struct SkinnedMesh {
+    Handle<SkinnedMeshInverseBindposes> inverse_bindposes;
+    std::vector<ecs::Entity> joints;
+};
+
+/// Copies `source`'s skin onto `target` (nothing when `source` has none); the copy names
+/// the same inverse bind poses and joint entities.
+void copy_skin(ecs::World& world, ecs::Entity source, ecs::Entity target);
+
 /// Marker: draw the mesh even when its bounds are outside the view.
 struct NoFrustumCulling {};
 /// Marker: the mesh throws no shadow.
@@ -74,6 +90,13 @@ struct RenderDevice {
     std::optional<Renderer> renderer;
     /// Set when creating the renderer failed (logged once; nothing is drawn).
     bool has_failed = false;
+};
+
+/// The renderer's pipeline counts after the last drawn frame (a resource, written only when
+/// they change; zero before the renderer exists).
+struct RenderPipelines {
+    PipelineStats counts;
+    bool operator==(const RenderPipelines&) const = default;
 };
 
 /// Asks for a copy of a target's pixels; `ReadbackFinished` with the same tag follows.

@@ -18,6 +18,7 @@
 #include "engine/render/light.hpp"
 #include "engine/render/material.hpp"
 #include "engine/render/mesh.hpp"
+#include "engine/render/skinning.hpp"
 #include "engine/render/ui_draw.hpp"
 
 namespace vornhall::render {
@@ -37,6 +38,10 @@ struct MeshItem {
     bool casts_shadows = true;
     /// Default true.
     bool receives_shadows = true;
+    /// Skinned items: the first of `joint_count` matrices in `RenderWorld::joint_matrices`
+    /// (count 0: not skinned, the item is placed by `transform`).
+    std::uint32_t joint_offset = 0;
+    std::uint32_t joint_count = 0;
 };
 
 /// A transparent item of one view, sorted ascending by `sort_value` before drawing
@@ -67,10 +72,13 @@ struct RenderWorld {
     AssetStore<Mesh> meshes;
     AssetStore<StandardMaterial> materials;
     AssetStore<Image> images;
+    AssetStore<SkinnedMeshInverseBindposes> inverse_bindposes;
 
     RenderSettings settings;
     std::vector<Camera> cameras;
     std::vector<MeshItem> items;
+    /// The frame's joint matrices of every skinned item (see `MeshItem::joint_offset`).
+    std::vector<glm::mat4> joint_matrices;
     std::optional<DirectionalLight> directional_light;
     std::vector<PointLight> point_lights;
     AmbientLight ambient;
@@ -90,7 +98,7 @@ struct RenderWorld {
     std::vector<std::uint8_t> item_visible;
 };
 
-/// Clears the frame's items, cameras, lights and gizmos; keeps assets, settings and hooks.
+/// Clears the frame's items, joint matrices, cameras, lights and gizmos; keeps assets, settings and hooks.
 void begin_render_frame(RenderWorld& world);
 
 }  // namespace vornhall::render

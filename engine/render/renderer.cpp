@@ -77,6 +77,21 @@ ShaderStore& Renderer::shaders() { return state_->shaders; }
 
 const RenderStats& Renderer::stats() const { return state_->stats; }
 
+PipelineStats Renderer::pipelines() const {
+    PipelineStats counts;
+    for (const ProgramEntry& entry : state_->programs) {
+        if (!entry.requested) {
+            continue;
+        }
+        ++counts.total;
+        if (!entry.program && (!state_->shaders.get(entry.vertex_path) ||
+                               !state_->shaders.get(entry.fragment_path))) {
+            ++counts.pending;
+        }
+    }
+    return counts;
+}
+
 // --- Frame ---
 
 void Renderer::render(RenderWorld& world, glm::ivec2 window_size) {
@@ -121,6 +136,7 @@ void Renderer::render(RenderWorld& world, glm::ivec2 window_size) {
     });
 
     glEnable(GL_FRAMEBUFFER_SRGB);
+    s.upload_joints(world);
     s.shadow = ShadowSetup{};
     if (world.directional_light && world.directional_light->shadows_enabled) {
         // NOTE: one shadow map per frame, fitted to the first 3D camera drawing to the window
@@ -149,6 +165,7 @@ void Renderer::render(RenderWorld& world, glm::ivec2 window_size) {
         }
     }
 
+    std::vector<std::uint8_t> post_used(world.cameras.size(), 0);
     bool is_window_drawn = false;
     for (std::uint32_t index : order) {
         const Camera& camera = world.cameras[index];
@@ -170,7 +187,22 @@ void Renderer::render(RenderWorld& world, glm::ivec2 window_size) {
             framebuffer = target->first;
             size = target->second;
         }
-        s.render_view(world, index, size, framebuffer, world.item_visible);
+        if (uses_post_processing(camera)) {
+            if (s.post.size() < world.cameras.size()) {
+                s.post.resize(world.cameras.size());
+            }
+            s.render_post_view(world, index, size, framebuffer, world.item_visible);
+            post_used[index] = 1;
+        } else {
+            s.render_view(world, index, size, framebuffer, world.item_visible);
+        }
+    }
+    // NOTE: buffers of cameras that no longer post-process (or are gone) are freed at once,
+    // so turning effects on and off never accumulates GL objects.
+    for (std::size_t i = 0; i < s.post.size(); ++i) {
+        if (i >= post_used.size() || post_used[i] == 0) {
+            s.post[i] = detail::PostBuffers{};
+        }
     }
     // NOTE: the interface draws over the window's cameras, or over the clear colour alone.
     if (!world.ui.quads.empty() && window_size.x > 0 && window_size.y > 0) {
@@ -221,13 +253,13 @@ std::expected<Image, std::string> Renderer::read_target(const RenderWorld& world
     }
     const auto [framebuffer, size] = *found;
     Image image;
-    image.width = size.x;
-    image.height = size.y;
-    image.mips.emplace_back(static_cast<std::size_t>(size.x) * size.y * 4);
+    image.width = static_cast<std::uint32_t>(size.x);
+    image.height = static_cast<std::uint32_t>(size.y);
+    image.data.emplace(static_cast<std::size_t>(size.x) * size.y * 4);
     glDisable(GL_FRAMEBUFFER_SRGB);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, image.mips[0].data());
+    glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, image.data->data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     return image;
 }
@@ -271,13 +303,13 @@ std::vector<ReadbackDone> Renderer::poll_readbacks() {
         }
         ReadbackDone result;
         result.id = it->id;
-        result.image.width = it->width;
-        result.image.height = it->height;
+        result.image.width = static_cast<std::uint32_t>(it->width);
+        result.image.height = static_cast<std::uint32_t>(it->height);
         const std::size_t bytes = static_cast<std::size_t>(it->width) * it->height * 4;
-        result.image.mips.emplace_back(bytes);
+        result.image.data.emplace(bytes);
         glBindBuffer(GL_PIXEL_PACK_BUFFER, it->buffer.get());
         glGetBufferSubData(GL_PIXEL_PACK_BUFFER, 0, static_cast<GLsizeiptr>(bytes),
-                           result.image.mips[0].data());
+                           result.image.data->data());
         glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
         done.push_back(std::move(result));
         it = s.readbacks.erase(it);
@@ -289,6 +321,7 @@ std::vector<ReadbackDone> Renderer::poll_readbacks() {
 
 ShaderProgram* Renderer::State::program(ProgramSlot slot) {
     ProgramEntry& entry = programs[static_cast<std::size_t>(slot)];
+    entry.requested = true;
     const bool needs_build = !entry.program || is_stale(*entry.program, shaders);
     if (!needs_build) {
         return &*entry.program;
@@ -365,7 +398,7 @@ GpuImage* Renderer::State::image(const RenderWorld& world, Handle<Image> handle)
             log::warn("render",
                       "image {} is not used: its {}x{} size and {} mip levels don't "
                       "match its bytes",
-                      handle.index, source->width, source->height, source->mips.size());
+                      handle.index, source->width, source->height, source->mip_level_count);
         }
         ++stats.image_uploads;
     }

@@ -4,8 +4,9 @@
 // Implements: standard-material shading with a directional light and its shadow map,
 // point lights, ambient light, fog, alpha modes, transparent sorting, gizmo lines,
 // GPU caches of meshes and images keyed by asset revision, shader rebuilds on store changes,
-// synchronous and asynchronous read-back.
-// Does not implement: MSAA, post-processing, skinning, custom materials.
+// synchronous and asynchronous read-back, skinning (joint matrices in a buffer texture),
+// per-camera post-processing (HDR, MSAA, bloom, colour grading, tonemapping, vignette, FXAA).
+// Does not implement: custom materials, SMAA (FXAA stands in).
 // Every call needs the GL context the renderer was created with to be current.
 
 #include <cstdint>
@@ -30,6 +31,19 @@ struct RenderStats {
     std::uint32_t mesh_uploads = 0;
     std::uint32_t image_uploads = 0;
     std::uint32_t program_builds = 0;
+    /// Cameras drawn through the post-processing chain.
+    std::uint32_t post_views = 0;
+};
+
+/// The renderer's shader programs (its pipelines): how many have been asked for, and how
+/// many of those cannot be built yet because a shader module they need is not in the store.
+/// Programs are compiled and linked on the main thread when first asked for, so nothing
+/// else is ever pending.
+struct PipelineStats {
+    std::uint64_t total = 0;
+    std::uint64_t pending = 0;
+
+    friend bool operator==(const PipelineStats&, const PipelineStats&) = default;
 };
 
 /// A finished asynchronous read-back.
@@ -77,6 +91,9 @@ public:
     [[nodiscard]] std::vector<ReadbackDone> poll_readbacks();
 
     [[nodiscard]] const RenderStats& stats() const;
+
+    /// Programs asked for so far and those waiting for their shader modules.
+    [[nodiscard]] PipelineStats pipelines() const;
 
     struct State;
 

@@ -33,6 +33,11 @@ inline constexpr GLint base_color = 0;
 inline constexpr GLint occlusion = 1;
 inline constexpr GLint lightmap = 2;
 inline constexpr GLint shadow_map = 3;
+/// The frame's joint matrices (a buffer texture).
+inline constexpr GLint joints = 4;
+/// Inputs of the post-processing passes.
+inline constexpr GLint post_source = 5;
+inline constexpr GLint post_bloom = 6;
 /// Where textures are bound for uploads, so uploads never disturb a draw's bindings.
 inline constexpr GLint scratch = 7;
 }  // namespace unit
@@ -82,6 +87,30 @@ enum class Uniform : std::uint8_t {
     PointPositionRange,
     PointColor,
     AmbientColor,
+    JointOffset,
+    Joints,
+    PostSource,
+    PostBloom,
+    PostTexel,
+    PostMode,
+    PostFilter,
+    PostThreshold,
+    PostScale,
+    PostExposure,
+    PostBalance,
+    PostHue,
+    PostSaturation,
+    PostRange,
+    PostShadows,
+    PostMidtones,
+    PostHighlights,
+    PostSectionGamma,
+    PostTonemapping,
+    PostVignette,
+    PostVignetteShape,
+    PostVignetteColor,
+    PostViewport,
+    PostBloomBlend,
     SurfaceSize,
     Count,
 };
@@ -113,6 +142,7 @@ struct GpuMesh {
     bool has_normals = false;
     bool has_uv1 = false;
     bool has_colors = false;
+    bool has_joints = false;
     std::size_t vertex_bytes = 0;
     std::size_t index_bytes = 0;
 };

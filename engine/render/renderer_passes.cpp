@@ -210,6 +210,7 @@ void Renderer::State::render_shadow_map(const RenderWorld& world, const Directio
         bind_texture(detail::unit::base_color, base_color);
         glUniformMatrix4fv(shadow_program->at(Uniform::Model), 1, GL_FALSE,
                            glm::value_ptr(item.transform));
+        glUniform1i(shadow_program->at(Uniform::JointOffset), joint_offset(world, item, *gpu));
         glUniformMatrix3fv(shadow_program->at(Uniform::UvTransform), 1, GL_FALSE,
                            glm::value_ptr(material.uv_transform));
         glUniform4fv(shadow_program->at(Uniform::BaseColor), 1,
@@ -224,14 +225,17 @@ void Renderer::State::render_shadow_map(const RenderWorld& world, const Directio
 
 void Renderer::State::render_view(const RenderWorld& world, std::uint32_t camera_index,
                                   glm::ivec2 size, GLuint framebuffer,
-                                  std::span<std::uint8_t> visible) {
+                                  std::span<std::uint8_t> visible, bool offscreen) {
     const Camera& camera = world.cameras[camera_index];
     prepare_view(world, prepared, camera_index, size, view, visible);
     ++stats.views;
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    const Viewport& viewport = view.viewport;
+    Viewport viewport = view.viewport;
     if (viewport.size.x <= 0 || viewport.size.y <= 0) {
         return;
+    }
+    if (offscreen) {
+        viewport.position = glm::ivec2(0);
     }
     glViewport(viewport.position.x, viewport.position.y, viewport.size.x, viewport.size.y);
     glScissor(viewport.position.x, viewport.position.y, viewport.size.x, viewport.size.y);
@@ -242,6 +246,10 @@ void Renderer::State::render_view(const RenderWorld& world, std::uint32_t camera
         const glm::vec4 color =
             camera.clear == ClearKind::Custom ? camera.clear_color : world.settings.clear_color;
         glClearColor(color.r, color.g, color.b, color.a);
+        clear_bits |= GL_COLOR_BUFFER_BIT;
+    } else if (offscreen) {
+        // NOTE: the high-dynamic-range buffer holds nothing of earlier cameras.
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
         clear_bits |= GL_COLOR_BUFFER_BIT;
     }
     glClear(clear_bits);
@@ -258,6 +266,9 @@ void Renderer::State::render_view(const RenderWorld& world, std::uint32_t camera
     if (ShaderProgram* pbr = program(ProgramSlot::Pbr)) {
         glUseProgram(pbr->program.get());
         set_view_uniforms(*pbr, world, camera, projection);
+        if (offscreen) {
+            glUniform1i(pbr->at(Uniform::Tonemapping), 0);
+        }
         set_light_uniforms(*pbr, world, camera);
         glDisable(GL_BLEND);
         glDepthMask(GL_TRUE);
@@ -292,8 +303,7 @@ void Renderer::State::set_view_uniforms(const ShaderProgram& program, const Rend
     glUniform3fv(program.at(Uniform::CameraPosition), 1, glm::value_ptr(view.position));
     glUniform1f(program.at(Uniform::Time), world.time);
     glUniform1f(program.at(Uniform::Exposure), exposure_from_ev100(camera.exposure_ev100));
-    glUniform1i(program.at(Uniform::Tonemapping),
-                camera.tonemapping == Tonemapping::AcesFitted ? 1 : 0);
+    glUniform1i(program.at(Uniform::Tonemapping), static_cast<GLint>(camera.tonemapping));
     if (camera.fog) {
         const DistanceFog& fog = *camera.fog;
         const bool linear = fog.falloff == FogFalloffKind::Linear;
@@ -411,6 +421,7 @@ void Renderer::State::draw_item(const ShaderProgram& program, const RenderWorld&
 
     const glm::mat3 normal_matrix = glm::inverseTranspose(glm::mat3(item.transform));
     glUniformMatrix4fv(program.at(Uniform::Model), 1, GL_FALSE, glm::value_ptr(item.transform));
+    glUniform1i(program.at(Uniform::JointOffset), joint_offset(world, item, *gpu));
     glUniformMatrix3fv(program.at(Uniform::NormalMatrix), 1, GL_FALSE,
                        glm::value_ptr(normal_matrix));
     glUniform4fv(program.at(Uniform::BaseColor), 1, glm::value_ptr(material->base_color));
@@ -441,6 +452,36 @@ void Renderer::State::draw_item(const ShaderProgram& program, const RenderWorld&
     bind_texture(detail::unit::lightmap, lightmap);
     draw_mesh(*gpu);
     ++stats.draws;
+}
+
+// --- Skinning ---
+
+void Renderer::State::upload_joints(const RenderWorld& world) {
+    if (!joint_buffer) {
+        joint_buffer = make_buffer();
+        joint_texture = make_texture();
+    }
+    // NOTE: the buffer is never empty, so the texture always has storage to sample.
+    static const glm::mat4 identity(1.0f);
+    const glm::mat4* data = world.joint_matrices.empty() ? &identity : world.joint_matrices.data();
+    const std::size_t count = std::max<std::size_t>(1, world.joint_matrices.size());
+    glBindBuffer(GL_TEXTURE_BUFFER, joint_buffer.get());
+    glBufferData(GL_TEXTURE_BUFFER, static_cast<GLsizeiptr>(count * sizeof(glm::mat4)), data,
+                 GL_STREAM_DRAW);
+    glBindBuffer(GL_TEXTURE_BUFFER, 0);
+    glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(detail::unit::joints));
+    glBindTexture(GL_TEXTURE_BUFFER, joint_texture.get());
+    glTexBuffer(GL_TEXTURE_BUFFER, GL_RGBA32F, joint_buffer.get());
+    glActiveTexture(GL_TEXTURE0);
+}
+
+GLint Renderer::State::joint_offset(const RenderWorld& world, const MeshItem& item,
+                                    const GpuMesh& gpu) const {
+    if (item.joint_count == 0 || !gpu.has_joints ||
+        std::size_t{item.joint_offset} + item.joint_count > world.joint_matrices.size()) {
+        return -1;
+    }
+    return static_cast<GLint>(item.joint_offset);
 }
 
 // --- Gizmos ---

@@ -14,13 +14,46 @@ namespace detail {
 
 inline constexpr int max_point_lights = 16;
 
-enum class ProgramSlot : std::uint8_t { Pbr, Shadow, Gizmo, Ui, Count };
+enum class ProgramSlot : std::uint8_t {
+    Pbr,
+    Shadow,
+    Gizmo,
+    BloomDownsample,
+    BloomUpsample,
+    PostComposite,
+    Fxaa,
+    Ui,
+    Count,
+};
 
 struct ProgramEntry {
     const char* vertex_path;
     const char* fragment_path;
     std::optional<ShaderProgram> program;
     std::vector<std::pair<std::string, std::uint64_t>> failed_modules;
+    /// Asked for at least once (counts towards the pipeline total).
+    bool requested = false;
+};
+
+/// The buffers of one post-processed camera, sized to its viewport.
+struct PostBuffers {
+    glm::ivec2 size{0};
+    int samples = 1;
+    /// High-dynamic-range colour the scene resolves into, and its depth.
+    GlTexture hdr;
+    GlRenderbuffer depth;
+    GlFramebuffer framebuffer;
+    /// Multisampled scene buffers (with more than one sample).
+    GlRenderbuffer multisample_color;
+    GlRenderbuffer multisample_depth;
+    GlFramebuffer multisample_framebuffer;
+    /// Bloom levels, largest first.
+    glm::ivec2 bloom_size{0};
+    std::vector<GlTexture> bloom_levels;
+    std::vector<GlFramebuffer> bloom_framebuffers;
+    /// The graded picture before FXAA.
+    GlTexture display;
+    GlFramebuffer display_framebuffer;
 };
 
 struct ShadowSetup {
@@ -53,6 +86,10 @@ struct Renderer::State {
         {"render/mesh_vertex.glsl", "render/pbr_fragment.glsl", std::nullopt, {}},
         {"render/shadow_vertex.glsl", "render/shadow_fragment.glsl", std::nullopt, {}},
         {"render/gizmo_vertex.glsl", "render/gizmo_fragment.glsl", std::nullopt, {}},
+        {"render/fullscreen_vertex.glsl", "render/bloom_downsample.glsl", std::nullopt, {}},
+        {"render/fullscreen_vertex.glsl", "render/bloom_upsample.glsl", std::nullopt, {}},
+        {"render/fullscreen_vertex.glsl", "render/post_composite.glsl", std::nullopt, {}},
+        {"render/fullscreen_vertex.glsl", "render/fxaa_fragment.glsl", std::nullopt, {}},
         {"render/ui_vertex.glsl", "render/ui_fragment.glsl", std::nullopt, {}},
     };
     std::vector<GpuMesh> meshes;
@@ -72,6 +109,10 @@ struct Renderer::State {
     GlBuffer gizmo_buffer;
     std::size_t gizmo_capacity = 0;
     std::vector<GizmoVertex> gizmo_vertices;
+    std::vector<detail::PostBuffers> post;
+    GlVertexArray fullscreen_vertex_array;
+    GlBuffer joint_buffer;
+    GlTexture joint_texture;
     GlVertexArray ui_vertex_array;
     GlBuffer ui_buffer;
     std::size_t ui_capacity = 0;
@@ -89,8 +130,17 @@ struct Renderer::State {
                                                                     const RenderTarget& target);
     void render_shadow_map(const RenderWorld& world, const DirectionalLight& light,
                            const Camera& camera, glm::ivec2 target_size);
+    /// Draws one camera's scene into `framebuffer`; `offscreen` draws it at the origin of a
+    /// viewport-sized high-dynamic-range buffer, without tonemapping.
     void render_view(const RenderWorld& world, std::uint32_t camera_index, glm::ivec2 size,
-                     GLuint framebuffer, std::span<std::uint8_t> visible);
+                     GLuint framebuffer, std::span<std::uint8_t> visible, bool offscreen = false);
+    /// Draws one camera through its post-processing chain into `framebuffer`.
+    void render_post_view(const RenderWorld& world, std::uint32_t camera_index, glm::ivec2 size,
+                          GLuint framebuffer, std::span<std::uint8_t> visible);
+    void upload_joints(const RenderWorld& world);
+    /// The joint offset an item draws with (-1: unskinned).
+    [[nodiscard]] GLint joint_offset(const RenderWorld& world, const MeshItem& item,
+                                     const GpuMesh& gpu) const;
     void set_view_uniforms(const ShaderProgram& program, const RenderWorld& world,
                            const Camera& camera, const glm::mat4& projection);
     void set_light_uniforms(const ShaderProgram& program, const RenderWorld& world,

@@ -26,8 +26,8 @@ enum class UiQuadKind : std::uint8_t {
     Shadow = 2,
     /// A rounded box filled from a 1-pixel-high colour ramp along `params.z` (radians).
     LinearGradient = 3,
-    /// A rounded box filled from a ramp swept about `params.zw`... (angle in `params.z`,
-    /// centre in `uv.xy` as fractions of the box).
+    /// A rounded box filled from a ramp swept clockwise from the angle in `params.z` about
+    /// the centre in `uv.xy` (fractions of the box).
     ConicGradient = 4,
 };
 

@@ -9,6 +9,8 @@
 
 #include <glm/vec2.hpp>
 
+#include "engine/asset/handle.hpp"
+#include "engine/asset/image.hpp"
 #include "engine/render/asset_store.hpp"
 #include "engine/render/image.hpp"
 #include "engine/ui/color.hpp"
@@ -137,7 +139,11 @@ struct AtlasCell {
 
 /// An image drawn over the node's padding box (inside its border).
 struct ImageNode {
+    /// The render world's image to draw.
     render::Handle<render::Image> image;
+    /// A loaded image instead: with the asset plugin and the renderer, the UI copies it into
+    /// the render world (again when it changes) and sets `image` (default none).
+    asset::Handle<asset::Image> texture;
     /// Multiplies the texels (default white).
     Color color = white;
     /// Part of the image in texels; none uses the whole image (or the atlas cell).

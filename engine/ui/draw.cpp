@@ -117,7 +117,7 @@ struct Builder {
 void push_image(Builder& builder, UiQuad quad, const ImageNode& image,
                 const render::RenderWorld& world, glm::vec2 origin, glm::vec2 size) {
     const render::Image* pixels = world.images.get(image.image);
-    if (pixels == nullptr || pixels->width <= 0 || pixels->height <= 0) {
+    if (pixels == nullptr || pixels->width == 0 || pixels->height == 0) {
         return;
     }
     const glm::vec2 texture_size(static_cast<float>(pixels->width),
@@ -274,14 +274,14 @@ void push_text_input(Builder& builder, const UiQuad& frame, const ComputedNode& 
     clipped.clip =
         glm::vec4(glm::max(glm::vec2(frame.clip), glm::vec2(clip)),
                   glm::min(glm::vec2(frame.clip.z, frame.clip.w), glm::vec2(clip.z, clip.w)));
-    std::string shown = field.value;
-    const std::size_t caret = std::min(state.caret, shown.size());
-    shown.insert(caret, state.preedit);
+    const detail::ShownText shown = detail::shown_text(field, state);
+    const bool is_placeholder = shown.text.empty() && !field.placeholder.empty();
+    const std::string& text = is_placeholder ? field.placeholder : shown.text;
     const LineMetrics metrics = builder.engine.metrics(face, size);
     const float baseline =
         content_min.y + (content_size.y - metrics.ascent - metrics.descent) / 2.0f + metrics.ascent;
-    const float left = content_min.x - state.scroll;
-    const auto stops = detail::caret_stops(builder.engine, face, size, shown);
+    const float left = content_min.x - (is_placeholder ? 0.0f : state.scroll);
+    const auto stops = detail::caret_stops(builder.engine, face, size, shown.text);
     auto x_at = [&](std::size_t offset) {
         for (const auto& [at, x] : stops) {
             if (at == offset) {
@@ -293,10 +293,10 @@ void push_text_input(Builder& builder, const UiQuad& frame, const ComputedNode& 
     const float line_top = baseline - metrics.ascent;
     const float line_height = metrics.ascent + metrics.descent;
     if (is_focused && state.anchor && *state.anchor != state.caret) {
-        const std::size_t from = std::min(*state.anchor, caret);
-        const std::size_t to = std::max(*state.anchor, caret);
-        const float x0 = x_at(from >= caret ? from + state.preedit.size() : from);
-        const float x1 = x_at(to >= caret ? to + state.preedit.size() : to);
+        const float x0 =
+            x_at(detail::shown_offset(field, state, std::min(*state.anchor, state.caret)));
+        const float x1 =
+            x_at(detail::shown_offset(field, state, std::max(*state.anchor, state.caret)));
         UiQuad selection = clipped;
         selection.rect = glm::vec4(left + x0, line_top, x1 - x0, line_height);
         selection.color = to_linear(field.selection_color);
@@ -304,16 +304,17 @@ void push_text_input(Builder& builder, const UiQuad& frame, const ComputedNode& 
         builder.list().push(selection);
     }
     std::vector<ShapedGlyph> glyphs;
-    builder.engine.shape(face, size, shown, glyphs);
+    builder.engine.shape(face, size, text, glyphs);
+    const glm::vec4 text_color = is_placeholder ? to_linear(field.placeholder_color) : color;
     float pen = 0.0f;
     for (const ShapedGlyph& g : glyphs) {
         builder.glyph(clipped, face, g.glyph, size, glm::vec2(left + pen, baseline) + g.offset,
-                      color);
+                      text_color);
         pen += g.advance;
     }
-    if (!state.preedit.empty()) {
-        const float x0 = x_at(caret);
-        const float x1 = x_at(caret + state.preedit.size());
+    if (shown.preedit_end > shown.preedit_start) {
+        const float x0 = x_at(shown.preedit_start);
+        const float x1 = x_at(shown.preedit_end);
         UiQuad underline = clipped;
         underline.rect = glm::vec4(left + x0, baseline + metrics.underline_position, x1 - x0,
                                    metrics.underline_thickness);
@@ -323,7 +324,7 @@ void push_text_input(Builder& builder, const UiQuad& frame, const ComputedNode& 
     }
     if (is_focused) {
         UiQuad caret_quad = clipped;
-        const float x = x_at(caret + state.preedit.size());
+        const float x = is_placeholder ? 0.0f : x_at(shown.preedit_end);
         caret_quad.rect =
             glm::vec4(std::round(left + x), line_top, std::max(1.0f, builder.factor), line_height);
         caret_quad.color = to_linear(field.caret_color);
@@ -339,7 +340,7 @@ render::Image make_gradient_ramp(const Gradient& gradient) {
     render::Image image;
     image.width = width;
     image.height = 1;
-    image.color_space = render::ColorSpace::Srgb;
+    image.format = render::PixelFormat::Rgba8UnormSrgb;
     render::Sampler sampler;
     sampler.address_u = render::AddressMode::ClampToEdge;
     sampler.address_v = render::AddressMode::ClampToEdge;
@@ -407,11 +408,97 @@ render::Image make_gradient_ramp(const Gradient& gradient) {
                 static_cast<std::uint8_t>(std::lround(std::clamp(c[k], 0.0f, 1.0f) * 255.0f));
         }
     }
-    image.mips.push_back(std::move(bytes));
+    image.data = std::move(bytes);
     return image;
 }
 
+std::optional<render::Image> to_render_image(const asset::Image& image) {
+    if (!image.data || !image.is_rgba8() || image.dimension != asset::TextureDimension::D2 ||
+        image.depth_or_layers != 1 || image.width == 0 || image.height == 0) {
+        return std::nullopt;
+    }
+    // Keep the levels that are complete; a short buffer loses its tail, not the image.
+    std::uint32_t levels = 0;
+    std::size_t bytes = 0;
+    while (levels < std::max<std::uint32_t>(image.mip_level_count, 1)) {
+        const std::size_t next = bytes + render::rgba8_level_size(image.width, image.height, levels);
+        if (next > image.data->size()) {
+            break;
+        }
+        bytes = next;
+        ++levels;
+    }
+    if (levels == 0) {
+        return std::nullopt;
+    }
+    render::Image out = image;
+    out.mip_level_count = levels;
+    out.data->resize(bytes);
+    return out;
+}
+
 namespace detail {
+
+void upload_ui_images(Query<ImageNode&> nodes, Query<Entity, Changed<ImageNode>> changed,
+                      Res<asset::Assets<asset::Image>> loaded,
+                      MessageReader<asset::AssetEvent<asset::Image>> events,
+                      OptResMut<render::RenderWorld> world_param, ResMut<UiDrawCache> cache_param) {
+    std::vector<asset::AssetId<asset::Image>> stale;
+    bool has_news = false;
+    for (const asset::AssetEvent<asset::Image>& event : events.read()) {
+        has_news = true;
+        if (event.kind == asset::AssetEventKind::Modified ||
+            event.kind == asset::AssetEventKind::Removed) {
+            stale.push_back(event.id);
+        }
+    }
+    if (!world_param || (!has_news && changed.is_empty())) {
+        return;
+    }
+    render::RenderWorld& world = world_param.bypass_change_detection();
+    UiDrawCache& cache = cache_param.bypass_change_detection();
+    // NOTE: a changed asset is copied again into the same render image; a removed one goes.
+    for (asset::AssetId<asset::Image> id : stale) {
+        auto entry = std::find_if(cache.textures.begin(), cache.textures.end(),
+                                  [&](const auto& e) { return e.first == id; });
+        if (entry == cache.textures.end()) {
+            continue;
+        }
+        const asset::Image* source = loaded->get(id);
+        std::optional<render::Image> copy =
+            source != nullptr ? to_render_image(*source) : std::nullopt;
+        if (copy) {
+            *world.images.get_mut(entry->second) = std::move(*copy);
+        } else {
+            world.images.remove(entry->second);
+            cache.textures.erase(entry);
+        }
+    }
+    for (Mut<ImageNode> node : nodes) {
+        const asset::AssetId<asset::Image> id = node.get().texture.id();
+        if (id.is_null()) {
+            continue;
+        }
+        auto entry = std::find_if(cache.textures.begin(), cache.textures.end(),
+                                  [&](const auto& e) { return e.first == id; });
+        if (entry == cache.textures.end()) {
+            const asset::Image* source = loaded->get(id);
+            std::optional<render::Image> copy =
+                source != nullptr ? to_render_image(*source) : std::nullopt;
+            if (!copy) {
+                continue;
+            }
+            cache.textures.emplace_back(id, world.images.add(std::move(*copy)));
+            entry = cache.textures.end() - 1;
+        }
+        if (node.get().image != entry->second) {
+            node->image = entry->second;
+        } else if (std::find(stale.begin(), stale.end(), id) != stale.end()) {
+            // NOTE: the size may have changed, so the node is laid out and drawn again.
+            node.set_changed();
+        }
+    }
+}
 
 bool ui_needs_redraw(
     Res<UiStack> stack, Res<InputFocus> focus, Res<UiScale> scale, Res<UiSurface> surface,
@@ -464,7 +551,7 @@ void extract_ui(
     TextEngine& engine = text.bypass_change_detection().engine;
     if (!cache.atlas.is_valid() || world.images.get(cache.atlas) == nullptr) {
         render::Image placeholder = render::make_solid_image(1, 1, glm::u8vec4(255, 255, 255, 0),
-                                                             render::ColorSpace::Linear);
+                                                             render::PixelFormat::Rgba8Unorm);
         cache.atlas = world.images.add(std::move(placeholder));
         cache.atlas_revision = 0;
     }
@@ -613,14 +700,15 @@ void extract_ui(
     }
     if (atlas.revision != cache.atlas_revision) {
         render::Image* pixels = world.images.get_mut(cache.atlas);
-        pixels->width = atlas.width;
-        pixels->height = atlas.height;
-        pixels->color_space = render::ColorSpace::Linear;
+        pixels->width = static_cast<std::uint32_t>(atlas.width);
+        pixels->height = static_cast<std::uint32_t>(atlas.height);
+        pixels->format = render::PixelFormat::Rgba8Unorm;
         render::Sampler sampler;
         sampler.address_u = render::AddressMode::ClampToEdge;
         sampler.address_v = render::AddressMode::ClampToEdge;
         pixels->sampler = sampler;
-        pixels->mips.assign(1, atlas.rgba);
+        pixels->mip_level_count = 1;
+        pixels->data = atlas.rgba;
         cache.atlas_revision = atlas.revision;
     }
 }

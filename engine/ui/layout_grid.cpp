@@ -9,6 +9,13 @@ namespace vornhall::ui {
 
 using namespace detail;
 
+namespace {
+
+/// The most rows an explicit placement or span may reach.
+constexpr int max_grid_lines = 1000;
+
+}  // namespace
+
 // --- Grid ---
 
 glm::vec2 LayoutTree::layout_grid(const Frame& frame, bool perform) {
@@ -65,16 +72,19 @@ glm::vec2 LayoutTree::layout_grid(const Frame& frame, bool perform) {
         item.id = child;
         item.column_span = std::clamp<std::size_t>(
             static_cast<std::size_t>(std::max(cs.grid_column.span, 1)), 1, column_count);
-        item.row_span = static_cast<std::size_t>(std::max(cs.grid_row.span, 1));
+        item.row_span = static_cast<std::size_t>(std::clamp(cs.grid_row.span, 1, max_grid_lines));
         item.margin.px = resolve_edges(cs.margin, frame.inner.width);
         if (cs.grid_column.start > 0) {
             item.column = std::min(static_cast<std::size_t>(cs.grid_column.start - 1),
                                    column_count - item.column_span);
         }
-        if (cs.grid_column.start > 0 && cs.grid_row.start > 0) {
-            item.row = static_cast<std::size_t>(cs.grid_row.start - 1);
-        } else if (cs.grid_row.start > 0) {
-            item.row = static_cast<std::size_t>(cs.grid_row.start - 1);
+        // NOTE: explicit lines past `max_grid_lines` are pulled back, so a stray line number
+        // can't make the grid allocate millions of rows.
+        const int row_start = std::min(cs.grid_row.start, max_grid_lines);
+        if (cs.grid_column.start > 0 && row_start > 0) {
+            item.row = static_cast<std::size_t>(row_start - 1);
+        } else if (row_start > 0) {
+            item.row = static_cast<std::size_t>(row_start - 1);
             item.column = 0;
             while (!is_free(item.row, item.column, item.row_span, item.column_span)) {
                 ++item.column;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/log.hpp"
 #include "engine/core/unicode.hpp"
@@ -87,6 +88,55 @@ std::size_t insert_text(TextInput& input, TextInputState& state, std::string_vie
 
 namespace detail {
 
+namespace {
+
+/// U+2022 BULLET, which masked fields show for each character.
+constexpr std::string_view mask_character = "\u2022";
+
+std::string masked(std::string_view text) {
+    std::string out;
+    for (std::size_t i = count_scalar_values(text); i > 0; --i) {
+        out.append(mask_character);
+    }
+    return out;
+}
+
+}  // namespace
+
+ShownText shown_text(const TextInput& field, const TextInputState& state) {
+    const std::size_t caret = std::min(state.caret, field.value.size());
+    const std::string_view value = field.value;
+    ShownText shown;
+    if (field.is_masked) {
+        shown.text = masked(value.substr(0, caret));
+        shown.preedit_start = shown.text.size();
+        shown.text += masked(state.preedit);
+        shown.preedit_end = shown.text.size();
+        shown.text += masked(value.substr(caret));
+    } else {
+        shown.text = field.value;
+        shown.text.insert(caret, state.preedit);
+        shown.preedit_start = caret;
+        shown.preedit_end = caret + state.preedit.size();
+    }
+    return shown;
+}
+
+std::size_t shown_offset(const TextInput& field, const TextInputState& state, std::size_t at) {
+    const std::size_t caret = std::min(state.caret, field.value.size());
+    at = std::min(at, field.value.size());
+    const std::string_view value = field.value;
+    const std::size_t base =
+        field.is_masked ? count_scalar_values(value.substr(0, at)) * mask_character.size() : at;
+    if (at < caret) {
+        return base;
+    }
+    const std::size_t preedit = field.is_masked
+                                    ? count_scalar_values(state.preedit) * mask_character.size()
+                                    : state.preedit.size();
+    return base + preedit;
+}
+
 std::vector<std::pair<std::size_t, float>> caret_stops(TextEngine& engine, FontId face, float size,
                                                        std::string_view text) {
     std::vector<ShapedGlyph> glyphs;
@@ -131,6 +181,8 @@ void edit_focused_text_input(Res<input::InputState> input, Res<InputFocus> focus
     const bool shift = in.modifiers.shift();
     const bool control = in.modifiers.control();
     using input::KeyCode;
+    // NOTE: Enter submits after the frame's text is in, so text typed just before it counts.
+    bool is_submitted = false;
     for (const input::KeyboardInput& key : in.key_events) {
         if (key.state != input::ButtonState::Pressed) {
             continue;
@@ -163,7 +215,7 @@ void edit_focused_text_input(Res<input::InputState> input, Res<InputFocus> focus
                 break;
             case KeyCode::Enter:
             case KeyCode::NumpadEnter:
-                cmds.trigger_target(TextInputSubmitted{value.value}, target);
+                is_submitted = true;
                 break;
             case KeyCode::KeyA:
                 if (control) {
@@ -173,7 +225,8 @@ void edit_focused_text_input(Res<input::InputState> input, Res<InputFocus> focus
                 break;
             case KeyCode::KeyC:
             case KeyCode::KeyX:
-                if (control && state.anchor && *state.anchor != state.caret) {
+                // NOTE: a masked field never hands its value to the clipboard.
+                if (control && !value.is_masked && state.anchor && *state.anchor != state.caret) {
                     const std::size_t from = std::min(*state.anchor, state.caret);
                     const std::size_t to = std::max(*state.anchor, state.caret);
                     std::expected<void, std::string> copied =
@@ -219,8 +272,60 @@ void edit_focused_text_input(Res<input::InputState> input, Res<InputFocus> focus
                 break;
         }
     }
+    if (is_submitted) {
+        cmds.trigger_target(TextInputSubmitted{value.value}, target);
+    }
     field.set_if_neq(std::move(value));
     field_state.set_if_neq(std::move(state));
+}
+
+void place_caret_on_press(Res<input::InputState> input, Res<HoverMap> hover, Res<InputFocus> focus,
+                          Query<const TextInput&, TextInputState&, const ComputedNode&,
+                                const UiGlobalTransform&, const TextFont&>
+                              fields,
+                          ResMut<UiText> text, OptRes<asset::Assets<asset::FontBytes>> fonts) {
+    if (!input->mouse_buttons.just_pressed(input::mouse_buttons::left) || !hover->position ||
+        hover->hits.empty() || hover->hits.front() != focus->entity) {
+        return;
+    }
+    auto found = fields.get(focus->entity);
+    if (!found) {
+        return;
+    }
+    auto [field, state, node, global, font] = *found;
+    const std::optional<glm::vec2> local = global.inverse(*hover->position);
+    if (!local || !state.get().preedit.empty()) {
+        return;
+    }
+    TextEngine& engine = text.bypass_change_detection().engine;
+    const FontId face = resolve_font(engine, font, fonts ? &fonts.get() : nullptr);
+    const float x =
+        local->x + node.size.x * 0.5f - node.border.left - node.padding.left + state.get().scroll;
+    // NOTE: the caret goes to the code point boundary nearest the press.
+    const std::string_view value = field.value;
+    std::size_t best = 0;
+    float best_distance = 1e30f;
+    const ShownText shown = shown_text(field, state.get());
+    const auto stops =
+        caret_stops(engine, face, font.font_size / node.inverse_scale_factor, shown.text);
+    std::vector<std::size_t> boundaries;
+    for (const Utf8Step& step : code_points(value)) {
+        boundaries.push_back(step.offset);
+    }
+    boundaries.push_back(value.size());
+    for (std::size_t boundary : boundaries) {
+        const std::size_t at = shown_offset(field, state.get(), boundary);
+        for (const auto& [offset, stop_x] : stops) {
+            if (offset == at && std::abs(stop_x - x) < best_distance) {
+                best_distance = std::abs(stop_x - x);
+                best = boundary;
+            }
+        }
+    }
+    TextInputState next = state.get();
+    next.caret = best;
+    next.anchor.reset();
+    state.set_if_neq(std::move(next));
 }
 
 void enable_ime_for_text_input(Res<InputFocus> focus, Query<Entity, With<TextInput>> fields,
@@ -243,13 +348,11 @@ void scroll_text_inputs(Query<const TextInput&, TextInputState&, const ComputedN
         TextEngine& engine = text.bypass_change_detection().engine;
         const FontId face = resolve_font(engine, font, fonts ? &fonts.get() : nullptr);
         const float size = font.font_size / node.inverse_scale_factor;
-        std::string shown = field.value;
-        const std::size_t caret = std::min(state.get().caret, shown.size());
-        shown.insert(caret, state.get().preedit);
-        const auto stops = caret_stops(engine, face, size, shown);
+        const ShownText shown = shown_text(field, state.get());
+        const auto stops = caret_stops(engine, face, size, shown.text);
         float caret_x = 0.0f;
         for (const auto& [offset, x] : stops) {
-            if (offset == caret + state.get().preedit.size()) {
+            if (offset == shown.preedit_end) {
                 caret_x = x;
             }
         }

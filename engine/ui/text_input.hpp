@@ -26,6 +26,11 @@ struct TextInput {
     std::size_t max_chars = 0;
     Color caret_color = white;
     Color selection_color{0.25f, 0.45f, 0.9f, 0.6f};
+    /// Shown while the value and the pre-edit are empty (default none).
+    std::string placeholder;
+    Color placeholder_color{1.0f, 1.0f, 1.0f, 0.45f};
+    /// Shows every character as "•" and refuses copy and cut (passwords; default false).
+    bool is_masked = false;
     bool operator==(const TextInput&) const = default;
 };
 

@@ -31,8 +31,9 @@ struct LayoutScratch {
 void update_ui_surface(OptRes<platform::PrimaryWindow> primary, ResMut<UiSurface> surface);
 void compute_layout(
     Query<Entity, const Node&, const Children*, const Parent*> nodes,
-    Query<Entity, Changed<Node>> changed_nodes, Query<Entity, Changed<Children>> changed_children,
-    Query<Entity, Changed<Parent>, With<Node>> moved_nodes,
+    Query<Entity, Changed<Node>> changed_nodes,
+    Query<Entity, Changed<Children>, With<Node>> changed_children,
+    RemovedComponents<Children> childless, Query<Entity, Changed<Parent>, With<Node>> moved_nodes,
     Query<Entity, Or<Changed<Text>, Changed<TextSpan>, Changed<TextFont>, Changed<TextLayout>,
                      Changed<Underline>>>
         changed_text,
@@ -54,8 +55,8 @@ void update_stack(Query<Entity, const Node&, const Children*, const Parent*, con
                   Query<Entity, Changed<GlobalZIndex>> global_z_changed,
                   Query<Entity, Changed<UiTransform>> transformed,
                   Query<Entity, Changed<transform::Visibility>, With<Node>> visibility_changed,
-                  Query<Entity, Changed<Children>> changed_children,
-                  Query<const UiTargetImage&> targets,
+                  Query<Entity, Changed<Children>, With<Node>> changed_children,
+                  RemovedComponents<Children> childless, Query<const UiTargetImage&> targets,
                   Query<Entity, Changed<UiTargetImage>> retargeted, RemovedComponents<Node> removed,
                   RemovedComponents<ZIndex> removed_z,
                   RemovedComponents<GlobalZIndex> removed_global_z, Query<ComputedNode&> computed,
@@ -128,12 +129,29 @@ void drop_dead_focus(Query<Entity, With<Node>> nodes, ResMut<InputFocus> focus);
 void edit_focused_text_input(Res<input::InputState> input, Res<InputFocus> focus,
                              Query<TextInput&, TextInputState&> fields,
                              ResMut<UiClipboard> clipboard, Commands cmds);
+void place_caret_on_press(Res<input::InputState> input, Res<HoverMap> hover, Res<InputFocus> focus,
+                          Query<const TextInput&, TextInputState&, const ComputedNode&,
+                                const UiGlobalTransform&, const TextFont&>
+                              fields,
+                          ResMut<UiText> text, OptRes<asset::Assets<asset::FontBytes>> fonts);
 void enable_ime_for_text_input(Res<InputFocus> focus, Query<Entity, With<TextInput>> fields,
                                OptRes<platform::PrimaryWindow> window, Local<bool> was_enabled);
 void scroll_text_inputs(Query<const TextInput&, TextInputState&, const ComputedNode&,
                               const TextFont&, Changed<TextInputState>>
                             fields,
                         ResMut<UiText> text, OptRes<asset::Assets<asset::FontBytes>> fonts);
+
+/// What a field shows: its value with the pre-edit at the caret, masked when asked.
+struct ShownText {
+    std::string text;
+    /// Where the pre-edit starts and ends in `text` (equal without one).
+    std::size_t preedit_start = 0;
+    std::size_t preedit_end = 0;
+};
+[[nodiscard]] ShownText shown_text(const TextInput& field, const TextInputState& state);
+/// The offset in the shown text of the value's offset `at` (after the pre-edit from the caret).
+[[nodiscard]] std::size_t shown_offset(const TextInput& field, const TextInputState& state,
+                                       std::size_t at);
 
 /// The x of each code point boundary of `text` (physical pixels from the text's start).
 std::vector<std::pair<std::size_t, float>> caret_stops(TextEngine& engine, FontId face, float size,

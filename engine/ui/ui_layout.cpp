@@ -119,8 +119,9 @@ void collect_sections(Entity node, const Children* children,
 
 void compute_layout(
     Query<Entity, const Node&, const Children*, const Parent*> nodes,
-    Query<Entity, Changed<Node>> changed_nodes, Query<Entity, Changed<Children>> changed_children,
-    Query<Entity, Changed<Parent>, With<Node>> moved_nodes,
+    Query<Entity, Changed<Node>> changed_nodes,
+    Query<Entity, Changed<Children>, With<Node>> changed_children,
+    RemovedComponents<Children> childless, Query<Entity, Changed<Parent>, With<Node>> moved_nodes,
     Query<Entity, Or<Changed<Text>, Changed<TextSpan>, Changed<TextFont>, Changed<TextLayout>,
                      Changed<Underline>>>
         changed_text,
@@ -148,11 +149,11 @@ void compute_layout(
         }
     }
     const bool fonts_changed = default_fonts != scratch.default_fonts;
-    const bool is_dirty = fonts_changed || !changed_nodes.is_empty() ||
-                          !changed_children.is_empty() || !moved_nodes.is_empty() ||
-                          !changed_text.is_empty() || !scrolled.is_empty() ||
-                          !changed_images.is_empty() || !removed.is_empty() ||
-                          !retargeted.is_empty() || surface.is_changed() || scale.is_changed();
+    const bool is_dirty =
+        fonts_changed || !changed_nodes.is_empty() || !changed_children.is_empty() ||
+        !childless.is_empty() || !moved_nodes.is_empty() || !changed_text.is_empty() ||
+        !scrolled.is_empty() || !changed_images.is_empty() || !removed.is_empty() ||
+        !retargeted.is_empty() || surface.is_changed() || scale.is_changed();
     if (!is_dirty) {
         return;
     }

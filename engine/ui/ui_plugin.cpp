@@ -86,6 +86,30 @@ void UiPlugin::build(App& app) const {
         .init_resource<InputFocus>()
         .init_resource<UiClipboard>()
         .init_resource<UiDrawCache>();
+    app.configure_sets(PreUpdate, sets(UiSystems::Input).after(input::InputSystems::Update))
+        .configure_sets(PostUpdate, chain_sets(UiSystems::Layout, UiSystems::Stack))
+        .configure_sets(Extract, sets(UiSystems::Draw)
+                                     .after(render::RenderSystems::Extract)
+                                     .before(render::RenderSystems::Draw))
+        .add_systems(Startup, use_platform_clipboard)
+        .add_systems(PreUpdate,
+                     chain(update_hover_map, send_pointer_events, scroll_hovered_areas,
+                           update_interactions, drop_dead_focus, focus_auto_focused, focus_on_press,
+                           navigate_tabs, send_key_events, place_caret_on_press,
+                           edit_focused_text_input, enable_ime_for_text_input)
+                         .in_set(UiSystems::Input))
+        .add_systems(PostUpdate, system(update_ui_surface).before(UiSystems::Layout))
+        .add_systems(PostUpdate, system(upload_ui_images)
+                                     .run_if(resource_exists<asset::Assets<asset::Image>>())
+                                     .before(UiSystems::Layout))
+        .add_systems(PostUpdate, system(compute_layout).in_set(UiSystems::Layout))
+        .add_systems(PostUpdate, chain(update_stack, scroll_text_inputs).in_set(UiSystems::Stack))
+        // NOTE: the render world keeps the last draw list, so a frame where nothing drawn
+        // changed builds none.
+        .add_systems(Extract, system(extract_ui).run_if(ui_needs_redraw).in_set(UiSystems::Draw));
+}
+
+void UiPlugin::finish(App& app) const {
     // NOTE: the default fonts live in the asset store when there is one, so a later
     // download can replace them by id.
     if (auto* fonts = app.world().get_resource<asset::Assets<asset::FontBytes>>()) {
@@ -96,23 +120,6 @@ void UiPlugin::build(App& app) const {
             fonts->insert(default_bold_font_id, asset::FontBytes{embedded_font(FontWeight::Bold)});
         }
     }
-    app.configure_sets(PreUpdate, sets(UiSystems::Input).after(input::InputSystems::Update))
-        .configure_sets(PostUpdate, chain_sets(UiSystems::Layout, UiSystems::Stack))
-        .configure_sets(Extract, sets(UiSystems::Draw)
-                                     .after(render::RenderSystems::Extract)
-                                     .before(render::RenderSystems::Draw))
-        .add_systems(Startup, use_platform_clipboard)
-        .add_systems(PreUpdate, chain(update_hover_map, send_pointer_events, scroll_hovered_areas,
-                                      update_interactions, drop_dead_focus, focus_auto_focused,
-                                      focus_on_press, navigate_tabs, send_key_events,
-                                      edit_focused_text_input, enable_ime_for_text_input)
-                                    .in_set(UiSystems::Input))
-        .add_systems(PostUpdate, system(update_ui_surface).before(UiSystems::Layout))
-        .add_systems(PostUpdate, system(compute_layout).in_set(UiSystems::Layout))
-        .add_systems(PostUpdate, chain(update_stack, scroll_text_inputs).in_set(UiSystems::Stack))
-        // NOTE: the render world keeps the last draw list, so a frame where nothing drawn
-        // changed builds none.
-        .add_systems(Extract, system(extract_ui).run_if(ui_needs_redraw).in_set(UiSystems::Draw));
 }
 
 }  // namespace vornhall::ui

@@ -41,6 +41,8 @@ enum class UiSystems : std::uint8_t {
 /// Adds layout, text, picking, focus, text fields and (with the renderer) drawing.
 struct UiPlugin {
     void build(ecs::App& app) const;
+    /// Puts the default fonts into the asset store, when there is one (plugin order free).
+    void finish(ecs::App& app) const;
 };
 
 /// Fonts and the glyph atlas of the UI (resource).

@@ -47,8 +47,8 @@ void update_stack(Query<Entity, const Node&, const Children*, const Parent*, con
                   Query<Entity, Changed<GlobalZIndex>> global_z_changed,
                   Query<Entity, Changed<UiTransform>> transformed,
                   Query<Entity, Changed<transform::Visibility>, With<Node>> visibility_changed,
-                  Query<Entity, Changed<Children>> changed_children,
-                  Query<const UiTargetImage&> targets,
+                  Query<Entity, Changed<Children>, With<Node>> changed_children,
+                  RemovedComponents<Children> childless, Query<const UiTargetImage&> targets,
                   Query<Entity, Changed<UiTargetImage>> retargeted, RemovedComponents<Node> removed,
                   RemovedComponents<ZIndex> removed_z,
                   RemovedComponents<GlobalZIndex> removed_global_z, Query<ComputedNode&> computed,
@@ -56,7 +56,7 @@ void update_stack(Query<Entity, const Node&, const Children*, const Parent*, con
     const bool is_dirty = !laid_out.is_empty() || !z_changed.is_empty() ||
                           !global_z_changed.is_empty() || !transformed.is_empty() ||
                           !visibility_changed.is_empty() || !changed_children.is_empty() ||
-                          !removed.is_empty() || !removed_z.is_empty() ||
+                          !childless.is_empty() || !removed.is_empty() || !removed_z.is_empty() ||
                           !removed_global_z.is_empty() || !retargeted.is_empty();
     if (!is_dirty) {
         return;

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "engine/core/log.hpp"
+#include "engine/core/quoted.hpp"
 #include "engine/core/unicode.hpp"
 #include "engine/ecs/log.hpp"
 
@@ -64,33 +65,8 @@ std::expected<std::string_view, PatchError> module_text(const render::ShaderStor
 }  // namespace
 
 std::string quoted_text(std::string_view text) {
-    std::string out = "\"";
-    for (char c : text) {
-        switch (c) {
-            case '\t':
-                out += "\\t";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
-                    out += fmt::format("\\u{{{:x}}}", static_cast<unsigned char>(c));
-                } else {
-                    out += c;
-                }
-        }
-    }
-    out += '"';
+    std::string out;
+    append_quoted(out, text, NulEscape::Code);
     return out;
 }
 

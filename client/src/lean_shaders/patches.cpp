@@ -41,7 +41,7 @@ constexpr std::string_view fragment_surface =
 
 constexpr std::string_view vertex_main = "void main() {\n";
 constexpr std::string_view vertex_world =
-    "    vec4 world_position = u_model * vec4(a_position, 1.0);\n";
+    "    vec4 world_position = model * vec4(a_position, 1.0);\n";
 
 // ---- replacements --------------------------------------------------------------------
 
@@ -206,7 +206,7 @@ void main() {
 )";
 
 constexpr std::string_view grass_move =
-    R"(    vec4 world_position = u_model * vec4(a_position, 1.0);
+    R"(    vec4 world_position = model * vec4(a_position, 1.0);
     world_position.xyz = grass_sway(world_position.xyz, a_color.a);
 )";
 

@@ -163,13 +163,13 @@ TEST(Resample, SameSizeKeepsThePixelsAndLevelZeroOnly) {
         pixels[i] = static_cast<std::uint8_t>(i % 4 == 3 ? 255 : (i * 37) % 256);
     }
     Image image = rgba(6, 5, pixels);
-    image.sampler.repeat_u = true;
+    image.sampler = Sampler{.address_u = render::AddressMode::MirrorRepeat};
     build_mip_chain(image);
     const auto same = resample_image(image, 6, 5);
     ASSERT_TRUE(same.has_value());
     EXPECT_EQ(same->mip_level_count, 1U);
     EXPECT_EQ(same->usage, AssetUsage::Both);
-    EXPECT_TRUE(same->sampler.repeat_u);
+    EXPECT_EQ(same->sampler, image.sampler);
     ASSERT_EQ(same->data->size(), pixels.size());
     for (std::size_t i = 0; i < pixels.size(); ++i) {
         EXPECT_NEAR((*same->data)[i], pixels[i], 1) << "byte " << i;

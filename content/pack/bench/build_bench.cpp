@@ -3,8 +3,6 @@
 // under ten class ids, about the built-in content's count of classes. Peak memory is the
 // most bytes held at once by the heap during one build.
 
-#include <malloc.h>
-
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include "content/fishing/builtin_fish.hpp"
 #include "content/pack/build.hpp"
@@ -122,7 +121,8 @@ void BM_ApplyBuild(benchmark::State& state) {
         return;
     }
     // Talents that change a spell, an aura, the swing and the spellbook.
-    const HeroBuild choices{.class_id = 0, .spec = 0, .talents = {2, 0, 0, 2, 1}, .utilities = {0, 1}};
+    const HeroBuild choices{
+        .class_id = 0, .spec = 0, .talents = {2, 0, 0, 2, 1}, .utilities = {0, 1}};
     for (auto _ : state) {
         auto hero = apply_build(*pack, choices);
         benchmark::DoNotOptimize(hero);

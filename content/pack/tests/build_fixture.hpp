@@ -47,7 +47,8 @@ struct Sources {
     [[nodiscard]] View view() const {
         View v;
         for (std::size_t i = 0; i < maps.size(); ++i) {
-            v.maps.push_back(EmbeddedFile{builtin_map_names[i % builtin_map_names.size()], maps[i]});
+            v.maps.push_back(
+                EmbeddedFile{builtin_map_names[i % builtin_map_names.size()], maps[i]});
         }
         for (const auto& [name, text] : classes) {
             v.classes.push_back(EmbeddedFile{name, text});

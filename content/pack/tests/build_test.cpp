@@ -88,7 +88,8 @@ TEST(BuildPack, RulesChecksInTheirOrder) {
         {{"global_cooldown: 1.5", "global_cooldown: 0.01"},
          "invalid rules: global_cooldown must be positive"},
         {{"global_cooldown_floor: 1.0", "global_cooldown_floor: 2.0"},
-         "invalid rules: global_cooldown_floor must be positive and no longer than global_cooldown"},
+         "invalid rules: global_cooldown_floor must be positive and no longer than "
+         "global_cooldown"},
         {{"global_cooldown: 1.5", "global_cooldown: -1.0"},
          "invalid rules: global_cooldown: -1 must be non-negative"},
         {{"dampening_step: 0.01", "dampening_step: 1.5"},
@@ -99,7 +100,8 @@ TEST(BuildPack, RulesChecksInTheirOrder) {
          "invalid rules: dampening_every must be positive"},
         {{"crit_multiplier: 1.5", "crit_multiplier: 0.9"},
          "invalid rules: crit_multiplier must be at least 1"},
-        {{"dodge_refund: 0.8", "dodge_refund: 1.1"}, "invalid rules: dodge_refund must be in [0, 1]"},
+        {{"dodge_refund: 0.8", "dodge_refund: 1.1"},
+         "invalid rules: dodge_refund must be in [0, 1]"},
         {{"channel_pushback: 0.25", "channel_pushback: -0.1"},
          "invalid rules: channel_pushback must be in [0, 1]"},
         {{"preparation: 40.0", "preparation: -1.0"},
@@ -163,8 +165,12 @@ TEST(BuildPack, RulesWithoutUtilityAurasReadAsNone) {
 TEST(BuildPack, BrokenClassRecordsFailWithTheirExactText) {
     using Edit = std::function<void(ClassFile&)>;
     const std::pair<Edit, std::string_view> cases[] = {
-        {[](ClassFile& f) { f.auras.push_back(f.auras[0]); }, "invalid warden.chilled: duplicate id"},
-        {[](ClassFile& f) { f.pets[0].health = 0; f.pets[0].radius = -1.0f; },
+        {[](ClassFile& f) { f.auras.push_back(f.auras[0]); },
+         "invalid warden.chilled: duplicate id"},
+        {[](ClassFile& f) {
+             f.pets[0].health = 0;
+             f.pets[0].radius = -1.0f;
+         },
          "invalid warden.wolf: health must be positive"},
         {[](ClassFile& f) { f.pets[0].abilities[0].use = pet_use::OnHurtAlly{0.5f}; },
          "invalid warden.wolf: warden.bite: a pet's ability costs nothing, isn't about pets, and "
@@ -178,14 +184,21 @@ TEST(BuildPack, BrokenClassRecordsFailWithTheirExactText) {
         {[](ClassFile& f) { f.pets[0].passives = {"chilled"}; },
          "invalid warden.wolf: its passive warden.chilled is harmful"},
         {[](ClassFile& f) {
-             f.totems[0].auto_attack = AutoAttackDef{.damage = 10.0f, .interval = 1.0f, .range = 20.0f};
+             AutoAttackDef melee;
+             melee.damage = 10.0f;
+             melee.interval = 1.0f;
+             melee.range = 20.0f;
+             f.totems[0].auto_attack = melee;
          },
          "invalid warden.healing_totem: a totem never moves: its attack is a shot"},
         {[](ClassFile& f) { f.totems[0].passives.clear(); },
          "invalid warden.healing_totem: a totem shoots, or does something by its passives"},
         {[](ClassFile& f) { f.areas[0].duration = 0.01f; },
          "invalid warden.consecration: an area lasts a while, and acts every so often"},
-        {[](ClassFile& f) { f.areas[0].interval = -1.0f; f.areas[0].duration = 0.01f; },
+        {[](ClassFile& f) {
+             f.areas[0].interval = -1.0f;
+             f.areas[0].duration = 0.01f;
+         },
          "invalid warden.consecration: interval: -1 must be non-negative"},
         {[](ClassFile& f) {
              f.areas[0].aura.reset();
@@ -193,7 +206,10 @@ TEST(BuildPack, BrokenClassRecordsFailWithTheirExactText) {
              f.areas[0].once = "tar";
          },
          "invalid warden.consecration: only an area that reaches enemies has `once`"},
-        {[](ClassFile& f) { f.areas[0].gateway = true; f.areas[0].many = true; },
+        {[](ClassFile& f) {
+             f.areas[0].gateway = true;
+             f.areas[0].many = true;
+         },
          "invalid warden.consecration: a gateway only carries its side across, and locks them out "
          "after: no other auras, no totem, one pair at a time"},
         {[](ClassFile& f) { f.areas.push_back(f.areas[0]); },
@@ -203,8 +219,8 @@ TEST(BuildPack, BrokenClassRecordsFailWithTheirExactText) {
         {[](ClassFile& f) { f.traps[0].area.reset(); },
          "invalid warden.tar_trap: a trap does something to who springs it, or leaves an area"},
         {[](ClassFile& f) {
-             f.traps[0].effects.push_back(EffectDef{.to = recipients::Target{},
-                                                    .effect = effect_kind::Heal{10.0f}});
+             f.traps[0].effects.push_back(
+                 EffectDef{.to = recipients::Target{}, .effect = effect_kind::Heal{10.0f}});
          },
          "invalid warden.tar_trap: a trap puts an aura on or deals damage to the enemy that "
          "springs it (`to: Target`) or those around it (`EnemiesNearTarget`), or lays an area or "
@@ -214,9 +230,11 @@ TEST(BuildPack, BrokenClassRecordsFailWithTheirExactText) {
         {[](ClassFile& f) { f.specs[0].talents[1].pop_back(); },
          "invalid warden.guardian: row 2 has 2 talents; a row has 3"},
         {[](ClassFile& f) { f.specs[0].talents[0][0].effects = {talent_effect::Crit{0.0f}}; },
-         "invalid warden.guardian.keen_edge: a chance change 0 must be non-zero and within [-1, 1]"},
+         "invalid warden.guardian.keen_edge: a chance change 0 must be non-zero and within [-1, "
+         "1]"},
         {[](ClassFile& f) {
-             f.specs[0].talents[1][1].effects = {talent_effect::Spell{"rime", spell_change::Cooldown{0.01f}}};
+             f.specs[0].talents[1][1].effects = {
+                 talent_effect::Spell{"rime", spell_change::Cooldown{0.01f}}};
          },
          "invalid warden.guardian.quick_rime: a change of 0.01 s must be non-zero and under a few "
          "hours"},
@@ -227,7 +245,8 @@ TEST(BuildPack, BrokenClassRecordsFailWithTheirExactText) {
          },
          "invalid warden.guardian.frenzied: trigger chance 0 must be in (0, 1]"},
         {[](ClassFile& f) {
-             std::get<talent_effect::Trigger>(f.specs[0].talents[2][2].effects[0]).trigger.effects.clear();
+             std::get<talent_effect::Trigger>(f.specs[0].talents[2][2].effects[0])
+                 .trigger.effects.clear();
          },
          "invalid warden.guardian.frenzied: a trigger needs effects"},
         {[](ClassFile& f) { f.specs[0].talents[1][0].id = "keen_edge"; },
@@ -265,7 +284,8 @@ TEST(BuildPack, BrokenClassRecordsFailWithTheirExactText) {
         {[](ClassFile& f) { f.specs[1].opener = "mend"; },
          "invalid warden.mender: the opener mend must be one of its spells"},
         {[](ClassFile& f) {
-             test_pack::spell_in(f.spells, "rime").conditions = {condition::CasterLacksAura{"ward"}};
+             test_pack::spell_in(f.spells, "rime").conditions = {
+                 condition::CasterLacksAura{"ward"}};
          },
          "invalid warden.ward: a lockout its bearer could right-click off: mark it "
          "`cancellable: false`"},
@@ -293,7 +313,8 @@ TEST(BuildPack, UtilitiesNumberTwoTo255AndSuitEveryClass) {
     rage.utilities[1].effects.push_back(
         EffectDef{.to = recipients::Caster{},
                   .effect = effect_kind::Gain{.resource = ResourceKind::Focus, .amount = 10.0f}});
-    EXPECT_EQ(outcome(rage), "invalid zizor.sprint: every hero starts with it, and warden can't use it");
+    EXPECT_EQ(outcome(rage),
+              "invalid zizor.sprint: every hero starts with it, and warden can't use it");
 
     // A third utility is never tested against the classes.
     RulesFile third = *rules;
@@ -320,6 +341,47 @@ TEST(BuildPack, ContentHashChangesWithEveryByteAndClassOrder) {
     EXPECT_TRUE(changed([](Sources& s) { s.classes[1].first = "other.ron"; }));
     EXPECT_TRUE(changed([](Sources& s) { std::swap(s.classes[0], s.classes[1]); }));
     EXPECT_FALSE(changed([](Sources&) {}));
+}
+
+TEST(BuildPack, FishAurasComeLastFromTheirRarityTemplates) {
+    Sources sources = with_rules(
+        "    utility_auras: [\n",
+        "    utility_auras: [\n"
+        "        (id: \"well_fed_common\", name: \"Well Fed\", duration: 600.0, harmful: false, "
+        "modifiers: []),\n");
+    const auto pack = sources.build();
+    ASSERT_TRUE(pack.has_value()) << fmt_content_error(pack.error());
+    const AuraId common = find_aura_by_name(*pack, "zizor.well_fed_common").value();
+    EXPECT_EQ(common, AuraId{0});
+    EXPECT_EQ(well_fed_fish_rarity(*pack, common), 0);
+    EXPECT_FALSE(well_fed_fish_name(*pack, common).has_value());
+    // Every aura after the class's is a fish's, in the fish text's order.
+    const AuraId first_fish =
+        static_cast<AuraId>(find_aura_by_name(*pack, "warden.pack_bond").value() + 1);
+    ASSERT_LT(first_fish, pack->auras.size());
+    for (std::size_t id = first_fish; id < pack->auras.size(); ++id) {
+        EXPECT_TRUE(pack->auras[id].id.starts_with("zizor.well_fed_")) << pack->auras[id].id;
+        EXPECT_TRUE(well_fed_fish_name(*pack, static_cast<AuraId>(id)).has_value());
+        EXPECT_EQ(find_aura_by_name(*pack, pack->auras[id].id), static_cast<AuraId>(id));
+    }
+}
+
+TEST(BuildPack, AClassWithoutPetsHasNoSpellAboutOne) {
+    const auto without_pets = [](ClassFile& file) {
+        file.pets.clear();
+        file.specs[1].talents[4][1].effects = {talent_effect::Crit{0.02f}};
+    };
+    EXPECT_EQ(build_outcome(with_class(without_pets)),
+              "invalid warden.pet_attack: it's about a pet, and the class has none");
+
+    // A spec's innate spells are not walked.
+    EXPECT_EQ(build_outcome(with_class([&](ClassFile& file) {
+                  without_pets(file);
+                  file.specs[0].innate.push_back(test_pack::spell_in(file.innate, "pet_attack"));
+                  std::erase_if(file.innate,
+                                [](const SpellDef& spell) { return spell.id == "pet_attack"; });
+              })),
+              "ok");
 }
 
 TEST(AssembleBuiltinContent, FailsWhileTheBuiltInTextsAreMissing) {

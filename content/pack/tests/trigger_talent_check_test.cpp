@@ -67,16 +67,21 @@ TEST(CheckTrigger, EventsEffectsAndTheirOrder) {
     const std::pair<std::string_view, std::string_view> cases[] = {
         {"(on: Crit, effects: [], chance: 0.0)", "trigger chance 0 must be in (0, 1]"},
         {"(on: Crit, effects: [], chance: 1.0)", "a trigger needs effects"},
-        {"(on: HealthBelow(1.0), effects: [HealPercent(0.2)])", "health fraction 1 must be in (0, 1)"},
-        {"(on: HealthBelow(0.0), effects: [HealPercent(0.2)])", "health fraction 0 must be in (0, 1)"},
+        {"(on: HealthBelow(1.0), effects: [HealPercent(0.2)])",
+         "health fraction 1 must be in (0, 1)"},
+        {"(on: HealthBelow(0.0), effects: [HealPercent(0.2)])",
+         "health fraction 0 must be in (0, 1)"},
         {"(on: HealthBelow(0.3), effects: [HealPercent(0.2)])", "ok"},
-        {"(on: ManaBelow(1.5), effects: [HealPercent(0.2)])", "mana fraction 1.5 must be in (0, 1)"},
+        {"(on: ManaBelow(1.5), effects: [HealPercent(0.2)])",
+         "mana fraction 1.5 must be in (0, 1)"},
         {"(on: Tick(\"healing_stream\"), effects: [GainResource(5.0)])",
          "warden.healing_stream deals no damage over time"},
         {"(on: Tick(\"consecrated\"), effects: [GainResource(5.0)])", "ok"},
-        {"(on: Spent(\"ward\"), effects: [GainResource(5.0)])", "warden.ward has no doses to spend"},
+        {"(on: Spent(\"ward\"), effects: [GainResource(5.0)])",
+         "warden.ward has no doses to spend"},
         {"(on: Spent(\"frenzy\"), effects: [GainResource(5.0)])", "ok"},
-        {"(on: Finisher(at_least: 6), effects: [GainResource(5.0)])", "6 combo points must be 1 to 5"},
+        {"(on: Finisher(at_least: 6), effects: [GainResource(5.0)])",
+         "6 combo points must be 1 to 5"},
         {"(on: Finisher(at_least: 5), effects: [GainResource(5.0)])", "ok"},
         {"(on: Every(5.0), effects: [Refund(0.5)])",
          "a refund needs a trigger on one spell's cast, crit or hit"},
@@ -84,7 +89,8 @@ TEST(CheckTrigger, EventsEffectsAndTheirOrder) {
          "a refund needs a trigger on one spell's cast, crit or hit"},
         {"(on: CritWith(\"strike\"), effects: [Refund(0.5)])", "ok"},
         {"(on: Cast(\"strike\"), effects: [Refund(0.5)])", "ok"},
-        {"(on: Hits(\"mend\"), effects: [GainResource(1.0)])", "warden.mend deals no direct damage"},
+        {"(on: Hits(\"mend\"), effects: [GainResource(1.0)])",
+         "warden.mend deals no direct damage"},
         {"(on: Outlived(\"ward\"), effects: [GainResource(1.0)])",
          "warden.ward is put on enemies to outlive them"},
         {"(on: Every(0.0), effects: [GainResource(1.0)])", "0 must be positive"},
@@ -151,11 +157,13 @@ TEST(CheckTalentEffect, ChangesAgainstTheSpellsAndAurasTheyName) {
         {"Spell(\"strike\", RecastGrace(0.5))", "warden.strike doesn't end on recast"},
         {"Aura(\"frenzy\", FewerDoses(1))", "ok"},
         {"Aura(\"frenzy\", FewerDoses(2))", "ok"},
-        {"Aura(\"frenzy\", FewerDoses(3))", "3 fewer doses of warden.frenzy's 3: at least 1, one left"},
+        {"Aura(\"frenzy\", FewerDoses(3))",
+         "3 fewer doses of warden.frenzy's 3: at least 1, one left"},
         {"Aura(\"ward\", FewerDoses(1))", "1 fewer doses of warden.ward's 1: at least 1, one left"},
         {"Aura(\"ward\", MoreDoses(0))", "an aura holds at least one more dose"},
         {"Passive(\"chilled\")", "passive warden.chilled must be helpful and not dispellable"},
-        {"PetPassive(\"chilled\")", "pet passive warden.chilled must be helpful and not dispellable"},
+        {"PetPassive(\"chilled\")",
+         "pet passive warden.chilled must be helpful and not dispellable"},
         {"Grant(\"frost_bolt\")", "warden.frost_bolt isn't one of the spec's granted spells"},
         {"Replace(\"frost_bolt\", \"mend\")",
          "warden.frost_bolt must be a spell of the class or spec, and warden.mend one of the "
@@ -164,7 +172,8 @@ TEST(CheckTalentEffect, ChangesAgainstTheSpellsAndAurasTheyName) {
          "warden.glacier must be a spell of the class or spec, and warden.ice_shard one of the "
          "spec's granted spells"},
         {"InStealth(\"strike\", \"strike\")",
-         "warden.strike must cast another spell of the class or spec in stealth, not warden.strike"},
+         "warden.strike must cast another spell of the class or spec in stealth, not "
+         "warden.strike"},
         {"InStealth(\"strike\", \"glacier\")",
          "warden.strike must cast another spell of the class or spec in stealth, not "
          "warden.glacier"},
@@ -187,12 +196,13 @@ TEST(CheckTalentEffect, AddedModifiersKeepTheBearerStillAndTheAurasClock) {
     EXPECT_TRUE(speed.starts_with("a talent can't add Speed")) << speed;
     EXPECT_TRUE(speed.ends_with(": it changes how the bearer moves")) << speed;
 
-    const std::string clock = talent_outcome(
-        "Aura(\"consecrated\", AddModifier(Periodic(interval: 2.0, amount: 5.0)))");
+    const std::string clock =
+        talent_outcome("Aura(\"consecrated\", AddModifier(Periodic(interval: 2.0, amount: 5.0)))");
     EXPECT_TRUE(clock.starts_with("Periodic")) << clock;
     EXPECT_TRUE(clock.ends_with(" must act on warden.consecrated's clock (30 ticks)")) << clock;
-    EXPECT_EQ(talent_outcome("Aura(\"consecrated\", AddModifier(Periodic(interval: 1.0, amount: 5.0)))"),
-              "ok");
+    EXPECT_EQ(
+        talent_outcome("Aura(\"consecrated\", AddModifier(Periodic(interval: 1.0, amount: 5.0)))"),
+        "ok");
 
     const std::string without = talent_outcome("Aura(\"chilled\", Without(Slow(0.5)))");
     EXPECT_TRUE(without.starts_with("warden.chilled has no Slow")) << without;

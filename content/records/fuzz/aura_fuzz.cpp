@@ -4,11 +4,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <string>
 #include <string_view>
 #include <vector>
 
 #include "content/records/auras.hpp"
+#include "content/records/fuzz/round_trip.hpp"
 #include "content/records/reading.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -19,13 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!auras) {
         return 0;
     }
-    // NOTE: texts are compared rather than records, since a NaN never equals itself.
-    const std::string written = ron::write_document(*auras);
-    const ron::Result<std::vector<content::AuraDef>> again =
-        content::read_content_text<std::vector<content::AuraDef>>(written);
-    if (!again || ron::write_document(*again) != written) {
-        std::abort();
-    }
+    content::fuzz::check_round_trip(auras);
     for (const content::AuraDef& aura : *auras) {
         for (const content::ModifierDef& modifier : aura.modifiers) {
             if (content::format_modifier(modifier).empty()) {

@@ -3,31 +3,17 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <string>
 #include <string_view>
 
 #include "content/records/class_file.hpp"
+#include "content/records/fuzz/round_trip.hpp"
 #include "content/records/reading.hpp"
 #include "content/records/rules.hpp"
 
 namespace {
 
 using namespace vornhall;
-
-// NOTE: the written texts are compared rather than the values, since a NaN read from the
-// text never equals itself.
-template <typename T>
-void check_round_trip(const ron::Result<T>& read) {
-    if (!read) {
-        return;
-    }
-    const std::string written = ron::write_document(*read);
-    const ron::Result<T> again = content::read_content_text<T>(written);
-    if (!again || ron::write_document(*again) != written) {
-        std::abort();
-    }
-}
+using content::fuzz::check_round_trip;
 
 }  // namespace
 

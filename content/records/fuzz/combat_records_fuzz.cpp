@@ -3,13 +3,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <string>
 #include <string_view>
 #include <vector>
 
 #include "content/records/conditions.hpp"
 #include "content/records/effects.hpp"
+#include "content/records/fuzz/round_trip.hpp"
 #include "content/records/reading.hpp"
 #include "content/records/triggers.hpp"
 
@@ -17,19 +16,9 @@ namespace {
 
 using namespace vornhall;
 
-// NOTE: the written texts are compared rather than the values, since a NaN read from the
-// text never equals itself.
 template <typename T>
 void check_round_trip(std::string_view text) {
-    const ron::Result<T> read = content::read_content_text<T>(text);
-    if (!read) {
-        return;
-    }
-    const std::string written = ron::write_document(*read);
-    const ron::Result<T> again = content::read_content_text<T>(written);
-    if (!again || ron::write_document(*again) != written) {
-        std::abort();
-    }
+    content::fuzz::check_round_trip(content::read_content_text<T>(text));
     (void)ron::read_document<T>(text, ron::ReaderOptions{.max_depth = 4});
 }
 

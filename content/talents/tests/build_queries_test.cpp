@@ -71,12 +71,12 @@ TEST(SpellAuraModifierTest, DamageHealingAndCountingAuras) {
     const auto test = [&](std::string_view name) {
         return spell_aura_modifier_test(resolved, *pack, find_spell_id(*pack, name).value());
     };
-    EXPECT_TRUE(test("warden.strike"));        // Damage
-    EXPECT_TRUE(test("warden.mend"));          // Heal
-    EXPECT_TRUE(test("warden.consecrate"));    // an area whose aura deals damage over time
-    EXPECT_FALSE(test("warden.tar_trap"));     // a trap
-    EXPECT_FALSE(test("warden.bear_form"));    // a form with no counting modifier
-    EXPECT_FALSE(test("zizor.sprint"));        // an aura of speed
+    EXPECT_TRUE(test("warden.strike"));      // Damage
+    EXPECT_TRUE(test("warden.mend"));        // Heal
+    EXPECT_TRUE(test("warden.consecrate"));  // an area whose aura deals damage over time
+    EXPECT_FALSE(test("warden.tar_trap"));   // a trap
+    EXPECT_FALSE(test("warden.bear_form"));  // a form with no counting modifier
+    EXPECT_FALSE(test("zizor.sprint"));      // an aura of speed
 }
 
 }  // namespace

@@ -185,8 +185,10 @@ TEST(ApplyBuild, FreeingEffectsGoFirstAndDosesClamp) {
                 aura.max_stacks = 250;
             }
         }
-        file.specs[0].talents[3][2].effects = {talent_effect::Aura{"frenzy", aura_change::MoreDoses{10}}};
-        file.specs[0].talents[3][1].effects = {talent_effect::Aura{"frenzy", aura_change::FewerDoses{5}}};
+        file.specs[0].talents[3][2].effects = {
+            talent_effect::Aura{"frenzy", aura_change::MoreDoses{10}}};
+        file.specs[0].talents[3][1].effects = {
+            talent_effect::Aura{"frenzy", aura_change::FewerDoses{5}}};
     });
     const Pack pack = build(sources);
     const auto freeing = apply_build(pack, mender({0, 0, 0, 0, 2}));
@@ -210,8 +212,10 @@ TEST(ResolveHeroBuild, ChecksClassBuildAndBar) {
     std::vector<SpellId> bar(base->spellbook.begin(), base->spellbook.begin() + 8);
 
     EXPECT_EQ(error_text(resolve_hero_build(pack, HeroChoice{bar, guardian(), 0})), "ok");
-    EXPECT_EQ(error_text(resolve_hero_build(pack, HeroChoice{bar, guardian(), 3})), "no such class");
-    EXPECT_EQ(error_text(resolve_hero_build(pack, HeroChoice{bar, std::nullopt, 0})), "no such spec");
+    EXPECT_EQ(error_text(resolve_hero_build(pack, HeroChoice{bar, guardian(), 3})),
+              "no such class");
+    EXPECT_EQ(error_text(resolve_hero_build(pack, HeroChoice{bar, std::nullopt, 0})),
+              "no such spec");
 
     std::vector<SpellId> seven(bar.begin(), bar.begin() + 7);
     std::vector<SpellId> twice = bar;

@@ -1,5 +1,7 @@
-// Mesh vertex stage: object to world to clip space, passing surface values on.
+// Mesh vertex stage: object to world to clip space, passing surface values on. Skinned
+// items are placed by their joints instead of u_model.
 #include "render/view.glsl"
+#include "render/skinning.glsl"
 
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
@@ -17,8 +19,14 @@ out vec2 v_uv1;
 out vec4 v_color;
 
 void main() {
-    vec4 world_position = u_model * vec4(a_position, 1.0);
-    v_world_normal = u_normal_matrix * a_normal;
+    mat4 model = u_model;
+    mat3 normal_matrix = u_normal_matrix;
+    if (u_joint_offset >= 0) {
+        model = skin_matrix();
+        normal_matrix = transpose(inverse(mat3(model)));
+    }
+    vec4 world_position = model * vec4(a_position, 1.0);
+    v_world_normal = normal_matrix * a_normal;
     v_uv0 = a_uv0;
     v_uv1 = a_uv1;
     v_color = a_color;

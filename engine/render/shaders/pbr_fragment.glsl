@@ -10,6 +10,7 @@ in vec4 v_color;
 #include "render/pbr_lighting.glsl"
 #include "render/pbr_shadows.glsl"
 #include "render/pbr_ambient.glsl"
+#include "render/tonemapping.glsl"
 
 const int FLAG_UNLIT = 1;
 const int FLAG_FOG = 2;
@@ -130,9 +131,7 @@ void main() {
     if ((u_flags & FLAG_FOG) != 0 && u_fog_mode != 0) {
         color = apply_fog(color, view_to_fragment, u_directional_direction);
     }
-    if (u_tonemapping == 1) {
-        color.rgb = tonemap_aces(color.rgb);
-    }
+    color.rgb = tonemap(color.rgb, u_tonemapping);
 
     if (u_alpha_mode == ALPHA_ADD) {
         color = vec4(color.rgb * color.a, 0.0);

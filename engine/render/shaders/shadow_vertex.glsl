@@ -1,4 +1,6 @@
 // Shadow-map vertex stage: positions in the directional light's clip space.
+#include "render/skinning.glsl"
+
 layout(location = 0) in vec3 a_position;
 layout(location = 2) in vec2 a_uv0;
 
@@ -9,6 +11,7 @@ uniform mat3 u_uv_transform;
 out vec2 v_uv0;
 
 void main() {
+    mat4 model = u_joint_offset >= 0 ? skin_matrix() : u_model;
     v_uv0 = (u_uv_transform * vec3(a_uv0, 1.0)).xy;
-    gl_Position = u_light_view_projection * (u_model * vec4(a_position, 1.0));
+    gl_Position = u_light_view_projection * (model * vec4(a_position, 1.0));
 }

@@ -3,7 +3,7 @@ uniform mat4 u_view;
 uniform mat4 u_projection;
 uniform mat4 u_view_projection;
 uniform vec3 u_camera_position;
-// 0 = none, 1 = ACES filmic curve.
+// 0 = none, 1 = ACES fitted curve, 2 = filmic curve.
 uniform int u_tonemapping;
 // Seconds since the renderer started.
 uniform float u_time;

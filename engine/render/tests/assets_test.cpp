@@ -82,18 +82,27 @@ TEST(Image, MipChainHalvesDownToOnePixelAndAveragesInLinearLight) {
     Image image = make_solid_image(8, 2, glm::u8vec4(0, 0, 0, 255));
     for (int x = 0; x < 8; x += 2) {
         for (int y = 0; y < 2; ++y) {
-            image.mips[0][(y * 8 + x) * 4] = 255;  // every other column full red
+            (*image.data)[(y * 8 + x) * 4] = 255;  // every other column full red
         }
     }
     generate_mips(image);
-    ASSERT_EQ(image.mips.size(), 4u);
-    EXPECT_EQ(image.mips[1].size(), 4u * 1 * 4);
-    EXPECT_EQ(image.mips[3].size(), 4u);
+    ASSERT_EQ(image.mip_level_count, 4u);
+    EXPECT_EQ(image.level_bytes(1).size(), 4u * 1 * 4);
+    EXPECT_EQ(image.level_bytes(3).size(), 4u);
+    EXPECT_EQ(image.data->size(), (16u + 4u + 2u + 1u) * 4u);
     EXPECT_TRUE(is_well_formed(image));
     // Half-red in linear light is 188 in sRGB, not 128.
-    EXPECT_NEAR(image.mips[1][0], 188, 1);
-    image.mips[2].pop_back();
+    EXPECT_NEAR(image.level_bytes(1)[0], 188, 1);
+    // Building the chain again replaces it instead of adding to it.
+    const Image built = image;
+    generate_mips(image);
+    EXPECT_EQ(image, built);
+    image.data->pop_back();
     EXPECT_FALSE(is_well_formed(image));
+    Image too_many_levels = make_solid_image(2, 2, glm::u8vec4(0));
+    too_many_levels.data->resize((4 + 1 + 1) * 4);
+    too_many_levels.mip_level_count = 3;
+    EXPECT_FALSE(is_well_formed(too_many_levels));
     EXPECT_TRUE(is_well_formed(make_render_target_image(128, 128)));
     EXPECT_FALSE(is_well_formed(Image{}));
 }

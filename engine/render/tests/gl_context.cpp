@@ -2,35 +2,23 @@
 
 #include <cstdlib>
 
+#include "engine/tests/support/gl_window.hpp"
+
 namespace vornhall::render::test {
 
 std::optional<platform::Window> open_hidden_gl_window(std::string* why) {
-    if (!vornhall::test::ensure_display(why)) {
-        return std::nullopt;
-    }
-    platform::WindowConfig config;
-    config.title = "render test";
-    config.width = 64;
-    config.height = 64;
-    config.visible = false;
-    config.vsync = false;
-    std::expected<platform::Window, std::string> window = platform::Window::open(config);
-    if (!window) {
-        *why = window.error();
-        return std::nullopt;
-    }
-    return std::move(*window);
+    return vornhall::test::open_hidden_gl_window(why, "render test");
 }
 
 ImageDifference compare_images(const Image& actual, const Image& expected, int tolerance) {
     ImageDifference difference;
-    if (actual.width != expected.width || actual.height != expected.height || actual.mips.empty() ||
-        expected.mips.empty()) {
+    if (actual.width != expected.width || actual.height != expected.height || !actual.data ||
+        !expected.data) {
         difference.same_size = false;
         return difference;
     }
-    const std::vector<std::uint8_t>& a = actual.mips[0];
-    const std::vector<std::uint8_t>& b = expected.mips[0];
+    const std::span<const std::uint8_t> a = actual.level_bytes(0);
+    const std::span<const std::uint8_t> b = expected.level_bytes(0);
     difference.pixels = a.size() / 4;
     for (std::size_t i = 0; i < a.size(); i += 4) {
         int worst = 0;
@@ -51,7 +39,7 @@ std::filesystem::path source_path(const std::string& relative) {
 }
 
 glm::u8vec4 pixel_at(const Image& image, int x, int y) {
-    const std::uint8_t* p = &image.mips[0][(static_cast<std::size_t>(y) * image.width + x) * 4];
+    const std::uint8_t* p = &(*image.data)[(static_cast<std::size_t>(y) * image.width + x) * 4];
     return glm::u8vec4(p[0], p[1], p[2], p[3]);
 }
 

@@ -123,9 +123,9 @@ TEST_F(MaterialRenderTest, VertexColourMultipliesBaseColour) {
 
 TEST_F(MaterialRenderTest, UvTransformShiftsTheTexture) {
     // Two texels: left red, right green, sampled without filtering.
-    Image image = make_solid_image(2, 1, glm::u8vec4(255, 0, 0, 255), ColorSpace::Linear);
-    image.mips[0][4] = 0;
-    image.mips[0][5] = 255;
+    Image image = make_solid_image(2, 1, glm::u8vec4(255, 0, 0, 255), PixelFormat::Rgba8Unorm);
+    (*image.data)[4] = 0;
+    (*image.data)[5] = 255;
     image.sampler = Sampler{.mag_filter = FilterMode::Nearest,
                             .min_filter = FilterMode::Nearest,
                             .address_u = AddressMode::Repeat};
@@ -205,14 +205,14 @@ TEST_F(MaterialRenderTest, LightmapReplacesAmbientAndOcclusionDarkensIt) {
     material.base_color = glm::vec4(quad_color, 1.0f);
     material.fog_enabled = false;
     material.lightmap = world.images.add(
-        make_solid_image(1, 1, glm::u8vec4(128, 128, 128, 255), ColorSpace::Linear));
+        make_solid_image(1, 1, glm::u8vec4(128, 128, 128, 255), PixelFormat::Rgba8Unorm));
     material.lightmap_exposure = 2.0f;
     const std::uint32_t item = add_quad(material, 0.0f, with_uv1);
     const float lightmap = 128.0f / 255.0f * 2.0f;
     expect_pixel_near(center_pixel(), quad_color * lightmap, "lightmap");
     StandardMaterial* edited = world.materials.get_mut(world.items[item].material);
     edited->occlusion_texture =
-        world.images.add(make_solid_image(1, 1, glm::u8vec4(64, 0, 0, 255), ColorSpace::Linear));
+        world.images.add(make_solid_image(1, 1, glm::u8vec4(64, 0, 0, 255), PixelFormat::Rgba8Unorm));
     const glm::u8vec4 occluded = center_pixel();
     expect_pixel_near(occluded, quad_color * lightmap * (64.0f / 255.0f), "occluded");
     // Without a second UV set the lightmap is ignored and the (black) ambient applies.
@@ -222,7 +222,7 @@ TEST_F(MaterialRenderTest, LightmapReplacesAmbientAndOcclusionDarkensIt) {
 
 TEST_F(MaterialRenderTest, BrokenImagesAndMeshesAreSkippedNotDrawnWrong) {
     Image short_image = make_solid_image(2, 2, glm::u8vec4(0, 0, 0, 255));
-    short_image.mips[0].resize(5);
+    (*short_image.data).resize(5);
     StandardMaterial material = unlit(glm::vec4(quad_color, 1.0f));
     material.base_color_texture = world.images.add(short_image);
     add_quad(material);
@@ -235,9 +235,9 @@ TEST_F(MaterialRenderTest, BrokenImagesAndMeshesAreSkippedNotDrawnWrong) {
 }
 
 TEST_F(MaterialRenderTest, DefaultSamplerAppliesToImagesWithoutTheirOwn) {
-    Image image = make_solid_image(2, 1, glm::u8vec4(255, 0, 0, 255), ColorSpace::Linear);
-    image.mips[0][0] = 0;
-    image.mips[0][4] = 255;
+    Image image = make_solid_image(2, 1, glm::u8vec4(255, 0, 0, 255), PixelFormat::Rgba8Unorm);
+    (*image.data)[0] = 0;
+    (*image.data)[4] = 255;
     StandardMaterial material = unlit(glm::vec4(1.0f));
     material.base_color_texture = world.images.add(image);
     // Sample a quarter in from the left edge of the right texel's centre line: 0.625.

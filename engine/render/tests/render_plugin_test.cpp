@@ -116,9 +116,53 @@ TEST(RenderPlugin, DrawsThroughTheWindowAndReportsVisibilityAndReadBacks) {
     ASSERT_TRUE(done.has_value());
     EXPECT_EQ(done->tag, 42u);
     ASSERT_EQ(done->image.width, 160);
-    const std::uint8_t* center = &done->image.mips[0][(45 * 160 + 80) * 4];
+    const std::uint8_t* center = &(*done->image.data)[(45 * 160 + 80) * 4];
     EXPECT_EQ(center[0], 255) << "the white cube fills the middle";
-    EXPECT_EQ(done->image.mips[0][0], 0) << "the corner shows the black clear colour";
+    EXPECT_EQ((*done->image.data)[0], 0) << "the corner shows the black clear colour";
+}
+
+TEST(RenderPlugin, PostProcessingComponentsComeAndGoWithTheCameraEntity) {
+    RenderApp r(false);
+    const ecs::Entity camera = r.app.world().spawn(Camera{}, Transform::from_xyz(0, 0, 3));
+    ColorGrading grading;
+    grading.global.exposure = 1.5f;
+    r.app.world().insert(camera, Bloom{}, Vignette{}, grading, Fxaa{}, Smaa{}, Msaa{4});
+    r.app.update();
+    const RenderWorld& world = r.app.world().resource<RenderWorld>();
+    ASSERT_EQ(world.cameras.size(), 2u);
+    const Camera& extracted = world.cameras[1];
+    EXPECT_TRUE(extracted.bloom && extracted.vignette && extracted.fxaa && extracted.smaa);
+    ASSERT_TRUE(extracted.color_grading.has_value());
+    EXPECT_EQ(extracted.color_grading->global.exposure, 1.5f);
+    EXPECT_EQ(extracted.msaa_samples, 4u);
+    EXPECT_TRUE(uses_post_processing(extracted));
+    EXPECT_FALSE(uses_post_processing(world.cameras[0]));
+
+    r.app.world().remove<Bloom, Vignette, ColorGrading, Fxaa, Smaa, Msaa>(camera);
+    r.app.update();
+    EXPECT_FALSE(uses_post_processing(r.app.world().resource<RenderWorld>().cameras[1]));
+}
+
+TEST(RenderPlugin, PipelineCountsAndRunTimeBloomThroughTheWindow) {
+    VORNHALL_REQUIRE_DISPLAY();
+    RenderApp r(true);
+    r.spawn_cube({0.0f, 0.0f, 0.0f});
+    EXPECT_EQ(r.app.world().resource<RenderPipelines>().counts, (PipelineStats{0, 0}));
+    r.app.update();
+    const PipelineStats plain = r.app.world().resource<RenderPipelines>().counts;
+    EXPECT_EQ(plain.total, 1u);
+    EXPECT_EQ(plain.pending, 0u);
+
+    const ecs::Entity camera = r.app.world().spawn(Camera{.order = 1}, Transform::from_xyz(0, 0, 5));
+    r.app.world().insert(camera, Bloom{});
+    r.app.update();
+    const Renderer& renderer = *r.app.world().resource<RenderDevice>().renderer;
+    EXPECT_EQ(renderer.stats().post_views, 1u);
+    EXPECT_EQ(r.app.world().resource<RenderPipelines>().counts.total, 4u)
+        << "bloom's two passes and the composite join the standard material";
+    r.app.world().remove<Bloom>(camera);
+    r.app.update();
+    EXPECT_EQ(r.app.world().resource<RenderDevice>().renderer->stats().post_views, 0u);
 }
 
 TEST(RenderPlugin, PatchedShaderTextReachesTheRunningRenderer) {
@@ -137,7 +181,7 @@ TEST(RenderPlugin, PatchedShaderTextReachesTheRunningRenderer) {
     std::expected<Image, std::string> image =
         renderer.read_target(r.app.world().resource<RenderWorld>(), WindowTarget{});
     ASSERT_TRUE(image.has_value());
-    EXPECT_EQ(image->mips[0][(45 * 160 + 80) * 4 + 1], 255);
+    EXPECT_EQ((*image->data)[(45 * 160 + 80) * 4 + 1], 255);
 }
 
 }  // namespace

@@ -137,7 +137,7 @@ TEST_F(RendererTest, MeshWithoutCpuCopyIsStillDrawnAfterDroppingIt) {
     EXPECT_TRUE(world.meshes.get(sphere)->aabb.has_value());
     const Image second = draw(world);
     EXPECT_EQ(renderer->stats().mesh_uploads, 0u);
-    EXPECT_EQ(second.mips, before.mips);
+    EXPECT_EQ(second.data, before.data);
 }
 
 TEST_F(RendererTest, MaskedCasterThrowsShadowOnlyWhereItIsSolid) {
@@ -299,10 +299,10 @@ TEST_F(RendererTest, CamerasDrawInOrderInsideTheirViewports) {
 TEST_F(RendererTest, UploadedImagesKeepTheirTopRowAtTheTopAndReuploadWhenEdited) {
     RenderWorld world;
     Image split = make_solid_image(2, 2, glm::u8vec4(255, 0, 0, 255));
-    split.mips[0][8] = 0;  // bottom row blue
-    split.mips[0][10] = 255;
-    split.mips[0][12] = 0;
-    split.mips[0][14] = 255;
+    (*split.data)[8] = 0;  // bottom row blue
+    (*split.data)[10] = 255;
+    (*split.data)[12] = 0;
+    (*split.data)[14] = 255;
     split.sampler = Sampler{.mag_filter = FilterMode::Nearest, .min_filter = FilterMode::Nearest};
     const Handle<Image> image = world.images.add(split);
     StandardMaterial material;
@@ -320,8 +320,8 @@ TEST_F(RendererTest, UploadedImagesKeepTheirTopRowAtTheTopAndReuploadWhenEdited)
     EXPECT_EQ(test::pixel_at(frame, 160, 45), glm::u8vec4(255, 0, 0, 255));
     EXPECT_EQ(test::pixel_at(frame, 160, 135), glm::u8vec4(0, 0, 255, 255));
 
-    world.images.get_mut(image)->mips[0][0] = 0;
-    world.images.get_mut(image)->mips[0][1] = 255;
+    (*world.images.get_mut(image)->data)[0] = 0;
+    (*world.images.get_mut(image)->data)[1] = 255;
     world.materials.get_mut(handle)->base_color = glm::vec4(1.0f, 1.0f, 1.0f, 1.0f);
     frame = draw(world);
     EXPECT_EQ(renderer->stats().image_uploads, 1u);
@@ -368,13 +368,13 @@ TEST_F(RendererTest, AsynchronousReadBackMatchesTheSynchronousOne) {
     }
     ASSERT_EQ(done.size(), 1u);
     EXPECT_EQ(done[0].id, *id);
-    EXPECT_EQ(done[0].image.mips, sync.mips);
+    EXPECT_EQ(done[0].image.data, sync.data);
     EXPECT_TRUE(renderer->poll_readbacks().empty());
 
     ASSERT_TRUE(save_screenshot(*renderer, world, WindowTarget{}, "screenshot_test.png"));
     std::expected<Image, std::string> saved = read_png("screenshot_test.png");
     ASSERT_TRUE(saved.has_value()) << saved.error();
-    EXPECT_EQ(saved->mips, sync.mips);
+    EXPECT_EQ(saved->data, sync.data);
     std::filesystem::remove("screenshot_test.png");
 }
 

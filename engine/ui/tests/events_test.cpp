@@ -2,6 +2,7 @@
 #include <vector>
 
 #include <fmt/format.h>
+#include <glm/trigonometric.hpp>
 #include <gtest/gtest.h>
 
 #include "engine/app/testing.hpp"
@@ -122,6 +123,45 @@ TEST_F(UiEvents, PickingHonoursStackOrderAndPickFlags) {
     frame();
     frame();
     EXPECT_TRUE(hits().empty());
+}
+
+TEST_F(UiEvents, PickingFollowsTheUiTransform) {
+    // The button (50..150 × 50..100) turned a quarter about its centre covers 75..125 × 25..125.
+    UiTransform turn;
+    turn.rotation = glm::radians(90.0f);
+    world().insert(button, turn);
+    move_to(60, 60);
+    frame();
+    frame();
+    EXPECT_EQ(hits(), (std::vector<Entity>{panel}));
+    move_to(100, 30);
+    frame();
+    EXPECT_EQ(hits(), (std::vector<Entity>{button}));
+    turn.rotation = 0.0f;
+    turn.translation = Val2{px(100), px(0)};
+    world().insert(button, turn);
+    move_to(160, 60);
+    frame();
+    frame();
+    EXPECT_EQ(hits(), (std::vector<Entity>{button}));
+}
+
+TEST_F(UiEvents, WorldHitsFollowTheInterfaceUnlessItBlocks) {
+    const Entity unit = world().spawn(Name{"unit"});
+    world().insert_resource(WorldHits{{unit}});
+    move_to(350, 250);
+    frame();
+    EXPECT_EQ(hits(), (std::vector<Entity>{unit}));
+    EXPECT_FALSE(world().resource<HoverMap>().is_over_interface);
+    world().insert(button, Pickable{false, true});
+    world().insert(panel, Pickable{false, true});
+    move_to(60, 60);
+    frame();
+    EXPECT_EQ(hits(), (std::vector<Entity>{button, panel, unit}));
+    EXPECT_TRUE(world().resource<HoverMap>().is_over_interface);
+    world().insert(panel, Pickable{true, false});
+    frame();
+    EXPECT_EQ(hits(), (std::vector<Entity>{button}));
 }
 
 TEST_F(UiEvents, PointerEventsBubbleUntilStopped) {

@@ -349,6 +349,20 @@ const LayoutCase layout_cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Table, LayoutCases, ::testing::ValuesIn(layout_cases));
 
+TEST(Layout, FarGridLinesArePulledBack) {
+    Tree tree;
+    Node root = sized(100, 100);
+    root.display = Display::Grid;
+    root.grid_template_columns = {GridTrack::fr(1)};
+    tree.add("root", root);
+    Node far = sized(10, 10);
+    far.grid_row = GridPlacement{2'000'000'000, 2'000'000'000};
+    tree.add("far", far, "root");
+    tree.compute(glm::vec2(400.0f, 300.0f));
+    EXPECT_EQ(tree.box("far").y, 0.0f);
+    EXPECT_EQ(tree.box("far").w, 10.0f);
+}
+
 TEST(Layout, ScaleMultipliesPixelLengthsNotPercentages) {
     Tree tree;
     Node root;

@@ -7,6 +7,8 @@
 
 #include "engine/app/testing.hpp"
 #include "engine/input/input_plugin.hpp"
+#include "engine/render/render_world.hpp"
+#include "engine/ui/ui_internal.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
 namespace vornhall::ui {
@@ -138,6 +140,58 @@ TEST_F(UiTextInput, ScrollsToKeepTheCaretInView) {
     key(input::KeyCode::Home);
     frame();
     EXPECT_EQ(state().scroll, 0.0f);
+}
+
+TEST_F(UiTextInput, MaskedFieldsShowBulletsAndKeepTheirValueOffTheClipboard) {
+    world().get_mut<TextInput>(field)->is_masked = true;
+    type("pässword");
+    send(input::ImeEvent{input::ImeKind::Preedit, "ni", 2, 2});
+    frame();
+    EXPECT_EQ(value(), "pässword");
+    const detail::ShownText shown = detail::shown_text(*world().get<TextInput>(field), state());
+    EXPECT_EQ(shown.text, "••••••••••");
+    EXPECT_EQ(shown.preedit_start, 24u);
+    EXPECT_EQ(shown.preedit_end, 30u);
+    modifiers(true, false);
+    key(input::KeyCode::KeyA);
+    key(input::KeyCode::KeyC);
+    key(input::KeyCode::KeyX);
+    frame();
+    EXPECT_EQ(value(), "pässword");
+    EXPECT_FALSE(world().resource<UiClipboard>().source->read_text().has_value());
+}
+
+TEST_F(UiTextInput, ShowsThePlaceholderWhileEmpty) {
+    world().init_resource<render::RenderWorld>();
+    world().get_mut<TextInput>(field)->placeholder = "E-mail";
+    frame();
+    auto glyphs = [&] {
+        int count = 0;
+        for (const render::UiQuad& quad : world().resource<render::RenderWorld>().ui.quads) {
+            count += quad.params.x == static_cast<float>(render::UiQuadKind::Glyph);
+        }
+        return count;
+    };
+    EXPECT_EQ(glyphs(), 6);
+    type("ab");
+    frame();
+    EXPECT_EQ(glyphs(), 2);
+}
+
+TEST_F(UiTextInput, APressPutsTheCaretAtTheNearestCharacter) {
+    type("Hello");
+    frame();
+    // The field's text starts 4 px in; "He" ends about 22 px further.
+    send(input::CursorMoved{glm::vec2(4.0f + 22.0f, 10.0f)});
+    send(input::MouseButtonInput{input::mouse_buttons::left, true});
+    frame();
+    EXPECT_EQ(state().caret, 2u);
+    EXPECT_EQ(world().resource<InputFocus>().entity, field);
+    send(input::MouseButtonInput{input::mouse_buttons::left, false});
+    send(input::CursorMoved{glm::vec2(110.0f, 10.0f)});
+    send(input::MouseButtonInput{input::mouse_buttons::left, true});
+    frame();
+    EXPECT_EQ(state().caret, 5u);
 }
 
 TEST_F(UiTextInput, UnfocusedFieldsIgnoreTyping) {

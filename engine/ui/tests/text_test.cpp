@@ -148,13 +148,14 @@ TEST(UiText, NodesAreSizedByTheirTextAndWrapInTheirWidth) {
 
 TEST(UiText, TheDefaultFontIsAReplaceableAsset) {
     App app;
-    app.add_plugins(asset::AssetPlugin{}, input::InputPlugin{}, UiPlugin{});
+    // The UI plugin may come before the asset plugin: the fonts go in before the first frame.
+    app.add_plugins(input::InputPlugin{}, UiPlugin{}, asset::AssetPlugin{});
     World& world = app.world();
+    Entity label = world.spawn(Text{"Hello"});
+    app.update();
     auto& fonts = world.resource<asset::Assets<asset::FontBytes>>();
     ASSERT_NE(fonts.get(default_font_id), nullptr);
     EXPECT_EQ(fonts.get(default_font_id)->bytes, embedded_font(FontWeight::Normal));
-    Entity label = world.spawn(Text{"Hello"});
-    app.update();
     EXPECT_EQ(world.get<TextLayoutInfo>(label)->size.x, 41.0f);
     // The bold face stands in for the default: every text is laid out again with it.
     world.resource<asset::Assets<asset::FontBytes>>().insert(

@@ -70,6 +70,12 @@ TEST_F(UiApp, LaysOutAtTheSurfaceSizeOnlyWhenSomethingChanged) {
     steady.by_type.erase("InputState");
     EXPECT_TRUE(steady.by_type.empty()) << steady.describe();
     EXPECT_EQ(layout_runs(), runs);
+    // Hierarchies outside the interface don't disturb it.
+    Entity scenery = world().spawn(Name{"scenery"});
+    Entity prop = world().spawn(Name{"prop"});
+    ASSERT_TRUE(world().set_parent(prop, scenery));
+    frame();
+    EXPECT_EQ(layout_runs(), runs);
 
     world().get_mut<Node>(bar)->height = px(100);
     frame();

@@ -31,7 +31,7 @@ render::Image make_frame_image() {
             } else if (edge_x || edge_y) {
                 c = glm::u8vec4(230, 200, 120, 255);
             }
-            std::uint8_t* p = &image.mips[0][(y * 24 + x) * 4];
+            std::uint8_t* p = &(*image.data)[(y * 24 + x) * 4];
             p[0] = c.r;
             p[1] = c.g;
             p[2] = c.b;
@@ -47,7 +47,7 @@ render::Image make_checker_image() {
     for (int y = 0; y < 16; ++y) {
         for (int x = 0; x < 16; ++x) {
             const bool dark = ((x / 4) + (y / 4)) % 2 == 0;
-            std::uint8_t* p = &image.mips[0][(y * 16 + x) * 4];
+            std::uint8_t* p = &(*image.data)[(y * 16 + x) * 4];
             p[0] = dark ? 20 : 240;
             p[1] = dark ? 120 : 240;
             p[2] = dark ? 60 : 240;

@@ -97,13 +97,13 @@ TEST_F(LeanShadersRender, WetGroundDarkensAndDryGroundIsUnchanged) {
     render::RenderWorld wet_world = ground(0.5f);
     const render::Image wet = test::draw(lean, wet_world, frame_size);
     EXPECT_EQ(log.count("render"), 0) << log.text();
-    ASSERT_FALSE(dry.mips.empty());
-    ASSERT_FALSE(wet.mips.empty());
+    ASSERT_FALSE(dry.level_bytes(0).empty());
+    ASSERT_FALSE(wet.level_bytes(0).empty());
 
     // An index of refraction of 1.5 shows no wetness: the look is the renderer's own.
     int worst = 0;
-    for (std::size_t i = 0; i < dry.mips[0].size(); ++i) {
-        worst = std::max(worst, std::abs(int{dry.mips[0][i]} - int{dry_plain.mips[0][i]}));
+    for (std::size_t i = 0; i < dry.level_bytes(0).size(); ++i) {
+        worst = std::max(worst, std::abs(int{dry.level_bytes(0)[i]} - int{dry_plain.level_bytes(0)[i]}));
     }
     EXPECT_LE(worst, 2);
     // 0.5 is fully wet on flat ground: soaked colour is darker on the whole, and it varies
@@ -134,7 +134,7 @@ TEST_F(LeanShadersRender, CloakMakesTheSurfaceShimmerThrough) {
     material.thickness = 1.0f;
     render::RenderWorld cloaked_world = facing_quad(material);
     const render::Image cloaked = test::draw(lean, cloaked_world, frame_size);
-    ASSERT_FALSE(cloaked.mips.empty());
+    ASSERT_FALSE(cloaked.level_bytes(0).empty());
 
     const int cx = frame_size.x / 2;
     const int cy = frame_size.y / 2;
@@ -165,7 +165,7 @@ TEST_F(LeanShadersRender, AnOutlineShellShowsOnlyItsEdge) {
     material.attenuation_distance = -1.0f;
     render::RenderWorld world = facing_quad(material);
     const render::Image shell = test::draw(lean, world, frame_size);
-    ASSERT_FALSE(shell.mips.empty());
+    ASSERT_FALSE(shell.level_bytes(0).empty());
     // Seen straight on a shell is all middle and no edge: the background shows through.
     const glm::u8vec4 middle = test::pixel_at(shell, frame_size.x / 2, frame_size.y / 2);
     for (int c = 0; c < 3; ++c) {
@@ -200,12 +200,12 @@ TEST_F(LeanShadersRender, GrassBendsByItsHeightAndARootDoesNotMove) {
     const render::Image plain = blade(1.0f);
     const render::Image root = blade(2.0f);
     const render::Image tall = blade(3.0f);
-    ASSERT_FALSE(plain.mips.empty());
+    ASSERT_FALSE(plain.level_bytes(0).empty());
     int root_moved = 0;
     int tall_moved = 0;
-    for (std::size_t i = 0; i < plain.mips[0].size(); ++i) {
-        root_moved += plain.mips[0][i] != root.mips[0][i];
-        tall_moved += plain.mips[0][i] != tall.mips[0][i];
+    for (std::size_t i = 0; i < plain.level_bytes(0).size(); ++i) {
+        root_moved += plain.level_bytes(0)[i] != root.level_bytes(0)[i];
+        tall_moved += plain.level_bytes(0)[i] != tall.level_bytes(0)[i];
     }
     // Alpha 2 is a vertex at the blade's root: height 0, no bend. Alpha 3 is a metre up.
     EXPECT_EQ(root_moved, 0);

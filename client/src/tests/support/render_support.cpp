@@ -3,38 +3,24 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/tests/support/display.hpp"
+#include "engine/tests/support/gl_window.hpp"
 
 namespace vornhall::client::test {
 
 std::optional<platform::Window> open_hidden_gl_window(std::string* why) {
-    if (!vornhall::test::ensure_display(why)) {
-        return std::nullopt;
-    }
-    platform::WindowConfig config;
-    config.title = "client render test";
-    config.width = 64;
-    config.height = 64;
-    config.visible = false;
-    config.vsync = false;
-    std::expected<platform::Window, std::string> window = platform::Window::open(config);
-    if (!window) {
-        *why = window.error();
-        return std::nullopt;
-    }
-    return std::move(*window);
+    return vornhall::test::open_hidden_gl_window(why, "client render test");
 }
 
 glm::u8vec4 pixel_at(const render::Image& image, int x, int y) {
-    const std::uint8_t* p = &image.mips[0][(static_cast<std::size_t>(y) * image.width + x) * 4];
+    const std::uint8_t* p = &image.level_bytes(0)[(static_cast<std::size_t>(y) * image.width + x) * 4];
     return glm::u8vec4(p[0], p[1], p[2], p[3]);
 }
 
 double mean_brightness(const render::Image& image) {
-    if (image.mips.empty() || image.mips[0].empty()) {
+    if (image.level_bytes(0).empty()) {
         return 0.0;
     }
-    const std::vector<std::uint8_t>& bytes = image.mips[0];
+    const std::span<const std::uint8_t> bytes = image.level_bytes(0);
     double sum = 0.0;
     for (std::size_t i = 0; i < bytes.size(); i += 4) {
         sum += bytes[i] + bytes[i + 1] + bytes[i + 2];

@@ -1,0 +1,188 @@
+// The Download NPC's chatter on a manual clock: its timing table, the ping line, a missing NPC
+// and the restart after leaving the world.
+
+#include "client/play/download_page.hpp"
+
+#include <algorithm>
+#include <chrono>
+
+#include <gtest/gtest.h>
+
+#include "engine/app/testing.hpp"
+#include "engine/app/time.hpp"
+#include "engine/ui/picking.hpp"
+#include "engine/ui/style.hpp"
+#include "engine/ui/text.hpp"
+
+#include "client/play/states.hpp"
+#include "client/src/update_plugin.hpp"
+
+namespace vornhall::play {
+namespace {
+
+using namespace std::chrono_literals;
+using ecs::Entity;
+
+constexpr const char* lag_line =
+    "Lag in the browser? The Windows app plays much smoother. Click me to get it!";
+constexpr const char* psst_line =
+    "Psst! The arena runs best in the Windows app. Click me for the download.";
+
+struct Said {
+    double at = 0;
+    Entity npc;
+    std::string text;
+};
+
+class DownloadChatter : public ::testing::Test {
+protected:
+    void SetUp() override {
+        app.add_plugins(ecs::MinimalPlugins{});
+        clock = &ecs::use_manual_clock(app);
+        add_app_states(app);
+        app.add_plugins(DownloadPlugin{});
+        app.insert_resource(client::DownloadOffer{"https://x.example/download/Vornhall.exe"});
+        npc = app.world().spawn_empty();
+        ChatterLinks links;
+        links.find_download_npc = [this](ecs::World&) -> std::optional<Entity> {
+            return has_npc ? std::optional(npc) : std::nullopt;
+        };
+        links.round_trip_time = [this](ecs::World&) { return round_trip; };
+        links.say = [this](ecs::World& world, Entity who, std::string text) {
+            said.push_back({world.resource<ecs::RealTime>().elapsed_secs(), who, std::move(text)});
+        };
+        app.insert_resource(std::move(links));
+        go(AppState::Town);
+    }
+
+    void go(AppState state) {
+        app.world().resource<ecs::NextState<AppState>>().set(state);
+        app.update();
+    }
+
+    /// Runs frames one second apart until `seconds` have passed.
+    void run_for(int seconds) {
+        for (int i = 0; i < seconds; ++i) {
+            clock->advance(1s);
+            app.update();
+        }
+    }
+
+    ecs::App app;
+    ecs::ManualClock* clock = nullptr;
+    Entity npc;
+    bool has_npc = true;
+    std::optional<double> round_trip;
+    std::vector<Said> said;
+};
+
+TEST_F(DownloadChatter, GeneralLinesAlternateOnTheirTimetable) {
+    const double start = app.world().resource<ecs::RealTime>().elapsed_secs();
+    run_for(20 + 120 + 120 + 5);
+    ASSERT_EQ(said.size(), 3u);
+    const std::pair<double, const char*> expected[] = {
+        {20, lag_line}, {140, psst_line}, {260, lag_line}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_NEAR(said[i].at - start, expected[i].first, 1.01) << i;
+        EXPECT_EQ(said[i].text, expected[i].second) << i;
+        EXPECT_EQ(said[i].npc, npc);
+    }
+    EXPECT_EQ(app.world().resource<play::Chatter>().lines, 3u);
+}
+
+TEST_F(DownloadChatter, HighRoundTripGivesThePingLineSoonerAgain) {
+    round_trip = 0.15;
+    run_for(21);
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0].text,
+              "150 ms ping? Ouch! The Windows app usually fixes browser lag. Click me to get it.");
+    round_trip = 0.1499;
+    run_for(45);
+    ASSERT_EQ(said.size(), 2u);
+    EXPECT_NEAR(said[1].at - said[0].at, 45, 1e-6);
+    EXPECT_EQ(said[1].text, psst_line) << "the ping line counts as a line said";
+    round_trip = 0.4567;
+    run_for(120);
+    ASSERT_EQ(said.size(), 3u);
+    EXPECT_EQ(said[2].text,
+              "457 ms ping? Ouch! The Windows app usually fixes browser lag. Click me to get it.");
+}
+
+TEST_F(DownloadChatter, WaitsForTheDownloadNpc) {
+    has_npc = false;
+    run_for(60);
+    EXPECT_TRUE(said.empty());
+    EXPECT_EQ(app.world().resource<play::Chatter>().lines, 0u);
+    has_npc = true;
+    clock->advance(100ms);
+    app.update();
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0].text, lag_line);
+}
+
+TEST_F(DownloadChatter, LeavingTheWorldStartsOver) {
+    run_for(21);
+    ASSERT_EQ(said.size(), 1u);
+    go(AppState::Lobby);
+    EXPECT_EQ(app.world().resource<play::Chatter>(), play::Chatter{});
+    go(AppState::Town);
+    run_for(19);
+    EXPECT_EQ(said.size(), 1u);
+    run_for(2);
+    ASSERT_EQ(said.size(), 2u);
+    EXPECT_EQ(said[1].text, lag_line);
+}
+
+TEST_F(DownloadChatter, SilentWithoutAnOfferOrOutsideTheTown) {
+    app.world().remove_resource<client::DownloadOffer>();
+    run_for(30);
+    app.insert_resource(client::DownloadOffer{"x"});
+    go(AppState::Match);
+    run_for(30);
+    EXPECT_TRUE(said.empty());
+}
+
+TEST(DownloadChatterLinks, RoundTripComesFromTheGameConnection) {
+    ecs::App app;
+    app.add_plugins(ecs::MinimalPlugins{});
+    add_app_states(app);
+    app.add_plugins(DownloadPlugin{});
+    const ChatterLinks& links = app.world().resource<ChatterLinks>();
+    ASSERT_TRUE(links.round_trip_time);
+    EXPECT_EQ(links.round_trip_time(app.world()), std::nullopt) << "no connection";
+    EXPECT_TRUE(links.find_download_npc == nullptr);
+}
+
+TEST(TableCell, FixedWidthCellWithShadowedText) {
+    ecs::App app;
+    ecs::World& world = app.world();
+    const Entity row = world.spawn_empty();
+    app.add_systems(ecs::Update, [row](ecs::Commands cmds) {
+        spawn_table_cell(cmds, row, "1850", 13.0f, ui::hex(0xffd040), 64.0f, true);
+        spawn_table_cell(cmds, row, "Kim", 13.0f, ui::hex(0xffffff), 120.0f, false);
+    });
+    app.update();
+    std::vector<std::pair<float, ui::JustifyContent>> cells;
+    std::vector<std::string> texts;
+    for (auto [node, pickable] : world.query<const ui::Node&, const ui::Pickable&>()) {
+        EXPECT_EQ(pickable, ui::Pickable::ignore());
+        if (node.width.kind == ui::ValKind::Px) {
+            cells.emplace_back(node.width.value, node.justify_content);
+        }
+    }
+    for (auto [text, font, color, shadow] :
+         world.query<const ui::Text&, const ui::TextFont&, const ui::TextColor&,
+                     const ui::TextShadow&>()) {
+        texts.push_back(text.value);
+        EXPECT_EQ(font.font_size, 13.0f);
+        EXPECT_EQ(font.weight, ui::FontWeight::Normal);
+        EXPECT_EQ(shadow, (ui::TextShadow{ui::Color(0.0f, 0.0f, 0.0f, 0.9f), glm::vec2(1.0f)}));
+    }
+    EXPECT_EQ(cells, (std::vector<std::pair<float, ui::JustifyContent>>{
+                         {64.0f, ui::JustifyContent::End}, {120.0f, ui::JustifyContent::Start}}));
+    std::sort(texts.begin(), texts.end());
+    EXPECT_EQ(texts, (std::vector<std::string>{"1850", "Kim"}));
+}
+
+}  // namespace
+}  // namespace vornhall::play

@@ -1,0 +1,285 @@
+// The toolkit drawn for real under a display: a framed panel holding a title, a divider, a
+// lit carved button and a greyed one, and the tooltip of a hovered node, compared with a
+// reference picture. Art comes from small images made here, standing in for streamed art.
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/app/testing.hpp"
+#include "engine/app/time.hpp"
+#include "engine/input/input_plugin.hpp"
+#include "engine/platform/window.hpp"
+#include "engine/render/png_io.hpp"
+#include "engine/render/renderer.hpp"
+#include "engine/tests/support/display.hpp"
+#include "engine/tests/support/gl_window.hpp"
+#include "engine/transform/transform.hpp"
+#include "engine/ui/ui_plugin.hpp"
+
+#include "client/play/button.hpp"
+#include "client/play/play_plugin.hpp"
+#include "client/play/skin.hpp"
+#include "client/play/states.hpp"
+#include "client/play/tests/toolkit_fixtures.hpp"
+#include "client/play/tooltip.hpp"
+#include "client/src/launch_options.hpp"
+
+namespace vornhall::play {
+namespace {
+
+using namespace ecs;
+
+constexpr glm::ivec2 screen_size{480, 260};
+
+/// A square frame: an edge band of `edge` and corners of `corner` around a clear centre.
+render::Image make_frame(int size, glm::u8vec4 edge, glm::u8vec4 corner) {
+    render::Image image = render::make_solid_image(size, size, glm::u8vec4(0));
+    const int band = size / 3;
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const bool edge_x = x < band / 2 || x >= size - band / 2;
+            const bool edge_y = y < band / 2 || y >= size - band / 2;
+            glm::u8vec4 c(0);
+            if (edge_x && edge_y) {
+                c = corner;
+            } else if (edge_x || edge_y) {
+                c = edge;
+            }
+            std::uint8_t* p = &(*image.data)[(y * size + x) * 4];
+            p[0] = c.r;
+            p[1] = c.g;
+            p[2] = c.b;
+            p[3] = c.a;
+        }
+    }
+    return image;
+}
+
+/// A soft two-tone stone tile.
+render::Image make_tile(int size, glm::u8vec4 light, glm::u8vec4 dark) {
+    render::Image image = render::make_solid_image(size, size, light);
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            if (((x / 4) + (y / 4)) % 2 == 0) {
+                std::uint8_t* p = &(*image.data)[(y * size + x) * 4];
+                p[0] = dark.r;
+                p[1] = dark.g;
+                p[2] = dark.b;
+            }
+        }
+    }
+    return image;
+}
+
+struct Art {
+    std::string_view path;
+    render::Image image;
+};
+
+/// Makes the stand-in art, lists it in the manifest and the image cache.
+void add_art(World& world, test::TableIcons& icons) {
+    render::RenderWorld& pixels = world.resource<render::RenderWorld>();
+    const glm::u8vec4 gold(200, 160, 80, 255);
+    const glm::u8vec4 rust(140, 60, 30, 255);
+    Art art[] = {
+        {panel_art::border, make_frame(24, gold, rust)},
+        {panel_art::background,
+         make_tile(16, glm::u8vec4(70, 64, 60, 255), glm::u8vec4(50, 46, 44, 255))},
+        {carved_art::background,
+         make_tile(16, glm::u8vec4(120, 96, 80, 255), glm::u8vec4(96, 76, 64, 255))},
+        {carved_art::highlight, render::make_solid_image(4, 4, glm::u8vec4(255, 230, 160, 255))},
+        {carved_art::border, make_frame(12, glm::u8vec4(230, 200, 120, 255), rust)},
+        {"war3.w3mod/ui/widgets/tooltips/human/human-tooltip-background.dds",
+         make_tile(8, glm::u8vec4(40, 40, 56, 255), glm::u8vec4(30, 30, 44, 255))},
+        {"war3.w3mod/ui/widgets/tooltips/human/human-tooltip-border.dds",
+         make_frame(12, glm::u8vec4(170, 170, 190, 255), glm::u8vec4(90, 90, 110, 255))},
+    };
+    wc3::ManifestAsset manifest;
+    std::uint32_t index = 0;
+    for (Art& a : art) {
+        manifest.files[std::string(a.path)] =
+            wc3::ManifestFile{std::string(a.path),
+                              wc3::file_kind::Texture{static_cast<std::uint32_t>(a.image.width),
+                                                      static_cast<std::uint32_t>(a.image.height)},
+                              0};
+        const render::Handle<render::Image> handle = pixels.images.add(std::move(a.image));
+        icons.answers[std::string(a.path)] = ImageAnswer{ArtState::Ready, handle};
+        ++index;
+    }
+    world.init_resource<asset::Assets<wc3::ManifestAsset>>();
+    test::load_manifest(world, std::move(manifest));
+}
+
+Entity node(World& world, Entity parent, ui::Node style) {
+    Entity e = world.spawn(std::move(style));
+    if (!parent.is_null()) {
+        (void)world.set_parent(e, parent);
+    }
+    return e;
+}
+
+Entity label(World& world, Entity parent, std::string text, float size, ui::Color color) {
+    Entity e = world.spawn(ui::Text{std::move(text)},
+                           ui::TextFont{{}, size, ui::FontWeight::Normal}, ui::TextColor{color},
+                           ui::TextShadow{ui::srgba(0.0f, 0.0f, 0.0f, 0.9f), {1.0f, 1.0f}},
+                           ui::Pickable::ignore());
+    (void)world.set_parent(e, parent);
+    return e;
+}
+
+void build_screen(World& world) {
+    Entity root = world.spawn(ui::Node{}, ui::BackgroundColor{ui::hex(0x1a2030)});
+    ui::Node panel_style;
+    panel_style.position_type = ui::PositionType::Absolute;
+    panel_style.left = ui::px(20);
+    panel_style.top = ui::px(20);
+    panel_style.width = ui::px(200);
+    panel_style.padding = ui::UiRect::all(ui::px(16));
+    panel_style.flex_direction = ui::FlexDirection::Column;
+    panel_style.align_items = ui::AlignItems::Center;
+    panel_style.row_gap = ui::px(8);
+    Entity panel = node(world, root, panel_style);
+    world.insert(panel, Backdrop{12.0f});
+    label(world, panel, "Arena", 16.0f, ui::srgba(1.0f, 0.82f, 0.0f));
+    {
+        CommandQueue queue;
+        Commands cmds(world, queue);
+        spawn_divider({panel, cmds});
+        queue.apply(world);
+    }
+    ui::Node button_style;
+    button_style.width = ui::px(140);
+    button_style.height = ui::px(32);
+    button_style.justify_content = ui::JustifyContent::Center;
+    button_style.align_items = ui::AlignItems::Center;
+    Entity queue_button = node(world, panel, button_style);
+    world.insert(queue_button, UiButton{}, Carved{true}, HoverGlow{});
+    label(world, queue_button, "Queue", 15.0f, ui::srgba(1.0f, 0.9f, 0.7f));
+    Entity greyed = node(world, panel, button_style);
+    world.insert(greyed, UiButton{"Pick a hero first.", false}, Carved{false});
+    label(world, greyed, "Duel", 15.0f, ui::srgba(1.0f, 0.9f, 0.7f));
+
+    ui::Node tipped_style;
+    tipped_style.position_type = ui::PositionType::Absolute;
+    tipped_style.left = ui::px(260);
+    tipped_style.top = ui::px(180);
+    tipped_style.width = ui::px(60);
+    tipped_style.height = ui::px(60);
+    Entity tipped = node(world, root, tipped_style);
+    world.insert(tipped, ui::BackgroundColor{ui::hex(0x406080)},
+                 Tip{tip::Titled{"Solo Shuffle", "Queue alone and play six rounds."}},
+                 ui::RelativeCursorPosition{});
+}
+
+TEST(ToolkitScreenshot, PanelButtonDividerAndTooltipMatchTheReference) {
+    VORNHALL_REQUIRE_DISPLAY();
+    std::string why;
+    std::optional<platform::Window> window =
+        vornhall::test::open_hidden_gl_window(&why, "toolkit test");
+    ASSERT_TRUE(window.has_value()) << why;
+    std::expected<render::Renderer, std::string> renderer =
+        render::Renderer::create(render::ShaderStore::with_builtin_shaders());
+    ASSERT_TRUE(renderer.has_value()) << renderer.error();
+
+    App app;
+    app.add_plugins(MinimalPlugins{}, input::InputPlugin{}, ui::UiPlugin{});
+    add_app_states(app);
+    add_interface_decoration(app);
+    app.add_plugins(ButtonPlugin{}, SkinPlugin{}, TooltipPlugin{});
+    World& world = app.world();
+    world.init_resource<render::RenderWorld>();
+    world.insert_resource(ui::UiSurface{glm::vec2(screen_size), 1.0f});
+    auto icons = std::make_shared<test::TableIcons>();
+    add_art(world, *icons);
+    world.insert_resource(IconSource{icons});
+    world.resource<NextState<AppState>>().set(AppState::Lobby);
+    build_screen(world);
+    world.resource<input::PendingInput>().events.push_back(
+        input::CursorMoved{glm::vec2(280.0f, 200.0f)});
+    for (int i = 0; i < 6; ++i) {
+        app.update();
+    }
+    render::RenderWorld& pixels = world.resource<render::RenderWorld>();
+    ASSERT_FALSE(pixels.ui.quads.empty());
+    renderer->render(pixels, screen_size);
+    std::expected<render::Image, std::string> actual =
+        renderer->read_target(pixels, render::WindowTarget{});
+    ASSERT_TRUE(actual.has_value()) << actual.error();
+
+    const char* root = std::getenv("VORNHALL_SOURCE_DIR");
+    const std::filesystem::path reference_path =
+        std::filesystem::path(root != nullptr ? root : VORNHALL_SOURCE_DIR) /
+        "client/play/tests/data/toolkit_screen.png";
+    if (std::getenv("VORNHALL_UPDATE_REFERENCES") != nullptr) {
+        ASSERT_TRUE(render::write_png(reference_path, *actual).has_value());
+    }
+    std::expected<render::Image, std::string> reference = render::read_png(reference_path);
+    ASSERT_TRUE(reference.has_value()) << reference.error();
+    ASSERT_EQ(actual->width, reference->width);
+    ASSERT_EQ(actual->height, reference->height);
+    const std::vector<std::uint8_t>& a = *actual->data;
+    const std::vector<std::uint8_t>& b = *reference->data;
+    std::size_t over = 0;
+    for (std::size_t i = 0; i < a.size(); i += 4) {
+        int worst = 0;
+        for (std::size_t c = 0; c < 4; ++c) {
+            worst = std::max(worst, std::abs(int{a[i + c]} - int{b[i + c]}));
+        }
+        if (worst > 8) {
+            ++over;
+        }
+    }
+    const std::size_t pixels_total = a.size() / 4;
+    if (over > pixels_total / 200) {
+        (void)render::write_png("toolkit_screen_actual.png", *actual);
+    }
+    EXPECT_LE(over, pixels_total / 200)
+        << over << " of " << pixels_total
+        << " pixels over tolerance; see toolkit_screen_actual.png in the build dir";
+}
+
+}  // namespace
+}  // namespace vornhall::play
+
+namespace vornhall::play {
+namespace {
+
+TEST(ToolkitIdle, SixtyIdleFramesChangeNoComponent) {
+    App app;
+    app.add_plugins(MinimalPlugins{}, input::InputPlugin{}, ui::UiPlugin{});
+    app.insert_resource(client::LaunchOptions{});
+    app.add_plugins(PlayPlugin{});
+    World& world = app.world();
+    world.init_resource<render::RenderWorld>();
+    world.insert_resource(ui::UiSurface{glm::vec2(screen_size), 1.0f});
+    auto icons = std::make_shared<test::TableIcons>();
+    add_art(world, *icons);
+    world.insert_resource(IconSource{icons});
+    world.resource<NextState<AppState>>().set(AppState::Lobby);
+    build_screen(world);
+    // The pointer rests on the tipped node: the tooltip is shown and steady.
+    world.resource<input::PendingInput>().events.push_back(
+        input::CursorMoved{glm::vec2(280.0f, 200.0f)});
+    for (int i = 0; i < 10; ++i) {
+        app.update();
+    }
+    ASSERT_EQ(world.get<transform::Visibility>(world.query<Entity, With<Tooltip>>().single())->mode,
+              transform::Visibility::Mode::Inherited);
+    FrameWrites idle = count_frame_writes(app, 60);
+    // NOTE: write counts are kept by short type name, and the network's `Held` shares the
+    // button's name, which makes the difference of that entry wrap around; the button tests
+    // check that idle buttons never write `Held`.
+    std::erase_if(idle.by_type, [](const auto& entry) {
+        return entry.first.find("Time") != std::string_view::npos ||
+               entry.first.find("InputState") != std::string_view::npos ||
+               entry.second > (std::uint64_t{1} << 62);
+    });
+    EXPECT_TRUE(idle.by_type.empty()) << idle.describe();
+}
+
+}  // namespace
+}  // namespace vornhall::play

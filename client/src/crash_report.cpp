@@ -1,0 +1,133 @@
+#include "client/src/crash_report.hpp"
+
+#include <chrono>
+#include <expected>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <system_error>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/atomic_file.hpp"
+#include "engine/core/log.hpp"
+
+#include "client/src/downloads.hpp"
+#include "client/src/log_file.hpp"
+#include "net/http.hpp"
+#include "protocol/texts.hpp"
+
+namespace vornhall::client {
+namespace {
+
+std::optional<std::int64_t> seconds_since_1970() {
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    if (now.count() < 0) {
+        return std::nullopt;
+    }
+    return std::chrono::duration_cast<std::chrono::seconds>(now).count();
+}
+
+}  // namespace
+
+std::string client_version() {
+    // TODO: the version of the newest built-in patch-notes entry once the patch notes exist.
+    return "unknown";
+}
+
+std::string_view platform_name() {
+#if defined(_WIN32)
+    return "windows";
+#elif defined(__APPLE__)
+    return "macos";
+#else
+    return "linux";
+#endif
+}
+
+std::string crash_report_json(const PanicInfo& info, std::optional<std::string> backtrace,
+                              std::optional<std::int64_t> at) {
+    protocol::CrashReport report;
+    report.version = client_version();
+    report.platform = std::string(platform_name());
+    report.kind = "panic";
+    report.message = info.description();
+    report.detail = std::move(backtrace);
+    report = protocol::clamp_crash_report(std::move(report));
+
+    nlohmann::ordered_json json;
+    json["version"] = report.version;
+    json["platform"] = report.platform;
+    json["kind"] = report.kind;
+    json["message"] = report.message;
+    json["detail"] = report.detail ? nlohmann::ordered_json(*report.detail) : nullptr;
+    json["at"] = at ? nlohmann::ordered_json(*at) : nullptr;
+    return json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+void write_crash_report(const PanicInfo& info) {
+    try {
+        const std::string backtrace = capture_backtrace();
+        log::error("client", "{}\n{}", info.description(), backtrace);
+        const std::optional<std::filesystem::path> cache = cache_dir();
+        if (!cache) {
+            return;
+        }
+        const std::string json = crash_report_json(info, backtrace, seconds_since_1970());
+        (void)write_file_atomic(*cache / crash_report_file, json);
+    } catch (...) {
+        // NOTE: the report is best effort; the panic goes on to the previous hook regardless.
+    }
+}
+
+void install_crash_hook() {
+    // NOTE: once per process: a second log opening must not chain a second report writer.
+    static std::once_flag installed;
+    std::call_once(installed, [] {
+        PanicHook previous = take_panic_hook();
+        set_panic_hook([previous = std::move(previous)](const PanicInfo& info) {
+            write_crash_report(info);
+            previous(info);
+        });
+        route_fatal_errors_to_panic();
+    });
+}
+
+boost::asio::awaitable<void> send_crash_report(std::string bytes, std::string server) {
+    net::HttpRequest request{net::HttpMethod::Post, "/api/crash", std::nullopt, std::move(bytes)};
+    std::expected<net::JsonAnswer, net::NetError> answer =
+        co_await net::post_json(std::move(server), std::move(request));
+    if (answer) {
+        log::info("client", "sent the report of the last crash");
+    } else {
+        log::warn("client", "couldn't send the report of the last crash: {}",
+                  net::describe_net_error(answer.error()));
+    }
+}
+
+std::optional<std::future<void>> send_previous_crash_report(
+    const std::optional<std::filesystem::path>& cache, std::string_view server) {
+    if (!cache) {
+        return std::nullopt;
+    }
+    const std::filesystem::path path = *cache / crash_report_file;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return std::nullopt;
+    }
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        return std::nullopt;
+    }
+    in.close();
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+    DownloadsRuntime* runtime = downloads_runtime();
+    if (runtime == nullptr) {
+        return std::nullopt;
+    }
+    return runtime->spawn(send_crash_report(std::move(bytes), std::string(server)));
+}
+
+}  // namespace vornhall::client

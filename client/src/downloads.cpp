@@ -1,0 +1,52 @@
+#include "client/src/downloads.hpp"
+
+#include <system_error>
+
+#include <pthread.h>
+
+#include "engine/core/log.hpp"
+
+namespace vornhall::client {
+
+DownloadsRuntime::DownloadsRuntime(unsigned workers) : work_(context_.get_executor()) {
+    try {
+        for (unsigned i = 0; i < workers; ++i) {
+            workers_.emplace_back([this] {
+                ::pthread_setname_np(::pthread_self(), "downloads");
+                context_.run();
+            });
+        }
+    } catch (...) {
+        work_.reset();
+        context_.stop();
+        for (std::thread& worker : workers_) {
+            worker.join();
+        }
+        throw;
+    }
+}
+
+DownloadsRuntime::~DownloadsRuntime() {
+    work_.reset();
+    context_.stop();
+    for (std::thread& worker : workers_) {
+        worker.join();
+    }
+    blocking_.join();
+}
+
+DownloadsRuntime* downloads_runtime() {
+    // NOTE: destroyed when the process ends: unfinished downloads are abandoned then.
+    static const std::unique_ptr<DownloadsRuntime> runtime =
+        []() -> std::unique_ptr<DownloadsRuntime> {
+        try {
+            return std::make_unique<DownloadsRuntime>(2);
+        } catch (const std::exception& error) {
+            log::error("client", "no runtime for downloads: {}", error.what());
+            return nullptr;
+        }
+    }();
+    return runtime.get();
+}
+
+}  // namespace vornhall::client

@@ -1,0 +1,138 @@
+#pragma once
+// The streamed asset source: outside the model viewer every asset file comes from the game
+// server under "/assets/" and, when its name carries a content digest, is kept in a local
+// folder so that later starts read it from disk. Kept files are checked against their digest
+// on every read; a damaged one is fetched again.
+//
+// Sections: names and digests; fetching; the reader.
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <semaphore>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include <boost/asio/awaitable.hpp>
+
+#include "engine/asset/source.hpp"
+
+#include "net/http.hpp"
+
+namespace vornhall::client {
+
+// --- Names and digests ---
+
+/// The server address with every trailing '/' removed.
+[[nodiscard]] std::string trim_server_address(std::string_view server);
+
+/// The name of the folder that keeps one server's files: the address after its first "://"
+/// (the whole address without one), trailing '/' removed, every character other than an
+/// ASCII letter, digit or '.' replaced by '-'.
+[[nodiscard]] std::string host_folder_name(std::string_view server);
+
+/// The text under "/assets/" that names the file of an asset path on the server, or nothing
+/// when the path is not made of plain names only: a root or drive, an empty path, a "." or
+/// ".." component anywhere, or a component that is not UTF-8 has no key (so a key never
+/// leaves the asset folders). Bytes other than ASCII letters, digits and "-._~" are written
+/// as '%' and two upper-case hexadecimal digits.
+[[nodiscard]] std::optional<std::string> asset_key(std::string_view path);
+
+/// The 16-digit digest prefix of a digest-named file (last '/'-part at least 17 bytes: 16
+/// hexadecimal digits of either case, then '-'), or nothing.
+[[nodiscard]] std::optional<std::string_view> name_digest(std::string_view name);
+
+/// Whether the BLAKE3 digest of `bytes` (64 lower-case hexadecimal digits) begins with
+/// `expected` taken in lower case. An empty text always matches; one over 64 digits never.
+[[nodiscard]] bool digest_matches(std::string_view expected, std::span<const std::uint8_t> bytes);
+
+// --- Fetching ---
+
+/// Why a fetch failed.
+struct FetchError {
+    enum class Kind : std::uint8_t {
+        /// The server answered 404.
+        NotFound,
+        /// Another status outside 200 to 299 (`status`).
+        Status,
+        /// The request itself failed (`text`).
+        Failed,
+    };
+    Kind kind = Kind::Failed;
+    std::uint16_t status = 0;
+    std::string text;
+
+    /// "NotFound", "Status(503)" or "Failed(\"...\")".
+    [[nodiscard]] std::string debug_text() const;
+    bool operator==(const FetchError&) const = default;
+};
+
+/// Bounds the fetches running at once (16 for the streamed source).
+using FetchLimiter = std::counting_semaphore<1024>;
+
+/// One permit of a `FetchLimiter`, taken by `acquire` and given back when dropped.
+class FetchPermit {
+public:
+    /// Waits (blocking) for a permit of `limiter`.
+    [[nodiscard]] static FetchPermit acquire(std::shared_ptr<FetchLimiter> limiter);
+    FetchPermit(FetchPermit&& other) noexcept = default;
+    FetchPermit& operator=(FetchPermit&&) = delete;
+    FetchPermit(const FetchPermit&) = delete;
+    ~FetchPermit();
+
+private:
+    explicit FetchPermit(std::shared_ptr<FetchLimiter> limiter) : limiter_(std::move(limiter)) {}
+    std::shared_ptr<FetchLimiter> limiter_;
+};
+
+/// Fetches server base + `request_path` with up to 4 attempts: 404 and statuses other than
+/// 429 and 5xx end at once; 429, 5xx and failed requests are tried again after 500, 1,000
+/// and 2,000 ms. The permit is held across every attempt and wait.
+[[nodiscard]] boost::asio::awaitable<std::expected<std::string, FetchError>> fetch_with_retries(
+    std::string request_path, FetchPermit permit, std::shared_ptr<const std::string> server_base,
+    net::HttpTimeouts timeouts = {});
+
+/// Writes a kept file through the atomic writer, creating its folders; a failure is logged
+/// at DEBUG as "couldn't keep {}: {}" and otherwise ignored.
+void keep_asset_file(const std::filesystem::path& local, std::span<const std::uint8_t> bytes);
+
+// --- The reader ---
+
+/// The streamed source's reader; immutable and shared by all reads.
+class RemoteAssetReader final : public asset::AssetReader {
+public:
+    /// The folder of kept files (none: nothing is read from or written to disk).
+    const std::optional<std::filesystem::path> local_folder;
+    /// The server address without trailing '/'.
+    const std::shared_ptr<const std::string> server_base;
+    /// At most this many fetches (with their retry waits) run at once.
+    const std::shared_ptr<FetchLimiter> fetch_limiter;
+
+    RemoteAssetReader(std::optional<std::filesystem::path> local,
+                      std::shared_ptr<const std::string> server,
+                      std::shared_ptr<FetchLimiter> limiter)
+        : local_folder(std::move(local)),
+          server_base(std::move(server)),
+          fetch_limiter(std::move(limiter)) {}
+
+    /// The whole file: a valid kept copy of a digest-named file, else fetched (and kept when
+    /// digest-named). Blocks until the fetch ends; runs on the asset IO pool.
+    [[nodiscard]] std::expected<std::unique_ptr<asset::Reader>, asset::ReaderError> read(
+        std::string_view path) override;
+};
+
+/// The reader of the streamed source; logs "streaming assets from {}, kept {}".
+[[nodiscard]] std::shared_ptr<RemoteAssetReader> new_remote_reader(
+    std::optional<std::filesystem::path> local_folder,
+    std::shared_ptr<const std::string> server_base, std::shared_ptr<FetchLimiter> fetch_limiter);
+
+/// The streamed source as the application registers it: the server base from `server`, the
+/// local folder below `cache` (none without one) and a new limiter of 16 permits.
+[[nodiscard]] std::shared_ptr<RemoteAssetReader> streamed_asset_source(
+    std::string_view server, const std::optional<std::filesystem::path>& cache);
+
+}  // namespace vornhall::client

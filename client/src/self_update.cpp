@@ -1,0 +1,329 @@
+#include "client/src/self_update.hpp"
+
+#include <cstdlib>
+#include <fstream>
+#include <future>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "engine/core/atomic_file.hpp"
+#include "engine/core/blake3.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/unicode.hpp"
+#include "engine/platform/process.hpp"
+
+#include "client/src/downloads.hpp"
+#include "client/src/remote_assets.hpp"
+#include "client/src/update_plugin.hpp"
+#include "net/http.hpp"
+
+namespace vornhall::client {
+namespace {
+
+std::mutex& outcome_mutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::optional<UpdateStatus>& outcome_cell() {
+    static std::optional<UpdateStatus> outcome;
+    return outcome;
+}
+
+bool is_version_text(std::string_view text) {
+    if (text.size() != 64) {
+        return false;
+    }
+    for (char c : text) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string to_lower_ascii(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return lower;
+}
+
+boost::asio::awaitable<std::expected<net::JsonAnswer, net::NetError>> request_version(
+    std::string server, net::HttpTimeouts timeouts) {
+    net::HttpRequest request{net::HttpMethod::Get, "/download/version.txt", std::nullopt,
+                             std::nullopt};
+    co_return co_await net::post_json(std::move(server), std::move(request), timeouts);
+}
+
+std::error_code rename_file(const std::filesystem::path& from, const std::filesystem::path& to) {
+    std::error_code error;
+    std::filesystem::rename(from, to, error);
+    return error;
+}
+
+std::optional<std::string> utf8_environment(const char* name) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || !is_valid_utf8(value)) {
+        return std::nullopt;
+    }
+    return std::string(value);
+}
+
+}  // namespace
+
+// --- Status values ---
+
+void write_update_progress(const UpdateProgress& progress, UpdateStatus status) {
+    std::lock_guard lock(progress.shared->mutex);
+    progress.shared->status = std::move(status);
+}
+
+UpdateStatus read_update_progress(const UpdateProgress& progress) {
+    std::lock_guard lock(progress.shared->mutex);
+    return progress.shared->status;
+}
+
+std::optional<UpdateStatus> update_outcome() {
+    std::lock_guard lock(outcome_mutex());
+    return outcome_cell();
+}
+
+void set_update_outcome(std::optional<UpdateStatus> outcome) {
+    std::lock_guard lock(outcome_mutex());
+    outcome_cell() = std::move(outcome);
+}
+
+// --- The gate ---
+
+std::optional<int> run_update_gate(std::string_view server, UpdateGateSetup setup) {
+    std::filesystem::path executable;
+    if (setup.executable) {
+        executable = *setup.executable;
+    } else if (std::expected<std::filesystem::path, std::string> found =
+                   platform::executable_path()) {
+        executable = std::move(*found);
+    } else {
+        return std::nullopt;
+    }
+    if (trim_server_address(server) != setup.official) {
+        return std::nullopt;
+    }
+    // NOTE: downloaded code is only ever taken from a server whose certificate was verified.
+    if (!setup.official.starts_with("https://")) {
+        log::warn("client", "the official server {} isn't secure; not updating", setup.official);
+        return std::nullopt;
+    }
+    const std::filesystem::path old = sibling_path(executable, "old");
+    std::error_code ignored;
+    if (std::filesystem::exists(old, ignored)) {
+        std::thread([old] { delete_stale_file(old); }).detach();
+    }
+
+    UpdateStatus outcome = UpdateStatus::idle();
+    if (std::getenv("KYR_UPDATED") != nullptr) {
+        log::info("client", "updated to this version");
+    } else if (std::optional<std::string> failure = utf8_environment("KYR_UPDATE_FAILED")) {
+        outcome = UpdateStatus::failed(std::move(*failure));
+    } else if (DownloadsRuntime* runtime = downloads_runtime(); runtime == nullptr) {
+        outcome = UpdateStatus::failed("no runtime for downloads");
+    } else {
+        std::expected<std::optional<std::string>, std::string> checked =
+            check_for_update(*runtime, setup.official, executable, setup.version_time_limit);
+        if (!checked) {
+            log::warn("client", "couldn't update: {}", checked.error());
+            outcome = UpdateStatus::failed(checked.error());
+        } else if (*checked) {
+            UpdateProgress progress;
+            runtime->spawn_detached(
+                download_update(*runtime, setup.official, executable, **checked, progress));
+            // NOTE: the updater restarts the path found here; after the swap the process's
+            // own path can name the old file.
+            return setup.run_updater
+                       ? setup.run_updater(progress)
+                       : run_updater_window(progress, UpdaterSetup{executable, std::nullopt});
+        }
+    }
+    set_update_outcome(std::move(outcome));
+    return std::nullopt;
+}
+
+// --- The steps ---
+
+std::expected<std::string, std::string> file_version(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return std::unexpected(fmt::format("{} can't be opened", path.string()));
+    }
+    Blake3Hasher hasher;
+    std::vector<char> buffer(1 << 20);
+    while (in) {
+        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        hasher.update(std::string_view(buffer.data(), static_cast<std::size_t>(in.gcount())));
+    }
+    if (in.bad()) {
+        return std::unexpected(fmt::format("{} can't be read", path.string()));
+    }
+    return blake3_hex(hasher.finalize());
+}
+
+std::expected<std::optional<std::string>, std::string> check_for_update(
+    DownloadsRuntime& runtime, std::string server, std::filesystem::path executable,
+    std::chrono::milliseconds time_limit) {
+    std::future<std::expected<std::string, std::string>> hashing =
+        runtime.spawn_blocking([executable] { return file_version(executable); });
+    // NOTE: the request's own time-outs end it soon after the limit when it is abandoned.
+    net::HttpTimeouts timeouts;
+    timeouts.read = time_limit;
+    timeouts.stream.connect = time_limit;
+    timeouts.stream.handshake = time_limit;
+    std::future<std::expected<net::JsonAnswer, net::NetError>> request =
+        runtime.spawn(request_version(server, timeouts));
+    if (request.wait_for(time_limit) != std::future_status::ready) {
+        log::warn("client", "the server didn't say its version in time; not updating this start");
+        return std::nullopt;
+    }
+    std::expected<net::JsonAnswer, net::NetError> answer =
+        std::unexpected(net::connect_error("the request ended abnormally"));
+    try {
+        answer = request.get();
+    } catch (const std::exception& failure) {
+        answer = std::unexpected(net::connect_error(failure.what()));
+    }
+    if (!answer) {
+        log::warn("client", "couldn't check for updates: {}",
+                  net::describe_net_error(answer.error()));
+        return std::nullopt;
+    }
+    if (answer->status == 404) {
+        log::info("client", "{} publishes no download; not updating", server);
+        return std::nullopt;
+    }
+    if (answer->status < 200 || answer->status > 299) {
+        return std::unexpected(fmt::format("the version check failed (HTTP {})", answer->status));
+    }
+    const std::string offered = to_lower_ascii(trim_white_space(answer->body));
+    if (!is_version_text(offered)) {
+        return std::unexpected(std::string("the server's version is unreadable"));
+    }
+    std::expected<std::string, std::string> running = std::unexpected(std::string());
+    try {
+        running = hashing.get();
+    } catch (const std::exception& failure) {
+        return std::unexpected(std::string(failure.what()));
+    }
+    if (!running) {
+        return std::unexpected(fmt::format("couldn't read this version: {}", running.error()));
+    }
+    if (*running == offered) {
+        log::info("client", "up to date ({})", running->substr(0, 12));
+        return std::nullopt;
+    }
+    log::info("client", "updating to {} from {}", offered.substr(0, 12), running->substr(0, 12));
+    return offered;
+}
+
+boost::asio::awaitable<void> download_update(DownloadsRuntime& runtime, std::string server,
+                                             std::filesystem::path executable, std::string version,
+                                             UpdateProgress progress) {
+    net::HttpRequest request{net::HttpMethod::Get, "/download/Vornhall.exe", std::nullopt,
+                             std::nullopt};
+    std::string accept = "*/*";
+    net::HttpProgress on_progress = [progress](std::uint64_t received,
+                                               std::optional<std::uint64_t> total) {
+        write_update_progress(progress, UpdateStatus::downloading(received, total));
+    };
+    std::expected<net::HttpAnswer, net::NetError> answer = co_await net::http_request(
+        std::move(server), std::move(request), std::move(accept), std::move(on_progress));
+    std::optional<std::string> error;
+    if (!answer) {
+        error = net::describe_net_error(answer.error());
+    } else if (answer->status < 200 || answer->status > 299) {
+        error = fmt::format("the download failed (HTTP {})", answer->status);
+    } else if (blake3_hex(blake3(std::string_view(answer->body))) != version) {
+        error = "the download arrived damaged";
+    } else {
+        const std::span<const std::uint8_t> bytes(
+            reinterpret_cast<const std::uint8_t*>(answer->body.data()), answer->body.size());
+        std::future<std::expected<void, std::string>> installing = runtime.spawn_blocking(
+            [&executable, bytes] { return install_update(executable, bytes); });
+        std::expected<void, std::string> installed = std::unexpected(std::string());
+        try {
+            installed = installing.get();
+        } catch (const std::exception& failure) {
+            installed = std::unexpected(std::string(failure.what()));
+        }
+        if (!installed) {
+            error = fmt::format("couldn't install it: {}", installed.error());
+        }
+    }
+    if (error) {
+        log::warn("client", "couldn't update: {}", *error);
+        write_update_progress(progress, UpdateStatus::failed(std::move(*error)));
+    } else {
+        write_update_progress(progress, UpdateStatus::restarting());
+    }
+}
+
+std::expected<void, std::string> install_update(const std::filesystem::path& executable,
+                                                std::span<const std::uint8_t> bytes,
+                                                const RenameFile& rename) {
+    const RenameFile& move = rename ? rename : RenameFile(rename_file);
+    const std::filesystem::path fresh = sibling_path(executable, "new");
+    const std::filesystem::path old = sibling_path(executable, "old");
+    std::error_code error;
+    const std::filesystem::perms permissions =
+        std::filesystem::status(executable, error).permissions();
+    if (error) {
+        return std::unexpected(error.message());
+    }
+    // NOTE: the atomic writer flushes the new file to disk before anything is renamed.
+    if (std::expected<void, std::string> written = write_file_atomic(fresh, bytes, permissions);
+        !written) {
+        return written;
+    }
+    const auto give_up = [&](std::string why) -> std::expected<void, std::string> {
+        std::error_code ignored;
+        std::filesystem::remove(fresh, ignored);
+        return std::unexpected(std::move(why));
+    };
+    std::error_code ignored;
+    std::filesystem::remove(old, ignored);
+    if (std::error_code moved = move(executable, old)) {
+        return give_up(moved.message());
+    }
+    if (std::error_code placed = move(fresh, executable)) {
+        (void)move(old, executable);
+        return give_up(placed.message());
+    }
+    return {};
+}
+
+std::filesystem::path sibling_path(const std::filesystem::path& path, std::string_view suffix) {
+    std::filesystem::path sibling = path;
+    sibling.replace_filename(path.filename().string() + "." + std::string(suffix));
+    return sibling;
+}
+
+bool delete_stale_file(const std::filesystem::path& path, std::chrono::milliseconds pause) {
+    for (int attempt = 1; attempt <= 40; ++attempt) {
+        std::error_code error;
+        std::filesystem::remove(path, error);
+        if (!error && !std::filesystem::exists(path, error)) {
+            return true;
+        }
+        if (attempt < 40) {
+            std::this_thread::sleep_for(pause);
+        }
+    }
+    log::warn("client", "couldn't delete {}", path.string());
+    return false;
+}
+
+}  // namespace vornhall::client

@@ -1,0 +1,19 @@
+#pragma once
+// Transparent hashing of texts for the content's name maps.
+
+#include <cstddef>
+#include <functional>
+#include <string_view>
+
+namespace vornhall::content {
+
+/// Hashes owned texts and views alike, so that a name map answers a `std::string_view`
+/// without making a string.
+struct TextHash {
+    using is_transparent = void;
+    [[nodiscard]] std::size_t operator()(std::string_view text) const noexcept {
+        return std::hash<std::string_view>{}(text);
+    }
+};
+
+}  // namespace vornhall::content

@@ -1,0 +1,329 @@
+// Post-processing: a camera's scene drawn into its high-dynamic-range buffer (resolved from
+// the multisampled one), then bloom, the grading-and-tonemapping pass with the vignette, and
+// FXAA into the camera's target.
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/render/renderer_state.hpp"
+
+namespace vornhall::render {
+
+using detail::PostBuffers;
+using detail::ProgramSlot;
+using detail::ShaderProgram;
+using detail::Uniform;
+
+namespace {
+
+GlTexture make_color_texture(glm::ivec2 size, GLint format, GLenum type) {
+    GlTexture texture = make_texture();
+    glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(detail::unit::scratch));
+    glBindTexture(GL_TEXTURE_2D, texture.get());
+    glTexImage2D(GL_TEXTURE_2D, 0, format, size.x, size.y, 0, GL_RGBA, type, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
+    return texture;
+}
+
+GlFramebuffer make_texture_framebuffer(const GlTexture& texture) {
+    GlFramebuffer framebuffer = make_framebuffer();
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer.get());
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture.get(), 0);
+    return framebuffer;
+}
+
+int wanted_samples(const Camera& camera) { return camera.msaa_samples > 1 ? 4 : 1; }
+
+/// Size of the largest bloom level: `max_mip_dimension` high, the viewport's aspect wide.
+glm::ivec2 bloom_size(const Bloom& bloom, glm::ivec2 viewport) {
+    const float ratio = static_cast<float>(std::max<std::uint32_t>(bloom.max_mip_dimension, 2)) /
+                        static_cast<float>(viewport.y);
+    return glm::max(glm::ivec2(1), glm::ivec2(glm::round(glm::vec2(viewport) * ratio)));
+}
+
+int bloom_level_count(const Bloom& bloom) {
+    const auto dimension = std::max<std::uint32_t>(bloom.max_mip_dimension, 2);
+    const int log2 = static_cast<int>(std::floor(std::log2(static_cast<float>(dimension))));
+    return std::max(log2, 2) - 1;
+}
+
+void ensure_post_buffers(PostBuffers& buffers, const Camera& camera, glm::ivec2 size) {
+    const int samples = wanted_samples(camera);
+    if (buffers.size != size || !buffers.framebuffer) {
+        buffers.size = size;
+        buffers.hdr = make_color_texture(size, GL_RGBA16F, GL_FLOAT);
+        buffers.depth = make_renderbuffer();
+        glBindRenderbuffer(GL_RENDERBUFFER, buffers.depth.get());
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size.x, size.y);
+        buffers.framebuffer = make_texture_framebuffer(buffers.hdr);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
+                                  buffers.depth.get());
+        buffers.samples = 1;
+        buffers.multisample_framebuffer = GlFramebuffer();
+        buffers.bloom_size = glm::ivec2(0);
+        buffers.display = GlTexture();
+        buffers.display_framebuffer = GlFramebuffer();
+    }
+    if (samples != buffers.samples) {
+        buffers.samples = samples;
+        buffers.multisample_color = GlRenderbuffer();
+        buffers.multisample_depth = GlRenderbuffer();
+        buffers.multisample_framebuffer = GlFramebuffer();
+        if (samples > 1) {
+            buffers.multisample_color = make_renderbuffer();
+            glBindRenderbuffer(GL_RENDERBUFFER, buffers.multisample_color.get());
+            glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA16F, size.x, size.y);
+            buffers.multisample_depth = make_renderbuffer();
+            glBindRenderbuffer(GL_RENDERBUFFER, buffers.multisample_depth.get());
+            glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24,
+                                             size.x, size.y);
+            buffers.multisample_framebuffer = make_framebuffer();
+            glBindFramebuffer(GL_FRAMEBUFFER, buffers.multisample_framebuffer.get());
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                      buffers.multisample_color.get());
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
+                                      buffers.multisample_depth.get());
+        }
+    }
+    const glm::ivec2 wanted_bloom = camera.bloom ? bloom_size(*camera.bloom, size) : glm::ivec2(0);
+    const std::size_t wanted_levels =
+        camera.bloom ? static_cast<std::size_t>(bloom_level_count(*camera.bloom)) : 0;
+    if (wanted_bloom != buffers.bloom_size || wanted_levels != buffers.bloom_levels.size()) {
+        buffers.bloom_size = wanted_bloom;
+        buffers.bloom_levels.clear();
+        buffers.bloom_framebuffers.clear();
+        for (std::size_t level = 0; level < wanted_levels; ++level) {
+            const glm::ivec2 level_size = glm::max(glm::ivec2(1), wanted_bloom >> int(level));
+            buffers.bloom_levels.push_back(make_color_texture(level_size, GL_RGBA16F, GL_FLOAT));
+            buffers.bloom_framebuffers.push_back(
+                make_texture_framebuffer(buffers.bloom_levels.back()));
+        }
+    }
+    const bool wants_display = camera.fxaa.has_value() || camera.smaa.has_value();
+    if (wants_display && !buffers.display) {
+        buffers.display = make_color_texture(size, GL_SRGB8_ALPHA8, GL_UNSIGNED_BYTE);
+        buffers.display_framebuffer = make_texture_framebuffer(buffers.display);
+    } else if (!wants_display && buffers.display) {
+        buffers.display = GlTexture();
+        buffers.display_framebuffer = GlFramebuffer();
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void bind_source(GLint unit, GLuint texture) {
+    glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glActiveTexture(GL_TEXTURE0);
+}
+
+/// Weight of a bloom level when it is mixed into the next larger one.
+float bloom_blend_factor(const Bloom& bloom, float level, float max_level) {
+    const float fraction = max_level > 0.0f ? level / max_level : 0.0f;
+    const float curvature = std::clamp(bloom.low_frequency_boost_curvature, 0.0f, 0.999f);
+    float boost = (1.0f - std::pow(1.0f - fraction, 1.0f / (1.0f - curvature))) *
+                  bloom.low_frequency_boost;
+    const float high_pass = std::max(bloom.high_pass_frequency, 1e-4f);
+    const float pass = 1.0f - std::clamp((fraction - high_pass) / high_pass, 0.0f, 1.0f);
+    if (bloom.composite_mode == BloomCompositeMode::EnergyConserving) {
+        boost *= 1.0f - bloom.intensity;
+    }
+    return (bloom.intensity + boost) * pass;
+}
+
+void set_bloom_blend(const Bloom& bloom, float factor) {
+    glEnable(GL_BLEND);
+    glBlendColor(factor, factor, factor, factor);
+    const GLenum destination = bloom.composite_mode == BloomCompositeMode::EnergyConserving
+                                   ? GL_ONE_MINUS_CONSTANT_COLOR
+                                   : GL_ONE;
+    glBlendFuncSeparate(GL_CONSTANT_COLOR, destination, GL_ZERO, GL_ONE);
+}
+
+void draw_fullscreen() { glDrawArrays(GL_TRIANGLES, 0, 3); }
+
+/// White-balance multipliers for a temperature and tint, keeping white's luminance.
+glm::vec3 white_balance(float temperature, float tint) {
+    glm::vec3 scale(1.0f + 0.2f * temperature + 0.1f * tint, 1.0f - 0.2f * tint,
+                    1.0f - 0.2f * temperature + 0.1f * tint);
+    scale = glm::max(scale, glm::vec3(0.0f));
+    const float luminance = glm::dot(scale, glm::vec3(0.2126f, 0.7152f, 0.0722f));
+    return luminance > 0.0f ? scale / luminance : glm::vec3(1.0f);
+}
+
+}  // namespace
+
+void Renderer::State::render_post_view(const RenderWorld& world, std::uint32_t camera_index,
+                                       glm::ivec2 size, GLuint framebuffer,
+                                       std::span<std::uint8_t> visible) {
+    const Camera& camera = world.cameras[camera_index];
+    const Viewport viewport = effective_viewport(camera, size);
+    if (viewport.size.x <= 0 || viewport.size.y <= 0) {
+        render_view(world, camera_index, size, framebuffer, visible);
+        return;
+    }
+    PostBuffers& buffers = post[camera_index];
+    ensure_post_buffers(buffers, camera, viewport.size);
+    ++stats.post_views;
+
+    const GLuint scene = buffers.samples > 1 ? buffers.multisample_framebuffer.get()
+                                             : buffers.framebuffer.get();
+    render_view(world, camera_index, size, scene, visible, true);
+    if (buffers.samples > 1) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, buffers.multisample_framebuffer.get());
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, buffers.framebuffer.get());
+        glBlitFramebuffer(0, 0, viewport.size.x, viewport.size.y, 0, 0, viewport.size.x,
+                          viewport.size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+
+    if (!fullscreen_vertex_array) {
+        fullscreen_vertex_array = make_vertex_array();
+    }
+    glBindVertexArray(fullscreen_vertex_array.get());
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_BLEND);
+
+    if (camera.bloom && !buffers.bloom_levels.empty()) {
+        const Bloom& bloom = *camera.bloom;
+        ShaderProgram* down = program(ProgramSlot::BloomDownsample);
+        ShaderProgram* up = program(ProgramSlot::BloomUpsample);
+        if (down != nullptr && up != nullptr) {
+            const float threshold = std::max(bloom.prefilter_threshold, 0.0f);
+            const float knee = threshold * std::clamp(bloom.prefilter_threshold_softness, 0.0f, 1.0f);
+            const int levels = static_cast<int>(buffers.bloom_levels.size());
+            auto level_size = [&](int level) {
+                return glm::max(glm::ivec2(1), buffers.bloom_size >> level);
+            };
+            glUseProgram(down->program.get());
+            glUniform4f(down->at(Uniform::PostThreshold), threshold, threshold - knee, 2.0f * knee,
+                        0.25f / (knee + 0.00001f));
+            glUniform2fv(down->at(Uniform::PostScale), 1, glm::value_ptr(bloom.scale));
+            for (int level = 0; level < levels; ++level) {
+                const glm::ivec2 source_size = level == 0 ? viewport.size : level_size(level - 1);
+                const GLuint source =
+                    level == 0 ? buffers.hdr.get() : buffers.bloom_levels[level - 1].get();
+                const glm::ivec2 target = level_size(level);
+                glBindFramebuffer(GL_FRAMEBUFFER, buffers.bloom_framebuffers[level].get());
+                glViewport(0, 0, target.x, target.y);
+                bind_source(detail::unit::post_source, source);
+                glUniform2f(down->at(Uniform::PostTexel), 1.0f / source_size.x,
+                            1.0f / source_size.y);
+                glUniform1i(down->at(Uniform::PostMode), level == 0 ? 1 : 0);
+                draw_fullscreen();
+            }
+            glUseProgram(up->program.get());
+            glUniform2fv(up->at(Uniform::PostScale), 1, glm::value_ptr(bloom.scale));
+            const auto max_level = static_cast<float>(levels - 1);
+            // NOTE: the largest level is mixed into the picture by the composite pass.
+            for (int level = levels - 1; level >= 1; --level) {
+                const glm::ivec2 source_size = level_size(level);
+                const glm::ivec2 target = level_size(level - 1);
+                glBindFramebuffer(GL_FRAMEBUFFER, buffers.bloom_framebuffers[level - 1].get());
+                glViewport(0, 0, target.x, target.y);
+                bind_source(detail::unit::post_source, buffers.bloom_levels[level].get());
+                glUniform2f(up->at(Uniform::PostTexel), 1.0f / source_size.x,
+                            1.0f / source_size.y);
+                set_bloom_blend(bloom, bloom_blend_factor(bloom, static_cast<float>(level),
+                                                          max_level));
+                draw_fullscreen();
+            }
+            glDisable(GL_BLEND);
+        }
+    }
+
+    const bool anti_aliased = static_cast<bool>(buffers.display);
+    if (ShaderProgram* composite = program(ProgramSlot::PostComposite)) {
+        glUseProgram(composite->program.get());
+        if (anti_aliased) {
+            glBindFramebuffer(GL_FRAMEBUFFER, buffers.display_framebuffer.get());
+            glViewport(0, 0, viewport.size.x, viewport.size.y);
+        } else {
+            glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+            glViewport(viewport.position.x, viewport.position.y, viewport.size.x, viewport.size.y);
+        }
+        bind_source(detail::unit::post_source, buffers.hdr.get());
+        if (camera.bloom && !buffers.bloom_levels.empty()) {
+            const Bloom& bloom = *camera.bloom;
+            const auto max_level = static_cast<float>(buffers.bloom_levels.size() - 1);
+            bind_source(detail::unit::post_bloom, buffers.bloom_levels[0].get());
+            glUniform2f(composite->at(Uniform::PostTexel),
+                        bloom.scale.x / static_cast<float>(buffers.bloom_size.x),
+                        bloom.scale.y / static_cast<float>(buffers.bloom_size.y));
+            glUniform2f(composite->at(Uniform::PostBloomBlend),
+                        bloom_blend_factor(bloom, 0.0f, max_level),
+                        bloom.composite_mode == BloomCompositeMode::EnergyConserving ? 1.0f : 2.0f);
+        } else {
+            glUniform2f(composite->at(Uniform::PostBloomBlend), 0.0f, 0.0f);
+        }
+        const ColorGrading grading = camera.color_grading.value_or(ColorGrading{});
+        const ColorGradingGlobal& global = grading.global;
+        glUniform1f(composite->at(Uniform::PostExposure), std::exp2(global.exposure));
+        const glm::vec3 balance = white_balance(global.temperature, global.tint);
+        glUniform3fv(composite->at(Uniform::PostBalance), 1, glm::value_ptr(balance));
+        glUniform1f(composite->at(Uniform::PostHue), global.hue);
+        glUniform1f(composite->at(Uniform::PostSaturation), global.post_saturation);
+        glUniform2fv(composite->at(Uniform::PostRange), 1, glm::value_ptr(global.midtones_range));
+        auto section = [](const ColorGradingSection& s) {
+            return glm::vec4(s.saturation, s.contrast, s.gain, s.lift);
+        };
+        glUniform4fv(composite->at(Uniform::PostShadows), 1,
+                     glm::value_ptr(section(grading.shadows)));
+        glUniform4fv(composite->at(Uniform::PostMidtones), 1,
+                     glm::value_ptr(section(grading.midtones)));
+        glUniform4fv(composite->at(Uniform::PostHighlights), 1,
+                     glm::value_ptr(section(grading.highlights)));
+        glUniform3f(composite->at(Uniform::PostSectionGamma), grading.shadows.gamma,
+                    grading.midtones.gamma, grading.highlights.gamma);
+        glUniform1i(composite->at(Uniform::PostTonemapping), static_cast<GLint>(camera.tonemapping));
+        if (camera.vignette) {
+            const Vignette& v = *camera.vignette;
+            const float aspect =
+                static_cast<float>(viewport.size.x) / static_cast<float>(viewport.size.y);
+            const float stretch = 1.0f + (aspect - 1.0f) * std::clamp(v.roundness, 0.0f, 1.0f);
+            const float corner = std::sqrt(stretch * stretch + 1.0f);
+            const float reach =
+                std::sqrt(2.0f) + (corner - std::sqrt(2.0f)) * std::clamp(v.edge_compensation, 0.0f, 1.0f);
+            glUniform4f(composite->at(Uniform::PostVignette), v.intensity * v.color.a, v.radius,
+                        std::max(v.smoothness, 1e-3f), 1.0f);
+            glUniform4f(composite->at(Uniform::PostVignetteShape), v.center.x, v.center.y, stretch,
+                        reach);
+            glUniform3fv(composite->at(Uniform::PostVignetteColor), 1,
+                         glm::value_ptr(glm::vec3(v.color)));
+        } else {
+            glUniform4f(composite->at(Uniform::PostVignette), 0.0f, 1.0f, 1.0f, 0.0f);
+        }
+        draw_fullscreen();
+    }
+
+    if (anti_aliased) {
+        if (ShaderProgram* fxaa = program(ProgramSlot::Fxaa)) {
+            // NOTE: there are no SMAA lookup textures here; SMAA is served by FXAA.
+            const Fxaa settings = camera.fxaa.value_or(Fxaa{});
+            glUseProgram(fxaa->program.get());
+            glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+            glViewport(viewport.position.x, viewport.position.y, viewport.size.x, viewport.size.y);
+            bind_source(detail::unit::post_source, buffers.display.get());
+            glUniform2f(fxaa->at(Uniform::PostTexel), 1.0f / viewport.size.x,
+                        1.0f / viewport.size.y);
+            glUniform4f(fxaa->at(Uniform::PostThreshold), settings.edge_threshold,
+                        settings.edge_threshold_min, 0.0f, 0.0f);
+            draw_fullscreen();
+        }
+    }
+    glDepthMask(GL_TRUE);
+    glEnable(GL_DEPTH_TEST);
+    glBindVertexArray(0);
+}
+
+}  // namespace vornhall::render

@@ -1,0 +1,258 @@
+#include "engine/render/post_process.hpp"
+
+#include <cmath>
+#include <cstdlib>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <gtest/gtest.h>
+
+#include "engine/render/demo_scene.hpp"
+#include "engine/render/gl_objects.hpp"
+#include "engine/render/png_io.hpp"
+#include "engine/render/renderer.hpp"
+#include "engine/render/tests/gl_context.hpp"
+
+namespace vornhall::render {
+namespace {
+
+constexpr glm::ivec2 frame_size{160, 120};
+
+float srgb_to_linear(float c) {
+    return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+}
+
+float linear_at(const Image& image, int x, int y) {
+    return srgb_to_linear(static_cast<float>(test::pixel_at(image, x, y).g) / 255.0f);
+}
+
+class PostProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        VORNHALL_REQUIRE_DISPLAY();
+        std::string why;
+        window = test::open_hidden_gl_window(&why);
+        ASSERT_TRUE(window.has_value()) << why;
+        std::expected<Renderer, std::string> created =
+            Renderer::create(ShaderStore::with_builtin_shaders());
+        ASSERT_TRUE(created.has_value()) << created.error();
+        renderer.emplace(std::move(*created));
+        world.settings.clear_color = glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
+        Camera camera;
+        camera.tonemapping = Tonemapping::None;
+        camera.projection = OrthographicProjection{.height = 3.0f};
+        camera.transform = look_at(glm::vec3(0.0f, 0.0f, 5.0f), glm::vec3(0.0f));
+        world.cameras.push_back(camera);
+    }
+
+    /// An unlit quad of linear colour `color` (values above 1 are brighter than white).
+    void add_quad(glm::vec3 color, glm::vec3 size, const glm::mat4& transform = glm::mat4(1.0f)) {
+        StandardMaterial material;
+        material.unlit = true;
+        material.base_color = glm::vec4(color, 1.0f);
+        material.cull_mode = CullMode::None;
+        MeshItem item;
+        item.mesh = world.meshes.add(make_cuboid(size));
+        item.material = world.materials.add(material);
+        item.transform = transform;
+        world.items.push_back(item);
+    }
+
+    Camera& camera() { return world.cameras[0]; }
+
+    Image draw() {
+        renderer->render(world, frame_size);
+        std::expected<Image, std::string> image = renderer->read_target(world, WindowTarget{});
+        EXPECT_TRUE(image.has_value());
+        return image ? std::move(*image) : Image{};
+    }
+
+    RenderWorld world;
+    std::optional<platform::Window> window;
+    std::optional<Renderer> renderer;
+};
+
+TEST_F(PostProcessTest, ExposurePlusOneDoublesMidGrey) {
+    add_quad(glm::vec3(0.18f), glm::vec3(20.0f, 20.0f, 0.1f));
+    const Image plain = draw();
+    EXPECT_EQ(renderer->stats().post_views, 0u);
+    camera().color_grading = ColorGrading{};
+    const Image neutral = draw();
+    EXPECT_EQ(renderer->stats().post_views, 1u);
+    camera().color_grading->global.exposure = 1.0f;
+    const Image brighter = draw();
+    const float before = linear_at(plain, 80, 60);
+    EXPECT_NEAR(linear_at(neutral, 80, 60), before, 0.01f) << "neutral grading changes nothing";
+    EXPECT_NEAR(linear_at(brighter, 80, 60) / before, 2.0f, 0.08f);
+}
+
+TEST_F(PostProcessTest, GradingSectionsAndSaturation) {
+    add_quad(glm::vec3(0.5f, 0.25f, 0.1f), glm::vec3(20.0f, 20.0f, 0.1f));
+    camera().color_grading = ColorGrading{};
+    camera().color_grading->global.post_saturation = 0.0f;
+    const Image grey = draw();
+    const glm::u8vec4 pixel = test::pixel_at(grey, 80, 60);
+    EXPECT_NEAR(pixel.r, pixel.g, 1) << "post-saturation 0 leaves grey";
+    EXPECT_NEAR(pixel.g, pixel.b, 1);
+
+    // Contrast 2 as gain 0.18^(-1/2) and gamma 1/2 keeps 18 % grey where it is.
+    world.items.clear();
+    add_quad(glm::vec3(0.18f), glm::vec3(20.0f, 20.0f, 0.1f));
+    ColorGrading contrast;
+    for (ColorGradingSection* section : {&contrast.shadows, &contrast.midtones, &contrast.highlights}) {
+        section->gain = std::pow(0.18f, -0.5f);
+        section->gamma = 0.5f;
+    }
+    camera().color_grading = contrast;
+    EXPECT_NEAR(linear_at(draw(), 80, 60), 0.18f, 0.01f);
+}
+
+TEST_F(PostProcessTest, VignetteDarkensTheCornersOnly) {
+    add_quad(glm::vec3(0.5f), glm::vec3(20.0f, 20.0f, 0.1f));
+    const Image plain = draw();
+    camera().vignette = Vignette{};
+    const Image framed = draw();
+    EXPECT_NEAR(linear_at(framed, 80, 60), linear_at(plain, 80, 60), 0.01f);
+    for (const glm::ivec2 corner : {glm::ivec2(0, 0), glm::ivec2(159, 0), glm::ivec2(0, 119),
+                                    glm::ivec2(159, 119)}) {
+        EXPECT_LT(linear_at(framed, corner.x, corner.y), linear_at(plain, corner.x, corner.y) * 0.8f)
+            << corner.x << "," << corner.y;
+    }
+    // Halfway to a corner it darkens less than at the corner.
+    EXPECT_GT(linear_at(framed, 40, 30), linear_at(framed, 0, 0));
+}
+
+TEST_F(PostProcessTest, BloomBrightensAroundAnEmissiveObject) {
+    add_quad(glm::vec3(20.0f), glm::vec3(0.5f, 0.5f, 0.1f));
+    const Image plain = draw();
+    // Just outside the quad's right edge (it is 0.5 of the 3-unit view wide, about 27 px).
+    const glm::ivec2 near(80 + 20, 60);
+    const glm::ivec2 far(150, 10);
+    EXPECT_LT(test::pixel_at(plain, near.x, near.y).g, 5);
+    Bloom bloom;
+    bloom.intensity = 0.3f;
+    bloom.composite_mode = BloomCompositeMode::Additive;
+    camera().bloom = bloom;
+    const Image bloomed = draw();
+    EXPECT_GT(test::pixel_at(bloomed, near.x, near.y).g, test::pixel_at(plain, near.x, near.y).g + 20);
+    EXPECT_GE(test::pixel_at(bloomed, 80, 60).g, 250) << "the object stays at full white";
+    EXPECT_LT(test::pixel_at(bloomed, far.x, far.y).g, test::pixel_at(bloomed, near.x, near.y).g)
+        << "the glow fades with distance";
+
+    // A threshold above the object's light leaves nothing to bloom.
+    camera().bloom->prefilter_threshold = 100.0f;
+    const Image thresholded = draw();
+    EXPECT_LT(test::pixel_at(thresholded, near.x, near.y).g, 5);
+}
+
+TEST_F(PostProcessTest, AntiAliasingSoftensEdges) {
+    add_quad(glm::vec3(1.0f), glm::vec3(1.5f, 1.5f, 0.1f),
+             glm::rotate(glm::mat4(1.0f), 0.3f, glm::vec3(0.0f, 0.0f, 1.0f)));
+    const auto partial_pixels = [](const Image& image) {
+        int count = 0;
+        for (int y = 0; y < frame_size.y; ++y) {
+            for (int x = 0; x < frame_size.x; ++x) {
+                const int g = test::pixel_at(image, x, y).g;
+                count += g > 10 && g < 245 ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    EXPECT_EQ(partial_pixels(draw()), 0) << "without anti-aliasing every pixel is in or out";
+    camera().msaa_samples = 4;
+    EXPECT_GT(partial_pixels(draw()), 40);
+    camera().msaa_samples = 1;
+    camera().fxaa = Fxaa{};
+    EXPECT_GT(partial_pixels(draw()), 40);
+    camera().fxaa.reset();
+    camera().smaa = Smaa{};
+    EXPECT_GT(partial_pixels(draw()), 40) << "SMAA is served by FXAA";
+}
+
+TEST_F(PostProcessTest, PostProcessedCameraKeepsItsViewport) {
+    add_quad(glm::vec3(1.0f), glm::vec3(20.0f, 20.0f, 0.1f));
+    camera().viewport = Viewport{{80, 0}, {80, 120}};
+    camera().color_grading = ColorGrading{};
+    camera().fxaa = Fxaa{};
+    const Image image = draw();
+    EXPECT_LT(test::pixel_at(image, 40, 60).g, 5) << "left of the viewport stays clear";
+    EXPECT_GT(test::pixel_at(image, 120, 60).g, 250);
+}
+
+TEST_F(PostProcessTest, DemoSceneWithEveryEffectLooksLikeTheReference) {
+    world = RenderWorld{};
+    build_demo_scene(world);
+    Camera& camera = world.cameras[0];
+    camera.tonemapping = Tonemapping::Filmic;
+    camera.bloom = Bloom{};
+    camera.bloom->prefilter_threshold = 1.0f;
+    camera.bloom->prefilter_threshold_softness = 0.4f;
+    camera.bloom->composite_mode = BloomCompositeMode::Additive;
+    camera.vignette = Vignette{};
+    camera.color_grading = ColorGrading{};
+    camera.color_grading->global.temperature = 0.3f;
+    camera.fxaa = Fxaa{};
+    camera.msaa_samples = 4;
+    renderer->render(world, glm::ivec2(320, 180));
+    std::expected<Image, std::string> actual = renderer->read_target(world, WindowTarget{});
+    ASSERT_TRUE(actual.has_value());
+    const std::filesystem::path reference_path =
+        test::source_path("engine/render/tests/data/demo_scene_post.png");
+    if (std::getenv("VORNHALL_UPDATE_REFERENCES") != nullptr) {
+        ASSERT_TRUE(write_png(reference_path, *actual).has_value());
+    }
+    std::expected<Image, std::string> reference = read_png(reference_path);
+    ASSERT_TRUE(reference.has_value()) << reference.error();
+    const test::ImageDifference difference = test::compare_images(*actual, *reference, 8);
+    const bool matches =
+        difference.same_size && difference.pixels_over_tolerance <= difference.pixels / 200;
+    if (!matches) {
+        (void)write_png("demo_scene_post_actual.png", *actual);
+    }
+    EXPECT_TRUE(matches) << "largest channel difference " << difference.max_channel_difference
+                         << ", " << difference.pixels_over_tolerance << " of " << difference.pixels
+                         << " pixels over tolerance; see demo_scene_post_actual.png";
+}
+
+TEST_F(PostProcessTest, TogglingEffectsDoesNotLeakGlObjects) {
+    add_quad(glm::vec3(2.0f), glm::vec3(0.5f, 0.5f, 0.1f));
+    const auto toggle = [&] {
+        camera().bloom = Bloom{};
+        camera().vignette = Vignette{};
+        camera().fxaa = Fxaa{};
+        camera().msaa_samples = 4;
+        (void)draw();
+        camera().bloom.reset();
+        camera().fxaa.reset();
+        camera().msaa_samples = 1;
+        (void)draw();
+        camera().vignette.reset();
+        (void)draw();
+    };
+    toggle();
+    const std::int64_t after_first = live_gl_objects();
+    for (int i = 0; i < 99; ++i) {
+        toggle();
+    }
+    EXPECT_EQ(live_gl_objects(), after_first);
+}
+
+TEST_F(PostProcessTest, PipelineCountsFollowTheProgramsAskedFor) {
+    EXPECT_EQ(renderer->pipelines(), (PipelineStats{0, 0}));
+    add_quad(glm::vec3(1.0f), glm::vec3(1.0f));
+    (void)draw();
+    EXPECT_EQ(renderer->pipelines(), (PipelineStats{1, 0})) << "the standard material";
+    camera().bloom = Bloom{};
+    camera().fxaa = Fxaa{};
+    (void)draw();
+    EXPECT_EQ(renderer->pipelines(), (PipelineStats{5, 0}));
+
+    // A renderer whose store lacks the modules has its program waiting for them.
+    std::expected<Renderer, std::string> bare = Renderer::create(ShaderStore{});
+    ASSERT_TRUE(bare.has_value());
+    bare->render(world, frame_size);
+    EXPECT_EQ(bare->pipelines().pending, bare->pipelines().total);
+    EXPECT_GT(bare->pipelines().total, 0u);
+}
+
+}  // namespace
+}  // namespace vornhall::render
