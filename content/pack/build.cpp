@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "content/builtin/builtin_texts.hpp"
+#include "content/fishing/builtin_fish.hpp"
 #include "content/fishing/well_fed.hpp"
 #include "content/pack/aura_check.hpp"
 #include "content/pack/class_check.hpp"
@@ -590,11 +592,8 @@ std::expected<Pack, ContentError> build_pack(const PackSources& sources) {
 }
 
 std::expected<Pack, ContentError> assemble_builtin_content() {
-    // TODO: the built-in rules text and the ten class files are written elsewhere; until they
-    // are embedded, the built-in content can't be assembled and says so.
-    return std::unexpected(
-        make_invalid("content pack",
-                     "the built-in rules text and class files are not part of this program yet"));
+    return build_pack(PackSources{builtin_rules_text(), builtin_map_texts(), builtin_class_files(),
+                                  fishing::builtin_fish_text()});
 }
 
 }  // namespace vornhall::content

@@ -36,8 +36,8 @@ struct PackSources {
 /// The pack built from `sources`, or the first failure in the order of the build's steps.
 [[nodiscard]] std::expected<Pack, ContentError> build_pack(const PackSources& sources);
 
-/// The pack of the built-in texts. Fails while the built-in rules text and class files are not
-/// part of the program.
+/// The pack of the built-in texts: the rules text, the eight arena maps, the ten class files
+/// and the fish text.
 [[nodiscard]] std::expected<Pack, ContentError> assemble_builtin_content();
 
 /// The content fingerprint: 64-bit FNV-1a over the rules text, 0xFF, the fish text, 0xFF,

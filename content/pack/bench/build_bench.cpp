@@ -113,6 +113,24 @@ void BM_BuildPack(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildPack)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 
+// The game's own content: ten class files, the rules, the maps and the fish text.
+void BM_BuildBuiltinPack(benchmark::State& state) {
+    std::size_t peak = 0;
+    for (auto _ : state) {
+        const std::size_t before = held_bytes.load();
+        peak_bytes.store(before);
+        auto pack = assemble_builtin_content();
+        if (!pack) {
+            state.SkipWithError(fmt_content_error(pack.error()).c_str());
+            return;
+        }
+        peak = std::max(peak, peak_bytes.load() - before);
+        benchmark::DoNotOptimize(pack);
+    }
+    state.counters["peak_heap_MiB"] = static_cast<double>(peak) / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_BuildBuiltinPack)->Unit(benchmark::kMillisecond);
+
 void BM_ApplyBuild(benchmark::State& state) {
     const BenchSources texts(static_cast<int>(state.range(0)));
     const auto pack = build_pack(texts.sources());

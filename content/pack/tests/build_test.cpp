@@ -384,10 +384,24 @@ TEST(BuildPack, AClassWithoutPetsHasNoSpellAboutOne) {
               "ok");
 }
 
-TEST(AssembleBuiltinContent, FailsWhileTheBuiltInTextsAreMissing) {
+TEST(AssembleBuiltinContent, BuildsTheGamesOwnContentInTheDocumentedOrder) {
     const auto pack = assemble_builtin_content();
-    ASSERT_FALSE(pack.has_value());
-    EXPECT_EQ(pack.error().kind, ContentErrorKind::Invalid);
+    ASSERT_TRUE(pack.has_value()) << fmt_content_error(pack.error());
+    ASSERT_EQ(pack->classes.size(), 10u);
+    const char* const order[] = {"warrior", "mage",    "priest", "rogue",  "hunter",
+                                 "paladin", "warlock", "druid",  "shaman", "death_knight"};
+    for (std::size_t i = 0; i < pack->classes.size(); ++i) {
+        EXPECT_EQ(pack->classes[i].id, order[i]);
+    }
+    // The utilities take the first spell ids, the utility auras the first aura ids, and the
+    // warrior's 31 auras follow from 7.
+    ASSERT_EQ(pack->utilities.size(), 5u);
+    EXPECT_EQ(find_spell_id(*pack, "zizor.medallion"), SpellId(0));
+    EXPECT_EQ(find_aura_by_name(*pack, "zizor.recently_bandaged"), AuraId(0));
+    EXPECT_EQ(find_aura_by_name(*pack, "zizor.well_fed_legendary"), AuraId(6));
+    const auto same = assemble_builtin_content();
+    ASSERT_TRUE(same.has_value());
+    EXPECT_EQ(same->content_hash, pack->content_hash);
 }
 
 }  // namespace
