@@ -1,5 +1,8 @@
 #include "client/play/play_plugin.hpp"
 
+#include <fmt/format.h>
+
+#include "engine/ecs/log.hpp"
 #include "engine/render/render_world.hpp"
 
 #include "client/play/button.hpp"
@@ -10,6 +13,7 @@
 #include "client/play/tooltip.hpp"
 #include "client/play/ui.hpp"
 #include "client/src/net/net_plugin.hpp"
+#include "content/pack/build.hpp"
 
 namespace vornhall::play {
 
@@ -17,8 +21,14 @@ glm::vec4 clear_color() { return render::srgb_color(0.05f, 0.06f, 0.08f, 1.0f); 
 
 void PlayPlugin::build(ecs::App& app) const {
     using namespace ecs;
-    // TODO: assemble the built-in content and parse the visuals here once the content
-    // pack lands; until then no `Content`, `Kit` or `Visuals` resource exists.
+    // The built-in content is part of the program: if it does not assemble, nothing can run.
+    std::expected<content::Pack, content::ContentError> pack = content::assemble_builtin_content();
+    if (!pack) {
+        ecs::detail::fatal(fmt::format("the built-in content is invalid: {}",
+                                       content::fmt_content_error(pack.error())));
+    }
+    // TODO: parse the spell visuals and resolve the kit for no build here once those land;
+    // until then no `Kit` or `Visuals` resource exists.
     add_app_states(app);
 
     // Every window frame is cleared to the game's dark blue-grey before anything is drawn.
@@ -26,6 +36,7 @@ void PlayPlugin::build(ecs::App& app) const {
         render_world->settings.clear_color = clear_color();
     }
 
+    app.insert_resource(Content{std::make_shared<const content::Pack>(std::move(*pack))});
     app.init_resource<Target>()
         .add_systems(OnExit{InWorld{}}, clear_target)
         .init_resource<Focus>()

@@ -4,16 +4,25 @@
 // values whenever the 3D world is torn down, so every world starts from the same state.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 
 #include "engine/ecs/ecs.hpp"
+
+#include "content/pack/pack.hpp"
 
 namespace vornhall::online {
 struct ServerEvent;
 }  // namespace vornhall::online
 
 namespace vornhall::play {
+
+/// The game's content (resource): the one validated pack every feature reads, shared so that
+/// systems and tasks on other threads can hold it without copying.
+struct Content {
+    std::shared_ptr<const content::Pack> pack;
+};
 
 /// The current target (resource): a unit id, or none.
 struct Target {

@@ -8,6 +8,7 @@
 
 #include "engine/app/testing.hpp"
 #include "engine/app/time.hpp"
+
 #include "client/play/shared.hpp"
 #include "client/play/states.hpp"
 #include "client/src/launch_options.hpp"
@@ -44,9 +45,7 @@ void build(App& app, std::optional<client::LaunchOptions> options = client::Laun
         .add_systems(Update, system(log_session).in_set(PlaySet::Session));
 }
 
-void request(App& app, AppState state) {
-    app.world().resource<NextState<AppState>>().set(state);
-}
+void request(App& app, AppState state) { app.world().resource<NextState<AppState>>().set(state); }
 
 std::vector<std::string> frame(App& app) {
     app.world().resource<PhaseLog>().ran.clear();
@@ -65,6 +64,15 @@ TEST(PlayPlugin, PhasesRunByState) {
         request(app, world);
         EXPECT_EQ(frame(app), (std::vector<std::string>{"Input", "Session", "Present"}));
     }
+}
+
+TEST(PlayPlugin, SharesTheBuiltInContentAsOnePack) {
+    App app;
+    build(app);
+    const Content& content = app.world().resource<Content>();
+    ASSERT_NE(content.pack, nullptr);
+    EXPECT_EQ(content.pack->classes.size(), 10u);
+    EXPECT_NE(content.pack->content_hash, 0u);
 }
 
 TEST(PlayPlugin, StartValueFollowsAutoplay) {
@@ -141,11 +149,14 @@ TEST(PlayPlugin, TransitionsRunTheirLeavingAndEnteringSteps) {
     build(app);
     app.init_resource<HookLog>();
     auto hook = [&](auto schedule, std::string text) {
-        app.add_systems(schedule, system([text](ResMut<HookLog> log) { log->ran.push_back(text); })
-                                      .named(text));
+        app.add_systems(schedule, system([text](ResMut<HookLog> log) {
+                                      log->ran.push_back(text);
+                                  }).named(text));
     };
-    for (auto [state, name] : {std::pair{AppState::SignIn, "SignIn"}, {AppState::Lobby, "Lobby"},
-                               {AppState::Town, "Town"}, {AppState::Match, "Match"}}) {
+    for (auto [state, name] : {std::pair{AppState::SignIn, "SignIn"},
+                               {AppState::Lobby, "Lobby"},
+                               {AppState::Town, "Town"},
+                               {AppState::Match, "Match"}}) {
         hook(OnEnter{state}, std::string("enter ") + name);
         hook(OnExit{state}, std::string("exit ") + name);
     }
