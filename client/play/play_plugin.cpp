@@ -7,11 +7,13 @@
 
 #include "client/play/button.hpp"
 #include "client/play/interface_font.hpp"
+#include "client/play/scrollbar.hpp"
 #include "client/play/shared.hpp"
 #include "client/play/skin.hpp"
 #include "client/play/states.hpp"
 #include "client/play/tooltip.hpp"
 #include "client/play/ui.hpp"
+#include "client/play/window.hpp"
 #include "client/src/net/net_plugin.hpp"
 #include "content/pack/build.hpp"
 
@@ -58,7 +60,8 @@ void PlayPlugin::build(ecs::App& app) const {
         .configure_sets(Update, sets(PlaySet::Present).run_if(state_exists<InWorld>()));
 
     add_interface_decoration(app);
-    app.add_plugins(online::NetPlugin{}, ButtonPlugin{}, SkinPlugin{}, TooltipPlugin{});
+    app.add_plugins(online::NetPlugin{}, ButtonPlugin{}, SkinPlugin{}, WindowPlugin{}, TooltipPlugin{},
+                    ScrollbarPlugin{});
 }
 
 }  // namespace vornhall::play

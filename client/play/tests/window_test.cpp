@@ -1,0 +1,285 @@
+#include "client/play/window.hpp"
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include "engine/app/testing.hpp"
+#include "engine/app/time.hpp"
+#include "engine/input/input_plugin.hpp"
+#include "engine/input/input_state.hpp"
+#include "engine/transform/transform.hpp"
+
+namespace vornhall::play {
+namespace {
+
+using namespace ecs;
+using input::KeyCode;
+using input::NamedKey;
+using Mode = transform::Visibility::Mode;
+
+/// The window events triggered, as "dismiss N" / "confirm N" by window number.
+struct EventLog {
+    std::vector<Entity> windows;
+    std::vector<std::string> lines;
+};
+
+void log_event(World& world, const char* what, Entity target) {
+    EventLog& log = world.resource<EventLog>();
+    for (std::size_t i = 0; i < log.windows.size(); ++i) {
+        if (log.windows[i] == target) {
+            log.lines.push_back(fmt::format("{} {}", what, i));
+            return;
+        }
+    }
+    log.lines.push_back(fmt::format("{} unknown", what));
+}
+
+void watch_windows(App& app) {
+    app.world().init_resource<EventLog>();
+    app.add_observer([](Trigger<Dismiss> event, World& world) {
+        log_event(world, "dismiss", event.target());
+    });
+    app.add_observer([](Trigger<Confirm> event, World& world) {
+        log_event(world, "confirm", event.target());
+    });
+}
+
+// --- Escape and Enter ---
+
+/// One window of a case.
+struct WindowSpec {
+    bool dismissable = true;
+    bool confirmable = false;
+    bool popover = false;
+    std::optional<int> z;
+    bool hidden_parent = false;
+    bool hidden = false;
+};
+
+WindowSpec dismissable(std::optional<int> z = std::nullopt) { return {true, false, false, z}; }
+WindowSpec confirmable(std::optional<int> z = std::nullopt) { return {false, true, false, z}; }
+
+struct KeyCase {
+    std::string name;
+    std::vector<WindowSpec> windows;
+    std::vector<KeyCode> keys;
+    bool is_menu_busy = false;
+    /// The events in the order triggered.
+    std::vector<std::string> events;
+    /// Which presses later systems still see.
+    std::vector<KeyCode> left_pressed;
+};
+
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
+
+class WindowKeys : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(WindowKeys, ReachTheTopmostVisibleWindow) {
+    const KeyCase& c = GetParam();
+    App app;
+    app.add_plugins(MinimalPlugins{}, transform::TransformPlugin{}, WindowPlugin{});
+    app.world().init_resource<input::InputState>();
+    watch_windows(app);
+    if (c.is_menu_busy) {
+        app.world().insert_resource(MenuBusy{true});
+    }
+    World& world = app.world();
+    for (const WindowSpec& spec : c.windows) {
+        Entity window = world.spawn(ui::Node{}, transform::Visibility{
+                                                    spec.hidden ? Mode::Hidden : Mode::Inherited});
+        if (spec.dismissable) {
+            world.insert(window, Dismissable{});
+        }
+        if (spec.confirmable) {
+            world.insert(window, Confirmable{});
+        }
+        if (spec.popover) {
+            world.insert(window, Popover{});
+        }
+        if (spec.z) {
+            world.insert(window, ui::GlobalZIndex{*spec.z});
+        }
+        if (spec.hidden_parent) {
+            Entity parent = world.spawn(ui::Node{}, transform::Visibility{Mode::Hidden});
+            ASSERT_TRUE(world.set_parent(window, parent));
+        }
+        world.resource<EventLog>().windows.push_back(window);
+    }
+    // NOTE: one frame first, so visibility has been propagated as it would have on screen.
+    app.update();
+    input::InputState& input = world.resource<input::InputState>();
+    for (KeyCode key : c.keys) {
+        input.keys.press(key);
+        input.logical_keys.press(input::named_key(
+            key == KeyCode::Escape ? NamedKey::Escape : NamedKey::Enter));
+    }
+    app.update();
+
+    EXPECT_EQ(world.resource<EventLog>().lines, c.events);
+    for (KeyCode key : {KeyCode::Escape, KeyCode::Enter, KeyCode::NumpadEnter}) {
+        const bool left = std::find(c.left_pressed.begin(), c.left_pressed.end(), key) !=
+                          c.left_pressed.end();
+        EXPECT_EQ(input.keys.just_pressed(key), left) << "key " << static_cast<int>(key);
+    }
+    const bool escape_left = std::find(c.left_pressed.begin(), c.left_pressed.end(),
+                                       KeyCode::Escape) != c.left_pressed.end();
+    EXPECT_EQ(input.logical_keys.just_pressed(input::named_key(NamedKey::Escape)), escape_left);
+}
+
+std::vector<KeyCase> key_cases() {
+    WindowSpec hidden_high = dismissable(100);
+    hidden_high.hidden_parent = true;
+    WindowSpec hidden_self = dismissable();
+    hidden_self.hidden = true;
+    WindowSpec both = confirmable();
+    both.dismissable = true;
+    WindowSpec popover_above = dismissable(50);
+    popover_above.popover = true;
+    WindowSpec open_popover = dismissable();
+    open_popover.popover = true;
+    return {
+        {"HigherGlobalZWins", {dismissable(10), dismissable(20)}, {KeyCode::Escape}, false,
+         {"dismiss 1"}, {}},
+        {"HigherGlobalZWinsWhateverTheOrder", {dismissable(20), dismissable(10)},
+         {KeyCode::Escape}, false, {"dismiss 0"}, {}},
+        {"NoZCountsAsZero", {dismissable(-5), dismissable()}, {KeyCode::Escape}, false,
+         {"dismiss 1"}, {}},
+        {"EqualZGoesToTheLargerEntity", {dismissable(), dismissable()}, {KeyCode::Escape}, false,
+         {"dismiss 1"}, {}},
+        {"HiddenParentIsNeverChosen", {dismissable(), hidden_high}, {KeyCode::Escape}, false,
+         {"dismiss 0"}, {}},
+        {"NoVisibleWindowLeavesEscape", {hidden_self, hidden_high}, {KeyCode::Escape}, false, {},
+         {KeyCode::Escape}},
+        {"NoWindowLeavesEscape", {}, {KeyCode::Escape}, false, {}, {KeyCode::Escape}},
+        {"BusyMenuTakesNeither", {both}, {KeyCode::Escape, KeyCode::Enter}, true, {},
+         {KeyCode::Escape, KeyCode::Enter}},
+        {"EnterConfirmsTheTopmost", {confirmable(3), confirmable(1)}, {KeyCode::Enter}, false,
+         {"confirm 0"}, {}},
+        {"KeypadEnterAloneConfirmsAndConsumesBoth", {confirmable()}, {KeyCode::NumpadEnter},
+         false, {"confirm 0"}, {}},
+        {"BothEntersConfirmOnce", {confirmable()}, {KeyCode::Enter, KeyCode::NumpadEnter}, false,
+         {"confirm 0"}, {}},
+        {"EnterWithoutConfirmableIsLeft", {dismissable()}, {KeyCode::Enter}, false, {},
+         {KeyCode::Enter}},
+        {"EscapeIgnoresConfirmableOnly", {confirmable(9), dismissable(1)}, {KeyCode::Escape},
+         false, {"dismiss 1"}, {}},
+        {"OneWindowWithBothMarkersGetsBothInOrder", {both}, {KeyCode::Enter, KeyCode::Escape},
+         false, {"dismiss 0", "confirm 0"}, {}},
+        {"EachKeyItsOwnTopmost", {dismissable(2), confirmable(1)},
+         {KeyCode::Escape, KeyCode::Enter}, false, {"dismiss 0", "confirm 1"}, {}},
+        {"EscapeDismissesAnOpenPopover", {open_popover}, {KeyCode::Escape}, false, {"dismiss 0"},
+         {}},
+        {"PopoverAboveADialogGoesFirst", {dismissable(10), popover_above}, {KeyCode::Escape},
+         false, {"dismiss 1"}, {}},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WindowKeys, ::testing::ValuesIn(key_cases()),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(WindowKeysFrame, AFrameWithoutKeysWritesNothing) {
+    App app;
+    app.add_plugins(MinimalPlugins{}, WindowPlugin{});
+    app.world().init_resource<input::InputState>();
+    app.world().spawn(ui::Node{}, Dismissable{}, Confirmable{});
+    app.update();
+    EXPECT_EQ(count_frame_writes(app, 3).describe(), "");
+}
+
+// --- Popovers ---
+
+/// A screen of absolute boxes laid out and picked by the real UI layer.
+class Popovers : public ::testing::Test {
+protected:
+    Popovers() {
+        app.add_plugins(MinimalPlugins{}, input::InputPlugin{}, transform::TransformPlugin{},
+                        ui::UiPlugin{}, WindowPlugin{});
+        world().insert_resource(ui::UiSurface{glm::vec2(400.0f, 300.0f), 1.0f});
+        watch_windows(app);
+        Entity root = world().spawn(ui::Node{}, ui::Pickable::ignore());
+        // Two popovers side by side, the first with a button filling its middle.
+        first = box(root, 0, 0, 100, 100);
+        world().insert(first, Popover{});
+        choice = box(first, 25, 25, 50, 50);
+        second = box(root, 150, 0, 100, 100);
+        world().insert(second, Popover{});
+        log().windows = {first, second};
+        app.update();
+    }
+    World& world() { return app.world(); }
+    EventLog& log() { return world().resource<EventLog>(); }
+    Entity box(Entity parent, float x, float y, float w, float h) {
+        ui::Node node;
+        node.position_type = ui::PositionType::Absolute;
+        node.left = ui::px(x);
+        node.top = ui::px(y);
+        node.width = ui::px(w);
+        node.height = ui::px(h);
+        Entity e = world().spawn(node, transform::Visibility{});
+        EXPECT_TRUE(world().set_parent(e, parent));
+        return e;
+    }
+    void send(input::InputEvent event) {
+        world().resource<input::PendingInput>().events.push_back(std::move(event));
+    }
+    /// Moves the cursor, lets a frame pick, then presses and releases `button` there.
+    void click_at(float x, float y, input::MouseButton button = input::mouse_buttons::left) {
+        send(input::CursorMoved{glm::vec2(x, y)});
+        app.update();
+        send(input::MouseButtonInput{button, true});
+        app.update();
+        send(input::MouseButtonInput{button, false});
+        app.update();
+    }
+
+    App app;
+    Entity first;
+    Entity choice;
+    Entity second;
+};
+
+TEST_F(Popovers, APressInsideItsOwnPaneOrContentsDismissesNothingThere) {
+    click_at(10, 10);
+    EXPECT_EQ(log().lines, std::vector<std::string>{"dismiss 1"});
+    log().lines.clear();
+    // The button inside blocks its popover from the hits, yet the press is still inside it.
+    click_at(50, 50);
+    EXPECT_EQ(log().lines, std::vector<std::string>{"dismiss 1"});
+}
+
+TEST_F(Popovers, APressOutsideDismissesEveryVisiblePopover) {
+    click_at(300, 250);
+    EXPECT_EQ(log().lines, (std::vector<std::string>{"dismiss 0", "dismiss 1"}));
+}
+
+TEST_F(Popovers, ARightPressOutsideDismissesAndOtherButtonsDoNot) {
+    click_at(300, 250, input::mouse_buttons::middle);
+    EXPECT_TRUE(log().lines.empty());
+    click_at(160, 10, input::mouse_buttons::right);
+    EXPECT_EQ(log().lines, std::vector<std::string>{"dismiss 0"});
+}
+
+TEST_F(Popovers, AHiddenPopoverIsLeftAloneAndThePressIsNotConsumed) {
+    world().insert(second, transform::Visibility{Mode::Hidden});
+    app.update();
+    send(input::CursorMoved{glm::vec2(300.0f, 250.0f)});
+    app.update();
+    send(input::MouseButtonInput{input::mouse_buttons::left, true});
+    app.update();
+    EXPECT_EQ(log().lines, std::vector<std::string>{"dismiss 0"});
+    EXPECT_TRUE(world().resource<input::InputState>().mouse_buttons.just_pressed(
+        input::mouse_buttons::left));
+}
+
+TEST_F(Popovers, PopoverBringsItsDismissableMarkerAndCursorPosition) {
+    EXPECT_NE(world().get<Dismissable>(first), nullptr);
+    EXPECT_NE(world().get<ui::RelativeCursorPosition>(first), nullptr);
+}
+
+}  // namespace
+}  // namespace vornhall::play

@@ -1,0 +1,130 @@
+#include "client/play/window.hpp"
+
+#include <vector>
+
+#include "engine/input/input_state.hpp"
+#include "engine/transform/transform.hpp"
+
+#include "client/play/play_plugin.hpp"
+
+namespace vornhall::play {
+
+using namespace vornhall::ecs;
+
+namespace {
+
+/// The windows Escape or Enter may reach: entity, inherited visibility, global z-index,
+/// computed node and which of the two markers it carries.
+using KeyedWindows =
+    Query<Entity, const transform::InheritedVisibility*, const ui::GlobalZIndex*,
+          const ui::ComputedNode*, Has<Dismissable>, Has<Confirmable>,
+          Or<With<Dismissable>, With<Confirmable>>>;
+
+void window_keys(ResMut<input::InputState> input, OptRes<MenuBusy> menu, KeyedWindows windows,
+                 Commands cmds);
+void dismiss_popovers(
+    Res<input::InputState> input,
+    Query<Entity, const transform::InheritedVisibility*, const ui::ComputedNode*,
+          const ui::RelativeCursorPosition&, With<Popover>>
+        popovers,
+    Commands cmds);
+
+bool is_shown(const transform::InheritedVisibility* inherited, const ui::ComputedNode* node);
+std::optional<Entity> topmost_with(KeyedWindows& windows, bool confirming);
+void consume_press(input::InputState& input, input::KeyCode code, input::NamedKey named);
+
+}  // namespace
+
+void WindowPlugin::build(App& app) const {
+    app.add_systems(Update, systems(window_keys, dismiss_popovers).in_set(PlaySet::Input));
+}
+
+std::optional<Entity> topmost_window(std::span<const StackedWindow> windows) {
+    const StackedWindow* best = nullptr;
+    for (const StackedWindow& window : windows) {
+        if (!window.is_visible) {
+            continue;
+        }
+        if (best == nullptr || window.z > best->z ||
+            (window.z == best->z && window.entity > best->entity)) {
+            best = &window;
+        }
+    }
+    return best != nullptr ? std::optional(best->entity) : std::nullopt;
+}
+
+namespace {
+
+void window_keys(ResMut<input::InputState> input, OptRes<MenuBusy> menu, KeyedWindows windows,
+                 Commands cmds) {
+    if (menu && menu.get().is_busy) {
+        return;
+    }
+    // NOTE: reading through `get()` first keeps a frame without Escape or Enter from marking
+    // the input state changed.
+    const input::ButtonInput<input::KeyCode>& keys = input.get().keys;
+    const bool escape = keys.just_pressed(input::KeyCode::Escape);
+    const bool enter =
+        keys.just_pressed(input::KeyCode::Enter) || keys.just_pressed(input::KeyCode::NumpadEnter);
+    if (escape) {
+        if (std::optional<Entity> window = topmost_with(windows, false)) {
+            consume_press(*input, input::KeyCode::Escape, input::NamedKey::Escape);
+            cmds.trigger_target(Dismiss{}, *window);
+        }
+    }
+    if (enter) {
+        if (std::optional<Entity> window = topmost_with(windows, true)) {
+            consume_press(*input, input::KeyCode::Enter, input::NamedKey::Enter);
+            consume_press(*input, input::KeyCode::NumpadEnter, input::NamedKey::Enter);
+            cmds.trigger_target(Confirm{}, *window);
+        }
+    }
+}
+
+void dismiss_popovers(
+    Res<input::InputState> input,
+    Query<Entity, const transform::InheritedVisibility*, const ui::ComputedNode*,
+          const ui::RelativeCursorPosition&, With<Popover>>
+        popovers,
+    Commands cmds) {
+    const input::ButtonInput<input::MouseButton>& mouse = input->mouse_buttons;
+    if (!mouse.just_pressed(input::mouse_buttons::left) &&
+        !mouse.just_pressed(input::mouse_buttons::right)) {
+        return;
+    }
+    // NOTE: the press is left in place, so the same click still acts on what lies under the
+    // cursor. A press on the popover's own contents counts as inside: its children block it
+    // from the picking layer's hits, so the subtree flag is the one to ask.
+    for (auto [popover, inherited, node, cursor] : popovers) {
+        if (is_shown(inherited, node) && !cursor.is_over_subtree) {
+            cmds.trigger_target(Dismiss{}, popover);
+        }
+    }
+}
+
+/// Whether a window is on screen: neither it nor an ancestor is hidden, and the UI layer
+/// shows it (a window that has only one of the two answers by that one).
+bool is_shown(const transform::InheritedVisibility* inherited, const ui::ComputedNode* node) {
+    return (inherited == nullptr || inherited->visible) && (node == nullptr || node->is_visible);
+}
+
+/// The topmost `Confirmable` window when `confirming`, else the topmost `Dismissable` one.
+std::optional<Entity> topmost_with(KeyedWindows& windows, bool confirming) {
+    std::vector<StackedWindow> stacked;
+    for (auto [entity, inherited, z, node, dismissable, confirmable] : windows) {
+        if (confirming ? confirmable : dismissable) {
+            stacked.push_back({entity, is_shown(inherited, node), z != nullptr ? z->value : 0});
+        }
+    }
+    return topmost_window(stacked);
+}
+
+/// Clears this frame's press of a key from both the physical and the logical view, so
+/// systems later in the frame no longer see it.
+void consume_press(input::InputState& input, input::KeyCode code, input::NamedKey named) {
+    input.keys.clear_just_pressed(code);
+    input.logical_keys.clear_just_pressed(input::named_key(named));
+}
+
+}  // namespace
+}  // namespace vornhall::play
