@@ -187,6 +187,8 @@ TEST_F(ScrollAreas, ALongListShowsAThumbSizedToTheView) {
     const ui::ComputedNode& bar = *world().get<ui::ComputedNode>(thumb);
     EXPECT_FLOAT_EQ(bar.size.x, 3.0f);
     EXPECT_FLOAT_EQ(bar.rect().max.x, area.rect().max.x - 1.0f);
+    const ui::ComputedNode& shade = *world().get<ui::ComputedNode>(fade);
+    EXPECT_FLOAT_EQ(shade.rect().max.y, area.rect().max.y);
 }
 
 TEST_F(ScrollAreas, AListOnePixelTooLongShowsNoIndicators) {
@@ -230,6 +232,12 @@ TEST_F(ScrollAreas, TheWheelGlidesAndClampsAtTheEnd) {
     EXPECT_FALSE(shown(child_with<Fade>(list)));
     EXPECT_TRUE(shown(child_with<Thumb>(list)));
     EXPECT_FLOAT_EQ(top(child_with<Thumb>(list)), 300.0f);
+    // On screen the thumb moved with the content into the bottom 100 px of the view.
+    frames(1);
+    const ui::Rect view = world().get<ui::ComputedNode>(list)->rect();
+    const ui::Rect bar = world().get<ui::ComputedNode>(child_with<Thumb>(list))->rect();
+    EXPECT_FLOAT_EQ(bar.max.y, view.max.y);
+    EXPECT_FLOAT_EQ(bar.min.y, view.max.y - 100.0f);
     scroll_over(list, -5.0f);
     frames(1);
     EXPECT_EQ(easing(list).target, 200.0f);
