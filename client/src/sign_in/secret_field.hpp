@@ -21,9 +21,11 @@
 #include "engine/app/app.hpp"
 #include "engine/app/time.hpp"
 #include "engine/input/input_state.hpp"
+#include "engine/platform/window_plugin.hpp"
 #include "engine/ui/clipboard.hpp"
 #include "engine/ui/focus.hpp"
 #include "engine/ui/text.hpp"
+#include "engine/ui/text_input.hpp"
 
 #include "client/src/sign_in/screen.hpp"
 
@@ -134,6 +136,23 @@ void show_secret_fields(
     ecs::Query<ui::TextSpan&, ui::TextColor&, ecs::Has<Caret>> spans,
     ecs::OptRes<ui::InputFocus> focus, ecs::Res<ecs::Time> time,
     ecs::Res<SignInScreen> screen);
+
+/// Keeps the window's text input on while a secret field has the focus. The UI layer turns
+/// text input (the window system's text events) on only for its own text inputs, and a
+/// secret field is not one, so without this system nothing typed would reach it. It turns
+/// text input on when a secret field takes the focus and off when the focus leaves for
+/// something that is not a text input. Does nothing without a window.
+void keep_typing_in_secret_fields(
+    ecs::OptRes<ui::InputFocus> focus, ecs::Query<ecs::Entity, ecs::With<Secret>> secrets,
+    ecs::Query<ecs::Entity, ecs::With<ui::TextInput>> inputs,
+    ecs::OptRes<platform::PrimaryWindow> window, ecs::Local<bool> enabled_here);
+
+/// What `keep_typing_in_secret_fields` does to the window's text input: turn it on (true),
+/// off (false) or leave it (none), given whether a secret field or a text input of the UI
+/// layer is focused and whether it turned text input on itself.
+[[nodiscard]] std::optional<bool> secret_typing_switch(bool secret_focused,
+                                                       bool text_input_focused,
+                                                       bool enabled_here);
 
 /// Colours of the secret field display (sRGB).
 namespace secret_colors {
