@@ -20,7 +20,8 @@ Entity first_of_kind(const Fields& fields, Field kind) {
     return Entity::null();
 }
 
-/// The committed text of the first field of kind `kind`; none when there is no such field.
+/// Whether the first field of kind `kind` holds no text (committed text for a text input,
+/// the `Secret` text for a secret field); none when there is no such field with a text.
 template <class Fields>
 std::optional<bool> is_first_empty(const Fields& fields, Field kind) {
     for (auto [entity, field, input, secret] : fields) {
@@ -33,7 +34,7 @@ std::optional<bool> is_first_empty(const Fields& fields, Field kind) {
         if (input != nullptr) {
             return input->value.empty();
         }
-        return true;
+        return std::nullopt;
     }
     return std::nullopt;
 }

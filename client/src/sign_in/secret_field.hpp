@@ -15,6 +15,7 @@
 // children: first the `Caret` span, then the span for the text after the caret.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 

@@ -1,10 +1,15 @@
 // The edit operations of a secret field and the first line of a paste.
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "engine/core/unicode.hpp"
 
 #include "client/src/sign_in/secret_field.hpp"
 
@@ -130,6 +135,61 @@ TEST(SecretEditing, ASelectionIsReplacedOrEmptiedOrLeftKeepingTheText) {
         EXPECT_EQ(secret.text, c.text) << c.name;
         EXPECT_EQ(secret.caret, c.caret) << c.name;
         EXPECT_FALSE(secret.all_selected) << c.name;
+    }
+}
+
+TEST(SecretEditing, RandomEditsKeepTheTextWellFormedAndTheCaretInside) {
+    // Pieces of one to four bytes, control characters, ill-formed bytes and line breaks.
+    const std::vector<std::string> pieces{"a", "\u00e9", "\u20ac", "\U0001F600", "\u0301",
+                                          "\t", "\r\n", "\x7f", "\xc3", "\xff", " ", "Zz"};
+    std::mt19937 random(20261217);
+    for (int run = 0; run < 200; ++run) {
+        Secret secret;
+        const std::size_t limit = 1 + random() % 12;
+        for (int step = 0; step < 60; ++step) {
+            std::string input;
+            for (std::uint32_t n = random() % 4; n > 0; --n) {
+                input += pieces[random() % pieces.size()];
+            }
+            const std::size_t count_before = count_scalar_values(secret.text);
+            switch (random() % 9) {
+                case 0:
+                case 1:
+                case 2:
+                    insert_text(secret, input, limit);
+                    break;
+                case 3:
+                    delete_back(secret);
+                    break;
+                case 4:
+                    delete_forward(secret);
+                    break;
+                case 5:
+                    delete_to_start(secret);
+                    break;
+                case 6:
+                    move_caret(secret, static_cast<std::ptrdiff_t>(random() % 7) - 3);
+                    break;
+                case 7:
+                    secret.all_selected = !secret.text.empty();
+                    break;
+                default:
+                    if (random() % 2 == 0) {
+                        caret_to_end(secret);
+                    } else {
+                        caret_to_start(secret);
+                    }
+                    break;
+            }
+            const std::size_t count = count_scalar_values(secret.text);
+            ASSERT_TRUE(is_valid_utf8(secret.text)) << run << "/" << step;
+            ASSERT_LE(secret.caret, count) << run << "/" << step;
+            ASSERT_LE(count, std::max(limit, count_before)) << run << "/" << step;
+            for (const Utf8Step& c : code_points(secret.text)) {
+                ASSERT_FALSE(c.code_point < 0x20 || (c.code_point >= 0x7F && c.code_point <= 0x9F))
+                    << run << "/" << step;
+            }
+        }
     }
 }
 
