@@ -40,8 +40,6 @@ void watch_caps_lock(Res<input::InputState> input, OptRes<ui::InputFocus> focus,
                      Query<const Field&> fields, ResMut<CapsLock> caps_lock,
                      ResMut<SignInScreen> screen) {
     const input::InputState& in = input.get();
-    const bool shift = in.keys.pressed(input::KeyCode::ShiftLeft) ||
-                       in.keys.pressed(input::KeyCode::ShiftRight);
     for (std::size_t i = 0; i < in.key_events.size(); ++i) {
         const input::KeyboardInput& key = in.key_events[i];
         if (key.state != input::ButtonState::Pressed) {
@@ -56,6 +54,10 @@ void watch_caps_lock(Res<input::InputState> input, OptRes<ui::InputFocus> focus,
         const std::optional<std::string_view> text = produced_text(in, i);
         if (text) {
             if (const std::optional<bool> upper = is_upper_case_letter(*text)) {
+                // NOTE: Shift as it was at this key, so Shift let go within the same frame
+                // still counts for the letter it made.
+                const bool shift = is_held_at(in, i, input::KeyCode::ShiftLeft) ||
+                                   is_held_at(in, i, input::KeyCode::ShiftRight);
                 const bool on = *upper != shift;
                 if (caps_lock.get().on != on) {
                     caps_lock->on = on;

@@ -19,8 +19,8 @@ namespace vornhall::sign_in {
 [[nodiscard]] std::optional<bool> is_upper_case_letter(std::string_view text);
 
 /// Each of the frame's key presses (repeats too) in order: the Caps Lock key flips a known
-/// state; a press that typed one cased letter sets the state from its case and the Shift
-/// keys held; a press that typed text, or a Backspace or Delete, in the field that
+/// state; a press that typed one cased letter sets the state from its case and whether a
+/// Shift key was held at that press; a press that typed text, or a Backspace or Delete, in the field that
 /// `error_field` names clears `error_field`. Writes only on a real change; releases do
 /// nothing.
 void watch_caps_lock(ecs::Res<input::InputState> input, ecs::OptRes<ui::InputFocus> focus,

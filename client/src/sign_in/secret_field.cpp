@@ -58,6 +58,18 @@ bool is_typing_press(const input::KeyboardInput& key) {
            named == input::NamedKey::Unidentified;
 }
 
+/// Whether a key was held before `event`, given whether it is held after it.
+bool undo_event(const input::KeyboardInput& event, bool is_that_key, bool held_after) {
+    if (!is_that_key) {
+        return held_after;
+    }
+    if (event.state == input::ButtonState::Released) {
+        return true;
+    }
+    // NOTE: a repeated press comes while the key is held already.
+    return event.repeat && held_after;
+}
+
 bool same_event(const input::KeyboardInput& a, const input::KeyboardInput& b) {
     return a.key_code == b.key_code && a.logical_key == b.logical_key && a.state == b.state &&
            a.repeat == b.repeat && a.window == b.window;
@@ -188,14 +200,31 @@ std::string_view first_line(std::string_view text) {
 
 // --- Keys ---
 
-KeyModifiers key_modifiers(const input::ButtonInput<input::Key>& logical_keys) {
+bool is_held_at(const input::InputState& input, std::size_t index, input::KeyCode key) {
+    bool held = input.keys.pressed(key);
+    for (std::size_t at = input.key_events.size(); at > index; --at) {
+        held = undo_event(input.key_events[at - 1], input.key_events[at - 1].key_code == key, held);
+    }
+    return held;
+}
+
+bool is_held_at(const input::InputState& input, std::size_t index, const input::Key& key) {
+    bool held = input.logical_keys.pressed(key);
+    for (std::size_t at = input.key_events.size(); at > index; --at) {
+        held =
+            undo_event(input.key_events[at - 1], input.key_events[at - 1].logical_key == key, held);
+    }
+    return held;
+}
+
+KeyModifiers key_modifiers(const input::InputState& input, std::size_t index) {
     using input::named_key;
     using input::NamedKey;
     return KeyModifiers{
-        logical_keys.pressed(named_key(NamedKey::Control)) ||
-            logical_keys.pressed(named_key(NamedKey::Super)),
-        logical_keys.pressed(named_key(NamedKey::Alt)) ||
-            logical_keys.pressed(named_key(NamedKey::AltGraph)),
+        is_held_at(input, index, named_key(NamedKey::Control)) ||
+            is_held_at(input, index, named_key(NamedKey::Super)),
+        is_held_at(input, index, named_key(NamedKey::Alt)) ||
+            is_held_at(input, index, named_key(NamedKey::AltGraph)),
     };
 }
 
@@ -295,13 +324,14 @@ void handle_secret_key(Trigger<ui::FocusedInput<input::KeyboardInput>> trigger,
     auto [field, secret] = *found;
     const input::InputState& in = input.get();
     std::optional<std::string_view> text;
+    KeyModifiers modifiers = key_modifiers(in, in.key_events.size());
     if (index < in.key_events.size() && same_event(in.key_events[index], key)) {
         text = produced_text(in, index);
+        modifiers = key_modifiers(in, index);
     }
     // NOTE: an ignored key leaves the field as it was, so it is not marked changed.
     Secret& edited = secret.bypass_change_detection();
-    const KeyOutcome outcome =
-        apply_secret_key(edited, field, key, text, key_modifiers(in.logical_keys));
+    const KeyOutcome outcome = apply_secret_key(edited, field, key, text, modifiers);
     if (outcome == KeyOutcome::Ignored) {
         return;
     }

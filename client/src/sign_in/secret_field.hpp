@@ -79,8 +79,17 @@ enum class KeyOutcome : std::uint8_t {
     PasteRequested,
 };
 
-/// The held modifiers, from the logical keys held.
-[[nodiscard]] KeyModifiers key_modifiers(const input::ButtonInput<input::Key>& logical_keys);
+/// Whether a physical key was held when the `index`-th key event of the frame came (an
+/// index past the last event: now). The frame's later events are undone from the held set,
+/// so a modifier pressed and let go within one frame still counts for the keys between.
+[[nodiscard]] bool is_held_at(const input::InputState& input, std::size_t index,
+                              input::KeyCode key);
+/// The same for a logical key.
+[[nodiscard]] bool is_held_at(const input::InputState& input, std::size_t index,
+                              const input::Key& key);
+
+/// The modifiers held when the `index`-th key event of the frame came, from the logical keys.
+[[nodiscard]] KeyModifiers key_modifiers(const input::InputState& input, std::size_t index);
 
 /// The text that the `index`-th key event of the frame produced, if any. The input layer
 /// gathers a frame's text in one string, so it belongs to the frame's last press of a key

@@ -98,6 +98,20 @@ TEST_F(CapsLockWatch, TheCaseOfATypedLetterAgainstShiftTellsTheState) {
     }
 }
 
+TEST_F(CapsLockWatch, ShiftCountsAsItWasAtTheLetterWithinOneFrame) {
+    press(KeyCode::ShiftLeft, input::named_key(NamedKey::Shift));
+    press(KeyCode::KeyA, input::character_key("a"));
+    send(input::TextInput{"A"});
+    press(KeyCode::KeyA, input::character_key("a"), ButtonState::Released);
+    press(KeyCode::ShiftLeft, input::named_key(NamedKey::Shift), ButtonState::Released);
+    app.update();
+    EXPECT_EQ(caps(), false);
+    press(KeyCode::ShiftRight, input::named_key(NamedKey::Shift));
+    app.update();
+    type("b");
+    EXPECT_EQ(caps(), true);
+}
+
 TEST_F(CapsLockWatch, TextWithoutCaseLeavesTheStateAlone) {
     for (const char* text : {"1", "%", " ", "ab", "\u4e2d", "\u01c5", ""}) {
         type(text);

@@ -305,6 +305,19 @@ TEST_F(SecretKeys, AFailedPasteIsLoggedAndLeavesTheField) {
     EXPECT_EQ(log.count("couldn't paste: the clipboard holds no text"), 1);
 }
 
+TEST_F(SecretKeys, AShortcutWithinOneFrameCountsControlAsItWasAtTheKey) {
+    ASSERT_TRUE(world().resource<ui::UiClipboard>().source->write_text("fast"));
+    key(KeyCode::ControlLeft, input::named_key(NamedKey::Control));
+    key(KeyCode::KeyV, input::character_key("v"));
+    key(KeyCode::KeyV, input::character_key("v"), ButtonState::Released);
+    key(KeyCode::ControlLeft, input::named_key(NamedKey::Control), ButtonState::Released);
+    // Control is up again when the frame's keys are delivered; the next letter types.
+    key(KeyCode::KeyA, input::character_key("a"));
+    send(input::TextInput{"a"});
+    frame();
+    EXPECT_EQ(secret().text, "afast");
+}
+
 TEST_F(SecretKeys, APendingReadWaitsForItsAnswer) {
     auto slot = std::make_shared<PasteSlot>();
     set_text("ab", 2);
@@ -359,6 +372,28 @@ TEST(SecretKeyRules, ApplySecretKeyWithoutAnApp) {
     const input::KeyboardInput tab{KeyCode::Tab, input::named_key(NamedKey::Tab)};
     EXPECT_EQ(apply_secret_key(secret, Field::Confirm, tab, "\t", {}), KeyOutcome::Ignored);
     EXPECT_EQ(secret.text, "v\u00df");
+}
+
+TEST(SecretKeyRules, KeysHeldAtAnEarlierEventOfTheFrame) {
+    input::InputState state;
+    const auto apply = [&](KeyCode code, NamedKey name, ButtonState pressed, bool repeat) {
+        input::apply_input_event(
+            state, input::KeyboardInput{code, input::named_key(name), pressed, repeat});
+    };
+    apply(KeyCode::ShiftLeft, NamedKey::Shift, ButtonState::Pressed, false);
+    input::begin_input_frame(state);
+    // Shift was held before this frame; released at 1, pressed again at 2 and repeated at 3.
+    apply(KeyCode::ControlLeft, NamedKey::Control, ButtonState::Pressed, false);
+    apply(KeyCode::ShiftLeft, NamedKey::Shift, ButtonState::Released, false);
+    apply(KeyCode::ShiftLeft, NamedKey::Shift, ButtonState::Pressed, false);
+    apply(KeyCode::ShiftLeft, NamedKey::Shift, ButtonState::Pressed, true);
+    const std::vector<bool> shift{true, true, false, true, true};
+    const std::vector<bool> control{false, true, true, true, true};
+    for (std::size_t i = 0; i < shift.size(); ++i) {
+        EXPECT_EQ(is_held_at(state, i, KeyCode::ShiftLeft), shift[i]) << i;
+        EXPECT_EQ(is_held_at(state, i, input::named_key(NamedKey::Shift)), shift[i]) << i;
+        EXPECT_EQ(key_modifiers(state, i).command, control[i]) << i;
+    }
 }
 
 TEST(SecretTyping, TextInputIsOnWhileASecretFieldIsFocused) {
