@@ -8,7 +8,7 @@
 // The form builder attaches the observer to each secret field entity it spawns:
 //
 //     ecs::EntityCommands field = cmds.spawn(Field::Password, Secret{}, ...);
-//     observe_secret_keys(field);
+//     observe_secret_keys(field);    // or: cmds.spawn(...).observe(handle_secret_key)
 //
 // The entity also needs a `ui::TabIndex` (given by `update_tab_order`) so the UI layer
 // focuses it and delivers its keys, and one child text entity marked `Dots` with two span
