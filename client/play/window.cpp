@@ -24,8 +24,8 @@ void window_keys(ResMut<input::InputState> input, OptRes<MenuBusy> menu, KeyedWi
                  Commands cmds);
 void dismiss_popovers(
     Res<input::InputState> input,
-    Query<Entity, const transform::InheritedVisibility*, const ui::ComputedNode*,
-          const ui::RelativeCursorPosition&, With<Popover>>
+    Query<Entity, Ref<Popover>, const transform::InheritedVisibility*, const ui::ComputedNode*,
+          const ui::RelativeCursorPosition&>
         popovers,
     Commands cmds);
 
@@ -83,8 +83,8 @@ void window_keys(ResMut<input::InputState> input, OptRes<MenuBusy> menu, KeyedWi
 
 void dismiss_popovers(
     Res<input::InputState> input,
-    Query<Entity, const transform::InheritedVisibility*, const ui::ComputedNode*,
-          const ui::RelativeCursorPosition&, With<Popover>>
+    Query<Entity, Ref<Popover>, const transform::InheritedVisibility*, const ui::ComputedNode*,
+          const ui::RelativeCursorPosition&>
         popovers,
     Commands cmds) {
     const input::ButtonInput<input::MouseButton>& mouse = input->mouse_buttons;
@@ -95,8 +95,10 @@ void dismiss_popovers(
     // NOTE: the press is left in place, so the same click still acts on what lies under the
     // cursor. A press on the popover's own contents counts as inside: its children block it
     // from the picking layer's hits, so the subtree flag is the one to ask.
-    for (auto [popover, inherited, node, cursor] : popovers) {
-        if (is_shown(inherited, node) && !cursor.is_over_subtree) {
+    // NOTE: a popover that appeared this frame (say, opened by this very press) has not been
+    // picked yet, so the press cannot have been outside it.
+    for (auto [popover, marker, inherited, node, cursor] : popovers) {
+        if (!marker.is_added() && is_shown(inherited, node) && !cursor.is_over_subtree) {
             cmds.trigger_target(Dismiss{}, popover);
         }
     }

@@ -221,7 +221,9 @@ protected:
         node.width = ui::px(w);
         node.height = ui::px(h);
         Entity e = world().spawn(node, transform::Visibility{});
-        EXPECT_TRUE(world().set_parent(e, parent));
+        if (!parent.is_null()) {
+            EXPECT_TRUE(world().set_parent(e, parent));
+        }
         return e;
     }
     void send(input::InputEvent event) {
@@ -274,6 +276,34 @@ TEST_F(Popovers, AHiddenPopoverIsLeftAloneAndThePressIsNotConsumed) {
     EXPECT_EQ(log().lines, std::vector<std::string>{"dismiss 0"});
     EXPECT_TRUE(world().resource<input::InputState>().mouse_buttons.just_pressed(
         input::mouse_buttons::left));
+}
+
+TEST_F(Popovers, APopoverOpenedByAPressOutlivesThatPress) {
+    Entity opener = box(Entity::null(), 300, 200, 50, 50);
+    // A right press opens a menu in the opener's top left corner, 40 px square.
+    world().observe(opener, [](Trigger<ui::Pointer<ui::Press>> press, Commands cmds) {
+        if (press->event.button != ui::PointerButton::Secondary) {
+            return;
+        }
+        ui::Node corner;
+        corner.position_type = ui::PositionType::Absolute;
+        corner.width = ui::px(40);
+        corner.height = ui::px(40);
+        cmds.spawn(corner, Popover{}, Name{"menu"}).set_parent(press.target());
+    });
+    app.update();
+    click_at(320, 220, input::mouse_buttons::right);
+    Entity menu = find_named(world(), "menu");
+    ASSERT_FALSE(menu.is_null());
+    // The two popovers that were open went; the new one stays until the next press outside.
+    EXPECT_EQ(log().lines, (std::vector<std::string>{"dismiss 0", "dismiss 1"}));
+    log().lines.clear();
+    log().windows.push_back(menu);
+    click_at(320, 220, input::mouse_buttons::left);
+    EXPECT_EQ(log().lines, (std::vector<std::string>{"dismiss 0", "dismiss 1"}));
+    log().lines.clear();
+    click_at(345, 245, input::mouse_buttons::right);
+    EXPECT_EQ(log().lines, (std::vector<std::string>{"dismiss 0", "dismiss 1", "dismiss 2"}));
 }
 
 TEST_F(Popovers, PopoverBringsItsDismissableMarkerAndCursorPosition) {
