@@ -14,6 +14,8 @@
 #include "engine/input/input_state.hpp"
 #include "engine/transform/transform.hpp"
 
+#include "client/play/play_plugin.hpp"
+
 namespace vornhall::play {
 namespace {
 
@@ -181,6 +183,37 @@ std::vector<KeyCase> key_cases() {
 
 INSTANTIATE_TEST_SUITE_P(Cases, WindowKeys, ::testing::ValuesIn(key_cases()),
                          [](const auto& info) { return info.param.name; });
+
+/// Whether the Session phase saw this frame's Escape.
+struct SessionSaw {
+    std::optional<bool> escape;
+};
+
+void note_escape(Res<input::InputState> input, ResMut<SessionSaw> saw) {
+    saw->escape = input->keys.just_pressed(KeyCode::Escape);
+}
+
+TEST(WindowKeysFrame, AConsumedEscapeIsGoneForTheLaterPhases) {
+    App app;
+    app.add_plugins(MinimalPlugins{}, WindowPlugin{});
+    app.configure_sets(Update, chain_sets(PlaySet::Input, PlaySet::Session, PlaySet::Present))
+        .add_systems(Update, system(note_escape).in_set(PlaySet::Session));
+    app.world().init_resource<input::InputState>();
+    app.world().init_resource<SessionSaw>();
+    Entity window = app.world().spawn(ui::Node{}, Dismissable{});
+    app.update();
+    app.world().resource<input::InputState>().keys.press(KeyCode::Escape);
+    app.update();
+    EXPECT_EQ(app.world().resource<SessionSaw>().escape, std::optional(false));
+    // With no window left, the next Escape reaches the session.
+    app.world().despawn(window);
+    input::InputState& input = app.world().resource<input::InputState>();
+    input.keys.clear();
+    input.keys.release(KeyCode::Escape);
+    input.keys.press(KeyCode::Escape);
+    app.update();
+    EXPECT_EQ(app.world().resource<SessionSaw>().escape, std::optional(true));
+}
 
 TEST(WindowKeysFrame, AFrameWithoutKeysWritesNothing) {
     App app;
