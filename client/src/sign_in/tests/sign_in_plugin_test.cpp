@@ -244,6 +244,23 @@ TEST(SignInForm, TwoClicksBeforeTheActionRunsLeaveTheSecond) {
     EXPECT_EQ(screen.screen().action, FormAction::Download);
 }
 
+TEST(SignInForm, AClickOnAButtonsLabelPressesTheButton) {
+    ScreenApp screen;
+    screen.step(3);
+    ASSERT_EQ(screen.screen().mode, FormMode::SignIn);
+    const glm::vec2 at =
+        screen.world().get<ui::ComputedNode>(screen.single<SwitchLabel>())->position;
+    auto& pending = screen.world().resource<input::PendingInput>().events;
+    pending.push_back(input::CursorMoved{at});
+    screen.step();
+    pending.push_back(input::MouseButtonInput{input::mouse_buttons::left, true});
+    screen.step();
+    pending.push_back(input::MouseButtonInput{input::mouse_buttons::left, false});
+    screen.step();
+    EXPECT_EQ(screen.screen().mode, FormMode::CreateAccount);
+    EXPECT_EQ(screen.text_of<SubmitLabel>(), "Create Account");
+}
+
 TEST(SignInForm, SetTextsLeavesEqualTextsUnchanged) {
     ScreenApp screen;
     screen.step(2);
