@@ -131,7 +131,7 @@ void take_called(Mut<SignInScreen>& screen, Calling& calling, std::string_view s
         return;
     }
     if (polled.state == account::CallState::Gone) {
-        log::warn("client", "an account call was dropped");
+        log::warn("client::sign_in", "an account call was dropped");
         screen->error = std::string(account::trouble_text(account::Trouble::Unreachable));
         screen->status = Idle{};
         return;

@@ -9,6 +9,7 @@
 #include "engine/ui/text_input.hpp"
 
 #include "client/play/skin.hpp"
+#include "client/src/sign_in/secret_field.hpp"
 
 namespace vornhall::sign_in {
 
@@ -159,10 +160,11 @@ void spawn_field_row(Entity form, Field field, Commands& cmds) {
         secret_style.height = ui::percent(100);
         secret_style.flex_grow = 1.0f;
         secret_style.align_items = ui::AlignItems::Center;
-        const Entity secret = cmds.spawn(secret_style, Secret{}, field, ui::TabIndex{index},
-                                         FieldBox{box}, Name{name})
-                                  .set_parent(box)
-                                  .id();
+        EntityCommands secret_field = cmds.spawn(secret_style, Secret{}, field, ui::TabIndex{index},
+                                                 FieldBox{box}, Name{name});
+        secret_field.set_parent(box);
+        observe_secret_keys(secret_field);
+        const Entity secret = secret_field.id();
         const Entity dots =
             cmds.spawn(ui::Text{""}, ui::TextFont{{}, 15.0f, ui::FontWeight::Normal},
                        ui::TextColor{ui::white},

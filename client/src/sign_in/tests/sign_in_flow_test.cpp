@@ -165,6 +165,24 @@ public:
             code, std::move(logical),
             pressed ? input::ButtonState::Pressed : input::ButtonState::Released, false, 0});
     }
+    /// Types `text` one character a frame, as the window reports it.
+    void type(std::string_view text) {
+        for (char c : text) {
+            const std::string character(1, c);
+            key(input::KeyCode::Unidentified, input::character_key(character), true);
+            app.world().resource<input::PendingInput>().events.push_back(
+                input::TextInput{character, 0});
+            app.update();
+            key(input::KeyCode::Unidentified, input::character_key(character), false);
+            app.update();
+        }
+    }
+    void press(input::KeyCode code, input::NamedKey named) {
+        key(code, input::named_key(named), true);
+        app.update();
+        key(code, input::named_key(named), false);
+        app.update();
+    }
     [[nodiscard]] std::string error_line() {
         return app.world()
             .get<ui::Text>(app.world().query<Entity, With<ErrorLine>>().single())
@@ -257,8 +275,8 @@ TEST(SignInFlow, WrongCredentialsBlameThePassword) {
     EXPECT_NE(sent[0].find(R"("email":"ann@example.test")"), std::string::npos);
     EXPECT_EQ(client.error_line(), "Wrong e-mail or password.");
     EXPECT_EQ(client.screen().error_field, Field::Password);
-    EXPECT_TRUE(client.screen().refocus || client.app.world().resource<ui::InputFocus>().entity ==
-                                               client.field(Field::Password));
+    EXPECT_EQ(client.app.world().resource<ui::InputFocus>().entity, client.field(Field::Password));
+    EXPECT_EQ(client.app.world().get<Secret>(client.field(Field::Password))->text, "");
     EXPECT_EQ(client.state(), play::AppState::SignIn);
 }
 
@@ -384,15 +402,20 @@ TEST(SignInFlow, ADoubleSubmitMakesOneCall) {
     EXPECT_EQ(site.requests("POST /api/sign-in").size(), 1u);
 }
 
-TEST(SignInFlow, EnterSubmitsAndAltEnterDoesNot) {
+TEST(SignInFlow, EnterSubmitsWhatWasTypedAndAltEnterDoesNot) {
     VORNHALL_REQUIRE_DISPLAY();
     AccountSite site;
     site.answer("POST /api/sign-in", 200, signed_in("token", ann));
     Client client(site.url());
     client.start();
     ASSERT_TRUE(client.settle());
-    client.fill(Field::Email, "ann@example.test");
-    client.fill(Field::Password, "hunter22");
+    ASSERT_TRUE(client.run_until([&] {
+        return client.app.world().resource<ui::InputFocus>().entity == client.field(Field::Email);
+    }));
+    client.type("ann@example.test");
+    client.press(input::KeyCode::Tab, input::NamedKey::Tab);
+    ASSERT_EQ(client.app.world().resource<ui::InputFocus>().entity, client.field(Field::Password));
+    client.type("hunter22");
 
     const input::Key enter = input::named_key(input::NamedKey::Enter);
     const input::Key alt = input::named_key(input::NamedKey::Alt);
@@ -409,7 +432,11 @@ TEST(SignInFlow, EnterSubmitsAndAltEnterDoesNot) {
     EXPECT_TRUE(std::holds_alternative<Calling>(client.screen().status));
     client.key(input::KeyCode::NumpadEnter, enter, false);
     ASSERT_TRUE(client.run_until([&] { return client.state() == play::AppState::Lobby; }));
-    EXPECT_EQ(site.requests("POST /api/sign-in").size(), 1u);
+    const std::vector<std::string> sent = site.requests("POST /api/sign-in");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_NE(sent[0].find(R"({"email":"ann@example.test","password":"hunter22"})"),
+              std::string::npos)
+        << sent[0];
 }
 
 TEST(SignInFlow, TheClientStartsOnTheSignInForm) {

@@ -19,8 +19,10 @@ using testing::ScreenApp;
 TEST(SignInPlugin, RunsTheScreenSystemsStrictlyInOrder) {
     ScreenApp screen;
     const std::vector<std::string> expected = {
-        "submit_on_enter",      "run_form_action",      "poll_account_call", "show_form_state",
-        "show_waiting_buttons", "show_download_button", "show_forgot_link",  "update_hints",
+        "submit_on_enter",      "run_form_action",      "poll_account_call", "watch_caps_lock",
+        "finish_paste",         "focus_field",          "show_form_state",   "update_tab_order",
+        "show_waiting_buttons", "show_download_button", "show_forgot_link",  "show_secret_fields",
+        "update_hints",         "color_field_borders",
     };
     std::vector<std::string> order = screen.app.schedule_order(Update);
     std::erase_if(order, [&](const std::string& name) {
@@ -176,7 +178,6 @@ TEST(SignInForm, RowsInOrderWithTabIndicesTheEmailFocusedAndOneRevealButton) {
     for (Field kind : rows) {
         const Entity field = screen.field(kind);
         ASSERT_FALSE(field.is_null());
-        EXPECT_EQ(world.get<ui::TabIndex>(field)->value, static_cast<int>(kind));
         const FieldBox* box = world.get<FieldBox>(field);
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(world.parent_of(field), box->box);
@@ -184,6 +185,15 @@ TEST(SignInForm, RowsInOrderWithTabIndicesTheEmailFocusedAndOneRevealButton) {
         EXPECT_EQ(world.has<Secret>(field), is_secret);
         EXPECT_EQ(world.has<ui::TextInput>(field), !is_secret);
     }
+    // Tab visits the fields the mode shows, in the order of their kinds.
+    const auto tab_index = [&](Field kind) -> std::optional<int> {
+        const ui::TabIndex* index = world.get<ui::TabIndex>(screen.field(kind));
+        return index != nullptr ? std::optional(index->value) : std::nullopt;
+    };
+    EXPECT_EQ(tab_index(Field::Email), 0);
+    EXPECT_EQ(tab_index(Field::DisplayName), std::nullopt);
+    EXPECT_EQ(tab_index(Field::Password), 2);
+    EXPECT_EQ(tab_index(Field::Confirm), std::nullopt);
     EXPECT_EQ(world.get<ui::TextInput>(screen.field(Field::Email))->max_chars, 254u);
     EXPECT_EQ(world.get<ui::TextInput>(screen.field(Field::DisplayName))->max_chars, 16u);
     EXPECT_EQ(world.resource<ui::InputFocus>().entity, screen.field(Field::Email));
@@ -202,7 +212,7 @@ TEST(SignInForm, RowsInOrderWithTabIndicesTheEmailFocusedAndOneRevealButton) {
     EXPECT_TRUE(world.has<Dots>(dots));
     ASSERT_EQ(world.children_of(dots).size(), 2u);
     EXPECT_TRUE(world.has<Caret>(world.children_of(dots)[0]));
-    EXPECT_EQ(world.get<ui::TextSpan>(world.children_of(dots)[0])->value, "|");
+    EXPECT_TRUE(world.has<ui::TextSpan>(world.children_of(dots)[1]));
 
     // Every label inside a button lets the click through to the button.
     for (auto [label, parent] : world.query<Entity, const Parent&, With<ui::Text>>()) {
@@ -212,6 +222,13 @@ TEST(SignInForm, RowsInOrderWithTabIndicesTheEmailFocusedAndOneRevealButton) {
     }
     EXPECT_EQ(screen.count<Hint>(), 4u);
     EXPECT_EQ(screen.count<FormButton>(), 4u);
+
+    screen.change_screen().mode = FormMode::CreateAccount;
+    screen.step();
+    for (Field kind : rows) {
+        EXPECT_EQ(tab_index(kind), static_cast<int>(kind));
+    }
+    EXPECT_EQ(world.resource<ui::InputFocus>().entity, screen.field(Field::Email));
 }
 
 TEST(SignInForm, RevealFlipsAndFocusesThePassword) {
@@ -271,6 +288,18 @@ TEST(SignInForm, SetTextsLeavesEqualTextsUnchanged) {
                     name.find("UiButton") == std::string_view::npos)
             << idle.describe();
     }
+}
+
+TEST(SignInForm, KeysTypeIntoTheFocusedSecretField) {
+    ScreenApp screen;
+    screen.step(2);
+    screen.world().resource<ui::InputFocus>().entity = screen.field(Field::Password);
+    auto& pending = screen.world().resource<input::PendingInput>().events;
+    pending.push_back(input::KeyboardInput{input::KeyCode::KeyH, input::character_key("h"),
+                                           input::ButtonState::Pressed, false, 0});
+    pending.push_back(input::TextInput{"h", 0});
+    screen.step();
+    EXPECT_EQ(screen.world().get<Secret>(screen.field(Field::Password))->text, "h");
 }
 
 }  // namespace
