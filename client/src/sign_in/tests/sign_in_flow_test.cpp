@@ -353,6 +353,24 @@ TEST(SignInFlow, PlayAsGuestStartsANewGuestWhenTheKeptOneIsGoneOrMissing) {
     EXPECT_EQ(kept->token, "fresh-guest");
 }
 
+TEST(SignInFlow, PlayAsGuestWithoutAKeptGuestStartsANewOne) {
+    VORNHALL_REQUIRE_DISPLAY();
+    AccountSite site;
+    site.answer("POST /api/guest", 200, signed_in("first-guest", guest));
+    Client client(site.url());
+    client.start();
+    ASSERT_TRUE(client.settle());
+    client.click("sign-in guest");
+    client.app.update();
+    ASSERT_TRUE(std::holds_alternative<Calling>(client.screen().status));
+    EXPECT_EQ(client.screen().busy, FormAction::PlayAsGuest);
+    ASSERT_TRUE(client.run_until([&] { return client.state() == play::AppState::Lobby; }));
+    EXPECT_TRUE(site.requests("GET /api/account").empty());
+    EXPECT_EQ(site.requests("POST /api/guest").size(), 1u);
+    EXPECT_TRUE(std::filesystem::exists(client.config_file("session")));
+    EXPECT_TRUE(std::filesystem::exists(client.config_file("guest")));
+}
+
 TEST(SignInFlow, AGuestSavesProgressAsAFullAccount) {
     VORNHALL_REQUIRE_DISPLAY();
     AccountSite site;
