@@ -343,7 +343,10 @@ void handle_secret_key(Trigger<ui::FocusedInput<input::KeyboardInput>> trigger,
     trigger.propagate(false);
 }
 
-void observe_secret_keys(EntityCommands& field) { field.observe(handle_secret_key); }
+void observe_secret_keys(EntityCommands& field) {
+    field.insert(ui::TakesText{});
+    field.observe(handle_secret_key);
+}
 
 // --- Systems ---
 
@@ -364,35 +367,6 @@ void finish_paste(Query<const Field&, Secret&> fields, Res<Time> time) {
         }
         insert_text(*secret, first_line(**answer), max_chars_of(field));
         secret->edited_at = time->elapsed_secs();
-    }
-}
-
-std::optional<bool> secret_typing_switch(bool secret_focused, bool text_input_focused,
-                                         bool enabled_here) {
-    if (secret_focused) {
-        return enabled_here ? std::nullopt : std::optional<bool>(true);
-    }
-    if (!enabled_here || text_input_focused) {
-        return std::nullopt;
-    }
-    return false;
-}
-
-void keep_typing_in_secret_fields(OptRes<ui::InputFocus> focus,
-                                  Query<Entity, With<Secret>> secrets,
-                                  Query<Entity, With<ui::TextInput>> inputs,
-                                  OptRes<platform::PrimaryWindow> window, Local<bool> enabled_here) {
-    if (!focus) {
-        return;
-    }
-    const Entity focused = focus.get().entity;
-    const bool secret_focused = secrets.contains(focused);
-    const std::optional<bool> wanted =
-        secret_typing_switch(secret_focused, inputs.contains(focused), *enabled_here);
-    // NOTE: leaving for a text input hands text input over to the UI layer, which keeps it on.
-    *enabled_here = secret_focused;
-    if (wanted && window && window.get().window) {
-        platform::set_text_input_enabled(*wanted);
     }
 }
 

@@ -10,6 +10,9 @@
 //     ecs::EntityCommands field = cmds.spawn(Field::Password, Secret{}, ...);
 //     observe_secret_keys(field);
 //
+// `observe_secret_keys` also marks the field `ui::TakesText`, so the window's text events stay
+// on while it has the focus.
+//
 // The entity also needs a `ui::TabIndex` (given by `update_tab_order`) so the UI layer
 // focuses it and delivers its keys, and one child text entity marked `Dots` with two span
 // children: first the `Caret` span, then the span for the text after the caret.
@@ -123,7 +126,7 @@ void handle_secret_key(ecs::Trigger<ui::FocusedInput<input::KeyboardInput>> trig
                        ecs::OptRes<ui::UiClipboard> clipboard,
                        ecs::Query<const Field&, Secret&> fields, ecs::Local<KeyCursor> cursor);
 
-/// Attaches `handle_secret_key` to a secret field entity.
+/// Attaches `handle_secret_key` to a secret field entity and marks it `ui::TakesText`.
 void observe_secret_keys(ecs::EntityCommands& field);
 
 // --- Systems ---
@@ -146,23 +149,6 @@ void show_secret_fields(
     ecs::Query<ui::TextSpan&, ui::TextColor&, ecs::Has<Caret>> spans,
     ecs::OptRes<ui::InputFocus> focus, ecs::Res<ecs::Time> time,
     ecs::Res<SignInScreen> screen);
-
-/// Keeps the window's text input on while a secret field has the focus. The UI layer turns
-/// text input (the window system's text events) on only for its own text inputs, and a
-/// secret field is not one, so without this system nothing typed would reach it. It turns
-/// text input on when a secret field takes the focus and off when the focus leaves for
-/// something that is not a text input. Does nothing without a window.
-void keep_typing_in_secret_fields(
-    ecs::OptRes<ui::InputFocus> focus, ecs::Query<ecs::Entity, ecs::With<Secret>> secrets,
-    ecs::Query<ecs::Entity, ecs::With<ui::TextInput>> inputs,
-    ecs::OptRes<platform::PrimaryWindow> window, ecs::Local<bool> enabled_here);
-
-/// What `keep_typing_in_secret_fields` does to the window's text input: turn it on (true),
-/// off (false) or leave it (none), given whether a secret field or a text input of the UI
-/// layer is focused and whether it turned text input on itself.
-[[nodiscard]] std::optional<bool> secret_typing_switch(bool secret_focused,
-                                                       bool text_input_focused,
-                                                       bool enabled_here);
 
 /// Colours of the secret field display (sRGB).
 namespace secret_colors {

@@ -24,9 +24,6 @@ void SignInPlugin::build(App& app) const {
                                         update_hints, color_field_borders))
                                 .in_set(SignInSystems::Screen)
                                 .run_if(in_state(play::AppState::SignIn)));
-    // NOTE: in every state, so that the window's text input is also switched off when the
-    // screen goes away with a secret field focused.
-    app.add_systems(Update, keep_typing_in_secret_fields);
 }
 
 }  // namespace vornhall::sign_in

@@ -396,17 +396,9 @@ TEST(SecretKeyRules, KeysHeldAtAnEarlierEventOfTheFrame) {
     }
 }
 
-TEST(SecretTyping, TextInputIsOnWhileASecretFieldIsFocused) {
-    // (secret focused, text input focused, turned on here) -> switch
-    EXPECT_EQ(secret_typing_switch(true, false, false), true);
-    EXPECT_EQ(secret_typing_switch(true, false, true), std::nullopt);
-    // Leaving for nothing, or for a button, turns it off again.
-    EXPECT_EQ(secret_typing_switch(false, false, true), false);
-    // Leaving for a text input leaves it to the UI layer, which wants it on.
-    EXPECT_EQ(secret_typing_switch(false, true, true), std::nullopt);
-    // Never turned on here: never turned off here.
-    EXPECT_EQ(secret_typing_switch(false, false, false), std::nullopt);
-    EXPECT_EQ(secret_typing_switch(false, true, false), std::nullopt);
+TEST_F(SecretKeys, TheFieldAsksTheWindowForTypedText) {
+    // The UI layer keeps the window's text events on only for entities that take text.
+    EXPECT_NE(world().get<ui::TakesText>(field), nullptr);
 }
 
 }  // namespace
