@@ -15,6 +15,7 @@
 #include "client/play/ui.hpp"
 #include "client/play/window.hpp"
 #include "client/src/net/net_plugin.hpp"
+#include "client/src/sign_in/sign_in_plugin.hpp"
 #include "content/pack/build.hpp"
 
 namespace vornhall::play {
@@ -60,8 +61,8 @@ void PlayPlugin::build(ecs::App& app) const {
         .configure_sets(Update, sets(PlaySet::Present).run_if(state_exists<InWorld>()));
 
     add_interface_decoration(app);
-    app.add_plugins(online::NetPlugin{}, ButtonPlugin{}, SkinPlugin{}, WindowPlugin{}, TooltipPlugin{},
-                    ScrollbarPlugin{});
+    app.add_plugins(online::NetPlugin{}, ButtonPlugin{}, SkinPlugin{}, WindowPlugin{},
+                    TooltipPlugin{}, ScrollbarPlugin{}, sign_in::SignInPlugin{});
 }
 
 }  // namespace vornhall::play
