@@ -73,7 +73,7 @@ void open_link(const Browser* browser, std::string_view url) {
 
 namespace {
 
-/// The first executable file of that name in a folder of PATH.
+/// The first executable file of that name in an absolute folder of PATH.
 std::optional<std::filesystem::path> find_program(std::string_view name) {
     const char* path = std::getenv("PATH");
     std::string_view folders = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
@@ -81,10 +81,13 @@ std::optional<std::filesystem::path> find_program(std::string_view name) {
         const std::size_t colon = folders.find(':');
         const std::string_view folder = folders.substr(0, colon);
         folders = colon == std::string_view::npos ? std::string_view{} : folders.substr(colon + 1);
-        if (folder.empty()) {
+        // NOTE: an empty or relative folder names the working directory, where anyone who
+        // can leave a file could stand in for the browser; only absolute folders count.
+        const std::filesystem::path base(folder);
+        if (!base.is_absolute()) {
             continue;
         }
-        std::filesystem::path candidate = std::filesystem::path(folder) / name;
+        std::filesystem::path candidate = base / name;
         if (::access(candidate.c_str(), X_OK) == 0) {
             return candidate;
         }

@@ -12,8 +12,9 @@ namespace vornhall::client {
 /// with a host, and no white space or control characters.
 [[nodiscard]] bool is_web_link(std::string_view url) noexcept;
 
-/// Starts the system's browser on `url` and does not wait for it. A link that is not a web
-/// link, or a browser that can't be started, logs "couldn't open {}: {}" as a warning.
+/// Starts the system's browser on `url` and does not wait for it. The browser program is
+/// looked for in the absolute folders of PATH only. A link that is not a web link, or a
+/// browser that can't be found or started, logs "couldn't open {}: {}" as a warning.
 void open_url(std::string_view url);
 
 /// Opens links; the system's browser unless a test puts its own in `Browser`.
