@@ -9,6 +9,7 @@
 #include "client/play/ui.hpp"
 #include "client/src/account/calls.hpp"
 #include "client/src/sign_in/form.hpp"
+#include "client/src/sign_in/secret_field.hpp"
 #include "client/src/sign_in/systems.hpp"
 
 namespace vornhall::sign_in {
@@ -58,12 +59,23 @@ std::string forgot_password_link(std::string_view server) {
 }
 
 void submit_on_enter(Res<input::InputState> input, ResMut<SignInScreen> screen) {
-    const bool is_enter = input->keys.just_pressed(input::KeyCode::Enter) ||
-                          input->keys.just_pressed(input::KeyCode::NumpadEnter);
-    const bool is_alt = input->keys.pressed(input::KeyCode::AltLeft) ||
-                        input->keys.pressed(input::KeyCode::AltRight);
-    if (is_enter && !is_alt) {
+    using input::KeyCode;
+    const input::InputState& in = input.get();
+    for (std::size_t i = 0; i < in.key_events.size(); ++i) {
+        const input::KeyboardInput& key = in.key_events[i];
+        const bool is_enter =
+            key.key_code == KeyCode::Enter || key.key_code == KeyCode::NumpadEnter;
+        if (!is_enter || key.state != input::ButtonState::Pressed ||
+            is_held_at(in, i, key.key_code)) {
+            continue;
+        }
+        // NOTE: Alt as it was at this Enter, so an Alt+Enter pressed and let go within one
+        // frame still doesn't submit, and an Alt pressed after the Enter doesn't stop it.
+        if (is_held_at(in, i, KeyCode::AltLeft) || is_held_at(in, i, KeyCode::AltRight)) {
+            continue;
+        }
         screen->action = FormAction::Submit;
+        return;
     }
 }
 

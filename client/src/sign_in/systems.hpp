@@ -57,7 +57,7 @@ using FieldValue = std::pair<Field, std::string>;
 
 // --- Actions and call results ---
 
-/// Enter or keypad Enter pressed this frame, without Alt, requests Submit.
+/// Enter or keypad Enter pressed this frame, without Alt held at that key, requests Submit.
 void submit_on_enter(ecs::Res<input::InputState> input, ecs::ResMut<SignInScreen> screen);
 
 /// Carries out the requested action (clearing it); may start an account call.

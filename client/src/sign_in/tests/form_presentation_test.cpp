@@ -348,6 +348,81 @@ TEST(SignInActions, MismatchedPasswordsBlameTheConfirmationAndCallNothing) {
     EXPECT_EQ(screen.text_of<ErrorLine>(), "The two passwords don't match.");
 }
 
+TEST(SignInActions, EnterSubmitsUnlessAltWasHeldAtIt) {
+    using input::ButtonState;
+    using input::KeyCode;
+    struct Press {
+        KeyCode code;
+        ButtonState state;
+    };
+    constexpr ButtonState down = ButtonState::Pressed;
+    constexpr ButtonState up = ButtonState::Released;
+    struct Case {
+        const char* name;
+        /// The key events of each frame; every key is up again after the last frame.
+        std::vector<std::vector<Press>> frames;
+        bool submits;
+    };
+    const Case cases[] = {
+        {"enter", {{{KeyCode::Enter, down}}, {{KeyCode::Enter, up}}}, true},
+        {"keypad enter", {{{KeyCode::NumpadEnter, down}}, {{KeyCode::NumpadEnter, up}}}, true},
+        {"left alt held",
+         {{{KeyCode::AltLeft, down}}, {{KeyCode::Enter, down}}, {{KeyCode::Enter, up},
+                                                                 {KeyCode::AltLeft, up}}},
+         false},
+        {"right alt held",
+         {{{KeyCode::AltRight, down}}, {{KeyCode::NumpadEnter, down}},
+          {{KeyCode::NumpadEnter, up}, {KeyCode::AltRight, up}}},
+         false},
+        {"alt+enter pressed and let go within one frame",
+         {{{KeyCode::AltLeft, down},
+           {KeyCode::Enter, down},
+           {KeyCode::Enter, up},
+           {KeyCode::AltLeft, up}}},
+         false},
+        {"alt pressed after the enter in one frame",
+         {{{KeyCode::Enter, down}, {KeyCode::Enter, up}, {KeyCode::AltLeft, down}},
+          {{KeyCode::AltLeft, up}}},
+         true},
+        {"enter already held", {{{KeyCode::Enter, down}, {KeyCode::Enter, down}}}, true},
+    };
+    const auto is_alt = [](KeyCode code) {
+        return code == KeyCode::AltLeft || code == KeyCode::AltRight;
+    };
+    ScreenApp screen;
+    screen.step();
+    ASSERT_TRUE(std::holds_alternative<Idle>(screen.screen().status));
+    screen.change_screen().mode = FormMode::CreateAccount;
+    screen.fill(Field::Password, "hunter22");
+    screen.fill(Field::Confirm, "hunter2");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        screen.change_screen().error.clear();
+        int submits = 0;
+        for (const std::vector<Press>& frame : c.frames) {
+            for (const Press& press : frame) {
+                screen.world().resource<input::PendingInput>().events.push_back(
+                    input::KeyboardInput{press.code, input::named_key(is_alt(press.code)
+                                                                          ? input::NamedKey::Alt
+                                                                          : input::NamedKey::Enter),
+                                         press.state, false, 0});
+            }
+            screen.step();
+            if (!screen.screen().error.empty()) {
+                ++submits;
+                screen.change_screen().error.clear();
+            }
+        }
+        // NOTE: the mismatch check stands for the submission: no call needs to start.
+        EXPECT_EQ(submits, c.submits ? 1 : 0);
+        if (c.frames.back().back().state == down) {
+            screen.world().resource<input::PendingInput>().events.push_back(input::KeyboardInput{
+                KeyCode::Enter, input::named_key(input::NamedKey::Enter), up, false, 0});
+            screen.step();
+        }
+    }
+}
+
 TEST(OpenUrl, OnlyWebLinksReachTheBrowser) {
     EXPECT_TRUE(client::is_web_link("https://play.example.test/account?forgot"));
     EXPECT_TRUE(client::is_web_link("HTTP://127.0.0.1:8080/download/Vornhall.exe"));
