@@ -27,7 +27,9 @@ std::optional<bool> is_upper_case_letter(std::string_view text) {
         return std::nullopt;
     }
     // NOTE: beyond ASCII a letter has case when a case mapping changes it; one that both
-    // mappings change (a title-case letter) is neither upper nor lower case.
+    // mappings change (a title-case letter) is neither upper nor lower case. A letter that no
+    // mapping changes (kra, the ordinal a) types the same whatever Caps Lock is, so it tells
+    // nothing even where Unicode calls it lower case.
     const bool lowers = to_lower(text) != text;
     const bool uppers = to_upper(text) != text;
     if (lowers == uppers) {

@@ -227,6 +227,12 @@ TEST(CapsLockLetters, UpperCaseLetterTable) {
     EXPECT_EQ(is_upper_case_letter("5"), std::nullopt);
     EXPECT_EQ(is_upper_case_letter("qq"), std::nullopt);
     EXPECT_EQ(is_upper_case_letter("\xc3"), std::nullopt);
+    EXPECT_EQ(is_upper_case_letter("\u00e9"), false);
+    EXPECT_EQ(is_upper_case_letter("\u00c9"), true);
+    // A title-case letter is neither; a lower-case letter without an upper case (kra) comes
+    // out the same with Caps Lock on or off, so it tells nothing.
+    EXPECT_EQ(is_upper_case_letter("\u01c5"), std::nullopt);
+    EXPECT_EQ(is_upper_case_letter("\u0138"), std::nullopt);
 }
 
 }  // namespace
