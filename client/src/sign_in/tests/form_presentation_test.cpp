@@ -348,6 +348,48 @@ TEST(SignInActions, MismatchedPasswordsBlameTheConfirmationAndCallNothing) {
     EXPECT_EQ(screen.text_of<ErrorLine>(), "The two passwords don't match.");
 }
 
+TEST(SignInActions, FormActionsAreDroppedUnlessIdle) {
+    for (int status : {0, 2, 3, 4}) {
+        for (FormAction action : {FormAction::Switch, FormAction::PlayAsGuest,
+                                  FormAction::Submit}) {
+            SCOPED_TRACE(::testing::Message() << "status " << status << ", action "
+                                              << static_cast<int>(action));
+            ScreenApp screen;
+            // NOTE: a running update keeps Start from looking at the stored session.
+            screen.world().insert_resource(client::UpdateStatus::downloading(0, std::nullopt));
+            screen.step();
+            SignInScreen& state = screen.change_screen();
+            state.status = status_of(status);
+            state.error = "kept";
+            state.action = action;
+            screen.step();
+            EXPECT_EQ(screen.screen().status.index(), static_cast<std::size_t>(status));
+            EXPECT_EQ(screen.screen().action, std::nullopt);
+            EXPECT_EQ(screen.screen().mode, FormMode::SignIn);
+            EXPECT_EQ(screen.screen().error, "kept");
+            EXPECT_EQ(screen.screen().busy, std::nullopt);
+            EXPECT_EQ(screen.state(), play::AppState::SignIn);
+        }
+    }
+}
+
+TEST(SignInActions, SavingProgressWithoutASessionDoesNothingAtAll) {
+    ScreenApp screen;
+    screen.step();
+    ASSERT_TRUE(std::holds_alternative<Idle>(screen.screen().status));
+    SignInScreen& state = screen.change_screen();
+    state.mode = FormMode::SaveProgress;
+    state.error = "kept";
+    state.action = FormAction::Submit;
+    screen.fill(Field::Password, "hunter22");
+    screen.fill(Field::Confirm, "hunter22");
+    screen.step();
+    EXPECT_TRUE(std::holds_alternative<Idle>(screen.screen().status));
+    EXPECT_EQ(screen.screen().error, "kept");
+    EXPECT_EQ(screen.screen().busy, std::nullopt);
+    EXPECT_EQ(screen.screen().action, std::nullopt);
+}
+
 TEST(SignInActions, EnterSubmitsUnlessAltWasHeldAtIt) {
     using input::ButtonState;
     using input::KeyCode;
