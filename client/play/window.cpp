@@ -1,5 +1,6 @@
 #include "client/play/window.hpp"
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/input/input_state.hpp"
@@ -23,7 +24,7 @@ using KeyedWindows =
 void window_keys(ResMut<input::InputState> input, OptRes<MenuBusy> menu, KeyedWindows windows,
                  Commands cmds);
 void dismiss_popovers(
-    Res<input::InputState> input,
+    Res<input::InputState> input, OptRes<ui::UiStack> stack,
     Query<Entity, Ref<Popover>, const transform::InheritedVisibility*, const ui::ComputedNode*,
           const ui::RelativeCursorPosition&>
         popovers,
@@ -45,8 +46,10 @@ std::optional<Entity> topmost_window(std::span<const StackedWindow> windows) {
         if (!window.is_visible) {
             continue;
         }
+        // NOTE: the identifier is the entity's number with its generation in the high half,
+        // so a reused slot counts as newer than every entity of an older generation.
         if (best == nullptr || window.z > best->z ||
-            (window.z == best->z && window.entity > best->entity)) {
+            (window.z == best->z && window.entity.to_bits() > best->entity.to_bits())) {
             best = &window;
         }
     }
@@ -82,7 +85,7 @@ void window_keys(ResMut<input::InputState> input, OptRes<MenuBusy> menu, KeyedWi
 }
 
 void dismiss_popovers(
-    Res<input::InputState> input,
+    Res<input::InputState> input, OptRes<ui::UiStack> stack,
     Query<Entity, Ref<Popover>, const transform::InheritedVisibility*, const ui::ComputedNode*,
           const ui::RelativeCursorPosition&>
         popovers,
@@ -95,10 +98,14 @@ void dismiss_popovers(
     // NOTE: the press is left in place, so the same click still acts on what lies under the
     // cursor. A press on the popover's own contents counts as inside: its children block it
     // from the picking layer's hits, so the subtree flag is the one to ask.
-    // NOTE: a popover that appeared this frame (say, opened by this very press) has not been
-    // picked yet, so the press cannot have been outside it.
+    // NOTE: a popover the UI layer has not laid out before this frame's picking (say, one
+    // opened by this very press) has no cursor position yet, so the press cannot have been
+    // outside it. One spawned after the picking of an earlier frame is picked by now.
     for (auto [popover, marker, inherited, node, cursor] : popovers) {
-        if (!marker.is_added() && is_shown(inherited, node) && !cursor.is_over_subtree) {
+        const bool is_picked = stack ? std::find(stack->nodes.begin(), stack->nodes.end(),
+                                                 popover) != stack->nodes.end()
+                                     : !marker.is_added();
+        if (is_picked && is_shown(inherited, node) && !cursor.is_over_subtree) {
             cmds.trigger_target(Dismiss{}, popover);
         }
     }

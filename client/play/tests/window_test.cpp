@@ -184,6 +184,41 @@ std::vector<KeyCase> key_cases() {
 INSTANTIATE_TEST_SUITE_P(Cases, WindowKeys, ::testing::ValuesIn(key_cases()),
                          [](const auto& info) { return info.param.name; });
 
+struct TopmostCase {
+    std::string name;
+    std::vector<StackedWindow> windows;
+    std::optional<Entity> topmost;
+};
+
+void PrintTo(const TopmostCase& c, std::ostream* os) { *os << c.name; }
+
+class TopmostWindow : public ::testing::TestWithParam<TopmostCase> {};
+
+TEST_P(TopmostWindow, GreatestZThenLargestId) {
+    const TopmostCase& c = GetParam();
+    EXPECT_EQ(topmost_window(c.windows), c.topmost);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TopmostWindow,
+    ::testing::Values(
+        TopmostCase{"LargerIndexWinsWithinAGeneration",
+                    {{Entity{7, 0}, true, 0}, {Entity{2, 0}, true, 0}},
+                    Entity{7, 0}},
+        // A reused slot has the larger identifier: its generation is the high half.
+        TopmostCase{"ANewerGenerationOutranksALargerIndex",
+                    {{Entity{5, 0}, true, 0}, {Entity{3, 1}, true, 0}},
+                    Entity{3, 1}},
+        TopmostCase{"GreaterZBeatsALargerId",
+                    {{Entity{9, 3}, true, 0}, {Entity{1, 0}, true, 1}},
+                    Entity{1, 0}},
+        TopmostCase{"HiddenNeverWins",
+                    {{Entity{1, 0}, false, 50}, {Entity{0, 0}, true, -3}},
+                    Entity{0, 0}},
+        TopmostCase{"NoneVisible", {{Entity{1, 0}, false, 0}}, std::nullopt},
+        TopmostCase{"NoWindows", {}, std::nullopt}),
+    [](const auto& info) { return info.param.name; });
+
 /// Whether the Session phase saw this frame's Escape.
 struct SessionSaw {
     std::optional<bool> escape;
@@ -336,6 +371,43 @@ TEST_F(Popovers, APopoverOpenedByAPressOutlivesThatPress) {
     EXPECT_EQ(log().lines, (std::vector<std::string>{"dismiss 0", "dismiss 1"}));
     log().lines.clear();
     click_at(345, 245, input::mouse_buttons::right);
+    EXPECT_EQ(log().lines, (std::vector<std::string>{"dismiss 0", "dismiss 1", "dismiss 2"}));
+}
+
+/// Set to open a menu from a system that runs after the window keys (a screen's own
+/// update, say).
+struct OpenMenuLate {
+    bool is_due = false;
+};
+
+void open_menu_late(ResMut<OpenMenuLate> open, Commands cmds) {
+    if (!open.get().is_due) {
+        return;
+    }
+    open->is_due = false;
+    ui::Node corner;
+    corner.position_type = ui::PositionType::Absolute;
+    corner.left = ui::px(300);
+    corner.top = ui::px(200);
+    corner.width = ui::px(40);
+    corner.height = ui::px(40);
+    cmds.spawn(corner, Popover{}, Name{"late menu"});
+}
+
+TEST_F(Popovers, APopoverOpenedAfterTheWindowKeysIsPickedByTheNextFrame) {
+    app.configure_sets(Update, chain_sets(PlaySet::Input, PlaySet::Session, PlaySet::Present))
+        .add_systems(Update, system(open_menu_late).in_set(PlaySet::Present));
+    world().init_resource<OpenMenuLate>();
+    app.update();
+    world().resource<OpenMenuLate>().is_due = true;
+    send(input::CursorMoved{glm::vec2(390.0f, 290.0f)});
+    app.update();
+    Entity menu = find_named(world(), "late menu");
+    ASSERT_FALSE(menu.is_null());
+    log().windows.push_back(menu);
+    // Laid out and picked before this press: the press is outside it.
+    send(input::MouseButtonInput{input::mouse_buttons::left, true});
+    app.update();
     EXPECT_EQ(log().lines, (std::vector<std::string>{"dismiss 0", "dismiss 1", "dismiss 2"}));
 }
 
