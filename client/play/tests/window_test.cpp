@@ -61,6 +61,13 @@ struct WindowSpec {
     std::optional<int> z;
     bool hidden_parent = false;
     bool hidden = false;
+    /// Not displayed (`Display::None`).
+    bool undisplayed = false;
+    /// Spawned in the frame of the press rather than a frame before.
+    bool spawned_late = false;
+    /// Hidden (itself, or its parent) in the frame of the press, before the window keys run.
+    bool hidden_late = false;
+    bool parent_hidden_late = false;
 };
 
 WindowSpec dismissable(std::optional<int> z = std::nullopt) { return {true, false, false, z}; }
@@ -91,9 +98,13 @@ TEST_P(WindowKeys, ReachTheTopmostVisibleWindow) {
         app.world().insert_resource(MenuBusy{true});
     }
     World& world = app.world();
-    for (const WindowSpec& spec : c.windows) {
-        Entity window = world.spawn(ui::Node{}, transform::Visibility{
-                                                    spec.hidden ? Mode::Hidden : Mode::Inherited});
+    auto spawn_window = [&](const WindowSpec& spec) {
+        ui::Node node;
+        if (spec.undisplayed) {
+            node.display = ui::Display::None;
+        }
+        Entity window = world.spawn(node, transform::Visibility{
+                                              spec.hidden ? Mode::Hidden : Mode::Inherited});
         if (spec.dismissable) {
             world.insert(window, Dismissable{});
         }
@@ -106,14 +117,34 @@ TEST_P(WindowKeys, ReachTheTopmostVisibleWindow) {
         if (spec.z) {
             world.insert(window, ui::GlobalZIndex{*spec.z});
         }
-        if (spec.hidden_parent) {
-            Entity parent = world.spawn(ui::Node{}, transform::Visibility{Mode::Hidden});
-            ASSERT_TRUE(world.set_parent(window, parent));
+        if (spec.hidden_parent || spec.parent_hidden_late) {
+            Entity parent = world.spawn(ui::Node{}, transform::Visibility{
+                                                        spec.hidden_parent ? Mode::Hidden
+                                                                           : Mode::Inherited});
+            EXPECT_TRUE(world.set_parent(window, parent));
         }
-        world.resource<EventLog>().windows.push_back(window);
+        return window;
+    };
+    for (const WindowSpec& spec : c.windows) {
+        world.resource<EventLog>().windows.push_back(spec.spawned_late ? Entity::null()
+                                                                       : spawn_window(spec));
     }
     // NOTE: one frame first, so visibility has been propagated as it would have on screen.
     app.update();
+    // Then what changes in the frame of the press, before the window keys see it.
+    for (std::size_t i = 0; i < c.windows.size(); ++i) {
+        const WindowSpec& spec = c.windows[i];
+        if (spec.spawned_late) {
+            world.resource<EventLog>().windows[i] = spawn_window(spec);
+        }
+        const Entity window = world.resource<EventLog>().windows[i];
+        if (spec.hidden_late) {
+            world.insert(window, transform::Visibility{Mode::Hidden});
+        }
+        if (spec.parent_hidden_late) {
+            world.insert(world.parent_of(window), transform::Visibility{Mode::Hidden});
+        }
+    }
     input::InputState& input = world.resource<input::InputState>();
     for (KeyCode key : c.keys) {
         input.keys.press(key);
@@ -144,6 +175,20 @@ std::vector<KeyCase> key_cases() {
     popover_above.popover = true;
     WindowSpec open_popover = dismissable();
     open_popover.popover = true;
+    WindowSpec undisplayed_high = dismissable(100);
+    undisplayed_high.undisplayed = true;
+    WindowSpec spawned_hidden = dismissable(100);
+    spawned_hidden.spawned_late = true;
+    spawned_hidden.hidden = true;
+    WindowSpec spawned_under_hidden = dismissable(100);
+    spawned_under_hidden.spawned_late = true;
+    spawned_under_hidden.hidden_parent = true;
+    WindowSpec spawned_shown = confirmable(100);
+    spawned_shown.spawned_late = true;
+    WindowSpec just_hidden = confirmable(100);
+    just_hidden.hidden_late = true;
+    WindowSpec parent_just_hidden = dismissable(100);
+    parent_just_hidden.parent_hidden_late = true;
     return {
         {"HigherGlobalZWins", {dismissable(10), dismissable(20)}, {KeyCode::Escape}, false,
          {"dismiss 1"}, {}},
@@ -178,6 +223,19 @@ std::vector<KeyCase> key_cases() {
          {}},
         {"PopoverAboveADialogGoesFirst", {dismissable(10), popover_above}, {KeyCode::Escape},
          false, {"dismiss 1"}, {}},
+        {"UndisplayedIsNeverChosen", {dismissable(), undisplayed_high}, {KeyCode::Escape},
+         false, {"dismiss 0"}, {}},
+        // What happens earlier in the frame counts, though visibility is propagated later.
+        {"SpawnedHiddenThisFrameIsNeverChosen", {dismissable(), spawned_hidden},
+         {KeyCode::Escape}, false, {"dismiss 0"}, {}},
+        {"SpawnedUnderAHiddenParentThisFrameIsNeverChosen", {dismissable(), spawned_under_hidden},
+         {KeyCode::Escape}, false, {"dismiss 0"}, {}},
+        {"SpawnedShownThisFrameIsChosen", {confirmable(), spawned_shown}, {KeyCode::Enter}, false,
+         {"confirm 1"}, {}},
+        {"HiddenThisFrameIsNotChosen", {confirmable(), just_hidden}, {KeyCode::Enter}, false,
+         {"confirm 0"}, {}},
+        {"ParentHiddenThisFrameIsNotChosen", {dismissable(), parent_just_hidden},
+         {KeyCode::Escape}, false, {"dismiss 0"}, {}},
     };
 }
 
