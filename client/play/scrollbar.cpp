@@ -43,7 +43,7 @@ void ScrollbarPlugin::build(App& app) const {
 
 ScrollbarPlacement place_scrollbar(float visible, float content, float offset) {
     const float max_offset = std::max(content - visible, 0.0f);
-    const float s = std::min(std::max(offset, 0.0f), max_offset);
+    const float s = std::isnan(offset) ? 0.0f : std::min(std::max(offset, 0.0f), max_offset);
     ScrollbarPlacement placement;
     placement.shows_thumb = max_offset > 1.0f;
     placement.shows_fade = placement.shows_thumb && s < max_offset - 1.0f;
@@ -109,7 +109,11 @@ void ease_scrolling(Query<ui::ScrollPosition&, Easing&, const ui::ComputedNode&>
     const float step = std::min(scrollbar_style::glide_rate * time->delta_secs(), 1.0f);
     for (auto [position, easing, node] : areas) {
         Easing next = easing.get();
-        const float moved = position.get().offset.y - next.current;
+        const float seen = position.get().offset.y;
+        // NOTE: a non-finite offset (a screen's division by zero, say) is no move: the last
+        // offset is put back, so neither layout nor the thumb ever sees it.
+        const bool is_finite = std::isfinite(seen);
+        const float moved = is_finite ? seen - next.current : 0.0f;
         if (std::abs(moved) > scrollbar_style::outside_move) {
             // NOTE: the wheel (or a screen) moved the offset since the last frame: the whole
             // move goes to the target at once, and the view glides after it.
@@ -119,8 +123,8 @@ void ease_scrolling(Query<ui::ScrollPosition&, Easing&, const ui::ComputedNode&>
         next.current =
             std::abs(left) < scrollbar_style::snap_distance ? next.target : next.current + step * left;
         easing.set_if_neq(next);
-        if (std::abs(position.get().offset.y - next.current) >
-            std::numeric_limits<float>::epsilon()) {
+        if (!is_finite ||
+            std::abs(seen - next.current) > std::numeric_limits<float>::epsilon()) {
             position->offset.y = next.current;
         }
     }

@@ -66,7 +66,7 @@ struct StackedWindow {
 };
 
 /// The topmost of `windows`: the greatest z among the visible ones, ties to the larger
-/// entity id; none when none is visible.
+/// entity id (`Entity::to_bits`); none when none is visible.
 [[nodiscard]] std::optional<ecs::Entity> topmost_window(std::span<const StackedWindow> windows);
 
 }  // namespace vornhall::play

@@ -1,6 +1,7 @@
 #include "client/play/scrollbar.hpp"
 
 #include <chrono>
+#include <limits>
 #include <map>
 #include <ostream>
 #include <string>
@@ -68,7 +69,9 @@ INSTANTIATE_TEST_SUITE_P(
         PlacementCase{"OnePixelAndABitFromTheEndKeepsTheFade", 200, 400, 198.5f, true, true,
                       297.75f, 100, 376.5f},
         PlacementCase{"OffsetPastTheEndIsClamped", 200, 400, 500, true, false, 300, 100, 0},
-        PlacementCase{"NegativeOffsetIsClamped", 200, 400, -30, true, true, 0, 100, 178}),
+        PlacementCase{"NegativeOffsetIsClamped", 200, 400, -30, true, true, 0, 100, 178},
+        PlacementCase{"NotANumberCountsAsTheTop", 200, 400, std::numeric_limits<float>::quiet_NaN(),
+                      true, true, 0, 100, 178}),
     [](const auto& info) { return info.param.name; });
 
 // --- Scroll areas on the UI layer ---
@@ -250,6 +253,23 @@ TEST_F(ScrollAreas, AFittingListKeepsItsOffsetAtZero) {
     frames(5);
     EXPECT_EQ(easing(list).target, 0.0f);
     EXPECT_EQ(offset(list), 0.0f);
+}
+
+TEST_F(ScrollAreas, ANonFiniteOffsetIsPutBack) {
+    Entity list = spawn_list(400);
+    world().get_mut<ui::ScrollPosition>(list)->offset.y = 60.0f;
+    frames(30);
+    for (float bad : {std::numeric_limits<float>::quiet_NaN(),
+                      std::numeric_limits<float>::infinity()}) {
+        world().get_mut<ui::ScrollPosition>(list)->offset.y = bad;
+        frames(1);
+        EXPECT_EQ(offset(list), 60.0f) << bad;
+        EXPECT_EQ(easing(list), (Easing{60.0f, 60.0f})) << bad;
+        EXPECT_FLOAT_EQ(top(child_with<Thumb>(list)), 90.0f) << bad;
+    }
+    FrameWrites idle = count_frame_writes(app, 3);
+    idle.by_type.erase("InputState");
+    EXPECT_EQ(idle.by_type, (std::map<std::string_view, std::uint64_t>{}));
 }
 
 TEST_F(ScrollAreas, AnIdleListWritesNothing) {

@@ -61,6 +61,13 @@ struct WindowSpec {
     std::optional<int> z;
     bool hidden_parent = false;
     bool hidden = false;
+    /// Not displayed (`Display::None`).
+    bool undisplayed = false;
+    /// Spawned in the frame of the press rather than a frame before.
+    bool spawned_late = false;
+    /// Hidden (itself, or its parent) in the frame of the press, before the window keys run.
+    bool hidden_late = false;
+    bool parent_hidden_late = false;
 };
 
 WindowSpec dismissable(std::optional<int> z = std::nullopt) { return {true, false, false, z}; }
@@ -91,9 +98,13 @@ TEST_P(WindowKeys, ReachTheTopmostVisibleWindow) {
         app.world().insert_resource(MenuBusy{true});
     }
     World& world = app.world();
-    for (const WindowSpec& spec : c.windows) {
-        Entity window = world.spawn(ui::Node{}, transform::Visibility{
-                                                    spec.hidden ? Mode::Hidden : Mode::Inherited});
+    auto spawn_window = [&](const WindowSpec& spec) {
+        ui::Node node;
+        if (spec.undisplayed) {
+            node.display = ui::Display::None;
+        }
+        Entity window = world.spawn(node, transform::Visibility{
+                                              spec.hidden ? Mode::Hidden : Mode::Inherited});
         if (spec.dismissable) {
             world.insert(window, Dismissable{});
         }
@@ -106,14 +117,34 @@ TEST_P(WindowKeys, ReachTheTopmostVisibleWindow) {
         if (spec.z) {
             world.insert(window, ui::GlobalZIndex{*spec.z});
         }
-        if (spec.hidden_parent) {
-            Entity parent = world.spawn(ui::Node{}, transform::Visibility{Mode::Hidden});
-            ASSERT_TRUE(world.set_parent(window, parent));
+        if (spec.hidden_parent || spec.parent_hidden_late) {
+            Entity parent = world.spawn(ui::Node{}, transform::Visibility{
+                                                        spec.hidden_parent ? Mode::Hidden
+                                                                           : Mode::Inherited});
+            EXPECT_TRUE(world.set_parent(window, parent));
         }
-        world.resource<EventLog>().windows.push_back(window);
+        return window;
+    };
+    for (const WindowSpec& spec : c.windows) {
+        world.resource<EventLog>().windows.push_back(spec.spawned_late ? Entity::null()
+                                                                       : spawn_window(spec));
     }
     // NOTE: one frame first, so visibility has been propagated as it would have on screen.
     app.update();
+    // Then what changes in the frame of the press, before the window keys see it.
+    for (std::size_t i = 0; i < c.windows.size(); ++i) {
+        const WindowSpec& spec = c.windows[i];
+        if (spec.spawned_late) {
+            world.resource<EventLog>().windows[i] = spawn_window(spec);
+        }
+        const Entity window = world.resource<EventLog>().windows[i];
+        if (spec.hidden_late) {
+            world.insert(window, transform::Visibility{Mode::Hidden});
+        }
+        if (spec.parent_hidden_late) {
+            world.insert(world.parent_of(window), transform::Visibility{Mode::Hidden});
+        }
+    }
     input::InputState& input = world.resource<input::InputState>();
     for (KeyCode key : c.keys) {
         input.keys.press(key);
@@ -144,6 +175,20 @@ std::vector<KeyCase> key_cases() {
     popover_above.popover = true;
     WindowSpec open_popover = dismissable();
     open_popover.popover = true;
+    WindowSpec undisplayed_high = dismissable(100);
+    undisplayed_high.undisplayed = true;
+    WindowSpec spawned_hidden = dismissable(100);
+    spawned_hidden.spawned_late = true;
+    spawned_hidden.hidden = true;
+    WindowSpec spawned_under_hidden = dismissable(100);
+    spawned_under_hidden.spawned_late = true;
+    spawned_under_hidden.hidden_parent = true;
+    WindowSpec spawned_shown = confirmable(100);
+    spawned_shown.spawned_late = true;
+    WindowSpec just_hidden = confirmable(100);
+    just_hidden.hidden_late = true;
+    WindowSpec parent_just_hidden = dismissable(100);
+    parent_just_hidden.parent_hidden_late = true;
     return {
         {"HigherGlobalZWins", {dismissable(10), dismissable(20)}, {KeyCode::Escape}, false,
          {"dismiss 1"}, {}},
@@ -178,11 +223,59 @@ std::vector<KeyCase> key_cases() {
          {}},
         {"PopoverAboveADialogGoesFirst", {dismissable(10), popover_above}, {KeyCode::Escape},
          false, {"dismiss 1"}, {}},
+        {"UndisplayedIsNeverChosen", {dismissable(), undisplayed_high}, {KeyCode::Escape},
+         false, {"dismiss 0"}, {}},
+        // What happens earlier in the frame counts, though visibility is propagated later.
+        {"SpawnedHiddenThisFrameIsNeverChosen", {dismissable(), spawned_hidden},
+         {KeyCode::Escape}, false, {"dismiss 0"}, {}},
+        {"SpawnedUnderAHiddenParentThisFrameIsNeverChosen", {dismissable(), spawned_under_hidden},
+         {KeyCode::Escape}, false, {"dismiss 0"}, {}},
+        {"SpawnedShownThisFrameIsChosen", {confirmable(), spawned_shown}, {KeyCode::Enter}, false,
+         {"confirm 1"}, {}},
+        {"HiddenThisFrameIsNotChosen", {confirmable(), just_hidden}, {KeyCode::Enter}, false,
+         {"confirm 0"}, {}},
+        {"ParentHiddenThisFrameIsNotChosen", {dismissable(), parent_just_hidden},
+         {KeyCode::Escape}, false, {"dismiss 0"}, {}},
     };
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WindowKeys, ::testing::ValuesIn(key_cases()),
                          [](const auto& info) { return info.param.name; });
+
+struct TopmostCase {
+    std::string name;
+    std::vector<StackedWindow> windows;
+    std::optional<Entity> topmost;
+};
+
+void PrintTo(const TopmostCase& c, std::ostream* os) { *os << c.name; }
+
+class TopmostWindow : public ::testing::TestWithParam<TopmostCase> {};
+
+TEST_P(TopmostWindow, GreatestZThenLargestId) {
+    const TopmostCase& c = GetParam();
+    EXPECT_EQ(topmost_window(c.windows), c.topmost);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TopmostWindow,
+    ::testing::Values(
+        TopmostCase{"LargerIndexWinsWithinAGeneration",
+                    {{Entity{7, 0}, true, 0}, {Entity{2, 0}, true, 0}},
+                    Entity{7, 0}},
+        // A reused slot has the larger identifier: its generation is the high half.
+        TopmostCase{"ANewerGenerationOutranksALargerIndex",
+                    {{Entity{5, 0}, true, 0}, {Entity{3, 1}, true, 0}},
+                    Entity{3, 1}},
+        TopmostCase{"GreaterZBeatsALargerId",
+                    {{Entity{9, 3}, true, 0}, {Entity{1, 0}, true, 1}},
+                    Entity{1, 0}},
+        TopmostCase{"HiddenNeverWins",
+                    {{Entity{1, 0}, false, 50}, {Entity{0, 0}, true, -3}},
+                    Entity{0, 0}},
+        TopmostCase{"NoneVisible", {{Entity{1, 0}, false, 0}}, std::nullopt},
+        TopmostCase{"NoWindows", {}, std::nullopt}),
+    [](const auto& info) { return info.param.name; });
 
 /// Whether the Session phase saw this frame's Escape.
 struct SessionSaw {
@@ -336,6 +429,43 @@ TEST_F(Popovers, APopoverOpenedByAPressOutlivesThatPress) {
     EXPECT_EQ(log().lines, (std::vector<std::string>{"dismiss 0", "dismiss 1"}));
     log().lines.clear();
     click_at(345, 245, input::mouse_buttons::right);
+    EXPECT_EQ(log().lines, (std::vector<std::string>{"dismiss 0", "dismiss 1", "dismiss 2"}));
+}
+
+/// Set to open a menu from a system that runs after the window keys (a screen's own
+/// update, say).
+struct OpenMenuLate {
+    bool is_due = false;
+};
+
+void open_menu_late(ResMut<OpenMenuLate> open, Commands cmds) {
+    if (!open.get().is_due) {
+        return;
+    }
+    open->is_due = false;
+    ui::Node corner;
+    corner.position_type = ui::PositionType::Absolute;
+    corner.left = ui::px(300);
+    corner.top = ui::px(200);
+    corner.width = ui::px(40);
+    corner.height = ui::px(40);
+    cmds.spawn(corner, Popover{}, Name{"late menu"});
+}
+
+TEST_F(Popovers, APopoverOpenedAfterTheWindowKeysIsPickedByTheNextFrame) {
+    app.configure_sets(Update, chain_sets(PlaySet::Input, PlaySet::Session, PlaySet::Present))
+        .add_systems(Update, system(open_menu_late).in_set(PlaySet::Present));
+    world().init_resource<OpenMenuLate>();
+    app.update();
+    world().resource<OpenMenuLate>().is_due = true;
+    send(input::CursorMoved{glm::vec2(390.0f, 290.0f)});
+    app.update();
+    Entity menu = find_named(world(), "late menu");
+    ASSERT_FALSE(menu.is_null());
+    log().windows.push_back(menu);
+    // Laid out and picked before this press: the press is outside it.
+    send(input::MouseButtonInput{input::mouse_buttons::left, true});
+    app.update();
     EXPECT_EQ(log().lines, (std::vector<std::string>{"dismiss 0", "dismiss 1", "dismiss 2"}));
 }
 
