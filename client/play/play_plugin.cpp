@@ -6,6 +6,7 @@
 #include "engine/render/render_world.hpp"
 
 #include "client/play/button.hpp"
+#include "client/play/hud_placement.hpp"
 #include "client/play/interface_font.hpp"
 #include "client/play/shared.hpp"
 #include "client/play/skin.hpp"
@@ -58,7 +59,8 @@ void PlayPlugin::build(ecs::App& app) const {
         .configure_sets(Update, sets(PlaySet::Present).run_if(state_exists<InWorld>()));
 
     add_interface_decoration(app);
-    app.add_plugins(online::NetPlugin{}, ButtonPlugin{}, SkinPlugin{}, TooltipPlugin{});
+    app.add_plugins(online::NetPlugin{}, ButtonPlugin{}, SkinPlugin{}, TooltipPlugin{},
+                    LayoutPlugin{});
 }
 
 }  // namespace vornhall::play
