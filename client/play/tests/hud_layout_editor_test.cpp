@@ -445,6 +445,21 @@ TEST_F(LayoutEditor, GuidesShowWhileDraggingAndLightWhenCentred) {
     EXPECT_TRUE(guides().empty()) << "closing the editor removes them";
 }
 
+TEST_F(LayoutEditor, LeavingTheWorldMidDragClearsEverything) {
+    spawn_part(HudPart::Zizor, {480, 100}, {80, 40});
+    set_editing(true);
+    frame();
+    drag(handle_of(HudPart::Zizor), {15, 0});
+    frame();
+    ASSERT_EQ(guides().size(), 2u);
+    world().resource<NextState<AppState>>().set(AppState::Lobby);
+    frame();
+    EXPECT_TRUE(guides().empty());
+    EXPECT_EQ(dragged(), Dragged{});
+    EXPECT_EQ(picked(), Picked{});
+    EXPECT_TRUE(settings().hud.empty());
+}
+
 /// The editor driven through the UI layer's real layout and picking.
 class LayoutEditorLaidOut : public HudWorld {
 protected:
