@@ -8,12 +8,15 @@
 #include "client/play/button.hpp"
 #include "client/play/hud_placement.hpp"
 #include "client/play/interface_font.hpp"
+#include "client/play/scrollbar.hpp"
 #include "client/play/shared.hpp"
 #include "client/play/skin.hpp"
 #include "client/play/states.hpp"
 #include "client/play/tooltip.hpp"
 #include "client/play/ui.hpp"
+#include "client/play/window.hpp"
 #include "client/src/net/net_plugin.hpp"
+#include "client/src/sign_in/sign_in_plugin.hpp"
 #include "content/pack/build.hpp"
 
 namespace vornhall::play {
@@ -59,8 +62,8 @@ void PlayPlugin::build(ecs::App& app) const {
         .configure_sets(Update, sets(PlaySet::Present).run_if(state_exists<InWorld>()));
 
     add_interface_decoration(app);
-    app.add_plugins(online::NetPlugin{}, ButtonPlugin{}, SkinPlugin{}, TooltipPlugin{},
-                    LayoutPlugin{});
+    app.add_plugins(online::NetPlugin{}, ButtonPlugin{}, SkinPlugin{}, WindowPlugin{},
+                    TooltipPlugin{}, ScrollbarPlugin{}, LayoutPlugin{}, sign_in::SignInPlugin{});
 }
 
 }  // namespace vornhall::play

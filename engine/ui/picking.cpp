@@ -241,6 +241,9 @@ void update_interactions(
             }
             next.is_over =
                 std::find(hover->hits.begin(), hover->hits.end(), entity) != hover->hits.end();
+            next.is_over_subtree =
+                std::any_of(hover->hits.begin(), hover->hits.end(),
+                            [&](Entity hit) { return is_within(tree, hit, entity); });
         }
         cursor.set_if_neq(next);
     }

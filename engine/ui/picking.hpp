@@ -37,6 +37,10 @@ struct RelativeCursorPosition {
     std::optional<glm::vec2> normalized;
     /// True when the cursor is over the node and nothing above blocks it.
     bool is_over = false;
+    /// True when the cursor is over the node or one of its descendants and nothing above
+    /// blocks that (what `Interaction` counts as hovered): a child over its parent blocks
+    /// `is_over` but not this.
+    bool is_over_subtree = false;
     bool operator==(const RelativeCursorPosition&) const = default;
 };
 

@@ -343,6 +343,28 @@ TEST_F(UiEvents, InteractionAndRelativeCursorFollowThePointer) {
     EXPECT_NEAR(world().get<RelativeCursorPosition>(button)->normalized->x, 3.0f, 1e-5f);
 }
 
+TEST_F(UiEvents, RelativeCursorCountsDescendantsInTheSubtreeFlag) {
+    world().insert(panel, RelativeCursorPosition{});
+    world().insert(button, RelativeCursorPosition{});
+    // Over the button, which blocks its parent: only the panel's subtree flag holds.
+    move_to(75, 60);
+    frame();
+    const RelativeCursorPosition* over_panel = world().get<RelativeCursorPosition>(panel);
+    EXPECT_FALSE(over_panel->is_over);
+    EXPECT_TRUE(over_panel->is_over_subtree);
+    EXPECT_TRUE(world().get<RelativeCursorPosition>(button)->is_over_subtree);
+    // Over the panel beside the button: both of the panel's flags, neither of the button's.
+    move_to(20, 20);
+    frame();
+    EXPECT_TRUE(world().get<RelativeCursorPosition>(panel)->is_over);
+    EXPECT_TRUE(world().get<RelativeCursorPosition>(panel)->is_over_subtree);
+    EXPECT_FALSE(world().get<RelativeCursorPosition>(button)->is_over_subtree);
+    // Outside the window: nothing.
+    send(input::CursorLeft{});
+    frame();
+    EXPECT_FALSE(world().get<RelativeCursorPosition>(panel)->is_over_subtree);
+}
+
 TEST_F(UiEvents, AutoFocusTakesTheFocusWhenSpawned) {
     Entity field = spawn("field", Node{}, root);
     world().insert(field, TabIndex{0}, AutoFocus{});

@@ -1,0 +1,157 @@
+#include "client/play/window.hpp"
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/input/input_state.hpp"
+#include "engine/transform/transform.hpp"
+
+#include "client/play/play_plugin.hpp"
+
+namespace vornhall::play {
+
+using namespace vornhall::ecs;
+
+namespace {
+
+/// The windows Escape or Enter may reach: entity, global z-index and which of the two
+/// markers it carries.
+using KeyedWindows = Query<Entity, const ui::GlobalZIndex*, Has<Dismissable>, Has<Confirmable>,
+                           Or<With<Dismissable>, With<Confirmable>>>;
+/// What decides whether an entity is shown: its own visibility and its node's display.
+using Looks = Query<Entity, const transform::Visibility*, const ui::Node*>;
+
+void window_keys(ResMut<input::InputState> input, OptRes<MenuBusy> menu, KeyedWindows windows,
+                 Hierarchy tree, Looks looks, Commands cmds);
+void dismiss_popovers(
+    Res<input::InputState> input, OptRes<ui::UiStack> stack,
+    Query<Entity, Ref<Popover>, const ui::RelativeCursorPosition&> popovers, Hierarchy tree,
+    Looks looks, Commands cmds);
+
+bool is_shown(Entity window, const Hierarchy& tree, Looks& looks);
+std::optional<Entity> topmost_with(KeyedWindows& windows, const Hierarchy& tree, Looks& looks,
+                                   bool confirming);
+void consume_press(input::InputState& input, input::KeyCode code, input::NamedKey named);
+
+}  // namespace
+
+void WindowPlugin::build(App& app) const {
+    app.add_systems(Update, systems(window_keys, dismiss_popovers).in_set(PlaySet::Input));
+}
+
+std::optional<Entity> topmost_window(std::span<const StackedWindow> windows) {
+    const StackedWindow* best = nullptr;
+    for (const StackedWindow& window : windows) {
+        if (!window.is_visible) {
+            continue;
+        }
+        // NOTE: the identifier is the entity's number with its generation in the high half,
+        // so a reused slot counts as newer than every entity of an older generation.
+        if (best == nullptr || window.z > best->z ||
+            (window.z == best->z && window.entity.to_bits() > best->entity.to_bits())) {
+            best = &window;
+        }
+    }
+    return best != nullptr ? std::optional(best->entity) : std::nullopt;
+}
+
+namespace {
+
+void window_keys(ResMut<input::InputState> input, OptRes<MenuBusy> menu, KeyedWindows windows,
+                 Hierarchy tree, Looks looks, Commands cmds) {
+    if (menu && menu.get().is_busy) {
+        return;
+    }
+    // NOTE: reading through `get()` first keeps a frame without Escape or Enter from marking
+    // the input state changed.
+    const input::ButtonInput<input::KeyCode>& keys = input.get().keys;
+    const bool escape = keys.just_pressed(input::KeyCode::Escape);
+    const bool enter =
+        keys.just_pressed(input::KeyCode::Enter) || keys.just_pressed(input::KeyCode::NumpadEnter);
+    if (escape) {
+        if (std::optional<Entity> window = topmost_with(windows, tree, looks, false)) {
+            consume_press(*input, input::KeyCode::Escape, input::NamedKey::Escape);
+            cmds.trigger_target(Dismiss{}, *window);
+        }
+    }
+    if (enter) {
+        if (std::optional<Entity> window = topmost_with(windows, tree, looks, true)) {
+            consume_press(*input, input::KeyCode::Enter, input::NamedKey::Enter);
+            consume_press(*input, input::KeyCode::NumpadEnter, input::NamedKey::Enter);
+            cmds.trigger_target(Confirm{}, *window);
+        }
+    }
+}
+
+void dismiss_popovers(
+    Res<input::InputState> input, OptRes<ui::UiStack> stack,
+    Query<Entity, Ref<Popover>, const ui::RelativeCursorPosition&> popovers, Hierarchy tree,
+    Looks looks, Commands cmds) {
+    const input::ButtonInput<input::MouseButton>& mouse = input->mouse_buttons;
+    if (!mouse.just_pressed(input::mouse_buttons::left) &&
+        !mouse.just_pressed(input::mouse_buttons::right)) {
+        return;
+    }
+    // NOTE: the press is left in place, so the same click still acts on what lies under the
+    // cursor. A press on the popover's own contents counts as inside: its children block it
+    // from the picking layer's hits, so the subtree flag is the one to ask.
+    // NOTE: a popover the UI layer has not laid out before this frame's picking (say, one
+    // opened by this very press) has no cursor position yet, so the press cannot have been
+    // outside it. One spawned after the picking of an earlier frame is picked by now.
+    for (auto [popover, marker, cursor] : popovers) {
+        const bool is_picked = stack ? std::find(stack->nodes.begin(), stack->nodes.end(),
+                                                 popover) != stack->nodes.end()
+                                     : !marker.is_added();
+        if (is_picked && !cursor.is_over_subtree && is_shown(popover, tree, looks)) {
+            cmds.trigger_target(Dismiss{}, popover);
+        }
+    }
+}
+
+/// Whether a window is on screen as of now: neither it nor an ancestor is hidden or has
+/// `Display::None`, unless a nearer one is shown `Visible` (as the UI layer draws them).
+/// NOTE: walked here rather than read from the propagated visibility, which a window
+/// spawned, hidden or shown earlier in this frame does not have yet.
+bool is_shown(Entity window, const Hierarchy& tree, Looks& looks) {
+    using Mode = transform::Visibility::Mode;
+    for (Entity at = window; !at.is_null(); at = tree.parent(at)) {
+        auto found = looks.get(at);
+        if (!found) {
+            continue;
+        }
+        auto [entity, visibility, node] = *found;
+        if (node != nullptr && node->display == ui::Display::None) {
+            return false;
+        }
+        if (visibility != nullptr && visibility->mode == Mode::Hidden) {
+            return false;
+        }
+        if (visibility != nullptr && visibility->mode == Mode::Visible) {
+            return true;
+        }
+    }
+    return true;
+}
+
+/// The topmost `Confirmable` window when `confirming`, else the topmost `Dismissable` one.
+std::optional<Entity> topmost_with(KeyedWindows& windows, const Hierarchy& tree, Looks& looks,
+                                   bool confirming) {
+    std::vector<StackedWindow> stacked;
+    for (auto [entity, z, dismissable, confirmable] : windows) {
+        if (confirming ? confirmable : dismissable) {
+            stacked.push_back(
+                {entity, is_shown(entity, tree, looks), z != nullptr ? z->value : 0});
+        }
+    }
+    return topmost_window(stacked);
+}
+
+/// Clears this frame's press of a key from both the physical and the logical view, so
+/// systems later in the frame no longer see it.
+void consume_press(input::InputState& input, input::KeyCode code, input::NamedKey named) {
+    input.keys.clear_just_pressed(code);
+    input.logical_keys.clear_just_pressed(input::named_key(named));
+}
+
+}  // namespace
+}  // namespace vornhall::play

@@ -1,0 +1,72 @@
+#pragma once
+// Window keys and popovers: Escape dismisses the topmost visible `Dismissable` window, Enter
+// (or keypad Enter) confirms the topmost visible `Confirmable` one, and a left or right
+// mouse press outside an open `Popover` dismisses it. Nothing is closed here: `Dismiss` or
+// `Confirm` is triggered on the window, and the screen that spawned it decides what happens
+// in an observer on that entity.
+
+#include <optional>
+#include <span>
+#include <tuple>
+
+#include "engine/app/app.hpp"
+#include "engine/ui/ui_plugin.hpp"
+
+namespace vornhall::play {
+
+/// Adds `window_keys` and `dismiss_popovers` to the Input phase of `PlaySet`.
+struct WindowPlugin {
+    void build(ecs::App& app) const;
+};
+
+/// Marker: Escape may dismiss this window root.
+struct Dismissable {
+    bool operator==(const Dismissable&) const = default;
+};
+
+/// Marker: Enter or keypad Enter may confirm this window root.
+struct Confirmable {
+    bool operator==(const Confirmable&) const = default;
+};
+
+/// Marker: a transient pane that a left or right mouse press outside it dismisses (and
+/// Escape, like any dismissable window).
+struct Popover {
+    using Requires = std::tuple<Dismissable, ui::RelativeCursorPosition>;
+    bool operator==(const Popover&) const = default;
+};
+
+/// Marker of the close button in a window's corner; its action is the screen's own.
+struct CloseX {
+    bool operator==(const CloseX&) const = default;
+};
+
+/// Entity event: the target window should go away (Escape, or a press outside a popover).
+struct Dismiss {};
+
+/// Entity event: the target window's main action was asked for (Enter).
+struct Confirm {};
+
+/// What the game menu tells the window keys (resource, filled in by the game menu): while it
+/// is busy (its menu is open, the layout editor is on, another of its flags is set, or a key
+/// is being captured for a binding) Escape and Enter are left to it. Without the resource
+/// the window keys always act.
+struct MenuBusy {
+    bool is_busy = false;
+    bool operator==(const MenuBusy&) const = default;
+};
+
+/// One candidate window as the window keys see it.
+struct StackedWindow {
+    ecs::Entity entity;
+    /// The entity and all its ancestors are visible.
+    bool is_visible = true;
+    /// Its global z-index; 0 when it has none.
+    int z = 0;
+};
+
+/// The topmost of `windows`: the greatest z among the visible ones, ties to the larger
+/// entity id (`Entity::to_bits`); none when none is visible.
+[[nodiscard]] std::optional<ecs::Entity> topmost_window(std::span<const StackedWindow> windows);
+
+}  // namespace vornhall::play

@@ -1,0 +1,96 @@
+#include "client/src/open_url.hpp"
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "engine/core/log.hpp"
+#include "engine/platform/process.hpp"
+
+namespace vornhall::client {
+namespace {
+
+/// The program that opens a link in the desktop's preferred browser.
+constexpr std::string_view browser_program = "xdg-open";
+
+std::optional<std::filesystem::path> find_program(std::string_view name);
+
+}  // namespace
+
+bool is_web_link(std::string_view url) noexcept {
+    std::size_t scheme_end = url.find("://");
+    if (scheme_end == std::string_view::npos) {
+        return false;
+    }
+    std::string scheme;
+    for (char c : url.substr(0, scheme_end)) {
+        scheme += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
+    if (scheme != "http" && scheme != "https") {
+        return false;
+    }
+    const std::string_view rest = url.substr(scheme_end + 3);
+    if (rest.empty() || rest.front() == '/') {
+        return false;
+    }
+    for (char c : url) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= 0x20 || byte == 0x7f) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void open_url(std::string_view url) {
+    if (!is_web_link(url)) {
+        log::warn("client", "couldn't open {}: not a web link", url);
+        return;
+    }
+    const std::optional<std::filesystem::path> program = find_program(browser_program);
+    if (!program) {
+        log::warn("client", "couldn't open {}: {} is not installed", url, browser_program);
+        return;
+    }
+    const std::string arguments[] = {std::string(url)};
+    if (std::expected<void, std::string> started = platform::start_process(*program, arguments, {});
+        !started) {
+        log::warn("client", "couldn't open {}: {}", url, started.error());
+    }
+}
+
+void open_link(const Browser* browser, std::string_view url) {
+    if (browser != nullptr && browser->opener) {
+        browser->opener->open(url);
+        return;
+    }
+    open_url(url);
+}
+
+namespace {
+
+/// The first executable file of that name in a folder of PATH.
+std::optional<std::filesystem::path> find_program(std::string_view name) {
+    const char* path = std::getenv("PATH");
+    std::string_view folders = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
+    while (!folders.empty()) {
+        const std::size_t colon = folders.find(':');
+        const std::string_view folder = folders.substr(0, colon);
+        folders = colon == std::string_view::npos ? std::string_view{} : folders.substr(colon + 1);
+        if (folder.empty()) {
+            continue;
+        }
+        std::filesystem::path candidate = std::filesystem::path(folder) / name;
+        if (::access(candidate.c_str(), X_OK) == 0) {
+            return candidate;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+}  // namespace vornhall::client
