@@ -445,6 +445,21 @@ TEST_F(LayoutEditor, GuidesShowWhileDraggingAndLightWhenCentred) {
     EXPECT_TRUE(guides().empty()) << "closing the editor removes them";
 }
 
+TEST_F(LayoutEditor, AnIdleOpenEditorWritesNothing) {
+    spawn_part(HudPart::Player, {200, 500}, {240, 60});
+    spawn_part(HudPart::Chat, {200, 300}, {240, 100});
+    settings().hud = {{HudPart::Chat, {8, -16}}};
+    set_editing(true);
+    frame();
+    press(handle_of(HudPart::Chat));
+    drag(handle_of(HudPart::Chat), {9, 0});
+    drag_end(handle_of(HudPart::Chat));
+    frame();
+    frame();
+    const FrameWrites writes = count_frame_writes(app, 3);
+    EXPECT_EQ(writes.total, 0u) << writes.describe();
+}
+
 TEST_F(LayoutEditor, LeavingTheWorldMidDragClearsEverything) {
     spawn_part(HudPart::Zizor, {480, 100}, {80, 40});
     set_editing(true);
