@@ -6,6 +6,7 @@
 #include "engine/render/render_world.hpp"
 
 #include "client/play/button.hpp"
+#include "client/play/hud_placement.hpp"
 #include "client/play/interface_font.hpp"
 #include "client/play/scrollbar.hpp"
 #include "client/play/shared.hpp"
@@ -62,7 +63,7 @@ void PlayPlugin::build(ecs::App& app) const {
 
     add_interface_decoration(app);
     app.add_plugins(online::NetPlugin{}, ButtonPlugin{}, SkinPlugin{}, WindowPlugin{},
-                    TooltipPlugin{}, ScrollbarPlugin{}, sign_in::SignInPlugin{});
+                    TooltipPlugin{}, ScrollbarPlugin{}, LayoutPlugin{}, sign_in::SignInPlugin{});
 }
 
 }  // namespace vornhall::play

@@ -13,15 +13,19 @@ struct StackEntry {
     std::uint32_t order = 0;
 };
 
-UiGlobalTransform local_transform(const UiTransform* transform, glm::vec2 size) {
+/// The node's own transform; `inverse_scale_factor` turns its pixel lengths (logical pixels,
+/// like every other pixel length) into physical ones.
+UiGlobalTransform local_transform(const UiTransform* transform, glm::vec2 size,
+                                  float inverse_scale_factor) {
     UiGlobalTransform out;
     if (transform == nullptr) {
         return out;
     }
-    auto resolve = [](Val v, float basis) {
+    const float factor = inverse_scale_factor > 0.0f ? 1.0f / inverse_scale_factor : 1.0f;
+    auto resolve = [factor](Val v, float basis) {
         switch (v.kind) {
             case ValKind::Px:
-                return v.value;
+                return v.value * factor;
             case ValKind::Percent:
                 return basis * v.value / 100.0f;
             default:
@@ -127,7 +131,7 @@ void update_stack(Query<Entity, const Node&, const Children*, const Parent*, con
             next.stack_index = static_cast<std::uint32_t>(order_out.size() - 1);
             node_state.set_if_neq(next);
 
-            const UiGlobalTransform local = local_transform(own_transform, next.size);
+            const UiGlobalTransform local = local_transform(own_transform, next.size, next.inverse_scale_factor);
             const glm::vec2 offset = next.position - from_parent.center;
             UiGlobalTransform global;
             global.x_axis = from_parent.transform.x_axis * local.x_axis.x +

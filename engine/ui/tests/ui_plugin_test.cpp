@@ -162,6 +162,24 @@ TEST_F(UiApp, TransformsMoveDrawingWithoutMovingLayout) {
     EXPECT_NEAR(centre.y, 100.0f - 60.0f, 1e-3f);
 }
 
+TEST_F(UiApp, PixelTranslationsScaleLikeOtherPixelLengths) {
+    world().insert_resource(UiSurface{glm::vec2(800.0f, 600.0f), 1.5f});
+    world().insert_resource(UiScale{2.0f});
+    Entity box = world().spawn(style([](Node& n) {
+        n.width = px(40);
+        n.height = px(20);
+    }));
+    UiTransform shift;
+    shift.translation = Val2{px(10), px(-4)};
+    world().insert(box, shift);
+    frame();
+    // Three physical pixels per logical pixel: the box is 120 × 60, its centre (60, 30).
+    EXPECT_EQ(rect(box), (Rect{{0, 0}, {120, 60}}));
+    const glm::vec2 centre = world().get<UiGlobalTransform>(box)->apply(glm::vec2(0.0f));
+    EXPECT_NEAR(centre.x, 60.0f + 30.0f, 1e-3f);
+    EXPECT_NEAR(centre.y, 30.0f - 12.0f, 1e-3f);
+}
+
 TEST_F(UiApp, RebuildsTheDrawListOnlyWhenSomethingDrawnChanged) {
     world().init_resource<render::RenderWorld>();
     Node square;
