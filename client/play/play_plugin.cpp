@@ -9,6 +9,7 @@
 #include "client/play/hud_placement.hpp"
 #include "client/play/interface_font.hpp"
 #include "client/play/scrollbar.hpp"
+#include "client/play/settings/settings_plugin.hpp"
 #include "client/play/shared.hpp"
 #include "client/play/skin.hpp"
 #include "client/play/states.hpp"
@@ -62,7 +63,9 @@ void PlayPlugin::build(ecs::App& app) const {
         .configure_sets(Update, sets(PlaySet::Present).run_if(state_exists<InWorld>()));
 
     add_interface_decoration(app);
-    app.add_plugins(online::NetPlugin{}, ButtonPlugin{}, SkinPlugin{}, WindowPlugin{},
+    // NOTE: the settings come first so that Alt+Enter is seen before a window's Enter
+    // handling consumes the press.
+    app.add_plugins(SettingsPlugin{}, online::NetPlugin{}, ButtonPlugin{}, SkinPlugin{}, WindowPlugin{},
                     TooltipPlugin{}, ScrollbarPlugin{}, LayoutPlugin{}, sign_in::SignInPlugin{});
 }
 

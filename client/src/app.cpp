@@ -1,6 +1,7 @@
 #include "client/src/app.hpp"
 
 #include <optional>
+#include <utility>
 
 #include "engine/app/time.hpp"
 #include "engine/asset/asset_plugin.hpp"
@@ -13,6 +14,7 @@
 #include "engine/ui/ui_plugin.hpp"
 #include "client/play/play_plugin.hpp"
 #include "client/play/settings/settings_file.hpp"
+#include "client/play/settings/settings_plugin.hpp"
 #include "client/src/crash_report.hpp"
 #include "client/src/launch_options.hpp"
 #include "client/src/lean_shaders/lean_shaders.hpp"
@@ -26,15 +28,6 @@
 
 namespace vornhall::client {
 namespace {
-
-platform::WindowMode window_mode(play::Screen screen) {
-    switch (screen) {
-        case play::Screen::Windowed: return platform::WindowMode::Windowed;
-        case play::Screen::Borderless: return platform::WindowMode::BorderlessFullscreen;
-        case play::Screen::Fullscreen: return platform::WindowMode::Fullscreen;
-    }
-    return platform::WindowMode::Windowed;
-}
 
 /// The sampler of every image that names none of its own.
 render::Sampler default_image_sampler() {
@@ -67,8 +60,11 @@ void build_app(ecs::App& app, std::span<const std::string> args) {
 
     platform::WindowConfig window;
     window.title = "Vornhall";
+    std::optional<play::Settings> settings;
     if (options) {
-        window.mode = window_mode(play::load_settings().graphics.screen);
+        settings = play::load_settings();
+        window.mode = play::window_mode(settings->graphics.screen);
+        window.vsync = settings->graphics.vsync;
     }
 
     app.add_plugins(ecs::MinimalPlugins{}, transform::TransformPlugin{}, input::InputPlugin{},
@@ -86,6 +82,9 @@ void build_app(ecs::App& app, std::span<const std::string> args) {
     if (options) {
         // NOTE: the play plugin reads `LaunchOptions` while it is built.
         app.insert_resource(*options);
+        // NOTE: the settings plugin takes over the record read for the window, so the file
+        // is read once.
+        app.insert_resource(std::move(*settings));
         app.add_plugins(LeanShadersPlugin{}, play::PlayPlugin{}, UpdatePlugin{});
     } else {
         // TODO: add the model viewer's plugin here once the viewer exists; until then the

@@ -90,7 +90,9 @@ std::expected<Window, std::string> Window::open(const WindowConfig& config) {
         return std::unexpected(
             fmt::format("couldn't create an OpenGL 3.3 core context: {}", SDL_GetError()));
     }
+    // NOTE: drivers without swap control refuse; the window then reports what it has.
     SDL_GL_SetSwapInterval(config.vsync ? 1 : 0);
+    window.vsync_ = SDL_GL_GetSwapInterval() != 0;
     window.scale_override_ = config.scale_factor_override;
     if (config.mode == WindowMode::Fullscreen) {
         if (std::expected<void, std::string> mode = window.set_mode(config.mode); !mode) {
@@ -106,6 +108,7 @@ Window::Window(Window&& other) noexcept
       context_(std::exchange(other.context_, nullptr)),
       cursor_(std::exchange(other.cursor_, nullptr)),
       mode_(other.mode_),
+      vsync_(other.vsync_),
       scale_override_(other.scale_override_) {}
 
 Window& Window::operator=(Window&& other) noexcept {
@@ -115,6 +118,7 @@ Window& Window::operator=(Window&& other) noexcept {
         context_ = std::exchange(other.context_, nullptr);
         cursor_ = std::exchange(other.cursor_, nullptr);
         mode_ = other.mode_;
+        vsync_ = other.vsync_;
         scale_override_ = other.scale_override_;
     }
     return *this;
@@ -184,6 +188,20 @@ std::expected<void, std::string> Window::set_mode(WindowMode mode) {
         return std::unexpected(fmt::format("couldn't change the window mode: {}", SDL_GetError()));
     }
     mode_ = mode;
+    return {};
+}
+
+std::expected<void, std::string> Window::set_vsync(bool vsync) {
+    // NOTE: the swap interval belongs to the GL context, which must be current.
+    make_current();
+    // NOTE: adaptive sync (-1) tears instead of stalling on a late frame; drivers without it
+    // refuse, and plain sync is the fallback.
+    if (vsync ? SDL_GL_SetSwapInterval(-1) != 0 && SDL_GL_SetSwapInterval(1) != 0
+              : SDL_GL_SetSwapInterval(0) != 0) {
+        return std::unexpected(
+            fmt::format("couldn't change the vertical sync: {}", SDL_GetError()));
+    }
+    vsync_ = vsync;
     return {};
 }
 

@@ -68,7 +68,7 @@ struct WindowConfig {
     bool visible = true;
     /// Default true.
     bool resizable = true;
-    /// Wait for the display's refresh when presenting (default true).
+    /// Wait for the display's refresh when presenting, where the driver can (default true).
     bool vsync = true;
 };
 
@@ -100,6 +100,12 @@ public:
     /// Switches mode; returns an error text when the system refused.
     [[nodiscard]] std::expected<void, std::string> set_mode(WindowMode mode);
     [[nodiscard]] WindowMode mode() const { return mode_; }
+    /// Whether presenting waits for the display's refresh (as the driver reports it when the
+    /// window opened, then as last set).
+    [[nodiscard]] bool vsync() const { return vsync_; }
+    /// Makes presenting wait for the display's refresh (adaptive where the driver offers it)
+    /// or not; returns an error text when the driver refused.
+    [[nodiscard]] std::expected<void, std::string> set_vsync(bool vsync);
     /// Sets the window's icon from RGBA pixels.
     [[nodiscard]] std::expected<void, std::string> set_icon(const RgbaPixels& icon);
     /// Asks for the user's attention (taskbar flash) until the window is focused.
@@ -130,6 +136,7 @@ private:
     void* context_ = nullptr;
     SDL_Cursor* cursor_ = nullptr;
     WindowMode mode_ = WindowMode::Windowed;
+    bool vsync_ = true;
     std::optional<float> scale_override_;
 };
 

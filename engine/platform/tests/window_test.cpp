@@ -61,6 +61,26 @@ TEST(Window, SwitchesBetweenWindowedAndBorderlessFullScreen) {
     window->set_title("renamed");
 }
 
+TEST(Window, SwitchesVerticalSyncWhereTheDriverCan) {
+    VORNHALL_REQUIRE_DISPLAY();
+    std::expected<Window, std::string> window = Window::open(hidden_config());
+    ASSERT_TRUE(window.has_value()) << window.error();
+    EXPECT_FALSE(window->vsync()) << "opened without, as its config asks";
+    std::expected<void, std::string> on = window->set_vsync(true);
+    if (!on) {
+        // A driver without swap control (the software one of a virtual display) refuses.
+        EXPECT_NE(on.error().find("couldn't change the vertical sync"), std::string::npos);
+        EXPECT_FALSE(window->vsync()) << "a refused change is not reported as made";
+        return;
+    }
+    EXPECT_TRUE(window->vsync());
+    Window moved = std::move(*window);
+    EXPECT_TRUE(moved.vsync()) << "a moved window keeps its setting";
+    std::expected<void, std::string> off = moved.set_vsync(false);
+    ASSERT_TRUE(off.has_value()) << off.error();
+    EXPECT_FALSE(moved.vsync());
+}
+
 TEST(Window, RefusesAnEmptySize) {
     WindowConfig config = hidden_config();
     config.width = 0;
