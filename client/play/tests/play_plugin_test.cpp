@@ -66,6 +66,17 @@ TEST(PlayPlugin, PhasesRunByState) {
     }
 }
 
+TEST(PlayPlugin, AltEnterIsSeenBeforeTheWindowKeysTakeEnter) {
+    App app;
+    build(app);
+    const std::vector<std::string> order = app.schedule_order(Update);
+    const auto toggle = std::ranges::find(order, "toggle_full_screen");
+    const auto window_keys = std::ranges::find(order, "window_keys");
+    ASSERT_NE(toggle, order.end());
+    ASSERT_NE(window_keys, order.end());
+    EXPECT_LT(toggle, window_keys);
+}
+
 TEST(PlayPlugin, SharesTheBuiltInContentAsOnePack) {
     App app;
     build(app);
