@@ -75,20 +75,34 @@ void start_restoring(Mut<SignInScreen>& screen, const client::UpdateStatus& upda
     screen->status = Restoring{std::move(reply), std::move(*stored)};
 }
 
-void take_restored(Mut<SignInScreen>& screen, Restoring& restoring, Outcome& outcome) {
-    account::Polled polled = restoring.reply.poll();
-    if (polled.state == account::CallState::Waiting) {
-        return;
-    }
+/// The answer to a stored session's check: none while the call is waiting; a call that ended
+/// without an answer leaves the screen idle.
+std::optional<account::CallResult<account::AccountInfo>> take_check(
+    Mut<SignInScreen>& screen,
+    account::PendingCall<account::CallResult<account::AccountInfo>>& reply) {
+    account::Polled polled = reply.poll();
     if (polled.state == account::CallState::Gone) {
         screen->status = Idle{};
+    }
+    return std::move(polled.outcome);
+}
+
+/// The stored session with the account the server answered, to keep.
+account::Session restored_session(account::Session& stored, account::AccountInfo& account) {
+    account::Session restored = std::move(stored);
+    restored.account = std::move(account);
+    return restored;
+}
+
+void take_restored(Mut<SignInScreen>& screen, Restoring& restoring, Outcome& outcome) {
+    std::optional<account::CallResult<account::AccountInfo>> answer =
+        take_check(screen, restoring.reply);
+    if (!answer) {
         return;
     }
-    account::CallResult<account::AccountInfo>& result = *polled.outcome;
+    account::CallResult<account::AccountInfo>& result = *answer;
     if (result) {
-        account::Session restored = std::move(restoring.stored_session);
-        restored.account = std::move(*result);
-        outcome.keep = std::move(restored);
+        outcome.keep = restored_session(restoring.stored_session, *result);
     } else if (is_unauthorized(result.error())) {
         account::forget_session();
     } else {
@@ -99,19 +113,14 @@ void take_restored(Mut<SignInScreen>& screen, Restoring& restoring, Outcome& out
 
 void take_restored_guest(Mut<SignInScreen>& screen, RestoringGuest& restoring,
                          std::string_view server, Outcome& outcome) {
-    account::Polled polled = restoring.reply.poll();
-    if (polled.state == account::CallState::Waiting) {
+    std::optional<account::CallResult<account::AccountInfo>> answer =
+        take_check(screen, restoring.reply);
+    if (!answer) {
         return;
     }
-    if (polled.state == account::CallState::Gone) {
-        screen->status = Idle{};
-        return;
-    }
-    account::CallResult<account::AccountInfo>& result = *polled.outcome;
+    account::CallResult<account::AccountInfo>& result = *answer;
     if (result) {
-        account::Session restored = std::move(restoring.stored_session);
-        restored.account = std::move(*result);
-        outcome.keep = std::move(restored);
+        outcome.keep = restored_session(restoring.stored_session, *result);
         screen->status = Idle{};
     } else if (is_unauthorized(result.error())) {
         // NOTE: the kept guest is gone for good; the player gets a new guest instead.
