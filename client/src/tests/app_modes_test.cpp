@@ -84,6 +84,9 @@ TEST_F(AppModes, TheGameWithAutoplayStartsInTheLobby) {
     EXPECT_NE(test::x_window_property(window.sdl_window(), "WM_NAME").find("\"Vornhall\""),
               std::string::npos);
     EXPECT_EQ(window.mode(), platform::WindowMode::BorderlessFullscreen);
+    ASSERT_TRUE(app.world().has_resource<play::Settings>());
+    EXPECT_EQ(app.world().resource<play::Settings>().graphics.screen, play::Screen::Borderless)
+        << "the record the window was opened with is the game's";
     ASSERT_TRUE(app.world().has_resource<LaunchOptions>());
     EXPECT_EQ(app.world().resource<LaunchOptions>().autoplay, 5.0f);
     EXPECT_EQ(app.world().resource<LaunchOptions>().name, "Tester");

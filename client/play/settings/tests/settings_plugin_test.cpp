@@ -181,6 +181,16 @@ TEST_F(SettingsApp, WithoutAFileTheDefaultsRunAndTheFirstChangeCreatesIt) {
     EXPECT_FALSE(std::filesystem::exists(file_path())) << "a frame without a change saves nothing";
 }
 
+TEST_F(SettingsApp, SteadyFramesWriteNothing) {
+    start();
+    input().scroll.pixels.y = 20.0f;
+    frame();
+    const FrameWrites writes = count_frame_writes(app, 5);
+    for (std::string_view name : {"Settings", "SoundVolumes", "UiScale", "Wheel"}) {
+        EXPECT_FALSE(writes.by_type.contains(name)) << writes.describe();
+    }
+}
+
 TEST_F(SettingsApp, ARecordReplacedLaterIsAChangeAndSaved) {
     start();
     Settings other;
