@@ -65,8 +65,9 @@ void PlayPlugin::build(ecs::App& app) const {
     add_interface_decoration(app);
     // NOTE: the settings come first so that Alt+Enter is seen before a window's Enter
     // handling consumes the press.
-    app.add_plugins(SettingsPlugin{}, online::NetPlugin{}, ButtonPlugin{}, SkinPlugin{}, WindowPlugin{},
-                    TooltipPlugin{}, ScrollbarPlugin{}, LayoutPlugin{}, sign_in::SignInPlugin{});
+    app.add_plugins(SettingsPlugin{}, online::NetPlugin{}, ButtonPlugin{}, SkinPlugin{},
+                    WindowPlugin{}, TooltipPlugin{}, ScrollbarPlugin{}, LayoutPlugin{},
+                    sign_in::SignInPlugin{});
 }
 
 }  // namespace vornhall::play

@@ -10,6 +10,7 @@
 #include "engine/input/input_plugin.hpp"
 #include "engine/platform/window_plugin.hpp"
 #include "engine/ui/ui_plugin.hpp"
+
 #include "client/play/settings/settings_file.hpp"
 #include "client/src/config_files.hpp"
 
@@ -29,8 +30,8 @@ void read_wheel(OptRes<input::InputState> input, OptRes<ui::HoverMap> hover,
 void toggle_full_screen(OptRes<input::InputState> input, ResMut<Settings> settings,
                         Local<std::optional<Screen>> last_full_screen);
 void save_settings(Res<Settings> settings, ResMut<wc3::SoundVolumes> volumes);
-void apply_ui_scale(Res<Settings> settings, Res<HoldUiScale> hold,
-                    OptRes<input::InputState> input, OptResMut<ui::UiScale> scale);
+void apply_ui_scale(Res<Settings> settings, Res<HoldUiScale> hold, OptRes<input::InputState> input,
+                    OptResMut<ui::UiScale> scale);
 void apply_vsync(Res<Settings> settings, OptResMut<platform::PrimaryWindow> primary,
                  Local<std::optional<bool>> refused);
 void apply_window_mode(Res<Settings> settings, OptResMut<platform::PrimaryWindow> primary);
@@ -64,9 +65,12 @@ wc3::SoundVolumes sound_volumes(const Volumes& volume) {
 
 platform::WindowMode window_mode(Screen screen) {
     switch (screen) {
-        case Screen::Windowed: return platform::WindowMode::Windowed;
-        case Screen::Borderless: return platform::WindowMode::BorderlessFullscreen;
-        case Screen::Fullscreen: return platform::WindowMode::Fullscreen;
+        case Screen::Windowed:
+            return platform::WindowMode::Windowed;
+        case Screen::Borderless:
+            return platform::WindowMode::BorderlessFullscreen;
+        case Screen::Fullscreen:
+            return platform::WindowMode::Fullscreen;
     }
     return platform::WindowMode::Windowed;
 }
@@ -75,19 +79,18 @@ void SettingsPlugin::build(App& app) const {
     // NOTE: the application reads the record once to open its window in the right mode and
     // leaves it in `Settings`; that read is the load, so the file is read once per start.
     World& world = app.world();
-    Settings settings = world.has_resource<Settings>() ? std::move(world.resource<Settings>())
-                                                       : load_settings();
+    Settings settings =
+        world.has_resource<Settings>() ? std::move(world.resource<Settings>()) : load_settings();
     app.insert_resource(sound_volumes(settings.volume))
         .insert_resource(ui::UiScale{sanitize_ui_scale(settings.ui_scale)})
         .insert_resource(std::move(settings))
         .init_resource<Wheel>()
         .init_resource<HoldUiScale>()
-        .add_systems(PreUpdate, system(read_wheel)
-                                    .after(input::InputSystems::Update)
-                                    .after(ui::UiSystems::Input))
-        .add_systems(Update, chain(toggle_full_screen,
-                                   systems(save_settings, apply_ui_scale, apply_vsync,
-                                           apply_window_mode)));
+        .add_systems(
+            PreUpdate,
+            system(read_wheel).after(input::InputSystems::Update).after(ui::UiSystems::Input))
+        .add_systems(Update, chain(toggle_full_screen, systems(save_settings, apply_ui_scale,
+                                                               apply_vsync, apply_window_mode)));
 }
 
 namespace {
@@ -122,9 +125,8 @@ void read_wheel(OptRes<input::InputState> input, OptRes<ui::HoverMap> hover,
             next.step = v > 0.0f ? WheelStep::Up : WheelStep::Down;
         }
     }
-    next.over_ui = hover && std::ranges::any_of(hover->hits, [&](Entity hit) {
-                       return nodes.contains(hit);
-                   });
+    next.over_ui =
+        hover && std::ranges::any_of(hover->hits, [&](Entity hit) { return nodes.contains(hit); });
     wheel.set_if_neq(next);
 }
 
@@ -134,8 +136,8 @@ void toggle_full_screen(OptRes<input::InputState> input, ResMut<Settings> settin
         return;
     }
     const input::ButtonInput<input::KeyCode>& keys = input->keys;
-    const bool enter = keys.just_pressed(input::KeyCode::Enter) ||
-                       keys.just_pressed(input::KeyCode::NumpadEnter);
+    const bool enter =
+        keys.just_pressed(input::KeyCode::Enter) || keys.just_pressed(input::KeyCode::NumpadEnter);
     if (!enter || !keys.any_pressed({input::KeyCode::AltLeft, input::KeyCode::AltRight})) {
         return;
     }
@@ -160,8 +162,8 @@ void save_settings(Res<Settings> settings, ResMut<wc3::SoundVolumes> volumes) {
     }
 }
 
-void apply_ui_scale(Res<Settings> settings, Res<HoldUiScale> hold,
-                    OptRes<input::InputState> input, OptResMut<ui::UiScale> scale) {
+void apply_ui_scale(Res<Settings> settings, Res<HoldUiScale> hold, OptRes<input::InputState> input,
+                    OptResMut<ui::UiScale> scale) {
     if (!scale) {
         return;
     }

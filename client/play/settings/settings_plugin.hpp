@@ -13,6 +13,7 @@
 
 #include "engine/app/app.hpp"
 #include "engine/platform/window.hpp"
+
 #include "client/play/settings/key_bindings.hpp"
 #include "client/play/settings/settings.hpp"
 #include "client/wc3/sound.hpp"

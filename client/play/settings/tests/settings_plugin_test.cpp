@@ -133,8 +133,13 @@ TEST(SettingsSanitising, VolumesAndTheInterfaceScaleAreClampedAndNonFiniteGivesO
 
 TEST_F(SettingsApp, StartPublishesTheFileSanitisedAndWritesNothing) {
     Settings saved;
-    saved.volume = {.master = 2.0f, .effects = nan, .voice = -1.0f, .interface = 0.25f,
-                    .ambience = inf, .music = 0.5f, .stereo = false};
+    saved.volume = {.master = 2.0f,
+                    .effects = nan,
+                    .voice = -1.0f,
+                    .interface = 0.25f,
+                    .ambience = inf,
+                    .music = 0.5f,
+                    .stereo = false};
     saved.ui_scale = 2.0f;
     saved.graphics.screen = Screen::Fullscreen;
     save_file(saved);
@@ -147,10 +152,13 @@ TEST_F(SettingsApp, StartPublishesTheFileSanitisedAndWritesNothing) {
     EXPECT_EQ(settings().ui_scale, 2.0f) << "the record keeps what the file holds";
     EXPECT_TRUE(std::isnan(settings().volume.effects));
     EXPECT_EQ(ui_scale(), 1.5f);
-    EXPECT_EQ(world().resource<wc3::SoundVolumes>(),
-              (wc3::SoundVolumes{.master = 1.0f, .effects = 1.0f, .voice = 0.0f,
-                                 .interface = 0.25f, .ambience = 1.0f, .music = 0.5f,
-                                 .stereo = false}));
+    EXPECT_EQ(world().resource<wc3::SoundVolumes>(), (wc3::SoundVolumes{.master = 1.0f,
+                                                                        .effects = 1.0f,
+                                                                        .voice = 0.0f,
+                                                                        .interface = 0.25f,
+                                                                        .ambience = 1.0f,
+                                                                        .music = 0.5f,
+                                                                        .stereo = false}));
     EXPECT_EQ(world().resource<Wheel>(), Wheel{});
     EXPECT_EQ(world().resource<HoldUiScale>(), HoldUiScale{});
     EXPECT_EQ(test::read_file(file_path()), text);
@@ -361,8 +369,11 @@ TEST(SettingsToggle, AltEnterSwitchesBetweenAWindowAndFullScreen) {
         {Windowed, {KeyCode::Enter}, {Windowed, Windowed}},
         {Windowed, {KeyCode::NumpadEnter}, {Windowed}},
         {Windowed, {KeyCode::AltRight}, {Windowed}},
-        {Windowed, {KeyCode::ControlLeft, KeyCode::AltLeft, KeyCode::Enter}, {Borderless, Windowed}},
-        {Fullscreen, {KeyCode::ShiftLeft, KeyCode::AltRight, KeyCode::NumpadEnter},
+        {Windowed,
+         {KeyCode::ControlLeft, KeyCode::AltLeft, KeyCode::Enter},
+         {Borderless, Windowed}},
+        {Fullscreen,
+         {KeyCode::ShiftLeft, KeyCode::AltRight, KeyCode::NumpadEnter},
          {Windowed, Fullscreen}},
     };
     for (const ToggleCase& c : cases) {
@@ -376,8 +387,8 @@ TEST(SettingsToggle, AltEnterSwitchesBetweenAWindowAndFullScreen) {
         std::size_t i = 0;
         for (Screen expected : c.after) {
             run.tap(c.keys);
-            EXPECT_EQ(run.settings().graphics.screen, expected) << "case " << &c - &cases[0]
-                                                                << ", press " << i;
+            EXPECT_EQ(run.settings().graphics.screen, expected)
+                << "case " << &c - &cases[0] << ", press " << i;
             ASSERT_TRUE(run.file());
             EXPECT_EQ(run.file()->graphics.screen, expected) << "saved in the same frame";
             ++i;
