@@ -26,6 +26,7 @@
 #include "client/play/settings/settings_file.hpp"
 #include "client/play/states.hpp"
 #include "client/src/config_files.hpp"
+#include "client/src/sign_in/tests/fixture.hpp"
 
 namespace vornhall::play {
 namespace {
@@ -404,6 +405,38 @@ TEST_F(SettingsApp, HoldingAltAndEnterTogglesOnce) {
         frame();
     }
     EXPECT_EQ(settings().graphics.screen, Screen::Borderless);
+}
+
+TEST(SettingsOnTheSignInScreen, AltEnterTogglesWithoutSubmittingAndEnterTheOtherWayRound) {
+    sign_in::testing::ScreenApp screen;
+    screen.app.add_plugins(SettingsPlugin{});
+    screen.step();
+    screen.change_screen().mode = sign_in::FormMode::CreateAccount;
+    screen.fill(sign_in::Field::Password, "hunter22");
+    screen.fill(sign_in::Field::Confirm, "hunter2");
+    const auto key = [&](KeyCode code, bool down) {
+        const bool alt = code == KeyCode::AltLeft;
+        screen.world().resource<input::PendingInput>().events.push_back(input::KeyboardInput{
+            code, input::named_key(alt ? input::NamedKey::Alt : input::NamedKey::Enter),
+            down ? input::ButtonState::Pressed : input::ButtonState::Released, false, 0});
+    };
+    const auto screen_mode = [&] { return screen.world().resource<Settings>().graphics.screen; };
+    key(KeyCode::AltLeft, true);
+    screen.step();
+    key(KeyCode::Enter, true);
+    screen.step();
+    key(KeyCode::Enter, false);
+    key(KeyCode::AltLeft, false);
+    screen.step();
+    EXPECT_EQ(screen_mode(), Screen::Borderless);
+    EXPECT_EQ(screen.screen().error, "") << "Alt+Enter does not submit the form";
+
+    key(KeyCode::Enter, true);
+    screen.step();
+    key(KeyCode::Enter, false);
+    screen.step();
+    EXPECT_NE(screen.screen().error, "") << "Enter submits (the passwords differ)";
+    EXPECT_EQ(screen_mode(), Screen::Borderless) << "Enter alone switches nothing";
 }
 
 // --- The interface scale ---
