@@ -183,7 +183,11 @@ void apply_vsync(Res<Settings> settings, OptResMut<platform::PrimaryWindow> prim
         return;
     }
     const bool wanted = settings->graphics.vsync;
-    if (primary.get().window->vsync() == wanted || *refused == wanted) {
+    if (primary.get().window->vsync() == wanted) {
+        refused->reset();
+        return;
+    }
+    if (*refused == wanted) {
         return;
     }
     // NOTE: a driver that refuses is asked again only after the setting changes, so the log
