@@ -4,15 +4,13 @@
 // drawn frame of them (under Mesa llvmpipe when there is no GPU).
 
 #include <cmath>
-#include <cstdlib>
 #include <optional>
 
 #include <benchmark/benchmark.h>
-#include <epoxy/gl.h>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/app/app.hpp"
-#include "engine/platform/window.hpp"
+#include "engine/render/bench/gl_bench.hpp"
 #include "engine/render/demo_scene.hpp"
 #include "engine/render/render_plugin.hpp"
 #include "engine/render/renderer.hpp"
@@ -54,33 +52,9 @@ Mesh make_jointed_column() {
     return mesh;
 }
 
-std::optional<platform::Window> open_window(benchmark::State& state) {
-    if (std::getenv("DISPLAY") == nullptr) {
-        state.SkipWithError("needs $DISPLAY (run under xvfb-run)");
-        return std::nullopt;
-    }
-    platform::WindowConfig config;
-    config.width = 64;
-    config.height = 64;
-    config.visible = false;
-    config.vsync = false;
-    std::expected<platform::Window, std::string> window = platform::Window::open(config);
-    if (!window) {
-        state.SkipWithError(window.error().c_str());
-        return std::nullopt;
-    }
-    return std::move(*window);
-}
-
 void BM_DemoSceneFrame1280x720WithPostProcessing(benchmark::State& state) {
-    std::optional<platform::Window> window = open_window(state);
-    if (!window) {
-        return;
-    }
-    std::expected<Renderer, std::string> renderer =
-        Renderer::create(ShaderStore::with_builtin_shaders());
-    if (!renderer) {
-        state.SkipWithError(renderer.error().c_str());
+    std::optional<bench::GlBench> gl = bench::open_gl_bench(state);
+    if (!gl) {
         return;
     }
     RenderWorld world;
@@ -100,13 +74,7 @@ void BM_DemoSceneFrame1280x720WithPostProcessing(benchmark::State& state) {
         camera.color_grading = ColorGrading{};
     }
     camera.msaa_samples = static_cast<std::uint32_t>(state.range(1));
-    const glm::ivec2 size(1280, 720);
-    renderer->render(world, size);
-    glFinish();
-    for (auto _ : state) {
-        renderer->render(world, size);
-        glFinish();
-    }
+    bench::time_frames(state, gl->renderer, world, glm::ivec2(1280, 720));
 }
 BENCHMARK(BM_DemoSceneFrame1280x720WithPostProcessing)
     ->ArgNames({"effects", "msaa"})
@@ -189,14 +157,8 @@ BENCHMARK(BM_Skinning20Models60JointsMatrices)->Unit(benchmark::kMicrosecond);
 
 // GPU: a 1280×720 frame drawing the 20 skinned models (vertex skinning on the GPU).
 void BM_Skinning20Models60JointsFrame(benchmark::State& state) {
-    std::optional<platform::Window> window = open_window(state);
-    if (!window) {
-        return;
-    }
-    std::expected<Renderer, std::string> renderer =
-        Renderer::create(ShaderStore::with_builtin_shaders());
-    if (!renderer) {
-        state.SkipWithError(renderer.error().c_str());
+    std::optional<bench::GlBench> gl = bench::open_gl_bench(state);
+    if (!gl) {
         return;
     }
     SkinnedCrowd crowd;
@@ -208,14 +170,8 @@ void BM_Skinning20Models60JointsFrame(benchmark::State& state) {
     crowd.app.world().spawn(sun);
     crowd.app.update();
     RenderWorld& world = crowd.app.world().resource<RenderWorld>();
-    const glm::ivec2 size(1280, 720);
-    renderer->render(world, size);
-    glFinish();
-    for (auto _ : state) {
-        renderer->render(world, size);
-        glFinish();
-    }
-    state.counters["drawn"] = static_cast<double>(renderer->stats().draws);
+    bench::time_frames(state, gl->renderer, world, glm::ivec2(1280, 720));
+    state.counters["drawn"] = static_cast<double>(gl->renderer.stats().draws);
 }
 BENCHMARK(BM_Skinning20Models60JointsFrame)->Unit(benchmark::kMillisecond);
 

@@ -1,14 +1,12 @@
 // Renderer benchmarks: a frame of the demo scene at 1280×720 (under Mesa llvmpipe when
 // there is no GPU) and the CPU cost of preparing 5,000 mesh items for a view.
 
-#include <cstdlib>
 #include <optional>
 
 #include <benchmark/benchmark.h>
-#include <epoxy/gl.h>
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "engine/platform/window.hpp"
+#include "engine/render/bench/gl_bench.hpp"
 #include "engine/render/demo_scene.hpp"
 #include "engine/render/phase.hpp"
 #include "engine/render/render_plugin.hpp"
@@ -19,36 +17,13 @@ namespace vornhall::render {
 namespace {
 
 void BM_DemoSceneFrame1280x720(benchmark::State& state) {
-    if (std::getenv("DISPLAY") == nullptr) {
-        state.SkipWithError("needs $DISPLAY (run under xvfb-run)");
-        return;
-    }
-    platform::WindowConfig config;
-    config.width = 64;
-    config.height = 64;
-    config.visible = false;
-    config.vsync = false;
-    std::expected<platform::Window, std::string> window = platform::Window::open(config);
-    if (!window) {
-        state.SkipWithError(window.error().c_str());
-        return;
-    }
-    std::expected<Renderer, std::string> renderer =
-        Renderer::create(ShaderStore::with_builtin_shaders());
-    if (!renderer) {
-        state.SkipWithError(renderer.error().c_str());
+    std::optional<bench::GlBench> gl = bench::open_gl_bench(state);
+    if (!gl) {
         return;
     }
     RenderWorld world;
     build_demo_scene(world);
-    const glm::ivec2 size(1280, 720);
-    renderer->render(world, size);
-    glFinish();
-    for (auto _ : state) {
-        renderer->render(world, size);
-        // NOTE: waiting for the GPU makes the figure the frame's whole cost, not just issuing.
-        glFinish();
-    }
+    bench::time_frames(state, gl->renderer, world, glm::ivec2(1280, 720));
 }
 BENCHMARK(BM_DemoSceneFrame1280x720)->Unit(benchmark::kMillisecond);
 
