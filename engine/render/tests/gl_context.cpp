@@ -1,7 +1,9 @@
 #include "engine/render/tests/gl_context.hpp"
 
 #include <cstdlib>
+#include <expected>
 
+#include "engine/render/png_io.hpp"
 #include "engine/tests/support/gl_window.hpp"
 
 namespace vornhall::render::test {
@@ -36,6 +38,35 @@ ImageDifference compare_images(const Image& actual, const Image& expected, int t
 std::filesystem::path source_path(const std::string& relative) {
     const char* root = std::getenv("VORNHALL_SOURCE_DIR");
     return std::filesystem::path(root != nullptr ? root : ".") / relative;
+}
+
+::testing::AssertionResult matches_reference(const Image& actual, const std::string& relative,
+                                             int tolerance) {
+    const std::filesystem::path path = source_path(relative);
+    if (std::getenv("VORNHALL_UPDATE_REFERENCES") != nullptr) {
+        if (std::expected<void, std::string> written = write_png(path, actual); !written) {
+            return ::testing::AssertionFailure() << written.error();
+        }
+    }
+    std::expected<Image, std::string> reference = read_png(path);
+    if (!reference) {
+        return ::testing::AssertionFailure() << reference.error();
+    }
+    const ImageDifference difference = compare_images(actual, *reference, tolerance);
+    if (!difference.same_size) {
+        return ::testing::AssertionFailure()
+               << actual.width << "x" << actual.height << " against the reference's "
+               << reference->width << "x" << reference->height;
+    }
+    if (difference.pixels_over_tolerance <= difference.pixels / 200) {
+        return ::testing::AssertionSuccess();
+    }
+    const std::string kept = path.stem().string() + "_actual.png";
+    (void)write_png(kept, actual);
+    return ::testing::AssertionFailure()
+           << "largest channel difference " << difference.max_channel_difference << ", "
+           << difference.pixels_over_tolerance << " of " << difference.pixels
+           << " pixels over tolerance; see " << kept << " in the build dir";
 }
 
 glm::u8vec4 pixel_at(const Image& image, int x, int y) {

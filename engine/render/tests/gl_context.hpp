@@ -33,6 +33,14 @@ struct ImageDifference {
 /// The source tree's path of a test data file (from $VORNHALL_SOURCE_DIR).
 [[nodiscard]] std::filesystem::path source_path(const std::string& relative);
 
+/// Whether `actual` matches the reference picture at `relative` (below the source tree) within
+/// `tolerance` per channel, allowing one pixel in 200 over it. With $VORNHALL_UPDATE_REFERENCES
+/// set the reference is first rewritten from `actual`. A mismatch leaves `actual` beside the
+/// tests as `<name>_actual.png` and says so.
+[[nodiscard]] ::testing::AssertionResult matches_reference(const Image& actual,
+                                                           const std::string& relative,
+                                                           int tolerance);
+
 /// RGBA of one pixel of level 0.
 [[nodiscard]] glm::u8vec4 pixel_at(const Image& image, int x, int y);
 

@@ -8,7 +8,6 @@
 
 #include "engine/render/demo_scene.hpp"
 #include "engine/render/gl_objects.hpp"
-#include "engine/render/png_io.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/render/tests/gl_context.hpp"
 
@@ -195,22 +194,8 @@ TEST_F(PostProcessTest, DemoSceneWithEveryEffectLooksLikeTheReference) {
     renderer->render(world, glm::ivec2(320, 180));
     std::expected<Image, std::string> actual = renderer->read_target(world, WindowTarget{});
     ASSERT_TRUE(actual.has_value());
-    const std::filesystem::path reference_path =
-        test::source_path("engine/render/tests/data/demo_scene_post.png");
-    if (std::getenv("VORNHALL_UPDATE_REFERENCES") != nullptr) {
-        ASSERT_TRUE(write_png(reference_path, *actual).has_value());
-    }
-    std::expected<Image, std::string> reference = read_png(reference_path);
-    ASSERT_TRUE(reference.has_value()) << reference.error();
-    const test::ImageDifference difference = test::compare_images(*actual, *reference, 8);
-    const bool matches =
-        difference.same_size && difference.pixels_over_tolerance <= difference.pixels / 200;
-    if (!matches) {
-        (void)write_png("demo_scene_post_actual.png", *actual);
-    }
-    EXPECT_TRUE(matches) << "largest channel difference " << difference.max_channel_difference
-                         << ", " << difference.pixels_over_tolerance << " of " << difference.pixels
-                         << " pixels over tolerance; see demo_scene_post_actual.png";
+    EXPECT_TRUE(
+        test::matches_reference(*actual, "engine/render/tests/data/demo_scene_post.png", 8));
 }
 
 TEST_F(PostProcessTest, TogglingEffectsDoesNotLeakGlObjects) {

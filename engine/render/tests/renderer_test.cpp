@@ -73,22 +73,7 @@ TEST_F(RendererTest, DrawsTheDemoSceneLikeTheReference) {
     EXPECT_EQ(renderer->stats().draws, 5u);
     EXPECT_GT(renderer->stats().shadow_draws, 0u);
 
-    const std::filesystem::path reference_path =
-        test::source_path("engine/render/tests/data/demo_scene.png");
-    if (std::getenv("VORNHALL_UPDATE_REFERENCES") != nullptr) {
-        ASSERT_TRUE(write_png(reference_path, actual).has_value());
-    }
-    std::expected<Image, std::string> reference = read_png(reference_path);
-    ASSERT_TRUE(reference.has_value()) << reference.error();
-    const test::ImageDifference difference = test::compare_images(actual, *reference, 6);
-    const bool matches =
-        difference.same_size && difference.pixels_over_tolerance <= difference.pixels / 200;
-    if (!matches) {
-        (void)write_png("demo_scene_actual.png", actual);
-    }
-    EXPECT_TRUE(matches) << "largest channel difference " << difference.max_channel_difference
-                         << ", " << difference.pixels_over_tolerance << " of " << difference.pixels
-                         << " pixels over tolerance; see demo_scene_actual.png in the build dir";
+    EXPECT_TRUE(test::matches_reference(actual, "engine/render/tests/data/demo_scene.png", 6));
 }
 
 TEST_F(RendererTest, ShadowDarkensOnlyTheGroundBehindTheCuboid) {

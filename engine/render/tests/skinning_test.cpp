@@ -9,7 +9,6 @@
 
 #include "engine/app/testing.hpp"
 #include "engine/render/phase.hpp"
-#include "engine/render/png_io.hpp"
 #include "engine/render/render_plugin.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/render/tests/gl_context.hpp"
@@ -212,17 +211,7 @@ TEST_F(SkinnedRenderTest, TheColumnBendsWhenItsUpperJointTurns) {
     EXPECT_TRUE(lit(bent, pixel(-0.8f, 1.0f))) << "and lies along -x";
     EXPECT_TRUE(lit(bent, pixel(0.0f, 0.5f))) << "the lower half stays";
 
-    const std::filesystem::path reference_path =
-        test::source_path("engine/render/tests/data/skinned_column.png");
-    if (std::getenv("VORNHALL_UPDATE_REFERENCES") != nullptr) {
-        ASSERT_TRUE(write_png(reference_path, bent).has_value());
-    }
-    std::expected<Image, std::string> reference = read_png(reference_path);
-    ASSERT_TRUE(reference.has_value()) << reference.error();
-    const test::ImageDifference difference = test::compare_images(bent, *reference, 8);
-    EXPECT_TRUE(difference.same_size);
-    EXPECT_LE(difference.pixels_over_tolerance, difference.pixels / 200)
-        << "largest channel difference " << difference.max_channel_difference;
+    EXPECT_TRUE(test::matches_reference(bent, "engine/render/tests/data/skinned_column.png", 8));
 }
 
 TEST_F(SkinnedRenderTest, AnUnskinnedDrawOfTheSameMeshIgnoresTheJoints) {
