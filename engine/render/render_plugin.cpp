@@ -73,14 +73,6 @@ void propagate_render_layers(Query<Entity, InheritedRenderLayers&> inherited,
     }
 }
 
-using CameraQuery = Query<const Camera&, const GlobalTransform*, const DistanceFog*, const Bloom*,
-                          const Vignette*, const ColorGrading*, const Fxaa*, const Smaa*,
-                          const Msaa*>;
-using MeshQuery =
-    Query<Entity, const Mesh3d&, const MeshMaterial3d&, const GlobalTransform&,
-          const InheritedVisibility*, const InheritedRenderLayers*, Has<NoFrustumCulling>,
-          Has<NotShadowCaster>, Has<NotShadowReceiver>, const SkinnedMesh*>;
-
 void extract_render_world(
     CameraQuery cameras, MeshQuery meshes, Query<const GlobalTransform&> joints,
     Query<const DirectionalLight&, const GlobalTransform*> suns,
