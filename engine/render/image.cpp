@@ -26,6 +26,11 @@ std::uint8_t linear_to_srgb_byte(float linear) {
     return static_cast<std::uint8_t>(std::lround(s * 255.0f));
 }
 
+/// One side of a mip level: halved per level, at least 1.
+std::uint32_t level_side(std::uint32_t side, std::uint32_t level) {
+    return level >= 32 ? 1 : std::max<std::uint32_t>(1, side >> level);
+}
+
 /// Byte offset of a level inside an 8-bit RGBA 2D image's data.
 std::size_t level_offset(std::uint32_t width, std::uint32_t height, std::uint32_t level) {
     std::size_t offset = 0;
@@ -37,12 +42,10 @@ std::size_t level_offset(std::uint32_t width, std::uint32_t height, std::uint32_
 
 }  // namespace
 
-std::uint32_t Image::level_width(std::uint32_t level) const {
-    return level >= 32 ? 1 : std::max<std::uint32_t>(1, width >> level);
-}
+std::uint32_t Image::level_width(std::uint32_t level) const { return level_side(width, level); }
 
 std::uint32_t Image::level_height(std::uint32_t level) const {
-    return level >= 32 ? 1 : std::max<std::uint32_t>(1, height >> level);
+    return level_side(height, level);
 }
 
 std::span<const std::uint8_t> Image::level_bytes(std::uint32_t level) const {
@@ -63,9 +66,7 @@ std::span<std::uint8_t> Image::level_bytes(std::uint32_t level) {
 }
 
 std::size_t rgba8_level_size(std::uint32_t width, std::uint32_t height, std::uint32_t level) {
-    const std::size_t w = level >= 32 ? 1 : std::max<std::uint32_t>(1, width >> level);
-    const std::size_t h = level >= 32 ? 1 : std::max<std::uint32_t>(1, height >> level);
-    return w * h * 4;
+    return std::size_t{level_side(width, level)} * level_side(height, level) * 4;
 }
 
 Image make_solid_image(std::uint32_t width, std::uint32_t height, glm::u8vec4 rgba,
