@@ -49,15 +49,11 @@ void prepare_items(const RenderWorld& world, PreparedItems& out) {
         if (drawable && item.joint_count > 0) {
             // NOTE: a skinned mesh is placed by its joints; without bounds that follow them
             // it is never culled.
-            const bool in_range =
-                std::size_t{item.joint_offset} + item.joint_count <= world.joint_matrices.size();
-            out.has_bounds[i] = mesh->skinned_bounds && in_range ? 1 : 0;
-            out.world_bounds[i] =
-                out.has_bounds[i] != 0
-                    ? skinned_world_bounds(*mesh->skinned_bounds,
-                                           std::span<const glm::mat4>(world.joint_matrices)
-                                               .subspan(item.joint_offset, item.joint_count))
-                    : Aabb{glm::vec3(item.transform[3]), glm::vec3(0.0f)};
+            const std::span<const glm::mat4> joints = item_joint_matrices(world, item);
+            out.has_bounds[i] = mesh->skinned_bounds && !joints.empty() ? 1 : 0;
+            out.world_bounds[i] = out.has_bounds[i] != 0
+                                      ? skinned_world_bounds(*mesh->skinned_bounds, joints)
+                                      : Aabb{glm::vec3(item.transform[3]), glm::vec3(0.0f)};
             continue;
         }
         out.has_bounds[i] = drawable && mesh->aabb.has_value() ? 1 : 0;

@@ -98,6 +98,11 @@ struct RenderWorld {
     std::vector<std::uint8_t> item_visible;
 };
 
+/// The joint matrices a skinned item is placed by; empty when the item is not skinned or its
+/// range lies outside `world.joint_matrices`.
+[[nodiscard]] std::span<const glm::mat4> item_joint_matrices(const RenderWorld& world,
+                                                             const MeshItem& item);
+
 /// Clears the frame's items, joint matrices, cameras, lights and gizmos; keeps assets, settings and hooks.
 void begin_render_frame(RenderWorld& world);
 

@@ -477,8 +477,7 @@ void Renderer::State::upload_joints(const RenderWorld& world) {
 
 GLint Renderer::State::joint_offset(const RenderWorld& world, const MeshItem& item,
                                     const GpuMesh& gpu) const {
-    if (item.joint_count == 0 || !gpu.has_joints ||
-        std::size_t{item.joint_offset} + item.joint_count > world.joint_matrices.size()) {
+    if (!gpu.has_joints || item_joint_matrices(world, item).empty()) {
         return -1;
     }
     return static_cast<GLint>(item.joint_offset);
