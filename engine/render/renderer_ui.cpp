@@ -5,6 +5,22 @@
 #include "engine/render/renderer_state.hpp"
 
 namespace vornhall::render {
+namespace {
+
+/// The quad's fields as per-instance vertex attributes, in shader location order.
+struct Attribute {
+    GLint components;
+    std::size_t offset;
+};
+constexpr Attribute attributes[] = {
+    {4, offsetof(UiQuad, rect)},        {4, offsetof(UiQuad, axes)},
+    {2, offsetof(UiQuad, translation)}, {4, offsetof(UiQuad, uv)},
+    {4, offsetof(UiQuad, color)},       {4, offsetof(UiQuad, border_color)},
+    {4, offsetof(UiQuad, radii)},       {4, offsetof(UiQuad, border)},
+    {4, offsetof(UiQuad, clip)},        {4, offsetof(UiQuad, params)},
+};
+
+}  // namespace
 
 void UiDrawList::push(const UiQuad& quad, Handle<Image> texture) {
     if (batches.empty() || batches.back().texture != texture) {
@@ -27,6 +43,13 @@ void Renderer::State::draw_ui(const RenderWorld& world, const UiDrawList& list, 
         ui_vertex_array = make_vertex_array();
         ui_buffer = make_buffer();
         ui_capacity = 0;
+        // NOTE: the vertex array is the interface's own, so its attributes stay enabled and
+        // per instance; each batch only points them at its first quad.
+        glBindVertexArray(ui_vertex_array.get());
+        for (GLuint i = 0; i < std::size(attributes); ++i) {
+            glEnableVertexAttribArray(i);
+            glVertexAttribDivisor(i, 1);
+        }
     }
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glViewport(0, 0, size.x, size.y);
@@ -46,23 +69,6 @@ void Renderer::State::draw_ui(const RenderWorld& world, const UiDrawList& list, 
         ui_capacity = bytes;
     }
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), list.quads.data());
-    struct Attribute {
-        GLint components;
-        std::size_t offset;
-    };
-    const Attribute attributes[] = {
-        {4, offsetof(UiQuad, rect)},        {4, offsetof(UiQuad, axes)},
-        {2, offsetof(UiQuad, translation)}, {4, offsetof(UiQuad, uv)},
-        {4, offsetof(UiQuad, color)},       {4, offsetof(UiQuad, border_color)},
-        {4, offsetof(UiQuad, radii)},       {4, offsetof(UiQuad, border)},
-        {4, offsetof(UiQuad, clip)},        {4, offsetof(UiQuad, params)},
-    };
-    for (GLuint i = 0; i < std::size(attributes); ++i) {
-        glEnableVertexAttribArray(i);
-        glVertexAttribPointer(i, attributes[i].components, GL_FLOAT, GL_FALSE, sizeof(UiQuad),
-                              reinterpret_cast<const void*>(attributes[i].offset));
-        glVertexAttribDivisor(i, 1);
-    }
     for (const UiBatch& batch : list.batches) {
         const GLuint texture = texture_or_white(world, batch.texture);
         glActiveTexture(GL_TEXTURE0 + detail::unit::base_color);
@@ -74,10 +80,6 @@ void Renderer::State::draw_ui(const RenderWorld& world, const UiDrawList& list, 
         }
         glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(batch.count));
         ++stats.draws;
-    }
-    for (GLuint i = 0; i < std::size(attributes); ++i) {
-        glVertexAttribDivisor(i, 0);
-        glDisableVertexAttribArray(i);
     }
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
