@@ -34,7 +34,6 @@ void light_carved(Query<const Carved&, const Children&, Or<Added<Carved>, Change
 /// A plain look for art that will never come.
 void wear_fallback(Commands& cmds, Entity entity, const Skin& skin, bool has_background);
 void dress_carved(World& world, Entity button, bool lit);
-ui::Node covering(float inset);
 Skin carved_glow_skin();
 ui::TextShadow interface_shadow();
 
@@ -369,16 +368,6 @@ void dress_carved(World& world, Entity button, bool lit) {
     Skin border{carved_art::border, std::nullopt, SkinMode::Frame, 10.0f, 0.0f, ui::white, false};
     Entity frame = world.spawn(covering(0.0f), border, ui::ZIndex{1}, ui::Pickable::ignore());
     (void)world.set_parent(frame, button);
-}
-
-ui::Node covering(float inset) {
-    ui::Node node;
-    node.position_type = ui::PositionType::Absolute;
-    node.left = ui::px(inset);
-    node.right = ui::px(inset);
-    node.top = ui::px(inset);
-    node.bottom = ui::px(inset);
-    return node;
 }
 
 Skin carved_glow_skin() {

@@ -85,12 +85,6 @@ Entity spawn_tooltip_window(Commands& cmds) {
             .set_parent(layer)
             .id();
 
-    ui::Node frame;
-    frame.position_type = ui::PositionType::Absolute;
-    frame.left = ui::px(-2);
-    frame.right = ui::px(-2);
-    frame.top = ui::px(-2);
-    frame.bottom = ui::px(-2);
     Skin border{"war3.w3mod/ui/widgets/tooltips/human/human-tooltip-border.dds",
                 std::nullopt,
                 SkinMode::Frame,
@@ -98,7 +92,7 @@ Entity spawn_tooltip_window(Commands& cmds) {
                 0.0f,
                 ui::white,
                 false};
-    cmds.spawn(frame, border, ui::ZIndex{1}, ui::Pickable::ignore()).set_parent(root);
+    cmds.spawn(covering(-2.0f), border, ui::ZIndex{1}, ui::Pickable::ignore()).set_parent(root);
 
     auto line = [&](TooltipLine kind, float size, ui::Color color, Entity parent) {
         return cmds
