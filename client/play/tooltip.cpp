@@ -110,23 +110,20 @@ Entity spawn_tooltip_window(Commands& cmds) {
 
 namespace {
 
-void spawn_world_tooltip(Commands cmds) {
+/// Spawns the tooltip window in a layer that is despawned on leaving `state`.
+template <class S>
+void spawn_scoped_tooltip(Commands& cmds, S state) {
     const Entity window = spawn_tooltip_window(cmds);
-    cmds.queue([window](World& world) {
+    cmds.queue([window, state](World& world) {
         if (const Parent* layer = world.get<Parent>(window)) {
-            world.insert(layer->entity, DespawnOnExit<InWorld>{InWorld{}});
+            world.insert(layer->entity, DespawnOnExit<S>{state});
         }
     });
 }
 
-void spawn_lobby_tooltip(Commands cmds) {
-    const Entity window = spawn_tooltip_window(cmds);
-    cmds.queue([window](World& world) {
-        if (const Parent* layer = world.get<Parent>(window)) {
-            world.insert(layer->entity, DespawnOnExit<AppState>{AppState::Lobby});
-        }
-    });
-}
+void spawn_world_tooltip(Commands cmds) { spawn_scoped_tooltip(cmds, InWorld{}); }
+
+void spawn_lobby_tooltip(Commands cmds) { spawn_scoped_tooltip(cmds, AppState::Lobby); }
 
 void update_tooltip(
     Query<ui::Node&, transform::Visibility&, TooltipFade&, const ui::ComputedNode*, With<Tooltip>>
