@@ -2,6 +2,8 @@
 
 #include "engine/input/mouse.hpp"
 
+#include "client/play/ui.hpp"
+
 namespace vornhall::play {
 
 using namespace vornhall::ecs;
@@ -117,13 +119,7 @@ void grey_overlay(
         if (overlay) {
             continue;
         }
-        ui::Node node;
-        node.position_type = ui::PositionType::Absolute;
-        node.left = ui::px(0);
-        node.right = ui::px(0);
-        node.top = ui::px(0);
-        node.bottom = ui::px(0);
-        cmds.spawn(node, ui::BackgroundColor{grey_overlay_color}, ui::ZIndex{2},
+        cmds.spawn(covering(0.0f), ui::BackgroundColor{grey_overlay_color}, ui::ZIndex{2},
                    ui::Pickable::ignore(), Grey{})
             .set_parent(entity);
     }

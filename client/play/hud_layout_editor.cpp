@@ -7,7 +7,9 @@
 #include "engine/input/keyboard.hpp"
 #include "engine/transform/transform.hpp"
 
+#include "client/play/skin.hpp"
 #include "client/play/states.hpp"
+#include "client/play/ui.hpp"
 
 namespace vornhall::play {
 
@@ -107,7 +109,7 @@ void nudge_picked_part(Res<LayoutEditing> editing, Res<input::InputState> input,
     if (direction == glm::vec2(0.0f)) {
         return;
     }
-    const PartPlacement placement{scale->value, window ? &window.get() : nullptr, parts};
+    const PartPlacement placement{scale->value, as_pointer(window), parts};
     const std::optional<PartGeometry> g = part_geometry(placement, *picked->part);
     if (!g) {
         return;
@@ -203,8 +205,7 @@ void spawn_handle(Commands& cmds, Entity part_node, HudPart part) {
             .id();
     cmds.spawn(ui::Text{std::string(part_label(part))},
                ui::TextFont{{}, 13.0f, ui::FontWeight::Normal}, ui::TextColor{ui::white},
-               ui::TextShadow{ui::srgba(0.0f, 0.0f, 0.0f, 0.9f), glm::vec2(1.0f, 1.0f)},
-               ui::Pickable::ignore())
+               interface_shadow(), ui::Pickable::ignore())
         .set_parent(handle);
     cmds.entity(handle)
         .observe([part](Trigger<ui::Pointer<ui::Press>> press, ResMut<Picked> picked,
@@ -213,13 +214,11 @@ void spawn_handle(Commands& cmds, Entity part_node, HudPart part) {
                             std::move(settings));
         })
         .observe([part](Trigger<ui::Pointer<ui::Drag>> drag, ResMut<Dragged> dragged,
-                        ResMut<Picked> picked, ResMut<Settings> settings,
-                        Res<ui::UiScale> scale, OptRes<ui::UiSurface> window,
-                        MovableParts parts) {
+                        ResMut<Picked> picked, ResMut<Settings> settings, Res<ui::UiScale> scale,
+                        OptRes<ui::UiSurface> window, MovableParts parts) {
             on_handle_drag(part, drag,
                            LayoutAccess{std::move(dragged), std::move(picked), std::move(settings),
-                                        PartPlacement{scale->value,
-                                                      window ? &window.get() : nullptr, parts}});
+                                        PartPlacement{scale->value, as_pointer(window), parts}});
         })
         .observe(on_handle_drag_end);
 }

@@ -22,14 +22,10 @@ bool is_pixels(const ui::Val& length, float pixels);
 }  // namespace
 
 void LayoutPlugin::build(App& app) const {
-    if (!app.world().has_resource<Dragged>()) {
-        app.insert_resource(Dragged{});
-    }
-    app.add_systems(OnExit{InWorld{}}, reset_dragged);
-    if (!app.world().has_resource<Picked>()) {
-        app.insert_resource(Picked{});
-    }
-    app.add_systems(OnExit{InWorld{}}, reset_picked)
+    app.init_resource<Dragged>()
+        .add_systems(OnExit{InWorld{}}, reset_dragged)
+        .init_resource<Picked>()
+        .add_systems(OnExit{InWorld{}}, reset_picked)
         .init_resource<LayoutEditing>()
         .add_systems(Update, chain(sync_edit_handles, nudge_picked_part, apply_hud_positions,
                                    highlight_picked_handle, show_guides)

@@ -34,9 +34,7 @@ void light_carved(Query<const Carved&, const Children&, Or<Added<Carved>, Change
 /// A plain look for art that will never come.
 void wear_fallback(Commands& cmds, Entity entity, const Skin& skin, bool has_background);
 void dress_carved(World& world, Entity button, bool lit);
-ui::Node covering(float inset);
 Skin carved_glow_skin();
-ui::TextShadow interface_shadow();
 
 }  // namespace
 
@@ -85,6 +83,30 @@ ui::ImageNode skin_image(const Skin& skin, render::Handle<render::Image> image,
     return node;
 }
 
+Skin tooltip_background_skin() {
+    return Skin{"war3.w3mod/ui/widgets/tooltips/human/human-tooltip-background.dds",
+                std::nullopt,
+                SkinMode::Tile,
+                64.0f,
+                0.0f,
+                ui::srgba(0.75f, 0.75f, 0.8f),
+                false};
+}
+
+Skin tooltip_border_skin() {
+    return Skin{"war3.w3mod/ui/widgets/tooltips/human/human-tooltip-border.dds",
+                std::nullopt,
+                SkinMode::Frame,
+                12.0f,
+                0.0f,
+                ui::white,
+                false};
+}
+
+ui::TextShadow interface_shadow() {
+    return ui::TextShadow{ui::srgba(0.0f, 0.0f, 0.0f, 0.9f), {1.0f, 1.0f}};
+}
+
 // --- Decoration builders ---
 
 void spawn_dialog_frame(ChildSpawner parent, std::string_view title) {
@@ -131,24 +153,12 @@ ChildSpawner spawn_tooltip_panel(ChildSpawner parent, std::string_view title,
     panel.align_items = ui::AlignItems::Center;
     panel.padding = ui::UiRect{ui::px(14), ui::px(14), ui::px(12), ui::px(12)};
     panel.row_gap = ui::px(8);
-    Skin background{"war3.w3mod/ui/widgets/tooltips/human/human-tooltip-background.dds",
-                    std::nullopt,
-                    SkinMode::Tile,
-                    64.0f,
-                    0.0f,
-                    ui::srgba(0.75f, 0.75f, 0.8f),
-                    false};
     Entity panel_entity =
-        parent.cmds.spawn(panel, background, ui::Pickable::ignore()).set_parent(parent.entity).id();
+        parent.cmds.spawn(panel, tooltip_background_skin(), ui::Pickable::ignore())
+            .set_parent(parent.entity)
+            .id();
 
-    Skin frame{"war3.w3mod/ui/widgets/tooltips/human/human-tooltip-border.dds",
-               std::nullopt,
-               SkinMode::Frame,
-               12.0f,
-               0.0f,
-               ui::white,
-               false};
-    parent.cmds.spawn(covering(-2.0f), frame, ui::ZIndex{1}, ui::Pickable::ignore())
+    parent.cmds.spawn(covering(-2.0f), tooltip_border_skin(), ui::ZIndex{1}, ui::Pickable::ignore())
         .set_parent(panel_entity);
 
     ui::Node row;
@@ -371,16 +381,6 @@ void dress_carved(World& world, Entity button, bool lit) {
     (void)world.set_parent(frame, button);
 }
 
-ui::Node covering(float inset) {
-    ui::Node node;
-    node.position_type = ui::PositionType::Absolute;
-    node.left = ui::px(inset);
-    node.right = ui::px(inset);
-    node.top = ui::px(inset);
-    node.bottom = ui::px(inset);
-    return node;
-}
-
 Skin carved_glow_skin() {
     return Skin{carved_art::highlight,
                 std::nullopt,
@@ -389,10 +389,6 @@ Skin carved_glow_skin() {
                 0.0f,
                 ui::srgba(1.0f, 0.66f, 0.16f, 0.35f),
                 false};
-}
-
-ui::TextShadow interface_shadow() {
-    return ui::TextShadow{ui::srgba(0.0f, 0.0f, 0.0f, 0.9f), {1.0f, 1.0f}};
 }
 
 }  // namespace

@@ -86,6 +86,16 @@ inline constexpr std::string_view border =
     "war3.w3mod/ui/widgets/escmenu/human/human-options-button-border-up.dds";
 }  // namespace carved_art
 
+/// The tiled background of the tooltip and of tooltip-looking panels.
+[[nodiscard]] Skin tooltip_background_skin();
+
+/// The border of the tooltip and of tooltip-looking panels, drawn on a child two pixels
+/// outside the panel's edges.
+[[nodiscard]] Skin tooltip_border_skin();
+
+/// The drop shadow of interface text.
+[[nodiscard]] ui::TextShadow interface_shadow();
+
 // --- Decoration builders ---
 
 /// Where a builder spawns: the parent entity and the caller's command queue.

@@ -1,6 +1,7 @@
 #include "client/play/spectate_order.hpp"
 
 #include <algorithm>
+#include <utility>
 
 namespace vornhall::play {
 
@@ -29,16 +30,20 @@ bool goes_before(const LiveMatchKey& a, const LiveMatchKey& b) {
 
 std::vector<const protocol::LiveMatch*> spectate_order(
     std::span<const protocol::LiveMatch> matches, protocol::Bracket bracket) {
-    std::vector<const protocol::LiveMatch*> shown;
+    // NOTE: each key walks both teams, so it is taken once per match, not once per comparison.
+    std::vector<std::pair<LiveMatchKey, const protocol::LiveMatch*>> keyed;
     for (const protocol::LiveMatch& match : matches) {
         if (match.bracket == bracket) {
-            shown.push_back(&match);
+            keyed.emplace_back(live_match_key(match), &match);
         }
     }
-    std::stable_sort(shown.begin(), shown.end(),
-                     [](const protocol::LiveMatch* a, const protocol::LiveMatch* b) {
-                         return goes_before(live_match_key(*a), live_match_key(*b));
-                     });
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return goes_before(a.first, b.first); });
+    std::vector<const protocol::LiveMatch*> shown;
+    shown.reserve(keyed.size());
+    for (const auto& [key, match] : keyed) {
+        shown.push_back(match);
+    }
     return shown;
 }
 

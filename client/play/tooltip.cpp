@@ -40,7 +40,6 @@ void write_lines(const TipContent& content,
                  Query<const TooltipLine&, ui::Text&, ui::TextColor&>& lines,
                  Query<const BodySpan&, ui::TextSpan&, ui::TextColor&>& spans,
                  Query<const StatRow&, ui::Node&, Without<Tooltip>>& rows);
-ui::TextShadow interface_shadow();
 
 }  // namespace
 
@@ -63,13 +62,6 @@ Entity spawn_tooltip_window(Commands& cmds) {
     window.flex_direction = ui::FlexDirection::Column;
     window.row_gap = ui::px(3);
     window.padding = ui::UiRect{ui::px(11), ui::px(11), ui::px(9), ui::px(9)};
-    Skin background{"war3.w3mod/ui/widgets/tooltips/human/human-tooltip-background.dds",
-                    std::nullopt,
-                    SkinMode::Tile,
-                    64.0f,
-                    0.0f,
-                    ui::srgba(0.75f, 0.75f, 0.8f),
-                    false};
     // NOTE: the UI layer stretches a root over the whole surface, so the window hangs in a
     // clear full-screen layer of its own and keeps its own size.
     ui::Node layer_style;
@@ -79,26 +71,14 @@ Entity spawn_tooltip_window(Commands& cmds) {
     Entity layer = cmds.spawn(layer_style, TooltipLayer{}, ui::Pickable::ignore()).id();
     Entity root =
         cmds.spawn(Tooltip{}, window, ui::BackgroundColor{ui::srgba(0.035f, 0.035f, 0.045f, 0.94f)},
-                   background, ui::GlobalZIndex{100},
+                   tooltip_background_skin(), ui::GlobalZIndex{100},
                    transform::Visibility{transform::Visibility::Mode::Hidden}, TooltipFade{},
                    ui::Pickable::ignore())
             .set_parent(layer)
             .id();
 
-    ui::Node frame;
-    frame.position_type = ui::PositionType::Absolute;
-    frame.left = ui::px(-2);
-    frame.right = ui::px(-2);
-    frame.top = ui::px(-2);
-    frame.bottom = ui::px(-2);
-    Skin border{"war3.w3mod/ui/widgets/tooltips/human/human-tooltip-border.dds",
-                std::nullopt,
-                SkinMode::Frame,
-                12.0f,
-                0.0f,
-                ui::white,
-                false};
-    cmds.spawn(frame, border, ui::ZIndex{1}, ui::Pickable::ignore()).set_parent(root);
+    cmds.spawn(covering(-2.0f), tooltip_border_skin(), ui::ZIndex{1}, ui::Pickable::ignore())
+        .set_parent(root);
 
     auto line = [&](TooltipLine kind, float size, ui::Color color, Entity parent) {
         return cmds
@@ -130,23 +110,20 @@ Entity spawn_tooltip_window(Commands& cmds) {
 
 namespace {
 
-void spawn_world_tooltip(Commands cmds) {
+/// Spawns the tooltip window in a layer that is despawned on leaving `state`.
+template <class S>
+void spawn_scoped_tooltip(Commands& cmds, S state) {
     const Entity window = spawn_tooltip_window(cmds);
-    cmds.queue([window](World& world) {
+    cmds.queue([window, state](World& world) {
         if (const Parent* layer = world.get<Parent>(window)) {
-            world.insert(layer->entity, DespawnOnExit<InWorld>{InWorld{}});
+            world.insert(layer->entity, DespawnOnExit<S>{state});
         }
     });
 }
 
-void spawn_lobby_tooltip(Commands cmds) {
-    const Entity window = spawn_tooltip_window(cmds);
-    cmds.queue([window](World& world) {
-        if (const Parent* layer = world.get<Parent>(window)) {
-            world.insert(layer->entity, DespawnOnExit<AppState>{AppState::Lobby});
-        }
-    });
-}
+void spawn_world_tooltip(Commands cmds) { spawn_scoped_tooltip(cmds, InWorld{}); }
+
+void spawn_lobby_tooltip(Commands cmds) { spawn_scoped_tooltip(cmds, AppState::Lobby); }
 
 void update_tooltip(
     Query<ui::Node&, transform::Visibility&, TooltipFade&, const ui::ComputedNode*, With<Tooltip>>
@@ -287,10 +264,6 @@ void write_lines(const TipContent& content,
             node->display = display;
         }
     }
-}
-
-ui::TextShadow interface_shadow() {
-    return ui::TextShadow{ui::srgba(0.0f, 0.0f, 0.0f, 0.9f), {1.0f, 1.0f}};
 }
 
 }  // namespace

@@ -89,6 +89,16 @@ float window_scale_factor(const ui::UiSurface* surface) {
     return surface != nullptr ? surface->scale_factor : 1.0f;
 }
 
+ui::Node covering(float inset) {
+    ui::Node node;
+    node.position_type = ui::PositionType::Absolute;
+    node.left = ui::px(inset);
+    node.right = ui::px(inset);
+    node.top = ui::px(inset);
+    node.bottom = ui::px(inset);
+    return node;
+}
+
 // --- Framed panels ---
 
 void dress_backdrops(Commands cmds, Query<Entity, const Backdrop&, Without<Dressed>> panels,
@@ -267,14 +277,7 @@ std::array<DecorationChild, 3> panel_children(float thickness, float scale, floa
     tiles.stretch_value = scale * 128.0f / 256.0f;
     children[1].image = tiles;
 
-    ui::Node frame;
-    frame.position_type = ui::PositionType::Absolute;
-    const ui::Val outset = ui::px(-(panel_art::outset * thickness));
-    frame.left = outset;
-    frame.right = outset;
-    frame.top = outset;
-    frame.bottom = outset;
-    children[2].node = frame;
+    children[2].node = covering(-(panel_art::outset * thickness));
     children[2].z_index = 1;
     children[2].image = border_image(border, thickness, slice, scale);
     children[2].border = BackdropBorder{thickness, slice};
@@ -325,13 +328,7 @@ void spawn_glow_child(World& world, Entity parent) {
     if (!world.is_alive(parent)) {
         return;
     }
-    ui::Node node;
-    node.position_type = ui::PositionType::Absolute;
-    node.left = ui::px(0);
-    node.right = ui::px(0);
-    node.top = ui::px(0);
-    node.bottom = ui::px(0);
-    Entity child = world.spawn(node, ui::BackgroundColor{glow::color}, ui::ZIndex{-1},
+    Entity child = world.spawn(covering(0.0f), ui::BackgroundColor{glow::color}, ui::ZIndex{-1},
                                transform::Visibility{transform::Visibility::Mode::Hidden},
                                ui::Pickable::ignore(), Glow{});
     (void)world.set_parent(child, parent);

@@ -88,6 +88,10 @@ struct ManifestSize {
 /// primary window's, override included), 1.0 without one.
 [[nodiscard]] float window_scale_factor(const ui::UiSurface* surface);
 
+/// An absolutely placed node whose edges sit `inset` logical pixels inside its parent's
+/// (outside for a negative inset): the box of overlays, highlights and frames.
+[[nodiscard]] ui::Node covering(float inset);
+
 // --- Framed panels ---
 
 /// A framed panel; the value is its border thickness in logical pixels.

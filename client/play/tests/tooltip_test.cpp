@@ -70,6 +70,30 @@ TEST_F(Tooltips, TheWindowStartsHiddenAndOffScreen) {
     EXPECT_EQ(kinds.size(), 7u);
 }
 
+TEST_F(Tooltips, EachScreenHasOneWindowThatGoesWithIt) {
+    const auto layers = [&] {
+        std::vector<Entity> found;
+        for (Entity layer : world().query<Entity, With<TooltipLayer>>()) {
+            found.push_back(layer);
+        }
+        return found;
+    };
+    const std::vector<Entity> lobby = layers();
+    ASSERT_EQ(lobby.size(), 1u);
+    world().resource<NextState<AppState>>().set(AppState::Town);
+    app.update();
+    const std::vector<Entity> town = layers();
+    ASSERT_EQ(town.size(), 1u);
+    EXPECT_NE(town[0], lobby[0]);
+    EXPECT_FALSE(world().is_alive(window));
+    world().resource<NextState<AppState>>().set(AppState::Lobby);
+    app.update();
+    const std::vector<Entity> back = layers();
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_NE(back[0], town[0]);
+    EXPECT_FALSE(world().is_alive(town[0]));
+}
+
 TEST_F(Tooltips, FollowThePointerAndStayInside) {
     point_at(node, {300.0f, 300.0f});
     app.update();
