@@ -1,12 +1,11 @@
 #include "content/fishing/well_fed.hpp"
 
-#include <cctype>
-
 #include <fmt/format.h>
 
 #include "content/fishing/builtin_fish.hpp"
 #include "content/fishing/fish_content.hpp"
 #include "content/pack/pack.hpp"
+#include "engine/core/unicode.hpp"
 
 namespace vornhall::content::fishing {
 
@@ -91,11 +90,7 @@ std::optional<std::string_view> well_fed_fish_name(const WellFedMap& map, AuraId
 }
 
 std::string well_fed_aura_name(Rarity rarity) {
-    std::string name(rarity_name(rarity));
-    for (char& c : name) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return fmt::format("{}.well_fed_{}", well_fed_class, name);
+    return fmt::format("{}.well_fed_{}", well_fed_class, to_lower(rarity_name(rarity)));
 }
 
 std::string with_article(std::string_view name) {

@@ -21,19 +21,6 @@ bool holds(std::span<const Modifier> modifiers) {
                        [](const Modifier& m) { return std::holds_alternative<T>(m); });
 }
 
-/// The interval of a modifier that repeats, in ticks.
-std::optional<Ticks> repeat_interval(const Modifier& modifier) {
-    if (const auto* m = std::get_if<cm::Periodic>(&modifier)) return m->interval;
-    if (const auto* m = std::get_if<cm::Pulse>(&modifier)) return m->interval;
-    if (const auto* m = std::get_if<cm::ManaBurn>(&modifier)) return m->interval;
-    if (const auto* m = std::get_if<cm::Energize>(&modifier)) return m->interval;
-    if (const auto* m = std::get_if<cm::Mending>(&modifier)) return m->interval;
-    if (const auto* m = std::get_if<cm::Rally>(&modifier)) return m->interval;
-    if (const auto* m = std::get_if<cm::OrbsReturn>(&modifier)) return m->value;
-    if (const auto* m = std::get_if<cm::Fades>(&modifier)) return m->value;
-    return std::nullopt;
-}
-
 bool has_one_interval(std::span<const Modifier> modifiers) {
     std::optional<Ticks> first;
     for (const Modifier& modifier : modifiers) {

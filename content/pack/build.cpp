@@ -20,6 +20,7 @@
 #include "content/pack/unit_check.hpp"
 #include "content/records/class_file.hpp"
 #include "content/zizor/builtin_maps.hpp"
+#include "engine/core/hash.hpp"
 
 namespace vornhall::content {
 
@@ -28,19 +29,13 @@ namespace {
 using Step = std::expected<void, ContentError>;
 
 constexpr std::string_view rules_class = "zizor";
-constexpr std::uint64_t fnv_offset = 14695981039346656037ull;
-constexpr std::uint64_t fnv_prime = 1099511628211ull;
 
-void fnv_mix(std::uint64_t& hash, std::string_view bytes) noexcept {
-    for (const char c : bytes) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= fnv_prime;
-    }
-}
-
-void fnv_mix_separator(std::uint64_t& hash) noexcept {
-    hash ^= 0xffu;
-    hash *= fnv_prime;
+/// Feeds `text` and then a 0xff byte, which no UTF-8 text holds, so that the texts fed one
+/// after another stay apart.
+void feed_text(Fnv1a64& hasher, std::string_view text) noexcept {
+    static constexpr std::uint8_t separator[] = {0xff};
+    hasher.update(text);
+    hasher.update(separator);
 }
 
 std::unexpected<ContentError> rules_invalid(std::string_view message) {
@@ -493,22 +488,17 @@ std::expected<Rules, ContentError> check_rules(const RulesFile& file) {
 }
 
 std::uint64_t content_fingerprint(const PackSources& sources) noexcept {
-    std::uint64_t hash = fnv_offset;
-    fnv_mix(hash, sources.rules);
-    fnv_mix_separator(hash);
-    fnv_mix(hash, sources.fish);
-    fnv_mix_separator(hash);
+    Fnv1a64 hasher;
+    feed_text(hasher, sources.rules);
+    feed_text(hasher, sources.fish);
     for (const EmbeddedFile& map : sources.maps) {
-        fnv_mix(hash, map.bytes);
-        fnv_mix_separator(hash);
+        feed_text(hasher, map.bytes);
     }
     for (const EmbeddedFile& file : sources.classes) {
-        fnv_mix(hash, file.path);
-        fnv_mix_separator(hash);
-        fnv_mix(hash, file.bytes);
-        fnv_mix_separator(hash);
+        feed_text(hasher, file.path);
+        feed_text(hasher, file.bytes);
     }
-    return hash;
+    return hasher.value();
 }
 
 std::expected<Pack, ContentError> build_pack(const PackSources& sources) {

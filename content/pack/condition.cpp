@@ -1,5 +1,6 @@
 #include "content/pack/condition.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <type_traits>
 
@@ -108,6 +109,12 @@ Checked<Condition> check_health_line(const Pack& pack, std::string_view class_id
     checked.byte = line.every;
     checked.id = *aura;
     return checked;
+}
+
+bool asks_stealth(std::span<const Condition> conditions) noexcept {
+    const Condition stealthed{ConditionKind::CasterStealthed};
+    return std::any_of(conditions.begin(), conditions.end(),
+                       [&](const Condition& c) { return condition_eq(c, stealthed); });
 }
 
 Checked<Condition> check_condition(const Pack& pack, std::string_view class_id, Targeting context,

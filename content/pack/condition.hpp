@@ -4,6 +4,7 @@
 // no target to ask about.
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "content/ids.hpp"
@@ -67,6 +68,9 @@ struct Condition {
 /// Whether two checked conditions are the same: kinds first, then the payload the kind uses
 /// (floats as numbers: 0 equals -0, NaN equals nothing).
 [[nodiscard]] bool condition_eq(const Condition& a, const Condition& b) noexcept;
+
+/// Whether `conditions` ask the caster to be stealthed, as an opener's do.
+[[nodiscard]] bool asks_stealth(std::span<const Condition> conditions) noexcept;
 
 /// The checked `condition` of the class `class_id`, used where the spell is aimed as
 /// `context`; names are resolved in the class. Fails with the first broken rule's message.

@@ -15,8 +15,7 @@ std::unexpected<ContentError> invalid(std::string_view subject, std::string_view
 }
 
 std::string_view pool_name(ResourceKind kind) {
-    static constexpr std::string_view names[] = {"Mana", "Rage", "Energy", "Focus", "RunicPower"};
-    return names[static_cast<std::size_t>(kind)];
+    return resource_kind_names[static_cast<std::size_t>(kind)];
 }
 
 /// The aura a lockout condition names, when the condition is `CasterLacksAura`.

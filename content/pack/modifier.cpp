@@ -737,6 +737,18 @@ bool modifier_eq(const Modifier& a, const Modifier& b) noexcept {
 
 bool orb_effect_eq(const cm::OrbEffect& a, const cm::OrbEffect& b) noexcept { return a == b; }
 
+std::optional<Ticks> repeat_interval(const Modifier& modifier) noexcept {
+    if (const auto* m = std::get_if<cm::Periodic>(&modifier)) return m->interval;
+    if (const auto* m = std::get_if<cm::Pulse>(&modifier)) return m->interval;
+    if (const auto* m = std::get_if<cm::ManaBurn>(&modifier)) return m->interval;
+    if (const auto* m = std::get_if<cm::Energize>(&modifier)) return m->interval;
+    if (const auto* m = std::get_if<cm::Mending>(&modifier)) return m->interval;
+    if (const auto* m = std::get_if<cm::Rally>(&modifier)) return m->interval;
+    if (const auto* m = std::get_if<cm::OrbsReturn>(&modifier)) return m->value;
+    if (const auto* m = std::get_if<cm::Fades>(&modifier)) return m->value;
+    return std::nullopt;
+}
+
 Checked<float> check_chance_change(float value) {
     if (value == 0.0f || !(value >= -1.0f && value <= 1.0f)) {
         return std::unexpected(fmt::format("a chance change {} must be non-zero and within [-1, 1]",

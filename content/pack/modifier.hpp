@@ -383,6 +383,10 @@ static_assert(std::variant_size_v<Modifier> == modifier_kind_count);
     return static_cast<ModifierKind>(modifier.index());
 }
 
+/// The interval of a modifier that repeats (a periodic, pulse, mana burn, energize, mending or
+/// rally tick, the orbs' return or the fading step), in ticks; none for any other modifier.
+[[nodiscard]] std::optional<Ticks> repeat_interval(const Modifier& modifier) noexcept;
+
 // --- Checks ---
 
 /// The checked `modifier` of an aura or passive of the class `class_id` (names resolved

@@ -97,12 +97,7 @@ Checked<SpellId> check_opener(const Pack& pack, std::string_view class_id, std::
     if (!id || !contains(allowed, *id)) {
         return fail(fmt::format("the opener {} must be one of its spells", opener));
     }
-    const Condition stealthed{ConditionKind::CasterStealthed};
-    const std::vector<Condition>& conditions = pack.spells.at(*id).conditions;
-    const bool from_stealth =
-        std::any_of(conditions.begin(), conditions.end(),
-                    [&](const Condition& c) { return condition_eq(c, stealthed); });
-    if (!from_stealth) {
+    if (!asks_stealth(pack.spells.at(*id).conditions)) {
         return fail(fmt::format("the opener {} must be cast from stealth", opener));
     }
     return *id;

@@ -33,19 +33,6 @@ Checked<float> check_factor(float factor) {
     return factor;
 }
 
-/// The interval of a modifier that acts on a clock, in ticks.
-std::optional<Ticks> clock_of(const Modifier& modifier) {
-    if (const auto* m = std::get_if<cm::Periodic>(&modifier)) return m->interval;
-    if (const auto* m = std::get_if<cm::Pulse>(&modifier)) return m->interval;
-    if (const auto* m = std::get_if<cm::ManaBurn>(&modifier)) return m->interval;
-    if (const auto* m = std::get_if<cm::Energize>(&modifier)) return m->interval;
-    if (const auto* m = std::get_if<cm::Mending>(&modifier)) return m->interval;
-    if (const auto* m = std::get_if<cm::Rally>(&modifier)) return m->interval;
-    if (const auto* m = std::get_if<cm::OrbsReturn>(&modifier)) return m->value;
-    if (const auto* m = std::get_if<cm::Fades>(&modifier)) return m->value;
-    return std::nullopt;
-}
-
 bool moves_bearer(const Modifier& modifier) {
     return std::holds_alternative<cm::Control>(modifier) ||
            std::holds_alternative<cm::Slow>(modifier) ||
@@ -255,9 +242,9 @@ Checked<AuraChange> check_aura_change(const Pack& pack, const SpecContext& conte
                     return fail(fmt::format("a pulse puts {} on enemies: it must be harmful",
                                             pack.auras.at(*pulse->aura).id));
                 }
-                if (const std::optional<Ticks> added = clock_of(*modifier)) {
+                if (const std::optional<Ticks> added = repeat_interval(*modifier)) {
                     for (const Modifier& held : aura.modifiers) {
-                        const std::optional<Ticks> clock = clock_of(held);
+                        const std::optional<Ticks> clock = repeat_interval(held);
                         if (!clock) {
                             continue;
                         }

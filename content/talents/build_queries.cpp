@@ -17,12 +17,6 @@ bool contains(std::span<const SpellId> list, SpellId id) {
     return std::find(list.begin(), list.end(), id) != list.end();
 }
 
-bool from_stealth(const SpellEntry& spell) {
-    const Condition stealthed{ConditionKind::CasterStealthed};
-    return std::any_of(spell.conditions.begin(), spell.conditions.end(),
-                       [&](const Condition& c) { return condition_eq(c, stealthed); });
-}
-
 /// A periodic amount that isn't zero (NaN counts), a pulse above zero, or an explosion.
 bool counts(const Modifier& modifier) {
     if (const auto* periodic = std::get_if<cm::Periodic>(&modifier)) {
@@ -59,7 +53,7 @@ std::vector<SpellId> opener_choices(const ResolvedBuild& resolved) {
         choices.push_back(*resolved.opener);
     }
     for (const SpellId spell : resolved.spellbook) {
-        if (from_stealth(resolved.spells.at(spell))) {
+        if (asks_stealth(resolved.spells.at(spell).conditions)) {
             choices.push_back(spell);
         }
     }

@@ -31,12 +31,6 @@ void remove_all(std::vector<SpellId>& list, SpellId id) {
     list.erase(std::remove(list.begin(), list.end(), id), list.end());
 }
 
-bool has_stealth_condition(const SpellEntry& spell) {
-    const Condition stealthed{ConditionKind::CasterStealthed};
-    return std::any_of(spell.conditions.begin(), spell.conditions.end(),
-                       [&](const Condition& c) { return condition_eq(c, stealthed); });
-}
-
 Ticks clamp_ticks(std::int64_t value, std::int64_t low) {
     return static_cast<Ticks>(std::clamp(value, low, max_ticks));
 }
@@ -345,7 +339,7 @@ std::expected<void, BuildError> choose_opener(ResolvedBuild& hero, std::optional
         return {};
     }
     if (!contains(hero.spellbook, *chosen) || *chosen >= hero.spells.size() ||
-        !has_stealth_condition(hero.spells[*chosen])) {
+        !asks_stealth(hero.spells[*chosen].conditions)) {
         return refuse(BuildError::Kind::BadOpener);
     }
     remove_all(hero.spellbook, *chosen);
