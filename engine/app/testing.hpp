@@ -44,9 +44,15 @@ struct FrameWrites {
     for (int i = 0; i < frames; ++i) {
         app.update();
     }
-    FrameWrites writes;
+    // NOTE: counts are kept by short type name and two types can share one, so both sides
+    // are summed per name before they are compared.
+    std::map<std::string_view, std::uint64_t> after;
     for (const auto& [name, count] : app.world().write_counts()) {
-        std::uint64_t delta = count - (before.contains(name) ? before[name] : 0);
+        after[name] += count;
+    }
+    FrameWrites writes;
+    for (const auto& [name, count] : after) {
+        const std::uint64_t delta = count - before[name];
         if (delta > 0) {
             writes.by_type[name] += delta;
             writes.total += delta;

@@ -270,13 +270,9 @@ TEST(ToolkitIdle, SixtyIdleFramesChangeNoComponent) {
     ASSERT_EQ(world.get<transform::Visibility>(world.query<Entity, With<Tooltip>>().single())->mode,
               transform::Visibility::Mode::Inherited);
     FrameWrites idle = count_frame_writes(app, 60);
-    // NOTE: write counts are kept by short type name, and the network's `Held` shares the
-    // button's name, which makes the difference of that entry wrap around; the button tests
-    // check that idle buttons never write `Held`.
     std::erase_if(idle.by_type, [](const auto& entry) {
         return entry.first.find("Time") != std::string_view::npos ||
-               entry.first.find("InputState") != std::string_view::npos ||
-               entry.second > (std::uint64_t{1} << 62);
+               entry.first.find("InputState") != std::string_view::npos;
     });
     EXPECT_TRUE(idle.by_type.empty()) << idle.describe();
 }
