@@ -127,9 +127,9 @@ std::optional<int> run_update_gate(std::string_view server, UpdateGateSetup setu
     }
 
     UpdateStatus outcome = UpdateStatus::idle();
-    if (std::getenv("KYR_UPDATED") != nullptr) {
+    if (std::getenv(updated_variable) != nullptr) {
         log::info("client", "updated to this version");
-    } else if (std::optional<std::string> failure = utf8_environment("KYR_UPDATE_FAILED")) {
+    } else if (std::optional<std::string> failure = utf8_environment(update_failed_variable)) {
         outcome = UpdateStatus::failed(std::move(*failure));
     } else if (DownloadsRuntime* runtime = downloads_runtime(); runtime == nullptr) {
         outcome = UpdateStatus::failed("no runtime for downloads");
@@ -232,8 +232,8 @@ std::expected<std::optional<std::string>, std::string> check_for_update(
 boost::asio::awaitable<void> download_update(DownloadsRuntime& runtime, std::string server,
                                              std::filesystem::path executable, std::string version,
                                              UpdateProgress progress) {
-    net::HttpRequest request{net::HttpMethod::Get, "/download/Vornhall.exe", std::nullopt,
-                             std::nullopt};
+    net::HttpRequest request{net::HttpMethod::Get, std::string(executable_download_path),
+                             std::nullopt, std::nullopt};
     std::string accept = "*/*";
     net::HttpProgress on_progress = [progress](std::uint64_t received,
                                                std::optional<std::uint64_t> total) {
