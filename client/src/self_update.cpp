@@ -45,16 +45,6 @@ bool is_version_text(std::string_view text) {
     return true;
 }
 
-std::string to_lower_ascii(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return lower;
-}
-
 boost::asio::awaitable<std::expected<net::JsonAnswer, net::NetError>> request_version(
     std::string server, net::HttpTimeouts timeouts) {
     net::HttpRequest request{net::HttpMethod::Get, "/download/version.txt", std::nullopt,
@@ -208,7 +198,7 @@ std::expected<std::optional<std::string>, std::string> check_for_update(
     if (answer->status < 200 || answer->status > 299) {
         return std::unexpected(fmt::format("the version check failed (HTTP {})", answer->status));
     }
-    const std::string offered = to_lower_ascii(trim_white_space(answer->body));
+    const std::string offered = to_lower(trim_white_space(answer->body));
     if (!is_version_text(offered)) {
         return std::unexpected(std::string("the server's version is unreadable"));
     }
