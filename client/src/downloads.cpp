@@ -17,22 +17,22 @@ DownloadsRuntime::DownloadsRuntime(unsigned workers) : work_(context_.get_execut
             });
         }
     } catch (...) {
-        work_.reset();
-        context_.stop();
-        for (std::thread& worker : workers_) {
-            worker.join();
-        }
+        stop_workers();
         throw;
     }
 }
 
 DownloadsRuntime::~DownloadsRuntime() {
+    stop_workers();
+    blocking_.join();
+}
+
+void DownloadsRuntime::stop_workers() {
     work_.reset();
     context_.stop();
     for (std::thread& worker : workers_) {
         worker.join();
     }
-    blocking_.join();
 }
 
 DownloadsRuntime* downloads_runtime() {

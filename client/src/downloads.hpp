@@ -23,6 +23,8 @@
 #include <boost/asio/strand.hpp>
 #include <boost/asio/thread_pool.hpp>
 
+#include "net/runtime.hpp"
+
 namespace vornhall::client {
 
 /// A multi-threaded asynchronous runtime. Each task runs on a strand of its own, so a task's
@@ -41,7 +43,8 @@ public:
     [[nodiscard]] std::future<T> spawn(boost::asio::awaitable<T> task) {
         auto promise = std::make_shared<std::promise<T>>();
         std::future<T> result = promise->get_future();
-        boost::asio::co_spawn(boost::asio::make_strand(context_), wrap(std::move(task)),
+        boost::asio::co_spawn(boost::asio::make_strand(context_),
+                              net::detail::optional_result(std::move(task)),
                               [promise](std::exception_ptr error, std::optional<T> value) {
                                   if (error) {
                                       promise->set_exception(error);
@@ -84,10 +87,8 @@ public:
     }
 
 private:
-    template <class T>
-    static boost::asio::awaitable<std::optional<T>> wrap(boost::asio::awaitable<T> task) {
-        co_return co_await std::move(task);
-    }
+    /// Stops the runtime and joins the worker threads started so far.
+    void stop_workers();
 
     boost::asio::io_context context_;
     boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work_;

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "engine/core/log.hpp"
+#include "engine/core/unicode.hpp"
 #include "engine/platform/process.hpp"
 
 namespace vornhall::client {
@@ -26,10 +27,7 @@ bool is_web_link(std::string_view url) noexcept {
     if (scheme_end == std::string_view::npos) {
         return false;
     }
-    std::string scheme;
-    for (char c : url.substr(0, scheme_end)) {
-        scheme += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    }
+    const std::string scheme = to_lower(url.substr(0, scheme_end));
     if (scheme != "http" && scheme != "https") {
         return false;
     }

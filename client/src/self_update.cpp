@@ -45,16 +45,6 @@ bool is_version_text(std::string_view text) {
     return true;
 }
 
-std::string to_lower_ascii(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return lower;
-}
-
 boost::asio::awaitable<std::expected<net::JsonAnswer, net::NetError>> request_version(
     std::string server, net::HttpTimeouts timeouts) {
     net::HttpRequest request{net::HttpMethod::Get, "/download/version.txt", std::nullopt,
@@ -127,9 +117,9 @@ std::optional<int> run_update_gate(std::string_view server, UpdateGateSetup setu
     }
 
     UpdateStatus outcome = UpdateStatus::idle();
-    if (std::getenv("KYR_UPDATED") != nullptr) {
+    if (std::getenv(updated_variable) != nullptr) {
         log::info("client", "updated to this version");
-    } else if (std::optional<std::string> failure = utf8_environment("KYR_UPDATE_FAILED")) {
+    } else if (std::optional<std::string> failure = utf8_environment(update_failed_variable)) {
         outcome = UpdateStatus::failed(std::move(*failure));
     } else if (DownloadsRuntime* runtime = downloads_runtime(); runtime == nullptr) {
         outcome = UpdateStatus::failed("no runtime for downloads");
@@ -208,7 +198,7 @@ std::expected<std::optional<std::string>, std::string> check_for_update(
     if (answer->status < 200 || answer->status > 299) {
         return std::unexpected(fmt::format("the version check failed (HTTP {})", answer->status));
     }
-    const std::string offered = to_lower_ascii(trim_white_space(answer->body));
+    const std::string offered = to_lower(trim_white_space(answer->body));
     if (!is_version_text(offered)) {
         return std::unexpected(std::string("the server's version is unreadable"));
     }
@@ -232,8 +222,8 @@ std::expected<std::optional<std::string>, std::string> check_for_update(
 boost::asio::awaitable<void> download_update(DownloadsRuntime& runtime, std::string server,
                                              std::filesystem::path executable, std::string version,
                                              UpdateProgress progress) {
-    net::HttpRequest request{net::HttpMethod::Get, "/download/Vornhall.exe", std::nullopt,
-                             std::nullopt};
+    net::HttpRequest request{net::HttpMethod::Get, std::string(executable_download_path),
+                             std::nullopt, std::nullopt};
     std::string accept = "*/*";
     net::HttpProgress on_progress = [progress](std::uint64_t received,
                                                std::optional<std::uint64_t> total) {

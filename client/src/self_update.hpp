@@ -30,6 +30,14 @@ namespace vornhall::client {
 
 class DownloadsRuntime;
 
+/// Where the server offers the game's executable, for the update and a manual download.
+inline constexpr std::string_view executable_download_path = "/download/Vornhall.exe";
+
+/// Set in the restarted game's environment: the update went through.
+inline constexpr const char* updated_variable = "KYR_UPDATED";
+/// Set in the restarted game's environment: the update failed, with the reason as its value.
+inline constexpr const char* update_failed_variable = "KYR_UPDATE_FAILED";
+
 // --- Status values ---
 
 /// The self-update's status (also a resource of the game: the gate's outcome).

@@ -57,7 +57,7 @@ void UpdatePlugin::build(App& app) const {
     }
     app.insert_resource(*outcome);
     if (outcome->kind == UpdateStatus::Kind::Failed) {
-        app.insert_resource(DownloadOffer{server + "/download/Vornhall.exe"});
+        app.insert_resource(DownloadOffer{server + std::string(executable_download_path)});
     }
 }
 
@@ -188,8 +188,8 @@ void restart_game(Res<UpdateProgress> progress, Res<UpdaterSetup> setup, Local<b
     *is_done = true;
     const std::pair<std::string, std::string> variable =
         status.kind == UpdateStatus::Kind::Restarting
-            ? std::pair<std::string, std::string>{"KYR_UPDATED", "1"}
-            : std::pair<std::string, std::string>{"KYR_UPDATE_FAILED", status.failure};
+            ? std::pair<std::string, std::string>{updated_variable, "1"}
+            : std::pair<std::string, std::string>{update_failed_variable, status.failure};
     std::expected<std::filesystem::path, std::string> executable =
         setup->executable ? std::expected<std::filesystem::path, std::string>(*setup->executable)
                           : platform::executable_path();

@@ -46,9 +46,6 @@ constexpr std::string_view log_module = "client::net";
 /// The session's event kind of a server that turns the client away.
 constexpr std::uint8_t turned_away_event = 30;
 
-/// The refusal the driver retries while reconnecting ("this account is already in a match").
-constexpr std::size_t already_in_match = 5;
-
 /// Everything one run of the driver reads and writes.
 struct Frame {
     NetState& net;
@@ -340,7 +337,8 @@ void conclude_poll(Frame& frame, PollNotes notes) {
     if (notes.refusal) {
         const std::string reason = protocol::server_refusal_text(*notes.refusal);
         log::warn(log_module, "turned away: {}", reason);
-        if (notes.refusal->index() == already_in_match && net.reconnect_deadline) {
+        if (std::holds_alternative<protocol::refusal::AlreadyInMatch>(*notes.refusal) &&
+            net.reconnect_deadline) {
             close_with_reason(net, frame.now, net::FailureKind::ConnectionLost);
             return;
         }

@@ -94,42 +94,42 @@ account::Session restored_session(account::Session& stored, account::AccountInfo
     return restored;
 }
 
-void take_restored(Mut<SignInScreen>& screen, Restoring& restoring, Outcome& outcome) {
+/// Takes the answer to a stored session's check: keeps the session when the server knows it,
+/// or puts a failure on the error line; true only when the server no longer knows the session.
+/// The screen is left idle once an answer came.
+template <class Stored>
+bool take_stored_refused(Mut<SignInScreen>& screen, Stored& restoring, Outcome& outcome) {
     std::optional<account::CallResult<account::AccountInfo>> answer =
         take_check(screen, restoring.reply);
     if (!answer) {
-        return;
+        return false;
     }
     account::CallResult<account::AccountInfo>& result = *answer;
+    bool refused = false;
     if (result) {
         outcome.keep = restored_session(restoring.stored_session, *result);
     } else if (is_unauthorized(result.error())) {
-        account::forget_session();
+        refused = true;
     } else {
         screen->error = account::connection_error_text(result.error());
     }
+    // NOTE: `restoring` lives in the status; it is done with only here.
     screen->status = Idle{};
+    return refused;
+}
+
+void take_restored(Mut<SignInScreen>& screen, Restoring& restoring, Outcome& outcome) {
+    if (take_stored_refused(screen, restoring, outcome)) {
+        account::forget_session();
+    }
 }
 
 void take_restored_guest(Mut<SignInScreen>& screen, RestoringGuest& restoring,
                          std::string_view server, Outcome& outcome) {
-    std::optional<account::CallResult<account::AccountInfo>> answer =
-        take_check(screen, restoring.reply);
-    if (!answer) {
-        return;
-    }
-    account::CallResult<account::AccountInfo>& result = *answer;
-    if (result) {
-        outcome.keep = restored_session(restoring.stored_session, *result);
-        screen->status = Idle{};
-    } else if (is_unauthorized(result.error())) {
+    if (take_stored_refused(screen, restoring, outcome)) {
         // NOTE: the kept guest is gone for good; the player gets a new guest instead.
         account::forget_guest();
-        screen->status = Idle{};
         screen->status = Calling{account::start_guest(server)};
-    } else {
-        screen->error = account::connection_error_text(result.error());
-        screen->status = Idle{};
     }
 }
 

@@ -2,12 +2,11 @@
 // pending action (a call, a guest, a mode switch, the password check, or a web page). Also
 // the field values the calls send and the download button.
 
-#include <fmt/format.h>
-
 #include "engine/input/keyboard.hpp"
 
 #include "client/play/ui.hpp"
 #include "client/src/account/calls.hpp"
+#include "client/src/remote_assets.hpp"
 #include "client/src/sign_in/form.hpp"
 #include "client/src/sign_in/secret_field.hpp"
 #include "client/src/sign_in/systems.hpp"
@@ -52,10 +51,7 @@ account::NewAccount pick_account_fields(const std::vector<FieldValue>& values) {
 }
 
 std::string forgot_password_link(std::string_view server) {
-    while (server.ends_with('/')) {
-        server.remove_suffix(1);
-    }
-    return fmt::format("{}?{}", fmt::format("{}{}", server, "/account"), "forgot");
+    return client::trim_server_address(server) + "/account?forgot";
 }
 
 void submit_on_enter(Res<input::InputState> input, ResMut<SignInScreen> screen) {

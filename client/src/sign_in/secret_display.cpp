@@ -39,10 +39,7 @@ SecretLook look_of(const Secret& secret, bool focused, bool reveal, double now) 
         look.before = std::move(shown);
     } else {
         // NOTE: the bullets stand one for one for the characters, so the caret keeps its place.
-        std::size_t at = 0;
-        for (std::size_t i = 0; i < secret.caret && at < shown.size(); ++i) {
-            at += decode_utf8(shown, at).length;
-        }
+        const std::size_t at = byte_offset(shown, secret.caret);
         look.after = shown.substr(at);
         shown.resize(at);
         look.before = std::move(shown);

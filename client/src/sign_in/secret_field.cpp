@@ -18,15 +18,6 @@ constexpr std::string_view log_module = "client::sign_in";
 
 bool is_control_character(char32_t c) { return c <= 0x1F || (c >= 0x7F && c <= 0x9F); }
 
-/// The byte offset of the `chars`-th character (the end when the text is shorter).
-std::size_t byte_offset(std::string_view text, std::size_t chars) {
-    std::size_t at = 0;
-    for (std::size_t i = 0; i < chars && at < text.size(); ++i) {
-        at += decode_utf8(text, at).length;
-    }
-    return at;
-}
-
 /// Ends a selection by emptying the field; true when there was one.
 bool clear_selection(Secret& secret) {
     if (!secret.all_selected) {
@@ -184,6 +175,14 @@ void caret_to_end(Secret& secret) {
 void caret_to_start(Secret& secret) {
     secret.all_selected = false;
     secret.caret = 0;
+}
+
+std::size_t byte_offset(std::string_view text, std::size_t chars) {
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < chars && at < text.size(); ++i) {
+        at += decode_utf8(text, at).length;
+    }
+    return at;
 }
 
 std::string_view first_line(std::string_view text) {

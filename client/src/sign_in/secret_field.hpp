@@ -57,6 +57,9 @@ void caret_to_end(Secret& secret);
 /// Puts the caret before the first character and ends a selection.
 void caret_to_start(Secret& secret);
 
+/// The byte offset of the `chars`-th character (the end when the text is shorter).
+[[nodiscard]] std::size_t byte_offset(std::string_view text, std::size_t chars);
+
 /// The first line of a pasted text: up to the first line feed, without it and without a
 /// carriage return right before it; a text without a line feed whole.
 [[nodiscard]] std::string_view first_line(std::string_view text);

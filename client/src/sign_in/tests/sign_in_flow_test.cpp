@@ -125,6 +125,11 @@ public:
         return done();
     }
 
+    /// Steps frames until the app is in `target`.
+    bool reach(play::AppState target) {
+        return run_until([&] { return state() == target; });
+    }
+
     /// Steps frames until no call is in flight and the form is shown.
     bool settle() {
         return run_until([&] {
@@ -217,7 +222,7 @@ TEST(SignInFlow, AKeptSessionRestoresStraightToTheLobby) {
     Client client(site.url());
     account::write_session_files(kept_session(site.url(), "ann@example.test", "kept-token"));
     client.start();
-    ASSERT_TRUE(client.run_until([&] { return client.state() == play::AppState::Lobby; }));
+    ASSERT_TRUE(client.reach(play::AppState::Lobby));
     const std::vector<std::string> asked = site.requests("GET /api/account");
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_NE(asked[0].find("Authorization: Bearer kept-token"), std::string::npos);
@@ -303,7 +308,7 @@ TEST(SignInFlow, CreatingAnAccountChecksThePasswordsThenRegisters) {
     client.fill(Field::Password, "hunter22");
     client.fill(Field::Confirm, "hunter22");
     client.click("sign-in submit");
-    ASSERT_TRUE(client.run_until([&] { return client.state() == play::AppState::Lobby; }));
+    ASSERT_TRUE(client.reach(play::AppState::Lobby));
     const std::vector<std::string> sent = site.requests("POST /api/register");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_NE(sent[0].find(R"("display_name":"Ann")"), std::string::npos);
@@ -325,7 +330,7 @@ TEST(SignInFlow, PlayAsGuestResumesTheKeptGuest) {
     client.click("sign-in guest");
     client.app.update();
     ASSERT_TRUE(std::holds_alternative<RestoringGuest>(client.screen().status));
-    ASSERT_TRUE(client.run_until([&] { return client.state() == play::AppState::Lobby; }));
+    ASSERT_TRUE(client.reach(play::AppState::Lobby));
     const std::vector<std::string> asked = site.requests("GET /api/account");
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_NE(asked[0].find("Authorization: Bearer guest-token"), std::string::npos);
@@ -344,7 +349,7 @@ TEST(SignInFlow, PlayAsGuestStartsANewGuestWhenTheKeptOneIsGoneOrMissing) {
     client.start();
     ASSERT_TRUE(client.settle());
     client.click("sign-in guest");
-    ASSERT_TRUE(client.run_until([&] { return client.state() == play::AppState::Lobby; }));
+    ASSERT_TRUE(client.reach(play::AppState::Lobby));
     EXPECT_EQ(site.requests("GET /api/account").size(), 1u);
     EXPECT_EQ(site.requests("POST /api/guest").size(), 1u);
     EXPECT_EQ(client.app.world().resource<account::Session>().token, "fresh-guest");
@@ -364,7 +369,7 @@ TEST(SignInFlow, PlayAsGuestWithoutAKeptGuestStartsANewOne) {
     client.app.update();
     ASSERT_TRUE(std::holds_alternative<Calling>(client.screen().status));
     EXPECT_EQ(client.screen().busy, FormAction::PlayAsGuest);
-    ASSERT_TRUE(client.run_until([&] { return client.state() == play::AppState::Lobby; }));
+    ASSERT_TRUE(client.reach(play::AppState::Lobby));
     EXPECT_TRUE(site.requests("GET /api/account").empty());
     EXPECT_EQ(site.requests("POST /api/guest").size(), 1u);
     EXPECT_TRUE(std::filesystem::exists(client.config_file("session")));
@@ -393,7 +398,7 @@ TEST(SignInFlow, AGuestSavesProgressAsAFullAccount) {
     client.fill(Field::Password, "hunter22");
     client.fill(Field::Confirm, "hunter22");
     client.click("sign-in submit");
-    ASSERT_TRUE(client.run_until([&] { return client.state() == play::AppState::Lobby; }));
+    ASSERT_TRUE(client.reach(play::AppState::Lobby));
     const std::vector<std::string> sent = site.requests("POST /api/guest/save");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_NE(sent[0].find("Authorization: Bearer guest-token"), std::string::npos);
@@ -416,7 +421,7 @@ TEST(SignInFlow, ADoubleSubmitMakesOneCall) {
     client.app.update();
     client.click("sign-in submit");
     client.app.update();
-    ASSERT_TRUE(client.run_until([&] { return client.state() == play::AppState::Lobby; }));
+    ASSERT_TRUE(client.reach(play::AppState::Lobby));
     EXPECT_EQ(site.requests("POST /api/sign-in").size(), 1u);
 }
 
@@ -449,7 +454,7 @@ TEST(SignInFlow, EnterSubmitsWhatWasTypedAndAltEnterDoesNot) {
     client.app.update();
     EXPECT_TRUE(std::holds_alternative<Calling>(client.screen().status));
     client.key(input::KeyCode::NumpadEnter, enter, false);
-    ASSERT_TRUE(client.run_until([&] { return client.state() == play::AppState::Lobby; }));
+    ASSERT_TRUE(client.reach(play::AppState::Lobby));
     const std::vector<std::string> sent = site.requests("POST /api/sign-in");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_NE(sent[0].find(R"({"email":"ann@example.test","password":"hunter22"})"),
