@@ -55,17 +55,6 @@ Color mix_colors(Color a, Color b, float t, InterpolationColorSpace space) {
     return a;
 }
 
-float resolve_length(Val v, float factor, float basis) {
-    switch (v.kind) {
-        case ValKind::Px:
-            return v.value * factor;
-        case ValKind::Percent:
-            return basis * v.value / 100.0f;
-        default:
-            return 0.0f;
-    }
-}
-
 /// Builds the quads of one frame.
 struct Builder {
     render::UiDrawList* list_ptr;
@@ -88,10 +77,10 @@ struct Builder {
             return glm::vec4(0.0f);
         }
         const float basis = std::min(size.x, size.y);
-        return glm::vec4(resolve_length(radius->top_left, factor, basis),
-                         resolve_length(radius->top_right, factor, basis),
-                         resolve_length(radius->bottom_right, factor, basis),
-                         resolve_length(radius->bottom_left, factor, basis));
+        return glm::vec4(detail::resolve_length(radius->top_left, factor, basis),
+                         detail::resolve_length(radius->top_right, factor, basis),
+                         detail::resolve_length(radius->bottom_right, factor, basis),
+                         detail::resolve_length(radius->bottom_left, factor, basis));
     }
 
     void glyph(UiQuad quad, FontId face, std::uint32_t glyph_index, float size, glm::vec2 pen,

@@ -17,6 +17,19 @@ namespace vornhall::ui::detail {
 
 using namespace vornhall::ecs;
 
+/// A drawing length (shadow offset, radius, transform shift) in physical pixels: logical pixels
+/// times `factor`, or a percentage of `basis`; other units resolve to zero.
+[[nodiscard]] inline float resolve_length(Val v, float factor, float basis) {
+    switch (v.kind) {
+        case ValKind::Px:
+            return v.value * factor;
+        case ValKind::Percent:
+            return basis * v.value / 100.0f;
+        default:
+            return 0.0f;
+    }
+}
+
 /// What the layout system keeps between runs.
 struct LayoutScratch {
     LayoutTree tree;

@@ -22,18 +22,8 @@ UiGlobalTransform local_transform(const UiTransform* transform, glm::vec2 size,
         return out;
     }
     const float factor = inverse_scale_factor > 0.0f ? 1.0f / inverse_scale_factor : 1.0f;
-    auto resolve = [factor](Val v, float basis) {
-        switch (v.kind) {
-            case ValKind::Px:
-                return v.value * factor;
-            case ValKind::Percent:
-                return basis * v.value / 100.0f;
-            default:
-                return 0.0f;
-        }
-    };
-    out.translation = glm::vec2(resolve(transform->translation.x, size.x),
-                                resolve(transform->translation.y, size.y));
+    out.translation = glm::vec2(resolve_length(transform->translation.x, factor, size.x),
+                                resolve_length(transform->translation.y, factor, size.y));
     const float c = std::cos(transform->rotation);
     const float s = std::sin(transform->rotation);
     out.x_axis = glm::vec2(c, s) * transform->scale.x;
