@@ -272,12 +272,8 @@ void push_text_input(Builder& builder, const UiQuad& frame, const ComputedNode& 
     const float left = content_min.x - (is_placeholder ? 0.0f : state.scroll);
     const auto stops = detail::caret_stops(builder.engine, face, size, shown.text);
     auto x_at = [&](std::size_t offset) {
-        for (const auto& [at, x] : stops) {
-            if (at == offset) {
-                return x;
-            }
-        }
-        return stops.empty() ? 0.0f : stops.back().second;
+        return detail::caret_stop_x(stops, offset)
+            .value_or(stops.empty() ? 0.0f : stops.back().second);
     };
     const float line_top = baseline - metrics.ascent;
     const float line_height = metrics.ascent + metrics.descent;

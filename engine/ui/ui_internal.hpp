@@ -169,5 +169,8 @@ struct ShownText {
 /// The x of each code point boundary of `text` (physical pixels from the text's start).
 std::vector<std::pair<std::size_t, float>> caret_stops(TextEngine& engine, FontId face, float size,
                                                        std::string_view text);
+/// The x of the stop at `offset` among `caret_stops`, if `offset` is a boundary.
+[[nodiscard]] std::optional<float> caret_stop_x(
+    const std::vector<std::pair<std::size_t, float>>& stops, std::size_t offset);
 
 }  // namespace vornhall::ui::detail
