@@ -76,9 +76,6 @@ FontId resolve_font(TextEngine& engine, const TextFont& font,
     if (!bytes) {
         bytes = embedded_font(font.weight);
     }
-    if (std::optional<FontId> known = engine.find_face(bytes.get())) {
-        return *known;
-    }
     std::expected<FontId, std::string> loaded = engine.load_face(bytes);
     if (loaded) {
         return *loaded;
