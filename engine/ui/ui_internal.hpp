@@ -30,12 +30,15 @@ using namespace vornhall::ecs;
     }
 }
 
+inline constexpr std::uint32_t no_text = UINT32_MAX;
+
 /// What the layout system keeps between runs.
 struct LayoutScratch {
     LayoutTree tree;
     std::vector<Entity> entities;
     std::vector<ShapedText> shaped;
-    std::unordered_map<Entity, std::uint32_t> text_slot;
+    /// Each tree node's place in `shaped`, or `no_text`.
+    std::vector<std::uint32_t> text_slot;
     std::vector<const void*> default_fonts;
 };
 

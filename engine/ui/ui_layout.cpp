@@ -185,6 +185,7 @@ void compute_layout(
     auto add_node = [&](Entity entity, const Node& node, const Children* children,
                         std::uint32_t parent) {
         MeasureFunc measure;
+        std::uint32_t text_slot = no_text;
         if (auto text = texts.get(entity); text && std::get<0>(*text) != nullptr) {
             collect_sections(entity, children, texts, sources);
             sections.clear();
@@ -195,7 +196,7 @@ void compute_layout(
             }
             const std::uint32_t slot = static_cast<std::uint32_t>(scratch.shaped.size());
             scratch.shaped.push_back(shape_text(engine, sections));
-            scratch.text_slot[entity] = slot;
+            text_slot = slot;
             const TextLayout layout =
                 std::get<3>(*text) != nullptr ? *std::get<3>(*text) : TextLayout{};
             measure = [&scratch, slot, layout](MaybeSize known, MaybeSize available) {
@@ -222,6 +223,7 @@ void compute_layout(
         const std::uint32_t id = tree.add(node, std::move(measure));
         scratch.entities.push_back(entity);
         parent_of.push_back(parent);
+        scratch.text_slot.push_back(text_slot);
         node_factor.push_back(factor);
         if (auto offset = scroll_positions.get(entity)) {
             tree.set_scroll(id, offset->get().offset);
@@ -296,7 +298,7 @@ void compute_layout(
                 offset->set_if_neq(next);
             }
         }
-        if (auto slot = scratch.text_slot.find(entity); slot != scratch.text_slot.end()) {
+        if (const std::uint32_t slot = scratch.text_slot[i]; slot != no_text) {
             if (auto info = text_infos.get(entity)) {
                 const glm::vec2 content = result.size - result.border.sum() - result.padding.sum() -
                                           result.scrollbar_size;
@@ -304,7 +306,7 @@ void compute_layout(
                 const TextLayout layout = std::get<3>(*texts.get(entity)) != nullptr
                                               ? *std::get<3>(*texts.get(entity))
                                               : TextLayout{};
-                TextLayoutInfo laid = break_lines(scratch.shaped[slot->second], content.x, layout);
+                TextLayoutInfo laid = break_lines(scratch.shaped[slot], content.x, layout);
                 collect_sections(entity, kids, texts, sources);
                 for (const SectionSource& source : sources) {
                     laid.sections.push_back(source.entity);
