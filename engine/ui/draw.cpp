@@ -55,17 +55,6 @@ Color mix_colors(Color a, Color b, float t, InterpolationColorSpace space) {
     return a;
 }
 
-float resolve_length(Val v, float factor, float basis) {
-    switch (v.kind) {
-        case ValKind::Px:
-            return v.value * factor;
-        case ValKind::Percent:
-            return basis * v.value / 100.0f;
-        default:
-            return 0.0f;
-    }
-}
-
 /// Builds the quads of one frame.
 struct Builder {
     render::UiDrawList* list_ptr;
@@ -88,10 +77,10 @@ struct Builder {
             return glm::vec4(0.0f);
         }
         const float basis = std::min(size.x, size.y);
-        return glm::vec4(resolve_length(radius->top_left, factor, basis),
-                         resolve_length(radius->top_right, factor, basis),
-                         resolve_length(radius->bottom_right, factor, basis),
-                         resolve_length(radius->bottom_left, factor, basis));
+        return glm::vec4(detail::resolve_length(radius->top_left, factor, basis),
+                         detail::resolve_length(radius->top_right, factor, basis),
+                         detail::resolve_length(radius->bottom_right, factor, basis),
+                         detail::resolve_length(radius->bottom_left, factor, basis));
     }
 
     void glyph(UiQuad quad, FontId face, std::uint32_t glyph_index, float size, glm::vec2 pen,
@@ -283,12 +272,8 @@ void push_text_input(Builder& builder, const UiQuad& frame, const ComputedNode& 
     const float left = content_min.x - (is_placeholder ? 0.0f : state.scroll);
     const auto stops = detail::caret_stops(builder.engine, face, size, shown.text);
     auto x_at = [&](std::size_t offset) {
-        for (const auto& [at, x] : stops) {
-            if (at == offset) {
-                return x;
-            }
-        }
-        return stops.empty() ? 0.0f : stops.back().second;
+        return detail::caret_stop_x(stops, offset)
+            .value_or(stops.empty() ? 0.0f : stops.back().second);
     };
     const float line_top = baseline - metrics.ascent;
     const float line_height = metrics.ascent + metrics.descent;

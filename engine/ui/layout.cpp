@@ -199,14 +199,7 @@ glm::vec2 LayoutTree::layout_leaf(const Frame& frame, bool perform) {
         }
         content = node.measure(frame.inner, available);
     }
-    glm::vec2 size;
-    for (int axis = 0; axis < 2; ++axis) {
-        size[axis] = at(frame.outer, axis)
-                         ? *at(frame.outer, axis)
-                         : std::max(clamp_size(content[axis] + frame.chrome[axis],
-                                               at(frame.min_size, axis), at(frame.max_size, axis)),
-                                    frame.chrome[axis]);
-    }
+    glm::vec2 size(frame.size_for_content(0, content.x), frame.size_for_content(1, content.y));
     const Node& style = node.style;
     if (style.aspect_ratio && *style.aspect_ratio > 0.0f && !frame.outer.width &&
         !frame.outer.height) {
@@ -405,16 +398,8 @@ glm::vec2 LayoutTree::layout_flex(const Frame& frame, bool perform) {
     }
 
     glm::vec2 size;
-    size[m] = at(frame.outer, m)
-                  ? *at(frame.outer, m)
-                  : std::max(clamp_size(content_main + frame.chrome[m], at(frame.min_size, m),
-                                        at(frame.max_size, m)),
-                             frame.chrome[m]);
-    size[c] = at(frame.outer, c)
-                  ? *at(frame.outer, c)
-                  : std::max(clamp_size(content_cross + frame.chrome[c], at(frame.min_size, c),
-                                        at(frame.max_size, c)),
-                             frame.chrome[c]);
+    size[m] = frame.size_for_content(m, content_main);
+    size[c] = frame.size_for_content(c, content_cross);
     if (!perform) {
         return size;
     }

@@ -189,14 +189,7 @@ glm::vec2 LayoutTree::layout_grid(const Frame& frame, bool perform) {
     const glm::vec2 content(
         span_size(column_sizes, 0, column_sizes.size(), column_gap),
         rows.empty() ? 0.0f : span_size(row_sizes, 0, row_sizes.size(), row_gap));
-    glm::vec2 size;
-    for (int axis = 0; axis < 2; ++axis) {
-        size[axis] = at(frame.outer, axis)
-                         ? *at(frame.outer, axis)
-                         : std::max(clamp_size(content[axis] + frame.chrome[axis],
-                                               at(frame.min_size, axis), at(frame.max_size, axis)),
-                                    frame.chrome[axis]);
-    }
+    glm::vec2 size(frame.size_for_content(0, content.x), frame.size_for_content(1, content.y));
     if (!perform) {
         return size;
     }

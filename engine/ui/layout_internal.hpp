@@ -1,6 +1,7 @@
 #pragma once
 // Layout engine internals shared by its source files. Not for use outside engine/ui.
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -139,6 +140,17 @@ struct LayoutTree::Frame {
     Edges padding;
     Edges border;
     glm::vec2 scrollbar{0.0f};
+
+    /// The border-box size on `axis` for content of `content` length: the known size if there
+    /// is one, else the content plus chrome within the minimum and maximum (never below chrome).
+    [[nodiscard]] float size_for_content(int axis, float content) const {
+        if (const std::optional<float> known = detail::at(outer, axis)) {
+            return *known;
+        }
+        return std::max(detail::clamp_size(content + chrome[axis], detail::at(min_size, axis),
+                                           detail::at(max_size, axis)),
+                        chrome[axis]);
+    }
 };
 
 }  // namespace vornhall::ui

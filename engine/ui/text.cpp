@@ -137,16 +137,14 @@ TextLayoutInfo break_lines(const ShapedText& text, std::optional<float> width, T
         std::optional<UnderlineStroke> stroke;
         for (std::size_t i = l.first; i < l.last; ++i) {
             const ShapedText::Glyph& g = glyphs[i];
-            if (!g.is_space || i + 1 < l.last) {
+            if (!g.is_space) {
                 PositionedGlyph placed;
                 placed.face = g.face;
                 placed.glyph = g.glyph;
                 placed.size = g.size;
                 placed.pen = glm::vec2(pen, baseline) + g.offset;
                 placed.section = g.section;
-                if (!g.is_space) {
-                    info.glyphs.push_back(placed);
-                }
+                info.glyphs.push_back(placed);
             }
             if (g.section < text.underlined.size() && text.underlined[g.section]) {
                 const LineMetrics& m = text.metrics[g.section];

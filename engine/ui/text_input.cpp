@@ -159,6 +159,16 @@ std::vector<std::pair<std::size_t, float>> caret_stops(TextEngine& engine, FontI
     return stops;
 }
 
+std::optional<float> caret_stop_x(const std::vector<std::pair<std::size_t, float>>& stops,
+                                  std::size_t offset) {
+    for (const auto& [at, x] : stops) {
+        if (at == offset) {
+            return x;
+        }
+    }
+    return std::nullopt;
+}
+
 void edit_focused_text_input(Res<input::InputState> input, Res<InputFocus> focus,
                              Query<TextInput&, TextInputState&> fields,
                              ResMut<UiClipboard> clipboard, Commands cmds) {
@@ -314,12 +324,11 @@ void place_caret_on_press(Res<input::InputState> input, Res<HoverMap> hover, Res
     }
     boundaries.push_back(value.size());
     for (std::size_t boundary : boundaries) {
-        const std::size_t at = shown_offset(field, state.get(), boundary);
-        for (const auto& [offset, stop_x] : stops) {
-            if (offset == at && std::abs(stop_x - x) < best_distance) {
-                best_distance = std::abs(stop_x - x);
-                best = boundary;
-            }
+        const std::optional<float> stop_x =
+            caret_stop_x(stops, shown_offset(field, state.get(), boundary));
+        if (stop_x && std::abs(*stop_x - x) < best_distance) {
+            best_distance = std::abs(*stop_x - x);
+            best = boundary;
         }
     }
     TextInputState next = state.get();
@@ -350,12 +359,7 @@ void scroll_text_inputs(Query<const TextInput&, TextInputState&, const ComputedN
         const float size = font.font_size / node.inverse_scale_factor;
         const ShownText shown = shown_text(field, state.get());
         const auto stops = caret_stops(engine, face, size, shown.text);
-        float caret_x = 0.0f;
-        for (const auto& [offset, x] : stops) {
-            if (offset == shown.preedit_end) {
-                caret_x = x;
-            }
-        }
+        const float caret_x = caret_stop_x(stops, shown.preedit_end).value_or(0.0f);
         const float width = node.size.x - node.border.sum().x - node.padding.sum().x;
         float scroll = state.get().scroll;
         // NOTE: one pixel of room keeps the caret visible at the right edge.

@@ -17,12 +17,28 @@ namespace vornhall::ui::detail {
 
 using namespace vornhall::ecs;
 
+/// A drawing length (shadow offset, radius, transform shift) in physical pixels: logical pixels
+/// times `factor`, or a percentage of `basis`; other units resolve to zero.
+[[nodiscard]] inline float resolve_length(Val v, float factor, float basis) {
+    switch (v.kind) {
+        case ValKind::Px:
+            return v.value * factor;
+        case ValKind::Percent:
+            return basis * v.value / 100.0f;
+        default:
+            return 0.0f;
+    }
+}
+
+inline constexpr std::uint32_t no_text = UINT32_MAX;
+
 /// What the layout system keeps between runs.
 struct LayoutScratch {
     LayoutTree tree;
     std::vector<Entity> entities;
     std::vector<ShapedText> shaped;
-    std::unordered_map<Entity, std::uint32_t> text_slot;
+    /// Each tree node's place in `shaped`, or `no_text`.
+    std::vector<std::uint32_t> text_slot;
     std::vector<const void*> default_fonts;
 };
 
@@ -156,5 +172,8 @@ struct ShownText {
 /// The x of each code point boundary of `text` (physical pixels from the text's start).
 std::vector<std::pair<std::size_t, float>> caret_stops(TextEngine& engine, FontId face, float size,
                                                        std::string_view text);
+/// The x of the stop at `offset` among `caret_stops`, if `offset` is a boundary.
+[[nodiscard]] std::optional<float> caret_stop_x(
+    const std::vector<std::pair<std::size_t, float>>& stops, std::size_t offset);
 
 }  // namespace vornhall::ui::detail

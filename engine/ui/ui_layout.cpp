@@ -76,9 +76,6 @@ FontId resolve_font(TextEngine& engine, const TextFont& font,
     if (!bytes) {
         bytes = embedded_font(font.weight);
     }
-    if (std::optional<FontId> known = engine.find_face(bytes.get())) {
-        return *known;
-    }
     std::expected<FontId, std::string> loaded = engine.load_face(bytes);
     if (loaded) {
         return *loaded;
@@ -181,8 +178,14 @@ void compute_layout(
     const render::RenderWorld* pixels = render_world ? &render_world.get() : nullptr;
     // NOTE: an explicit stack keeps deep trees off the call stack.
     std::vector<std::pair<Entity, std::uint32_t>> pending;
-    auto add_node = [&](Entity entity, const Node& node, const Children* children) {
+    // NOTE: indexed by tree id, which is also the index in `scratch.entities`; parents come
+    // before their children.
+    std::vector<std::uint32_t> parent_of;
+    std::vector<float> node_factor;
+    auto add_node = [&](Entity entity, const Node& node, const Children* children,
+                        std::uint32_t parent) {
         MeasureFunc measure;
+        std::uint32_t text_slot = no_text;
         if (auto text = texts.get(entity); text && std::get<0>(*text) != nullptr) {
             collect_sections(entity, children, texts, sources);
             sections.clear();
@@ -193,7 +196,7 @@ void compute_layout(
             }
             const std::uint32_t slot = static_cast<std::uint32_t>(scratch.shaped.size());
             scratch.shaped.push_back(shape_text(engine, sections));
-            scratch.text_slot[entity] = slot;
+            text_slot = slot;
             const TextLayout layout =
                 std::get<3>(*text) != nullptr ? *std::get<3>(*text) : TextLayout{};
             measure = [&scratch, slot, layout](MaybeSize known, MaybeSize available) {
@@ -219,18 +222,21 @@ void compute_layout(
         }
         const std::uint32_t id = tree.add(node, std::move(measure));
         scratch.entities.push_back(entity);
+        parent_of.push_back(parent);
+        scratch.text_slot.push_back(text_slot);
+        node_factor.push_back(factor);
         if (auto offset = scroll_positions.get(entity)) {
             tree.set_scroll(id, offset->get().offset);
         }
         return id;
     };
-    std::vector<float> root_factors;
+    std::vector<std::uint32_t> root_ids;
     for (Entity root : roots) {
         auto [entity, node, children, parent] = *nodes.get(root);
         auto target = targets.get(root);
         factor = target ? scale.get().value * target->scale_factor : window_factor;
-        root_factors.push_back(factor);
-        const std::uint32_t root_id = add_node(entity, node, children);
+        const std::uint32_t root_id = add_node(entity, node, children, UINT32_MAX);
+        root_ids.push_back(root_id);
         pending.emplace_back(root, root_id);
         while (!pending.empty()) {
             auto [at, id] = pending.back();
@@ -242,7 +248,7 @@ void compute_layout(
             for (Entity child : *kids) {
                 if (auto found = nodes.get(child)) {
                     auto [ce, cn, cc, cp] = *found;
-                    const std::uint32_t child_id = add_node(ce, cn, cc);
+                    const std::uint32_t child_id = add_node(ce, cn, cc, id);
                     tree.add_child(id, child_id);
                     pending.emplace_back(child, child_id);
                 }
@@ -250,42 +256,12 @@ void compute_layout(
         }
     }
     // NOTE: every root is laid out over the whole surface.
+    for (std::size_t r = 0; r < roots.size(); ++r) {
+        auto target = targets.get(roots[r]);
+        tree.compute(root_ids[r], target ? target->size : surface.get().size,
+                     node_factor[root_ids[r]]);
+    }
     std::vector<glm::vec2> top_left(tree.size(), glm::vec2(0.0f));
-    std::vector<std::uint32_t> parent_of(tree.size(), UINT32_MAX);
-    {
-        std::unordered_map<Entity, std::uint32_t> index;
-        for (std::uint32_t i = 0; i < scratch.entities.size(); ++i) {
-            index[scratch.entities[i]] = i;
-        }
-        for (std::size_t r = 0; r < roots.size(); ++r) {
-            auto target = targets.get(roots[r]);
-            tree.compute(index[roots[r]], target ? target->size : surface.get().size,
-                         root_factors[r]);
-        }
-        for (std::uint32_t i = 0; i < scratch.entities.size(); ++i) {
-            auto [e, n, kids, p] = *nodes.get(scratch.entities[i]);
-            if (kids == nullptr) {
-                continue;
-            }
-            for (Entity child : *kids) {
-                if (auto found = index.find(child); found != index.end()) {
-                    parent_of[found->second] = i;
-                }
-            }
-        }
-    }
-    // NOTE: parents come before their children in the tree's order.
-    std::vector<float> node_factor(tree.size(), window_factor);
-    {
-        std::size_t r = 0;
-        for (std::uint32_t i = 0; i < scratch.entities.size(); ++i) {
-            if (parent_of[i] == UINT32_MAX) {
-                node_factor[i] = root_factors[r++];
-            } else {
-                node_factor[i] = node_factor[parent_of[i]];
-            }
-        }
-    }
     for (std::uint32_t i = 0; i < scratch.entities.size(); ++i) {
         const LayoutResult& result = tree.result(i);
         const float inverse = node_factor[i] > 0.0f ? 1.0f / node_factor[i] : 1.0f;
@@ -322,7 +298,7 @@ void compute_layout(
                 offset->set_if_neq(next);
             }
         }
-        if (auto slot = scratch.text_slot.find(entity); slot != scratch.text_slot.end()) {
+        if (const std::uint32_t slot = scratch.text_slot[i]; slot != no_text) {
             if (auto info = text_infos.get(entity)) {
                 const glm::vec2 content = result.size - result.border.sum() - result.padding.sum() -
                                           result.scrollbar_size;
@@ -330,7 +306,7 @@ void compute_layout(
                 const TextLayout layout = std::get<3>(*texts.get(entity)) != nullptr
                                               ? *std::get<3>(*texts.get(entity))
                                               : TextLayout{};
-                TextLayoutInfo laid = break_lines(scratch.shaped[slot->second], content.x, layout);
+                TextLayoutInfo laid = break_lines(scratch.shaped[slot], content.x, layout);
                 collect_sections(entity, kids, texts, sources);
                 for (const SectionSource& source : sources) {
                     laid.sections.push_back(source.entity);

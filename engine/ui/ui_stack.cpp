@@ -22,18 +22,8 @@ UiGlobalTransform local_transform(const UiTransform* transform, glm::vec2 size,
         return out;
     }
     const float factor = inverse_scale_factor > 0.0f ? 1.0f / inverse_scale_factor : 1.0f;
-    auto resolve = [factor](Val v, float basis) {
-        switch (v.kind) {
-            case ValKind::Px:
-                return v.value * factor;
-            case ValKind::Percent:
-                return basis * v.value / 100.0f;
-            default:
-                return 0.0f;
-        }
-    };
-    out.translation = glm::vec2(resolve(transform->translation.x, size.x),
-                                resolve(transform->translation.y, size.y));
+    out.translation = glm::vec2(resolve_length(transform->translation.x, factor, size.x),
+                                resolve_length(transform->translation.y, factor, size.y));
     const float c = std::cos(transform->rotation);
     const float s = std::sin(transform->rotation);
     out.x_axis = glm::vec2(c, s) * transform->scale.x;
@@ -66,15 +56,13 @@ void update_stack(Query<Entity, const Node&, const Children*, const Parent*, con
         return;
     }
     // NOTE: spawn order is the order of the node storage, which follows insertion.
-    std::unordered_map<Entity, std::uint32_t> spawn_order;
     std::vector<StackEntry> layers;
-    std::uint32_t order = 0;
+    std::uint32_t node_count = 0;
     for (auto [entity, node, children, parent, z, global_z, transform, visibility] : nodes) {
-        spawn_order[entity] = order++;
+        const std::uint32_t order = node_count++;
         const bool is_root = parent == nullptr || !nodes.contains(parent->entity);
         if (is_root || global_z != nullptr) {
-            layers.push_back(
-                StackEntry{entity, global_z != nullptr ? global_z->value : 0, spawn_order[entity]});
+            layers.push_back(StackEntry{entity, global_z != nullptr ? global_z->value : 0, order});
         }
     }
     std::stable_sort(layers.begin(), layers.end(), [](const StackEntry& a, const StackEntry& b) {
@@ -90,7 +78,7 @@ void update_stack(Query<Entity, const Node&, const Children*, const Parent*, con
     };
     // Walks the tree from each layer root in draw order, carrying what parents pass down.
     std::vector<Entity> order_out;
-    order_out.reserve(spawn_order.size());
+    order_out.reserve(node_count);
     std::unordered_map<Entity, Inherited> passed;
     std::vector<StackEntry> siblings;
     std::vector<std::pair<Entity, Inherited>> walk;
