@@ -82,6 +82,12 @@ void append_utf8(std::string& out, char32_t code_point);
 /// Number of decoding steps: scalar values, each ill-formed subpart counting as one.
 [[nodiscard]] std::size_t count_scalar_values(std::string_view text) noexcept;
 
+/// Whether a code point is a control character: C0 (U+0000 to U+001F), DEL (U+007F) or C1
+/// (U+0080 to U+009F).
+[[nodiscard]] constexpr bool is_control_character(char32_t code_point) noexcept {
+    return code_point <= 0x1F || (code_point >= 0x7F && code_point <= 0x9F);
+}
+
 /// True for code points with the Unicode White_Space property (U+0009..U+000D, U+0020,
 /// U+0085, U+00A0, U+1680, U+2000..U+200A, U+2028, U+2029, U+202F, U+205F, U+3000).
 [[nodiscard]] bool is_white_space(char32_t code_point) noexcept;

@@ -16,8 +16,6 @@ namespace {
 
 constexpr std::string_view log_module = "client::sign_in";
 
-bool is_control_character(char32_t c) { return c <= 0x1F || (c >= 0x7F && c <= 0x9F); }
-
 /// Ends a selection by emptying the field; true when there was one.
 bool clear_selection(Secret& secret) {
     if (!secret.all_selected) {

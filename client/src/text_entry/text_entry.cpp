@@ -11,8 +11,7 @@ namespace {
 bool has_control_character(std::string_view text) {
     for (std::size_t at = 0; at < text.size();) {
         const Utf8Step step = decode_utf8(text, at);
-        const char32_t c = step.code_point;
-        if (c <= 0x1F || (c >= 0x7F && c <= 0x9F)) {
+        if (is_control_character(step.code_point)) {
             return true;
         }
         at += step.length;
