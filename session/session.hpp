@@ -72,6 +72,7 @@ inline constexpr std::uint8_t match_roster = 20;
 inline constexpr std::uint8_t tick_events = 21;
 inline constexpr std::uint8_t match_over = 22;
 inline constexpr std::uint8_t crowd = 29;
+inline constexpr std::uint8_t turned_away = 30;
 inline constexpr std::uint8_t closed = 31;
 }  // namespace event_kind
 

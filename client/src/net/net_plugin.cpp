@@ -43,9 +43,6 @@ namespace {
 
 constexpr std::string_view log_module = "client::net";
 
-/// The session's event kind of a server that turns the client away.
-constexpr std::uint8_t turned_away_event = 30;
-
 /// Everything one run of the driver reads and writes.
 struct Frame {
     NetState& net;
@@ -285,7 +282,7 @@ bool note_event(Frame& frame, const session::SessionEvent& event, bool leave_on_
                 }
             }
             break;
-        case turned_away_event:
+        case session::event_kind::turned_away:
             if (const auto* message = std::get_if<protocol::ServerMessage>(&event.payload)) {
                 if (const auto* turned = std::get_if<protocol::server::TurnedAway>(message)) {
                     notes.refusal = turned->reason;
