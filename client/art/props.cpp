@@ -1,0 +1,335 @@
+#include "client/art/props.hpp"
+
+#include <array>
+#include <utility>
+#include <vector>
+
+#include "client/art/builders.hpp"
+
+namespace vornhall::art {
+
+namespace {
+
+using wc3::FilterMode;
+using wc3::NodeKind;
+
+constexpr std::array<PropKind, 19> kinds{
+    PropKind::Block,  PropKind::Pillar, PropKind::Tower,   PropKind::Tree,  PropKind::Rock,
+    PropKind::Banner, PropKind::Torch,  PropKind::Brazier, PropKind::Fence, PropKind::LampPost,
+    PropKind::Crate,  PropKind::Statue, PropKind::Arch,    PropKind::Plant, PropKind::Gate,
+    PropKind::Lever,  PropKind::Flame,  PropKind::Wall,    PropKind::Effect};
+
+inline constexpr std::uint32_t unshaded = 0x1;
+inline constexpr std::uint32_t two_sided = 0x10;
+
+/// A prop under construction: textures and materials added by name, one geoset per material.
+class Prop {
+public:
+    explicit Prop(std::string name) {
+        model_.name = std::move(name);
+        model_.nodes.push_back(bone("Bone_Root", std::nullopt, {0.0F, 0.0F, 0.0F}));
+    }
+
+    /// The geoset builder of a material showing the texture at `path` with `filter`.
+    GeosetBuilder& look(const std::string& path, FilterMode filter = FilterMode::None,
+                        std::uint32_t shading = 0) {
+        return look_of(path_texture(path), filter, shading);
+    }
+    /// The geoset builder of a material showing the team colour.
+    GeosetBuilder& team_color() { return look_of(replaceable_texture(1), FilterMode::None, 0); }
+
+    std::uint16_t add_node(wc3::Node node) {
+        model_.nodes.push_back(std::move(node));
+        return static_cast<std::uint16_t>(model_.nodes.size() - 1);
+    }
+    wc3::Node& node(std::uint16_t index) { return model_.nodes[index]; }
+    std::uint16_t texture_slot(const std::string& path) { return slot_of(path_texture(path)); }
+    void sequence(std::string name, std::uint32_t start, std::uint32_t end, bool looping) {
+        wc3::Sequence sequence;
+        sequence.name = std::move(name);
+        sequence.start = start;
+        sequence.end = end;
+        sequence.looping = looping;
+        model_.sequences.push_back(std::move(sequence));
+    }
+    wc3::ModelAsset& model() { return model_; }
+
+    wc3::ModelAsset finish() && {
+        if (model_.sequences.empty()) {
+            sequence("Stand", 0, 1000, true);
+        }
+        for (auto& [key, builder] : looks_) {
+            model_.geosets.push_back(std::move(builder).finish(model_.sequences.size()));
+        }
+        model_.extent = model_bounds(model_.geosets);
+        for (wc3::Sequence& sequence : model_.sequences) {
+            sequence.extent = model_.extent;
+        }
+        return std::move(model_);
+    }
+
+private:
+    std::uint16_t slot_of(const wc3::Texture& texture) {
+        for (std::size_t i = 0; i < model_.textures.size(); ++i) {
+            if (model_.textures[i] == texture) {
+                return static_cast<std::uint16_t>(i);
+            }
+        }
+        model_.textures.push_back(texture);
+        return static_cast<std::uint16_t>(model_.textures.size() - 1);
+    }
+    GeosetBuilder& look_of(const wc3::Texture& texture, FilterMode filter, std::uint32_t shading) {
+        const std::uint16_t slot = slot_of(texture);
+        for (auto& [key, builder] : looks_) {
+            if (key.slot == slot && key.filter == filter && key.shading == shading) {
+                return builder;
+            }
+        }
+        const auto material = static_cast<std::uint16_t>(model_.materials.size());
+        model_.materials.push_back(single_layer(slot, filter, shading));
+        looks_.emplace_back(Key{slot, filter, shading}, GeosetBuilder(material));
+        return looks_.back().second;
+    }
+
+    struct Key {
+        std::uint16_t slot;
+        FilterMode filter;
+        std::uint32_t shading;
+    };
+    wc3::ModelAsset model_;
+    std::vector<std::pair<Key, GeosetBuilder>> looks_;
+};
+
+const std::string stone = "placeholder/textures/stone.png";
+const std::string wood = "placeholder/textures/wood.png";
+const std::string metal = "placeholder/textures/metal.png";
+const std::string leaves = "placeholder/textures/leaves.png";
+const std::string cloth = "placeholder/textures/cloth.png";
+const std::string glow = "placeholder/textures/glow.png";
+const std::string wall = "placeholder/textures/wall_stone.png";
+
+/// Rising sparks or flames from `node`.
+wc3::ParticleEmitter fire(std::uint16_t node, std::uint16_t texture, std::array<float, 9> colors,
+                          float size, float rate) {
+    wc3::ParticleEmitter p;
+    p.node = node;
+    p.speed = fixed(30.0F * size);
+    p.variation = fixed(0.4F);
+    p.latitude = fixed(12.0F);
+    p.gravity = fixed(-15.0F * size);
+    p.lifespan = 0.8F;
+    p.emission_rate = fixed(rate);
+    p.width = fixed(8.0F * size);
+    p.length = fixed(8.0F * size);
+    p.filter_mode = wc3::EmitterFilterMode::Additive;
+    p.rows = 1;
+    p.columns = 1;
+    p.head_or_tail = wc3::HeadOrTail::Head;
+    p.time = 0.3F;
+    p.segment_colors = colors;
+    p.segment_alphas = {220, 160, 0};
+    p.segment_scaling = {14.0F * size, 10.0F * size, 3.0F * size};
+    p.head_frames = {0, 0, 1};
+    p.head_decay_frames = {0, 0, 1};
+    p.texture = texture;
+    return p;
+}
+
+constexpr std::array<float, 9> flame_colors{1.0F,  0.85F, 0.45F, 1.0F, 0.5F,
+                                            0.12F, 0.6F,  0.15F, 0.05F};
+constexpr std::array<float, 9> spark_colors{0.8F, 0.9F, 1.0F, 0.5F, 0.7F, 1.0F, 0.3F, 0.4F, 1.0F};
+
+/// A burning point at `at`: an emitter node, its flames and a glowing card.
+void add_flame(Prop& prop, wc3::Vec3 at, float size) {
+    const std::uint16_t node =
+        prop.add_node(bone("Fire Emitter", 0, at, NodeKind::ParticleEmitter2));
+    prop.model().particle_emitters.push_back(
+        fire(node, prop.texture_slot(glow), flame_colors, size, 30.0F));
+    const float r = 10.0F * size;
+    prop.look(glow, FilterMode::Additive, unshaded | two_sided)
+        .add_card({wc3::Vec3{at[0], at[1] - r, at[2]}, wc3::Vec3{at[0], at[1] + r, at[2]},
+                   wc3::Vec3{at[0], at[1] + r, at[2] + 2.0F * r},
+                   wc3::Vec3{at[0], at[1] - r, at[2] + 2.0F * r}},
+                  0);
+}
+
+/// A turn about Z from `from` to `to` degrees between `start` and `end`, held at both ends.
+wc3::Track<Quat> swing(std::uint32_t stand_end, std::uint32_t start, std::uint32_t end, float from,
+                       float to, Vec3 axis) {
+    TrackBuilder<Quat> rotation;
+    rotation.add(0, axis_rotation(axis, from));
+    rotation.add(stand_end, axis_rotation(axis, from));
+    rotation.add(start, axis_rotation(axis, from));
+    rotation.add(end, axis_rotation(axis, to));
+    return rotation.finish();
+}
+
+void build_shape(Prop& prop, PropKind kind) {
+    switch (kind) {
+        case PropKind::Block:
+            prop.look(stone).add_box({-64.0F, -64.0F, 0.0F}, {64.0F, 64.0F, 128.0F}, 0);
+            break;
+        case PropKind::Pillar:
+            prop.look(stone).add_box({-34.0F, -34.0F, 0.0F}, {34.0F, 34.0F, 20.0F}, 0);
+            prop.look(stone).add_cylinder({0.0F, 0.0F, 20.0F}, 24.0F, 22.0F, 236.0F, 10, 0);
+            prop.look(stone).add_box({-30.0F, -30.0F, 256.0F}, {30.0F, 30.0F, 272.0F}, 0);
+            break;
+        case PropKind::Tower:
+            prop.look(stone).add_cylinder({0.0F, 0.0F, 0.0F}, 96.0F, 88.0F, 480.0F, 12, 0);
+            prop.look(wood).add_cylinder({0.0F, 0.0F, 480.0F}, 110.0F, 0.0F, 160.0F, 12, 0);
+            break;
+        case PropKind::Tree:
+            prop.look(wood).add_cylinder({0.0F, 0.0F, 0.0F}, 14.0F, 10.0F, 150.0F, 8, 0);
+            prop.look(leaves).add_cylinder({0.0F, 0.0F, 90.0F}, 90.0F, 0.0F, 150.0F, 9, 0);
+            prop.look(leaves).add_cylinder({0.0F, 0.0F, 170.0F}, 65.0F, 0.0F, 130.0F, 9, 0);
+            break;
+        case PropKind::Rock:
+            prop.look(stone).add_cylinder({0.0F, 0.0F, 0.0F}, 50.0F, 28.0F, 44.0F, 7, 0);
+            prop.look(stone).add_cylinder({20.0F, 12.0F, 0.0F}, 26.0F, 12.0F, 30.0F, 5, 0);
+            break;
+        case PropKind::Banner:
+            prop.look(wood).add_cylinder({0.0F, 0.0F, 0.0F}, 3.5F, 3.0F, 230.0F, 6, 0);
+            prop.team_color().add_card(
+                {wc3::Vec3{0.0F, 4.0F, 110.0F}, wc3::Vec3{0.0F, 70.0F, 110.0F},
+                 wc3::Vec3{0.0F, 70.0F, 215.0F}, wc3::Vec3{0.0F, 4.0F, 215.0F}},
+                0);
+            break;
+        case PropKind::Torch:
+            prop.look(wood).add_cylinder({0.0F, 0.0F, 0.0F}, 4.0F, 5.0F, 120.0F, 6, 0);
+            prop.look(metal).add_cylinder({0.0F, 0.0F, 112.0F}, 7.0F, 9.0F, 14.0F, 6, 0);
+            add_flame(prop, {0.0F, 0.0F, 126.0F}, 0.6F);
+            break;
+        case PropKind::Brazier:
+            for (const float angle : {0.0F, 120.0F, 240.0F}) {
+                const Quat turn = axis_rotation({0.0F, 0.0F, 1.0F}, angle);
+                const float x = 24.0F * (1.0F - 2.0F * (turn[1] * turn[1] + turn[2] * turn[2]));
+                const float y = 24.0F * 2.0F * (turn[0] * turn[1] + turn[2] * turn[3]);
+                prop.look(metal).add_box({x - 3.0F, y - 3.0F, 0.0F}, {x + 3.0F, y + 3.0F, 40.0F},
+                                         0);
+            }
+            prop.look(metal).add_cylinder({0.0F, 0.0F, 36.0F}, 22.0F, 36.0F, 20.0F, 10, 0);
+            add_flame(prop, {0.0F, 0.0F, 54.0F}, 1.0F);
+            break;
+        case PropKind::Fence:
+            for (const float y : {-64.0F, 64.0F}) {
+                prop.look(wood).add_box({-5.0F, y - 5.0F, 0.0F}, {5.0F, y + 5.0F, 80.0F}, 0);
+            }
+            for (const float z : {30.0F, 62.0F}) {
+                prop.look(wood).add_box({-3.0F, -64.0F, z}, {3.0F, 64.0F, z + 8.0F}, 0);
+            }
+            break;
+        case PropKind::LampPost:
+            prop.look(metal).add_cylinder({0.0F, 0.0F, 0.0F}, 5.0F, 4.0F, 200.0F, 6, 0);
+            prop.look(metal).add_box({-10.0F, -10.0F, 200.0F}, {10.0F, 10.0F, 204.0F}, 0);
+            prop.look(glow, FilterMode::Additive, unshaded)
+                .add_box({-8.0F, -8.0F, 204.0F}, {8.0F, 8.0F, 222.0F}, 0);
+            prop.look(metal).add_cylinder({0.0F, 0.0F, 222.0F}, 12.0F, 0.0F, 10.0F, 6, 0);
+            break;
+        case PropKind::Crate:
+            prop.look(wood).add_box({-28.0F, -28.0F, 0.0F}, {28.0F, 28.0F, 56.0F}, 0);
+            break;
+        case PropKind::Statue:
+            prop.look(stone).add_box({-40.0F, -40.0F, 0.0F}, {40.0F, 40.0F, 40.0F}, 0);
+            prop.look(stone).add_box({-16.0F, -22.0F, 40.0F}, {16.0F, 22.0F, 140.0F}, 0);
+            prop.look(stone).add_box({-12.0F, -12.0F, 140.0F}, {12.0F, 12.0F, 170.0F}, 0);
+            prop.look(stone).add_box({-6.0F, -40.0F, 110.0F}, {6.0F, 40.0F, 124.0F}, 0);
+            break;
+        case PropKind::Arch:
+            for (const float y : {-96.0F, 96.0F}) {
+                prop.look(stone).add_box({-24.0F, y - 24.0F, 0.0F}, {24.0F, y + 24.0F, 224.0F}, 0);
+            }
+            prop.look(stone).add_box({-28.0F, -124.0F, 224.0F}, {28.0F, 124.0F, 264.0F}, 0);
+            break;
+        case PropKind::Plant:
+            for (const float turn : {0.0F, 1.0F}) {
+                const float a = 36.0F * (1.0F - turn);
+                const float b = 36.0F * turn;
+                prop.look(leaves, FilterMode::Transparent, two_sided)
+                    .add_quad({wc3::Vec3{-b, -a, 0.0F}, wc3::Vec3{b, a, 0.0F},
+                               wc3::Vec3{b, a, 60.0F}, wc3::Vec3{-b, -a, 60.0F}},
+                              0);
+            }
+            break;
+        case PropKind::Gate: {
+            // Two leaves hinged at the posts; "Stand" holds them shut, "Death" swings them open.
+            prop.sequence("Stand", 0, 1000, true);
+            prop.sequence("Death", 1100, 2300, false);
+            for (const float side : {1.0F, -1.0F}) {
+                prop.look(stone).add_box({-20.0F, side * 96.0F - 16.0F, 0.0F},
+                                         {20.0F, side * 96.0F + 16.0F, 200.0F}, 0);
+                const std::uint16_t leaf =
+                    prop.add_node(bone(side > 0.0F ? "Bone_Leaf_Left" : "Bone_Leaf_Right", 0,
+                                       {0.0F, side * 80.0F, 0.0F}));
+                prop.node(leaf).rotation =
+                    swing(1000, 1100, 2300, 0.0F, side * 100.0F, {0.0F, 0.0F, 1.0F});
+                const float inner = side > 0.0F ? 0.0F : -80.0F;
+                prop.look(wood).add_box({-6.0F, inner, 0.0F}, {6.0F, inner + 80.0F, 180.0F}, leaf);
+            }
+            break;
+        }
+        case PropKind::Lever: {
+            prop.sequence("Stand", 0, 1000, true);
+            prop.sequence("Death", 1100, 1600, false);
+            prop.look(stone).add_box({-20.0F, -14.0F, 0.0F}, {20.0F, 14.0F, 20.0F}, 0);
+            const std::uint16_t handle = prop.add_node(bone("Bone_Handle", 0, {0.0F, 0.0F, 20.0F}));
+            prop.node(handle).rotation = swing(1000, 1100, 1600, 35.0F, -35.0F, {0.0F, 1.0F, 0.0F});
+            prop.look(metal).add_box({-3.0F, -3.0F, 20.0F}, {3.0F, 3.0F, 70.0F}, handle);
+            prop.look(cloth).add_box({-6.0F, -6.0F, 66.0F}, {6.0F, 6.0F, 78.0F}, handle);
+            break;
+        }
+        case PropKind::Flame:
+            add_flame(prop, {0.0F, 0.0F, 0.0F}, 1.0F);
+            break;
+        case PropKind::Wall: {
+            const float length = 256.0F;
+            const float height = 192.0F;
+            const float repeat = wall_metres_per_repeat * 64.0F;
+            // NOTE: texture coordinates run past 1 so the pattern repeats at a fixed size; the
+            // model code scales them with the placement when the wall is placed larger.
+            const UvRect face{0.0F, 0.0F, length / repeat, height / repeat};
+            prop.look(wall).add_box({-16.0F, -length * 0.5F, 0.0F}, {16.0F, length * 0.5F, height},
+                                    0, face);
+            break;
+        }
+        case PropKind::Effect: {
+            prop.sequence("Birth", 0, 400, false);
+            prop.sequence("Stand", 500, 1500, true);
+            prop.sequence("Death", 1600, 2100, false);
+            TrackBuilder<Vec3> scaling;
+            scaling.add(0, {0.1F, 0.1F, 0.1F});
+            scaling.add(400, {1.0F, 1.0F, 1.0F});
+            scaling.add(500, {1.0F, 1.0F, 1.0F});
+            scaling.add(1000, {1.15F, 1.15F, 1.15F});
+            scaling.add(1500, {1.0F, 1.0F, 1.0F});
+            scaling.add(1600, {1.0F, 1.0F, 1.0F});
+            scaling.add(2100, {0.05F, 0.05F, 0.05F});
+            prop.node(0).scaling = scaling.finish();
+            prop.look(glow, FilterMode::Additive, unshaded | two_sided)
+                .add_cylinder({0.0F, 0.0F, 10.0F}, 18.0F, 18.0F, 36.0F, 8, 0);
+            const std::uint16_t node =
+                prop.add_node(bone("Sparks", 0, {0.0F, 0.0F, 28.0F}, NodeKind::ParticleEmitter2));
+            prop.model().particle_emitters.push_back(
+                fire(node, prop.texture_slot(glow), spark_colors, 0.7F, 20.0F));
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+std::span<const PropKind> all_props() { return kinds; }
+
+std::string_view prop_word(PropKind kind) {
+    constexpr std::array<std::string_view, 19> words{
+        "block", "pillar", "tower", "tree",  "rock", "banner", "torch", "brazier", "fence", "lamp",
+        "crate", "statue", "arch",  "plant", "gate", "lever",  "flame", "wall",    "effect"};
+    return words[static_cast<std::size_t>(kind)];
+}
+
+wc3::ModelAsset build_prop(std::string name, PropKind kind) {
+    Prop prop(std::move(name));
+    build_shape(prop, kind);
+    return std::move(prop).finish();
+}
+
+}  // namespace vornhall::art

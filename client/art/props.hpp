@@ -1,0 +1,50 @@
+#pragma once
+// Placeholder props: simple shapes for the scenery's doodads, the flame emitter that burns at
+// placed lights, texture-keeping wall pieces and a glowing spell-effect model. Props stand in
+// a looping "Stand"; a gate's "Death" opens it, a lever's "Death" pulls it, and an effect plays
+// "Birth", "Stand" and "Death".
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "client/wc3/model.hpp"
+
+namespace vornhall::art {
+
+/// What a prop looks like.
+enum class PropKind : std::uint8_t {
+    Block,
+    Pillar,
+    Tower,
+    Tree,
+    Rock,
+    Banner,
+    Torch,
+    Brazier,
+    Fence,
+    LampPost,
+    Crate,
+    Statue,
+    Arch,
+    Plant,
+    Gate,
+    Lever,
+    Flame,   ///< the burning-fire emitter placed at lights that ask for a flame
+    Wall,    ///< a wall piece whose textures repeat every 2 m however it is scaled
+    Effect,  ///< a glowing spell effect with sparks
+};
+
+/// Every prop kind, in enum order.
+[[nodiscard]] std::span<const PropKind> all_props();
+/// The prop's word ("block", "pillar", ...), as path rules name it.
+[[nodiscard]] std::string_view prop_word(PropKind kind);
+
+/// Metres of wall a texture repeat covers on a wall piece (both ways).
+inline constexpr float wall_metres_per_repeat = 2.0F;
+
+/// Builds a prop named `name` (the model's first field).
+[[nodiscard]] wc3::ModelAsset build_prop(std::string name, PropKind kind);
+
+}  // namespace vornhall::art
