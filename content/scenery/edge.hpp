@@ -5,8 +5,9 @@
 // Text form:
 //   edge: Some(Edge(
 //       wall: Some(Wall(radius: 23.276, thickness: 1.2, height: 4.0, surface: ())),
-//       rings: [Ring(models: ["banner.mdx"], radius: 24.5, count: 16, angle_offset_degrees: 11.25)],
-//       openings: [Opening(angle_degrees: 90.0, width_degrees: 16.0)],
+//       rings: [Ring(models: ["banner.mdx"], radius: 24.5, count: 16,
+//       angle_offset_degrees: 11.25)], openings: [Opening(angle_degrees: 90.0,
+//       width_degrees: 16.0)],
 //   ))
 // Nothing in `Edge` is required; a `Wall` needs all four fields, a `Ring` its `models`,
 // `radius` and `count`, an `Opening` both of its fields. A ring's `light` is declared but

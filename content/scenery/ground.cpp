@@ -51,13 +51,15 @@ float half_side(const PaintedSquare& square) noexcept {
     return static_cast<float>(square.corners_per_side - 1) * square.cell_size * 0.5f;
 }
 
-Vec2 corner_position(const PaintedSquare& square, std::uint32_t column, std::uint32_t line) noexcept {
+Vec2 corner_position(const PaintedSquare& square, std::uint32_t column,
+                     std::uint32_t line) noexcept {
     const float half = half_side(square);
     return Vec2{static_cast<float>(column) * square.cell_size - half,
                 static_cast<float>(line) * square.cell_size - half};
 }
 
-std::size_t corner_index(const PaintedSquare& square, std::uint32_t column, std::uint32_t line) noexcept {
+std::size_t corner_index(const PaintedSquare& square, std::uint32_t column,
+                         std::uint32_t line) noexcept {
     return static_cast<std::size_t>(line) * square.corners_per_side + column;
 }
 

@@ -43,10 +43,8 @@ constexpr ron::Field<Scatter> scatter_fields[] = {
 constexpr ron::RecordDesc<Scatter> scatter_desc{"Scatter", scatter_fields};
 
 constexpr ron::VariantCase<Paint> paint_cases[] = {
-    ron::value_case<&Fill::tile>("Fill"),
-    ron::struct_case<circle_desc>("Circle"),
-    ron::struct_case<ring_desc>("Ring"),
-    ron::struct_case<rect_desc>("Rect"),
+    ron::value_case<&Fill::tile>("Fill"),      ron::struct_case<circle_desc>("Circle"),
+    ron::struct_case<ring_desc>("Ring"),       ron::struct_case<rect_desc>("Rect"),
     ron::struct_case<scatter_desc>("Scatter"),
 };
 constexpr ron::EnumDesc<Paint> paint_desc{"Paint", paint_cases};
@@ -72,49 +70,70 @@ float corner_hash(std::uint64_t seed, std::uint64_t column, std::uint64_t line) 
     return static_cast<float>(h >> 40) * 0x1p-24f;
 }
 
-bool paint_selects(const Paint& paint, const PaintedSquare& square, std::uint32_t column,
-                   std::uint32_t line, bool on_matches) noexcept {
-    const Vec2 p = corner_position(square, column, line);
-    const auto distance = [p](Vec2 center) {
-        const float dx = p.x - center.x;
-        const float dy = p.y - center.y;
-        return std::sqrt(dx * dx + dy * dy);
-    };
-    if (std::holds_alternative<paint::Fill>(paint)) {
-        return true;
-    }
-    if (const auto* circle = std::get_if<paint::Circle>(&paint)) {
-        return distance(circle->center) <= circle->radius;
-    }
-    if (const auto* ring = std::get_if<paint::Ring>(&paint)) {
-        const float d = distance(ring->center);
-        return ring->inner <= d && d <= ring->outer;
-    }
-    if (const auto* rect = std::get_if<paint::Rect>(&paint)) {
-        return rect->min.x <= p.x && p.x <= rect->max.x && rect->min.y <= p.y && p.y <= rect->max.y;
-    }
-    const auto& scatter = std::get<paint::Scatter>(paint);
+namespace {
+
+// One selection rule per kind, for a corner at `p`; shared by `paint_selects` and the
+// per-kind loops of `lay_paint`.
+
+float distance(Vec2 p, Vec2 center) noexcept {
+    const float dx = p.x - center.x;
+    const float dy = p.y - center.y;
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+bool selects(const paint::Fill&, Vec2, std::uint32_t, std::uint32_t, bool) noexcept { return true; }
+
+bool selects(const paint::Circle& circle, Vec2 p, std::uint32_t, std::uint32_t, bool) noexcept {
+    return distance(p, circle.center) <= circle.radius;
+}
+
+bool selects(const paint::Ring& ring, Vec2 p, std::uint32_t, std::uint32_t, bool) noexcept {
+    const float d = distance(p, ring.center);
+    return ring.inner <= d && d <= ring.outer;
+}
+
+bool selects(const paint::Rect& rect, Vec2 p, std::uint32_t, std::uint32_t, bool) noexcept {
+    return rect.min.x <= p.x && p.x <= rect.max.x && rect.min.y <= p.y && p.y <= rect.max.y;
+}
+
+bool selects(const paint::Scatter& scatter, Vec2, std::uint32_t column, std::uint32_t line,
+             bool on_matches) noexcept {
     if (scatter.on && !on_matches) {
         return false;
     }
     return corner_hash(scatter.seed, column, line) < scatter.share;
 }
 
+}  // namespace
+
+bool paint_selects(const Paint& paint, const PaintedSquare& square, std::uint32_t column,
+                   std::uint32_t line, bool on_matches) noexcept {
+    const Vec2 p = corner_position(square, column, line);
+    return std::visit(
+        [&](const auto& entry) { return selects(entry, p, column, line, on_matches); }, paint);
+}
+
 void lay_paint(const Paint& paint, std::uint8_t tile, std::optional<std::uint8_t> on,
                const PaintedSquare& square, std::span<std::uint8_t> corners) noexcept {
     const std::uint32_t n = square.corners_per_side;
     assert(corners.size() == static_cast<std::size_t>(n) * n && "one tile index per corner");
-    // NOTE: a corner's choice reads only its own tile, before this entry writes it, so
-    // the table is painted in place.
-    for (std::uint32_t line = 0; line < n; ++line) {
-        for (std::uint32_t column = 0; column < n; ++column) {
-            std::uint8_t& corner = corners[corner_index(square, column, line)];
-            const bool on_matches = on && corner == *on;
-            if (paint_selects(paint, square, column, line, on_matches)) {
-                corner = tile;
+    // NOTE: the kind is chosen once per entry rather than once per corner, and a corner's
+    // choice reads only its own tile, before this entry writes it, so the table is painted
+    // in place.
+    std::visit(
+        [&](const auto& entry) {
+            for (std::uint32_t line = 0; line < n; ++line) {
+                for (std::uint32_t column = 0; column < n; ++column) {
+                    std::uint8_t& corner = corners[corner_index(square, column, line)];
+                    const bool on_matches = on && corner == *on;
+                    if (selects(entry, corner_position(square, column, line), column, line,
+                                on_matches)) {
+                        corner = tile;
+                    }
+                }
             }
-        }
-    }
+        },
+        paint);
 }
 
 }  // namespace vornhall::content::scenery

@@ -103,7 +103,8 @@ namespace paint {
 /// whether the corner's tile at the start of the entry is a scatter's `on` tile (ignored
 /// for the other kinds and for a scatter without `on`).
 [[nodiscard]] bool paint_selects(const Paint& paint, const PaintedSquare& square,
-                                 std::uint32_t column, std::uint32_t line, bool on_matches) noexcept;
+                                 std::uint32_t column, std::uint32_t line,
+                                 bool on_matches) noexcept;
 
 /// Lays one entry on `corners`, the table of `square` (one tile index per corner, line by
 /// line from the south, as `corner_index`): every selected corner takes `tile`. `on` is

@@ -33,7 +33,8 @@ TEST(SceneryEdge, ReadsWallRingsAndOpenings) {
     EXPECT_FALSE(edge->wall->surface.top_texture);
     EXPECT_EQ(edge->openings, (std::vector<Opening>{{90.0f, 16.0f}, {270.0f, 16.0f}}));
     ASSERT_EQ(edge->rings.size(), 2u);
-    EXPECT_EQ(edge->rings[0], (Ring{{"banner_a.mdx", "banner_b.mdx"}, 24.5f, 16, 1.2f, 0.5f, 90.0f, 11.25f}));
+    EXPECT_EQ(edge->rings[0],
+              (Ring{{"banner_a.mdx", "banner_b.mdx"}, 24.5f, 16, 1.2f, 0.5f, 90.0f, 11.25f}));
     // Only models, radius and count: the rest take their defaults.
     EXPECT_EQ(edge->rings[1], (Ring{{"torch.mdx"}, 25.0f, 8, 1.0f, 0.0f, 0.0f, 0.0f}));
 }
@@ -149,11 +150,22 @@ TEST(SceneryOpening, InsideIsStrictlyWithinHalfAWidthTheShortWayRound) {
         bool inside;
     };
     const Case cases[] = {
-        {350.0f, true}, {331.0f, true}, {0.0f, true},   {9.9f, true},    {-15.0f, true},
-        {725.0f, true}, {-370.0f, true},
+        {350.0f, true},
+        {331.0f, true},
+        {0.0f, true},
+        {9.9f, true},
+        {-15.0f, true},
+        {725.0f, true},
+        {-370.0f, true},
         // Exactly half a width from the middle stays outside, on both sides of east.
-        {330.0f, false}, {10.0f, false}, {-30.0f, false}, {370.0f, false},
-        {329.0f, false}, {11.0f, false}, {170.0f, false}, {std::nanf(""), false},
+        {330.0f, false},
+        {10.0f, false},
+        {-30.0f, false},
+        {370.0f, false},
+        {329.0f, false},
+        {11.0f, false},
+        {170.0f, false},
+        {std::nanf(""), false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(inside_opening(c.angle, wrapping), c.inside) << c.angle;

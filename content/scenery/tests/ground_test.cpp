@@ -68,13 +68,11 @@ TEST(PaintedSquare, CornersReachTheExtentOnEverySide) {
         float half;
     };
     const Case cases[] = {
-        {56.0f, 2.0f, 57, 56.0f},      // the town's 57 rows of 57 corners
-        {69.828f, 2.0f, 71, 70.0f},    // the ring arena's square reaches 70 m
-        {104.0f, 2.0f, 105, 104.0f},   // the hollow's 105 rows
-        {1024.0f, 2.0f, 1025, 1024.0f},
-        {40.0f, 2.5f, 33, 40.0f},
-        {0.0f, 2.0f, 1, 0.0f},
-        {-5.0f, 2.0f, 1, 0.0f},        // a negative quotient counts as 0
+        {56.0f, 2.0f, 57, 56.0f},     // the town's 57 rows of 57 corners
+        {69.828f, 2.0f, 71, 70.0f},   // the ring arena's square reaches 70 m
+        {104.0f, 2.0f, 105, 104.0f},  // the hollow's 105 rows
+        {1024.0f, 2.0f, 1025, 1024.0f}, {40.0f, 2.5f, 33, 40.0f},
+        {0.0f, 2.0f, 1, 0.0f},          {-5.0f, 2.0f, 1, 0.0f},  // a negative quotient counts as 0
         {std::nanf(""), 2.0f, 1, 0.0f},
     };
     for (const Case& c : cases) {

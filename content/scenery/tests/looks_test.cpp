@@ -24,9 +24,10 @@ TEST(SceneryLooks, ReadObstacleAndFloorLooks) {
     ])");
     ASSERT_TRUE(obstacles) << obstacles.error().message;
     ASSERT_EQ(obstacles->size(), 3u);
-    EXPECT_EQ((*obstacles)[0],
-              (ObstacleLook{"north pillar", 1.4f,
-                            Surface{"rock.dds", "rock_top.dds", {4.0f, 1.0f}, {0.9f, 0.85f, 0.8f}}}));
+    EXPECT_EQ(
+        (*obstacles)[0],
+        (ObstacleLook{"north pillar", 1.4f,
+                      Surface{"rock.dds", "rock_top.dds", {4.0f, 1.0f}, {0.9f, 0.85f, 0.8f}}}));
     // Only the name: height 0 and the plain surface. Two looks of one obstacle are both kept.
     EXPECT_EQ((*obstacles)[1], (ObstacleLook{"tomb", 0.0f, Surface{}}));
     EXPECT_EQ((*obstacles)[2], (*obstacles)[1]);
@@ -45,8 +46,9 @@ TEST(SceneryLooks, RefuseMalformedLooks) {
     EXPECT_EQ(read_error<ObstacleLook>(R"((obstacle: "a", floor: "b"))"),
               "unknown field `floor` in `ObstacleLook`, expected one of `obstacle`, `height`, "
               "`surface`, `models`");
-    EXPECT_EQ(read_error<FloorLook>(R"((floor: "bridge", height: 2))"),
-              "unknown field `height` in `FloorLook`, expected one of `floor`, `surface`, `models`");
+    EXPECT_EQ(
+        read_error<FloorLook>(R"((floor: "bridge", height: 2))"),
+        "unknown field `height` in `FloorLook`, expected one of `floor`, `surface`, `models`");
     EXPECT_EQ(read_error<FloorLook>("(models: [])"), "missing field `floor` in `FloorLook`");
     EXPECT_EQ(read_error<FloorLook>(R"((floor: "a", surface: (), surface: ()))"),
               "duplicate field `surface` in `FloorLook`");

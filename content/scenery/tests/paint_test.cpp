@@ -60,7 +60,8 @@ TEST(SceneryPaint, RefusesMalformedEntries) {
         {R"(Ring(tile: "g", center: (0, 0), outer: 2))", "missing field `inner` in `Ring`"},
         {R"(Rect(tile: "g", max: (1, 1)))", "missing field `min` in `Rect`"},
         {R"(Scatter(tile: "g", share: 0.5))", "missing field `seed` in `Scatter`"},
-        {R"(Scatter(tile: "g", share: 0.5, seed: -1))", "invalid value: integer `-1`, expected u64"},
+        {R"(Scatter(tile: "g", share: 0.5, seed: -1))",
+         "invalid value: integer `-1`, expected u64"},
         {R"(Scatter(tile: "g", share: 0.5, seed: 1.5))",
          "invalid type: floating point `1.5`, expected u64"},
         {R"(Scatter(tile: "g", share: 0.5, seed: 1, on: "grass"))",
@@ -141,6 +142,11 @@ TEST(SceneryPaint, ShapesSelectCornersWithInclusiveBounds) {
         lay_paint(c.paint, 1, std::nullopt, ground.square, ground.corners);
         EXPECT_EQ(ground.count(1), c.selected) << c.what;
     }
+
+    // Every corner starts as the first tile: filling with it lays the same ground as no paint.
+    SmallSquare first;
+    lay_paint(paint::Fill{"first"}, 0, std::nullopt, first.square, first.corners);
+    EXPECT_EQ(first.corners, SmallSquare{}.corners);
 
     SmallSquare ground;
     lay_paint(paint::Circle{"t", {1, -1}, 0.0f}, 3, std::nullopt, ground.square, ground.corners);

@@ -47,14 +47,16 @@ TEST(SceneryReader, SmallestTextTakesEveryDefault) {
 TEST(SceneryReader, NameOrderCommasAndCommentsChangeNothing) {
     auto plain = parse_scenery(scenery_with(""));
     ASSERT_TRUE(plain) << error_of(plain);
-    for (const std::string& text : {
-             std::string(R"(Scenery(tiles: [(id: "dirt", texture: "dirt.dds")], extent: 40.0, paint: [Fill("dirt")]))"),
-             std::string(R"(// proving ground
+    for (
+        const std::string& text : {
+            std::string(
+                R"(Scenery(tiles: [(id: "dirt", texture: "dirt.dds")], extent: 40.0, paint: [Fill("dirt")]))"),
+            std::string(R"(// proving ground
                  (paint: [Fill("dirt"),], /* extent last */ tiles: [(texture: "dirt.dds", id: "dirt",)],
                   extent: 40,)
                  // nothing after the record but comments)"),
-             scenery_with("edge: None, walls: [], gates: [], grid: []"),
-         }) {
+            scenery_with("edge: None, walls: [], gates: [], grid: []"),
+        }) {
         auto read = parse_scenery(text);
         ASSERT_TRUE(read) << text << ": " << error_of(read);
         EXPECT_EQ(*read, *plain) << text;
@@ -75,7 +77,8 @@ TEST(SceneryReader, RefusesMalformedTexts) {
         {"Arena(tiles: [], extent: 1, paint: [])",
          "failed to parse scenery: 1:1: wrong record name `Arena`, expected `Scenery`"},
         {scenery_with("ground_tintt: (1, 1, 1)"),
-         "failed to parse scenery: 1:83: unknown field `ground_tintt` in `Scenery`, expected one of "
+         "failed to parse scenery: 1:83: unknown field `ground_tintt` in `Scenery`, expected one "
+         "of "
          "`tiles`, `cell_size`, `extent`, `grid`, `paint`, `variations`, `ground_tint`, `wet`, "
          "`obstacles`, `floors`, `edge`, `walls`, `enclosures`, `gates`, `ready_buttons`, `props`, "
          "`spikes`, `tubes`, `decals`, `pools`, `shafts`, `railings`, `ledges`, `lighting`, "
@@ -123,6 +126,60 @@ TEST(SceneryReader, RefusesMalformedTexts) {
     }
 }
 
+TEST(SceneryReader, EveryRecordListsItsFieldNamesInDeclaredOrder) {
+    // A stray field `zz` inside each record of the text names the record and its fields.
+    struct Case {
+        const char* body;
+        const char* record;
+        const char* names;
+    };
+    const Case cases[] = {
+        {R"(tiles: [(id: "a", texture: "t", zz: 0)])", "Tile", "one of `id`, `texture`, `grass`"},
+        {R"(tiles: [(id: "a", texture: "t", grass: Some((zz: 0)))])", "Grass",
+         "one of `color`, `density`, `height`"},
+        {R"(paint: [Circle(zz: 0)])", "Circle", "one of `tile`, `center`, `radius`"},
+        {R"(paint: [Ring(zz: 0)])", "Ring", "one of `tile`, `center`, `inner`, `outer`"},
+        {R"(paint: [Rect(zz: 0)])", "Rect", "one of `tile`, `min`, `max`"},
+        {R"(paint: [Scatter(zz: 0)])", "Scatter", "one of `tile`, `share`, `seed`, `on`"},
+        {R"(obstacles: [(zz: 0)])", "ObstacleLook",
+         "one of `obstacle`, `height`, `surface`, `models`"},
+        {R"(floors: [(zz: 0)])", "FloorLook", "one of `floor`, `surface`, `models`"},
+        {R"(edge: Some((zz: 0)))", "Edge", "one of `wall`, `rings`, `openings`"},
+        {R"(edge: Some((wall: Some((zz: 0)))))", "Wall",
+         "one of `radius`, `thickness`, `height`, `surface`"},
+        {R"(edge: Some((wall: Some((surface: (zz: 0))))))", "Surface",
+         "one of `side_texture`, `top_texture`, `side_repeat`, `tint`"},
+        {R"(edge: Some((rings: [(zz: 0)])))", "Ring",
+         "one of `models`, `radius`, `count`, `scale`, `elevation`, `facing_offset_degrees`, "
+         "`angle_offset_degrees`, `light`"},
+        {R"(edge: Some((openings: [(zz: 0)])))", "Opening", "`angle_degrees` or `width_degrees`"},
+        {R"(walls: [(zz: 0)])", "WallRun", "one of `points`, `thickness`, `height`, `surface`"},
+        {R"(enclosures: [(zz: 0)])", "Enclosure",
+         "one of `room`, `height`, `thickness`, `walls`, `ceiling`, `ceiling_texture`"},
+        {R"(gates: [(zz: 0)])", "GateLook",
+         "one of `gate`, `model`, `position`, `elevation`, `facing_degrees`, `scale`, "
+         "`open_sequence`"},
+        {R"(ready_buttons: [(zz: 0)])", "ReadyButtonLook",
+         "one of `team`, `model`, `position`, `facing_degrees`, `scale`, `press_sequence`"},
+    };
+    for (const Case& c : cases) {
+        // The body replaces the required field of the same name where it has one.
+        std::string text = R"((tiles: [], extent: 1, paint: [], )";
+        const std::string body = c.body;
+        for (const char* required : {"tiles: []", "paint: []"}) {
+            if (body.starts_with(std::string(required).substr(0, 7))) {
+                text.erase(text.find(required), std::string(required).size() + 2);
+            }
+        }
+        auto read = parse_scenery(text + body + ")");
+        ASSERT_FALSE(read) << body;
+        const std::string& detail = read.error().detail;
+        EXPECT_EQ(detail.substr(detail.find(": ") + 2),
+                  "unknown field `zz` in `" + std::string(c.record) + "`, expected " + c.names)
+            << body;
+    }
+}
+
 TEST(SceneryReader, FieldsNotReadYetAcceptOnlyNothing) {
     // Empty lists and `None` hold nothing, so nothing is lost by accepting them.
     auto empty = parse_scenery(scenery_with(
@@ -152,7 +209,8 @@ TEST(SceneryReader, FieldsNotReadYetAcceptOnlyNothing) {
 }
 
 TEST(SceneryReader, OptionsAreBareOnlyUnderImplicitSome) {
-    const std::string body = R"(edge: (wall: Wall(radius: 20, thickness: 1, height: 3, surface: ())))";
+    const std::string body =
+        R"(edge: (wall: Wall(radius: 20, thickness: 1, height: 3, surface: ())))";
     EXPECT_EQ(error_of(parse_scenery(scenery_with(body))),
               "failed to parse scenery: 1:89: expected `None` or `Some(...)`, found `(`");
     auto bare = parse_scenery("#![enable(implicit_some)]\n" + scenery_with(body));
@@ -164,8 +222,8 @@ TEST(SceneryReader, OptionsAreBareOnlyUnderImplicitSome) {
 
 TEST(SceneryReader, NestingIsLimited) {
     // Every record, list, tuple and option goes one level deeper.
-    const std::string text = scenery_with(
-        "edge: Some((rings: [(models: [\"a\"], radius: 3, count: 4)]))");
+    const std::string text =
+        scenery_with("edge: Some((rings: [(models: [\"a\"], radius: 3, count: 4)]))");
     ASSERT_TRUE(parse_scenery(text));
     ron::Reader shallow(text, ron::ReaderOptions{.max_depth = 4});
     auto read = ron::read<Scenery>(shallow);
@@ -241,10 +299,11 @@ TEST(SceneryReader, ReadsEveryRecordOfThisReader) {
     expected.wet = true;
     expected.obstacles = {{"pillar", 1.4f, Surface{.top_texture = "top.dds"}}};
     expected.floors = {{"bridge", Surface{}}};
-    expected.edge = Edge{Wall{23.276f, 1.0f, 4.0f, Surface{}},
-                         {Ring{.models = {"torch.mdx"}, .radius = 24.0f, .count = 16,
-                               .angle_offset_degrees = 11.25f}},
-                         {Opening{90.0f, 16.0f}}};
+    expected.edge = Edge{
+        Wall{23.276f, 1.0f, 4.0f, Surface{}},
+        {Ring{
+            .models = {"torch.mdx"}, .radius = 24.0f, .count = 16, .angle_offset_degrees = 11.25f}},
+        {Opening{90.0f, 16.0f}}};
     expected.walls = {{{{0, 0}, {4, 0}}, 1.0f, 5.0f, Surface{}}};
     expected.enclosures = {{"south room", 4.0f, 1.0f, Surface{}, true, std::nullopt}};
     expected.gates = {{"south gate", "gate.mdx", {0, 0}, 0.0f, 0.0f, 1.0f, "death"}};

@@ -1,0 +1,135 @@
+// Reading a scenery text the size of the largest built-in one (once per arena entered), and
+// laying ground paint on the largest painted square the checks allow.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+
+#include "content/scenery/scenery.hpp"
+
+namespace vornhall::content::scenery {
+namespace {
+
+/// A synthetic text shaped like the hollow's: 28 tiles on a grid of 105 rows of 105 corners
+/// written as short runs, 17 obstacle looks, an edge with two rings, twelve wall runs and
+/// about 500 placed models. Placed models are not read yet, so gate looks (a model path, a
+/// position, a facing and a scale each) stand in for them.
+std::string largest_scenery_text() {
+    std::string text = "Scenery(\n    tiles: [\n";
+    for (int t = 0; t < 28; ++t) {
+        text += fmt::format(
+            "        Tile(id: \"tile{}\", texture: "
+            "\"war3.w3mod/tilesets/terrain/tile_{:02}.dds\"{}),\n",
+            t, t,
+            t % 4 == 0 ? ", grass: Some(Grass(color: (0.3, 0.45, 0.2), density: 3.5, height: 0.18))"
+                       : "");
+    }
+    text += "    ],\n    cell_size: 2.0,\n    extent: 104.0,\n    grid: [\n";
+    for (int row = 0; row < 105; ++row) {
+        std::string line;
+        int corners = 0;
+        for (int run = 0; corners < 105; ++run) {
+            const int count = std::min(1 + (row * 7 + run * 3) % 5, 105 - corners);
+            line += fmt::format("{}tile{}{}", line.empty() ? "" : " ", (row + run) % 28,
+                                count == 1 ? std::string() : fmt::format("*{}", count));
+            corners += count;
+        }
+        text += "        \"" + line + "\",\n";
+    }
+    text += "    ],\n    paint: [\n";
+    for (int p = 0; p < 20; ++p) {
+        text += fmt::format(
+            "        Circle(tile: \"tile{}\", center: ({:.3f}, {:.3f}), radius: {:.3f}),\n", p % 28,
+            p * 4.1 - 40.0, 30.0 - p * 3.3, 2.0 + p * 0.25);
+    }
+    text += "    ],\n    obstacles: [\n";
+    for (int o = 0; o < 17; ++o) {
+        text += fmt::format(
+            "        ObstacleLook(obstacle: \"rock {}\", height: 0.0, surface: (side_texture: "
+            "Some(\"walls/rock.dds\"), side_repeat: (6.0, 1.0))),\n",
+            o);
+    }
+    text +=
+        "    ],\n    edge: Some(Edge(\n"
+        "        wall: Some(Wall(radius: 60.0, thickness: 2.0, height: 6.0, surface: ())),\n"
+        "        rings: [Ring(models: [\"torch.mdx\"], radius: 61.0, count: 32),\n"
+        "                Ring(models: [\"banner_a.mdx\", \"banner_b.mdx\"], radius: 62.0, count: "
+        "48)],\n"
+        "        openings: [Opening(angle_degrees: 90.0, width_degrees: 16.0)],\n"
+        "    )),\n    walls: [\n";
+    for (int w = 0; w < 12; ++w) {
+        text += "        WallRun(points: [";
+        for (int p = 0; p < 61; ++p) {
+            text += fmt::format("({:.4f}, {:.4f}), ", w * 3.0 + p * 0.5, p * 0.25 - 40.0);
+        }
+        text +=
+            "], thickness: 1.0, height: 5.0, surface: (side_texture: "
+            "Some(\"walls/stone.dds\"))),\n";
+    }
+    text += "    ],\n    gates: [\n";
+    for (int g = 0; g < 500; ++g) {
+        text += fmt::format(
+            "        GateLook(gate: \"g{}\", model: "
+            "\"war3.w3mod/doodads/ruins/props/ruinsbench/ruinsbench{}.mdx\", "
+            "position: ({:.6f}, {:.6f}), facing_degrees: {:.1f}, scale: 1.25, open_sequence: "
+            "\"death\"),\n",
+            g, g % 4, g * 0.37 - 90.0, 90.0 - g * 0.29, (g * 37) % 360 * 1.0);
+    }
+    text += "    ],\n)\n";
+    return text;
+}
+
+void read_largest_scenery(benchmark::State& state) {
+    const std::string text = largest_scenery_text();
+    if (!parse_scenery(text)) {
+        state.SkipWithError("the synthetic scenery does not read");
+        return;
+    }
+    for (auto _ : state) {
+        auto scenery = parse_scenery(text);
+        benchmark::DoNotOptimize(scenery);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+    state.counters["text_bytes"] = static_cast<double>(text.size());
+}
+BENCHMARK(read_largest_scenery)->Unit(benchmark::kMillisecond);
+
+/// Twenty entries of every kind over the largest square the checks allow (1025 corners a side).
+void lay_twenty_paint_entries(benchmark::State& state) {
+    const PaintedSquare square = painted_square(1024.0f, 2.0f);
+    const std::size_t n = square.corners_per_side;
+    std::vector<Paint> entries = {paint::Fill{"a"}};
+    for (int i = 0; i < 19; ++i) {
+        const float f = static_cast<float>(i);
+        switch (i % 4) {
+            case 0:
+                entries.push_back(paint::Circle{"a", {f * 40 - 400, 300 - f * 30}, 120.0f});
+                break;
+            case 1:
+                entries.push_back(paint::Ring{"a", {0, 0}, 200.0f + f * 10, 600.0f});
+                break;
+            case 2:
+                entries.push_back(paint::Rect{"a", {-f * 20, -500}, {f * 20, 500}});
+                break;
+            default:
+                entries.push_back(paint::Scatter{"a", 0.07f, static_cast<std::uint64_t>(i), "b"});
+                break;
+        }
+    }
+    std::vector<std::uint8_t> corners(n * n, 0);
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            lay_paint(entries[i], static_cast<std::uint8_t>(i % 3), std::uint8_t{1}, square,
+                      corners);
+        }
+        benchmark::DoNotOptimize(corners.data());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(n * n * entries.size()));
+}
+BENCHMARK(lay_twenty_paint_entries)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace vornhall::content::scenery
