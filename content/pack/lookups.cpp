@@ -54,6 +54,10 @@ std::optional<PetId> find_pet_by_name(const Pack& pack, std::string_view name) {
     return find_in(pack.pet_ids, name);
 }
 
+std::optional<AreaId> find_area_by_name(const Pack& pack, std::string_view name) {
+    return find_in(pack.area_ids, name);
+}
+
 std::optional<std::uint8_t> find_utility_index(const Pack& pack, std::string_view name) {
     const std::optional<SpellId> spell = find_spell_id(pack, name);
     if (!spell) {

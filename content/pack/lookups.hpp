@@ -30,6 +30,8 @@ namespace vornhall::content {
 [[nodiscard]] std::optional<AuraId> find_aura_by_name(const Pack& pack, std::string_view name);
 /// The pet, summon or totem of a global name.
 [[nodiscard]] std::optional<PetId> find_pet_by_name(const Pack& pack, std::string_view name);
+/// The area of a global name.
+[[nodiscard]] std::optional<AreaId> find_area_by_name(const Pack& pack, std::string_view name);
 /// The position of a utility among the rules' utilities; nothing for a spell that is no
 /// utility, or at a position past 255.
 [[nodiscard]] std::optional<std::uint8_t> find_utility_index(const Pack& pack,

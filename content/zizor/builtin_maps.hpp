@@ -30,6 +30,17 @@ inline constexpr std::array<std::string_view, builtin_map_count> builtin_map_nam
 /// The map index that stands for no map.
 inline constexpr std::uint8_t no_map_index = 255;
 
+/// The index of the map whose short name is exactly `name` ("town" 2), or nothing.
+[[nodiscard]] constexpr std::optional<std::uint8_t> zizor_map_by_file_name(
+    std::string_view name) noexcept {
+    for (std::size_t i = 0; i < builtin_map_count; ++i) {
+        if (builtin_map_names[i] == name) {
+            return static_cast<std::uint8_t>(i);
+        }
+    }
+    return std::nullopt;
+}
+
 /// The built-in map texts in pack order, each by its file name ("nagrand.ron").
 [[nodiscard]] std::span<const EmbeddedFile> builtin_map_texts();
 

@@ -1,35 +1,10 @@
 #include "content/zizor/geometry.hpp"
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include <gtest/gtest.h>
 
+#include "content/tests/support/allocations.hpp"
 #include "content/zizor/builtin_maps.hpp"
 #include "content/zizor/floors.hpp"
-
-namespace {
-// NOTE: counts heap allocations on the test thread while `counting` is set, so that a test
-// can show a query allocates nothing.
-thread_local bool counting = false;
-thread_local std::size_t allocations = 0;
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (counting) {
-        ++allocations;
-    }
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return ::operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace vornhall::content {
 namespace {
@@ -153,8 +128,7 @@ TEST(ZizorQueries, Placement) {
 
 TEST(ZizorQueries, AllocateNothing) {
     const ZizorGeometry& g = bladesedge();
-    allocations = 0;
-    counting = true;
+    const testing::AllocationCount allocations;
     float sink = 0.0f;
     for (const Vec2 p : {Vec2{-17, 0}, Vec2{0, 0}, Vec2{-17, -15.2f}, Vec2{30, 30}}) {
         sink += is_walkable(g, p, 0.0f) ? 1.0f : 0.0f;
@@ -166,8 +140,7 @@ TEST(ZizorQueries, AllocateNothing) {
         sink += shape_distance(g.area, p);
         sink += check_placement(g, {0.0f, -20.0f}) ? 1.0f : 0.0f;
     }
-    counting = false;
-    EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(allocations.count(), 0u);
     EXPECT_NE(sink, 0.0f);
 }
 

@@ -1,0 +1,25 @@
+#pragma once
+// Counting heap allocations in the content tests, so that a test can show a query or a
+// lookup allocates nothing. The content test binary replaces the global `operator new`
+// (allocations.cpp); it counts only on the thread of a live `AllocationCount`.
+
+#include <cstddef>
+
+namespace vornhall::content::testing {
+
+/// Counts the heap allocations made on this thread while it lives.
+class AllocationCount {
+public:
+    AllocationCount() noexcept;
+    ~AllocationCount();
+    AllocationCount(const AllocationCount&) = delete;
+    AllocationCount& operator=(const AllocationCount&) = delete;
+
+    /// Allocations made on this thread since construction.
+    [[nodiscard]] std::size_t count() const noexcept;
+
+private:
+    std::size_t start_ = 0;
+};
+
+}  // namespace vornhall::content::testing
