@@ -7,7 +7,7 @@
 #include "engine/core/panic.hpp"
 
 #include "client/art/builders.hpp"
-#include "client/art/figure.hpp"
+#include "client/art/development.hpp"
 #include "client/art/textures.hpp"
 #include "client/wc3/asset_file.hpp"
 
@@ -60,18 +60,11 @@ AssetPack broken_manifest_pack() {
 }
 
 AssetPack figure_pack() {
-    const FigureVariant& variant = class_figures()[0];
-    const FigureTextures textures;
-    PackBuilder pack;
-    add_checked(pack, std::string(figure_model_path),
-                build_figure(std::string(figure_model_path), variant.shape, textures));
-    pack.add_texture(textures.skin, draw_texture({.kind = TextureKind::FigureSkin,
-                                                  .tint = variant.colors.body,
-                                                  .second = variant.colors.cloth,
-                                                  .third = variant.colors.skin}));
-    pack.add_texture(textures.glow, draw_texture({.kind = TextureKind::Glow}));
-    pack.add_texture(textures.footprint, draw_texture({.kind = TextureKind::Footprint}));
-    return std::move(pack).finish();
+    auto pack = build_pack({.paths = {std::string(figure_model_path)}});
+    if (!pack) {
+        panic(fmt::format("the figure fixture can't be made: {}", pack.error().front()));
+    }
+    return std::move(*pack);
 }
 
 }  // namespace vornhall::art

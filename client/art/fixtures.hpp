@@ -19,8 +19,8 @@ namespace vornhall::art {
 inline constexpr std::string_view minimal_model_path = "fixtures/box.mdx";
 /// Source path of the minimal model's texture in `minimal_pack`.
 inline constexpr std::string_view minimal_texture_path = "fixtures/box.png";
-/// Source path of the figure in `figure_pack`.
-inline constexpr std::string_view figure_model_path = "fixtures/figure.mdx";
+/// Source path of the figure in `figure_pack`: the warrior's figure.
+inline constexpr std::string_view figure_model_path = "placeholder/units/warrior.mdx";
 
 /// The smallest useful model: one bone, one textured box 64 units on a side (one metre), and
 /// a looping "Stand" of one second. Its texture slot names `minimal_texture_path`.
@@ -33,7 +33,8 @@ inline constexpr std::string_view figure_model_path = "fixtures/figure.mdx";
 /// with the corrupt-payload error.
 [[nodiscard]] AssetPack broken_manifest_pack();
 
-/// A manifest listing a class figure at `figure_model_path` with its textures.
+/// A manifest listing a class figure at `figure_model_path` with its textures, made through
+/// the path rules like the development pack.
 [[nodiscard]] AssetPack figure_pack();
 
 }  // namespace vornhall::art

@@ -22,9 +22,14 @@ inline constexpr std::array<std::uint8_t, 4> MANIFEST_MAGIC{'K', 'Y', 'R', 'I'};
 inline constexpr std::uint32_t ASSET_FORMAT_VERSION = 8;
 /// Bytes of the file header.
 inline constexpr std::size_t asset_header_size = 8;
-/// The command that rebuilds the converted assets, named in the version message.
+/// The command that rebuilds the converted assets, named in the version message: the asset
+/// tool run from the program's folder.
 inline constexpr std::string_view asset_converter_command =
     "vornhall-convert-assets --out dist/assets";
+/// What follows "failed to load the asset manifest ({})" in the same line: how a developer
+/// makes the development asset pack.
+inline constexpr std::string_view asset_pack_hint =
+    "; build the development asset pack with `cmake --build build/release --target asset_pack`";
 
 /// Failure of the asset file readers.
 struct AssetFormatError {

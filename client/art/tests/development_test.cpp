@@ -1,0 +1,197 @@
+#include "client/art/development.hpp"
+
+#include <set>
+#include <string>
+#include <variant>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include "engine/audio/sound.hpp"
+
+#include "client/art/references.hpp"
+#include "client/wc3/loaders.hpp"
+#include "content/pack/build.hpp"
+
+namespace vornhall::art {
+namespace {
+
+/// The development pack, made once for the suite.
+const AssetPack& development_pack() {
+    static const AssetPack pack = [] {
+        auto built = build_development_pack();
+        if (!built) {
+            for (const std::string& failure : built.error()) {
+                ADD_FAILURE() << failure;
+            }
+            return AssetPack{};
+        }
+        return std::move(*built);
+    }();
+    return pack;
+}
+
+const content::Pack& builtin_content() {
+    static const content::Pack pack = content::assemble_builtin_content().value();
+    return pack;
+}
+
+bool is_kind(const wc3::ManifestFile& file, AssetKind kind) {
+    switch (kind) {
+        case AssetKind::Model:
+            return std::holds_alternative<wc3::file_kind::Model>(file.kind);
+        case AssetKind::Texture:
+            return std::holds_alternative<wc3::file_kind::Texture>(file.kind);
+        case AssetKind::Sound:
+            return std::holds_alternative<wc3::file_kind::Sound>(file.kind);
+    }
+    return false;
+}
+
+TEST(DevelopmentPack, CoversEveryPathTheBuiltInTextsName) {
+    const wc3::ManifestAsset& manifest = development_pack().manifest;
+    const std::vector<AssetReference> references = builtin_references();
+    ASSERT_FALSE(references.empty());
+    for (const AssetReference& reference : references) {
+        const wc3::ManifestFile* file = wc3::find_file(manifest, reference.path);
+        if (file == nullptr) {
+            ADD_FAILURE() << reference.path << " (named by " << reference.text
+                          << ") is not in the development pack";
+        } else {
+            EXPECT_TRUE(is_kind(*file, reference.kind))
+                << reference.path << " (named by " << reference.text << ") has the wrong kind";
+        }
+    }
+}
+
+TEST(DevelopmentPack, EveryFileReadsBackThroughTheClientsReaders) {
+    const AssetPack& pack = development_pack();
+    const auto manifest = wc3::decode_manifest_asset(pack.files.at("manifest.bin"));
+    ASSERT_TRUE(manifest.has_value());
+    EXPECT_EQ(*manifest, pack.manifest);
+    for (const auto& [source, file] : manifest->files) {
+        const std::vector<std::uint8_t>& bytes = pack.files.at(file.path);
+        EXPECT_EQ(file.size, bytes.size()) << source;
+        if (std::holds_alternative<wc3::file_kind::Model>(file.kind)) {
+            const auto model = wc3::decode_model_asset(bytes);
+            ASSERT_TRUE(model.has_value()) << source;
+            EXPECT_TRUE(model->warnings.empty()) << source << ": " << model->warnings.front();
+            // Every texture a model names is a texture of the pack.
+            for (const wc3::Texture& slot : model->model.textures) {
+                if (const auto* path = std::get_if<wc3::texture_source::Path>(&slot.source)) {
+                    const wc3::ManifestFile* texture = wc3::find_file(*manifest, path->path);
+                    ASSERT_NE(texture, nullptr) << source << " names " << path->path;
+                    EXPECT_TRUE(is_kind(*texture, AssetKind::Texture)) << path->path;
+                }
+            }
+        } else if (const auto* size = std::get_if<wc3::file_kind::Texture>(&file.kind)) {
+            const auto image = wc3::decode_mip_texture(bytes, {});
+            ASSERT_TRUE(image.has_value()) << source;
+            EXPECT_EQ(image->width, size->width) << source;
+            EXPECT_EQ(image->height, size->height) << source;
+            EXPECT_GT(image->mip_level_count, 1U) << source;
+        } else {
+            ASSERT_TRUE(std::holds_alternative<wc3::file_kind::Sound>(file.kind)) << source;
+            const auto sound = audio::decode_sound(std::as_bytes(std::span(bytes)));
+            ASSERT_TRUE(sound.has_value()) << source;
+            EXPECT_EQ((*sound)->sample_rate, sound_rate) << source;
+            EXPECT_EQ((*sound)->frames() * 2 + 44, bytes.size()) << source;
+        }
+    }
+}
+
+TEST(DevelopmentPack, TwoBuildsGiveTheSameBytes) {
+    const auto again = build_development_pack();
+    ASSERT_TRUE(again.has_value());
+    EXPECT_TRUE(again->files == development_pack().files);
+}
+
+TEST(DevelopmentPack, FillsTheSoundTablesForEveryBuiltInSpellAuraFormAndPet) {
+    const wc3::ManifestAsset& manifest = development_pack().manifest;
+    std::set<std::string> labels;
+    for (const content::SpellEntry& spell : builtin_content().spells) {
+        const wc3::SpellSounds* sounds = wc3::find_spell_sounds(manifest, spell.id);
+        ASSERT_NE(sounds, nullptr) << spell.id;
+        for (const auto& label : {sounds->cast, sounds->goes_off, sounds->lands, sounds->channel}) {
+            if (label) {
+                labels.insert(*label);
+            }
+        }
+        EXPECT_EQ(sounds->channel.has_value(), spell.cast.kind == content::SpellCast::Kind::Channel)
+            << spell.id;
+    }
+    std::size_t swingers = 0;
+    for (const content::AuraEntry& aura : builtin_content().auras) {
+        const std::string* label = wc3::find_aura_sound(manifest, aura.id);
+        ASSERT_NE(label, nullptr) << aura.id;
+        labels.insert(*label);
+        if (aura.form && aura.form->swing) {
+            ASSERT_NE(wc3::find_swing_sounds(manifest, aura.id), nullptr) << aura.id;
+            ++swingers;
+        }
+    }
+    for (const content::PetEntry& pet : builtin_content().pets) {
+        if (pet.auto_attack) {
+            const wc3::SwingSounds* swing = wc3::find_swing_sounds(manifest, pet.id);
+            ASSERT_NE(swing, nullptr) << pet.id;
+            labels.insert(swing->hit);
+            ++swingers;
+        }
+    }
+    EXPECT_GT(swingers, 0U);
+    // Every label has a row, and every row's files are sounds of the pack.
+    for (const std::string& label : labels) {
+        const wc3::SoundRow* row = wc3::find_sound(manifest, label);
+        ASSERT_NE(row, nullptr) << label;
+        ASSERT_FALSE(row->sound_files.empty()) << label;
+        for (const std::string& file : row->sound_files) {
+            const wc3::ManifestFile* entry = wc3::find_file(manifest, file);
+            ASSERT_NE(entry, nullptr) << file;
+            EXPECT_TRUE(is_kind(*entry, AssetKind::Sound)) << file;
+        }
+    }
+}
+
+TEST(DevelopmentPack, HasNeutralGroundLightmapsForTheBuiltInArenas) {
+    const wc3::ManifestAsset& manifest = development_pack().manifest;
+    for (const content::ZizorGeometry& map : builtin_content().maps) {
+        const std::string key = "lightmaps/" + arena_slug(map.name) + "/ground";
+        const wc3::ManifestFile* file = wc3::find_file(manifest, key);
+        ASSERT_NE(file, nullptr) << key;
+        EXPECT_TRUE(is_kind(*file, AssetKind::Texture)) << key;
+    }
+}
+
+TEST(DevelopmentPack, WaterFramesCountUpFrom00To44) {
+    const wc3::ManifestAsset& manifest = development_pack().manifest;
+    for (int frame = 0; frame < 45; ++frame) {
+        const std::string key = fmt::format("placeholder/water/water{:02}.dds", frame);
+        EXPECT_NE(wc3::find_file(manifest, key), nullptr) << key;
+    }
+    EXPECT_EQ(wc3::find_file(manifest, "placeholder/water/water45.dds"), nullptr);
+}
+
+TEST(DevelopmentPack, ArenaSlugsGiveOneByteACharacter) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"Ruins of Lordaeron", "ruins-of-lordaeron"},
+        {"Ashamane's Fall", "ashamane-s-fall"},
+        {"Caf\xC3\xA9 9", "caf--9"},
+        {"", ""},
+    };
+    for (const auto& [name, slug] : cases) {
+        EXPECT_EQ(arena_slug(name), slug) << name;
+    }
+}
+
+TEST(DevelopmentPack, PathsNoRuleCoversFailByName) {
+    const auto pack = build_pack({.paths = {"war3.w3mod/doodads/props/widget/widget.mdx",
+                                            "placeholder/units/warrior.mdx", "readme.txt"}});
+    ASSERT_FALSE(pack.has_value());
+    EXPECT_EQ(pack.error(),
+              (std::vector<std::string>{
+                  "war3.w3mod/doodads/props/widget/widget.mdx: no path rule places it",
+                  "readme.txt: no path rule places it"}));
+}
+
+}  // namespace
+}  // namespace vornhall::art

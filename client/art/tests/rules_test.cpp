@@ -1,0 +1,108 @@
+#include "client/art/rules.hpp"
+
+#include <string>
+#include <variant>
+
+#include <gtest/gtest.h>
+
+#include "client/art/references.hpp"
+
+namespace vornhall::art {
+namespace {
+
+/// A short description of a placeholder: "figure beast", "prop torch", "texture 4", "sound hum".
+std::string describe(const std::optional<Placeholder>& placeholder) {
+    if (!placeholder) {
+        return "none";
+    }
+    if (const auto* f = std::get_if<FigurePlaceholder>(&*placeholder)) {
+        return "figure " + std::string(f->variant.name);
+    }
+    if (const auto* p = std::get_if<PropPlaceholder>(&*placeholder)) {
+        return "prop " + std::string(prop_word(p->kind));
+    }
+    if (const auto* t = std::get_if<TexturePlaceholder>(&*placeholder)) {
+        return "texture " + std::to_string(static_cast<int>(t->recipe.kind));
+    }
+    return "sound " + std::string(sound_name(std::get<SoundPlaceholder>(*placeholder).kind));
+}
+
+std::string texture(TextureKind kind) {
+    return "texture " + std::to_string(static_cast<int>(kind));
+}
+
+TEST(PathRules, PlaceEachPathByTheFirstRuleThatFits) {
+    const std::pair<std::string_view, std::string> cases[] = {
+        {"war3.w3mod/units/creeps/timberwolf/timberwolf.mdx", "figure beast"},
+        {"war3.w3mod/units/creeps/spidercrabcreep/spidercrabcreep.mdx", "figure crawler"},
+        {"war3.w3mod/units/critters/sheep/sheep.mdx", "figure critter"},
+        {"war3.w3mod/units/orc/healingward/healingward.mdx", "figure totem"},
+        {"war3.w3mod/units/demon/infernal/infernal.mdx", "figure brute"},
+        {"war3.w3mod/units/demon/felhound/felhound.mdx", "figure demon"},
+        {"war3.w3mod/units/undead/ghoul/ghoul.mdx", "figure undead"},
+        {"placeholder/units/merchant.mdx", "figure merchant"},
+        {"war3.w3mod/doodads/ashenvale/water/fish/fish.mdx", "figure fish"},
+        {"war3.w3mod/doodads/ruins/props/ruins_shells/ruins_shells0.mdx", "prop rock"},
+        {"war3.w3mod/doodads/cinematic/townburningfireemitter/townburningfireemitter.mdx",
+         "prop flame"},
+        {"war3.w3mod/doodads/outland/props/torch/TORCH0.mdx", "prop torch"},
+        {"war3.w3mod/doodads/dungeon/props/brazier/brazier1.mdx", "prop brazier"},
+        {"war3.w3mod/_custom.w3mod/kyr/buildings/east_nam_wall_02.kyrm", "prop wall"},
+        {"war3.w3mod/doodads/lordaeronsummer/props/gate/gate.mdx", "prop gate"},
+        {"war3.w3mod/abilities/spells/human/stormbolt/stormboltmissile.mdx", "prop effect"},
+        {"war3.w3mod/doodads/lordaeronsummer/props/widget/widget.mdx", "none"},
+        {"war3.w3mod/terrainart/lordaeronsummer/lords_dirt.dds", texture(TextureKind::TileAtlas)},
+        {"war3.w3mod/terrainart/lordaeronsummer/lords_cliff0.dds", texture(TextureKind::Cliff)},
+        {"placeholder/terrainart/cobble_small.dds", texture(TextureKind::SmallAtlas)},
+        {"war3.w3mod/environment/sky/lordaeronsummersky/lordaeronsummersky.blp",
+         texture(TextureKind::Sky)},
+        {"war3.w3mod/replaceabletextures/water/water07.dds", texture(TextureKind::Water)},
+        {"war3.w3mod/replaceabletextures/splats/splat01mature.blp", texture(TextureKind::Decal)},
+        {"war3.w3mod/replaceabletextures/commandbuttons/btnstormbolt.blp",
+         texture(TextureKind::Icon)},
+        {"lightmaps/the-crater/ground", texture(TextureKind::Lightmap)},
+        {"war3.w3mod/textures/brickwall.blp", texture(TextureKind::Brick)},
+        {"war3.w3mod/sound/interface/mousebutton.wav", "sound click"},
+        {"war3.w3mod/sound/ambient/rain/rainloop.wav", "sound hum"},
+        {"war3.w3mod/sound/music/theme.mp3", "sound music"},
+        {"music/theme.mp3", "none"},
+        {"notes.txt", "none"},
+        {"war3.w3mod/units/human/footman/footman.wav", "none"},
+    };
+    for (const auto& [path, expected] : cases) {
+        EXPECT_EQ(describe(place(path)), expected) << path;
+    }
+}
+
+TEST(PathRules, AnyOtherSoundWordAlwaysSoundsTheSame) {
+    const auto first = place("war3.w3mod/sound/units/peasant/yessir.wav");
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(describe(first), describe(place("war3.w3mod/sound/units/peasant/yessir.wav")));
+}
+
+TEST(PathRules, FigureSkinsTakeTheirVariantsColours) {
+    const auto skin = place(figure_skin_path("mage"));
+    ASSERT_TRUE(skin.has_value());
+    const TextureRecipe& recipe = std::get<TexturePlaceholder>(*skin).recipe;
+    EXPECT_EQ(recipe.kind, TextureKind::FigureSkin);
+    EXPECT_EQ(recipe.tint, find_figure_variant("mage")->colors.body);
+    EXPECT_FALSE(place(figure_skin_path("nobody")).has_value());
+}
+
+TEST(References, ScanQuotedAssetPathsOncePastEscapesAndComments) {
+    const ReferenceText text{"sample",
+                             R"(// "commented/out.mdx" is not named
+        (name: "Ashamane\'s Fall", model: "units/a.mdx", icon: "icons/b.BLP",
+         again: "units/a.mdx", sound: "sound/c.ogg", quote: "say \"hi\".wav", other: "d.txt"))"};
+    const std::vector<AssetReference> found = scan_references(text);
+    const std::vector<AssetReference> expected{
+        {"units/a.mdx", AssetKind::Model, "sample"},
+        {"icons/b.BLP", AssetKind::Texture, "sample"},
+        {"sound/c.ogg", AssetKind::Sound, "sample"},
+        {"say \"hi\".wav", AssetKind::Sound, "sample"},
+    };
+    EXPECT_EQ(found, expected);
+}
+
+}  // namespace
+}  // namespace vornhall::art
