@@ -25,6 +25,7 @@
 #include "client/src/update_plugin.hpp"
 #include "client/src/window_icon/window_icon.hpp"
 #include "client/wc3/assets_plugin.hpp"
+#include "content/patch_notes/patch_notes.hpp"
 
 namespace vornhall::client {
 namespace {
@@ -46,7 +47,10 @@ render::Sampler default_image_sampler() {
 void build_app(ecs::App& app) { build_app(app, process_arguments()); }
 
 void build_app(ecs::App& app, std::span<const std::string> args) {
-    // NOTE: the log file comes first so that everything assembly logs lands in it.
+    // NOTE: the version text is built before the log opening installs the crash hook, so a
+    // crash never reads the patch notes on the crashing thread; building it logs nothing. The
+    // log file comes next so that everything assembly logs lands in it.
+    (void)content::game_version();
     (void)open_client_log();
     std::optional<LaunchOptions> options = parse_launch_options(args);
 

@@ -14,6 +14,7 @@
 #include "engine/core/log.hpp"
 
 #include "client/src/downloads.hpp"
+#include "content/patch_notes/patch_notes.hpp"
 #include "client/src/log_file.hpp"
 #include "net/http.hpp"
 #include "protocol/texts.hpp"
@@ -31,10 +32,7 @@ std::optional<std::int64_t> seconds_since_1970() {
 
 }  // namespace
 
-std::string client_version() {
-    // TODO: the version of the newest built-in patch-notes entry once the patch notes exist.
-    return "unknown";
-}
+std::string client_version() { return std::string(content::game_version()); }
 
 std::string_view platform_name() {
 #if defined(_WIN32)

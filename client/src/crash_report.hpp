@@ -20,8 +20,9 @@ namespace vornhall::client {
 /// The crash report's file name in the cache folder.
 inline constexpr std::string_view crash_report_file = "last-crash.json";
 
-/// The program's version text for reports. NOTE: the built-in patch notes that name it do not
-/// exist yet, so this is "unknown", as it is when they cannot be read.
+/// The program's version text for reports: the game's version, the newest built-in patch-notes
+/// entry's version ("unknown" when the notes cannot be read). Start-up builds it before the
+/// crash hook is installed, so a crashing thread only reads the stored text.
 [[nodiscard]] std::string client_version();
 
 /// The platform actually running: "windows", "linux" or "macos".

@@ -9,6 +9,10 @@ namespace vornhall::ron {
 using namespace detail;
 
 std::string to_string(const Error& error) {
+    if (error.end_line != 0) {
+        return fmt::format("{}:{}-{}:{}: {}", error.line, error.column, error.end_line,
+                           error.end_column, error.message);
+    }
     return fmt::format("{}:{}: {}", error.line, error.column, error.message);
 }
 

@@ -58,7 +58,7 @@ TEST_F(CrashReportFile, PanicWritesTheCleanedAndCutReport) {
     ASSERT_TRUE(json.is_object());
     const std::string text = test::read_file(cache / "vornhall" / "last-crash.json");
     EXPECT_TRUE(
-        text.starts_with("{\"version\":\"unknown\",\"platform\":\"linux\",\"kind\":\"panic\","
+        text.starts_with("{\"version\":\"0.37\",\"platform\":\"linux\",\"kind\":\"panic\","
                          "\"message\":\"panicked at "))
         << text.substr(0, 120);
     EXPECT_LT(text.find("\"detail\":"), text.find("\"at\":"));
@@ -117,17 +117,21 @@ TEST_F(CrashReportFile, WithoutTheLogFileNoReportIsWritten) {
     EXPECT_FALSE(std::filesystem::exists(cache / "vornhall" / "last-crash.json"));
 }
 
+TEST(CrashReport, VersionIsTheNewestPatchNotesEntry) {
+    EXPECT_EQ(client_version(), "0.37");
+}
+
 TEST(CrashReport, JsonOfAReportWithoutTimeOrBacktrace) {
     PanicInfo info;
     info.file = "src/a.cpp";
     info.line = 3;
     info.column = 7;
     EXPECT_EQ(crash_report_json(info, std::nullopt, std::nullopt),
-              "{\"version\":\"unknown\",\"platform\":\"linux\",\"kind\":\"panic\","
+              "{\"version\":\"0.37\",\"platform\":\"linux\",\"kind\":\"panic\","
               "\"message\":\"panicked at src/a.cpp:3:7\",\"detail\":null,\"at\":null}");
     info.message = "boom";
     EXPECT_EQ(crash_report_json(info, "frame", 42),
-              "{\"version\":\"unknown\",\"platform\":\"linux\",\"kind\":\"panic\","
+              "{\"version\":\"0.37\",\"platform\":\"linux\",\"kind\":\"panic\","
               "\"message\":\"panicked at src/a.cpp:3:7:\\nboom\",\"detail\":\"frame\",\"at\":42}");
 }
 

@@ -248,6 +248,12 @@ TEST(RonReader, ErrorsCarryLineAndColumnInCharacters) {
     EXPECT_EQ(error_of(parse<int>("\r\n\r\n   ?")), "3:4: expected a number, found `?`");
 }
 
+TEST(RonReader, AnErrorOverAStretchShowsBothEnds) {
+    EXPECT_EQ(to_string(Error{4, 7, "bad", 4, 12}), "4:7-4:12: bad");
+    EXPECT_EQ(to_string(Error{4, 7, "bad", 6, 1}), "4:7-6:1: bad");
+    EXPECT_EQ(to_string(Error{4, 7, "bad"}), "4:7: bad");
+}
+
 TEST(RonReader, RefusesTextAfterTheTopValue) {
     EXPECT_EQ(error_of(parse<int>("1 2")), "1:3: trailing characters after the value: `2`");
     EXPECT_EQ(error_of(parse<int>("1 // fine\n /* fine */ )")),
