@@ -1,7 +1,8 @@
 #pragma once
 // The shared content fixtures of the tests: a small synthetic class file ("warden": three
 // pools, rune rules, two specialisations of five rows of three talents, a pet, a summon, a
-// totem, a trap and two areas) and a match rules text, both under content/tests/data/.
+// totem, a trap and two areas), a match rules text and a short visuals text, all under
+// content/tests/data/.
 // Any test target may include this header: the files are found through the source tree
 // path that every test target is built with.
 
@@ -16,6 +17,8 @@ namespace vornhall::content::testing {
 inline constexpr std::string_view fixture_class_file = "fixture_class.ron";
 /// File name of the synthetic match rules text.
 inline constexpr std::string_view fixture_rules_file = "fixture_rules.ron";
+/// File name of a short visuals text with an entry of every kind of look.
+inline constexpr std::string_view fixture_visuals_file = "fixture_visuals.ron";
 
 /// The source tree path of a file under content/tests/data/.
 [[nodiscard]] inline std::string content_fixture_path(std::string_view name) {
@@ -38,6 +41,11 @@ inline constexpr std::string_view fixture_rules_file = "fixture_rules.ron";
 /// The synthetic match rules text.
 [[nodiscard]] inline std::string fixture_rules_text() {
     return read_content_fixture(fixture_rules_file);
+}
+
+/// The short visuals text.
+[[nodiscard]] inline std::string fixture_visuals_text() {
+    return read_content_fixture(fixture_visuals_file);
 }
 
 }  // namespace vornhall::content::testing
