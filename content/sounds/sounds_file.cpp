@@ -11,39 +11,6 @@ namespace vornhall::content::sounds {
 
 namespace {
 
-/// `{key: value, ...}`. Unlike the shared map reader, a key given twice is no error: the later
-/// entry replaces the earlier, as the sounds text promises its authors.
-template <typename Map>
-ron::Status read_later_wins(ron::Reader& reader, Map& out) {
-    using content::read_value;
-    using ron::read_value;
-    out.clear();
-    if (ron::Status s = ron::open_group(reader, '{'); !s) {
-        return s;
-    }
-    for (bool first = true;; first = false) {
-        ron::Result<bool> more = ron::next_item(reader, '}', first);
-        if (!more) {
-            return std::unexpected(more.error());
-        }
-        if (!*more) {
-            return {};
-        }
-        typename Map::key_type key{};
-        if (ron::Status s = read_value(reader, key); !s) {
-            return s;
-        }
-        if (ron::Status s = reader.expect(':'); !s) {
-            return s;
-        }
-        typename Map::mapped_type value{};
-        if (ron::Status s = read_value(reader, value); !s) {
-            return s;
-        }
-        out.insert_or_assign(std::move(key), std::move(value));
-    }
-}
-
 constexpr ron::Field<FileSound> file_sound_fields[] = {
     ron::required<&FileSound::file>("file"),
     ron::with_default<&FileSound::volume>("volume"),

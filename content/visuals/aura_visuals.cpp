@@ -3,6 +3,8 @@
 #include "engine/ron/enum.hpp"
 #include "engine/ron/record.hpp"
 
+#include "content/records/reading.hpp"
+
 namespace vornhall::content::visuals {
 
 namespace {
@@ -99,7 +101,7 @@ void write_value(ron::Writer& writer, const AuraVisuals& value) {
 }
 
 ron::Status read_aura_visuals_map(ron::Reader& reader, NameMap<AuraVisuals>& out) {
-    return read_name_map(reader, out);
+    return read_later_wins(reader, out);
 }
 
 }  // namespace vornhall::content::visuals

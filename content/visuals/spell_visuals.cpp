@@ -2,6 +2,8 @@
 
 #include "engine/ron/record.hpp"
 
+#include "content/records/reading.hpp"
+
 namespace vornhall::content::visuals {
 
 namespace {
@@ -35,7 +37,7 @@ void write_value(ron::Writer& writer, const SpellVisuals& value) {
 }
 
 ron::Status read_spell_visuals_map(ron::Reader& reader, NameMap<SpellVisuals>& out) {
-    return read_name_map(reader, out);
+    return read_later_wins(reader, out);
 }
 
 }  // namespace vornhall::content::visuals
