@@ -15,6 +15,7 @@
 #include "client/art/textures.hpp"
 #include "content/error.hpp"
 #include "content/pack/build.hpp"
+#include "content/sounds/builtin_sounds.hpp"
 
 namespace vornhall::art {
 
@@ -67,6 +68,9 @@ wc3::SoundRow row_of(SoundKind kind) {
 void fill_sound_tables(const PackRequest& request, wc3::ManifestAsset& manifest) {
     for (const SoundKind kind : all_sounds()) {
         manifest.sounds[sound_label(kind)] = row_of(kind);
+    }
+    for (const std::string& label : request.labels) {
+        manifest.sounds[label] = row_of(label_sound(label));
     }
     for (const auto& [name, style] : request.spells) {
         wc3::SpellSounds sounds;
@@ -248,6 +252,13 @@ std::expected<PackRequest, std::string> development_request() {
             request.swingers.push_back(pet.id);
         }
     }
+    const auto sounds =
+        content::sounds::parse_sounds(content::sounds::builtin_sounds_text(), *content);
+    if (!sounds) {
+        return std::unexpected(fmt::format("the built-in sounds are invalid: {}",
+                                           content::fmt_content_error(sounds.error())));
+    }
+    request.labels = sound_labels(*sounds);
     return request;
 }
 

@@ -32,6 +32,8 @@ struct PackRequest {
     std::vector<std::pair<std::string, bool>> auras{};
     /// Forms and pets that swing, by global name.
     std::vector<std::string> swingers{};
+    /// Sound row labels to give rows, each playing the sound `label_sound` picks.
+    std::vector<std::string> labels{};
 };
 
 /// The label of a generated sound's row: "placeholder.{name}".

@@ -4,6 +4,7 @@
 
 #include "content/builtin/builtin_texts.hpp"
 #include "content/fishing/builtin_fish.hpp"
+#include "content/sounds/builtin_sounds.hpp"
 #include "content/zizor/builtin_maps.hpp"
 
 namespace vornhall::art {
@@ -55,6 +56,7 @@ std::vector<ReferenceText> builtin_reference_texts() {
     add_files(texts, "class", content::builtin_class_files());
     add_files(texts, "map", content::builtin_map_texts());
     add_files(texts, "fish", content::fishing::builtin_fish_files());
+    add_files(texts, "sounds", content::sounds::builtin_sounds_files());
     return texts;
 }
 
@@ -69,6 +71,41 @@ std::vector<AssetReference> builtin_references() {
         }
     }
     return all;
+}
+
+std::vector<std::string> sound_labels(const content::sounds::ResolvedSounds& sounds) {
+    std::set<std::string> labels;
+    const auto add = [&labels](const std::optional<std::string>& label) {
+        if (label) {
+            labels.insert(*label);
+        }
+    };
+    for (const auto& single :
+         {sounds.crit, sounds.click, sounds.match_found, sounds.error, sounds.victory,
+          sounds.defeat, sounds.rating_chime, sounds.footstep}) {
+        add(single);
+    }
+    for (const auto& [id, class_sounds] : sounds.classes) {
+        add(class_sounds.blow);
+    }
+    for (const auto& [id, blow] : sounds.strikes) {
+        add(blow);
+    }
+    for (const auto* table : {&sounds.pulses}) {
+        for (const auto& [id, row] : *table) {
+            labels.insert(row);
+        }
+    }
+    for (const auto& [id, row] : sounds.pets) {
+        labels.insert(row);
+    }
+    for (const auto& [id, row] : sounds.goes_off) {
+        labels.insert(row);
+    }
+    for (const auto& [name, callout] : sounds.callouts) {
+        labels.insert(callout.row);
+    }
+    return {labels.begin(), labels.end()};
 }
 
 }  // namespace vornhall::art

@@ -13,6 +13,7 @@
 #include "engine/core/embedded.hpp"
 
 #include "client/art/rules.hpp"
+#include "content/sounds/resolved_sounds.hpp"
 
 namespace vornhall::art {
 
@@ -35,10 +36,15 @@ struct AssetReference {
 [[nodiscard]] std::vector<AssetReference> scan_references(const ReferenceText& text);
 
 /// The built-in texts the development pack covers: the match rules, the class files, the arena
-/// maps and the fish.
+/// maps, the fish and the sounds.
 [[nodiscard]] std::vector<ReferenceText> builtin_reference_texts();
 
 /// The references of every built-in text, each path once (the first text that names it).
 [[nodiscard]] std::vector<AssetReference> builtin_references();
+
+/// The sound rows a checked sounds record names by label: blows, strikes, pulses, pets'
+/// swings, goes-off rows, the crit, the single interface and match rows and the callouts'
+/// pings, each once, in ascending order.
+[[nodiscard]] std::vector<std::string> sound_labels(const content::sounds::ResolvedSounds& sounds);
 
 }  // namespace vornhall::art

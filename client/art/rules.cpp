@@ -231,31 +231,37 @@ struct WordSound {
     SoundKind kind;
 };
 
-std::optional<Placeholder> sound_by_word(std::string_view p) {
+/// The sound a word calls for: the first row of words one of which it holds.
+SoundKind sound_for(std::string_view word) {
     static const std::array<WordSound, 6> table{{
         {{"click", "button", "select", "tick", "tab", "close", "open"}, SoundKind::Click},
-        {{"chime", "bell", "ding", "quest", "level", "ready", "alert", "notify", "warning"},
+        {{"chime", "bell", "ding", "quest", "level", "ready", "alert", "notify", "warning",
+          "victory", "found"},
          SoundKind::Chime},
-        {{"hit", "impact", "thump", "punch", "fall", "death", "die", "body", "step", "land"},
+        {{"hit", "impact", "thump", "punch", "fall", "death", "die", "body", "step", "land",
+          "flesh", "bash", "slice", "chop", "crit", "attack", "damage"},
          SoundKind::Thump},
         {{"noise", "swoosh", "whoosh", "swing", "fire", "explode", "explosion", "burst", "cast",
-          "missile", "launch"},
+          "missile", "launch", "error", "defeat"},
          SoundKind::Noise},
         {{"loop", "hum", "ambient", "ambience", "wind", "rain", "channel", "drone", "water"},
          SoundKind::Hum},
         {{"music", "theme", "song"}, SoundKind::Music},
     }};
-    const std::string_view word = last_word(p);
     for (const WordSound& entry : table) {
         for (const std::string_view w : entry.words) {
             if (has(word, w)) {
-                return SoundPlaceholder{entry.kind};
+                return entry.kind;
             }
         }
     }
-    // NOTE: a last word that holds none of the words above picks one of the sounds by the word,
-    // so one name always sounds the same.
-    return SoundPlaceholder{all_sounds()[pick(word, all_sounds().size())]};
+    // NOTE: a word that holds none of the words above picks one of the sounds by itself, so
+    // one name always sounds the same.
+    return all_sounds()[pick(word, all_sounds().size())];
+}
+
+std::optional<Placeholder> sound_by_word(std::string_view p) {
+    return SoundPlaceholder{sound_for(last_word(p))};
 }
 
 // --- The table ---
@@ -369,9 +375,11 @@ const auto rules = std::to_array<PathRule>({
      },
      surface},
     // Sounds.
-    {"/sound/ is a sound by its last word", AssetKind::Sound,
+    {"/sound/, and sounds of units and abilities, are a sound by their last word",
+     AssetKind::Sound,
      [](std::string_view p) {
-         return has(p, "/sound/") || has(p, "/sounds/") || p.starts_with("wow/file/") ||
+         return has(p, "/sound/") || has(p, "/sounds/") || has(p, "/units/") ||
+                has(p, "/abilities/") || p.starts_with("wow/file/") ||
                 p.starts_with("placeholder/sound/");
      },
      sound_by_word},
@@ -434,6 +442,8 @@ std::optional<FigureVariant> find_figure_variant(std::string_view name) {
     }
     return std::nullopt;
 }
+
+SoundKind label_sound(std::string_view label) { return sound_for(lower(label)); }
 
 std::string figure_skin_path(std::string_view variant) {
     return fmt::format("placeholder/textures/figure_{}.png", variant);

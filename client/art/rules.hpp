@@ -62,6 +62,10 @@ struct PathRule {
 /// The placeholder of a path, or nothing when no rule places it.
 [[nodiscard]] std::optional<Placeholder> place(std::string_view path);
 
+/// The generated sound that stands for a sound row's label, by the words it holds
+/// ("MetalHeavySliceFlesh" a thump, "Bloodlust" one chosen by the label).
+[[nodiscard]] SoundKind label_sound(std::string_view label);
+
 /// The figure variant of this name among every variant, or nothing.
 [[nodiscard]] std::optional<FigureVariant> find_figure_variant(std::string_view name);
 

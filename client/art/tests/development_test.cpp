@@ -1,5 +1,6 @@
 #include "client/art/development.hpp"
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <variant>
@@ -12,6 +13,7 @@
 #include "client/art/references.hpp"
 #include "client/wc3/loaders.hpp"
 #include "content/pack/build.hpp"
+#include "content/sounds/builtin_sounds.hpp"
 
 namespace vornhall::art {
 namespace {
@@ -148,6 +150,28 @@ TEST(DevelopmentPack, FillsTheSoundTablesForEveryBuiltInSpellAuraFormAndPet) {
             const wc3::ManifestFile* entry = wc3::find_file(manifest, file);
             ASSERT_NE(entry, nullptr) << file;
             EXPECT_TRUE(is_kind(*entry, AssetKind::Sound)) << file;
+        }
+    }
+}
+
+TEST(DevelopmentPack, GivesEveryRowTheSoundsTextNamesASoundOfThePack) {
+    const wc3::ManifestAsset& manifest = development_pack().manifest;
+    const auto sounds =
+        content::sounds::parse_sounds(content::sounds::builtin_sounds_text(), builtin_content());
+    ASSERT_TRUE(sounds.has_value());
+    const std::vector<std::string> labels = sound_labels(*sounds);
+    ASSERT_FALSE(labels.empty());
+    EXPECT_NE(std::find(labels.begin(), labels.end(), *sounds->click), labels.end());
+    for (const std::string& label : labels) {
+        const wc3::SoundRow* row = wc3::find_sound(manifest, label);
+        if (row == nullptr) {
+            ADD_FAILURE() << "sound row " << label << " (named by the sounds text) has no row";
+            continue;
+        }
+        for (const std::string& file : row->sound_files) {
+            const wc3::ManifestFile* entry = wc3::find_file(manifest, file);
+            ASSERT_NE(entry, nullptr) << label << ": " << file;
+            EXPECT_TRUE(is_kind(*entry, AssetKind::Sound)) << label << ": " << file;
         }
     }
 }

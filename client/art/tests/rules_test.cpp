@@ -67,7 +67,9 @@ TEST(PathRules, PlaceEachPathByTheFirstRuleThatFits) {
         {"war3.w3mod/sound/music/theme.mp3", "sound music"},
         {"music/theme.mp3", "none"},
         {"notes.txt", "none"},
-        {"war3.w3mod/units/human/footman/footman.wav", "none"},
+        {"war3.w3mod/abilities/spells/orc/earthquake/earthquakeloop1.ogg", "sound hum"},
+        {"war3.w3mod/units/orc/hellscream/hellscreamdeath1.ogg", "sound thump"},
+        {"war3.w3mod/doodads/cinematic/fire/fire.wav", "none"},
     };
     for (const auto& [path, expected] : cases) {
         EXPECT_EQ(describe(place(path)), expected) << path;
