@@ -98,17 +98,40 @@ void GeosetBuilder::add_card(const std::array<Vec3, 4>& corners, std::uint16_t n
     add_quad({corners[1], corners[0], corners[3], corners[2]}, node, uv);
 }
 
-void GeosetBuilder::add_box(Vec3 min, Vec3 max, std::uint16_t node, UvRect uv) {
+namespace {
+
+/// The six faces of a box, each counter-clockwise seen from outside from its lower corner, in
+/// the order front (+X), back (-X), left (+Y), right (-Y), top (+Z), bottom (-Z).
+std::array<std::array<Vec3, 4>, 6> box_faces(Vec3 min, Vec3 max) {
     const float x0 = min[0], y0 = min[1], z0 = min[2];
     const float x1 = max[0], y1 = max[1], z1 = max[2];
-    // Front (+X), back (-X), left (+Y), right (-Y), top (+Z), bottom (-Z); each counter-clockwise
-    // seen from outside, starting at its lower corner.
-    add_quad({Vec3{x1, y0, z0}, Vec3{x1, y1, z0}, Vec3{x1, y1, z1}, Vec3{x1, y0, z1}}, node, uv);
-    add_quad({Vec3{x0, y1, z0}, Vec3{x0, y0, z0}, Vec3{x0, y0, z1}, Vec3{x0, y1, z1}}, node, uv);
-    add_quad({Vec3{x1, y1, z0}, Vec3{x0, y1, z0}, Vec3{x0, y1, z1}, Vec3{x1, y1, z1}}, node, uv);
-    add_quad({Vec3{x0, y0, z0}, Vec3{x1, y0, z0}, Vec3{x1, y0, z1}, Vec3{x0, y0, z1}}, node, uv);
-    add_quad({Vec3{x0, y0, z1}, Vec3{x1, y0, z1}, Vec3{x1, y1, z1}, Vec3{x0, y1, z1}}, node, uv);
-    add_quad({Vec3{x0, y1, z0}, Vec3{x1, y1, z0}, Vec3{x1, y0, z0}, Vec3{x0, y0, z0}}, node, uv);
+    return {{{Vec3{x1, y0, z0}, Vec3{x1, y1, z0}, Vec3{x1, y1, z1}, Vec3{x1, y0, z1}},
+             {Vec3{x0, y1, z0}, Vec3{x0, y0, z0}, Vec3{x0, y0, z1}, Vec3{x0, y1, z1}},
+             {Vec3{x1, y1, z0}, Vec3{x0, y1, z0}, Vec3{x0, y1, z1}, Vec3{x1, y1, z1}},
+             {Vec3{x0, y0, z0}, Vec3{x1, y0, z0}, Vec3{x1, y0, z1}, Vec3{x0, y0, z1}},
+             {Vec3{x0, y0, z1}, Vec3{x1, y0, z1}, Vec3{x1, y1, z1}, Vec3{x0, y1, z1}},
+             {Vec3{x0, y1, z0}, Vec3{x1, y1, z0}, Vec3{x1, y0, z0}, Vec3{x0, y0, z0}}}};
+}
+
+float distance(Vec3 a, Vec3 b) {
+    const Vec3 d = sub(b, a);
+    return std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+}
+
+}  // namespace
+
+void GeosetBuilder::add_box(Vec3 min, Vec3 max, std::uint16_t node, UvRect uv) {
+    for (const std::array<Vec3, 4>& face : box_faces(min, max)) {
+        add_quad(face, node, uv);
+    }
+}
+
+void GeosetBuilder::add_tiled_box(Vec3 min, Vec3 max, std::uint16_t node, float units_per_repeat) {
+    for (const std::array<Vec3, 4>& face : box_faces(min, max)) {
+        add_quad(face, node,
+                 {0.0F, 0.0F, distance(face[0], face[1]) / units_per_repeat,
+                  distance(face[1], face[2]) / units_per_repeat});
+    }
 }
 
 void GeosetBuilder::add_cylinder(Vec3 base, float radius, float top_radius, float height, int sides,

@@ -59,6 +59,9 @@ public:
 
     /// An axis-aligned box from `min` to `max`; each face shows `uv`.
     void add_box(Vec3 min, Vec3 max, std::uint16_t node, UvRect uv = whole_texture);
+    /// The same box with the texture laid on at a fixed size: it repeats once every
+    /// `units_per_repeat` along each face, however large the face.
+    void add_tiled_box(Vec3 min, Vec3 max, std::uint16_t node, float units_per_repeat);
     /// A flat quad; `corners` go counter-clockwise seen from the side it faces.
     void add_quad(const std::array<Vec3, 4>& corners, std::uint16_t node,
                   UvRect uv = whole_texture);

@@ -283,12 +283,11 @@ void build_shape(Prop& prop, PropKind kind) {
         case PropKind::Wall: {
             const float length = 256.0F;
             const float height = 192.0F;
-            const float repeat = wall_metres_per_repeat * 64.0F;
             // NOTE: texture coordinates run past 1 so the pattern repeats at a fixed size; the
             // model code scales them with the placement when the wall is placed larger.
-            const UvRect face{0.0F, 0.0F, length / repeat, height / repeat};
-            prop.look(wall).add_box({-16.0F, -length * 0.5F, 0.0F}, {16.0F, length * 0.5F, height},
-                                    0, face);
+            prop.look(wall).add_tiled_box({-16.0F, -length * 0.5F, 0.0F},
+                                          {16.0F, length * 0.5F, height}, 0,
+                                          wall_metres_per_repeat * 64.0F);
             break;
         }
         case PropKind::Effect: {
