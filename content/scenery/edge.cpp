@@ -5,8 +5,6 @@
 
 #include "engine/ron/record.hpp"
 
-#include "content/scenery/pending_internal.hpp"
-
 namespace vornhall::content::scenery {
 
 namespace {
@@ -19,7 +17,6 @@ constexpr ron::Field<Wall> wall_fields[] = {
 };
 constexpr ron::RecordDesc<Wall> wall_desc{"Wall", wall_fields};
 
-// TODO: read the ring's `light` once the light record exists.
 constexpr ron::Field<Ring> ring_fields[] = {
     ron::required<&Ring::models>("models"),
     ron::required<&Ring::radius>("radius"),
@@ -28,7 +25,7 @@ constexpr ron::Field<Ring> ring_fields[] = {
     ron::with_default<&Ring::elevation>("elevation"),
     ron::with_default<&Ring::facing_offset_degrees>("facing_offset_degrees"),
     ron::with_default<&Ring::angle_offset_degrees>("angle_offset_degrees"),
-    detail::pending_option<Ring>("light"),
+    ron::with_default<&Ring::light>("light"),
 };
 constexpr ron::RecordDesc<Ring> ring_desc{"Ring", ring_fields};
 

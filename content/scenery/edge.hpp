@@ -10,8 +10,8 @@
 //       width_degrees: 16.0)],
 //   ))
 // Nothing in `Edge` is required; a `Wall` needs all four fields, a `Ring` its `models`,
-// `radius` and `count`, an `Opening` both of its fields. A ring's `light` is declared but
-// accepted only as `None` until lights are read.
+// `radius` and `count`, an `Opening` both of its fields. A ring's `light` is carried by
+// every model of the ring.
 //
 // Slot i of a ring stands at bearing i × 360 ÷ count + angle_offset_degrees and faces the
 // origin; a slot (or a wall segment, by its middle bearing) inside any opening is left
@@ -25,6 +25,7 @@
 
 #include "engine/ron/reader.hpp"
 
+#include "content/scenery/lighting.hpp"
 #include "content/scenery/surface.hpp"
 
 namespace vornhall::content::scenery {
@@ -59,6 +60,8 @@ struct Ring {
     float facing_offset_degrees = 0.0f;
     /// Bearing of slot 0 (default 0: due east).
     float angle_offset_degrees = 0.0f;
+    /// A light carried by every model of the ring (default none).
+    std::optional<Light> light;
 
     bool operator==(const Ring&) const = default;
 };

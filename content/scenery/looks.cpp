@@ -2,25 +2,22 @@
 
 #include "engine/ron/record.hpp"
 
-#include "content/scenery/pending_internal.hpp"
-
 namespace vornhall::content::scenery {
 
 namespace {
 
-// TODO: read the `models` lists once the placed-model record exists.
 constexpr ron::Field<ObstacleLook> obstacle_look_fields[] = {
     ron::required<&ObstacleLook::obstacle>("obstacle"),
     ron::with_default<&ObstacleLook::height>("height"),
     ron::with_default<&ObstacleLook::surface>("surface"),
-    detail::pending_list<ObstacleLook>("models"),
+    ron::with_default<&ObstacleLook::models>("models"),
 };
 constexpr ron::RecordDesc<ObstacleLook> obstacle_look_desc{"ObstacleLook", obstacle_look_fields};
 
 constexpr ron::Field<FloorLook> floor_look_fields[] = {
     ron::required<&FloorLook::floor>("floor"),
     ron::with_default<&FloorLook::surface>("surface"),
-    detail::pending_list<FloorLook>("models"),
+    ron::with_default<&FloorLook::models>("models"),
 };
 constexpr ron::RecordDesc<FloorLook> floor_look_desc{"FloorLook", floor_look_fields};
 

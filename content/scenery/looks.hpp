@@ -4,17 +4,17 @@
 //
 // Text forms:
 //   ObstacleLook(obstacle: "north pillar", height: 1.4, surface: (top_texture: Some("rock.dds")))
-//   FloorLook(floor: "bridge", models: [])
+//   FloorLook(floor: "bridge", models: [Placement(model: "plank.mdx", position: (0, 1.5))])
 // The names are the map's, compared exactly; the reader resolves nothing, and two looks
 // may name the same item. A model's position in a look is an offset from the anchor of
 // the item's shape (`shape_anchor`), not turned with the shape.
-//
-// The `models` lists are declared but accepted only empty until placed models are read.
 
 #include <string>
+#include <vector>
 
 #include "engine/ron/reader.hpp"
 
+#include "content/scenery/placement.hpp"
 #include "content/scenery/surface.hpp"
 #include "content/zizor/shape.hpp"
 #include "content/zizor/vec2.hpp"
@@ -29,6 +29,8 @@ struct ObstacleLook {
     float height = 0.0f;
     /// The block's faces (default the plain surface).
     Surface surface;
+    /// Models set on the obstacle, placed from its anchor (default none).
+    std::vector<Placement> models;
 
     bool operator==(const ObstacleLook&) const = default;
 };
@@ -39,6 +41,8 @@ struct FloorLook {
     std::string floor;
     /// The floor block's faces (default the plain surface).
     Surface surface;
+    /// Models set on the floor, placed from its anchor (default none).
+    std::vector<Placement> models;
 
     bool operator==(const FloorLook&) const = default;
 };

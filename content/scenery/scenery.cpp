@@ -3,13 +3,11 @@
 #include "engine/ron/record.hpp"
 
 #include "content/records/reading.hpp"
-#include "content/scenery/pending_internal.hpp"
 
 namespace vornhall::content::scenery {
 
 namespace {
 
-// TODO: read the last fourteen fields once their records exist.
 constexpr ron::Field<Scenery> scenery_fields[] = {
     ron::required<&Scenery::tiles>("tiles"),
     ron::with_default<&Scenery::cell_size>("cell_size"),
@@ -26,20 +24,20 @@ constexpr ron::Field<Scenery> scenery_fields[] = {
     ron::with_default<&Scenery::enclosures>("enclosures"),
     ron::with_default<&Scenery::gates>("gates"),
     ron::with_default<&Scenery::ready_buttons>("ready_buttons"),
-    detail::pending_list<Scenery>("props"),
-    detail::pending_list<Scenery>("spikes"),
-    detail::pending_list<Scenery>("tubes"),
-    detail::pending_list<Scenery>("decals"),
-    detail::pending_list<Scenery>("pools"),
-    detail::pending_list<Scenery>("shafts"),
-    detail::pending_list<Scenery>("railings"),
-    detail::pending_list<Scenery>("ledges"),
-    detail::pending_value<Scenery>("lighting"),
-    detail::pending_option<Scenery>("grade"),
-    detail::pending_option<Scenery>("outskirts"),
-    detail::pending_list<Scenery>("scatter"),
-    detail::pending_option<Scenery>("sky"),
-    detail::pending_value<Scenery>("team_color"),
+    ron::with_default<&Scenery::props>("props"),
+    ron::with_default<&Scenery::spikes>("spikes"),
+    ron::with_default<&Scenery::tubes>("tubes"),
+    ron::with_default<&Scenery::decals>("decals"),
+    ron::with_default<&Scenery::pools>("pools"),
+    ron::with_default<&Scenery::shafts>("shafts"),
+    ron::with_default<&Scenery::railings>("railings"),
+    ron::with_default<&Scenery::ledges>("ledges"),
+    ron::with_default<&Scenery::lighting>("lighting"),
+    ron::with_default<&Scenery::grade>("grade"),
+    ron::with_default<&Scenery::outskirts>("outskirts"),
+    ron::with_default<&Scenery::scatter>("scatter"),
+    ron::with_default<&Scenery::sky>("sky"),
+    ron::with_default<&Scenery::team_color>("team_color"),
 };
 constexpr ron::RecordDesc<Scenery> scenery_desc{"Scenery", scenery_fields};
 

@@ -9,12 +9,12 @@
 //   obstacles, floors                                                      (looks.hpp)
 //   edge                                                                   (edge.hpp)
 //   walls, enclosures, gates, ready_buttons                                (walls.hpp)
-//   props, spikes, tubes, decals, pools, shafts, railings, ledges, lighting,
-//   grade, outskirts, scatter, sky, team_color
+//   props                                                                  (placement.hpp, npc.hpp)
+//   spikes, tubes, decals, pools, shafts, railings, ledges                 (pieces.hpp)
+//   lighting                                                               (lighting.hpp)
+//   grade, outskirts, scatter, sky, team_color                             (surroundings.hpp)
 // `tiles`, `extent` and `paint` are required (a text laying its ground with `grid` writes
-// `paint: []`). The last fourteen are declared, so their names are known and may be given
-// once, but their records are not read yet: a list is accepted only as `[]`, an option
-// only as `None`, and `lighting` and `team_color` not at all.
+// `paint: []`); every other field has the default written beside it below.
 //
 // Every record of the text follows the same rules: an optional record name that must be
 // its own, fields in any order, an unknown, repeated or missing required field refused
@@ -33,8 +33,12 @@
 #include "content/error.hpp"
 #include "content/scenery/edge.hpp"
 #include "content/scenery/ground.hpp"
+#include "content/scenery/lighting.hpp"
 #include "content/scenery/looks.hpp"
 #include "content/scenery/paint.hpp"
+#include "content/scenery/pieces.hpp"
+#include "content/scenery/placement.hpp"
+#include "content/scenery/surroundings.hpp"
 #include "content/scenery/walls.hpp"
 #include "content/zizor/vec2.hpp"
 
@@ -73,6 +77,35 @@ struct Scenery {
     std::vector<GateLook> gates;
     /// Models at the teams' ready buttons (default none).
     std::vector<ReadyButtonLook> ready_buttons;
+    /// Free-standing placed models, positions in the arena; the town's NPCs among them
+    /// (default none).
+    std::vector<Placement> props;
+    /// Sharpened posts (default none).
+    std::vector<Spike> spikes;
+    /// Level tubes (default none).
+    std::vector<Tube> tubes;
+    /// Textures laid over shapes (default none).
+    std::vector<Decal> decals;
+    /// Water filling shapes (default none).
+    std::vector<Pool> pools;
+    /// Shafts of light (default none).
+    std::vector<Shaft> shafts;
+    /// Railings along lines (default none).
+    std::vector<Railing> railings;
+    /// Ledges along lines (default none).
+    std::vector<Ledge> ledges;
+    /// Sun, ambient light and fog (default `default_lighting`).
+    Lighting lighting = default_lighting;
+    /// The picture's colour grade (default none).
+    std::optional<Grade> grade;
+    /// The land beyond the painted square (default none: the world ends at its edge).
+    std::optional<Outskirts> outskirts;
+    /// Groups of models strewn over the land about the arena (default none).
+    std::vector<Scatter> scatter;
+    /// The sky dome's image (default none).
+    std::optional<Sky> sky;
+    /// Team colour of the scenery's own models, sRGB (default `default_team_color`).
+    Color team_color = default_team_color;
 
     bool operator==(const Scenery&) const = default;
 };

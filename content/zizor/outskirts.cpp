@@ -3,7 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/ron/enum.hpp"
+
 namespace vornhall::content {
+
+ron::Status read_value(ron::Reader& reader, CraterWalls& out) {
+    return ron::read_unit_enum(reader, "CraterWalls", crater_walls_names, out);
+}
 
 namespace {
 

@@ -5,9 +5,13 @@
 // `PreparedGround` here holds exactly what this height reads; the scenery checks build it
 // from a scenery and keep it for the scenery builder and the match client.
 
+#include <array>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <vector>
+
+#include "engine/ron/reader.hpp"
 
 #include "content/zizor/shape.hpp"
 #include "content/zizor/vec2.hpp"
@@ -21,6 +25,12 @@ enum class CraterWalls : std::uint8_t {
     /// Soft, rounded walls.
     Hills,
 };
+
+/// The walls' names as the scenery texts write them, in declared order.
+inline constexpr std::array<std::string_view, 2> crater_walls_names = {"Cliffs", "Hills"};
+
+/// Reads the bare name `Cliffs` or `Hills`.
+[[nodiscard]] ron::Status read_value(ron::Reader& reader, CraterWalls& out);
 
 /// A crater around the arena, metres.
 struct PreparedCrater {

@@ -1,7 +1,10 @@
-// Reading a scenery text the size of the largest built-in one (once per arena entered), and
-// laying ground paint on the largest painted square the checks allow.
+// Reading a scenery text the size of the largest built-in one (once per arena entered), the
+// test text that writes every record, and laying ground paint on the largest painted square
+// the checks allow.
 
 #include <cstdint>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,8 +18,7 @@ namespace {
 
 /// A synthetic text shaped like the hollow's: 28 tiles on a grid of 105 rows of 105 corners
 /// written as short runs, 17 obstacle looks, an edge with two rings, twelve wall runs and
-/// about 500 placed models. Placed models are not read yet, so gate looks (a model path, a
-/// position, a facing and a scale each) stand in for them.
+/// about 500 props, every tenth with a light and seven of them town NPCs.
 std::string largest_scenery_text() {
     std::string text = "Scenery(\n    tiles: [\n";
     for (int t = 0; t < 28; ++t) {
@@ -69,14 +71,26 @@ std::string largest_scenery_text() {
             "], thickness: 1.0, height: 5.0, surface: (side_texture: "
             "Some(\"walls/stone.dds\"))),\n";
     }
-    text += "    ],\n    gates: [\n";
+    text += "    ],\n    props: [\n";
     for (int g = 0; g < 500; ++g) {
+        std::string extra;
+        if (g % 10 == 0) {
+            extra =
+                ", light: Some(Light(color: (1.0, 0.7, 0.4), intensity: 60000.0, flame: "
+                "Some(1.2)))";
+        } else if (g % 72 == 1) {
+            extra = fmt::format(
+                ", npc: Some(Npc(role: Townsfolk, name: \"Villager {}\", title: \"Town\", "
+                "barks: Some(Barks(lines: [\"Fine day.\", \"Mind the pit.\"])), "
+                "walk: Some(Patrol(points: [Waypoint(at: (3.0, 4.0), wait: 1.0), "
+                "Waypoint(at: (-2.0, 1.5))], rest: 2.0))))",
+                g);
+        }
         text += fmt::format(
-            "        GateLook(gate: \"g{}\", model: "
+            "        Placement(model: "
             "\"war3.w3mod/doodads/ruins/props/ruinsbench/ruinsbench{}.mdx\", "
-            "position: ({:.6f}, {:.6f}), facing_degrees: {:.1f}, scale: 1.25, open_sequence: "
-            "\"death\"),\n",
-            g, g % 4, g * 0.37 - 90.0, 90.0 - g * 0.29, (g * 37) % 360 * 1.0);
+            "position: ({:.6f}, {:.6f}), facing_degrees: {:.1f}, scale: 1.25{}),\n",
+            g % 4, g * 0.37 - 90.0, 90.0 - g * 0.29, (g * 37) % 360 * 1.0, extra);
     }
     text += "    ],\n)\n";
     return text;
@@ -96,6 +110,26 @@ void read_largest_scenery(benchmark::State& state) {
     state.counters["text_bytes"] = static_cast<double>(text.size());
 }
 BENCHMARK(read_largest_scenery)->Unit(benchmark::kMillisecond);
+
+/// The scenery tests' text that writes every record once.
+void read_every_record_text(benchmark::State& state) {
+    std::ifstream file(
+        std::string(VORNHALL_SOURCE_DIR) + "/content/scenery/tests/data/every_record.ron",
+        std::ios::binary);
+    std::ostringstream read;
+    read << file.rdbuf();
+    const std::string text = read.str();
+    if (!parse_scenery(text)) {
+        state.SkipWithError("the every-record text is missing or does not read");
+        return;
+    }
+    for (auto _ : state) {
+        auto scenery = parse_scenery(text);
+        benchmark::DoNotOptimize(scenery);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(read_every_record_text)->Unit(benchmark::kMicrosecond);
 
 /// Twenty entries of every kind over the largest square the checks allow (1025 corners a side).
 void lay_twenty_paint_entries(benchmark::State& state) {

@@ -23,6 +23,8 @@ TEST(SceneryEdge, ReadsWallRingsAndOpenings) {
             Ring(models: ["banner_a.mdx", "banner_b.mdx"], radius: 24.5, count: 16, scale: 1.2,
                  elevation: 0.5, facing_offset_degrees: 90, angle_offset_degrees: 11.25, light: None),
             (radius: 25.0, count: 8, models: ["torch.mdx",],),
+            (radius: 24.0, count: 16, models: ["brazier.mdx"],
+             light: Some(Light(color: (1.0, 0.7, 0.4), intensity: 60000, flame: Some(1.5)))),
         ],
     ))");
     ASSERT_TRUE(edge) << edge.error().message;
@@ -32,11 +34,16 @@ TEST(SceneryEdge, ReadsWallRingsAndOpenings) {
     EXPECT_EQ(edge->wall->surface.side_repeat, (Vec2{24.0f, 1.0f}));
     EXPECT_FALSE(edge->wall->surface.top_texture);
     EXPECT_EQ(edge->openings, (std::vector<Opening>{{90.0f, 16.0f}, {270.0f, 16.0f}}));
-    ASSERT_EQ(edge->rings.size(), 2u);
-    EXPECT_EQ(edge->rings[0],
-              (Ring{{"banner_a.mdx", "banner_b.mdx"}, 24.5f, 16, 1.2f, 0.5f, 90.0f, 11.25f}));
+    ASSERT_EQ(edge->rings.size(), 3u);
+    EXPECT_EQ(
+        edge->rings[0],
+        (Ring{
+            {"banner_a.mdx", "banner_b.mdx"}, 24.5f, 16, 1.2f, 0.5f, 90.0f, 11.25f, std::nullopt}));
     // Only models, radius and count: the rest take their defaults.
-    EXPECT_EQ(edge->rings[1], (Ring{{"torch.mdx"}, 25.0f, 8, 1.0f, 0.0f, 0.0f, 0.0f}));
+    EXPECT_EQ(edge->rings[1],
+              (Ring{{"torch.mdx"}, 25.0f, 8, 1.0f, 0.0f, 0.0f, 0.0f, std::nullopt}));
+    // Every model of the ring carries the light.
+    EXPECT_EQ(edge->rings[2].light, (Light{{1.0f, 0.7f, 0.4f}, 60000.0f, 8.0f, 1.0f, 1.5f}));
 }
 
 TEST(SceneryEdge, LeftOutFieldsTakeTheirDefaults) {
@@ -101,9 +108,10 @@ TEST(SceneryEdge, RefusesMalformedRecords) {
         {"(walls: [])",
          "unknown field `walls` in `Edge`, expected one of `wall`, `rings`, `openings`"},
         {"(rings: [], rings: [])", "duplicate field `rings` in `Edge`"},
-        // A ring's light is not read yet: only `None` is accepted.
         {R"((rings: [(models: ["a"], radius: 3, count: 4, light: Some((intensity: 100)))]))",
-         "this field's record is not read yet; only `None` is accepted"},
+         "missing field `color` in `Light`"},
+        {R"((rings: [(models: ["a"], radius: 3, count: 4, light: (color: (1, 1, 1), intensity: 1))]))",
+         "expected `None` or `Some(...)`, found `(`"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(read_error<Edge>(c.text), c.error) << c.text;

@@ -24,18 +24,20 @@ TEST(SceneryLooks, ReadObstacleAndFloorLooks) {
     ])");
     ASSERT_TRUE(obstacles) << obstacles.error().message;
     ASSERT_EQ(obstacles->size(), 3u);
-    EXPECT_EQ(
-        (*obstacles)[0],
-        (ObstacleLook{"north pillar", 1.4f,
-                      Surface{"rock.dds", "rock_top.dds", {4.0f, 1.0f}, {0.9f, 0.85f, 0.8f}}}));
+    EXPECT_EQ((*obstacles)[0],
+              (ObstacleLook{"north pillar",
+                            1.4f,
+                            Surface{"rock.dds", "rock_top.dds", {4.0f, 1.0f}, {0.9f, 0.85f, 0.8f}},
+                            {}}));
     // Only the name: height 0 and the plain surface. Two looks of one obstacle are both kept.
-    EXPECT_EQ((*obstacles)[1], (ObstacleLook{"tomb", 0.0f, Surface{}}));
+    EXPECT_EQ((*obstacles)[1], (ObstacleLook{"tomb", 0.0f, Surface{}, {}}));
     EXPECT_EQ((*obstacles)[2], (*obstacles)[1]);
 
     auto floors = read_text<std::vector<FloorLook>>(
         R"([FloorLook(floor: "bridge", models: []), (surface: (), floor: "west ramp",)])");
     ASSERT_TRUE(floors) << floors.error().message;
-    EXPECT_EQ(*floors, (std::vector<FloorLook>{{"bridge", Surface{}}, {"west ramp", Surface{}}}));
+    EXPECT_EQ(*floors,
+              (std::vector<FloorLook>{{"bridge", Surface{}, {}}, {"west ramp", Surface{}, {}}}));
 }
 
 TEST(SceneryLooks, RefuseMalformedLooks) {
@@ -52,10 +54,29 @@ TEST(SceneryLooks, RefuseMalformedLooks) {
     EXPECT_EQ(read_error<FloorLook>("(models: [])"), "missing field `floor` in `FloorLook`");
     EXPECT_EQ(read_error<FloorLook>(R"((floor: "a", surface: (), surface: ()))"),
               "duplicate field `surface` in `FloorLook`");
-    // Placed models are not read yet: a list holding one is refused, not dropped.
-    EXPECT_EQ(read_error<ObstacleLook>(
-                  R"((obstacle: "a", models: [(model: "rock.mdx", position: (0, 0))]))"),
-              "this field's records are not read yet; only `[]` is accepted");
+    EXPECT_EQ(read_error<ObstacleLook>(R"((obstacle: "a", models: [(model: "rock.mdx")]))"),
+              "missing field `position` in `Placement`");
+}
+
+TEST(SceneryLooks, ModelsAreReadInOrderAsOffsets) {
+    auto look = read_text<ObstacleLook>(R"((obstacle: "north pillar", height: 1.4, models: [
+        Placement(model: "rock_a.mdx", position: (0.5, -0.25), facing_degrees: 30),
+        (position: (0, 0), model: "rock_b.mdx", scale: 0.8, bakes: false),
+    ]))");
+    ASSERT_TRUE(look) << look.error().message;
+    ASSERT_EQ(look->models.size(), 2u);
+    EXPECT_EQ(look->models[0].model, "rock_a.mdx");
+    EXPECT_EQ(look->models[0].position, (Vec2{0.5f, -0.25f}));
+    EXPECT_EQ(look->models[0].facing_degrees, 30.0f);
+    EXPECT_EQ(look->models[1].scale, 0.8f);
+    EXPECT_FALSE(look->models[1].bakes);
+
+    auto floor = read_text<FloorLook>(
+        R"((floor: "bridge", models: [(model: "plank.mdx", position: (0, 1.5)),]))");
+    ASSERT_TRUE(floor) << floor.error().message;
+    ASSERT_EQ(floor->models.size(), 1u);
+    EXPECT_EQ(floor->models[0].model, "plank.mdx");
+    EXPECT_EQ(floor->models[0].position, (Vec2{0.0f, 1.5f}));
 }
 
 TEST(SceneryLooks, ModelOffsetsStartAtTheShapesAnchor) {

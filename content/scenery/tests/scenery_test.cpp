@@ -7,17 +7,15 @@
 
 #include "engine/ron/read.hpp"
 
+#include "content/scenery/tests/read_support.hpp"
+
 namespace vornhall::content::scenery {
 namespace {
 
+using testing::scenery_with;
+
 std::string error_of(const std::expected<Scenery, ContentError>& read) {
     return read ? std::string("no error") : fmt_content_error(read.error());
-}
-
-/// A scenery text with the three required fields and `body` after them.
-std::string scenery_with(const std::string& body) {
-    return R"((tiles: [(id: "dirt", texture: "dirt.dds")], extent: 40.0, paint: [Fill("dirt")], )" +
-           body + ")";
 }
 
 TEST(SceneryReader, SmallestTextTakesEveryDefault) {
@@ -42,6 +40,22 @@ TEST(SceneryReader, SmallestTextTakesEveryDefault) {
     EXPECT_TRUE(scenery->enclosures.empty());
     EXPECT_TRUE(scenery->gates.empty());
     EXPECT_TRUE(scenery->ready_buttons.empty());
+    EXPECT_TRUE(scenery->props.empty());
+    EXPECT_TRUE(scenery->spikes.empty());
+    EXPECT_TRUE(scenery->tubes.empty());
+    EXPECT_TRUE(scenery->decals.empty());
+    EXPECT_TRUE(scenery->pools.empty());
+    EXPECT_TRUE(scenery->shafts.empty());
+    EXPECT_TRUE(scenery->railings.empty());
+    EXPECT_TRUE(scenery->ledges.empty());
+    // A white sun of 9000 lux at azimuth 304 and elevation 54, a white ambient light of 600.
+    EXPECT_EQ(scenery->lighting, (Lighting{Sun{{1.0f, 1.0f, 1.0f}, 9000.0f, 304.0f, 54.0f},
+                                           Ambient{{1.0f, 1.0f, 1.0f}, 600.0f}, std::nullopt}));
+    EXPECT_FALSE(scenery->grade);
+    EXPECT_FALSE(scenery->outskirts);
+    EXPECT_TRUE(scenery->scatter.empty());
+    EXPECT_FALSE(scenery->sky);
+    EXPECT_EQ(scenery->team_color, (Color{0.25f, 0.25f, 0.28f}));
 }
 
 TEST(SceneryReader, NameOrderCommasAndCommentsChangeNothing) {
@@ -127,40 +141,96 @@ TEST(SceneryReader, RefusesMalformedTexts) {
 }
 
 TEST(SceneryReader, EveryRecordListsItsFieldNamesInDeclaredOrder) {
-    // A stray field `zz` inside each record of the text names the record and its fields.
+    // A stray field inside each record of the text names the record and its fields; a field
+    // of another record (`height` in a spike, `intensity` in a sun) is as unknown as any.
     struct Case {
         const char* body;
+        const char* found;
         const char* record;
         const char* names;
     };
     const Case cases[] = {
-        {R"(tiles: [(id: "a", texture: "t", zz: 0)])", "Tile", "one of `id`, `texture`, `grass`"},
-        {R"(tiles: [(id: "a", texture: "t", grass: Some((zz: 0)))])", "Grass",
+        {R"(tiles: [(id: "a", texture: "t", zz: 0)])", "zz", "Tile",
+         "one of `id`, `texture`, `grass`"},
+        {R"(tiles: [(id: "a", texture: "t", grass: Some((zz: 0)))])", "zz", "Grass",
          "one of `color`, `density`, `height`"},
-        {R"(paint: [Circle(zz: 0)])", "Circle", "one of `tile`, `center`, `radius`"},
-        {R"(paint: [Ring(zz: 0)])", "Ring", "one of `tile`, `center`, `inner`, `outer`"},
-        {R"(paint: [Rect(zz: 0)])", "Rect", "one of `tile`, `min`, `max`"},
-        {R"(paint: [Scatter(zz: 0)])", "Scatter", "one of `tile`, `share`, `seed`, `on`"},
-        {R"(obstacles: [(zz: 0)])", "ObstacleLook",
+        {R"(paint: [Circle(zz: 0)])", "zz", "Circle", "one of `tile`, `center`, `radius`"},
+        {R"(paint: [Ring(zz: 0)])", "zz", "Ring", "one of `tile`, `center`, `inner`, `outer`"},
+        {R"(paint: [Rect(zz: 0)])", "zz", "Rect", "one of `tile`, `min`, `max`"},
+        {R"(paint: [Scatter(zz: 0)])", "zz", "Scatter", "one of `tile`, `share`, `seed`, `on`"},
+        {R"(obstacles: [(zz: 0)])", "zz", "ObstacleLook",
          "one of `obstacle`, `height`, `surface`, `models`"},
-        {R"(floors: [(zz: 0)])", "FloorLook", "one of `floor`, `surface`, `models`"},
-        {R"(edge: Some((zz: 0)))", "Edge", "one of `wall`, `rings`, `openings`"},
-        {R"(edge: Some((wall: Some((zz: 0)))))", "Wall",
+        {R"(floors: [(zz: 0)])", "zz", "FloorLook", "one of `floor`, `surface`, `models`"},
+        {R"(edge: Some((zz: 0)))", "zz", "Edge", "one of `wall`, `rings`, `openings`"},
+        {R"(edge: Some((wall: Some((zz: 0)))))", "zz", "Wall",
          "one of `radius`, `thickness`, `height`, `surface`"},
-        {R"(edge: Some((wall: Some((surface: (zz: 0))))))", "Surface",
+        {R"(edge: Some((wall: Some((surface: (zz: 0))))))", "zz", "Surface",
          "one of `side_texture`, `top_texture`, `side_repeat`, `tint`"},
-        {R"(edge: Some((rings: [(zz: 0)])))", "Ring",
+        {R"(edge: Some((rings: [(zz: 0)])))", "zz", "Ring",
          "one of `models`, `radius`, `count`, `scale`, `elevation`, `facing_offset_degrees`, "
          "`angle_offset_degrees`, `light`"},
-        {R"(edge: Some((openings: [(zz: 0)])))", "Opening", "`angle_degrees` or `width_degrees`"},
-        {R"(walls: [(zz: 0)])", "WallRun", "one of `points`, `thickness`, `height`, `surface`"},
-        {R"(enclosures: [(zz: 0)])", "Enclosure",
+        {R"(edge: Some((rings: [(light: Some((zz: 0)))])))", "zz", "Light",
+         "one of `color`, `intensity`, `range`, `height`, `flame`"},
+        {R"(edge: Some((openings: [(zz: 0)])))", "zz", "Opening",
+         "`angle_degrees` or `width_degrees`"},
+        {R"(walls: [(zz: 0)])", "zz", "WallRun",
+         "one of `points`, `thickness`, `height`, `surface`"},
+        {R"(enclosures: [(zz: 0)])", "zz", "Enclosure",
          "one of `room`, `height`, `thickness`, `walls`, `ceiling`, `ceiling_texture`"},
-        {R"(gates: [(zz: 0)])", "GateLook",
+        {R"(gates: [(zz: 0)])", "zz", "GateLook",
          "one of `gate`, `model`, `position`, `elevation`, `facing_degrees`, `scale`, "
          "`open_sequence`"},
-        {R"(ready_buttons: [(zz: 0)])", "ReadyButtonLook",
+        {R"(ready_buttons: [(zz: 0)])", "zz", "ReadyButtonLook",
          "one of `team`, `model`, `position`, `facing_degrees`, `scale`, `press_sequence`"},
+        {R"(props: [(zz: 0)])", "zz", "Placement",
+         "one of `model`, `position`, `elevation`, `facing_degrees`, `scale`, `light`, `npc`, "
+         "`bakes`"},
+        {R"(props: [(npc: Some((zz: 0)))])", "zz", "Npc",
+         "one of `role`, `name`, `title`, `voice`, `plate_height`, `portrait`, `greeting`, "
+         "`barks`, `talk_range`, `turns`, `idle`, `talk`, `walk`"},
+        {R"(props: [(npc: Some((barks: Some((zz: 0)))))])", "zz", "Barks",
+         "one of `lines`, `every`, `hello`"},
+        {R"(props: [(npc: Some((voice: Some((zz: 0)))))])", "zz", "NpcVoice", "`name` or `folder`"},
+        {R"(props: [(npc: Some((walk: Some(Patrol(zz: 0)))))])", "zz", "Patrol",
+         "one of `points`, `back_and_forth`, `speed`, `rest`"},
+        {R"(props: [(npc: Some((walk: Some(Patrol(points: [(zz: 0)])))))])", "zz", "Waypoint",
+         "one of `at`, `wait`, `face`, `action`"},
+        {R"(props: [(npc: Some((walk: Some(Wander(zz: 0)))))])", "zz", "Wander",
+         "one of `radius`, `rest`, `speed`"},
+        {R"(spikes: [(height: 1)])", "height", "Spike",
+         "one of `position`, `elevation`, `length`, `radius`, `point`, `lean_degrees`, "
+         "`facing_degrees`, `texture`"},
+        {R"(tubes: [(zz: 0)])", "zz", "Tube",
+         "one of `from`, `to`, `elevation`, `radius`, `texture`, `rim`"},
+        {R"(tubes: [(rim: Some((zz: 0)))])", "zz", "Rim", "one of `width`, `depth`, `texture`"},
+        {R"(decals: [(surface: 0)])", "surface", "Decal",
+         "one of `shape`, `elevation`, `band`, `texture`, `tint`"},
+        {R"(pools: [(zz: 0)])", "zz", "Pool",
+         "one of `shape`, `surface`, `depth`, `texture`, `frames`, `tint`, `opacity`"},
+        {R"(shafts: [(zz: 0)])", "zz", "Shaft",
+         "one of `at`, `elevation`, `azimuth_degrees`, `elevation_degrees`, `length`, `radius`, "
+         "`spread`, `color`, `strength`, `light`, `motes`"},
+        {R"(railings: [(zz: 0)])", "zz", "Railing",
+         "one of `points`, `elevation`, `height`, `spacing`, `color`"},
+        {R"(ledges: [(height: 1)])", "height", "Ledge",
+         "one of `points`, `width`, `bottom`, `top`, `surface`"},
+        {R"(lighting: (suns: ()))", "suns", "Lighting", "one of `sun`, `ambient`, `fog`"},
+        {R"(lighting: (sun: (intensity: 100)))", "intensity", "Sun",
+         "one of `color`, `illuminance`, `azimuth_degrees`, `elevation_degrees`"},
+        {R"(lighting: (ambient: (zz: 0)))", "zz", "Ambient", "`color` or `brightness`"},
+        {R"(lighting: (fog: Some((zz: 0))))", "zz", "Fog", "`color` or `visibility`"},
+        {R"(grade: Some((zz: 0)))", "zz", "Grade",
+         "one of `exposure`, `temperature`, `tint`, `saturation`, `contrast`, `shadows`, "
+         "`highlights`"},
+        {R"(outskirts: Some((zz: 0)))", "zz", "Outskirts",
+         "one of `tile`, `extent`, `hill_height`, `hill_rise`, `hill_size`, `ridge_height`, "
+         "`ridge_width`, `crater`"},
+        {R"(outskirts: Some((crater: Some((zz: 0)))))", "zz", "Crater",
+         "one of `floor`, `rim`, `height`, `walls`"},
+        {R"(scatter: [(zz: 0)])", "zz", "Scatter",
+         "one of `models`, `count`, `inner`, `outer`, `clear`, `keep_out`, `scale`, `seed`"},
+        {R"(scatter: [(keep_out: [(zz: 0)])])", "zz", "KeepOut", "`center` or `radius`"},
+        {R"(sky: Some((zz: 0)))", "zz", "Sky", "`texture` or `tint`"},
     };
     for (const Case& c : cases) {
         // The body replaces the required field of the same name where it has one.
@@ -171,40 +241,10 @@ TEST(SceneryReader, EveryRecordListsItsFieldNamesInDeclaredOrder) {
                 text.erase(text.find(required), std::string(required).size() + 2);
             }
         }
-        auto read = parse_scenery(text + body + ")");
-        ASSERT_FALSE(read) << body;
-        const std::string& detail = read.error().detail;
-        EXPECT_EQ(detail.substr(detail.find(": ") + 2),
-                  "unknown field `zz` in `" + std::string(c.record) + "`, expected " + c.names)
+        EXPECT_EQ(testing::scenery_error(text + body + ")"),
+                  "unknown field `" + std::string(c.found) + "` in `" + std::string(c.record) +
+                      "`, expected " + c.names)
             << body;
-    }
-}
-
-TEST(SceneryReader, FieldsNotReadYetAcceptOnlyNothing) {
-    // Empty lists and `None` hold nothing, so nothing is lost by accepting them.
-    auto empty = parse_scenery(scenery_with(
-        "props: [], spikes: [ ], tubes: [], decals: [], pools: [], shafts: [], railings: [], "
-        "ledges: [], grade: None, outskirts: None, scatter: [], sky: None"));
-    ASSERT_TRUE(empty) << error_of(empty);
-    EXPECT_EQ(*empty, parse_scenery(scenery_with("")).value());
-
-    struct Case {
-        const char* body;
-        const char* error;
-    };
-    const Case cases[] = {
-        {R"(props: [(model: "tower.mdx", position: (0, 0))])",
-         "this field's records are not read yet; only `[]` is accepted"},
-        {R"(sky: Some((texture: "sky.dds")))",
-         "this field's record is not read yet; only `None` is accepted"},
-        {"lighting: ()", "this field is not read yet"},
-        {"team_color: (0.25, 0.25, 0.28)", "this field is not read yet"},
-    };
-    for (const Case& c : cases) {
-        auto read = parse_scenery(scenery_with(c.body));
-        ASSERT_FALSE(read) << c.body;
-        EXPECT_EQ(read.error().detail.substr(read.error().detail.find(": ") + 2), c.error)
-            << c.body;
     }
 }
 
@@ -243,76 +283,209 @@ TEST(SceneryReader, VisitSceneryReadsTheFieldsAfterTheName) {
     EXPECT_EQ(reader.peek(), 't');
 }
 
-TEST(SceneryReader, ReadsEveryRecordOfThisReader) {
-    auto scenery = parse_scenery(R"(
-        Scenery(
-            tiles: [
-                Tile(id: "dirt", texture: "terrain/dirt.dds"),
-                Tile(id: "grass", texture: "terrain/grass.dds",
-                     grass: Some(Grass(color: (0.30, 0.45, 0.20), density: 3.5, height: 0.18))),
-            ],
-            cell_size: 2.5,
-            extent: 4.0,
-            grid: [
-                "grass*5",
-                "grass dirt*3 grass",
-                "grass dirt*+3 grass",
-                "grass dirt dirt dirt grass",
-                "grass*5",
-            ],
-            paint: [
-                Circle(tile: "dirt", center: (6.983, 6.983), radius: 3.026),
-                Scatter(tile: "dirt", share: 0.07, seed: 11, on: Some("grass")),
-            ],
-            variations: 0.4,
-            ground_tint: (1.1, 1.0, 0.9),
-            wet: true,
-            obstacles: [ObstacleLook(obstacle: "pillar", height: 1.4, surface: (top_texture: Some("top.dds")))],
-            floors: [FloorLook(floor: "bridge")],
-            edge: Some(Edge(
-                wall: Some(Wall(radius: 23.276, thickness: 1.0, height: 4.0, surface: ())),
-                rings: [Ring(models: ["torch.mdx"], radius: 24.0, count: 16, angle_offset_degrees: 11.25)],
-                openings: [Opening(angle_degrees: 90.0, width_degrees: 16.0)],
-            )),
-            walls: [WallRun(points: [(0, 0), (4, 0)], thickness: 1.0, height: 5.0, surface: ())],
-            enclosures: [Enclosure(room: "south room", height: 4.0, ceiling: true)],
-            gates: [GateLook(gate: "south gate", model: "gate.mdx", open_sequence: "death")],
-            ready_buttons: [ReadyButtonLook(team: 0, model: "lever.mdx", press_sequence: "death")],
-        )
-    )");
-    ASSERT_TRUE(scenery) << error_of(scenery);
+/// The plain surface with one field set.
+Surface surface_with(std::optional<std::string> Surface::*field, std::string value) {
+    Surface surface;
+    surface.*field = std::move(value);
+    return surface;
+}
 
-    Scenery expected;
-    expected.tiles = {
+/// The record that data/every_record.ron writes, built field by field.
+Scenery every_record_scenery() {
+    Scenery s;
+    s.tiles = {
         {"dirt", "terrain/dirt.dds", std::nullopt},
-        {"grass", "terrain/grass.dds", Grass{{0.30f, 0.45f, 0.20f}, 3.5f, 0.18f}},
+        {"grass", "terrain/grass.dds", Grass{{0.3f, 0.45f, 0.2f}, 3.5f, 0.18f}},
     };
-    expected.cell_size = 2.5f;
-    expected.extent = 4.0f;
+    s.cell_size = 2.5f;
+    s.extent = 5.0f;
     // The grid's texts are kept exactly as written; the ground check reads their words.
-    expected.grid = {"grass*5", "grass dirt*3 grass", "grass dirt*+3 grass",
-                     "grass dirt dirt dirt grass", "grass*5"};
-    expected.paint = {paint::Circle{"dirt", {6.983f, 6.983f}, 3.026f},
-                      paint::Scatter{"dirt", 0.07f, 11, "grass"}};
-    expected.variations = 0.4f;
-    expected.ground_tint = {1.1f, 1.0f, 0.9f};
-    expected.wet = true;
-    expected.obstacles = {{"pillar", 1.4f, Surface{.top_texture = "top.dds"}}};
-    expected.floors = {{"bridge", Surface{}}};
-    expected.edge = Edge{
-        Wall{23.276f, 1.0f, 4.0f, Surface{}},
-        {Ring{
-            .models = {"torch.mdx"}, .radius = 24.0f, .count = 16, .angle_offset_degrees = 11.25f}},
-        {Opening{90.0f, 16.0f}}};
-    expected.walls = {{{{0, 0}, {4, 0}}, 1.0f, 5.0f, Surface{}}};
-    expected.enclosures = {{"south room", 4.0f, 1.0f, Surface{}, true, std::nullopt}};
-    expected.gates = {{"south gate", "gate.mdx", {0, 0}, 0.0f, 0.0f, 1.0f, "death"}};
-    expected.ready_buttons = {{0, "lever.mdx", {0, 0}, 0.0f, 1.0f, "death"}};
-    EXPECT_EQ(*scenery, expected);
+    s.grid = {"grass*5", "grass dirt*3 grass", "grass dirt*+3 grass", "grass dirt dirt dirt grass",
+              "grass*5"};
+    s.paint = {
+        paint::Fill{"dirt"},
+        paint::Circle{"grass", {1.5f, -1.5f}, 3.026f},
+        paint::Ring{"grass", {0.0f, 0.5f}, 2.0f, 4.5f},
+        paint::Rect{"dirt", {-3.5f, -4.0f}, {3.5f, -2.5f}},
+        paint::Scatter{"dirt", 0.07f, 11, "grass"},
+    };
+    s.variations = 0.4f;
+    s.ground_tint = {1.1f, 1.0f, 0.9f};
+    s.wet = true;
+
+    const Npc standings{
+        NpcRole::Leaderboard,
+        "Zizor Standings",
+        "Leaderboard",
+        NpcVoice{"Wolf", "Units/Critters/Wolf"},
+        1.8f,
+        "btnsignpost.dds",
+        "The best of the season.",
+        Barks{{"Climb the ladder!", "Who leads today?"}, 45.0f, true},
+        4.5f,
+        false,
+        "stand 2",
+        "stand talk",
+        walk::Patrol{{Waypoint{{3.0f, 4.0f}, 1.0f, 90.0f, "attack"},
+                      Waypoint{{-2.0f, 1.5f}, 0.0f, std::nullopt, std::nullopt}},
+                     true,
+                     1.5f,
+                     2.0f},
+    };
+    s.obstacles = {ObstacleLook{
+        "north pillar",
+        1.4f,
+        Surface{"walls/rock.dds", "walls/rock_top.dds", {4.0f, 0.5f}, {0.9f, 0.85f, 0.8f}},
+        {Placement{"war3.w3mod/doodads/signpost/signpost0.mdx",
+                   {0.5f, -0.25f},
+                   1.4f,
+                   135.0f,
+                   0.9f,
+                   std::nullopt,
+                   standings,
+                   false}},
+    }};
+    Placement dog;
+    dog.model = "war3.w3mod/units/critters/brownwolf/brownwolf.mdx";
+    dog.position = {0.0f, 1.5f};
+    dog.npc.emplace();
+    dog.npc->role = NpcRole::Townsfolk;
+    dog.npc->name = "Wild Dog";
+    dog.npc->walk = walk::Wander{6.0f, {2.0f, 5.0f}, 0.8f};
+    s.floors = {FloorLook{"bridge", surface_with(&Surface::top_texture, "planks.dds"), {dog}}};
+    s.edge = Edge{
+        Wall{23.276f, 1.2f, 4.0f, surface_with(&Surface::side_texture, "walls/stone.dds")},
+        {Ring{{"banner_a.mdx", "banner_b.mdx"},
+              24.5f,
+              16,
+              1.2f,
+              0.5f,
+              90.0f,
+              11.25f,
+              Light{{1.0f, 0.7f, 0.4f}, 40000.0f, 6.0f, 2.5f, 0.8f}}},
+        {Opening{90.0f, 16.0f}},
+    };
+    Surface grey;
+    grey.tint = {0.5f, 0.5f, 0.5f};
+    s.walls = {{{{-4.0f, -26.0f}, {-4.0f, -40.0f}}, 1.0f, 5.0f, grey}};
+    Surface twice;
+    twice.side_repeat = {2.0f, 1.0f};
+    s.enclosures = {{"south room", 4.0f, 0.8f, twice, true, "roof.dds"}};
+    s.gates = {{"south gate", "gate.mdx", {0.0f, 0.5f}, 0.25f, 90.0f, 1.1f, "death"}};
+    s.ready_buttons = {{1, "lever.mdx", {1.0f, 0.0f}, 180.0f, 0.9f, "death"}};
+    s.props = {Placement{"war3.w3mod/doodads/brazier/brazier.mdx",
+                         {6.050249f, 12.78877f},
+                         0.2f,
+                         270.0f,
+                         1.25f,
+                         Light{{1.0f, 0.6f, 0.3f}, 120000.0f, 10.0f, 1.6f, 1.5f},
+                         std::nullopt,
+                         false}};
+    s.spikes = {{{-17.5f, 3.0f}, 4.7f, 4.5f, 0.4f, 1.2f, 14.0f, -135.0f, "log.dds"}};
+    s.tubes = {
+        {{0.0f, 30.0f}, {0.0f, 24.0f}, 3.5f, 3.5f, "pipe.dds", Rim{0.5f, 6.6f, "brick.dds"}}};
+    s.decals = {
+        {shape::Box{{1.0f, 2.0f}, {3.0f, 1.5f}, 45.0f},
+         0.02f,
+         0.9f,
+         "rune.dds",
+         {0.8f, 0.9f, 1.0f}},
+        {shape::Polygon{{{0.0f, 0.0f}, {4.0f, 0.0f}, {0.0f, 3.0f}}},
+         0.0f,
+         0.0f,
+         "moss.dds",
+         {1.0f, 1.0f, 1.0f}},
+    };
+    s.pools = {{shape::Circle{{2.45f, 24.6f}, 3.8f},
+                -0.25f,
+                1.4f,
+                "water/water00.dds",
+                45,
+                {0.55f, 0.8f, 0.85f},
+                0.78f}};
+    s.shafts = {{{2.45f, 24.6f},
+                 -0.25f,
+                 264.3f,
+                 78.0f,
+                 18.0f,
+                 2.8f,
+                 1.3f,
+                 {0.62f, 0.78f, 1.0f},
+                 0.16f,
+                 Light{{0.62f, 0.78f, 1.0f}, 18000000.0f, 8.0f, 1.0f, std::nullopt},
+                 28}};
+    s.railings = {
+        {{{31.7f, 0.0f}, {31.2f, 5.5f}, {29.8f, 10.8f}}, 11.0f, 1.0f, 0.45f, {0.1f, 0.1f, 0.11f}}};
+    s.ledges = {{{{31.7f, 0.0f}, {31.2f, 5.5f}},
+                 2.5f,
+                 10.0f,
+                 11.0f,
+                 surface_with(&Surface::top_texture, "ledge.dds")}};
+    s.lighting = {Sun{{1.0f, 0.84f, 0.62f}, 6000.0f, 340.0f, 36.0f},
+                  Ambient{{0.62f, 0.7f, 0.86f}, 1100.0f}, Fog{{0.8f, 0.84f, 0.9f}, 800.0f}};
+    s.grade = Grade{0.2f, 0.1f, -0.05f, 1.1f, 1.05f, -0.1f, 0.95f};
+    s.outskirts = Outskirts{"grass", 90.0f, 14.0f, 50.0f,
+                            28.0f,   45.0f, 20.0f, Crater{51.0f, 86.0f, 30.0f, CraterWalls::Hills}};
+    s.scatter = {{{"tuft_a.mdx", "tuft_b.mdx"},
+                  160,
+                  32.5f,
+                  140.0f,
+                  2.0f,
+                  {KeepOut{{0.0f, 62.0f}, 20.0f}},
+                  {0.9f, 1.6f},
+                  4294967295u}};
+    s.sky = Sky{"war3.w3mod/environment/sky/lordaeronsummersky/lordaeronsummersky.dds",
+                {0.9f, 0.95f, 1.0f}};
+    s.team_color = {0.0f, 0.259f, 1.0f};
+    return s;
+}
+
+TEST(SceneryReader, ReadsATextOfEveryRecord) {
+    const std::string text = testing::read_scenery_fixture("every_record.ron");
+    ASSERT_FALSE(text.empty()) << "data/every_record.ron is missing";
+    auto read = parse_scenery(text);
+    ASSERT_TRUE(read) << error_of(read);
+    const Scenery& got = *read;
+    const Scenery want = every_record_scenery();
+
+    // Field by field, so that a failure names the field.
+    EXPECT_EQ(got.tiles, want.tiles);
+    EXPECT_EQ(got.cell_size, want.cell_size);
+    EXPECT_EQ(got.extent, want.extent);
+    EXPECT_EQ(got.grid, want.grid);
+    EXPECT_EQ(got.paint, want.paint);
+    EXPECT_EQ(got.variations, want.variations);
+    EXPECT_EQ(got.ground_tint, want.ground_tint);
+    EXPECT_EQ(got.wet, want.wet);
+    ASSERT_EQ(got.obstacles.size(), 1u);
+    ASSERT_EQ(got.obstacles[0].models.size(), 1u);
+    EXPECT_EQ(got.obstacles[0].models[0].npc, want.obstacles[0].models[0].npc);
+    EXPECT_EQ(got.obstacles, want.obstacles);
+    EXPECT_EQ(got.floors, want.floors);
+    EXPECT_EQ(got.edge, want.edge);
+    EXPECT_EQ(got.walls, want.walls);
+    EXPECT_EQ(got.enclosures, want.enclosures);
+    EXPECT_EQ(got.gates, want.gates);
+    EXPECT_EQ(got.ready_buttons, want.ready_buttons);
+    EXPECT_EQ(got.props, want.props);
+    EXPECT_EQ(got.spikes, want.spikes);
+    EXPECT_EQ(got.tubes, want.tubes);
+    EXPECT_EQ(got.decals, want.decals);
+    EXPECT_EQ(got.pools, want.pools);
+    EXPECT_EQ(got.shafts, want.shafts);
+    EXPECT_EQ(got.railings, want.railings);
+    EXPECT_EQ(got.ledges, want.ledges);
+    EXPECT_EQ(got.lighting, want.lighting);
+    EXPECT_EQ(got.grade, want.grade);
+    EXPECT_EQ(got.outskirts, want.outskirts);
+    EXPECT_EQ(got.scatter, want.scatter);
+    EXPECT_EQ(got.sky, want.sky);
+    EXPECT_EQ(got.team_color, want.team_color);
+    EXPECT_EQ(got, want);
 
     // The painted square of this text: 5 corners a side, the grid's first text the north line.
-    const PaintedSquare square = painted_square(scenery->extent, scenery->cell_size);
-    EXPECT_EQ(square.corners_per_side, scenery->grid.size());
+    const PaintedSquare square = painted_square(got.extent, got.cell_size);
+    EXPECT_EQ(square.corners_per_side, got.grid.size());
     EXPECT_EQ(corner_position(square, 0, grid_row_line(square, 0)), (Vec2{-5.0f, 5.0f}));
 }
 
