@@ -28,6 +28,12 @@ packages=(
     libavcodec-dev libavformat-dev libavutil-dev libswscale-dev
 )
 
+# "--only NAME..." installs just the named packages (scripts/install-bench-tools.sh uses it).
+if [[ "${1:-}" == --only ]]; then
+    shift
+    packages=("$@")
+fi
+
 missing=()
 for p in "${packages[@]}"; do
     status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)

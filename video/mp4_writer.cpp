@@ -31,11 +31,6 @@ extern "C" {
 namespace vornhall::video::detail {
 namespace {
 
-// NOTE: chosen by the encoder benchmark (video/bench): "veryfast" keeps 1080p60 well ahead of
-// real time on four encoder threads while staying close to the slower presets' size at the
-// capped bit rate; more threads gain little and take cores from the game.
-constexpr const char* x264_preset = "veryfast";
-constexpr int x264_threads = 4;
 constexpr int io_buffer_bytes = 64 * 1024;
 constexpr std::uint64_t four_gibibytes = std::uint64_t{1} << 32;
 
@@ -74,7 +69,8 @@ std::string av_error_text(int error) {
     return text.data();
 }
 
-// Routes FFmpeg's warnings and errors into our log; its chatter stays out.
+// Routes FFmpeg's messages into our log: errors as warnings, warnings as debug lines (an
+// abandoned encoder warns about what it drops); its chatter stays out.
 void log_from_ffmpeg(void* object, int level, const char* format, va_list arguments) {
     if (level > AV_LOG_WARNING) {
         return;
@@ -87,8 +83,13 @@ void log_from_ffmpeg(void* object, int level, const char* format, va_list argume
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
         text.remove_suffix(1);
     }
-    if (!text.empty()) {
+    if (text.empty()) {
+        return;
+    }
+    if (level <= AV_LOG_ERROR) {
         log::warn("video", "ffmpeg: {}", text);
+    } else {
+        log::debug("video", "ffmpeg: {}", text);
     }
 }
 
@@ -139,7 +140,8 @@ private:
     VideoError failure(std::string_view step, int error) const;
     VideoError failure(std::string_view step, std::string_view text) const;
 
-    std::expected<void, VideoError> open_video(const VideoSettings& settings);
+    std::expected<void, VideoError> open_video(const VideoSettings& settings,
+                                               const WorkerHooks& hooks);
     std::expected<void, VideoError> open_sound(const SoundSettings& sound, bool has_target,
                                                const WorkerHooks& hooks);
     std::expected<void, VideoError> send(AVCodecContext& codec, AVStream& stream,
@@ -183,7 +185,7 @@ std::expected<void, VideoError> Mp4Writer::open(const VideoSettings& settings, b
     }
     format_->flags |= AVFMT_FLAG_CUSTOM_IO;
 
-    if (auto video = open_video(settings); !video) {
+    if (auto video = open_video(settings, hooks); !video) {
         return video;
     }
     if (with_sound && settings.sound) {
@@ -202,7 +204,8 @@ std::expected<void, VideoError> Mp4Writer::open(const VideoSettings& settings, b
     return {};
 }
 
-std::expected<void, VideoError> Mp4Writer::open_video(const VideoSettings& settings) {
+std::expected<void, VideoError> Mp4Writer::open_video(const VideoSettings& settings,
+                                                      const WorkerHooks& hooks) {
     width_ = even(settings.width);
     height_ = even(settings.height);
     source_width_ = settings.width;
@@ -234,12 +237,13 @@ std::expected<void, VideoError> Mp4Writer::open_video(const VideoSettings& setti
     codec.colorspace = AVCOL_SPC_BT709;
     codec.color_primaries = AVCOL_PRI_BT709;
     codec.color_trc = AVCOL_TRC_BT709;
-    codec.thread_count = x264_threads;
+    codec.thread_count = hooks.x264_threads.value_or(chosen_x264_threads);
     if ((format_->oformat->flags & AVFMT_GLOBALHEADER) != 0) {
         codec.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     }
     AVDictionary* options = nullptr;
-    av_dict_set(&options, "preset", x264_preset, 0);
+    const std::string preset = hooks.x264_preset.value_or(std::string(chosen_x264_preset));
+    av_dict_set(&options, "preset", preset.c_str(), 0);
     av_dict_set(&options, "profile", "high", 0);
     const int opened = avcodec_open2(&codec, encoder, &options);
     av_dict_free(&options);

@@ -219,6 +219,12 @@ std::expected<VideoRecorder, VideoError> detail::RecorderAccess::start(
     return recorder;
 }
 
+VideoRecorder::VideoRecorder(VideoRecorder&& other) noexcept
+    : settings_(std::move(other.settings_)),
+      shared_(std::move(other.shared_)),
+      thread_(std::move(other.thread_)),
+      is_sending_(std::exchange(other.is_sending_, false)) {}
+
 VideoRecorder& VideoRecorder::operator=(VideoRecorder&& other) noexcept {
     if (this != &other) {
         VideoRecorder dropped(std::move(*this));

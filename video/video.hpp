@@ -166,8 +166,8 @@ public:
     [[nodiscard]] static std::expected<VideoRecorder, VideoError> start(
         const VideoSettings& settings, const std::filesystem::path& path);
 
-    VideoRecorder(VideoRecorder&&) noexcept = default;
-    VideoRecorder& operator=(VideoRecorder&&) noexcept;
+    VideoRecorder(VideoRecorder&& other) noexcept;
+    VideoRecorder& operator=(VideoRecorder&& other) noexcept;
     VideoRecorder(const VideoRecorder&) = delete;
     VideoRecorder& operator=(const VideoRecorder&) = delete;
     /// Dropping a recorder that was not closed cancels the video: the worker finishes its

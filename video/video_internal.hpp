@@ -14,6 +14,8 @@
 #include <mutex>
 #include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -94,7 +96,17 @@ struct WorkerHooks {
     bool fail_sound_setup = false;
     /// Bytes of output after which every write fails with "no space left on device".
     std::optional<std::uint64_t> fail_writes_after;
+    /// The x264 preset and thread count in place of the chosen ones (benchmark sweeps).
+    std::optional<std::string> x264_preset;
+    std::optional<int> x264_threads;
 };
+
+// NOTE: chosen by video/bench/encoder_bench.cpp (BM_Mp4Preset, BM_Mp4VersusFfmpeg); see the
+// figures there.
+/// The x264 preset of every MP4.
+inline constexpr std::string_view chosen_x264_preset = "superfast";
+/// x264's encoding threads for every MP4.
+inline constexpr int chosen_x264_threads = 4;
 
 /// Opens the MP4 writer (H.264, and AAC when the settings ask for sound). A sound set-up that
 /// fails with anything but `Io` is retried once without sound, after a warning.
