@@ -1,8 +1,8 @@
 // The MP4 writer: H.264 through libx264 and AAC through FFmpeg's own encoder, multiplexed by
 // libavformat into the output file's temporary through our own I/O callbacks (so that write
 // failures keep the operating system's error). RGBA frames become 8-bit 4:2:0 BT.709
-// limited-range pictures through libswscale; an odd last column and row are dropped by reading
-// the source rows at the pushed width. Timestamps are frame indices in a 1/fps time base.
+// limited-range pictures in bands on a few threads; an odd last column and row are dropped by
+// reading the source rows at the pushed width. Timestamps are frame indices in a 1/fps time base.
 // Worker thread only.
 
 #include <algorithm>
@@ -19,12 +19,12 @@ extern "C" {
 #include <libavutil/error.h>
 #include <libavutil/log.h>
 #include <libavutil/opt.h>
-#include <libswscale/swscale.h>
 }
 
 #include <fmt/format.h>
 
 #include "engine/core/log.hpp"
+#include "video/colour.hpp"
 #include "video/output_file.hpp"
 #include "video/video_internal.hpp"
 
@@ -32,6 +32,9 @@ namespace vornhall::video::detail {
 namespace {
 
 constexpr int io_buffer_bytes = 64 * 1024;
+// NOTE: two helpers besides the worker bring a 1080p picture's conversion to about a
+// millisecond; the encoder has threads of its own.
+constexpr int colour_helpers = 2;
 constexpr std::uint64_t four_gibibytes = std::uint64_t{1} << 32;
 
 struct CodecFree {
@@ -42,9 +45,6 @@ struct FrameFree {
 };
 struct PacketFree {
     void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-struct ScalerFree {
-    void operator()(SwsContext* scaler) const { sws_freeContext(scaler); }
 };
 struct FormatFree {
     void operator()(AVFormatContext* format) const {
@@ -60,7 +60,6 @@ struct FormatFree {
 using CodecPtr = std::unique_ptr<AVCodecContext, CodecFree>;
 using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
 using PacketPtr = std::unique_ptr<AVPacket, PacketFree>;
-using ScalerPtr = std::unique_ptr<SwsContext, ScalerFree>;
 using FormatPtr = std::unique_ptr<AVFormatContext, FormatFree>;
 
 std::string av_error_text(int error) {
@@ -154,7 +153,7 @@ private:
     FormatPtr format_;
     CodecPtr video_;
     AVStream* video_stream_ = nullptr;
-    ScalerPtr scaler_;
+    std::unique_ptr<Yuv420Converter> converter_;
     FramePtr picture_;
     PacketPtr packet_;
     std::optional<SoundStream> sound_;
@@ -261,16 +260,7 @@ std::expected<void, VideoError> Mp4Writer::open_video(const VideoSettings& setti
     video_stream_->avg_frame_rate = codec.framerate;
     video_stream_->sample_aspect_ratio = codec.sample_aspect_ratio;
 
-    scaler_.reset(sws_getContext(codec.width, codec.height, AV_PIX_FMT_RGBA, codec.width,
-                                 codec.height, AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr,
-                                 nullptr));
-    if (!scaler_) {
-        return std::unexpected(failure("sws_getContext", "unsupported conversion"));
-    }
-    const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
-    if (sws_setColorspaceDetails(scaler_.get(), bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16) < 0) {
-        return std::unexpected(failure("sws_setColorspaceDetails", "unsupported colour space"));
-    }
+    converter_ = std::make_unique<Yuv420Converter>(colour_helpers);
     picture_.reset(av_frame_alloc());
     if (!picture_) {
         return std::unexpected(failure("av_frame_alloc (picture)", AVERROR(ENOMEM)));
@@ -387,12 +377,13 @@ std::expected<void, VideoError> Mp4Writer::write_frame(std::span<const std::uint
     if (int error = av_frame_make_writable(picture_.get()); error < 0) {
         return std::unexpected(failure("av_frame_make_writable (picture)", error));
     }
-    const std::array<const std::uint8_t*, 1> rows{rgba.data()};
-    const std::array<int, 1> stride{static_cast<int>(4 * source_width_)};
-    if (sws_scale(scaler_.get(), rows.data(), stride.data(), 0, static_cast<int>(height_),
-                  picture_->data, picture_->linesize) < 0) {
-        return std::unexpected(failure("sws_scale", "conversion failed"));
-    }
+    const Yuv420Planes planes{.y = picture_->data[0],
+                              .cb = picture_->data[1],
+                              .cr = picture_->data[2],
+                              .y_stride = picture_->linesize[0],
+                              .cb_stride = picture_->linesize[1],
+                              .cr_stride = picture_->linesize[2]};
+    converter_->convert(rgba.data(), std::ptrdiff_t{4} * source_width_, width_, height_, planes);
     picture_->pts = static_cast<std::int64_t>(frames_);
     if (auto sent = send(*video_, *video_stream_, picture_.get(), "H.264"); !sent) {
         return sent;

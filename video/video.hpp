@@ -64,8 +64,8 @@ struct VideoSettings {
     std::optional<std::uint64_t> target_bytes{};
 };
 
-/// The bits a second above which the video's sound share is not counted when a byte target
-/// is set: the AAC rate used with a target.
+/// The AAC rate, in bits a second, of an MP4 with a byte target; the bit-rate rule leaves it
+/// out of the target's share for the picture.
 inline constexpr std::uint32_t sound_bitrate_with_target = 128000;
 /// The AAC rate without a byte target.
 inline constexpr std::uint32_t sound_bitrate_without_target = 192000;
