@@ -101,8 +101,11 @@ struct WorkerHooks {
     std::optional<int> x264_threads;
 };
 
-// NOTE: chosen by video/bench/encoder_bench.cpp (BM_Mp4Preset, BM_Mp4VersusFfmpeg); see the
-// figures there.
+// NOTE: chosen by video/bench/encoder_bench.cpp (BM_Mp4Preset, BM_Mp4VersusFfmpeg; figures
+// there). superfast is two to three times as fast as veryfast at 1080p60 with the same luma
+// PSNR, and stays under a byte target that veryfast overshoots by a tenth on short clips.
+// Four threads keep 1080p60 above real time while the replay renders, and leave a typical
+// player's machine cores for the game and the colour helpers.
 /// The x264 preset of every MP4.
 inline constexpr std::string_view chosen_x264_preset = "superfast";
 /// x264's encoding threads for every MP4.

@@ -5,6 +5,22 @@
 // palettegen/paletteuse with a palette per frame.
 //
 //     video_bench --benchmark_filter=Versus
+//
+// Figures on the shared 16-core build machine (2.6 GHz, other builds running; medians of five
+// alternating runs, 120 frames at 60 fps, video only, superfast):
+//   1280 × 720, 4 threads:  ours 152 fps, ffmpeg 122 fps (1.25×), size +1.2 %
+//   1920 × 1080, 4 threads: ours 73 fps, ffmpeg 65 fps (1.12×), size +0.1 %
+//   1080p thread sweep (ours / ffmpeg fps): 1: 40 / 37, 2: 73 / 66, 8: 134 / 110,
+//   auto: 133 / 100 (the machine's load moves these by up to a third between runs)
+//   presets at 1080p60, 4 threads (fps, kB, luma PSNR), pixel rule's rate / 10 MB-in-30 s rate:
+//   ultrafast 79 fps; superfast 37–63 fps, 3022 kB 46.8 dB / 487 kB 45.4 dB; veryfast 17–19 fps,
+//   3398 kB 46.9 dB / 623 kB 43.8 dB (over the byte target); faster 13–17 fps, 47.0 dB;
+//   fast and medium 12 fps
+//   4K with the queue full: about 890 MB above the process's baseline at its peak (x264's
+//   frames for four threads and its look-ahead, and seven 33 MB frame buffers of ours)
+//   GIF, a palette per frame (ffmpeg dithers with paletteuse's default): 480 × 270 ours 33 fps,
+//   ffmpeg 5.9 fps, 2054 kB against 2962 kB; 960 × 540 ours 9.3 fps, ffmpeg 2.1 fps,
+//   6828 kB against 10411 kB
 
 #include <array>
 #include <cstdio>
