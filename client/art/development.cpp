@@ -127,6 +127,10 @@ std::vector<std::string> base_set() {
     for (const SoundKind kind : all_sounds()) {
         paths.push_back(sound_path(kind));
     }
+    // NOTE: asset paths the program names itself rather than a text: the flame the scenery
+    // burns at lights that ask for one.
+    paths.emplace_back(
+        "war3.w3mod/doodads/cinematic/townburningfireemitter/townburningfireemitter.mdx");
     return paths;
 }
 

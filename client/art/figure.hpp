@@ -53,7 +53,7 @@ inline constexpr std::array<std::string_view, 6> figure_attachments{
 
 /// The texture slots every figure names, by asset path: skin, glow and footprint decal.
 struct FigureTextures {
-    std::string skin = "placeholder/textures/figure_skin.png";
+    std::string skin = "placeholder/textures/figure_warrior.png";
     std::string glow = "placeholder/textures/glow.png";
     std::string footprint = "placeholder/textures/footprint.png";
 };

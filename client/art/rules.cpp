@@ -195,9 +195,9 @@ const std::array<WordProp, 15>& prop_words() {
     static const std::array<WordProp, 15> table{{
         {{"tree", "pine", "oak", "trunk", "log"}, PropKind::Tree},
         {{"rock", "stone", "boulder", "shell", "rubble", "pebble"}, PropKind::Rock},
-        {{"pillar", "column", "obelisk"}, PropKind::Pillar},
+        {{"pillar", "column", "obelisk", "post"}, PropKind::Pillar},
         {{"tower", "spire"}, PropKind::Tower},
-        {{"banner", "flag"}, PropKind::Banner},
+        {{"banner", "flag", "sign"}, PropKind::Banner},
         {{"fence", "rail"}, PropKind::Fence},
         {{"lamp", "lantern"}, PropKind::LampPost},
         {{"crate", "box", "barrel", "chest", "sack"}, PropKind::Crate},
@@ -207,7 +207,7 @@ const std::array<WordProp, 15>& prop_words() {
         {{"gate", "door", "portcullis"}, PropKind::Gate},
         {{"lever", "switch"}, PropKind::Lever},
         {{"block", "cube", "wall", "brick", "ruin"}, PropKind::Block},
-        {{"effect", "glow", "orb"}, PropKind::Effect},
+        {{"effect", "glow", "orb", "trap", "portal", "smoke", "smudge"}, PropKind::Effect},
     }};
     return table;
 }
@@ -283,9 +283,23 @@ const auto rules = std::to_array<PathRule>({
      [](std::string_view p) { return has(p, "/buildings/") && names_any(p, {"wall"}); },
      [](std::string_view) -> std::optional<Placeholder> { return PropPlaceholder{PropKind::Wall}; }},
     {"/units/ is a figure by its name", AssetKind::Model, is_unit, unit_figure},
-    {"/abilities/, /spawnmodels/ and /weapons/ are spell effects", AssetKind::Model,
+    {"a creature among custom models is a figure by its name", AssetKind::Model,
      [](std::string_view p) {
-         return has(p, "/abilities/") || has(p, "/spawnmodels/") || has(p, "/weapons/");
+         if (!has(p, "/_custom.w3mod/") || has(p, "/buildings/")) {
+             return false;
+         }
+         for (const WordVariant& entry : creature_words()) {
+             if (names_any(p, entry.words)) {
+                 return true;
+             }
+         }
+         return false;
+     },
+     unit_figure},
+    {"/abilities/, /spawnmodels/, /weapons/ and /ui/ are glowing effects", AssetKind::Model,
+     [](std::string_view p) {
+         return has(p, "/abilities/") || has(p, "/spawnmodels/") || has(p, "/weapons/") ||
+                has(p, "/ui/");
      },
      [](std::string_view) -> std::optional<Placeholder> {
          return PropPlaceholder{PropKind::Effect};

@@ -186,6 +186,17 @@ TEST(DevelopmentPack, HasNeutralGroundLightmapsForTheBuiltInArenas) {
     }
 }
 
+TEST(DevelopmentPack, ListsTheFlameTheSceneryBurnsAtLights) {
+    const wc3::ManifestFile* flame = wc3::find_file(
+        development_pack().manifest,
+        "war3.w3mod/doodads/cinematic/townburningfireemitter/townburningfireemitter.mdx");
+    ASSERT_NE(flame, nullptr);
+    const auto model = wc3::decode_model_asset(development_pack().files.at(flame->path));
+    ASSERT_TRUE(model.has_value());
+    EXPECT_EQ(model->model.particle_emitters.size(), 1U);
+    EXPECT_EQ(model->model.sequences.at(0).name, "Stand");
+}
+
 TEST(DevelopmentPack, WaterFramesCountUpFrom00To44) {
     const wc3::ManifestAsset& manifest = development_pack().manifest;
     for (int frame = 0; frame < 45; ++frame) {
