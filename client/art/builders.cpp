@@ -233,6 +233,32 @@ wc3::Node bone(std::string name, std::optional<std::uint16_t> parent, Vec3 pivot
     return node;
 }
 
+wc3::ParticleEmitter rising_particles(std::uint16_t node, std::uint16_t texture, float size,
+                                      float rate, const std::array<float, 9>& colors) {
+    wc3::ParticleEmitter p;
+    p.node = node;
+    p.speed = fixed(30.0F * size);
+    p.variation = fixed(0.4F);
+    p.latitude = fixed(12.0F);
+    p.gravity = fixed(-15.0F * size);
+    p.lifespan = 0.8F;
+    p.emission_rate = fixed(rate);
+    p.width = fixed(8.0F * size);
+    p.length = fixed(8.0F * size);
+    p.filter_mode = wc3::EmitterFilterMode::Additive;
+    p.rows = 1;
+    p.columns = 1;
+    p.head_or_tail = wc3::HeadOrTail::Head;
+    p.time = 0.3F;
+    p.segment_colors = colors;
+    p.segment_alphas = {220, 160, 0};
+    p.segment_scaling = {14.0F * size, 10.0F * size, 3.0F * size};
+    p.head_frames = {0, 0, 1};
+    p.head_decay_frames = {0, 0, 1};
+    p.texture = texture;
+    return p;
+}
+
 wc3::AnimatedFloat fixed(float value) { return wc3::AnimatedFloat{value, std::nullopt}; }
 
 }  // namespace vornhall::art

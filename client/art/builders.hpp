@@ -107,6 +107,11 @@ private:
 /// A skeleton node without tracks.
 [[nodiscard]] wc3::Node bone(std::string name, std::optional<std::uint16_t> parent, Vec3 pivot,
                              wc3::NodeKind kind = wc3::NodeKind::Bone);
+/// Additive particles rising from `node` at `rate` a second, fading from the first to the last
+/// of `colors` (three red, green, blue triples); `size` scales their speed, spread and size.
+[[nodiscard]] wc3::ParticleEmitter rising_particles(std::uint16_t node, std::uint16_t texture,
+                                                    float size, float rate,
+                                                    const std::array<float, 9>& colors);
 /// An animated float without a track.
 [[nodiscard]] wc3::AnimatedFloat fixed(float value);
 

@@ -292,30 +292,14 @@ wc3::Track<float> shown_in(const std::vector<wc3::Sequence>& sequences,
     return visibility.finish(wc3::Interpolation::None);
 }
 
+/// Sparks from the casting hand, shown while a spell is cast or channelled.
 wc3::ParticleEmitter spell_sparks(std::uint16_t node, const std::vector<wc3::Sequence>& sequences,
                                   float size) {
-    wc3::ParticleEmitter sparks;
-    sparks.node = node;
-    sparks.speed = fixed(40.0F * size);
-    sparks.variation = fixed(0.3F);
+    wc3::ParticleEmitter sparks =
+        rising_particles(node, glow_slot, 0.6F * size, 24.0F,
+                         {1.0F, 0.9F, 0.6F, 0.8F, 0.7F, 1.0F, 0.4F, 0.5F, 1.0F});
     sparks.latitude = fixed(25.0F);
-    sparks.gravity = fixed(-20.0F * size);
-    sparks.lifespan = 0.7F;
-    sparks.emission_rate = fixed(24.0F);
-    sparks.width = fixed(6.0F * size);
-    sparks.length = fixed(6.0F * size);
     sparks.visibility = shown_in(sequences, {"Spell", "Stand Channel"});
-    sparks.filter_mode = wc3::EmitterFilterMode::Additive;
-    sparks.rows = 1;
-    sparks.columns = 1;
-    sparks.head_or_tail = wc3::HeadOrTail::Head;
-    sparks.time = 0.4F;
-    sparks.segment_colors = {1.0F, 0.9F, 0.6F, 0.8F, 0.7F, 1.0F, 0.4F, 0.5F, 1.0F};
-    sparks.segment_alphas = {255, 180, 0};
-    sparks.segment_scaling = {6.0F * size, 4.0F * size, 1.0F * size};
-    sparks.head_frames = {0, 0, 1};
-    sparks.head_decay_frames = {0, 0, 1};
-    sparks.texture = glow_slot;
     return sparks;
 }
 

@@ -108,33 +108,6 @@ const std::string cloth = "placeholder/textures/cloth.png";
 const std::string glow = "placeholder/textures/glow.png";
 const std::string wall = "placeholder/textures/wall_stone.png";
 
-/// Rising sparks or flames from `node`.
-wc3::ParticleEmitter fire(std::uint16_t node, std::uint16_t texture, std::array<float, 9> colors,
-                          float size, float rate) {
-    wc3::ParticleEmitter p;
-    p.node = node;
-    p.speed = fixed(30.0F * size);
-    p.variation = fixed(0.4F);
-    p.latitude = fixed(12.0F);
-    p.gravity = fixed(-15.0F * size);
-    p.lifespan = 0.8F;
-    p.emission_rate = fixed(rate);
-    p.width = fixed(8.0F * size);
-    p.length = fixed(8.0F * size);
-    p.filter_mode = wc3::EmitterFilterMode::Additive;
-    p.rows = 1;
-    p.columns = 1;
-    p.head_or_tail = wc3::HeadOrTail::Head;
-    p.time = 0.3F;
-    p.segment_colors = colors;
-    p.segment_alphas = {220, 160, 0};
-    p.segment_scaling = {14.0F * size, 10.0F * size, 3.0F * size};
-    p.head_frames = {0, 0, 1};
-    p.head_decay_frames = {0, 0, 1};
-    p.texture = texture;
-    return p;
-}
-
 constexpr std::array<float, 9> flame_colors{1.0F,  0.85F, 0.45F, 1.0F, 0.5F,
                                             0.12F, 0.6F,  0.15F, 0.05F};
 constexpr std::array<float, 9> spark_colors{0.8F, 0.9F, 1.0F, 0.5F, 0.7F, 1.0F, 0.3F, 0.4F, 1.0F};
@@ -144,7 +117,7 @@ void add_flame(Prop& prop, wc3::Vec3 at, float size) {
     const std::uint16_t node =
         prop.add_node(bone("Fire Emitter", 0, at, NodeKind::ParticleEmitter2));
     prop.model().particle_emitters.push_back(
-        fire(node, prop.texture_slot(glow), flame_colors, size, 30.0F));
+        rising_particles(node, prop.texture_slot(glow), size, 30.0F, flame_colors));
     const float r = 10.0F * size;
     prop.look(glow, FilterMode::Additive, unshaded | two_sided)
         .add_card({wc3::Vec3{at[0], at[1] - r, at[2]}, wc3::Vec3{at[0], at[1] + r, at[2]},
@@ -308,7 +281,7 @@ void build_shape(Prop& prop, PropKind kind) {
             const std::uint16_t node =
                 prop.add_node(bone("Sparks", 0, {0.0F, 0.0F, 28.0F}, NodeKind::ParticleEmitter2));
             prop.model().particle_emitters.push_back(
-                fire(node, prop.texture_slot(glow), spark_colors, 0.7F, 20.0F));
+                rising_particles(node, prop.texture_slot(glow), 0.7F, 20.0F, spark_colors));
             break;
         }
     }
