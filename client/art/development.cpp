@@ -207,7 +207,12 @@ std::expected<AssetPack, std::vector<std::string>> build_pack(const PackRequest&
         if (!done.insert(path).second) {
             continue;
         }
-        const std::optional<Placeholder> placeholder = place(path);
+        std::optional<Placeholder> placeholder = place(path);
+        if (const auto hint = request.figures.find(path); hint != request.figures.end()) {
+            if (const std::optional<FigureVariant> variant = find_figure_variant(hint->second)) {
+                placeholder = FigurePlaceholder{*variant};
+            }
+        }
         if (!placeholder) {
             failures.push_back(fmt::format("{}: no path rule places it", path));
             continue;
@@ -237,6 +242,9 @@ std::expected<PackRequest, std::string> development_request() {
     request.paths.insert(request.paths.end(), base.begin(), base.end());
     for (const content::ZizorGeometry& map : content->maps) {
         request.paths.push_back(fmt::format("lightmaps/{}/ground", arena_slug(map.name)));
+    }
+    for (const content::ClassEntry& entry : content->classes) {
+        request.figures[entry.model] = entry.id;
     }
     for (const content::SpellEntry& spell : content->spells) {
         const SpellStyle style =

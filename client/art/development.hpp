@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,9 @@ struct PackRequest {
     std::vector<std::string> swingers{};
     /// Sound row labels to give rows, each playing the sound `label_sound` picks.
     std::vector<std::string> labels{};
+    /// Model paths that stand for a known figure variant, ahead of the path rules (a class's
+    /// model shows that class's figure).
+    std::map<std::string, std::string> figures{};
 };
 
 /// The label of a generated sound's row: "placeholder.{name}".

@@ -11,6 +11,7 @@
 #include "engine/audio/sound.hpp"
 
 #include "client/art/references.hpp"
+#include "client/art/rules.hpp"
 #include "client/wc3/loaders.hpp"
 #include "content/pack/build.hpp"
 #include "content/sounds/builtin_sounds.hpp"
@@ -183,6 +184,18 @@ TEST(DevelopmentPack, HasNeutralGroundLightmapsForTheBuiltInArenas) {
         const wc3::ManifestFile* file = wc3::find_file(manifest, key);
         ASSERT_NE(file, nullptr) << key;
         EXPECT_TRUE(is_kind(*file, AssetKind::Texture)) << key;
+    }
+}
+
+TEST(DevelopmentPack, ShowsEachClassModelAsItsClassesFigure) {
+    const AssetPack& pack = development_pack();
+    for (const content::ClassEntry& entry : builtin_content().classes) {
+        const wc3::ManifestFile* file = wc3::find_file(pack.manifest, entry.model);
+        ASSERT_NE(file, nullptr) << entry.model;
+        const auto model = wc3::decode_model_asset(pack.files.at(file->path));
+        ASSERT_TRUE(model.has_value()) << entry.model;
+        const auto& skin = std::get<wc3::texture_source::Path>(model->model.textures.at(0).source);
+        EXPECT_EQ(skin.path, figure_skin_path(entry.id)) << entry.model;
     }
 }
 
