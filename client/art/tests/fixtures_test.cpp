@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "engine/audio/sound.hpp"
 
@@ -26,8 +27,7 @@ class TempFolder {
 public:
     explicit TempFolder(std::string_view name)
         : path_(fs::temp_directory_path() /
-                (std::string(name) + "-" +
-                 std::to_string(::testing::UnitTest::GetInstance()->random_seed()))) {
+                (std::string(name) + "-" + std::to_string(::getpid()))) {
         fs::remove_all(path_);
     }
     ~TempFolder() { fs::remove_all(path_); }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "engine/app/app.hpp"
 #include "engine/app/time.hpp"
@@ -77,7 +78,8 @@ struct Client {
 };
 
 TEST(ServedPack, LoadsFromTheServerOnceAndFromTheCacheOnTheNextStart) {
-    const fs::path root = fs::temp_directory_path() / "art-served-pack";
+    const fs::path root =
+        fs::temp_directory_path() / ("art-served-pack-" + std::to_string(::getpid()));
     fs::remove_all(root);
     const auto pack = build_development_pack();
     ASSERT_TRUE(pack.has_value());
