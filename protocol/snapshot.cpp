@@ -283,6 +283,27 @@ std::expected<Snapshot, DeltaError> apply_snapshot_delta(SnapshotDelta&& delta,
     return apply<true>(delta, baseline);
 }
 
+UnitUpdate full_unit_update(const UnitState& unit) {
+    UnitUpdate update;
+    update.id = unit.id;
+    update.position = unit.position;
+    update.height = unit.height;
+    update.facing = unit.facing;
+    update.health = unit.health;
+    update.max_health = unit.max_health;
+    update.resource = unit.resource;
+    update.pools = unit.pools;
+    update.runes = unit.runes;
+    update.cast = unit.cast;
+    update.auras = unit.auras;
+    update.twelfth = unit.twelfth;
+    update.target = unit.target;
+    update.in_combat = unit.in_combat;
+    update.fifteenth = unit.fifteenth;
+    update.utilities = unit.utilities;
+    return update;
+}
+
 const UnitState* find_snapshot_unit(const Snapshot& snapshot, std::uint16_t id) noexcept {
     const std::vector<UnitState>& units = snapshot.units;
     if (units.empty()) {

@@ -131,6 +131,9 @@ using DeltaError = std::variant<delta_error::NoBaseline, delta_error::WrongBasel
 [[nodiscard]] const UnitState* find_snapshot_unit(const Snapshot& snapshot,
                                                   std::uint16_t id) noexcept;
 
+/// Every field of `unit` as an update, as a unit new to the receiver is sent.
+[[nodiscard]] UnitUpdate full_unit_update(const UnitState& unit);
+
 // --- Readings for the movement prediction ---
 
 /// The arena's gates: open for an input of tick t when `is_open` or t >= `opens_at`.

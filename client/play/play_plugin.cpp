@@ -8,6 +8,7 @@
 #include "client/play/button.hpp"
 #include "client/play/hud_placement.hpp"
 #include "client/play/interface_font.hpp"
+#include "client/play/net_content.hpp"
 #include "client/play/scrollbar.hpp"
 #include "client/play/settings/settings_plugin.hpp"
 #include "client/play/shared.hpp"
@@ -41,7 +42,8 @@ void PlayPlugin::build(ecs::App& app) const {
         render_world->settings.clear_color = clear_color();
     }
 
-    app.insert_resource(Content{std::make_shared<const content::Pack>(std::move(*pack))});
+    auto shared_pack = std::make_shared<const content::Pack>(std::move(*pack));
+    app.insert_resource(Content{shared_pack}).insert_resource(net_content(*shared_pack));
     app.init_resource<Target>()
         .add_systems(OnExit{InWorld{}}, clear_target)
         .init_resource<Focus>()

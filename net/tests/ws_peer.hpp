@@ -34,13 +34,33 @@ namespace vornhall::net::testing {
 /// The server's side of one WebSocket.
 using ServerSocket = boost::beast::websocket::stream<boost::asio::ip::tcp::socket>;
 
+/// A plain HTTP request as a handler sees it.
+struct HttpAsk {
+    std::string method;
+    std::string target;
+    /// The Authorization header's value (empty when absent).
+    std::string authorization;
+    std::string body;
+};
+
+/// A handler's answer to a plain HTTP request.
+struct HttpAnswer {
+    unsigned status = 404;
+    std::string content_type = "application/json";
+    std::string body;
+};
+
 /// Runs `script` for every accepted WebSocket; records each upgrade request's head.
 class WsServer {
 public:
     using Script = std::function<boost::asio::awaitable<void>(ServerSocket&)>;
+    /// Answers plain HTTP requests on the server's thread.
+    using HttpHandler = std::function<HttpAnswer(const HttpAsk&)>;
 
-    explicit WsServer(Script script)
-        : script_(std::move(script)), acceptor_(io_, {boost::asio::ip::address_v4::loopback(), 0}) {
+    /// Listens on 127.0.0.1 at `port` (0: any free port).
+    explicit WsServer(Script script, std::uint16_t port = 0)
+        : script_(std::move(script)),
+          acceptor_(io_, {boost::asio::ip::address_v4::loopback(), port}) {
         boost::asio::co_spawn(io_, accept_loop(), boost::asio::detached);
         thread_ = std::thread([this] { io_.run(); });
     }
@@ -59,6 +79,12 @@ public:
     void set_discovery(unsigned status, std::string body) {
         std::lock_guard lock(mutex_);
         discovery_ = {status, std::move(body)};
+    }
+    /// Answers every plain HTTP request with `handler` instead of the discovery answer and
+    /// the pages.
+    void set_http_handler(HttpHandler handler) {
+        std::lock_guard lock(mutex_);
+        handler_ = std::move(handler);
     }
     /// Serves `html` at `path` (exactly) to plain HTTP requests.
     void set_page(std::string path, std::string html) {
@@ -128,6 +154,7 @@ private:
         const boost::beast::http::request<boost::beast::http::string_body>& request) {
         std::pair<unsigned, std::string> answer{404, ""};
         std::string content_type = "application/json";
+        HttpHandler handler;
         {
             std::lock_guard lock(mutex_);
             plain_requests_.push_back(std::string(request.target()));
@@ -136,6 +163,14 @@ private:
                 answer = {200, page->second};
                 content_type = "text/html; charset=utf-8";
             }
+            handler = handler_;
+        }
+        if (handler) {
+            HttpAnswer handled = handler(HttpAsk{
+                std::string(request.method_string()), std::string(request.target()),
+                std::string(request[boost::beast::http::field::authorization]), request.body()});
+            answer = {handled.status, std::move(handled.body)};
+            content_type = std::move(handled.content_type);
         }
         boost::beast::http::response<boost::beast::http::string_body> response{
             static_cast<boost::beast::http::status>(answer.first), 11};
@@ -153,6 +188,7 @@ private:
     std::pair<unsigned, std::string> discovery_{404, ""};
     std::vector<std::string> plain_requests_;
     std::map<std::string, std::string> pages_;
+    HttpHandler handler_;
     boost::asio::io_context io_;
     boost::asio::ip::tcp::acceptor acceptor_;
     std::uint16_t port_ = acceptor_.local_endpoint().port();

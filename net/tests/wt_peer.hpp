@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -105,13 +106,35 @@ struct WtSeen {
     std::string close_text;
 };
 
+/// A game played on each connection instead of the echo; every hook runs on the server's
+/// thread, naming the connection by an id that is never reused.
+struct WtGameHooks {
+    /// The game stream opened and its magic arrived.
+    std::function<void(std::uint64_t peer)> opened;
+    /// One message of the game stream.
+    std::function<void(std::uint64_t peer, std::vector<std::uint8_t> message)> message;
+    /// One datagram of the session.
+    std::function<void(std::uint64_t peer, std::vector<std::uint8_t> datagram)> datagram;
+    /// The connection closed (or broke the stream framing and was closed).
+    std::function<void(std::uint64_t peer)> closed;
+};
+
 /// The server; `echo` sends each frame and datagram back. Stops and joins on destruction.
 class WtServer {
 public:
     /// With `starve`, the game stream gets a 5-byte window that is never extended.
     explicit WtServer(WtCertificate certificate, bool echo = true, unsigned status = 200,
                       bool starve = false)
+        : WtServer(std::move(certificate), WtGameHooks{}, echo, status, starve) {}
+
+    /// Plays `hooks` on every connection (nothing is echoed).
+    WtServer(WtCertificate certificate, WtGameHooks hooks)
+        : WtServer(std::move(certificate), std::move(hooks), false, 200, false) {}
+
+private:
+    WtServer(WtCertificate certificate, WtGameHooks hooks, bool echo, unsigned status, bool starve)
         : certificate_(std::move(certificate)),
+          hooks_(std::move(hooks)),
           echo_(echo),
           status_(status),
           starve_(starve),
@@ -126,6 +149,8 @@ public:
         receive();
         thread_ = std::thread([this] { io_.run(); });
     }
+
+public:
     WtServer(const WtServer&) = delete;
     WtServer& operator=(const WtServer&) = delete;
     ~WtServer() {
@@ -140,6 +165,28 @@ public:
                std::string(path);
     }
     [[nodiscard]] const CertificateHash& hash() const { return certificate_.hash; }
+    /// The server's thread, for timers of a game played through the hooks.
+    [[nodiscard]] boost::asio::io_context::executor_type executor() { return io_.get_executor(); }
+
+    /// Sends one game message to a connection (on the server's thread).
+    void send_message_to(std::uint64_t peer, std::span<const std::uint8_t> message) {
+        if (Peer* found = peer_by_id(peer); found != nullptr && found->game_stream >= 0) {
+            found->core->write(found->game_stream, frame_message(message));
+        }
+    }
+    /// Sends one datagram to a connection (on the server's thread).
+    void send_datagram_to(std::uint64_t peer, std::span<const std::uint8_t> datagram) {
+        if (Peer* found = peer_by_id(peer); found != nullptr && found->session_stream >= 0) {
+            (void)found->core->send_datagram(
+                h3::prefix_datagram(static_cast<std::uint64_t>(found->session_stream), datagram));
+        }
+    }
+    /// Closes one connection with an application error code (on the server's thread).
+    void close_peer(std::uint64_t peer, std::uint64_t code, std::string reason) {
+        if (Peer* found = peer_by_id(peer)) {
+            found->core->close(code, reason);
+        }
+    }
 
     /// A copy of what the server saw so far.
     [[nodiscard]] WtSeen seen() const {
@@ -205,6 +252,9 @@ public:
 
 private:
     struct Peer {
+        std::uint64_t id = 0;
+        bool is_open = false;
+        bool is_closed = false;
         std::unique_ptr<QuicCore> core;
         bool h3_started = false;
         std::int64_t session_stream = -1;
@@ -257,6 +307,7 @@ private:
         gnutls_datum_t alpn{reinterpret_cast<unsigned char*>(const_cast<char*>("h3")), 2};
         gnutls_alpn_set_protocols(tls, &alpn, 1, GNUTLS_ALPN_MANDATORY);
         auto peer = std::make_unique<Peer>();
+        peer->id = ++peer_ids_;
         Peer* raw = peer.get();
         auto core = QuicCore::make_server(
             io_.get_executor(), tls, address_of(socket_.local_endpoint()), address_of(from), packet,
@@ -281,6 +332,11 @@ private:
             if (!payload) {
                 return;
             }
+            if (hooks_.datagram) {
+                hooks_.datagram(raw->id,
+                                std::vector<std::uint8_t>(payload->begin(), payload->end()));
+                return;
+            }
             {
                 std::lock_guard lock(mutex_);
                 seen_.datagrams.emplace_back(payload->begin(), payload->end());
@@ -292,6 +348,10 @@ private:
         };
         peer->core->events.changed = [this, raw] {
             if (raw->core->is_closed()) {
+                if (raw->is_open && !raw->is_closed && hooks_.closed) {
+                    hooks_.closed(raw->id);
+                }
+                raw->is_closed = true;
                 std::lock_guard lock(mutex_);
                 seen_.closed = true;
                 seen_.close_text = raw->core->close_text();
@@ -388,11 +448,30 @@ private:
             peer.magic.push_back(static_cast<char>(data.front()));
             data = data.subspan(1);
             if (peer.magic.size() == 4) {
-                std::lock_guard lock(mutex_);
-                seen_.magic = peer.magic;
+                {
+                    std::lock_guard lock(mutex_);
+                    seen_.magic = peer.magic;
+                }
+                if (hooks_.opened && peer.magic == "KYR1") {
+                    peer.is_open = true;
+                    hooks_.opened(peer.id);
+                }
             }
         }
         auto messages = split_frames(peer.splitter, data);
+        if (hooks_.message) {
+            if (!messages) {
+                boost::asio::post(
+                    io_, [this, id = peer.id] { close_peer(id, 1, "a frame exceeds the limit"); });
+                return;
+            }
+            for (std::vector<std::uint8_t>& message : *messages) {
+                if (peer.is_open) {
+                    hooks_.message(peer.id, std::move(message));
+                }
+            }
+            return;
+        }
         if (messages) {
             for (std::vector<std::uint8_t>& message : *messages) {
                 if (echo_) {
@@ -408,7 +487,18 @@ private:
         }
     }
 
+    Peer* peer_by_id(std::uint64_t id) {
+        for (auto& [endpoint, peer] : connections_) {
+            if (peer->id == id) {
+                return peer.get();
+            }
+        }
+        return nullptr;
+    }
+
     WtCertificate certificate_;
+    WtGameHooks hooks_;
+    std::uint64_t peer_ids_ = 0;
     bool echo_ = true;
     unsigned status_ = 200;
     bool starve_ = false;

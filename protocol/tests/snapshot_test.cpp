@@ -391,27 +391,6 @@ void diff_field(std::optional<T>& out, const T& from, const T& to, test::Rng& rn
     }
 }
 
-UnitUpdate full_update_of(const UnitState& unit) {
-    UnitUpdate update;
-    update.id = unit.id;
-    update.position = unit.position;
-    update.height = unit.height;
-    update.facing = unit.facing;
-    update.health = unit.health;
-    update.max_health = unit.max_health;
-    update.resource = unit.resource;
-    update.pools = unit.pools;
-    update.runes = unit.runes;
-    update.cast = unit.cast;
-    update.auras = unit.auras;
-    update.twelfth = unit.twelfth;
-    update.target = unit.target;
-    update.in_combat = unit.in_combat;
-    update.fifteenth = unit.fifteenth;
-    update.utilities = unit.utilities;
-    return update;
-}
-
 UnitUpdate changed_fields(const UnitState& from, const UnitState& to, test::Rng& rng) {
     UnitUpdate update;
     update.id = to.id;
@@ -474,7 +453,7 @@ SnapshotDelta make_delta(const Snapshot& base, const Snapshot& target, test::Rng
     for (const UnitState& unit : target.units) {
         const UnitState* old = find_snapshot_unit(base, unit.id);
         delta.units.push_back(old != nullptr ? changed_fields(*old, unit, rng)
-                                             : full_update_of(unit));
+                                             : full_unit_update(unit));
     }
     diff_entries(
         base.crowd, target.crowd, [](const CrowdMember& m) { return m.id; }, delta.crowd,

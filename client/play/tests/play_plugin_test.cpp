@@ -13,6 +13,7 @@
 #include "client/play/states.hpp"
 #include "client/src/launch_options.hpp"
 #include "client/src/net/net_plugin.hpp"
+#include "content/pack/lookups.hpp"
 #include "protocol/server_messages.hpp"
 #include "session/session.hpp"
 
@@ -84,6 +85,16 @@ TEST(PlayPlugin, SharesTheBuiltInContentAsOnePack) {
     ASSERT_NE(content.pack, nullptr);
     EXPECT_EQ(content.pack->classes.size(), 10u);
     EXPECT_NE(content.pack->content_hash, 0u);
+
+    // The game connection reads the same pack: its hash, arenas and class names in order.
+    const online::NetContent& net = app.world().resource<online::NetContent>();
+    ASSERT_NE(net.session, nullptr);
+    EXPECT_EQ(net.session->content_hash, content.pack->content_hash);
+    EXPECT_EQ(net.session->arenas.size(), content.pack->maps.size());
+    ASSERT_EQ(net.class_names.size(), content.pack->classes.size());
+    for (std::size_t i = 0; i < net.class_names.size(); ++i) {
+        EXPECT_EQ(content::find_class_by_name(*content.pack, net.class_names[i]), i);
+    }
 }
 
 TEST(PlayPlugin, StartValueFollowsAutoplay) {

@@ -68,6 +68,31 @@ struct PollNotes {
     std::optional<std::string> end_text;
 };
 
+/// What tells whether a run of the driver wrote the network record.
+struct NetMarks {
+    ConnectionStatus status;
+    bool has_session = false;
+    bool is_connecting = false;
+    bool has_deadline = false;
+    net::Clock::time_point next_attempt{};
+    bool has_kept_world = false;
+    bool leave_on_rejoin = false;
+    net::FailureKind last_failure = net::FailureKind::ConnectionLost;
+    std::optional<net::TransportKind> transport;
+    bool operator==(const NetMarks&) const = default;
+};
+
+/// What tells whether a run of the driver wrote each of its resources.
+struct Marks {
+    NetMarks net;
+    bool has_action = false;
+    std::size_t held = 0;
+    std::optional<AppState> next;
+};
+
+Marks marks_of(const NetState& net, const PlayerIntent& intent, const Held& held,
+               const NextState<AppState>& next);
+void drive(Frame& frame);
 void release_held(Frame& frame);
 bool take_connect_outcome(Frame& frame);
 void install_connection(Frame& frame, net::ServerConnection made);
@@ -135,9 +160,58 @@ void drive_connection(NonSendMut<NetState> net, Res<client::LaunchOptions> optio
     if (std::holds_alternative<status::Replaying>(net.get().status)) {
         return;
     }
-    NetState& state = *net;
-    Frame frame{state, options.get(), content.get(),           app->get(), *intent, out,
-                *held, *next,         state.clocks.monotonic()};
+    // NOTE: a driver with nothing to do writes nothing, so an idle lobby stays unchanged;
+    // each resource is marked changed only when this run may have written it.
+    NetState& state = net.bypass_change_detection();
+    const Marks before = marks_of(state, intent.get(), held.get(), next.get());
+    Frame frame{state,
+                options.get(),
+                content.get(),
+                app->get(),
+                intent.bypass_change_detection(),
+                out,
+                held.bypass_change_detection(),
+                next.bypass_change_detection(),
+                state.clocks.monotonic()};
+    drive(frame);
+    const Marks after = marks_of(state, intent.get(), held.get(), next.get());
+    if (before.net != after.net || after.net.has_session) {
+        net.set_changed();
+    }
+    if (before.has_action != after.has_action) {
+        intent.set_changed();
+    }
+    if (before.held != 0 || after.held != 0) {
+        held.set_changed();
+    }
+    if (before.next != after.next) {
+        next.set_changed();
+    }
+}
+
+namespace {
+
+Marks marks_of(const NetState& net, const PlayerIntent& intent, const Held& held,
+               const NextState<AppState>& next) {
+    Marks marks;
+    marks.net = NetMarks{net.status,
+                         net.session.has_value(),
+                         net.pending_connect.has_value(),
+                         net.reconnect_deadline.has_value(),
+                         net.next_attempt,
+                         net.kept_world.has_value(),
+                         net.leave_on_rejoin,
+                         net.last_failure,
+                         net.transport};
+    marks.has_action = intent.action.has_value();
+    marks.held = held.events.size();
+    marks.next = next.pending();
+    return marks;
+}
+
+/// One run of the driver over the frame's resources.
+void drive(Frame& frame) {
+    NetState& state = frame.net;
     if (frame.is_between_worlds()) {
         state.kept_world.reset();
         release_held(frame);
@@ -151,8 +225,6 @@ void drive_connection(NonSendMut<NetState> net, Res<client::LaunchOptions> optio
     }
     conclude_poll(frame, poll_and_route(frame));
 }
-
-namespace {
 
 /// Publishes the held events in their order and empties the list.
 void release_held(Frame& frame) {

@@ -246,8 +246,10 @@ inline account::Session test_account(std::string_view server = test_server) {
 /// A headless app with the play plugin, a scripted connector and a manual clock.
 class NetApp {
 public:
+    /// `before_start` may add plugins and resources before the first frame.
     explicit NetApp(std::optional<account::Session> account = test_account(),
-                    client::LaunchOptions options = default_options(), bool scripted = true) {
+                    client::LaunchOptions options = default_options(), bool scripted = true,
+                    const std::function<void(ecs::App&)>& before_start = {}) {
         app_.add_plugins(ecs::MinimalPlugins{}).insert_resource(std::move(options));
         app_.add_plugins(play::PlayPlugin{})
             .insert_resource(test_content())
@@ -266,6 +268,9 @@ public:
             return std::chrono::system_clock::time_point{} + std::chrono::seconds(1'800'000'000) +
                    std::chrono::nanoseconds(700);
         };
+        if (before_start) {
+            before_start(app_);
+        }
         app_.update();
     }
 

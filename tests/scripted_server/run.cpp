@@ -1,0 +1,760 @@
+#include "tests/scripted_server/run.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "engine/core/log.hpp"
+
+#include "content/pack/lookups.hpp"
+#include "protocol/texts.hpp"
+#include "session/input.hpp"
+#include "session/session.hpp"
+#include "session/snapshots.hpp"
+#include "tests/scripted_server/delta.hpp"
+
+namespace vornhall::scripted {
+
+namespace {
+
+constexpr std::string_view log_module = "scripted_server";
+
+/// The kind of the staff request among the client's messages.
+constexpr std::size_t staff_kind = 22;
+/// The kind of the leave request.
+constexpr std::size_t leave_kind = 15;
+
+/// How a Hello's identity shows in the log: a name as it is, a token never.
+std::string shown_identity(const protocol::Identity& identity) {
+    if (const auto* name = std::get_if<protocol::IdentityName>(&identity)) {
+        return fmt::format("the name \"{}\"", name->name);
+    }
+    return fmt::format("a token of {} characters",
+                       std::get<protocol::IdentityToken>(identity).token.size());
+}
+
+std::uint32_t tick32(std::uint64_t tick) { return static_cast<std::uint32_t>(tick); }
+
+protocol::Point16 point_of(sim::Vec2 position) {
+    const auto [x, y] = protocol::quantize_hundredths(position.x, position.y);
+    return protocol::Point16{x, y};
+}
+
+std::int16_t height_of(float height) { return protocol::quantize_hundredths(height, 0.0f).first; }
+
+protocol::Facing facing_of(sim::Vec2 facing) {
+    const auto [x, y] = protocol::clamp_move_vector(facing.x, facing.y);
+    return protocol::Facing{x, y};
+}
+
+/// `from` moved towards `to` by at most `step`; true when it arrived.
+bool step_towards(sim::Vec2& from, sim::Vec2 to, float step, sim::Vec2& facing) {
+    const sim::Vec2 d{to.x - from.x, to.y - from.y};
+    const float distance = std::sqrt(d.x * d.x + d.y * d.y);
+    if (distance <= step || distance == 0.0f) {
+        from = to;
+        return true;
+    }
+    facing = sim::Vec2{d.x / distance, d.y / distance};
+    from = sim::Vec2{from.x + facing.x * step, from.y + facing.y * step};
+    return false;
+}
+
+}  // namespace
+
+Run::Run(std::shared_ptr<const Scenario> scenario, TokenNames token_names)
+    : scenario_(std::move(scenario)), token_names_(std::move(token_names)) {}
+
+// --- The outlet's side ---
+
+void Run::receive(std::span<const std::uint8_t> bytes, bool unreliable, float tick_fraction) {
+    if (is_closing_) {
+        return;
+    }
+    if (unreliable) {
+        std::expected<protocol::ClientDatagram, protocol::DecodeError> decoded =
+            protocol::decode_compact<protocol::ClientDatagram>(bytes);
+        if (!decoded) {
+            ++log_.malformed;
+            log::warn(log_module, "a client datagram of {} bytes is no valid message",
+                      bytes.size());
+            return;
+        }
+        take_datagram(*decoded, tick_fraction);
+        return;
+    }
+    std::expected<protocol::ClientMessage, protocol::DecodeError> decoded =
+        protocol::decode_compact<protocol::ClientMessage>(bytes);
+    if (!decoded) {
+        ++log_.malformed;
+        log::warn(log_module, "a client message of {} bytes is no valid message", bytes.size());
+        return;
+    }
+    take_message(*decoded);
+}
+
+void Run::tick() {
+    if (!is_started_ || is_closing_) {
+        return;
+    }
+    ++tick_;
+    run_tick();
+}
+
+std::vector<Frame> Run::take_frames() { return std::exchange(frames_, {}); }
+
+// --- The world ---
+
+void Run::send(protocol::ServerMessage message) {
+    push_frame(protocol::encode_server_message(message), false);
+}
+
+void Run::emit(protocol::SimEvent event) { events_.push_back(std::move(event)); }
+
+void Run::send_raw(std::vector<std::uint8_t> bytes, bool unreliable) {
+    push_frame(std::move(bytes), unreliable);
+}
+
+void Run::schedule(std::uint64_t tick, std::function<void(Run&)> apply) {
+    scheduled_.emplace(tick, std::move(apply));
+}
+
+protocol::UnitState* Run::unit(std::uint16_t id) {
+    Body* found = body(id);
+    return found != nullptr ? &found->state : nullptr;
+}
+
+const protocol::RosterEntry* Run::roster(std::uint16_t id) const {
+    for (const Body& b : bodies_) {
+        if (b.state.id == id) {
+            return &b.roster;
+        }
+    }
+    return nullptr;
+}
+
+std::vector<std::uint16_t> Run::unit_ids() const {
+    std::vector<std::uint16_t> ids;
+    for (const Body& b : bodies_) {
+        ids.push_back(b.state.id);
+    }
+    return ids;
+}
+
+void Run::set_phase(protocol::MatchPhase phase) { phase_ = std::move(phase); }
+
+void Run::walk(std::uint16_t unit, std::vector<sim::Vec2> path) {
+    if (Body* b = body(unit)) {
+        b->path = std::move(path);
+        b->waypoint = 0;
+    }
+}
+
+void Run::jump(std::uint16_t unit) {
+    Body* b = body(unit);
+    if (b == nullptr || b->arc_tick) {
+        return;
+    }
+    b->arc_tick = tick_ + sim::default_arc_ticks;
+    b->arc_base = b->height;
+}
+
+void Run::add_ground(protocol::GroundObject object) { ground_.push_back(std::move(object)); }
+
+void Run::remove_ground(std::uint32_t id) {
+    std::erase_if(ground_, [id](const protocol::GroundObject& o) { return o.id == id; });
+}
+
+void Run::start_cast(std::uint16_t unit, content::SpellId spell,
+                     std::optional<std::uint16_t> target) {
+    Body* b = body(unit);
+    const content::SpellEntry* entry = content::find_spell(pack(), spell);
+    if (b == nullptr || entry == nullptr) {
+        fail(fmt::format("unit {} cannot cast spell {}", unit, spell));
+        return;
+    }
+    const bool is_instant = entry->cast.kind == content::SpellCast::Kind::Instant;
+    const std::uint64_t length = is_instant ? 0 : entry->cast.ticks;
+    emit(protocol::event::CastStart{unit, spell, target, static_cast<std::uint32_t>(length)});
+    const std::uint32_t serial = ++b->cast_serial;
+    if (length > 0) {
+        b->state.cast = protocol::Cast{spell, target, tick32(tick_), tick32(tick_ + length)};
+    }
+    if (entry->cast.kind == content::SpellCast::Kind::Channel) {
+        const std::uint64_t landings = std::max<std::uint64_t>(entry->cast.landings, 1);
+        for (std::uint64_t i = 1; i <= landings; ++i) {
+            schedule(tick_ + length * i / landings, [unit, spell, target, serial](Run& run) {
+                Body* caster = run.body(unit);
+                if (caster != nullptr && caster->cast_serial == serial && caster->state.cast) {
+                    run.emit(protocol::event::CasterEvent<3>{unit, spell, target});
+                }
+            });
+        }
+    }
+    auto finish = [unit, spell, target, serial](Run& run) {
+        Body* caster = run.body(unit);
+        if (caster == nullptr || caster->cast_serial != serial) {
+            return;
+        }
+        caster->state.cast.reset();
+        run.emit(protocol::event::CasterEvent<2>{unit, spell, target});
+        const content::SpellEntry* went_off = content::find_spell(run.pack(), spell);
+        if (run.own_unit_ != unit || went_off == nullptr) {
+            return;
+        }
+        if (went_off->cooldown > 0) {
+            std::erase_if(run.cooldowns_,
+                          [spell](const protocol::SpellCooldown& c) { return c.spell == spell; });
+            run.cooldowns_.push_back(
+                protocol::SpellCooldown{spell, tick32(run.tick_ + went_off->cooldown)});
+        }
+        if (went_off->triggers_gcd) {
+            run.gcd_end_ = tick32(run.tick_ + run.pack().rules.global_cooldown);
+        }
+    };
+    if (length == 0) {
+        finish(*this);
+    } else {
+        schedule(tick_ + length, std::move(finish));
+    }
+}
+
+void Run::interrupt_cast(std::uint16_t unit, std::optional<std::uint16_t> by) {
+    Body* b = body(unit);
+    if (b == nullptr || !b->state.cast) {
+        return;
+    }
+    protocol::InterruptKind how = protocol::Empty<0>{};
+    if (by) {
+        how = protocol::Payload<3, std::uint16_t>{*by};
+    }
+    emit(protocol::event::Interrupted{unit, b->state.cast->spell, how});
+    b->state.cast.reset();
+    ++b->cast_serial;
+}
+
+void Run::lock_school(std::uint16_t unit, protocol::School school, std::uint64_t until) {
+    const auto index = static_cast<std::uint8_t>(school);
+    emit(protocol::event::Event20{unit, protocol::Choice<7>{index}, until});
+    if (own_unit_ == unit) {
+        lockouts_[index] = tick32(until);
+    }
+}
+
+void Run::add_aura(std::uint16_t bearer, content::AuraId aura, std::uint16_t caster) {
+    Body* b = body(bearer);
+    const content::AuraEntry* entry = content::find_aura(pack(), aura);
+    if (b == nullptr || entry == nullptr) {
+        fail(fmt::format("unit {} cannot gain aura {}", bearer, aura));
+        return;
+    }
+    const std::uint64_t end = tick_ + entry->duration;
+    std::erase_if(b->state.auras, [&](const protocol::UnitAura& a) {
+        return a.aura == aura && a.source == caster;
+    });
+    b->state.auras.push_back(
+        protocol::UnitAura{aura, caster, tick32(tick_), 0, tick32(end), 0, 1, 0});
+    emit(protocol::event::Gain{bearer, aura, caster, 0});
+    schedule(end + 1, [bearer, aura, caster, end](Run& run) {
+        if (Body* still = run.body(bearer)) {
+            std::erase_if(still->state.auras, [&](const protocol::UnitAura& a) {
+                return a.aura == aura && a.source == caster && a.end == tick32(end);
+            });
+        }
+    });
+}
+
+void Run::enter_world() {
+    if (!scenario_->world) {
+        fail("the scenario has no world to enter");
+        return;
+    }
+    const WorldScript& world = *scenario_->world;
+    const session::SessionContent& content = *scenario_->content;
+    in_world_ = true;
+    send_full_ = true;
+    bodies_.clear();
+    for (const UnitScript& script : world.units) {
+        Body b;
+        b.state = script.state;
+        b.roster = script.roster;
+        b.radius = script.radius;
+        b.speed = script.speed;
+        b.position = sim::Vec2{script.roster.x, script.roster.y};
+        b.height = static_cast<float>(script.state.height) / 100.0f;
+        b.facing = sim::Vec2{static_cast<float>(script.state.facing.x) / 127.0f,
+                             static_cast<float>(script.state.facing.y) / 127.0f};
+        b.path = script.path;
+        bodies_.push_back(std::move(b));
+    }
+    spectators_.clear();
+    for (const OnlookerScript& onlooker : world.onlookers) {
+        spectators_.push_back(Spectator{onlooker.member, onlooker.path, 0});
+    }
+    phase_ = protocol::MatchPhase{protocol::phase::Open{tick_}};
+    if (world.preparation) {
+        phase_ = protocol::MatchPhase{protocol::phase::Preparation{tick_ + *world.preparation}};
+    }
+    ground_.clear();
+    const std::size_t map = world.entry.map.value;
+    shapes_ = sim::build_zizor_shapes(map < content.arenas.size() ? content.arenas[map]
+                                                                  : sim::ZizorMap{});
+    inputs_.clear();
+    sent_.clear();
+    held_datagram_.reset();
+    log_.acked_tick.reset();
+    log_.last_input.reset();
+    fill_ins_ = 0;
+    gcd_end_ = 0;
+    cooldowns_.clear();
+    lockouts_ = {};
+    own_unit_.reset();
+    if (const auto* seat = std::get_if<protocol::HeroSeat>(&world.entry.seat)) {
+        if (Body* own = body(seat->unit)) {
+            std::expected<session::Prediction, std::string> rules =
+                session::make_prediction(seat->unit, own->radius, own->speed);
+            if (rules) {
+                own_unit_ = seat->unit;
+                rules_ = std::move(*rules);
+                hero_ = sim::MoveState{};
+                hero_.position = own->position;
+                hero_.facing = own->facing;
+                hero_.height = own->height;
+                hero_.radius = own->radius;
+                hero_.air = sim::Air::Grounded;
+            } else {
+                fail(fmt::format("the player's hero cannot move: {}", rules.error()));
+            }
+        }
+    }
+
+    protocol::server::EnterWorld entry = world.entry;
+    entry.tick = tick_;
+    send(entry);
+    if (scenario_->knobs.send_roster) {
+        protocol::server::UnitRoster roster;
+        for (const Body& b : bodies_) {
+            roster.units.push_back(b.roster);
+        }
+        send(std::move(roster));
+    }
+    if (!world.onlookers.empty()) {
+        protocol::server::Onlookers onlookers;
+        for (const OnlookerScript& o : world.onlookers) {
+            onlookers.onlookers.push_back(o.onlooker);
+        }
+        send(std::move(onlookers));
+    }
+    if (world.preparation) {
+        emit(protocol::event::Phase{*phase_});
+    }
+}
+
+void Run::leave_world() {
+    if (!in_world_) {
+        return;
+    }
+    if (!events_.empty()) {
+        send(protocol::server::Events{tick_, std::exchange(events_, {})});
+    }
+    send(protocol::server::LeftWorld{});
+    in_world_ = false;
+    send_full_ = false;
+    own_unit_.reset();
+    bodies_.clear();
+    spectators_.clear();
+    ground_.clear();
+    phase_.reset();
+}
+
+void Run::fail(std::string why) {
+    log::warn(log_module, "the script failed: {}", why);
+    log_.failures.push_back(std::move(why));
+}
+
+protocol::Snapshot Run::snapshot() const {
+    protocol::Snapshot snapshot;
+    snapshot.tick = tick_;
+    snapshot.phase = phase_;
+    snapshot.ground = ground_;
+    for (const Body& b : bodies_) {
+        snapshot.units.push_back(b.state);
+    }
+    for (const Spectator& s : spectators_) {
+        snapshot.crowd.push_back(s.member);
+    }
+    if (own_unit_) {
+        protocol::OwnState own;
+        own.unit = *own_unit_;
+        own.position = {hero_.position.x, hero_.position.y};
+        own.height = hero_.height;
+        own.facing = {hero_.facing.x, hero_.facing.y};
+        own.last_input = log_.last_input;
+        own.gcd_end = gcd_end_;
+        for (const protocol::SpellCooldown& cooldown : cooldowns_) {
+            if (cooldown.ready_at > tick_) {
+                own.cooldowns.push_back(cooldown);
+            }
+        }
+        own.lockouts = lockouts_;
+        if (hero_.air != sim::Air::Grounded) {
+            own.airborne = protocol::Airborne{hero_.arc_tick,
+                                              hero_.arc_base,
+                                              hero_.arc_ticks,
+                                              {hero_.air_velocity.x, hero_.air_velocity.y},
+                                              hero_.air == sim::Air::AirborneStill};
+        }
+        own.fill_ins = fill_ins_;
+        snapshot.own = std::move(own);
+    }
+    return snapshot;
+}
+
+// --- Client frames ---
+
+void Run::take_message(const protocol::ClientMessage& message) {
+    if (const auto* hello = std::get_if<protocol::client::Hello>(&message)) {
+        take_hello(*hello);
+        return;
+    }
+    Heard heard{tick_, message, false};
+    if (message.index() == staff_kind) {
+        take_staff(heard);
+    }
+    log_.heard.push_back(heard);
+    if (message.index() == leave_kind) {
+        leave_world();
+    }
+    for (const Reply& reply : scenario_->replies) {
+        if (reply.kind == message.index()) {
+            reply.apply(*this, message);
+        }
+    }
+}
+
+void Run::take_hello(const protocol::client::Hello& hello) {
+    if (log_.hello) {
+        log::warn(log_module, "a second Hello is ignored");
+        return;
+    }
+    log_.hello = hello;
+    log::info(log_module, "hello from {}", shown_identity(hello.identity));
+    std::optional<protocol::RefusalReason> refusal = scenario_->knobs.turn_away;
+    if (!refusal && hello.protocol != protocol::protocol_version) {
+        refusal = protocol::refusal::OldProtocol{protocol::protocol_version};
+    }
+    if (!refusal && scenario_->knobs.check_fingerprint &&
+        hello.build !=
+            session::build_fingerprint(session::build_revision(), scenario_->pack->content_hash)) {
+        refusal = protocol::refusal::GameUpdated{};
+    }
+    if (refusal) {
+        log::info(log_module, "turning the client away: {}",
+                  protocol::server_refusal_text(*refusal));
+        send(protocol::server::TurnedAway{*refusal});
+        log_.was_turned_away = true;
+        close();
+        return;
+    }
+    std::string name = scenario_->account_name;
+    if (const auto* by_name = std::get_if<protocol::IdentityName>(&hello.identity)) {
+        name = by_name->name;
+    } else if (token_names_) {
+        name = token_names_(std::get<protocol::IdentityToken>(hello.identity).token)
+                   .value_or(scenario_->account_name);
+    }
+    send(protocol::server::Welcome{name, false});
+    log_.is_welcomed = true;
+    if (scenario_->is_staff) {
+        send(protocol::Titles{{}, std::nullopt, true});
+    }
+    is_started_ = true;
+    tick_ = scenario_->start_tick;
+    run_tick();
+}
+
+void Run::take_datagram(const protocol::ClientDatagram& datagram, float tick_fraction) {
+    if (const auto* ping = std::get_if<protocol::client::Ping>(&datagram)) {
+        protocol::Pong pong{ping->seq, ping->client_time, tick_,
+                            std::clamp(tick_fraction, 0.0f, 1.0f), 0};
+        push_frame(protocol::encode_server_datagram(protocol::ServerDatagram{pong}), true);
+        ++log_.pongs;
+        return;
+    }
+    std::optional<std::uint64_t> acked;
+    if (const auto* input = std::get_if<protocol::client::Input>(&datagram)) {
+        acked = input->newest_tick;
+        for (const protocol::TickInput& frame : input->inputs) {
+            const bool is_new = (!log_.last_input || frame.tick > *log_.last_input) &&
+                                !inputs_.contains(frame.tick);
+            if (!is_new) {
+                continue;
+            }
+            inputs_.emplace(frame.tick, frame);
+            if (frame.action) {
+                log_.heard.push_back(Heard{tick_, *frame.action, false});
+            }
+        }
+    } else if (const auto* watching = std::get_if<protocol::client::Spectator>(&datagram)) {
+        acked = watching->newest_tick;
+    }
+    if (acked && (!log_.acked_tick || *acked > *log_.acked_tick)) {
+        log_.acked_tick = acked;
+    }
+}
+
+void Run::take_staff(Heard& heard) {
+    if (!scenario_->is_staff) {
+        log::info(log_module, "a staff request from a player without a staff rank is ignored");
+        return;
+    }
+    const auto& staff =
+        std::get<protocol::client::Staff>(std::get<protocol::ClientMessage>(heard.request));
+    heard.acted = true;
+    protocol::ChatLine line;
+    line.channel = protocol::ChatChannel::Notice;
+    line.text = fmt::format("staff action {} on {} done", staff.action.index(), staff.name);
+    send(std::move(line));
+}
+
+// --- Ticks ---
+
+void Run::run_tick() {
+    run_steps();
+    if (in_world_) {
+        if (own_unit_) {
+            apply_inputs();
+        }
+        move_bodies();
+        move_spectators();
+    }
+    flush_tick();
+}
+
+void Run::run_steps() {
+    // NOTE: what earlier steps scheduled (a cast going off, a projectile landing) comes
+    // before the script's steps of the same tick.
+    while (!scheduled_.empty() && scheduled_.begin()->first <= tick_) {
+        std::function<void(Run&)> apply = std::move(scheduled_.begin()->second);
+        scheduled_.erase(scheduled_.begin());
+        apply(*this);
+    }
+    const std::vector<Step>& steps = scenario_->steps;
+    const std::uint64_t offset = tick_ - scenario_->start_tick;
+    while (next_step_ < steps.size() && steps[next_step_].at <= offset) {
+        steps[next_step_++].apply(*this);
+    }
+}
+
+void Run::apply_inputs() {
+    Body* own = body(*own_unit_);
+    if (own == nullptr) {
+        return;
+    }
+    bool applied = false;
+    while (!inputs_.empty() && inputs_.begin()->first <= tick_) {
+        const protocol::TickInput frame = std::move(inputs_.begin()->second);
+        inputs_.erase(inputs_.begin());
+        // NOTE: the prediction's rules: the hero's auras and the gates of the current phase.
+        rules_.auras.clear();
+        for (const protocol::UnitAura& aura : own->state.auras) {
+            rules_.auras.push_back(session::UnitAura{aura.start, aura.end, aura.aura, aura.stacks});
+        }
+        const protocol::Gates gates = protocol::gates_of(phase_);
+        rules_.gates_flag = gates.is_open;
+        rules_.gates_tick = gates.opens_at;
+        session::apply_input(rules_, scenario_->content->auras, shapes_, hero_,
+                             session::move_input_of(frame));
+        log_.last_input = frame.tick;
+        applied = true;
+        if (frame.action) {
+            apply_action(*frame.action);
+        }
+        if (frame.unit != own->state.target) {
+            own->state.target = frame.unit;
+        }
+    }
+    if (!applied) {
+        ++fill_ins_;
+    }
+    sync_own_body();
+}
+
+void Run::apply_action(const protocol::Action& action) {
+    const std::uint16_t own = *own_unit_;
+    std::optional<content::SpellId> spell;
+    std::optional<std::uint16_t> target;
+    if (const auto* cast = std::get_if<protocol::action::CastSpell>(&action)) {
+        spell = cast->spell;
+        target = cast->target;
+    } else if (const auto* at = std::get_if<protocol::action::CastAt>(&action)) {
+        spell = at->spell;
+    } else if (std::holds_alternative<protocol::action::StopCasting>(action)) {
+        interrupt_cast(own, std::nullopt);
+        return;
+    } else if (const auto* cancel = std::get_if<protocol::action::CancelAura>(&action)) {
+        if (Body* b = body(own)) {
+            std::erase_if(b->state.auras,
+                          [&](const protocol::UnitAura& a) { return a.aura == cancel->aura; });
+        }
+        return;
+    } else {
+        return;
+    }
+    for (const auto& [refused, reason] : scenario_->refusals) {
+        if (refused == *spell) {
+            emit(protocol::event::Refused{own, *spell, reason});
+            return;
+        }
+    }
+    const Body* caster = body(own);
+    if (content::find_spell(pack(), *spell) == nullptr || caster == nullptr || caster->state.cast) {
+        emit(protocol::event::Refused{own, *spell, protocol::Empty<0>{}});
+        return;
+    }
+    start_cast(own, *spell, target);
+}
+
+void Run::move_bodies() {
+    for (Body& b : bodies_) {
+        if (own_unit_ == b.state.id) {
+            continue;
+        }
+        if (b.state.health > 0 && b.waypoint < b.path.size() &&
+            step_towards(b.position, b.path[b.waypoint], b.speed * sim::tick_seconds, b.facing)) {
+            ++b.waypoint;
+        }
+        if (b.arc_tick) {
+            const std::int64_t n =
+                static_cast<std::int64_t>(tick_ + 1) - static_cast<std::int64_t>(*b.arc_tick);
+            if (n >= static_cast<std::int64_t>(sim::default_arc_ticks)) {
+                b.height = b.arc_base;
+                b.arc_tick.reset();
+            } else {
+                b.height = sim::arc_height(b.arc_base, sim::default_arc_ticks,
+                                           static_cast<std::uint64_t>(n < 0 ? -n : n));
+            }
+        }
+        b.state.position = point_of(b.position);
+        b.state.height = height_of(b.height);
+        b.state.facing = facing_of(b.facing);
+    }
+}
+
+void Run::move_spectators() {
+    for (Spectator& s : spectators_) {
+        if (s.waypoint >= s.path.size()) {
+            continue;
+        }
+        sim::Vec2 at{static_cast<float>(s.member.x) / 100.0f,
+                     static_cast<float>(s.member.y) / 100.0f};
+        sim::Vec2 facing{static_cast<float>(s.member.facing.x) / 127.0f,
+                         static_cast<float>(s.member.facing.y) / 127.0f};
+        if (step_towards(at, s.path[s.waypoint], 2.0f * sim::tick_seconds, facing)) {
+            ++s.waypoint;
+        }
+        const protocol::Point16 point = point_of(at);
+        s.member.x = point.x;
+        s.member.y = point.y;
+        s.member.facing = facing_of(facing);
+    }
+}
+
+void Run::sync_own_body() {
+    Body* own = body(*own_unit_);
+    if (own == nullptr) {
+        return;
+    }
+    own->position = hero_.position;
+    own->height = hero_.height;
+    own->facing = hero_.facing;
+    own->state.position = point_of(hero_.position);
+    own->state.height = height_of(hero_.height);
+    own->state.facing = facing_of(hero_.facing);
+}
+
+void Run::flush_tick() {
+    if (!in_world_) {
+        events_.clear();
+        return;
+    }
+    if (!events_.empty()) {
+        send(protocol::server::Events{tick_, std::exchange(events_, {})});
+    }
+    if (scenario_->knobs.send_snapshots) {
+        send_snapshot();
+    }
+}
+
+void Run::send_snapshot() {
+    protocol::Snapshot now = snapshot();
+    if (!now.phase) {
+        fail(fmt::format("the snapshot of tick {} has no match phase", tick_));
+        return;
+    }
+    if (send_full_) {
+        send_full_ = false;
+        send(protocol::server::FullSnapshot{make_snapshot_delta(nullptr, now)});
+        ++log_.full_snapshots;
+    } else {
+        const protocol::Snapshot* baseline = nullptr;
+        if (log_.acked_tick) {
+            const auto found = std::find_if(sent_.begin(), sent_.end(), [&](const auto& s) {
+                return s.tick == *log_.acked_tick;
+            });
+            baseline = found != sent_.end() ? &*found : nullptr;
+        }
+        const protocol::SnapshotDelta delta = make_snapshot_delta(baseline, now);
+        std::vector<std::uint8_t> bytes =
+            protocol::encode_server_datagram(protocol::ServerDatagram{delta});
+        log_.deltas.push_back(SentDelta{tick_, delta.baseline, bytes.size()});
+        if (bytes.size() > max_datagram_bytes) {
+            fail(fmt::format("the snapshot datagram of tick {} has {} bytes, over {}", tick_,
+                             bytes.size(), max_datagram_bytes));
+        } else {
+            send_datagram(std::move(bytes));
+        }
+    }
+    sent_.push_back(std::move(now));
+    while (sent_.size() > kept_snapshots) {
+        sent_.pop_front();
+    }
+}
+
+void Run::send_datagram(std::vector<std::uint8_t> bytes) {
+    std::optional<std::vector<std::uint8_t>> held = std::exchange(held_datagram_, std::nullopt);
+    switch (std::exchange(datagram_knob_, DatagramKnob::Send)) {
+        case DatagramKnob::Send:
+            push_frame(std::move(bytes), true);
+            break;
+        case DatagramKnob::Drop:
+            break;
+        case DatagramKnob::Duplicate:
+            push_frame(bytes, true);
+            push_frame(std::move(bytes), true);
+            break;
+        case DatagramKnob::Reorder:
+            held_datagram_ = std::move(bytes);
+            break;
+    }
+    if (held) {
+        push_frame(std::move(*held), true);
+    }
+}
+
+Run::Body* Run::body(std::uint16_t id) {
+    for (Body& b : bodies_) {
+        if (b.state.id == id) {
+            return &b;
+        }
+    }
+    return nullptr;
+}
+
+void Run::push_frame(std::vector<std::uint8_t> bytes, bool unreliable) {
+    frames_.push_back(Frame{std::move(bytes), unreliable});
+}
+
+}  // namespace vornhall::scripted

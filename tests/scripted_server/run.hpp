@@ -1,0 +1,248 @@
+#pragma once
+// One client's run of a scenario: the server side of one game connection. The outlet that
+// carries the connection (loopback sockets, a socket-free connection, a recording) hands
+// every frame the client sent to `receive`, calls `tick` 30 times a second of its own time,
+// and sends what `take_frames` gives in order. Nothing here knows about time or threads: a
+// run is driven by one thread at a time and is fully determined by what it is handed.
+//
+// After the Hello the run welcomes the player (or turns them away), enters the scenario's
+// world, plays its steps at their ticks, moves the units (the player's hero by its inputs,
+// through the same movement step as the client's prediction), answers pings and requests,
+// and sends every tick's events and snapshot: a full snapshot at the entry, then a delta
+// datagram against the newest snapshot the client acknowledged (none: a delta that stands
+// alone). Everything the client asked for is written down in the run's log.
+//
+// Sections: Frames and the log -- The run
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "protocol/client_messages.hpp"
+#include "protocol/server_messages.hpp"
+#include "protocol/snapshot.hpp"
+#include "session/auras.hpp"
+#include "session/prediction.hpp"
+#include "sim/geometry.hpp"
+#include "sim/movement.hpp"
+#include "tests/scripted_server/scenario.hpp"
+
+namespace vornhall::scripted {
+
+// --- Frames and the log ---
+
+/// One frame for the client: an encoded `ServerMessage`, or a `ServerDatagram` when
+/// unreliable.
+struct Frame {
+    std::vector<std::uint8_t> bytes;
+    bool unreliable = false;
+};
+
+/// Something the client asked for: a reliable request, or the action of one tick's input.
+struct Heard {
+    /// The server tick at which it arrived.
+    std::uint64_t tick = 0;
+    std::variant<protocol::ClientMessage, protocol::Action> request;
+    /// A staff request that acted (the player has a staff rank).
+    bool acted = false;
+};
+
+/// One snapshot datagram the run made.
+struct SentDelta {
+    std::uint64_t tick = 0;
+    std::optional<std::uint64_t> baseline;
+    std::size_t bytes = 0;
+};
+
+/// What a run saw and did, for the tests.
+struct RunLog {
+    std::optional<protocol::client::Hello> hello;
+    bool is_welcomed = false;
+    bool was_turned_away = false;
+    /// In arrival order.
+    std::vector<Heard> heard;
+    std::vector<SentDelta> deltas;
+    std::uint64_t full_snapshots = 0;
+    std::uint64_t pongs = 0;
+    /// Client frames that were not one valid message.
+    std::uint64_t malformed = 0;
+    /// The newest snapshot tick the client acknowledged.
+    std::optional<std::uint64_t> acked_tick;
+    /// The newest input tick applied to the player's hero.
+    std::optional<std::uint64_t> last_input;
+    /// Why the script failed (a datagram over 1,100 bytes, a bad step).
+    std::vector<std::string> failures;
+};
+
+/// Names the token of a Hello (outlets that issue tokens answer; none: unknown token).
+using TokenNames = std::function<std::optional<std::string>(std::string_view token)>;
+
+/// The largest snapshot datagram a script may make, in bytes.
+inline constexpr std::size_t max_datagram_bytes = 1100;
+/// Snapshots kept as baselines.
+inline constexpr std::size_t kept_snapshots = 64;
+
+// --- The run ---
+
+/// The server side of one connection playing `scenario`.
+class Run {
+public:
+    explicit Run(std::shared_ptr<const Scenario> scenario, TokenNames token_names = {});
+
+    // The outlet's side.
+    /// Takes one frame from the client; `tick_fraction` is how far the current tick has run
+    /// (0 to 1, answered in pongs).
+    void receive(std::span<const std::uint8_t> bytes, bool unreliable, float tick_fraction = 0.0f);
+    /// Runs one server tick; nothing happens before the welcome.
+    void tick();
+    /// The frames made since the last call, in sending order.
+    [[nodiscard]] std::vector<Frame> take_frames();
+    /// The server ends the connection once the frames already taken are sent.
+    [[nodiscard]] bool is_closing() const { return is_closing_; }
+    [[nodiscard]] const RunLog& log() const { return log_; }
+
+    // The world, for steps and replies.
+    [[nodiscard]] const Scenario& scenario() const { return *scenario_; }
+    [[nodiscard]] const content::Pack& pack() const { return *scenario_->pack; }
+    /// The current server tick.
+    [[nodiscard]] std::uint64_t server_tick() const { return tick_; }
+    [[nodiscard]] bool in_world() const { return in_world_; }
+    /// Sends a reliable message now (after the ones already sent this tick).
+    void send(protocol::ServerMessage message);
+    /// Adds an event to this tick's events.
+    void emit(protocol::SimEvent event);
+    /// Sends raw bytes as one frame (a malformed frame).
+    void send_raw(std::vector<std::uint8_t> bytes, bool unreliable);
+    /// Runs `apply` at server tick `tick` (the next tick when it has passed).
+    void schedule(std::uint64_t tick, std::function<void(Run&)> apply);
+    /// A unit's state, or null.
+    [[nodiscard]] protocol::UnitState* unit(std::uint16_t id);
+    /// A unit's roster entry, or null.
+    [[nodiscard]] const protocol::RosterEntry* roster(std::uint16_t id) const;
+    /// The ids of the world's units in order.
+    [[nodiscard]] std::vector<std::uint16_t> unit_ids() const;
+    /// The player's hero, while seated as one.
+    [[nodiscard]] std::optional<std::uint16_t> own_unit() const { return own_unit_; }
+    [[nodiscard]] const std::optional<protocol::MatchPhase>& phase() const { return phase_; }
+    void set_phase(protocol::MatchPhase phase);
+    /// `unit` walks `path` at its speed from now on.
+    void walk(std::uint16_t unit, std::vector<sim::Vec2> path);
+    /// `unit` jumps now.
+    void jump(std::uint16_t unit);
+    /// Puts a trap or area on the ground.
+    void add_ground(protocol::GroundObject object);
+    /// Takes a ground object away.
+    void remove_ground(std::uint32_t id);
+    /// A fresh id for a projectile or a ground object.
+    [[nodiscard]] std::uint32_t next_object_id() { return ++object_ids_; }
+    /// Starts a cast or channel of `unit`: the cast start, the cast in the snapshots, the
+    /// channel ticks and the spell going off at its end unless interrupted first.
+    void start_cast(std::uint16_t unit, content::SpellId spell,
+                    std::optional<std::uint16_t> target);
+    /// Ends the cast of `unit` without it going off; `by` interrupted it.
+    void interrupt_cast(std::uint16_t unit, std::optional<std::uint16_t> by);
+    /// Locks `school` of `unit` until `until` (and in the own state for the player's hero).
+    void lock_school(std::uint16_t unit, protocol::School school, std::uint64_t until);
+    /// Puts an aura on `bearer` for the aura's duration (it gains it: the gain event too).
+    void add_aura(std::uint16_t bearer, content::AuraId aura, std::uint16_t caster);
+    /// The datagram of this tick is dropped, doubled or held back.
+    void set_datagram_knob(DatagramKnob knob) { datagram_knob_ = knob; }
+    /// Enters the scenario's world.
+    void enter_world();
+    /// Leaves the world: the world exit message; no snapshots after it.
+    void leave_world();
+    /// Ends the connection after what was sent so far.
+    void close() { is_closing_ = true; }
+    /// Records a failure of the script.
+    void fail(std::string why);
+
+    /// The snapshot of the current tick.
+    [[nodiscard]] protocol::Snapshot snapshot() const;
+
+private:
+    /// One unit as the server moves it.
+    struct Body {
+        protocol::UnitState state;
+        protocol::RosterEntry roster;
+        float radius = 0.5f;
+        float speed = 0.0f;
+        sim::Vec2 position;
+        float height = 0.0f;
+        sim::Vec2 facing{1.0f, 0.0f};
+        std::vector<sim::Vec2> path;
+        std::size_t waypoint = 0;
+        /// The tick of a jump's apex while in the air.
+        std::optional<std::uint64_t> arc_tick;
+        float arc_base = 0.0f;
+        std::uint32_t cast_serial = 0;
+    };
+    /// One spectator as the server moves it.
+    struct Spectator {
+        protocol::CrowdMember member;
+        std::vector<sim::Vec2> path;
+        std::size_t waypoint = 0;
+    };
+
+    void take_message(const protocol::ClientMessage& message);
+    void take_hello(const protocol::client::Hello& hello);
+    void take_datagram(const protocol::ClientDatagram& datagram, float tick_fraction);
+    void take_staff(Heard& heard);
+    void run_tick();
+    void run_steps();
+    void apply_inputs();
+    void apply_action(const protocol::Action& action);
+    void move_bodies();
+    void move_spectators();
+    void flush_tick();
+    void send_snapshot();
+    void send_datagram(std::vector<std::uint8_t> bytes);
+    void sync_own_body();
+    Body* body(std::uint16_t id);
+    void push_frame(std::vector<std::uint8_t> bytes, bool unreliable);
+
+    std::shared_ptr<const Scenario> scenario_;
+    TokenNames token_names_;
+    RunLog log_;
+    std::vector<Frame> frames_;
+    bool is_closing_ = false;
+    bool is_started_ = false;
+    std::uint64_t tick_ = 0;
+    std::size_t next_step_ = 0;
+    std::multimap<std::uint64_t, std::function<void(Run&)>> scheduled_;
+    std::vector<protocol::SimEvent> events_;
+
+    // The world.
+    bool in_world_ = false;
+    bool send_full_ = false;
+    std::vector<Body> bodies_;
+    std::vector<Spectator> spectators_;
+    std::optional<protocol::MatchPhase> phase_;
+    std::vector<protocol::GroundObject> ground_;
+    sim::ZizorShapes shapes_;
+    session::AuraModifierTable auras_;
+    std::uint32_t object_ids_ = 0;
+
+    // The player's hero.
+    std::optional<std::uint16_t> own_unit_;
+    session::Prediction rules_;
+    sim::MoveState hero_;
+    std::map<std::uint64_t, protocol::TickInput> inputs_;
+    std::uint32_t fill_ins_ = 0;
+    std::uint32_t gcd_end_ = 0;
+    std::vector<protocol::SpellCooldown> cooldowns_;
+    std::array<std::uint32_t, 7> lockouts_{};
+
+    // Snapshots.
+    std::deque<protocol::Snapshot> sent_;
+    DatagramKnob datagram_knob_ = DatagramKnob::Send;
+    std::optional<std::vector<std::uint8_t>> held_datagram_;
+};
+
+}  // namespace vornhall::scripted

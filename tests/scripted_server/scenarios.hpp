@@ -1,0 +1,71 @@
+#pragma once
+// The stock scenarios, as builders so a test can add its own steps and knobs before it
+// builds them.
+//
+// Arena (Nagrand, the default entry tick T0 = 1000): the player is hero 1, a Beast Mastery
+// hunter with a build and its bar, beside a bot priest (2); against them a Frost mage (3,
+// "Bo") and a bot rogue (4); unit 5 is the hunter's wolf. The match prepares until
+// G = T0 + `preparation`; the ready request is answered with every hero's ready event and
+// then the all-ready event. After G (offsets from G):
+//
+// | tick | what happens (event tags)                                                   |
+// |------|-----------------------------------------------------------------------------|
+// | 1    | everyone in combat and in the combat stance                                  |
+// | 10   | 3 casts Frostbolt at 1 (1 cast start; 2 when it goes off at 70)              |
+// | 20   | 2 channels Penance at 1 (1; 3 per channel tick; 2 at its end)                |
+// | 70   | the bolt flies from 3 to 1 (8), hits at 80 (9): damage and Chilled (16)      |
+// | 90   | 3 casts Polymorph at 1; 1 interrupts it at 100 (7) and locks Arcane (20)     |
+// | 95   | a Frostbolt of 3 is refused (6)                                              |
+// | 110  | 4 enters stealth (22, 16)                                                    |
+// | 120  | 1 lays a Freezing Trap; 4 springs it at 150 (23) and is frozen (16)          |
+// | 160  | 1 hits 4, 2 heals 1                                                          |
+// | 180  | 4 dies                                                                       |
+// | 190  | the match is over, team 0 won (phase), 191 the result, 220 the world exit    |
+//
+// Town: the player is hero 1 in the town among two other players who walk about and
+// fish. Watching: the player sits in the stands of the arena match above without a hero,
+// among two other spectators.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "content/pack/pack.hpp"
+#include "tests/scripted_server/scenario.hpp"
+
+namespace vornhall::scripted {
+
+/// The built-in content pack, assembled once per process (null when it does not assemble).
+[[nodiscard]] std::shared_ptr<const content::Pack> builtin_pack();
+
+/// Ticks from the gates opening to the world exit in the stock arena.
+inline constexpr std::uint64_t arena_fight_ticks = 220;
+
+/// Variants of the stock arena.
+struct ArenaOptions {
+    /// Ticks from the entry to the gates opening (G - T0).
+    std::uint64_t preparation = 300;
+    /// The player's seat carries a build (else none).
+    bool with_build = true;
+    /// Adds a training dummy (6), a summon of the mage (7) and a warrior without a spec (8).
+    bool with_extras = false;
+    /// The match ends without a winner.
+    bool without_winner = false;
+};
+
+/// The arena match described above.
+[[nodiscard]] ScenarioBuilder arena_scenario(std::shared_ptr<const content::Pack> pack,
+                                             const ArenaOptions& options = {});
+
+/// The town: the player (hero 1) among two other players (2, 3) who walk and fish.
+[[nodiscard]] ScenarioBuilder town_scenario(std::shared_ptr<const content::Pack> pack);
+
+/// The arena match watched from the stands (crowd member 1) beside two spectators.
+[[nodiscard]] ScenarioBuilder watching_scenario(std::shared_ptr<const content::Pack> pack);
+
+/// The stock scenario of a name ("arena", "town", "watching"), built; none for another name.
+[[nodiscard]] std::optional<std::shared_ptr<const Scenario>> stock_scenario(
+    std::shared_ptr<const content::Pack> pack, std::string_view name);
+
+}  // namespace vornhall::scripted
