@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/hex.hpp"
 #include "engine/core/json.hpp"
 
 namespace vornhall::net {
@@ -62,19 +63,6 @@ std::expected<std::optional<std::string>, std::string> read_text(const nlohmann:
     }
     return std::unexpected(fmt::format("invalid type: {}, expected a string for `{}` at {}",
                                        type_name(value), name, end_position(body)));
-}
-
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/hex.hpp"
 #include "engine/core/unicode.hpp"
 
 namespace vornhall::ron::detail {
@@ -26,19 +27,6 @@ namespace vornhall::ron::detail {
 
 [[nodiscard]] constexpr bool is_blank(char c) noexcept {
     return c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
-}
-
-[[nodiscard]] constexpr int hex_value(char c) noexcept {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
 }
 
 /// Length of the valid UTF-8 sequence at `text[i]`, or 0 when it is not one.

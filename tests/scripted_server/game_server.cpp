@@ -56,19 +56,6 @@ nlohmann::json account_json(const std::string& name) {
 /// The part of `target` before any query.
 std::string_view path_of(std::string_view target) { return target.substr(0, target.find('?')); }
 
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 /// One part of an asset path with its percent escapes undone; none when one is broken.
 std::optional<std::string> decode_part(std::string_view part) {
     std::string out;
