@@ -75,20 +75,13 @@ std::optional<SpellId> next_cast_spell(const Modifier& modifier) noexcept {
     return std::nullopt;
 }
 
-/// The first character of `sentence` in lower case, for the middle of a sentence.
-std::string lower_first(std::string_view sentence) {
-    const Utf8Step first = decode_utf8(sentence, 0);
-    const std::string_view head = sentence.substr(0, first.length);
-    std::string lowered;
-    if (first.is_valid && first.code_point >= U'A' && first.code_point <= U'Z') {
-        lowered.push_back(static_cast<char>(first.code_point - U'A' + U'a'));
-    } else if (first.is_valid && first.code_point >= 0xC0) {
-        lowered = to_lower(head);
-    } else {
-        lowered = std::string(head);
+/// The entry `id` of `list`; stops the program when the id is outside it.
+template <typename Entry>
+const Entry& checked_entry(std::span<const Entry> list, std::size_t id, std::string_view what) {
+    if (id >= list.size()) {
+        panic(fmt::format("a description named {} {} outside the content pack", what, id));
     }
-    lowered += sentence.substr(first.length);
-    return lowered;
+    return list[id];
 }
 
 }  // namespace
@@ -100,17 +93,23 @@ AuraLookup pack_aura_lookup(const Pack& pack) {
 }
 
 const AuraEntry& pack_aura(const Pack& pack, AuraId id) {
-    if (id >= pack.auras.size()) {
-        panic(fmt::format("a description named aura {} outside the content pack", id));
-    }
-    return pack.auras[id];
+    return checked_entry(std::span(pack.auras), id, "aura");
 }
 
 const SpellEntry& pack_spell(const Pack& pack, SpellId id) {
-    if (id >= pack.spells.size()) {
-        panic(fmt::format("a description named spell {} outside the content pack", id));
-    }
-    return pack.spells[id];
+    return checked_entry(std::span(pack.spells), id, "spell");
+}
+
+const TrapEntry& pack_trap(const Pack& pack, TrapId id) {
+    return checked_entry(std::span(pack.traps), id, "trap");
+}
+
+const AreaEntry& pack_area(const Pack& pack, AreaId id) {
+    return checked_entry(std::span(pack.areas), id, "area");
+}
+
+const PetEntry& pack_pet(const Pack& pack, PetId id) {
+    return checked_entry(std::span(pack.pets), id, "pet");
 }
 
 // --- Joining ---
@@ -147,12 +146,14 @@ std::string format_percent(float fraction) {
     return fmt::format("{:.0f}%", magnitude);
 }
 
-std::string format_ticks(Ticks ticks) {
+std::string format_ticks(Ticks ticks) { return fmt::format("{} sec", format_tick_seconds(ticks)); }
+
+std::string format_tick_seconds(Ticks ticks) {
     const double seconds = static_cast<double>(ticks) / 30.0;
     if (std::fabs(seconds - std::round(seconds)) < 0.000001) {
-        return fmt::format("{:.0f} sec", seconds);
+        return fmt::format("{:.0f}", seconds);
     }
-    return fmt::format("{:.1f} sec", seconds);
+    return fmt::format("{:.1f}", seconds);
 }
 
 std::string format_whole(float value) { return fmt::format("{:.0f}", std::fabs(value)); }
@@ -182,7 +183,24 @@ std::string_view school_name(School school) noexcept {
     return school_names[static_cast<std::size_t>(school)];
 }
 
+std::string format_count(std::uint32_t count, std::string_view name) {
+    if (count == 1) {
+        return fmt::format("1 {}", name);
+    }
+    return fmt::format("{} {}s", count, name);
+}
+
+std::string_view indefinite_article(std::string_view name) noexcept {
+    const bool vowel =
+        !name.empty() && std::string_view("AEIOU").find(name.front()) != std::string_view::npos;
+    return vowel ? "an" : "a";
+}
+
 // --- Conditions ---
+
+const std::string& trap_name(std::span<const TrapEntry> traps, TrapId id) {
+    return checked_entry(traps, id, "trap").name;
+}
 
 std::string describe_effect_condition(std::span<const TrapEntry> traps, const AuraLookup& auras,
                                       const Condition& condition) {
@@ -227,13 +245,8 @@ std::string describe_effect_condition(std::span<const TrapEntry> traps, const Au
             return "While your pet lives";
         case ConditionKind::PetDead:
             return "While your pet is dead";
-        case ConditionKind::CasterHasTrap: {
-            if (condition.id >= traps.size()) {
-                panic(fmt::format("a condition named trap {} outside the content pack",
-                                  condition.id));
-            }
-            return fmt::format("While your {} is down", traps[condition.id].name);
-        }
+        case ConditionKind::CasterHasTrap:
+            return fmt::format("While your {} is down", trap_name(traps, condition.id));
         case ConditionKind::TargetHasDot:
             return "Against targets with your damage over time on them";
         case ConditionKind::TargetHasConsumable:
@@ -254,14 +267,10 @@ std::string describe_effect_condition(std::span<const TrapEntry> traps, const Au
             return fmt::format("With an enemy within {} m of you", format_whole(condition.value));
         case ConditionKind::TargetHasOwnAura:
             return fmt::format("Against targets with your {}", aura_name());
-        case ConditionKind::TargetHealthBelowRising: {
-            const std::string doses = condition.byte == 1
-                                          ? fmt::format("1 {}", aura_name())
-                                          : fmt::format("{} {}s", condition.byte, aura_name());
+        case ConditionKind::TargetHealthBelowRising:
             return fmt::format("Against targets below {} health, {} more for every {}",
                                format_percent(condition.value), format_percent(condition.step),
-                               doses);
-        }
+                               format_count(condition.byte, aura_name()));
     }
     panic(fmt::format("a condition of unknown kind {}", static_cast<int>(condition.kind)));
 }
@@ -286,6 +295,24 @@ std::string prepend_clause(std::string_view clause, std::string_view sentence) {
         return fmt::format("{}, ", clause);
     }
     return fmt::format("{}, {}", clause, lower_first(sentence));
+}
+
+std::string lower_first(std::string_view text) {
+    if (text.empty()) {
+        return {};
+    }
+    const Utf8Step first = decode_utf8(text, 0);
+    const std::string_view head = text.substr(0, first.length);
+    std::string lowered;
+    if (first.is_valid && first.code_point >= U'A' && first.code_point <= U'Z') {
+        lowered.push_back(static_cast<char>(first.code_point - U'A' + U'a'));
+    } else if (first.is_valid && first.code_point >= 0xC0) {
+        lowered = to_lower(head);
+    } else {
+        lowered = std::string(head);
+    }
+    lowered += text.substr(first.length);
+    return lowered;
 }
 
 }  // namespace vornhall::content::describe

@@ -46,6 +46,15 @@ using AuraLookup = std::function<const AuraEntry&(AuraId)>;
 /// The pack's spell `id`; stops the program when the id is outside the pack.
 [[nodiscard]] const SpellEntry& pack_spell(const Pack& pack, SpellId id);
 
+/// The pack's trap `id`; stops the program when the id is outside the pack.
+[[nodiscard]] const TrapEntry& pack_trap(const Pack& pack, TrapId id);
+
+/// The pack's area `id`; stops the program when the id is outside the pack.
+[[nodiscard]] const AreaEntry& pack_area(const Pack& pack, AreaId id);
+
+/// The pack's pet, summon or totem `id`; stops the program when the id is outside the pack.
+[[nodiscard]] const PetEntry& pack_pet(const Pack& pack, PetId id);
+
 // --- Joining ---
 
 /// "A", "A and B", "A, B and C"; empty for no phrase. Never a comma before the "and".
@@ -69,6 +78,9 @@ using AuraLookup = std::function<const AuraEntry&(AuraId)>;
 /// Seconds of a tick count: "2 sec" when whole (within a millionth), else one decimal
 /// ("1.5 sec", "0.0 sec" for one tick).
 [[nodiscard]] std::string format_ticks(Ticks ticks);
+
+/// The number of `format_ticks` without its unit: "2", "1.5".
+[[nodiscard]] std::string format_tick_seconds(Ticks ticks);
 
 /// The magnitude of `value` rounded to a whole number, an exact half to the even neighbour:
 /// 150.0 gives "150", -120.0 gives "120", 0.5 gives "0".
@@ -94,7 +106,17 @@ using AuraLookup = std::function<const AuraEntry&(AuraId)>;
 /// "Physical", "Arcane", "Fire", "Frost", "Nature", "Shadow", "Holy".
 [[nodiscard]] std::string_view school_name(School school) noexcept;
 
+/// "1 {name}", or "{count} {name}s" for any other count ("3 Soul Shards").
+[[nodiscard]] std::string format_count(std::uint32_t count, std::string_view name);
+
+/// "an" before a name that starts with one of the capital letters A, E, I, O, U, else "a"
+/// (also for an empty name).
+[[nodiscard]] std::string_view indefinite_article(std::string_view name) noexcept;
+
 // --- Conditions ---
+
+/// The name of the trap `id` of `traps`; stops the program when the id is outside the list.
+[[nodiscard]] const std::string& trap_name(std::span<const TrapEntry> traps, TrapId id);
 
 /// The capitalised clause, without final period, that opens the description of an effect
 /// which only happens under `condition` ("Against targets below 20% health", "From stealth").
@@ -112,5 +134,9 @@ using AuraLookup = std::function<const AuraEntry&(AuraId)>;
 /// "{clause}, {sentence}" with the sentence's first character turned lower case (ASCII
 /// capitals and characters from U+00C0 up; others stay). An empty sentence gives "{clause}, ".
 [[nodiscard]] std::string prepend_clause(std::string_view clause, std::string_view sentence);
+
+/// The text with its first character turned lower case as `prepend_clause` turns it, for a
+/// clause in the middle of a sentence ("From behind" becomes "from behind").
+[[nodiscard]] std::string lower_first(std::string_view text);
 
 }  // namespace vornhall::content::describe

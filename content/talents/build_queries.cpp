@@ -4,6 +4,8 @@
 #include <cmath>
 #include <deque>
 
+#include <fmt/format.h>
+
 namespace vornhall::content {
 
 namespace {
@@ -161,6 +163,17 @@ bool spell_aura_modifier_test(const ResolvedBuild& resolved, const Pack& content
         }
     }
     return false;
+}
+
+std::expected<describe::SpellDescription, std::string> describe_build_spell(
+    const Pack& content, const ResolvedBuild& resolved, SpellId spell) {
+    if (spell >= resolved.spells.size() || spell >= content.spells.size()) {
+        return std::unexpected(fmt::format("spell {} isn't one of the build's spells", spell));
+    }
+    const describe::AuraLookup build_auras = [&resolved](AuraId id) -> const AuraEntry& {
+        return *resolved.auras.at(id);
+    };
+    return describe::describe_spell(content, build_auras, resolved.spells[spell], spell);
 }
 
 }  // namespace vornhall::content

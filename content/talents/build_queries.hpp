@@ -1,12 +1,16 @@
 #pragma once
 // Small questions the client asks of a resolved hero build: which spells may sit in the
 // opener slot, how the action bar is laid out after the build changed, which spell stands
-// where a swapped one stood, and whether a spell deals damage or healing.
+// where a swapped one stood, whether a spell deals damage or healing, and a spell's tooltip
+// as the build's talents changed it.
 
+#include <expected>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
+#include "content/describe/spell.hpp"
 #include "content/ids.hpp"
 #include "content/pack/pack.hpp"
 #include "content/talents/hero_build.hpp"
@@ -30,5 +34,12 @@ namespace vornhall::content {
 /// aura or area that does). `content` is the pack the build was made of.
 [[nodiscard]] bool spell_aura_modifier_test(const ResolvedBuild& resolved, const Pack& content,
                                             SpellId spell);
+
+/// The tooltip of the build's copy of `spell`, every aura it mentions read from the build's
+/// copies, so talent changes show. `content` is the pack the build was made of. Fails with
+/// "spell {} isn't one of the build's spells" for an id outside the build (a bad request or
+/// recording), which the caller logs.
+[[nodiscard]] std::expected<describe::SpellDescription, std::string> describe_build_spell(
+    const Pack& content, const ResolvedBuild& resolved, SpellId spell);
 
 }  // namespace vornhall::content

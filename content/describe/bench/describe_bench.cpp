@@ -1,6 +1,7 @@
-// Describing auras, once per tooltip request: every aura of the built-in content in one go,
-// and the cost of one tooltip, as the median and the worst over every aura (each aura's own
-// time is its fastest of the runs, so the figures leave out the machine's noise).
+// Describing auras and spells, once per tooltip request: every aura or spell of the built-in
+// content in one go, and the cost of one tooltip, as the median and the worst over every aura
+// or spell (each one's own time is its fastest of the runs, so the figures leave out the
+// machine's noise).
 
 #include <algorithm>
 #include <chrono>
@@ -10,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include "content/describe/aura.hpp"
+#include "content/describe/spell.hpp"
 #include "content/pack/build.hpp"
 
 namespace vornhall::content::describe {
@@ -20,25 +22,34 @@ const Pack& builtin_pack() {
     return pack;
 }
 
-void describe_every_builtin_aura(benchmark::State& state) {
-    const Pack& pack = builtin_pack();
+/// Times `describe(id)` for every id below `count` in one go.
+template <typename Describe>
+void time_all(benchmark::State& state, std::size_t count, Describe describe) {
     for (auto _ : state) {
-        for (std::size_t id = 0; id < pack.auras.size(); ++id) {
-            benchmark::DoNotOptimize(describe_aura(pack, static_cast<AuraId>(id)));
+        for (std::size_t id = 0; id < count; ++id) {
+            benchmark::DoNotOptimize(describe(id));
         }
     }
-    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(pack.auras.size()));
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(count));
+}
+
+void describe_every_builtin_aura(benchmark::State& state) {
+    const Pack& pack = builtin_pack();
+    time_all(state, pack.auras.size(),
+             [&](std::size_t id) { return describe_aura(pack, static_cast<AuraId>(id)); });
 }
 BENCHMARK(describe_every_builtin_aura)->Unit(benchmark::kMicrosecond);
 
-void describe_one_builtin_aura(benchmark::State& state) {
+/// Times `describe(id)` for every id below `count` as the fastest of the runs, and reports the
+/// median, the worst and the worst one's name.
+template <typename Describe, typename Name>
+void time_each(benchmark::State& state, std::size_t count, Describe describe, Name name) {
     using Clock = std::chrono::steady_clock;
-    const Pack& pack = builtin_pack();
-    std::vector<double> fastest(pack.auras.size(), 1e300);
+    std::vector<double> fastest(count, 1e300);
     for (auto _ : state) {
-        for (std::size_t id = 0; id < pack.auras.size(); ++id) {
+        for (std::size_t id = 0; id < count; ++id) {
             const Clock::time_point start = Clock::now();
-            benchmark::DoNotOptimize(describe_aura(pack, static_cast<AuraId>(id)));
+            benchmark::DoNotOptimize(describe(id));
             const std::chrono::duration<double, std::micro> took = Clock::now() - start;
             fastest[id] = std::min(fastest[id], took.count());
         }
@@ -49,9 +60,33 @@ void describe_one_builtin_aura(benchmark::State& state) {
                      sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2), sorted.end());
     state.counters["median_us"] = sorted[sorted.size() / 2];
     state.counters["worst_us"] = *worst;
-    state.SetLabel(pack.auras[static_cast<std::size_t>(worst - fastest.begin())].id);
+    state.SetLabel(name(static_cast<std::size_t>(worst - fastest.begin())));
+}
+
+void describe_one_builtin_aura(benchmark::State& state) {
+    const Pack& pack = builtin_pack();
+    time_each(
+        state, pack.auras.size(),
+        [&](std::size_t id) { return describe_aura(pack, static_cast<AuraId>(id)); },
+        [&](std::size_t id) { return pack.auras[id].id; });
 }
 BENCHMARK(describe_one_builtin_aura)->Unit(benchmark::kMicrosecond);
+
+void describe_every_builtin_spell(benchmark::State& state) {
+    const Pack& pack = builtin_pack();
+    time_all(state, pack.spells.size(),
+             [&](std::size_t id) { return describe_spell_by_id(pack, static_cast<SpellId>(id)); });
+}
+BENCHMARK(describe_every_builtin_spell)->Unit(benchmark::kMicrosecond);
+
+void describe_one_builtin_spell(benchmark::State& state) {
+    const Pack& pack = builtin_pack();
+    time_each(
+        state, pack.spells.size(),
+        [&](std::size_t id) { return describe_spell_by_id(pack, static_cast<SpellId>(id)); },
+        [&](std::size_t id) { return pack.spells[id].id; });
+}
+BENCHMARK(describe_one_builtin_spell)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace vornhall::content::describe

@@ -1,11 +1,16 @@
-// The descriptions over the built-in content: every aura describes, and known auras read as
-// the players see them.
+// The descriptions over the built-in content: every aura and spell describes, known auras
+// read as the players see them, and one reviewed spell tooltip per class stays as it is.
 
+#include <cctype>
+#include <fstream>
+#include <sstream>
 #include <string>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "content/describe/aura.hpp"
+#include "content/describe/spell.hpp"
 #include "content/pack/build.hpp"
 #include "content/pack/lookups.hpp"
 
@@ -53,6 +58,87 @@ TEST(BuiltinAuras, KnownAurasReadAsPlayersSeeThem) {
               "attack or cast spells. Regenerating health.");
     EXPECT_EQ(body_of("mage.frost_nova"),
               "Rooted and frozen. Breaks after 300 damage. Frozen in place.");
+}
+
+/// Whether a description text still holds a slot, or a number that went wrong as a word.
+std::optional<std::string_view> leftover(std::string_view text) {
+    for (const std::string_view left : {"{", "}"}) {
+        if (text.find(left) != std::string_view::npos) {
+            return left;
+        }
+    }
+    const auto is_letter = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; };
+    for (const std::string_view word : {"nan", "inf"}) {
+        for (std::size_t at = text.find(word); at != std::string_view::npos;
+             at = text.find(word, at + 1)) {
+            const std::size_t end = at + word.size();
+            if ((at == 0 || !is_letter(text[at - 1])) &&
+                (end == text.size() || !is_letter(text[end]))) {
+                return word;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+TEST(BuiltinSpells, EverySpellDescribesWithoutAnUnfilledSlot) {
+    const Pack& pack = builtin_pack();
+    ASSERT_FALSE(pack.spells.empty());
+    for (std::size_t id = 0; id < pack.spells.size(); ++id) {
+        const SpellEntry& spell = pack.spells[id];
+        const std::optional<SpellDescription> text =
+            describe_spell_by_id(pack, static_cast<SpellId>(id));
+        ASSERT_TRUE(text) << spell.id;
+        EXPECT_EQ(text->name, spell.name);
+        const std::string parts[] = {text->cast, text->text, text->cost.value_or(""),
+                                     text->range.value_or(""), text->cooldown.value_or("")};
+        for (const std::string& part : parts) {
+            EXPECT_EQ(leftover(part), std::nullopt) << spell.id << ": " << part;
+        }
+        EXPECT_FALSE(text->text.empty()) << spell.id;
+        if (const std::optional<std::string> refusal =
+                describe_spell_conditions(pack, static_cast<SpellId>(id))) {
+            EXPECT_FALSE(refusal->ends_with('.')) << spell.id;
+        }
+    }
+}
+
+/// The tooltip of a spell as the reviewed file keeps it.
+std::string tooltip_block(const Pack& pack, std::string_view name) {
+    const std::optional<SpellId> id = find_spell_id(pack, name);
+    if (!id) {
+        ADD_FAILURE() << "no spell " << name;
+        return {};
+    }
+    const SpellDescription text = *describe_spell_by_id(pack, *id);
+    return fmt::format("== {}\nname: {}\ncast: {}\ncost: {}\nrange: {}\ncooldown: {}\ntext: {}\n",
+                       name, text.name, text.cast, text.cost.value_or("-"),
+                       text.range.value_or("-"), text.cooldown.value_or("-"), text.text);
+}
+
+TEST(BuiltinSpells, OneTooltipPerClassReadsAsReviewed) {
+    // NOTE: each was read through by hand; a change here is a change players see.
+    const std::string_view spells[] = {
+        "warrior.charge",          "mage.ice_lance",
+        "priest.penance",          "rogue.kidney_shot",
+        "hunter.tar_trap",         "paladin.holy_shock",
+        "warlock.demonic_gateway", "druid.typhoon",
+        "shaman.earthgrab_totem",  "death_knight.death_strike",
+    };
+    std::string actual;
+    for (const std::string_view name : spells) {
+        actual += tooltip_block(builtin_pack(), name);
+    }
+    const std::string path =
+        std::string(VORNHALL_SOURCE_DIR) + "/content/describe/tests/data/spell_tooltips.txt";
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream expected;
+    expected << file.rdbuf();
+    if (expected.str() != actual) {
+        std::ofstream("spell_tooltips.actual.txt", std::ios::binary) << actual;
+    }
+    EXPECT_EQ(expected.str(), actual)
+        << "the tooltips differ from " << path << "; the new ones are in spell_tooltips.actual.txt";
 }
 
 }  // namespace
