@@ -1,12 +1,12 @@
 #include "client/src/config_files.hpp"
 
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include <fmt/format.h>
 
 #include "engine/core/atomic_file.hpp"
+#include "engine/core/file_read.hpp"
+#include "engine/core/log.hpp"
 #include "engine/core/unicode.hpp"
 #include "client/src/user_folders.hpp"
 
@@ -56,15 +56,18 @@ std::optional<std::string> read_config_file(std::string_view name) {
     if (!path) {
         return std::nullopt;
     }
-    std::ifstream file(*path, std::ios::binary);
-    if (!file) {
+    std::expected<std::string, FileReadError> text =
+        read_whole_file(*path, file_limits::small_text);
+    if (!text) {
+        if (text.error().fault != FileReadFault::Missing) {
+            log::warn("client", "{}", text.error().message);
+        }
         return std::nullopt;
     }
-    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad() || !is_valid_utf8(text)) {
+    if (!is_valid_utf8(*text)) {
         return std::nullopt;
     }
-    return text;
+    return std::move(*text);
 }
 
 std::expected<void, std::string> write_config_file(std::string_view name,

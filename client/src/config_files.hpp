@@ -2,8 +2,9 @@
 // The config folder: one small file "{name}.ron" per name ("session", "settings", ...),
 // read as text, written whole, deleted. The operations know nothing of the contents.
 //
-// Files are written through the atomic writer with owner-only permissions, so a crash
-// mid-write never leaves a damaged file and no other user can read a kept session token.
+// Files are read through the checked whole-file reader (never a folder, FIFO or device)
+// and written through the atomic writer with owner-only permissions, so a crash mid-write
+// never leaves a damaged file and no other user can read a kept session token.
 // A name that could lead outside the folder (a path separator, "." or "..", a NUL, empty)
 // is refused.
 
@@ -25,7 +26,9 @@ namespace vornhall::client {
 [[nodiscard]] std::optional<std::filesystem::path> config_file_path(std::string_view name);
 
 /// The whole file of a name as UTF-8 text. Nothing when there is no config folder, the
-/// file is missing or unreadable, or its bytes are not valid UTF-8. Logs nothing.
+/// file is missing or unreadable, or its bytes are not valid UTF-8. A file that is there
+/// but can't be read (a folder, a FIFO, a device, larger than 1 MiB, no permission) is
+/// logged as a warning; it is never waited on.
 [[nodiscard]] std::optional<std::string> read_config_file(std::string_view name);
 
 /// Replaces the file of a name with `contents`, creating the folders. Errors: "no config

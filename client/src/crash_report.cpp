@@ -2,8 +2,6 @@
 
 #include <chrono>
 #include <expected>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <system_error>
 #include <utility>
@@ -11,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/atomic_file.hpp"
+#include "engine/core/file_read.hpp"
 #include "engine/core/log.hpp"
 
 #include "client/src/downloads.hpp"
@@ -110,22 +109,21 @@ std::optional<std::future<void>> send_previous_crash_report(
         return std::nullopt;
     }
     const std::filesystem::path path = *cache / crash_report_file;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::expected<std::string, FileReadError> bytes =
+        read_whole_file(path, file_limits::small_text);
+    if (!bytes) {
+        if (bytes.error().fault != FileReadFault::Missing) {
+            log::warn("client", "{}", bytes.error().message);
+        }
         return std::nullopt;
     }
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        return std::nullopt;
-    }
-    in.close();
     std::error_code ignored;
     std::filesystem::remove(path, ignored);
     DownloadsRuntime* runtime = downloads_runtime();
     if (runtime == nullptr) {
         return std::nullopt;
     }
-    return runtime->spawn(send_crash_report(std::move(bytes), std::string(server)));
+    return runtime->spawn(send_crash_report(std::move(*bytes), std::string(server)));
 }
 
 }  // namespace vornhall::client

@@ -2,9 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <future>
-#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -16,6 +14,7 @@
 
 #include "engine/core/atomic_file.hpp"
 #include "engine/core/blake3.hpp"
+#include "engine/core/file_read.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/unicode.hpp"
 
@@ -42,19 +41,6 @@ bool is_drive(std::string_view component) {
     return component.size() >= 2 && component[1] == ':' &&
            ((component[0] >= 'a' && component[0] <= 'z') ||
             (component[0] >= 'A' && component[0] <= 'Z'));
-}
-
-std::optional<std::vector<std::uint8_t>> read_whole_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return std::nullopt;
-    }
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                    std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        return std::nullopt;
-    }
-    return bytes;
 }
 
 std::vector<std::uint8_t> to_bytes(std::string text) {
@@ -249,7 +235,8 @@ std::expected<std::unique_ptr<asset::Reader>, asset::ReaderError> RemoteAssetRea
         local = *local_folder / std::filesystem::path(std::string(path));
     }
     if (digest && local) {
-        if (std::optional<std::vector<std::uint8_t>> kept = read_whole_file(*local)) {
+        if (std::expected<std::vector<std::uint8_t>, FileReadError> kept =
+                read_whole_file_bytes(*local, file_limits::asset)) {
             if (digest_matches(*digest, *kept)) {
                 return std::make_unique<asset::MemoryReader>(std::move(*kept));
             }

@@ -1,7 +1,6 @@
 #include "client/src/self_update.hpp"
 
 #include <cstdlib>
-#include <fstream>
 #include <future>
 #include <thread>
 #include <utility>
@@ -11,6 +10,7 @@
 
 #include "engine/core/atomic_file.hpp"
 #include "engine/core/blake3.hpp"
+#include "engine/core/file_read.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/unicode.hpp"
 #include "engine/platform/process.hpp"
@@ -147,18 +147,12 @@ std::optional<int> run_update_gate(std::string_view server, UpdateGateSetup setu
 // --- The steps ---
 
 std::expected<std::string, std::string> file_version(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return std::unexpected(fmt::format("{} can't be opened", path.string()));
-    }
     Blake3Hasher hasher;
-    std::vector<char> buffer(1 << 20);
-    while (in) {
-        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-        hasher.update(std::string_view(buffer.data(), static_cast<std::size_t>(in.gcount())));
-    }
-    if (in.bad()) {
-        return std::unexpected(fmt::format("{} can't be read", path.string()));
+    std::expected<std::uint64_t, FileReadError> read = read_file_in_pieces(
+        path, max_executable_bytes,
+        [&hasher](std::span<const std::uint8_t> piece) { hasher.update(piece); });
+    if (!read) {
+        return std::unexpected(std::move(read.error().message));
     }
     return blake3_hex(hasher.finalize());
 }

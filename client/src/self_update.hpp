@@ -114,7 +114,11 @@ struct UpdateGateSetup {
 
 // --- The steps ---
 
-/// The lower-case BLAKE3 hexadecimal digest of a whole file, or the read error's text.
+/// Largest executable `file_version` hashes.
+inline constexpr std::uint64_t max_executable_bytes = std::uint64_t{1} << 30;
+
+/// The lower-case BLAKE3 hexadecimal digest of a whole regular file of at most
+/// `max_executable_bytes`, or the read error's text.
 [[nodiscard]] std::expected<std::string, std::string> file_version(
     const std::filesystem::path& path);
 

@@ -1,14 +1,12 @@
 #include "engine/asset/source.hpp"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <system_error>
 
 #include <fmt/format.h>
 
 #include "engine/asset/path.hpp"
+#include "engine/core/file_read.hpp"
 
 namespace vornhall::asset {
 
@@ -37,26 +35,16 @@ std::expected<std::unique_ptr<Reader>, ReaderError> FileAssetReader::read(std::s
         return std::unexpected(ReaderError::not_found(path));
     }
     const std::filesystem::path full = root_ / std::filesystem::path(std::string(path));
-    std::error_code code;
-    if (std::filesystem::is_directory(full, code)) {
-        return std::unexpected(
-            ReaderError::io(fmt::format("couldn't read {}: it is a folder", path)));
-    }
-    std::ifstream file(full, std::ios::binary);
-    if (!file) {
-        const int why = errno;
-        if (why == ENOENT || why == ENOTDIR) {
+    std::expected<std::vector<std::uint8_t>, FileReadError> bytes =
+        read_whole_file_bytes(full, file_limits::asset);
+    if (!bytes) {
+        if (bytes.error().fault == FileReadFault::Missing) {
             return std::unexpected(ReaderError::not_found(path));
         }
         return std::unexpected(
-            ReaderError::io(fmt::format("couldn't read {}: {}", path, std::strerror(why))));
+            ReaderError::io(fmt::format("couldn't read {}: {}", path, bytes.error().reason)));
     }
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)),
-                                    std::istreambuf_iterator<char>());
-    if (file.bad()) {
-        return std::unexpected(ReaderError::io(fmt::format("couldn't read {}", path)));
-    }
-    return std::make_unique<MemoryReader>(std::move(bytes));
+    return std::make_unique<MemoryReader>(std::move(*bytes));
 }
 
 std::expected<std::vector<std::string>, ReaderError> FileAssetReader::read_directory(

@@ -103,7 +103,8 @@ public:
 };
 
 /// Files below a folder on disk. Paths that are not plain relative paths (a root, ".", "..")
-/// are not found, so a path never leaves the folder.
+/// are not found, so a path never leaves the folder. Only regular files of at most
+/// `file_limits::asset` bytes are read; a folder, FIFO or device is an input/output error.
 class FileAssetReader final : public AssetReader {
 public:
     explicit FileAssetReader(std::filesystem::path root) : root_(std::move(root)) {}
