@@ -1,8 +1,10 @@
 #include "net/address.hpp"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
+#include <boost/asio/ip/address.hpp>
 #include <fmt/format.h>
 
 namespace vornhall::net {
@@ -125,6 +127,21 @@ std::expected<ServerAddress, NetError> parse_server_address(std::string_view tex
     }
     address.host = std::string(host);
     return address;
+}
+
+bool is_loopback_host(std::string_view host) {
+    constexpr std::string_view localhost = "localhost";
+    if (host.size() == localhost.size() &&
+        std::equal(host.begin(), host.end(), localhost.begin(), [](char a, char b) {
+            return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
+        })) {
+        return true;
+    }
+    // NOTE: only literals the system's own parser reads exactly count; "0177.0.0.1" and
+    // other forms that some resolvers widen are refused rather than guessed at.
+    boost::system::error_code error;
+    const boost::asio::ip::address address = boost::asio::ip::make_address(host, error);
+    return !error && address.is_loopback();
 }
 
 std::string format_authority(const ServerAddress& address) {

@@ -30,6 +30,11 @@ struct ServerAddress {
 /// The host (bracketed when it holds a ":"), with ":{port}" only when not the scheme's default.
 [[nodiscard]] std::string format_authority(const ServerAddress& address);
 
+/// Whether a host names this machine for certain: "localhost" (any letter case), an IPv4
+/// literal in 127.0.0.0/8 or the IPv6 literal ::1 (in any of its written forms). Anything
+/// else, other spellings that a resolver might still map to this machine included, is not.
+[[nodiscard]] bool is_loopback_host(std::string_view host);
+
 /// The address text with the password of its user-info part (if any) replaced by "***".
 [[nodiscard]] std::string redact_address(std::string_view text);
 

@@ -79,5 +79,35 @@ TEST(ServerAddress, Refusals) {
     }
 }
 
+TEST(ServerAddress, LoopbackHosts) {
+    struct Case {
+        std::string_view host;
+        bool loopback;
+    };
+    const Case cases[] = {
+        {"localhost", true},
+        {"LocalHost", true},
+        {"127.0.0.1", true},
+        {"127.255.10.3", true},
+        {"::1", true},
+        {"0:0:0:0:0:0:0:1", true},
+        {"localhost.", false},
+        {"localhost.example", false},
+        {"128.0.0.1", false},
+        {"126.255.255.255", false},
+        {"0.0.0.0", false},
+        {"192.168.1.5", false},
+        {"0177.0.0.1", false},
+        {"127.1", false},
+        {"::ffff:127.0.0.1", false},
+        {"::2", false},
+        {"example.test", false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(is_loopback_host(c.host), c.loopback) << c.host;
+    }
+}
+
 }  // namespace
 }  // namespace vornhall::net

@@ -1,9 +1,14 @@
 #include "client/src/account/calls.hpp"
 
+#include <functional>
+#include <mutex>
+#include <set>
+
 #include <fmt/format.h>
 
 #include "engine/core/log.hpp"
 #include "engine/core/unicode.hpp"
+#include "net/address.hpp"
 
 namespace vornhall::account {
 
@@ -44,11 +49,31 @@ void log_foreign_session(std::string_view path) {
     log::warn(log_module, "{}: the session belongs to another server", path);
 }
 
+void log_plain_connection(std::string_view path) {
+    // NOTE: a refused call may be retried for as long as the program runs; one line per
+    // path says it all.
+    static std::mutex lock;
+    static std::set<std::string, std::less<>> logged;
+    {
+        std::lock_guard guard(lock);
+        if (!logged.emplace(path).second) {
+            return;
+        }
+    }
+    log::warn(log_module, "{}: {}", path, plain_connection_message);
+}
+
 std::string_view answer_text(std::string_view body) noexcept {
     return is_blank(body) ? std::string_view("null") : body;
 }
 
 }  // namespace detail
+
+bool may_carry_token(std::string_view server) {
+    const std::expected<net::ServerAddress, net::NetError> address =
+        net::parse_server_address(server);
+    return !address || address->tls || net::is_loopback_host(address->host);
+}
 
 boost::asio::awaitable<SignedOut> send_sign_out(std::string server, std::string token) {
     // NOTE: a named request, as g++ 12 destroys temporaries inside co_await twice.
@@ -129,10 +154,12 @@ PendingCall<CallResult<Character>> save_character(std::string_view server, const
 }
 
 PendingCall<CallResult<SavedSettings>> start_settings_call(
-    std::string_view server, const Session& session, const std::optional<SavedSettings>& save) {
+    std::string_view server, const Session& session, const std::optional<SavedSettings>& save,
+    net::HttpTimeouts timeouts) {
     CallInputs inputs = save ? inputs_of(server, net::HttpMethod::Put, "/api/settings",
                                          std::nullopt, write_saved_settings(*save))
                              : inputs_of(server, net::HttpMethod::Get, "/api/settings");
+    inputs.timeouts = timeouts;
     return start_session_call<SavedSettings>(std::move(inputs), session);
 }
 
@@ -144,6 +171,10 @@ PendingCall<CallResult<Catches>> fetch_catches(std::string_view server, const Se
 PendingCall<SignedOut> start_sign_out(std::string_view server, const Session& session) {
     if (!is_session_for(session, server)) {
         // NOTE: the token never goes to a server that did not issue it; nothing to sign out.
+        return resolved_call(SignedOut{});
+    }
+    if (!may_carry_token(server)) {
+        detail::log_plain_connection("/api/sign-out");
         return resolved_call(SignedOut{});
     }
     return start_call<SignedOut>([server = std::string(server),

@@ -8,8 +8,9 @@
 // A refusal by the server is not logged. The bearer token is never logged.
 //
 // Starters that carry a token take the `Session` it belongs to and send it only to the
-// server that issued it; for another server the call is not sent and ends at once refused
-// as `Unauthorized`. Names from server or user data put into a path are percent-encoded.
+// server that issued it, and only over TLS unless that server is on this machine; otherwise
+// the call is not sent and ends at once refused as `Unauthorized`. Names from server or user
+// data put into a path are percent-encoded.
 //
 // Sections: inputs and outcomes; the call procedure; starters.
 
@@ -53,6 +54,8 @@ struct CallInputs {
     std::optional<std::string> token;
     /// Compact JSON; sent as "application/json" when present.
     std::optional<std::string> body;
+    /// The request's time-outs (default the HTTP client's; tests shorten them).
+    net::HttpTimeouts timeouts{};
 };
 
 // --- The call procedure ---
@@ -68,6 +71,10 @@ namespace detail {
 
 /// Logs "{}: the session belongs to another server".
 void log_foreign_session(std::string_view path);
+
+/// Logs "{}: this session won't be sent over an unencrypted connection", once per path for
+/// the life of the program.
+void log_plain_connection(std::string_view path);
 
 /// The text a success answer is read from: "null" for a blank body.
 [[nodiscard]] std::string_view answer_text(std::string_view body) noexcept;
@@ -99,7 +106,7 @@ template <class T>
                              std::move(inputs.body)};
     std::string server = std::move(inputs.server);
     std::expected<net::JsonAnswer, net::NetError> answer =
-        co_await net::post_json(std::move(server), std::move(request));
+        co_await net::post_json(std::move(server), std::move(request), inputs.timeouts);
     co_return judge_answer<T>(path, answer);
 }
 
@@ -117,8 +124,18 @@ template <class T>
 inline constexpr std::string_view foreign_session_message =
     "this session belongs to another server";
 
-/// Starts a call that carries the session's token, only towards the server that issued it;
-/// for another server nothing is sent and the call ends at once refused as `Unauthorized`.
+/// The message of a call refused on the client because it would send the token in the clear.
+inline constexpr std::string_view plain_connection_message =
+    "this session won't be sent over an unencrypted connection";
+
+/// Whether a token may be sent to this server address: a TLS address, or a plain one whose
+/// host is this machine (`net::is_loopback_host`). An address that does not parse counts as
+/// safe, as nothing can be sent to it.
+[[nodiscard]] bool may_carry_token(std::string_view server);
+
+/// Starts a call that carries the session's token, only towards the server that issued it
+/// and only where `may_carry_token` allows; otherwise nothing is sent and the call ends at
+/// once refused as `Unauthorized`.
 template <class T>
 [[nodiscard]] PendingCall<CallResult<T>> start_session_call(CallInputs inputs,
                                                             const Session& session) {
@@ -126,6 +143,11 @@ template <class T>
         detail::log_foreign_session(inputs.path);
         return resolved_call<CallResult<T>>(std::unexpected(
             CallError{Refused{ErrorCode::Unauthorized, std::string(foreign_session_message)}}));
+    }
+    if (!may_carry_token(inputs.server)) {
+        detail::log_plain_connection(inputs.path);
+        return resolved_call<CallResult<T>>(std::unexpected(
+            CallError{Refused{ErrorCode::Unauthorized, std::string(plain_connection_message)}}));
     }
     inputs.token = session.token;
     return start_account_call<T>(std::move(inputs));
@@ -176,13 +198,15 @@ void reload_characters(std::optional<PendingCall<CallResult<std::vector<Characte
 
 /// GET "/api/settings" when `save` is none, else PUT "/api/settings" with it.
 [[nodiscard]] PendingCall<CallResult<SavedSettings>> start_settings_call(
-    std::string_view server, const Session& session, const std::optional<SavedSettings>& save);
+    std::string_view server, const Session& session, const std::optional<SavedSettings>& save,
+    net::HttpTimeouts timeouts = {});
 
 /// GET "/api/fishing" with the session's token.
 [[nodiscard]] PendingCall<CallResult<Catches>> fetch_catches(std::string_view server,
                                                              const Session& session);
 
-/// POST "/api/sign-out" with the session's token; completes in every case.
+/// POST "/api/sign-out" with the session's token; completes in every case, and at once
+/// without sending anything where `start_session_call` would refuse.
 [[nodiscard]] PendingCall<SignedOut> start_sign_out(std::string_view server,
                                                     const Session& session);
 

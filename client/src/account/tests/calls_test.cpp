@@ -2,6 +2,16 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <variant>
+#include <vector>
+
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -234,6 +244,149 @@ TEST(AccountCalls, TheTokenGoesOnlyToTheServerThatIssuedIt) {
     EXPECT_EQ(log.text().find("secret-token-123"), std::string::npos);
     EXPECT_NE(log.text().find("/api/account: the session belongs to another server"),
               std::string::npos);
+}
+
+/// A server on ::1 that counts connections and answers each with 200 `{"display_name":"G"}`.
+class Ipv6Server {
+public:
+    Ipv6Server() {
+        fd_ = ::socket(AF_INET6, SOCK_STREAM, 0);
+        sockaddr_in6 addr{};
+        addr.sin6_family = AF_INET6;
+        addr.sin6_addr = in6addr_loopback;
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+            ::listen(fd_, 4) != 0) {
+            return;
+        }
+        socklen_t length = sizeof addr;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &length);
+        port_ = ntohs(addr.sin6_port);
+        thread_ = std::thread([this] {
+            while (!stop_) {
+                pollfd p{fd_, POLLIN, 0};
+                if (::poll(&p, 1, 20) <= 0) {
+                    continue;
+                }
+                const int peer = ::accept(fd_, nullptr, nullptr);
+                if (peer < 0) {
+                    continue;
+                }
+                ++arrived_;
+                net::testing::PeerConnection connection(peer, nullptr);
+                (void)testing::read_request(connection);
+                connection.write(http_answer(200, R"({"display_name":"G"})"));
+            }
+        });
+    }
+    Ipv6Server(const Ipv6Server&) = delete;
+    Ipv6Server& operator=(const Ipv6Server&) = delete;
+    ~Ipv6Server() {
+        stop_ = true;
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    /// "http://[::1]:{port}"; none when the system has no IPv6 loopback.
+    [[nodiscard]] std::optional<std::string> url() const {
+        return port_ == 0 ? std::nullopt
+                          : std::optional<std::string>("http://[::1]:" + std::to_string(port_));
+    }
+    [[nodiscard]] int arrived() const { return arrived_; }
+
+private:
+    int fd_ = -1;
+    std::uint16_t port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> arrived_{0};
+    std::thread thread_;
+};
+
+TEST(AccountCalls, ATokenTravelsOverPlainHttpOnlyToThisMachine) {
+    struct Case {
+        std::string_view server;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"http://127.0.0.1:8080", true},  {"http://127.8.9.10", true},
+        {"http://[::1]:8080", true},      {"http://localhost:8080", true},
+        {"http://LOCALHOST", true},       {"https://example.test", true},
+        {"wss://example.test:9", true},   {"http://example.test", false},
+        {"http://192.168.1.5", false},    {"ws://example.test", false},
+        {"http://0.0.0.0:80", false},     {"http://localhost.example", false},
+        // Nothing can be sent to an address that does not parse.
+        {"HTTP://example.test", true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(may_carry_token(c.server), c.allowed) << c.server;
+    }
+}
+
+TEST(AccountCalls, PlainHttpToAnotherMachineIsRefusedBeforeAnythingIsSent) {
+    LogCapture log;
+    for (const std::string server : {"http://example.test", "http://192.168.1.5"}) {
+        const Session session = session_for(server);
+        for (int i = 0; i < 2; ++i) {
+            auto call = start_settings_call(server, session, std::nullopt);
+            Polled<CallResult<SavedSettings>> polled = call.poll();  // known at once: no thread
+            ASSERT_EQ(polled.state, CallState::Ready) << server;
+            ASSERT_FALSE(*polled.outcome);
+            EXPECT_EQ(polled.outcome->error(),
+                      CallError(Refused{ErrorCode::Unauthorized,
+                                        std::string(plain_connection_message)}));
+        }
+        auto sign_out = start_sign_out(server, session);
+        EXPECT_EQ(sign_out.poll().state, CallState::Ready) << server;
+    }
+    const std::string text = log.text();
+    const std::string line =
+        "/api/settings: this session won't be sent over an unencrypted connection";
+    const std::size_t first = text.find(line);
+    ASSERT_NE(first, std::string::npos) << text;
+    EXPECT_EQ(text.find(line, first + 1), std::string::npos) << "logged once per path";
+    EXPECT_EQ(text.find("secret-token-123"), std::string::npos);
+}
+
+TEST(AccountCalls, LoopbackTlsAndTokenlessCallsAreSent) {
+    AccountServer server(http_answer(200, R"({"display_name":"G"})"));
+    const std::string port = std::to_string(server.port());
+    Ipv6Server ipv6;
+    std::vector<std::string> plain_loopback = {"http://127.0.0.1:" + port,
+                                               "http://localhost:" + port};
+    if (const std::optional<std::string> url = ipv6.url()) {
+        plain_loopback.push_back(*url);
+    }
+    for (const std::string& url : plain_loopback) {
+        auto call = fetch_account(url, session_for(url));
+        Polled<CallResult<AccountInfo>> polled = wait_for(call);
+        ASSERT_EQ(polled.state, CallState::Ready) << url;
+        EXPECT_TRUE(*polled.outcome) << url;
+    }
+    EXPECT_EQ(server.requests().size(), 2u);
+    EXPECT_EQ(ipv6.arrived(), ipv6.url() ? 1 : 0);
+
+    // TLS towards a server that hangs up at once: the call goes out and fails as trouble.
+    std::atomic<int> tls_arrived{0};
+    net::testing::ScriptedServer hang_up([&](net::testing::PeerConnection&) { ++tls_arrived; });
+    const std::string secure = hang_up.url("https");
+    auto tls = fetch_account(secure, session_for(secure));
+    Polled<CallResult<AccountInfo>> tls_polled = wait_for(tls);
+    ASSERT_EQ(tls_polled.state, CallState::Ready);
+    ASSERT_FALSE(*tls_polled.outcome);
+    EXPECT_TRUE(std::holds_alternative<Trouble>(tls_polled.outcome->error()));
+    EXPECT_EQ(tls_arrived, 1);
+
+    // NOTE: on Linux a connection to 0.0.0.0 reaches the local host, so one address that
+    // is not loopback by its name shows both sides: the token stays home, the sign-in goes.
+    const std::string unnamed = "http://0.0.0.0:" + port;
+    auto with_token = fetch_account(unnamed, session_for(unnamed));
+    EXPECT_EQ(with_token.poll().state, CallState::Ready);
+    auto sign_in = start_sign_in(unnamed, {"a@b.c", "pw"});
+    EXPECT_EQ(wait_for(sign_in).state, CallState::Ready);
+    ASSERT_EQ(server.requests().size(), 3u);
+    EXPECT_TRUE(server.requests()[2].starts_with("POST /api/sign-in "));
 }
 
 /// A server that holds each connection until released, then answers 200 `{}`.
