@@ -24,7 +24,7 @@
 #include "client/src/underlay/underlay.hpp"
 #include "client/src/update_plugin.hpp"
 #include "client/src/window_icon/window_icon.hpp"
-#include "client/wc3/assets_plugin.hpp"
+#include "client/wc3/wc3_plugin.hpp"
 #include "content/patch_notes/patch_notes.hpp"
 
 namespace vornhall::client {
@@ -81,7 +81,7 @@ void build_app(ecs::App& app, std::span<const std::string> args) {
     // NOTE: the previous run's report always goes to the official server, whatever --server says.
     (void)send_previous_crash_report(cache, OFFICIAL_SERVER);
 
-    app.add_plugins(wc3::Wc3AssetsPlugin{}, UnderlayPlugin{}, TextEntryPlugin{},
+    app.add_plugins(wc3::Wc3Plugin{}, UnderlayPlugin{}, TextEntryPlugin{},
                     WindowIconPlugin{});
     if (options) {
         // NOTE: the play plugin reads `LaunchOptions` while it is built.

@@ -23,9 +23,12 @@ std::expected<Image, std::string> run_mip_texture_loader(AssetReader& reader,
 
 }  // namespace
 
-void Wc3AssetsPlugin::build(App& app) const {
+void add_wc3_asset_types(App& app) {
     asset::init_asset<ManifestAsset>(app);
     asset::init_asset<ModelAsset>(app);
+}
+
+void add_wc3_loaders(App& app) {
     // NOTE: registered in the order of `wc3_loaders()`: manifest, model, mip texture.
     const std::span<const LoaderRegistration> loaders = wc3_loaders();
     asset::register_loader<ManifestAsset>(app, std::string(loaders[0].name),
@@ -35,7 +38,6 @@ void Wc3AssetsPlugin::build(App& app) const {
     asset::register_loader<Image, ImageLoaderSettings>(app, std::string(loaders[2].name),
                                                        {std::string(loaders[2].extension)},
                                                        run_mip_texture_loader);
-    app.add_systems(Startup, load_asset_manifest);
 }
 
 void load_asset_manifest(Res<asset::AssetServer> server, ResMut<asset::Assets<Image>> images,

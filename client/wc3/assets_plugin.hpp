@@ -1,8 +1,9 @@
 #pragma once
-// The Warcraft III assets in the app: the manifest, model and mip-texture loaders registered
-// with the asset system (in that order), and at start-up the manifest requested once
-// ("manifest.bin", kept in `ManifestHandle`) and the white image with the empty team-colour
-// texture cache (`TeamColorTextures`). Needs `AssetPlugin` added first.
+// The Warcraft III assets in the app: the asset types of the manifest and of models, the
+// manifest, model and mip-texture loaders registered with the asset system (in that order),
+// and at start-up the manifest requested once ("manifest.bin", kept in `ManifestHandle`) and
+// the white image with the empty team-colour texture cache (`TeamColorTextures`). The model
+// plugin (`Wc3Plugin`) registers them; they need `AssetPlugin` added first.
 
 #include <cstdint>
 #include <unordered_map>
@@ -15,10 +16,11 @@
 
 namespace vornhall::wc3 {
 
-/// Registers the Warcraft III loaders and requests the manifest at start-up.
-struct Wc3AssetsPlugin {
-    void build(ecs::App& app) const;
-};
+/// Registers the asset types `ManifestAsset`, then `ModelAsset`.
+void add_wc3_asset_types(ecs::App& app);
+
+/// Registers the manifest, model and mip-texture loaders, in that order.
+void add_wc3_loaders(ecs::App& app);
 
 /// The strong handle of the manifest loaded from "manifest.bin" (for the whole run).
 struct ManifestHandle {

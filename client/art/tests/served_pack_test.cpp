@@ -14,11 +14,13 @@
 #include "engine/app/app.hpp"
 #include "engine/app/time.hpp"
 #include "engine/asset/tests/memory_source.hpp"
+#include "engine/render/render_world.hpp"
 
 #include "client/art/development.hpp"
 #include "client/src/remote_assets.hpp"
 #include "client/src/tests/support/http_peer.hpp"
 #include "client/wc3/assets_plugin.hpp"
+#include "client/wc3/wc3_plugin.hpp"
 
 namespace vornhall::art {
 namespace {
@@ -52,7 +54,8 @@ struct Client {
             client::new_remote_reader(cache, std::make_shared<const std::string>(server.url()),
                                       std::make_shared<client::FetchLimiter>(16)));
         app.insert_resource(std::move(sources)).add_plugins(asset::AssetPlugin{.io_threads = 2});
-        app.add_plugins(wc3::Wc3AssetsPlugin{});
+        app.world().init_resource<render::RenderWorld>();
+        app.add_plugins(wc3::Wc3Plugin{});
     }
     asset::AssetServer& server() { return app.world().resource<asset::AssetServer>(); }
 

@@ -9,9 +9,11 @@
 #include "engine/app/time.hpp"
 #include "engine/asset/tests/memory_source.hpp"
 #include "engine/input/input_plugin.hpp"
+#include "engine/render/render_world.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
 #include "client/wc3/manifest_file.hpp"
+#include "client/wc3/wc3_plugin.hpp"
 
 namespace vornhall::play {
 namespace {
@@ -31,7 +33,8 @@ protected:
         source = std::make_shared<MemorySource>();
         app.add_plugins(MinimalPlugins{}, input::InputPlugin{});
         asset::testing::add_assets_on(app, source);
-        app.add_plugins(wc3::Wc3AssetsPlugin{}, ui::UiPlugin{})
+        app.world().init_resource<render::RenderWorld>();
+        app.add_plugins(wc3::Wc3Plugin{}, ui::UiPlugin{})
             .add_systems(Update, install_interface_font);
         app.world().insert_resource(ui::UiSurface{glm::vec2(400.0f, 300.0f), 1.0f});
         label = app.world().spawn(ui::Text{"Vornhall"});

@@ -1,9 +1,11 @@
 #include "client/wc3/assets_plugin.hpp"
+#include "client/wc3/wc3_plugin.hpp"
 
 #include <gtest/gtest.h>
 
 #include "engine/app/time.hpp"
 #include "engine/asset/tests/memory_source.hpp"
+#include "engine/render/render_world.hpp"
 
 #include "client/wc3/manifest_file.hpp"
 #include "client/wc3/model_file.hpp"
@@ -44,7 +46,8 @@ protected:
         source = std::make_shared<MemorySource>();
         app.add_plugins(MinimalPlugins{});
         asset::testing::add_assets_on(app, source);
-        app.add_plugins(Wc3AssetsPlugin{})
+        app.world().init_resource<render::RenderWorld>();
+        app.add_plugins(Wc3Plugin{})
             .init_resource<SeenAtFirstFrame>()
             .add_systems(First, look_for_startup_resources);
     }

@@ -1,0 +1,180 @@
+#include "client/wc3/spawn.hpp"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/app/testing.hpp"
+
+#include "client/art/fixtures.hpp"
+#include "client/viewer/showcase.hpp"
+#include "client/wc3/tests/model_app.hpp"
+
+namespace vornhall::wc3 {
+namespace {
+
+using namespace vornhall::ecs;
+using testing::ModelApp;
+
+/// The model app serving the minimal pack.
+class ModelRequests : public ::testing::Test {
+protected:
+    void SetUp() override {
+        model.add_plugin();
+        model.serve(art::minimal_pack());
+    }
+    Entity request(std::string path) { return model.world().spawn(Wc3Model{std::move(path)}); }
+    [[nodiscard]] bool is_pending(Entity e) {
+        World& world = model.world();
+        return !world.has<LoadingModel>(e) && !world.has<FailedModel>(e) &&
+               !world.has<ModelInstance>(e);
+    }
+
+    ModelApp model;
+};
+
+TEST_F(ModelRequests, OnlyTheExactModelPathLoads) {
+    struct Case {
+        std::string path;
+        bool loads;
+    };
+    const std::string exact(art::minimal_model_path);
+    const std::vector<Case> cases = {
+        {exact, true},
+        {"Fixtures/Box.mdx", false},
+        {"fixtures\\box.mdx", false},
+        {exact + " ", false},
+        {"fixtures/box", false},
+        {std::string(art::minimal_texture_path), false},
+        {"", false},
+    };
+    std::vector<Entity> requests;
+    for (const Case& c : cases) {
+        requests.push_back(request(c.path));
+    }
+    LogCapture log;
+    ASSERT_TRUE(model.settle_manifest());
+    model.frame();
+    World& world = model.world();
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE("path \"" + cases[i].path + "\"");
+        EXPECT_EQ(world.has<LoadingModel>(requests[i]), cases[i].loads);
+        EXPECT_EQ(world.has<FailedModel>(requests[i]), !cases[i].loads);
+        EXPECT_EQ(log.count("model " + cases[i].path + " is not in the asset manifest"),
+                  cases[i].loads ? 0 : 1);
+    }
+    const asset::Handle<ModelAsset> loading = world.get<LoadingModel>(requests[0])->handle;
+    asset::AssetServer& server = world.resource<asset::AssetServer>();
+    ASSERT_TRUE(asset::testing::update_until(model.app, [&] { return server.is_loaded(loading); }));
+    EXPECT_EQ(world.resource<asset::Assets<ModelAsset>>().get(loading)->name, exact);
+}
+
+TEST_F(ModelRequests, TwoRequestsOfOnePathShareTheLoad) {
+    const Entity a = request(std::string(art::minimal_model_path));
+    const Entity b = request(std::string(art::minimal_model_path));
+    ASSERT_TRUE(model.settle_manifest());
+    model.frame();
+    EXPECT_EQ(model.world().get<LoadingModel>(a)->handle,
+              model.world().get<LoadingModel>(b)->handle);
+}
+
+TEST_F(ModelRequests, WaitSilentlyWhileTheManifestLoads) {
+    model.source().hold("manifest.bin");
+    const Entity first = request(std::string(art::minimal_model_path));
+    const Entity missing = request("fixtures/none.mdx");
+    LogCapture log;
+    for (int i = 0; i < 20; ++i) {
+        model.frame();
+    }
+    EXPECT_TRUE(is_pending(first));
+    EXPECT_TRUE(is_pending(missing));
+    EXPECT_EQ(log.count("wc3::spawn"), 0) << log.text();
+
+    model.source().open_gate();
+    ASSERT_TRUE(model.settle_manifest());
+    model.frame();
+    EXPECT_TRUE(model.world().has<LoadingModel>(first));
+    EXPECT_TRUE(model.world().has<FailedModel>(missing));
+}
+
+TEST_F(ModelRequests, AFailedManifestIsLoggedOnceAndEveryRequestWaits) {
+    model.serve(art::broken_manifest_pack());
+    std::vector<Entity> requests{request(std::string(art::minimal_model_path))};
+    LogCapture log;
+    ASSERT_FALSE(model.settle_manifest());
+    for (int i = 0; i < 30; ++i) {
+        requests.push_back(
+            request(i % 2 == 0 ? "fixtures/none.mdx" : std::string(art::minimal_model_path)));
+        model.frame();
+    }
+    EXPECT_EQ(log.count("failed to load the asset manifest ("), 1) << log.text();
+    EXPECT_EQ(log.count("cmake --build build/release --target asset_pack"), 1);
+    EXPECT_EQ(log.count("is not in the asset manifest"), 0);
+    for (Entity e : requests) {
+        EXPECT_TRUE(is_pending(e));
+    }
+}
+
+TEST_F(ModelRequests, SettledRequestsAreNeverLookedAtAgain) {
+    World& world = model.world();
+    const Entity failed =
+        world.spawn(Wc3Model{std::string(art::minimal_model_path)}, FailedModel{});
+    const Entity loading = world.spawn(Wc3Model{"fixtures/none.mdx"}, LoadingModel{});
+    const Entity shown = world.spawn(Wc3Model{"fixtures/none.mdx"}, ModelInstance{});
+    LogCapture log;
+    ASSERT_TRUE(model.settle_manifest());
+    model.frame();
+    world.get_mut<Wc3Model>(failed)->path = "fixtures/other.mdx";
+    model.frame();
+    EXPECT_FALSE(world.has<LoadingModel>(failed));
+    EXPECT_FALSE(world.get<LoadingModel>(loading)->handle.is_strong());
+    EXPECT_FALSE(world.has<FailedModel>(loading));
+    EXPECT_FALSE(world.has<FailedModel>(shown));
+    EXPECT_FALSE(world.has<LoadingModel>(shown));
+    EXPECT_EQ(log.count("wc3::spawn"), 0) << log.text();
+}
+
+TEST_F(ModelRequests, ARequestBringsItsCompanionsUnlessGiven) {
+    World& world = model.world();
+    const Entity bare = world.spawn(Wc3Model{"a.mdx"});
+    EXPECT_EQ(*world.get<transform::Transform>(bare), transform::Transform{});
+    EXPECT_EQ(world.get<transform::Visibility>(bare)->mode, transform::Visibility::Mode::Inherited);
+    EXPECT_EQ(*world.get<Wc3Animation>(bare), Wc3Animation{});
+    EXPECT_EQ(world.get<Wc3Animation>(bare)->sequence, 0u);
+    EXPECT_EQ(world.get<Wc3Animation>(bare)->blend, 0.0f);
+    EXPECT_EQ(world.get<Wc3Animation>(bare)->fade, Fade::None);
+    EXPECT_EQ(world.get<TeamColor>(bare)->color, render::srgb_color(1.0f, 0.012f, 0.012f, 1.0f));
+
+    const TeamColor blue{glm::vec4(0.0f, 0.0f, 1.0f, 1.0f)};
+    const Entity coloured =
+        world.spawn(transform::Transform::from_xyz(1.0f, 2.0f, 3.0f), blue, Wc3Model{"a.mdx"});
+    EXPECT_EQ(*world.get<TeamColor>(coloured), blue);
+    EXPECT_EQ(world.get<transform::Transform>(coloured)->translation, glm::vec3(1.0f, 2.0f, 3.0f));
+}
+
+TEST_F(ModelRequests, TheViewerShowcaseSpawnIsCompleteAndRepeats) {
+    World& world = model.world();
+    CommandQueue queue;
+    Commands cmds(world, queue);
+    spawn_wc3_model(cmds, "units/critters/sheep/sheep.mdx", "Birth");
+    queue.apply(world);
+    std::vector<Entity> shown;
+    for (auto [e, mark] : world.query<Entity, const viewer::Showcase&>()) {
+        shown.push_back(e);
+    }
+    ASSERT_EQ(shown.size(), 1u);
+    const Entity e = shown.front();
+    EXPECT_EQ(*world.get<Wc3Model>(e), (Wc3Model{"units/critters/sheep/sheep.mdx", 1.0f, 1.0f}));
+    EXPECT_EQ(world.get<PlaySequence>(e)->name, "Birth");
+    Wc3Animation repeating;
+    repeating.repeat = true;
+    EXPECT_EQ(*world.get<Wc3Animation>(e), repeating);
+    EXPECT_EQ(*world.get<viewer::Orbit>(e), (viewer::Orbit{3.0f, 1.2f, 1.6f, 0.0f}));
+    EXPECT_EQ(*world.get<transform::Transform>(e), transform::Transform{});
+    EXPECT_EQ(world.get<transform::Visibility>(e)->mode, transform::Visibility::Mode::Inherited);
+    EXPECT_EQ(*world.get<TeamColor>(e), TeamColor{});
+}
+
+}  // namespace
+}  // namespace vornhall::wc3

@@ -1,0 +1,83 @@
+#include "client/wc3/wc3_plugin.hpp"
+
+#include "engine/transform/transform.hpp"
+#include "engine/ui/ui_plugin.hpp"
+
+#include "client/wc3/assets_plugin.hpp"
+#include "client/wc3/cache.hpp"
+#include "client/wc3/effects.hpp"
+#include "client/wc3/feet.hpp"
+#include "client/wc3/sharp.hpp"
+#include "client/wc3/sound.hpp"
+#include "client/wc3/spawn.hpp"
+#include "client/wc3/startup_assets.hpp"
+
+namespace vornhall::wc3 {
+
+using namespace vornhall::ecs;
+
+namespace {
+
+void configure_model_steps(App& app);
+
+}  // namespace
+
+void Wc3Plugin::build(App& app) const {
+    add_wc3_asset_types(app);
+    app.init_resource<SoundVolumes>()
+        .init_resource<LoadingFade>()
+        .init_resource<PreloadSounds>()
+        .init_resource<Listener>()
+        .init_resource<ModelCache>()
+        .init_resource<MadeTextures>()
+        .init_resource<ParticleBudget>()
+        .init_resource<SoundState>()
+        .init_resource<SharpImages>()
+        .add_message<SoundCue>()
+        .add_message<StopHeld>()
+        .add_message<PreloadSound>()
+        .add_message<Footprint>()
+        .add_message<FootPlant>()
+        .init_resource<Plants>();
+    add_wc3_loaders(app);
+    configure_model_steps(app);
+    app.add_systems(Startup, systems(load_asset_manifest, make_decal_mesh, make_glow_noise_texture))
+        .add_systems(First, count_down_loading_hold)
+        .add_systems(Update, system(trim_model_cache).in_set(Wc3Step::TrimModelCache),
+                     system(request_models).in_set(Wc3Step::RequestModels))
+        .add_systems(PostUpdate, system(fade_loading_volume).in_set(Wc3Step::FadeLoadingVolume));
+}
+
+namespace {
+
+void configure_model_steps(App& app) {
+    using transform::TransformSystems;
+    app.configure_sets(Update, chain_sets(Wc3Step::TrimModelCache, Wc3Step::RequestModels,
+                                          Wc3Step::SpawnModels, Wc3Step::AddWeaponGlows,
+                                          Wc3Step::AddBodyGlows, Wc3Step::UpdateTeamColors,
+                                          Wc3Step::AttachModels, Wc3Step::PlayRequestedSequence,
+                                          Wc3Step::AdvanceAnimations, Wc3Step::PlantFeet)
+                                   .in_set(Wc3Systems::Models));
+    app.configure_sets(
+        PostUpdate,
+        chain_sets(Wc3Step::UpdateModelView, Wc3Step::AnimateModels, Wc3Step::UpdateWeaponGlows,
+                   Wc3Step::UpdateBodyGlows, Wc3Step::TrackAttachmentVisibility)
+            .in_set(Wc3Systems::Pose),
+        sets(Wc3Systems::Pose).before(TransformSystems::Propagate),
+        sets(Wc3Step::MakeSharpImages).in_set(Wc3Systems::Sharpen),
+        sets(Wc3Systems::Sharpen).before(ui::UiSystems::Layout),
+        sets(Wc3Step::UpdateModelParticles, Wc3Step::PlayModelEvents, Wc3Step::PlaceDecals,
+             Wc3Step::FadeDecals, Wc3Step::EndOneShots)
+            .in_set(Wc3Systems::Effects),
+        sets(Wc3Systems::Effects).after(TransformSystems::Propagate),
+        // NOTE: the sounds that model events ask for play in the same frame.
+        chain_sets(Wc3Step::FadeLoadingVolume, Wc3Step::PlaceSoundListener, Wc3Step::StopHeldSounds,
+                   Wc3Step::PlaySoundCues, Wc3Step::UpdatePlayingSounds,
+                   Wc3Step::FadeStoppingSounds, Wc3Step::ApplySoundVolumes)
+            .in_set(Wc3Systems::Sound),
+        sets(Wc3Systems::Sound).in_set(Wc3Systems::Effects).after(Wc3Step::PlayModelEvents));
+}
+
+}  // namespace
+
+}  // namespace vornhall::wc3
