@@ -14,6 +14,7 @@
 #include "client/play/shared.hpp"
 #include "client/play/skin.hpp"
 #include "client/play/states.hpp"
+#include "client/play/tip_sources.hpp"
 #include "client/play/tooltip.hpp"
 #include "client/play/ui.hpp"
 #include "client/play/window.hpp"
@@ -68,8 +69,8 @@ void PlayPlugin::build(ecs::App& app) const {
     // NOTE: the settings come first so that Alt+Enter is seen before a window's Enter
     // handling consumes the press.
     app.add_plugins(SettingsPlugin{}, online::NetPlugin{}, ButtonPlugin{}, SkinPlugin{},
-                    WindowPlugin{}, TooltipPlugin{}, ScrollbarPlugin{}, LayoutPlugin{},
-                    sign_in::SignInPlugin{});
+                    WindowPlugin{}, TooltipPlugin{}, TipSourcesPlugin{}, ScrollbarPlugin{},
+                    LayoutPlugin{}, sign_in::SignInPlugin{});
 }
 
 }  // namespace vornhall::play

@@ -165,8 +165,12 @@ TipContent build_tip_content(const Tip& tip, const TipSources* sources) {
     } else if (const auto* action = std::get_if<tip::Action>(&tip.kind)) {
         content.title = std::string(action->label);
         if (action->action && sources != nullptr) {
-            content.title =
-                fmt::format("{} ({})", action->label, sources->binding_text(*action->action));
+            // NOTE: a key without a text yet (nobody answers for the key settings) leaves the
+            // label alone rather than showing empty brackets.
+            const std::string key = sources->binding_text(*action->action);
+            if (!key.empty()) {
+                content.title = fmt::format("{} ({})", action->label, key);
+            }
         }
     }
     return content;

@@ -1,9 +1,11 @@
 // The toolkit drawn for real under a display: a framed panel holding a title, a divider, a
 // lit carved button and a greyed one, and the tooltip of a hovered node, compared with a
-// reference picture. Art comes from small images made here, standing in for streamed art.
+// reference picture; and a spell's tooltip as the content describes it. Art comes from small
+// images made here, standing in for streamed art.
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -22,11 +24,15 @@
 
 #include "client/play/button.hpp"
 #include "client/play/play_plugin.hpp"
+#include "client/play/shared.hpp"
 #include "client/play/skin.hpp"
 #include "client/play/states.hpp"
 #include "client/play/tests/toolkit_fixtures.hpp"
+#include "client/play/tip_sources.hpp"
 #include "client/play/tooltip.hpp"
 #include "client/src/launch_options.hpp"
+#include "content/pack/build.hpp"
+#include "content/pack/lookups.hpp"
 
 namespace vornhall::play {
 namespace {
@@ -175,6 +181,37 @@ void build_screen(World& world) {
                  ui::RelativeCursorPosition{});
 }
 
+/// Adds the interface plugins and the stand-in art to `app`, on a surface of `size`, and
+/// enters the lobby at the next update.
+void add_interface(App& app, glm::ivec2 size) {
+    app.add_plugins(MinimalPlugins{}, input::InputPlugin{}, ui::UiPlugin{});
+    add_app_states(app);
+    add_interface_decoration(app);
+    World& world = app.world();
+    world.init_resource<render::RenderWorld>();
+    world.insert_resource(ui::UiSurface{glm::vec2(size), 1.0f});
+    auto icons = std::make_shared<test::TableIcons>();
+    add_art(world, *icons);
+    world.insert_resource(IconSource{icons});
+    world.resource<NextState<AppState>>().set(AppState::Lobby);
+}
+
+/// Rests the pointer at `at`, runs six frames and draws the last one.
+std::expected<render::Image, std::string> draw_frames(App& app, render::Renderer& renderer,
+                                                      glm::ivec2 size, glm::vec2 at) {
+    World& world = app.world();
+    world.resource<input::PendingInput>().events.push_back(input::CursorMoved{at});
+    for (int i = 0; i < 6; ++i) {
+        app.update();
+    }
+    render::RenderWorld& pixels = world.resource<render::RenderWorld>();
+    if (pixels.ui.quads.empty()) {
+        return std::unexpected("nothing of the interface was drawn");
+    }
+    renderer.render(pixels, size);
+    return renderer.read_target(pixels, render::WindowTarget{});
+}
+
 TEST(ToolkitScreenshot, PanelButtonDividerAndTooltipMatchTheReference) {
     VORNHALL_REQUIRE_DISPLAY();
     std::string why;
@@ -186,28 +223,11 @@ TEST(ToolkitScreenshot, PanelButtonDividerAndTooltipMatchTheReference) {
     ASSERT_TRUE(renderer.has_value()) << renderer.error();
 
     App app;
-    app.add_plugins(MinimalPlugins{}, input::InputPlugin{}, ui::UiPlugin{});
-    add_app_states(app);
-    add_interface_decoration(app);
+    add_interface(app, screen_size);
     app.add_plugins(ButtonPlugin{}, SkinPlugin{}, TooltipPlugin{});
-    World& world = app.world();
-    world.init_resource<render::RenderWorld>();
-    world.insert_resource(ui::UiSurface{glm::vec2(screen_size), 1.0f});
-    auto icons = std::make_shared<test::TableIcons>();
-    add_art(world, *icons);
-    world.insert_resource(IconSource{icons});
-    world.resource<NextState<AppState>>().set(AppState::Lobby);
-    build_screen(world);
-    world.resource<input::PendingInput>().events.push_back(
-        input::CursorMoved{glm::vec2(280.0f, 200.0f)});
-    for (int i = 0; i < 6; ++i) {
-        app.update();
-    }
-    render::RenderWorld& pixels = world.resource<render::RenderWorld>();
-    ASSERT_FALSE(pixels.ui.quads.empty());
-    renderer->render(pixels, screen_size);
+    build_screen(app.world());
     std::expected<render::Image, std::string> actual =
-        renderer->read_target(pixels, render::WindowTarget{});
+        draw_frames(app, *renderer, screen_size, glm::vec2(280.0f, 200.0f));
     ASSERT_TRUE(actual.has_value()) << actual.error();
 
     const char* root = std::getenv("VORNHALL_SOURCE_DIR");
@@ -240,6 +260,53 @@ TEST(ToolkitScreenshot, PanelButtonDividerAndTooltipMatchTheReference) {
     EXPECT_LE(over, pixels_total / 200)
         << over << " of " << pixels_total
         << " pixels over tolerance; see toolkit_screen_actual.png in the build dir";
+}
+
+TEST(ToolkitScreenshot, ASpellTooltipShowsTheContentsDescription) {
+    VORNHALL_REQUIRE_DISPLAY();
+    std::string why;
+    std::optional<platform::Window> window =
+        vornhall::test::open_hidden_gl_window(&why, "spell tooltip test");
+    ASSERT_TRUE(window.has_value()) << why;
+    std::expected<render::Renderer, std::string> renderer =
+        render::Renderer::create(render::ShaderStore::with_builtin_shaders());
+    ASSERT_TRUE(renderer.has_value()) << renderer.error();
+    std::expected<content::Pack, content::ContentError> pack = content::assemble_builtin_content();
+    ASSERT_TRUE(pack.has_value()) << content::fmt_content_error(pack.error());
+    const std::uint16_t nova = content::find_spell_id(*pack, "mage.frost_nova").value();
+    constexpr glm::ivec2 size{420, 300};
+
+    App app;
+    add_interface(app, size);
+    app.insert_resource(Content{std::make_shared<const content::Pack>(std::move(*pack))});
+    app.add_plugins(SkinPlugin{}, TooltipPlugin{}, TipSourcesPlugin{});
+    World& world = app.world();
+    Entity root = world.spawn(ui::Node{}, ui::BackgroundColor{ui::hex(0x1a2030)});
+    ui::Node icon_style;
+    icon_style.position_type = ui::PositionType::Absolute;
+    icon_style.left = ui::px(16);
+    icon_style.top = ui::px(16);
+    icon_style.width = ui::px(40);
+    icon_style.height = ui::px(40);
+    Entity icon = node(world, root, icon_style);
+    world.insert(icon, ui::BackgroundColor{ui::hex(0x406080)}, Tip{tip::Spell{nova}},
+                 ui::RelativeCursorPosition{});
+    std::expected<render::Image, std::string> actual =
+        draw_frames(app, *renderer, size, glm::vec2(36.0f, 36.0f));
+    ASSERT_TRUE(actual.has_value()) << actual.error();
+
+    std::map<TooltipLine::Kind, std::vector<std::string>> lines;
+    for (auto [line, text] : world.query<const TooltipLine&, const ui::Text&>()) {
+        lines[line.kind].push_back(text.value);
+    }
+    EXPECT_EQ(lines[TooltipLine::Kind::Title], std::vector<std::string>{"Frost Nova"});
+    ASSERT_EQ(lines[TooltipLine::Kind::Body].size(), 1u);
+    EXPECT_TRUE(lines[TooltipLine::Kind::Body][0].starts_with(
+        "Deals 80 Frost damage to enemies within 10 m. They are rooted and frozen for 6 sec."))
+        << lines[TooltipLine::Kind::Body][0];
+
+    // NOTE: kept in the build folder for a look; the texts are checked above.
+    ASSERT_TRUE(render::write_png("spell_tooltip_screen.png", *actual).has_value());
 }
 
 }  // namespace
