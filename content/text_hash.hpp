@@ -3,7 +3,9 @@
 
 #include <cstddef>
 #include <functional>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace vornhall::content {
 
@@ -15,5 +17,9 @@ struct TextHash {
         return std::hash<std::string_view>{}(text);
     }
 };
+
+/// A table keyed by text that answers a `std::string_view` without making a string.
+template <typename V>
+using TextTable = std::unordered_map<std::string, V, TextHash, std::equal_to<>>;
 
 }  // namespace vornhall::content

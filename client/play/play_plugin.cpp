@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/log.hpp"
 #include "engine/ecs/log.hpp"
 #include "engine/render/render_world.hpp"
 
@@ -21,10 +22,22 @@
 #include "client/src/net/net_plugin.hpp"
 #include "client/src/sign_in/sign_in_plugin.hpp"
 #include "content/pack/build.hpp"
+#include "content/visuals/builtin_visuals.hpp"
 
 namespace vornhall::play {
 
 glm::vec4 clear_color() { return render::srgb_color(0.05f, 0.06f, 0.08f, 1.0f); }
+
+content::visuals::Visuals load_visuals(std::string_view text, const content::Pack& pack) {
+    std::expected<content::visuals::Visuals, content::ContentError> visuals =
+        content::visuals::parse_visuals(text, pack);
+    if (!visuals) {
+        log::warn("play", "the spell visuals are invalid; spells will look plain: {}",
+                  content::fmt_content_error(visuals.error()));
+        return {};
+    }
+    return std::move(*visuals);
+}
 
 void PlayPlugin::build(ecs::App& app) const {
     using namespace ecs;
@@ -34,8 +47,10 @@ void PlayPlugin::build(ecs::App& app) const {
         ecs::detail::fatal(fmt::format("the built-in content is invalid: {}",
                                        content::fmt_content_error(pack.error())));
     }
-    // TODO: parse the spell visuals and resolve the kit for no build here once those land;
-    // until then no `Kit` or `Visuals` resource exists.
+    // Looks are cosmetic: a broken visuals text only makes spells look plain.
+    content::visuals::Visuals visuals =
+        load_visuals(content::visuals::builtin_visuals_text(), *pack);
+    // TODO: resolve the kit for no build here once it lands; until then no `Kit` exists.
     add_app_states(app);
 
     // Every window frame is cleared to the game's dark blue-grey before anything is drawn.
@@ -45,6 +60,7 @@ void PlayPlugin::build(ecs::App& app) const {
 
     auto shared_pack = std::make_shared<const content::Pack>(std::move(*pack));
     app.insert_resource(Content{shared_pack}).insert_resource(net_content(*shared_pack));
+    app.insert_resource(std::move(visuals));
     app.init_resource<Target>()
         .add_systems(OnExit{InWorld{}}, clear_target)
         .init_resource<Focus>()

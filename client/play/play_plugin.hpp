@@ -4,10 +4,14 @@
 // Features order against `PlaySet` values, never against each other's functions.
 
 #include <cstdint>
+#include <string_view>
 
 #include <glm/vec4.hpp>
 
 #include "engine/app/app.hpp"
+
+#include "content/pack/pack.hpp"
+#include "content/visuals/visuals.hpp"
 
 namespace vornhall::play {
 
@@ -18,6 +22,12 @@ struct PlayPlugin {
 
 /// The linear colour every window frame is cleared to (sRGB 0.05, 0.06, 0.08).
 [[nodiscard]] glm::vec4 clear_color();
+
+/// The looks of the visuals `text` resolved against `pack` (the play plugin inserts them as
+/// the `Visuals` resource). A text that fails is logged once at WARN, "the spell visuals are
+/// invalid; spells will look plain: {}", and gives the empty visuals: looks never stop a game.
+[[nodiscard]] content::visuals::Visuals load_visuals(std::string_view text,
+                                                     const content::Pack& pack);
 
 /// The three chained phases of the update schedule. On the sign-in screen none runs; in
 /// the lobby only `Session`; in the town and in a match all three, in this order.

@@ -68,6 +68,7 @@ Checked<EffectTarget> check_target(Targeting context, const RecipientsDef& to) {
                 }
                 target.radius = r.radius;
                 target.cos_half_angle = cone_cosine(r.half_angle_degrees);
+                target.half_angle_degrees = r.half_angle_degrees;
                 return target;
             } else if constexpr (std::is_same_v<T, recipients::EnemiesNearTarget>) {
                 if (context != Targeting::Enemy) {

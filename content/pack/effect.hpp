@@ -38,12 +38,13 @@ enum class EffectTargetKind : std::uint8_t {
     Minions,
 };
 
-/// A checked recipient: its kind, the radius of the kinds that have one, and for a cone the
-/// cosine of its half angle.
+/// A checked recipient: its kind, the radius of the kinds that have one, and for a cone its
+/// half angle in degrees (in (0, 180]) with the cosine of it.
 struct EffectTarget {
     EffectTargetKind kind = EffectTargetKind::Target;
     float radius = 0.0f;
     float cos_half_angle = 0.0f;
+    float half_angle_degrees = 0.0f;
 
     /// Kinds equal and, for the kinds with a radius, radii (and cone cosines) equal.
     bool operator==(const EffectTarget& other) const noexcept;

@@ -58,6 +58,18 @@ std::optional<AreaId> find_area_by_name(const Pack& pack, std::string_view name)
     return find_in(pack.area_ids, name);
 }
 
+std::optional<TrapId> find_trap_by_name(const Pack& pack, std::string_view name) {
+    return find_in(pack.trap_ids, name);
+}
+
+std::string_view kit_of(std::string_view name) noexcept {
+    return name.substr(0, name.find('.'));
+}
+
+bool is_left_out(const Pack& pack, std::string_view name) noexcept {
+    return std::ranges::find(pack.left_out_kits, kit_of(name)) != pack.left_out_kits.end();
+}
+
 std::optional<std::uint8_t> find_utility_index(const Pack& pack, std::string_view name) {
     const std::optional<SpellId> spell = find_spell_id(pack, name);
     if (!spell) {

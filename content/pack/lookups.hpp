@@ -32,6 +32,8 @@ namespace vornhall::content {
 [[nodiscard]] std::optional<PetId> find_pet_by_name(const Pack& pack, std::string_view name);
 /// The area of a global name.
 [[nodiscard]] std::optional<AreaId> find_area_by_name(const Pack& pack, std::string_view name);
+/// The trap of a global name.
+[[nodiscard]] std::optional<TrapId> find_trap_by_name(const Pack& pack, std::string_view name);
 /// The position of a utility among the rules' utilities; nothing for a spell that is no
 /// utility, or at a position past 255.
 [[nodiscard]] std::optional<std::uint8_t> find_utility_index(const Pack& pack,
@@ -40,6 +42,12 @@ namespace vornhall::content {
 [[nodiscard]] std::optional<std::string_view> well_fed_fish_name(const Pack& pack, AuraId aura);
 /// The rarity of the fish whose well-fed aura `aura` is; 255 for an aura no fish made.
 [[nodiscard]] std::uint8_t well_fed_fish_rarity(const Pack& pack, AuraId aura);
+
+/// The kit of a full name: its part before the first '.', or the whole name without one
+/// ("hunter" for "hunter.wolf", "zizor" for "zizor.well_fed_rare").
+[[nodiscard]] std::string_view kit_of(std::string_view name) noexcept;
+/// Whether the kit of `name` is one of the pack's `left_out_kits`.
+[[nodiscard]] bool is_left_out(const Pack& pack, std::string_view name) noexcept;
 
 // --- By id ---
 // Each answers nothing for an id past the end of its table.

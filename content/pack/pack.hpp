@@ -84,6 +84,9 @@ struct Pack {
     /// The fingerprint of every built-in text.
     std::uint64_t content_hash = 0;
     Rules rules;
+    /// Kits (a class's `id`, or "zizor") whose content this pack leaves out, so that texts
+    /// keyed by full names pass over their entries; empty in every pack `build_pack` makes.
+    std::vector<std::string> left_out_kits;
 };
 
 // --- Ids ---

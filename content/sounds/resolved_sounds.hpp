@@ -34,10 +34,6 @@
 
 namespace vornhall::content::sounds {
 
-/// A table keyed by text that answers a `std::string_view` without making a string.
-template <typename V>
-using TextTable = std::unordered_map<std::string, V, TextHash, std::equal_to<>>;
-
 /// The checked sounds, keyed by the content pack's ids; read-only once built.
 struct ResolvedSounds {
     /// The match music files, in the text's order.

@@ -13,7 +13,11 @@
 #include "client/play/states.hpp"
 #include "client/src/launch_options.hpp"
 #include "client/src/net/net_plugin.hpp"
+#include "content/fishing/builtin_fish.hpp"
+#include "content/fishing/fish_content.hpp"
+#include "content/pack/build.hpp"
 #include "content/pack/lookups.hpp"
+#include "content/visuals/lookups.hpp"
 #include "protocol/server_messages.hpp"
 #include "session/session.hpp"
 
@@ -95,6 +99,40 @@ TEST(PlayPlugin, SharesTheBuiltInContentAsOnePack) {
     for (std::size_t i = 0; i < net.class_names.size(); ++i) {
         EXPECT_EQ(content::find_class_by_name(*content.pack, net.class_names[i]), i);
     }
+}
+
+TEST(PlayPlugin, HoldsTheSpellVisualsFromTheFirstFrame) {
+    App app;
+    build(app);
+    const auto* visuals = app.world().get_resource<content::visuals::Visuals>();
+    ASSERT_NE(visuals, nullptr);
+    // Resolved against the one shared pack: every fish's well-fed aura shows the fish's icon.
+    const content::Pack& pack = *app.world().resource<Content>().pack;
+    const auto fish = content::fishing::read_fish_file(content::fishing::builtin_fish_text());
+    ASSERT_TRUE(fish);
+    const content::fishing::Fish& first = fish->fish.front();
+    const std::optional<content::AuraId> aura =
+        content::find_aura_by_name(pack, "zizor.well_fed_" + first.id);
+    ASSERT_TRUE(aura);
+    const content::visuals::AuraVisuals* look = content::visuals::aura_visuals(*visuals, *aura);
+    ASSERT_NE(look, nullptr);
+    EXPECT_EQ(look->icon, "wow/interface/icons/" + first.icon + ".blp");
+}
+
+TEST(PlayPlugin, BrokenVisualsAreLoggedOnceAndLookPlain) {
+    const content::Pack pack = content::assemble_builtin_content().value();
+    LogCapture log;
+    const content::visuals::Visuals plain =
+        load_visuals(R"((walk_pace: {"shaman.mdx": 9.0}))", pack);
+    EXPECT_EQ(plain, content::visuals::Visuals{});
+    EXPECT_EQ(log.count("warning play: the spell visuals are invalid; spells will look plain: "
+                        "invalid shaman.mdx's walk pace: must be 0.25 to 4\n"),
+              1);
+
+    const content::visuals::Visuals paced =
+        load_visuals(R"((walk_pace: {"shaman.mdx": 1.1}))", pack);
+    EXPECT_EQ(content::visuals::walk_pace_of(paced, "shaman.mdx"), 1.1f);
+    EXPECT_EQ(log.count("spell visuals"), 1);
 }
 
 TEST(PlayPlugin, StartValueFollowsAutoplay) {

@@ -290,6 +290,7 @@ TEST(EffectCheck, MakesTheCheckedEffect) {
     const Effect cone = *check_effect(pack, "warrior", caster,
                                       fx(rc::EnemiesInCone{12.0f, 180.0f}, ek::Damage{5.0f}));
     EXPECT_NEAR(cone.to.cos_half_angle, -1.0f, 1e-6f);
+    EXPECT_EQ(cone.to.half_angle_degrees, 180.0f);
     EXPECT_EQ(cone.to.radius, 12.0f);
     EXPECT_NEAR(cone_cosine(60.0f), 0.5f, 1e-6f);
     EXPECT_EQ(cone.chance, 1.0f);

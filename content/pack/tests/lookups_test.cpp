@@ -74,6 +74,25 @@ TEST(PlainLookups, UtilitiesAndFish) {
     EXPECT_EQ(well_fed_fish_rarity(pack, fixture::rend), 255);
 }
 
+TEST(PlainLookups, TrapsAndLeftOutKits) {
+    Pack pack = make_fixture_pack();
+    EXPECT_EQ(find_trap_by_name(pack, "warrior.snare"), fixture::snare);
+    EXPECT_FALSE(find_trap_by_name(pack, "warrior.Snare"));
+    EXPECT_EQ(kit_of("hunter.wolf.bite"), "hunter");
+    EXPECT_EQ(kit_of("druid"), "druid");
+    EXPECT_EQ(kit_of(".wolf"), "");
+
+    EXPECT_FALSE(is_left_out(pack, "druid.wrath"));
+    pack.left_out_kits = {"druid", "zizor"};
+    EXPECT_TRUE(is_left_out(pack, "druid.wrath"));
+    EXPECT_TRUE(is_left_out(pack, "druid"));
+    EXPECT_TRUE(is_left_out(pack, "zizor.well_fed_rare"));
+    // The kit is the whole part before the first '.', compared byte for byte.
+    EXPECT_FALSE(is_left_out(pack, "druids.wrath"));
+    EXPECT_FALSE(is_left_out(pack, "Druid.wrath"));
+    EXPECT_FALSE(is_left_out(pack, "warrior.druid"));
+}
+
 TEST(PlainLookups, AnEmptyPackAnswersNothing) {
     const Pack pack;
     EXPECT_FALSE(find_class_by_name(pack, "warrior"));
