@@ -5,21 +5,18 @@
 
 #include <fmt/format.h>
 
+#include "content/find_value.hpp"
+
 namespace vornhall::content {
 
 namespace {
 
 template <typename Id>
 std::optional<Id> find_in(const NameMap<Id>& map, std::string_view name) {
-    // NOTE: an empty map answers without hashing the name.
-    if (map.empty()) {
-        return std::nullopt;
+    if (const Id* id = find_value(map, name)) {
+        return *id;
     }
-    const auto found = map.find(name);
-    if (found == map.end()) {
-        return std::nullopt;
-    }
-    return found->second;
+    return std::nullopt;
 }
 
 template <typename Entry, typename Id>

@@ -2,21 +2,16 @@
 
 #include <string>
 
+#include "content/find_value.hpp"
+
 namespace vornhall::content::sounds {
 
 namespace {
 
-/// The value under `key`, or null.
-template <typename Table, typename Key>
-const typename Table::mapped_type* entry(const Table& table, const Key& key) noexcept {
-    const auto found = table.find(key);
-    return found == table.end() ? nullptr : &found->second;
-}
-
 /// The row under `key` as a view, or none.
 template <typename Table, typename Key>
 std::optional<std::string_view> row(const Table& table, const Key& key) noexcept {
-    if (const std::string* text = entry(table, key)) {
+    if (const std::string* text = find_value(table, key)) {
         return *text;
     }
     return std::nullopt;
@@ -25,14 +20,14 @@ std::optional<std::string_view> row(const Table& table, const Key& key) noexcept
 }  // namespace
 
 const ClassSounds* class_sounds(const ResolvedSounds& sounds, ClassId id) noexcept {
-    return entry(sounds.classes, id);
+    return find_value(sounds.classes, id);
 }
 
 std::optional<std::string_view> blow_sound_row(const ResolvedSounds& sounds, ClassId attacker,
                                                std::optional<SpellId> spell) noexcept {
     if (spell) {
         // NOTE: a strike listed with no row brings its own hit; the class's blow stays silent.
-        if (const std::optional<std::string>* strike = entry(sounds.strikes, *spell)) {
+        if (const std::optional<std::string>* strike = find_value(sounds.strikes, *spell)) {
             return strike->has_value() ? std::optional<std::string_view>(**strike) : std::nullopt;
         }
     }
@@ -44,7 +39,7 @@ std::optional<std::string_view> blow_sound_row(const ResolvedSounds& sounds, Cla
 }
 
 bool spell_has_strike_sound(const ResolvedSounds& sounds, SpellId spell) noexcept {
-    const std::optional<std::string>* strike = entry(sounds.strikes, spell);
+    const std::optional<std::string>* strike = find_value(sounds.strikes, spell);
     return strike != nullptr && strike->has_value();
 }
 
@@ -61,23 +56,23 @@ std::optional<std::string_view> goes_off_row(const ResolvedSounds& sounds, Spell
 }
 
 const FileSound* goes_off_file(const ResolvedSounds& sounds, SpellId spell) noexcept {
-    return entry(sounds.goes_off_files, spell);
+    return find_value(sounds.goes_off_files, spell);
 }
 
 const FileSound* area_sound(const ResolvedSounds& sounds, AreaId area) noexcept {
-    return entry(sounds.areas, area);
+    return find_value(sounds.areas, area);
 }
 
 const FileSound* passage_sound(const ResolvedSounds& sounds, AreaId area) noexcept {
-    return entry(sounds.passages, area);
+    return find_value(sounds.passages, area);
 }
 
 const CalloutSound* callout_sound(const ResolvedSounds& sounds, std::string_view name) noexcept {
-    return entry(sounds.callouts, name);
+    return find_value(sounds.callouts, name);
 }
 
 const FileSound* interface_sound(const ResolvedSounds& sounds, std::string_view name) noexcept {
-    return entry(sounds.interface, name);
+    return find_value(sounds.interface, name);
 }
 
 std::optional<std::string_view> map_ambience_file(const ResolvedSounds& sounds,
@@ -97,7 +92,7 @@ const FileSound* prop_loop_for_model(const ResolvedSounds& sounds, std::string_v
     if (sounds.prop_loops.empty()) {
         return nullptr;
     }
-    return entry(sounds.prop_loops, lowercase_model_key(model_path));
+    return find_value(sounds.prop_loops, lowercase_model_key(model_path));
 }
 
 }  // namespace vornhall::content::sounds

@@ -14,6 +14,7 @@
 #include "engine/core/unicode.hpp"
 
 #include "content/pack/values.hpp"
+#include "content/visuals/checks_internal.hpp"
 #include "content/pack/targeting.hpp"
 
 namespace vornhall::content::visuals {
@@ -23,9 +24,7 @@ namespace {
 constexpr float lift_most = 5.0f;
 constexpr float lob_most = 0.25f;
 
-std::unexpected<ContentError> broken(std::string_view context, std::string_view message) {
-    return std::unexpected(make_invalid(context, message));
-}
+using detail::broken;
 
 /// A number of a list in exponent form: "1e-5", "-1.5e16".
 std::string exponent_form(float value) {

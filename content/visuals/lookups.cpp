@@ -1,22 +1,14 @@
 #include "content/visuals/lookups.hpp"
 
+#include "content/find_value.hpp"
+
 namespace vornhall::content::visuals {
 
 namespace {
 
-/// The value under `key`, or null; an empty map answers without hashing.
-template <typename Map, typename Key>
-const typename Map::mapped_type* probe(const Map& map, const Key& key) noexcept {
-    if (map.empty()) {
-        return nullptr;
-    }
-    const auto found = map.find(key);
-    return found == map.end() ? nullptr : &found->second;
-}
-
 std::optional<std::string_view> text_of(const TextTable<std::string>& table,
                                         std::string_view key) noexcept {
-    const std::string* text = probe(table, key);
+    const std::string* text = find_value(table, key);
     if (text == nullptr) {
         return std::nullopt;
     }
@@ -26,41 +18,41 @@ std::optional<std::string_view> text_of(const TextTable<std::string>& table,
 }  // namespace
 
 const ClassVisuals* class_visuals(const Visuals& visuals, ClassId id) noexcept {
-    return probe(visuals.classes, id);
+    return find_value(visuals.classes, id);
 }
 
 float class_model_scale(const Visuals& visuals, ClassId id) noexcept {
-    const ClassVisuals* look = probe(visuals.classes, id);
+    const ClassVisuals* look = find_value(visuals.classes, id);
     return look == nullptr ? 1.0f : look->scale;
 }
 
 const PetVisuals* pet_visuals(const Visuals& visuals, PetId id) noexcept {
-    return probe(visuals.pets, id);
+    return find_value(visuals.pets, id);
 }
 
 float pet_model_scale(const Visuals& visuals, PetId id) noexcept {
-    const PetVisuals* look = probe(visuals.pets, id);
+    const PetVisuals* look = find_value(visuals.pets, id);
     return look == nullptr ? 1.0f : look->scale;
 }
 
 const SpellLook* spell_visuals(const Visuals& visuals, SpellId id) noexcept {
-    return probe(visuals.spells, id);
+    return find_value(visuals.spells, id);
 }
 
 const AuraVisuals* aura_visuals(const Visuals& visuals, AuraId id) noexcept {
-    return probe(visuals.auras, id);
+    return find_value(visuals.auras, id);
 }
 
 const TrapLook* trap_visuals(const Visuals& visuals, TrapId id) noexcept {
-    return probe(visuals.traps, id);
+    return find_value(visuals.traps, id);
 }
 
 const AreaLook* area_visuals(const Visuals& visuals, AreaId id) noexcept {
-    return probe(visuals.areas, id);
+    return find_value(visuals.areas, id);
 }
 
 float walk_pace_of(const Visuals& visuals, std::string_view model_path) noexcept {
-    const float* pace = probe(visuals.walk_pace, model_path);
+    const float* pace = find_value(visuals.walk_pace, model_path);
     return pace == nullptr ? 1.0f : *pace;
 }
 

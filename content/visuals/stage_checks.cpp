@@ -9,6 +9,7 @@
 
 #include "content/pack/lookups.hpp"
 #include "content/pack/values.hpp"
+#include "content/visuals/checks_internal.hpp"
 
 namespace vornhall::content::visuals {
 
@@ -16,9 +17,7 @@ namespace {
 
 constexpr float strength_most = 3.0f;
 
-std::unexpected<ContentError> broken(std::string_view context, std::string_view message) {
-    return std::unexpected(make_invalid(context, message));
-}
+using detail::broken;
 
 bool is_share(float value) noexcept { return value > 0.0f && value <= 1.0f; }
 

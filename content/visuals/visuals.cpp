@@ -11,6 +11,7 @@
 #include "content/fishing/well_fed.hpp"
 #include "content/pack/lookups.hpp"
 #include "content/pack/values.hpp"
+#include "content/visuals/checks_internal.hpp"
 #include "content/visuals/look_checks.hpp"
 #include "content/visuals/stage_checks.hpp"
 
@@ -21,9 +22,7 @@ namespace {
 constexpr float pace_least = 0.25f;
 constexpr float pace_most = 4.0f;
 
-std::unexpected<ContentError> broken(std::string_view context, std::string_view message) {
-    return std::unexpected(make_invalid(context, message));
-}
+using detail::broken;
 
 /// How a pet's swings land, from its automatic attack.
 enum class Swing : std::uint8_t { Melee, Flies, None };
