@@ -79,29 +79,39 @@ void trim_model_cache(Res<Time> time, MessageReader<asset::AssetEvent<ModelAsset
             cache_param.set_changed();
         }
     }
-
     cache.since_check += time->delta_secs();
     if (cache.since_check < cache_check_interval) {
         return;
     }
     cache.since_check = 0.0f;
-    ++cache.stamp;
-
-    std::unordered_set<asset::AssetId<ModelAsset>> in_use;
+    std::vector<asset::AssetId<ModelAsset>> shown;
     for (const ModelInstance& instance : instances) {
-        const asset::AssetId<ModelAsset> id = instance.model.id();
-        if (!cache.retired.empty()) {
-            in_use.insert(id);
-        }
-        if (cache.cached_models.empty()) {
-            continue;
-        }
-        auto at = cache.cached_models.find(id);
-        if (at != cache.cached_models.end()) {
-            at->second.last_used = cache.stamp;
+        shown.push_back(instance.model.id());
+    }
+    const CacheTrim trim = check_model_cache(cache, shown, world);
+    if (trim.models > 0) {
+        cache_param.set_changed();
+        log::debug(log_module, "model cache let go of {} models and {} textures, over budget",
+                   trim.models, trim.textures);
+    }
+}
+
+CacheTrim check_model_cache(ModelCache& cache, std::span<const asset::AssetId<ModelAsset>> shown,
+                            render::RenderWorld& world) {
+    ++cache.stamp;
+    if (!cache.cached_models.empty()) {
+        for (asset::AssetId<ModelAsset> id : shown) {
+            auto at = cache.cached_models.find(id);
+            if (at != cache.cached_models.end()) {
+                at->second.last_used = cache.stamp;
+            }
         }
     }
-    free_retired(cache.retired, in_use, world);
+    if (!cache.retired.empty()) {
+        free_retired(cache.retired,
+                     std::unordered_set<asset::AssetId<ModelAsset>>(shown.begin(), shown.end()),
+                     world);
+    }
 
     std::vector<IdleModel> idle = idle_model_costs(cache);
     std::uint64_t total = 0;
@@ -109,12 +119,12 @@ void trim_model_cache(Res<Time> time, MessageReader<asset::AssetEvent<ModelAsset
         total = add_saturating(total, model.cost);
     }
     if (total <= cache_budget) {
-        return;
+        return {};
     }
     std::stable_sort(idle.begin(), idle.end(), [](const IdleModel& a, const IdleModel& b) {
         return a.last_used < b.last_used;
     });
-    std::size_t let_go = 0;
+    CacheTrim trim;
     for (const IdleModel& model : idle) {
         if (total <= cache_budget) {
             break;
@@ -123,12 +133,10 @@ void trim_model_cache(Res<Time> time, MessageReader<asset::AssetEvent<ModelAsset
         auto at = cache.cached_models.find(model.model);
         free_render_data(at->second, world);
         cache.cached_models.erase(at);
-        ++let_go;
+        ++trim.models;
     }
-    const std::size_t textures = release_unlisted_textures(cache);
-    cache_param.set_changed();
-    log::debug(log_module, "model cache let go of {} models and {} textures, over budget", let_go,
-               textures);
+    trim.textures = release_unlisted_textures(cache);
+    return trim;
 }
 
 namespace {

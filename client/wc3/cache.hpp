@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <tuple>
 #include <unordered_map>
 #include <utility>
@@ -99,6 +100,19 @@ struct IdleModel {
 /// Every entry whose `last_used` is before the current stamp, with its idle cost: its own
 /// cost plus (saturating) the cost of every listed texture the table holds, once per listing.
 [[nodiscard]] std::vector<IdleModel> idle_model_costs(const ModelCache& cache);
+
+/// What one check let go of.
+struct CacheTrim {
+    std::size_t models = 0;
+    std::size_t textures = 0;
+};
+
+/// One trim check: advances the stamp, marks the `shown` models used, frees retired render
+/// data no shown model can draw, and when the idle entries cost more than the budget lets the
+/// least recently used go (their meshes and materials leave `world`), then the textures no
+/// remaining entry lists.
+CacheTrim check_model_cache(ModelCache& cache, std::span<const asset::AssetId<ModelAsset>> shown,
+                            render::RenderWorld& world);
 
 /// Update, first of the model chain: drops derived data of changed model assets and the
 /// entries of removed ones; every two seconds of game time marks the models in use and, when
