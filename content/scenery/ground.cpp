@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/core/number.hpp"
 #include "engine/ron/record.hpp"
 
 namespace vornhall::content::scenery {
@@ -35,15 +36,11 @@ ron::Status read_value(ron::Reader& reader, Tile& out) {
 }
 
 PaintedSquare painted_square(float extent, float cell_size) noexcept {
-    const float cells = std::ceil(2.0f * extent / cell_size);
-    std::uint32_t corners = 1;
-    // NOTE: every float below 2^32 is a whole number of at most 2^32 − 256, so the count
-    // after the cast and the added corner still fits.
-    if (cells >= 4294967296.0f) {
-        corners = std::numeric_limits<std::uint32_t>::max();
-    } else if (cells > 0.0f) {
-        corners = static_cast<std::uint32_t>(cells) + 1;
-    }
+    const std::uint32_t cells = saturating_u32(std::ceil(2.0f * extent / cell_size));
+    // NOTE: every float below 2^32 is a whole number of at most 2^32 − 256, so only the
+    // saturated count has no room for the added corner.
+    const std::uint32_t corners =
+        cells == std::numeric_limits<std::uint32_t>::max() ? cells : cells + 1;
     return PaintedSquare{corners, cell_size};
 }
 

@@ -224,4 +224,25 @@ std::string format_f64(double value, FloatStyle style) {
     return format_float(value, style);
 }
 
+std::uint32_t saturating_u32(float value) noexcept {
+    // NOTE: `!(value > 0)` also catches NaN; 2^32 is the first float past the range.
+    if (!(value > 0.0f)) {
+        return 0;
+    }
+    if (value >= 4294967296.0f) {
+        return std::numeric_limits<std::uint32_t>::max();
+    }
+    return static_cast<std::uint32_t>(value);
+}
+
+std::uint64_t saturating_u64(float value) noexcept {
+    if (!(value > 0.0f)) {
+        return 0;
+    }
+    if (value >= 18446744073709551616.0f) {
+        return std::numeric_limits<std::uint64_t>::max();
+    }
+    return static_cast<std::uint64_t>(value);
+}
+
 }  // namespace vornhall

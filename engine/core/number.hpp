@@ -8,7 +8,12 @@
 // infinity of its sign; one too small gives zero or the nearest subnormal.
 //
 // Printing never uses an exponent: 1e20 prints as "100000000000000000000".
+//
+// Float-to-integer conversion saturates instead of being undefined out of range: the
+// value is truncated toward zero, negative values and NaN give 0, and values too large
+// for the type (and +inf) give its largest value.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,5 +40,13 @@ enum class FloatStyle {
 
 /// Shortest text that reads back to exactly `value`, in plain notation (see `format_f32`).
 [[nodiscard]] std::string format_f64(double value, FloatStyle style = FloatStyle::Shortest);
+
+/// `value` truncated toward zero, saturating: negative and NaN give 0, 2^32 and more the
+/// largest 32-bit value.
+[[nodiscard]] std::uint32_t saturating_u32(float value) noexcept;
+
+/// `value` truncated toward zero, saturating: negative and NaN give 0, 2^64 and more the
+/// largest 64-bit value.
+[[nodiscard]] std::uint64_t saturating_u64(float value) noexcept;
 
 }  // namespace vornhall

@@ -85,5 +85,35 @@ TEST(FormatF32, RoundTripsThroughParse) {
     EXPECT_EQ(*parse_f64(format_f64(1.7976931348623157e308)), 1.7976931348623157e308);
 }
 
+TEST(SaturatingConversion, TruncatesAndClampsToTheType) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        float value;
+        std::uint32_t u32;
+        std::uint64_t u64;
+    };
+    const Case cases[] = {
+        {0.0f, 0, 0},
+        {-0.0f, 0, 0},
+        {2.99f, 2, 2},
+        {-1.5f, 0, 0},
+        {-inf, 0, 0},
+        {nan, 0, 0},
+        // The largest float below 2^32 still fits; 2^32 itself does not.
+        {4294967040.0f, 4294967040u, 4294967040u},
+        {4294967296.0f, std::numeric_limits<std::uint32_t>::max(), 4294967296u},
+        {1e30f, std::numeric_limits<std::uint32_t>::max(),
+         std::numeric_limits<std::uint64_t>::max()},
+        {inf, std::numeric_limits<std::uint32_t>::max(), std::numeric_limits<std::uint64_t>::max()},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(saturating_u32(c.value), c.u32) << c.value;
+        EXPECT_EQ(saturating_u64(c.value), c.u64) << c.value;
+    }
+    // The largest float below 2^64.
+    EXPECT_EQ(saturating_u64(18446742974197923840.0f), 18446742974197923840u);
+}
+
 }  // namespace
 }  // namespace vornhall
