@@ -133,7 +133,9 @@ public:
 
     // --- Skipping ---
 
-    /// Reads and drops one value of any form.
+    /// Reads and drops one value of any form, held to the same grammar as reading it into
+    /// a `Value` tree: `(a: 1, 2)`, `Some()` or `Some(1, 2)` are refused like any malformed
+    /// value.
     [[nodiscard]] Status skip_value();
 
     /// The scanned form of a number literal (used by the value tree).
@@ -156,7 +158,6 @@ public:
 
 private:
     [[nodiscard]] Status read_escape(std::string& out, bool in_char);
-    [[nodiscard]] Status skip_group(char close);
 
     std::string_view text_;
     std::size_t pos_ = 0;

@@ -10,8 +10,16 @@
 
 #include "engine/core/hex.hpp"
 #include "engine/core/unicode.hpp"
+#include "engine/ron/error.hpp"
+
+namespace vornhall::ron {
+class Reader;
+}  // namespace vornhall::ron
 
 namespace vornhall::ron::detail {
+
+/// Reads and drops one value, held to the value tree's grammar (defined beside it).
+[[nodiscard]] Status skip_checked_value(Reader& reader);
 
 [[nodiscard]] constexpr bool is_digit(char c) noexcept { return c >= '0' && c <= '9'; }
 

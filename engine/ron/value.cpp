@@ -9,7 +9,21 @@ namespace vornhall::ron {
 
 namespace {
 
-[[nodiscard]] Status read_number(Reader& reader, Value& out) {
+// NOTE: one walker serves reading a tree and skipping a value, so a skipped value is held
+// to exactly the grammar a read one is; with no tree to fill (`out` null) nothing is built.
+
+[[nodiscard]] Status walk_value(Reader& reader, Value* out);
+
+/// The next item's place in `out`, or null when skipping.
+[[nodiscard]] Value* next_slot(Value* out) { return out ? &out->items.emplace_back() : nullptr; }
+
+void set_kind(Value* out, Value::Kind kind) {
+    if (out) {
+        out->kind = kind;
+    }
+}
+
+[[nodiscard]] Status walk_number(Reader& reader, Value* out) {
     Result<Reader::NumberToken> token = reader.read_number_token();
     if (!token) {
         return std::unexpected(token.error());
@@ -19,8 +33,10 @@ namespace {
         if (!number) {
             return std::unexpected(number.error());
         }
-        out.kind = Value::Kind::Float;
-        out.number = *number;
+        if (out) {
+            out->kind = Value::Kind::Float;
+            out->number = *number;
+        }
         return {};
     }
     Result<std::uint64_t> magnitude = reader.integer_magnitude(*token, "an integer");
@@ -32,20 +48,23 @@ namespace {
     if (token->negative && *magnitude > (std::uint64_t{1} << 63)) {
         return reader.fail_at(token->start, "integer below the 64-bit signed range");
     }
-    out.kind = Value::Kind::Integer;
-    out.negative = token->negative && *magnitude != 0;
-    out.magnitude = *magnitude;
+    if (out) {
+        out->kind = Value::Kind::Integer;
+        out->negative = token->negative && *magnitude != 0;
+        out->magnitude = *magnitude;
+    }
     return {};
 }
 
-/// The contents of `(...)` after an optional name: a unit, a tuple or a struct.
-[[nodiscard]] Status read_parenthesised_value(Reader& reader, Value& out) {
+/// The contents of `(...)` after an optional name: a unit, a tuple or a struct. Every
+/// element of a struct must be a named field and every element of a tuple a bare value.
+[[nodiscard]] Status walk_parenthesised(Reader& reader, Value* out, bool is_named) {
     if (Status s = open_group(reader, '('); !s) {
         return s;
     }
-    const bool named = !out.text.empty();
     const bool is_struct = reader.next_is_field_name();
-    out.kind = is_struct ? Value::Kind::Struct : Value::Kind::Tuple;
+    set_kind(out, is_struct ? Value::Kind::Struct : Value::Kind::Tuple);
+    bool is_empty = true;
     for (bool first = true;; first = false) {
         Result<bool> more = next_item(reader, ')', first);
         if (!more) {
@@ -54,23 +73,133 @@ namespace {
         if (!*more) {
             break;
         }
+        is_empty = false;
         if (is_struct) {
             Result<std::string_view> name = reader.read_identifier();
             if (!name) {
                 return std::unexpected(name.error());
             }
-            out.field_names.emplace_back(*name);
+            if (out) {
+                out->field_names.emplace_back(*name);
+            }
             if (Status s = reader.expect(':'); !s) {
                 return s;
             }
         }
-        if (Status s = read_value(reader, out.items.emplace_back()); !s) {
+        if (Status s = walk_value(reader, next_slot(out)); !s) {
             return s;
         }
     }
-    if (!named && out.items.empty()) {
-        out.kind = Value::Kind::Unit;
+    if (!is_named && is_empty) {
+        set_kind(out, Value::Kind::Unit);
     }
+    return {};
+}
+
+[[nodiscard]] Status walk_map(Reader& reader, Value* out) {
+    set_kind(out, Value::Kind::Map);
+    if (Status s = open_group(reader, '{'); !s) {
+        return s;
+    }
+    for (bool first = true;; first = false) {
+        Result<bool> more = next_item(reader, '}', first);
+        if (!more) {
+            return std::unexpected(more.error());
+        }
+        if (!*more) {
+            return {};
+        }
+        if (Status s = walk_value(reader, next_slot(out)); !s) {
+            return s;
+        }
+        if (Status s = reader.expect(':'); !s) {
+            return s;
+        }
+        if (Status s = walk_value(reader, next_slot(out)); !s) {
+            return s;
+        }
+    }
+}
+
+/// `Some` has been read: `Some(value)`, or the bare identifier `Some`.
+[[nodiscard]] Status walk_some(Reader& reader, Value* out) {
+    if (reader.peek() != '(') {
+        if (out) {
+            out->kind = Value::Kind::Identifier;
+            out->text = "Some";
+        }
+        return {};
+    }
+    set_kind(out, Value::Kind::Some);
+    if (Status s = open_group(reader, '('); !s) {
+        return s;
+    }
+    if (Status s = walk_value(reader, next_slot(out)); !s) {
+        return s;
+    }
+    return end_some(reader);
+}
+
+[[nodiscard]] Status walk_value(Reader& reader, Value* out) {
+    const char c = reader.peek();
+    if (c == '(') {
+        return walk_parenthesised(reader, out, false);
+    }
+    if (c == '[') {
+        set_kind(out, Value::Kind::List);
+        return read_list(reader, [&](Reader& r) { return walk_value(r, next_slot(out)); });
+    }
+    if (c == '{') {
+        return walk_map(reader, out);
+    }
+    if (c == '\'') {
+        Result<char32_t> ch = reader.read_char();
+        if (!ch) {
+            return std::unexpected(ch.error());
+        }
+        if (out) {
+            out->kind = Value::Kind::Char;
+            out->character = *ch;
+        }
+        return {};
+    }
+    if (c == '"' || (c == 'r' && !reader.next_is_identifier())) {
+        set_kind(out, Value::Kind::String);
+        std::string scratch;
+        return reader.read_string_into(out ? out->text : scratch);
+    }
+    if ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.') {
+        return walk_number(reader, out);
+    }
+    const std::optional<std::string_view> word = reader.peek_identifier();
+    if ((c == 'i' && word == "inf") || (c == 'N' && word == "NaN")) {
+        return walk_number(reader, out);
+    }
+    if ((word == "true" || word == "false") && reader.consume_word(*word)) {
+        if (out) {
+            out->kind = Value::Kind::Bool;
+            out->boolean = word == "true";
+        }
+        return {};
+    }
+    if (word == "None" && reader.consume_word("None")) {
+        set_kind(out, Value::Kind::None);
+        return {};
+    }
+    if (word == "Some" && reader.consume_word("Some")) {
+        return walk_some(reader, out);
+    }
+    Result<std::string_view> name = reader.read_identifier();
+    if (!name) {
+        return reader.fail_expected("a value");
+    }
+    if (out) {
+        out->text = *name;
+    }
+    if (reader.peek() == '(') {
+        return walk_parenthesised(reader, out, true);
+    }
+    set_kind(out, Value::Kind::Identifier);
     return {};
 }
 
@@ -82,6 +211,12 @@ namespace {
 }
 
 }  // namespace
+
+namespace detail {
+
+Status skip_checked_value(Reader& reader) { return walk_value(reader, nullptr); }
+
+}  // namespace detail
 
 bool same_value(const Value& a, const Value& b) noexcept {
     if (a.kind != b.kind || a.items.size() != b.items.size()) {
@@ -127,90 +262,7 @@ bool same_value(const Value& a, const Value& b) noexcept {
 
 Status read_value(Reader& reader, Value& out) {
     out = Value{};
-    const char c = reader.peek();
-    if (c == '(') {
-        return read_parenthesised_value(reader, out);
-    }
-    if (c == '[') {
-        out.kind = Value::Kind::List;
-        return read_list(reader, [&](Reader& r) { return read_value(r, out.items.emplace_back()); });
-    }
-    if (c == '{') {
-        out.kind = Value::Kind::Map;
-        if (Status s = open_group(reader, '{'); !s) {
-            return s;
-        }
-        for (bool first = true;; first = false) {
-            Result<bool> more = next_item(reader, '}', first);
-            if (!more) {
-                return std::unexpected(more.error());
-            }
-            if (!*more) {
-                return {};
-            }
-            if (Status s = read_value(reader, out.items.emplace_back()); !s) {
-                return s;
-            }
-            if (Status s = reader.expect(':'); !s) {
-                return s;
-            }
-            if (Status s = read_value(reader, out.items.emplace_back()); !s) {
-                return s;
-            }
-        }
-    }
-    if (c == '\'') {
-        out.kind = Value::Kind::Char;
-        Result<char32_t> ch = reader.read_char();
-        if (!ch) {
-            return std::unexpected(ch.error());
-        }
-        out.character = *ch;
-        return {};
-    }
-    if (c == '"' || (c == 'r' && !reader.next_is_identifier())) {
-        out.kind = Value::Kind::String;
-        return reader.read_string_into(out.text);
-    }
-    const std::optional<std::string_view> word = reader.peek_identifier();
-    if ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' ||
-        (c == 'i' && word == "inf") || (c == 'N' && word == "NaN")) {
-        return read_number(reader, out);
-    }
-    if (reader.consume_word("true") || reader.consume_word("false")) {
-        out.kind = Value::Kind::Bool;
-        out.boolean = word == "true";
-        return {};
-    }
-    if (reader.consume_word("None")) {
-        out.kind = Value::Kind::None;
-        return {};
-    }
-    if (word == "Some" && reader.consume_word("Some")) {
-        if (reader.peek() == '(') {
-            out.kind = Value::Kind::Some;
-            if (Status s = open_group(reader, '('); !s) {
-                return s;
-            }
-            if (Status s = read_value(reader, out.items.emplace_back()); !s) {
-                return s;
-            }
-            return end_some(reader);
-        }
-        out.kind = Value::Kind::Identifier;
-        out.text = "Some";
-        return {};
-    }
-    Result<std::string_view> name = reader.read_identifier();
-    if (!name) {
-        return reader.fail_expected("a value");
-    }
-    out.text = *name;
-    if (reader.peek() == '(') {
-        return read_parenthesised_value(reader, out);
-    }
-    out.kind = Value::Kind::Identifier;
-    return {};
+    return walk_value(reader, &out);
 }
 
 void write_value(Writer& writer, const Value& value) {

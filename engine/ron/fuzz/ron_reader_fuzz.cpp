@@ -81,14 +81,17 @@ void check_round_trip(std::string_view text, const ReaderOptions& options) {
     const std::size_t start = reader.offset();
     Value value;
     const bool read = read_value(reader, value).has_value() && reader.expect_end().has_value();
+    // NOTE: skipping accepts exactly what reading a tree accepts.
+    Reader skipper(text, options);
+    if (!skipper.read_attributes() || skipper.offset() != start) {
+        std::abort();
+    }
+    const bool skipped = skipper.skip_value().has_value() && skipper.expect_end().has_value();
+    if (skipped != read) {
+        std::abort();
+    }
     if (!read) {
         return;
-    }
-    // NOTE: skipping is at least as lenient as reading a tree.
-    Reader skipper(text, options);
-    if (!skipper.read_attributes() || skipper.offset() != start || !skipper.skip_value() ||
-        !skipper.expect_end()) {
-        std::abort();
     }
     for (bool pretty : {false, true}) {
         Writer writer(WriterOptions{.pretty = pretty, .newline = pretty ? "\r\n" : "\n"});

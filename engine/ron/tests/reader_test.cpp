@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/ron/read.hpp"
+#include "engine/ron/value.hpp"
 
 namespace vornhall::ron {
 namespace {
@@ -275,7 +276,7 @@ TEST(RonReader, EnforcesTheNestingLimit) {
     EXPECT_TRUE(at_limit.skip_value());
     Reader over_limit(text_129);
     Status status = over_limit.skip_value();
-    EXPECT_EQ(error_of(status), "1:129: exceeded the nesting limit of 128");
+    EXPECT_EQ(error_of(status), "1:130: exceeded the nesting limit of 128");
     Reader small(text_4, ReaderOptions{.max_depth = 3});
     EXPECT_FALSE(small.skip_value());
     EXPECT_TRUE(parse<Nested>("[[[1]]]", ReaderOptions{.max_depth = 3}));
@@ -310,9 +311,17 @@ TEST(RonReader, SkipsValuesOfEveryForm) {
         EXPECT_TRUE(status) << text << ": " << error_of(status);
         EXPECT_TRUE(reader.at_end()) << text;
     }
-    for (const char* text : {"(1 2)", "[1,,]", "{1}", "(a: )", "Name(", "\"open", "0x", ")"}) {
+    // NOTE: a skipped value is held to the grammar of a read one, shape included: a struct
+    // has only named fields, a tuple only bare values, `Some` exactly one value.
+    for (const char* text :
+         {"(1 2)", "[1,,]", "{1}", "(a: )", "Name(", "\"open", "0x", ")", "(a: 1, 2)", "(a, b: 1)",
+          "Name(a: 1, 2)", "Some()", "Some(1, 2)", "Some(a: 1)", "[Some()]", "{1: (x, y: 2)}",
+          "-18446744073709551615"}) {
         Reader reader(text);
         EXPECT_FALSE(reader.skip_value()) << text;
+        Value tree;
+        Reader again(text);
+        EXPECT_FALSE(read_value(again, tree)) << text;
     }
 }
 

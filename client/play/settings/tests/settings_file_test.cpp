@@ -107,6 +107,12 @@ TEST(SettingsFile, ReadingRules) {
         {"(hud: {Minimap: (1, 2)})", nullptr},
         {"(hud: {Chat: (1)})", nullptr},
         {"(\xff)", nullptr},
+        // A skipped field must still hold well-formed RON, its shape included.
+        {"(bogus: (a: 1, 2), ui_scale: 2.0)", nullptr},
+        {"(bogus: (a, b: 1), ui_scale: 2.0)", nullptr},
+        {"(bogus: Some(), ui_scale: 2.0)", nullptr},
+        {"(bogus: Some(1, 2), ui_scale: 2.0)", nullptr},
+        {"(volume: (extra: Some(a: 1)))", nullptr},
     };
     for (const ReadCase& c : cases) {
         ron::Result<Settings> got = read_settings(c.text);
