@@ -1,5 +1,6 @@
 #include "client/wc3/wc3_plugin.hpp"
 
+#include "engine/render/loaded_images.hpp"
 #include "engine/transform/transform.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
@@ -40,6 +41,8 @@ void Wc3Plugin::build(App& app) const {
         .add_message<FootPlant>()
         .init_resource<Plants>();
     add_wc3_loaders(app);
+    // NOTE: the layers draw loaded textures through their render images.
+    render::init_loaded_images(app);
     configure_model_steps(app);
     app.add_systems(Startup, systems(load_asset_manifest, make_decal_mesh, make_glow_noise_texture))
         .add_systems(First, count_down_loading_hold)

@@ -397,88 +397,37 @@ render::Image make_gradient_ramp(const Gradient& gradient) {
     return image;
 }
 
-std::optional<render::Image> to_render_image(const asset::Image& image) {
-    if (!image.data || !image.is_rgba8() || image.dimension != asset::TextureDimension::D2 ||
-        image.depth_or_layers != 1 || image.width == 0 || image.height == 0) {
-        return std::nullopt;
-    }
-    // Keep the levels that are complete; a short buffer loses its tail, not the image.
-    std::uint32_t levels = 0;
-    std::size_t bytes = 0;
-    while (levels < std::max<std::uint32_t>(image.mip_level_count, 1)) {
-        const std::size_t next = bytes + render::rgba8_level_size(image.width, image.height, levels);
-        if (next > image.data->size()) {
-            break;
-        }
-        bytes = next;
-        ++levels;
-    }
-    if (levels == 0) {
-        return std::nullopt;
-    }
-    render::Image out = image;
-    out.mip_level_count = levels;
-    out.data->resize(bytes);
-    return out;
-}
-
 namespace detail {
 
 void upload_ui_images(Query<ImageNode&> nodes, Query<Entity, Changed<ImageNode>> changed,
                       Res<asset::Assets<asset::Image>> loaded,
                       MessageReader<asset::AssetEvent<asset::Image>> events,
-                      OptResMut<render::RenderWorld> world_param, ResMut<UiDrawCache> cache_param) {
-    std::vector<asset::AssetId<asset::Image>> stale;
+                      OptResMut<render::RenderWorld> world_param,
+                      ResMut<render::LoadedImages> render_images) {
+    std::vector<asset::AssetId<asset::Image>> modified;
     bool has_news = false;
     for (const asset::AssetEvent<asset::Image>& event : events.read()) {
         has_news = true;
-        if (event.kind == asset::AssetEventKind::Modified ||
-            event.kind == asset::AssetEventKind::Removed) {
-            stale.push_back(event.id);
+        if (event.kind == asset::AssetEventKind::Modified) {
+            modified.push_back(event.id);
         }
     }
     if (!world_param || (!has_news && changed.is_empty())) {
         return;
     }
     render::RenderWorld& world = world_param.bypass_change_detection();
-    UiDrawCache& cache = cache_param.bypass_change_detection();
-    // NOTE: a changed asset is copied again into the same render image; a removed one goes.
-    for (asset::AssetId<asset::Image> id : stale) {
-        auto entry = std::find_if(cache.textures.begin(), cache.textures.end(),
-                                  [&](const auto& e) { return e.first == id; });
-        if (entry == cache.textures.end()) {
-            continue;
-        }
-        const asset::Image* source = loaded->get(id);
-        std::optional<render::Image> copy =
-            source != nullptr ? to_render_image(*source) : std::nullopt;
-        if (copy) {
-            *world.images.get_mut(entry->second) = std::move(*copy);
-        } else {
-            world.images.remove(entry->second);
-            cache.textures.erase(entry);
-        }
-    }
+    render::LoadedImages& images = render_images.bypass_change_detection();
     for (Mut<ImageNode> node : nodes) {
         const asset::AssetId<asset::Image> id = node.get().texture.id();
-        if (id.is_null()) {
+        // NOTE: a node draws nothing until its image has loaded, rather than a white box.
+        if (id.is_null() || !loaded->contains(id)) {
             continue;
         }
-        auto entry = std::find_if(cache.textures.begin(), cache.textures.end(),
-                                  [&](const auto& e) { return e.first == id; });
-        if (entry == cache.textures.end()) {
-            const asset::Image* source = loaded->get(id);
-            std::optional<render::Image> copy =
-                source != nullptr ? to_render_image(*source) : std::nullopt;
-            if (!copy) {
-                continue;
-            }
-            cache.textures.emplace_back(id, world.images.add(std::move(*copy)));
-            entry = cache.textures.end() - 1;
-        }
-        if (node.get().image != entry->second) {
-            node->image = entry->second;
-        } else if (std::find(stale.begin(), stale.end(), id) != stale.end()) {
+        const render::Handle<render::Image> image =
+            images.render_image(node.get().texture, *loaded, world);
+        if (node.get().image != image) {
+            node->image = image;
+        } else if (std::find(modified.begin(), modified.end(), id) != modified.end()) {
             // NOTE: the size may have changed, so the node is laid out and drawn again.
             node.set_changed();
         }

@@ -10,6 +10,7 @@
 
 #include "engine/app/app.hpp"
 #include "engine/asset/assets.hpp"
+#include "engine/render/loaded_images.hpp"
 #include "engine/render/render_world.hpp"
 #include "engine/ui/decoration.hpp"
 #include "engine/ui/focus.hpp"
@@ -26,12 +27,7 @@ struct UiDrawCache {
     render::Handle<render::Image> atlas;
     std::uint64_t atlas_revision = 0;
     std::vector<std::pair<Gradient, render::Handle<render::Image>>> ramps;
-    /// Loaded images copied into the render world.
-    std::vector<std::pair<asset::AssetId<asset::Image>, render::Handle<render::Image>>> textures;
 };
-
-/// A loaded RGBA8 2D image as the renderer takes it; none for other formats.
-[[nodiscard]] std::optional<render::Image> to_render_image(const asset::Image& image);
 
 /// The 256×1 colour ramp of a gradient's stops (sRGB bytes, mixed in its colour space).
 [[nodiscard]] render::Image make_gradient_ramp(const Gradient& gradient);
@@ -62,7 +58,8 @@ bool ui_needs_redraw(
 void upload_ui_images(Query<ImageNode&> nodes, Query<Entity, Changed<ImageNode>> changed,
                       Res<asset::Assets<asset::Image>> loaded,
                       MessageReader<asset::AssetEvent<asset::Image>> events,
-                      OptResMut<render::RenderWorld> world, ResMut<UiDrawCache> cache);
+                      OptResMut<render::RenderWorld> world,
+                      ResMut<render::LoadedImages> render_images);
 
 void extract_ui(
     Res<UiStack> stack,

@@ -86,6 +86,7 @@ void UiPlugin::build(App& app) const {
         .init_resource<InputFocus>()
         .init_resource<UiClipboard>()
         .init_resource<UiDrawCache>();
+    render::init_loaded_images(app);
     app.configure_sets(PreUpdate, sets(UiSystems::Input).after(input::InputSystems::Update))
         .configure_sets(PostUpdate, chain_sets(UiSystems::Layout, UiSystems::Stack))
         .configure_sets(Extract, sets(UiSystems::Draw)
