@@ -17,8 +17,8 @@
 namespace vornhall::client {
 
 /// The config folder: $APPDATA, else $XDG_CONFIG_HOME, else $HOME/.config, then "vornhall".
-/// A variable counts as set even when empty. Nothing when none is set. Worked out afresh
-/// on every call.
+/// $APPDATA counts as set even when empty; $XDG_CONFIG_HOME counts only when absolute.
+/// Nothing when none is set. Worked out afresh on every call.
 [[nodiscard]] std::optional<std::filesystem::path> config_dir();
 
 /// The file of a name: the config folder, then "{name}.ron". Nothing when there is no

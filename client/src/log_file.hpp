@@ -10,8 +10,8 @@
 namespace vornhall::client {
 
 /// The cache folder: $LOCALAPPDATA, else $XDG_CACHE_HOME, else $HOME/.cache, then
-/// "vornhall". A variable counts as set even when empty. Nothing when none is set.
-/// Nothing is created by asking.
+/// "vornhall". $LOCALAPPDATA counts as set even when empty; $XDG_CACHE_HOME counts only
+/// when absolute. Nothing when none is set. Nothing is created by asking.
 [[nodiscard]] std::optional<std::filesystem::path> cache_dir();
 
 /// Creates the cache folder and an empty "client.log" in it, sends every log line there from

@@ -9,7 +9,10 @@ std::optional<std::filesystem::path> user_folder(const char* platform_var, const
     std::filesystem::path base;
     if (const char* platform = std::getenv(platform_var)) {
         base = platform;
-    } else if (const char* xdg = std::getenv(xdg_var)) {
+    } else if (const char* xdg = std::getenv(xdg_var);
+               xdg != nullptr && std::filesystem::path(xdg).is_absolute()) {
+        // NOTE: as the XDG base directory rules say, an empty or relative value is ignored,
+        // so nothing lands in whatever folder the game was started from.
         base = xdg;
     } else if (const char* home = std::getenv("HOME")) {
         base = std::filesystem::path(home) / home_part;

@@ -33,6 +33,20 @@ TEST_F(ConfigFiles, FolderFollowsTheVariablesInOrder) {
               std::filesystem::path("/roaming/vornhall/session.ron"));
 }
 
+TEST_F(ConfigFiles, AnEmptyOrRelativeXdgFolderCountsAsUnset) {
+    setenv("HOME", "/home/ann", 1);
+    for (const char* value : {"", ".", "config", "./config", "~/config"}) {
+        setenv("XDG_CONFIG_HOME", value, 1);
+        EXPECT_EQ(config_file_path("settings"),
+                  std::filesystem::path("/home/ann/.config/vornhall/settings.ron"))
+            << value;
+    }
+    unsetenv("HOME");
+    setenv("XDG_CONFIG_HOME", "", 1);
+    EXPECT_EQ(config_file_path("settings"), std::nullopt);
+    EXPECT_EQ(write_config_file("settings", "()").error(), "no config folder");
+}
+
 TEST_F(ConfigFiles, NoFolderMeansNothingKept) {
     EXPECT_EQ(read_config_file("session"), std::nullopt);
     EXPECT_EQ(write_config_file("session", "x").error(), "no config folder");

@@ -32,6 +32,18 @@ TEST_F(CacheEnvironment, FolderFollowsTheVariablesInOrder) {
     EXPECT_EQ(cache_dir(), std::filesystem::path("vornhall"));
 }
 
+TEST_F(CacheEnvironment, AnEmptyOrRelativeXdgFolderCountsAsUnset) {
+    setenv("HOME", "/home/ann", 1);
+    for (const char* value : {"", ".", "cache", "./cache", "~/cache"}) {
+        setenv("XDG_CACHE_HOME", value, 1);
+        EXPECT_EQ(cache_dir(), std::filesystem::path("/home/ann/.cache/vornhall")) << value;
+    }
+    unsetenv("HOME");
+    setenv("XDG_CACHE_HOME", "", 1);
+    EXPECT_EQ(cache_dir(), std::nullopt);
+    EXPECT_EQ(open_client_log(), std::nullopt);
+}
+
 TEST_F(CacheEnvironment, NoFolderMeansNoLogFile) {
     EXPECT_EQ(open_client_log(), std::nullopt);
 }
