@@ -3,21 +3,12 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/core/unicode.hpp"
+
 #include "net/connection.hpp"
 #include "session/receive.hpp"
 
 namespace vornhall::session {
-namespace {
-
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equals_ascii_case_blind(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return ascii_lower(x) == ascii_lower(y);
-           });
-}
-
-}  // namespace
 
 void send_reliable(GameSession& session, const protocol::ClientMessage& message) {
     // NOTE: requests never report failure; a refused message is lost.

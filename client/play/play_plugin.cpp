@@ -7,6 +7,7 @@
 #include "engine/render/render_world.hpp"
 
 #include "client/play/button.hpp"
+#include "client/play/chat/chat.hpp"
 #include "client/play/hud_placement.hpp"
 #include "client/play/interface_font.hpp"
 #include "client/play/net_content.hpp"
@@ -87,6 +88,7 @@ void PlayPlugin::build(ecs::App& app) const {
     app.add_plugins(SettingsPlugin{}, online::NetPlugin{}, ButtonPlugin{}, SkinPlugin{},
                     WindowPlugin{}, TooltipPlugin{}, TipSourcesPlugin{}, ScrollbarPlugin{},
                     LayoutPlugin{}, sign_in::SignInPlugin{});
+    app.add_plugins(ChatPlugin{});
 }
 
 }  // namespace vornhall::play

@@ -82,6 +82,25 @@ std::expected<void, std::string> write_config_file(std::string_view name,
     return write_file_atomic(*path, contents, owner_only);
 }
 
+std::expected<bool, std::string> copy_config_file(std::string_view from, std::string_view to) {
+    std::expected<std::filesystem::path, std::string> source = file_of(from);
+    if (!source) {
+        return std::unexpected(source.error());
+    }
+    std::expected<std::string, FileReadError> bytes =
+        read_whole_file(*source, file_limits::small_text);
+    if (!bytes) {
+        if (bytes.error().fault == FileReadFault::Missing) {
+            return false;
+        }
+        return std::unexpected(bytes.error().reason);
+    }
+    if (std::expected<void, std::string> written = write_config_file(to, *bytes); !written) {
+        return std::unexpected(written.error());
+    }
+    return true;
+}
+
 std::expected<void, std::string> delete_config_file(std::string_view name) {
     std::expected<std::filesystem::path, std::string> path = file_of(name);
     if (!path) {

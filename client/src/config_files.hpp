@@ -36,6 +36,12 @@ namespace vornhall::client {
 [[nodiscard]] std::expected<void, std::string> write_config_file(std::string_view name,
                                                                  std::string_view contents);
 
+/// Copies the file of `from` byte for byte, whatever it holds, over the file of `to` (written
+/// like `write_config_file`). True when copied, false when `from` has no file. Errors as for
+/// writing, or the file system's message when the file of `from` cannot be read. Logs nothing.
+[[nodiscard]] std::expected<bool, std::string> copy_config_file(std::string_view from,
+                                                                std::string_view to);
+
 /// Deletes the file of a name; a missing file counts as success. Errors as for writing.
 [[nodiscard]] std::expected<void, std::string> delete_config_file(std::string_view name);
 

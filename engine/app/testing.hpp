@@ -1,7 +1,7 @@
 #pragma once
 // Test helpers for apps: count the component and resource writes of a frame (so a test
-// can assert that a steady frame writes nothing), find entities by `Name`, and capture
-// log lines.
+// can assert that a steady frame writes nothing, `count_idle_writes`), find entities by
+// `Name`, and capture log lines.
 
 #include <algorithm>
 #include <cstdint>
@@ -58,6 +58,22 @@ struct FrameWrites {
             writes.total += delta;
         }
     }
+    return writes;
+}
+
+/// Runs `frames` frames and reports their writes apart from those to the clocks' and the
+/// input's resources, which a running app writes every frame: what an idle frame must keep
+/// at nothing.
+[[nodiscard]] inline FrameWrites count_idle_writes(App& app, int frames = 1) {
+    FrameWrites writes = count_frame_writes(app, frames);
+    std::erase_if(writes.by_type, [&](const auto& entry) {
+        const bool is_frame_state = entry.first.find("Time") != std::string_view::npos ||
+                                    entry.first.find("InputState") != std::string_view::npos;
+        if (is_frame_state) {
+            writes.total -= entry.second;
+        }
+        return is_frame_state;
+    });
     return writes;
 }
 

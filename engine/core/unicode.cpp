@@ -1,5 +1,6 @@
 #include "engine/core/unicode.hpp"
 
+#include <algorithm>
 #include <cstdint>
 
 #include <unicode/bytestream.h>
@@ -201,5 +202,13 @@ bool is_blank(std::string_view text) noexcept { return trim_white_space_start(te
 std::string to_upper(std::string_view text) { return map_case(text, CaseMapping::Upper); }
 
 std::string to_lower(std::string_view text) { return map_case(text, CaseMapping::Lower); }
+
+bool equals_ascii_case_blind(std::string_view a, std::string_view b) noexcept {
+    const auto fold = [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [&](char x, char y) { return fold(x) == fold(y); });
+}
 
 }  // namespace vornhall

@@ -1,6 +1,7 @@
 #pragma once
 // UTF-8 text helpers: validation, code-point decoding and iteration, Unicode White_Space
-// tests and trimming, full case mapping and counting of scalar values.
+// tests and trimming, full case mapping, ASCII case-blind comparison and counting of scalar
+// values.
 //
 // Ill-formed UTF-8 never stops the helpers: each maximal ill-formed subpart (the longest
 // start of a well-formed sequence, or one stray byte) decodes as one invalid step standing
@@ -111,5 +112,10 @@ void append_utf8(std::string& out, char32_t code_point);
 /// Full Unicode lower-case mapping in the root locale (final sigma included).
 /// Ill-formed subparts become U+FFFD first.
 [[nodiscard]] std::string to_lower(std::string_view text);
+
+/// True when the texts have the same length in bytes and every byte is equal once the
+/// letters A to Z are mapped to a to z; no other letter is folded ("Ã" stays apart
+/// from "Ã©"). Player names compare this way.
+[[nodiscard]] bool equals_ascii_case_blind(std::string_view a, std::string_view b) noexcept;
 
 }  // namespace vornhall

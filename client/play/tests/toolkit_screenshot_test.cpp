@@ -336,11 +336,7 @@ TEST(ToolkitIdle, SixtyIdleFramesChangeNoComponent) {
     }
     ASSERT_EQ(world.get<transform::Visibility>(world.query<Entity, With<Tooltip>>().single())->mode,
               transform::Visibility::Mode::Inherited);
-    FrameWrites idle = count_frame_writes(app, 60);
-    std::erase_if(idle.by_type, [](const auto& entry) {
-        return entry.first.find("Time") != std::string_view::npos ||
-               entry.first.find("InputState") != std::string_view::npos;
-    });
+    const FrameWrites idle = count_idle_writes(app, 60);
     EXPECT_TRUE(idle.by_type.empty()) << idle.describe();
 }
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -73,6 +74,24 @@ TEST_F(ConfigFiles, InvalidUtf8ReadsAsNothing) {
     std::filesystem::create_directories(dir_.path() / "vornhall");
     std::ofstream(dir_.path() / "vornhall" / "guest.ron", std::ios::binary) << "ok\xff";
     EXPECT_EQ(read_config_file("guest"), std::nullopt);
+}
+
+TEST_F(ConfigFiles, CopiesAnyBytesAsideAndSaysWhenThereIsNothingToCopy) {
+    EXPECT_EQ(copy_config_file("ignored", "ignored.bad").error(), "no config folder");
+    setenv("APPDATA", dir_.path().c_str(), 1);
+    EXPECT_EQ(copy_config_file("ignored", "ignored.bad"), false);
+    EXPECT_FALSE(std::filesystem::exists(dir_.path() / "vornhall" / "ignored.bad.ron"));
+
+    std::filesystem::create_directories(dir_.path() / "vornhall");
+    const std::string bytes("[\"Ann\"\xff\0]", 9);
+    std::ofstream(dir_.path() / "vornhall" / "ignored.ron", std::ios::binary) << bytes;
+    EXPECT_EQ(copy_config_file("ignored", "ignored.bad"), true);
+    std::ifstream copy(dir_.path() / "vornhall" / "ignored.bad.ron", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copy), {}), bytes);
+    EXPECT_EQ(std::filesystem::status(dir_.path() / "vornhall" / "ignored.bad.ron").permissions() &
+                  std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_FALSE(copy_config_file("ignored", "../ignored"));
 }
 
 TEST_F(ConfigFiles, NamesCannotLeaveTheFolder) {

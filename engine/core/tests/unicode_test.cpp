@@ -155,5 +155,18 @@ TEST(CaseMapping, ReplacesIllFormedInputInsteadOfFailing) {
     EXPECT_EQ(to_lower("A\xe2\x82"), "a\uFFFD");
 }
 
+TEST(CaseMapping, AsciiCaseBlindEqualityFoldsOnlyAToZ) {
+    struct Case {
+        std::string_view a;
+        std::string_view b;
+        bool equal;
+    };
+    for (Case c : {Case{"Ann", "aNN", true}, Case{"Ann", "Ann ", false}, Case{"", "", true},
+                   Case{"[Z]", "[z]", true}, Case{"@", "`", false},
+                   Case{"\xC3\x89lo", "\xC3\x89LO", true}, Case{"\xC3\x89lo", "\xC3\xA9lo", false}}) {
+        EXPECT_EQ(equals_ascii_case_blind(c.a, c.b), c.equal) << c.a << " vs " << c.b;
+    }
+}
+
 }  // namespace
 }  // namespace vornhall

@@ -1,0 +1,68 @@
+#include <optional>
+#include <string>
+
+#include "engine/core/unicode.hpp"
+
+#include "client/play/chat/chat.hpp"
+#include "client/play/chat/chat_internal.hpp"
+#include "client/play/play_plugin.hpp"
+#include "client/play/states.hpp"
+#include "client/src/config_files.hpp"
+#include "client/src/net/net_plugin.hpp"
+
+namespace vornhall::play {
+
+using namespace ecs;
+
+void ChatPlugin::build(App& app) const {
+    World& world = app.world();
+    app.init_resource<ChatLog>()
+        .init_resource<PinnedGm>()
+        .init_resource<Typing>()
+        .init_resource<LastWhisper>()
+        .init_resource<ChatMode>()
+        .init_resource<ChatTab>();
+    // TODO: create the build sheet's `LinkToChat` and `PendingLinks` here (empty) once the
+    // build links in chat exist; the input line takes them.
+    app.init_resource<ChatScroll>()
+        .init_resource<ChatHover>()
+        .init_resource<KeptDraft>()
+        .init_resource<SentLines>();
+    // NOTE: a value already in the world is kept, and its file is then not read.
+    if (!world.has_resource<Timestamps>()) {
+        app.insert_resource(
+            Timestamps{timestamps_from_text(client::read_config_file(timestamps_file))});
+    }
+    if (!world.has_resource<Ignored>()) {
+        app.insert_resource(load_ignore_list());
+    }
+    app.init_resource<Bubbles>()
+        .add_systems(OnExit{InWorld{}}, clear_bubbles)
+        .add_message<NpcSays>()
+        .add_message<ShowLine>()
+        .add_systems(OnEnter{InWorld{}}, spawn_chat_window)
+        .add_systems(OnExit{InWorld{}}, reset_chat_state);
+
+    // NOTE: the Lobby test comes first; in the lobby it decides alone.
+    app.configure_sets(
+           Update,
+           sets(ChatSet::Lines).run_if(in_state(AppState::Lobby) || state_exists<InWorld>()))
+        .configure_sets(Update, sets(ChatSet::Window)
+                                    .after(ChatSet::Lines)
+                                    .after(PlaySet::Input)
+                                    .run_if(state_exists<InWorld>()))
+        // TODO: also after the camera's placing set once the orbit camera exists, so that
+        // bubbles are placed with the frame's camera.
+        .configure_sets(
+            Update, sets(ChatSet::Bubbles).after(PlaySet::Present).run_if(state_exists<InWorld>()));
+    app.add_systems(Update, system(take_chat_lines).in_set(ChatSet::Lines))
+        .add_systems(
+            Update,
+            chain(scroll_chat, show_jump_to_newest, color_tab_buttons).in_set(ChatSet::Window));
+}
+
+bool timestamps_from_text(std::optional<std::string_view> text) {
+    return text && trim_white_space(*text) == "on";
+}
+
+}  // namespace vornhall::play

@@ -1,0 +1,300 @@
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <ranges>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "engine/transform/transform.hpp"
+
+#include "client/play/chat/chat.hpp"
+#include "client/play/chat/chat_internal.hpp"
+#include "client/play/hud_placement.hpp"
+#include "client/play/skin.hpp"
+#include "client/play/states.hpp"
+
+namespace vornhall::play {
+
+using namespace ecs;
+
+namespace {
+
+struct TabLook {
+    TabKind tab;
+    std::string_view label;
+    /// The command that switches the input line to the tab's channel; empty for none.
+    std::string_view command;
+};
+
+constexpr TabLook tab_looks[] = {
+    {TabKind::All, "All", "/s"},
+    {TabKind::Party, "Party", "/p"},
+    {TabKind::Whispers, "Whispers", "/w"},
+    {TabKind::Combat, "Combat Log", ""},
+};
+
+/// Pixel-unit wheel movement that makes one line.
+constexpr float pixels_per_line = 20.0f;
+/// Lines per unit of line-unit wheel movement.
+constexpr double lines_per_wheel_step = 2.0;
+/// Lines per press of Page Up or Page Down.
+constexpr std::uint64_t lines_per_page = 9;
+
+Entity spawn_node(Commands& cmds, Entity parent, ui::Node node);
+void spawn_label(Commands& cmds, Entity parent, std::string text, float size);
+std::optional<ChatMode> mode_for_tab(TabKind tab, const ChatLog& log,
+                                     const LastWhisper& last_whisper);
+std::uint64_t step_offset(std::uint64_t offset, double lines, std::uint64_t bound);
+
+}  // namespace
+
+// --- Entering and leaving the world ---
+
+void spawn_chat_window(Commands cmds) {
+    ui::Node box_node;
+    box_node.position_type = ui::PositionType::Absolute;
+    box_node.left = ui::px(16);
+    box_node.bottom = ui::px(16);
+    box_node.width = ui::px(400);
+    box_node.flex_direction = ui::FlexDirection::Column;
+    box_node.row_gap = ui::px(4);
+    // NOTE: the UI layer stretches a root over the whole surface, so the box hangs in a clear
+    // full-screen layer of its own and keeps its own size and corner.
+    ui::Node layer_node;
+    layer_node.position_type = ui::PositionType::Absolute;
+    layer_node.left = ui::px(0);
+    layer_node.top = ui::px(0);
+    const Entity layer =
+        cmds.spawn(layer_node, ui::Pickable::ignore(), DespawnOnExit<InWorld>{InWorld{}}).id();
+    const Entity box =
+        cmds.spawn(box_node, ChatBox{}, HudMovable{HudPart::Chat}, ui::Pickable::ignore())
+            .set_parent(layer)
+            .id();
+
+    ui::Node pin_node;
+    pin_node.display = ui::Display::None;
+    pin_node.align_items = ui::AlignItems::Start;
+    pin_node.column_gap = ui::px(6);
+    pin_node.padding = ui::UiRect::axes(ui::px(6), ui::px(4));
+    pin_node.border = ui::UiRect::all(ui::px(1));
+    cmds.entity(spawn_node(cmds, box, pin_node))
+        .insert(GmPin{}, ui::BackgroundColor{ui::srgba(0.0f, 0.05f, 0.08f, 0.8f)},
+                ui::BorderColor::all(ui::srgba(0.25f, 0.85f, 1.0f, 1.0f)), ui::Pickable::ignore());
+
+    ui::Node row_node;
+    row_node.column_gap = ui::px(2);
+    const Entity row = spawn_node(cmds, box, row_node);
+    cmds.entity(row).insert(ui::Pickable::ignore());
+    for (const TabLook& look : tab_looks) {
+        ui::Node tab_node;
+        tab_node.padding = ui::UiRect::axes(ui::px(8), ui::px(1));
+        tab_node.border = ui::UiRect::all(ui::px(1));
+        const Entity tab = spawn_node(cmds, row, tab_node);
+        cmds.entity(tab)
+            .insert(TabButton{look.tab}, ui::BackgroundColor{chat_colors::other_tab},
+                    ui::BorderColor::all(ui::transparent))
+            .observe(pick_chat_tab);
+        const Entity label =
+            cmds.spawn(ui::Text{std::string(look.label)},
+                       ui::TextFont{{}, 13.0f, ui::FontWeight::Normal}, ui::TextColor{ui::white},
+                       interface_shadow(), ui::Pickable::ignore())
+                .set_parent(tab)
+                .id();
+        if (!look.command.empty()) {
+            cmds.spawn(ui::TextSpan{fmt::format(" {}", look.command)},
+                       ui::TextFont{{}, 11.0f, ui::FontWeight::Normal},
+                       ui::TextColor{ui::srgba(0.75f, 0.72f, 0.65f, 0.6f)})
+                .set_parent(label);
+        }
+    }
+
+    const Entity body = spawn_node(cmds, box, ui::Node{});
+    cmds.entity(body).insert(ui::Pickable::ignore());
+    ui::Node lines_node;
+    lines_node.width = ui::percent(100);
+    lines_node.height = ui::px(220);
+    lines_node.overflow = ui::Overflow::clip();
+    lines_node.flex_direction = ui::FlexDirection::Column;
+    lines_node.justify_content = ui::JustifyContent::End;
+    cmds.entity(spawn_node(cmds, body, lines_node))
+        .insert(ChatLines{}, ui::BackgroundColor{ui::transparent}, ui::Pickable::ignore());
+
+    ui::Node jump_node;
+    jump_node.display = ui::Display::None;
+    jump_node.position_type = ui::PositionType::Absolute;
+    jump_node.right = ui::px(0);
+    jump_node.bottom = ui::px(0);
+    jump_node.padding = ui::UiRect::axes(ui::px(8), ui::px(1));
+    jump_node.border = ui::UiRect::all(ui::px(1));
+    const Entity jump = spawn_node(cmds, body, jump_node);
+    cmds.entity(jump)
+        .insert(UiButton{}, JumpToNewest{}, ui::BackgroundColor{chat_colors::current_tab},
+                ui::BorderColor::all(chat_colors::current_border))
+        .observe(jump_to_newest);
+    spawn_label(cmds, jump, "Jump to newest", 13.0f);
+
+    ui::Node input_node;
+    input_node.align_items = ui::AlignItems::Center;
+    input_node.column_gap = ui::px(6);
+    input_node.padding = ui::UiRect::axes(ui::px(6), ui::px(3));
+    const Entity input_row = spawn_node(cmds, box, input_node);
+    cmds.entity(input_row).insert(InputRow{},
+                                  ui::BackgroundColor{ui::srgba(0.02f, 0.02f, 0.03f, 0.85f)},
+                                  transform::Visibility{transform::Visibility::Mode::Hidden});
+    spawn_label(cmds, input_row, "", 15.0f);
+}
+
+void reset_chat_state(ResMut<Typing> typing, ResMut<ChatScroll> scroll) {
+    *typing = Typing{};
+    *scroll = ChatScroll{};
+}
+
+void clear_bubbles(Commands cmds) { cmds.insert_resource(Bubbles{}); }
+
+// --- Scrolling ---
+
+void scroll_chat(Res<input::InputState> input, Res<ChatHover> hover, Res<Typing> typing,
+                 Res<ChatTab> tabs, Res<ChatLog> log, OptRes<menu::MenuState> menu,
+                 ResMut<ChatScroll> scroll) {
+    if (tabs->current == TabKind::Combat || (menu && menu->open)) {
+        return;
+    }
+    const auto matching =
+        static_cast<std::uint64_t>(std::ranges::count_if(log->lines, [&](const LogEntry& entry) {
+            return tab_takes(tabs->current, entry.line.channel);
+        }));
+    const std::uint64_t bound = matching > chat_lines_in_view ? matching - chat_lines_in_view : 0;
+
+    ChatScroll next = scroll.get();
+    bool is_written = false;
+    if (hover->is_over && next.has_lines) {
+        const float steps = input->scroll.lines.y;
+        if (std::isfinite(steps) && steps != 0.0f) {
+            const double lines =
+                std::copysign(lines_per_wheel_step * std::ceil(std::abs(double{steps})), steps);
+            next.offset = step_offset(next.offset, lines, bound);
+            is_written = true;
+        }
+        const float pixels = input->scroll.pixels.y;
+        if (std::isfinite(pixels) && pixels != 0.0f) {
+            // NOTE: a turn the other way drops what the last direction had gathered.
+            if (next.pixels * pixels < 0.0f) {
+                next.pixels = 0.0f;
+            }
+            next.pixels += pixels;
+            const float lines = std::trunc(next.pixels / pixels_per_line);
+            next.pixels -= pixels_per_line * lines;
+            if (!std::isfinite(next.pixels)) {
+                next.pixels = 0.0f;
+            }
+            if (lines != 0.0f && std::isfinite(lines)) {
+                next.offset = step_offset(next.offset, lines, bound);
+            }
+            is_written = true;
+        }
+    }
+    if (hover->is_over || typing->is_open) {
+        if (input->keys.just_pressed(input::KeyCode::PageUp)) {
+            next.offset = step_offset(next.offset, static_cast<double>(lines_per_page), bound);
+            is_written = true;
+        }
+        if (input->keys.just_pressed(input::KeyCode::PageDown)) {
+            next.offset = step_offset(next.offset, -static_cast<double>(lines_per_page), bound);
+            is_written = true;
+        }
+    }
+    if (next.offset > bound) {
+        next.offset = bound;
+        is_written = true;
+    }
+    if (is_written) {
+        *scroll = next;
+    }
+}
+
+// --- Observers ---
+
+void pick_chat_tab(Trigger<ui::Pointer<ui::Click>> click, Query<const TabButton&> buttons,
+                   ResMut<ChatTab> tabs, ResMut<ChatMode> mode, Res<ChatLog> log,
+                   Res<LastWhisper> last_whisper) {
+    if (click->event.button != ui::PointerButton::Primary) {
+        return;
+    }
+    auto button = buttons.get(click.target());
+    if (!button) {
+        return;
+    }
+    const TabKind tab = button->tab;
+    // NOTE: picking the current tab again still counts as a change of `ChatTab`.
+    ChatTab& picked = *tabs;
+    picked.current = tab;
+    picked.unread.erase(tab);
+    std::optional<ChatMode> wanted = mode_for_tab(tab, *log, *last_whisper);
+    if (wanted && mode.get() != *wanted) {
+        *mode = std::move(*wanted);
+    }
+}
+
+void jump_to_newest(Trigger<Clicked>, ResMut<ChatScroll> scroll) { scroll->offset = 0; }
+
+namespace {
+
+Entity spawn_node(Commands& cmds, Entity parent, ui::Node node) {
+    return cmds.spawn(std::move(node)).set_parent(parent).id();
+}
+
+void spawn_label(Commands& cmds, Entity parent, std::string text, float size) {
+    cmds.spawn(ui::Text{std::move(text)}, ui::TextFont{{}, size, ui::FontWeight::Normal},
+               ui::TextColor{ui::white}, interface_shadow(), ui::Pickable::ignore())
+        .set_parent(parent);
+}
+
+/// The channel a picked tab points the input line at; none keeps the current one.
+std::optional<ChatMode> mode_for_tab(TabKind tab, const ChatLog& log,
+                                     const LastWhisper& last_whisper) {
+    switch (tab) {
+        case TabKind::All:
+            return ChatMode::say();
+        case TabKind::Party:
+            return ChatMode::party();
+        case TabKind::Whispers:
+            for (const LogEntry& entry : std::views::reverse(log.lines)) {
+                const protocol::ChatLine& line = entry.line;
+                if ((line.channel == protocol::ChatChannel::WhisperFrom ||
+                     line.channel == protocol::ChatChannel::WhisperTo) &&
+                    !line.sender.empty()) {
+                    return ChatMode::whisper(line.sender);
+                }
+            }
+            if (last_whisper.name) {
+                return ChatMode::whisper(*last_whisper.name);
+            }
+            return std::nullopt;
+        case TabKind::Combat:
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+/// The offset moved by `lines` (positive: back towards older lines), stopping at 0 and at the
+/// largest 64-bit value, then at most `bound`.
+std::uint64_t step_offset(std::uint64_t offset, double lines, std::uint64_t bound) {
+    constexpr std::uint64_t most = std::numeric_limits<std::uint64_t>::max();
+    // NOTE: 2^63 as a double; a step that long saturates either way.
+    constexpr double huge = 9223372036854775808.0;
+    std::uint64_t moved = offset;
+    if (lines > 0) {
+        const std::uint64_t up = lines >= huge ? most : static_cast<std::uint64_t>(lines);
+        moved = most - offset < up ? most : offset + up;
+    } else if (lines < 0) {
+        const std::uint64_t down = -lines >= huge ? most : static_cast<std::uint64_t>(-lines);
+        moved = offset < down ? 0 : offset - down;
+    }
+    return std::min(moved, bound);
+}
+
+}  // namespace
+
+}  // namespace vornhall::play

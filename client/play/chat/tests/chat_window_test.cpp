@@ -1,0 +1,394 @@
+// The chat window's frame and direct controls: where it stands and what it shows at spawn,
+// the tab buttons with their colours and clicks, the jump button, and scrolling with the
+// wheel and the Page keys.
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/transform/transform.hpp"
+
+#include "client/play/chat/tests/chat_fixture.hpp"
+#include "client/play/hud_placement.hpp"
+#include "client/play/menu/menu_state.hpp"
+
+namespace vornhall::play {
+namespace {
+
+using namespace ecs;
+using protocol::ChatChannel;
+using test::chat_line;
+
+class ChatWindow : public test::ChatWorld {
+protected:
+    void SetUp() override {
+        start();
+        go(AppState::Lobby);
+        go(AppState::Town);
+        frame();
+    }
+    Entity only(auto entities) {
+        EXPECT_EQ(entities.size(), 1u);
+        return entities.empty() ? Entity::null() : entities.front();
+    }
+    const ui::ComputedNode& computed(Entity e) { return *world().get<ui::ComputedNode>(e); }
+    /// The text of an entity's `Text` and its `TextSpan` children, joined.
+    std::string shown_text(Entity e) {
+        std::string text = world().get<ui::Text>(e)->value;
+        if (const Children* children = world().get<Children>(e)) {
+            for (Entity child : *children) {
+                if (const ui::TextSpan* span = world().get<ui::TextSpan>(child)) {
+                    text += span->value;
+                }
+            }
+        }
+        return text;
+    }
+    Entity first_child(Entity e) { return (*world().get<Children>(e))[0]; }
+    /// Logs `count` lines of a channel.
+    void log_lines(int count, ChatChannel channel = ChatChannel::Lobby) {
+        for (int i = 0; i < count; ++i) {
+            push_chat_line(res<ChatLog>(), chat_line(channel, "Bo", std::to_string(i)), Duration{0},
+                           WallTime{});
+        }
+    }
+    /// Clicks the centre of an entity with a mouse button, for real: the pointer moves there,
+    /// the button goes down in one frame and up in the next.
+    void click(Entity e, input::MouseButton button = input::mouse_buttons::left) {
+        send(input::CursorMoved{computed(e).position});
+        frame();
+        send(input::MouseButtonInput{button, true});
+        frame();
+        send(input::MouseButtonInput{button, false});
+        frame();
+    }
+    void wheel(input::ScrollUnit unit, float amount) {
+        send(input::MouseWheel{unit, glm::vec2(0.0f, amount)});
+        frame();
+    }
+    std::uint64_t offset() { return res<ChatScroll>().offset; }
+};
+
+TEST_F(ChatWindow, TheFrameStandsInTheBottomLeftCornerWithItsTabs) {
+    const Entity box = only(all_with<ChatBox>());
+    const ui::ComputedNode& node = computed(box);
+    EXPECT_FLOAT_EQ(node.top_left().x, 16.0f);
+    EXPECT_FLOAT_EQ(node.top_left().y + node.size.y, 720.0f - 16.0f);
+    EXPECT_FLOAT_EQ(node.size.x, 400.0f);
+    EXPECT_EQ(world().get<HudMovable>(box)->part, HudPart::Chat);
+
+    const std::vector<std::pair<TabKind, std::string>> labels = {
+        {TabKind::All, "All /s"},
+        {TabKind::Party, "Party /p"},
+        {TabKind::Whispers, "Whispers /w"},
+        {TabKind::Combat, "Combat Log"},
+    };
+    float left = 0.0f;
+    for (const auto& [tab, text] : labels) {
+        const Entity button = tab_button(tab);
+        ASSERT_FALSE(button.is_null());
+        EXPECT_EQ(shown_text(first_child(button)), text);
+        EXPECT_GT(computed(button).position.x, left) << "tabs stand left to right";
+        left = computed(button).position.x;
+    }
+    const Entity hint = first_child(first_child(tab_button(TabKind::All)));
+    EXPECT_EQ(world().get<ui::TextFont>(hint)->font_size, 11.0f);
+    EXPECT_LT(world().get<ui::TextColor>(hint)->color.a, 1.0f) << "the hint is dimmer";
+
+    EXPECT_FALSE(computed(only(all_with<GmPin>())).is_visible);
+    EXPECT_FALSE(computed(only(all_with<JumpToNewest>())).is_visible);
+    const Entity input_row = only(all_with<InputRow>());
+    EXPECT_EQ(world().get<transform::Visibility>(input_row)->mode,
+              transform::Visibility::Mode::Hidden);
+    EXPECT_FALSE(computed(input_row).is_visible);
+    EXPECT_GT(computed(input_row).size.y, 0.0f) << "hidden, yet laid out";
+    EXPECT_FLOAT_EQ(computed(only(all_with<ChatLines>())).size.y, 220.0f);
+}
+
+TEST_F(ChatWindow, TabColoursFollowTheCurrentAndUnreadTabs) {
+    const auto colours = [&](TabKind tab) {
+        const Entity button = tab_button(tab);
+        return std::pair{world().get<ui::BackgroundColor>(button)->color,
+                         world().get<ui::BorderColor>(button)->top};
+    };
+    EXPECT_EQ(colours(TabKind::All),
+              std::pair(chat_colors::current_tab, chat_colors::current_border));
+    EXPECT_EQ(colours(TabKind::Party), std::pair(chat_colors::other_tab, ui::transparent));
+
+    from_server(chat_line(ChatChannel::Party, "Ann"));
+    frame();
+    const auto [fill, border] = colours(TabKind::Party);
+    EXPECT_EQ(fill, chat_colors::other_tab);
+    EXPECT_EQ(glm::vec3(border), glm::vec3(chat_colors::unread_border));
+    EXPECT_FLOAT_EQ(border.a, unread_pulse(static_cast<float>(res<Time>().elapsed_secs())));
+    EXPECT_EQ(colours(TabKind::Whispers), std::pair(chat_colors::other_tab, ui::transparent));
+
+    click(tab_button(TabKind::Party));
+    EXPECT_EQ(res<ChatTab>().current, TabKind::Party);
+    EXPECT_TRUE(res<ChatTab>().unread.empty());
+    EXPECT_EQ(colours(TabKind::Party),
+              std::pair(chat_colors::current_tab, chat_colors::current_border));
+    EXPECT_EQ(colours(TabKind::All), std::pair(chat_colors::other_tab, ui::transparent));
+}
+
+TEST(ChatTabPulse, SwingsBetweenATenthAndFull) {
+    EXPECT_FLOAT_EQ(unread_pulse(0.0f), 0.55f);
+    EXPECT_FLOAT_EQ(unread_pulse(std::numbers::pi_v<float> / 10.0f), 1.0f);
+    EXPECT_NEAR(unread_pulse(3.0f * std::numbers::pi_v<float> / 10.0f), 0.1f, 1e-6f);
+}
+
+TEST_F(ChatWindow, ARightClickOnATabDoesNothing) {
+    res<ChatTab>().unread.insert(TabKind::Party);
+    click(tab_button(TabKind::Party), input::mouse_buttons::right);
+    EXPECT_EQ(res<ChatTab>().current, TabKind::All);
+    EXPECT_TRUE(res<ChatTab>().unread.contains(TabKind::Party));
+    EXPECT_EQ(res<ChatMode>(), ChatMode::say());
+}
+
+TEST_F(ChatWindow, PickingATabPointsTheInputLineAtItsChannel) {
+    struct Case {
+        std::string name;
+        std::vector<protocol::ChatLine> logged;
+        std::optional<std::string> last_whisper;
+        ChatMode before;
+        TabKind picked;
+        ChatMode after;
+    };
+    const std::vector<Case> cases = {
+        {"newest whisper partner, also one whispered to",
+         {chat_line(ChatChannel::WhisperFrom, "Bob"), chat_line(ChatChannel::Lobby, "Cy"),
+          chat_line(ChatChannel::WhisperTo, "Ann"), chat_line(ChatChannel::Party, "Di")},
+         "Bob",
+         ChatMode::say(),
+         TabKind::Whispers,
+         ChatMode::whisper("Ann")},
+        {"a whisper without a name is passed over",
+         {chat_line(ChatChannel::WhisperFrom, "Bob"), chat_line(ChatChannel::WhisperTo, "")},
+         std::nullopt,
+         ChatMode::say(),
+         TabKind::Whispers,
+         ChatMode::whisper("Bob")},
+        {"no whisper logged: the last whisperer",
+         {chat_line(ChatChannel::Lobby, "Cy")},
+         "Bob",
+         ChatMode::party(),
+         TabKind::Whispers,
+         ChatMode::whisper("Bob")},
+        {"nobody at all: the channel stays",
+         {},
+         std::nullopt,
+         ChatMode::party(),
+         TabKind::Whispers,
+         ChatMode::party()},
+        {"combat log keeps the channel",
+         {},
+         std::nullopt,
+         ChatMode::whisper("Ann"),
+         TabKind::Combat,
+         ChatMode::whisper("Ann")},
+        {"all after a whisper",
+         {},
+         std::nullopt,
+         ChatMode::whisper("Ann"),
+         TabKind::All,
+         ChatMode::say()},
+        {"party", {}, std::nullopt, ChatMode::say(), TabKind::Party, ChatMode::party()},
+    };
+    for (const Case& c : cases) {
+        res<ChatLog>() = ChatLog{};
+        for (const protocol::ChatLine& line : c.logged) {
+            push_chat_line(res<ChatLog>(), line, Duration{0}, WallTime{});
+        }
+        res<LastWhisper>().name = c.last_whisper;
+        res<ChatMode>() = c.before;
+        res<ChatTab>() = ChatTab{};
+        res<ChatTab>().unread.insert(c.picked);
+        world().trigger_target(ui::Pointer<ui::Click>{{}, ui::Click{ui::PointerButton::Primary}},
+                               tab_button(c.picked));
+        EXPECT_EQ(res<ChatMode>(), c.after) << c.name;
+        EXPECT_EQ(res<ChatTab>().current, c.picked) << c.name;
+        EXPECT_FALSE(res<ChatTab>().unread.contains(c.picked)) << c.name;
+    }
+}
+
+TEST_F(ChatWindow, PickingTheSameChannelAgainDoesNotChangeIt) {
+    res<ChatMode>() = ChatMode::whisper("Ann");
+    res<LastWhisper>().name = "Ann";
+    const auto writes = [&](std::string_view type) {
+        std::uint64_t count = 0;
+        for (const auto& [name, n] : world().write_counts()) {
+            count += name == type ? n : 0;
+        }
+        return count;
+    };
+    const std::uint64_t mode_before = writes("ChatMode");
+    const std::uint64_t tab_before = writes("ChatTab");
+    world().trigger_target(ui::Pointer<ui::Click>{{}, ui::Click{}}, tab_button(TabKind::Whispers));
+    EXPECT_EQ(writes("ChatMode"), mode_before);
+    EXPECT_EQ(writes("ChatTab"), tab_before + 1) << "the tab counts as changed all the same";
+    world().trigger_target(ui::Pointer<ui::Click>{{}, ui::Click{}}, tab_button(TabKind::Whispers));
+    EXPECT_EQ(writes("ChatTab"), tab_before + 2) << "also when it was current already";
+}
+
+TEST_F(ChatWindow, TheJumpButtonShowsWhileScrolledBackAndTakesUsBack) {
+    log_lines(25);
+    const Entity jump = only(all_with<JumpToNewest>());
+    res<ChatScroll>().offset = 1;
+    frame();
+    frame();
+    EXPECT_EQ(world().get<ui::Node>(jump)->display, ui::Display::Flex);
+    EXPECT_TRUE(computed(jump).is_visible);
+    EXPECT_GT(computed(jump).size.x, 0.0f);
+
+    click(jump);
+    EXPECT_EQ(offset(), 0u);
+    frame();
+    EXPECT_EQ(world().get<ui::Node>(jump)->display, ui::Display::None);
+    EXPECT_FALSE(computed(jump).is_visible);
+    EXPECT_EQ(computed(jump).size, glm::vec2(0.0f)) << "it takes no room";
+}
+
+class ChatScrolling : public ChatWindow {
+protected:
+    void SetUp() override {
+        ChatWindow::SetUp();
+        log_lines(25);
+        res<ChatScroll>().has_lines = true;
+    }
+    void hover(bool on) { res<ChatHover>().is_over = on; }
+};
+
+TEST_F(ChatScrolling, PixelWheelGathersTwentyPixelsALine) {
+    hover(true);
+    wheel(input::ScrollUnit::Pixel, 15.0f);
+    EXPECT_EQ(offset(), 0u);
+    EXPECT_FLOAT_EQ(res<ChatScroll>().pixels, 15.0f);
+    wheel(input::ScrollUnit::Pixel, 10.0f);
+    EXPECT_EQ(offset(), 1u);
+    EXPECT_FLOAT_EQ(res<ChatScroll>().pixels, 5.0f);
+    wheel(input::ScrollUnit::Pixel, -3.0f);
+    EXPECT_EQ(offset(), 1u);
+    EXPECT_FLOAT_EQ(res<ChatScroll>().pixels, -3.0f) << "a turn back clears what was gathered";
+    wheel(input::ScrollUnit::Pixel, -50.0f);
+    EXPECT_EQ(offset(), 0u);
+    EXPECT_FLOAT_EQ(res<ChatScroll>().pixels, -13.0f);
+}
+
+TEST_F(ChatScrolling, LineWheelScrollsTwoLinesPerStartedStep) {
+    struct Case {
+        std::uint64_t from;
+        float steps;
+        std::uint64_t to;
+    };
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<Case> cases = {
+        {0, 1.0f, 2}, {0, 0.25f, 2}, {6, -1.5f, 2}, {10, 3.0f, 15}, {1, -0.1f, 0},
+        {4, nan, 4},  {4, inf, 4},   {4, 0.0f, 4},  {0, 1e30f, 15}, {15, -1e30f, 0},
+    };
+    hover(true);
+    for (const Case& c : cases) {
+        res<ChatScroll>().offset = c.from;
+        wheel(input::ScrollUnit::Line, c.steps);
+        EXPECT_EQ(offset(), c.to) << c.from << " by " << c.steps;
+    }
+}
+
+TEST_F(ChatScrolling, PageKeysStayWithinTheMatchingLines) {
+    struct Case {
+        std::uint64_t from;
+        input::KeyCode key;
+        std::uint64_t to;
+    };
+    hover(true);
+    for (const Case& c : std::vector<Case>{{10, input::KeyCode::PageUp, 15},
+                                           {0, input::KeyCode::PageUp, 9},
+                                           {5, input::KeyCode::PageDown, 0},
+                                           {15, input::KeyCode::PageDown, 6}}) {
+        res<ChatScroll>().offset = c.from;
+        tap({c.key});
+        EXPECT_EQ(offset(), c.to) << c.from;
+    }
+    // NOTE: the bound counts only the tab's lines: 3 party lines never scroll.
+    log_lines(3, ChatChannel::Party);
+    res<ChatTab>().current = TabKind::Party;
+    res<ChatScroll>().offset = 0;
+    tap({input::KeyCode::PageUp});
+    EXPECT_EQ(offset(), 0u);
+    // NOTE: an offset past the bound (the tab changed under it) is pulled back.
+    res<ChatScroll>().offset = 12;
+    frame();
+    EXPECT_EQ(offset(), 0u);
+}
+
+TEST_F(ChatScrolling, PageUpAppliesBeforePageDownInOneFrame) {
+    hover(true);
+    res<ChatScroll>().offset = 12;
+    tap({input::KeyCode::PageDown, input::KeyCode::PageUp});
+    EXPECT_EQ(offset(), 6u) << "up to the bound of 15, then down by 9";
+}
+
+TEST_F(ChatScrolling, KeysNeedThePointerOverTheWindowOrTheInputLineOpen) {
+    struct Case {
+        bool is_over;
+        bool has_lines;
+        bool is_typing;
+        std::uint64_t after_wheel;
+        std::uint64_t after_key;
+    };
+    const std::vector<Case> cases = {
+        {true, true, false, 2, 11}, {false, true, true, 0, 9}, {false, true, false, 0, 0},
+        {true, false, false, 0, 9}, {true, false, true, 0, 9},
+    };
+    for (const Case& c : cases) {
+        hover(c.is_over);
+        res<ChatScroll>() = ChatScroll{0, 0.0f, c.has_lines};
+        res<Typing>().is_open = c.is_typing;
+        wheel(input::ScrollUnit::Line, 1.0f);
+        EXPECT_EQ(offset(), c.after_wheel) << c.is_over << c.has_lines << c.is_typing;
+        tap({input::KeyCode::PageUp});
+        EXPECT_EQ(offset(), c.after_key) << c.is_over << c.has_lines << c.is_typing;
+    }
+}
+
+TEST_F(ChatScrolling, TheCombatLogAndAnOpenMenuScrollNothing) {
+    hover(true);
+    res<ChatTab>().current = TabKind::Combat;
+    res<ChatScroll>().offset = 50;
+    wheel(input::ScrollUnit::Line, 1.0f);
+    tap({input::KeyCode::PageDown});
+    EXPECT_EQ(offset(), 50u) << "not even bounded";
+
+    res<ChatTab>().current = TabKind::All;
+    menu::MenuState open_menu;
+    open_menu.open = true;
+    world().insert_resource(open_menu);
+    wheel(input::ScrollUnit::Line, -1.0f);
+    tap({input::KeyCode::PageDown});
+    EXPECT_EQ(offset(), 50u);
+    res<menu::MenuState>().open = false;
+    res<menu::MenuState>().chat_typing = true;
+    frame();
+    EXPECT_EQ(offset(), 15u) << "only the open menu stops the scrolling";
+}
+
+TEST_F(ChatScrolling, IdleFramesWriteNothing) {
+    hover(true);
+    res<ChatScroll>().offset = 3;
+    from_server(chat_line(ChatChannel::Party, "Ann"));
+    frame();
+    frame();
+    // NOTE: the frame clock moves on by itself while nothing else happens.
+    world().insert_resource(TimeStep{std::chrono::milliseconds(16)});
+    const FrameWrites idle = count_idle_writes(app, 5);
+    // NOTE: only the unread tab's pulsing border changes while nothing happens.
+    EXPECT_EQ(idle.by_type.size(), 1u) << idle.describe();
+    EXPECT_EQ(idle.by_type.count("BorderColor"), 1u) << idle.describe();
+}
+
+}  // namespace
+}  // namespace vornhall::play
