@@ -3,61 +3,18 @@
 // under ten class ids, about the built-in content's count of classes. Peak memory is the
 // most bytes held at once by the heap during one build.
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include "content/fishing/builtin_fish.hpp"
+#include "content/pack/bench/heap_peak.hpp"
 #include "content/pack/build.hpp"
 #include "content/pack/tests/buildable_fixture.hpp"
 #include "content/talents/hero_build.hpp"
 #include "content/tests/support/fixtures.hpp"
 #include "content/zizor/builtin_maps.hpp"
-
-namespace {
-
-std::atomic<std::size_t> held_bytes{0};
-std::atomic<std::size_t> peak_bytes{0};
-
-void count_in(void* p) {
-    if (p == nullptr) {
-        return;
-    }
-    const std::size_t now = held_bytes.fetch_add(malloc_usable_size(p)) + malloc_usable_size(p);
-    std::size_t peak = peak_bytes.load();
-    while (now > peak && !peak_bytes.compare_exchange_weak(peak, now)) {
-    }
-}
-
-void count_out(void* p) {
-    if (p != nullptr) {
-        held_bytes.fetch_sub(malloc_usable_size(p));
-    }
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    void* p = std::malloc(size == 0 ? 1 : size);
-    if (p == nullptr) {
-        throw std::bad_alloc();
-    }
-    count_in(p);
-    return p;
-}
-void operator delete(void* p) noexcept {
-    count_out(p);
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    count_out(p);
-    std::free(p);
-}
 
 namespace vornhall::content {
 namespace {
@@ -98,14 +55,13 @@ void BM_BuildPack(benchmark::State& state) {
         bytes += map.bytes.size();
     }
     for (auto _ : state) {
-        const std::size_t before = held_bytes.load();
-        peak_bytes.store(before);
+        const std::size_t before = bench::restart_heap_peak();
         auto pack = build_pack(texts.sources());
         if (!pack) {
             state.SkipWithError(fmt_content_error(pack.error()).c_str());
             return;
         }
-        peak = std::max(peak, peak_bytes.load() - before);
+        peak = std::max(peak, bench::heap_peak_bytes() - before);
         benchmark::DoNotOptimize(pack);
     }
     state.counters["peak_heap_MiB"] = static_cast<double>(peak) / (1024.0 * 1024.0);
@@ -117,14 +73,13 @@ BENCHMARK(BM_BuildPack)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 void BM_BuildBuiltinPack(benchmark::State& state) {
     std::size_t peak = 0;
     for (auto _ : state) {
-        const std::size_t before = held_bytes.load();
-        peak_bytes.store(before);
+        const std::size_t before = bench::restart_heap_peak();
         auto pack = assemble_builtin_content();
         if (!pack) {
             state.SkipWithError(fmt_content_error(pack.error()).c_str());
             return;
         }
-        peak = std::max(peak, peak_bytes.load() - before);
+        peak = std::max(peak, bench::heap_peak_bytes() - before);
         benchmark::DoNotOptimize(pack);
     }
     state.counters["peak_heap_MiB"] = static_cast<double>(peak) / (1024.0 * 1024.0);
