@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 #include <SDL.h>
@@ -12,11 +13,39 @@
 namespace vornhall::platform {
 namespace {
 
+bool is_displayless_driver(std::string_view name) {
+    return name == "offscreen" || name == "dummy" || name == "evdev";
+}
+
+/// Whether a comma-separated list of driver names holds `name`.
+bool is_named_in(std::string_view list, std::string_view name) {
+    while (!list.empty()) {
+        const std::size_t comma = list.find(',');
+        if (list.substr(0, comma) == name) {
+            return true;
+        }
+        list = comma == std::string_view::npos ? std::string_view{} : list.substr(comma + 1);
+    }
+    return false;
+}
+
 // NOTE: SDL counts video-subsystem starts, so every window holds one start and gives it back
 // when it closes; the last window shuts video down.
 std::expected<void, std::string> start_video() {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         return std::unexpected(fmt::format("couldn't start the video system: {}", SDL_GetError()));
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string_view name = driver != nullptr ? driver : "";
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    // NOTE: without a display SDL falls back to drivers that show nothing; a game window
+    // there would run unseen forever. They are used only when asked for by name.
+    if (is_displayless_driver(name) && !is_named_in(asked != nullptr ? asked : "", name)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return std::unexpected(fmt::format(
+            "there is no display to show it on (only the {} video driver started; is DISPLAY "
+            "or WAYLAND_DISPLAY set?)",
+            name));
     }
     return {};
 }

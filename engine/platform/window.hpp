@@ -4,6 +4,8 @@
 // Implements: windowed / borderless full screen on the primary monitor / exclusive full
 // screen at the current video mode, hidden windows (tests), RGBA icons and cursors.
 // Does not implement: several GL contexts, monitor selection, accessibility.
+// Without a display a window is refused: SDL's drivers that show nothing (offscreen, dummy,
+// evdev) are used only when SDL_VIDEODRIVER names them.
 
 #include <cstdint>
 #include <expected>

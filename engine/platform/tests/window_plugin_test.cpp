@@ -3,8 +3,10 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include "engine/app/testing.hpp"
 #include "engine/input/input_plugin.hpp"
 #include "engine/tests/support/display.hpp"
+#include "engine/tests/support/environment.hpp"
 
 namespace vornhall::platform {
 namespace {
@@ -79,6 +81,25 @@ TEST(WindowPlugin, RunsWithoutAWindowWhenNoneIsConfigured) {
     app.update();
     EXPECT_FALSE(app.world().resource<PrimaryWindow>().window.has_value());
     EXPECT_FALSE(app.exit_code().has_value());
+}
+
+TEST(WindowPlugin, WithoutADisplayTheAppSaysSoAndEndsWithFailure) {
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
+        GTEST_SKIP() << "the video system is already running in this process";
+    }
+    // NOTE: with no display SDL falls back to its offscreen driver, which shows nothing.
+    test::ScopedEnvironment environment{"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    ecs::LogCapture log;
+    ecs::App app;
+    app.add_plugins(input::InputPlugin{}, hidden_window_plugin());
+    app.update();
+    EXPECT_FALSE(app.world().resource<PrimaryWindow>().window.has_value());
+    EXPECT_EQ(app.exit_code(), std::optional<int>(1));
+    EXPECT_EQ(log.count("error window: the game can't start without its window: there is no "
+                        "display to show it on"),
+              1)
+        << log.text();
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
 }
 
 }  // namespace
