@@ -10,6 +10,7 @@
 #include "client/play/chat/chat.hpp"
 #include "client/play/hud_placement.hpp"
 #include "client/play/interface_font.hpp"
+#include "client/play/kit.hpp"
 #include "client/play/net_content.hpp"
 #include "client/play/scrollbar.hpp"
 #include "client/play/settings/settings_plugin.hpp"
@@ -51,7 +52,6 @@ void PlayPlugin::build(ecs::App& app) const {
     // Looks are cosmetic: a broken visuals text only makes spells look plain.
     content::visuals::Visuals visuals =
         load_visuals(content::visuals::builtin_visuals_text(), *pack);
-    // TODO: resolve the kit for no build here once it lands; until then no `Kit` exists.
     add_app_states(app);
 
     // Every window frame is cleared to the game's dark blue-grey before anything is drawn.
@@ -60,7 +60,8 @@ void PlayPlugin::build(ecs::App& app) const {
     }
 
     auto shared_pack = std::make_shared<const content::Pack>(std::move(*pack));
-    app.insert_resource(Content{shared_pack}).insert_resource(net_content(*shared_pack));
+    app.insert_resource(Kit{default_loadout(*shared_pack)})
+        .insert_resource(Content{shared_pack}).insert_resource(net_content(*shared_pack));
     app.insert_resource(std::move(visuals));
     app.init_resource<Target>()
         .add_systems(OnExit{InWorld{}}, clear_target)
@@ -85,7 +86,7 @@ void PlayPlugin::build(ecs::App& app) const {
     add_interface_decoration(app);
     // NOTE: the settings come first so that Alt+Enter is seen before a window's Enter
     // handling consumes the press.
-    app.add_plugins(SettingsPlugin{}, online::NetPlugin{}, ButtonPlugin{}, SkinPlugin{},
+    app.add_plugins(KitPlugin{}, SettingsPlugin{}, online::NetPlugin{}, ButtonPlugin{}, SkinPlugin{},
                     WindowPlugin{}, TooltipPlugin{}, TipSourcesPlugin{}, ScrollbarPlugin{},
                     LayoutPlugin{}, sign_in::SignInPlugin{});
     app.add_plugins(ChatPlugin{});
