@@ -2,9 +2,18 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <string>
+#include <tuple>
 #include <vector>
 
+#include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
+
+#include "engine/render/png_io.hpp"
+#include "engine/render/renderer.hpp"
+#include "engine/tests/support/display.hpp"
+#include "engine/tests/support/gl_window.hpp"
 
 #include "client/art/fixtures.hpp"
 #include "client/wc3/tests/model_app.hpp"
@@ -126,6 +135,79 @@ TEST(StartupAssets, MadeOnceAtStartUpAndKeptInTheRenderWorld) {
     }
     EXPECT_EQ(render_world.meshes.capacity(), 1u);
     EXPECT_EQ(render_world.images.capacity(), 1u);
+}
+
+TEST(StartupAssets, TheGlowOnTheDecalSquareShowsFromAboveOnly) {
+    VORNHALL_REQUIRE_DISPLAY();
+    std::string why;
+    std::optional<platform::Window> window =
+        vornhall::test::open_hidden_gl_window(&why, "decal test");
+    ASSERT_TRUE(window.has_value()) << why;
+    std::expected<render::Renderer, std::string> renderer =
+        render::Renderer::create(render::ShaderStore::with_builtin_shaders());
+    ASSERT_TRUE(renderer.has_value()) << renderer.error();
+
+    testing::ModelApp model;
+    model.add_plugin();
+    model.serve(art::minimal_pack());
+    model.app.update();
+    World& world = model.world();
+    render::RenderWorld& pixels = world.resource<render::RenderWorld>();
+    render::StandardMaterial glow;
+    glow.unlit = true;
+    glow.base_color_texture = world.resource<GlowNoise>().image;
+    const render::Handle<render::StandardMaterial> material = pixels.materials.add(glow);
+    render::Camera camera;
+    camera.transform = render::look_at({0.0f, 6.0f, 0.5f}, {0.0f, 0.0f, 0.0f});
+    camera.clear = render::ClearKind::Custom;
+    camera.clear_color = {0.0f, 0.0f, 0.3f, 1.0f};
+    camera.tonemapping = render::Tonemapping::None;
+    pixels.cameras.push_back(camera);
+    // Left: as made, facing up. Right: turned over, facing down, so its back is seen.
+    render::MeshItem up;
+    up.mesh = world.resource<DecalMesh>().mesh;
+    up.material = material;
+    up.transform = glm::translate(glm::mat4(1.0f), glm::vec3(-1.2f, 0.0f, 0.0f));
+    render::MeshItem down = up;
+    down.transform = glm::rotate(glm::translate(glm::mat4(1.0f), glm::vec3(1.2f, 0.0f, 0.0f)),
+                                 glm::pi<float>(), glm::vec3(1.0f, 0.0f, 0.0f));
+    pixels.items = {up, down};
+
+    const glm::ivec2 size{320, 180};
+    renderer->render(pixels, size);
+    std::expected<render::Image, std::string> shot =
+        renderer->read_target(pixels, render::WindowTarget{});
+    ASSERT_TRUE(shot.has_value()) << shot.error();
+    ASSERT_TRUE(render::write_png("decal_glow_screen.png", *shot).has_value());
+
+    // Brightness range around each square's centre, and how many pixels show the clear colour.
+    const auto survey = [&](glm::vec3 centre) {
+        const std::optional<glm::vec2> at =
+            render::world_to_viewport(pixels.cameras[0], size, centre);
+        EXPECT_TRUE(at.has_value());
+        const glm::ivec2 c = at ? glm::ivec2(*at) : glm::ivec2(0);
+        int lowest = 255;
+        int highest = 0;
+        int clear = 0;
+        for (int y = c.y - 20; y < c.y + 20; ++y) {
+            for (int x = c.x - 20; x < c.x + 20; ++x) {
+                const std::uint8_t* p = &(*shot->data)[(std::size_t(y) * size.x + x) * 4];
+                if (p[0] == 0 && p[1] == 0 && p[2] > 100) {
+                    ++clear;
+                    continue;
+                }
+                lowest = std::min<int>(lowest, p[0]);
+                highest = std::max<int>(highest, p[0]);
+            }
+        }
+        return std::tuple{lowest, highest, clear};
+    };
+    const auto [low, high, clear] = survey({-1.2f, 0.0f, 0.0f});
+    EXPECT_LT(low, 40);
+    EXPECT_GT(high, 200);
+    EXPECT_EQ(clear, 0);
+    const auto [back_low, back_high, back_clear] = survey({1.2f, 0.0f, 0.0f});
+    EXPECT_EQ(back_clear, 40 * 40) << back_low << " " << back_high;
 }
 
 }  // namespace

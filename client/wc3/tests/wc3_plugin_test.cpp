@@ -14,6 +14,7 @@
 
 #include "client/art/fixtures.hpp"
 #include "client/play/play_plugin.hpp"
+#include "client/play/settings/settings_plugin.hpp"
 #include "client/wc3/cache.hpp"
 #include "client/wc3/effects.hpp"
 #include "client/wc3/feet.hpp"
@@ -69,8 +70,12 @@ TEST(Wc3Plugin, StartsEveryResourceWithItsInitialValue) {
 TEST(Wc3Plugin, KeepsEveryResourceInsertedBeforeIt) {
     ModelApp model;
     World& world = model.world();
+    // The settings plugin built first puts the player's volumes in.
+    play::Settings settings;
+    settings.volume = {0.5f, 0.4f, 0.3f, 0.2f, 0.1f, 0.0f, false};
+    world.insert_resource(settings);
+    model.app.add_plugins(play::SettingsPlugin{});
     const SoundVolumes volumes{0.5f, 0.4f, 0.3f, 0.2f, 0.1f, 0.0f, false};
-    world.insert_resource(volumes);
     world.insert_resource(LoadingFade{0.25f, 4, true});
     world.insert_resource(PreloadSounds{false});
     world.insert_resource(Listener{glm::vec3(1.0f, 2.0f, 3.0f)});
