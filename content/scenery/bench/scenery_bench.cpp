@@ -1,6 +1,6 @@
 // Reading a scenery text the size of the largest built-in one (once per arena entered), the
-// test text that writes every record, and laying ground paint on the largest painted square
-// the checks allow.
+// test text that writes every record, laying ground paint on the largest painted square the
+// checks allow, and checking such a ground whole.
 
 #include <cstdint>
 #include <fstream>
@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
+#include "content/scenery/check_ground.hpp"
 #include "content/scenery/scenery.hpp"
 
 namespace vornhall::content::scenery {
@@ -131,10 +132,8 @@ void read_every_record_text(benchmark::State& state) {
 }
 BENCHMARK(read_every_record_text)->Unit(benchmark::kMicrosecond);
 
-/// Twenty entries of every kind over the largest square the checks allow (1025 corners a side).
-void lay_twenty_paint_entries(benchmark::State& state) {
-    const PaintedSquare square = painted_square(1024.0f, 2.0f);
-    const std::size_t n = square.corners_per_side;
+/// A Fill, then nineteen entries of the other kinds in turn, over tiles "a" and "b".
+std::vector<Paint> twenty_paint_entries() {
     std::vector<Paint> entries = {paint::Fill{"a"}};
     for (int i = 0; i < 19; ++i) {
         const float f = static_cast<float>(i);
@@ -153,6 +152,14 @@ void lay_twenty_paint_entries(benchmark::State& state) {
                 break;
         }
     }
+    return entries;
+}
+
+/// Twenty entries of every kind over the largest square the checks allow (1025 corners a side).
+void lay_twenty_paint_entries(benchmark::State& state) {
+    const PaintedSquare square = painted_square(1024.0f, 2.0f);
+    const std::size_t n = square.corners_per_side;
+    const std::vector<Paint> entries = twenty_paint_entries();
     std::vector<std::uint8_t> corners(n * n, 0);
     for (auto _ : state) {
         for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -164,6 +171,30 @@ void lay_twenty_paint_entries(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(n * n * entries.size()));
 }
 BENCHMARK(lay_twenty_paint_entries)->Unit(benchmark::kMillisecond);
+
+/// The whole ground check of the largest square (1025 corners a side) with the twenty entries
+/// above, two grassy tiles, a pool and hilly outskirts: allocating, painting and checking.
+void check_largest_ground(benchmark::State& state) {
+    Scenery scenery;
+    scenery.tiles = {Tile{"a", "a.dds", Grass{{0.3f, 0.5f, 0.2f}, 4.0f, 0.2f}},
+                     Tile{"b", "b.dds", Grass{{0.4f, 0.5f, 0.2f}, 8.0f, 0.3f}},
+                     Tile{"c", "c.dds", std::nullopt}};
+    scenery.extent = 1024.0f;
+    scenery.paint = twenty_paint_entries();
+    scenery.pools = {Pool{shape::Circle{{2.45f, 24.6f}, 3.8f}, -0.25f, 1.4f, "water00.dds", 45,
+                          Color{1, 1, 1}, 0.8f}};
+    scenery.outskirts = Outskirts{"c", 1600.0f, 14.0f, 50.0f, 28.0f, 45.0f, 50.0f, std::nullopt};
+    if (!check_ground(scenery)) {
+        state.SkipWithError("the ground does not pass its check");
+        return;
+    }
+    for (auto _ : state) {
+        auto checked = check_ground(scenery);
+        benchmark::DoNotOptimize(checked);
+    }
+    state.counters["corners"] = 1025.0 * 1025.0;
+}
+BENCHMARK(check_largest_ground)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vornhall::content::scenery
