@@ -57,20 +57,20 @@ TEST(ParseVisuals, TheRecordNameIsOptionalButOnlyVisuals) {
     EXPECT_EQ(parse_looks(std::string("// looks\n  Visuals ") + std::string(body)).value(), plain);
     EXPECT_EQ(plain.callouts.at("danger"), "wow/file/137007.blp");
 
-    const std::string_view refused[] = {
-        R"(Looks(callouts: {}))",
-        R"(()) x)",
-        R"(() ())",
-        "",
-        "// only a comment\n",
-        "(",
+    const Case refused[] = {
+        {R"(Looks(callouts: {}))",
+         "failed to parse visuals: 1:1: wrong record name `Looks`, expected `Visuals`"},
+        {"()) x", "failed to parse visuals: 1:3: trailing characters after the value: `)`"},
+        {"() ()", "failed to parse visuals: 1:4: trailing characters after the value: `(`"},
+        {"", "failed to parse visuals: 1:1: expected `(`, found end of text"},
+        {"// only a comment\n", "failed to parse visuals: 2:1: expected `(`, found end of text"},
+        {"(", "failed to parse visuals: 1:2: expected a field name or `)`, found end of text"},
     };
-    for (std::string_view text : refused) {
-        const std::expected<Visuals, ContentError> visuals = parse_looks(text);
-        ASSERT_FALSE(visuals) << text;
-        EXPECT_EQ(visuals.error().kind, ContentErrorKind::Parse) << text;
-        EXPECT_THAT(fmt_content_error(visuals.error()), StartsWith("failed to parse visuals: "))
-            << text;
+    for (const Case& c : refused) {
+        const std::expected<Visuals, ContentError> visuals = parse_looks(c.text);
+        ASSERT_FALSE(visuals) << c.text;
+        EXPECT_EQ(visuals.error().kind, ContentErrorKind::Parse) << c.text;
+        EXPECT_EQ(fmt_content_error(visuals.error()), c.outcome);
     }
 }
 
