@@ -4,7 +4,7 @@
 // ask for sounds. The settings plugin keeps `SoundVolumes` equal to the player's volumes
 // (clamped to 0..1); until the settings are applied it holds the starting values below.
 //
-// `LoadingFade` moves here: `count_down_loading_hold` at the start of each frame and
+// Two systems move `LoadingFade`: `count_down_loading_hold` at the start of each frame and
 // `fade_loading_volume` first in the sound chain, so a frame's sounds play at that frame's
 // level. The level is written only when it moves, so it is not marked changed while it
 // rests at 0 or 1.
