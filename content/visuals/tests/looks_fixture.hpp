@@ -6,6 +6,7 @@
 // rules with the Well Fed templates of Common and Rare, the built-in arena maps and two fish
 // (fixture_looks_fish.ron). Ids are found by name, so the tests never hard-code one.
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -105,6 +106,19 @@ template <typename Id>
 [[nodiscard]] inline std::string outcome(std::string_view text, const Pack& pack = looks_pack()) {
     const std::expected<Visuals, ContentError> visuals = parse_looks(text, pack);
     return visuals ? std::string("ok") : fmt_content_error(visuals.error());
+}
+
+/// A text and what parsing it against the fixture pack gives ("ok" or the error's display).
+struct Case {
+    std::string_view text;
+    std::string_view outcome;
+};
+
+/// Expects each case's outcome against `pack`.
+inline void expect_outcomes(std::span<const Case> cases, const Pack& pack = looks_pack()) {
+    for (const Case& c : cases) {
+        EXPECT_EQ(outcome(c.text, pack), c.outcome) << c.text;
+    }
 }
 
 }  // namespace vornhall::content::visuals::testing

@@ -12,18 +12,6 @@ namespace {
 
 using namespace testing;
 
-/// A text and what parsing it against the fixture pack gives.
-struct Case {
-    std::string_view text;
-    std::string_view outcome;
-};
-
-void expect_outcomes(std::span<const Case> cases, const Pack& pack = looks_pack()) {
-    for (const Case& c : cases) {
-        EXPECT_EQ(outcome(c.text, pack), c.outcome) << c.text;
-    }
-}
-
 TEST(AuraPartTests, BodyGlows) {
     const Case cases[] = {
         {R"((auras: {"seer.marked": (body_glow: Some((color: (1.0, 0.5, 0.0), strength: 3.0, trunk: 0.0)))}))",

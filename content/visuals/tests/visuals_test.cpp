@@ -17,17 +17,6 @@ using namespace testing;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-struct Case {
-    std::string_view text;
-    std::string_view outcome;
-};
-
-void expect_outcomes(std::span<const Case> cases, const Pack& pack = looks_pack()) {
-    for (const Case& c : cases) {
-        EXPECT_EQ(outcome(c.text, pack), c.outcome) << c.text;
-    }
-}
-
 /// The looks of the fish's well-fed auras in the fixture pack: the mudfin's (Common) and the
 /// glowfin's (Rare); the other rarities have no template, so their fish have no aura.
 AuraId mudfin() { return aura_id("zizor.well_fed_mudfin"); }
