@@ -13,6 +13,7 @@
 #include "client/play/kit.hpp"
 #include "client/play/net_content.hpp"
 #include "client/play/scrollbar.hpp"
+#include "client/play/session_tips.hpp"
 #include "client/play/settings/settings_plugin.hpp"
 #include "client/play/shared.hpp"
 #include "client/play/skin.hpp"
@@ -89,6 +90,8 @@ void PlayPlugin::build(ecs::App& app) const {
     app.add_plugins(KitPlugin{}, SettingsPlugin{}, online::NetPlugin{}, ButtonPlugin{}, SkinPlugin{},
                     WindowPlugin{}, TooltipPlugin{}, TipSourcesPlugin{}, ScrollbarPlugin{},
                     LayoutPlugin{}, sign_in::SignInPlugin{});
+    // NOTE: the session's tooltip part goes into the slots the tip sources made.
+    app.add_plugins(SessionTipsPlugin{});
     app.add_plugins(ChatPlugin{});
 }
 
