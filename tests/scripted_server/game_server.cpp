@@ -136,9 +136,9 @@ std::optional<std::filesystem::path> asset_file(const std::filesystem::path& roo
 
 /// One WebSocket game connection.
 struct WsGame {
-    explicit WsGame(boost::asio::any_io_executor executor, Run made)
+    explicit WsGame(boost::asio::any_io_executor executor, ScriptRun made)
         : run(std::move(made)), wake(std::move(executor)) {}
-    Run run;
+    ScriptRun run;
     boost::asio::steady_timer wake;
     std::size_t record = 0;
     SteadyClock::time_point tick_started = SteadyClock::now();
@@ -148,7 +148,7 @@ struct WsGame {
 
 /// One WebTransport game connection.
 struct WtGame {
-    Run run;
+    ScriptRun run;
     std::size_t record = 0;
 };
 
@@ -156,7 +156,7 @@ struct GameServer::Impl {
     explicit Impl(ServerOptions made) : options(std::move(made)) {}
 
     std::size_t open_record(net::TransportKind transport);
-    void update_record(std::size_t record, const Run& run, bool is_open);
+    void update_record(std::size_t record, const ScriptRun& run, bool is_open);
     TokenNames token_names();
     HttpAnswer answer(const HttpAsk& ask);
     HttpAnswer answer_route(const HttpAsk& ask, std::string_view path);
@@ -190,7 +190,7 @@ GameServer::GameServer(ServerOptions options) : impl_(std::make_unique<Impl>(std
         impl.certificate = net::testing::make_wt_certificate();
         net::testing::WtGameHooks hooks;
         hooks.opened = [&impl](std::uint64_t peer) {
-            WtGame game{Run(impl.options.scenario, impl.token_names()),
+            WtGame game{ScriptRun(impl.options.scenario, impl.token_names()),
                         impl.open_record(net::TransportKind::WebTransport)};
             impl.wt_games.insert_or_assign(peer, std::move(game));
         };
@@ -266,7 +266,7 @@ std::size_t GameServer::Impl::open_record(net::TransportKind transport) {
     return records.size() - 1;
 }
 
-void GameServer::Impl::update_record(std::size_t record, const Run& run, bool is_open) {
+void GameServer::Impl::update_record(std::size_t record, const ScriptRun& run, bool is_open) {
     std::lock_guard lock(mutex);
     records[record].log = run.log();
     records[record].is_open = is_open;
@@ -363,7 +363,8 @@ std::string GameServer::Impl::discovery_json() const {
 boost::asio::awaitable<void> GameServer::Impl::play_websocket(ServerSocket& ws) {
     ws.read_message_max(max_client_frame);
     ws.binary(true);
-    auto game = std::make_shared<WsGame>(ws.get_executor(), Run(options.scenario, token_names()));
+    auto game =
+        std::make_shared<WsGame>(ws.get_executor(), ScriptRun(options.scenario, token_names()));
     game->record = open_record(net::TransportKind::WebSocket);
     boost::asio::co_spawn(ws.get_executor(), read_websocket(ws, game), boost::asio::detached);
     SteadyClock::time_point next = SteadyClock::now() + tick_duration;

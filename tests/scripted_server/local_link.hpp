@@ -48,15 +48,15 @@ public:
     /// Ends the connection from the server's side with `reason`.
     void drop(std::string reason = "the peer closed the connection");
 
-    [[nodiscard]] Run& run() { return run_; }
-    [[nodiscard]] const Run& run() const { return run_; }
+    [[nodiscard]] ScriptRun& run() { return run_; }
+    [[nodiscard]] const ScriptRun& run() const { return run_; }
     /// The instant of server tick `tick` (only meaningful once the client was welcomed).
     [[nodiscard]] net::Clock::time_point instant_of(std::uint64_t tick) const;
 
 private:
     void deliver(net::Clock::time_point made_at);
 
-    Run run_;
+    ScriptRun run_;
     std::chrono::nanoseconds latency_;
     std::optional<net::NewConnection> made_;
     net::TransportEnds ends_;

@@ -2,6 +2,8 @@
 // client can be pointed at it by hand.
 //
 //   scripted_server [--scenario arena|town|watching] [--port N] [--assets DIR] [--websocket-only]
+//
+// Without --assets it serves the development pack beside the built client, when written.
 
 #include <atomic>
 #include <chrono>
@@ -66,10 +68,20 @@ int main(int argc, char** argv) {
         return usage("unknown scenario");
     }
     options.scenario = *scenario;
+    if (!options.assets && std::filesystem::is_directory(VORNHALL_DEVELOPMENT_ASSETS)) {
+        options.assets = std::filesystem::path(VORNHALL_DEVELOPMENT_ASSETS);
+    }
     std::signal(SIGINT, stop);
     std::signal(SIGTERM, stop);
     scripted::GameServer server(options);
     std::printf("serving the %s scenario at %s\n", name.c_str(), server.address().c_str());
+    if (options.assets) {
+        std::printf("assets from %s\n", options.assets->string().c_str());
+    } else {
+        std::printf(
+            "no assets (write the development pack with the asset_pack target, or give "
+            "--assets)\n");
+    }
     std::printf("start the client with: vornhall --server %s [--transport ws|wt]\n",
                 server.address().c_str());
     std::fflush(stdout);

@@ -64,12 +64,12 @@ bool step_towards(sim::Vec2& from, sim::Vec2 to, float step, sim::Vec2& facing) 
 
 }  // namespace
 
-Run::Run(std::shared_ptr<const Scenario> scenario, TokenNames token_names)
+ScriptRun::ScriptRun(std::shared_ptr<const Scenario> scenario, TokenNames token_names)
     : scenario_(std::move(scenario)), token_names_(std::move(token_names)) {}
 
 // --- The outlet's side ---
 
-void Run::receive(std::span<const std::uint8_t> bytes, bool unreliable, float tick_fraction) {
+void ScriptRun::receive(std::span<const std::uint8_t> bytes, bool unreliable, float tick_fraction) {
     if (is_closing_) {
         return;
     }
@@ -95,7 +95,7 @@ void Run::receive(std::span<const std::uint8_t> bytes, bool unreliable, float ti
     take_message(*decoded);
 }
 
-void Run::tick() {
+void ScriptRun::tick() {
     if (!is_started_ || is_closing_) {
         return;
     }
@@ -103,30 +103,30 @@ void Run::tick() {
     run_tick();
 }
 
-std::vector<Frame> Run::take_frames() { return std::exchange(frames_, {}); }
+std::vector<Frame> ScriptRun::take_frames() { return std::exchange(frames_, {}); }
 
 // --- The world ---
 
-void Run::send(protocol::ServerMessage message) {
+void ScriptRun::send(protocol::ServerMessage message) {
     push_frame(protocol::encode_server_message(message), false);
 }
 
-void Run::emit(protocol::SimEvent event) { events_.push_back(std::move(event)); }
+void ScriptRun::emit(protocol::SimEvent event) { events_.push_back(std::move(event)); }
 
-void Run::send_raw(std::vector<std::uint8_t> bytes, bool unreliable) {
+void ScriptRun::send_raw(std::vector<std::uint8_t> bytes, bool unreliable) {
     push_frame(std::move(bytes), unreliable);
 }
 
-void Run::schedule(std::uint64_t tick, std::function<void(Run&)> apply) {
+void ScriptRun::schedule(std::uint64_t tick, std::function<void(ScriptRun&)> apply) {
     scheduled_.emplace(tick, std::move(apply));
 }
 
-protocol::UnitState* Run::unit(std::uint16_t id) {
+protocol::UnitState* ScriptRun::unit(std::uint16_t id) {
     Body* found = body(id);
     return found != nullptr ? &found->state : nullptr;
 }
 
-const protocol::RosterEntry* Run::roster(std::uint16_t id) const {
+const protocol::RosterEntry* ScriptRun::roster(std::uint16_t id) const {
     for (const Body& b : bodies_) {
         if (b.state.id == id) {
             return &b.roster;
@@ -135,7 +135,7 @@ const protocol::RosterEntry* Run::roster(std::uint16_t id) const {
     return nullptr;
 }
 
-std::vector<std::uint16_t> Run::unit_ids() const {
+std::vector<std::uint16_t> ScriptRun::unit_ids() const {
     std::vector<std::uint16_t> ids;
     for (const Body& b : bodies_) {
         ids.push_back(b.state.id);
@@ -143,16 +143,16 @@ std::vector<std::uint16_t> Run::unit_ids() const {
     return ids;
 }
 
-void Run::set_phase(protocol::MatchPhase phase) { phase_ = std::move(phase); }
+void ScriptRun::set_phase(protocol::MatchPhase phase) { phase_ = std::move(phase); }
 
-void Run::walk(std::uint16_t unit, std::vector<sim::Vec2> path) {
+void ScriptRun::walk(std::uint16_t unit, std::vector<sim::Vec2> path) {
     if (Body* b = body(unit)) {
         b->path = std::move(path);
         b->waypoint = 0;
     }
 }
 
-void Run::jump(std::uint16_t unit) {
+void ScriptRun::jump(std::uint16_t unit) {
     Body* b = body(unit);
     if (b == nullptr || b->arc_tick) {
         return;
@@ -161,14 +161,14 @@ void Run::jump(std::uint16_t unit) {
     b->arc_base = b->height;
 }
 
-void Run::add_ground(protocol::GroundObject object) { ground_.push_back(std::move(object)); }
+void ScriptRun::add_ground(protocol::GroundObject object) { ground_.push_back(std::move(object)); }
 
-void Run::remove_ground(std::uint32_t id) {
+void ScriptRun::remove_ground(std::uint32_t id) {
     std::erase_if(ground_, [id](const protocol::GroundObject& o) { return o.id == id; });
 }
 
-void Run::start_cast(std::uint16_t unit, content::SpellId spell,
-                     std::optional<std::uint16_t> target) {
+void ScriptRun::start_cast(std::uint16_t unit, content::SpellId spell,
+                           std::optional<std::uint16_t> target) {
     Body* b = body(unit);
     const content::SpellEntry* entry = content::find_spell(pack(), spell);
     if (b == nullptr || entry == nullptr) {
@@ -185,7 +185,7 @@ void Run::start_cast(std::uint16_t unit, content::SpellId spell,
     if (entry->cast.kind == content::SpellCast::Kind::Channel) {
         const std::uint64_t landings = std::max<std::uint64_t>(entry->cast.landings, 1);
         for (std::uint64_t i = 1; i <= landings; ++i) {
-            schedule(tick_ + length * i / landings, [unit, spell, target, serial](Run& run) {
+            schedule(tick_ + length * i / landings, [unit, spell, target, serial](ScriptRun& run) {
                 Body* caster = run.body(unit);
                 if (caster != nullptr && caster->cast_serial == serial && caster->state.cast) {
                     run.emit(protocol::event::CasterEvent<3>{unit, spell, target});
@@ -193,7 +193,7 @@ void Run::start_cast(std::uint16_t unit, content::SpellId spell,
             });
         }
     }
-    auto finish = [unit, spell, target, serial](Run& run) {
+    auto finish = [unit, spell, target, serial](ScriptRun& run) {
         Body* caster = run.body(unit);
         if (caster == nullptr || caster->cast_serial != serial) {
             return;
@@ -221,7 +221,7 @@ void Run::start_cast(std::uint16_t unit, content::SpellId spell,
     }
 }
 
-void Run::interrupt_cast(std::uint16_t unit, std::optional<std::uint16_t> by) {
+void ScriptRun::interrupt_cast(std::uint16_t unit, std::optional<std::uint16_t> by) {
     Body* b = body(unit);
     if (b == nullptr || !b->state.cast) {
         return;
@@ -235,7 +235,7 @@ void Run::interrupt_cast(std::uint16_t unit, std::optional<std::uint16_t> by) {
     ++b->cast_serial;
 }
 
-void Run::lock_school(std::uint16_t unit, protocol::School school, std::uint64_t until) {
+void ScriptRun::lock_school(std::uint16_t unit, protocol::School school, std::uint64_t until) {
     const auto index = static_cast<std::uint8_t>(school);
     emit(protocol::event::Event20{unit, protocol::Choice<7>{index}, until});
     if (own_unit_ == unit) {
@@ -243,7 +243,7 @@ void Run::lock_school(std::uint16_t unit, protocol::School school, std::uint64_t
     }
 }
 
-void Run::add_aura(std::uint16_t bearer, content::AuraId aura, std::uint16_t caster) {
+void ScriptRun::add_aura(std::uint16_t bearer, content::AuraId aura, std::uint16_t caster) {
     Body* b = body(bearer);
     const content::AuraEntry* entry = content::find_aura(pack(), aura);
     if (b == nullptr || entry == nullptr) {
@@ -257,7 +257,7 @@ void Run::add_aura(std::uint16_t bearer, content::AuraId aura, std::uint16_t cas
     b->state.auras.push_back(
         protocol::UnitAura{aura, caster, tick32(tick_), 0, tick32(end), 0, 1, 0});
     emit(protocol::event::Gain{bearer, aura, caster, 0});
-    schedule(end + 1, [bearer, aura, caster, end](Run& run) {
+    schedule(end + 1, [bearer, aura, caster, end](ScriptRun& run) {
         if (Body* still = run.body(bearer)) {
             std::erase_if(still->state.auras, [&](const protocol::UnitAura& a) {
                 return a.aura == aura && a.source == caster && a.end == tick32(end);
@@ -266,7 +266,7 @@ void Run::add_aura(std::uint16_t bearer, content::AuraId aura, std::uint16_t cas
     });
 }
 
-void Run::enter_world() {
+void ScriptRun::enter_world() {
     if (!scenario_->world) {
         fail("the scenario has no world to enter");
         return;
@@ -352,7 +352,7 @@ void Run::enter_world() {
     }
 }
 
-void Run::leave_world() {
+void ScriptRun::leave_world() {
     if (!in_world_) {
         return;
     }
@@ -369,12 +369,12 @@ void Run::leave_world() {
     phase_.reset();
 }
 
-void Run::fail(std::string why) {
+void ScriptRun::fail(std::string why) {
     log::warn(log_module, "the script failed: {}", why);
     log_.failures.push_back(std::move(why));
 }
 
-protocol::Snapshot Run::snapshot() const {
+protocol::Snapshot ScriptRun::snapshot() const {
     protocol::Snapshot snapshot;
     snapshot.tick = tick_;
     snapshot.phase = phase_;
@@ -414,7 +414,7 @@ protocol::Snapshot Run::snapshot() const {
 
 // --- Client frames ---
 
-void Run::take_message(const protocol::ClientMessage& message) {
+void ScriptRun::take_message(const protocol::ClientMessage& message) {
     if (const auto* hello = std::get_if<protocol::client::Hello>(&message)) {
         take_hello(*hello);
         return;
@@ -434,7 +434,7 @@ void Run::take_message(const protocol::ClientMessage& message) {
     }
 }
 
-void Run::take_hello(const protocol::client::Hello& hello) {
+void ScriptRun::take_hello(const protocol::client::Hello& hello) {
     if (log_.hello) {
         log::warn(log_module, "a second Hello is ignored");
         return;
@@ -475,7 +475,7 @@ void Run::take_hello(const protocol::client::Hello& hello) {
     run_tick();
 }
 
-void Run::take_datagram(const protocol::ClientDatagram& datagram, float tick_fraction) {
+void ScriptRun::take_datagram(const protocol::ClientDatagram& datagram, float tick_fraction) {
     if (const auto* ping = std::get_if<protocol::client::Ping>(&datagram)) {
         protocol::Pong pong{ping->seq, ping->client_time, tick_,
                             std::clamp(tick_fraction, 0.0f, 1.0f), 0};
@@ -505,7 +505,7 @@ void Run::take_datagram(const protocol::ClientDatagram& datagram, float tick_fra
     }
 }
 
-void Run::take_staff(Heard& heard) {
+void ScriptRun::take_staff(Heard& heard) {
     if (!scenario_->is_staff) {
         log::info(log_module, "a staff request from a player without a staff rank is ignored");
         return;
@@ -521,7 +521,7 @@ void Run::take_staff(Heard& heard) {
 
 // --- Ticks ---
 
-void Run::run_tick() {
+void ScriptRun::run_tick() {
     run_steps();
     if (in_world_) {
         if (own_unit_) {
@@ -533,11 +533,11 @@ void Run::run_tick() {
     flush_tick();
 }
 
-void Run::run_steps() {
+void ScriptRun::run_steps() {
     // NOTE: what earlier steps scheduled (a cast going off, a projectile landing) comes
     // before the script's steps of the same tick.
     while (!scheduled_.empty() && scheduled_.begin()->first <= tick_) {
-        std::function<void(Run&)> apply = std::move(scheduled_.begin()->second);
+        std::function<void(ScriptRun&)> apply = std::move(scheduled_.begin()->second);
         scheduled_.erase(scheduled_.begin());
         apply(*this);
     }
@@ -548,7 +548,7 @@ void Run::run_steps() {
     }
 }
 
-void Run::apply_inputs() {
+void ScriptRun::apply_inputs() {
     Body* own = body(*own_unit_);
     if (own == nullptr) {
         return;
@@ -582,7 +582,7 @@ void Run::apply_inputs() {
     sync_own_body();
 }
 
-void Run::apply_action(const protocol::Action& action) {
+void ScriptRun::apply_action(const protocol::Action& action) {
     const std::uint16_t own = *own_unit_;
     std::optional<content::SpellId> spell;
     std::optional<std::uint16_t> target;
@@ -617,7 +617,7 @@ void Run::apply_action(const protocol::Action& action) {
     start_cast(own, *spell, target);
 }
 
-void Run::move_bodies() {
+void ScriptRun::move_bodies() {
     for (Body& b : bodies_) {
         if (own_unit_ == b.state.id) {
             continue;
@@ -643,7 +643,7 @@ void Run::move_bodies() {
     }
 }
 
-void Run::move_spectators() {
+void ScriptRun::move_spectators() {
     for (Spectator& s : spectators_) {
         if (s.waypoint >= s.path.size()) {
             continue;
@@ -662,7 +662,7 @@ void Run::move_spectators() {
     }
 }
 
-void Run::sync_own_body() {
+void ScriptRun::sync_own_body() {
     Body* own = body(*own_unit_);
     if (own == nullptr) {
         return;
@@ -675,7 +675,7 @@ void Run::sync_own_body() {
     own->state.facing = facing_of(hero_.facing);
 }
 
-void Run::flush_tick() {
+void ScriptRun::flush_tick() {
     if (!in_world_) {
         events_.clear();
         return;
@@ -688,7 +688,7 @@ void Run::flush_tick() {
     }
 }
 
-void Run::send_snapshot() {
+void ScriptRun::send_snapshot() {
     protocol::Snapshot now = snapshot();
     if (!now.phase) {
         fail(fmt::format("the snapshot of tick {} has no match phase", tick_));
@@ -723,7 +723,7 @@ void Run::send_snapshot() {
     }
 }
 
-void Run::send_datagram(std::vector<std::uint8_t> bytes) {
+void ScriptRun::send_datagram(std::vector<std::uint8_t> bytes) {
     std::optional<std::vector<std::uint8_t>> held = std::exchange(held_datagram_, std::nullopt);
     switch (std::exchange(datagram_knob_, DatagramKnob::Send)) {
         case DatagramKnob::Send:
@@ -744,7 +744,7 @@ void Run::send_datagram(std::vector<std::uint8_t> bytes) {
     }
 }
 
-Run::Body* Run::body(std::uint16_t id) {
+ScriptRun::Body* ScriptRun::body(std::uint16_t id) {
     for (Body& b : bodies_) {
         if (b.state.id == id) {
             return &b;
@@ -753,7 +753,7 @@ Run::Body* Run::body(std::uint16_t id) {
     return nullptr;
 }
 
-void Run::push_frame(std::vector<std::uint8_t> bytes, bool unreliable) {
+void ScriptRun::push_frame(std::vector<std::uint8_t> bytes, bool unreliable) {
     frames_.push_back(Frame{std::move(bytes), unreliable});
 }
 

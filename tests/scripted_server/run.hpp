@@ -92,9 +92,9 @@ inline constexpr std::size_t kept_snapshots = 64;
 // --- The run ---
 
 /// The server side of one connection playing `scenario`.
-class Run {
+class ScriptRun {
 public:
-    explicit Run(std::shared_ptr<const Scenario> scenario, TokenNames token_names = {});
+    explicit ScriptRun(std::shared_ptr<const Scenario> scenario, TokenNames token_names = {});
 
     // The outlet's side.
     /// Takes one frame from the client; `tick_fraction` is how far the current tick has run
@@ -121,7 +121,7 @@ public:
     /// Sends raw bytes as one frame (a malformed frame).
     void send_raw(std::vector<std::uint8_t> bytes, bool unreliable);
     /// Runs `apply` at server tick `tick` (the next tick when it has passed).
-    void schedule(std::uint64_t tick, std::function<void(Run&)> apply);
+    void schedule(std::uint64_t tick, std::function<void(ScriptRun&)> apply);
     /// A unit's state, or null.
     [[nodiscard]] protocol::UnitState* unit(std::uint16_t id);
     /// A unit's roster entry, or null.
@@ -215,7 +215,7 @@ private:
     bool is_started_ = false;
     std::uint64_t tick_ = 0;
     std::size_t next_step_ = 0;
-    std::multimap<std::uint64_t, std::function<void(Run&)>> scheduled_;
+    std::multimap<std::uint64_t, std::function<void(ScriptRun&)>> scheduled_;
     std::vector<protocol::SimEvent> events_;
 
     // The world.

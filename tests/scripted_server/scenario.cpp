@@ -272,11 +272,13 @@ ScenarioBuilder& ScenarioBuilder::play_as(std::uint16_t unit, bool with_build) {
             content::arrange_loadout(content::build_loadout(pack(), true, class_id), {}, {});
     }
     world().entry.seat = std::move(seat);
+    is_seated_ = true;
     return *this;
 }
 
 ScenarioBuilder& ScenarioBuilder::watch_as(std::uint16_t crowd_id, sim::Vec2 spot) {
     world().entry.seat = protocol::BystanderSeat{crowd_id, {spot.x, spot.y}};
+    is_seated_ = true;
     return *this;
 }
 
@@ -300,7 +302,7 @@ ScenarioBuilder& ScenarioBuilder::onlooker(std::uint16_t crowd_id, std::string n
 
 ScenarioBuilder& ScenarioBuilder::match(std::uint64_t preparation_ticks) {
     world().preparation = preparation_ticks;
-    return at(entry_offset() + preparation_ticks, [](Run& run) {
+    return at(entry_offset() + preparation_ticks, [](ScriptRun& run) {
         const protocol::MatchPhase open{protocol::phase::Open{run.server_tick()}};
         run.set_phase(open);
         run.emit(protocol::event::Phase{open});
@@ -319,24 +321,24 @@ ScenarioBuilder& ScenarioBuilder::walk(std::uint16_t unit, std::vector<sim::Vec2
 
 // --- The timeline ---
 
-ScenarioBuilder& ScenarioBuilder::at(std::uint64_t at, std::function<void(Run&)> apply) {
+ScenarioBuilder& ScenarioBuilder::at(std::uint64_t at, std::function<void(ScriptRun&)> apply) {
     scenario_.steps.push_back(Step{at, std::move(apply)});
     return *this;
 }
 
 ScenarioBuilder& ScenarioBuilder::send(std::uint64_t when, protocol::ServerMessage message) {
-    return at(when, [message = std::move(message)](Run& run) { run.send(message); });
+    return at(when, [message = std::move(message)](ScriptRun& run) { run.send(message); });
 }
 
 ScenarioBuilder& ScenarioBuilder::emit(std::uint64_t when, protocol::SimEvent event) {
-    return at(when, [event = std::move(event)](Run& run) { run.emit(event); });
+    return at(when, [event = std::move(event)](ScriptRun& run) { run.emit(event); });
 }
 
 ScenarioBuilder& ScenarioBuilder::cast(std::uint64_t when, std::uint16_t caster,
                                        std::string_view spell,
                                        std::optional<std::uint16_t> target) {
     const content::SpellId id = spell_id(spell);
-    return at(when, [caster, id, target](Run& run) { run.start_cast(caster, id, target); });
+    return at(when, [caster, id, target](ScriptRun& run) { run.start_cast(caster, id, target); });
 }
 
 ScenarioBuilder& ScenarioBuilder::channel(std::uint64_t when, std::uint16_t caster,
@@ -352,7 +354,7 @@ ScenarioBuilder& ScenarioBuilder::channel(std::uint64_t when, std::uint16_t cast
 
 ScenarioBuilder& ScenarioBuilder::interrupt(std::uint64_t when, std::uint16_t unit,
                                             std::uint16_t by, std::uint32_t lockout) {
-    return at(when, [unit, by, lockout](Run& run) {
+    return at(when, [unit, by, lockout](ScriptRun& run) {
         const protocol::UnitState* state = run.unit(unit);
         if (state == nullptr || !state->cast) {
             run.fail(fmt::format("unit {} is interrupted but casts nothing", unit));
@@ -381,10 +383,10 @@ ScenarioBuilder& ScenarioBuilder::launch(std::uint64_t when, std::uint16_t sourc
     if (spell) {
         id = spell_id(*spell);
     }
-    return at(when, [source, target, id, flight](Run& run) {
+    return at(when, [source, target, id, flight](ScriptRun& run) {
         const std::uint32_t projectile = run.next_object_id();
         run.emit(protocol::event::Event8{projectile, source, target, id, source, false});
-        run.schedule(run.server_tick() + flight, [projectile, target](Run& later) {
+        run.schedule(run.server_tick() + flight, [projectile, target](ScriptRun& later) {
             later.emit(protocol::event::Event9{projectile, target});
         });
     });
@@ -393,13 +395,13 @@ ScenarioBuilder& ScenarioBuilder::launch(std::uint64_t when, std::uint16_t sourc
 ScenarioBuilder& ScenarioBuilder::aura(std::uint64_t when, std::uint16_t bearer,
                                        std::string_view aura, std::uint16_t caster) {
     const content::AuraId id = aura_id(aura);
-    return at(when, [bearer, id, caster](Run& run) { run.add_aura(bearer, id, caster); });
+    return at(when, [bearer, id, caster](ScriptRun& run) { run.add_aura(bearer, id, caster); });
 }
 
 ScenarioBuilder& ScenarioBuilder::stealth(std::uint64_t when, std::uint16_t unit,
                                           std::string_view aura) {
     const content::AuraId id = aura_id(aura);
-    return at(when, [unit, id](Run& run) {
+    return at(when, [unit, id](ScriptRun& run) {
         run.add_aura(unit, id, unit);
         run.emit(protocol::event::Event22{unit});
     });
@@ -418,12 +420,12 @@ ScenarioBuilder& ScenarioBuilder::trap(std::uint64_t when, std::uint16_t owner,
     // NOTE: a trap whose aura has the trap's own name puts it on the unit it catches.
     const std::optional<content::AuraId> aura = content::find_aura_by_name(pack(), trap);
     const protocol::Point16 point = point_of(place);
-    return at(when, [=](Run& run) {
+    return at(when, [=](ScriptRun& run) {
         const std::uint32_t object = run.next_object_id();
         run.add_ground(
             protocol::GroundObject{object, protocol::ground::Trap{id}, owner, point.x, point.y, 0,
                                    static_cast<std::uint32_t>(run.server_tick() + arm), 0});
-        run.schedule(run.server_tick() + spring_after, [=](Run& later) {
+        run.schedule(run.server_tick() + spring_after, [=](ScriptRun& later) {
             later.emit(
                 protocol::event::PairEvent<23>{static_cast<std::uint16_t>(object), owner, caught});
             later.remove_ground(object);
@@ -445,7 +447,7 @@ ScenarioBuilder& ScenarioBuilder::damage(std::uint64_t when, std::uint16_t sourc
             school = static_cast<protocol::School>(entry->school);
         }
     }
-    return at(when, [=](Run& run) {
+    return at(when, [=](ScriptRun& run) {
         protocol::UnitState* state = run.unit(target);
         if (state == nullptr) {
             run.fail(fmt::format("unit {} is hit but is no unit", target));
@@ -465,7 +467,7 @@ ScenarioBuilder& ScenarioBuilder::heal(std::uint64_t when, std::uint16_t source,
     if (spell) {
         id = spell_id(*spell);
     }
-    return at(when, [=](Run& run) {
+    return at(when, [=](ScriptRun& run) {
         protocol::UnitState* state = run.unit(target);
         if (state == nullptr) {
             run.fail(fmt::format("unit {} is healed but is no unit", target));
@@ -481,7 +483,7 @@ ScenarioBuilder& ScenarioBuilder::heal(std::uint64_t when, std::uint16_t source,
 
 ScenarioBuilder& ScenarioBuilder::die(std::uint64_t when, std::uint16_t unit,
                                       std::optional<std::uint16_t> killer) {
-    return at(when, [unit, killer](Run& run) {
+    return at(when, [unit, killer](ScriptRun& run) {
         protocol::UnitState* state = run.unit(unit);
         if (state == nullptr) {
             run.fail(fmt::format("unit {} dies but is no unit", unit));
@@ -496,11 +498,11 @@ ScenarioBuilder& ScenarioBuilder::die(std::uint64_t when, std::uint16_t unit,
 }
 
 ScenarioBuilder& ScenarioBuilder::jump(std::uint64_t when, std::uint16_t unit) {
-    return at(when, [unit](Run& run) { run.jump(unit); });
+    return at(when, [unit](ScriptRun& run) { run.jump(unit); });
 }
 
 ScenarioBuilder& ScenarioBuilder::combat(std::uint64_t when, bool in_combat) {
-    return at(when, [in_combat](Run& run) {
+    return at(when, [in_combat](ScriptRun& run) {
         for (const std::uint16_t id : run.unit_ids()) {
             protocol::UnitState* state = run.unit(id);
             if (state->health > 0) {
@@ -513,12 +515,12 @@ ScenarioBuilder& ScenarioBuilder::combat(std::uint64_t when, bool in_combat) {
 
 ScenarioBuilder& ScenarioBuilder::end_match(std::uint64_t when, std::optional<std::uint8_t> winner,
                                             std::uint64_t leave_after) {
-    at(when, [winner](Run& run) {
+    at(when, [winner](ScriptRun& run) {
         const protocol::MatchPhase over{protocol::phase::Over{winner, run.server_tick()}};
         run.set_phase(over);
         run.emit(protocol::event::Phase{over});
     });
-    at(when + 1, [winner](Run& run) {
+    at(when + 1, [winner](ScriptRun& run) {
         protocol::MatchResult result;
         result.winner = winner;
         result.match_id = run.scenario().world ? run.scenario().world->entry.world : 0;
@@ -528,20 +530,21 @@ ScenarioBuilder& ScenarioBuilder::end_match(std::uint64_t when, std::optional<st
         }
         run.send(protocol::server::MatchOver{std::move(result)});
     });
-    return at(when + std::max<std::uint64_t>(leave_after, 2), [](Run& run) { run.leave_world(); });
+    return at(when + std::max<std::uint64_t>(leave_after, 2),
+              [](ScriptRun& run) { run.leave_world(); });
 }
 
 // --- Requests ---
 
 ScenarioBuilder& ScenarioBuilder::reply(
-    std::size_t kind, std::function<void(Run&, const protocol::ClientMessage&)> apply) {
+    std::size_t kind, std::function<void(ScriptRun&, const protocol::ClientMessage&)> apply) {
     scenario_.replies.push_back(Reply{kind, std::move(apply)});
     return *this;
 }
 
 ScenarioBuilder& ScenarioBuilder::ready_replies() {
     constexpr std::size_t ready_kind = 17;
-    return reply(ready_kind, [](Run& run, const protocol::ClientMessage&) {
+    return reply(ready_kind, [](ScriptRun& run, const protocol::ClientMessage&) {
         const auto* preparing =
             run.phase() ? std::get_if<protocol::phase::Preparation>(&*run.phase()) : nullptr;
         if (preparing == nullptr) {
@@ -566,11 +569,11 @@ ScenarioBuilder& ScenarioBuilder::refuse_player_casts(std::string_view spell,
 // --- Knobs ---
 
 ScenarioBuilder& ScenarioBuilder::datagram(std::uint64_t when, DatagramKnob knob) {
-    return at(when, [knob](Run& run) { run.set_datagram_knob(knob); });
+    return at(when, [knob](ScriptRun& run) { run.set_datagram_knob(knob); });
 }
 
 ScenarioBuilder& ScenarioBuilder::malformed_frame(std::uint64_t when, bool unreliable) {
-    return at(when, [unreliable](Run& run) {
+    return at(when, [unreliable](ScriptRun& run) {
         // NOTE: no message or datagram kind is 255, so these bytes never decode.
         std::vector<std::uint8_t> bytes{0xFF, 0x00, 0x01, 0x02};
         run.send_raw(std::move(bytes), unreliable);
@@ -595,15 +598,12 @@ std::expected<std::shared_ptr<const Scenario>, ScriptError> ScenarioBuilder::bui
     }
     Scenario built = scenario_;
     if (built.world) {
-        if (const auto* seat = std::get_if<protocol::HeroSeat>(&built.world->entry.seat)) {
-            if (find_unit(seat->unit) == nullptr) {
-                return std::unexpected(
-                    ScriptError{fmt::format("the player's unit {} is no unit", seat->unit)});
-            }
+        if (!is_seated_) {
+            return std::unexpected(ScriptError{"the player has no seat: play as a hero or watch"});
         }
         // NOTE: the world is entered before every other step of its tick.
         built.steps.insert(built.steps.begin(),
-                           Step{built.world->enter_at, [](Run& run) { run.enter_world(); }});
+                           Step{built.world->enter_at, [](ScriptRun& run) { run.enter_world(); }});
     }
     std::stable_sort(built.steps.begin(), built.steps.end(),
                      [](const Step& a, const Step& b) { return a.at < b.at; });

@@ -26,7 +26,7 @@
 
 namespace vornhall::scripted {
 
-class Run;
+class ScriptRun;
 
 // --- Script data ---
 
@@ -38,13 +38,13 @@ struct ScriptError {
 /// A change of the world at one tick; `at` counts ticks from the welcome.
 struct Step {
     std::uint64_t at = 0;
-    std::function<void(Run&)> apply;
+    std::function<void(ScriptRun&)> apply;
 };
 
 /// The server's answer to one kind of client request (the `ClientMessage` variant index).
 struct Reply {
     std::size_t kind = 0;
-    std::function<void(Run&, const protocol::ClientMessage&)> apply;
+    std::function<void(ScriptRun&, const protocol::ClientMessage&)> apply;
 };
 
 /// One unit of the scripted world.
@@ -189,7 +189,7 @@ public:
 
     // The timeline; every `at` counts ticks from the welcome.
     /// Any change of the world.
-    ScenarioBuilder& at(std::uint64_t at, std::function<void(Run&)> apply);
+    ScenarioBuilder& at(std::uint64_t at, std::function<void(ScriptRun&)> apply);
     /// A reliable message.
     ScenarioBuilder& send(std::uint64_t at, protocol::ServerMessage message);
     /// A tick event.
@@ -239,7 +239,7 @@ public:
     // Requests.
     /// Answers every request of kind `kind` (a `ClientMessage` variant index).
     ScenarioBuilder& reply(std::size_t kind,
-                           std::function<void(Run&, const protocol::ClientMessage&)> apply);
+                           std::function<void(ScriptRun&, const protocol::ClientMessage&)> apply);
     /// Answers the ready request with every hero's ready event and then the all-ready event.
     ScenarioBuilder& ready_replies();
     /// Refuses the player's casts of `spell` with `reason`.
@@ -275,6 +275,7 @@ private:
     Scenario scenario_;
     std::optional<ScriptError> error_;
     std::vector<std::size_t> spawns_used_;
+    bool is_seated_ = false;
 };
 
 }  // namespace vornhall::scripted

@@ -1,0 +1,153 @@
+// The recording outlet, and the town and watching scenarios as a session sees them.
+
+#include <algorithm>
+#include <memory>
+#include <variant>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "session/replay.hpp"
+#include "session/session.hpp"
+#include "tests/scripted_server/scenarios.hpp"
+#include "tests/scripted_server/session_play.hpp"
+
+namespace vornhall::scripted {
+namespace {
+
+std::shared_ptr<const Scenario> built(ScenarioBuilder builder) {
+    std::expected<std::shared_ptr<const Scenario>, ScriptError> made = builder.build();
+    EXPECT_TRUE(made.has_value()) << (made ? "" : made.error().message);
+    return made ? *made : nullptr;
+}
+
+/// The server messages of one kind among the events, in order.
+template <class M>
+std::vector<M> messages_of(const std::vector<session::SessionEvent>& events) {
+    std::vector<M> out;
+    for (const session::SessionEvent& event : events) {
+        if (const auto* message = std::get_if<protocol::ServerMessage>(&event.payload)) {
+            if (const auto* m = std::get_if<M>(message)) {
+                out.push_back(*m);
+            }
+        }
+    }
+    return out;
+}
+
+/// Every tick event as (tick, tag).
+std::vector<std::pair<std::uint64_t, std::size_t>> tick_tags(
+    const std::vector<session::SessionEvent>& events) {
+    std::vector<std::pair<std::uint64_t, std::size_t>> out;
+    for (const protocol::server::Events& message : messages_of<protocol::server::Events>(events)) {
+        for (const protocol::SimEvent& event : message.events) {
+            out.emplace_back(message.tick, event.index());
+        }
+    }
+    return out;
+}
+
+TEST(ScriptedRecording, PlaysBackToTheSameEvents) {
+    ArenaOptions arena;
+    arena.preparation = 60;
+    PlayOptions options;
+    options.is_recording = true;
+    options.on_frame = ready_on_entry;
+    const SessionPlay live =
+        play_with_session(built(arena_scenario(builtin_pack(), arena)), options);
+    ASSERT_TRUE(live.recording.has_value());
+
+    std::expected<session::Recording, session::RecordingError> read =
+        session::read_recording(*live.recording);
+    ASSERT_TRUE(read.has_value());
+    auto recording = std::make_shared<const session::Recording>(std::move(*read));
+    EXPECT_EQ(recording->header.content_hash, builtin_pack()->content_hash);
+    session::StartedPlayback started =
+        session::start_playback(recording, built(arena_scenario(builtin_pack(), arena))->content,
+                                net::Clock::time_point{} + std::chrono::hours(3));
+    std::vector<session::SessionEvent> replayed;
+    const double length = session::replay_length(*recording);
+    for (double t = 0.0; t <= length + 0.5; t += 1.0 / 60.0) {
+        for (session::SessionEvent& event :
+             session::advance_playback(started.playback, started.session, t)) {
+            replayed.push_back(std::move(event));
+        }
+    }
+    EXPECT_EQ(tick_tags(replayed), tick_tags(live.events));
+    EXPECT_EQ(messages_of<protocol::server::UnitRoster>(replayed).size(), 1u);
+    EXPECT_EQ(messages_of<protocol::server::MatchOver>(replayed).size(), 1u);
+    ASSERT_FALSE(started.session.snapshots.empty());
+    ASSERT_TRUE(live.last_snapshot.has_value());
+    EXPECT_EQ(started.session.snapshots.back().tick, live.last_snapshot->tick);
+    EXPECT_TRUE(
+        protocol::wire_equal(started.session.snapshots.back().units, live.last_snapshot->units));
+}
+
+TEST(ScriptedTown, OtherPlayersWalkJumpAndFish) {
+    PlayOptions options;
+    options.max_frames = 600;
+    std::int16_t highest = 0;
+    std::optional<protocol::Point16> first_place;
+    options.on_frame = [&](session::GameSession& live, std::span<const session::SessionEvent>,
+                           session::InputState&) {
+        if (live.snapshots.empty()) {
+            return;
+        }
+        const protocol::UnitState* walker = protocol::find_snapshot_unit(live.snapshots.back(), 2);
+        if (walker != nullptr) {
+            highest = std::max(highest, walker->height);
+            if (!first_place) {
+                first_place = walker->position;
+            }
+        }
+    };
+    const SessionPlay play = play_with_session(built(town_scenario(builtin_pack())), options);
+    EXPECT_TRUE(play.server.failures.empty());
+    const auto entries = messages_of<protocol::server::EnterWorld>(play.events);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_TRUE(entries[0].town);
+    EXPECT_EQ(entries[0].map.value, 2);
+    // The town has no match: it is open from the entry on.
+    ASSERT_TRUE(play.last_snapshot.has_value());
+    ASSERT_TRUE(play.last_snapshot->phase.has_value());
+    EXPECT_TRUE(std::holds_alternative<protocol::phase::Open>(*play.last_snapshot->phase));
+    // A walker moved and jumped.
+    ASSERT_TRUE(first_place.has_value());
+    const protocol::UnitState* walker = protocol::find_snapshot_unit(*play.last_snapshot, 2);
+    ASSERT_NE(walker, nullptr);
+    EXPECT_NE(walker->position.x, first_place->x);
+    EXPECT_GT(highest, 50);
+    EXPECT_EQ(walker->height, 0);
+    // A fisher cast, saw the bobber land, caught a carp and put the rod away.
+    const auto fishing = messages_of<protocol::FishingEvent>(play.events);
+    ASSERT_EQ(fishing.size(), 4u);
+    EXPECT_EQ(fishing[0].unit, 3);
+    const auto* caught = std::get_if<protocol::fishing::Catch>(&fishing[2].step);
+    ASSERT_NE(caught, nullptr);
+    EXPECT_EQ(caught->fish, "carp");
+}
+
+TEST(ScriptedWatching, SitsInTheStandsAmongTheCrowd) {
+    PlayOptions options;
+    options.max_frames = 300;
+    const SessionPlay play = play_with_session(built(watching_scenario(builtin_pack())), options);
+    EXPECT_TRUE(play.server.failures.empty());
+    const auto entries = messages_of<protocol::server::EnterWorld>(play.events);
+    ASSERT_EQ(entries.size(), 1u);
+    ASSERT_TRUE(std::holds_alternative<protocol::BystanderSeat>(entries[0].seat));
+    const auto crowd = messages_of<protocol::server::Onlookers>(play.events);
+    ASSERT_EQ(crowd.size(), 1u);
+    EXPECT_EQ(crowd[0].onlookers.size(), 3u);
+    ASSERT_TRUE(play.last_snapshot.has_value());
+    EXPECT_FALSE(play.last_snapshot->own.has_value());
+    ASSERT_EQ(play.last_snapshot->crowd.size(), 3u);
+    // The second spectator walked to its spot.
+    EXPECT_EQ(play.last_snapshot->crowd[1].x, -600);
+    // The watcher's acknowledgements give the deltas their baselines.
+    ASSERT_FALSE(play.server.deltas.empty());
+    EXPECT_TRUE(play.server.deltas.back().baseline.has_value());
+    EXPECT_EQ(play.stats.delta_failures, 0u);
+}
+
+}  // namespace
+}  // namespace vornhall::scripted
