@@ -22,6 +22,7 @@
 #include "client/src/app.hpp"
 #include "client/src/net/net_state.hpp"
 #include "client/src/net/tests/support/world_harness.hpp"
+#include "net/tests/loopback.hpp"
 #include "tests/scripted_server/game_server.hpp"
 #include "tests/scripted_server/scenarios.hpp"
 
@@ -50,6 +51,9 @@ online::NetState& net_of(ecs::App& app) { return app.world().resource<online::Ne
 
 TEST(ScriptedServerApp, TheRealClientSignsInConnectsOverEachTransportAndEntersTheArena) {
     VORNHALL_REQUIRE_DISPLAY();
+    // NOTE: the WebTransport connect builds the process's one TLS configuration; with the test
+    // authority in place first, later tests' secure servers are still trusted.
+    (void)net::testing::test_ca();
     test::ScopedEnvironment environment{"LOCALAPPDATA", "XDG_CACHE_HOME", "APPDATA",
                                         "XDG_CONFIG_HOME", "HOME"};
     test::TempDir home;
