@@ -44,8 +44,8 @@ std::shared_ptr<const scripted::Scenario> chatty_town() {
         .send(75, said(ChatChannel::Party, "Bo", "meet at the water"))
         .send(80, said(ChatChannel::WhisperFrom, "Bo", "psst"))
         .send(85, said(ChatChannel::Announcement, "Gm", "server restarts soon"))
-        .at(120, [](scripted::Run& run) { run.leave_world(); })
-        .at(150, [](scripted::Run& run) { run.enter_world(); });
+        .at(120, [](scripted::ScriptRun& run) { run.leave_world(); })
+        .at(150, [](scripted::ScriptRun& run) { run.enter_world(); });
     std::expected<std::shared_ptr<const scripted::Scenario>, scripted::ScriptError> made =
         b.build();
     EXPECT_TRUE(made.has_value());
