@@ -52,7 +52,13 @@ void build_app(ecs::App& app, std::span<const std::string> args) {
     // log file comes next so that everything assembly logs lands in it.
     (void)content::game_version();
     (void)open_client_log();
-    std::optional<LaunchOptions> options = parse_launch_options(args);
+    std::optional<LaunchOptions> options;
+    if (std::optional<ParsedOptions> parsed = parse_options_with_warnings(args)) {
+        for (const std::string& warning : parsed->warnings) {
+            log::warn("client", "{}", warning);
+        }
+        options = std::move(parsed->options);
+    }
 
     const std::optional<std::filesystem::path> cache = cache_dir();
     if (options) {

@@ -1,7 +1,11 @@
 #pragma once
 // The command line: options written as two dashes and a name, followed by a value unless
 // the next argument also begins with two dashes. Parsing never fails and logs nothing;
-// anything unknown or malformed falls back to the defaults.
+// anything unknown or malformed falls back to the defaults. A malformed value (a server
+// that isn't an http or https address with a host, or holds a user name, blanks or control
+// characters; autoplay seconds that aren't finite and positive; a rain or hour that isn't a
+// finite number; an unknown transport) is ignored with one warning text naming the option,
+// which the application assembly logs.
 
 #include <cstdint>
 #include <optional>
@@ -50,6 +54,17 @@ struct LaunchOptions {
 /// Reads the options from `args` (the program's own path first, as in argv).
 /// Returns nothing when the viewer mode is asked for ("--viewer" anywhere).
 [[nodiscard]] std::optional<LaunchOptions> parse_launch_options(std::span<const std::string> args);
+
+/// The options and one warning per ignored malformed value ("ignoring --{option} \"{value}\":
+/// {why}", any password in the value hidden).
+struct ParsedOptions {
+    LaunchOptions options;
+    std::vector<std::string> warnings;
+};
+
+/// `parse_launch_options` with the warnings; nothing in the viewer mode.
+[[nodiscard]] std::optional<ParsedOptions> parse_options_with_warnings(
+    std::span<const std::string> args);
 
 /// Reads the options from this process's command line (see the overload above).
 [[nodiscard]] std::optional<LaunchOptions> parse_launch_options();

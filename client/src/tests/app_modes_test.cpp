@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include "engine/app/testing.hpp"
 #include "engine/platform/window_plugin.hpp"
 #include "engine/render/render_world.hpp"
 #include "engine/render/shader_store.hpp"
@@ -99,8 +100,10 @@ TEST_F(AppModes, TheGameWithAutoplayStartsInTheLobby) {
 }
 
 TEST_F(AppModes, AnAutoplayThatIsNotANumberStartsOnTheSignInScreen) {
+    ecs::LogCapture log;
     platform::Window& window = start({"--autoplay", "soon"});
     EXPECT_FALSE(app.world().resource<LaunchOptions>().autoplay.has_value());
+    EXPECT_EQ(log.count("warning client: ignoring --autoplay \"soon\""), 1) << log.text();
     EXPECT_EQ(app.world().resource<ecs::State<play::AppState>>().get(), play::AppState::SignIn);
     EXPECT_EQ(close_and_run(window), 0);
 }

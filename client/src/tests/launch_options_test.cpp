@@ -30,14 +30,19 @@ TEST(LaunchOptions, ReadsTheCommandLine) {
     const std::string official(OFFICIAL_SERVER);
     const Case cases[] = {
         {{}, LaunchOptions{}},
-        {{"--name", "--server", "x"}, with([](LaunchOptions& o) { o.server = "x"; })},
+        {{"--name", "--server", "http://x"},
+         with([](LaunchOptions& o) { o.server = "http://x"; })},
         {{"--name", "-x"}, with([](LaunchOptions& o) { o.name = "-x"; })},
         {{"--name", "   "}, LaunchOptions{}},
         {{"--name", "\u3000\t"}, LaunchOptions{}},
         {{"--name", " Ann "}, with([](LaunchOptions& o) { o.name = " Ann "; })},
-        {{"--server", "a", "--server", "b"}, with([](LaunchOptions& o) { o.server = "a"; })},
+        {{"--server", "http://a", "--server", "http://b"},
+         with([](LaunchOptions& o) { o.server = "http://a"; })},
+        {{"--server", "https://a.example:8443/base/"},
+         with([](LaunchOptions& o) { o.server = "https://a.example:8443/base/"; })},
+        {{"--server", "gopher://a", "--server", "http://b"}, LaunchOptions{}},
         {{"--server", "--server", "b"}, LaunchOptions{}},
-        {{"--server", ""}, with([](LaunchOptions& o) { o.server = ""; })},
+        {{"--server", ""}, LaunchOptions{}},
         {{"--rain", "5"}, with([](LaunchOptions& o) { o.rain = 1.0f; })},
         {{"--rain", "-2"}, with([](LaunchOptions& o) { o.rain = 0.0f; })},
         {{"--rain", "nan"}, LaunchOptions{}},
@@ -65,8 +70,7 @@ TEST(LaunchOptions, ReadsTheCommandLine) {
          with([](LaunchOptions& o) { o.transport = TransportChoice::WebSocket; })},
         {{"--autoplay", "soon"}, LaunchOptions{}},
         {{"--autoplay", "12.5"}, with([](LaunchOptions& o) { o.autoplay = 12.5f; })},
-        {{"--autoplay", "-inf"},
-         with([](LaunchOptions& o) { o.autoplay = -std::numeric_limits<float>::infinity(); })},
+        {{"--autoplay", "-inf"}, LaunchOptions{}},
         {{"--conditions", "false"}, with([](LaunchOptions& o) { o.conditions = true; })},
         {{"--", "plain", "--name", "Bo"}, with([](LaunchOptions& o) { o.name = "Bo"; })},
         {{"/some/file.txt", "--Name", "x"}, LaunchOptions{}},
@@ -79,10 +83,55 @@ TEST(LaunchOptions, ReadsTheCommandLine) {
     }
 }
 
-TEST(LaunchOptions, KeepsANotANumberAutoplay) {
-    std::optional<LaunchOptions> got = parse({"--autoplay", "NaN"});
-    ASSERT_TRUE(got && got->autoplay);
-    EXPECT_TRUE(std::isnan(*got->autoplay));
+TEST(LaunchOptions, MalformedValuesAreIgnoredWithOneWarningEach) {
+    struct Warned {
+        std::vector<std::string> args;
+        const char* warning;
+    };
+    const char* const not_http = "a server address must be http:// or https:// with a host";
+    const Warned cases[] = {
+        {{"--server", "file:///etc/passwd"},
+         "ignoring --server \"file:///etc/passwd\": a server address must be http:// or "
+         "https:// with a host"},
+        {{"--server", "gopher://example.com"}, not_http},
+        {{"--server", ""}, not_http},
+        {{"--server", "http://"}, not_http},
+        {{"--server", "https://:443/"}, not_http},
+        {{"--server", "example.com"}, not_http},
+        {{"--server", "ws://example.com"}, not_http},
+        {{"--server", "http://user:secret@example.com"},
+         "ignoring --server \"http://user:***@example.com\": a server address can't hold a "
+         "user name or password"},
+        {{"--server", "http://example.com\r\nX-Forged: 1"},
+         "a server address can't hold blanks or control characters"},
+        {{"--server", "http://exa mple.com"},
+         "a server address can't hold blanks or control characters"},
+        {{"--autoplay", "-1"},
+         "ignoring --autoplay \"-1\": autoplay takes a finite, positive number of seconds"},
+        {{"--autoplay", "0"}, "autoplay takes a finite, positive number of seconds"},
+        {{"--autoplay", "NaN"}, "autoplay takes a finite, positive number of seconds"},
+        {{"--autoplay", "1e309"}, "autoplay takes a finite, positive number of seconds"},
+        {{"--autoplay", "soon"}, "autoplay takes a finite, positive number of seconds"},
+        {{"--rain", "inf"}, "ignoring --rain \"inf\": the rain is a finite number"},
+        {{"--hour", "noon"}, "ignoring --hour \"noon\": the hour is a finite number"},
+        {{"--transport", "quic", "--websocket"},
+         "ignoring --transport \"quic\": the transport is ws, websocket, wt or webtransport"},
+    };
+    for (const Warned& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin(), "vornhall");
+        std::optional<ParsedOptions> parsed = parse_options_with_warnings(args);
+        ASSERT_TRUE(parsed);
+        ASSERT_EQ(parsed->warnings.size(), 1u) << ::testing::PrintToString(c.args);
+        EXPECT_NE(parsed->warnings[0].find(c.warning), std::string::npos)
+            << parsed->warnings[0];
+        EXPECT_EQ(parsed->options.server, std::string(OFFICIAL_SERVER));
+        EXPECT_EQ(parsed->options.autoplay, std::nullopt);
+        EXPECT_EQ(parsed->warnings[0].find("secret"), std::string::npos);
+    }
+    const std::vector<std::string> fine = {"vornhall", "--server", "http://127.0.0.1:8080",
+                                           "--autoplay", "2.5", "--rain", "0.5", "--name", ""};
+    EXPECT_TRUE(parse_options_with_warnings(fine)->warnings.empty());
 }
 
 TEST(LaunchOptions, ViewerAnywhereMeansNoOptions) {
