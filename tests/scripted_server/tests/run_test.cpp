@@ -11,6 +11,7 @@
 
 #include "engine/app/testing.hpp"
 
+#include "content/pack/lookups.hpp"
 #include "protocol/server_messages.hpp"
 #include "session/input.hpp"
 #include "session/session.hpp"
@@ -213,6 +214,72 @@ TEST(ScriptedRun, AnswersPingsAndFailsOnADatagramOverTheLimit) {
     for (const Frame& frame : run.take_frames()) {
         EXPECT_FALSE(frame.unreliable);
     }
+}
+
+/// The tick events among the frames, as (tick, event).
+std::vector<std::pair<std::uint64_t, protocol::SimEvent>> tick_events(
+    const std::vector<Frame>& frames) {
+    std::vector<std::pair<std::uint64_t, protocol::SimEvent>> out;
+    for (const protocol::ServerMessage& message : messages(frames)) {
+        if (const auto* events = std::get_if<protocol::server::Events>(&message)) {
+            for (const protocol::SimEvent& event : events->events) {
+                out.emplace_back(events->tick, event);
+            }
+        }
+    }
+    return out;
+}
+
+TEST(ScriptedRun, ThePlayersCastsStartAndGoOffOrAreRefused) {
+    ScenarioBuilder builder(builtin_pack(), "casting");
+    builder.arena("nagrand")
+        .hero({1, 0, "mage", "frost", "Ana", false})
+        .hero({2, 1, "warrior", "arms", "Bo", false})
+        .play_as(1, false)
+        .refuse_player_casts("mage.polymorph", protocol::Empty<7>{});
+    ScriptRun run(built(std::move(builder)));
+    send(run, hello());
+    const std::vector<protocol::ServerMessage> entered = messages(run.take_frames());
+    const auto& seat =
+        std::get<protocol::HeroSeat>(std::get<protocol::server::EnterWorld>(entered[1]).seat);
+    EXPECT_FALSE(seat.build.has_value());
+    EXPECT_FALSE(seat.loadout.empty());
+
+    const content::Pack& pack = *builtin_pack();
+    const content::SpellId frostbolt = *content::find_spell_id(pack, "mage.frostbolt");
+    const content::SpellId polymorph = *content::find_spell_id(pack, "mage.polymorph");
+    protocol::client::Input input;
+    input.inputs.push_back(
+        protocol::TickInput{1001, 0, 0, {}, protocol::action::CastSpell{frostbolt, 2}, false, {}});
+    input.inputs.push_back(
+        protocol::TickInput{1002, 0, 0, {}, protocol::action::CastSpell{polymorph, 2}, false, {}});
+    run.receive(protocol::encode_client_datagram(input), true);
+    // The same inputs again (every datagram repeats the newest ones) are taken once.
+    run.receive(protocol::encode_client_datagram(input), true);
+    ASSERT_EQ(run.log().heard.size(), 2u);
+
+    std::vector<Frame> frames;
+    const std::uint64_t cast_ticks = pack.spells[frostbolt].cast.ticks;
+    for (std::uint64_t i = 0; i < cast_ticks + 2; ++i) {
+        run.tick();
+        for (Frame& frame : run.take_frames()) {
+            frames.push_back(std::move(frame));
+        }
+    }
+    const auto events = tick_events(frames);
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0].first, 1001u);
+    const auto& start = std::get<protocol::event::CastStart>(events[0].second);
+    EXPECT_EQ(start.spell, frostbolt);
+    EXPECT_EQ(start.target, std::optional<std::uint16_t>{2});
+    EXPECT_EQ(start.fourth, cast_ticks);
+    EXPECT_EQ(events[1].first, 1002u);
+    const auto& refused = std::get<protocol::event::Refused>(events[1].second);
+    EXPECT_EQ(refused.spell, polymorph);
+    EXPECT_TRUE(std::holds_alternative<protocol::Empty<7>>(refused.reason));
+    EXPECT_EQ(events[2].first, 1001u + cast_ticks);
+    EXPECT_EQ(std::get<protocol::event::CasterEvent<2>>(events[2].second).second, frostbolt);
+    EXPECT_EQ(run.log().last_input, std::optional<std::uint64_t>{1002});
 }
 
 TEST(ScenarioBuilder, NamesThePackDoesNotHaveFailTheBuild) {
