@@ -1,6 +1,6 @@
 // The development pack drawn for real: every figure variant and prop in its rest pose, textured
 // from the pack's own files, standing on ground tiled from a terrain atlas. The picture is
-// written to "placeholder_art.png" in the working folder for a person to look at.
+// written to "placeholder_art_screen.png" in the working folder for a person to look at.
 
 #include <cmath>
 #include <numbers>
@@ -196,7 +196,7 @@ TEST(PlaceholderArtDisplay, FiguresAndPropsStandOnTiledGround) {
 
     const render::Image picture = client::test::draw(*renderer, scene.world, frame_size);
     ASSERT_EQ(picture.width, static_cast<std::uint32_t>(frame_size.x));
-    ASSERT_TRUE(render::write_png("placeholder_art.png", picture).has_value());
+    ASSERT_TRUE(render::write_png("placeholder_art_screen.png", picture).has_value());
     // The ground fills the lower half with green; the figures stand out above it.
     const glm::u8vec4 ground = client::test::pixel_at(picture, frame_size.x / 2, frame_size.y - 10);
     EXPECT_GT(ground.g, ground.r);

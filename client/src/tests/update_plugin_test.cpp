@@ -109,7 +109,7 @@ TEST(UpdaterWindow, DrawsTheBarFilledToTheShare) {
     }
     auto& device = app.world().resource<render::RenderDevice>();
     ASSERT_TRUE(device.renderer.has_value());
-    const std::filesystem::path shot = "updater_progress.png";
+    const std::filesystem::path shot = "updater_progress_screen.png";
     ASSERT_TRUE(render::save_screenshot(*device.renderer,
                                         app.world().resource<render::RenderWorld>(),
                                         render::WindowTarget{}, shot));
