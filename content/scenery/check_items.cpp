@@ -188,12 +188,6 @@ std::expected<CheckedShaft, ContentError> check_shaft(Shaft shaft) {
 
 namespace {
 
-// v divided by its length, or zero when that has no finite inverse.
-Vec2 unit_or_zero(Vec2 v) noexcept {
-    const float inverse = 1.0f / length(v);
-    return std::isfinite(inverse) ? v * inverse : Vec2{};
-}
-
 // The unit normal on the right of the edge from a to b.
 Vec2 right_normal(Vec2 a, Vec2 b) noexcept {
     const Vec2 edge = b - a;

@@ -30,12 +30,6 @@ std::string slug(std::string_view name) {
     return out;
 }
 
-// v divided by its length, or zero when the inverse length is not a finite positive number.
-Vec2 unit_or_zero(Vec2 v) noexcept {
-    const float inverse = 1.0f / length(v);
-    return std::isfinite(inverse) && inverse > 0.0f ? v * inverse : Vec2{};
-}
-
 // v turned a quarter counter-clockwise.
 Vec2 left_of(Vec2 v) noexcept { return Vec2{-v.y, v.x}; }
 

@@ -13,6 +13,11 @@ float length(Vec2 a) noexcept { return std::sqrt(dot(a, a)); }
 
 bool is_finite(Vec2 a) noexcept { return std::isfinite(a.x) && std::isfinite(a.y); }
 
+Vec2 unit_or_zero(Vec2 a) noexcept {
+    const float inverse = 1.0f / length(a);
+    return std::isfinite(inverse) && inverse > 0.0f ? a * inverse : Vec2{};
+}
+
 ron::Status read_value(ron::Reader& reader, Vec2& out) {
     const auto expecting = [] { return std::string("a tuple of size 2"); };
     return ron::detail::read_fixed(reader, 2, expecting, [&](ron::Reader& r, std::size_t i) {

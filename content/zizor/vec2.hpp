@@ -29,6 +29,9 @@ struct Vec2 {
 [[nodiscard]] float length(Vec2 a) noexcept;
 /// True when both coordinates are finite.
 [[nodiscard]] bool is_finite(Vec2 a) noexcept;
+/// `a` divided by its length, or (0, 0) when the inverse length is not a finite positive
+/// number (a zero-length or non-finite vector).
+[[nodiscard]] Vec2 unit_or_zero(Vec2 a) noexcept;
 
 /// A colour: three channels as written, no range test.
 struct Color {

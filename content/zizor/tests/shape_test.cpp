@@ -175,5 +175,16 @@ TEST(Shape, Outline) {
     EXPECT_EQ(shape_outline(square), std::get<convex::Polygon>(square).points);
 }
 
+TEST(Vec2, UnitOrZero) {
+    EXPECT_EQ(unit_or_zero({3, -4}), (Vec2{0.6f, -0.8f}));
+    // No direction to keep: zero length, an infinite or a NaN coordinate.
+    EXPECT_EQ(unit_or_zero({0, 0}), (Vec2{0, 0}));
+    EXPECT_EQ(unit_or_zero({inf, 1}), (Vec2{0, 0}));
+    EXPECT_EQ(unit_or_zero({nan, 1}), (Vec2{0, 0}));
+    // A tiny vector keeps its direction; one whose squared length underflows has none.
+    EXPECT_NEAR(unit_or_zero({1e-15f, 0}).x, 1.0f, 1e-6f);
+    EXPECT_EQ(unit_or_zero({1e-30f, 0}), (Vec2{0, 0}));
+}
+
 }  // namespace
 }  // namespace vornhall::content
