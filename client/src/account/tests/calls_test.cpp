@@ -328,21 +328,28 @@ TEST(AccountCalls, PlainHttpToAnotherMachineIsRefusedBeforeAnythingIsSent) {
     LogCapture log;
     for (const std::string server : {"http://example.test", "http://192.168.1.5"}) {
         const Session session = session_for(server);
-        for (int i = 0; i < 2; ++i) {
-            auto call = start_settings_call(server, session, std::nullopt);
-            Polled<CallResult<SavedSettings>> polled = call.poll();  // known at once: no thread
-            ASSERT_EQ(polled.state, CallState::Ready) << server;
-            ASSERT_FALSE(*polled.outcome);
-            EXPECT_EQ(polled.outcome->error(),
-                      CallError(Refused{ErrorCode::Unauthorized,
-                                        std::string(plain_connection_message)}));
-        }
+        auto call = start_settings_call(server, session, std::nullopt);
+        Polled<CallResult<SavedSettings>> polled = call.poll();  // known at once: no thread
+        ASSERT_EQ(polled.state, CallState::Ready) << server;
+        ASSERT_FALSE(*polled.outcome);
+        EXPECT_EQ(polled.outcome->error(),
+                  CallError(Refused{ErrorCode::Unauthorized, std::string(plain_connection_message)}));
         auto sign_out = start_sign_out(server, session);
         EXPECT_EQ(sign_out.poll().state, CallState::Ready) << server;
     }
+    // NOTE: the paths already warned about are kept for the life of the program, so this
+    // part uses a path of its own each time it runs.
+    static int runs = 0;
+    const std::string path = "/api/plain-" + std::to_string(++runs);
+    for (int i = 0; i < 3; ++i) {
+        auto call = start_session_call<AccountInfo>(
+            CallInputs{"http://example.test", net::HttpMethod::Get, path, std::nullopt,
+                       std::nullopt},
+            session_for("http://example.test"));
+        EXPECT_EQ(call.poll().state, CallState::Ready);
+    }
+    const std::string line = path + ": this session won't be sent over an unencrypted connection";
     const std::string text = log.text();
-    const std::string line =
-        "/api/settings: this session won't be sent over an unencrypted connection";
     const std::size_t first = text.find(line);
     ASSERT_NE(first, std::string::npos) << text;
     EXPECT_EQ(text.find(line, first + 1), std::string::npos) << "logged once per path";
