@@ -11,6 +11,7 @@
 #include "client/play/hud_placement.hpp"
 #include "client/play/interface_font.hpp"
 #include "client/play/kit.hpp"
+#include "client/play/lobby/sync/sync_plugin.hpp"
 #include "client/play/net_content.hpp"
 #include "client/play/scrollbar.hpp"
 #include "client/play/session_tips.hpp"
@@ -90,6 +91,8 @@ void PlayPlugin::build(ecs::App& app) const {
     app.add_plugins(KitPlugin{}, SettingsPlugin{}, online::NetPlugin{}, ButtonPlugin{}, SkinPlugin{},
                     WindowPlugin{}, TooltipPlugin{}, TipSourcesPlugin{}, ScrollbarPlugin{},
                     LayoutPlugin{}, sign_in::SignInPlugin{});
+    // NOTE: after the settings plugin, which inserts the `Settings` the sync works on.
+    app.add_plugins(SyncPlugin{});
     // NOTE: the session's tooltip part goes into the slots the tip sources made.
     app.add_plugins(SessionTipsPlugin{});
     app.add_plugins(ChatPlugin{});

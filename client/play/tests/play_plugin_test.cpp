@@ -9,6 +9,7 @@
 #include "engine/app/testing.hpp"
 #include "engine/app/time.hpp"
 
+#include "client/play/lobby/sync/sync_plugin.hpp"
 #include "client/play/shared.hpp"
 #include "client/play/states.hpp"
 #include "client/src/launch_options.hpp"
@@ -80,6 +81,21 @@ TEST(PlayPlugin, AltEnterIsSeenBeforeTheWindowKeysTakeEnter) {
     ASSERT_NE(toggle, order.end());
     ASSERT_NE(window_keys, order.end());
     EXPECT_LT(toggle, window_keys);
+}
+
+TEST(PlayPlugin, SyncsTheSettingsWithTheAccount) {
+    App app;
+    build(app);
+    EXPECT_TRUE(app.world().has_resource<Sync>());
+    const std::vector<std::string> order = app.schedule_order(Update);
+    auto last = order.begin();
+    for (const char* name : {"load_account_settings", "hand_synced_hero_to_roster",
+                             "schedule_settings_save", "save_account_settings"}) {
+        const auto found = std::ranges::find(order, name);
+        ASSERT_NE(found, order.end()) << name;
+        EXPECT_GE(found, last) << name;
+        last = found;
+    }
 }
 
 TEST(PlayPlugin, SharesTheBuiltInContentAsOnePack) {
