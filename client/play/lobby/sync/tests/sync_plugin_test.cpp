@@ -103,6 +103,14 @@ public:
         sign_in();
         ASSERT_TRUE(settle([&] { return sync().session_token && !sync().loading; }));
     }
+    /// Loads, then changes the settings and runs until the server holds their save.
+    void hold_a_save(const std::function<void(Settings&)>& edit) {
+        load();
+        server.hold();
+        change(edit);
+        advance(2s);
+        ASSERT_TRUE(settle([&] { return server.is_holding(); }));
+    }
     /// Runs until the save in flight has been answered.
     void finish_save() { ASSERT_TRUE(settle([&] { return !sync().saving; })); }
 
@@ -382,11 +390,7 @@ TEST(SettingsSync, AChangeUndoneBeforeItsSaveSendsNothing) {
 
 TEST(SettingsSync, AChangeDuringASaveGoesOutWhenTheAnswerIsTaken) {
     SyncRig rig(default_text());
-    rig.load();
-    rig.server.hold();
-    rig.change(scale_up);
-    rig.advance(2s);
-    ASSERT_TRUE(rig.settle([&] { return rig.server.is_holding(); }));
+    rig.hold_a_save(scale_up);
     rig.change(fold_heroes);
     rig.advance(3s);
     EXPECT_EQ(rig.server.count("PUT"), 1) << "one save at a time";
@@ -454,11 +458,7 @@ TEST(SettingsSync, AFailedSaveIsRetriedWithBackOffUntilTheServerRecovers) {
 
 TEST(SettingsSync, ASaveThatEndsWithoutAnOutcomeIsRetried) {
     SyncRig rig(default_text());
-    rig.load();
-    rig.server.hold();
-    rig.change(scale_up);
-    rig.advance(2s);
-    ASSERT_TRUE(rig.sync().saving);
+    rig.hold_a_save(scale_up);
     rig.world().resource<Sync>().saving->call = gone_call();
     rig.frame();
     rig.server.release();
@@ -471,11 +471,7 @@ TEST(SettingsSync, ASaveThatEndsWithoutAnOutcomeIsRetried) {
 
 TEST(SettingsSync, SigningOutDuringASaveDropsItAndTheNextSignInLoadsAgain) {
     SyncRig rig(default_text());
-    rig.load();
-    rig.server.hold();
-    rig.change(scale_up);
-    rig.advance(2s);
-    ASSERT_TRUE(rig.settle([&] { return rig.server.is_holding(); }));
+    rig.hold_a_save(scale_up);
     rig.sign_out();
     rig.frame();
     EXPECT_FALSE(rig.sync().session_token);
