@@ -77,8 +77,8 @@ void load_account_settings(ResMut<Sync> sync, OptRes<account::Session> session,
         // NOTE: a new session drops whatever the last one had in flight.
         *sync = Sync{};
         sync->session_token = session->token;
-        sync->loading.emplace(account::start_settings_call(options->server, *session,
-                                                           std::nullopt, calls->timeouts));
+        sync->loading.emplace(
+            account::start_settings_call(options->server, *session, std::nullopt, calls->timeouts));
         return;
     }
     if (!sync.get().loading) {
@@ -155,8 +155,8 @@ void save_account_settings(ResMut<Sync> sync, OptRes<account::Session> session,
     if (state.synced_text == text) {
         return;
     }
-    SettingsCall call = account::start_settings_call(
-        options->server, *session, account::SavedSettings{text}, calls->timeouts);
+    SettingsCall call = account::start_settings_call(options->server, *session,
+                                                     account::SavedSettings{text}, calls->timeouts);
     // NOTE: taken as synced at once, so later changes compare against what is on its way;
     // a failure gives the old text back.
     sync->saving.emplace(PendingSave{std::move(call), std::move(sync->synced_text)});
@@ -169,9 +169,12 @@ void save_account_settings(ResMut<Sync> sync, OptRes<account::Session> session,
 std::optional<SettingsOutcome> take_outcome(SettingsCall& call) {
     account::Polled<SettingsOutcome> polled = call.poll();
     switch (polled.state) {
-        case account::CallState::Waiting: return std::nullopt;
-        case account::CallState::Ready: return std::move(polled.outcome);
-        case account::CallState::Gone: break;
+        case account::CallState::Waiting:
+            return std::nullopt;
+        case account::CallState::Ready:
+            return std::move(polled.outcome);
+        case account::CallState::Gone:
+            break;
     }
     return SettingsOutcome(std::unexpected(account::CallError{account::Trouble::Lost}));
 }
@@ -260,8 +263,10 @@ Synced gather_account_settings(const Settings& settings, const RosterChoice* ros
     if (!synced.hero) {
         synced.hero = account::load_kept_hero(account_key);
     }
-    if (bracket != nullptr && bracket->index <= static_cast<std::uint8_t>(protocol::Bracket::SoloShuffle)) {
-        synced.bracket = std::string(protocol::bracket_key(static_cast<protocol::Bracket>(bracket->index)));
+    if (bracket != nullptr &&
+        bracket->index <= static_cast<std::uint8_t>(protocol::Bracket::SoloShuffle)) {
+        synced.bracket =
+            std::string(protocol::bracket_key(static_cast<protocol::Bracket>(bracket->index)));
     }
     return synced;
 }

@@ -333,7 +333,8 @@ TEST(AccountCalls, PlainHttpToAnotherMachineIsRefusedBeforeAnythingIsSent) {
         ASSERT_EQ(polled.state, CallState::Ready) << server;
         ASSERT_FALSE(*polled.outcome);
         EXPECT_EQ(polled.outcome->error(),
-                  CallError(Refused{ErrorCode::Unauthorized, std::string(plain_connection_message)}));
+                  CallError(Refused{ErrorCode::Unauthorized,
+                                    std::string(plain_connection_message)}));
         auto sign_out = start_sign_out(server, session);
         EXPECT_EQ(sign_out.poll().state, CallState::Ready) << server;
     }

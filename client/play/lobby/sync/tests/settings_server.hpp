@@ -33,9 +33,8 @@ struct SettingsRequest {
 class SettingsServer {
 public:
     explicit SettingsServer(std::optional<std::string> stored = std::nullopt)
-        : stored_(std::move(stored)), server_([this](net::testing::PeerConnection& peer) {
-              serve(peer);
-          }) {}
+        : stored_(std::move(stored)),
+          server_([this](net::testing::PeerConnection& peer) { serve(peer); }) {}
 
     /// "http://127.0.0.1:{port}".
     [[nodiscard]] std::string url() const { return server_.url(); }

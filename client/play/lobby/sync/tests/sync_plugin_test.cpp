@@ -112,7 +112,9 @@ public:
         ASSERT_TRUE(settle([&] { return server.is_holding(); }));
     }
     /// Runs until the save in flight has been answered.
-    void finish_save() { ASSERT_TRUE(settle([&] { return !sync().saving; })); }
+    void finish_save() {
+        ASSERT_TRUE(settle([&] { return !sync().saving; }));
+    }
 
     /// Changes the settings as a settings page does, through change-detected access, and
     /// runs the frame that sees it (the clock standing still).
@@ -148,7 +150,8 @@ void fold_heroes(Settings& settings) { settings.interface.heroes_folded = true; 
 
 /// A call that has ended without an outcome, as one whose thread had no runtime.
 SettingsCall gone_call() {
-    auto slot = std::make_shared<account::detail::Slot<account::CallResult<account::SavedSettings>>>();
+    auto slot =
+        std::make_shared<account::detail::Slot<account::CallResult<account::SavedSettings>>>();
     slot->is_complete = true;
     return SettingsCall(std::move(slot));
 }
@@ -255,8 +258,8 @@ TEST(SettingsSync, AStoredBracketIsKeptWhenItIsAKnownKey) {
 online::NetState connection_in(std::optional<bool> town) {
     online::NetState state = online::make_net_state(nullptr);
     state.status = online::status::Connected{};
-    state.session = session::new_session(net::new_connection().connection, nullptr,
-                                         net::Clock::now());
+    state.session =
+        session::new_session(net::new_connection().connection, nullptr, net::Clock::now());
     if (town) {
         protocol::server::EnterWorld world;
         world.town = *town;
@@ -337,7 +340,8 @@ TEST(SettingsSync, AFailedLoadWarnsAndNothingIsSavedUntilTheNextSignIn) {
         EXPECT_FALSE(rig.sync().loaded) << c.name;
         EXPECT_FALSE(rig.sync().loading) << c.name;
         EXPECT_EQ(rig.log.count("couldn't load the account's settings: " + c.sentence), 1)
-            << c.name << "\n" << rig.log.text();
+            << c.name << "\n"
+            << rig.log.text();
         rig.change(scale_up);
         rig.advance(5s);
         rig.advance(5s);

@@ -23,8 +23,8 @@ Binding plain_key(KeyCode code) { return Binding{bind_input::Keyboard{code}}; }
 Synced changed_synced() {
     Synced synced = default_synced();
     synced.settings.keys.jump = plain_key(KeyCode::KeyJ);
-    synced.settings.keys.hotbar[7] = Binding{bind_input::Mouse{input::mouse_buttons::middle},
-                                             true, false, true};
+    synced.settings.keys.hotbar[7] =
+        Binding{bind_input::Mouse{input::mouse_buttons::middle}, true, false, true};
     synced.settings.controls.camera_speed = 1.75f;
     synced.settings.controls.deselect_on_click = true;
     synced.settings.interface.social_closed = true;
