@@ -9,6 +9,7 @@
 #include "client/play/button.hpp"
 #include "client/play/chat/chat.hpp"
 #include "client/play/hud_placement.hpp"
+#include "client/play/input/input_plugin.hpp"
 #include "client/play/interface_font.hpp"
 #include "client/play/kit.hpp"
 #include "client/play/lobby/sync/sync_plugin.hpp"
@@ -91,6 +92,7 @@ void PlayPlugin::build(ecs::App& app) const {
     app.add_plugins(KitPlugin{}, SettingsPlugin{}, online::NetPlugin{}, ButtonPlugin{}, SkinPlugin{},
                     WindowPlugin{}, TooltipPlugin{}, TipSourcesPlugin{}, ScrollbarPlugin{},
                     LayoutPlugin{}, sign_in::SignInPlugin{});
+    app.add_plugins(InputPlugin{});
     // NOTE: after the settings plugin, which inserts the `Settings` the sync works on.
     app.add_plugins(SyncPlugin{});
     // NOTE: the session's tooltip part goes into the slots the tip sources made.

@@ -1,0 +1,72 @@
+#include "client/play/input/snapshot_reading.hpp"
+
+#include "content/pack/lookups.hpp"
+
+namespace vornhall::play::detail {
+
+const protocol::Snapshot* latest_snapshot(const session::GameSession& session) {
+    return session.snapshots.empty() ? nullptr : &session.snapshots.back();
+}
+
+sim::Vec2 position_of(const protocol::UnitState& unit) {
+    return sim::Vec2{static_cast<float>(unit.position.x) / 100.0f,
+                     static_cast<float>(unit.position.y) / 100.0f};
+}
+
+float height_of(const protocol::UnitState& unit) {
+    return static_cast<float>(unit.height) / 100.0f;
+}
+
+sim::Vec2 facing_of(const protocol::UnitState& unit) {
+    return sim::Vec2{static_cast<float>(unit.facing.x) / 127.0f,
+                     static_cast<float>(unit.facing.y) / 127.0f};
+}
+
+const content::AuraEntry* aura_def(const content::Pack& pack, content::AuraId aura) {
+    return content::find_aura(pack, aura);
+}
+
+bool carries_modifier(const content::Pack& pack, const protocol::UnitState& unit,
+                      const content::Modifier& probe) {
+    return carries(pack, unit, [&](const content::Modifier& modifier) {
+        return content::modifier_eq(modifier, probe);
+    });
+}
+
+const protocol::RosterEntry* roster_entry(const session::GameSession& session,
+                                          std::uint16_t unit) {
+    if (!session.match_roster) {
+        return nullptr;
+    }
+    for (const protocol::RosterEntry& entry : session.match_roster->units) {
+        if (entry.unit == unit) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+bool same_team(const session::GameSession& session, std::uint16_t a, std::uint16_t b) {
+    const protocol::RosterEntry* first = roster_entry(session, a);
+    const protocol::RosterEntry* second = roster_entry(session, b);
+    return first != nullptr && second != nullptr && first->team == second->team;
+}
+
+const protocol::RosterEntry* pet_entry(const session::GameSession& session, std::uint16_t owner) {
+    if (!session.match_roster) {
+        return nullptr;
+    }
+    for (const protocol::RosterEntry& entry : session.match_roster->units) {
+        if (entry.owner && entry.owner->unit == owner && !entry.owner->flag) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+bool is_alive_in(const protocol::Snapshot& snapshot, std::uint16_t unit) {
+    const protocol::UnitState* found = protocol::find_snapshot_unit(snapshot, unit);
+    return found != nullptr && found->health > 0;
+}
+
+}  // namespace vornhall::play::detail
