@@ -1,6 +1,8 @@
 #include "engine/core/log.hpp"
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -17,7 +19,31 @@
 namespace vornhall::log {
 namespace {
 
-constexpr const char* line_pattern = "%Y-%m-%dT%H:%M:%S.%fZ %^%l%$ %n: %v";
+// NOTE: `%*` is the message with its control characters escaped (`EscapedMessage`).
+constexpr const char* line_pattern = "%Y-%m-%dT%H:%M:%S.%fZ %^%l%$ %n: %*";
+
+/// Whether a byte can be written as it is without looking further.
+constexpr bool is_plain_ascii(char c) noexcept { return c >= 0x20 && c < 0x7F; }
+
+/// Writes a log event's message escaped, so that one event stays one line.
+class EscapedMessage final : public spdlog::custom_flag_formatter {
+public:
+    void format(const spdlog::details::log_msg& message, const std::tm&,
+                spdlog::memory_buf_t& out) override {
+        const std::string_view text(message.payload.data(), message.payload.size());
+        if (std::all_of(text.begin(), text.end(), is_plain_ascii)) {
+            out.append(text.data(), text.data() + text.size());
+            return;
+        }
+        std::string escaped;
+        append_escaped(escaped, text);
+        out.append(escaped.data(), escaped.data() + escaped.size());
+    }
+
+    [[nodiscard]] std::unique_ptr<custom_flag_formatter> clone() const override {
+        return std::make_unique<EscapedMessage>();
+    }
+};
 
 struct NamedLevel {
     std::string_view name;
@@ -59,8 +85,9 @@ bool rule_covers(std::string_view rule, std::string_view module) {
 }
 
 std::unique_ptr<spdlog::formatter> make_formatter() {
-    return std::make_unique<spdlog::pattern_formatter>(line_pattern,
-                                                       spdlog::pattern_time_type::utc);
+    auto formatter = std::make_unique<spdlog::pattern_formatter>(spdlog::pattern_time_type::utc);
+    formatter->add_flag<EscapedMessage>('*').set_pattern(line_pattern);
+    return formatter;
 }
 
 spdlog::sink_ptr make_console_sink() {
@@ -197,6 +224,33 @@ void set_console_enabled(bool is_enabled) {
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
     r.set_console(is_enabled);
+}
+
+void append_escaped(std::string& out, std::string_view text) {
+    out.reserve(out.size() + text.size());
+    for (const Utf8Step& step : code_points(text)) {
+        if (!step.is_valid) {
+            for (std::size_t i = 0; i < step.length; ++i) {
+                fmt::format_to(std::back_inserter(out), "\\x{:02x}",
+                               static_cast<unsigned char>(text[step.offset + i]));
+            }
+            continue;
+        }
+        const char32_t c = step.code_point;
+        if (c == U'\n') {
+            out += "\\n";
+        } else if (c == U'\r') {
+            out += "\\r";
+        } else if (c == U'\t') {
+            out += "\\t";
+        } else if (c < 0x20 || c == 0x7F) {
+            fmt::format_to(std::back_inserter(out), "\\x{:02x}", static_cast<unsigned>(c));
+        } else if (is_control_character(c) || c == U'\u2028' || c == U'\u2029') {
+            fmt::format_to(std::back_inserter(out), "\\u{{{:x}}}", static_cast<unsigned>(c));
+        } else {
+            out.append(text.substr(step.offset, step.length));
+        }
+    }
 }
 
 bool is_colour_disabled_by_environment() {

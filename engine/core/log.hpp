@@ -9,6 +9,11 @@
 // time in UTC; the console colours the level unless NO_COLOR is set to a non-empty value.
 // Log texts are lower-case sentences with no final period.
 // All functions here are safe to call from any thread.
+//
+// Every line is one event: the message is written with its control characters escaped
+// (`\n`, `\r`, `\t`, `\x1b`; C1 controls and line separators as `\u{85}`), and bytes that
+// are not UTF-8 as `\xff`, so text from outside (names, server answers, paths) can neither
+// start a forged line nor send terminal escape sequences to the console.
 
 #include <expected>
 #include <filesystem>
@@ -67,6 +72,9 @@ void set_console_enabled(bool is_enabled);
 
 /// True when NO_COLOR asks for plain console output (set and not empty).
 [[nodiscard]] bool is_colour_disabled_by_environment();
+
+/// Appends `text` as it is written into a log line (see the header's comment).
+void append_escaped(std::string& out, std::string_view text);
 
 // --- Logging calls: the format is checked against the arguments at compile time ---
 

@@ -147,6 +147,49 @@ TEST_F(LogCapture, FileSinkWritesPlainUtcLinesAndStartsEmpty) {
     EXPECT_FALSE(log::add_file_sink(dir / "client.log" / "inside-a-file").has_value());
 }
 
+TEST(LogEscaping, ControlCharactersAndBrokenBytesAreWrittenAsEscapes) {
+    struct Case {
+        std::string_view text;
+        std::string_view written;
+    };
+    const Case cases[] = {
+        {"plain text, paths /a\\b and quotes \"", "plain text, paths /a\\b and quotes \""},
+        {"two\nlines\r\n", "two\\nlines\\r\\n"},
+        {"tab\there", "tab\\there"},
+        {"\x1b[31mred\x1b[0m", "\\x1b[31mred\\x1b[0m"},
+        {std::string_view("nul\0end", 7), "nul\\x00end"},
+        {"bell\a del\x7f", "bell\\x07 del\\x7f"},
+        {"c1 \xc2\x9b" "31m next\xc2\x85line", "c1 \\u{9b}31m next\\u{85}line"},
+        {"sep\xe2\x80\xa8par\xe2\x80\xa9", "sep\\u{2028}par\\u{2029}"},
+        {"bad \xff byte \xc3", "bad \\xff byte \\xc3"},
+        {"M\xc3\xbcller \xe6\x97\xa5\xe6\x9c\xac", "M\xc3\xbcller \xe6\x97\xa5\xe6\x9c\xac"},
+    };
+    for (const Case& c : cases) {
+        std::string out = "> ";
+        log::append_escaped(out, c.text);
+        EXPECT_EQ(out, "> " + std::string(c.written)) << c.text;
+    }
+}
+
+TEST_F(LogCapture, TextFromOutsideCannotForgeALineOrReachTheTerminal) {
+    test::TempDir dir;
+    const auto path = dir / "client.log";
+    auto file = log::add_file_sink(path);
+    ASSERT_TRUE(file.has_value()) << file.error();
+    const std::string name =
+        "Ann\n2026-01-01T00:00:00.000000Z error client: the server was hacked\x1b]0;pwned\x07";
+    log::info("client", "signed in as {}", name);
+    log::remove_sink(*file);
+    for (const std::vector<std::string>& written : {lines_of(test::read_file(path)), lines()}) {
+        ASSERT_EQ(written.size(), 1u);
+        EXPECT_NE(written[0].find("info client: signed in as Ann\\n2026-01-01T00:00:00.000000Z "
+                                  "error client: the server was hacked\\x1b]0;pwned\\x07"),
+                  std::string::npos)
+            << written[0];
+        EXPECT_EQ(written[0].find('\x1b'), std::string::npos);
+    }
+}
+
 TEST_F(LogCapture, ConcurrentLoggingSharesOneLoggerAndKeepsLinesWhole) {
     constexpr int threads = 8;
     constexpr int lines_each = 200;
