@@ -2,6 +2,7 @@
 // authority: the gate, the version check, the verified download and swap, and the restart of a
 // stand-in executable that records what it was started with.
 
+#include "client/src/launch_options.hpp"
 #include "client/src/self_update.hpp"
 
 #include <chrono>
@@ -202,8 +203,14 @@ TEST_F(SelfUpdate, TheUpdaterWindowRestartsTheSwappedExecutable) {
     UpdateGateSetup setup = setup_for(server.url());
     setup.run_updater = nullptr;
     EXPECT_EQ(run_update_gate(server.url(), setup), 0);
-    EXPECT_TRUE(wait_for_file(folder / "record.txt")
-                    .starts_with("program=" + executable.string() + "\nKYR_UPDATED=1\narg="))
+    // NOTE: the test binary may run with no arguments at all (started by hand rather than by
+    // CTest), so the expected arguments are whatever this process was given.
+    std::string expected = "program=" + executable.string() + "\nKYR_UPDATED=1\n";
+    const std::vector<std::string> arguments = process_arguments();
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        expected += "arg=" + arguments[i] + "\n";
+    }
+    EXPECT_EQ(wait_for_file(folder / "record.txt"), expected)
         << "the swapped file at the game's path is started, with this process's arguments";
     EXPECT_EQ(test::read_file(executable), new_bytes);
 }

@@ -34,8 +34,10 @@ ImageDifference compare_images(const render::Image& actual, const render::Image&
 }
 
 std::filesystem::path source_path(const std::string& relative) {
+    // NOTE: CTest sets the variable; a test binary started by hand falls back to the tree it was
+    // built from.
     const char* root = std::getenv("VORNHALL_SOURCE_DIR");
-    return std::filesystem::path(root != nullptr ? root : ".") / relative;
+    return std::filesystem::path(root != nullptr ? root : VORNHALL_SOURCE_DIR) / relative;
 }
 
 ::testing::AssertionResult matches_reference(const render::Image& actual,
