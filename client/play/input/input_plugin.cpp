@@ -1,5 +1,6 @@
 #include "client/play/input/input_plugin.hpp"
 
+#include "client/play/input/action_keys.hpp"
 #include "client/play/input/cast_feedback.hpp"
 #include "client/play/input/links.hpp"
 #include "client/play/play_plugin.hpp"
@@ -29,7 +30,8 @@ void InputPlugin::build(ecs::App& app) const {
                                           InputSystems::Autoplay, InputSystems::GhostWalk)
                                    .in_set(PlaySet::Input)
                                    .run_if(not_exporting));
-    app.add_systems(Update, system(show_server_refusals).in_set(PlaySet::Present));
+    app.add_systems(Update, system(press_action_keys).in_set(InputSystems::ActionKeys))
+        .add_systems(Update, system(show_server_refusals).in_set(PlaySet::Present));
 }
 
 void reset_tab_round(ecs::ResMut<TabRound> round) {
