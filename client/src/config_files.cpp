@@ -33,6 +33,24 @@ std::expected<std::filesystem::path, std::string> file_of(std::string_view name)
     return *folder / fmt::format("{}.ron", name);
 }
 
+/// The file a path finally names: symbolic links followed (relative targets from the link's
+/// folder, at most 40 of them), the path itself when it is no link.
+std::expected<std::filesystem::path, std::string> follow_links(std::filesystem::path path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code error;
+        if (!std::filesystem::is_symlink(path, error)) {
+            return path;
+        }
+        std::filesystem::path target = std::filesystem::read_symlink(path, error);
+        if (error) {
+            return std::unexpected(fmt::format("couldn't follow the link {}: {}", path.string(),
+                                               error.message()));
+        }
+        path = target.is_absolute() ? target : path.parent_path() / target;
+    }
+    return std::unexpected(fmt::format("{} is a loop of links", path.string()));
+}
+
 std::string describe(const std::error_code& error) {
     return fmt::format("{} (os error {})", error.message(), error.value());
 }
@@ -79,7 +97,13 @@ std::expected<void, std::string> write_config_file(std::string_view name,
     if (std::expected<void, std::string> made = create_parent_dirs(*path); !made) {
         return made;
     }
-    return write_file_atomic(*path, contents, owner_only);
+    // NOTE: a config file kept as a link (to a folder of the player's own) stays a link: the
+    // new content replaces the file it names, atomically beside it.
+    std::expected<std::filesystem::path, std::string> file = follow_links(*path);
+    if (!file) {
+        return std::unexpected(file.error());
+    }
+    return write_file_atomic(*file, contents, owner_only);
 }
 
 std::expected<bool, std::string> copy_config_file(std::string_view from, std::string_view to) {

@@ -31,8 +31,10 @@ namespace vornhall::client {
 /// logged as a warning; it is never waited on.
 [[nodiscard]] std::optional<std::string> read_config_file(std::string_view name);
 
-/// Replaces the file of a name with `contents`, creating the folders. Errors: "no config
-/// folder", "invalid config name {}", or the file system's message. Logs nothing.
+/// Replaces the file of a name with `contents`, creating the folders. A file that is a
+/// symbolic link stays one: the file it names is replaced atomically in its own folder.
+/// Errors: "no config folder", "invalid config name {}", or the file system's message.
+/// Logs nothing.
 [[nodiscard]] std::expected<void, std::string> write_config_file(std::string_view name,
                                                                  std::string_view contents);
 

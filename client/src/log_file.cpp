@@ -4,6 +4,8 @@
 #include <string>
 #include <system_error>
 
+#include <fmt/format.h>
+
 #include "engine/core/log.hpp"
 #include "client/src/crash_report.hpp"
 #include "client/src/user_folders.hpp"
@@ -24,12 +26,18 @@ std::optional<spdlog::sink_ptr> open_client_log() {
     if (error) {
         return std::nullopt;
     }
-    std::expected<spdlog::sink_ptr, std::string> sink = log::add_file_sink(*folder / "client.log");
-    if (!sink) {
-        return std::nullopt;
+    // NOTE: a second instance (or a client.log that is a link, a folder or not ours) gets a
+    // file of its own instead of emptying or following the first one's.
+    for (int number = 1; number <= max_log_files; ++number) {
+        const std::string name =
+            number == 1 ? std::string("client.log") : fmt::format("client-{}.log", number);
+        std::expected<spdlog::sink_ptr, std::string> sink = log::add_file_sink(*folder / name);
+        if (sink) {
+            install_crash_hook();
+            return *sink;
+        }
     }
-    install_crash_hook();
-    return *sink;
+    return std::nullopt;
 }
 
 }  // namespace vornhall::client

@@ -1,20 +1,27 @@
 #include "engine/core/log.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <iterator>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <system_error>
 
+#include <fcntl.h>
 #include <spdlog/common.h>
 #include <spdlog/pattern_formatter.h>
-#include <spdlog/sinks/basic_file_sink.h>
+#include <spdlog/sinks/base_sink.h>
 #include <spdlog/sinks/dist_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/sinks/stdout_sinks.h>
 
 #include "engine/core/unicode.hpp"
+
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vornhall::log {
 namespace {
@@ -95,6 +102,79 @@ spdlog::sink_ptr make_console_sink() {
         return std::make_shared<spdlog::sinks::stderr_sink_mt>();
     }
     return std::make_shared<spdlog::sinks::stderr_color_sink_mt>(spdlog::color_mode::automatic);
+}
+
+/// A log file this process holds alone: every line is written whole with one system call
+/// (nothing is kept back), and the file's lock is held until the output is destroyed.
+class LockedFileSink final : public spdlog::sinks::base_sink<std::mutex> {
+public:
+    explicit LockedFileSink(int fd) noexcept : fd_(fd) {}
+    LockedFileSink(const LockedFileSink&) = delete;
+    LockedFileSink& operator=(const LockedFileSink&) = delete;
+    ~LockedFileSink() override { ::close(fd_); }
+
+protected:
+    void sink_it_(const spdlog::details::log_msg& message) override {
+        spdlog::memory_buf_t line;
+        formatter_->format(message, line);
+        const char* at = line.data();
+        std::size_t left = line.size();
+        while (left > 0) {
+            const ssize_t written = ::write(fd_, at, left);
+            if (written < 0 && errno == EINTR) {
+                continue;
+            }
+            if (written <= 0) {
+                // NOTE: a full disk loses the line; logging must never stop the program.
+                return;
+            }
+            at += written;
+            left -= static_cast<std::size_t>(written);
+        }
+    }
+    void flush_() override {}
+
+private:
+    int fd_;
+};
+
+std::string errno_text(int error) { return std::generic_category().message(error); }
+
+/// Opens `path` as this process's own log file: never through a symbolic link, only a
+/// regular file, locked, then emptied and made owner-only.
+std::expected<int, std::string> open_log_file(const std::filesystem::path& path) {
+    // NOTE: O_NONBLOCK makes a FIFO in the file's place fail at once instead of waiting for
+    // a reader; it is cleared again for the file.
+    const int fd = ::open(path.c_str(),
+                          O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC |
+                              O_NOCTTY,
+                          S_IRUSR | S_IWUSR);
+    if (fd < 0) {
+        const int error = errno;
+        return std::unexpected(error == ELOOP ? std::string("it is a symbolic link")
+                                              : errno_text(error));
+    }
+    const auto fail = [fd](std::string why) -> std::expected<int, std::string> {
+        ::close(fd);
+        return std::unexpected(std::move(why));
+    };
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        return fail(errno_text(errno));
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return fail("it isn't a regular file");
+    }
+    // NOTE: another process writing its log here holds the lock; its file is left whole.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        return fail(errno == EWOULDBLOCK ? std::string("another process is writing to it")
+                                         : errno_text(errno));
+    }
+    if (::fcntl(fd, F_SETFL, O_WRONLY | O_APPEND) != 0 || ::ftruncate(fd, 0) != 0 ||
+        ::fchmod(fd, S_IRUSR | S_IWUSR) != 0) {
+        return fail(errno_text(errno));
+    }
+    return fd;
 }
 
 // The process's loggers and outputs. Every logger writes to the one fan-out sink, so an
@@ -210,14 +290,14 @@ void add_sink(const spdlog::sink_ptr& sink) {
 void remove_sink(const spdlog::sink_ptr& sink) { registry().fan_out->remove_sink(sink); }
 
 std::expected<spdlog::sink_ptr, std::string> add_file_sink(const std::filesystem::path& path) {
-    try {
-        auto sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(path.string(), true);
-        add_sink(sink);
-        return sink;
-    } catch (const spdlog::spdlog_ex& fault) {
+    std::expected<int, std::string> fd = open_log_file(path);
+    if (!fd) {
         return std::unexpected(
-            fmt::format("couldn't open the log file {}: {}", path.string(), fault.what()));
+            fmt::format("couldn't open the log file {}: {}", path.string(), fd.error()));
     }
+    auto sink = std::make_shared<LockedFileSink>(*fd);
+    add_sink(sink);
+    return sink;
 }
 
 void set_console_enabled(bool is_enabled) {

@@ -64,6 +64,9 @@ void remove_sink(const spdlog::sink_ptr& sink);
 
 /// Starts writing every line to a file, emptied first (its folder must exist), and returns
 /// the output so that it can be removed again. Colour codes are never written to it.
+/// The file is never opened through a symbolic link and must be a regular file; it is
+/// created owner-only (0600) and locked while the output lives, so a file that another
+/// output (of this or another process) writes to is refused and left as it is.
 [[nodiscard]] std::expected<spdlog::sink_ptr, std::string> add_file_sink(
     const std::filesystem::path& path);
 

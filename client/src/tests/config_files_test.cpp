@@ -94,6 +94,35 @@ TEST_F(ConfigFiles, CopiesAnyBytesAsideAndSaysWhenThereIsNothingToCopy) {
     EXPECT_FALSE(copy_config_file("ignored", "../ignored"));
 }
 
+TEST_F(ConfigFiles, AFileKeptAsALinkStaysALink) {
+    test::TempDir home;
+    setenv("APPDATA", home.path().c_str(), 1);
+    const std::filesystem::path folder = home.path() / "vornhall";
+    const std::filesystem::path mine = home.path() / "dotfiles";
+    std::filesystem::create_directories(folder);
+    std::filesystem::create_directories(mine);
+    test::write_file(mine / "settings.ron", "(old: 1)");
+    std::filesystem::create_symlink(mine / "settings.ron", folder / "settings.ron");
+    std::filesystem::create_symlink("../dotfiles/hero.ron", folder / "hero.ron");
+    std::filesystem::create_symlink(mine / "never-written.ron", folder / "session.ron");
+    std::filesystem::create_symlink("loop.ron", folder / "loop.ron");
+
+    ASSERT_TRUE(write_config_file("settings", "(new: 2)"));
+    ASSERT_TRUE(write_config_file("hero", "(email: \"a\", class: \"mage\")"));
+    ASSERT_TRUE(write_config_file("session", "(token: \"t\")"));
+    EXPECT_FALSE(write_config_file("loop", "()"));
+
+    for (const char* name : {"settings.ron", "hero.ron", "session.ron"}) {
+        EXPECT_TRUE(std::filesystem::is_symlink(folder / name)) << name;
+    }
+    EXPECT_EQ(test::read_file(mine / "settings.ron"), "(new: 2)");
+    EXPECT_EQ(read_config_file("settings"), "(new: 2)");
+    EXPECT_EQ(read_config_file("hero"), "(email: \"a\", class: \"mage\")");
+    EXPECT_EQ(test::read_file(mine / "never-written.ron"), "(token: \"t\")");
+    EXPECT_EQ(home.entries(mine),
+              (std::vector<std::string>{"hero.ron", "never-written.ron", "settings.ron"}));
+}
+
 TEST_F(ConfigFiles, NamesCannotLeaveTheFolder) {
     setenv("APPDATA", dir_.path().c_str(), 1);
     for (std::string_view name : {"", ".", "..", "../session", "a/b", "a\\b", "/etc/passwd"}) {

@@ -57,6 +57,8 @@ TEST_F(CacheEnvironment, EachStartKeepsOnlyItsOwnLines) {
     ASSERT_TRUE(first.has_value());
     log::info("client", "first start");
     log::remove_sink(*first);
+    // NOTE: the first start's process ends: its file is closed.
+    first.reset();
 
     std::optional<spdlog::sink_ptr> second = open_client_log();
     ASSERT_TRUE(second.has_value());
@@ -66,6 +68,41 @@ TEST_F(CacheEnvironment, EachStartKeepsOnlyItsOwnLines) {
     std::string text = test::read_file(file);
     EXPECT_EQ(text.find("first start"), std::string::npos);
     EXPECT_NE(text.find("info client: second start"), std::string::npos) << text;
+}
+
+TEST_F(CacheEnvironment, ASecondInstanceOrALinkedLogGetsAFileOfItsOwn) {
+    test::TempDir dir;
+    setenv("LOCALAPPDATA", dir.path().c_str(), 1);
+    const std::filesystem::path folder = dir.path() / "vornhall";
+
+    std::optional<spdlog::sink_ptr> first = open_client_log();
+    ASSERT_TRUE(first.has_value());
+    log::info("client", "the first instance");
+    // NOTE: opened again while the first is open, as a second instance would.
+    std::optional<spdlog::sink_ptr> second = open_client_log();
+    ASSERT_TRUE(second.has_value());
+    log::info("client", "both instances");
+    log::remove_sink(*first);
+    log::remove_sink(*second);
+    first.reset();
+    second.reset();
+    EXPECT_NE(test::read_file(folder / "client.log").find("the first instance"),
+              std::string::npos);
+    EXPECT_EQ(test::read_file(folder / "client-2.log").find("the first instance"),
+              std::string::npos);
+    EXPECT_NE(test::read_file(folder / "client-2.log").find("both instances"), std::string::npos);
+
+    std::filesystem::remove(folder / "client.log");
+    test::write_file(dir.path() / "precious.txt", "keep me");
+    std::filesystem::create_symlink(dir.path() / "precious.txt", folder / "client.log");
+    std::optional<spdlog::sink_ptr> linked = open_client_log();
+    ASSERT_TRUE(linked.has_value());
+    log::info("client", "a linked log");
+    log::remove_sink(*linked);
+    linked.reset();
+    EXPECT_EQ(test::read_file(dir.path() / "precious.txt"), "keep me");
+    EXPECT_TRUE(std::filesystem::is_symlink(folder / "client.log"));
+    EXPECT_NE(test::read_file(folder / "client-2.log").find("a linked log"), std::string::npos);
 }
 
 }  // namespace

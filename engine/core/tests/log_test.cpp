@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <spdlog/sinks/ostream_sink.h>
+#include <sys/stat.h>
 
 #include "engine/tests/support/temp_dir.hpp"
 
@@ -188,6 +189,40 @@ TEST_F(LogCapture, TextFromOutsideCannotForgeALineOrReachTheTerminal) {
             << written[0];
         EXPECT_EQ(written[0].find('\x1b'), std::string::npos);
     }
+}
+
+TEST_F(LogCapture, FileSinkIsOwnerOnlyNeverFollowsALinkAndIsNeverShared) {
+    test::TempDir dir;
+    const auto path = dir / "client.log";
+    test::write_file(path, "an older start\n");
+    std::filesystem::permissions(path, std::filesystem::perms::all);
+    auto first = log::add_file_sink(path);
+    ASSERT_TRUE(first.has_value()) << first.error();
+    EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    log::info("app", "the first instance");
+
+    // NOTE: a second opening while the first lives stands for a second instance.
+    auto second = log::add_file_sink(path);
+    ASSERT_FALSE(second.has_value());
+    EXPECT_NE(second.error().find("another process is writing to it"), std::string::npos)
+        << second.error();
+    log::info("app", "still the first instance");
+    log::remove_sink(*first);
+    first->reset();
+    const std::vector<std::string> kept = lines_of(test::read_file(path));
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_NE(kept[1].find("still the first instance"), std::string::npos);
+
+    test::write_file(dir / "precious.txt", "keep me");
+    std::filesystem::create_symlink(dir / "precious.txt", dir / "linked.log");
+    auto linked = log::add_file_sink(dir / "linked.log");
+    ASSERT_FALSE(linked.has_value());
+    EXPECT_NE(linked.error().find("it is a symbolic link"), std::string::npos) << linked.error();
+    EXPECT_EQ(test::read_file(dir / "precious.txt"), "keep me");
+
+    ASSERT_EQ(::mkfifo((dir / "fifo.log").c_str(), 0600), 0);
+    EXPECT_FALSE(log::add_file_sink(dir / "fifo.log").has_value());
 }
 
 TEST_F(LogCapture, ConcurrentLoggingSharesOneLoggerAndKeepsLinesWhole) {

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vornhall::test {
@@ -32,5 +33,8 @@ private:
 
 /// The whole content of a file, or an empty text when it cannot be read.
 [[nodiscard]] std::string read_file(const std::filesystem::path& path);
+
+/// Creates or replaces a file with `bytes`.
+void write_file(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace vornhall::test
