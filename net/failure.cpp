@@ -1,10 +1,13 @@
 #include "net/failure.hpp"
 
 #include <array>
+#include <variant>
 
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
+
+#include "engine/core/overloaded.hpp"
 
 namespace vornhall::net {
 
@@ -49,24 +52,29 @@ std::string upper_first(std::string_view text) {
 }  // namespace
 
 FailureKind failure_kind_of(const NetError& error) noexcept {
-    switch (error.index()) {
-        case 0:
-            return FailureKind::ConnectionLost;
-        case 1:
-            return FailureKind::ServerError;
-        case 2:
-            return FailureKind::Unreachable;
-        case 3:
-            return static_cast<FailureKind>(
-                2 + static_cast<std::uint8_t>(std::get<NetTls>(error).problem));
-        case 4: {
-            const std::uint16_t status = std::get<NetHttp>(error).status;
-            return static_cast<std::uint16_t>(status - 502) < 3 ? FailureKind::ServerRestarting
-                                                                : FailureKind::ServerError;
-        }
-        default:
-            return FailureKind::ConnectionLost;
-    }
+    const Overloaded kind_of{
+        [](const NetClosed&) { return FailureKind::ConnectionLost; },
+        [](const NetTooLarge&) { return FailureKind::ServerError; },
+        [](const NetConnect&) { return FailureKind::Unreachable; },
+        [](const NetTls& tls) {
+            switch (tls.problem) {
+                case TlsProblem::Clock:
+                    return FailureKind::ClockWrong;
+                case TlsProblem::Blocked:
+                    return FailureKind::ConnectionBlocked;
+                case TlsProblem::Other:
+                    break;
+            }
+            return FailureKind::SecureConnectionFailed;
+        },
+        [](const NetHttp& http) {
+            // NOTE: a gateway answers 502 to 504 while the server behind it restarts.
+            return http.status >= 502 && http.status <= 504 ? FailureKind::ServerRestarting
+                                                            : FailureKind::ServerError;
+        },
+        [](const NetTransport&) { return FailureKind::ConnectionLost; },
+    };
+    return std::visit(kind_of, error);
 }
 
 std::string_view failure_text(FailureKind kind) noexcept {

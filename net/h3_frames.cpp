@@ -9,6 +9,30 @@ namespace vornhall::net::h3 {
 
 namespace {
 
+// --- QPACK field lines ---
+
+// NOTE: the leading bits of a field line's first byte say its form (RFC 9204, section 4.5);
+// the integer after them fills the remaining low bits ("prefix").
+namespace field_line {
+/// Indexed field line: 1, then T (the static table), then the index.
+constexpr std::uint8_t indexed = 0x80;
+constexpr std::uint8_t indexed_static = 0x40;
+constexpr int indexed_prefix = 6;
+/// Literal field line with a name reference: 01, N, then T (the static table), then the index.
+constexpr std::uint8_t name_ref = 0x40;
+constexpr std::uint8_t name_ref_mask = 0xc0;
+constexpr std::uint8_t name_ref_static = 0x10;
+constexpr int name_ref_prefix = 4;
+/// Literal field line with a literal name: 001, N, then H (Huffman), then the name's length.
+constexpr std::uint8_t literal_name = 0x20;
+constexpr std::uint8_t literal_name_mask = 0xe0;
+constexpr std::uint8_t literal_name_huffman = 0x08;
+constexpr int literal_name_prefix = 3;
+/// A value: H (Huffman), then the value's length.
+constexpr std::uint8_t value_huffman = 0x80;
+constexpr int value_prefix = 7;
+}  // namespace field_line
+
 // --- QPACK static table ---
 
 struct StaticEntry {
@@ -423,17 +447,19 @@ std::optional<std::string> missing_webtransport_support(
 std::vector<std::uint8_t> encode_field_section(std::span<const HeaderField> fields, bool huffman) {
     // NOTE: Required Insert Count 0 and Delta Base 0: no dynamic table is ever referenced.
     std::vector<std::uint8_t> out = {0x00, 0x00};
+    namespace fl = field_line;
     for (const HeaderField& field : fields) {
         bool exact = false;
         std::optional<std::size_t> index = find_static(field.name, field.value, exact);
         if (index && exact) {
-            put_prefixed(out, 0xc0, 6, *index);
+            put_prefixed(out, fl::indexed | fl::indexed_static, fl::indexed_prefix, *index);
         } else if (index) {
-            put_prefixed(out, 0x50, 4, *index);
-            put_string(out, 0x00, 0x80, 7, field.value, huffman);
+            put_prefixed(out, fl::name_ref | fl::name_ref_static, fl::name_ref_prefix, *index);
+            put_string(out, 0x00, fl::value_huffman, fl::value_prefix, field.value, huffman);
         } else {
-            put_string(out, 0x20, 0x08, 3, field.name, huffman);
-            put_string(out, 0x00, 0x80, 7, field.value, huffman);
+            put_string(out, fl::literal_name, fl::literal_name_huffman, fl::literal_name_prefix,
+                       field.name, huffman);
+            put_string(out, 0x00, fl::value_huffman, fl::value_prefix, field.value, huffman);
         }
     }
     return out;
@@ -451,34 +477,40 @@ std::expected<std::vector<HeaderField>, std::string> decode_field_section(
         return std::unexpected("a field section refers to the QPACK dynamic table");
     }
     std::vector<HeaderField> fields;
+    namespace fl = field_line;
     while (pos < section.size()) {
         const std::uint8_t first = section[pos];
-        if ((first & 0x80) != 0 || (first & 0xc0) == 0x40) {
-            const bool indexed = (first & 0x80) != 0;
-            const bool is_static = indexed ? (first & 0x40) != 0 : (first & 0x10) != 0;
+        if ((first & fl::indexed) != 0 || (first & fl::name_ref_mask) == fl::name_ref) {
+            const bool indexed = (first & fl::indexed) != 0;
+            const bool is_static =
+                indexed ? (first & fl::indexed_static) != 0 : (first & fl::name_ref_static) != 0;
             if (!is_static) {
                 return std::unexpected("a field section refers to the QPACK dynamic table");
             }
-            std::optional<std::uint64_t> index = read_prefixed(section, pos, indexed ? 6 : 4);
+            std::optional<std::uint64_t> index =
+                read_prefixed(section, pos, indexed ? fl::indexed_prefix : fl::name_ref_prefix);
             if (!index || *index >= static_table.size()) {
                 return std::unexpected("a field section names a missing static entry");
             }
             const StaticEntry& entry = static_table[*index];
             HeaderField field{std::string(entry.name), std::string(entry.value)};
             if (!indexed) {
-                std::expected<std::string, std::string> value = read_string(section, pos, 0x80, 7);
+                std::expected<std::string, std::string> value =
+                    read_string(section, pos, fl::value_huffman, fl::value_prefix);
                 if (!value) {
                     return std::unexpected(value.error());
                 }
                 field.value = std::move(*value);
             }
             fields.push_back(std::move(field));
-        } else if ((first & 0xe0) == 0x20) {
-            std::expected<std::string, std::string> name = read_string(section, pos, 0x08, 3);
+        } else if ((first & fl::literal_name_mask) == fl::literal_name) {
+            std::expected<std::string, std::string> name =
+                read_string(section, pos, fl::literal_name_huffman, fl::literal_name_prefix);
             if (!name) {
                 return std::unexpected(name.error());
             }
-            std::expected<std::string, std::string> value = read_string(section, pos, 0x80, 7);
+            std::expected<std::string, std::string> value =
+                read_string(section, pos, fl::value_huffman, fl::value_prefix);
             if (!value) {
                 return std::unexpected(value.error());
             }

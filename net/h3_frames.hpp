@@ -37,6 +37,14 @@ inline constexpr std::uint64_t settings = 0x04;
 inline constexpr std::uint64_t goaway = 0x07;
 }  // namespace frame_type
 
+/// HTTP/3 error codes a connection is closed with.
+namespace error_code {
+/// H3_NO_ERROR: nothing went wrong (an attempt given up or failed by this side).
+inline constexpr std::uint64_t no_error = 0x0100;
+/// H3_GENERAL_PROTOCOL_ERROR: the peer broke the HTTP/3 rules.
+inline constexpr std::uint64_t general_protocol_error = 0x0101;
+}  // namespace error_code
+
 /// Unidirectional stream types.
 namespace stream_type {
 inline constexpr std::uint64_t control = 0x00;

@@ -198,7 +198,7 @@ void QuicCore::on_packet(std::span<const std::uint8_t> packet) {
                 !tls_failure_.empty()
                     ? tls_failure_
                     : fmt::format("TLS alert {}", ngtcp2_conn_get_tls_alert(conn_));
-            close(0, "");
+            close(no_error_code, "");
             close_text_ = fmt::format("the TLS handshake failed: {}", text);
             return;
         }
@@ -206,7 +206,7 @@ void QuicCore::on_packet(std::span<const std::uint8_t> packet) {
             fail("the connection was dropped");
             return;
         }
-        close(0, "");
+        close(no_error_code, "");
         close_text_ = fmt::format("QUIC protocol error: {}", ngtcp2_strerror(rv));
         return;
     }
@@ -412,7 +412,7 @@ void QuicCore::flush() {
                 continue;
             }
             flushing_ = false;
-            close(0, "");
+            close(no_error_code, "");
             close_text_ =
                 fmt::format("QUIC protocol error: {}", ngtcp2_strerror(static_cast<int>(n)));
             return;
@@ -479,7 +479,7 @@ void QuicCore::on_timer() {
         return;
     }
     if (rv != 0) {
-        close(0, "");
+        close(no_error_code, "");
         close_text_ = fmt::format("QUIC protocol error: {}", ngtcp2_strerror(rv));
         return;
     }

@@ -27,6 +27,10 @@
 
 namespace vornhall::net {
 
+/// The application error code of a close with nothing to report (the game's own close, and a
+/// connection given up after a local failure whose text is kept in `close_text`).
+inline constexpr std::uint64_t no_error_code = 0;
+
 /// Transport settings of a QUIC connection.
 struct QuicSettings {
     /// Closes a connection on which nothing arrived for this long. Default 15 s.

@@ -122,7 +122,7 @@ asio::awaitable<void> write_stream(WebTransportSession session, std::int64_t str
         }
     }
     co_await session.finish(stream);
-    session.close(0, "closed");
+    session.close(no_error_code, "closed");
     reliable.release();
 }
 
@@ -195,13 +195,14 @@ asio::awaitable<std::expected<Connection, NetError>> connect_webtransport(
     }
     std::expected<std::int64_t, std::string> stream = co_await session->open_stream();
     if (!stream) {
-        session->close(0, "");
+        session->close(no_error_code, "");
         co_return std::unexpected(connect_error(std::move(stream.error())));
     }
     const asio::any_io_executor executor = co_await asio::this_coro::executor;
     {
         const WebTransportSession held = *session;
-        Deadline deadline(executor, options.magic_timeout, [held] { held.close(0, ""); });
+        Deadline deadline(executor, options.magic_timeout,
+                          [held] { held.close(no_error_code, ""); });
         const std::span<const std::uint8_t> magic(
             reinterpret_cast<const std::uint8_t*>(stream_magic.data()), stream_magic.size());
         std::optional<std::string> error = co_await session->write_all(*stream, magic);
@@ -210,7 +211,7 @@ asio::awaitable<std::expected<Connection, NetError>> connect_webtransport(
                 connect_error("the server didn't take the stream magic in time"));
         }
         if (error) {
-            session->close(0, "");
+            session->close(no_error_code, "");
             co_return std::unexpected(connect_error(std::move(*error)));
         }
     }

@@ -102,7 +102,7 @@ struct WebTransportState {
         if (h3_error.empty()) {
             h3_error = std::move(text);
         }
-        core->close(0x0101, "");
+        core->close(h3::error_code::general_protocol_error, "");
     }
 
     void on_uni_data(std::int64_t id, std::span<const std::uint8_t> data) {
@@ -652,14 +652,14 @@ asio::awaitable<std::expected<WebTransportSession, NetError>> open_webtransport_
         bool is_opened = false;
         ~CloseUnlessOpened() {
             if (!is_opened && state->core) {
-                state->core->close(0x0100, "");
+                state->core->close(h3::error_code::no_error, "");
             }
         }
     } guard{state};
 
     const auto failed = [&state](std::string fallback) {
         std::string text = state->failure();
-        state->core->close(0x0100, "");
+        state->core->close(h3::error_code::no_error, "");
         return std::unexpected(connect_error(text.empty() ? std::move(fallback) : std::move(text)));
     };
     while (!state->core->is_handshake_done() && !state->is_closed()) {

@@ -1,38 +1,72 @@
 #include "session/receive.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <span>
+#include <tuple>
+#include <utility>
+#include <variant>
 
 #include "engine/core/log.hpp"
+#include "engine/core/overloaded.hpp"
 
 #include "session/snapshots.hpp"
 
 namespace vornhall::session {
 namespace {
 
-/// Handling of one server message kind.
+namespace server = protocol::server;
+
+/// How the session treats one server message type.
+template <class Message>
 struct KindRule {
-    /// The event kind handed up; -1 for none.
-    int event;
+    /// The event kind handed up; none for a message the session keeps to itself.
+    std::optional<std::uint8_t> event;
     /// Dropped outside a world.
-    bool is_world_only;
+    bool is_world_only = false;
+    /// Handed up without the message (it carries nothing).
+    bool is_bare = false;
 };
 
-/// By server message kind (0 to 31).
-constexpr std::array<KindRule, 32> kind_rules = {{
-    {1, false},  {2, false},  {4, false},  {6, false},  {9, false},  {10, false}, {11, false},
-    {12, false}, {13, false}, {14, false}, {15, false}, {3, true},   {16, false}, {17, false},
-    {18, false}, {19, false}, {5, false},  {30, false}, {20, true},  {21, true},  {22, true},
-    {23, true},  {-1, true},  {24, true},  {25, true},  {26, false}, {27, false}, {29, true},
-    {28, false}, {0, false},  {7, true},   {8, false},
-}};
+/// Every server message type's rule; `kind_rule` finds a type's, so a message type without a
+/// rule (or with two) does not compile.
+constexpr std::tuple kind_rules{
+    KindRule<server::Welcome>{event_kind::welcome},
+    KindRule<server::EnterWorld>{event_kind::world_entered},
+    KindRule<server::LeftWorld>{event_kind::world_left, false, true},
+    KindRule<protocol::ChatLine>{event_kind::chat_line},
+    KindRule<server::MatchFound>{event_kind::match_found},
+    KindRule<server::Queued>{event_kind::queued},
+    KindRule<server::ReadyAnswers>{event_kind::ready_answers},
+    KindRule<server::LeftQueue>{event_kind::left_queue},
+    KindRule<server::Population>{event_kind::population},
+    KindRule<server::Friends>{event_kind::players},
+    KindRule<server::Ratings>{event_kind::ratings},
+    KindRule<server::SeatedHero>{event_kind::seated_hero, true},
+    KindRule<server::Party>{event_kind::party},
+    KindRule<server::PartyInvite>{event_kind::party_invite},
+    KindRule<server::DuelChallenge>{event_kind::duel_challenge},
+    KindRule<server::DuelChallengeOver>{event_kind::duel_challenge_over, false, true},
+    KindRule<server::QueueRefused>{event_kind::queue_refused},
+    KindRule<server::TurnedAway>{event_kind::turned_away},
+    KindRule<server::UnitRoster>{event_kind::match_roster, true},
+    KindRule<server::Events>{event_kind::tick_events, true},
+    KindRule<server::MatchOver>{event_kind::match_over, true},
+    KindRule<protocol::ShuffleProgress>{event_kind::shuffle_progress, true},
+    KindRule<server::FullSnapshot>{std::nullopt, true},
+    KindRule<protocol::Inspected>{event_kind::inspected, true},
+    KindRule<server::InspectRefused>{event_kind::inspect_refused, true},
+    KindRule<protocol::Titles>{event_kind::titles},
+    KindRule<server::LiveMatches>{event_kind::live_matches},
+    KindRule<server::Onlookers>{event_kind::crowd, true},
+    KindRule<server::WatchRefused>{event_kind::watch_refused},
+    KindRule<protocol::LoginLine>{event_kind::login_line},
+    KindRule<server::TeamCallout>{event_kind::team_callout, true},
+    KindRule<protocol::FishingEvent>{event_kind::fishing_event},
+};
 
-/// Server message kinds without a payload of their own.
-namespace server_kind {
-constexpr std::size_t left_world = 2;
-}  // namespace server_kind
+template <class Message>
+constexpr KindRule<Message> kind_rule = std::get<KindRule<Message>>(kind_rules);
 
 /// A queued tick-events message waits at most this long, seconds.
 constexpr double delayed_wait_limit = 0.5;
@@ -44,6 +78,14 @@ void hand_up(std::vector<SessionEvent>& events, std::uint8_t kind,
 
 void hand_up_tick_events(std::vector<SessionEvent>& events, protocol::server::Events message) {
     hand_up(events, event_kind::tick_events, protocol::ServerMessage{std::move(message)});
+}
+
+/// Whether a tick event is handed up at once whatever else holds: a phase change or a ready
+/// mark.
+bool is_always_urgent(const protocol::SimEvent& event) {
+    return std::holds_alternative<protocol::event::Phase>(event) ||
+           std::holds_alternative<protocol::event::Ready>(event) ||
+           std::holds_alternative<protocol::event::AllReady>(event);
 }
 
 /// Updates the started pairs; true when an event added or removed one.
@@ -95,7 +137,6 @@ void enter_world(GameSession& session, const protocol::server::EnterWorld& entry
     sync_clock_to_entry(session.clock, entry.tick, t_now);
     session.stall_mark = t_now;
     start_recording(session, entry, frame);
-    hand_up(events, event_kind::world_entered, protocol::ServerMessage{entry});
     session.world = entry;
     restart_prediction(session);
 }
@@ -107,7 +148,6 @@ void leave_world(GameSession& session, const net::ReceivedMessage& frame,
     }
     flush_delayed_events(session, events);
     reset_match_state(session);
-    events.push_back(SessionEvent{event_kind::world_left, std::monostate{}});
 }
 
 void take_tick_events(GameSession& session, protocol::server::Events message, double t_now,
@@ -116,8 +156,7 @@ void take_tick_events(GameSession& session, protocol::server::Events message, do
     const std::optional<std::uint16_t> local = local_unit_id(session);
     for (const protocol::SimEvent& event : message.events) {
         const bool changed_pairs = track_started_pairs(session, event);
-        const std::size_t kind = event.index();
-        is_urgent = is_urgent || kind == 0 || kind == 25 || kind == 26 || changed_pairs ||
+        is_urgent = is_urgent || is_always_urgent(event) || changed_pairs ||
                     (local && tick_event_names_unit(event, *local));
     }
     if (is_urgent || !session.delay_tick_events) {
@@ -141,58 +180,114 @@ void take_tick_events(GameSession& session, protocol::server::Events message, do
     session.delayed_events.push(DelayedEvents{std::move(message), tick, t_now});
 }
 
-void take_reliable(GameSession& session, protocol::ServerMessage message,
-                   const net::ReceivedMessage& frame, double t_now, std::optional<double> arrival,
-                   std::vector<SessionEvent>& events) {
-    const std::size_t frame_size = frame.bytes.size();
-    const std::size_t kind = message.index();
-    const KindRule rule = kind_rules[kind];
-    if (rule.is_world_only && !session.world) {
-        return;
+/// Where a reliable message is taken in.
+struct Reception {
+    GameSession& session;
+    const net::ReceivedMessage& frame;
+    double t_now = 0.0;
+    std::optional<double> arrival;
+    std::vector<SessionEvent>& events;
+};
+
+/// What follows a message's own work.
+enum class Then : std::uint8_t {
+    /// The message is handed up as its kind's rule says.
+    HandUp,
+    /// Nothing more: the work handed up what there was.
+    Stop,
+};
+
+Then take(Reception& in, server::Welcome& welcome) {
+    in.session.welcome = welcome;
+    in.session.login_line.reset();
+    return Then::HandUp;
+}
+
+Then take(Reception& in, server::EnterWorld& entry) {
+    enter_world(in.session, entry, in.frame, in.t_now, in.events);
+    return Then::HandUp;
+}
+
+Then take(Reception& in, server::LeftWorld&) {
+    leave_world(in.session, in.frame, in.events);
+    return Then::HandUp;
+}
+
+Then take(Reception& in, server::Friends& players) {
+    in.session.player_roster = players;
+    return Then::HandUp;
+}
+
+Then take(Reception& in, server::SeatedHero& seated) {
+    if (auto* hero = std::get_if<protocol::HeroSeat>(&in.session.world->seat)) {
+        hero->build = seated.build;
+        hero->loadout = seated.loadout;
     }
-    if (auto* welcome = std::get_if<protocol::server::Welcome>(&message)) {
-        session.welcome = *welcome;
-        session.login_line.reset();
-    } else if (auto* entry = std::get_if<protocol::server::EnterWorld>(&message)) {
-        enter_world(session, *entry, frame, t_now, events);
-        return;
-    } else if (kind == server_kind::left_world) {
-        leave_world(session, frame, events);
-        return;
-    } else if (auto* players = std::get_if<protocol::server::Friends>(&message)) {
-        session.player_roster = *players;
-    } else if (auto* seated = std::get_if<protocol::server::SeatedHero>(&message)) {
-        if (auto* hero = std::get_if<protocol::HeroSeat>(&session.world->seat)) {
-            hero->build = seated->build;
-            hero->loadout = seated->loadout;
-        }
-    } else if (auto* party = std::get_if<protocol::server::Party>(&message)) {
-        session.friends = party->party;
-    } else if (auto* roster = std::get_if<protocol::server::UnitRoster>(&message)) {
-        flush_delayed_events(session, events);
-        session.match_roster = *roster;
-        restart_prediction(session);
-    } else if (auto* ticks = std::get_if<protocol::server::Events>(&message)) {
-        take_tick_events(session, std::move(*ticks), t_now, events);
-        return;
-    } else if (std::holds_alternative<protocol::server::MatchOver>(message)) {
-        flush_delayed_events(session, events);
-    } else if (auto* full = std::get_if<protocol::server::FullSnapshot>(&message)) {
-        apply_snapshot(session, std::move(full->snapshot), frame_size, t_now, arrival);
-        return;
-    } else if (auto* crowd = std::get_if<protocol::server::Onlookers>(&message)) {
-        session.crowd_roster = *crowd;
-    } else if (auto* line = std::get_if<protocol::LoginLine>(&message)) {
-        session.login_line = *line;
-    }
-    if (rule.event >= 0) {
-        const auto event = static_cast<std::uint8_t>(rule.event);
-        if (event == 19) {
-            events.push_back(SessionEvent{event, std::monostate{}});
-        } else {
-            hand_up(events, event, std::move(message));
-        }
-    }
+    return Then::HandUp;
+}
+
+Then take(Reception& in, server::Party& party) {
+    in.session.friends = party.party;
+    return Then::HandUp;
+}
+
+Then take(Reception& in, server::UnitRoster& roster) {
+    flush_delayed_events(in.session, in.events);
+    in.session.match_roster = roster;
+    restart_prediction(in.session);
+    return Then::HandUp;
+}
+
+Then take(Reception& in, server::Events& ticks) {
+    take_tick_events(in.session, std::move(ticks), in.t_now, in.events);
+    return Then::Stop;
+}
+
+Then take(Reception& in, server::MatchOver&) {
+    flush_delayed_events(in.session, in.events);
+    return Then::HandUp;
+}
+
+Then take(Reception& in, server::FullSnapshot& full) {
+    apply_snapshot(in.session, std::move(full.snapshot), in.frame.bytes.size(), in.t_now,
+                   in.arrival);
+    return Then::Stop;
+}
+
+Then take(Reception& in, server::Onlookers& crowd) {
+    in.session.crowd_roster = crowd;
+    return Then::HandUp;
+}
+
+Then take(Reception& in, protocol::LoginLine& line) {
+    in.session.login_line = line;
+    return Then::HandUp;
+}
+
+/// Every other kind is only handed up.
+template <class Message>
+Then take(Reception&, Message&) {
+    return Then::HandUp;
+}
+
+void take_reliable(Reception in, protocol::ServerMessage message) {
+    std::visit(
+        [&in]<class Message>(Message& taken) {
+            constexpr KindRule<Message> rule = kind_rule<Message>;
+            if (rule.is_world_only && !in.session.world) {
+                return;
+            }
+            if (take(in, taken) == Then::Stop || !rule.event) {
+                return;
+            }
+            if (rule.is_bare) {
+                in.events.push_back(SessionEvent{*rule.event, std::monostate{}});
+            } else {
+                hand_up(in.events, *rule.event,
+                        protocol::ServerMessage{std::in_place_type<Message>, std::move(taken)});
+            }
+        },
+        message);
 }
 
 void take_unreliable(GameSession& session, const net::ReceivedMessage& frame, double t_now,
@@ -250,7 +345,7 @@ void receive_messages(GameSession& session, double t_now, bool stalled,
         if (!stalled) {
             arrival = seconds_since_epoch(session, frame->received_at);
         }
-        take_reliable(session, std::move(*decoded), *frame, t_now, arrival, events);
+        take_reliable(Reception{session, *frame, t_now, arrival, events}, std::move(*decoded));
     }
 }
 
@@ -353,77 +448,44 @@ bool tick_event_names_unit(const protocol::SimEvent& event, std::uint16_t unit) 
     namespace ev = protocol::event;
     const auto is = [unit](std::uint16_t id) { return id == unit; };
     const auto maybe = [unit](const std::optional<std::uint16_t>& id) { return id == unit; };
-    switch (event.index()) {
-        case 1: {
-            const auto& e = std::get<ev::CastStart>(event);
+    const Overloaded names_unit{
+        [](const ev::Phase&) { return false; },
+        [&](const ev::CastStart& e) { return is(e.caster) || maybe(e.target); },
+        [&]<std::size_t Kind>(const ev::CasterEvent<Kind>& e) {
             return is(e.caster) || maybe(e.target);
-        }
-        case 2: {
-            const auto& e = std::get<ev::CasterEvent<2>>(event);
-            return is(e.caster) || maybe(e.target);
-        }
-        case 3: {
-            const auto& e = std::get<ev::CasterEvent<3>>(event);
-            return is(e.caster) || maybe(e.target);
-        }
-        case 4:
-            return is(std::get<ev::ManaBurn>(event).source) ||
-                   is(std::get<ev::ManaBurn>(event).target);
-        case 5:
-            return is(std::get<ev::Event5>(event).unit);
-        case 6:
-            return is(std::get<ev::Refused>(event).unit);
-        case 7: {
-            const auto& e = std::get<ev::Interrupted>(event);
+        },
+        [&](const ev::ManaBurn& e) { return is(e.source) || is(e.target); },
+        [&](const ev::Event5& e) { return is(e.unit); },
+        [&](const ev::Refused& e) { return is(e.unit); },
+        [&](const ev::Interrupted& e) {
             const auto* by = std::get_if<protocol::Payload<3, std::uint16_t>>(&e.how);
             return is(e.unit) || (by != nullptr && is(by->value));
-        }
-        case 8: {
-            const auto& e = std::get<ev::Event8>(event);
+        },
+        [&](const ev::Event8& e) {
             return is(e.unit) || is(e.other_unit) || maybe(e.another_unit);
-        }
-        case 9:
-            return is(std::get<ev::Event9>(event).unit);
-        case 10:
-            return is(std::get<ev::Damage>(event).source) || is(std::get<ev::Damage>(event).target);
-        case 11:
-            return is(std::get<ev::Dodge>(event).source) || is(std::get<ev::Dodge>(event).target);
-        case 12:
-            return is(std::get<ev::Heal>(event).source) || is(std::get<ev::Heal>(event).target);
-        case 13:
-            return is(std::get<ev::Event13>(event).unit) ||
-                   is(std::get<ev::Event13>(event).other_unit);
-        case 14:
-            return is(std::get<ev::Reflect>(event).unit) ||
-                   is(std::get<ev::Reflect>(event).other_unit);
-        case 15:
-            return is(std::get<ev::Ground>(event).unit) ||
-                   is(std::get<ev::Ground>(event).other_unit);
-        case 16:
-            return is(std::get<ev::Gain>(event).unit) || is(std::get<ev::Gain>(event).other_unit);
-        case 17:
-            return is(std::get<ev::Event17>(event).unit);
-        case 18:
-            return is(std::get<ev::Event18>(event).unit);
-        case 19:
-            return is(std::get<ev::StackDispelled>(event).unit);
-        case 20:
-            return is(std::get<ev::Event20>(event).unit);
-        case 21:
-            return is(std::get<ev::Died>(event).unit) || maybe(std::get<ev::Died>(event).killer);
-        case 22:
-            return is(std::get<ev::Event22>(event).unit);
-        case 23:
-            return is(std::get<ev::PairEvent<23>>(event).unit) ||
-                   is(std::get<ev::PairEvent<23>>(event).other_unit);
-        case 24:
-            return is(std::get<ev::PairEvent<24>>(event).unit) ||
-                   is(std::get<ev::PairEvent<24>>(event).other_unit);
-        case 25:
-            return is(std::get<ev::Ready>(event).unit);
-        default:
-            return false;
-    }
+        },
+        [&](const ev::Event9& e) { return is(e.unit); },
+        [&](const ev::Damage& e) { return is(e.source) || is(e.target); },
+        [&](const ev::Dodge& e) { return is(e.source) || is(e.target); },
+        [&](const ev::Heal& e) { return is(e.source) || is(e.target); },
+        [&](const ev::Event13& e) { return is(e.unit) || is(e.other_unit); },
+        [&]<std::size_t Kind>(const ev::SpellTurned<Kind>& e) {
+            return is(e.unit) || is(e.other_unit);
+        },
+        [&](const ev::Gain& e) { return is(e.unit) || is(e.other_unit); },
+        [&](const ev::Event17& e) { return is(e.unit); },
+        [&](const ev::Event18& e) { return is(e.unit); },
+        [&](const ev::StackDispelled& e) { return is(e.unit); },
+        [&](const ev::Event20& e) { return is(e.unit); },
+        [&](const ev::Died& e) { return is(e.unit) || maybe(e.killer); },
+        [&](const ev::Event22& e) { return is(e.unit); },
+        [&]<std::size_t Kind>(const ev::PairEvent<Kind>& e) {
+            return is(e.unit) || is(e.other_unit);
+        },
+        [&](const ev::Ready& e) { return is(e.unit); },
+        [](const ev::AllReady&) { return false; },
+    };
+    return std::visit(names_unit, event);
 }
 
 std::pair<bool, double> server_tick_at(const GameSession& session, double t) {

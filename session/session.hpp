@@ -59,25 +59,45 @@ struct SessionContent {
 
 // --- Events and statistics ---
 
-/// Event kinds the session hands up (0 to 31).
+/// Event kinds the session hands up (0 to 31): one for each server message kind, and the
+/// connection's end.
 namespace event_kind {
 inline constexpr std::uint8_t login_line = 0;
 inline constexpr std::uint8_t welcome = 1;
 inline constexpr std::uint8_t world_entered = 2;
 inline constexpr std::uint8_t seated_hero = 3;
 inline constexpr std::uint8_t world_left = 4;
+inline constexpr std::uint8_t queue_refused = 5;
+inline constexpr std::uint8_t chat_line = 6;
+inline constexpr std::uint8_t team_callout = 7;
+inline constexpr std::uint8_t fishing_event = 8;
+inline constexpr std::uint8_t match_found = 9;
+inline constexpr std::uint8_t queued = 10;
+inline constexpr std::uint8_t ready_answers = 11;
+inline constexpr std::uint8_t left_queue = 12;
+inline constexpr std::uint8_t population = 13;
 inline constexpr std::uint8_t players = 14;
+inline constexpr std::uint8_t ratings = 15;
 inline constexpr std::uint8_t party = 16;
+inline constexpr std::uint8_t party_invite = 17;
+inline constexpr std::uint8_t duel_challenge = 18;
+inline constexpr std::uint8_t duel_challenge_over = 19;
 inline constexpr std::uint8_t match_roster = 20;
 inline constexpr std::uint8_t tick_events = 21;
 inline constexpr std::uint8_t match_over = 22;
+inline constexpr std::uint8_t shuffle_progress = 23;
+inline constexpr std::uint8_t inspected = 24;
+inline constexpr std::uint8_t inspect_refused = 25;
+inline constexpr std::uint8_t titles = 26;
+inline constexpr std::uint8_t live_matches = 27;
+inline constexpr std::uint8_t watch_refused = 28;
 inline constexpr std::uint8_t crowd = 29;
 inline constexpr std::uint8_t turned_away = 30;
 inline constexpr std::uint8_t closed = 31;
 }  // namespace event_kind
 
-/// One event of a poll: kinds 0 to 30 carry a server message (none for kinds 4 and 19),
-/// kind 31 the reason the connection ended.
+/// One event of a poll: kinds 0 to 30 carry a server message (none for `world_left` and
+/// `duel_challenge_over`), `closed` the reason the connection ended.
 struct SessionEvent {
     std::uint8_t kind = 0;
     std::variant<std::monostate, protocol::ServerMessage, std::string> payload;

@@ -126,7 +126,8 @@ TEST_F(ReceiveTest, WorldOnlyKindsAreIgnoredInTheLobby) {
     send(server::Party{protocol::PartyInfo{"Ana", {"Ana", "Bo"}}}, 1.0);
     send(server::DuelChallengeOver{}, 1.0);
     receive(1.0);
-    EXPECT_EQ(kinds(), (std::vector<std::uint8_t>{event_kind::welcome, event_kind::party, 19}));
+    EXPECT_EQ(kinds(), (std::vector<std::uint8_t>{event_kind::welcome, event_kind::party,
+                                                  event_kind::duel_challenge_over}));
     EXPECT_EQ(session.welcome->name, "hi");
     EXPECT_EQ(session.friends->members.size(), 2u);
     EXPECT_TRUE(std::holds_alternative<std::monostate>(events[2].payload));
