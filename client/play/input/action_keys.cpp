@@ -10,6 +10,7 @@
 #include "client/play/input/clock.hpp"
 #include "client/play/input/links.hpp"
 #include "client/play/kit.hpp"
+#include "client/play/menu/menu_state.hpp"
 #include "client/play/settings/settings.hpp"
 #include "client/play/settings/settings_plugin.hpp"
 #include "client/play/shared.hpp"
@@ -203,7 +204,8 @@ std::optional<std::pair<content::SpellId, bool>> action_spell(const SpellSources
 
 void press_action_keys(ecs::Res<input::InputState> input, ecs::Res<Wheel> wheel,
                        ecs::Res<Settings> settings, ecs::ResMut<ActionBarLink> bar,
-                       ecs::Res<InputBlockers> blockers, ecs::NonSend<online::NetState> net,
+                       ecs::Res<InputBlockers> blockers, ecs::OptRes<menu::MenuState> menu,
+                       ecs::NonSend<online::NetState> net,
                        ecs::Res<Content> content, ecs::Res<Kit> kit, ecs::Res<Target> target,
                        ecs::Res<Focus> focus, ecs::ResMut<CastFeedback> feedback,
                        ecs::ResMut<online::PlayerIntent> intent, ecs::ResMut<Aiming> aiming) {
@@ -215,7 +217,8 @@ void press_action_keys(ecs::Res<input::InputState> input, ecs::Res<Wheel> wheel,
         bar->click.reset();
     }
     // NOTE: a click taken in a frame that cannot cast is dropped, not kept for later.
-    if (!knows_local_hero(*net) || blockers->menu_open || !content->pack || !kit->loadout) {
+    const bool is_menu_busy = menu && (menu->menu_busy() || menu->capturing);
+    if (!knows_local_hero(*net) || is_menu_busy || !content->pack || !kit->loadout) {
         return;
     }
     const ActionInputs inputs = inputs_of(*input, *wheel);

@@ -42,6 +42,10 @@ struct PlayerIntent;
 
 namespace vornhall::play {
 
+namespace menu {
+struct MenuState;
+}  // namespace menu
+
 struct ActionBarLink;
 struct Aiming;
 struct CastFeedback;
@@ -114,11 +118,13 @@ struct SpellSources {
 
 /// Turns the frame's action-bar click, else its first pressed spell action, into one cast
 /// attempt at the target (the focus for an action aimed at it); takes the bar's click every
-/// frame. Nothing is cast without a session that knows the local hero or while the game
-/// menu is open (runs in `InputSystems::ActionKeys`).
+/// frame. Nothing is cast without a session that knows the local hero, while the game menu
+/// (or another screen) holds the keyboard or a binding is being captured (runs in
+/// `InputSystems::ActionKeys`).
 void press_action_keys(ecs::Res<input::InputState> input, ecs::Res<Wheel> wheel,
                        ecs::Res<Settings> settings, ecs::ResMut<ActionBarLink> bar,
-                       ecs::Res<InputBlockers> blockers, ecs::NonSend<online::NetState> net,
+                       ecs::Res<InputBlockers> blockers, ecs::OptRes<menu::MenuState> menu,
+                       ecs::NonSend<online::NetState> net,
                        ecs::Res<Content> content, ecs::Res<Kit> kit, ecs::Res<Target> target,
                        ecs::Res<Focus> focus, ecs::ResMut<CastFeedback> feedback,
                        ecs::ResMut<online::PlayerIntent> intent, ecs::ResMut<Aiming> aiming);

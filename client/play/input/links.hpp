@@ -1,9 +1,10 @@
 #pragma once
 // What the input reads of features beside it, as plain resources their owners write: the
-// action bar (clicks, slot order, the town bar and its spell rules), the game menu and the
+// action bar (clicks, slot order, the town bar and its spell rules), the build sheet and the
 // video export (which hold the input back), and the ground aim. Until an owner writes its
 // part, the input sees that feature idle: no click, the bar in its own order, no town bar,
-// no stealth swaps, targets taken as given, no menu open, no export running, no aim.
+// no stealth swaps, targets taken as given, no sheet shown, no export running, no aim. The
+// game menu's own `menu::MenuState` is read where it exists.
 
 #include <cstdint>
 #include <optional>
@@ -72,10 +73,8 @@ struct ActionBarLink {
     StealthRule stealthed_spell = nullptr;
 };
 
-/// What holds the input back (resource, written by the game menu and the video export).
+/// What holds the input back (resource, written by the build sheet and the video export).
 struct InputBlockers {
-    /// A window or page of the game menu is open, or a key is being captured for a binding.
-    bool menu_open = false;
     /// The spells-and-talents sheet shows: a click on a bar cell does not cast.
     bool sheet_shown = false;
     /// A video export runs: the input chain does not run.

@@ -16,6 +16,7 @@
 #include "client/play/input/links.hpp"
 #include "client/play/input/tests/support/match_fixture.hpp"
 #include "client/play/kit.hpp"
+#include "client/play/menu/menu_state.hpp"
 #include "client/play/play_plugin.hpp"
 #include "client/play/settings/settings.hpp"
 #include "client/play/settings/settings_plugin.hpp"
@@ -329,10 +330,21 @@ TEST(PressActionKeys, TheSheetDropsClicksAndTheMenuEverything) {
     EXPECT_FALSE(app.bar().click.has_value());
     EXPECT_FALSE(app.bar().pressed) << "the left button is up";
     EXPECT_EQ(app.tap(KeyCode::Digit2), cast(app.spells[1], enemy)) << "keys still cast";
-    app.blockers() = InputBlockers{.menu_open = true};
-    app.bar().click = 0;
-    EXPECT_EQ(app.tap(KeyCode::Digit2), std::nullopt);
-    EXPECT_FALSE(app.bar().click.has_value()) << "a click in such a frame is lost";
+    app.blockers() = InputBlockers{};
+    for (int busy = 0; busy < 3; ++busy) {
+        menu::MenuState state;
+        state.open = busy == 0;
+        state.chat_typing = busy == 1;
+        if (busy == 2) {
+            state.capturing = KeyAction{BoundKind::Jump, 0};
+        }
+        app.app().world().insert_resource(state);
+        app.bar().click = 0;
+        EXPECT_EQ(app.tap(KeyCode::Digit2), std::nullopt);
+        EXPECT_FALSE(app.bar().click.has_value()) << "a click in such a frame is lost";
+    }
+    app.app().world().insert_resource(menu::MenuState{});
+    EXPECT_EQ(app.tap(KeyCode::Digit2), cast(app.spells[1], enemy)) << "a closed menu";
 }
 
 TEST(PressActionKeys, NothingWithoutTheLocalHero) {

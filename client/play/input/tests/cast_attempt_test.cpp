@@ -13,22 +13,13 @@ namespace vornhall::play {
 namespace {
 
 using test::MatchFixture;
+using namespace test::units;
+using test::effect;
 namespace cm = content::checked_modifier;
 namespace ce = content::checked_effect;
 
-constexpr std::uint16_t me = MatchFixture::local;
-constexpr std::uint16_t enemy = 2;
-constexpr std::uint16_t ally = 3;
 constexpr auto passes = std::nullopt;
 
-/// An effect of `kind` on `to`.
-content::Effect effect(content::EffectKind kind,
-                       content::EffectTargetKind to = content::EffectTargetKind::Target) {
-    content::Effect made;
-    made.kind = std::move(kind);
-    made.to.kind = to;
-    return made;
-}
 
 /// The distance between two centres whose bodies (0.5 m each in the fixture) leave `gap`.
 constexpr float centres(float gap) { return gap + 1.0f; }

@@ -15,12 +15,9 @@ namespace {
 using content::Condition;
 using content::ConditionKind;
 using test::MatchFixture;
+using namespace test::units;
 namespace cm = content::checked_modifier;
 
-constexpr std::uint16_t me = MatchFixture::local;
-constexpr std::uint16_t enemy = 2;
-constexpr std::uint16_t ally = 3;
-constexpr std::uint16_t pet = 4;
 
 /// The fixture's auras.
 struct Auras {

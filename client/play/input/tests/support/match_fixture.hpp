@@ -44,6 +44,15 @@ inline constexpr content::ClassId rogue = 2;    ///< Energy
 inline constexpr content::ClassId knight = 3;   ///< Runic Power, with an Energy pool
 }  // namespace classes
 
+/// The units the tests name: the hero (always unit 1), and the ids tests give an enemy, an
+/// ally and the hero's pet.
+namespace units {
+inline constexpr std::uint16_t me = 1;
+inline constexpr std::uint16_t enemy = 2;
+inline constexpr std::uint16_t ally = 3;
+inline constexpr std::uint16_t pet = 4;
+}  // namespace units
+
 /// A position in metres as the snapshot keeps it (hundredths).
 inline protocol::Point16 hundredths(sim::Vec2 at) {
     return protocol::Point16{static_cast<std::int16_t>(std::lround(at.x * 100.0f)),
@@ -60,6 +69,15 @@ inline protocol::Facing facing_of(sim::Vec2 direction) {
 inline sim::Vec2 direction(float degrees) {
     const double radians = degrees * 3.14159265358979323846 / 180.0;
     return sim::Vec2{static_cast<float>(std::cos(radians)), static_cast<float>(std::sin(radians))};
+}
+
+/// An effect of `kind` reaching `to`.
+inline content::Effect effect(content::EffectKind kind,
+                              content::EffectTargetKind to = content::EffectTargetKind::Target) {
+    content::Effect made;
+    made.kind = std::move(kind);
+    made.to.kind = to;
+    return made;
 }
 
 /// The action bar's rule for the unit a spell goes to, as the tests use it: none for spells
@@ -315,7 +333,7 @@ public:
     bool with_roster = true;
     /// The target rule the checks use.
     TargetRule rule = action_bar_rule;
-    static constexpr std::uint16_t local = 1;
+    static constexpr std::uint16_t local = units::me;
     net::Clock::time_point epoch = net::Clock::time_point{} + std::chrono::hours(1);
     net::Clock::time_point now = epoch + std::chrono::seconds(10);
 
