@@ -1,36 +1,13 @@
 #include "client/wc3/sample.hpp"
 
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
-#include <new>
 #include <numbers>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-namespace {
-// Counts every allocation of the test binary, so a test can show that the samplers make none.
-std::atomic<std::size_t> allocations{0};
-}  // namespace
-
-// NOTE: the replacements below pair malloc with free on purpose, which GCC cannot see.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
+#include "client/wc3/tests/allocations.hpp"
 
 namespace vornhall::wc3 {
 namespace {
@@ -186,14 +163,14 @@ TEST(TrackSampling, SamplersAllocateNothing) {
         Interpolation::Hermite,
         std::nullopt,
         {{0, {0, 0, 0, 1}, std::array<Quat, 2>{}}, {100, {0, 0, 1, 1}, std::array<Quat, 2>{}}}};
-    const std::size_t before = allocations.load();
+    const std::size_t before = testing::allocations();
     float sum = 0.0F;
     for (std::uint32_t t = 0; t < 400; t += 7) {
         sum += sample_scalar_track(scalar, at(t, 0, 400), 0.0F);
         sum += sample_vec3_track(vector, at(t, 0, 400), {})[1];
         sum += sample_quat_track(rotation, at(t, 0, 400))[2];
     }
-    EXPECT_EQ(allocations.load(), before);
+    EXPECT_EQ(testing::allocations(), before);
     EXPECT_TRUE(std::isfinite(sum));
 }
 

@@ -1,0 +1,12 @@
+#pragma once
+// Counting heap allocations in the client tests: the client test binary replaces the global
+// `operator new` (allocations.cpp), so a test can show that a function allocates nothing.
+
+#include <cstddef>
+
+namespace vornhall::wc3::testing {
+
+/// Allocations made by the whole test binary so far, on any thread.
+[[nodiscard]] std::size_t allocations() noexcept;
+
+}  // namespace vornhall::wc3::testing
