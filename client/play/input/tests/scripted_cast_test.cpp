@@ -118,6 +118,8 @@ protected:
 
 TEST_F(ScriptedCast, ASpellKeyIsSentSettledOrRefused) {
     app.go(AppState::Lobby);
+    // NOTE: the connect attempt runs on the network's own thread; wait for it in real time.
+    ASSERT_TRUE(app.settle());
     ASSERT_TRUE(frames_until([&] { return ready_to_cast(); }));
     app.app().world().resource<Target>() = Target{warrior};
     const std::vector<content::SpellId>& bar =
