@@ -57,6 +57,7 @@ std::vector<ReferenceText> builtin_reference_texts() {
     add_files(texts, "map", content::builtin_map_texts());
     add_files(texts, "fish", content::fishing::builtin_fish_files());
     add_files(texts, "sounds", content::sounds::builtin_sounds_files());
+    add_files(texts, "visuals", content::builtin_visuals_files());
     return texts;
 }
 

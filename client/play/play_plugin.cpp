@@ -26,8 +26,8 @@
 #include "client/play/window.hpp"
 #include "client/src/net/net_plugin.hpp"
 #include "client/src/sign_in/sign_in_plugin.hpp"
+#include "content/builtin/builtin_texts.hpp"
 #include "content/pack/build.hpp"
-#include "content/visuals/builtin_visuals.hpp"
 
 namespace vornhall::play {
 
@@ -54,7 +54,7 @@ void PlayPlugin::build(ecs::App& app) const {
     }
     // Looks are cosmetic: a broken visuals text only makes spells look plain.
     content::visuals::Visuals visuals =
-        load_visuals(content::visuals::builtin_visuals_text(), *pack);
+        load_visuals(content::builtin_visuals_text(), *pack);
     add_app_states(app);
 
     // Every window frame is cleared to the game's dark blue-grey before anything is drawn.

@@ -10,4 +10,10 @@ std::string_view builtin_rules_text() {
     return files.front().bytes;
 }
 
+std::string_view builtin_visuals_text() {
+    const std::span<const EmbeddedFile> files = builtin_visuals_files();
+    assert(files.size() == 1 && "the visuals text is embedded alone");
+    return files.front().bytes;
+}
+
 }  // namespace vornhall::content

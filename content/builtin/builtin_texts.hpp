@@ -1,6 +1,6 @@
 #pragma once
-// The built-in content texts of the combat game: the match rules text and the class files,
-// compiled into the program. The class files come in pack order, so a file's place in
+// The built-in content texts of the combat game: the match rules text, the class files and
+// the visuals text, compiled into the program. The class files come in pack order, so a file's place in
 // `builtin_class_files()` is its class's id; a new class file is added at the end of the
 // list in content/CMakeLists.txt.
 
@@ -19,5 +19,12 @@ namespace vornhall::content {
 
 /// The bytes of the built-in match rules text.
 [[nodiscard]] std::string_view builtin_rules_text();
+
+/// The embedded visuals text; one, "visuals.ron".
+[[nodiscard]] std::span<const EmbeddedFile> builtin_visuals_files();
+
+/// The bytes of the built-in visuals text: how the built-in spells, auras, talents, classes,
+/// pets, traps and areas look, read by `visuals::parse_visuals` against the built-in pack.
+[[nodiscard]] std::string_view builtin_visuals_text();
 
 }  // namespace vornhall::content

@@ -133,6 +133,14 @@ TEST(PlayPlugin, HoldsTheSpellVisualsFromTheFirstFrame) {
     const content::visuals::AuraVisuals* look = content::visuals::aura_visuals(*visuals, *aura);
     ASSERT_NE(look, nullptr);
     EXPECT_EQ(look->icon, "wow/interface/icons/" + first.icon + ".blp");
+
+    // The built-in looks, not the plain record: the frostbolt flies as its missile.
+    const std::optional<content::SpellId> frostbolt =
+        content::find_spell_id(pack, "mage.frostbolt");
+    ASSERT_TRUE(frostbolt);
+    const content::visuals::SpellLook* bolt = content::visuals::spell_visuals(*visuals, *frostbolt);
+    ASSERT_NE(bolt, nullptr);
+    EXPECT_TRUE(bolt->missile);
 }
 
 TEST(PlayPlugin, BrokenVisualsAreLoggedOnceAndLookPlain) {

@@ -1,5 +1,8 @@
 #include "client/src/app.hpp"
 
+#include <filesystem>
+#include <string>
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -30,7 +33,10 @@ TEST(BuildApp, OpensTheTitledWindowAndExitsCleanlyWhenItCloses) {
     EXPECT_STREQ(SDL_GetWindowTitle(primary.window->sdl_window()), "Vornhall");
     EXPECT_TRUE(app.world().has_resource<LaunchOptions>());
     EXPECT_EQ(app.world().resource<ecs::State<play::AppState>>().get(), play::AppState::SignIn);
-    EXPECT_TRUE(std::filesystem::exists(home / ".cache" / "vornhall" / "client.log"));
+    const std::filesystem::path log = home / ".cache" / "vornhall" / "client.log";
+    ASSERT_TRUE(std::filesystem::exists(log));
+    // The built-in looks read and resolve against the built-in content: spells don't look plain.
+    EXPECT_EQ(test::read_file(log).find("spell visuals"), std::string::npos) << test::read_file(log);
 
     SDL_Event close{};
     close.type = SDL_WINDOWEVENT;

@@ -25,7 +25,12 @@ inline constexpr std::string_view warrior_spells[] = {
     "whirlwind", "enraged_regeneration", "battle_cry", "recklessness", "rampage", "avatar",
 };
 inline constexpr std::string_view warrior_auras[] = {
-    "intimidating_shout", "bladestorm", "recklessness", "die_by_the_sword", "enrage", "rend",
+    "charge", "hamstring", "intimidating_shout", "storm_bolt", "thunder_clap", "shield_wall",
+    "spell_reflection", "berserker_rage", "enrage", "mortal_wounds", "rend", "overpower",
+    "die_by_the_sword", "bladestorm", "colossus_smash", "avatar", "deep_wounds", "piercing_howl",
+    "sudden_death", "defensive_stance", "second_wind", "enraged_regeneration", "battle_cry",
+    "recklessness", "bloodsurge", "whirlwind", "bloodcraze", "wrecking_ball", "double_time",
+    "warpaint", "furious_slash",
 };
 
 // --- mage ---
@@ -37,8 +42,14 @@ inline constexpr std::string_view mage_spells[] = {
     "arcane_barrage", "arcane_power", "evocation", "spellsteal",
 };
 inline constexpr std::string_view mage_auras[] = {
-    "frost_nova", "ice_block", "ice_barrier", "mana_shield", "ignite", "deep_freeze",
-    "frostbite", "freeze", "icy_veins", "missile_barrage",
+    "chilled", "polymorph", "frost_nova", "cone_of_cold", "ice_block", "hypothermia", "ignite",
+    "pyroblast", "heating_up", "hot_streak", "combustion", "living_bomb", "dragons_breath",
+    "blast_wave", "blazing_speed", "flame_ward", "critical_mass", "kindling", "phoenix_flames",
+    "deep_freeze", "frostbite", "freeze", "icy_veins", "ice_barrier", "fingers_of_frost",
+    "brain_freeze", "ray_of_frost", "shattered_barrier", "elemental_bond", "shatter", "ice_floes",
+    "chain_reaction", "permafrost", "arcane_charge", "missile_barrage", "arcane_power", "evocation",
+    "mana_shield", "rune_of_power", "slow", "presence_of_mind", "prismatic_barrier", "displacement",
+    "arcane_familiar", "clearcasting", "nether_tempest", "temporal_shield",
 };
 inline constexpr std::string_view mage_pets[] = {"water_elemental"};
 inline constexpr std::string_view mage_areas[] = {"rune_of_power"};
@@ -52,8 +63,12 @@ inline constexpr std::string_view priest_spells[] = {
     "psychic_horror",
 };
 inline constexpr std::string_view priest_auras[] = {
-    "power_word_shield", "psychic_scream", "divine_aegis_shield", "power_infusion",
-    "mind_flay", "silence", "shadowform", "dispersion",
+    "renew", "power_word_shield", "weakened_soul", "psychic_scream", "shadow_word_pain",
+    "fear_ward", "pain_suppression", "power_infusion", "divine_aegis", "divine_aegis_shield",
+    "atonement", "borrowed_time", "body_and_soul", "grace", "surge_of_light", "inner_focus",
+    "focused_will", "strength_of_soul", "mind_flay", "vampiric_touch", "vampiric_backlash",
+    "silence", "shadowform", "dispersion", "shadow_crash", "mindgames", "psychic_horror",
+    "vampiric_embrace", "shadow_weaving", "mind_trauma", "twist_of_fate", "last_word",
 };
 
 // --- rogue ---
@@ -66,7 +81,15 @@ inline constexpr std::string_view rogue_spells[] = {
     "fan_of_knives", "crimson_vial",
 };
 inline constexpr std::string_view rogue_auras[] = {
-    "stealth", "gouge", "sap", "blind", "garrote", "shadow_dance",
+    "stealth", "vanish", "cheap_shot", "kidney_shot", "gouge", "sap", "blind", "sprint", "evasion",
+    "cloak_of_shadows", "crimson_vial", "deadly_poison", "deadly_poison_dot", "crippling_poison",
+    "crippled", "wound_poison", "wounded", "numbing_poison", "numbed", "garrote", "garrote_silence",
+    "deadly_throw", "envenom", "vendetta", "elaborate_planning", "poison_bomb", "venom_rush",
+    "master_poisoner", "blindside", "elusiveness", "shadow_dance", "symbols_of_death",
+    "shroud_of_concealment", "hemorrhage", "find_weakness", "shadowstep", "night_terrors",
+    "master_of_shadows", "dark_shadow", "cheat_death", "shadow_techniques", "shadow_focus",
+    "slice_and_dice", "blade_flurry", "adrenaline_rush", "killing_spree", "blade_rush",
+    "combat_potency", "deflection", "riposte", "dirty_tricks", "opportunity", "ruthlessness",
 };
 inline constexpr std::string_view rogue_areas[] = {"poison_bomb"};
 
@@ -82,7 +105,17 @@ inline constexpr std::string_view hunter_spells[] = {
     "murder_of_crows",
 };
 inline constexpr std::string_view hunter_auras[] = {
-    "freezing_trap", "scatter_shot", "harpoon", "bestial_wrath",
+    "concussive_shot", "scatter_shot", "freezing_trap", "tar", "aspect_of_the_turtle",
+    "aspect_of_the_cheetah", "cheetah_stride", "feign_death", "posthaste", "hunters_mark",
+    "binding_shot", "survival_tactics", "natural_mending", "camouflage", "pack_bond",
+    "demoralizing_roar", "thick_hide", "savage_bite", "scorpid_sting", "serpent_venom",
+    "crippling_venom", "mend_pet", "bestial_wrath", "intimidation", "roar_of_sacrifice", "frenzy",
+    "beast_within", "thrill_of_the_hunt", "hunting_party", "spirit_bond", "ferocious_inspiration",
+    "killer_instinct", "aspect_of_the_beast", "aimed_shot", "trueshot", "murder_of_crows",
+    "lock_and_load", "careful_aim", "lone_wolf", "precise_shots", "rapid_fire", "trick_shots",
+    "steady_focus", "sniper_training", "chimera_venom", "serpent_sting", "explosive_shot",
+    "harpoon", "black_arrow", "immolation_trap", "wyvern_sting", "wyvern_poison", "snake_trap",
+    "entrapment", "survivalist", "guerrilla_tactics", "tip_of_the_spear",
 };
 inline constexpr std::string_view hunter_pets[] = {
     "wolf", "dire_wolf", "grizzly_bear", "snake", "scorpid",
@@ -101,7 +134,13 @@ inline constexpr std::string_view paladin_spells[] = {
     "avenging_wrath", "divine_steed", "execution_sentence", "blinding_light",
 };
 inline constexpr std::string_view paladin_auras[] = {
-    "divine_shield",
+    "judgment", "hammer_of_justice", "divine_shield", "forbearance", "blessing_of_freedom",
+    "repentance", "devotion", "pursuit_of_justice", "blessing_of_protection", "beacon_of_light",
+    "aura_mastery", "blessing_of_sacrifice", "divine_favor", "infusion_of_light", "illumination",
+    "holy_guidance", "light_of_dawn", "unbreakable_spirit", "guarded_by_the_light",
+    "hand_of_the_protector", "avenging_wrath", "divine_steed", "execution_sentence",
+    "blinding_light", "art_of_war", "vengeance", "sanctified_wrath", "wake_of_ashes",
+    "eye_for_an_eye",
 };
 
 // --- warlock ---
@@ -115,8 +154,14 @@ inline constexpr std::string_view warlock_spells[] = {
     "soul_swap",
 };
 inline constexpr std::string_view warlock_auras[] = {
-    "corruption", "unstable_affliction", "unstable_backlash", "siphon_life", "howl_of_terror",
-    "seduction", "demonic_empowerment", "metamorphosis",
+    "immolate", "corruption", "fear", "howl_of_terror", "death_coil", "shadowflame", "soul_link",
+    "demon_armor", "nether_ward", "dark_pact", "unstable_affliction", "unstable_backlash",
+    "curse_of_agony", "drain_mana", "haunt", "curse_of_tongues", "siphon_life", "nightfall",
+    "shadow_embrace", "contagion", "eradication", "soul_swap", "improved_fear", "pandemic",
+    "demonic_empowerment", "metamorphosis", "seduction", "intercept", "spell_lock",
+    "demonic_gateway", "demonic_knowledge", "fel_vitality", "demonic_strength", "molten_core",
+    "infernal_awakening", "shadowfury", "conflagrate", "backdraft", "backlash", "ruin",
+    "nether_protection", "aftermath", "bane_of_havoc",
 };
 inline constexpr std::string_view warlock_pets[] = {
     "felguard", "felhunter", "succubus", "dreadstalker", "infernal",
@@ -135,8 +180,17 @@ inline constexpr std::string_view druid_spells[] = {
     "hush_of_elune", "sunfire", "ironbark",
 };
 inline constexpr std::string_view druid_auras[] = {
-    "entangling_roots", "prowl", "barkskin", "cat_form", "bear_form", "moonkin_form",
-    "starfall",
+    "rejuvenation", "regrowth", "moonfire", "entangling_roots", "cyclone", "barkskin",
+    "faerie_fire", "bear_form", "cat_form", "prowl", "thick_hide", "feline_swiftness",
+    "natures_grasp", "lifebloom", "wild_growth", "tree_of_life", "natures_swiftness", "innervate",
+    "ironbark", "omen_of_clarity", "clearcasting", "living_seed", "natural_perfection",
+    "gift_of_nature", "cenarion_ward", "soul_of_the_forest", "abundance", "verdant_growth",
+    "reforestation", "pounce", "mangle", "rip", "tigers_fury", "maim", "bash",
+    "predatory_swiftness", "savage_roar", "infected_wounds", "survival_instincts", "primal_fury",
+    "king_of_the_jungle", "feral_instinct", "blood_frenzy", "stampede", "dash", "moonkin_form",
+    "insect_swarm", "typhoon", "starfall", "incarnation", "hush_of_elune", "sunfire", "eclipse",
+    "natures_grace", "owlkin_frenzy", "starlight", "lunar_guidance", "celestial_focus",
+    "balance_of_power", "vengeance_of_the_moon", "dreamstate",
 };
 inline constexpr std::string_view druid_areas[] = {
     "hush_of_elune",
@@ -153,6 +207,20 @@ inline constexpr std::string_view shaman_spells[] = {
     "searing_totem_flames", "feral_spirit", "unleash_elements", "windwalk_totem", "lava_burst",
     "chain_lightning", "thunderstorm", "earthgrab_totem", "cleansing_totem_ele",
     "elemental_mastery", "earthquake", "lightning_lasso", "bloodlust",
+};
+inline constexpr std::string_view shaman_auras[] = {
+    "flame_shock", "frost_shock", "lightning_shield", "ghost_wolf", "hex", "ancestral_guidance",
+    "toughness", "spirit_walk", "astral_shift", "frozen_power", "healing_stream", "searing_bolts",
+    "searing_flames", "tremor", "grounding", "cleansing", "strength_of_earth", "windwalk",
+    "earthgrab", "earthen_grasp", "riptide", "earth_shield", "water_shield", "tidal_force",
+    "spirit_link", "spiritwalkers_grace", "improved_lightning_shield", "ancestral_fortitude",
+    "tidal_waves", "purification", "natures_guardian", "focused_insight", "earthliving",
+    "healing_way", "stormstrike", "shamanistic_rage", "improved_lightning_shield_enh",
+    "unleash_elements", "unleash_frost", "maelstrom_weapon", "flurry", "dual_wield",
+    "elemental_weapons", "static_shock", "windfury", "ancestral_swiftness", "earthen_power",
+    "thunderstorm", "bloodlust", "elemental_mastery", "earthquake", "lightning_lasso",
+    "liquid_magma", "lava_surge", "elemental_focus", "elemental_fury", "call_of_flame",
+    "elemental_reach", "eye_of_the_storm", "lightning_overload",
 };
 inline constexpr std::string_view shaman_pets[] = {
     "healing_stream_totem", "searing_totem", "searing_totem_flames", "tremor_totem",
@@ -174,8 +242,16 @@ inline constexpr std::string_view death_knight_spells[] = {
     "rune_tap", "vampiric_blood", "dancing_rune_weapon", "anti_magic_zone",
 };
 inline constexpr std::string_view death_knight_auras[] = {
-    "strangulate", "anti_magic_shell", "anti_magic_suppression", "hungering_cold", "ice_prison",
-    "frost_presence", "bone_shield",
+    "frost_fever", "blood_plague", "chains_of_ice", "strangulate", "frost_presence",
+    "unholy_presence", "blood_presence", "anti_magic_shell", "icebound_fortitude", "toughness",
+    "deaths_advance", "lichborne", "gnaw", "anti_magic_zone", "death_and_decay", "defile",
+    "desecration", "soul_reaper", "shattering_chains", "ebon_plague", "sudden_doom", "unholy_might",
+    "ghoul_frenzy", "virulence", "master_of_ghouls", "necrosis", "bloodworm_bite", "hungering_cold",
+    "ice_prison", "howling_blast", "deathchill", "breath_of_sindragosa", "sindragosas_breath",
+    "asphyxiate_frost", "killing_machine", "rime", "icy_talons", "merciless_combat",
+    "frigid_dreadplate", "vampiric_blood", "dancing_rune_weapon", "bone_shield",
+    "anti_magic_suppression", "will_of_the_necropolis", "blood_rites", "veteran_of_the_third_war",
+    "mark_of_blood", "scent_of_blood", "blade_barrier",
 };
 inline constexpr std::string_view death_knight_pets[] = {
     "ghoul", "gargoyle", "lesser_ghoul", "bloodworm",
@@ -194,7 +270,7 @@ inline constexpr ClassNames class_names[] = {
     {"paladin", paladin_spells, paladin_auras, {}, {}, {}},
     {"warlock", warlock_spells, warlock_auras, warlock_pets, {}, warlock_areas},
     {"druid", druid_spells, druid_auras, {}, {}, druid_areas},
-    {"shaman", shaman_spells, {}, shaman_pets, {}, shaman_areas},
+    {"shaman", shaman_spells, shaman_auras, shaman_pets, {}, shaman_areas},
     {"death_knight", death_knight_spells, death_knight_auras, death_knight_pets, {}, death_knight_areas},
 };
 

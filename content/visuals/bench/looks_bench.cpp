@@ -1,9 +1,10 @@
 // Parsing the visuals once at start, and the lookups the presentation makes every frame.
-// The text is written from the built-in pack's own names, a look for every class, pet,
-// spell, aura, talent, trap and area (each as its spell allows: missiles for bolts, beams for
-// channels at a unit, novas and cones where the spell reaches them), padded with comments
-// to the built-in text's 218 KB, and parsed against the built-in pack. Peak memory is the
-// most heap bytes held at once during one parse.
+// The built-in text itself is parsed against the built-in pack, as the play plugin does at
+// start. Beside it, a generated text gives every record of the built-in pack a look from its
+// own names (each as its spell allows: missiles for bolts, beams for channels at a unit,
+// novas and cones where the spell reaches them), padded with comments to 218 KB, and is
+// parsed against the built-in pack too. Peak memory is the most heap bytes held at once
+// during one parse.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
+#include "content/builtin/builtin_texts.hpp"
 #include "content/pack/bench/heap_peak.hpp"
 #include "content/pack/build.hpp"
 #include "content/pack/targeting.hpp"
@@ -178,30 +180,43 @@ const BenchText& bench() {
 
 const std::string& bench_text() { return bench().text; }
 
-void parse_visuals_of_the_builtin_pack(benchmark::State& state) {
+/// Parses `text` against the built-in pack each iteration, counting its bytes, the heap peak of
+/// one parse and the looks it holds. Returns false, the benchmark skipped, when it fails.
+bool measure_parsing(benchmark::State& state, std::string_view text) {
     const Pack& pack = builtin_pack();
-    const std::string& text = bench_text();
     std::size_t peak = 0;
     for (auto _ : state) {
         const std::size_t before = bench::restart_heap_peak();
         auto visuals = parse_visuals(text, pack);
         if (!visuals) {
             state.SkipWithError(fmt_content_error(visuals.error()).c_str());
-            return;
+            return false;
         }
         peak = std::max(peak, bench::heap_peak_bytes() - before);
         benchmark::DoNotOptimize(visuals);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
     state.counters["text_bytes"] = static_cast<double>(text.size());
-    state.counters["look_bytes"] = static_cast<double>(bench().look_bytes);
     state.counters["peak_heap_MiB"] = static_cast<double>(peak) / (1024.0 * 1024.0);
     if (auto visuals = parse_visuals(text, pack)) {
         state.counters["spells"] = static_cast<double>(visuals->spells.size());
         state.counters["auras"] = static_cast<double>(visuals->auras.size());
     }
+    return true;
+}
+
+void parse_visuals_of_the_builtin_pack(benchmark::State& state) {
+    if (measure_parsing(state, bench_text())) {
+        state.counters["look_bytes"] = static_cast<double>(bench().look_bytes);
+    }
 }
 BENCHMARK(parse_visuals_of_the_builtin_pack)->Unit(benchmark::kMillisecond);
+
+/// The built-in visuals text, read and resolved against the built-in pack.
+void parse_the_builtin_visuals_text(benchmark::State& state) {
+    measure_parsing(state, content::builtin_visuals_text());
+}
+BENCHMARK(parse_the_builtin_visuals_text)->Unit(benchmark::kMillisecond);
 
 const Visuals& bench_visuals() {
     static const Visuals visuals = parse_visuals(bench_text(), builtin_pack()).value();
