@@ -14,6 +14,7 @@
 #include "client/play/kit.hpp"
 #include "client/play/lobby/sync/sync_plugin.hpp"
 #include "client/play/net_content.hpp"
+#include "client/play/replay/replay.hpp"
 #include "client/play/scrollbar.hpp"
 #include "client/play/session_tips.hpp"
 #include "client/play/settings/settings_plugin.hpp"
@@ -98,6 +99,7 @@ void PlayPlugin::build(ecs::App& app) const {
     // NOTE: the session's tooltip part goes into the slots the tip sources made.
     app.add_plugins(SessionTipsPlugin{});
     app.add_plugins(ChatPlugin{});
+    app.add_plugins(replay::ReplayPlugin{});
 }
 
 }  // namespace vornhall::play

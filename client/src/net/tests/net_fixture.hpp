@@ -2,8 +2,8 @@
 // Test support for the network module: a scripted connector whose connections' transport
 // ends the test holds (it plays the server by putting encoded messages in and taking what
 // the client sent out), a manual monotonic clock, and a headless app with the play plugin
-// (and so `NetPlugin`) that records every published `ServerEvent`, with a config folder of
-// its own.
+// (and so `NetPlugin`) that records every published `ServerEvent`, with a config folder and
+// a cache folder of its own.
 
 #include <atomic>
 #include <chrono>
@@ -27,6 +27,8 @@
 
 #include "engine/app/app.hpp"
 #include "engine/app/time.hpp"
+#include "engine/tests/support/environment.hpp"
+#include "engine/tests/support/temp_dir.hpp"
 
 #include "client/play/play_plugin.hpp"
 #include "client/play/states.hpp"
@@ -246,10 +248,14 @@ inline account::Session test_account(std::string_view server = test_server) {
 /// A headless app with the play plugin, a scripted connector and a manual clock.
 class NetApp {
 public:
-    /// `before_start` may add plugins and resources before the first frame.
+    /// `before_start` may add plugins and resources before the first frame; `cache` is the
+    /// folder that holds the cache folder (a new one when none is given; an app started
+    /// again on the same one finds what the last one kept).
     explicit NetApp(std::optional<account::Session> account = test_account(),
                     client::LaunchOptions options = default_options(), bool scripted = true,
-                    const std::function<void(ecs::App&)>& before_start = {}) {
+                    const std::function<void(ecs::App&)>& before_start = {},
+                    std::shared_ptr<::vornhall::test::TempDir> cache = nullptr)
+        : cache_(cache ? std::move(cache) : std::make_shared<::vornhall::test::TempDir>()) {
         app_.add_plugins(ecs::MinimalPlugins{}).insert_resource(std::move(options));
         app_.add_plugins(play::PlayPlugin{})
             .insert_resource(test_content())
@@ -339,9 +345,28 @@ public:
 
     std::shared_ptr<ConnectScript> script = std::make_shared<ConnectScript>();
 
+    /// The app's cache folder ("vornhall" inside a private folder; nothing is made in it
+    /// before the app writes there).
+    [[nodiscard]] std::filesystem::path cache_folder() const { return cache_->path() / "vornhall"; }
+    /// The folder that holds the cache folder.
+    [[nodiscard]] const std::shared_ptr<::vornhall::test::TempDir>& cache_base() const {
+        return cache_;
+    }
+
 private:
-    // NOTE: made before the app, so the kept hero is read from the test's own folder.
+    /// Points the cache folder into `cache_` for the app's lifetime.
+    struct CacheFolder {
+        explicit CacheFolder(const std::filesystem::path& base) {
+            setenv("LOCALAPPDATA", base.c_str(), 1);
+        }
+        ::vornhall::test::ScopedEnvironment environment{"LOCALAPPDATA", "XDG_CACHE_HOME"};
+    };
+
+    // NOTE: made before the app, so the kept hero and the kept recording are read from the
+    // test's own folders.
     account::testing::ConfigFolder config_;
+    std::shared_ptr<::vornhall::test::TempDir> cache_;
+    CacheFolder cache_env_{cache_->path()};
     std::shared_ptr<net::Clock::time_point> clock_ =
         std::make_shared<net::Clock::time_point>(net::Clock::now());
     ecs::App app_;

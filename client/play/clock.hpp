@@ -1,0 +1,25 @@
+#pragma once
+// The program's clock: the instant that presentation takes as "now". While a replay plays it
+// holds the clock at the replay's instant, so that cast bars, cooldowns, fades and the camera
+// show the recorded match at its own time; otherwise it is the monotonic clock. The held
+// instant is one process-wide cell behind a mutex that is held only to copy the instant, so
+// any thread may read the clock.
+
+#include <optional>
+
+#include "net/message.hpp"
+
+namespace vornhall::play {
+
+/// The current instant: the held instant while a replay holds the clock, else the monotonic
+/// clock's reading.
+[[nodiscard]] net::Clock::time_point clock_now();
+
+/// Whether a replay holds the clock.
+[[nodiscard]] bool is_clock_overridden();
+
+/// Holds the clock at `instant`; none gives the monotonic clock back. The replay's playback
+/// clock sets it once a frame and clears it when the replay ends.
+void set_clock_override(std::optional<net::Clock::time_point> instant);
+
+}  // namespace vornhall::play

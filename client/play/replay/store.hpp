@@ -1,0 +1,48 @@
+#pragma once
+// Keeping the latest match recording: one file, "replays/last.kyrreplay" in the cache folder,
+// read once when the replay plugin is built and replaced whenever a newer recording is kept.
+// Writing goes through the session's atomic recording writer, so a failed write leaves the
+// earlier file whole. Main thread only.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "net/message.hpp"
+
+namespace vornhall::play::replay {
+
+/// A recording's bytes, shared read-only (copying the handle copies no bytes).
+using SharedBytes = std::shared_ptr<const std::vector<std::uint8_t>>;
+
+/// The latest recording this run knows of (resource).
+struct LastRecording {
+    /// The kept file read at start, or the recording last kept or watched; none at first.
+    SharedBytes bytes;
+    /// The byte length of the recording this run last wrote to the kept file (0 at first).
+    std::uint64_t kept_len = 0;
+    /// When the recording this run last wrote began (the recorder's start), which tells a
+    /// new recording from a longer state of the same one; none until one is written.
+    std::optional<net::Clock::time_point> kept_start;
+};
+
+/// The largest kept file read at start, bytes.
+inline constexpr std::uint64_t max_kept_recording = std::uint64_t{1} << 30;
+
+/// The kept file's path: "replays/last.kyrreplay" in the cache folder; none without one.
+[[nodiscard]] std::optional<std::filesystem::path> last_recording_path();
+
+/// Writes `bytes` as the kept file, creating its folder; a failure is logged as "couldn't
+/// keep the recording: {}" ("no data folder" without a cache folder) and changes nothing on
+/// disk. True when the file was written.
+bool keep_recording(std::span<const std::uint8_t> bytes);
+
+/// The kept file's bytes; none when there is no cache folder or the file can't be read
+/// (missing included), silently. Whether they are a readable recording is decided when
+/// they are watched.
+[[nodiscard]] SharedBytes read_kept_recording();
+
+}  // namespace vornhall::play::replay

@@ -1,0 +1,189 @@
+// The whole road against the scripted game server: a client plays an arena match, which is
+// recorded and kept; the client starts again and, as a new user would, watches it from the
+// lobby: the client goes into the match on the played-back events, shows the match as it was
+// played, pauses at its end, returns to the lobby when left (connecting again), and a second
+// watch plays the same.
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/tests/support/temp_dir.hpp"
+
+#include "client/play/replay/tests/replay_fixture.hpp"
+#include "client/play/shared.hpp"
+#include "protocol/client_messages.hpp"
+#include "session/requests.hpp"
+#include "tests/scripted_server/local_link.hpp"
+#include "tests/scripted_server/scenarios.hpp"
+
+namespace vornhall::play::replay::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::chrono::nanoseconds frame = 33'333'333ns;
+
+/// The stock arena with a short preparation, entered half a second after the welcome (as a
+/// match found from the lobby is: the recording is asked for once the player's name is known).
+std::shared_ptr<const scripted::Scenario> short_arena() {
+    scripted::ArenaOptions options;
+    options.preparation = 60;
+    return *scripted::arena_scenario(scripted::builtin_pack(), options)
+                .arena("nagrand", 15)
+                .build();
+}
+
+/// A tick's combat events as (tick, tag).
+using TickTag = std::pair<std::uint64_t, std::size_t>;
+
+/// What a client showed: the tick events' tags, the states it went through.
+struct Shown {
+    std::vector<TickTag> tags;
+    std::vector<AppState> states;
+    std::uint8_t match_map = MatchMap::none;
+    std::size_t seen = 0;
+};
+
+/// Notes the events published since the last call and the state; a live session is made
+/// ready once its world is entered, as the match's ready button does.
+void note(ReplayClient& client, Shown& shown) {
+    const std::vector<session::SessionEvent>& events = client.net_app().published().events;
+    for (; shown.seen < events.size(); ++shown.seen) {
+        const session::SessionEvent& event = events[shown.seen];
+        const bool is_live = !client.watching() && client.net().session;
+        if (event.kind == session::event_kind::world_entered && is_live) {
+            session::send_ready(*client.net().session);
+        }
+        const auto* message = std::get_if<protocol::ServerMessage>(&event.payload);
+        const auto* ticks =
+            message != nullptr ? std::get_if<protocol::server::Events>(message) : nullptr;
+        if (ticks != nullptr) {
+            for (const protocol::SimEvent& e : ticks->events) {
+                shown.tags.emplace_back(ticks->tick, e.index());
+            }
+        }
+    }
+    if (shown.states.empty() || shown.states.back() != client.state()) {
+        shown.states.push_back(client.state());
+    }
+    if (client.state() == AppState::Match) {
+        shown.match_map = client.world().resource<MatchMap>().index;
+    }
+}
+
+/// A client of the built-in content on `cache`, served by `server`.
+std::unique_ptr<ReplayClient> start_client(scripted::LocalServer& server,
+                                           std::shared_ptr<::vornhall::test::TempDir> cache) {
+    auto client =
+        std::make_unique<ReplayClient>(ClientOptions{.builtin_content = true}, std::move(cache));
+    client->net().connector = server.connector();
+    client->before_frame = [&server](net::Clock::time_point now) { server.step(now); };
+    return client;
+}
+
+/// Watches the latest recording until it pauses at its end (at most `limit` frames).
+Shown watch_to_the_end(ReplayClient& client, int limit = 2000) {
+    Shown shown;
+    shown.seen = client.net_app().published().events.size();
+    client.watch();
+    note(client, shown);
+    for (int i = 0; i < limit && client.watching() && !client.watching()->paused; ++i) {
+        client.step(frame);
+        note(client, shown);
+    }
+    return shown;
+}
+
+TEST(ReplayEndToEnd, AMatchPlayedIsWatchedAfterARestart) {
+    const std::shared_ptr<const scripted::Scenario> scenario = short_arena();
+    auto cache = std::make_shared<::vornhall::test::TempDir>();
+    Shown played;
+    {
+        scripted::LocalServer server(scenario);
+        std::unique_ptr<ReplayClient> client = start_client(server, cache);
+        client->net_app().go(AppState::Lobby);
+        ASSERT_TRUE(client->net_app().settle());
+        for (int i = 0; i < 2000 && !(played.states.size() >= 3); ++i) {
+            client->step(frame);
+            note(*client, played);
+        }
+        client->steps(3, frame);
+        ASSERT_EQ(played.states,
+                  (std::vector<AppState>{AppState::Lobby, AppState::Match, AppState::Lobby}));
+        ASSERT_TRUE(fs::exists(client->kept_file()));
+        EXPECT_TRUE(client->net().session->recorder->closed);
+    }
+    ASSERT_FALSE(played.tags.empty());
+
+    scripted::LocalServer server(scenario);
+    std::unique_ptr<ReplayClient> client = start_client(server, cache);
+    ASSERT_TRUE(client->last().bytes) << "the kept recording was read at start";
+    client->net_app().go(AppState::Lobby);
+    ASSERT_TRUE(client->net_app().settle());
+    ASSERT_EQ(server.link_count(), 1u);
+
+    const Shown first = watch_to_the_end(*client);
+    ASSERT_NE(client->watching(), nullptr);
+    EXPECT_EQ(first.states, (std::vector<AppState>{AppState::Lobby, AppState::Match}));
+    EXPECT_EQ(first.match_map, played.match_map);
+    EXPECT_EQ(first.tags, played.tags) << "the match is shown as it was played";
+    EXPECT_TRUE(client->watching()->paused);
+    EXPECT_EQ(client->watching()->playback.time,
+              session::replay_length(*client->watching()->recording));
+    client->steps(2, frame);
+    EXPECT_TRUE(client->time().is_paused());
+    EXPECT_EQ(client->state(), AppState::Match);
+
+    // Left: back in the lobby, connected again.
+    session::leave_world(*client->net().session);
+    client->net_app().request(AppState::Lobby);
+    client->step(frame);
+    EXPECT_EQ(client->state(), AppState::Lobby);
+    EXPECT_EQ(client->watching(), nullptr);
+    ASSERT_TRUE(client->net_app().settle());
+    client->steps(3, frame);
+    EXPECT_EQ(server.link_count(), 2u);
+    ASSERT_TRUE(client->net().session.has_value());
+    EXPECT_TRUE(client->net().session->welcome.has_value());
+
+    const Shown again = watch_to_the_end(*client);
+    EXPECT_EQ(again.tags, first.tags);
+    EXPECT_EQ(again.states, first.states);
+}
+
+TEST(ReplayEndToEnd, WatchingMidMatchLeavesTheMatchFirst) {
+    const std::shared_ptr<const scripted::Scenario> scenario = short_arena();
+    scripted::LocalServer server(scenario);
+    std::unique_ptr<ReplayClient> client =
+        start_client(server, std::make_shared<::vornhall::test::TempDir>());
+    client->net_app().go(AppState::Lobby);
+    ASSERT_TRUE(client->net_app().settle());
+    Shown shown;
+    for (int i = 0; i < 200 && shown.states.size() < 2; ++i) {
+        client->step(frame);
+        note(*client, shown);
+    }
+    ASSERT_EQ(client->state(), AppState::Match);
+    client->steps(60, frame);
+
+    client->watch();
+    client->steps(3, frame);
+    // The server heard the leave request last: nothing came after it.
+    const std::vector<scripted::Heard>& heard = server.newest()->run().log().heard;
+    ASSERT_FALSE(heard.empty());
+    const auto* request = std::get_if<protocol::ClientMessage>(&heard.back().request);
+    ASSERT_NE(request, nullptr);
+    EXPECT_TRUE(std::holds_alternative<protocol::client::LeaveWorld>(*request));
+    ASSERT_NE(client->watching(), nullptr);
+    EXPECT_TRUE(client->watching()->entered);
+    EXPECT_TRUE(fs::exists(client->kept_file()));
+}
+
+}  // namespace
+}  // namespace vornhall::play::replay::test

@@ -1,0 +1,139 @@
+// Starting and ending a replay: the watch request becomes a playback session in the
+// network's session slot, and leaving the replayed match's world puts the live rules back.
+
+#include <expected>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "engine/core/log.hpp"
+
+#include "client/play/clock.hpp"
+#include "client/play/replay/replay_internal.hpp"
+#include "protocol/client_messages.hpp"
+#include "session/requests.hpp"
+
+namespace vornhall::play::replay {
+
+using namespace ecs;
+
+namespace {
+
+/// Seconds a refusal stays.
+constexpr float refusal_seconds = 5.0f;
+
+SharedBytes bytes_to_watch(LastRecording& last, const online::NetState& state);
+void refuse(MessageWriter<Toast>& toasts, std::string text);
+
+}  // namespace
+
+void start_watching(ResMut<WatchRequested> request, OptRes<Watching> watching,
+                    ResMut<LastRecording> last, NonSendMut<online::NetState> net,
+                    Res<online::NetContent> content, Res<State<AppState>> app,
+                    ResMut<NextState<AppState>> next, MessageWriter<Toast> toasts,
+                    ResMut<Time> time, Commands cmds) {
+    if (!request.get().is_requested) {
+        return;
+    }
+    request->is_requested = false;
+    if (watching) {
+        return;
+    }
+    const SharedBytes bytes = bytes_to_watch(*last, net.get());
+    if (!bytes) {
+        refuse(toasts, std::string(nothing_recorded_text));
+        return;
+    }
+    std::expected<session::Recording, session::RecordingError> read =
+        session::read_recording(*bytes);
+    if (!read) {
+        refuse(toasts, fmt::format("That recording can't be played: {}.",
+                                   session::recording_error_text(read.error())));
+        return;
+    }
+    const std::shared_ptr<const session::SessionContent>& session_content = content->session;
+    const std::uint64_t content_hash = session_content ? session_content->content_hash : 0;
+    if (std::optional<std::string> other =
+            session::recorded_version_if_other(*read, protocol::protocol_version, content_hash)) {
+        refuse(toasts, fmt::format("That match was recorded on version {}. A replay plays only "
+                                   "on the version that recorded it.",
+                                   *other));
+        return;
+    }
+    last->bytes = bytes;
+
+    online::NetState& state = *net;
+    if (app->get() == AppState::Match && state.session) {
+        session::leave_world(*state.session);
+    }
+    online::close_locally(state);
+    auto recording = std::make_shared<const session::Recording>(std::move(*read));
+    log::info(log_module, "watching a replay: {} entries, {} s, recorded by {} on {}",
+              recording->entries.size(), session::replay_length(*recording),
+              recording->header.label, recording->header.version);
+    session::StartedPlayback started =
+        session::start_playback(recording, session_content, state.clocks.monotonic());
+    state.session = std::move(started.session);
+    state.status = online::status::Replaying{};
+
+    time->unpause();
+    time->set_relative_speed(1.0);
+    Watching made;
+    made.camera_track = session::camera_track(*recording);
+    made.playback = std::move(started.playback);
+    made.recording = std::move(recording);
+    cmds.insert_resource(std::move(made));
+    if (app->get() != AppState::Lobby) {
+        next->set(AppState::Lobby);
+    }
+}
+
+void mark_replay_entered(OptResMut<Watching> watching) {
+    if (watching) {
+        watching->entered = true;
+    }
+}
+
+void end_replay(OptRes<Watching> watching, NonSendMut<online::NetState> net, ResMut<Time> time,
+                OptResMut<Directed> directed, Commands cmds) {
+    // NOTE: leaving a live match's world while a replay starts must not end that replay.
+    if (!watching || !watching->entered) {
+        return;
+    }
+    cmds.remove_resource<Watching>();
+    restore_replay_clocks(*time, directed ? &*directed : nullptr);
+    online::close_locally(*net);
+    log::info(log_module, "the replay ended");
+}
+
+void restore_replay_clocks(Time& time, Directed* directed) {
+    set_clock_override(std::nullopt);
+    time.unpause();
+    time.set_relative_speed(1.0);
+    if (directed != nullptr) {
+        *directed = Directed{};
+    }
+}
+
+namespace {
+
+/// The live session's recording (kept first, unless it is already), else the latest one.
+SharedBytes bytes_to_watch(LastRecording& last, const online::NetState& state) {
+    if (!state.session || !state.session->recorder) {
+        return last.bytes;
+    }
+    const session::MatchRecorder& recorder = *state.session->recorder;
+    keep_if_new(last, recorder);
+    return std::make_shared<const std::vector<std::uint8_t>>(recorder.bytes);
+}
+
+void refuse(MessageWriter<Toast>& toasts, std::string text) {
+    log::info(log_module, "a replay was refused: {}", text);
+    toasts.write(Toast{std::move(text), refusal_seconds, ToastKind::Bad});
+}
+
+}  // namespace
+
+}  // namespace vornhall::play::replay
