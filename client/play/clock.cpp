@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "client/src/net/net_state.hpp"
+
 namespace vornhall::play {
 namespace {
 
@@ -23,11 +25,11 @@ std::optional<net::Clock::time_point> read_held() {
 
 }  // namespace
 
-net::Clock::time_point clock_now() {
+net::Clock::time_point clock_now(const online::NetState& net) {
     if (const std::optional<net::Clock::time_point> held = read_held()) {
         return *held;
     }
-    return net::Clock::now();
+    return net.clocks.monotonic();
 }
 
 bool is_clock_overridden() { return read_held().has_value(); }

@@ -1,19 +1,23 @@
 #pragma once
-// The program's clock: the instant that presentation takes as "now". While a replay plays it
-// holds the clock at the replay's instant, so that cast bars, cooldowns, fades and the camera
-// show the recorded match at its own time; otherwise it is the monotonic clock. The held
-// instant is one process-wide cell behind a mutex that is held only to copy the instant, so
-// any thread may read the clock.
+// The program's clock: the instant that the presenting features and the input take as "now".
+// While a replay plays it holds the clock at the replay's instant, so that cast bars,
+// cooldowns, refusal texts and the camera show the recorded match at its own time; otherwise
+// it is the network's monotonic clock (which tests replace). The held instant is one
+// process-wide cell behind a mutex that is held only to copy the instant.
 
 #include <optional>
 
 #include "net/message.hpp"
 
+namespace vornhall::online {
+struct NetState;
+}  // namespace vornhall::online
+
 namespace vornhall::play {
 
-/// The current instant: the held instant while a replay holds the clock, else the monotonic
-/// clock's reading.
-[[nodiscard]] net::Clock::time_point clock_now();
+/// The current instant: the held instant while a replay holds the clock, else the reading
+/// of the network's monotonic clock.
+[[nodiscard]] net::Clock::time_point clock_now(const online::NetState& net);
 
 /// Whether a replay holds the clock.
 [[nodiscard]] bool is_clock_overridden();

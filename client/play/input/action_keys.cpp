@@ -7,7 +7,7 @@
 
 #include "client/play/input/cast_attempt.hpp"
 #include "client/play/input/cast_feedback.hpp"
-#include "client/play/input/clock.hpp"
+#include "client/play/clock.hpp"
 #include "client/play/input/links.hpp"
 #include "client/play/kit.hpp"
 #include "client/play/menu/menu_state.hpp"

@@ -7,7 +7,7 @@
 
 #include <fmt/format.h>
 
-#include "client/play/input/clock.hpp"
+#include "client/play/clock.hpp"
 #include "client/play/shared.hpp"
 #include "client/src/net/net_plugin.hpp"
 #include "content/describe/spell.hpp"

@@ -65,7 +65,7 @@ struct Watched {
 
 TEST(PlaybackClock, FramesAdvanceByTheirRealTimeTimesTheSpeed) {
     Watched w;
-    EXPECT_EQ(clock_now(), session::playback_instant(w.watching().playback));
+    EXPECT_EQ(clock_now(w.client.net()), session::playback_instant(w.watching().playback));
 
     // A speed change reaches the virtual clock in the frame it is seen.
     w.watching().speed = 4.0f;
@@ -86,7 +86,7 @@ TEST(PlaybackClock, FramesAdvanceByTheirRealTimeTimesTheSpeed) {
         EXPECT_NEAR(w.time() - before, c.advance, 1e-6) << c.speed;
         EXPECT_EQ(w.client.time().relative_speed(), c.speed);
     }
-    EXPECT_EQ(clock_now(), session::playback_instant(w.watching().playback));
+    EXPECT_EQ(clock_now(w.client.net()), session::playback_instant(w.watching().playback));
 }
 
 TEST(PlaybackClock, PausedTheReplayAndItsClocksStandStill) {
@@ -94,12 +94,12 @@ TEST(PlaybackClock, PausedTheReplayAndItsClocksStandStill) {
     w.watching().paused = true;
     w.client.step();
     const double time = w.time();
-    const net::Clock::time_point now = clock_now();
+    const net::Clock::time_point now = clock_now(w.client.net());
     const ecs::Duration elapsed = w.client.time().elapsed();
     EXPECT_TRUE(w.client.time().is_paused());
     w.client.steps(10);
     EXPECT_EQ(w.time(), time);
-    EXPECT_EQ(clock_now(), now);
+    EXPECT_EQ(clock_now(w.client.net()), now);
     EXPECT_EQ(w.client.time().elapsed(), elapsed);
     EXPECT_TRUE(is_clock_overridden());
 
@@ -196,16 +196,17 @@ TEST(PlaybackClock, TheWorldExitAndTheConnectionsEndNeverReachTheClient) {
 }
 
 TEST(PlaybackClock, TheProgramsClockIsHeldOnlyWhileOverridden) {
+    online::NetState state = online::make_net_state(nullptr);
+    const net::Clock::time_point monotonic = net::Clock::time_point{} + 7s;
+    state.clocks.monotonic = [monotonic] { return monotonic; };
+    EXPECT_EQ(clock_now(state), monotonic);
     const net::Clock::time_point held = net::Clock::time_point{} + 123s;
     set_clock_override(held);
     EXPECT_TRUE(is_clock_overridden());
-    EXPECT_EQ(clock_now(), held);
+    EXPECT_EQ(clock_now(state), held);
     set_clock_override(std::nullopt);
     EXPECT_FALSE(is_clock_overridden());
-    const net::Clock::time_point before = net::Clock::now();
-    const net::Clock::time_point now = clock_now();
-    EXPECT_GE(now, before);
-    EXPECT_LE(now, net::Clock::now());
+    EXPECT_EQ(clock_now(state), monotonic);
 }
 
 }  // namespace
