@@ -505,32 +505,114 @@ TEST(SceneryCheck, TheFirstFailureWins) {
     });
 }
 
-TEST(SceneryCheck, GroupsAndNpcsNotYetExpandedAreRefused) {
-    // Until rings, scatter groups and NPCs are checked, a scenery holding one fails rather
-    // than pass with models missing or unchecked.
+TEST(SceneryCheck, RingsPropsThenScatterBecomeTheProps) {
+    Scenery scenery = small_scenery();
+    scenery.edge = Edge{};
+    scenery.edge->openings = {Opening{0.0f, 30.0f}};
+    scenery.edge->rings.push_back(Ring{{"banner.mdx"}, 32.0f, 4, 1.0f, 0.0f, 0.0f, 0.0f, {}});
+    scenery.props.push_back(model("well.mdx", {3.0f, 4.0f}));
+    Scatter scatter;
+    scatter.models = {"tuft.mdx"};
+    scatter.count = 5;
+    scatter.inner = 40.0f;
+    scatter.outer = 45.0f;
+    scatter.scale = {1.0f, 1.0f};
+    scenery.scatter.push_back(scatter);
+    const CheckedScenery checked = checked_or_fail(std::move(scenery));
+    ASSERT_EQ(checked.props.size(), 9u);
+    // The opening about east empties slot 0; slots 1 to 3 remain.
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(checked.props[i].model, "banner.mdx");
+        EXPECT_EQ(checked.props[i].facing_degrees, 90.0f * static_cast<float>(i + 1) + 180.0f);
+    }
+    EXPECT_EQ(checked.props[3].model, "well.mdx");
+    for (std::size_t i = 4; i < 9; ++i) {
+        EXPECT_EQ(checked.props[i].model, "tuft.mdx");
+        EXPECT_FALSE(checked.props[i].bakes);
+    }
+}
+
+TEST(SceneryCheck, GroupsAndNpcsFailInTheirPlace) {
+    const auto npc = [](NpcRole role, std::string name, bool walks) {
+        Placement placed = model("grunt.mdx", {0, 0});
+        placed.npc = Npc{};
+        placed.npc->role = role;
+        placed.npc->name = std::move(name);
+        if (walks) {
+            placed.npc->walk = walk::Wander{2.0f, {3.0f, 8.0f}, {}};
+        }
+        return placed;
+    };
+    const auto bad_scatter = [](Scenery& s) {
+        Scatter scatter;
+        scatter.models = {"tuft.mdx"};
+        scatter.count = 2001;
+        s.scatter.push_back(scatter);
+    };
     expect_outcomes({
-        {"an edge ring",
+        {"an edge ring after the openings",
          [](Scenery& s) {
              s.edge = Edge{};
-             s.edge->rings.push_back(Ring{{"banner.mdx"}, 24.5f, 16, 1.0f, 0.0f, 0.0f, 0.0f, {}});
+             s.edge->rings.push_back(Ring{{"banner.mdx"}, 24.5f, 0, 1.0f, 0.0f, 0.0f, 0.0f, {}});
+             s.edge->openings.push_back(Opening{0.0f, 360.0f});
          },
-         "invalid scenery ring: edge rings cannot be placed yet"},
-        {"a scatter group",
+         "invalid scenery opening: 360°"},
+        {"an edge ring before the wall runs",
          [](Scenery& s) {
-             Scatter scatter;
-             scatter.models = {"tuft.mdx"};
-             scatter.count = 10;
-             s.scatter.push_back(scatter);
+             s.edge = Edge{};
+             s.edge->rings.push_back(Ring{{}, 24.5f, 16, 1.0f, 0.0f, 0.0f, 0.0f, {}});
+             s.walls.push_back(WallRun{{{0, 0}}, 1.0f, 1.0f, {}});
          },
-         "invalid scenery scatter: scattered models cannot be placed yet"},
-        {"an NPC",
-         [](Scenery& s) {
-             Placement samuro = model("blademaster.mdx", {0, 0});
-             samuro.npc = Npc{};
-             samuro.npc->name = "Samuro";
-             s.props.push_back(samuro);
+         "invalid scenery ring: [] x16"},
+        {"pieces before the scatter",
+         [&](Scenery& s) {
+             bad_scatter(s);
+             s.shafts.push_back(Shaft{});
          },
-         "invalid prop blademaster.mdx: town NPCs cannot be checked yet"},
+         "invalid shaft: a place, a height and a direction from 1 to 90 degrees over the "
+         "horizon"},
+        {"the scatter before the grade",
+         [&](Scenery& s) {
+             bad_scatter(s);
+             s.grade = Grade{};
+             s.grade->exposure = nan;
+         },
+         "invalid scenery scatter: models, at most 2000 of them, a ring with outer past inner, "
+         "positive keep-out radii, and scales from smallest to largest"},
+        {"a placed NPC's own fields with its placement",
+         [&](Scenery& s) {
+             s.props.push_back(npc(NpcRole::Battlemaster, "", false));
+             s.shafts.push_back(Shaft{});
+         },
+         "invalid prop grunt.mdx: an NPC's name is 1 to 32 characters, and its title at most "
+         "that"},
+        {"the town's NPCs last",
+         [&](Scenery& s) {
+             s.props.push_back(npc(NpcRole::Battlemaster, "Krugg", false));
+             s.props.push_back(npc(NpcRole::Battlemaster, "Samuro", false));
+             s.sky = Sky{"", {1, 1, 1}};
+         },
+         "invalid scenery sky: a texture and a tint of colors"},
+        {"a second battlemaster",
+         [&](Scenery& s) {
+             s.obstacles.push_back(
+                 ObstacleLook{"pillar", 1.0f, {}, {npc(NpcRole::Battlemaster, "Samuro", true)}});
+             s.props.push_back(npc(NpcRole::Battlemaster, "Krugg", false));
+         },
+         "invalid NPC Samuro: a second Battlemaster; a town has one"},
+        {"a walking NPC on an obstacle",
+         [&](Scenery& s) {
+             s.obstacles.push_back(
+                 ObstacleLook{"pillar", 1.0f, {}, {npc(NpcRole::Townsfolk, "Gossip", true)}});
+             s.props.push_back(npc(NpcRole::Townsfolk, "Gossip", true));
+         },
+         "invalid NPC Gossip: a solid NPC can't walk: its collision stays where it stands"},
+        {"walking NPCs among the props",
+         [&](Scenery& s) {
+             s.props.push_back(npc(NpcRole::Townsfolk, "Gossip", true));
+             s.props.push_back(npc(NpcRole::Battlemaster, "Samuro", true));
+         },
+         "ok"},
     });
 }
 
