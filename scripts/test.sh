@@ -19,7 +19,9 @@ fi
 cmake --preset release >/dev/null
 cmake --build --preset release
 if [[ -z "${DISPLAY:-}" ]]; then
-    exec xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" \
+    # -noreset: a server that resets whenever its last client leaves refuses the connections
+    # made during the reset, and a test opening its window right then would get no display.
+    exec xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp -noreset" \
         ctest --test-dir build/release --output-on-failure -j "$jobs" -LE fuzz
 fi
 exec ctest --test-dir build/release --output-on-failure -j "$jobs" -LE fuzz

@@ -30,6 +30,7 @@
 #include "client/play/tests/toolkit_fixtures.hpp"
 #include "client/play/tip_sources.hpp"
 #include "client/play/tooltip.hpp"
+#include "client/src/net/tests/net_fixture.hpp"
 #include "client/src/launch_options.hpp"
 #include "content/pack/build.hpp"
 #include "content/pack/lookups.hpp"
@@ -321,6 +322,11 @@ TEST(ToolkitIdle, SixtyIdleFramesChangeNoComponent) {
     app.insert_resource(client::LaunchOptions{});
     app.add_plugins(PlayPlugin{});
     World& world = app.world();
+    // NOTE: the lobby connects at once; an attempt held open keeps the connection steady, so
+    // the idle frames measure the screen and not how fast a name lookup fails.
+    auto connect = std::make_shared<online::test::ConnectScript>();
+    connect->plan(online::test::Plan{.is_held = true});
+    world.resource<online::NetState>().connector = online::test::scripted_connector(connect);
     world.init_resource<render::RenderWorld>();
     world.insert_resource(ui::UiSurface{glm::vec2(screen_size), 1.0f});
     auto icons = std::make_shared<test::TableIcons>();

@@ -33,8 +33,11 @@ bool start_xvfb(std::string& why) {
         return false;
     }
     std::string fd_text = std::to_string(fds[1]);
-    const char* argv[] = {"Xvfb", "-displayfd", fd_text.c_str(), "-screen", "0", "1920x1080x24",
-                          "-nolisten", "tcp", nullptr};
+    // NOTE: -noreset keeps the server from resetting when its last client leaves; a test that
+    // closes its window and opens the next one would otherwise now and then meet a server in
+    // the middle of its reset, have its connection reset, and get no display.
+    const char* argv[] = {"Xvfb",      "-displayfd", fd_text.c_str(), "-screen", "0",
+                          "1920x1080x24", "-nolisten", "tcp",           "-noreset", nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
