@@ -1,6 +1,9 @@
 #include "client/art/fixtures.hpp"
 
+#include <algorithm>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -48,6 +51,88 @@ AssetPack minimal_pack() {
     add_checked(pack, std::string(minimal_model_path), minimal_model());
     pack.add_texture(std::string(minimal_texture_path),
                      draw_texture({.kind = TextureKind::Swatch, .tint = {180, 120, 60}}));
+    return std::move(pack).finish();
+}
+
+wc3::ModelAsset skinned_model(std::string name) {
+    wc3::ModelAsset model;
+    model.name = std::move(name);
+    model.textures = {path_texture(std::string(skinned_texture_path)), replaceable_texture(1),
+                      replaceable_texture(2)};
+
+    const char* const bones[] = {"Bone_Root", "Bone_Mid", "Bone_Tip"};
+    for (std::uint16_t b = 0; b < 3; ++b) {
+        std::optional<std::uint16_t> parent;
+        if (b > 0) {
+            parent = static_cast<std::uint16_t>(b - 1);
+        }
+        wc3::Node node = bone(bones[b], parent, {0.0F, 0.0F, 32.0F * b});
+        TrackBuilder<Quat> rotation;
+        rotation.add(0, euler(0.0F, 0.0F, 0.0F));
+        rotation.add(500, b == 0 ? euler(0.0F, 0.0F, 30.0F) : euler(0.0F, 25.0F, 0.0F));
+        rotation.add(1000, euler(0.0F, 0.0F, 0.0F));
+        node.rotation = rotation.finish();
+        model.nodes.push_back(std::move(node));
+    }
+
+    wc3::Layer team;
+    team.texture = 1;
+    team.alpha = fixed(1.0F);
+    wc3::Layer glow = team;
+    glow.texture = 2;
+    glow.filter_mode = wc3::FilterMode::Additive;
+    wc3::Layer skin = team;
+    skin.texture = 0;
+    skin.filter_mode = wc3::FilterMode::Blend;
+    skin.shading = 0x10;
+    skin.coord_set = 1;
+    model.materials.push_back(wc3::Material{0, 0, {team, glow, skin}});
+    wc3::Layer bright = skin;
+    bright.filter_mode = wc3::FilterMode::Additive;
+    bright.shading = 0x1;
+    bright.coord_set = 0;
+    model.materials.push_back(wc3::Material{0, 0, {glow, bright}});
+
+    wc3::Sequence stand;
+    stand.name = "Stand";
+    stand.end = 1000;
+    stand.looping = true;
+    model.sequences.push_back(stand);
+
+    GeosetBuilder column(0);
+    for (std::uint16_t b = 0; b < 3; ++b) {
+        column.add_box({-12.0F, -12.0F, 32.0F * b}, {12.0F, 12.0F, 32.0F * (b + 1)}, b);
+    }
+    GeosetBuilder ground(1);
+    ground.add_quad({Vec3{-40.0F, -40.0F, 2.0F}, Vec3{40.0F, -40.0F, 2.0F},
+                     Vec3{40.0F, 40.0F, 2.0F}, Vec3{-40.0F, 40.0F, 2.0F}},
+                    0);
+    model.geosets.push_back(std::move(column).finish(1));
+    model.geosets.push_back(std::move(ground).finish(1));
+    for (wc3::Geoset& geoset : model.geosets) {
+        // A second set that repeats the texture twice across, and the baked occlusion.
+        std::vector<Vec2> twice = geoset.uv_sets[0];
+        for (Vec2& uv : twice) {
+            uv[0] *= 2.0F;
+        }
+        geoset.uv_sets.push_back(std::move(twice));
+        for (const Vec3& p : geoset.positions) {
+            const float height = std::clamp(p[2] / 96.0F, 0.0F, 1.0F);
+            geoset.vertex_shade.push_back(geoset.material == 0
+                                              ? static_cast<std::uint8_t>(64.0F + 191.0F * height)
+                                              : std::uint8_t{160});
+        }
+    }
+    model.extent = model_bounds(model.geosets);
+    model.sequences[0].extent = model.extent;
+    return model;
+}
+
+AssetPack skinned_pack() {
+    PackBuilder pack;
+    add_checked(pack, std::string(skinned_model_path), skinned_model());
+    pack.add_texture(std::string(skinned_texture_path),
+                     draw_texture({.kind = TextureKind::Swatch, .tint = {90, 150, 200}}));
     return std::move(pack).finish();
 }
 

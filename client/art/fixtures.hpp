@@ -19,6 +19,10 @@ namespace vornhall::art {
 inline constexpr std::string_view minimal_model_path = "fixtures/box.mdx";
 /// Source path of the minimal model's texture in `minimal_pack`.
 inline constexpr std::string_view minimal_texture_path = "fixtures/box.png";
+/// Source path of the skinned model in `skinned_pack`.
+inline constexpr std::string_view skinned_model_path = "fixtures/skinned.mdx";
+/// Source path of the skinned model's file texture in `skinned_pack`.
+inline constexpr std::string_view skinned_texture_path = "fixtures/skinned.png";
 /// Source path of the figure in `figure_pack`: the warrior's figure.
 inline constexpr std::string_view figure_model_path = "placeholder/units/warrior.mdx";
 
@@ -32,6 +36,22 @@ inline constexpr std::string_view figure_model_path = "placeholder/units/warrior
 /// The files of `minimal_pack`, but "manifest.bin" has a damaged payload: loading it fails
 /// with the corrupt-payload error.
 [[nodiscard]] AssetPack broken_manifest_pack();
+
+/// A skinned model with two geosets, each with two texture-coordinate sets and baked
+/// occlusion bytes (255 at the top of the column down to 64 at its foot; 160 on the ground
+/// square):
+/// - nodes Bone_Root → Bone_Mid → Bone_Tip (pivots at heights 0, 32 and 64), each turned by
+///   a rotation track over the looping "Stand" (0 to 1000 ms);
+/// - textures: 0 `skinned_texture_path`, 1 the team colour, 2 the team glow;
+/// - geoset 0, a column 24 units wide from z 0 to 96 in three blocks, one per bone, showing
+///   material 0: the team colour (opaque, set 0), a team glow (additive, set 0; the column
+///   rises above 20, so this layer is not drawn) and the skin (blend, two-sided, set 1);
+/// - geoset 1, a square 80 units wide flat at z 2 on Bone_Root, showing material 1: a team
+///   glow (additive) and the skin (additive, unshaded), both set 0.
+[[nodiscard]] wc3::ModelAsset skinned_model(std::string name = std::string(skinned_model_path));
+
+/// A manifest listing the skinned model and its texture, with both files.
+[[nodiscard]] AssetPack skinned_pack();
 
 /// A manifest listing a class figure at `figure_model_path` with its textures, made through
 /// the path rules like the development pack.

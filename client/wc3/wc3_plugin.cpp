@@ -12,6 +12,7 @@
 #include "client/wc3/sound.hpp"
 #include "client/wc3/spawn.hpp"
 #include "client/wc3/startup_assets.hpp"
+#include "client/wc3/team_colors.hpp"
 
 namespace vornhall::wc3 {
 
@@ -47,7 +48,8 @@ void Wc3Plugin::build(App& app) const {
     app.add_systems(Startup, systems(load_asset_manifest, make_decal_mesh, make_glow_noise_texture))
         .add_systems(First, count_down_loading_hold)
         .add_systems(Update, system(trim_model_cache).in_set(Wc3Step::TrimModelCache),
-                     system(request_models).in_set(Wc3Step::RequestModels))
+                     system(request_models).in_set(Wc3Step::RequestModels),
+                     system(update_team_colors).in_set(Wc3Step::UpdateTeamColors))
         .add_systems(PostUpdate, system(fade_loading_volume).in_set(Wc3Step::FadeLoadingVolume));
 }
 

@@ -69,6 +69,24 @@ TEST(Fixtures, MinimalPackReadsBackThroughTheLoaders) {
     EXPECT_EQ(image->mip_level_count, 7U);  // 64 down to 1
 }
 
+TEST(Fixtures, SkinnedPackReadsBackWithItsTwoGeosetsAndTheirExtraSets) {
+    const AssetPack pack = skinned_pack();
+    const wc3::ManifestFile* model = wc3::find_file(pack.manifest, skinned_model_path);
+    ASSERT_NE(model, nullptr);
+    const auto loaded = wc3::decode_model_asset(pack.files.at(model->path));
+    ASSERT_TRUE(loaded.has_value());
+    EXPECT_TRUE(loaded->warnings.empty());
+    EXPECT_EQ(loaded->model, skinned_model());
+    ASSERT_EQ(loaded->model.geosets.size(), 2U);
+    for (const wc3::Geoset& geoset : loaded->model.geosets) {
+        EXPECT_EQ(geoset.uv_sets.size(), 2U);
+        EXPECT_EQ(geoset.vertex_shade.size(), geoset.positions.size());
+    }
+    const wc3::ManifestFile* texture = wc3::find_file(pack.manifest, skinned_texture_path);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_TRUE(std::holds_alternative<wc3::file_kind::Texture>(texture->kind));
+}
+
 TEST(Fixtures, BrokenManifestFailsToLoadWhileItsFilesStillDo) {
     const AssetPack pack = broken_manifest_pack();
     const auto manifest = wc3::decode_manifest_asset(pack.files.at("manifest.bin"));

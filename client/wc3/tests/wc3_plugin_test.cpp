@@ -184,7 +184,7 @@ constexpr Row rows[] = {
     {7, "Update", "spawn_models", false},
     {8, "Update", "add_weapon_glows", false},
     {9, "Update", "add_body_glows", false},
-    {10, "Update", "update_team_colors", false},
+    {10, "Update", "update_team_colors", true},
     {11, "Update", "attach_models", false},
     {12, "Update", "play_requested_sequence", false},
     {13, "Update", "advance_animations", false},
