@@ -119,10 +119,4 @@ void add_lateness_sample(LatenessEstimate& lateness, std::uint64_t tick, bool co
     lateness.delay_target_valid = true;
 }
 
-void reset_lateness(LatenessEstimate& lateness) {
-    lateness.last_snapshot_tick.reset();
-    lateness.samples.clear();
-    lateness.delay_target_valid = false;
-}
-
 }  // namespace vornhall::session

@@ -85,7 +85,4 @@ struct LatenessEstimate {
 void add_lateness_sample(LatenessEstimate& lateness, std::uint64_t tick, bool counts,
                          double arrival_tick);
 
-/// Forgets every sample and the target.
-void reset_lateness(LatenessEstimate& lateness);
-
 }  // namespace vornhall::session

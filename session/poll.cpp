@@ -71,35 +71,35 @@ void send_datagram(GameSession& session, const protocol::ClientDatagram& datagra
 }
 
 std::optional<std::uint64_t> newest_snapshot_tick(const GameSession& session) {
-    if (session.snapshots.empty()) {
+    if (session.match.snapshots.empty()) {
         return std::nullopt;
     }
-    return session.snapshots.back().tick;
+    return session.match.snapshots.back().tick;
 }
 
 void send_ping(GameSession& session, double t_now) {
-    if (t_now < session.next_ping_at) {
+    if (t_now < session.match.next_ping_at) {
         return;
     }
-    session.next_ping_at =
-        t_now + (session.pings_sent < fast_pings ? fast_ping_interval : ping_interval);
-    session.pings_sent += 1;
+    session.match.next_ping_at =
+        t_now + (session.match.pings_sent < fast_pings ? fast_ping_interval : ping_interval);
+    session.match.pings_sent += 1;
     const double us = std::floor(t_now * 1'000'000.0);
     const std::uint64_t client_time = us >= 18446744073709551615.0
                                           ? std::numeric_limits<std::uint64_t>::max()
                                           : static_cast<std::uint64_t>(std::max(us, 0.0));
-    send_datagram(session, protocol::client::Ping{session.pings_sent, client_time});
+    send_datagram(session, protocol::client::Ping{session.match.pings_sent, client_time});
 }
 
 void acknowledge_watching(GameSession& session) {
     const std::optional<std::uint64_t> newest = newest_snapshot_tick(session);
-    if (!newest || session.acked_tick == newest) {
+    if (!newest || session.match.acked_tick == newest) {
         return;
     }
-    session.acked_tick = newest;
-    send_datagram(session,
-                  protocol::client::Spectator{newest, session.stand_state, session.stand_jump});
-    session.stand_jump = false;
+    session.match.acked_tick = newest;
+    send_datagram(session, protocol::client::Spectator{newest, session.stand_state,
+                                                       session.match.stand_jump});
+    session.match.stand_jump = false;
 }
 
 /// A frame for tick `tick` from the current input, without action or jump.
@@ -120,10 +120,10 @@ protocol::TickInput plain_frame(std::uint64_t tick, const InputState& input) {
 /// Whether the local unit may jump now as the newest snapshot shows it.
 bool can_note_jump(const GameSession& session) {
     const std::optional<std::uint16_t> unit = local_unit_id(session);
-    if (!unit || session.snapshots.empty()) {
+    if (!unit || session.match.snapshots.empty()) {
         return false;
     }
-    const auto& units = session.snapshots.back().units;
+    const auto& units = session.match.snapshots.back().units;
     const auto it =
         std::lower_bound(units.begin(), units.end(), *unit,
                          [](const protocol::UnitState& u, std::uint16_t id) { return u.id < id; });
@@ -142,30 +142,31 @@ bool can_note_jump(const GameSession& session) {
 void take_frame(GameSession& session, const protocol::TickInput& frame,
                 net::Clock::time_point now) {
     if (frame.jump && can_note_jump(session) &&
-        (!session.last_jump_tick || frame.tick >= *session.last_jump_tick + jump_note_gap)) {
-        session.last_jump_tick = frame.tick;
-        session.last_jump_time = now;
+        (!session.match.last_jump_tick ||
+         frame.tick >= *session.match.last_jump_tick + jump_note_gap)) {
+        session.match.last_jump_tick = frame.tick;
+        session.match.last_jump_time = now;
     }
-    if (session.prediction && session.content) {
-        predict_input(*session.prediction, session.content->auras, session.shapes,
+    if (session.match.prediction && session.content) {
+        predict_input(*session.match.prediction, session.content->auras, session.shapes,
                       move_input_of(frame));
     }
-    session.input_history.push(frame);
+    session.match.input_history.push(frame);
 }
 
 /// The frame of tick `tick`: the early frame made for it, else a fresh one that carries the
 /// pending action and jump only for the newest due tick.
 protocol::TickInput make_frame(GameSession& session, std::uint64_t tick, std::uint64_t due,
                                const InputState& input) {
-    if (session.early_frame && session.early_frame->tick == tick) {
-        protocol::TickInput frame = std::move(*session.early_frame);
-        session.early_frame.reset();
+    if (session.match.early_frame && session.match.early_frame->tick == tick) {
+        protocol::TickInput frame = std::move(*session.match.early_frame);
+        session.match.early_frame.reset();
         return frame;
     }
     protocol::TickInput frame = plain_frame(tick, input);
     if (tick == due) {
-        frame.action = std::exchange(session.pending_action, std::nullopt);
-        frame.jump = std::exchange(session.jump_pending, false);
+        frame.action = std::exchange(session.match.pending_action, std::nullopt);
+        frame.jump = std::exchange(session.match.jump_pending, false);
     }
     return frame;
 }
@@ -173,26 +174,27 @@ protocol::TickInput make_frame(GameSession& session, std::uint64_t tick, std::ui
 /// Makes an early frame for the upcoming tick when an action or a jump is pending; true when
 /// one was made.
 bool make_early_frame(GameSession& session, const InputState& input) {
-    if (session.early_frame || (!session.pending_action && !session.jump_pending)) {
+    if (session.match.early_frame ||
+        (!session.match.pending_action && !session.match.jump_pending)) {
         return false;
     }
-    protocol::TickInput frame = plain_frame(session.next_input_tick, input);
-    frame.action = std::exchange(session.pending_action, std::nullopt);
-    frame.jump = std::exchange(session.jump_pending, false);
-    session.early_frame = std::move(frame);
+    protocol::TickInput frame = plain_frame(session.match.next_input_tick, input);
+    frame.action = std::exchange(session.match.pending_action, std::nullopt);
+    frame.jump = std::exchange(session.match.jump_pending, false);
+    session.match.early_frame = std::move(frame);
     return true;
 }
 
 void send_input(GameSession& session) {
     protocol::client::Input datagram;
     datagram.newest_tick = newest_snapshot_tick(session);
-    const std::size_t room = session.early_frame ? catch_up_ticks - 1 : catch_up_ticks;
-    const std::size_t n = session.input_history.size();
+    const std::size_t room = session.match.early_frame ? catch_up_ticks - 1 : catch_up_ticks;
+    const std::size_t n = session.match.input_history.size();
     for (std::size_t i = n > room ? n - room : 0; i < n; ++i) {
-        datagram.inputs.push_back(session.input_history[i]);
+        datagram.inputs.push_back(session.match.input_history[i]);
     }
-    if (session.early_frame) {
-        datagram.inputs.push_back(*session.early_frame);
+    if (session.match.early_frame) {
+        datagram.inputs.push_back(*session.match.early_frame);
     }
     send_datagram(session, datagram);
 }
@@ -203,18 +205,19 @@ void run_input_clock(GameSession& session, double t_now, float dt, net::Clock::t
     const double server_now = (t_now + clock.clock_offset) / clock.tick_interval;
     const double lead = clock.has_rtt ? clock.srtt / 2.0 : default_lead;
     const double target =
-        server_now + lead / clock.tick_interval + session.input_buffer.input_buffer;
-    if (session.input_clock_valid && std::abs(target - session.input_clock) <= clock_jump_ticks) {
+        server_now + lead / clock.tick_interval + session.match.input_buffer.input_buffer;
+    if (session.match.input_clock_valid &&
+        std::abs(target - session.match.input_clock) <= clock_jump_ticks) {
         const double warp =
-            std::clamp(0.1 * (target - session.input_clock), -max_clock_warp, max_clock_warp);
-        session.input_clock += (1.0 + warp) * static_cast<double>(dt) / clock.tick_interval;
+            std::clamp(0.1 * (target - session.match.input_clock), -max_clock_warp, max_clock_warp);
+        session.match.input_clock += (1.0 + warp) * static_cast<double>(dt) / clock.tick_interval;
     } else {
-        session.input_clock = target;
+        session.match.input_clock = target;
     }
-    session.input_clock_valid = true;
-    session.stats.input_lead = session.input_clock - server_now;
+    session.match.input_clock_valid = true;
+    session.stats.input_lead = session.match.input_clock - server_now;
 
-    const double floored = std::floor(session.input_clock);
+    const double floored = std::floor(session.match.input_clock);
     constexpr std::uint64_t last_tick = std::numeric_limits<std::uint64_t>::max();
     // NOTE: a server tick beyond 2^64 (never sent by a sound server) saturates.
     const std::uint64_t due = !(floored > 0.0) ? 0
@@ -223,28 +226,29 @@ void run_input_clock(GameSession& session, double t_now, float dt, net::Clock::t
                                   : static_cast<std::uint64_t>(floored);
     const std::uint64_t snap_limit =
         due > last_tick - snap_back_ticks ? last_tick : due + snap_back_ticks;
-    if (session.next_input_tick == 0 || session.next_input_tick - 1 >= snap_limit) {
-        session.next_input_tick = due;
+    if (session.match.next_input_tick == 0 || session.match.next_input_tick - 1 >= snap_limit) {
+        session.match.next_input_tick = due;
     }
-    if (session.next_input_tick > due) {
+    if (session.match.next_input_tick > due) {
         if (make_early_frame(session, input)) {
             send_input(session);
         }
         return;
     }
     const std::uint64_t oldest = due >= catch_up_ticks - 1 ? due - (catch_up_ticks - 1) : 0;
-    session.next_input_tick = std::max(session.next_input_tick, oldest);
-    if (session.early_frame && session.early_frame->tick < session.next_input_tick) {
-        session.early_frame.reset();
+    session.match.next_input_tick = std::max(session.match.next_input_tick, oldest);
+    if (session.match.early_frame &&
+        session.match.early_frame->tick < session.match.next_input_tick) {
+        session.match.early_frame.reset();
     }
-    for (std::uint64_t tick = session.next_input_tick;; ++tick) {
+    for (std::uint64_t tick = session.match.next_input_tick;; ++tick) {
         const protocol::TickInput frame = make_frame(session, tick, due, input);
         take_frame(session, frame, now);
         if (tick == due) {
             break;
         }
     }
-    session.next_input_tick = due + 1;
+    session.match.next_input_tick = due + 1;
     make_early_frame(session, input);
     send_input(session);
 }
@@ -253,26 +257,26 @@ void steer_interpolation_delay(GameSession& session, double t_now) {
     const double step =
         session.last_delay_step ? std::clamp(t_now - *session.last_delay_step, 0.0, 1.0) : 0.0;
     session.last_delay_step = t_now;
-    if (!session.lateness.delay_target_valid) {
+    if (!session.match.lateness.delay_target_valid) {
         return;
     }
-    const double target = session.lateness.delay_target;
+    const double target = session.match.lateness.delay_target;
     double& delay = session.interpolation_delay;
     if (target > delay) {
-        session.delay_descending = false;
+        session.match.delay_descending = false;
         delay = std::min(delay + delay_rise_rate * step, target);
-    } else if (target < delay - delay_fall_gap || session.delay_descending) {
+    } else if (target < delay - delay_fall_gap || session.match.delay_descending) {
         delay = std::max(delay - delay_fall_rate * step, target);
-        session.delay_descending = target < delay;
+        session.match.delay_descending = target < delay;
     }
 }
 
 void decay_correction(GameSession& session, float dt) {
-    if (!session.prediction) {
+    if (!session.match.prediction) {
         return;
     }
-    decay_offset(*session.prediction, dt);
-    const sim::Vec3 o = session.prediction->offset;
+    decay_offset(*session.match.prediction, dt);
+    const sim::Vec3 o = session.match.prediction->offset;
     session.stats.visual_offset = std::sqrt(o.x * o.x + o.y * o.y + o.z * o.z);
 }
 
@@ -280,7 +284,7 @@ void copy_stats(GameSession& session) {
     session.stats.rtt = session.clock.has_rtt ? std::optional(session.clock.srtt) : std::nullopt;
     session.stats.ping = session.clock.has_ping ? std::optional(session.clock.ping) : std::nullopt;
     session.stats.jitter = session.clock.rttvar;
-    session.stats.input_buffer = session.input_buffer.input_buffer;
+    session.stats.input_buffer = session.match.input_buffer.input_buffer;
     session.stats.interpolation_delay = session.interpolation_delay;
 }
 
@@ -293,7 +297,7 @@ void end_with_close(GameSession& session, std::string reason, std::vector<Sessio
 
 void queue_action(GameSession& session, protocol::Action action) {
     session.recorded_action = action;
-    session.pending_action = std::move(action);
+    session.match.pending_action = std::move(action);
 }
 
 std::vector<SessionEvent> poll_session(GameSession& session, net::Clock::time_point now,
@@ -324,7 +328,7 @@ std::vector<SessionEvent> poll_session(GameSession& session, net::Clock::time_po
         return events;
     }
 
-    if (session.world && session.silence_timeout &&
+    if (session.match.world && session.silence_timeout &&
         t_now - std::max(session.last_heard, session.stall_mark) > *session.silence_timeout) {
         net::close_connection(session.connection);
         end_with_close(
@@ -340,7 +344,7 @@ std::vector<SessionEvent> poll_session(GameSession& session, net::Clock::time_po
     if (state == MatchState::Watching) {
         acknowledge_watching(session);
     } else if (state == MatchState::Playing) {
-        session.jump_pending = session.jump_pending || input.jump;
+        session.match.jump_pending = session.match.jump_pending || input.jump;
         if (session.clock.clock_synced) {
             run_input_clock(session, t_now, dt, now, input);
         }

@@ -90,7 +90,7 @@ bool is_always_urgent(const protocol::SimEvent& event) {
 
 /// Updates the started pairs; true when an event added or removed one.
 bool track_started_pairs(GameSession& session, const protocol::SimEvent& event) {
-    auto& pairs = session.started_pairs;
+    auto& pairs = session.match.started_pairs;
     const auto remove_pair = [&](std::uint16_t a, std::uint16_t b) {
         const auto it = std::find(pairs.begin(), pairs.end(), std::pair{a, b});
         if (it == pairs.end()) {
@@ -137,7 +137,7 @@ void enter_world(GameSession& session, const protocol::server::EnterWorld& entry
     sync_clock_to_entry(session.clock, entry.tick, t_now);
     session.stall_mark = t_now;
     start_recording(session, entry, frame);
-    session.world = entry;
+    session.match.world = entry;
     restart_prediction(session);
 }
 
@@ -168,16 +168,16 @@ void take_tick_events(GameSession& session, protocol::server::Events message, do
     release_delayed_events(session, render_tick.has_value(), render_tick.value_or(0.0), t_now,
                            events);
     const bool is_ahead = render_tick && *render_tick < static_cast<double>(message.tick);
-    if (session.delayed_events.empty() && !is_ahead) {
+    if (session.match.delayed_events.empty() && !is_ahead) {
         hand_up_tick_events(events, std::move(message));
         return;
     }
-    if (session.delayed_events.full()) {
-        hand_up_tick_events(events, std::move(session.delayed_events.front().message));
-        session.delayed_events.pop_front();
+    if (session.match.delayed_events.full()) {
+        hand_up_tick_events(events, std::move(session.match.delayed_events.front().message));
+        session.match.delayed_events.pop_front();
     }
     const std::uint64_t tick = message.tick;
-    session.delayed_events.push(DelayedEvents{std::move(message), tick, t_now});
+    session.match.delayed_events.push(DelayedEvents{std::move(message), tick, t_now});
 }
 
 /// Where a reliable message is taken in.
@@ -219,7 +219,7 @@ Then take(Reception& in, server::Friends& players) {
 }
 
 Then take(Reception& in, server::SeatedHero& seated) {
-    if (auto* hero = std::get_if<protocol::HeroSeat>(&in.session.world->seat)) {
+    if (auto* hero = std::get_if<protocol::HeroSeat>(&in.session.match.world->seat)) {
         hero->build = seated.build;
         hero->loadout = seated.loadout;
     }
@@ -233,7 +233,7 @@ Then take(Reception& in, server::Party& party) {
 
 Then take(Reception& in, server::UnitRoster& roster) {
     flush_delayed_events(in.session, in.events);
-    in.session.match_roster = roster;
+    in.session.match.roster = roster;
     restart_prediction(in.session);
     return Then::HandUp;
 }
@@ -255,7 +255,7 @@ Then take(Reception& in, server::FullSnapshot& full) {
 }
 
 Then take(Reception& in, server::Onlookers& crowd) {
-    in.session.crowd_roster = crowd;
+    in.session.match.crowd_roster = crowd;
     return Then::HandUp;
 }
 
@@ -274,7 +274,7 @@ void take_reliable(Reception in, protocol::ServerMessage message) {
     std::visit(
         [&in]<class Message>(Message& taken) {
             constexpr KindRule<Message> rule = kind_rule<Message>;
-            if (rule.is_world_only && !in.session.world) {
+            if (rule.is_world_only && !in.session.match.world) {
                 return;
             }
             if (take(in, taken) == Then::Stop || !rule.event) {
@@ -299,7 +299,7 @@ void take_unreliable(GameSession& session, const net::ReceivedMessage& frame, do
                   protocol::message_error_text(decoded.error()));
         return;
     }
-    if (!session.world) {
+    if (!session.match.world) {
         return;
     }
     if (const auto* pong = std::get_if<protocol::Pong>(&*decoded)) {
@@ -350,43 +350,18 @@ void receive_messages(GameSession& session, double t_now, bool stalled,
 }
 
 void reset_match_state(GameSession& session) {
-    session.world.reset();
-    session.match_roster.reset();
+    session.match = {};
     reset_clock(session.clock);
-    session.pings_sent = 0;
-    session.next_ping_at = 0.0;
-    session.input_clock_valid = false;
-    session.input_clock = 0.0;
-    session.next_input_tick = 0;
-    session.input_buffer = InputBuffer{};
-    session.input_history.clear();
-    session.pending_action.reset();
-    session.jump_pending = false;
-    session.stand_jump = false;
-    session.early_frame.reset();
-    session.last_jump_tick.reset();
-    session.last_jump_time.reset();
-    session.acked_tick.reset();
-    session.prediction.reset();
-    session.crowd_roster.reset();
-    session.snapshots.clear();
-    session.unit_history.entries.clear();
-    session.crowd_history.entries.clear();
-    reset_lateness(session.lateness);
-    session.delay_descending = false;
-    session.delayed_events.clear();
-    session.started_pairs.clear();
-    const double delay = session.interpolation_delay;
     session.stats = SessionStats{};
-    session.stats.interpolation_delay = delay;
+    session.stats.interpolation_delay = session.interpolation_delay;
 }
 
 void restart_prediction(GameSession& session) {
     const std::optional<std::uint16_t> unit = local_unit_id(session);
-    if (!unit || !session.match_roster || !session.content) {
+    if (!unit || !session.match.roster || !session.content) {
         return;
     }
-    const auto& units = session.match_roster->units;
+    const auto& units = session.match.roster->units;
     const auto entry =
         std::find_if(units.begin(), units.end(),
                      [&](const protocol::RosterEntry& e) { return e.unit == *unit; });
@@ -397,32 +372,33 @@ void restart_prediction(GameSession& session) {
     if (class_id >= session.content->classes.size()) {
         log::warn("session", "the local unit's class {} is not in the content; not predicting",
                   class_id);
-        session.prediction.reset();
+        session.match.prediction.reset();
         return;
     }
     const ClassMovement body = session.content->classes[class_id];
-    if (session.prediction && session.prediction->unit_id == *unit &&
-        session.prediction->radius == body.radius && session.prediction->speed == body.move_speed) {
+    if (session.match.prediction && session.match.prediction->unit_id == *unit &&
+        session.match.prediction->radius == body.radius &&
+        session.match.prediction->speed == body.move_speed) {
         return;
     }
     std::expected<Prediction, std::string> made =
         make_prediction(*unit, body.radius, body.move_speed);
     if (!made) {
         log::warn("session", "not predicting the local unit: {}", made.error());
-        session.prediction.reset();
+        session.match.prediction.reset();
         return;
     }
-    session.prediction = std::move(*made);
-    if (!session.snapshots.empty()) {
-        const protocol::Snapshot newest = session.snapshots.back();
+    session.match.prediction = std::move(*made);
+    if (!session.match.snapshots.empty()) {
+        const protocol::Snapshot newest = session.match.snapshots.back();
         reconcile_prediction(session, newest);
     }
 }
 
 void flush_delayed_events(GameSession& session, std::vector<SessionEvent>& events) {
-    while (!session.delayed_events.empty()) {
-        hand_up_tick_events(events, std::move(session.delayed_events.front().message));
-        session.delayed_events.pop_front();
+    while (!session.match.delayed_events.empty()) {
+        hand_up_tick_events(events, std::move(session.match.delayed_events.front().message));
+        session.match.delayed_events.pop_front();
     }
 }
 
@@ -432,15 +408,15 @@ void release_delayed_events(GameSession& session, bool synced, double render_tic
         flush_delayed_events(session, events);
         return;
     }
-    while (!session.delayed_events.empty()) {
-        const DelayedEvents& oldest = session.delayed_events.front();
+    while (!session.match.delayed_events.empty()) {
+        const DelayedEvents& oldest = session.match.delayed_events.front();
         const bool is_waiting = synced && render_tick < static_cast<double>(oldest.tick) &&
                                 t_now - oldest.arrival < delayed_wait_limit;
         if (is_waiting) {
             return;
         }
-        hand_up_tick_events(events, std::move(session.delayed_events.front().message));
-        session.delayed_events.pop_front();
+        hand_up_tick_events(events, std::move(session.match.delayed_events.front().message));
+        session.match.delayed_events.pop_front();
     }
 }
 

@@ -12,18 +12,19 @@
 namespace vornhall::session {
 
 MatchState match_state(const GameSession& session) {
-    if (!session.world) {
+    if (!session.match.world) {
         return MatchState::NotInWorld;
     }
-    return std::holds_alternative<protocol::HeroSeat>(session.world->seat) ? MatchState::Playing
-                                                                           : MatchState::Watching;
+    return std::holds_alternative<protocol::HeroSeat>(session.match.world->seat)
+               ? MatchState::Playing
+               : MatchState::Watching;
 }
 
 std::optional<std::uint16_t> local_unit_id(const GameSession& session) {
-    if (!session.world) {
+    if (!session.match.world) {
         return std::nullopt;
     }
-    if (const auto* hero = std::get_if<protocol::HeroSeat>(&session.world->seat)) {
+    if (const auto* hero = std::get_if<protocol::HeroSeat>(&session.match.world->seat)) {
         return hero->unit;
     }
     return std::nullopt;
@@ -57,7 +58,7 @@ GameSession new_session(net::Connection connection, std::shared_ptr<const Sessio
     if (session.content && !session.content->arenas.empty()) {
         session.shapes = sim::build_zizor_shapes(session.content->arenas.front());
     }
-    session.stats.input_buffer = session.input_buffer.input_buffer;
+    session.stats.input_buffer = session.match.input_buffer.input_buffer;
     session.stats.interpolation_delay = session.interpolation_delay;
     return session;
 }
@@ -82,7 +83,7 @@ std::expected<GameSession, net::NetError> start_session(
 }
 
 std::optional<double> time_since_heard(const GameSession& session, net::Clock::time_point now) {
-    if (!session.world) {
+    if (!session.match.world) {
         return std::nullopt;
     }
     const double since =

@@ -149,22 +149,18 @@ inline constexpr std::size_t input_history_capacity = 4;
 /// The interpolation delay a session starts with, ticks.
 inline constexpr double initial_interpolation_delay = 3.0;
 
-/// The client side of one game connection.
-struct GameSession {
-    // Connection and content.
-    net::Connection connection;
-    std::shared_ptr<const SessionContent> content;
-    net::Clock::time_point epoch{};
+/// Everything a session knows of the current match, forgotten as a whole when the player
+/// enters or leaves a world (`session.match = {}`). A field that must outlive a match belongs
+/// in `GameSession` instead.
+struct MatchScope {
+    /// The world entry, present while in a world.
+    std::optional<protocol::server::EnterWorld> world;
+    /// The match's units.
+    std::optional<protocol::server::UnitRoster> roster;
+    /// The crowd in the stands.
+    std::optional<protocol::server::Onlookers> crowd_roster;
 
-    // Frame timing.
-    std::optional<double> last_poll;
-    double stall_mark = -std::numeric_limits<double>::infinity();
-    double last_heard = 0.0;
-    /// Silence time-out in seconds; absent until the driver sets one.
-    std::optional<double> silence_timeout;
-
-    // Clock and pings.
-    ClockEstimate clock;
+    // Pings.
     std::uint32_t pings_sent = 0;
     double next_ping_at = 0.0;
 
@@ -174,7 +170,6 @@ struct GameSession {
     std::uint64_t next_input_tick = 0;
     InputBuffer input_buffer;
     std::optional<protocol::Action> pending_action;
-    std::optional<protocol::Action> recorded_action;
     bool jump_pending = false;
     Ring<protocol::TickInput> input_history{input_history_capacity};
     std::optional<protocol::TickInput> early_frame;
@@ -183,20 +178,55 @@ struct GameSession {
 
     // Spectating.
     std::optional<std::uint64_t> acked_tick;
-    std::optional<protocol::StandsWalker> stand_state;
     bool stand_jump = false;
 
-    // World state: the world entry, present while in a world.
-    std::optional<protocol::server::EnterWorld> world;
-
     // Interpolation delay.
-    double interpolation_delay = initial_interpolation_delay;
     LatenessEstimate lateness;
     bool delay_descending = false;
+
+    /// The local unit's prediction.
+    std::optional<Prediction> prediction;
+
+    // Snapshots: the newest 64 in tick order, and the histories read from them.
+    Ring<protocol::Snapshot> snapshots{history_capacity};
+    UnitHistory unit_history;
+    UnitHistory crowd_history;
+
+    // Tick events.
+    Ring<DelayedEvents> delayed_events{delayed_capacity};
+    std::vector<std::pair<std::uint16_t, std::uint16_t>> started_pairs;
+};
+
+/// The client side of one game connection.
+struct GameSession {
+    // Connection and content.
+    net::Connection connection;
+    std::shared_ptr<const SessionContent> content;
+    net::Clock::time_point epoch{};
+
+    /// What the session knows of the current match.
+    MatchScope match;
+
+    // Frame timing.
+    std::optional<double> last_poll;
+    double stall_mark = -std::numeric_limits<double>::infinity();
+    double last_heard = 0.0;
+    /// Silence time-out in seconds; absent until the driver sets one.
+    std::optional<double> silence_timeout;
+
+    /// The clock estimate; its sync and samples restart with each match, the ping does not.
+    ClockEstimate clock;
+
+    /// The action queued since the last poll, for the match recording.
+    std::optional<protocol::Action> recorded_action;
+    /// The spectator's walker in the stands, sent with each acknowledgement.
+    std::optional<protocol::StandsWalker> stand_state;
+
+    // Interpolation delay: it carries over from match to match.
+    double interpolation_delay = initial_interpolation_delay;
     std::optional<double> last_delay_step;
 
-    // Prediction and its display.
-    std::optional<Prediction> prediction;
+    // Prediction display.
     VisualBlend blend;
     /// Stands in for the current time in the local-unit queries (playback).
     std::optional<net::Clock::time_point> clock_override;
@@ -204,20 +234,14 @@ struct GameSession {
     // Movement shapes of the current arena.
     sim::ZizorShapes shapes;
 
+    /// Connection statistics; the counters restart with each match.
     SessionStats stats;
-
-    // Snapshots: the newest 64 in tick order, and the histories read from them.
-    Ring<protocol::Snapshot> snapshots{history_capacity};
-    UnitHistory unit_history;
-    UnitHistory crowd_history;
 
     // Kept copies of server lists.
     std::optional<protocol::server::Welcome> welcome;
     /// The friends list (kind 9), searched by name by the requests.
     std::optional<protocol::server::Friends> player_roster;
     std::optional<protocol::PartyInfo> friends;
-    std::optional<protocol::server::UnitRoster> match_roster;
-    std::optional<protocol::server::Onlookers> crowd_roster;
     std::optional<protocol::LoginLine> login_line;
 
     // Match recording.
@@ -226,10 +250,8 @@ struct GameSession {
     /// The labels new recordings get; absent: matches are not recorded.
     std::optional<RecordingLabels> recording_labels;
 
-    // Tick events.
-    Ring<DelayedEvents> delayed_events{delayed_capacity};
+    /// Whether tick events wait for the render tick to reach them.
     bool delay_tick_events = false;
-    std::vector<std::pair<std::uint16_t, std::uint16_t>> started_pairs;
 };
 
 /// Where the player is: the world entry's seat decides.

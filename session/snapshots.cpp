@@ -18,7 +18,7 @@ std::optional<DisplayState> display_of(const UnitSample& sample) {
 
 void record_histories(GameSession& session, const protocol::Snapshot& snapshot) {
     if (std::vector<HistoryUnit>* units =
-            begin_history_entry(session.unit_history, snapshot.tick)) {
+            begin_history_entry(session.match.unit_history, snapshot.tick)) {
         for (const protocol::UnitState& unit : snapshot.units) {
             units->push_back(
                 {unit.id, sample_from_wire(unit.position.x, unit.position.y, unit.height,
@@ -26,7 +26,7 @@ void record_histories(GameSession& session, const protocol::Snapshot& snapshot) 
         }
     }
     if (std::vector<HistoryUnit>* crowd =
-            begin_history_entry(session.crowd_history, snapshot.tick)) {
+            begin_history_entry(session.match.crowd_history, snapshot.tick)) {
         for (const protocol::CrowdMember& member : snapshot.crowd) {
             crowd->push_back({member.id, sample_from_wire(member.x, member.y, 0, member.facing.x,
                                                           member.facing.y)});
@@ -74,14 +74,14 @@ SnapshotView prediction_view(const protocol::Snapshot& snapshot, std::uint16_t u
 
 void apply_snapshot(GameSession& session, protocol::SnapshotDelta delta, std::size_t bytes,
                     double t_now, std::optional<double> arrival) {
-    if (!session.snapshots.empty() && session.snapshots.back().tick >= delta.tick) {
+    if (!session.match.snapshots.empty() && session.match.snapshots.back().tick >= delta.tick) {
         return;
     }
     const protocol::Snapshot* baseline = nullptr;
     if (delta.baseline) {
-        for (std::size_t i = 0; i < session.snapshots.size(); ++i) {
-            if (session.snapshots[i].tick == *delta.baseline) {
-                baseline = &session.snapshots[i];
+        for (std::size_t i = 0; i < session.match.snapshots.size(); ++i) {
+            if (session.match.snapshots[i].tick == *delta.baseline) {
+                baseline = &session.match.snapshots[i];
                 break;
             }
         }
@@ -98,8 +98,8 @@ void apply_snapshot(GameSession& session, protocol::SnapshotDelta delta, std::si
 bool take_snapshot(GameSession& session, protocol::Snapshot snapshot, std::size_t bytes,
                    double t_now, std::optional<double> arrival) {
     std::optional<std::uint64_t> newest;
-    if (!session.snapshots.empty()) {
-        newest = session.snapshots.back().tick;
+    if (!session.match.snapshots.empty()) {
+        newest = session.match.snapshots.back().tick;
     }
     if (newest && *newest >= snapshot.tick) {
         return false;
@@ -112,28 +112,28 @@ bool take_snapshot(GameSession& session, protocol::Snapshot snapshot, std::size_
     }
     if (snapshot.own && !session.clock.samples.empty()) {
         stats.input_misses = snapshot.own->fill_ins;
-        adapt_input_buffer(session.input_buffer, session.clock, snapshot.own->fill_ins, t_now,
+        adapt_input_buffer(session.match.input_buffer, session.clock, snapshot.own->fill_ins, t_now,
                            session.stall_mark);
-        stats.input_buffer = session.input_buffer.input_buffer;
+        stats.input_buffer = session.match.input_buffer.input_buffer;
     }
     const bool counts = !session.clock.samples.empty() && arrival.has_value() &&
-                        session.pings_sent >= lateness_min_pings;
+                        session.match.pings_sent >= lateness_min_pings;
     const double arrival_tick =
         counts ? (*arrival + session.clock.clock_offset) / session.clock.tick_interval : 0.0;
-    add_lateness_sample(session.lateness, snapshot.tick, counts, arrival_tick);
+    add_lateness_sample(session.match.lateness, snapshot.tick, counts, arrival_tick);
     record_histories(session, snapshot);
     reconcile_prediction(session, snapshot);
-    session.snapshots.push(std::move(snapshot));
+    session.match.snapshots.push(std::move(snapshot));
     return true;
 }
 
 void reconcile_prediction(GameSession& session, const protocol::Snapshot& snapshot) {
     const net::Clock::time_point now = session.clock_override.value_or(net::Clock::now());
     const std::optional<DisplayState> before = raw_local_state(session, now);
-    if (!session.prediction || !session.content) {
+    if (!session.match.prediction || !session.content) {
         return;
     }
-    Prediction& prediction = *session.prediction;
+    Prediction& prediction = *session.match.prediction;
     const bool was_disabled = prediction.disabled;
     reconcile_with_snapshot(prediction, session.content->auras, session.shapes,
                             prediction_view(snapshot, prediction.unit_id));
@@ -150,10 +150,10 @@ void reconcile_prediction(GameSession& session, const protocol::Snapshot& snapsh
 
 std::optional<DisplayState> raw_local_state(const GameSession& session,
                                             net::Clock::time_point now) {
-    if (match_state(session) != MatchState::Playing || !session.prediction) {
+    if (match_state(session) != MatchState::Playing || !session.match.prediction) {
         return std::nullopt;
     }
-    const Prediction& prediction = *session.prediction;
+    const Prediction& prediction = *session.match.prediction;
     if (prediction.disabled) {
         if (const std::optional<UnitSample> sample =
                 interpolated_unit_state(session, prediction.unit_id, now)) {
@@ -161,8 +161,9 @@ std::optional<DisplayState> raw_local_state(const GameSession& session,
         }
     }
     double fraction = 1.0;
-    if (session.input_clock_valid) {
-        fraction = session.input_clock - (static_cast<double>(session.next_input_tick) - 1.0);
+    if (session.match.input_clock_valid) {
+        fraction =
+            session.match.input_clock - (static_cast<double>(session.match.next_input_tick) - 1.0);
         if (session.clock_override && session.last_poll) {
             const double ahead =
                 seconds_since_epoch(session, *session.clock_override) - *session.last_poll;
@@ -182,7 +183,7 @@ std::optional<std::pair<DisplayState, std::uint16_t>> local_unit_state(const Gam
     const sim::Vec3 blend = visual_blend_offset(session.blend, seconds_since_epoch(session, at));
     state->position = {state->position.x + blend.x, state->position.y + blend.y};
     state->height += blend.z;
-    return std::pair{*state, session.prediction->unit_id};
+    return std::pair{*state, session.match.prediction->unit_id};
 }
 
 std::optional<UnitSample> interpolated_unit_state(const GameSession& session, std::uint16_t unit,
@@ -191,7 +192,7 @@ std::optional<UnitSample> interpolated_unit_state(const GameSession& session, st
     if (!tick) {
         return std::nullopt;
     }
-    return sample_unit_at_tick(session.unit_history, unit, *tick);
+    return sample_unit_at_tick(session.match.unit_history, unit, *tick);
 }
 
 std::optional<sim::Vec3> unit_position_at_render(const GameSession& session, std::uint16_t unit,
@@ -205,10 +206,10 @@ std::optional<sim::Vec3> unit_position_at_render(const GameSession& session, std
 
 std::optional<std::pair<protocol::CrowdMember, UnitSample>> crowd_member_at_render(
     const GameSession& session, std::uint16_t member, net::Clock::time_point now) {
-    if (session.snapshots.empty()) {
+    if (session.match.snapshots.empty()) {
         return std::nullopt;
     }
-    const auto& crowd = session.snapshots.back().crowd;
+    const auto& crowd = session.match.snapshots.back().crowd;
     const auto it = std::lower_bound(
         crowd.begin(), crowd.end(), member,
         [](const protocol::CrowdMember& m, std::uint16_t id) { return m.id < id; });
@@ -220,7 +221,7 @@ std::optional<std::pair<protocol::CrowdMember, UnitSample>> crowd_member_at_rend
         return std::nullopt;
     }
     const std::optional<UnitSample> sample =
-        sample_unit_at_tick(session.crowd_history, member, *tick);
+        sample_unit_at_tick(session.match.crowd_history, member, *tick);
     if (!sample) {
         return std::nullopt;
     }
@@ -228,13 +229,13 @@ std::optional<std::pair<protocol::CrowdMember, UnitSample>> crowd_member_at_rend
 }
 
 bool unit_is_moving(const GameSession& session, std::uint16_t unit) {
-    if (session.prediction && !session.prediction->disabled &&
-        session.prediction->unit_id == unit && local_unit_id(session) == unit) {
-        const Prediction& prediction = *session.prediction;
+    if (session.match.prediction && !session.match.prediction->disabled &&
+        session.match.prediction->unit_id == unit && local_unit_id(session) == unit) {
+        const Prediction& prediction = *session.match.prediction;
         return prediction.previous && prediction.current &&
                prediction.previous->position != prediction.current->position;
     }
-    const Ring<protocol::Snapshot>& ring = session.snapshots;
+    const Ring<protocol::Snapshot>& ring = session.match.snapshots;
     if (ring.size() < 2) {
         return false;
     }

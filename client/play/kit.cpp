@@ -149,10 +149,10 @@ content::HeroBuild content_build(const protocol::HeroBuild& build) {
 }
 
 std::optional<content::HeroBuild> seated_build(const session::GameSession& session) {
-    if (!session.world) {
+    if (!session.match.world) {
         return std::nullopt;
     }
-    const auto* hero = std::get_if<protocol::HeroSeat>(&session.world->seat);
+    const auto* hero = std::get_if<protocol::HeroSeat>(&session.match.world->seat);
     if (hero == nullptr || !hero->build) {
         return std::nullopt;
     }

@@ -65,8 +65,8 @@ void refresh_tip_answers(ecs::NonSend<online::NetState> net, ecs::ResMut<TipAnsw
         if (is_synced) {
             fresh.now_ticks = ticks;
         }
-        if (!live->snapshots.empty() && live->snapshots.back().own) {
-            const protocol::Snapshot& newest = live->snapshots.back();
+        if (!live->match.snapshots.empty() && live->match.snapshots.back().own) {
+            const protocol::Snapshot& newest = live->match.snapshots.back();
             fresh.cooldowns = newest.own->cooldowns;
             if (newest.phase) {
                 if (const auto* open = std::get_if<protocol::phase::Open>(&*newest.phase)) {

@@ -61,7 +61,7 @@ struct PollLoop {
         }
         tick_events_bytes = protocol::encode_server_message(ticks);
         receive_messages(session, 0.0, false, events);
-        session.pings_sent = 8;
+        session.match.pings_sent = 8;
     }
 
     void push(std::vector<std::uint8_t> bytes, bool unreliable) {
@@ -74,7 +74,7 @@ struct PollLoop {
     protocol::SnapshotDelta snapshot_delta() const {
         protocol::SnapshotDelta delta;
         delta.tick = tick;
-        const bool is_first = session.snapshots.empty();
+        const bool is_first = session.match.snapshots.empty();
         if (!is_first) {
             delta.baseline = tick - 1;
         } else {
@@ -131,10 +131,10 @@ struct PollLoop {
         events_seen += events.size();
         if (is_tick) {
             const auto y = static_cast<std::int8_t>(tick % 60 < 30 ? 100 : -100);
-            predict_input(*session.prediction, session.content->auras, session.shapes,
+            predict_input(*session.match.prediction, session.content->auras, session.shapes,
                           MoveInput{tick + 2, 60, y, std::nullopt, false});
         }
-        decay_offset(*session.prediction, 1.0f / 60.0f);
+        decay_offset(*session.match.prediction, 1.0f / 60.0f);
         const net::Clock::time_point now = instant_at(session, t_now);
         benchmark::DoNotOptimize(local_unit_state(session, now));
         for (std::uint16_t id = 0; id < 12; ++id) {

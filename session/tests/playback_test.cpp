@@ -67,14 +67,14 @@ Seen seen(const GameSession& session, const std::vector<SessionEvent>& events,
     s.delay = session.interpolation_delay;
     s.state = match_state(session);
     protocol::client::Input kept;
-    for (std::size_t i = 0; i < session.input_history.size(); ++i) {
-        kept.inputs.push_back(session.input_history[i]);
+    for (std::size_t i = 0; i < session.match.input_history.size(); ++i) {
+        kept.inputs.push_back(session.match.input_history[i]);
     }
-    if (session.early_frame) {
-        kept.inputs.push_back(*session.early_frame);
+    if (session.match.early_frame) {
+        kept.inputs.push_back(*session.match.early_frame);
     }
     s.inputs = protocol::encode_client_datagram(kept);
-    s.last_jump_tick = session.last_jump_tick;
+    s.last_jump_tick = session.match.last_jump_tick;
     return s;
 }
 
@@ -178,7 +178,7 @@ TEST(Playback, AScriptedMatchPlaysBackToTheSameEventsAndUnitStates) {
         std::vector<SessionEvent> events = poll_session(session, now, input_at(f));
         record_camera(session, static_cast<float>(f) * 0.001f, 0.5f, 10.0f, now);
         live_seen.push_back(seen(session, events, now));
-        was_jump_noted = was_jump_noted || session.last_jump_tick.has_value();
+        was_jump_noted = was_jump_noted || session.match.last_jump_tick.has_value();
         poll_instants.push_back(now);
         for (const test::Sent& sent : live.take_sent()) {
             auto datagram = protocol::decode_compact<protocol::ClientDatagram>(sent.bytes);

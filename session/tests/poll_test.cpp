@@ -58,7 +58,7 @@ struct PollTest : testing::Test {
         unit.health = 100;
         unit.auras = std::move(auras);
         snapshot.units.push_back(unit);
-        session.snapshots.push(snapshot);
+        session.match.snapshots.push(snapshot);
     }
 };
 
@@ -143,20 +143,20 @@ TEST_F(PollTest, InputClockCatchesUpWithTheFourNewestTicksAndSnapsBack) {
     sent = inputs();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(ticks_of(sent[0]), (std::vector<std::uint64_t>{3013, 3014, 3015, 3016}));
-    EXPECT_EQ(session.next_input_tick, 3017u);
+    EXPECT_EQ(session.match.next_input_tick, 3017u);
 
     // 29 ticks ahead: kept (nothing due, nothing sent).
-    session.next_input_tick = 3017 + 30;
+    session.match.next_input_tick = 3017 + 30;
     poll(10.0 + 11.0 / 30.0);
     EXPECT_TRUE(inputs().empty());
-    EXPECT_EQ(session.next_input_tick, 3047u);
+    EXPECT_EQ(session.match.next_input_tick, 3047u);
     // More than 30 ahead: back to the due tick.
-    session.next_input_tick = 3018 + 31;
+    session.match.next_input_tick = 3018 + 31;
     poll(10.0 + 12.0 / 30.0);
     sent = inputs();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(ticks_of(sent[0]).back(), 3018u);
-    EXPECT_EQ(session.next_input_tick, 3019u);
+    EXPECT_EQ(session.match.next_input_tick, 3019u);
 }
 
 TEST_F(PollTest, AnActionBetweenTicksGoesOutInAnEarlyFrameThenUnchanged) {
@@ -172,7 +172,7 @@ TEST_F(PollTest, AnActionBetweenTicksGoesOutInAnEarlyFrameThenUnchanged) {
     const protocol::TickInput early = sent[0].inputs[1];
     ASSERT_TRUE(early.action);
     EXPECT_EQ(early.move_x, 127);
-    EXPECT_FALSE(session.pending_action);
+    EXPECT_FALSE(session.match.pending_action);
 
     input.move = {0.0f, 1.0f};  // the frame keeps what it was made with
     poll(10.03, input);
@@ -180,7 +180,7 @@ TEST_F(PollTest, AnActionBetweenTicksGoesOutInAnEarlyFrameThenUnchanged) {
     ASSERT_EQ(sent.size(), 1u);
     ASSERT_EQ(ticks_of(sent[0]), (std::vector<std::uint64_t>{3006, 3007}));
     EXPECT_TRUE(protocol::wire_equal(sent[0].inputs[1], early));
-    EXPECT_FALSE(session.early_frame);
+    EXPECT_FALSE(session.match.early_frame);
 }
 
 TEST_F(PollTest, AJumpWithin18TicksIsSentButNotedOnce) {
@@ -197,11 +197,11 @@ TEST_F(PollTest, AJumpWithin18TicksIsSentButNotedOnce) {
     };
     poll(10.0 + 1.0 / 30.0, jump);
     const std::uint64_t first = jumped_tick();
-    ASSERT_EQ(session.last_jump_tick, first);
+    ASSERT_EQ(session.match.last_jump_tick, first);
     poll(10.0 + 6.0 / 30.0, jump);
     const std::uint64_t second = jumped_tick();
     EXPECT_LT(second, first + 18);
-    EXPECT_EQ(session.last_jump_tick, first);
+    EXPECT_EQ(session.match.last_jump_tick, first);
     for (int k = 7; k < 19; ++k) {
         poll(10.0 + k / 30.0);
     }
@@ -209,8 +209,8 @@ TEST_F(PollTest, AJumpWithin18TicksIsSentButNotedOnce) {
     poll(10.0 + 19.0 / 30.0, jump);
     const std::uint64_t third = jumped_tick();
     EXPECT_GE(third, first + 18);
-    EXPECT_EQ(session.last_jump_tick, third);
-    EXPECT_EQ(session.last_jump_time, wired.at(10.0 + 19.0 / 30.0));
+    EXPECT_EQ(session.match.last_jump_tick, third);
+    EXPECT_EQ(session.match.last_jump_time, wired.at(10.0 + 19.0 / 30.0));
 }
 
 TEST_F(PollTest, AStunnedUnitsJumpIsNotNoted) {
@@ -219,7 +219,7 @@ TEST_F(PollTest, AStunnedUnitsJumpIsNotNoted) {
     InputState jump;
     jump.jump = true;
     poll(10.0 + 1.0 / 30.0, jump);
-    EXPECT_FALSE(session.last_jump_tick);
+    EXPECT_FALSE(session.match.last_jump_tick);
     EXPECT_TRUE(inputs().back().inputs.back().jump);
 }
 
@@ -230,8 +230,8 @@ TEST_F(PollTest, WatchingAcknowledgesEachNewSnapshotOnce) {
     poll(1.0);
     protocol::Snapshot snapshot;
     snapshot.tick = 3001;
-    session.snapshots.push(snapshot);
-    session.stand_jump = true;
+    session.match.snapshots.push(snapshot);
+    session.match.stand_jump = true;
     poll(1.02);
     poll(1.04);
     std::vector<protocol::client::Spectator> acks;
@@ -243,7 +243,7 @@ TEST_F(PollTest, WatchingAcknowledgesEachNewSnapshotOnce) {
     ASSERT_EQ(acks.size(), 1u);
     EXPECT_EQ(acks[0].newest_tick, 3001u);
     EXPECT_TRUE(acks[0].jump);
-    EXPECT_FALSE(session.stand_jump);
+    EXPECT_FALSE(session.match.stand_jump);
 }
 
 struct DelayCase {
@@ -262,8 +262,8 @@ TEST_F(PollTest, InterpolationDelayRisesFastAndFallsSlowly) {
         test::WiredSession fresh;
         GameSession& s = fresh.session;
         s.interpolation_delay = c.from;
-        s.lateness.delay_target_valid = true;
-        s.lateness.delay_target = c.target;
+        s.match.lateness.delay_target_valid = true;
+        s.match.lateness.delay_target = c.target;
         const int steps = static_cast<int>(std::lround(c.seconds * 20.0));
         for (int k = 0; k <= steps; ++k) {
             (void)poll_session(s, fresh.at(k / 20.0), {});

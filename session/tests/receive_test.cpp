@@ -118,7 +118,7 @@ TEST_F(ReceiveTest, WorldOnlyKindsAreIgnoredInTheLobby) {
     send_datagram(protocol::Pong{1, 0, 10, 0.5f, 0}, 1.0);
     receive(1.0);
     EXPECT_TRUE(events.empty());
-    EXPECT_FALSE(session.match_roster);
+    EXPECT_FALSE(session.match.roster);
     EXPECT_FALSE(session.clock.has_rtt);
     EXPECT_FALSE(session.clock.has_ping);
     // Kinds that are not world-only pass with their own payload.
@@ -194,26 +194,26 @@ TEST_F(ReceiveTest, RosterStartsThePredictionFromTheClassBody) {
     send(playing_entry(100, 7), 1.0);
     send(roster_with(7, 0), 1.0);
     receive(1.0);
-    ASSERT_TRUE(session.prediction);
-    EXPECT_EQ(session.prediction->unit_id, 7);
-    EXPECT_EQ(session.prediction->radius, 0.5f);
-    EXPECT_EQ(session.prediction->speed, 7.0f);
+    ASSERT_TRUE(session.match.prediction);
+    EXPECT_EQ(session.match.prediction->unit_id, 7);
+    EXPECT_EQ(session.match.prediction->radius, 0.5f);
+    EXPECT_EQ(session.match.prediction->speed, 7.0f);
     ASSERT_EQ(kinds().back(), event_kind::match_roster);
     // The same roster again keeps the running prediction.
-    session.prediction->pending.push(MoveInput{5, 0, 0, std::nullopt, false});
+    session.match.prediction->pending.push(MoveInput{5, 0, 0, std::nullopt, false});
     send(roster_with(7, 0), 2.0);
     receive(2.0);
-    EXPECT_EQ(session.prediction->pending.size(), 1u);
+    EXPECT_EQ(session.match.prediction->pending.size(), 1u);
     // A class with a radius of 0 is refused: no prediction.
     LogLines logged;
     send(roster_with(7, 1), 3.0);
     receive(3.0);
-    EXPECT_FALSE(session.prediction);
+    EXPECT_FALSE(session.match.prediction);
     EXPECT_NE(logged.stream.str().find("a unit radius must be positive"), std::string::npos);
     // A class id outside the content: no prediction either.
     send(roster_with(7, 9), 4.0);
     receive(4.0);
-    EXPECT_FALSE(session.prediction);
+    EXPECT_FALSE(session.match.prediction);
     EXPECT_NE(logged.stream.str().find("class 9 is not in the content"), std::string::npos);
 }
 
@@ -221,7 +221,7 @@ TEST_F(ReceiveTest, SeatedHeroReplacesBuildAndLoadoutKeepingTheUnit) {
     send(playing_entry(100, 7), 1.0);
     send(server::SeatedHero{std::nullopt, {11, 12}}, 1.0);
     receive(1.0);
-    const auto& seat = std::get<protocol::HeroSeat>(session.world->seat);
+    const auto& seat = std::get<protocol::HeroSeat>(session.match.world->seat);
     EXPECT_EQ(seat.unit, 7);
     EXPECT_EQ(seat.loadout, (std::vector<content::SpellId>{11, 12}));
     EXPECT_EQ(kinds().back(), event_kind::seated_hero);
@@ -234,13 +234,13 @@ TEST_F(ReceiveTest, LeavingAndReenteringResetTheMatchState) {
     receive(1.0);
     session.interpolation_delay = 4.0;
     session.stats.corrections = 3;
-    ASSERT_TRUE(session.prediction);
+    ASSERT_TRUE(session.match.prediction);
     // A second entry without an exit resets everything and enters again.
     send(playing_entry(500, 8, 0), 2.0);
     receive(2.0);
     EXPECT_EQ(local_unit_id(session), 8);
-    EXPECT_FALSE(session.prediction);
-    EXPECT_FALSE(session.match_roster);
+    EXPECT_FALSE(session.match.prediction);
+    EXPECT_FALSE(session.match.roster);
     EXPECT_FALSE(session.clock.has_rtt);
     EXPECT_EQ(session.stats.corrections, 0u);
     EXPECT_EQ(session.shapes.obstacles.size(), 0u);
@@ -269,7 +269,7 @@ TEST_F(ReceiveTest, TickEventsTrackStartedPairsAndPassAtOnce) {
          protocol::event::Refused{4, 50, {}}, protocol::event::CastStart{5, 60, std::nullopt, 0}}};
     send(ticks, 1.1);
     receive(1.1);
-    EXPECT_EQ(session.started_pairs,
+    EXPECT_EQ(session.match.started_pairs,
               (std::vector<std::pair<std::uint16_t, std::uint16_t>>{{3, 41}}));
     ASSERT_EQ(kinds(), std::vector<std::uint8_t>{event_kind::tick_events});
     EXPECT_EQ(std::get<server::Events>(std::get<protocol::ServerMessage>(events[0].payload)).tick,
@@ -281,8 +281,8 @@ TEST_F(ReceiveTest, TickEventsTrackStartedPairsAndPassAtOnce) {
     }
     send(many, 1.2);
     receive(1.2);
-    ASSERT_EQ(session.started_pairs.size(), 64u);
-    EXPECT_EQ(session.started_pairs.front().first, 136);
+    ASSERT_EQ(session.match.started_pairs.size(), 64u);
+    EXPECT_EQ(session.match.started_pairs.front().first, 136);
 }
 
 TEST_F(ReceiveTest, DelayedTickEventsWaitForTheRenderTickUnlessUrgent) {
@@ -295,7 +295,7 @@ TEST_F(ReceiveTest, DelayedTickEventsWaitForTheRenderTickUnlessUrgent) {
     send(server::Events{3010, {far_away}}, 10.0);
     receive(10.0);
     EXPECT_TRUE(events.empty());
-    ASSERT_EQ(session.delayed_events.size(), 1u);
+    ASSERT_EQ(session.match.delayed_events.size(), 1u);
     release_delayed_events(session, true, *render_tick_at(session, 10.2), 10.2, events);
     EXPECT_TRUE(events.empty());
     // After 0.5 s of waiting they are handed up.
@@ -377,9 +377,9 @@ TEST_F(ReceiveTest, SnapshotDatagramsAreAppliedAgainstTheirBaseline) {
     receive(1.05);
     EXPECT_EQ(session.stats.snapshots, 2u);
     EXPECT_GE(session.stats.snapshot_bytes, first.size());
-    ASSERT_EQ(session.snapshots.size(), 2u);
-    EXPECT_EQ(protocol::find_snapshot_unit(session.snapshots.back(), 2)->position.x, 500);
-    EXPECT_EQ(protocol::find_snapshot_unit(session.snapshots.back(), 1)->position.x, 100);
+    ASSERT_EQ(session.match.snapshots.size(), 2u);
+    EXPECT_EQ(protocol::find_snapshot_unit(session.match.snapshots.back(), 2)->position.x, 500);
+    EXPECT_EQ(protocol::find_snapshot_unit(session.match.snapshots.back(), 1)->position.x, 100);
     EXPECT_TRUE(unit_is_moving(session, 2));
     EXPECT_FALSE(unit_is_moving(session, 1));
     // A duplicate or late one changes nothing, not even the statistics.
@@ -401,8 +401,8 @@ TEST_F(ReceiveTest, ADeltaWhoseBaselineLeftTheRingCountsAFailure) {
         send_datagram(full_delta(tick, {1}), 1.0);
     }
     receive(1.0);
-    EXPECT_EQ(session.snapshots.size(), 64u);
-    EXPECT_EQ(session.snapshots.front().tick, 126u);
+    EXPECT_EQ(session.match.snapshots.size(), 64u);
+    EXPECT_EQ(session.match.snapshots.front().tick, 126u);
     send_datagram(moving_delta(200, 100, 1, 5), 1.1);
     send_datagram(moving_delta(201, 125, 1, 5), 1.1);
     receive(1.1);
@@ -410,7 +410,7 @@ TEST_F(ReceiveTest, ADeltaWhoseBaselineLeftTheRingCountsAFailure) {
     send_datagram(moving_delta(202, 130, 1, 5), 1.1);
     receive(1.1);
     EXPECT_EQ(session.stats.delta_failures, 2u);
-    EXPECT_EQ(session.snapshots.back().tick, 202u);
+    EXPECT_EQ(session.match.snapshots.back().tick, 202u);
 }
 
 TEST_F(ReceiveTest, ReliableSnapshotsAreAppliedToo) {
@@ -420,7 +420,7 @@ TEST_F(ReceiveTest, ReliableSnapshotsAreAppliedToo) {
     receive(1.0);
     EXPECT_EQ(session.stats.snapshots, 1u);
     EXPECT_EQ(kinds(), std::vector<std::uint8_t>{event_kind::world_entered});  // no event
-    EXPECT_EQ(session.snapshots.back().tick, 101u);
+    EXPECT_EQ(session.match.snapshots.back().tick, 101u);
 }
 
 TEST(TickEventUnits, FieldsByKind) {

@@ -117,7 +117,7 @@ struct SnapshotTest : testing::Test {
             net::ReceivedMessage{protocol::encode_server_message(server::UnitRoster{{unit}}), false,
                                  instant_at(session, t_now)}));
         receive_messages(session, t_now, false, events);
-        ASSERT_TRUE(session.prediction);
+        ASSERT_TRUE(session.match.prediction);
     }
 };
 
@@ -132,15 +132,15 @@ TEST_F(SnapshotTest, StaleSnapshotsChangeNothingAndGapsAreCounted) {
     EXPECT_EQ(session.stats.snapshots, 3u);
     EXPECT_EQ(session.stats.snapshots_missed, 2u);
     EXPECT_EQ(session.stats.snapshot_bytes, 200u);
-    ASSERT_EQ(session.unit_history.entries.size(), 3u);
-    EXPECT_FLOAT_EQ(session.unit_history.entries.back().units[0].sample.x, 2.0f);
+    ASSERT_EQ(session.match.unit_history.entries.size(), 3u);
+    EXPECT_FLOAT_EQ(session.match.unit_history.entries.back().units[0].sample.x, 2.0f);
 }
 
 TEST_F(SnapshotTest, CrowdHistoryKeepsMembersOnTheGround) {
     protocol::Snapshot facts = snapshot_at(10, {});
     facts.crowd = {protocol::CrowdMember{3, 150, -50, {0, 127}, false, std::nullopt}};
     ASSERT_TRUE(take_snapshot(session, facts, 10, 1.0, std::nullopt));
-    const UnitSample* member = find_unit(session.crowd_history.entries.back(), 3);
+    const UnitSample* member = find_unit(session.match.crowd_history.entries.back(), 3);
     ASSERT_NE(member, nullptr);
     EXPECT_EQ(*member, (UnitSample{1.5f, -0.5f, 0.0f, 0.0f, 1.0f}));
     // Not synced yet: no crowd member at the render tick.
@@ -159,13 +159,13 @@ TEST_F(SnapshotTest, LatenessCountsOnlyAfterEightPingsWithAClockSample) {
     std::uint64_t tick = 100;
     take_snapshot(session, snapshot_at(tick, {}), 10, 1.2, 1.2);
     take_snapshot(session, snapshot_at(++tick, {}), 10, 1.2, 1.2);
-    EXPECT_TRUE(session.lateness.samples.empty());  // fewer than 8 pings
-    session.pings_sent = 8;
+    EXPECT_TRUE(session.match.lateness.samples.empty());  // fewer than 8 pings
+    session.match.pings_sent = 8;
     take_snapshot(session, snapshot_at(++tick, {}), 10, 1.2, std::nullopt);
-    EXPECT_TRUE(session.lateness.samples.empty());  // arrival unknown
+    EXPECT_TRUE(session.match.lateness.samples.empty());  // arrival unknown
     take_snapshot(session, snapshot_at(++tick, {}), 10, 1.3, 1.3);
-    ASSERT_EQ(session.lateness.samples.size(), 1u);
-    EXPECT_NEAR(session.lateness.samples[0],
+    ASSERT_EQ(session.match.lateness.samples.size(), 1u);
+    EXPECT_NEAR(session.match.lateness.samples[0],
                 (1.3 + session.clock.clock_offset) * 30.0 - static_cast<double>(tick - 1), 1e-9);
 }
 
@@ -179,20 +179,20 @@ TEST_F(SnapshotTest, FillInsRaiseTheInputBuffer) {
     second.own = own_at(7, 0.0f, 0, 6);
     take_snapshot(session, second, 10, 3.1, std::nullopt);
     EXPECT_EQ(session.stats.input_misses, 6u);
-    EXPECT_EQ(session.input_buffer.input_buffer, 3.0);
+    EXPECT_EQ(session.match.input_buffer.input_buffer, 3.0);
     EXPECT_EQ(session.stats.input_buffer, 3.0);
 }
 
 TEST_F(SnapshotTest, SnapshotsCorrectThePrediction) {
     enter_playing(100, 1.0);
     for (std::uint64_t tick = 101; tick <= 110; ++tick) {
-        predict_input(*session.prediction, session.content->auras, session.shapes,
+        predict_input(*session.match.prediction, session.content->auras, session.shapes,
                       MoveInput{tick, 127, 0, std::nullopt, false});
     }
     protocol::Snapshot facts = snapshot_at(105, {unit_at(7, 0)});
     facts.own = own_at(7, 1.0f, 105);
     ASSERT_TRUE(take_snapshot(session, facts, 10, 1.2, std::nullopt));
-    const Prediction& prediction = *session.prediction;
+    const Prediction& prediction = *session.match.prediction;
     EXPECT_EQ(prediction.pending.size(), 5u);
     ASSERT_TRUE(prediction.current);
     EXPECT_NEAR(prediction.current->position.x, 1.0f + 5.0f * 7.0f / 30.0f, 1e-4f);
@@ -200,7 +200,7 @@ TEST_F(SnapshotTest, SnapshotsCorrectThePrediction) {
     protocol::Snapshot other = snapshot_at(106, {unit_at(7, 0)});
     other.own = own_at(8, 9.0f, 106);
     take_snapshot(session, other, 10, 1.3, std::nullopt);
-    EXPECT_EQ(session.prediction->pending.size(), 5u);
+    EXPECT_EQ(session.match.prediction->pending.size(), 5u);
 }
 
 TEST_F(SnapshotTest, SwitchingThePredictionOffBlendsAShortJumpAndShowsALongOne) {
@@ -214,13 +214,13 @@ TEST_F(SnapshotTest, SwitchingThePredictionOffBlendsAShortJumpAndShowsALongOne) 
         protocol::Snapshot calm = snapshot_at(1027, {unit_at(7, 0)});
         calm.own = own_at(7, 0.0f, 0);
         take_snapshot(session, calm, 10, 2.0, std::nullopt);
-        ASSERT_FALSE(session.prediction->disabled);
+        ASSERT_FALSE(session.match.prediction->disabled);
         const auto x_cm = static_cast<std::int16_t>(jump * 100.0f);
         protocol::Snapshot feared =
             snapshot_at(1028, {unit_at(7, x_cm, {protocol::UnitAura{fear_aura, 0, 0, 0, 5000}})});
         feared.own = own_at(7, jump, 0);
         take_snapshot(session, feared, 10, 2.0, std::nullopt);
-        ASSERT_TRUE(session.prediction->disabled);
+        ASSERT_TRUE(session.match.prediction->disabled);
         const auto at = [&](double t) {
             session.clock_override = instant_at(session, t);
             return local_unit_state(session, net::Clock::now())->first.position.x;
@@ -268,7 +268,7 @@ TEST_F(SnapshotTest, UnitsMoveWhenTheirPositionChanges) {
     facts.own = own_at(7, 0.0f, 0);
     take_snapshot(session, facts, 10, 1.0, std::nullopt);
     EXPECT_FALSE(unit_is_moving(session, 7));
-    predict_input(*session.prediction, session.content->auras, session.shapes,
+    predict_input(*session.match.prediction, session.content->auras, session.shapes,
                   MoveInput{103, 127, 0, std::nullopt, false});
     EXPECT_TRUE(unit_is_moving(session, 7));
     // Positions at the render tick come from the history.
@@ -303,11 +303,11 @@ TEST_F(SnapshotTest, ANewRosterRestartsThePredictionFromTheNewestSnapshot) {
         net::ReceivedMessage{protocol::encode_server_message(protocol::server::UnitRoster{{unit}}),
                              false, instant_at(session, 1.1)}));
     receive_messages(session, 1.1, false, events);
-    ASSERT_TRUE(session.prediction);
-    EXPECT_EQ(session.prediction->radius, 0.7f);
-    ASSERT_TRUE(session.prediction->current);
-    EXPECT_EQ(session.prediction->current->position, (sim::Vec2{4.0f, 0}));
-    EXPECT_EQ(session.prediction->current->radius, 0.7f);
+    ASSERT_TRUE(session.match.prediction);
+    EXPECT_EQ(session.match.prediction->radius, 0.7f);
+    ASSERT_TRUE(session.match.prediction->current);
+    EXPECT_EQ(session.match.prediction->current->position, (sim::Vec2{4.0f, 0}));
+    EXPECT_EQ(session.match.prediction->current->radius, 0.7f);
 }
 
 }  // namespace

@@ -30,8 +30,8 @@ SessionPlay play_with_session(std::shared_ptr<const Scenario> scenario, PlayOpti
         link.step(now);
         std::vector<session::SessionEvent> events =
             session::poll_session(session, now, options.input);
-        if (!session.snapshots.empty()) {
-            play.last_snapshot = session.snapshots.back();
+        if (!session.match.snapshots.empty()) {
+            play.last_snapshot = session.match.snapshots.back();
             play.stats = session.stats;
             play.was_clock_synced = session.clock.clock_synced;
         }

@@ -95,8 +95,8 @@ std::optional<content::SpellId> hotbar_spell(const SpellSources& sources, std::u
                        ? std::optional<std::size_t>(sources.bar.order[slot])
                        : std::nullopt;
     }
-    const auto* hero = sources.session.world
-                           ? std::get_if<protocol::HeroSeat>(&sources.session.world->seat)
+    const auto* hero = sources.session.match.world
+                           ? std::get_if<protocol::HeroSeat>(&sources.session.match.world->seat)
                            : nullptr;
     if (!position || hero == nullptr) {
         return std::nullopt;
@@ -111,8 +111,8 @@ std::optional<content::SpellId> hotbar_spell(const SpellSources& sources, std::u
 
 /// Whether the session knows the player's own hero.
 bool knows_local_hero(const online::NetState& net) {
-    return net.session && net.session->world &&
-           std::holds_alternative<protocol::HeroSeat>(net.session->world->seat);
+    return net.session && net.session->match.world &&
+           std::holds_alternative<protocol::HeroSeat>(net.session->match.world->seat);
 }
 
 }  // namespace

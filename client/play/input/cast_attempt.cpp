@@ -728,7 +728,7 @@ float body_radius(const Check& c, const protocol::RosterEntry& entry) {
 
 float unit_distance(const Check& c, const protocol::UnitState& target) {
     float reach = 1.0f;
-    if (c.scene.session.match_roster) {
+    if (c.scene.session.match.roster) {
         reach = 0.0f;
         for (std::uint16_t id : {target.id, c.me.unit.id}) {
             if (const protocol::RosterEntry* entry = detail::roster_entry(c.scene.session, id)) {
@@ -747,10 +747,10 @@ float unit_distance(const Check& c, const protocol::UnitState& target) {
 
 /// The hero's first living pet, when the roster lists one.
 std::optional<std::uint16_t> pet_of(const Check& c) {
-    if (!c.scene.session.match_roster) {
+    if (!c.scene.session.match.roster) {
         return std::nullopt;
     }
-    for (const protocol::RosterEntry& entry : c.scene.session.match_roster->units) {
+    for (const protocol::RosterEntry& entry : c.scene.session.match.roster->units) {
         if (entry.owner && entry.owner->unit == c.me.unit.id && !entry.owner->flag &&
             detail::is_alive_in(c.me.snapshot, entry.unit)) {
             return entry.unit;

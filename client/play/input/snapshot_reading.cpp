@@ -5,7 +5,7 @@
 namespace vornhall::play::detail {
 
 const protocol::Snapshot* latest_snapshot(const session::GameSession& session) {
-    return session.snapshots.empty() ? nullptr : &session.snapshots.back();
+    return session.match.snapshots.empty() ? nullptr : &session.match.snapshots.back();
 }
 
 sim::Vec2 position_of(const protocol::UnitState& unit) {
@@ -35,10 +35,10 @@ bool carries_modifier(const content::Pack& pack, const protocol::UnitState& unit
 
 const protocol::RosterEntry* roster_entry(const session::GameSession& session,
                                           std::uint16_t unit) {
-    if (!session.match_roster) {
+    if (!session.match.roster) {
         return nullptr;
     }
-    for (const protocol::RosterEntry& entry : session.match_roster->units) {
+    for (const protocol::RosterEntry& entry : session.match.roster->units) {
         if (entry.unit == unit) {
             return &entry;
         }
@@ -53,10 +53,10 @@ bool same_team(const session::GameSession& session, std::uint16_t a, std::uint16
 }
 
 const protocol::RosterEntry* pet_entry(const session::GameSession& session, std::uint16_t owner) {
-    if (!session.match_roster) {
+    if (!session.match.roster) {
         return nullptr;
     }
-    for (const protocol::RosterEntry& entry : session.match_roster->units) {
+    for (const protocol::RosterEntry& entry : session.match.roster->units) {
         if (entry.owner && entry.owner->unit == owner && !entry.owner->flag) {
             return &entry;
         }

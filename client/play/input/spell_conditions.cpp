@@ -115,7 +115,7 @@ bool caster_has_trap(const Judged& j, content::TrapId trap) {
 }
 
 bool enemy_near(const Judged& j, float radius) {
-    const bool has_roster = j.session.match_roster.has_value();
+    const bool has_roster = j.session.match.roster.has_value();
     return std::ranges::any_of(j.snapshot.units, [&](const protocol::UnitState& unit) {
         if (unit.id == j.caster.id || unit.health == 0) {
             return false;

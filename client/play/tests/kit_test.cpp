@@ -47,13 +47,13 @@ public:
     void seat(std::optional<protocol::HeroBuild> build) {
         protocol::server::EnterWorld entry;
         entry.seat = protocol::HeroSeat{7, std::move(build), {}};
-        net().session->world = entry;
+        net().session->match.world = entry;
     }
     /// Puts the player in the stands.
     void watch() {
         protocol::server::EnterWorld entry;
         entry.seat = protocol::BystanderSeat{3, {0.0f, 0.0f}};
-        net().session->world = entry;
+        net().session->match.world = entry;
     }
 
     [[nodiscard]] std::shared_ptr<const content::ResolvedBuild> kit() {

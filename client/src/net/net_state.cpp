@@ -147,8 +147,8 @@ bool begin_reconnect(NetState& state, net::Clock::time_point now) {
         return false;
     }
     if (state.session) {
-        if (state.session->world) {
-            state.kept_world = *state.session->world;
+        if (state.session->match.world) {
+            state.kept_world = *state.session->match.world;
         }
         drop_session(state);
     }

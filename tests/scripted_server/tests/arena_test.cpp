@@ -194,10 +194,10 @@ TEST(ScriptedArena, SnapshotsCarryWhatTheEventsSay) {
                            std::span<const session::SessionEvent> events,
                            session::InputState& input) {
         ready_on_entry(session, events, input);
-        if (session.snapshots.empty()) {
+        if (session.match.snapshots.empty()) {
             return;
         }
-        const protocol::Snapshot& newest = session.snapshots.back();
+        const protocol::Snapshot& newest = session.match.snapshots.back();
         if (newest.tick == g + 95) {
             during_polymorph = newest;
         } else if (newest.tick == g + 185) {

@@ -195,13 +195,14 @@ TEST(GameServer, PlaysTheArenaOverEachTransport) {
         LiveClient client(server.address(), choice);
         ASSERT_TRUE(client.session.has_value());
         ASSERT_TRUE(client.poll_until([&] {
-            return client.session->match_roster.has_value() && !client.session->snapshots.empty();
+            return client.session->match.roster.has_value() &&
+                   !client.session->match.snapshots.empty();
         }));
         EXPECT_EQ(*client.transport, choice == net::TransportChoice::WebSocketOnly
                                          ? net::TransportKind::WebSocket
                                          : net::TransportKind::WebTransport);
         EXPECT_TRUE(client.saw(session::event_kind::welcome));
-        EXPECT_EQ(client.session->match_roster->units.size(), 5u);
+        EXPECT_EQ(client.session->match.roster->units.size(), 5u);
         // Deltas keep coming and apply against the acknowledged baselines.
         const std::uint64_t seen = client.session->stats.snapshots;
         ASSERT_TRUE(client.poll_until([&] { return client.session->stats.snapshots > seen + 10; }));
@@ -249,7 +250,7 @@ TEST(GameServer, SurvivesGarbageOversizedFramesAndLeaversAndServesTheNext) {
     {
         LiveClient leaver(server.address(), net::TransportChoice::WebSocketOnly);
         ASSERT_TRUE(leaver.session.has_value());
-        ASSERT_TRUE(leaver.poll_until([&] { return !leaver.session->snapshots.empty(); }));
+        ASSERT_TRUE(leaver.poll_until([&] { return !leaver.session->match.snapshots.empty(); }));
     }
     ASSERT_TRUE(server.wait_for(
         [](const auto& records) { return records.size() == 2 && !records[1].is_open; }));
@@ -257,7 +258,7 @@ TEST(GameServer, SurvivesGarbageOversizedFramesAndLeaversAndServesTheNext) {
     // The next one plays as if nothing happened.
     LiveClient next(server.address(), net::TransportChoice::WebSocketOnly);
     ASSERT_TRUE(next.session.has_value());
-    ASSERT_TRUE(next.poll_until([&] { return next.session->match_roster.has_value(); }));
+    ASSERT_TRUE(next.poll_until([&] { return next.session->match.roster.has_value(); }));
     EXPECT_TRUE(next.saw(session::event_kind::welcome));
 }
 

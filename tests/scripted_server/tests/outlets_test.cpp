@@ -76,11 +76,11 @@ TEST(ScriptedRecording, PlaysBackToTheSameEvents) {
     EXPECT_EQ(tick_tags(replayed), tick_tags(live.events));
     EXPECT_EQ(messages_of<protocol::server::UnitRoster>(replayed).size(), 1u);
     EXPECT_EQ(messages_of<protocol::server::MatchOver>(replayed).size(), 1u);
-    ASSERT_FALSE(started.session.snapshots.empty());
+    ASSERT_FALSE(started.session.match.snapshots.empty());
     ASSERT_TRUE(live.last_snapshot.has_value());
-    EXPECT_EQ(started.session.snapshots.back().tick, live.last_snapshot->tick);
-    EXPECT_TRUE(
-        protocol::wire_equal(started.session.snapshots.back().units, live.last_snapshot->units));
+    EXPECT_EQ(started.session.match.snapshots.back().tick, live.last_snapshot->tick);
+    EXPECT_TRUE(protocol::wire_equal(started.session.match.snapshots.back().units,
+                                     live.last_snapshot->units));
 }
 
 TEST(ScriptedTown, OtherPlayersWalkJumpAndFish) {
@@ -90,10 +90,11 @@ TEST(ScriptedTown, OtherPlayersWalkJumpAndFish) {
     std::optional<protocol::Point16> first_place;
     options.on_frame = [&](session::GameSession& live, std::span<const session::SessionEvent>,
                            session::InputState&) {
-        if (live.snapshots.empty()) {
+        if (live.match.snapshots.empty()) {
             return;
         }
-        const protocol::UnitState* walker = protocol::find_snapshot_unit(live.snapshots.back(), 2);
+        const protocol::UnitState* walker =
+            protocol::find_snapshot_unit(live.match.snapshots.back(), 2);
         if (walker != nullptr) {
             highest = std::max(highest, walker->height);
             if (!first_place) {

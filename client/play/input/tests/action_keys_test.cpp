@@ -188,7 +188,7 @@ public:
         m.utilities = {spells[6]};
         m.add_unit(enemy, {5.0f, 0.0f}, 1);
         m.add_unit(focused, {0.0f, 5.0f}, 1);
-        std::get<protocol::HeroSeat>(m.session.world->seat).loadout = {
+        std::get<protocol::HeroSeat>(m.session.match.world->seat).loadout = {
             spells[0], spells[1], spells[2], spells[3], spells[7]};
         const content::ResolvedBuild hero = m.kit();
         app_.add_plugins(ecs::MinimalPlugins{}, input::InputPlugin{})
@@ -351,7 +351,7 @@ TEST(PressActionKeys, NothingWithoutTheLocalHero) {
     KeysApp app;
     protocol::server::EnterWorld watching;
     watching.seat = protocol::BystanderSeat{};
-    app.net().session->world = watching;
+    app.net().session->match.world = watching;
     app.bar().click = 0;
     EXPECT_EQ(app.tap(KeyCode::Digit1), std::nullopt);
     EXPECT_FALSE(app.bar().click.has_value());

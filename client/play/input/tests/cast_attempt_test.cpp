@@ -69,7 +69,7 @@ TEST(AttemptAction, MissingDataLetsTheActionPass) {
     const content::SpellId id = m.add_spell(m.spell("bolt"));
     EXPECT_EQ(m.attempt(999, enemy), passes) << "a spell outside the kit";
     m.sync();
-    m.session.prediction.reset();
+    m.session.match.prediction.reset();
     const content::ResolvedBuild hero = m.kit();
     m.unit(me).health = 0;
     EXPECT_EQ(attempt_action(CastScene{m.pack, hero, m.session, m.now, m.rule}, m.feedback, id,

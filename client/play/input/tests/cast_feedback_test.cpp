@@ -346,14 +346,14 @@ TEST(ShowServerRefusals, RefusalsAndStopsSettleThePredictions) {
 
 TEST(ShowServerRefusals, WithoutALocalUnitTheEventsAreOnlyRead) {
     RefusalApp app;
-    app.net().session->world.reset();
+    app.net().session->match.world.reset();
     app.predict(std::nullopt);
     app.tick({refused(local, app.spell)});
     EXPECT_FALSE(app.feedback().message.has_value());
     // Once the unit is known again, the old events are not seen a second time.
     protocol::server::EnterWorld entry;
     entry.seat = protocol::HeroSeat{local, std::nullopt, {}};
-    app.net().session->world = entry;
+    app.net().session->match.world = entry;
     app.app().update();
     EXPECT_FALSE(app.feedback().message.has_value());
     EXPECT_TRUE(app.feedback().casting.has_value());

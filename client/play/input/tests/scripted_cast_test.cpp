@@ -101,7 +101,7 @@ protected:
             return false;
         }
         const session::GameSession& live = *app.net().session;
-        return !live.snapshots.empty() && live.clock.clock_synced &&
+        return !live.match.snapshots.empty() && live.clock.clock_synced &&
                session::local_unit_state(live, app.now()).has_value() &&
                app.app().world().resource<Kit>().loadout->build.has_value();
     }
@@ -123,7 +123,7 @@ TEST_F(ScriptedCast, ASpellKeyIsSentSettledOrRefused) {
     ASSERT_TRUE(frames_until([&] { return ready_to_cast(); }));
     app.app().world().resource<Target>() = Target{warrior};
     const std::vector<content::SpellId>& bar =
-        std::get<protocol::HeroSeat>(app.net().session->world->seat).loadout;
+        std::get<protocol::HeroSeat>(app.net().session->match.world->seat).loadout;
     ASSERT_GE(bar.size(), 2u);
     ASSERT_EQ(bar[0], spell("mage.frostbolt"));
     ASSERT_EQ(bar[1], spell("mage.ice_lance"));
@@ -145,7 +145,7 @@ TEST_F(ScriptedCast, ASpellKeyIsSentSettledOrRefused) {
     // Once the bolt went off and the global cooldown passed, Ice Lance: refused by the script.
     ASSERT_TRUE(frames_until(
         [&] {
-            const protocol::Snapshot& newest = app.net().session->snapshots.back();
+            const protocol::Snapshot& newest = app.net().session->match.snapshots.back();
             const protocol::UnitState* me = protocol::find_snapshot_unit(newest, mage);
             return me != nullptr && !me->cast && newest.own &&
                    newest.own->gcd_end < newest.tick;

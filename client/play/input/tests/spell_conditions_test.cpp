@@ -321,7 +321,7 @@ TEST(SpellConditions, MissingDataNeverRefuses) {
     {
         Scene s;
         s.m.sync();
-        s.m.session.prediction.reset();
+        s.m.session.match.prediction.reset();
         EXPECT_EQ(spell_conditions(s.m.pack, s.m.session, failing, enemy, me, s.m.now), none)
             << "the local unit's state is unknown";
     }

@@ -219,7 +219,7 @@ bool is_in_town(const online::NetState& net) {
         return false;
     }
     const session::GameSession& game = *net.session;
-    return !net::close_reason(game.connection) && game.world && game.world->town;
+    return !net::close_reason(game.connection) && game.match.world && game.match.world->town;
 }
 
 /// Takes a finished save: a success ends a run of failures; a failure gives the old text back

@@ -515,7 +515,7 @@ TEST(NetPlugin, AnActionWaitsForASession) {
     ASSERT_TRUE(app.net().session.has_value());
     EXPECT_FALSE(app.intent().action.has_value());
     // Not in a world yet: the action waits in the session for the next input frame.
-    EXPECT_TRUE(app.net().session->pending_action.has_value());
+    EXPECT_TRUE(app.net().session->match.pending_action.has_value());
 }
 
 TEST(NetPlugin, LeavingTheWorldResetsTheIntent) {

@@ -29,7 +29,7 @@ struct Fixture {
         state.session =
             session::new_session(std::move(made.connection), test::test_content().session, now);
         if (in_world) {
-            state.session->world = test::hero_entry(5, 11);
+            state.session->match.world = test::hero_entry(5, 11);
         }
         return ends;
     }

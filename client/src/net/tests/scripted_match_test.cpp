@@ -100,16 +100,16 @@ void watch_frame(test::NetApp& app, AppView& view, std::size_t& published) {
     if (app.state() == AppState::Match) {
         view.match_map = app.app().world().resource<play::MatchMap>().index;
     }
-    if (!app.net().session || !app.net().session->world) {
+    if (!app.net().session || !app.net().session->match.world) {
         return;
     }
     const session::GameSession& live = *app.net().session;
     view.delta_failures = std::max(view.delta_failures, live.stats.delta_failures);
     view.snapshots = std::max(view.snapshots, live.stats.snapshots);
     view.was_clock_synced = view.was_clock_synced || live.clock.clock_synced;
-    for (std::size_t i = 0; i < live.snapshots.size(); ++i) {
-        if (live.snapshots[i].tick == settled_tick) {
-            view.settled = live.snapshots[i];
+    for (std::size_t i = 0; i < live.match.snapshots.size(); ++i) {
+        if (live.match.snapshots[i].tick == settled_tick) {
+            view.settled = live.match.snapshots[i];
         }
     }
 }
@@ -139,9 +139,9 @@ scripted::SessionPlay reference_play(std::shared_ptr<const scripted::Scenario> s
                            std::span<const session::SessionEvent> events,
                            session::InputState& input) {
         scripted::ready_on_entry(live, events, input);
-        for (std::size_t i = 0; i < live.snapshots.size(); ++i) {
-            if (live.snapshots[i].tick == settled_tick) {
-                settled = live.snapshots[i];
+        for (std::size_t i = 0; i < live.match.snapshots.size(); ++i) {
+            if (live.match.snapshots[i].tick == settled_tick) {
+                settled = live.match.snapshots[i];
             }
         }
     };

@@ -95,10 +95,10 @@ inline TargetResolution action_bar_rule(const content::ResolvedBuild& kit,
     }
     const std::uint16_t me = local->second;
     const auto team = [&](std::uint16_t unit) -> std::optional<std::uint8_t> {
-        if (!session.match_roster) {
+        if (!session.match.roster) {
             return std::nullopt;
         }
-        for (const protocol::RosterEntry& entry : session.match_roster->units) {
+        for (const protocol::RosterEntry& entry : session.match.roster->units) {
             if (entry.unit == unit) {
                 return entry.team;
             }
@@ -147,10 +147,10 @@ public:
                                        std::make_shared<session::SessionContent>(), epoch);
         protocol::server::EnterWorld entry;
         entry.seat = protocol::HeroSeat{local, std::nullopt, {}};
-        session.world = entry;
+        session.match.world = entry;
         std::expected<session::Prediction, std::string> prediction =
             session::make_prediction(local, 0.5f, 7.0f);
-        session.prediction = std::move(*prediction);
+        session.match.prediction = std::move(*prediction);
         newest.own = protocol::OwnState{};
         newest.own->unit = local;
         newest.phase = protocol::MatchPhase{protocol::phase::Open{0}};
@@ -282,22 +282,22 @@ public:
                 previous.units[index].position.x -= 50;
             }
         }
-        session.snapshots.clear();
+        session.match.snapshots.clear();
         if (with_snapshot) {
-            session.snapshots.push(previous);
-            session.snapshots.push(newest);
+            session.match.snapshots.push(previous);
+            session.match.snapshots.push(newest);
         }
-        session.match_roster = with_roster ? std::optional(roster) : std::nullopt;
+        session.match.roster = with_roster ? std::optional(roster) : std::nullopt;
         const protocol::UnitState* me = protocol::find_snapshot_unit(newest, local);
         sim::MoveState state;
         state.position = me != nullptr ? sim::Vec2{me->position.x / 100.0f, me->position.y / 100.0f}
                                        : sim::Vec2{};
         state.height = me != nullptr ? me->height / 100.0f : 0.0f;
         state.facing = local_facing;
-        session.prediction->current = state;
-        session.prediction->previous = state;
+        session.match.prediction->current = state;
+        session.match.prediction->previous = state;
         if (std::find(moving.begin(), moving.end(), local) != moving.end()) {
-            session.prediction->previous->position.x -= 0.5f;
+            session.match.prediction->previous->position.x -= 0.5f;
         }
         return session;
     }

@@ -263,7 +263,7 @@ online::NetState connection_in(std::optional<bool> town) {
     if (town) {
         protocol::server::EnterWorld world;
         world.town = *town;
-        state.session->world = world;
+        state.session->match.world = world;
     }
     return state;
 }
