@@ -26,7 +26,8 @@ enum class AlphaModeKind : std::uint8_t {
     Add,
     /// Multiplies what is behind by the colour (mixed towards white by 1 − alpha).
     Multiply,
-    /// Alpha to coverage with MSAA; without MSAA it falls back to Mask at cut-off 0.5.
+    /// On a multisampled view (`Msaa`) the alpha becomes the share of samples covered;
+    /// without MSAA it falls back to Mask at cut-off 0.5.
     AlphaToCoverage,
 };
 

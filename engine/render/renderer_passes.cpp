@@ -74,9 +74,21 @@ int alpha_mode_code(AlphaModeKind kind) {
         case AlphaModeKind::Multiply:
             return 5;
         case AlphaModeKind::AlphaToCoverage:
-            return 1;
+            return 6;
     }
     return 0;
+}
+
+/// Turns the fragment's alpha into sample coverage (then stores alpha 1) for alpha to
+/// coverage on a multisampled target, and off for everything else.
+void set_coverage_state(AlphaModeKind kind) {
+    if (kind == AlphaModeKind::AlphaToCoverage) {
+        glEnable(GL_SAMPLE_ALPHA_TO_COVERAGE);
+        glEnable(GL_SAMPLE_ALPHA_TO_ONE);
+    } else {
+        glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
+        glDisable(GL_SAMPLE_ALPHA_TO_ONE);
+    }
 }
 
 // NOTE: every target is drawn upside down (row 0 of memory is the top of the picture), so
@@ -225,8 +237,10 @@ void Renderer::State::render_shadow_map(const RenderWorld& world, const Directio
 
 void Renderer::State::render_view(const RenderWorld& world, std::uint32_t camera_index,
                                   glm::ivec2 size, GLuint framebuffer,
-                                  std::span<std::uint8_t> visible, bool offscreen) {
+                                  std::span<std::uint8_t> visible, bool offscreen,
+                                  bool multisampled) {
     const Camera& camera = world.cameras[camera_index];
+    is_view_multisampled = multisampled;
     prepare_view(world, prepared, camera_index, size, view, visible);
     ++stats.views;
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
@@ -282,6 +296,7 @@ void Renderer::State::render_view(const RenderWorld& world, std::uint32_t camera
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
         glDisable(GL_POLYGON_OFFSET_FILL);
+        set_coverage_state(AlphaModeKind::Opaque);
     }
     if (!world.gizmos.lines.empty() && camera.layers.intersects(world.gizmo_layers)) {
         if (ShaderProgram* gizmo = program(ProgramSlot::Gizmo)) {
@@ -386,8 +401,9 @@ void Renderer::State::draw_item(const ShaderProgram& program, const RenderWorld&
     if (gpu == nullptr || material == nullptr) {
         return;
     }
-    const AlphaMode alpha = effective_alpha_mode(material->alpha_mode, false);
+    const AlphaMode alpha = effective_alpha_mode(material->alpha_mode, is_view_multisampled);
     set_blend_state(alpha.kind);
+    set_coverage_state(alpha.kind);
     switch (material->cull_mode) {
         case CullMode::None:
             glDisable(GL_CULL_FACE);

@@ -175,7 +175,7 @@ void Renderer::State::render_post_view(const RenderWorld& world, std::uint32_t c
 
     const GLuint scene = buffers.samples > 1 ? buffers.multisample_framebuffer.get()
                                              : buffers.framebuffer.get();
-    render_view(world, camera_index, size, scene, visible, true);
+    render_view(world, camera_index, size, scene, visible, true, buffers.samples > 1);
     if (buffers.samples > 1) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, buffers.multisample_framebuffer.get());
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, buffers.framebuffer.get());

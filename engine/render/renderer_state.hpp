@@ -104,6 +104,8 @@ struct Renderer::State {
     std::uint64_t default_sampler_epoch = 1;
     PreparedItems prepared;
     PreparedView view;
+    /// The view being drawn has several samples per pixel (alpha to coverage works).
+    bool is_view_multisampled = false;
     ShadowSetup shadow;
     GlVertexArray gizmo_vertex_array;
     GlBuffer gizmo_buffer;
@@ -131,9 +133,11 @@ struct Renderer::State {
     void render_shadow_map(const RenderWorld& world, const DirectionalLight& light,
                            const Camera& camera, glm::ivec2 target_size);
     /// Draws one camera's scene into `framebuffer`; `offscreen` draws it at the origin of a
-    /// viewport-sized high-dynamic-range buffer, without tonemapping.
+    /// viewport-sized high-dynamic-range buffer, without tonemapping; `multisampled` says the
+    /// framebuffer has several samples per pixel.
     void render_view(const RenderWorld& world, std::uint32_t camera_index, glm::ivec2 size,
-                     GLuint framebuffer, std::span<std::uint8_t> visible, bool offscreen = false);
+                     GLuint framebuffer, std::span<std::uint8_t> visible, bool offscreen = false,
+                     bool multisampled = false);
     /// Draws one camera through its post-processing chain into `framebuffer`.
     void render_post_view(const RenderWorld& world, std::uint32_t camera_index, glm::ivec2 size,
                           GLuint framebuffer, std::span<std::uint8_t> visible);

@@ -28,6 +28,8 @@ const int ALPHA_BLEND = 2;
 const int ALPHA_PREMULTIPLIED = 3;
 const int ALPHA_ADD = 4;
 const int ALPHA_MULTIPLY = 5;
+// Alpha becomes sample coverage on a multisampled target; the colour keeps its alpha.
+const int ALPHA_TO_COVERAGE = 6;
 
 const int MAX_POINT_LIGHTS = 16;
 

@@ -114,6 +114,42 @@ TEST_F(MaterialRenderTest, AlphaModesCombineWithWhatIsBehind) {
     }
 }
 
+TEST_F(MaterialRenderTest, AlphaToCoverageMixesAHalfAlphaTexelOnlyWithMultisampling) {
+    // Two texels without filtering: the left one opaque, the right one of alpha 128.
+    Image image = make_solid_image(2, 1, glm::u8vec4(255, 255, 255, 255), PixelFormat::Rgba8Unorm);
+    (*image.data)[7] = 128;
+    image.sampler = Sampler{.mag_filter = FilterMode::Nearest, .min_filter = FilterMode::Nearest};
+    StandardMaterial material = unlit(glm::vec4(quad_color, 1.0f));
+    material.base_color_texture = world.images.add(image);
+    material.alpha_mode = AlphaMode{AlphaModeKind::AlphaToCoverage};
+    add_quad(material);
+    const glm::ivec2 inner(frame_size.x / 2 - 11, frame_size.y / 2);
+    const glm::ivec2 edge(frame_size.x / 2 + 11, frame_size.y / 2);
+    const auto draw = [&](std::uint32_t samples) {
+        world.cameras[0].msaa_samples = samples;
+        renderer->render(world, frame_size);
+        std::expected<Image, std::string> drawn = renderer->read_target(world, WindowTarget{});
+        EXPECT_TRUE(drawn.has_value());
+        return drawn ? *drawn : Image{};
+    };
+
+    // Without multisampling the edge texel is cut at 0.5: exactly the quad's colour.
+    const Image single = draw(1);
+    expect_pixel_near(test::pixel_at(single, inner.x, inner.y), quad_color, "inner, single");
+    expect_pixel_near(test::pixel_at(single, edge.x, edge.y), quad_color, "edge, single");
+
+    // With four samples it covers some of them and resolves between the two colours.
+    const Image multi = draw(4);
+    expect_pixel_near(test::pixel_at(multi, inner.x, inner.y), quad_color, "inner, multisampled");
+    const glm::u8vec4 mixed = test::pixel_at(multi, edge.x, edge.y);
+    for (int c = 0; c < 3; ++c) {
+        const float low = linear_to_srgb(std::min(quad_color[c], background[c])) * 255.0f;
+        const float high = linear_to_srgb(std::max(quad_color[c], background[c])) * 255.0f;
+        EXPECT_GT(mixed[c], low + 10.0f) << "channel " << c;
+        EXPECT_LT(mixed[c], high - 10.0f) << "channel " << c;
+    }
+}
+
 TEST_F(MaterialRenderTest, VertexColourMultipliesBaseColour) {
     Mesh mesh = make_plane(1.0f);
     mesh.colors.assign(mesh.positions.size(), glm::vec4(0.5f, 1.0f, 0.0f, 1.0f));
@@ -211,8 +247,8 @@ TEST_F(MaterialRenderTest, LightmapReplacesAmbientAndOcclusionDarkensIt) {
     const float lightmap = 128.0f / 255.0f * 2.0f;
     expect_pixel_near(center_pixel(), quad_color * lightmap, "lightmap");
     StandardMaterial* edited = world.materials.get_mut(world.items[item].material);
-    edited->occlusion_texture =
-        world.images.add(make_solid_image(1, 1, glm::u8vec4(64, 0, 0, 255), PixelFormat::Rgba8Unorm));
+    edited->occlusion_texture = world.images.add(
+        make_solid_image(1, 1, glm::u8vec4(64, 0, 0, 255), PixelFormat::Rgba8Unorm));
     const glm::u8vec4 occluded = center_pixel();
     expect_pixel_near(occluded, quad_color * lightmap * (64.0f / 255.0f), "occluded");
     // Without a second UV set the lightmap is ignored and the (black) ambient applies.
