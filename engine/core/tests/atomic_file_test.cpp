@@ -1,14 +1,14 @@
 #include "engine/core/atomic_file.hpp"
 
-#include <csignal>
+#include <expected>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
+#include "engine/tests/support/file_size_limit.hpp"
 #include "engine/tests/support/temp_dir.hpp"
 
 namespace vornhall {
@@ -74,16 +74,12 @@ TEST(WriteFileAtomic, AFailedWriteLeavesTheOldContent) {
     TempDir dir;
     const fs::path file = dir / "cache.bin";
     ASSERT_TRUE(write_file_atomic(file, "old content").has_value());
-    // NOTE: a file-size limit makes the write itself fail, even for root.
-    rlimit old_limit{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
-    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old_limit;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    auto written = write_file_atomic(file, std::string(100'000, 'x'));
-    ::setrlimit(RLIMIT_FSIZE, &old_limit);
-    std::signal(SIGXFSZ, old_handler);
+    std::expected<void, std::string> written;
+    {
+        test::FileSizeLimit limit(4096);
+        ASSERT_TRUE(limit.is_set());
+        written = write_file_atomic(file, std::string(100'000, 'x'));
+    }
     ASSERT_FALSE(written.has_value());
     EXPECT_EQ(read_file(file), "old content");
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"cache.bin"});

@@ -137,6 +137,9 @@ public:
         step();
         return ends;
     }
+    /// The server seats the player in the fixture's match (`match_entry`); the client is in
+    /// `AppState::Match` after the two frames this takes.
+    void enter_match(net::TransportEnds& ends);
     /// The server sends `message` now; one frame runs.
     void send(net::TransportEnds& ends, const protocol::ServerMessage& message) {
         online::test::send_server(ends, message, app_.now());
@@ -162,6 +165,11 @@ struct Sent {
 /// The world entry of the fixture's match: hero 3 in world 11, arena 1.
 inline protocol::ServerMessage match_entry() {
     return online::test::entry_message(online::test::hero_entry(11, 3));
+}
+
+inline void ReplayClient::enter_match(net::TransportEnds& ends) {
+    send(ends, match_entry());
+    step();
 }
 
 inline protocol::ServerMessage match_over() {

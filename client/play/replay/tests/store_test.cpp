@@ -3,17 +3,16 @@
 // written at the match's end and again once closed, replaced by the next match's, read at
 // start and never written back by watching it.
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include "engine/app/testing.hpp"
 #include "engine/tests/support/environment.hpp"
+#include "engine/tests/support/file_size_limit.hpp"
 #include "engine/tests/support/temp_dir.hpp"
 
 #include "client/play/orbit.hpp"
@@ -183,18 +182,13 @@ TEST(RecordingStore, AFailedWriteKeepsTheOldFile) {
     ASSERT_FALSE(old.empty());
 
     ecs::LogCapture logs;
-    // NOTE: a file-size limit makes the write itself fail, even for root.
-    rlimit old_limit{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
-    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old_limit;
-    small.rlim_cur = 16;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    client.send(*ends, match_entry());
-    client.send(*ends, match_over());
-    client.step();
-    ::setrlimit(RLIMIT_FSIZE, &old_limit);
-    std::signal(SIGXFSZ, old_handler);
+    {
+        ::vornhall::test::FileSizeLimit limit(16);
+        ASSERT_TRUE(limit.is_set());
+        client.send(*ends, match_entry());
+        client.send(*ends, match_over());
+        client.step();
+    }
 
     EXPECT_EQ(logs.count("couldn't keep the recording: "), 1);
     EXPECT_EQ(kept(client), old);
@@ -241,7 +235,8 @@ TEST(RecordingStore, AKeptFileIsReadAtStartAndWatchingDoesNotWriteItBack) {
     client.watch();
     ASSERT_NE(client.watching(), nullptr);
     client.steps(200);
-    EXPECT_EQ(published_of(client, session::event_kind::chat_line).size(), 3u) << "the kept file's chat lines played";
+    EXPECT_EQ(published_of(client, session::event_kind::chat_line).size(), 3u)
+        << "the kept file's chat lines played";
     EXPECT_FALSE(fs::exists(file));
 }
 

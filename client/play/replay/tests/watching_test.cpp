@@ -85,8 +85,7 @@ TEST(Watching, RefusalsShowAToastAndChangeNothing) {
 TEST(Watching, RightAfterAMatchTheRecordingIsKeptAndPlayedFromTheLobby) {
     ReplayClient client;
     std::shared_ptr<net::TransportEnds> ends = client.connect_welcomed();
-    client.send(*ends, match_entry());
-    client.step();
+    client.enter_match(*ends);
     ASSERT_EQ(client.state(), AppState::Match);
     client.send(*ends, online::test::chat("gg"));
     // The scoreboard's button is pressed in the frame the final score arrives.
@@ -114,8 +113,7 @@ TEST(Watching, RightAfterAMatchTheRecordingIsKeptAndPlayedFromTheLobby) {
 TEST(Watching, FromAMatchTheLeaveRequestGoesBeforeTheConnectionCloses) {
     ReplayClient client;
     std::shared_ptr<net::TransportEnds> ends = client.connect_welcomed();
-    client.send(*ends, match_entry());
-    client.step();
+    client.enter_match(*ends);
     ASSERT_EQ(client.state(), AppState::Match);
     client.send(*ends, online::test::chat("still playing"));
     (void)online::test::take_reliable(*ends);
