@@ -3,6 +3,7 @@
 
 #include <expected>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -25,6 +26,11 @@ namespace {
 constexpr float refusal_seconds = 5.0f;
 
 SharedBytes bytes_to_watch(LastRecording& last, const online::NetState& state);
+std::expected<session::Recording, std::string> playable_recording(
+    std::span<const std::uint8_t> bytes, std::uint64_t content_hash);
+session::Playback install_playback(online::NetState& state, AppState app,
+                                   std::shared_ptr<const session::Recording> recording,
+                                   std::shared_ptr<const session::SessionContent> content);
 void refuse(MessageWriter<Toast>& toasts, std::string text);
 
 }  // namespace
@@ -46,45 +52,25 @@ void start_watching(ResMut<WatchRequested> request, OptRes<Watching> watching,
         refuse(toasts, std::string(nothing_recorded_text));
         return;
     }
-    std::expected<session::Recording, session::RecordingError> read =
-        session::read_recording(*bytes);
-    if (!read) {
-        refuse(toasts, fmt::format("That recording can't be played: {}.",
-                                   session::recording_error_text(read.error())));
-        return;
-    }
     const std::shared_ptr<const session::SessionContent>& session_content = content->session;
-    const std::uint64_t content_hash = session_content ? session_content->content_hash : 0;
-    if (std::optional<std::string> other =
-            session::recorded_version_if_other(*read, protocol::protocol_version, content_hash)) {
-        refuse(toasts, fmt::format("That match was recorded on version {}. A replay plays only "
-                                   "on the version that recorded it.",
-                                   *other));
+    std::expected<session::Recording, std::string> read =
+        playable_recording(*bytes, session_content ? session_content->content_hash : 0);
+    if (!read) {
+        refuse(toasts, std::move(read.error()));
         return;
     }
     last->bytes = bytes;
-
-    online::NetState& state = *net;
-    if (app->get() == AppState::Match && state.session) {
-        session::leave_world(*state.session);
-    }
-    online::close_locally(state);
     auto recording = std::make_shared<const session::Recording>(std::move(*read));
     log::info(log_module, "watching a replay: {} entries, {} s, recorded by {} on {}",
               recording->entries.size(), session::replay_length(*recording),
               recording->header.label, recording->header.version);
-    session::StartedPlayback started =
-        session::start_playback(recording, session_content, state.clocks.monotonic());
-    state.session = std::move(started.session);
-    state.status = online::status::Replaying{};
-
-    time->unpause();
-    time->set_relative_speed(1.0);
     Watching made;
+    made.playback = install_playback(*net, app->get(), recording, session_content);
     made.camera_track = session::camera_track(*recording);
-    made.playback = std::move(started.playback);
     made.recording = std::move(recording);
     cmds.insert_resource(std::move(made));
+    time->unpause();
+    time->set_relative_speed(1.0);
     if (app->get() != AppState::Lobby) {
         next->set(AppState::Lobby);
     }
@@ -127,6 +113,41 @@ SharedBytes bytes_to_watch(LastRecording& last, const online::NetState& state) {
     const session::MatchRecorder& recorder = *state.session->recorder;
     keep_if_new(last, recorder);
     return std::make_shared<const std::vector<std::uint8_t>>(recorder.bytes);
+}
+
+/// The recording in `bytes` when this build can play it, else the refusal's text.
+std::expected<session::Recording, std::string> playable_recording(
+    std::span<const std::uint8_t> bytes, std::uint64_t content_hash) {
+    std::expected<session::Recording, session::RecordingError> read =
+        session::read_recording(bytes);
+    if (!read) {
+        return std::unexpected(fmt::format("That recording can't be played: {}.",
+                                           session::recording_error_text(read.error())));
+    }
+    if (std::optional<std::string> other =
+            session::recorded_version_if_other(*read, protocol::protocol_version, content_hash)) {
+        return std::unexpected(
+            fmt::format("That match was recorded on version {}. A replay "
+                        "plays only on the version that recorded it.",
+                        *other));
+    }
+    return std::move(*read);
+}
+
+/// Leaves a live match (its leave request goes out before the connection closes), closes
+/// the connection and puts a playback session of `recording` in its place; its cursor.
+session::Playback install_playback(online::NetState& state, AppState app,
+                                   std::shared_ptr<const session::Recording> recording,
+                                   std::shared_ptr<const session::SessionContent> content) {
+    if (app == AppState::Match && state.session) {
+        session::leave_world(*state.session);
+    }
+    online::close_locally(state);
+    session::StartedPlayback started =
+        session::start_playback(std::move(recording), std::move(content), state.clocks.monotonic());
+    state.session = std::move(started.session);
+    state.status = online::status::Replaying{};
+    return std::move(started.playback);
 }
 
 void refuse(MessageWriter<Toast>& toasts, std::string text) {
