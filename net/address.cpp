@@ -53,6 +53,20 @@ bool parse_port(std::string_view text, std::uint16_t& port) {
 
 }  // namespace
 
+std::string strip_user_info(std::string_view text) {
+    const std::size_t scheme_end = text.find("://");
+    const std::size_t authority_start = scheme_end == std::string_view::npos ? 0 : scheme_end + 3;
+    const std::size_t authority_end = std::min(text.find('/', authority_start), text.size());
+    const std::size_t at =
+        text.substr(authority_start, authority_end - authority_start).rfind('@');
+    if (at == std::string_view::npos) {
+        return std::string(text);
+    }
+    std::string out(text.substr(0, authority_start));
+    out += text.substr(authority_start + at + 1);
+    return out;
+}
+
 std::string redact_address(std::string_view text) {
     const std::size_t scheme_end = text.find("://");
     const std::size_t authority_start = scheme_end == std::string_view::npos ? 0 : scheme_end + 3;

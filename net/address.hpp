@@ -38,4 +38,7 @@ struct ServerAddress {
 /// The address text with the password of its user-info part (if any) replaced by "***".
 [[nodiscard]] std::string redact_address(std::string_view text);
 
+/// The address text without its user-info part ("user:password@"), if it has one.
+[[nodiscard]] std::string strip_user_info(std::string_view text);
+
 }  // namespace vornhall::net

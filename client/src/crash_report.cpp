@@ -72,7 +72,10 @@ void write_crash_report(const PanicInfo& info) {
             return;
         }
         const std::string json = crash_report_json(info, backtrace, seconds_since_1970());
-        (void)write_file_atomic(*cache / crash_report_file, json);
+        // NOTE: the report can hold paths and texts of the player's; it is theirs alone.
+        (void)write_file_atomic(*cache / crash_report_file, json,
+                                std::filesystem::perms::owner_read |
+                                    std::filesystem::perms::owner_write);
     } catch (...) {
         // NOTE: the report is best effort; the panic goes on to the previous hook regardless.
     }

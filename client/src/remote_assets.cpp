@@ -20,6 +20,7 @@
 
 #include "client/src/cache_prune.hpp"
 #include "client/src/downloads.hpp"
+#include "net/address.hpp"
 
 namespace vornhall::client {
 namespace {
@@ -59,9 +60,12 @@ std::string trim_server_address(std::string_view server) {
 }
 
 std::string host_folder_name(std::string_view server) {
-    const std::size_t scheme = server.find("://");
+    // NOTE: a user name and password never become part of a folder's name.
+    const std::string address = net::strip_user_info(server);
+    const std::string_view plain = address;
+    const std::size_t scheme = plain.find("://");
     std::string name =
-        trim_server_address(scheme == std::string_view::npos ? server : server.substr(scheme + 3));
+        trim_server_address(scheme == std::string_view::npos ? plain : plain.substr(scheme + 3));
     for (char& c : name) {
         if (!is_ascii_alphanumeric(c) && c != '.') {
             c = '-';
@@ -286,7 +290,7 @@ std::expected<std::unique_ptr<asset::Reader>, asset::ReaderError> RemoteAssetRea
 std::shared_ptr<RemoteAssetReader> new_remote_reader(
     std::optional<std::filesystem::path> local_folder,
     std::shared_ptr<const std::string> server_base, std::shared_ptr<FetchLimiter> fetch_limiter) {
-    log::info("client", "streaming assets from {}, kept {}", *server_base,
+    log::info("client", "streaming assets from {}, kept {}", net::strip_user_info(*server_base),
               local_folder ? local_folder->string() : std::string("nowhere"));
     return std::make_shared<RemoteAssetReader>(std::move(local_folder), std::move(server_base),
                                                std::move(fetch_limiter));

@@ -31,8 +31,8 @@ namespace vornhall::client {
 [[nodiscard]] std::string trim_server_address(std::string_view server);
 
 /// The name of the folder that keeps one server's files: the address after its first "://"
-/// (the whole address without one), trailing '/' removed, every character other than an
-/// ASCII letter, digit or '.' replaced by '-'.
+/// (the whole address without one) and without any user name and password, trailing '/'
+/// removed, every character other than an ASCII letter, digit or '.' replaced by '-'.
 [[nodiscard]] std::string host_folder_name(std::string_view server);
 
 /// The text under "/assets/" that names the file of an asset path on the server, or nothing

@@ -39,6 +39,39 @@ struct TrackingIterator {
     bool operator==(const TrackingIterator& other) const noexcept { return at == other.at; }
 };
 
+/// Whether a key may be named in an error: a short snake_case name, as the keys readers
+/// know are; any other text from the answer (a token, megabytes of it) is not repeated.
+bool is_plain_name(std::string_view name) {
+    constexpr std::size_t longest = 32;
+    if (name.empty() || name.size() > longest) {
+        return false;
+    }
+    for (const char c : name) {
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) {
+            return false;
+        }
+    }
+    return true;
+}
+
+/// The parser's closing "; expected {token}" of a message, when it has one (its token names
+/// are a fixed list); empty otherwise.
+std::string_view expected_suffix(std::string_view what) {
+    constexpr std::string_view tokens[] = {
+        "<uninitialized>", "true literal", "false literal",  "null literal",
+        "string literal",  "number literal", "'['",          "'{'",
+        "']'",             "'}'",            "':'",          "','",
+        "<parse error>",   "end of input",   "'[', '{', or a literal", "unknown token",
+    };
+    for (const std::string_view token : tokens) {
+        const std::string suffix = fmt::format("; expected {}", token);
+        if (what.ends_with(suffix)) {
+            return what.substr(what.size() - suffix.size());
+        }
+    }
+    return {};
+}
+
 // Line and column (both from 1) of the last byte read before `end`.
 std::string describe_position(std::string_view text, std::size_t end) {
     const std::size_t last = end == 0 ? 0 : end - 1;
@@ -72,7 +105,9 @@ public:
     bool start_object(std::size_t) { return open(json::object()); }
     bool key(json::string_t& name) {
         if (!keys_.back().insert(name).second) {
-            error_ = fmt::format("duplicate field `{}` at {}", name, position());
+            error_ = is_plain_name(name)
+                         ? fmt::format("duplicate field `{}` at {}", name, position())
+                         : fmt::format("duplicate field at {}", position());
             return false;
         }
         member_ = &(*containers_.back())[name];
@@ -89,6 +124,15 @@ public:
         if (const std::size_t tag_end = what.find("] ");
             !what.empty() && what.front() == '[' && tag_end != std::string_view::npos) {
             what.remove_prefix(tag_end + 2);
+        }
+        // NOTE: the library quotes the token it read last, which may be any part of the text
+        // (a secret cut off in the middle, or megabytes of it); the fixed words before it say
+        // where and what went wrong.
+        if (const std::size_t quoted = what.find("; last read: '");
+            quoted != std::string_view::npos) {
+            error_ = std::string(what.substr(0, quoted));
+            error_ += expected_suffix(what);
+            return false;
         }
         error_ = std::string(what);
         return false;

@@ -18,8 +18,9 @@ namespace vornhall {
 inline constexpr std::size_t max_json_depth = 512;
 
 /// The JSON value of `text`, or why it is not exactly one strict JSON value.
-/// A repeated key gives "duplicate field `{key}` at line {}, column {}"; other faults give
-/// the parser's description with its line and column.
+/// A repeated key gives "duplicate field `{key}` at line {}, column {}" (the key only when it
+/// is a snake_case name of at most 32 lower-case letters, digits and '_'); other faults give
+/// the parser's description with its line and column. No description quotes the text itself.
 [[nodiscard]] std::expected<nlohmann::json, std::string> parse_json_strict(std::string_view text);
 
 }  // namespace vornhall

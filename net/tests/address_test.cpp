@@ -79,6 +79,20 @@ TEST(ServerAddress, Refusals) {
     }
 }
 
+TEST(ServerAddress, UserInfoIsStripped) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"https://user:secret@host/x", "https://host/x"},
+        {"http://user@host:81", "http://host:81"},
+        {"http://a@b@host/c@d", "http://host/c@d"},
+        {"https://host/path@x", "https://host/path@x"},
+        {"https://host", "https://host"},
+        {"user:pw@host", "host"},
+    };
+    for (const auto& [text, stripped] : cases) {
+        EXPECT_EQ(strip_user_info(text), stripped) << text;
+    }
+}
+
 TEST(ServerAddress, LoopbackHosts) {
     struct Case {
         std::string_view host;

@@ -24,20 +24,20 @@ struct FieldSpec {
     Done (*read)(const Json&, T&) = nullptr;
 };
 
-std::string describe(const Json& value) {
+/// The kind of a JSON value for an error; the value itself is never repeated.
+std::string_view describe(const Json& value) {
     switch (value.type()) {
         case Json::value_t::null:
             return "null";
         case Json::value_t::boolean:
-            return fmt::format("boolean `{}`", value.get<bool>());
+            return "boolean";
         case Json::value_t::number_unsigned:
-            return fmt::format("integer `{}`", value.get<std::uint64_t>());
         case Json::value_t::number_integer:
-            return fmt::format("integer `{}`", value.get<std::int64_t>());
+            return "integer";
         case Json::value_t::number_float:
-            return fmt::format("floating point `{}`", value.dump());
+            return "floating point";
         case Json::value_t::string:
-            return fmt::format("string {}", value.dump());
+            return "string";
         case Json::value_t::array:
             return "sequence";
         default:
@@ -98,8 +98,7 @@ Done read_unsigned(const Json& value, U& out) {
     static_assert(std::is_unsigned_v<U>);
     constexpr std::string_view width = sizeof(U) == 2 ? "u16" : sizeof(U) == 4 ? "u32" : "u64";
     if (value.is_number_integer() && !value.is_number_unsigned()) {
-        return std::unexpected(fmt::format("invalid value: integer `{}`, expected {}",
-                                           value.get<std::int64_t>(), width));
+        return std::unexpected(fmt::format("invalid value: negative integer, expected {}", width));
     }
     if (!value.is_number_unsigned()) {
         return wrong_type(value, width);
@@ -107,7 +106,7 @@ Done read_unsigned(const Json& value, U& out) {
     const std::uint64_t number = value.get<std::uint64_t>();
     if (number > std::numeric_limits<U>::max()) {
         return std::unexpected(
-            fmt::format("invalid value: integer `{}`, expected {}", number, width));
+            fmt::format("invalid value: integer out of range, expected {}", width));
     }
     out = static_cast<U>(number);
     return {};

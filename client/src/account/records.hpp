@@ -116,7 +116,9 @@ struct Catches {
 /// Reads a whole answer text as one `T` (one of the records above, or a `std::vector` of
 /// `Character` or `LeaderboardEntry`): exactly one JSON value, white space around it only.
 /// Reasons include "missing field `{}`", "duplicate field `{}`" and
-/// "unknown variant `{}`, expected {}". Nothing of a partly read answer survives.
+/// "unknown variant `{}`, expected {}"; a value of the wrong type or range is described by
+/// its kind only ("invalid type: string, expected u64"), so a reason never repeats a token or
+/// other secret of the answer. Nothing of a partly read answer survives.
 template <class T>
 [[nodiscard]] std::expected<T, std::string> read_answer(std::string_view text);
 

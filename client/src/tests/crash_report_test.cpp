@@ -78,6 +78,14 @@ TEST_F(CrashReportFile, PanicWritesTheCleanedAndCutReport) {
     EXPECT_NE(test::read_file(cache / "vornhall" / "client.log").find("panicked at"),
               std::string::npos)
         << "the panic is logged too";
+    const std::filesystem::perms owner_only =
+        std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
+    for (const char* name : {"last-crash.json", "client.log"}) {
+        EXPECT_EQ(std::filesystem::status(cache / "vornhall" / name).permissions() &
+                      std::filesystem::perms::all,
+                  owner_only)
+            << name;
+    }
 
     // The next start uploads it once, exactly as written, and deletes it.
     HttpPeer server([](const PeerRequest&) { return PeerAnswer{200, "{}", {}}; });

@@ -106,6 +106,8 @@ TEST(AssetKey, HostFolderNames) {
     EXPECT_EQ(host_folder_name("http://127.0.0.1:8080"), "127.0.0.1-8080");
     EXPECT_EQ(host_folder_name("https://host:1/game/"), "host-1-game");
     EXPECT_EQ(host_folder_name("host_name"), "host-name");
+    EXPECT_EQ(host_folder_name("http://ann:secret@127.0.0.1:8080/"), "127.0.0.1-8080");
+    EXPECT_EQ(host_folder_name("https://ann@host/game"), "host-game");
     EXPECT_EQ(trim_server_address("https://a.example//"), "https://a.example");
 }
 
@@ -288,6 +290,14 @@ TEST(StreamedAssets, FolderAndServerOfTheApplication) {
     EXPECT_EQ(*reader->server_base, "http://127.0.0.1:8080");
     EXPECT_EQ(reader->local_folder, std::filesystem::path("/c/assets/127.0.0.1-8080"));
     EXPECT_EQ(streamed_asset_source("https://x.example", std::nullopt)->local_folder, std::nullopt);
+
+    ecs::LogCapture log;
+    auto with_password =
+        streamed_asset_source("http://ann:secret@127.0.0.1:8080", std::filesystem::path("/c"));
+    EXPECT_EQ(with_password->local_folder, std::filesystem::path("/c/assets/127.0.0.1-8080"));
+    EXPECT_EQ(log.count("streaming assets from http://127.0.0.1:8080, kept /c/assets/"), 1)
+        << log.text();
+    EXPECT_EQ(log.count("secret"), 0);
 }
 
 }  // namespace

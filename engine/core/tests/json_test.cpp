@@ -27,6 +27,35 @@ TEST(ParseJsonStrict, ReadsWellFormedValues) {
     }
 }
 
+TEST(ParseJsonStrict, ErrorsGiveWhereAndWhatButNeverQuoteTheText) {
+    const std::string secret = "s3cr3t-t0ken";
+    struct Case {
+        std::string text;
+        std::string_view error;
+    };
+    const Case cases[] = {
+        {"{\"token\":\"" + secret,
+         "parse error at line 1, column 23: syntax error while parsing value - invalid string: "
+         "missing closing quote"},
+        {"{\"token\":" + secret + "}",
+         "parse error at line 1, column 10: syntax error while parsing value - invalid literal"},
+        {"{\"token\":\"" + secret + "\" \"x\"}",
+         "parse error at line 1, column 27: syntax error while parsing object - unexpected string "
+         "literal; expected '}'"},
+        {"{\"" + secret + "\":1,\"" + secret + "\":2}", "duplicate field at line 1, column 32"},
+        {"{\"" + std::string(33, 'k') + "\":1,\"" + std::string(33, 'k') + "\":2}",
+         "duplicate field at line 1"},
+    };
+    for (const Case& c : cases) {
+        auto value = parse_json_strict(c.text);
+        ASSERT_FALSE(value.has_value()) << c.text;
+        EXPECT_TRUE(value.error().starts_with(c.error)) << value.error();
+        EXPECT_EQ(value.error().find(secret), std::string::npos) << value.error();
+        EXPECT_EQ(value.error().find("kkkk"), std::string::npos) << value.error();
+        EXPECT_EQ(value.error().find("last read"), std::string::npos) << value.error();
+    }
+}
+
 TEST(ParseJsonStrict, RefusesDuplicateKeysAtAnyDepthNamingTheKey) {
     struct Case {
         std::string_view text;

@@ -118,6 +118,43 @@ TEST(AccountCalls, TheServerBasePathPrefixesEveryPath) {
     EXPECT_TRUE(server.requests()[0].starts_with("GET /base/api/account HTTP/1.1\r\n"));
 }
 
+TEST(AccountCalls, ABadAnswerIsLoggedWithoutQuotingItsBody) {
+    const std::string secret = "SECRET-token-5b1f";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        // Cut off inside the token.
+        {"{\"token\":\"" + secret,
+         "parse error at line 1, column 28: syntax error while parsing value - invalid string: "
+         "missing closing quote"},
+        {"{\"token\":\"" + secret + "\",\"expires_at\":tru",
+         "parse error at line 1, column 46: syntax error while parsing value - invalid literal"},
+        // Values of the wrong type or range.
+        {"{\"token\":9,\"expires_at\":1,\"account\":{\"display_name\":\"" + secret + "\"}}",
+         "invalid type: integer, expected a string"},
+        {"{\"token\":\"t\",\"expires_at\":\"" + secret + "\",\"account\":{\"display_name\":\"G\"}}",
+         "invalid type: string, expected u64"},
+        {"{\"token\":\"t\",\"expires_at\":9,\"account\":{\"display_name\":[\"" + secret + "\"]}}",
+         "invalid type: sequence, expected a string"},
+        {"{\"token\":\"t\",\"expires_at\":-7,\"account\":{\"display_name\":\"G\"}}",
+         "invalid value: negative integer, expected u64"},
+        {"{\"" + secret + "\":1,\"" + secret + "\":2}", "duplicate field"},
+        {"[\"" + secret + "\"]", "invalid type: sequence, expected struct SignedIn"},
+    };
+    for (const auto& [body, reason] : cases) {
+        AccountServer server(http_answer(200, body));
+        LogCapture log;
+        auto call = start_sign_in(server.url(), {"a@b.c", "pw"});
+        Polled<CallResult<SignedIn>> polled = wait_for(call);
+        ASSERT_EQ(polled.state, CallState::Ready) << body;
+        ASSERT_FALSE(*polled.outcome) << body;
+        EXPECT_EQ(polled.outcome->error(), CallError{Trouble::ServerFault}) << body;
+        const std::string lines = log.text();
+        EXPECT_NE(lines.find("/api/sign-in: a bad answer: " + reason), std::string::npos)
+            << lines;
+        EXPECT_EQ(lines.find(secret), std::string::npos) << lines;
+        EXPECT_EQ(lines.find("last read"), std::string::npos) << lines;
+    }
+}
+
 struct OutcomeCase {
     std::string answer;
     std::optional<CallError> error;  // none: the record reads
