@@ -1,5 +1,7 @@
 #include "client/wc3/wc3_plugin.hpp"
 
+#include "engine/audio/audio_asset.hpp"
+#include "engine/audio/audio_plugin.hpp"
 #include "engine/render/loaded_images.hpp"
 #include "engine/transform/transform.hpp"
 #include "engine/ui/ui_plugin.hpp"
@@ -34,6 +36,7 @@ void Wc3Plugin::build(App& app) const {
         .init_resource<MadeTextures>()
         .init_resource<ParticleBudget>()
         .init_resource<SoundState>()
+        .init_resource<SoundChannels>()
         .init_resource<SharpImages>()
         .add_message<SoundCue>()
         .add_message<StopHeld>()
@@ -42,6 +45,7 @@ void Wc3Plugin::build(App& app) const {
         .add_message<FootPlant>()
         .init_resource<Plants>();
     add_wc3_loaders(app);
+    audio::add_audio_assets(app);
     // NOTE: the layers draw loaded textures through their render images.
     render::init_loaded_images(app);
     configure_model_steps(app);
@@ -50,8 +54,16 @@ void Wc3Plugin::build(App& app) const {
         .add_systems(Update, system(trim_model_cache).in_set(Wc3Step::TrimModelCache),
                      system(request_models).in_set(Wc3Step::RequestModels),
                      system(update_team_colors).in_set(Wc3Step::UpdateTeamColors))
-        .add_systems(PostUpdate, system(fade_loading_volume).in_set(Wc3Step::FadeLoadingVolume));
+        .add_systems(PostUpdate, system(fade_loading_volume).in_set(Wc3Step::FadeLoadingVolume),
+                     system(place_ears).in_set(Wc3Step::PlaceEars),
+                     system(stop_held_sounds).in_set(Wc3Step::StopHeldSounds),
+                     system(play_sound_cues).in_set(Wc3Step::PlaySoundCues),
+                     system(follow_playing_sounds).in_set(Wc3Step::FollowPlayingSounds),
+                     system(fade_out_stopping_sounds).in_set(Wc3Step::FadeOutStoppingSounds),
+                     system(apply_sound_volumes).in_set(Wc3Step::ApplySoundVolumes));
 }
+
+void Wc3Plugin::finish(App& app) const { make_sound_channels(app.world()); }
 
 namespace {
 
@@ -76,11 +88,13 @@ void configure_model_steps(App& app) {
             .in_set(Wc3Systems::Effects),
         sets(Wc3Systems::Effects).after(TransformSystems::Propagate),
         // NOTE: the sounds that model events ask for play in the same frame.
-        chain_sets(Wc3Step::FadeLoadingVolume, Wc3Step::PlaceSoundListener, Wc3Step::StopHeldSounds,
-                   Wc3Step::PlaySoundCues, Wc3Step::UpdatePlayingSounds,
-                   Wc3Step::FadeStoppingSounds, Wc3Step::ApplySoundVolumes)
+        chain_sets(Wc3Step::FadeLoadingVolume, Wc3Step::PlaceEars, Wc3Step::StopHeldSounds,
+                   Wc3Step::PlaySoundCues, Wc3Step::FollowPlayingSounds,
+                   Wc3Step::FadeOutStoppingSounds, Wc3Step::ApplySoundVolumes)
             .in_set(Wc3Systems::Sound),
-        sets(Wc3Systems::Sound).in_set(Wc3Systems::Effects).after(Wc3Step::PlayModelEvents));
+        sets(Wc3Systems::Sound).in_set(Wc3Systems::Effects).after(Wc3Step::PlayModelEvents),
+        // NOTE: the frame's new sounds and volumes reach the output in the same frame.
+        sets(Wc3Systems::Sound).before(audio::AudioSystems::Play));
 }
 
 }  // namespace

@@ -8,7 +8,8 @@
 // Each step of the schedule is a set of its own (`Wc3Step`), so the module that owns a step
 // adds its system there and the order is kept in one place; other features order against
 // the groups (`Wc3Systems`). Resources are inserted only when missing. Needs `AssetPlugin`
-// added first; the systems that build render data need `render::RenderWorld`.
+// added first; the systems that build render data need `render::RenderWorld`. Sounds are
+// heard when `audio::AudioPlugin` is added before it; without it they play unheard.
 
 #include <cstdint>
 
@@ -19,6 +20,8 @@ namespace vornhall::wc3 {
 /// Adds the model stack: asset types, loaders, resources, messages and systems.
 struct Wc3Plugin {
     void build(ecs::App& app) const;
+    /// Makes the sound channels' output groups when the audio output was added.
+    void finish(ecs::App& app) const;
 };
 
 /// The groups of the model systems.
@@ -35,8 +38,10 @@ enum class Wc3Systems : std::uint8_t {
     /// PostUpdate, after transform propagation: particles, model events, decals and one-shot
     /// removal, and the sound chain (`Sound`) inside it.
     Effects,
-    /// PostUpdate, in `Effects` after the model events: the loading fade, the listener and
-    /// the sounds of the frame, volumes applied.
+    /// PostUpdate, in `Effects` after the model events and before the audio output's
+    /// `audio::AudioSystems::Play`: the loading fade, the ears, held sounds stopped, the
+    /// frame's cues played, sounds following their holders and the listener, fades, volumes
+    /// applied.
     Sound,
 };
 
@@ -71,11 +76,11 @@ enum class Wc3Step : std::uint8_t {
     EndOneShots,
     // Wc3Systems::Sound
     FadeLoadingVolume,
-    PlaceSoundListener,
+    PlaceEars,
     StopHeldSounds,
     PlaySoundCues,
-    UpdatePlayingSounds,
-    FadeStoppingSounds,
+    FollowPlayingSounds,
+    FadeOutStoppingSounds,
     ApplySoundVolumes,
 };
 

@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "engine/app/time.hpp"
+#include "engine/asset/assets.hpp"
+#include "engine/asset/server.hpp"
 #include "engine/audio/openal_device.hpp"
+#include "engine/audio/source.hpp"
 #include "engine/core/log.hpp"
 #include "engine/transform/transform.hpp"
 
@@ -24,7 +27,8 @@ void place_listener(Query<const SpatialListener&, const GlobalTransform&> listen
 void start_audio_players(Query<Entity, const AudioPlayer&, const PlaybackSettings*,
                                const GlobalTransform*, Without<AudioSink>>
                              players,
-                         NonSend<AudioOutput> audio, Commands cmds);
+                         NonSend<AudioOutput> audio, OptRes<asset::Assets<AudioSource>> files,
+                         OptRes<asset::AssetServer> server, Commands cmds);
 void apply_sink_changes(Query<const AudioSink&, Changed<AudioSink>> sinks,
                         NonSend<AudioOutput> audio);
 void move_spatial_sounds(
@@ -38,6 +42,7 @@ void on_audio_sink_removed(Trigger<OnRemove<AudioSink>> trigger, Query<const Aud
                            OptRes<AudioOutput> audio);
 
 AudioOutput open_output(AudioOutputKind kind, std::uint32_t mixer_rate);
+void end_player(Commands& cmds, Entity e, PlaybackMode mode, bool started);
 
 }  // namespace
 
@@ -75,26 +80,69 @@ void place_listener(Query<const SpatialListener&, const GlobalTransform&> listen
     }
 }
 
+/// What a player starts from: a decoded sound or a stream; neither while it waits.
+struct PlayerSource {
+    Sound sound{};
+    std::unique_ptr<SampleSource> stream{};
+    /// The player cannot start, ever.
+    bool failed = false;
+};
+
+PlayerSource source_of(const AudioPlayer& player, const asset::Assets<AudioSource>* files,
+                       const asset::AssetServer* server) {
+    Sound sound = player.sound;
+    std::shared_ptr<const std::vector<std::byte>> encoded = player.stream;
+    if (sound == nullptr && encoded == nullptr && !player.file.id().is_null()) {
+        const AudioSource* file = files != nullptr ? files->get(player.file) : nullptr;
+        if (file == nullptr) {
+            return {.failed = server != nullptr && server->load_state(player.file).is_failed()};
+        }
+        sound = file->sound;
+        encoded = file->encoded;
+    }
+    if (sound != nullptr) {
+        return {.sound = std::move(sound)};
+    }
+    if (encoded == nullptr) {
+        return {};
+    }
+    auto stream = open_sound_stream(std::move(encoded));
+    if (!stream) {
+        log::warn("audio", "couldn't stream a sound: {}", stream.error());
+        return {.failed = true};
+    }
+    return {.stream = std::move(*stream)};
+}
+
 void start_audio_players(Query<Entity, const AudioPlayer&, const PlaybackSettings*,
                                const GlobalTransform*, Without<AudioSink>>
                              players,
-                         NonSend<AudioOutput> audio, Commands cmds) {
+                         NonSend<AudioOutput> audio, OptRes<asset::Assets<AudioSource>> files,
+                         OptRes<asset::AssetServer> server, Commands cmds) {
     for (auto [e, player, given, global] : players) {
-        if (player.sound == nullptr) {
+        const PlaybackSettings settings = given != nullptr ? *given : PlaybackSettings{};
+        PlayerSource source =
+            source_of(player, files ? &files.get() : nullptr, server ? &server.get() : nullptr);
+        if (source.failed) {
+            end_player(cmds, e, settings.mode, false);
             continue;
         }
-        const PlaybackSettings settings = given != nullptr ? *given : PlaybackSettings{};
+        if (source.sound == nullptr && source.stream == nullptr) {
+            continue;
+        }
         std::optional<glm::vec3> position;
         if (settings.spatial && global != nullptr) {
             position = global->translation();
         }
-        const VoiceId voice = audio->engine->play(
-            player.sound, PlaySettings{.looping = settings.mode == PlaybackMode::Loop,
-                                       .volume = settings.volume,
-                                       .speed = settings.speed,
-                                       .paused = settings.paused,
-                                       .group = settings.group,
-                                       .position = position});
+        const PlaySettings play{.looping = settings.mode == PlaybackMode::Loop,
+                                .volume = settings.volume,
+                                .speed = settings.speed,
+                                .paused = settings.paused,
+                                .group = settings.group,
+                                .position = position};
+        const VoiceId voice = source.sound != nullptr
+                                  ? audio->engine->play(std::move(source.sound), play)
+                                  : audio->engine->play(std::move(source.stream), play);
         cmds.entity(e).insert(AudioSink{.voice = voice,
                                         .volume = settings.volume,
                                         .speed = settings.speed,
@@ -160,11 +208,7 @@ void end_finished_sounds(Query<Entity, const AudioSink&, const PlaybackSettings*
             continue;
         }
         const auto [e, mode] = it->second;
-        if (mode == PlaybackMode::Despawn) {
-            cmds.entity(e).despawn();
-        } else if (mode == PlaybackMode::Remove) {
-            cmds.entity(e).remove<AudioPlayer, PlaybackSettings, AudioSink>();
-        }
+        end_player(cmds, e, mode, true);
     }
 }
 
@@ -205,6 +249,24 @@ AudioOutput open_output(AudioOutputKind kind, std::uint32_t mixer_rate) {
     AudioOutput output;
     output.engine = std::make_unique<AudioEngine>(std::move(*device));
     return output;
+}
+
+void end_player(Commands& cmds, Entity e, PlaybackMode mode, bool started) {
+    switch (mode) {
+        case PlaybackMode::Despawn:
+            cmds.entity(e).despawn();
+            return;
+        case PlaybackMode::Remove:
+            cmds.entity(e).remove<AudioPlayer, PlaybackSettings, AudioSink>();
+            return;
+        case PlaybackMode::Once:
+        case PlaybackMode::Loop:
+            break;
+    }
+    // NOTE: a player that could never start is not tried again every frame.
+    if (!started) {
+        cmds.entity(e).remove<AudioPlayer>();
+    }
 }
 
 }  // namespace

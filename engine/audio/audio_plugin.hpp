@@ -1,6 +1,7 @@
 #pragma once
-// Sound in the app: entities with an `AudioPlayer` play their sound through the audio
-// output, get an `AudioSink` to change volume, speed and pause while they play, follow
+// Sound in the app: entities with an `AudioPlayer` play their sound (decoded, streamed, or a
+// sound file asset once it has loaded) through the audio output, get an `AudioSink` to
+// change volume, speed and pause while they play, follow
 // their `GlobalTransform` between the ears of the `SpatialListener` when spatial, and are
 // despawned (or lose their audio components) when a one-shot ends, as their settings say.
 // No distance attenuation: callers put their own falloff into the sink's volume.
@@ -11,6 +12,8 @@
 #include <glm/vec3.hpp>
 
 #include "engine/app/app.hpp"
+#include "engine/asset/handle.hpp"
+#include "engine/audio/audio_asset.hpp"
 #include "engine/audio/audio_engine.hpp"
 #include "engine/audio/loopback_device.hpp"
 #include "engine/audio/sound.hpp"
@@ -58,9 +61,17 @@ enum class PlaybackMode : std::uint8_t {
     Remove,
 };
 
-/// Plays a decoded sound from its entity (component); a null sound waits until set.
+/// Plays a sound from its entity (component): `sound` when set, else `stream`, else `file`
+/// once it has loaded; with none of them it waits until one is set. A file that failed to
+/// load ends the player as the end of its sound would (a `Once` or `Loop` player loses its
+/// `AudioPlayer`), and so does a stream that does not open (logged).
 struct AudioPlayer {
-    Sound sound;
+    /// A decoded sound.
+    Sound sound{};
+    /// An encoded sound file; each start decodes its own stream of it while it plays.
+    std::shared_ptr<const std::vector<std::byte>> stream{};
+    /// A sound file asset (see `add_audio_assets`), played decoded or streamed as it loaded.
+    asset::Handle<AudioSource> file{};
 };
 
 /// How an `AudioPlayer` starts (component; without one the defaults apply).

@@ -201,12 +201,12 @@ constexpr Row rows[] = {
     {24, "PostUpdate", "fade_decals", false},
     {25, "PostUpdate", "end_one_shots", false},
     {26, "PostUpdate", "fade_loading_volume", true},
-    {27, "PostUpdate", "place_sound_listener", false},
-    {28, "PostUpdate", "stop_held_sounds", false},
-    {29, "PostUpdate", "play_sound_cues", false},
-    {30, "PostUpdate", "update_playing_sounds", false},
-    {31, "PostUpdate", "fade_stopping_sounds", false},
-    {32, "PostUpdate", "apply_sound_volumes", false},
+    {27, "PostUpdate", "place_ears", true},
+    {28, "PostUpdate", "stop_held_sounds", true},
+    {29, "PostUpdate", "play_sound_cues", true},
+    {30, "PostUpdate", "follow_playing_sounds", true},
+    {31, "PostUpdate", "fade_out_stopping_sounds", true},
+    {32, "PostUpdate", "apply_sound_volumes", true},
 };
 
 /// The step of rows 5 to 32, in row order.
@@ -233,11 +233,11 @@ constexpr Wc3Step steps[] = {
     Wc3Step::FadeDecals,
     Wc3Step::EndOneShots,
     Wc3Step::FadeLoadingVolume,
-    Wc3Step::PlaceSoundListener,
+    Wc3Step::PlaceEars,
     Wc3Step::StopHeldSounds,
     Wc3Step::PlaySoundCues,
-    Wc3Step::UpdatePlayingSounds,
-    Wc3Step::FadeStoppingSounds,
+    Wc3Step::FollowPlayingSounds,
+    Wc3Step::FadeOutStoppingSounds,
     Wc3Step::ApplySoundVolumes,
 };
 
