@@ -30,4 +30,34 @@ void take_match_map(ecs::MessageReader<online::ServerEvent> events, ecs::ResMut<
     }
 }
 
+void scope_sound_to_state(ecs::Trigger<ecs::OnAdd<wc3::PlayingSound>> trigger,
+                          ecs::OptRes<ecs::State<AppState>> state,
+                          ecs::Query<const wc3::PlayingSound&> sounds, ecs::Commands cmds) {
+    if (!state) {
+        return;
+    }
+    const AppState now = state->get();
+    const bool in_world = InWorld::compute(now).has_value();
+    const auto sound = sounds.get(trigger.target());
+    const bool backdrop = sound && (sound->channel == wc3::SoundChannel::Ambience ||
+                                    sound->channel == wc3::SoundChannel::Music);
+    ecs::EntityCommands scoped = cmds.entity(trigger.target());
+    if (backdrop && in_world) {
+        scoped.insert(WorldBackdrop{});
+    } else if (in_world) {
+        scoped.insert(ecs::DespawnOnExit<InWorld>{InWorld{}});
+    } else {
+        scoped.insert(ecs::DespawnOnExit<AppState>{now});
+    }
+}
+
+void fade_world_backdrop(
+    ecs::Query<ecs::Entity, ecs::With<WorldBackdrop>, ecs::Without<wc3::Stopping>> backdrops,
+    ecs::Commands cmds) {
+    for (const ecs::Entity e : backdrops) {
+        cmds.entity(e).remove<WorldBackdrop>().insert(
+            wc3::Stopping{.left = backdrop_fade_seconds, .total = backdrop_fade_seconds});
+    }
+}
+
 }  // namespace vornhall::play

@@ -2,14 +2,18 @@
 // Resources many features share (the target, the focus, the map from units to their
 // entities and the current arena map) and the systems that put them back to their start
 // values whenever the 3D world is torn down, so every world starts from the same state.
+// Every sound is tied to the screen or world it started in: ambience and music of the world
+// fade out when it is left, every other sound ends with its state.
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <unordered_map>
 
-#include "engine/ecs/ecs.hpp"
+#include "engine/app/app.hpp"
 
+#include "client/play/states.hpp"
+#include "client/wc3/sound.hpp"
 #include "content/pack/pack.hpp"
 
 namespace vornhall::online {
@@ -50,6 +54,13 @@ struct MatchMap {
     bool operator==(const MatchMap&) const = default;
 };
 
+/// A sound of the world's background (component): ambience or music started in the town or
+/// a match, faded out rather than cut when the world is left.
+struct WorldBackdrop {};
+
+/// How long the world's background sounds fade out when the world is left (seconds).
+inline constexpr float backdrop_fade_seconds = 0.6f;
+
 /// Sets `Target` to none (runs on leaving `InWorld`).
 void clear_target(ecs::ResMut<Target> target);
 /// Sets `Focus` to none (runs on leaving `InWorld`).
@@ -63,5 +74,18 @@ void clear_match_map(ecs::ResMut<MatchMap> map);
 /// first, so the last one wins; each entry marks `MatchMap` changed, also with the same
 /// index (runs in `PlaySet::Session`).
 void take_match_map(ecs::MessageReader<online::ServerEvent> events, ecs::ResMut<MatchMap> map);
+
+/// Observer of a new `wc3::PlayingSound`: ambience and music started in the town or a match
+/// get `WorldBackdrop`; any other sound is despawned when the state it started in ends (the
+/// sign-in screen or the lobby, else the world). Does nothing without `AppState`.
+void scope_sound_to_state(ecs::Trigger<ecs::OnAdd<wc3::PlayingSound>> trigger,
+                          ecs::OptRes<ecs::State<AppState>> state,
+                          ecs::Query<const wc3::PlayingSound&> sounds, ecs::Commands cmds);
+
+/// Gives every `WorldBackdrop` sound not already stopping a fade of 0.6 s (runs on leaving
+/// `InWorld`).
+void fade_world_backdrop(
+    ecs::Query<ecs::Entity, ecs::With<WorldBackdrop>, ecs::Without<wc3::Stopping>> backdrops,
+    ecs::Commands cmds);
 
 }  // namespace vornhall::play

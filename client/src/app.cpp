@@ -5,6 +5,7 @@
 
 #include "engine/app/time.hpp"
 #include "engine/asset/asset_plugin.hpp"
+#include "engine/audio/audio_plugin.hpp"
 #include "engine/core/log.hpp"
 #include "engine/input/input_plugin.hpp"
 #include "engine/platform/window_plugin.hpp"
@@ -81,7 +82,7 @@ void build_app(ecs::App& app, std::span<const std::string> args) {
                     platform::WindowPlugin{.primary_window = window,
                                            .exit_condition = platform::ExitCondition::OnAllClosed},
                     asset::AssetPlugin{.file_path = "dist/assets"}, render::RenderPlugin{},
-                    ui::UiPlugin{});
+                    ui::UiPlugin{}, audio::AudioPlugin{});
     app.world().resource<render::RenderWorld>().settings.default_sampler = default_image_sampler();
 
     // NOTE: the previous run's report always goes to the official server, whatever --server says.
