@@ -62,13 +62,16 @@ NodePose pose_node(const Node& node, const glm::mat4* parent, const SampleTime& 
     const glm::vec3 t = to_glm(pose.translation);
     const glm::quat r = to_glm(pose.rotation);
     const glm::vec3 s = to_glm(pose.scale);
-    const glm::mat4 local = glm::translate(glm::mat4(1.0f), pivot + t) * glm::mat4_cast(r) *
-                            glm::scale(glm::mat4(1.0f), s) *
-                            glm::translate(glm::mat4(1.0f), -pivot);
-    const AffineParts own{s, r, t + pivot - r * (s * pivot)};
+    // NOTE: translate(pivot + T) · R · S · translate(−pivot), written out.
+    const glm::mat3 turned_scaled =
+        glm::mat3_cast(r) * glm::mat3(glm::vec3(s.x, 0.0f, 0.0f), glm::vec3(0.0f, s.y, 0.0f),
+                                      glm::vec3(0.0f, 0.0f, s.z));
+    const AffineParts own{s, r, t + pivot - turned_scaled * pivot};
+    glm::mat4 local(turned_scaled);
+    local[3] = glm::vec4(own.translation, 1.0f);
     const glm::mat4 p = parent != nullptr ? *parent : glm::mat4(1.0f);
 
-    NodePose result = from_parts(p * local, own);
+    NodePose result = from_parts(parent != nullptr ? p * local : local, own);
     if ((node.flags & node_flag::any_special) != 0) {
         glm::mat4 effective = p;
         if (const std::optional<AffineParts> parts = decompose_affine(p)) {
