@@ -12,10 +12,6 @@ std::span<const Modifier> aura_modifiers(const AuraModifierTable& table, std::ui
     return table.auras[aura];
 }
 
-bool is_known_aura(const AuraModifierTable& table, std::uint16_t aura) {
-    return aura < table.auras.size();
-}
-
 bool aura_has_control(const AuraModifierTable& table, std::uint16_t aura,
                       std::span<const ControlKind> kinds) {
     for (const Modifier& m : aura_modifiers(table, aura)) {

@@ -90,9 +90,6 @@ struct UnitAura {
 [[nodiscard]] std::span<const Modifier> aura_modifiers(const AuraModifierTable& table,
                                                        std::uint16_t aura);
 
-/// Whether the aura id is in the table.
-[[nodiscard]] bool is_known_aura(const AuraModifierTable& table, std::uint16_t aura);
-
 /// Whether the aura has a loss-of-control modifier of one of the kinds.
 [[nodiscard]] bool aura_has_control(const AuraModifierTable& table, std::uint16_t aura,
                                     std::span<const ControlKind> kinds);

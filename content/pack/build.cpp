@@ -410,16 +410,6 @@ ContentError wrap_check_error(std::string_view field, std::string_view message) 
     return make_invalid("rules", fmt::format("{}: {}", field, message));
 }
 
-std::expected<std::uint8_t, ContentError> check_small_count(std::uint64_t count,
-                                                            std::string_view name) {
-    return next_id8(name, static_cast<std::size_t>(count));
-}
-
-std::expected<std::uint16_t, ContentError> check_id_count(std::uint64_t count,
-                                                          std::string_view name) {
-    return next_id16(name, static_cast<std::size_t>(count));
-}
-
 std::expected<Rules, ContentError> check_rules(const RulesFile& file) {
     Rules rules;
     const auto gcd = rules_ticks("global_cooldown", file.global_cooldown);

@@ -47,25 +47,6 @@ struct PackSources {
 /// The rules error of a field whose seconds failed to convert: "rules", "{field}: {message}".
 [[nodiscard]] ContentError wrap_check_error(std::string_view field, std::string_view message);
 
-/// The 8-bit id for a table of `count` entries, or the "content pack" count error.
-[[nodiscard]] std::expected<std::uint8_t, ContentError> check_small_count(std::uint64_t count,
-                                                                          std::string_view name);
-
-/// The 16-bit id for a table of `count` entries, or the "content pack" count error.
-[[nodiscard]] std::expected<std::uint16_t, ContentError> check_id_count(std::uint64_t count,
-                                                                        std::string_view name);
-
-/// Inserts `name` for `id`; "duplicate id" (subject the name) when it is there already.
-template <typename Id>
-[[nodiscard]] std::expected<void, ContentError> insert_unique_id(NameMap<Id>& map, std::string name,
-                                                                 Id id) {
-    if (map.contains(name)) {
-        return std::unexpected(make_invalid(name, "duplicate id"));
-    }
-    map.emplace(std::move(name), id);
-    return {};
-}
-
 /// The rules as the pack keeps them, or the first "rules" error of their checks.
 [[nodiscard]] std::expected<Rules, ContentError> check_rules(const RulesFile& rules);
 

@@ -6,8 +6,7 @@
 // (`MagicAbsorb(share: 0.75, most: 2600)`). Reading checks form only; ids and ranges are
 // the content pack's.
 //
-// Sections: The enumeration, Reading, writing and printing, Readers of the kinds with
-// settings.
+// Sections: The enumeration, Reading, writing and printing.
 
 #include <string>
 #include <variant>
@@ -100,76 +99,5 @@ void write_value(ron::Writer& writer, const ModifierDef& value);
 /// `Quicken("regrowth")`, `CritVs(Stun, 0.5)`, `HurryAll { spell: "chaos_bolt", share: 0.1,
 /// most: 1.0 }`. Floats always carry a decimal point.
 [[nodiscard]] std::string format_modifier(const ModifierDef& modifier);
-
-// --- Readers of the kinds with settings ---
-// Each reads the parenthesised settings that follow the kind's name (the reader stands
-// just after the name) and gives the modifier, or the first error.
-
-/// Reads the settings of `MagicAbsorb`.
-[[nodiscard]] ron::Result<ModifierDef> read_magic_absorb_modifier(ron::Reader& reader);
-/// Reads the settings of `Reaper`.
-[[nodiscard]] ron::Result<ModifierDef> read_reaper_modifier(ron::Reader& reader);
-/// Reads the settings of `Purgatory`.
-[[nodiscard]] ron::Result<ModifierDef> read_purgatory_modifier(ron::Reader& reader);
-/// Reads the settings of `Intercept`.
-[[nodiscard]] ron::Result<ModifierDef> read_intercept_modifier(ron::Reader& reader);
-/// Reads the settings of `HealingBank`.
-[[nodiscard]] ron::Result<ModifierDef> read_healing_bank_modifier(ron::Reader& reader);
-/// Reads the settings of `Overflow`.
-[[nodiscard]] ron::Result<ModifierDef> read_overflow_modifier(ron::Reader& reader);
-/// Reads the settings of `Periodic`.
-[[nodiscard]] ron::Result<ModifierDef> read_periodic_modifier(ron::Reader& reader);
-/// Reads the settings of `Pulse`.
-[[nodiscard]] ron::Result<ModifierDef> read_pulse_modifier(ron::Reader& reader);
-/// Reads the settings of `MoveCastAt`.
-[[nodiscard]] ron::Result<ModifierDef> read_move_cast_at_modifier(ron::Reader& reader);
-/// Reads the settings of `Mending`.
-[[nodiscard]] ron::Result<ModifierDef> read_mending_modifier(ron::Reader& reader);
-/// Reads the settings of `ShieldOnHeal`.
-[[nodiscard]] ron::Result<ModifierDef> read_shield_on_heal_modifier(ron::Reader& reader);
-/// Reads the settings of `Atonement`.
-[[nodiscard]] ron::Result<ModifierDef> read_atonement_modifier(ron::Reader& reader);
-/// Reads the settings of `Explode`.
-[[nodiscard]] ron::Result<ModifierDef> read_explode_modifier(ron::Reader& reader);
-/// Reads the settings of `Empower`.
-[[nodiscard]] ron::Result<ModifierDef> read_empower_modifier(ron::Reader& reader);
-/// Reads the settings of `Recharge`.
-[[nodiscard]] ron::Result<ModifierDef> read_recharge_modifier(ron::Reader& reader);
-/// Reads the settings of `ManaBurn`.
-[[nodiscard]] ron::Result<ModifierDef> read_mana_burn_modifier(ron::Reader& reader);
-/// Reads the settings of `Energize`.
-[[nodiscard]] ron::Result<ModifierDef> read_energize_modifier(ron::Reader& reader);
-/// Reads the settings of `Cleave`.
-[[nodiscard]] ron::Result<ModifierDef> read_cleave_modifier(ron::Reader& reader);
-/// Reads the settings of `Sweep`.
-[[nodiscard]] ron::Result<ModifierDef> read_sweep_modifier(ron::Reader& reader);
-/// Reads the settings of `HealPerHot`.
-[[nodiscard]] ron::Result<ModifierDef> read_heal_per_hot_modifier(ron::Reader& reader);
-/// Reads the settings of `Thorns`.
-[[nodiscard]] ron::Result<ModifierDef> read_thorns_modifier(ron::Reader& reader);
-/// Reads the settings of `Seed`.
-[[nodiscard]] ron::Result<ModifierDef> read_seed_modifier(ron::Reader& reader);
-/// Reads the settings of `Rally`.
-[[nodiscard]] ron::Result<ModifierDef> read_rally_modifier(ron::Reader& reader);
-/// Reads the settings of `Orbs`.
-[[nodiscard]] ron::Result<ModifierDef> read_orbs_modifier(ron::Reader& reader);
-/// Reads the settings of `Hurry`.
-[[nodiscard]] ron::Result<ModifierDef> read_hurry_modifier(ron::Reader& reader);
-/// Reads the settings of `HurryAll`.
-[[nodiscard]] ron::Result<ModifierDef> read_hurry_all_modifier(ron::Reader& reader);
-/// Reads the settings of `Unkickable`.
-[[nodiscard]] ron::Result<ModifierDef> read_unkickable_modifier(ron::Reader& reader);
-/// Reads the settings of `Doom`.
-[[nodiscard]] ron::Result<ModifierDef> read_doom_modifier(ron::Reader& reader);
-/// Reads the settings of `Echo`.
-[[nodiscard]] ron::Result<ModifierDef> read_echo_modifier(ron::Reader& reader);
-/// Reads the settings of `Exposed`.
-[[nodiscard]] ron::Result<ModifierDef> read_exposed_modifier(ron::Reader& reader);
-/// Reads the settings of `EmpowerAll`.
-[[nodiscard]] ron::Result<ModifierDef> read_empower_all_modifier(ron::Reader& reader);
-/// Reads the settings of `Overload`.
-[[nodiscard]] ron::Result<ModifierDef> read_overload_modifier(ron::Reader& reader);
-/// Reads the settings of `CostPerDose`.
-[[nodiscard]] ron::Result<ModifierDef> read_cost_per_dose_modifier(ron::Reader& reader);
 
 }  // namespace vornhall::content

@@ -137,12 +137,6 @@ PendingCall<CallResult<std::vector<Character>>> fetch_characters(std::string_vie
         inputs_of(server, net::HttpMethod::Get, "/api/characters"), session);
 }
 
-void reload_characters(std::optional<PendingCall<CallResult<std::vector<Character>>>>& slot,
-                       std::string_view server, const Session& session) {
-    slot.reset();
-    slot.emplace(fetch_characters(server, session));
-}
-
 PendingCall<CallResult<Character>> save_character(std::string_view server, const Session& session,
                                                   std::string_view class_name,
                                                   const CharacterBuild& build) {

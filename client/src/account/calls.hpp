@@ -186,10 +186,6 @@ template <class T>
 [[nodiscard]] PendingCall<CallResult<std::vector<Character>>> fetch_characters(
     std::string_view server, const Session& session);
 
-/// Replaces the call in `slot` with a new `fetch_characters` (abandoning the old one).
-void reload_characters(std::optional<PendingCall<CallResult<std::vector<Character>>>>& slot,
-                       std::string_view server, const Session& session);
-
 /// PUT "/api/characters/{class}" with the build (every key written, absent ones null).
 [[nodiscard]] PendingCall<CallResult<Character>> save_character(std::string_view server,
                                                                 const Session& session,

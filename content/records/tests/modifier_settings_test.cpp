@@ -225,17 +225,18 @@ TEST(ModifierSettings, RefusesMalformedResourcesAreasSpellsAndCharges) {
     expect_refuses(cases);
 }
 
-TEST(ModifierSettings, KindReadersReadTheSettingsAfterTheName) {
-    ron::Reader reaper("(below: 0.35, amount: 900.0)");
-    EXPECT_EQ(read_reaper_modifier(reaper).value(), (ModifierDef{modifier::Reaper{0.35f, 900.0f}}));
-    ron::Reader hurry(R"((spell: "chaos_bolt", share: 0.1))");
-    EXPECT_EQ(read_hurry_all_modifier(hurry).value(),
+TEST(ModifierSettings, KindsReadTheSettingsAfterTheName) {
+    ron::Reader reaper("Reaper(below: 0.35, amount: 900.0)");
+    EXPECT_EQ(read_modifier_value(reaper).value(),
+              (ModifierDef{modifier::Reaper{0.35f, 900.0f}}));
+    ron::Reader hurry(R"(HurryAll(spell: "chaos_bolt", share: 0.1))");
+    EXPECT_EQ(read_modifier_value(hurry).value(),
               (ModifierDef{modifier::HurryAll{"chaos_bolt", 0.1f, 1.0f}}));
-    ron::Reader orbs("(on: Damage, effect: Mana(200.0), lockout: 2.0)");
-    EXPECT_EQ(read_orbs_modifier(orbs).value(),
+    ron::Reader orbs("Orbs(on: Damage, effect: Mana(200.0), lockout: 2.0)");
+    EXPECT_EQ(read_modifier_value(orbs).value(),
               (ModifierDef{modifier::Orbs{OrbsOn::Damage, orb_effect::Mana{200.0f}, 2.0f}}));
-    ron::Reader cleave("(radius: 5.0)");
-    const ron::Result<ModifierDef> missing = read_cleave_modifier(cleave);
+    ron::Reader cleave("Cleave(radius: 5.0)");
+    const ron::Result<ModifierDef> missing = read_modifier_value(cleave);
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().message, "missing field `share` in `ModifierDef::Cleave`");
 }
