@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/fatal.hpp"
 #include "engine/core/log.hpp"
-#include "engine/ecs/log.hpp"
 #include "engine/render/render_world.hpp"
 
 #include "client/play/button.hpp"
@@ -50,8 +50,8 @@ void PlayPlugin::build(ecs::App& app) const {
     // The built-in content is part of the program: if it does not assemble, nothing can run.
     std::expected<content::Pack, content::ContentError> pack = content::assemble_builtin_content();
     if (!pack) {
-        ecs::detail::fatal(fmt::format("the built-in content is invalid: {}",
-                                       content::fmt_content_error(pack.error())));
+        fail_startup("play", fmt::format("the built-in content is invalid: {}",
+                                         content::fmt_content_error(pack.error())));
     }
     // Looks are cosmetic: a broken visuals text only makes spells look plain.
     content::visuals::Visuals visuals =

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <variant>
 
-#include "engine/ecs/log.hpp"
+#include "engine/core/fatal.hpp"
 
 #include "client/play/play_plugin.hpp"
 #include "client/play/shared.hpp"
@@ -22,7 +22,7 @@ void SessionTipsPlugin::build(ecs::App& app) const {
     const Content* content = app.world().get_resource<Content>();
     TipParts* parts = app.world().get_resource<TipParts>();
     if (content == nullptr || parts == nullptr) {
-        ecs::detail::fatal("the session's tips need the content and the tooltip parts first");
+        fail_startup("play", "the session's tips need the content and the tooltip parts first");
     }
     TipAnswers tips;
     parts->slots->session = std::make_shared<const SessionTips>(content->pack, tips.answers);

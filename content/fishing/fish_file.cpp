@@ -15,7 +15,7 @@ namespace {
 // the fish text's documentation does.
 ron::Status read_tint(ron::Reader& reader, Color& out) {
     const auto expecting = [] { return std::string("an array of length 3"); };
-    return ron::detail::read_fixed(reader, 3, expecting, [&](ron::Reader& r, std::size_t i) {
+    return ron::read_fixed(reader, 3, expecting, [&](ron::Reader& r, std::size_t i) {
         return ron::read_value(r, i == 0 ? out.r : i == 1 ? out.g : out.b);
     });
 }

@@ -20,14 +20,14 @@ Vec2 unit_or_zero(Vec2 a) noexcept {
 
 ron::Status read_value(ron::Reader& reader, Vec2& out) {
     const auto expecting = [] { return std::string("a tuple of size 2"); };
-    return ron::detail::read_fixed(reader, 2, expecting, [&](ron::Reader& r, std::size_t i) {
+    return ron::read_fixed(reader, 2, expecting, [&](ron::Reader& r, std::size_t i) {
         return ron::read_value(r, i == 0 ? out.x : out.y);
     });
 }
 
 ron::Status read_value(ron::Reader& reader, Color& out) {
     const auto expecting = [] { return std::string("a tuple of size 3"); };
-    return ron::detail::read_fixed(reader, 3, expecting, [&](ron::Reader& r, std::size_t i) {
+    return ron::read_fixed(reader, 3, expecting, [&](ron::Reader& r, std::size_t i) {
         return ron::read_value(r, i == 0 ? out.r : i == 1 ? out.g : out.b);
     });
 }

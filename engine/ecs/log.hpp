@@ -11,8 +11,8 @@ namespace vornhall::ecs::detail {
 void log_warn(std::string_view text);
 /// Writes one line at ERROR level.
 void log_error(std::string_view text);
-/// Writes the message at CRITICAL level, then panics with it (the panic hook reports it,
-/// by default on stderr) and ends the program.
+/// The framework's start-up failure: `fail_startup` under the module "ecs". Code outside the
+/// framework calls `fail_startup` (engine/core/fatal.hpp) with its own module.
 [[noreturn]] void fatal(std::string_view text,
                         std::source_location where = std::source_location::current());
 

@@ -160,7 +160,7 @@ template <typename... T>
         return "tuple variant " + std::string(info.enum_name) + "::" + std::string(info.variant) +
                " with " + std::to_string(sizeof...(T)) + " elements";
     };
-    return detail::read_fixed(reader, sizeof...(T), expecting, [&](Reader& r, std::size_t i) {
+    return read_fixed(reader, sizeof...(T), expecting, [&](Reader& r, std::size_t i) {
         return detail::read_tuple_element(r, refs, i, std::index_sequence_for<T...>{});
     });
 }

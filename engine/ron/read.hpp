@@ -120,6 +120,34 @@ template <typename F>
     return {};
 }
 
+/// Reads `(` then exactly `count` elements by `element(reader, index)`, then `)`;
+/// `expecting()` gives the text of the invalid-length error ("an array of length 3" gives
+/// "invalid length 2, expected an array of length 3"). Arrays, pairs and tuples read so, and
+/// so may a type written as a fixed group.
+template <typename E, typename F>
+[[nodiscard]] Status read_fixed(Reader& reader, std::size_t count, E&& expecting, F&& element) {
+    reader.skip_blanks();
+    const std::size_t start = reader.offset();
+    if (Status s = open_group(reader, '('); !s) {
+        return s;
+    }
+    for (std::size_t i = 0;; ++i) {
+        Result<bool> more = next_item(reader, ')', i == 0);
+        if (!more) {
+            return std::unexpected(more.error());
+        }
+        if (!*more) {
+            return i == count ? Status{} : invalid_length(reader, start, i, expecting());
+        }
+        if (i == count) {
+            return reader.fail_expected("`)`");
+        }
+        if (Status s = element(reader, i); !s) {
+            return s;
+        }
+    }
+}
+
 // --- Containers ---
 
 template <typename T>
@@ -161,32 +189,6 @@ Status read_value(Reader& reader, std::vector<T, A>& out) {
 
 namespace detail {
 
-/// Reads `(` then exactly `count` elements by `element(reader, index)`, then `)`;
-/// `expecting()` gives the text of the invalid-length error.
-template <typename E, typename F>
-[[nodiscard]] Status read_fixed(Reader& reader, std::size_t count, E&& expecting, F&& element) {
-    reader.skip_blanks();
-    const std::size_t start = reader.offset();
-    if (Status s = open_group(reader, '('); !s) {
-        return s;
-    }
-    for (std::size_t i = 0;; ++i) {
-        Result<bool> more = next_item(reader, ')', i == 0);
-        if (!more) {
-            return std::unexpected(more.error());
-        }
-        if (!*more) {
-            return i == count ? Status{} : invalid_length(reader, start, i, expecting());
-        }
-        if (i == count) {
-            return reader.fail_expected("`)`");
-        }
-        if (Status s = element(reader, i); !s) {
-            return s;
-        }
-    }
-}
-
 template <typename Tuple, std::size_t... I>
 [[nodiscard]] Status read_tuple_element(Reader& reader, Tuple& out, std::size_t index,
                                         std::index_sequence<I...>) {
@@ -201,15 +203,15 @@ template <typename Tuple, std::size_t... I>
 template <typename T, std::size_t N>
 Status read_value(Reader& reader, std::array<T, N>& out) {
     const auto expecting = [] { return "an array of length " + std::to_string(N); };
-    return detail::read_fixed(reader, N, expecting,
-                              [&](Reader& r, std::size_t i) { return read_value(r, out[i]); });
+    return read_fixed(reader, N, expecting,
+                      [&](Reader& r, std::size_t i) { return read_value(r, out[i]); });
 }
 
 /// `(a, b)`.
 template <typename A, typename B>
 Status read_value(Reader& reader, std::pair<A, B>& out) {
     const auto expecting = [] { return std::string("a tuple of size 2"); };
-    return detail::read_fixed(reader, 2, expecting, [&](Reader& r, std::size_t i) {
+    return read_fixed(reader, 2, expecting, [&](Reader& r, std::size_t i) {
         return i == 0 ? read_value(r, out.first) : read_value(r, out.second);
     });
 }
@@ -218,7 +220,7 @@ Status read_value(Reader& reader, std::pair<A, B>& out) {
 template <typename... T>
 Status read_value(Reader& reader, std::tuple<T...>& out) {
     const auto expecting = [] { return "a tuple of size " + std::to_string(sizeof...(T)); };
-    return detail::read_fixed(reader, sizeof...(T), expecting, [&](Reader& r, std::size_t i) {
+    return read_fixed(reader, sizeof...(T), expecting, [&](Reader& r, std::size_t i) {
         return detail::read_tuple_element(r, out, i, std::index_sequence_for<T...>{});
     });
 }

@@ -2,10 +2,10 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/fatal.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/quoted.hpp"
 #include "engine/core/unicode.hpp"
-#include "engine/ecs/log.hpp"
 
 namespace vornhall::client {
 namespace {
@@ -157,7 +157,8 @@ LeanShaderOutcome patch_lean_shaders(render::ShaderStore& store) {
 void LeanShadersPlugin::build(ecs::App& app) const {
     auto* store = app.world().get_resource<render::ShaderStore>();
     if (store == nullptr) {
-        ecs::detail::fatal(
+        fail_startup(
+            log_module,
             "the shader patches need the renderer's shader store: add them after the render "
             "plugin");
     }

@@ -12,8 +12,8 @@
 
 #include "engine/app/testing.hpp"
 #include "engine/core/atomic_file.hpp"
+#include "engine/core/fatal.hpp"
 #include "engine/core/unicode.hpp"
-#include "engine/ecs/log.hpp"
 #include "engine/tests/support/environment.hpp"
 #include "engine/tests/support/temp_dir.hpp"
 
@@ -103,7 +103,7 @@ TEST_F(CrashReportFile, FatalStopsAndSignalsAreReportedToo) {
     EXPECT_EXIT(
         {
             (void)open_client_log();
-            ecs::detail::fatal("the built-in content is invalid: broken");
+            fail_startup("play", "the built-in content is invalid: broken");
         },
         ::testing::KilledBySignal(SIGABRT), "the built-in content is invalid: broken");
     EXPECT_NE(
