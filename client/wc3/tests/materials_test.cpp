@@ -68,6 +68,12 @@ TEST(LayerMaterial, FilterModeAndShadingChooseTheSettings) {
         EXPECT_EQ(m.thickness, 0.0f);
         EXPECT_EQ(blend_code_of(m.alpha_mode.kind), layer_blend_code(c.filter));
     }
+    // Later layers of a material win depth ties with the earlier ones.
+    for (const std::size_t index : {0u, 1u, 2u}) {
+        EXPECT_EQ(
+            layer_material_settings(layer_of(FilterMode::Blend), index, texture, 1.0f).depth_bias,
+            50.0f * float(index));
+    }
 }
 
 TEST(LayerMaterial, TextureScaleWithinATenThousandthOfOneIsTheIdentity) {
