@@ -150,6 +150,48 @@ std::string build_request(const ServerAddress& address, const HttpRequest& reque
     return out;
 }
 
+std::optional<std::string> request_fault(const ServerAddress& address, const HttpRequest& request,
+                                         std::string_view accept) {
+    const auto breaks_line = [](std::string_view text) {
+        return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+    };
+    if (breaks_line(address.path) || breaks_line(request.path)) {
+        return "its target holds a line break or NUL";
+    }
+    if (breaks_line(address.host)) {
+        return "its host holds a line break or NUL";
+    }
+    if (breaks_line(accept)) {
+        return "its Accept value holds a line break or NUL";
+    }
+    if (request.bearer && breaks_line(*request.bearer)) {
+        return "its token holds a line break or NUL";
+    }
+    return std::nullopt;
+}
+
+bool is_bearer_token(std::string_view token) noexcept {
+    if (token.empty() || token.size() > max_bearer_token) {
+        return false;
+    }
+    std::size_t end = token.size();
+    while (end > 0 && token[end - 1] == '=') {
+        --end;
+    }
+    if (end == 0) {
+        return false;
+    }
+    for (const char c : token.substr(0, end)) {
+        const bool is_token_char = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                                   (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' ||
+                                   c == '~' || c == '+' || c == '/';
+        if (!is_token_char) {
+            return false;
+        }
+    }
+    return true;
+}
+
 asio::awaitable<std::expected<std::size_t, NetError>> read_answer_piece(
     NetStream& stream, std::string& buffer, std::size_t max, std::chrono::nanoseconds timeout) {
     const asio::any_io_executor executor = co_await asio::this_coro::executor;
@@ -193,6 +235,9 @@ asio::awaitable<std::expected<HttpAnswer, NetError>> http_request(std::string ad
     std::expected<ServerAddress, NetError> address = parse_server_address(address_text);
     if (!address) {
         co_return std::unexpected(std::move(address.error()));
+    }
+    if (std::optional<std::string> fault = request_fault(*address, request, accept)) {
+        co_return failed(fmt::format("refused to send a request: {}", *fault));
     }
     std::expected<NetStream, NetError> opened = co_await open_stream(*address, timeouts.stream);
     if (!opened) {

@@ -91,6 +91,20 @@ struct JsonAnswer {
 [[nodiscard]] std::string build_request(const ServerAddress& address, const HttpRequest& request,
                                         std::string_view accept);
 
+/// Why a request must not be sent, or nothing: a CR, LF or NUL in its target (the base path
+/// and the path), its host, its Accept value or its bearer token would end a line early and
+/// let the rest be read as forged headers. `http_request` refuses such a request unsent.
+[[nodiscard]] std::optional<std::string> request_fault(const ServerAddress& address,
+                                                       const HttpRequest& request,
+                                                       std::string_view accept);
+
+/// Longest bearer token accepted.
+inline constexpr std::size_t max_bearer_token = 4096;
+
+/// Whether `token` is a bearer token as RFC 6750 writes one: 1 to `max_bearer_token` bytes
+/// of letters, digits, '-', '.', '_', '~', '+' and '/', then any number of '='.
+[[nodiscard]] bool is_bearer_token(std::string_view token) noexcept;
+
 // --- Answer reading pieces ---
 
 /// How the body of an answer is framed.

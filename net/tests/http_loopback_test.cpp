@@ -1,6 +1,7 @@
 // The HTTP client against real loopback peers: a private nginx for Content-Length, chunked
 // and gzip answers, and scripted servers for the answers nginx never gives.
 
+#include <atomic>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -287,6 +288,24 @@ TEST(ScriptedAnswers, RequestAsSent) {
                   "\r\nConnection: close\r\nAccept: application/json\r\nAccept-Encoding: gzip\r\n"
                   "User-Agent: kyr-client/0.1.0\r\nAuthorization: Bearer t0k\r\n"
                   "Content-Type: application/json\r\nContent-Length: 3\r\n\r\n[1]");
+}
+
+TEST(ScriptedAnswers, ARequestThatWouldForgeAHeaderIsNeverSent) {
+    std::atomic<int> connections = 0;
+    ScriptedServer server([&connections](PeerConnection& c) {
+        ++connections;
+        (void)c.read_request_head();
+        c.write("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
+    });
+    const HttpRequest forged{HttpMethod::Get, "/api/account", std::string("t\r\nX-Forged: 1"), {}};
+    std::optional<std::expected<JsonAnswer, NetError>> result =
+        run_bounded(post_json(server.url(), forged));
+    ASSERT_TRUE(result && !*result);
+    EXPECT_EQ(describe_net_error(result->error()),
+              "could not connect: refused to send a request: its token holds a line break or NUL");
+    result = run_bounded(post_json(server.url() + "/x\r\nX-Forged: 1", HttpRequest{}));
+    ASSERT_TRUE(result && !*result);
+    EXPECT_EQ(connections.load(), 0);
 }
 
 TEST(ScriptedAnswers, StalledReadsTimeOut) {

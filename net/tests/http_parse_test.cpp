@@ -57,6 +57,63 @@ TEST(HttpRequestBytes, TargetsHeadersAndBody) {
     }
 }
 
+TEST(HttpRequestBytes, NothingThatBreaksALineIsSent) {
+    struct Case {
+        std::string address;
+        HttpRequest request;
+        std::string accept;
+        std::optional<std::string> fault;
+    };
+    const Case cases[] = {
+        {"http://h/base", {HttpMethod::Get, "/api/a?x=1", std::string("t0k=="), {}}, "*/*",
+         std::nullopt},
+        {"http://h", {HttpMethod::Get, "/a", std::string("t\r\nX-Forged: 1"), {}}, "*/*",
+         "its token holds a line break or NUL"},
+        {"http://h", {HttpMethod::Get, "/a", std::string("t\nX: 1"), {}}, "*/*",
+         "its token holds a line break or NUL"},
+        {"http://h", {HttpMethod::Get, "/a", std::string("t\0u", 3), {}}, "*/*",
+         "its token holds a line break or NUL"},
+        {"http://h", {HttpMethod::Get, "/a HTTP/1.1\r\nX-Forged: 1\r\n", {}, {}}, "*/*",
+         "its target holds a line break or NUL"},
+        {"http://h/x\r\nX-Forged: 1", {HttpMethod::Get, "/a", {}, {}}, "*/*",
+         "its target holds a line break or NUL"},
+        {"http://h\r\nX-Forged/", {HttpMethod::Get, "/a", {}, {}}, "*/*",
+         "its host holds a line break or NUL"},
+        {"http://h", {HttpMethod::Get, "/a", {}, {}}, "text/plain\r\nX-Forged: 1",
+         "its Accept value holds a line break or NUL"},
+    };
+    for (const Case& c : cases) {
+        std::expected<ServerAddress, NetError> address = parse_server_address(c.address);
+        ASSERT_TRUE(address) << c.address;
+        EXPECT_EQ(request_fault(*address, c.request, c.accept), c.fault) << c.request.path;
+    }
+}
+
+TEST(HttpRequestBytes, BearerTokensAreRfc6750Tokens) {
+    const std::pair<std::string, bool> cases[] = {
+        {"abc", true},
+        {"A-Za-z0-9-._~+/", true},
+        {"dG9rZW4=", true},
+        {"dG9r==", true},
+        {std::string(4096, 'x'), true},
+        {"", false},
+        {"=", false},
+        {"==", false},
+        {"ab=c", false},
+        {"a b", false},
+        {"a\tb", false},
+        {"a\r\nX-Forged: 1", false},
+        {std::string("a\0b", 3), false},
+        {"\x1b[31m", false},
+        {"t\xc3\xa9", false},
+        {"a:b", false},
+        {std::string(4097, 'x'), false},
+    };
+    for (const auto& [token, is_token] : cases) {
+        EXPECT_EQ(is_bearer_token(token), is_token) << token.substr(0, 20);
+    }
+}
+
 TEST(AnswerHead, Parsing) {
     struct Case {
         std::string head;

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/json.hpp"
+#include "net/http.hpp"
 
 namespace vornhall::account {
 
@@ -215,8 +216,24 @@ std::expected<AccountInfo, std::string> account_of(const Json& value) {
     return read_object<AccountInfo>(value, "AccountInfo", account_fields);
 }
 
+/// A token the server issued: only a bearer token is taken, so nothing else is ever kept or
+/// written into a request's headers.
+Done read_token(const Json& value, std::string& out) {
+    std::string token;
+    if (Done done = read_text(value, token); !done) {
+        return done;
+    }
+    if (!net::is_bearer_token(token)) {
+        return std::unexpected(fmt::format(
+            "invalid value: the token isn't a bearer token of at most {} characters",
+            net::max_bearer_token));
+    }
+    out = std::move(token);
+    return {};
+}
+
 constexpr FieldSpec<SignedIn> signed_in_fields[] = {
-    {"token", true, [](const Json& v, SignedIn& r) { return read_text(v, r.token); }},
+    {"token", true, [](const Json& v, SignedIn& r) { return read_token(v, r.token); }},
     {"expires_at", true, [](const Json& v, SignedIn& r) { return read_unsigned(v, r.expires_at); }},
     {"account", true,
      [](const Json& v, SignedIn& r) -> Done {

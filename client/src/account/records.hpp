@@ -42,7 +42,8 @@ struct AccountInfo {
 
 /// The answer of sign-in, register, guest and guest save.
 struct SignedIn {
-    /// Required; the bearer token. A secret: never logged or shown.
+    /// Required; the bearer token. A secret: never logged or shown. Only a token of RFC 6750's
+    /// characters of at most 4 KiB reads (`net::is_bearer_token`); any other fails the answer.
     std::string token;
     /// Required; Unix seconds at which the token stops being valid.
     std::uint64_t expires_at = 0;

@@ -9,6 +9,7 @@
 #include "client/src/config_files.hpp"
 #include "client/src/launch_options.hpp"
 #include "net/address.hpp"
+#include "net/http.hpp"
 
 namespace vornhall::account {
 
@@ -102,6 +103,11 @@ std::expected<Session, std::string> read_session(std::string_view text) {
     }
     if (!status) {
         return std::unexpected(ron::to_string(status.error()));
+    }
+    // NOTE: the token goes into a request header at the next start; a kept text that isn't a
+    // bearer token (a damaged or hand-edited file) is no session.
+    if (!net::is_bearer_token(session.token)) {
+        return std::unexpected(std::string("the token isn't a bearer token"));
     }
     return session;
 }

@@ -75,7 +75,8 @@ struct Kept {
 [[nodiscard]] std::string write_session(const Session& session);
 
 /// Reads a session text (any order, blanks, comments, unknown fields skipped, the record
-/// names `Session` and `AccountInfo` allowed). The reason on failure.
+/// names `Session` and `AccountInfo` allowed). A token that isn't a bearer token
+/// (`net::is_bearer_token`) makes the text unreadable. The reason on failure.
 [[nodiscard]] std::expected<Session, std::string> read_session(std::string_view text);
 
 /// The compact RON text of a kept hero: `(email:"…",class:"…")`.

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "client/src/account/tests/support.hpp"
 
@@ -116,6 +117,42 @@ TEST(AccountCalls, TheServerBasePathPrefixesEveryPath) {
     (void)wait_for(call);
     ASSERT_EQ(server.requests().size(), 1u);
     EXPECT_TRUE(server.requests()[0].starts_with("GET /base/api/account HTTP/1.1\r\n"));
+}
+
+TEST(AccountCalls, OnlyABearerTokenIsTakenFromASignInAnswer) {
+    const std::string forged[] = {
+        "t0k\r\nX-Forged: yes",
+        "t0k\nX-Forged: yes",
+        std::string("t0k\0X", 5),
+        "t0k\x1b[2J",
+        "",
+        "t0k en",
+        std::string(4097, 'a'),
+    };
+    for (const std::string& token : forged) {
+        nlohmann::json body = {{"token", token},
+                               {"expires_at", 9},
+                               {"account", {{"display_name", "G"}}}};
+        AccountServer server(http_answer(200, body.dump()));
+        LogCapture log;
+        auto call = start_sign_in(server.url(), {"a@b.c", "pw"});
+        Polled<CallResult<SignedIn>> polled = wait_for(call);
+        ASSERT_EQ(polled.state, CallState::Ready);
+        ASSERT_FALSE(*polled.outcome) << token.substr(0, 20);
+        EXPECT_EQ(polled.outcome->error(), CallError{Trouble::ServerFault});
+        const std::string lines = log.text();
+        EXPECT_NE(lines.find("/api/sign-in: a bad answer: invalid value: the token isn't a "
+                             "bearer token of at most 4096 characters"),
+                  std::string::npos)
+            << lines;
+        EXPECT_EQ(lines.find("Forged"), std::string::npos) << lines;
+    }
+    AccountServer good(http_answer(
+        200, R"({"token":"dG9r-._~+/==","expires_at":9,"account":{"display_name":"G"}})"));
+    auto call = start_sign_in(good.url(), {"a@b.c", "pw"});
+    Polled<CallResult<SignedIn>> polled = wait_for(call);
+    ASSERT_TRUE(polled.outcome && *polled.outcome);
+    EXPECT_EQ((*polled.outcome)->token, "dG9r-._~+/==");
 }
 
 TEST(AccountCalls, ABadAnswerIsLoggedWithoutQuotingItsBody) {

@@ -54,10 +54,13 @@ TEST(AccountInfoAnswer, DefaultsAndNulls) {
 
 TEST(SignedInAnswer, ReadsAndRequiresEveryField) {
     const auto read = read_answer<SignedIn>(
-        " {\"token\":\"t\\u00e9\",\"expires_at\":18446744073709551615,"
+        " {\"token\":\"t\\u0041=\",\"expires_at\":18446744073709551615,"
         "\"account\":{\"display_name\":\"G\"}} \r\n\t");
     ASSERT_TRUE(read) << read.error();
-    EXPECT_EQ(read->token, "t\xC3\xA9");
+    EXPECT_EQ(read->token, "tA=");
+    EXPECT_NE(reason_of<SignedIn>(
+                  R"({"token":"t\u00e9","expires_at":1,"account":{"display_name":"G"}})"),
+              "<read>");
     EXPECT_EQ(read->expires_at, 18446744073709551615ULL);
     EXPECT_EQ(read->account.display_name, "G");
     EXPECT_EQ(reason_of<SignedIn>(R"({"expires_at":1,"account":{"display_name":"G"}})"),

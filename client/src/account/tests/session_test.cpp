@@ -66,6 +66,12 @@ TEST(SessionText, TolerantReading) {
     EXPECT_FALSE(read_session(R"((token:"t",expires_at:5,account:(email:None)))"));
     EXPECT_FALSE(read_session(R"((token:"t",expires_at:-5,account:(display_name:"G")))"));
     EXPECT_FALSE(read_session(R"((token:"t",expires_at:5,account:(display_name:"G"))) ())"));
+    // A token that would break a request header is no session.
+    for (const char* token : {R"(t\r\nX-Forged: 1)", R"(t\u{0}u)", "", "t e", "a=b"}) {
+        EXPECT_FALSE(read_session(std::string("(token:\"") + token +
+                                  "\",expires_at:5,account:(display_name:\"G\"))"))
+            << token;
+    }
 }
 
 TEST(ServerOrigin, NormalisesSchemeHostAndDefaultPort) {
