@@ -6,6 +6,7 @@
 #include "engine/core/log.hpp"
 #include "engine/render/render_world.hpp"
 
+#include "client/play/appear.hpp"
 #include "client/play/button.hpp"
 #include "client/play/chat/chat.hpp"
 #include "client/play/hud_placement.hpp"
@@ -102,6 +103,7 @@ void PlayPlugin::build(ecs::App& app) const {
     app.add_plugins(SessionTipsPlugin{});
     app.add_plugins(ChatPlugin{});
     app.add_plugins(replay::ReplayPlugin{});
+    app.add_plugins(AppearPlugin{});
 }
 
 }  // namespace vornhall::play

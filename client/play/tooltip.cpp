@@ -5,6 +5,7 @@
 #include "engine/input/input_state.hpp"
 #include "engine/transform/transform.hpp"
 
+#include "client/play/appear.hpp"
 #include "client/play/play_plugin.hpp"
 #include "client/play/skin.hpp"
 #include "client/play/states.hpp"
@@ -24,7 +25,7 @@ struct TooltipMemory {
 void spawn_world_tooltip(Commands cmds);
 void spawn_lobby_tooltip(Commands cmds);
 void update_tooltip(
-    Query<ui::Node&, transform::Visibility&, TooltipFade&, const ui::ComputedNode*, With<Tooltip>>
+    Query<ui::Node&, transform::Visibility&, Appear&, const ui::ComputedNode*, With<Tooltip>>
         windows,
     Query<const Tip&, const ui::RelativeCursorPosition&, const transform::InheritedVisibility*>
         tips,
@@ -72,7 +73,8 @@ Entity spawn_tooltip_window(Commands& cmds) {
     Entity root =
         cmds.spawn(Tooltip{}, window, ui::BackgroundColor{ui::srgba(0.035f, 0.035f, 0.045f, 0.94f)},
                    tooltip_background_skin(), ui::GlobalZIndex{100},
-                   transform::Visibility{transform::Visibility::Mode::Hidden}, TooltipFade{},
+                   transform::Visibility{transform::Visibility::Mode::Hidden},
+                   Appear::fade(tooltip_fade_in, 0.0f),
                    ui::Pickable::ignore())
             .set_parent(layer)
             .id();
@@ -126,7 +128,7 @@ void spawn_world_tooltip(Commands cmds) { spawn_scoped_tooltip(cmds, InWorld{});
 void spawn_lobby_tooltip(Commands cmds) { spawn_scoped_tooltip(cmds, AppState::Lobby); }
 
 void update_tooltip(
-    Query<ui::Node&, transform::Visibility&, TooltipFade&, const ui::ComputedNode*, With<Tooltip>>
+    Query<ui::Node&, transform::Visibility&, Appear&, const ui::ComputedNode*, With<Tooltip>>
         windows,
     Query<const Tip&, const ui::RelativeCursorPosition&, const transform::InheritedVisibility*>
         tips,
@@ -167,12 +169,7 @@ void update_tooltip(
     memory->grace = 0;
     if (*hovered != memory->shown || memory->shown.is_empty()) {
         memory->shown = *hovered;
-        TooltipFade restarted = fade.get();
-        restarted.progress = 0.0f;
-        restarted.is_appearing = true;
-        restarted.is_finished = false;
-        ++restarted.restarts;
-        *fade = restarted;
+        fade->restart();
     }
 
     const TipContent content =

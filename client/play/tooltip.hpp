@@ -282,16 +282,8 @@ struct BodySpan {
     bool operator==(const BodySpan&) const = default;
 };
 
-/// The fade of the tooltip window as the appear system reads it: restarted (progress 0,
-/// appearing, not finished) whenever a different tip is shown.
-struct TooltipFade {
-    float progress = 0.0f;
-    bool is_appearing = true;
-    bool is_finished = false;
-    /// How many times the fade was restarted.
-    std::uint32_t restarts = 0;
-    bool operator==(const TooltipFade&) const = default;
-};
+/// Seconds the tooltip window takes to fade in for each new tip (it hides at once).
+inline constexpr float tooltip_fade_in = 0.1f;
 
 /// What the game menu tells the tooltip: no tooltip while either holds.
 struct TooltipBlockers {
@@ -301,7 +293,7 @@ struct TooltipBlockers {
 };
 
 /// Spawns the hidden, off-screen tooltip window with its lines in its own layer; returns the
-/// window.
+/// window. It carries `Appear` (fade only), restarted whenever a different tip shows.
 ecs::Entity spawn_tooltip_window(ecs::Commands& cmds);
 
 }  // namespace vornhall::play

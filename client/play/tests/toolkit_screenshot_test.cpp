@@ -334,6 +334,8 @@ TEST(ToolkitIdle, SixtyIdleFramesChangeNoComponent) {
     world.insert_resource(IconSource{icons});
     world.resource<NextState<AppState>>().set(AppState::Lobby);
     build_screen(world);
+    // NOTE: 16 ms frames, so the tooltip's 0.1 s fade-in is over within the ten frames below.
+    test::use_fixed_step(app, std::chrono::milliseconds(16));
     // The pointer rests on the tipped node: the tooltip is shown and steady.
     world.resource<input::PendingInput>().events.push_back(
         input::CursorMoved{glm::vec2(280.0f, 200.0f)});

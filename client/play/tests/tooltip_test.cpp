@@ -9,7 +9,9 @@
 #include "engine/input/input_state.hpp"
 #include "engine/transform/transform.hpp"
 
+#include "client/play/appear.hpp"
 #include "client/play/states.hpp"
+#include "client/play/tests/toolkit_fixtures.hpp"
 
 namespace vornhall::play {
 namespace {
@@ -22,7 +24,8 @@ protected:
     void SetUp() override {
         app.add_plugins(MinimalPlugins{});
         add_app_states(app);
-        app.add_plugins(TooltipPlugin{});
+        app.add_plugins(TooltipPlugin{}, AppearPlugin{});
+        test::use_fixed_step(app, std::chrono::milliseconds(25));
         world().init_resource<input::InputState>();
         world().insert_resource(ui::UiSurface{glm::vec2(800.0f, 600.0f), 1.0f});
         world().resource<NextState<AppState>>().set(AppState::Lobby);
@@ -144,23 +147,59 @@ TEST_F(Tooltips, TitleOnlyTipsAreNarrow) {
     EXPECT_EQ(placed().width, ui::px(300));
 }
 
-TEST_F(Tooltips, TheSameTipKeepsItsFadeAndADifferentOneRestartsIt) {
+TEST_F(Tooltips, EachNewTipFadesInAndHidingIsImmediate) {
+    const auto background = [&] { return world().get<ui::BackgroundColor>(window)->color.a; };
+    const float own = 0.94f;
+    const auto appear = [&] { return *world().get<Appear>(window); };
+    // The window was spawned hidden: its fade settled unseen.
+    for (int i = 0; i < 6; ++i) {
+        app.update();
+    }
+    ASSERT_TRUE(appear().settled);
+
     point_at(node, {100.0f, 300.0f});
+    app.update();
+    EXPECT_EQ(shown(), Mode::Inherited);
+    EXPECT_FALSE(appear().settled);
+    EXPECT_FLOAT_EQ(appear().progress, 0.25f);
+    EXPECT_LT(background(), own * 0.6f);
+    for (int i = 0; i < 3; ++i) {
+        app.update();
+    }
+    EXPECT_FLOAT_EQ(appear().progress, 1.0f);
+    EXPECT_FLOAT_EQ(background(), own);
+
+    // The same tip, re-announced by its node, does not fade again.
     for (int i = 0; i < 5; ++i) {
         world().increment_change_tick();
         *world().get_mut<Tip>(node) = Tip{tip::Titled{"Queue", "Join the queue."}};
         app.update();
+        EXPECT_FLOAT_EQ(background(), own);
     }
-    EXPECT_EQ(world().get<TooltipFade>(window)->restarts, 1u);
+    EXPECT_TRUE(appear().settled);
+
+    // A different tip fades in again; a node with an equal tip does not.
     Entity other = spawn_tipped(Tip{tip::Plain{"Not now."}});
     point_at(other, {100.0f, 300.0f});
     app.update();
-    EXPECT_EQ(world().get<TooltipFade>(window)->restarts, 2u);
-    // A node with an equal tip does not restart it.
+    EXPECT_FLOAT_EQ(appear().progress, 0.25f);
+    for (int i = 0; i < 5; ++i) {
+        app.update();
+    }
     Entity twin = spawn_tipped(Tip{tip::Plain{"Not now."}});
     point_at(twin, {100.0f, 300.0f});
     app.update();
-    EXPECT_EQ(world().get<TooltipFade>(window)->restarts, 2u);
+    EXPECT_TRUE(appear().settled);
+
+    // Hiding takes no time: the third frame without a hover hides it, faded or not.
+    point_at(node, {100.0f, 300.0f});
+    app.update();
+    point_at(Entity::null(), {100.0f, 300.0f});
+    for (int i = 0; i < 3; ++i) {
+        app.update();
+    }
+    EXPECT_EQ(shown(), Mode::Hidden);
+    EXPECT_FALSE(appear().shown);
 }
 
 TEST_F(Tooltips, NoTipWhileTheMenuBlocksOrTheNodeIsHidden) {
@@ -196,8 +235,10 @@ TEST_F(Tooltips, OverlappingTipsGoToTheFirstInQueryOrder) {
 
 TEST_F(Tooltips, IdleFramesChangeNothing) {
     point_at(node, {100.0f, 300.0f});
-    app.update();
-    app.update();
+    // NOTE: past the window's fade-in (0.1 s) and the frame that settles it.
+    for (int i = 0; i < 6; ++i) {
+        app.update();
+    }
     FrameWrites steady = count_frame_writes(app, 60);
     for (const char* clock : {"Time", "RealTime", "Time<Real>", "Time<Virtual>"}) {
         steady.by_type.erase(clock);
