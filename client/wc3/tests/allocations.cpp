@@ -1,18 +1,18 @@
 #include "client/wc3/tests/allocations.hpp"
 
-#include <atomic>
 #include <cstdlib>
 #include <new>
 
 namespace {
-std::atomic<std::size_t> counted{0};
+// NOTE: per thread, so the asset and task threads of other tests' apps never count.
+thread_local std::size_t counted = 0;
 }  // namespace
 
 // NOTE: the replacements below pair malloc with free on purpose, which GCC cannot see.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t size) {
-    counted.fetch_add(1, std::memory_order_relaxed);
+    ++counted;
     if (void* p = std::malloc(size == 0 ? 1 : size)) {
         return p;
     }
@@ -27,6 +27,6 @@ void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace vornhall::wc3::testing {
 
-std::size_t allocations() noexcept { return counted.load(std::memory_order_relaxed); }
+std::size_t allocations() noexcept { return counted; }
 
 }  // namespace vornhall::wc3::testing

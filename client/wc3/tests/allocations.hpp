@@ -6,7 +6,7 @@
 
 namespace vornhall::wc3::testing {
 
-/// Allocations made by the whole test binary so far, on any thread.
+/// Allocations made on the calling thread so far.
 [[nodiscard]] std::size_t allocations() noexcept;
 
 }  // namespace vornhall::wc3::testing

@@ -143,7 +143,9 @@ TEST(PoseNode, RotationsOnOppositeHemispheresBlendTheShortWay) {
     const Quat& a = node.rotation->keys[0].value;
     const Quat& b = node.rotation->keys[1].value;
     ASSERT_LT(a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3], 0.0f);
-    const NodePose pose = pose_node(node, nullptr, at(0), {BlendSource{at(1000), 0.5f}}, {});
+    PoseExtras extras;
+    extras.fade = BlendSource{at(1000), 0.5f};
+    const NodePose pose = pose_node(node, nullptr, at(0), extras, {});
     expect_near(direction(pose.matrix, {1, 0, 0}), {-1, 0, 0}, 1e-4f);
 }
 
