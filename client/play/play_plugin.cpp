@@ -9,6 +9,7 @@
 #include "client/play/appear.hpp"
 #include "client/play/button.hpp"
 #include "client/play/chat/chat.hpp"
+#include "client/play/frames/frames_plugin.hpp"
 #include "client/play/hud_placement.hpp"
 #include "client/play/input/input_plugin.hpp"
 #include "client/play/interface_font.hpp"
@@ -104,6 +105,7 @@ void PlayPlugin::build(ecs::App& app) const {
     app.add_plugins(ChatPlugin{});
     app.add_plugins(replay::ReplayPlugin{});
     app.add_plugins(AppearPlugin{});
+    app.add_plugins(FramesPlugin{});
 }
 
 }  // namespace vornhall::play

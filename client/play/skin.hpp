@@ -9,6 +9,7 @@
 // plain look instead: colour fills for stretched, tiled and bar art, a thin line for frames.
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -68,9 +69,12 @@ struct CloseArt {
     bool operator==(const CloseArt&) const = default;
 };
 
-/// Images whose textures also get a sharpened interface copy (resource).
+/// Images whose textures also get a sharpened interface copy, and the copies made (resource).
 struct SharpImages {
     std::set<render::Handle<render::Image>> images;
+    /// A sharpened copy → the image it was made from (filled by the sharpening step; empty
+    /// until it runs).
+    std::map<render::Handle<render::Image>, render::Handle<render::Image>> copy_sources;
 };
 
 /// The image a skin gets for a texture of `texture_size` texels at scale factor `scale`.

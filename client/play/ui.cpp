@@ -29,7 +29,6 @@ struct DecorationChild {
     std::optional<BackdropBorder> border;
 };
 
-ui::Node covering_node();
 ui::ImageNode border_image(render::Handle<render::Image> image, float thickness, float slice,
                            float scale);
 std::array<DecorationChild, 3> panel_children(float thickness, float scale, float slice,
@@ -96,6 +95,16 @@ ui::Node covering(float inset) {
     node.right = ui::px(inset);
     node.top = ui::px(inset);
     node.bottom = ui::px(inset);
+    return node;
+}
+
+ui::Node full_size_node() {
+    ui::Node node;
+    node.position_type = ui::PositionType::Absolute;
+    node.left = ui::px(0);
+    node.top = ui::px(0);
+    node.width = ui::percent(100);
+    node.height = ui::percent(100);
     return node;
 }
 
@@ -238,16 +247,6 @@ void smooth_bars(Res<Time> time, Query<Smooth&, ui::Node&> bars,
 
 namespace {
 
-ui::Node covering_node() {
-    ui::Node node;
-    node.position_type = ui::PositionType::Absolute;
-    node.left = ui::px(0);
-    node.top = ui::px(0);
-    node.width = ui::percent(100);
-    node.height = ui::percent(100);
-    return node;
-}
-
 ui::ImageNode border_image(render::Handle<render::Image> image, float thickness, float slice,
                            float scale) {
     const float stretch = thickness * scale / slice;
@@ -264,11 +263,11 @@ std::array<DecorationChild, 3> panel_children(float thickness, float scale, floa
                                               render::Handle<render::Image> border,
                                               render::Handle<render::Image> background) {
     std::array<DecorationChild, 3> children;
-    children[0].node = covering_node();
+    children[0].node = full_size_node();
     children[0].z_index = -2;
     children[0].background = ui::BackgroundColor{panel_art::fill};
 
-    children[1].node = covering_node();
+    children[1].node = full_size_node();
     children[1].z_index = -1;
     ui::ImageNode tiles;
     tiles.image = background;
@@ -286,13 +285,13 @@ std::array<DecorationChild, 3> panel_children(float thickness, float scale, floa
 
 std::array<DecorationChild, 3> fallback_panel_children(float thickness) {
     std::array<DecorationChild, 3> children;
-    children[0].node = covering_node();
+    children[0].node = full_size_node();
     children[0].z_index = -2;
     children[0].background = ui::BackgroundColor{panel_art::fill};
-    children[1].node = covering_node();
+    children[1].node = full_size_node();
     children[1].z_index = -1;
     // NOTE: without the border art a thin plain line hugs the panel's edge instead.
-    ui::Node frame = covering_node();
+    ui::Node frame = full_size_node();
     frame.border = ui::UiRect::all(ui::px(thickness >= 8.0f ? 2.0f : 1.0f));
     children[2].node = frame;
     children[2].z_index = 1;

@@ -92,6 +92,10 @@ struct ManifestSize {
 /// (outside for a negative inset): the box of overlays, highlights and frames.
 [[nodiscard]] ui::Node covering(float inset);
 
+/// An absolutely placed node at its parent's top-left corner, 100 % wide and high: the box of
+/// bar fills and cell overlays.
+[[nodiscard]] ui::Node full_size_node();
+
 // --- Framed panels ---
 
 /// A framed panel; the value is its border thickness in logical pixels.
