@@ -2,9 +2,12 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/app/testing.hpp"
 #include "engine/ui/color.hpp"
 
 #include "client/wc3/tests/layer_world.hpp"
@@ -64,10 +67,10 @@ TEST(TeamColorImages, DesaturateTheColourPixelAndFadeTheGlowFromTheCentre) {
     ASSERT_EQ(glow.width, 32u);
     ASSERT_EQ(glow.height, 32u);
     EXPECT_EQ(glow.mip_level_count, 1u);
-    for (const auto [column, row] : {std::pair{15u, 15u}, {16u, 15u}, {15u, 16u}, {16u, 16u}}) {
+    for (const auto& [column, row] : {std::pair{15u, 15u}, {16u, 15u}, {15u, 16u}, {16u, 16u}}) {
         EXPECT_EQ(pixel(glow, column, row), glm::u8vec4(255, 3, 3, 93));
     }
-    for (const auto [column, row] : {std::pair{0u, 0u}, {31u, 0u}, {0u, 31u}, {31u, 31u}}) {
+    for (const auto& [column, row] : {std::pair{0u, 0u}, {31u, 0u}, {0u, 31u}, {31u, 31u}}) {
         EXPECT_EQ(pixel(glow, column, row).a, 0);
     }
     int lit = 0;
@@ -163,6 +166,31 @@ TEST_F(TeamColorChanges, MoveSharedTeamLayersToTheNewColoursMaterialAndBackWitho
     EXPECT_EQ(world.shown(part(instance, 0).entity), red_team);
     EXPECT_EQ(world.world().resource<TeamColorTextures>().by_color.size(), images);
     EXPECT_EQ(world.render().materials.capacity(), materials);
+}
+
+TEST_F(TeamColorChanges, AColourLeftAloneOrSetAgainChangesNothing) {
+    const ecs::Entity instance = world.spawn_instance(red);
+    world.app.frame();
+    const std::vector<LayerPart> parts = world.world().get<ModelInstance>(instance)->parts;
+    const std::size_t materials = world.render().materials.capacity();
+    std::vector<std::uint64_t> revisions;
+    for (const LayerPart& part : parts) {
+        revisions.push_back(world.render().materials.revision(part.material));
+    }
+
+    // Frames without a change of colour don't touch the instance or the stores.
+    const ecs::FrameWrites idle = ecs::count_frame_writes(world.app.app, 5);
+    for (const std::string_view type :
+         {"ModelInstance", "RenderWorld", "TeamColorTextures", "LoadedImages", "MeshMaterial3d"}) {
+        EXPECT_EQ(idle.by_type.count(type), 0u) << type << " in " << idle.describe();
+    }
+    // The same colour set again is taken up and makes nothing new.
+    recolor(instance, red);
+    EXPECT_EQ(world.world().get<ModelInstance>(instance)->parts, parts);
+    EXPECT_EQ(world.render().materials.capacity(), materials);
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        EXPECT_EQ(world.render().materials.revision(parts[i].material), revisions[i]) << i;
+    }
 }
 
 TEST_F(TeamColorChanges, AnInstanceWithOnlyOtherTexturesGetsAPairOfImagesAndNothingElse) {
