@@ -1,6 +1,8 @@
 // Geoset layers drawn for real with the patched standard material: each filter mode over a
 // striped backdrop (with and without multisampling), the team colour beside the team glow,
-// and the baked occlusion channel darkening one vertex of a lit square.
+// and the baked occlusion channel darkening one vertex of a lit square. Both pictures are
+// also written to "model_layers_screen.png" and "model_layers_msaa_screen.png" in the working
+// folder for a person to look at.
 
 #include <cmath>
 #include <string>
@@ -8,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/render/png_io.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/tests/support/reference_image.hpp"
 
@@ -175,6 +178,8 @@ TEST_F(LayerRender, FilterModesTeamImagesAndOcclusionOverAKnownBackground) {
     const render::Image multi = draw(4);
     ASSERT_FALSE(single.level_bytes(0).empty());
     ASSERT_FALSE(multi.level_bytes(0).empty());
+    ASSERT_TRUE(render::write_png("model_layers_screen.png", single).has_value());
+    ASSERT_TRUE(render::write_png("model_layers_msaa_screen.png", multi).has_value());
 
     const auto at = [](const render::Image& image, glm::vec2 centre, glm::vec2 offset) {
         const glm::ivec2 p = pixel_of(centre + offset);
