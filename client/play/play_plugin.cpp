@@ -17,6 +17,7 @@
 #include "client/play/lobby/sync/sync_plugin.hpp"
 #include "client/play/net_content.hpp"
 #include "client/play/replay/replay.hpp"
+#include "client/play/scene/scene.hpp"
 #include "client/play/scrollbar.hpp"
 #include "client/play/session_tips.hpp"
 #include "client/play/settings/settings_plugin.hpp"
@@ -98,6 +99,7 @@ void PlayPlugin::build(ecs::App& app) const {
                     WindowPlugin{}, TooltipPlugin{}, TipSourcesPlugin{}, ScrollbarPlugin{},
                     LayoutPlugin{}, sign_in::SignInPlugin{});
     app.add_plugins(InputPlugin{});
+    app.add_plugins(ScenePlugin{});
     // NOTE: after the settings plugin, which inserts the `Settings` the sync works on.
     app.add_plugins(SyncPlugin{});
     // NOTE: the session's tooltip part goes into the slots the tip sources made.

@@ -1,0 +1,83 @@
+#include "client/play/ground/ring_look.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "client/play/ring_texel.hpp"
+
+namespace vornhall::play {
+namespace {
+
+/// The ring image's side in pixels.
+constexpr std::uint32_t ring_size = 256;
+
+std::uint8_t byte_of(float value) noexcept;
+
+}  // namespace
+
+render::Image make_ring_image() {
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(std::size_t{ring_size} * ring_size * 4);
+    constexpr float half = static_cast<float>(ring_size) / 2.0f;
+    for (std::uint32_t row = 0; row < ring_size; ++row) {
+        for (std::uint32_t column = 0; column < ring_size; ++column) {
+            const float x = static_cast<float>(column) + 0.5f - half;
+            const float y = static_cast<float>(row) + 0.5f - half;
+            const auto [brightness, alpha] =
+                target_ring_texel(std::sqrt(x * x + y * y) / half, std::atan2(y, x));
+            const std::uint8_t grey = byte_of(brightness);
+            bytes.insert(bytes.end(), {grey, grey, grey, byte_of(alpha)});
+        }
+    }
+    render::Image image;
+    image.width = ring_size;
+    image.height = ring_size;
+    image.format = render::PixelFormat::Rgba8UnormSrgb;
+    image.data = std::move(bytes);
+    render::Sampler sampler;
+    sampler.mag_filter = render::FilterMode::Linear;
+    sampler.min_filter = render::FilterMode::Linear;
+    sampler.mipmap_filter = render::FilterMode::Linear;
+    sampler.address_u = render::AddressMode::ClampToEdge;
+    sampler.address_v = render::AddressMode::ClampToEdge;
+    image.sampler = sampler;
+    image.usage = render::AssetUsage::RenderWorld;
+    return image;
+}
+
+render::Handle<render::StandardMaterial> textured_material(
+    render::Handle<render::Image> image, glm::vec4 color,
+    render::AssetStore<render::StandardMaterial>& materials) {
+    render::StandardMaterial material;
+    material.base_color = color;
+    material.base_color_texture = image;
+    material.unlit = true;
+    material.alpha_mode = render::AlphaMode{render::AlphaModeKind::Blend};
+    material.cull_mode = render::CullMode::Back;
+    material.double_sided = false;
+    material.fog_enabled = false;
+    material.depth_bias = 10.0f;
+    return materials.add(std::move(material));
+}
+
+RingAssets ring_assets(render::AssetStore<render::Image>& images,
+                       render::AssetStore<render::Mesh>& meshes,
+                       render::AssetStore<render::StandardMaterial>& materials) {
+    RingAssets made;
+    made.image = images.add(make_ring_image());
+    made.mesh = meshes.add(render::make_plane(1.0f));
+    made.hostile = textured_material(made.image, hostile_ring_color, materials);
+    made.friendly = textured_material(made.image, friendly_ring_color, materials);
+    return made;
+}
+
+namespace {
+
+std::uint8_t byte_of(float value) noexcept {
+    return static_cast<std::uint8_t>(std::clamp(std::round(value * 255.0f), 0.0f, 255.0f));
+}
+
+}  // namespace
+
+}  // namespace vornhall::play

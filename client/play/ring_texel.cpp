@@ -1,0 +1,42 @@
+#include "client/play/ring_texel.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vornhall::play {
+namespace {
+
+/// The cubic smoothstep of `w` clamped to 0..1.
+float smooth(float w) noexcept;
+
+}  // namespace
+
+std::pair<float, float> target_ring_texel(float r, float theta) noexcept {
+    float glow = 0.0f;
+    if (r > 0.88f) {
+        const float t = std::max(0.0f, 1.0f - (r - 0.88f) / 0.12f);
+        glow = 0.55f * t * t;
+    }
+    const float band = smooth((r - 0.668f) / 0.024f) * (1.0f - smooth((r - 0.868f) / 0.024f));
+    const float inner = r < 0.68f ? 0.14f : 0.0f;
+    const float core = smooth(std::max(std::min(r - 0.68f, 0.88f - r), 0.0f) / 0.035f);
+    float k = std::fmod(theta / 6.2831855f * 12.0f, 1.0f);
+    if (k < 0.0f) {
+        k += 1.0f;
+    }
+    const float tick = k < 0.06f ? 0.35f : 0.72f;
+    const float alpha = band + (1.0f - band) * std::max(glow, inner);
+    const float brightness = band * (core * tick + (1.0f - core)) + (1.0f - band);
+    return {brightness, alpha};
+}
+
+namespace {
+
+float smooth(float w) noexcept {
+    const float c = std::clamp(w, 0.0f, 1.0f);
+    return c * c * (3.0f - 2.0f * c);
+}
+
+}  // namespace
+
+}  // namespace vornhall::play

@@ -1,0 +1,16 @@
+#pragma once
+// The ring that marks units and places on the ground, as a pure function of a texel's place:
+// an opaque band between 0.68 and 0.88 of the half-width, white at its soft edges and grey
+// inside with twelve dark ticks, a faint disc inside it and a glow fading out beyond it. The
+// target marker, the ground rings and the target circle draw their images with it, so every
+// ring of the program looks alike.
+
+#include <utility>
+
+namespace vornhall::play {
+
+/// (brightness, alpha), both 0 to 1, of the ring at radius `r` (in half-widths of the image)
+/// and angle `theta` (radians, atan2 of the texel's offset from the centre). Single precision.
+[[nodiscard]] std::pair<float, float> target_ring_texel(float r, float theta) noexcept;
+
+}  // namespace vornhall::play
