@@ -21,7 +21,8 @@ namespace {
 
 using Mode = transform::Visibility::Mode;
 
-Entity spawn_container(Commands& cmds, int group);
+Entity spawn_layer(Commands& cmds);
+Entity spawn_container(Commands& cmds, Entity layer, int group);
 Entity spawn_frame_root(FrameContext context, FrameSubject subject);
 void spawn_lower_column(FrameContext context, FrameSubject subject);
 void spawn_pet_bar(FrameContext context, FrameSubject subject);
@@ -33,8 +34,9 @@ Entity spawn_plain(ChildSpawner at, const ui::Node& style);
 
 void spawn_unit_frames(Commands cmds, OptRes<ControlOverlayLink> overlays) {
     const ControlOverlayLink::Spawn overlay = overlays ? overlays.get().spawn : nullptr;
+    const Entity layer = spawn_layer(cmds);
     for (int group = 0; group < 5; ++group) {
-        const Entity parent = spawn_container(cmds, group);
+        const Entity parent = spawn_container(cmds, layer, group);
         const FrameContext context{ChildSpawner{parent, cmds}, overlay};
         switch (group) {
             case 0:
@@ -206,10 +208,21 @@ ContainerPlace container_place(int group) {
     }
 }
 
-/// Spawns a group's container and returns the parent of the group's frames: the container
-/// itself for the player, target and focus, else its movable column (the outer node spans to
-/// the bottom of the screen and centres the column vertically).
-Entity spawn_container(Commands& cmds, int group) {
+/// The clear full-screen layer that holds the five containers and goes when the world is
+/// left. (The UI layer stretches a root over the whole surface, so the containers are placed
+/// by their edges inside a layer of their own.)
+Entity spawn_layer(Commands& cmds) {
+    ui::Node style;
+    style.position_type = ui::PositionType::Absolute;
+    style.left = ui::px(0);
+    style.top = ui::px(0);
+    return cmds.spawn(style, ui::Pickable::ignore(), DespawnOnExit<InWorld>{InWorld{}}).id();
+}
+
+/// Spawns a group's container in the layer and returns the parent of the group's frames: the
+/// container itself for the player, target and focus, else its movable column (the outer
+/// node spans to the bottom of the screen and centres the column vertically).
+Entity spawn_container(Commands& cmds, Entity layer, int group) {
     const ContainerPlace place = container_place(group);
     ui::Node style;
     style.position_type = ui::PositionType::Absolute;
@@ -224,7 +237,7 @@ Entity spawn_container(Commands& cmds, int group) {
     style.justify_content = place.justify;
     const HudPart part = group_part(group);
     const Entity container =
-        cmds.spawn(style, ui::Pickable::ignore(), DespawnOnExit<InWorld>{InWorld{}}).id();
+        cmds.spawn(style, ui::Pickable::ignore()).set_parent(layer).id();
     if (group < 3) {
         cmds.entity(container).insert(HudMovable{part});
         return container;

@@ -3,7 +3,8 @@
 // (player, target, focus, party, arena), one hidden frame root per subject (one player,
 // target, target's target, focus and pet frame, four teammate and five enemy frames, whatever
 // the bracket), and around each frame body the rows other systems fill: combo points, runes,
-// the pet bar, the aura rows and the cast bar. The containers go when the world is left.
+// the pet bar, the aura rows and the cast bar. The containers hang in one clear full-screen
+// layer, which goes when the world is left.
 
 #include <cstddef>
 
