@@ -170,6 +170,7 @@ boost::asio::awaitable<std::expected<TransportInfo, NetError>> discover_transpor
     HttpRequest request;
     request.method = HttpMethod::Get;
     request.path = std::string(transport_path);
+    request.max_body = limits::small_answer_body;
     std::expected<JsonAnswer, NetError> answer =
         co_await post_json(std::move(server), std::move(request), timeouts);
     if (!answer) {

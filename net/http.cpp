@@ -224,39 +224,18 @@ asio::awaitable<std::expected<std::size_t, NetError>> read_answer_piece(
     co_return got;
 }
 
-asio::awaitable<std::expected<HttpAnswer, NetError>> http_request(std::string address_text,
-                                                                  HttpRequest request,
-                                                                  std::string accept,
-                                                                  HttpProgress progress,
-                                                                  HttpTimeouts timeouts) {
-    if (!progress) {
-        progress = [](std::uint64_t, std::optional<std::uint64_t>) {};
-    }
-    std::expected<ServerAddress, NetError> address = parse_server_address(address_text);
-    if (!address) {
-        co_return std::unexpected(std::move(address.error()));
-    }
-    if (std::optional<std::string> fault = request_fault(*address, request, accept)) {
-        co_return failed(fmt::format("refused to send a request: {}", *fault));
-    }
-    std::expected<NetStream, NetError> opened = co_await open_stream(*address, timeouts.stream);
-    if (!opened) {
-        co_return std::unexpected(std::move(opened.error()));
-    }
-    NetStream& stream = *opened;
+namespace {
 
-    const std::string out = build_request(*address, request, accept);
-    boost::system::error_code ec;
-    co_await stream.write_all(std::as_bytes(std::span(out)), ec);
-    if (ec) {
-        co_return failed(fmt::format("failed to send to {}: {}", address_text, ec.message()));
-    }
-
+/// Reads the answer to a request already sent: its head, then its body by its framing.
+asio::awaitable<std::expected<HttpAnswer, NetError>> read_answer(NetStream& stream,
+                                                                 std::uint64_t max_body,
+                                                                 const HttpProgress& progress,
+                                                                 std::chrono::nanoseconds read) {
     std::string received;
     std::size_t head_end = std::string::npos;
     while (head_end == std::string::npos) {
         std::expected<std::size_t, NetError> got =
-            co_await read_answer_piece(stream, received, limits::head_read, timeouts.read);
+            co_await read_answer_piece(stream, received, limits::head_read, read);
         if (!got) {
             co_return std::unexpected(std::move(got.error()));
         }
@@ -272,7 +251,7 @@ asio::awaitable<std::expected<HttpAnswer, NetError>> http_request(std::string ad
         }
     }
     std::expected<AnswerHead, NetError> head =
-        parse_answer_head(std::string_view(received).substr(0, head_end));
+        parse_answer_head(std::string_view(received).substr(0, head_end), max_body);
     if (!head) {
         co_return std::unexpected(std::move(head.error()));
     }
@@ -302,8 +281,7 @@ asio::awaitable<std::expected<HttpAnswer, NetError>> http_request(std::string ad
                         std::max<std::uint64_t>(answer.body.size() * 4, 4 * limits::body_read))));
                 }
                 std::expected<std::size_t, NetError> got = co_await read_answer_piece(
-                    stream, answer.body, std::min<std::uint64_t>(missing, limits::body_read),
-                    timeouts.read);
+                    stream, answer.body, std::min<std::uint64_t>(missing, limits::body_read), read);
                 if (!got) {
                     co_return std::unexpected(std::move(got.error()));
                 }
@@ -322,15 +300,15 @@ asio::awaitable<std::expected<HttpAnswer, NetError>> http_request(std::string ad
                 if (!done) {
                     co_return malformed(done.error());
                 }
+                if (answer.body.size() > max_body) {
+                    co_return malformed("its body is too large");
+                }
                 if (*done) {
                     break;
                 }
-                if (answer.body.size() > limits::max_answer_body) {
-                    co_return malformed("its body is too large");
-                }
                 progress(answer.body.size(), std::nullopt);
                 std::expected<std::size_t, NetError> got =
-                    co_await read_answer_piece(stream, received, limits::body_read, timeouts.read);
+                    co_await read_answer_piece(stream, received, limits::body_read, read);
                 if (!got) {
                     co_return std::unexpected(std::move(got.error()));
                 }
@@ -343,12 +321,14 @@ asio::awaitable<std::expected<HttpAnswer, NetError>> http_request(std::string ad
         case BodyFraming::ToClose: {
             answer.body = std::move(received);
             for (;;) {
-                if (answer.body.size() > limits::max_answer_body) {
+                if (answer.body.size() > max_body) {
                     co_return malformed("its body is too large");
                 }
                 progress(answer.body.size(), std::nullopt);
+                // NOTE: one byte past the limit is enough to know the body is too large.
+                const std::uint64_t room = max_body + 1 - answer.body.size();
                 std::expected<std::size_t, NetError> got = co_await read_answer_piece(
-                    stream, answer.body, limits::body_read, timeouts.read);
+                    stream, answer.body, std::min<std::uint64_t>(room, limits::body_read), read);
                 if (!got) {
                     co_return std::unexpected(std::move(got.error()));
                 }
@@ -360,11 +340,76 @@ asio::awaitable<std::expected<HttpAnswer, NetError>> http_request(std::string ad
         }
     }
     if (head->gzip) {
-        std::expected<std::string, NetError> plain = gunzip_body(answer.body);
+        std::expected<std::string, NetError> plain = gunzip_body(answer.body, max_body);
         if (!plain) {
             co_return std::unexpected(std::move(plain.error()));
         }
         answer.body = std::move(*plain);
+    }
+    co_return answer;
+}
+
+std::unexpected<NetError> whole_time_out(std::chrono::nanoseconds whole) {
+    return failed(fmt::format("the server didn't finish answering within {:g} seconds",
+                              std::chrono::duration<double>(whole).count()));
+}
+
+}  // namespace
+
+asio::awaitable<std::expected<HttpAnswer, NetError>> http_request(std::string address_text,
+                                                                  HttpRequest request,
+                                                                  std::string accept,
+                                                                  HttpProgress progress,
+                                                                  HttpTimeouts timeouts) {
+    if (!progress) {
+        progress = [](std::uint64_t, std::optional<std::uint64_t>) {};
+    }
+    std::expected<ServerAddress, NetError> address = parse_server_address(address_text);
+    if (!address) {
+        co_return std::unexpected(std::move(address.error()));
+    }
+    if (std::optional<std::string> fault = request_fault(*address, request, accept)) {
+        co_return failed(fmt::format("refused to send a request: {}", *fault));
+    }
+    const auto started = std::chrono::steady_clock::now();
+    if (timeouts.whole) {
+        timeouts.stream.connect = std::min(timeouts.stream.connect, *timeouts.whole);
+        timeouts.stream.handshake = std::min(timeouts.stream.handshake, *timeouts.whole);
+    }
+    std::expected<NetStream, NetError> opened = co_await open_stream(*address, timeouts.stream);
+    const std::chrono::nanoseconds spent = std::chrono::steady_clock::now() - started;
+    if (timeouts.whole && spent >= *timeouts.whole) {
+        co_return whole_time_out(*timeouts.whole);
+    }
+    if (!opened) {
+        co_return std::unexpected(std::move(opened.error()));
+    }
+    NetStream& stream = *opened;
+
+    // NOTE: each read has its own time-out, but a server that sends a byte now and then
+    // would keep the exchange alive for ever; the whole exchange's deadline closes the
+    // connection under whatever step is waiting.
+    const asio::any_io_executor executor = co_await asio::this_coro::executor;
+    std::optional<Deadline> whole;
+    if (timeouts.whole) {
+        whole.emplace(executor, *timeouts.whole - spent, [&stream] {
+            boost::system::error_code ignored;
+            stream.socket().close(ignored);
+        });
+    }
+    const std::string out = build_request(*address, request, accept);
+    boost::system::error_code ec;
+    co_await stream.write_all(std::as_bytes(std::span(out)), ec);
+    if (whole && whole->expired()) {
+        co_return whole_time_out(*timeouts.whole);
+    }
+    if (ec) {
+        co_return failed(fmt::format("failed to send to {}: {}", address_text, ec.message()));
+    }
+    std::expected<HttpAnswer, NetError> answer = co_await read_answer(
+        stream, std::min(request.max_body, limits::max_answer_body), progress, timeouts.read);
+    if (whole && whole->expired()) {
+        co_return whole_time_out(*timeouts.whole);
     }
     co_return answer;
 }
@@ -386,7 +431,8 @@ asio::awaitable<std::expected<JsonAnswer, NetError>> post_json(std::string addre
 
 // --- Answer reading pieces ---
 
-std::expected<AnswerHead, NetError> parse_answer_head(std::string_view head) {
+std::expected<AnswerHead, NetError> parse_answer_head(std::string_view head,
+                                                      std::uint64_t max_body) {
     if (!is_utf8(head)) {
         return malformed("its headers aren't text");
     }
@@ -416,7 +462,7 @@ std::expected<AnswerHead, NetError> parse_answer_head(std::string_view head) {
             if (!length) {
                 return malformed("its Content-Length isn't a number");
             }
-            if (*length > limits::max_answer_body) {
+            if (*length > max_body) {
                 return malformed("its body is too large");
             }
         } else if (equals_ignoring_case(name, "transfer-encoding")) {
@@ -516,15 +562,18 @@ std::expected<bool, std::string> decode_chunked(ChunkedDecoder& decoder, std::st
     }
 }
 
-std::expected<std::string, NetError> gunzip_body(std::string_view compressed) {
+std::expected<std::string, NetError> gunzip_body(std::string_view compressed,
+                                                 std::uint64_t max_body) {
     z_stream zs{};
     if (inflateInit2(&zs, 16 + MAX_WBITS) != Z_OK) {
         return malformed("its gzip is damaged");
     }
-    constexpr std::uint64_t stop_after = limits::max_answer_body + 1;
+    max_body = std::min(max_body, limits::max_answer_body);
+    const std::uint64_t stop_after = max_body + 1;
     std::string out;
     out.resize(static_cast<std::size_t>(
-        std::clamp<std::uint64_t>(std::uint64_t{compressed.size()} * 3, 64, stop_after)));
+        std::clamp<std::uint64_t>(std::uint64_t{compressed.size()} * 3,
+                                  std::min<std::uint64_t>(64, stop_after), stop_after)));
     std::size_t produced = 0;
     zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.data()));
     std::size_t input_left = compressed.size();
@@ -551,7 +600,7 @@ std::expected<std::string, NetError> gunzip_body(std::string_view compressed) {
         }
     }
     inflateEnd(&zs);
-    if (produced > limits::max_answer_body) {
+    if (produced > max_body) {
         return malformed("its body is too large");
     }
     if (status != Z_STREAM_END) {

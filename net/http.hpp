@@ -23,6 +23,20 @@ namespace vornhall::net {
 
 // --- Request and answer types ---
 
+namespace limits {
+/// Answer heads longer than this (checked after each read) end the answer.
+inline constexpr std::size_t max_answer_head = 65'536;
+/// The largest answer body a request may accept (declared, received, before and after gzip),
+/// and the default of `HttpRequest::max_body`.
+inline constexpr std::uint64_t max_answer_body = 536'870'912;
+/// The body limit of calls whose answers are small JSON records.
+inline constexpr std::uint64_t small_answer_body = 1'048'576;
+/// A chunk-size or trailer line waiting without its line end.
+inline constexpr std::size_t max_chunk_line = 4'096;
+inline constexpr std::size_t head_read = 16'384;
+inline constexpr std::size_t body_read = 262'144;
+}  // namespace limits
+
 /// The request method.
 enum class HttpMethod : std::uint8_t { Get = 0, Post = 1, Put = 2, Delete = 3 };
 
@@ -35,6 +49,10 @@ struct HttpRequest {
     std::optional<std::string> bearer;
     /// Sent unchanged and labelled JSON when present (even when empty).
     std::optional<std::string> body;
+    /// The largest answer body accepted (declared, received, before and after gzip); a larger
+    /// one fails with "its body is too large" without being read further. Each caller names
+    /// what its answers need. Default `limits::max_answer_body`.
+    std::uint64_t max_body = limits::max_answer_body;
 };
 
 /// A whole answer.
@@ -54,18 +72,11 @@ struct HttpTimeouts {
     /// Each single read of the answer. Default 30 s.
     std::chrono::nanoseconds read = std::chrono::seconds(30);
     StreamTimeouts stream;
+    /// The whole exchange, from connecting to the answer's last byte (each connect time-out
+    /// is cut to it too); past it the request fails with "the server didn't finish answering
+    /// within {} seconds". None (the default): only the single steps are limited.
+    std::optional<std::chrono::nanoseconds> whole;
 };
-
-namespace limits {
-/// Answer heads longer than this (checked after each read) end the answer.
-inline constexpr std::size_t max_answer_head = 65'536;
-/// Bodies (declared, received, before and after gzip) up to this size are accepted.
-inline constexpr std::uint64_t max_answer_body = 536'870'912;
-/// A chunk-size or trailer line waiting without its line end.
-inline constexpr std::size_t max_chunk_line = 4'096;
-inline constexpr std::size_t head_read = 16'384;
-inline constexpr std::size_t body_read = 262'144;
-}  // namespace limits
 
 // --- The request ---
 
@@ -119,8 +130,10 @@ struct AnswerHead {
     bool gzip = false;
 };
 
-/// Parses the head bytes (without the blank line that ends them).
-[[nodiscard]] std::expected<AnswerHead, NetError> parse_answer_head(std::string_view head);
+/// Parses the head bytes (without the blank line that ends them); a declared length over
+/// `max_body` fails with "its body is too large".
+[[nodiscard]] std::expected<AnswerHead, NetError> parse_answer_head(
+    std::string_view head, std::uint64_t max_body = limits::max_answer_body);
 
 /// The state of decoding one chunked body.
 struct ChunkedDecoder {
@@ -136,8 +149,9 @@ struct ChunkedDecoder {
                                                               std::string& buffer,
                                                               std::string& body);
 
-/// Undoes gzip (RFC 1952); fails when damaged, cut or over the body limit.
-[[nodiscard]] std::expected<std::string, NetError> gunzip_body(std::string_view compressed);
+/// Undoes gzip (RFC 1952); fails when damaged, cut or over `max_body` once undone.
+[[nodiscard]] std::expected<std::string, NetError> gunzip_body(
+    std::string_view compressed, std::uint64_t max_body = limits::max_answer_body);
 
 /// Appends at most `max` (1 to 262144) bytes read from `stream` to `buffer` under `timeout`:
 /// the count read, 0 at the end of the stream, or the error.

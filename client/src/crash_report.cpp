@@ -95,7 +95,8 @@ void install_crash_hook() {
 }
 
 boost::asio::awaitable<void> send_crash_report(std::string bytes, std::string server) {
-    net::HttpRequest request{net::HttpMethod::Post, "/api/crash", std::nullopt, std::move(bytes)};
+    net::HttpRequest request{net::HttpMethod::Post, "/api/crash", std::nullopt, std::move(bytes),
+                             net::limits::small_answer_body};
     std::expected<net::JsonAnswer, net::NetError> answer =
         co_await net::post_json(std::move(server), std::move(request));
     if (answer) {

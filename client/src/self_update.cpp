@@ -48,7 +48,7 @@ bool is_version_text(std::string_view text) {
 boost::asio::awaitable<std::expected<net::JsonAnswer, net::NetError>> request_version(
     std::string server, net::HttpTimeouts timeouts) {
     net::HttpRequest request{net::HttpMethod::Get, "/download/version.txt", std::nullopt,
-                             std::nullopt};
+                             std::nullopt, net::limits::small_answer_body};
     co_return co_await net::post_json(std::move(server), std::move(request), timeouts);
 }
 

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <random>
+#include <thread>
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -330,6 +331,126 @@ TEST(ScriptedAnswers, StalledReadsTimeOut) {
         std::expected<HttpAnswer, NetError> answer = get(server.url(), "/x", nullptr, timeouts);
         EXPECT_EQ(error_text(answer), "could not connect: the server stopped answering")
             << before_stall;
+    }
+}
+
+/// A server that reads the request, writes `first`, then drips `drip` one byte every 20 ms
+/// until it is told to stop or the client has gone; it never ends the answer itself.
+ScriptedServer::Script dripping(std::string first, std::string drip, const ScriptedServer& self) {
+    return [first = std::move(first), drip = std::move(drip), &self](PeerConnection& c) {
+        (void)c.read_request_head();
+        c.write(first);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (std::size_t i = 0; !self.stopping() && std::chrono::steady_clock::now() < until; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (!c.write(std::string_view(drip).substr(i % drip.size(), 1))) {
+                return;
+            }
+        }
+    };
+}
+
+TEST(ScriptedAnswers, ADrippingAnswerEndsAtTheWholeDeadline) {
+    struct Case {
+        const char* name;
+        std::string first;
+        std::string drip;
+    };
+    const Case cases[] = {
+        {"head", "", "HTTP/1.1 200 OK\r\nX-Pad: "},
+        {"Content-Length body", "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n", "x"},
+        {"chunked body", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n", "1\r\nx\r\n"},
+        {"body to the close", "HTTP/1.1 200 OK\r\n\r\n", "x"},
+    };
+    for (const Case& c : cases) {
+        ScriptedServer server(dripping(c.first, c.drip, server));
+        HttpTimeouts timeouts;
+        timeouts.read = std::chrono::seconds(5);
+        timeouts.whole = std::chrono::milliseconds(300);
+        const auto started = std::chrono::steady_clock::now();
+        std::expected<HttpAnswer, NetError> answer = get(server.url(), "/x", nullptr, timeouts);
+        EXPECT_EQ(error_text(answer),
+                  "could not connect: the server didn't finish answering within 0.3 seconds")
+            << c.name;
+        // NOTE: each read alone would wait 5 s; the whole limit ended the exchange long before.
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4)) << c.name;
+    }
+
+    // An answer complete within the limit is taken as usual.
+    ScriptedServer quick(answer_with("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"));
+    HttpTimeouts timeouts;
+    timeouts.whole = std::chrono::seconds(5);
+    std::expected<HttpAnswer, NetError> answer = get(quick.url(), "/x", nullptr, timeouts);
+    ASSERT_TRUE(answer) << error_text(answer);
+    EXPECT_EQ(answer->body, "ok");
+}
+
+std::string gzip_text(const std::string& plain) {
+    z_stream zs{};
+    EXPECT_EQ(deflateInit2(&zs, 9, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    std::string packed(deflateBound(&zs, plain.size()), '\0');
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.data()));
+    zs.avail_in = static_cast<uInt>(plain.size());
+    zs.next_out = reinterpret_cast<Bytef*>(packed.data());
+    zs.avail_out = static_cast<uInt>(packed.size());
+    EXPECT_EQ(deflate(&zs, Z_FINISH), Z_STREAM_END);
+    packed.resize(zs.total_out);
+    deflateEnd(&zs);
+    return packed;
+}
+
+TEST(ScriptedAnswers, EachRequestNamesItsOwnBodyLimit) {
+    // A request that accepts 1,000 bytes: every framing fails past them, without waiting for
+    // the rest a lying or endless server would send (each read would wait 5 s).
+    constexpr std::uint64_t limit = 1000;
+    const std::string fits(limit, 'f');
+    const std::string over(limit + 1, 'o');
+    const std::string chunked_head = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+    struct Case {
+        const char* name;
+        std::string answer;
+        bool stall;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"declared length at the limit", "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + fits,
+         false, ""},
+        {"declared length over the limit", "HTTP/1.1 200 OK\r\nContent-Length: 1001\r\n\r\n", true,
+         "its body is too large"},
+        {"to the close, over", "HTTP/1.1 200 OK\r\n\r\n" + over, true, "its body is too large"},
+        {"chunked, over", chunked_head + "3e9\r\n" + over + "\r\n", true, "its body is too large"},
+        {"gzip growing over",
+         "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\n\r\n" + gzip_text(std::string(100'000, 'z')),
+         false, "its body is too large"},
+    };
+    for (const Case& c : cases) {
+        ScriptedServer server([&c, &server_ref = server](PeerConnection& peer) {
+            (void)peer.read_request_head();
+            peer.write(c.answer);
+            char sink[256];
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (c.stall && !server_ref.stopping() && std::chrono::steady_clock::now() < until) {
+                if (peer.read_some(sink, sizeof sink, 20) < 0) {
+                    return;
+                }
+            }
+        });
+        HttpRequest request{HttpMethod::Get, "/x", {}, {}, limit};
+        HttpTimeouts timeouts;
+        timeouts.read = std::chrono::seconds(5);
+        const auto started = std::chrono::steady_clock::now();
+        std::optional<std::expected<HttpAnswer, NetError>> answer =
+            run_bounded(http_request(server.url(), request, "*/*", nullptr, timeouts));
+        ASSERT_TRUE(answer) << c.name;
+        if (c.error.empty()) {
+            ASSERT_TRUE(*answer) << c.name << ": " << error_text(*answer);
+            EXPECT_EQ((*answer)->body, fits) << c.name;
+        } else {
+            EXPECT_EQ(error_text(*answer), "could not connect: malformed HTTP answer: " + c.error)
+                << c.name;
+            EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4))
+                << c.name;
+        }
     }
 }
 

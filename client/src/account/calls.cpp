@@ -63,6 +63,13 @@ void log_plain_connection(std::string_view path) {
     log::warn(log_module, "{}: {}", path, plain_connection_message);
 }
 
+net::HttpTimeouts call_timeouts(net::HttpTimeouts timeouts) noexcept {
+    if (!timeouts.whole) {
+        timeouts.whole = call_deadline;
+    }
+    return timeouts;
+}
+
 std::string_view answer_text(std::string_view body) noexcept {
     return is_blank(body) ? std::string_view("null") : body;
 }
@@ -75,13 +82,15 @@ bool may_carry_token(std::string_view server) {
     return !address || address->tls || net::is_loopback_host(address->host);
 }
 
-boost::asio::awaitable<SignedOut> send_sign_out(std::string server, std::string token) {
+boost::asio::awaitable<SignedOut> send_sign_out(std::string server, std::string token,
+                                                net::HttpTimeouts timeouts) {
     // NOTE: a named request, as g++ 12 destroys temporaries inside co_await twice.
-    net::HttpRequest request{net::HttpMethod::Post, "/api/sign-out", std::move(token),
-                             std::nullopt};
+    net::HttpRequest request{net::HttpMethod::Post, "/api/sign-out", std::move(token), std::nullopt,
+                             max_call_answer};
+    const net::HttpTimeouts limited = detail::call_timeouts(timeouts);
     // NOTE: whatever comes back (any status, any body, any network error) is dropped unlogged.
     [[maybe_unused]] std::expected<net::JsonAnswer, net::NetError> ignored =
-        co_await net::post_json(std::move(server), std::move(request));
+        co_await net::post_json(std::move(server), std::move(request), limited);
     co_return SignedOut{};
 }
 

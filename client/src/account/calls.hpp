@@ -7,6 +7,10 @@
 // "{path}: {network error}", "{path}: HTTP {status}" and "{path}: a bad answer: {reason}".
 // A refusal by the server is not logged. The bearer token is never logged.
 //
+// Every call, sign-out included, ends within `call_deadline` from its start (a server that
+// drips its answer fails the call as a time-out) and accepts answers of at most
+// `max_call_answer` bytes.
+//
 // Starters that carry a token take the `Session` it belongs to and send it only to the
 // server that issued it, and only over TLS unless that server is on this machine; otherwise
 // the call is not sent and ends at once refused as `Unauthorized`. Names from server or user
@@ -14,6 +18,7 @@
 //
 // Sections: inputs and outcomes; the call procedure; starters.
 
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -38,6 +43,12 @@ namespace vornhall::account {
 template <class T>
 using CallResult = std::expected<T, CallError>;
 
+/// The longest an account call may take, from connecting to the answer's last byte.
+inline constexpr std::chrono::seconds call_deadline{30};
+
+/// The largest answer body of an account call; a larger answer fails the call unread.
+inline constexpr std::uint64_t max_call_answer = net::limits::small_answer_body;
+
 /// The outcome of the sign-out call: done, whatever happened.
 struct SignedOut {
     bool operator==(const SignedOut&) const = default;
@@ -54,7 +65,8 @@ struct CallInputs {
     std::optional<std::string> token;
     /// Compact JSON; sent as "application/json" when present.
     std::optional<std::string> body;
-    /// The request's time-outs (default the HTTP client's; tests shorten them).
+    /// The request's time-outs (default the HTTP client's, with `call_deadline` for the whole
+    /// call when they set none; tests shorten them).
     net::HttpTimeouts timeouts{};
 };
 
@@ -75,6 +87,9 @@ void log_foreign_session(std::string_view path);
 /// Logs "{}: this session won't be sent over an unencrypted connection", once per path for
 /// the life of the program.
 void log_plain_connection(std::string_view path);
+
+/// `timeouts` with the whole exchange limited to `call_deadline` when they set no limit.
+[[nodiscard]] net::HttpTimeouts call_timeouts(net::HttpTimeouts timeouts) noexcept;
 
 /// The text a success answer is read from: "null" for a blank body.
 [[nodiscard]] std::string_view answer_text(std::string_view body) noexcept;
@@ -103,10 +118,11 @@ template <class T>
     // NOTE: the request is a named local: g++ 12 destroys temporaries built inside a
     // co_await expression twice.
     net::HttpRequest request{inputs.method, std::move(inputs.path), std::move(inputs.token),
-                             std::move(inputs.body)};
+                             std::move(inputs.body), max_call_answer};
     std::string server = std::move(inputs.server);
+    const net::HttpTimeouts timeouts = detail::call_timeouts(inputs.timeouts);
     std::expected<net::JsonAnswer, net::NetError> answer =
-        co_await net::post_json(std::move(server), std::move(request), inputs.timeouts);
+        co_await net::post_json(std::move(server), std::move(request), timeouts);
     co_return judge_answer<T>(path, answer);
 }
 
@@ -154,8 +170,8 @@ template <class T>
 }
 
 /// Sends the sign-out call; drops whatever comes back, logs nothing, and always ends.
-[[nodiscard]] boost::asio::awaitable<SignedOut> send_sign_out(std::string server,
-                                                              std::string token);
+[[nodiscard]] boost::asio::awaitable<SignedOut> send_sign_out(std::string server, std::string token,
+                                                              net::HttpTimeouts timeouts = {});
 
 // --- Starters ---
 

@@ -281,6 +281,56 @@ TEST(AccountCalls, NothingListeningIsUnreachableAndSignOutStillCompletes) {
     EXPECT_EQ(sign_out_log.text(), "");
 }
 
+TEST(AccountCalls, ACallEndsAtItsDeadlineAndRefusesAnOversizedAnswer) {
+    // Every call is bounded as a whole unless a test shortens the bound.
+    EXPECT_EQ(detail::call_timeouts({}).whole, std::chrono::nanoseconds(call_deadline));
+    net::HttpTimeouts short_limit;
+    short_limit.whole = std::chrono::milliseconds(300);
+    EXPECT_EQ(detail::call_timeouts(short_limit).whole, short_limit.whole);
+
+    struct Case {
+        const char* name;
+        std::string head;
+        std::string drip;
+        std::string log;
+    };
+    const std::string over = std::to_string(max_call_answer + 1);
+    const Case cases[] = {
+        // A server that sends a byte now and then: no single read waits long.
+        {"dripping", "HTTP/1.1 200 OK\r\nContent-Length: 90\r\n\r\n", "{",
+         "/api/sign-in: could not connect: the server didn't finish answering within 0.3 "
+         "seconds"},
+        // An answer declared larger than an account answer may be: refused before its body.
+        {"oversized", "HTTP/1.1 200 OK\r\nContent-Length: " + over + "\r\n\r\n", "",
+         "/api/sign-in: could not connect: malformed HTTP answer: its body is too large"},
+    };
+    for (const Case& c : cases) {
+        net::testing::ScriptedServer server(
+            [&c, &self = server](net::testing::PeerConnection& peer) {
+                (void)testing::read_request(peer);
+                peer.write(c.head);
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                while (!self.stopping() && std::chrono::steady_clock::now() < until) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                    if (!c.drip.empty() && !peer.write(c.drip)) {
+                        return;
+                    }
+                }
+            });
+        LogCapture log;
+        CallInputs inputs{server.url(), net::HttpMethod::Post, "/api/sign-in", std::nullopt,
+                          std::string("{}")};
+        inputs.timeouts.read = std::chrono::seconds(5);
+        inputs.timeouts.whole = std::chrono::milliseconds(300);
+        auto call = start_account_call<SignedIn>(inputs);
+        Polled<CallResult<SignedIn>> polled = wait_for(call);
+        ASSERT_EQ(polled.state, CallState::Ready) << c.name;
+        ASSERT_FALSE(*polled.outcome) << c.name;
+        EXPECT_EQ(polled.outcome->error(), CallError{Trouble::Unreachable}) << c.name;
+        EXPECT_NE(log.text().find(c.log), std::string::npos) << log.text();
+    }
+}
+
 TEST(AccountCalls, SignOutCompletesWhateverTheServerSays) {
     for (const std::string& answer :
          {http_answer(200, ""), http_answer(500, "<html>"),
