@@ -55,6 +55,53 @@ std::string describe(const std::error_code& error) {
     return fmt::format("{} (os error {})", error.message(), error.value());
 }
 
+/// The most bytes of an unreadable config file copied aside; a larger one is kept by name.
+constexpr std::uint64_t max_copied_aside = std::uint64_t{64} << 20;
+
+/// Copies the file at `path` (links followed) over `aside`, or gives it that second name
+/// when its bytes can't be read here; the error text otherwise.
+std::expected<void, std::string> copy_aside(const std::filesystem::path& path,
+                                            const std::filesystem::path& aside) {
+    std::expected<std::filesystem::path, std::string> file = follow_links(path);
+    if (!file) {
+        return std::unexpected(file.error());
+    }
+    std::expected<std::string, FileReadError> bytes = read_whole_file(*file, max_copied_aside);
+    if (bytes) {
+        return write_file_atomic(aside, *bytes, owner_only);
+    }
+    const FileReadFault fault = bytes.error().fault;
+    if (fault != FileReadFault::Denied && fault != FileReadFault::TooLarge) {
+        return std::unexpected(bytes.error().reason);
+    }
+    // NOTE: the bytes stay where they are under a second name; every write replaces the
+    // config file by renaming, so that name keeps the old file.
+    std::error_code error;
+    std::filesystem::remove(aside, error);
+    std::filesystem::create_hard_link(*file, aside, error);
+    if (error) {
+        return std::unexpected(describe(error));
+    }
+    return {};
+}
+
+/// Whether `aside` already keeps the file at `path`: the same file by a second name, or a
+/// copy of `bytes` (when they could be read).
+bool is_kept_aside(const std::filesystem::path& path, const std::filesystem::path& aside,
+                   const std::optional<std::string>& bytes) {
+    std::expected<std::filesystem::path, std::string> file = follow_links(path);
+    std::error_code error;
+    if (file && std::filesystem::equivalent(*file, aside, error)) {
+        return true;
+    }
+    if (!bytes) {
+        return false;
+    }
+    std::expected<std::string, FileReadError> kept =
+        read_whole_file(aside, std::uint64_t{bytes->size()});
+    return kept && *kept == *bytes;
+}
+
 }  // namespace
 
 std::optional<std::filesystem::path> config_dir() {
@@ -77,15 +124,66 @@ std::optional<std::string> read_config_file(std::string_view name) {
     std::expected<std::string, FileReadError> text =
         read_whole_file(*path, file_limits::small_text);
     if (!text) {
-        if (text.error().fault != FileReadFault::Missing) {
-            log::warn("client", "{}", text.error().message);
+        switch (text.error().fault) {
+            case FileReadFault::Missing:
+                break;
+            case FileReadFault::NotAFile:
+                // NOTE: a folder, FIFO or device holds no settings of the player's to keep.
+                log::warn("client", "{}", text.error().message);
+                break;
+            default:
+                keep_unreadable_config_file(name, text.error().reason);
+                break;
         }
         return std::nullopt;
     }
     if (!is_valid_utf8(*text)) {
+        keep_unreadable_config_file(name, "it isn't UTF-8 text");
         return std::nullopt;
     }
     return std::move(*text);
+}
+
+bool keep_unreadable_config_file(std::string_view name, std::string_view reason) {
+    std::expected<std::filesystem::path, std::string> path = file_of(name);
+    if (!path) {
+        log::warn("client", "couldn't read the config file {}: {}; {}", name, reason, path.error());
+        return false;
+    }
+    std::filesystem::path aside = *path;
+    aside += unreadable_suffix;
+    if (std::expected<void, std::string> kept = copy_aside(*path, aside); !kept) {
+        log::warn("client", "couldn't read {}: {}; it couldn't be copied aside: {}", path->string(),
+                  reason, kept.error());
+        return false;
+    }
+    log::warn("client", "couldn't read {}: {}; a copy is kept as {}", path->string(), reason,
+              aside.string());
+    return true;
+}
+
+bool may_replace_config_file(std::string_view name, const ConfigCheck& check) {
+    std::expected<std::filesystem::path, std::string> path = file_of(name);
+    if (!path) {
+        return true;
+    }
+    std::filesystem::path aside = *path;
+    aside += unreadable_suffix;
+    std::expected<std::string, FileReadError> text =
+        read_whole_file(*path, file_limits::small_text);
+    if (!text) {
+        const FileReadFault fault = text.error().fault;
+        return fault == FileReadFault::Missing || fault == FileReadFault::NotAFile ||
+               is_kept_aside(*path, aside, std::nullopt) ||
+               keep_unreadable_config_file(name, text.error().reason);
+    }
+    if (!is_valid_utf8(*text)) {
+        return is_kept_aside(*path, aside, *text) ||
+               keep_unreadable_config_file(name, "it isn't UTF-8 text");
+    }
+    std::expected<void, std::string> checked = check(*text);
+    return checked || is_kept_aside(*path, aside, *text) ||
+           keep_unreadable_config_file(name, checked.error());
 }
 
 std::expected<void, std::string> write_config_file(std::string_view name,
@@ -102,6 +200,15 @@ std::expected<void, std::string> write_config_file(std::string_view name,
     std::expected<std::filesystem::path, std::string> file = follow_links(*path);
     if (!file) {
         return std::unexpected(file.error());
+    }
+    std::error_code error;
+    const std::filesystem::file_status target = std::filesystem::status(*file, error);
+    if (*file != *path && std::filesystem::exists(target) &&
+        !std::filesystem::is_regular_file(target)) {
+        // NOTE: renaming a new file over a device such as /dev/zero (as root) would break the
+        // system, not save a setting.
+        return std::unexpected(
+            fmt::format("{} links to {}, which isn't a file", path->string(), file->string()));
     }
     return write_file_atomic(*file, contents, owner_only);
 }

@@ -202,8 +202,10 @@ Settings load_settings() {
     if (read) {
         settings = std::move(*read);
     } else {
-        log::warn("settings", "the saved settings are unreadable ({}); using defaults",
-                  ron::to_string(read.error()));
+        const std::string reason = ron::to_string(read.error());
+        log::warn("settings", "the saved settings are unreadable ({}); using defaults", reason);
+        // NOTE: the first change writes the settings file; the player's own stays aside.
+        client::keep_unreadable_config_file("settings", reason);
     }
     pick_free_key(settings.keys);
     return settings;

@@ -14,7 +14,8 @@
 namespace vornhall::play {
 
 /// The settings to start with: the file's, else the defaults (with a warning when the
-/// file is unreadable), with the communication wheel's key repaired after a file was found.
+/// file is unreadable, and the file kept as "settings.ron.unreadable"), with the
+/// communication wheel's key repaired after a file was found.
 [[nodiscard]] Settings load_settings();
 
 /// The settings a text holds, or the error with its line and column.

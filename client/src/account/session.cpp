@@ -40,6 +40,14 @@ constexpr ron::Field<Kept> kept_fields[] = {
 };
 constexpr ron::RecordDesc<Kept> kept_desc{"Kept", kept_fields, ron::UnknownFields::Skip};
 
+std::expected<void, std::string> check_session(std::string_view text) {
+    std::expected<Session, std::string> session = read_session(text);
+    if (!session) {
+        return std::unexpected(std::move(session.error()));
+    }
+    return {};
+}
+
 std::string lower(std::string_view text) {
     std::string out(text);
     for (char& c : out) {
@@ -146,6 +154,12 @@ void write_session_files(const Session& session) {
         if (name == "guest" && session.account.email) {
             break;
         }
+        // NOTE: an unreadable guest file may hold the only key to a guest account; it is
+        // written over only once a copy of it is kept.
+        if (name == "guest" && !client::may_replace_config_file(name, check_session)) {
+            log::warn(log_module, "couldn't keep the guest: the old guest file is still there");
+            continue;
+        }
         if (auto written = client::write_config_file(name, text); !written) {
             log::warn(log_module, "couldn't keep the session: {}", written.error());
         }
@@ -166,7 +180,11 @@ std::optional<Session> load_session(std::string_view name, std::string_view serv
         return std::nullopt;
     }
     std::expected<Session, std::string> session = read_session(*text);
-    if (!session || !is_session_for(*session, server) || now >= session->expires_at) {
+    if (!session) {
+        client::keep_unreadable_config_file(name, session.error());
+        return std::nullopt;
+    }
+    if (!is_session_for(*session, server) || now >= session->expires_at) {
         return std::nullopt;
     }
     return std::move(*session);
@@ -205,7 +223,11 @@ std::optional<std::string> load_kept_hero(std::string_view account_key) {
         return std::nullopt;
     }
     std::expected<Kept, std::string> kept = read_kept(*text);
-    if (!kept || kept->email != account_key) {
+    if (!kept) {
+        client::keep_unreadable_config_file("hero", kept.error());
+        return std::nullopt;
+    }
+    if (kept->email != account_key) {
         return std::nullopt;
     }
     return std::move(kept->class_name);

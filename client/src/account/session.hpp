@@ -93,11 +93,15 @@ struct Kept {
 /// logs "couldn't keep the session: {}" and changes nothing else.
 void keep_session(ecs::Commands& commands, ecs::NextState<play::AppState>& next, Session session);
 
-/// Writes the session files only (the file part of `keep_session`); logs its failures.
+/// Writes the session files only (the file part of `keep_session`); logs its failures. A
+/// guest file that is there but unreadable is written over only once it is kept aside
+/// (`client::may_replace_config_file`); otherwise it stays and a warning says so.
 void write_session_files(const Session& session);
 
 /// The named file's session ("session" or "guest") when it exists, reads, was issued by
-/// `server`, and `expires_at` is later than `now` (Unix seconds). Logs nothing.
+/// `server`, and `expires_at` is later than `now` (Unix seconds). A file that is there but
+/// doesn't read is logged and kept aside (`client::keep_unreadable_config_file`); an
+/// expired session or another server's is skipped without a word.
 [[nodiscard]] std::optional<Session> load_session(std::string_view name, std::string_view server,
                                                   std::uint64_t now = unix_seconds_now());
 

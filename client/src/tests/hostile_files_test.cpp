@@ -1,8 +1,11 @@
 // Files that are not what their names promise (a folder, a FIFO, a link to /dev/zero, a
 // file far too large) in the places the client reads whole files from: the client goes on
 // as for an unreadable file, says so in the log, and never hangs or grows without bound.
+// Config files damaged by one bad byte, a missing comma, a cut or a permission: the client
+// goes on with defaults, and the player's old bytes stay in a copy before anything writes.
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -15,6 +18,7 @@
 #include "engine/asset/source.hpp"
 #include "engine/core/blake3.hpp"
 #include "engine/tests/support/environment.hpp"
+#include "engine/tests/support/ordinary_user.hpp"
 #include "engine/tests/support/temp_dir.hpp"
 
 #include "client/play/settings/settings_file.hpp"
@@ -139,6 +143,143 @@ TEST_F(HostileFiles, AssetFilesThatAreNoFilesAreErrorsOrFetchedAgain) {
         ASSERT_TRUE((*fetched)->read_to_end(bytes));
         EXPECT_EQ(std::string(bytes.begin(), bytes.end()), content) << shape.name;
     }
+}
+
+/// The ways a config file is damaged, each applied to a good text of the file.
+struct Damage {
+    const char* name;
+    std::function<std::string(std::string)> apply;
+    /// The file's permissions take reading away (the test reads it as an ordinary user).
+    bool is_locked = false;
+};
+
+const Damage damages[] = {
+    {"a missing comma", [](std::string text) { return text.erase(text.find(','), 1); }},
+    {"a byte that isn't UTF-8",
+     [](std::string text) {
+         text[text.size() / 2] = '\xff';
+         return text;
+     }},
+    {"a cut", [](std::string text) { return text.substr(0, text.size() / 2); }},
+    {"no permission to read", [](std::string text) { return text; }, true},
+};
+
+/// One config file with its loader, as the client uses it.
+struct Kept {
+    const char* name;
+    std::string good;
+    /// Loads the file as the client does at start or on Play as Guest; true when it found
+    /// something to use.
+    std::function<bool()> load;
+    /// Writes the file as the client does next (a settings change, a new guest).
+    std::function<void()> replace;
+};
+
+account::Session new_guest() {
+    return account::Session{"n3w-guest", 4'102'444'800,
+                            account::AccountInfo{std::nullopt, "Guest 9", false},
+                            account::server_origin(OFFICIAL_SERVER)};
+}
+
+std::vector<Kept> kept_files() {
+    account::Session old_guest = new_guest();
+    old_guest.token = "the-only-key";
+    old_guest.account.display_name = "Guest 1";
+    play::Settings settings = play::default_settings();
+    settings.ui_scale = 1.25f;
+    return {
+        {"settings", play::write_settings(settings),
+         [] { return play::load_settings() != play::default_settings(); },
+         [] {
+             (void)write_config_file("settings", play::write_settings(play::default_settings()));
+         }},
+        {"session", account::write_session(old_guest),
+         [] { return account::load_session("session", OFFICIAL_SERVER).has_value(); },
+         [] { account::write_session_files(new_guest()); }},
+        {"guest", account::write_session(old_guest),
+         [] { return account::load_guest(OFFICIAL_SERVER).has_value(); },
+         [] { account::write_session_files(new_guest()); }},
+    };
+}
+
+/// Makes `path` unreadable to its owner, the ordinary user when the tests run as root.
+void lock(const fs::path& path) {
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+    }
+    fs::permissions(path, fs::perms::none);
+}
+
+TEST_F(HostileFiles, ADamagedConfigFileIsLoggedAndKeptAsideBeforeItIsReplaced) {
+    for (const Kept& kept : kept_files()) {
+        for (const Damage& damage : damages) {
+            const std::string what = std::string(kept.name) + " with " + damage.name;
+            test::TempDir fresh;
+            ::setenv("APPDATA", fresh.path().c_str(), 1);
+            const fs::path folder = fresh / "vornhall";
+            fs::create_directories(folder);
+            const fs::path path = folder / (std::string(kept.name) + ".ron");
+            const fs::path aside = folder / (std::string(kept.name) + ".ron.unreadable");
+            const std::string old = damage.apply(kept.good);
+            test::write_file(path, old);
+            test::write_file(aside, "an older copy");
+
+            ecs::LogCapture log;
+            if (damage.is_locked) {
+                lock(path);
+                test::open_to_everyone(fresh.path(), folder);
+                test::AsOrdinaryUser ordinary;
+                EXPECT_FALSE(kept.load()) << what;
+                kept.replace();
+            } else {
+                EXPECT_FALSE(kept.load()) << what;
+                kept.replace();
+            }
+            EXPECT_EQ(log.count("couldn't read " + path.string() + ": "), 1) << what << "\n"
+                                                                             << log.text();
+            EXPECT_EQ(log.count("a copy is kept as " + aside.string()), 1) << what;
+            // The copy holds the player's bytes, and the file the client's new text.
+            fs::permissions(aside, fs::perms::owner_read | fs::perms::owner_write);
+            EXPECT_EQ(test::read_file(aside), old) << what;
+            EXPECT_NE(test::read_file(path), old) << what;
+        }
+    }
+}
+
+TEST_F(HostileFiles, AnUnreadableGuestIsNeverReplacedWithoutItsCopy) {
+    test::TempDir fresh;
+    ::setenv("APPDATA", fresh.path().c_str(), 1);
+    const fs::path folder = fresh / "vornhall";
+    fs::create_directories(folder / "guest.ron.unreadable" / "in the way");
+    test::write_file(folder / "guest.ron", "(token: \"the-only-key\", expires_at: 4102444800");
+
+    ecs::LogCapture log;
+    EXPECT_EQ(account::load_guest(OFFICIAL_SERVER), std::nullopt);
+    account::write_session_files(new_guest());
+    EXPECT_EQ(test::read_file(folder / "guest.ron"),
+              "(token: \"the-only-key\", expires_at: 4102444800");
+    EXPECT_EQ(account::load_session("session", OFFICIAL_SERVER), new_guest());
+    EXPECT_EQ(log.count("couldn't keep the guest: the old guest file is still there"), 1)
+        << log.text();
+
+    // Once the copy can be made, the new guest takes the file's place.
+    fs::remove_all(folder / "guest.ron.unreadable");
+    account::write_session_files(new_guest());
+    EXPECT_EQ(account::load_guest(OFFICIAL_SERVER), new_guest());
+    EXPECT_EQ(test::read_file(folder / "guest.ron.unreadable"),
+              "(token: \"the-only-key\", expires_at: 4102444800");
+}
+
+TEST_F(HostileFiles, ALinkToADeviceIsNeverWrittenThrough) {
+    test::TempDir fresh;
+    ::setenv("APPDATA", fresh.path().c_str(), 1);
+    fs::create_directories(fresh / "vornhall");
+    fs::create_symlink("/dev/null", fresh / "vornhall" / "settings.ron");
+    std::expected<void, std::string> written = write_config_file("settings", "()");
+    ASSERT_FALSE(written);
+    EXPECT_NE(written.error().find("which isn't a file"), std::string::npos) << written.error();
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    EXPECT_TRUE(fs::is_symlink(fresh / "vornhall" / "settings.ron"));
 }
 
 }  // namespace
