@@ -170,6 +170,26 @@ std::size_t count_scalar_values(std::string_view text) noexcept {
     return count;
 }
 
+std::string cut_with_ellipsis(std::string_view text, std::size_t max_steps) {
+    if (max_steps == 0) {
+        return {};
+    }
+    std::size_t steps = 0;
+    std::size_t kept = 0;
+    for (const Utf8Step& step : code_points(text)) {
+        if (steps == max_steps) {
+            std::string cut(trim_white_space_end(text.substr(0, kept)));
+            cut += "\u2026";
+            return cut;
+        }
+        ++steps;
+        if (steps < max_steps) {
+            kept = step.offset + step.length;
+        }
+    }
+    return std::string(text);
+}
+
 bool is_white_space(char32_t code_point) noexcept {
     return code_point <= 0x10ffff && u_isUWhiteSpace(static_cast<UChar32>(code_point));
 }

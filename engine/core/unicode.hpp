@@ -83,6 +83,12 @@ void append_utf8(std::string& out, char32_t code_point);
 /// Number of decoding steps: scalar values, each ill-formed subpart counting as one.
 [[nodiscard]] std::size_t count_scalar_values(std::string_view text) noexcept;
 
+/// The text cut to at most `max_steps` decoding steps, for a place that shows only so much:
+/// unchanged when it fits, else its first `max_steps - 1` steps without trailing White_Space,
+/// then "…" (U+2026). Never cuts inside a code point; reads no further than it keeps.
+/// A `max_steps` of 0 gives an empty text.
+[[nodiscard]] std::string cut_with_ellipsis(std::string_view text, std::size_t max_steps);
+
 /// Whether a code point is a control character: C0 (U+0000 to U+001F), DEL (U+007F) or C1
 /// (U+0080 to U+009F).
 [[nodiscard]] constexpr bool is_control_character(char32_t code_point) noexcept {

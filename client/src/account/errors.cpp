@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "engine/core/unicode.hpp"
+#include "net/failure.hpp"
 
 namespace vornhall::account {
 
@@ -72,17 +72,9 @@ std::string connection_error_text(const CallError& error) {
     if (const Trouble* kind = std::get_if<Trouble>(&error)) {
         return std::string(trouble_text(*kind));
     }
-    const std::string& message = std::get<Refused>(error).message;
-    if (message.empty()) {
-        return {};
-    }
-    const Utf8Step first = decode_utf8(message, 0);
-    // NOTE: a message whose first bytes are not UTF-8 is shown as it came.
-    std::string text = first.is_valid ? to_upper(std::string_view(message).substr(0, first.length))
-                                      : message.substr(0, first.length);
-    text.append(message, first.length);
-    text.push_back('.');
-    return text;
+    // NOTE: the server's words become a sentence the way the game connection's do.
+    return net::connection_error_text(
+        net::Failure{std::in_place_type<std::string>, std::get<Refused>(error).message});
 }
 
 }  // namespace vornhall::account

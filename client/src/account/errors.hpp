@@ -85,7 +85,9 @@ using CallError = std::variant<Refused, Trouble>;
 
 /// The text for the player: the kind's fixed text, or the refusal's message with its first
 /// character upper-cased (full Unicode mapping, possibly more than one character) and "."
-/// appended; an empty message gives an empty text. The code plays no part.
+/// appended unless it already ends a sentence ("." "!" "?" "…"); an empty message gives an
+/// empty text. The code plays no part. The message's length is kept: the place that shows
+/// the text cuts it to its room.
 [[nodiscard]] std::string connection_error_text(const CallError& error);
 
 }  // namespace vornhall::account

@@ -3,6 +3,7 @@
 // session (and moves to the lobby) or puts the failure on the error line.
 
 #include "engine/core/log.hpp"
+#include "engine/core/unicode.hpp"
 
 #include "client/play/ui.hpp"
 #include "client/src/account/calls.hpp"
@@ -28,6 +29,7 @@ void take_restored_guest(Mut<SignInScreen>& screen, RestoringGuest& restoring,
 void take_called(Mut<SignInScreen>& screen, Calling& calling, std::string_view server,
                  const account::Session* session, Outcome& outcome);
 bool is_unauthorized(const account::CallError& error) noexcept;
+std::string error_line_text(const account::CallError& error);
 std::optional<Field> blamed_field(const account::CallError& error) noexcept;
 
 }  // namespace
@@ -111,7 +113,7 @@ bool take_stored_refused(Mut<SignInScreen>& screen, Stored& restoring, Outcome& 
     } else if (is_unauthorized(result.error())) {
         refused = true;
     } else {
-        screen->error = account::connection_error_text(result.error());
+        screen->error = error_line_text(result.error());
     }
     // NOTE: `restoring` lives in the status; it is done with only here.
     screen->status = Idle{};
@@ -147,7 +149,7 @@ void take_called(Mut<SignInScreen>& screen, Calling& calling, std::string_view s
     }
     account::CallResult<account::SignedIn>& result = *polled.outcome;
     if (!result) {
-        screen->error = account::connection_error_text(result.error());
+        screen->error = error_line_text(result.error());
         const std::optional<Field> blamed = blamed_field(result.error());
         screen->refocus = blamed.has_value();
         screen->error_field = blamed;
@@ -168,6 +170,11 @@ void take_called(Mut<SignInScreen>& screen, Calling& calling, std::string_view s
 bool is_unauthorized(const account::CallError& error) noexcept {
     const auto* refused = std::get_if<account::Refused>(&error);
     return refused != nullptr && refused->code == account::ErrorCode::Unauthorized;
+}
+
+/// The text of a failure for the error line, cut to the room it has there.
+std::string error_line_text(const account::CallError& error) {
+    return cut_with_ellipsis(account::connection_error_text(error), max_error_characters);
 }
 
 /// The field a server refusal is about, for the calls the form starts.

@@ -3,6 +3,7 @@
 // systems live beside this header; every file of the screen shares these types.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <memory>
@@ -153,6 +154,10 @@ struct Hint {
 struct Heading {};
 /// The error line text, showing `SignInScreen::error`.
 struct ErrorLine {};
+
+/// The most characters of a server's words the error line shows (as many as the longest
+/// fixed text, which fits under the form); longer ones are cut with "…".
+inline constexpr std::size_t max_error_characters = 172;
 /// The busy text shown instead of the form.
 struct Busy {};
 /// A button whose availability follows the status (submit, guest, download).

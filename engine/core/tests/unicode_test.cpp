@@ -100,6 +100,31 @@ TEST(Utf8, CountsScalarValuesNotBytes) {
     EXPECT_EQ(count_scalar_values("a\xe2\x82z"), 3u);
 }
 
+TEST(Utf8, CutsLongTextsWithAnEllipsisAtCodePointBoundaries) {
+    struct Case {
+        std::string_view text;
+        std::size_t max;
+        std::string_view cut;
+    };
+    const Case cases[] = {
+        {"short", 5, "short"},
+        {"shorter", 6, "short\u2026"},
+        {"two words", 5, "two\u2026"},  // no blank before the ellipsis
+        {"\u00e9\u00e9\u00e9\u00e9", 3, "\u00e9\u00e9\u2026"},
+        {"\U0001F525\U0001F525", 1, "\u2026"},
+        {"ab\xFF\xFE!d", 4, "ab\xFF\u2026"},  // a broken byte counts as one step
+        {"anything", 0, ""},
+        {"", 3, ""},
+    };
+    for (const Case& c : cases) {
+        const std::string cut = cut_with_ellipsis(c.text, c.max);
+        EXPECT_EQ(cut, c.cut) << c.text << " to " << c.max;
+        EXPECT_LE(count_scalar_values(cut), c.max) << c.text;
+    }
+    // A server text of a megabyte.
+    EXPECT_EQ(cut_with_ellipsis(std::string(1 << 20, 'x'), 3), "xx\u2026");
+}
+
 TEST(WhiteSpace, FollowsTheUnicodeProperty) {
     for (char32_t c :
          {U'\t', U'\n', U'\v', U'\f', U'\r', U' ', U'\u0085', U'\u00a0', U'\u1680', U'\u2000',

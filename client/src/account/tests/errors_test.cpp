@@ -77,11 +77,15 @@ TEST(ConnectionErrorText, RefusalsBecomeSentencesWithUnicodeUpperCasing) {
     const Case cases[] = {
         {"that e-mail address is taken", "That e-mail address is taken."},
         {"", ""},
-        {"ßig name", "SSig name."},             // full mapping: one letter becomes two
-        {"élan is needed", "Élan is needed."},  // beyond ASCII
-        {"ǆ x", "Ǆ x."},                        // upper case, not title case
-        {"42 tries left", "42 tries left."},    // no upper-case form: kept
-        {"already ends.", "Already ends.."},    // the stop is always appended
+        {"ßig name", "SSig name."},                  // full mapping: one letter becomes two
+        {"élan is needed", "Élan is needed."},       // beyond ASCII
+        {"ǆ x", "Ǆ x."},                             // upper case, not title case
+        {"42 tries left", "42 tries left."},         // no upper-case form: kept
+        {"database on fire.", "Database on fire."},  // no second stop after a sentence's end
+        {"slow down!", "Slow down!"},
+        {"who are you?", "Who are you?"},
+        {"cut short\u2026", "Cut short\u2026"},
+        {"version 1.2", "Version 1.2."},
         {"a", "A."},
     };
     for (const Case& c : cases) {

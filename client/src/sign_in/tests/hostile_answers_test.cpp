@@ -43,5 +43,45 @@ TEST(HostileAnswers, AGuestTokenThatWouldForgeAHeaderIsNeitherKeptNorSent) {
     EXPECT_TRUE(server.requests()[0].starts_with("POST /api/guest HTTP/1.1\r\n"));
 }
 
+TEST(HostileAnswers, RefusalTextsAreCutToTheErrorLineAndEndInOneStop) {
+    const std::string megabyte(1'000'000, 'w');
+    struct Case {
+        std::string message;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"database on fire.", "Database on fire."},
+        {"database on fire", "Database on fire."},
+        {megabyte, "W" + std::string(max_error_characters - 2, 'w') + "\u2026"},
+    };
+    for (const Case& c : cases) {
+        AccountServer server(
+            http_answer(403, R"({"error":"banned","message":")" + c.message + R"("})"));
+        ScreenApp screen(server.url());
+        step_until_idle(screen);
+        screen.fill(Field::Email, "ann@example.test");
+        screen.fill(Field::Password, "hunter22");
+        screen.change_screen().action = FormAction::Submit;
+        step_until_idle(screen);
+        EXPECT_EQ(screen.screen().error, c.shown) << c.message.substr(0, 40);
+    }
+}
+
+TEST(HostileAnswers, PlayAsGuestKeepsADamagedGuestFileAside) {
+    AccountServer server(http_answer(
+        200, R"({"token":"n3w","expires_at":4102444800,"account":{"display_name":"Guest 2"}})"));
+    ScreenApp screen(server.url());
+    const std::string damaged = "(token: \"the-only-key\", expires_at: 41024";
+    std::filesystem::create_directories(screen.config.folder());
+    test::write_file(screen.config.folder() / "guest.ron", damaged);
+    step_until_idle(screen);
+    screen.change_screen().action = FormAction::PlayAsGuest;
+    step_until_idle(screen);
+    screen.step(2);
+    EXPECT_EQ(screen.state(), play::AppState::Lobby);
+    EXPECT_EQ(test::read_file(screen.config.folder() / "guest.ron.unreadable"), damaged);
+    EXPECT_NE(screen.config.file("guest").find("n3w"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace vornhall::sign_in

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/unicode.hpp"
 #include "engine/render/png_io.hpp"
 #include "engine/render/render_plugin.hpp"
 #include "engine/render/render_world.hpp"
@@ -484,6 +485,49 @@ TEST(SignInFlow, TheClientStartsOnTheSignInForm) {
     const std::expected<void, std::string> saved =
         render::save_screenshot(*device.renderer, world.resource<render::RenderWorld>(),
                                 render::WindowTarget{}, "sign_in_screen.png");
+    EXPECT_TRUE(saved.has_value()) << saved.error();
+}
+
+TEST(SignInFlow, ALongRefusalIsCutToTheRoomUnderTheForm) {
+    VORNHALL_REQUIRE_DISPLAY();
+    AccountSite site;
+    std::string words;
+    while (words.size() < 2000) {
+        words += "the database is on fire and every word of this refusal goes on and on ";
+    }
+    site.answer("POST /api/sign-in", 403, refusal("banned", words));
+    Client client(site.url());
+    client.start();
+    ASSERT_TRUE(client.settle());
+    client.fill(Field::Email, "ann@example.test");
+    client.fill(Field::Password, "hunter22");
+    client.click("sign-in submit");
+    client.app.update();
+    ASSERT_TRUE(client.settle());
+    for (int i = 0; i < 10; ++i) {
+        client.app.update();
+    }
+    const std::string line = client.error_line();
+    EXPECT_TRUE(line.starts_with("The database is on fire")) << line;
+    EXPECT_TRUE(line.ends_with("\u2026")) << line;
+    EXPECT_EQ(count_scalar_values(line), max_error_characters);
+
+    // The line ends above the button under it, and the panel stays within the window.
+    World& world = client.app.world();
+    const auto box = [&](Entity e) { return world.get<ui::ComputedNode>(e)->rect(); };
+    const ui::Rect error = box(world.query<Entity, With<ErrorLine>>().single());
+    const ui::Rect submit = box(client.named("sign-in submit"));
+    const ui::Rect panel = box(client.named("sign-in panel"));
+    const ui::Rect window = box(client.named("sign-in root"));
+    EXPECT_LE(error.max.y, submit.min.y);
+    EXPECT_GE(panel.min.y, window.min.y);
+    EXPECT_LE(panel.max.y, window.max.y);
+
+    auto& device = world.resource<render::RenderDevice>();
+    ASSERT_TRUE(device.renderer.has_value());
+    const std::expected<void, std::string> saved =
+        render::save_screenshot(*device.renderer, world.resource<render::RenderWorld>(),
+                                render::WindowTarget{}, "sign_in_long_refusal_screen.png");
     EXPECT_TRUE(saved.has_value()) << saved.error();
 }
 
