@@ -385,20 +385,6 @@ TEST(ScriptedAnswers, ADrippingAnswerEndsAtTheWholeDeadline) {
     EXPECT_EQ(answer->body, "ok");
 }
 
-std::string gzip_text(const std::string& plain) {
-    z_stream zs{};
-    EXPECT_EQ(deflateInit2(&zs, 9, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
-    std::string packed(deflateBound(&zs, plain.size()), '\0');
-    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.data()));
-    zs.avail_in = static_cast<uInt>(plain.size());
-    zs.next_out = reinterpret_cast<Bytef*>(packed.data());
-    zs.avail_out = static_cast<uInt>(packed.size());
-    EXPECT_EQ(deflate(&zs, Z_FINISH), Z_STREAM_END);
-    packed.resize(zs.total_out);
-    deflateEnd(&zs);
-    return packed;
-}
-
 TEST(ScriptedAnswers, EachRequestNamesItsOwnBodyLimit) {
     // A request that accepts 1,000 bytes: every framing fails past them, without waiting for
     // the rest a lying or endless server would send (each read would wait 5 s).
@@ -420,7 +406,8 @@ TEST(ScriptedAnswers, EachRequestNamesItsOwnBodyLimit) {
         {"to the close, over", "HTTP/1.1 200 OK\r\n\r\n" + over, true, "its body is too large"},
         {"chunked, over", chunked_head + "3e9\r\n" + over + "\r\n", true, "its body is too large"},
         {"gzip growing over",
-         "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\n\r\n" + gzip_text(std::string(100'000, 'z')),
+         "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\n\r\n" +
+             gzip_file_bytes(std::string(100'000, 'z')),
          false, "its body is too large"},
     };
     for (const Case& c : cases) {

@@ -166,6 +166,13 @@ public:
     void click(std::string_view button) {
         app.world().trigger_target(play::Clicked{}, named(button));
     }
+    /// Fills Ann's e-mail and password into the sign-in form and submits it.
+    void submit_sign_in() {
+        fill(Field::Email, "ann@example.test");
+        fill(Field::Password, "hunter22");
+        click("sign-in submit");
+        app.update();
+    }
     void key(input::KeyCode code, input::Key logical, bool pressed) {
         app.world().resource<input::PendingInput>().events.push_back(input::KeyboardInput{
             code, std::move(logical),
@@ -269,10 +276,7 @@ TEST(SignInFlow, WrongCredentialsBlameThePassword) {
     Client client(site.url());
     client.start();
     ASSERT_TRUE(client.settle());
-    client.fill(Field::Email, "ann@example.test");
-    client.fill(Field::Password, "hunter22");
-    client.click("sign-in submit");
-    client.app.update();
+    client.submit_sign_in();
     ASSERT_TRUE(std::holds_alternative<Calling>(client.screen().status));
     ASSERT_TRUE(client.settle());
     client.app.update();
@@ -416,10 +420,7 @@ TEST(SignInFlow, ADoubleSubmitMakesOneCall) {
     Client client(site.url());
     client.start();
     ASSERT_TRUE(client.settle());
-    client.fill(Field::Email, "ann@example.test");
-    client.fill(Field::Password, "hunter22");
-    client.click("sign-in submit");
-    client.app.update();
+    client.submit_sign_in();
     client.click("sign-in submit");
     client.app.update();
     ASSERT_TRUE(client.reach(play::AppState::Lobby));
@@ -499,10 +500,7 @@ TEST(SignInFlow, ALongRefusalIsCutToTheRoomUnderTheForm) {
     Client client(site.url());
     client.start();
     ASSERT_TRUE(client.settle());
-    client.fill(Field::Email, "ann@example.test");
-    client.fill(Field::Password, "hunter22");
-    client.click("sign-in submit");
-    client.app.update();
+    client.submit_sign_in();
     ASSERT_TRUE(client.settle());
     for (int i = 0; i < 10; ++i) {
         client.app.update();
