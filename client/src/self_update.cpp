@@ -162,11 +162,13 @@ std::expected<std::optional<std::string>, std::string> check_for_update(
     std::chrono::milliseconds time_limit) {
     std::future<std::expected<std::string, std::string>> hashing =
         runtime.spawn_blocking([executable] { return file_version(executable); });
-    // NOTE: the request's own time-outs end it soon after the limit when it is abandoned.
+    // NOTE: the request's own time-outs end it soon after the limit when it is abandoned, a
+    // server that drips its answer included.
     net::HttpTimeouts timeouts;
     timeouts.read = time_limit;
     timeouts.stream.connect = time_limit;
     timeouts.stream.handshake = time_limit;
+    timeouts.whole = 2 * time_limit;
     std::future<std::expected<net::JsonAnswer, net::NetError>> request =
         runtime.spawn(request_version(server, timeouts));
     if (request.wait_for(time_limit) != std::future_status::ready) {
