@@ -111,6 +111,7 @@ PushOutcome push_arrival(Budget& inbound_budget, InboundSender& inbound,
 }
 
 void push_closed_report(InboundSender& inbound, std::string reason) {
+    // NOTE: a receiver that is gone no longer needs the report.
     (void)inbound.send(ClosedReport{std::move(reason)});
 }
 

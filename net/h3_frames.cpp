@@ -423,23 +423,23 @@ std::expected<std::map<std::uint64_t, std::uint64_t>, std::string> parse_setting
     return settings;
 }
 
-std::optional<std::string> missing_webtransport_support(
+std::expected<void, std::string> check_webtransport_support(
     const std::map<std::uint64_t, std::uint64_t>& settings, bool peer_is_server) {
     const auto value_of = [&settings](std::uint64_t id) -> std::uint64_t {
         auto found = settings.find(id);
         return found != settings.end() ? found->second : 0;
     };
     if (value_of(setting::h3_datagram) != 1) {
-        return "the server doesn't support HTTP datagrams";
+        return std::unexpected("the server doesn't support HTTP datagrams");
     }
     if (value_of(setting::enable_webtransport) == 0 &&
         value_of(setting::webtransport_max_sessions) == 0) {
-        return "the server doesn't support WebTransport";
+        return std::unexpected("the server doesn't support WebTransport");
     }
     if (peer_is_server && value_of(setting::enable_connect_protocol) != 1) {
-        return "the server doesn't support extended CONNECT";
+        return std::unexpected("the server doesn't support extended CONNECT");
     }
-    return std::nullopt;
+    return {};
 }
 
 // --- QPACK ---

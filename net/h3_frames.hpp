@@ -100,8 +100,8 @@ inline constexpr std::uint64_t webtransport_max_sessions = 0xc671706a;
     std::span<const std::uint8_t> payload);
 
 /// Whether peer settings allow a WebTransport session with datagrams (for a server, also
-/// extended CONNECT); else what is missing.
-[[nodiscard]] std::optional<std::string> missing_webtransport_support(
+/// extended CONNECT); what is missing when they do not.
+[[nodiscard]] std::expected<void, std::string> check_webtransport_support(
     const std::map<std::uint64_t, std::uint64_t>& settings, bool peer_is_server);
 
 // --- QPACK ---

@@ -27,6 +27,7 @@ std::uint64_t now_ns() {
 ngtcp2_cid random_cid() {
     ngtcp2_cid cid{};
     cid.datalen = cid_size;
+    // NOTE: the random source fails only when the library is broken; an id is still made.
     (void)gnutls_rnd(GNUTLS_RND_RANDOM, cid.data, cid.datalen);
     return cid;
 }
@@ -251,6 +252,7 @@ void QuicCore::consume(std::int64_t stream, std::size_t n) {
     if (closed_ || n == 0) {
         return;
     }
+    // NOTE: a stream that is gone needs no more credit.
     (void)ngtcp2_conn_extend_max_stream_offset(conn_, stream, n);
     ngtcp2_conn_extend_max_offset(conn_, n);
     flush();
@@ -260,6 +262,7 @@ void QuicCore::stop_reading(std::int64_t stream, std::uint64_t code) {
     if (closed_) {
         return;
     }
+    // NOTE: a stream that is gone is already stopped.
     (void)ngtcp2_conn_shutdown_stream_read(conn_, stream, code);
     flush();
 }
@@ -547,6 +550,7 @@ int QuicCore::on_stop_sending(ngtcp2_conn* conn, std::int64_t stream, std::uint6
         found->second.closed = true;
         found->second.chunks.clear();
     }
+    // NOTE: a stream that is gone is already stopped.
     (void)ngtcp2_conn_shutdown_stream_write(conn, stream, code);
     core->notify();
     return 0;
@@ -576,6 +580,7 @@ int QuicCore::on_extend_max_stream_data(ngtcp2_conn*, std::int64_t, std::uint64_
 }
 
 void QuicCore::on_rand(std::uint8_t* dest, std::size_t size, const ngtcp2_rand_ctx*) {
+    // NOTE: the random source fails only when the library is broken; the callback has no error.
     (void)gnutls_rnd(GNUTLS_RND_RANDOM, dest, size);
 }
 

@@ -78,8 +78,8 @@ public:
     ~QuicCore();
 
     QuicEvents events;
-    /// Checks the peer's certificate during the handshake: a refusal text, or nothing to go on.
-    std::function<std::optional<std::string>()> verify_peer;
+    /// Checks the peer's certificate during the handshake: a refusal text when refused.
+    std::function<std::expected<void, std::string>()> verify_peer;
 
     /// The connection whose TLS session this is (inside TLS callbacks).
     [[nodiscard]] static QuicCore* from_tls(gnutls_session_t tls);

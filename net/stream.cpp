@@ -171,6 +171,7 @@ asio::awaitable<std::expected<NetStream, NetError>> open_stream(ServerAddress ad
     }
 
     boost::system::error_code ip_ec;
+    // NOTE: only the error code is read: whether the host is an IP address.
     (void)asio::ip::make_address(address.host, ip_ec);
     const bool is_ip = !ip_ec;
     if (!is_ip && !is_dns_name(address.host)) {

@@ -60,6 +60,7 @@ void log_system_load_error(const std::string& error) {
 void add_builtin_anchors(X509_STORE* store) {
     for (const EmbeddedFile& file : builtin_trust_files()) {
         BIO* bio = BIO_new_mem_buf(file.bytes.data(), static_cast<int>(file.bytes.size()));
+        // NOTE: a built-in file that holds no certificate adds nothing; the others still count.
         (void)add_pem_certificates(store, bio);
         ERR_clear_error();
         BIO_free(bio);

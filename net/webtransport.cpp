@@ -98,8 +98,9 @@ asio::awaitable<void> pump_outbound(WebTransportSession session, std::shared_ptr
         const std::uint64_t n = record->bytes.size();
         if (record->unreliable) {
             release_budget(*budget, n);
-            if (std::optional<std::string> error = session.send_datagram(record->bytes)) {
-                log::debug("net", "dropped a datagram error={}", *error);
+            if (std::expected<void, std::string> sent = session.send_datagram(record->bytes);
+                !sent) {
+                log::debug("net", "dropped a datagram error={}", sent.error());
             }
             continue;
         }
@@ -115,9 +116,9 @@ asio::awaitable<void> write_stream(WebTransportSession session, std::int64_t str
                                    std::shared_ptr<Budget> budget,
                                    ChannelReceiver<ReliableFrame> reliable) {
     while (std::optional<ReliableFrame> item = co_await reliable.async_receive()) {
-        std::optional<std::string> error = co_await session.write_all(stream, item->frame);
+        std::expected<void, std::string> written = co_await session.write_all(stream, item->frame);
         release_budget(*budget, item->n);
-        if (error) {
+        if (!written) {
             break;
         }
     }
@@ -205,14 +206,14 @@ asio::awaitable<std::expected<Connection, NetError>> connect_webtransport(
                           [held] { held.close(no_error_code, ""); });
         const std::span<const std::uint8_t> magic(
             reinterpret_cast<const std::uint8_t*>(stream_magic.data()), stream_magic.size());
-        std::optional<std::string> error = co_await session->write_all(*stream, magic);
+        std::expected<void, std::string> written = co_await session->write_all(*stream, magic);
         if (deadline.expired()) {
             co_return std::unexpected(
                 connect_error("the server didn't take the stream magic in time"));
         }
-        if (error) {
+        if (!written) {
             session->close(no_error_code, "");
-            co_return std::unexpected(connect_error(std::move(*error)));
+            co_return std::unexpected(connect_error(std::move(written.error())));
         }
     }
     co_return start_webtransport_connection(std::move(*session), *stream, executor);

@@ -239,34 +239,35 @@ int verify_server(gnutls_session_t tls) {
     if (!core->verify_peer) {
         return 0;
     }
-    if (std::optional<std::string> refusal = core->verify_peer()) {
-        core->set_tls_failure(std::move(*refusal));
+    if (std::expected<void, std::string> accepted = core->verify_peer(); !accepted) {
+        core->set_tls_failure(std::move(accepted.error()));
         return GNUTLS_E_CERTIFICATE_ERROR;
     }
     return 0;
 }
 
-std::optional<std::string> verify_chain(gnutls_session_t tls, const std::string& host) {
+std::expected<void, std::string> verify_chain(gnutls_session_t tls, const std::string& host) {
     unsigned status = 0;
     const int rv = gnutls_certificate_verify_peers3(tls, host.c_str(), &status);
     if (rv < 0) {
-        return fmt::format("the server certificate couldn't be checked: {}", gnutls_strerror(rv));
+        return std::unexpected(
+            fmt::format("the server certificate couldn't be checked: {}", gnutls_strerror(rv)));
     }
     if (status == 0) {
-        return std::nullopt;
+        return {};
     }
     gnutls_datum_t text{};
     gnutls_certificate_verification_status_print(status, GNUTLS_CRT_X509, &text, 0);
     std::string refusal(reinterpret_cast<const char*>(text.data), text.size);
     gnutls_free(text.data);
-    return refusal;
+    return std::unexpected(std::move(refusal));
 }
 
-std::optional<std::string> verify_pinned(gnutls_session_t tls, const CertificateHash& hash) {
+std::expected<void, std::string> verify_pinned(gnutls_session_t tls, const CertificateHash& hash) {
     unsigned count = 0;
     const gnutls_datum_t* certificates = gnutls_certificate_get_peers(tls, &count);
     if (certificates == nullptr || count == 0) {
-        return "the server sent no certificate";
+        return std::unexpected("the server sent no certificate");
     }
     return check_pinned_certificate(std::span(certificates[0].data, certificates[0].size), hash,
                                     std::time(nullptr));
@@ -277,7 +278,8 @@ std::expected<gnutls_session_t, std::string> make_client_tls(WebTransportState& 
         return std::unexpected("TLS set-up failed");
     }
     if (!state.pinned) {
-        // NOTE: SSL_CERT_FILE and SSL_CERT_DIR name the system's roots when set.
+        // NOTE: SSL_CERT_FILE and SSL_CERT_DIR name the system's roots when set. Roots that can't
+        // be loaded show as a refused certificate in the handshake.
         const char* file = std::getenv("SSL_CERT_FILE");
         const char* dir = std::getenv("SSL_CERT_DIR");
         if (file != nullptr && *file != '\0') {
@@ -296,6 +298,7 @@ std::expected<gnutls_session_t, std::string> make_client_tls(WebTransportState& 
     }
     gnutls_datum_t alpn{reinterpret_cast<unsigned char*>(const_cast<char*>("h3")), 2};
     boost::system::error_code ip_ec;
+    // NOTE: only the error code is read: whether the host is an IP address.
     (void)asio::ip::make_address(state.host, ip_ec);
     if (ngtcp2_crypto_gnutls_configure_client_session(tls) != 0 ||
         gnutls_priority_set_direct(tls, tls_priority, nullptr) < 0 ||
@@ -392,13 +395,13 @@ asio::awaitable<std::expected<std::size_t, StreamReadError>> WebTransportSession
     }
 }
 
-asio::awaitable<std::optional<std::string>> WebTransportSession::write_all(
+asio::awaitable<std::expected<void, std::string>> WebTransportSession::write_all(
     std::int64_t stream, std::span<const std::uint8_t> bytes) const {
     if (state_->is_closed()) {
-        co_return "not connected";
+        co_return std::unexpected("not connected");
     }
     if (state_->core->is_send_closed(stream)) {
-        co_return "the peer stopped the stream";
+        co_return std::unexpected("the peer stopped the stream");
     }
     state_->core->write(stream, bytes);
     while (!state_->is_closed() && !state_->core->is_send_closed(stream) &&
@@ -406,12 +409,12 @@ asio::awaitable<std::optional<std::string>> WebTransportSession::write_all(
         co_await state_->wait();
     }
     if (state_->is_closed()) {
-        co_return "not connected";
+        co_return std::unexpected("not connected");
     }
     if (state_->core->is_send_closed(stream)) {
-        co_return "the peer stopped the stream";
+        co_return std::unexpected("the peer stopped the stream");
     }
-    co_return std::nullopt;
+    co_return std::expected<void, std::string>{};
 }
 
 asio::awaitable<void> WebTransportSession::finish(std::int64_t stream) const {
@@ -424,16 +427,16 @@ asio::awaitable<void> WebTransportSession::finish(std::int64_t stream) const {
     }
 }
 
-std::optional<std::string> WebTransportSession::send_datagram(
+std::expected<void, std::string> WebTransportSession::send_datagram(
     std::span<const std::uint8_t> payload) const {
     if (state_->is_closed()) {
-        return "not connected";
+        return std::unexpected("not connected");
     }
     if (!state_->core->send_datagram(
             h3::prefix_datagram(static_cast<std::uint64_t>(state_->session_id), payload))) {
-        return "the datagram is too large for the peer";
+        return std::unexpected("the datagram is too large for the peer");
     }
-    return std::nullopt;
+    return {};
 }
 
 asio::awaitable<std::expected<std::vector<std::uint8_t>, std::string>>
@@ -514,12 +517,13 @@ std::expected<ConnectTarget, std::string> parse_webtransport_url(std::string_vie
     return target;
 }
 
-std::optional<std::string> check_pinned_certificate(std::span<const std::uint8_t> der,
-                                                    const CertificateHash& hash, std::time_t now) {
+std::expected<void, std::string> check_pinned_certificate(std::span<const std::uint8_t> der,
+                                                          const CertificateHash& hash,
+                                                          std::time_t now) {
     CertificateHash digest{};
     if (gnutls_hash_fast(GNUTLS_DIG_SHA256, der.data(), der.size(), digest.data()) < 0 ||
         digest != hash) {
-        return "the server certificate doesn't match the pinned hash";
+        return std::unexpected("the server certificate doesn't match the pinned hash");
     }
     gnutls_x509_crt_t certificate = nullptr;
     gnutls_x509_crt_init(&certificate);
@@ -548,7 +552,10 @@ std::optional<std::string> check_pinned_certificate(std::span<const std::uint8_t
         }
     }
     gnutls_x509_crt_deinit(certificate);
-    return refusal;
+    if (refusal) {
+        return std::unexpected(std::move(*refusal));
+    }
+    return {};
 }
 
 asio::awaitable<std::expected<WebTransportSession, NetError>> open_webtransport_session(
@@ -637,7 +644,7 @@ asio::awaitable<std::expected<WebTransportSession, NetError>> open_webtransport_
         }
     };
     WebTransportState* raw = state.get();
-    state->core->verify_peer = [raw]() -> std::optional<std::string> {
+    state->core->verify_peer = [raw]() -> std::expected<void, std::string> {
         if (raw->pinned) {
             return verify_pinned(raw->core->tls(), *raw->pinned);
         }
@@ -691,10 +698,11 @@ asio::awaitable<std::expected<WebTransportSession, NetError>> open_webtransport_
     if (!state->peer_settings) {
         co_return failed("the server sent no HTTP/3 settings");
     }
-    if (std::optional<std::string> missing =
-            h3::missing_webtransport_support(*state->peer_settings, true)) {
-        state->h3_error = *missing;
-        co_return failed(*missing);
+    if (std::expected<void, std::string> supported =
+            h3::check_webtransport_support(*state->peer_settings, true);
+        !supported) {
+        state->h3_error = supported.error();
+        co_return failed(supported.error());
     }
 
     state->session_id = state->core->open_bidi();

@@ -53,13 +53,13 @@ public:
     [[nodiscard]] boost::asio::awaitable<std::expected<std::size_t, StreamReadError>> read(
         std::int64_t stream, std::span<std::uint8_t> into) const;
     /// Writes all of `bytes`, waiting while flow control holds them; an error text on failure.
-    [[nodiscard]] boost::asio::awaitable<std::optional<std::string>> write_all(
+    [[nodiscard]] boost::asio::awaitable<std::expected<void, std::string>> write_all(
         std::int64_t stream, std::span<const std::uint8_t> bytes) const;
     /// Ends the stream's send half and waits until the peer has everything, stopped the
     /// stream, or the connection is gone.
     [[nodiscard]] boost::asio::awaitable<void> finish(std::int64_t stream) const;
     /// Queues one datagram of the session; an error text when it cannot be sent.
-    [[nodiscard]] std::optional<std::string> send_datagram(
+    [[nodiscard]] std::expected<void, std::string> send_datagram(
         std::span<const std::uint8_t> payload) const;
     /// The next datagram of the session, or the connection's failure text.
     [[nodiscard]] boost::asio::awaitable<std::expected<std::vector<std::uint8_t>, std::string>>
@@ -84,10 +84,9 @@ open_webtransport_session(std::string url, std::optional<CertificateHash> hash,
 
 /// The hash rule for a pinned certificate (its DER bytes) at time `now`: the SHA-256 matches,
 /// `now` lies in its validity, the validity is at most 14 days and the key is EC P-256.
-/// A refusal text, or nothing when accepted.
-[[nodiscard]] std::optional<std::string> check_pinned_certificate(std::span<const std::uint8_t> der,
-                                                                  const CertificateHash& hash,
-                                                                  std::time_t now);
+/// A refusal text when refused.
+[[nodiscard]] std::expected<void, std::string> check_pinned_certificate(
+    std::span<const std::uint8_t> der, const CertificateHash& hash, std::time_t now);
 
 /// The ":authority" and ":path" of the CONNECT request for an "https://" URL.
 struct ConnectTarget {

@@ -283,6 +283,8 @@ std::vector<SessionEvent> play_entries_until(Playback& playback, GameSession& se
         is_input_at_end = false;
         if (frame != nullptr) {
             if (!is_world_exit(*frame)) {
+                // NOTE: a send fails only once the session's connection is gone, and nobody reads
+                // then.
                 (void)playback.inbound.send(net::ReceivedMessage{
                     frame->bytes, !frame->reliable, instant_after(playback.start, time)});
             }

@@ -135,23 +135,23 @@ std::vector<std::string> base_set() {
 }
 
 /// Makes the file of one placed path; queues the textures a model names.
-std::optional<std::string> add_placed(PackBuilder& pack, const std::string& path,
-                                      const Placeholder& placeholder,
-                                      std::deque<std::string>& queue) {
+std::expected<void, std::string> add_placed(PackBuilder& pack, const std::string& path,
+                                            const Placeholder& placeholder,
+                                            std::deque<std::string>& queue) {
     if (const auto* figure = std::get_if<FigurePlaceholder>(&placeholder)) {
         FigureTextures textures;
         textures.skin = figure_skin_path(figure->variant.name);
         wc3::ModelAsset model = build_figure(path, figure->variant.shape, textures);
         const std::vector<std::string> needed = texture_paths(model);
         if (auto added = pack.add_model(path, std::move(model)); !added) {
-            return added.error();
+            return std::unexpected(added.error());
         }
         queue.insert(queue.end(), needed.begin(), needed.end());
     } else if (const auto* prop = std::get_if<PropPlaceholder>(&placeholder)) {
         wc3::ModelAsset model = build_prop(path, prop->kind);
         const std::vector<std::string> needed = texture_paths(model);
         if (auto added = pack.add_model(path, std::move(model)); !added) {
-            return added.error();
+            return std::unexpected(added.error());
         }
         queue.insert(queue.end(), needed.begin(), needed.end());
     } else if (const auto* texture = std::get_if<TexturePlaceholder>(&placeholder)) {
@@ -163,7 +163,7 @@ std::optional<std::string> add_placed(PackBuilder& pack, const std::string& path
     } else if (const auto* sound = std::get_if<SoundPlaceholder>(&placeholder)) {
         pack.add_sound(path, encode_wav(synthesise(sound->kind), sound_rate));
     }
-    return std::nullopt;
+    return {};
 }
 
 }  // namespace
@@ -217,8 +217,9 @@ std::expected<AssetPack, std::vector<std::string>> build_pack(const PackRequest&
             failures.push_back(fmt::format("{}: no path rule places it", path));
             continue;
         }
-        if (std::optional<std::string> failed = add_placed(pack, path, *placeholder, queue)) {
-            failures.push_back(fmt::format("{}: {}", path, *failed));
+        if (std::expected<void, std::string> added = add_placed(pack, path, *placeholder, queue);
+            !added) {
+            failures.push_back(fmt::format("{}: {}", path, added.error()));
         }
     }
     if (!failures.empty()) {

@@ -359,6 +359,7 @@ void dress_carved(World& world, Entity button, bool lit) {
         return;
     }
     using Mode = transform::Visibility::Mode;
+    // NOTE: the button is alive and the children new: parenting them below is never refused.
     Skin background{carved_art::background,         std::nullopt, SkinMode::Tile, 96.0f, 0.0f,
                     ui::srgba(0.62f, 0.58f, 0.54f), false};
     Entity back = world.spawn(covering(0.0f), background, ui::ZIndex{-3}, ui::Pickable::ignore());

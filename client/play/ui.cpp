@@ -319,6 +319,7 @@ void dress_panel(World& world, Entity panel, const std::array<DecorationChild, 3
         if (child.border) {
             world.insert(e, *child.border);
         }
+        // NOTE: the panel is alive and the child new: parenting is never refused.
         (void)world.set_parent(e, panel);
     }
 }
@@ -330,6 +331,7 @@ void spawn_glow_child(World& world, Entity parent) {
     Entity child = world.spawn(covering(0.0f), ui::BackgroundColor{glow::color}, ui::ZIndex{-1},
                                transform::Visibility{transform::Visibility::Mode::Hidden},
                                ui::Pickable::ignore(), Glow{});
+    // NOTE: the parent is alive and the child new: parenting is never refused.
     (void)world.set_parent(child, parent);
 }
 

@@ -50,7 +50,8 @@ void build_app(ecs::App& app) { build_app(app, process_arguments()); }
 void build_app(ecs::App& app, std::span<const std::string> args) {
     // NOTE: the version text is built before the log opening installs the crash hook, so a
     // crash never reads the patch notes on the crashing thread; building it logs nothing. The
-    // log file comes next so that everything assembly logs lands in it.
+    // log file comes next so that everything assembly logs lands in it; without one the log
+    // stays on standard error.
     (void)content::game_version();
     (void)open_client_log();
     std::optional<LaunchOptions> options;
@@ -85,8 +86,11 @@ void build_app(ecs::App& app, std::span<const std::string> args) {
                     ui::UiPlugin{}, audio::AudioPlugin{});
     app.world().resource<render::RenderWorld>().settings.default_sampler = default_image_sampler();
 
-    // NOTE: the previous run's report always goes to the official server, whatever --server says.
-    (void)send_previous_crash_report(cache, OFFICIAL_SERVER);
+    // NOTE: the previous run's report always goes to the official server, whatever --server says;
+    // the upload logs how it ended.
+    if (send_previous_crash_report(cache, OFFICIAL_SERVER)) {
+        log::info("client", "sending the report of the last crash");
+    }
 
     app.add_plugins(wc3::Wc3Plugin{}, UnderlayPlugin{}, TextEntryPlugin{},
                     WindowIconPlugin{});

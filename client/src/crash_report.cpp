@@ -73,6 +73,8 @@ void write_crash_report(const PanicInfo& info) {
         }
         const std::string json = crash_report_json(info, backtrace, seconds_since_1970());
         // NOTE: the report can hold paths and texts of the player's; it is theirs alone.
+        // NOTE: a report that can't be written while the program stops is lost: nothing is left to
+        // tell.
         (void)write_file_atomic(*cache / crash_report_file, json,
                                 std::filesystem::perms::owner_read |
                                     std::filesystem::perms::owner_write);

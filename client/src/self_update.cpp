@@ -285,6 +285,8 @@ std::expected<void, std::string> install_update(const std::filesystem::path& exe
         return give_up(moved.message());
     }
     if (std::error_code placed = move(fresh, executable)) {
+        // NOTE: putting the old program back is all that is left to try; the placing error is
+        // reported.
         (void)move(old, executable);
         return give_up(placed.message());
     }

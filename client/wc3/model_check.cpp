@@ -1,7 +1,8 @@
 #include "client/wc3/model_check.hpp"
 
 #include <cstddef>
-#include <optional>
+#include <expected>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -11,17 +12,20 @@ namespace vornhall::wc3 {
 
 namespace {
 
-/// Keeps the items for which `problem` gives no text; warns once per dropped item.
-template <class T, class Problem>
-void drop_broken(std::vector<T>& items, std::string_view what, std::string_view model,
-                 Problem problem, std::vector<std::string>& warnings) {
+/// What a check of one item gives: nothing, or what is wrong with it.
+using Checked = std::expected<void, std::string>;
+
+/// Keeps the items that pass `check`; warns once per dropped item.
+template <class T, class Check>
+void drop_broken(std::vector<T>& items, std::string_view what, std::string_view model, Check check,
+                 std::vector<std::string>& warnings) {
     std::vector<T> kept;
     kept.reserve(items.size());
     for (std::size_t i = 0; i < items.size(); ++i) {
-        const std::optional<std::string> broken = problem(items[i]);
-        if (broken) {
+        const Checked checked = check(items[i]);
+        if (!checked) {
             warnings.push_back(
-                fmt::format("model \"{}\": {} {} dropped: {}", model, what, i, *broken));
+                fmt::format("model \"{}\": {} {} dropped: {}", model, what, i, checked.error()));
         } else {
             kept.push_back(std::move(items[i]));
         }
@@ -29,45 +33,50 @@ void drop_broken(std::vector<T>& items, std::string_view what, std::string_view 
     items = std::move(kept);
 }
 
-std::optional<std::string> past_end(std::size_t index, std::size_t size, std::string_view list) {
+Checked check_index(std::size_t index, std::size_t size, std::string_view list) {
     if (index < size) {
-        return std::nullopt;
+        return {};
     }
-    return fmt::format("{} {} is past the end ({} in the model)", list, index, size);
+    return std::unexpected(
+        fmt::format("{} {} is past the end ({} in the model)", list, index, size));
 }
 
-std::optional<std::string> geoset_problem(const Geoset& geoset, const ModelAsset& model) {
+Checked check_geoset(const Geoset& geoset, const ModelAsset& model) {
     const std::size_t vertices = geoset.positions.size();
-    if (auto broken = past_end(geoset.material, model.materials.size(), "material")) {
-        return broken;
+    if (Checked material = check_index(geoset.material, model.materials.size(), "material");
+        !material) {
+        return material;
     }
     if (geoset.normals.size() != vertices || geoset.joints.size() != vertices ||
         geoset.weights.size() != vertices) {
-        return fmt::format("{} normals, {} joints and {} weights for {} vertices",
-                           geoset.normals.size(), geoset.joints.size(), geoset.weights.size(),
-                           vertices);
+        return std::unexpected(fmt::format("{} normals, {} joints and {} weights for {} vertices",
+                                           geoset.normals.size(), geoset.joints.size(),
+                                           geoset.weights.size(), vertices));
     }
     for (const std::vector<Vec2>& set : geoset.uv_sets) {
         if (set.size() != vertices) {
-            return fmt::format("a uv set of {} entries for {} vertices", set.size(), vertices);
+            return std::unexpected(
+                fmt::format("a uv set of {} entries for {} vertices", set.size(), vertices));
         }
     }
     if (geoset.indices.size() % 3 != 0) {
-        return fmt::format("{} triangle indices are not whole triangles", geoset.indices.size());
+        return std::unexpected(
+            fmt::format("{} triangle indices are not whole triangles", geoset.indices.size()));
     }
     for (const std::uint16_t index : geoset.indices) {
         if (index >= vertices) {
-            return fmt::format("vertex index {} past the {} vertices", index, vertices);
+            return std::unexpected(
+                fmt::format("vertex index {} past the {} vertices", index, vertices));
         }
     }
     for (const auto& joints : geoset.joints) {
         for (const std::uint16_t joint : joints) {
-            if (auto broken = past_end(joint, model.nodes.size(), "node")) {
-                return broken;
+            if (Checked node = check_index(joint, model.nodes.size(), "node"); !node) {
+                return node;
             }
         }
     }
-    return std::nullopt;
+    return {};
 }
 
 void check_nodes(ModelAsset& model, std::vector<std::string>& warnings) {
@@ -108,7 +117,7 @@ void check_materials(ModelAsset& model, std::vector<std::string>& warnings) {
 void check_geosets(ModelAsset& model, std::vector<std::string>& warnings) {
     drop_broken(
         model.geosets, "geoset", model.name,
-        [&](const Geoset& geoset) { return geoset_problem(geoset, model); }, warnings);
+        [&](const Geoset& geoset) { return check_geoset(geoset, model); }, warnings);
     for (std::size_t g = 0; g < model.geosets.size(); ++g) {
         std::vector<Extent>& extents = model.geosets[g].sequence_extents;
         if (!extents.empty() && extents.size() != model.sequences.size()) {
@@ -124,18 +133,18 @@ void check_effects(ModelAsset& model, std::vector<std::string>& warnings) {
     const std::size_t nodes = model.nodes.size();
     drop_broken(
         model.attachments, "attachment", model.name,
-        [&](const Attachment& item) { return past_end(item.node, nodes, "node"); }, warnings);
+        [&](const Attachment& item) { return check_index(item.node, nodes, "node"); }, warnings);
     drop_broken(
         model.events, "event", model.name,
-        [&](const EventObject& item) -> std::optional<std::string> {
-            if (auto broken = past_end(item.node, nodes, "node")) {
-                return broken;
+        [&](const EventObject& item) -> Checked {
+            if (Checked node = check_index(item.node, nodes, "node"); !node) {
+                return node;
             }
             if (item.global_sequence) {
-                return past_end(*item.global_sequence, model.global_sequences.size(),
-                                "global sequence");
+                return check_index(*item.global_sequence, model.global_sequences.size(),
+                                   "global sequence");
             }
-            return std::nullopt;
+            return {};
         },
         warnings);
     for (std::size_t i = 0; i < model.events.size(); ++i) {
@@ -151,20 +160,20 @@ void check_effects(ModelAsset& model, std::vector<std::string>& warnings) {
     }
     drop_broken(
         model.particle_emitters, "particle emitter", model.name,
-        [&](const ParticleEmitter& item) -> std::optional<std::string> {
-            if (auto broken = past_end(item.node, nodes, "node")) {
-                return broken;
+        [&](const ParticleEmitter& item) -> Checked {
+            if (Checked node = check_index(item.node, nodes, "node"); !node) {
+                return node;
             }
-            return past_end(item.texture, model.textures.size(), "texture");
+            return check_index(item.texture, model.textures.size(), "texture");
         },
         warnings);
     drop_broken(
         model.ribbon_emitters, "ribbon emitter", model.name,
-        [&](const RibbonEmitter& item) -> std::optional<std::string> {
-            if (auto broken = past_end(item.node, nodes, "node")) {
-                return broken;
+        [&](const RibbonEmitter& item) -> Checked {
+            if (Checked node = check_index(item.node, nodes, "node"); !node) {
+                return node;
             }
-            return past_end(item.material, model.materials.size(), "material");
+            return check_index(item.material, model.materials.size(), "material");
         },
         warnings);
 }

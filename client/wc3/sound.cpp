@@ -426,6 +426,7 @@ void preload_rows(std::span<const std::string> names, const ManifestAsset& manif
         }
         for (const std::string& file_name : row->sound_files) {
             if (const ManifestFile* file = find_file(manifest, file_name)) {
+                // NOTE: the state keeps the handle: loading it now is the point.
                 (void)file_handle(server, state, file->path, false);
             }
         }

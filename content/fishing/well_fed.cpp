@@ -40,8 +40,11 @@ std::expected<FishAura, ContentError> make_fish_aura(const WellFedPack& pack,
     for (const std::size_t s : content.well_fed[found->second]) {
         const Stat& stat = stats[s];
         const ModifierDef& modifier = stat.by_rarity[static_cast<std::size_t>(fish.rarity)];
-        if (std::optional<std::string> refused = pack.check_modifier(well_fed_class, modifier)) {
-            return std::unexpected(make_invalid(fmt::format("fish stat {}", stat.id), *refused));
+        if (std::expected<void, std::string> checked =
+                pack.check_modifier(well_fed_class, modifier);
+            !checked) {
+            return std::unexpected(
+                make_invalid(fmt::format("fish stat {}", stat.id), checked.error()));
         }
         aura.modifiers.push_back(modifier);
     }

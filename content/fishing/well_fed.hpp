@@ -79,8 +79,8 @@ public:
     /// The number of aura names registered: the id the next aura gets.
     [[nodiscard]] virtual std::size_t aura_name_count() const = 0;
     /// Checks `modifier`'s numbers and resolves its names under `class_name`, as every
-    /// aura's modifiers are checked; none when it passes, else the check's message.
-    [[nodiscard]] virtual std::optional<std::string> check_modifier(
+    /// aura's modifiers are checked; the check's message when it fails.
+    [[nodiscard]] virtual std::expected<void, std::string> check_modifier(
         std::string_view class_name, const ModifierDef& modifier) const = 0;
     /// Registers `name` for `id`; gives the id the name had before, if any.
     [[nodiscard]] virtual std::optional<AuraId> put_aura_name(std::string name, AuraId id) = 0;

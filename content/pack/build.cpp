@@ -64,13 +64,13 @@ public:
         return content::find_aura_by_name(pack_, name);
     }
     [[nodiscard]] std::size_t aura_name_count() const override { return pack_.aura_ids.size(); }
-    [[nodiscard]] std::optional<std::string> check_modifier(
+    [[nodiscard]] std::expected<void, std::string> check_modifier(
         std::string_view class_name, const ModifierDef& modifier) const override {
         Checked<Modifier> checked = content::check_modifier(pack_, class_name, modifier);
         if (!checked) {
-            return std::move(checked.error());
+            return std::unexpected(std::move(checked.error()));
         }
-        return std::nullopt;
+        return {};
     }
     [[nodiscard]] std::optional<AuraId> put_aura_name(std::string name, AuraId id) override {
         const auto [at, added] = pack_.aura_ids.try_emplace(std::move(name), id);

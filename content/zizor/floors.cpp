@@ -282,8 +282,8 @@ Check check_standing_point(Vec2 point, const ZizorGeometry& geometry, std::strin
     if (auto finite = check_finite_point(point, subject); !finite) {
         return std::unexpected(std::move(finite.error()));
     }
-    if (std::optional<std::string> refused = check_placement(geometry, point)) {
-        return invalid(subject, *refused);
+    if (std::expected<void, std::string> placed = check_placement(geometry, point); !placed) {
+        return invalid(subject, placed.error());
     }
     return {};
 }

@@ -102,24 +102,26 @@ std::optional<std::size_t> fishing_water_at(const ZizorGeometry& geometry, Vec2 
     return std::nullopt;
 }
 
-std::optional<std::string> check_placement(const ZizorGeometry& geometry, Vec2 p) {
+std::expected<void, std::string> check_placement(const ZizorGeometry& geometry, Vec2 p) {
     if (!is_walkable(geometry, p, -standing_clearance)) {
-        return fmt::format("{} is too close to the edge of the walkable area", fmt_point(p));
+        return std::unexpected(
+            fmt::format("{} is too close to the edge of the walkable area", fmt_point(p)));
     }
     float height = 0.0f;
     if (const CheckedFloor* floor = floor_at(geometry, p)) {
         if (std::holds_alternative<height::Ramp>(floor->height)) {
-            return fmt::format("{} is on a ramp, {}", fmt_point(p), floor->name);
+            return std::unexpected(fmt::format("{} is on a ramp, {}", fmt_point(p), floor->name));
         }
         height = std::get<height::Flat>(floor->height).height;
         if (!(shape_distance(floor->shape, p) <= -standing_clearance)) {
-            return fmt::format("{} is too close to the edge of {}", fmt_point(p), floor->name);
+            return std::unexpected(
+                fmt::format("{} is too close to the edge of {}", fmt_point(p), floor->name));
         }
     }
     for (const auto* list : {&geometry.obstacles, &geometry.gates}) {
         for (const CheckedObstacle& o : *list) {
             if (blocks(o, p, height)) {
-                return fmt::format("{} overlaps {}", fmt_point(p), o.name);
+                return std::unexpected(fmt::format("{} overlaps {}", fmt_point(p), o.name));
             }
         }
     }
@@ -129,10 +131,10 @@ std::optional<std::string> check_placement(const ZizorGeometry& geometry, Vec2 p
         }
         if (std::fabs(floor_height_at(g, p) - height) > floor_join_tolerance &&
             shape_distance(g.shape, p) < standing_clearance) {
-            return fmt::format("{} overlaps {}", fmt_point(p), g.name);
+            return std::unexpected(fmt::format("{} overlaps {}", fmt_point(p), g.name));
         }
     }
-    return std::nullopt;
+    return {};
 }
 
 }  // namespace vornhall::content

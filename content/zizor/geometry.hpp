@@ -14,6 +14,7 @@
 // failing `check_placement`; any thread may ask a shared geometry.
 
 #include <cstddef>
+#include <expected>
 #include <memory>
 #include <optional>
 #include <string>
@@ -130,9 +131,10 @@ struct ZizorGeometry {
 [[nodiscard]] std::optional<std::size_t> fishing_water_at(const ZizorGeometry& geometry,
                                                           Vec2 p) noexcept;
 
-/// Nothing when a unit may stand at p; otherwise why not: "{} is too close to the edge of
-/// the walkable area", "{} is on a ramp, {}", "{} is too close to the edge of {}",
+/// Whether a unit may stand at p; otherwise why not: "{} is too close to the edge of the
+/// walkable area", "{} is on a ramp, {}", "{} is too close to the edge of {}",
 /// "{} overlaps {}".
-[[nodiscard]] std::optional<std::string> check_placement(const ZizorGeometry& geometry, Vec2 p);
+[[nodiscard]] std::expected<void, std::string> check_placement(const ZizorGeometry& geometry,
+                                                               Vec2 p);
 
 }  // namespace vornhall::content

@@ -43,6 +43,7 @@ ron::Result<T> next_field_value(ron::Reader& reader) {
     if (ron::Status s = read_value(reader, value); !s) {
         return std::unexpected(s.error());
     }
+    // NOTE: one comma may follow the last element.
     (void)reader.consume(',');
     return value;
 }

@@ -104,6 +104,10 @@ public:
             }
         });
     }
+
+    // NOTE: a one-shot system's failure is reported by the world itself, so the commands below
+    // drop the result.
+
     /// Runs a registered one-shot system when applied.
     void run_system(SystemId<void> id) {
         push([id](World& w) { (void)w.run_system(id); });

@@ -99,6 +99,7 @@ Result<OptionStart> begin_option(Reader& reader) {
 }
 
 Status end_some(Reader& reader) {
+    // NOTE: one comma may follow the value.
     (void)reader.consume(',');
     if (Status s = reader.expect(')'); !s) {
         return s;

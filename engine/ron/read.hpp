@@ -112,6 +112,7 @@ template <typename F>
     if (Status s = value(reader); !s) {
         return s;
     }
+    // NOTE: one comma may follow the value.
     (void)reader.consume(',');
     if (Status s = reader.expect(')'); !s) {
         return s;

@@ -18,6 +18,7 @@ Status read_record_name(Reader& reader, std::string_view expected) {
     if (*name != expected) {
         return reader.fail_at(at, fmt::format("wrong record name `{}`, expected `{}`", *name, expected));
     }
+    // NOTE: the name was peeked and checked above.
     (void)reader.read_identifier();
     return {};
 }

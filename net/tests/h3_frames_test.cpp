@@ -74,18 +74,19 @@ TEST(H3Settings, OursDeclareDatagramsAndWebTransport) {
     EXPECT_EQ(settings->at(setting::enable_webtransport), 1U);
     EXPECT_EQ(settings->at(setting::enable_connect_protocol), 1U);
     EXPECT_EQ(settings->at(setting::qpack_max_table_capacity), 0U);
-    EXPECT_FALSE(missing_webtransport_support(*settings, true).has_value());
+    EXPECT_TRUE(check_webtransport_support(*settings, true).has_value());
 
     std::map<std::uint64_t, std::uint64_t> draft7_only = {{setting::h3_datagram, 1},
                                                           {setting::webtransport_max_sessions, 4},
                                                           {setting::enable_connect_protocol, 1}};
-    EXPECT_FALSE(missing_webtransport_support(draft7_only, true).has_value());
-    EXPECT_EQ(missing_webtransport_support({{setting::enable_webtransport, 1}}, true),
+    EXPECT_TRUE(check_webtransport_support(draft7_only, true).has_value());
+    EXPECT_EQ(check_webtransport_support({{setting::enable_webtransport, 1}}, true).error(),
               "the server doesn't support HTTP datagrams");
-    EXPECT_EQ(missing_webtransport_support({{setting::h3_datagram, 1}}, true),
+    EXPECT_EQ(check_webtransport_support({{setting::h3_datagram, 1}}, true).error(),
               "the server doesn't support WebTransport");
-    EXPECT_EQ(missing_webtransport_support(
-                  {{setting::h3_datagram, 1}, {setting::enable_webtransport, 1}}, true),
+    EXPECT_EQ(check_webtransport_support(
+                  {{setting::h3_datagram, 1}, {setting::enable_webtransport, 1}}, true)
+                  .error(),
               "the server doesn't support extended CONNECT");
 
     std::vector<std::uint8_t> repeated;

@@ -79,7 +79,8 @@ void keep_if_new(LastRecording& last, const session::MatchRecorder& recorder) {
     }
     last.kept_start = recorder.started_at;
     last.kept_len = recorder.bytes.size();
-    (void)keep_recording(recorder.bytes);
+    // NOTE: a file that can't be written is logged where it fails; the next match tries again.
+    keep_recording(recorder.bytes);
 }
 
 // --- Systems ---

@@ -306,6 +306,8 @@ void run_reconnect_timer(Frame& frame) {
     }
     if (frame.now >= net.next_attempt) {
         log::info(log_module, "reconnecting");
+        // NOTE: without a runtime nothing starts (that was logged); the deadline ends the
+        // reconnecting.
         (void)start_connect(net, frame.options.server, transport_choice(frame.options));
     }
 }

@@ -34,8 +34,9 @@ public:
         return found != names_.end() ? std::optional(found->second) : std::nullopt;
     }
     std::size_t aura_name_count() const override { return names_.size(); }
-    std::optional<std::string> check_modifier(std::string_view, const ModifierDef&) const override {
-        return std::nullopt;
+    std::expected<void, std::string> check_modifier(std::string_view,
+                                                    const ModifierDef&) const override {
+        return {};
     }
     std::optional<AuraId> put_aura_name(std::string name, AuraId id) override {
         const auto [slot, inserted] = names_.try_emplace(std::move(name), id);

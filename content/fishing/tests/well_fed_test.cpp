@@ -37,13 +37,13 @@ public:
         return found != names.end() ? std::optional(found->second) : std::nullopt;
     }
     std::size_t aura_name_count() const override { return names.size() + other_names; }
-    std::optional<std::string> check_modifier(std::string_view class_name,
-                                              const ModifierDef& modifier) const override {
+    std::expected<void, std::string> check_modifier(std::string_view class_name,
+                                                    const ModifierDef& modifier) const override {
         EXPECT_EQ(class_name, "zizor");
         if (refused && modifier_kind(modifier) == refused->first) {
-            return refused->second;
+            return std::unexpected(refused->second);
         }
-        return std::nullopt;
+        return {};
     }
     std::optional<AuraId> put_aura_name(std::string name, AuraId id) override {
         const auto [slot, inserted] = names.try_emplace(std::move(name), id);

@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Every spawn point passed the placement check while the geometry was built.
     for (const auto& team : geometry->spawns) {
         for (const Vec2 p : team) {
-            if (check_placement(*geometry, p)) {
+            if (!check_placement(*geometry, p)) {
                 std::abort();
             }
         }

@@ -94,18 +94,26 @@ TEST(ZizorQueries, FishingWater) {
     EXPECT_EQ(fishing_water_at(nagrand(), {0, 0}), std::nullopt);
 }
 
+/// Why a unit may not stand at p, or nothing.
+std::optional<std::string> placement_refusal(const ZizorGeometry& geometry, Vec2 p) {
+    std::expected<void, std::string> placed = check_placement(geometry, p);
+    return placed ? std::nullopt : std::optional(placed.error());
+}
+
 TEST(ZizorQueries, Placement) {
-    EXPECT_EQ(check_placement(proving(), {-13.0f, -10.2f}), "[-13, -10.2] is on a ramp, west ramp");
-    EXPECT_EQ(check_placement(proving(), {-24.0f, 0.0f}), std::nullopt);
-    EXPECT_EQ(check_placement(nagrand(), {23.0f, 0.0f}),
+    EXPECT_EQ(placement_refusal(proving(), {-13.0f, -10.2f}),
+              "[-13, -10.2] is on a ramp, west ramp");
+    EXPECT_EQ(placement_refusal(proving(), {-24.0f, 0.0f}), std::nullopt);
+    EXPECT_EQ(placement_refusal(nagrand(), {23.0f, 0.0f}),
               "[23, 0] is too close to the edge of the walkable area");
-    EXPECT_EQ(check_placement(nagrand(), {6.983f, 4.5f}), "[6.983, 4.5] overlaps northeast pillar");
-    EXPECT_EQ(check_placement(nagrand(), {0.0f, -23.974f}), "[0, -23.974] overlaps south gate");
-    EXPECT_EQ(check_placement(bladesedge(), {-15.5f, -3.28f}),
+    EXPECT_EQ(placement_refusal(nagrand(), {6.983f, 4.5f}),
+              "[6.983, 4.5] overlaps northeast pillar");
+    EXPECT_EQ(placement_refusal(nagrand(), {0.0f, -23.974f}), "[0, -23.974] overlaps south gate");
+    EXPECT_EQ(placement_refusal(bladesedge(), {-15.5f, -3.28f}),
               "[-15.5, -3.28] overlaps southwest spike");
-    EXPECT_EQ(check_placement(bladesedge(), {-19.6f, 0.0f}),
+    EXPECT_EQ(placement_refusal(bladesedge(), {-19.6f, 0.0f}),
               "[-19.6, 0] is too close to the edge of the walkable area");
-    EXPECT_EQ(check_placement(bladesedge(), {-17.0f, 5.5f}),
+    EXPECT_EQ(placement_refusal(bladesedge(), {-17.0f, 5.5f}),
               "[-17, 5.5] is too close to the edge of west landing");
 
     // A room 2 m inside the area: a point 0.5 m inside it passes through the area.
@@ -121,9 +129,9 @@ TEST(ZizorQueries, Placement) {
     map.obstacles.push_back({"spike", shape::Circle{{-4.5f, 8.0f}, 0.55f}, true, 4.7f, 9.0f});
     map.obstacles.push_back({"deck spike", shape::Circle{{1.0f, 8.0f}, 0.55f}, true, 4.7f, 9.0f});
     const ZizorGeometry g = check_zizor_floors(map).value();
-    EXPECT_EQ(check_placement(g, {17.5f, 0.0f}), std::nullopt);
-    EXPECT_EQ(check_placement(g, {-5.5f, 8.0f}), "[-5.5, 8] overlaps spike");
-    EXPECT_EQ(check_placement(g, {1.3f, 8.0f}), std::nullopt);
+    EXPECT_EQ(placement_refusal(g, {17.5f, 0.0f}), std::nullopt);
+    EXPECT_EQ(placement_refusal(g, {-5.5f, 8.0f}), "[-5.5, 8] overlaps spike");
+    EXPECT_EQ(placement_refusal(g, {1.3f, 8.0f}), std::nullopt);
 }
 
 TEST(ZizorQueries, AllocateNothing) {
@@ -138,7 +146,7 @@ TEST(ZizorQueries, AllocateNothing) {
         sink += floor_slope_at(g, p, 2.35f).y;
         sink += fishing_water_at(town(), p).value_or(0);
         sink += shape_distance(g.area, p);
-        sink += check_placement(g, {0.0f, -20.0f}) ? 1.0f : 0.0f;
+        sink += check_placement(g, {0.0f, -20.0f}) ? 0.0f : 1.0f;
     }
     EXPECT_EQ(allocations.count(), 0u);
     EXPECT_NE(sink, 0.0f);
