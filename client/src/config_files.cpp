@@ -1,5 +1,8 @@
 #include "client/src/config_files.hpp"
 
+#include <functional>
+#include <mutex>
+#include <set>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -8,6 +11,7 @@
 #include "engine/core/file_read.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/unicode.hpp"
+
 #include "client/src/user_folders.hpp"
 
 namespace vornhall::client {
@@ -102,6 +106,14 @@ bool is_kept_aside(const std::filesystem::path& path, const std::filesystem::pat
     return kept && *kept == *bytes;
 }
 
+/// True the first time this run reports the unreadable file at `path`.
+bool is_first_report(const std::filesystem::path& path) {
+    static std::mutex lock;
+    static std::set<std::string, std::less<>> reported;
+    std::lock_guard guard(lock);
+    return reported.insert(path.string()).second;
+}
+
 }  // namespace
 
 std::optional<std::filesystem::path> config_dir() {
@@ -152,11 +164,24 @@ bool keep_unreadable_config_file(std::string_view name, std::string_view reason)
     }
     std::filesystem::path aside = *path;
     aside += unreadable_suffix;
+    std::expected<std::string, FileReadError> bytes = read_whole_file(*path, max_copied_aside);
+    const std::optional<std::string> now =
+        bytes ? std::optional<std::string>(std::move(*bytes)) : std::nullopt;
+    // NOTE: a damaged file is met again and again (each load, each frame a setting changes);
+    // its copy is made once and said once per run.
+    if (is_kept_aside(*path, aside, now)) {
+        if (is_first_report(*path)) {
+            log::warn("client", "couldn't read {}: {}; a copy is kept as {}", path->string(),
+                      reason, aside.string());
+        }
+        return true;
+    }
     if (std::expected<void, std::string> kept = copy_aside(*path, aside); !kept) {
         log::warn("client", "couldn't read {}: {}; it couldn't be copied aside: {}", path->string(),
                   reason, kept.error());
         return false;
     }
+    (void)is_first_report(*path);
     log::warn("client", "couldn't read {}: {}; a copy is kept as {}", path->string(), reason,
               aside.string());
     return true;
@@ -167,23 +192,18 @@ bool may_replace_config_file(std::string_view name, const ConfigCheck& check) {
     if (!path) {
         return true;
     }
-    std::filesystem::path aside = *path;
-    aside += unreadable_suffix;
     std::expected<std::string, FileReadError> text =
         read_whole_file(*path, file_limits::small_text);
     if (!text) {
         const FileReadFault fault = text.error().fault;
         return fault == FileReadFault::Missing || fault == FileReadFault::NotAFile ||
-               is_kept_aside(*path, aside, std::nullopt) ||
                keep_unreadable_config_file(name, text.error().reason);
     }
     if (!is_valid_utf8(*text)) {
-        return is_kept_aside(*path, aside, *text) ||
-               keep_unreadable_config_file(name, "it isn't UTF-8 text");
+        return keep_unreadable_config_file(name, "it isn't UTF-8 text");
     }
     std::expected<void, std::string> checked = check(*text);
-    return checked || is_kept_aside(*path, aside, *text) ||
-           keep_unreadable_config_file(name, checked.error());
+    return checked || keep_unreadable_config_file(name, checked.error());
 }
 
 std::expected<void, std::string> write_config_file(std::string_view name,

@@ -42,7 +42,8 @@ inline constexpr std::string_view unreadable_suffix = ".unreadable";
 /// Keeps the file of a name, which is there but can't be used for `reason`, before anything
 /// writes over it: copies its bytes over "{name}.ron.unreadable" (replacing an older copy;
 /// a file this user may not read, or too large to copy, gets that second name instead) and
-/// logs one warning naming the file, the reason and the copy, or why there is none.
+/// logs one warning naming the file, the reason and the copy, or why there is none. A file
+/// whose copy already holds its bytes is not copied again, and is reported once per run.
 /// True when the copy holds the file's bytes.
 bool keep_unreadable_config_file(std::string_view name, std::string_view reason);
 

@@ -199,6 +199,9 @@ std::vector<Kept> kept_files() {
         {"guest", account::write_session(old_guest),
          [] { return account::load_guest(OFFICIAL_SERVER).has_value(); },
          [] { account::write_session_files(new_guest()); }},
+        {"hero", account::write_kept(account::Kept{"ann@example.test", "mage"}),
+         [] { return account::load_kept_hero("ann@example.test").has_value(); },
+         [] { account::keep_selected_hero("ann@example.test", "priest"); }},
     };
 }
 
@@ -225,13 +228,16 @@ TEST_F(HostileFiles, ADamagedConfigFileIsLoggedAndKeptAsideBeforeItIsReplaced) {
             test::write_file(aside, "an older copy");
 
             ecs::LogCapture log;
+            // Loaded twice, as files are met again and again: one copy, one report.
             if (damage.is_locked) {
                 lock(path);
                 test::open_to_everyone(fresh.path(), folder);
                 test::AsOrdinaryUser ordinary;
                 EXPECT_FALSE(kept.load()) << what;
+                EXPECT_FALSE(kept.load()) << what;
                 kept.replace();
             } else {
+                EXPECT_FALSE(kept.load()) << what;
                 EXPECT_FALSE(kept.load()) << what;
                 kept.replace();
             }
