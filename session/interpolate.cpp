@@ -162,15 +162,16 @@ std::optional<UnitSample> sample_unit_at_tick(const UnitHistory& history, std::u
     const auto s = static_cast<float>((x - ta) / interval);
     const float s2 = s * s;
     const float s3 = s2 * s;
-    const float h00 = 2.0f * s3 - 3.0f * s2 + 1.0f;
     const float h10 = s3 - 2.0f * s2 + s;
     const float h01 = -2.0f * s3 + 3.0f * s2;
     const float h11 = s3 - s2;
-    const Point p = pa * h00 + ma * h10 + pb * h01 + mb * h11;
+    // NOTE: pa × h00 + pb × h01 written as pa + chord × h01 (h00 = 1 − h01): a unit that stands
+    // still samples to exactly its place, so a standing unit is placed the same every frame.
+    const Point p = pa + chord * h01 + ma * h10 + mb * h11;
 
     UnitSample out = with_position(*unit_b, p);
-    const float fx = (1.0f - s) * unit_a->facing_x + s * unit_b->facing_x;
-    const float fy = (1.0f - s) * unit_a->facing_y + s * unit_b->facing_y;
+    const float fx = unit_a->facing_x + (unit_b->facing_x - unit_a->facing_x) * s;
+    const float fy = unit_a->facing_y + (unit_b->facing_y - unit_a->facing_y) * s;
     const float len = std::sqrt(fx * fx + fy * fy);
     if (std::isfinite(len) && len > 0.0f && std::isfinite(fx / len) && std::isfinite(fy / len)) {
         out.facing_x = fx / len;

@@ -70,6 +70,22 @@ TEST(SampleUnitAtTick, HermiteCurvesThroughChangingSpeed) {
     EXPECT_NEAR(x, 0.125f * 0.5f + 0.5f - 0.125f * 1.0f, 1e-6f);
 }
 
+TEST(SampleUnitAtTick, AUnitStandingStillSamplesToExactlyItsPlace) {
+    const HistoryUnit still{3, UnitSample{1.83f, -7.32f, 1.25f, 0.6f, -0.8f}};
+    const UnitHistory history = history_of({{10, {still}}, {11, {still}}, {12, {still}}, {13, {still}}});
+    const UnitSample first = *sample_unit_at_tick(history, 3, 11.0);
+    for (int step = 0; step <= 64; ++step) {
+        const double tick = 11.0 + step / 64.0;
+        const std::optional<UnitSample> sample = sample_unit_at_tick(history, 3, tick);
+        ASSERT_TRUE(sample.has_value());
+        EXPECT_EQ(sample->x, 1.83f) << tick;
+        EXPECT_EQ(sample->y, -7.32f) << tick;
+        EXPECT_EQ(sample->height, 1.25f) << tick;
+        EXPECT_EQ(sample->facing_x, first.facing_x) << tick;
+        EXPECT_EQ(sample->facing_y, first.facing_y) << tick;
+    }
+}
+
 TEST(SampleUnitAtTick, MissingUnits) {
     const UnitHistory history =
         history_of({{10, {at(1, 0), at(2, 0)}}, {11, {at(2, 1)}}, {12, {at(1, 2), at(2, 2)}}});
