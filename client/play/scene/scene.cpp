@@ -53,7 +53,8 @@ void ScenePlugin::build(App& app) const {
         .add_systems(Update, system(play_acts).in_set(SceneSet::Acts))
         .add_systems(Update, system(apply_camera_options).in_set(PlaySet::Present))
         .add_observer(on_model_shown)
-        .add_observer(on_model_failed);
+        .add_observer(on_model_failed)
+        .add_observer(free_ring_material);
 }
 
 std::size_t ImpactKeyHash::operator()(const ImpactKey& key) const noexcept {

@@ -125,6 +125,15 @@ void update_target_circle(
                store != nullptr ? &store->materials : nullptr);
 }
 
+void free_ring_material(Trigger<OnRemove<TargetCircle>> gone, Query<const TargetCircle&> rings,
+                        OptResMut<render::RenderWorld> stores) {
+    const Maybe<const TargetCircle&> ring = rings.get(gone.target());
+    if (!ring || !stores) {
+        return;
+    }
+    stores.bypass_change_detection().materials.remove(ring->material);
+}
+
 namespace {
 
 void animate_ring(Entity ring, Mut<TargetCircle>& circle, Mut<transform::Transform>& placed,

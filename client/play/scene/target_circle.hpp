@@ -66,4 +66,9 @@ void update_target_circle(
     ecs::Query<ecs::Entity, TargetCircle&, transform::Transform&> rings, ecs::Commands cmds,
     ecs::Local<std::optional<RingLook>> look);
 
+/// When a ring goes (faded out, or with the world), its own material leaves the render world.
+void free_ring_material(ecs::Trigger<ecs::OnRemove<TargetCircle>> gone,
+                        ecs::Query<const TargetCircle&> rings,
+                        ecs::OptResMut<render::RenderWorld> stores);
+
 }  // namespace vornhall::play

@@ -36,6 +36,8 @@
 #include "net/connection.hpp"
 #include "protocol/records.hpp"
 #include "protocol/snapshot.hpp"
+#include "session/content.hpp"
+#include "sim/geometry.hpp"
 #include "session/prediction.hpp"
 #include "session/session.hpp"
 
@@ -158,8 +160,11 @@ public:
                             ecs::sets(PlaySet::Present).run_if(ecs::state_exists<InWorld>()));
         app_.add_plugins(ScenePlugin{});
         net().clocks.monotonic = [now = now_] { return *now; };
-        session = session::new_session(net::new_connection().connection,
-                                       std::make_shared<session::SessionContent>(), epoch);
+        session = session::new_session(
+            net::new_connection().connection,
+            std::make_shared<session::SessionContent>(session::session_content_of(scene_pack())),
+            epoch);
+        session->shapes = sim::build_zizor_shapes(session::zizor_map_of(ramp_arena()));
         protocol::server::EnterWorld entry;
         entry.seat = protocol::HeroSeat{local, std::nullopt, {}};
         session->match.world = entry;
@@ -288,10 +293,16 @@ public:
     }
     /// Moves both clocks on by `by` and runs a frame.
     void frame(std::chrono::nanoseconds by = std::chrono::nanoseconds{16'666'667}) {
-        clock_->advance(by);
-        *now_ += by;
+        advance(by);
         app_.update();
     }
+    /// Moves both clocks on by `by` without running a frame.
+    void advance(std::chrono::nanoseconds by) {
+        clock_->advance(by);
+        *now_ += by;
+    }
+    /// Makes the player a spectator: the world entry seats no unit of theirs.
+    void spectate() { current().match.world->seat = protocol::BystanderSeat{}; }
 
     [[nodiscard]] ecs::App& app() { return app_; }
     [[nodiscard]] ecs::World& world() { return app_.world(); }
