@@ -18,6 +18,7 @@
 #include "client/play/net_content.hpp"
 #include "client/play/replay/replay.hpp"
 #include "client/play/scene/scene.hpp"
+#include "client/play/scoreboard/scoreboard.hpp"
 #include "client/play/scrollbar.hpp"
 #include "client/play/session_tips.hpp"
 #include "client/play/settings/settings_plugin.hpp"
@@ -108,6 +109,7 @@ void PlayPlugin::build(ecs::App& app) const {
     app.add_plugins(replay::ReplayPlugin{});
     app.add_plugins(AppearPlugin{});
     app.add_plugins(FramesPlugin{});
+    app.add_plugins(scoreboard::ScoreboardPlugin{});
 }
 
 }  // namespace vornhall::play

@@ -1,0 +1,37 @@
+#pragma once
+// What the scoreboard needs of two features the client does not have yet: whether the
+// replay's analysis of the match exists (it feeds the graphs) and the interface colour of each
+// class. Nothing inserts these resources until those features exist: without the first the
+// Graphs tab is never offered, without the second every class bar is drawn in the grey of a
+// class the colours do not know.
+
+#include <functional>
+#include <string_view>
+
+#include "engine/ui/color.hpp"
+
+namespace vornhall::play::scoreboard {
+
+/// Where the replay's analysis of the match stands (resource; absent: there is none).
+struct MatchAnalysis {
+    /// The analysis has been read through.
+    bool is_read = false;
+    /// A recording is being read for it.
+    bool is_reading = false;
+};
+
+/// The interface colours of the classes (resource).
+struct ClassColors {
+    /// A class key's colour (sRGB, alpha 1).
+    std::function<ui::Color(std::string_view key)> of;
+};
+
+/// The colour of a class key nobody knows.
+inline constexpr ui::Color unknown_class_color = ui::srgba(0.6f, 0.6f, 0.6f, 1.0f);
+
+/// The colour of `key`: from `colors` when given, else `unknown_class_color`.
+[[nodiscard]] inline ui::Color class_color(const ClassColors* colors, std::string_view key) {
+    return colors != nullptr && colors->of ? colors->of(key) : unknown_class_color;
+}
+
+}  // namespace vornhall::play::scoreboard
