@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "client/play/appear.hpp"
 #include "client/play/scoreboard/scoreboard.hpp"
 #include "client/play/scoreboard/scoreboard_internal.hpp"
 #include "client/play/states.hpp"
@@ -63,8 +64,6 @@ void spawn_result_banner(Commands cmds) {
     layer_node.position_type = ui::PositionType::Absolute;
     const Entity layer =
         cmds.spawn(layer_node, ui::Pickable::ignore(), DespawnOnExit<InWorld>{InWorld{}}).id();
-    // TODO: the banner grows from 1.25 times its size (0.25 s in, 0.35 s out) once the
-    // interface fades exist.
     ui::Node banner_node;
     banner_node.position_type = ui::PositionType::Absolute;
     banner_node.top = ui::percent(26);
@@ -73,7 +72,8 @@ void spawn_result_banner(Commands cmds) {
     banner_node.align_items = ui::AlignItems::Center;
     const Entity banner =
         cmds.spawn(banner_node, Banner{}, ui::GlobalZIndex{11}, transform::Visibility{Mode::Hidden},
-                   ui::Pickable::ignore(), Name{"result banner"})
+                   animated_from_hidden(Appear::scale(1.25f, 0.25f, 0.35f)), ui::Pickable::ignore(),
+                   Name{"result banner"})
             .set_parent(layer)
             .id();
     cmds.spawn(ui::Text{}, BannerText{}, ui::TextFont{{}, 72.0f, ui::FontWeight::Normal},

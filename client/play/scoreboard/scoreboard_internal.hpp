@@ -18,6 +18,7 @@
 #include "engine/transform/transform.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
+#include "client/play/appear.hpp"
 #include "client/play/lobby/lobby_requests.hpp"
 #include "client/play/replay/replay.hpp"
 #include "client/play/scoreboard/links.hpp"
@@ -66,6 +67,13 @@ void play_reveal_sounds(
 [[nodiscard]] bool next_round_begun(const session::GameSession& session, std::uint64_t ended_at);
 
 // --- Window ---
+
+/// `appear` for an element spawned hidden that animates from its first showing on; spawned
+/// as appearing, it would settle unseen and pop up at once the first time it is shown.
+[[nodiscard]] inline Appear animated_from_hidden(Appear appear) noexcept {
+    appear.shown = false;
+    return appear;
+}
 
 /// On entering `InWorld`: the window tree, hidden; its leave row is chosen from the seat (a
 /// session without a unit of one's own watches from the stands) and whether a replay runs.

@@ -9,6 +9,7 @@
 #include "engine/core/log.hpp"
 
 #include "client/play/button.hpp"
+#include "client/play/icon_cache.hpp"
 #include "client/play/scoreboard/scoreboard.hpp"
 #include "client/play/scoreboard/scoreboard_internal.hpp"
 #include "content/visuals/lookups.hpp"
@@ -70,8 +71,6 @@ struct TableInputs {
 std::uint64_t meter_value(const HeroTotals& hero, std::uint8_t view);
 const RosterHero* roster_entry(const ScoreRoster& roster, std::uint16_t unit);
 std::vector<std::string> friend_names(const session::GameSession* session);
-ImageAnswer portrait_answer(Icons& icons, const IconSource* source,
-                            const content::visuals::Visuals& visuals, std::uint8_t class_index);
 void fill_waiting_portraits(Commands& cmds,
                             Query<Entity, const PortraitWait&, ui::ImageNode&>& waiting,
                             Icons& icons, const IconSource* source,
@@ -195,7 +194,7 @@ void fill_scoreboard(Commands cmds, Query<ui::Text&, ui::TextColor&, With<Scoreb
         row.name = fmt::format("{}. {}", position, name);
         if (entry != nullptr && entry->class_known) {
             const ImageAnswer portrait =
-                portrait_answer(cache, as_pointer(source), *visuals, entry->class_index);
+                class_portrait_image(cache, as_pointer(source), *visuals, entry->class_index);
             if (portrait.state == ArtState::Ready) {
                 row.portrait = portrait.image;
             } else if (portrait.state == ArtState::Waiting) {
@@ -371,23 +370,12 @@ std::vector<std::string> friend_names(const session::GameSession* session) {
     return names;
 }
 
-// TODO: the unit frames' `class_portrait_image` takes this lookup's place once it exists.
-ImageAnswer portrait_answer(Icons& icons, const IconSource* source,
-                            const content::visuals::Visuals& visuals, std::uint8_t class_index) {
-    const content::visuals::ClassVisuals* looks =
-        content::visuals::class_visuals(visuals, class_index);
-    if (looks == nullptr || !looks->portrait) {
-        return ImageAnswer{ArtState::Missing, {}};
-    }
-    return load_cached_image(icons, source, *looks->portrait);
-}
-
 void fill_waiting_portraits(Commands& cmds,
                             Query<Entity, const PortraitWait&, ui::ImageNode&>& waiting,
                             Icons& icons, const IconSource* source,
                             const content::visuals::Visuals& visuals) {
     for (auto [entity, wait, image] : waiting) {
-        const ImageAnswer answer = portrait_answer(icons, source, visuals, wait.class_index);
+        const ImageAnswer answer = class_portrait_image(icons, source, visuals, wait.class_index);
         if (answer.state == ArtState::Waiting) {
             continue;
         }

@@ -139,14 +139,14 @@ void spawn_scoreboard(Commands cmds, NonSend<online::NetState> net,
             .observe(dismiss_on_escape)
             .id();
 
-    // TODO: the panel slides in (28 px, 0.35 s in, 0.12 s out) once the interface fades exist.
     ui::Node panel_node;
     panel_node.flex_direction = ui::FlexDirection::Column;
     panel_node.padding = ui::UiRect{ui::px(22), ui::px(22), ui::px(16), ui::px(16)};
     panel_node.align_items = ui::AlignItems::Center;
     const Entity panel = cmds.spawn(panel_node, ScoreboardPanel{}, Backdrop{30.0f},
                                     ui::BackgroundColor{look::panel_face},
-                                    transform::Visibility{transform::Visibility::Mode::Hidden})
+                                    transform::Visibility{transform::Visibility::Mode::Hidden},
+                                    animated_from_hidden(Appear::slide(28.0f, 0.35f, 0.12f)))
                              .set_parent(root)
                              .id();
 

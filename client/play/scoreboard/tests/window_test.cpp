@@ -227,5 +227,22 @@ TEST(ScoreboardWindow, TheLeaveRowWaitsWhileASoloShuffleGoesOn) {
     EXPECT_EQ(display_of(s, row), ui::Display::Flex);
 }
 
+TEST(ScoreboardWindow, ThePanelAndTheBannerAppearFromTheirFirstShowingOn) {
+    ScoreboardApp s;
+    s.enter_world();
+    const Appear* panel = s.world().get<Appear>(s.first<ScoreboardPanel>());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->kind, AppearKind{appear_kind::Slide{28.0f}});
+    EXPECT_EQ(panel->fade_in, 0.35f);
+    EXPECT_EQ(panel->fade_out, 0.12f);
+    EXPECT_FALSE(panel->shown) << "so that the first showing slides in too";
+    const Appear* banner = s.world().get<Appear>(s.first<Banner>());
+    ASSERT_NE(banner, nullptr);
+    EXPECT_EQ(banner->kind, AppearKind{appear_kind::Scale{1.25f}});
+    EXPECT_EQ(banner->fade_in, 0.25f);
+    EXPECT_EQ(banner->fade_out, 0.35f);
+    EXPECT_FALSE(banner->shown);
+}
+
 }  // namespace
 }  // namespace vornhall::play::scoreboard

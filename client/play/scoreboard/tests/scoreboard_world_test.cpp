@@ -1,0 +1,155 @@
+// The scoreboard in the whole headless client against the scripted game server's socket-free
+// outlet: the stock arena ends, the result is revealed and the table shown, "Add Friend" asks
+// the server by unit for the live match and by name for a kept one, and leaving the world
+// puts the scoreboard back.
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/app/time.hpp"
+
+#include "client/play/button.hpp"
+#include "client/play/net_content.hpp"
+#include "client/play/scoreboard/scoreboard.hpp"
+#include "client/src/net/tests/net_fixture.hpp"
+#include "client/src/net/tests/support/world_harness.hpp"
+#include "tests/scripted_server/local_link.hpp"
+#include "tests/scripted_server/run.hpp"
+#include "tests/scripted_server/scenarios.hpp"
+
+namespace vornhall::play::scoreboard {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::shared_ptr<const scripted::Scenario> short_arena() {
+    scripted::ScenarioBuilder b =
+        scripted::arena_scenario(scripted::builtin_pack(), {.preparation = 30});
+    std::expected<std::shared_ptr<const scripted::Scenario>, scripted::ScriptError> made =
+        b.build();
+    EXPECT_TRUE(made.has_value());
+    return *made;
+}
+
+class ScoreboardInTheClient : public ::testing::Test {
+protected:
+    ScoreboardInTheClient()
+        : server(short_arena()),
+          app(online::test::test_account(), online::test::NetApp::default_options(), false,
+              [this](ecs::App& made) {
+                  made.add_plugins(online::test::WorldHarnessPlugin{})
+                      .insert_resource(net_content(*scripted::builtin_pack()));
+                  clock = &ecs::use_manual_clock(made);
+              }) {
+        app.net().connector = server.connector();
+    }
+
+    ecs::World& world() { return app.app().world(); }
+    template <class T>
+    T& res() {
+        return world().resource<T>();
+    }
+    void step() {
+        app.advance(16'666'667ns);
+        clock->advance(16'666'667ns);
+        server.step(app.now());
+        app.frame();
+    }
+    /// Runs frames of 1/60 s until `done` holds (at most 30 s of game time); whether it held.
+    bool play_until(const std::function<bool()>& done) {
+        for (int frame = 0; frame < 1800; ++frame) {
+            step();
+            if (done()) {
+                return true;
+            }
+        }
+        return false;
+    }
+    /// The add-friend requests the server heard, as "unit 3" or "name Kai".
+    std::vector<std::string> friend_requests() {
+        std::vector<std::string> found;
+        for (const scripted::Heard& heard : server.newest()->run().log().heard) {
+            const auto* message = std::get_if<protocol::ClientMessage>(&heard.request);
+            const auto* add =
+                message != nullptr ? std::get_if<protocol::client::AddFriend>(message) : nullptr;
+            if (add == nullptr) {
+                continue;
+            }
+            if (const auto* unit = std::get_if<protocol::FriendUnit>(&add->friend_ref)) {
+                found.push_back("unit " + std::to_string(unit->unit));
+            } else {
+                found.push_back("name " + std::get<protocol::FriendName>(add->friend_ref).name);
+            }
+        }
+        return found;
+    }
+    std::vector<ecs::Entity> friend_buttons() {
+        std::vector<ecs::Entity> found;
+        for (auto [entity, name] : world().query<ecs::Entity, const ecs::Name&>()) {
+            if (name.value == "Add Friend") {
+                found.push_back(entity);
+            }
+        }
+        return found;
+    }
+    template <class Marker>
+    ecs::Entity first() {
+        for (ecs::Entity entity : world().query<ecs::Entity, ecs::With<Marker>>()) {
+            return entity;
+        }
+        return ecs::Entity::null();
+    }
+
+    scripted::LocalServer server;
+    ecs::ManualClock* clock = nullptr;
+    online::test::NetApp app;
+};
+
+TEST_F(ScoreboardInTheClient, AMatchEndsWithTheScoreboardAndAddFriendReachesTheServer) {
+    app.go(AppState::Lobby);
+    ASSERT_TRUE(app.settle());
+    ASSERT_TRUE(play_until([&] { return app.state() == AppState::Match; }));
+    ASSERT_TRUE(play_until([&] { return res<FinalScore>().outcome.has_value(); }));
+    EXPECT_EQ(res<Reveal>().outcome, reveal_outcome::victory);
+    EXPECT_EQ(world().get<ui::Text>(first<BannerText>())->value, "VICTORY");
+    EXPECT_EQ(world().get<ui::Text>(first<ScoreboardTitle>())->value, "Victory!");
+    EXPECT_EQ(res<FinalScore>().outcome->heroes.size(), 5u) << "four heroes and the wolf";
+
+    // Only the enemy mage is another player: the priest and the rogue are bots.
+    const std::vector<ecs::Entity> buttons = friend_buttons();
+    ASSERT_EQ(buttons.size(), 1u);
+    world().trigger_target(Clicked{}, buttons[0]);
+    step();
+    step();
+    EXPECT_EQ(friend_requests(), std::vector<std::string>{"unit 3"});
+
+    // A match from the history names its heroes by name.
+    {
+        ecs::Mut<FinalScore> score = world().resource_mut<FinalScore>();
+        score->kept =
+            ScoreRoster{{RosterHero{"Kai", true, 0, 0, false, 1}}, std::nullopt, std::nullopt};
+        score->outcome->heroes = {HeroTotals{0, 10}};
+    }
+    step();
+    const std::vector<ecs::Entity> kept_buttons = friend_buttons();
+    ASSERT_EQ(kept_buttons.size(), 1u);
+    world().trigger_target(Clicked{}, kept_buttons[0]);
+    step();
+    step();
+    EXPECT_EQ(friend_requests(), (std::vector<std::string>{"unit 3", "name Kai"}));
+
+    ASSERT_TRUE(play_until([&] { return app.state() == AppState::Lobby; }));
+    app.frame();
+    EXPECT_EQ(res<FinalScore>(), FinalScore{});
+    EXPECT_EQ(res<Reveal>().outcome, reveal_outcome::none);
+    EXPECT_EQ(first<ScoreboardRoot>(), ecs::Entity::null()) << "the window went with the world";
+}
+
+}  // namespace
+}  // namespace vornhall::play::scoreboard
