@@ -181,6 +181,8 @@ bool keep_unreadable_config_file(std::string_view name, std::string_view reason)
                   reason, kept.error());
         return false;
     }
+    // NOTE: a new copy is news whether or not the file was reported before; later meetings
+    // of the same bytes stay quiet.
     (void)is_first_report(*path);
     log::warn("client", "couldn't read {}: {}; a copy is kept as {}", path->string(), reason,
               aside.string());

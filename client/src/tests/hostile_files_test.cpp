@@ -191,7 +191,8 @@ std::vector<Kept> kept_files() {
         {"settings", play::write_settings(settings),
          [] { return play::load_settings() != play::default_settings(); },
          [] {
-             (void)write_config_file("settings", play::write_settings(play::default_settings()));
+             EXPECT_TRUE(
+                 write_config_file("settings", play::write_settings(play::default_settings())));
          }},
         {"session", account::write_session(old_guest),
          [] { return account::load_session("session", OFFICIAL_SERVER).has_value(); },
