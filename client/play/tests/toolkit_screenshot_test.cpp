@@ -42,83 +42,22 @@ using namespace ecs;
 
 constexpr glm::ivec2 screen_size{480, 260};
 
-/// A square frame: an edge band of `edge` and corners of `corner` around a clear centre.
-render::Image make_frame(int size, glm::u8vec4 edge, glm::u8vec4 corner) {
-    render::Image image = render::make_solid_image(size, size, glm::u8vec4(0));
-    const int band = size / 3;
-    for (int y = 0; y < size; ++y) {
-        for (int x = 0; x < size; ++x) {
-            const bool edge_x = x < band / 2 || x >= size - band / 2;
-            const bool edge_y = y < band / 2 || y >= size - band / 2;
-            glm::u8vec4 c(0);
-            if (edge_x && edge_y) {
-                c = corner;
-            } else if (edge_x || edge_y) {
-                c = edge;
-            }
-            std::uint8_t* p = &(*image.data)[(y * size + x) * 4];
-            p[0] = c.r;
-            p[1] = c.g;
-            p[2] = c.b;
-            p[3] = c.a;
-        }
-    }
-    return image;
-}
-
-/// A soft two-tone stone tile.
-render::Image make_tile(int size, glm::u8vec4 light, glm::u8vec4 dark) {
-    render::Image image = render::make_solid_image(size, size, light);
-    for (int y = 0; y < size; ++y) {
-        for (int x = 0; x < size; ++x) {
-            if (((x / 4) + (y / 4)) % 2 == 0) {
-                std::uint8_t* p = &(*image.data)[(y * size + x) * 4];
-                p[0] = dark.r;
-                p[1] = dark.g;
-                p[2] = dark.b;
-            }
-        }
-    }
-    return image;
-}
-
-struct Art {
-    std::string_view path;
-    render::Image image;
-};
-
 /// Makes the stand-in art, lists it in the manifest and the image cache.
 void add_art(World& world, test::TableIcons& icons) {
-    render::RenderWorld& pixels = world.resource<render::RenderWorld>();
-    const glm::u8vec4 gold(200, 160, 80, 255);
     const glm::u8vec4 rust(140, 60, 30, 255);
-    Art art[] = {
-        {panel_art::border, make_frame(24, gold, rust)},
-        {panel_art::background,
-         make_tile(16, glm::u8vec4(70, 64, 60, 255), glm::u8vec4(50, 46, 44, 255))},
-        {carved_art::background,
-         make_tile(16, glm::u8vec4(120, 96, 80, 255), glm::u8vec4(96, 76, 64, 255))},
-        {carved_art::highlight, render::make_solid_image(4, 4, glm::u8vec4(255, 230, 160, 255))},
-        {carved_art::border, make_frame(12, glm::u8vec4(230, 200, 120, 255), rust)},
-        {"war3.w3mod/ui/widgets/tooltips/human/human-tooltip-background.dds",
-         make_tile(8, glm::u8vec4(40, 40, 56, 255), glm::u8vec4(30, 30, 44, 255))},
-        {"war3.w3mod/ui/widgets/tooltips/human/human-tooltip-border.dds",
-         make_frame(12, glm::u8vec4(170, 170, 190, 255), glm::u8vec4(90, 90, 110, 255))},
-    };
-    wc3::ManifestAsset manifest;
-    std::uint32_t index = 0;
-    for (Art& a : art) {
-        manifest.files[std::string(a.path)] =
-            wc3::ManifestFile{std::string(a.path),
-                              wc3::file_kind::Texture{static_cast<std::uint32_t>(a.image.width),
-                                                      static_cast<std::uint32_t>(a.image.height)},
-                              0};
-        const render::Handle<render::Image> handle = pixels.images.add(std::move(a.image));
-        icons.answers[std::string(a.path)] = ImageAnswer{ArtState::Ready, handle};
-        ++index;
-    }
-    world.init_resource<asset::Assets<wc3::ManifestAsset>>();
-    test::load_manifest(world, std::move(manifest));
+    std::vector<test::StandInArt> art = test::panel_stand_in_art();
+    art.push_back({carved_art::background, test::make_tile(16, glm::u8vec4(120, 96, 80, 255),
+                                                           glm::u8vec4(96, 76, 64, 255))});
+    art.push_back(
+        {carved_art::highlight, render::make_solid_image(4, 4, glm::u8vec4(255, 230, 160, 255))});
+    art.push_back(
+        {carved_art::border, test::make_frame(12, glm::u8vec4(230, 200, 120, 255), rust)});
+    art.push_back({"war3.w3mod/ui/widgets/tooltips/human/human-tooltip-background.dds",
+                   test::make_tile(8, glm::u8vec4(40, 40, 56, 255), glm::u8vec4(30, 30, 44, 255))});
+    art.push_back({"war3.w3mod/ui/widgets/tooltips/human/human-tooltip-border.dds",
+                   test::make_frame(12, glm::u8vec4(170, 170, 190, 255),
+                                    glm::u8vec4(90, 90, 110, 255))});
+    (void)test::add_stand_in_art(world, icons, std::move(art));
 }
 
 Entity node(World& world, Entity parent, ui::Node style) {
