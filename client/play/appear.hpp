@@ -80,15 +80,23 @@ struct Appear {
 
     /// Grows from `from` to full size while fading in.
     [[nodiscard]] static Appear scale(float from, float fade_in, float fade_out) noexcept {
-        return Appear{appear_kind::Scale{from}, fade_in, fade_out};
+        return Appear::of(appear_kind::Scale{from}, fade_in, fade_out);
     }
     /// Rises `offset` pixels into place while fading in.
     [[nodiscard]] static Appear slide(float offset, float fade_in, float fade_out) noexcept {
-        return Appear{appear_kind::Slide{offset}, fade_in, fade_out};
+        return Appear::of(appear_kind::Slide{offset}, fade_in, fade_out);
     }
     /// Only fades.
     [[nodiscard]] static Appear fade(float fade_in, float fade_out) noexcept {
-        return Appear{appear_kind::Fade{}, fade_in, fade_out};
+        return Appear::of(appear_kind::Fade{}, fade_in, fade_out);
+    }
+    /// A new element of `kind` with these times.
+    [[nodiscard]] static Appear of(AppearKind kind, float fade_in, float fade_out) noexcept {
+        Appear made;
+        made.kind = kind;
+        made.fade_in = fade_in;
+        made.fade_out = fade_out;
+        return made;
     }
     /// Starts the fade-in again from nothing: progress 0, appearing, not settled.
     void restart() noexcept {

@@ -9,6 +9,7 @@
 #include "client/play/appear.hpp"
 #include "client/play/button.hpp"
 #include "client/play/chat/chat.hpp"
+#include "client/play/control/control.hpp"
 #include "client/play/frames/frames_plugin.hpp"
 #include "client/play/hud_placement.hpp"
 #include "client/play/input/input_plugin.hpp"
@@ -110,6 +111,7 @@ void PlayPlugin::build(ecs::App& app) const {
     app.add_plugins(AppearPlugin{});
     app.add_plugins(FramesPlugin{});
     app.add_plugins(scoreboard::ScoreboardPlugin{});
+    app.add_plugins(ControlPlugin{});
 }
 
 }  // namespace vornhall::play

@@ -151,6 +151,10 @@ inline constexpr ui::Color body_gold = ui::srgba(1.0f, 0.82f, 0.0f);
 /// (rounded up).
 [[nodiscard]] std::string format_duration(float seconds);
 
+/// Countdown text of timers (frames, overlays, the action bar): empty when not positive,
+/// "{}.{}" under 3 s, whole seconds up to 60 s, then "{}m" and "{}h" (rounded up).
+[[nodiscard]] std::string format_countdown(float seconds);
+
 /// "Cooldown remaining: {}" in warning red, or none when nothing remains.
 [[nodiscard]] std::optional<Warning> cooldown_line(float seconds);
 

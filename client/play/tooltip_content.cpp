@@ -24,21 +24,46 @@ bool TipContent::is_title_only() const noexcept {
            rows[1].first.empty() && rows[1].second.empty();
 }
 
+namespace {
+
+/// The four spellings of a remaining time: tenths, seconds, minutes and hours.
+struct DurationUnits {
+    std::string_view tenths;
+    std::string_view seconds;
+    std::string_view minutes;
+    std::string_view hours;
+};
+
+/// A positive time rounded up: tenths below 3 s, whole seconds up to 60 s, minutes up to an
+/// hour, then hours.
+std::string format_rounded_up(float seconds, const DurationUnits& units) {
+    if (seconds < 3.0f) {
+        const std::uint32_t tenths = saturate(std::ceil(seconds * 10.0f));
+        return fmt::format(fmt::runtime(units.tenths), tenths / 10, tenths % 10);
+    }
+    if (seconds <= 60.0f) {
+        return fmt::format(fmt::runtime(units.seconds), saturate(std::ceil(seconds)));
+    }
+    if (seconds <= 3600.0f) {
+        return fmt::format(fmt::runtime(units.minutes), saturate(std::ceil(seconds / 60.0f)));
+    }
+    return fmt::format(fmt::runtime(units.hours), saturate(std::ceil(seconds / 3600.0f)));
+}
+
+}  // namespace
+
 std::string format_duration(float seconds) {
     if (!(seconds > 0.0f)) {
         return "0 sec";
     }
-    if (seconds < 3.0f) {
-        const std::uint32_t tenths = saturate(std::ceil(seconds * 10.0f));
-        return fmt::format("{}.{} sec", tenths / 10, tenths % 10);
+    return format_rounded_up(seconds, {"{}.{} sec", "{} sec", "{} min", "{} hr"});
+}
+
+std::string format_countdown(float seconds) {
+    if (!(seconds > 0.0f)) {
+        return {};
     }
-    if (seconds <= 60.0f) {
-        return fmt::format("{} sec", saturate(std::ceil(seconds)));
-    }
-    if (seconds <= 3600.0f) {
-        return fmt::format("{} min", saturate(std::ceil(seconds / 60.0f)));
-    }
-    return fmt::format("{} hr", saturate(std::ceil(seconds / 3600.0f)));
+    return format_rounded_up(seconds, {"{}.{}", "{}", "{}m", "{}h"});
 }
 
 std::optional<Warning> cooldown_line(float seconds) {
