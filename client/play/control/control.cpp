@@ -9,6 +9,8 @@
 #include "engine/core/log.hpp"
 
 #include "client/play/control/control_internal.hpp"
+#include "client/play/control_overlay_link.hpp"
+#include "client/play/icon_cache.hpp"
 #include "client/play/play_plugin.hpp"
 #include "client/play/states.hpp"
 #include "client/play/tooltip.hpp"
@@ -16,7 +18,6 @@
 #include "client/src/net/net_state.hpp"
 #include "content/pack/lookups.hpp"
 #include "content/records/schools.hpp"
-#include "content/visuals/lookups.hpp"
 #include "session/session.hpp"
 
 namespace vornhall::play {
@@ -55,7 +56,8 @@ std::optional<content::SpellId> interrupter_spell(std::span<const protocol::SimE
 void ControlPlugin::build(App& app) const {
     app.init_resource<Lockouts>()
         .init_resource<detail::UnknownAuras>()
-        .add_systems(OnExit{InWorld{}}, reset_lockouts);
+        .add_systems(OnExit{InWorld{}}, reset_lockouts)
+        .insert_resource(ControlOverlayLink{spawn_control_overlay});
     app.configure_sets(Update, sets(ControlSystems::Lockouts).in_set(PlaySet::Present));
     app.add_systems(Update, system(record_lockouts).in_set(ControlSystems::Lockouts));
     // NOTE: the alert reads `Lockouts` after this frame's events are in it.
@@ -107,9 +109,10 @@ std::optional<ControlEffect> current_control_effect(const content::Pack& pack,
         if (!candidate) {
             continue;
         }
-        const bool is_held = best && (best->priority > candidate->priority ||
-                                      (best->priority == candidate->priority &&
-                                       best->aura->end > candidate->aura->end));
+        const bool is_held =
+            best &&
+            (best->priority > candidate->priority ||
+             (best->priority == candidate->priority && best->aura->end > candidate->aura->end));
         if (!is_held) {
             best = candidate;
         }
@@ -148,8 +151,8 @@ void record_lockouts(MessageReader<online::ServerEvent> events, NonSend<online::
                 if (by == nullptr || stopped->unit != *local) {
                     continue;
                 }
-                remembered = interrupter_spell(batch->events, *local, by->value)
-                                 .value_or(stopped->spell);
+                remembered =
+                    interrupter_spell(batch->events, *local, by->value).value_or(stopped->spell);
                 is_spell_known = true;
             } else if (const auto* locked = std::get_if<protocol::event::Event20>(&event)) {
                 const std::size_t school = locked->second.value;
@@ -224,8 +227,8 @@ std::optional<AlertChoice> lockout_alert(const protocol::OwnState& own, double n
     alert.total = longest;
     const std::optional<SchoolLockout>& slot = lockouts.schools[chosen];
     if (slot && slot->end == own.lockouts[chosen]) {
-        alert.total = total_of(static_cast<double>(slot->start), static_cast<double>(slot->end),
-                               longest);
+        alert.total =
+            total_of(static_cast<double>(slot->start), static_cast<double>(slot->end), longest);
         alert.spell_icon = slot->spell;
     }
     return alert;
@@ -233,9 +236,8 @@ std::optional<AlertChoice> lockout_alert(const protocol::OwnState& own, double n
 
 }  // namespace
 
-std::optional<AlertChoice> choose_alert(const content::Pack& pack,
-                                        const protocol::Snapshot& latest, std::uint16_t local,
-                                        double now, const Lockouts& lockouts) {
+std::optional<AlertChoice> choose_alert(const content::Pack& pack, const protocol::Snapshot& latest,
+                                        std::uint16_t local, double now, const Lockouts& lockouts) {
     const protocol::UnitState* unit = protocol::find_snapshot_unit(latest, local);
     if (unit == nullptr || unit->health == 0) {
         return std::nullopt;
@@ -261,16 +263,8 @@ std::optional<AlertChoice> choose_alert(const content::Pack& pack,
 
 namespace {
 
-std::optional<render::Handle<render::Image>> cached_icon(Icons& icons, const IconSource* source,
-                                                         const std::optional<std::string>& path) {
-    if (!path) {
-        return std::nullopt;
-    }
-    const ImageAnswer answer = load_cached_image(icons, source, *path);
-    if (answer.state != ArtState::Ready) {
-        return std::nullopt;
-    }
-    return answer.image;
+std::optional<render::Handle<render::Image>> if_ready(const ImageAnswer& answer) {
+    return answer.state == ArtState::Ready ? std::optional(answer.image) : std::nullopt;
 }
 
 }  // namespace
@@ -278,15 +272,13 @@ std::optional<render::Handle<render::Image>> cached_icon(Icons& icons, const Ico
 std::optional<render::Handle<render::Image>> aura_icon(Icons& icons, const IconSource* source,
                                                        const content::visuals::Visuals& visuals,
                                                        content::AuraId aura) {
-    const content::visuals::AuraVisuals* look = content::visuals::aura_visuals(visuals, aura);
-    return look != nullptr ? cached_icon(icons, source, look->icon) : std::nullopt;
+    return if_ready(aura_icon_image(icons, source, visuals, aura));
 }
 
 std::optional<render::Handle<render::Image>> spell_icon(Icons& icons, const IconSource* source,
                                                         const content::visuals::Visuals& visuals,
                                                         content::SpellId spell) {
-    const content::visuals::SpellLook* look = content::visuals::spell_visuals(visuals, spell);
-    return look != nullptr ? cached_icon(icons, source, look->icon) : std::nullopt;
+    return if_ready(spell_icon_image(icons, source, visuals, spell));
 }
 
 // --- Unknown auras ---

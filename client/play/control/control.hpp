@@ -99,9 +99,9 @@ namespace control_look {
 inline constexpr ui::Color alert = ui::srgba(1.0f, 0.82f, 0.25f, 1.0f);
 /// The colours of a school lockout's title and bar, in `School` order.
 inline constexpr std::array<ui::Color, 7> schools = {
-    ui::srgba(0.95f, 0.38f, 0.2f, 1.0f),  ui::srgba(0.8f, 0.5f, 1.0f, 1.0f),
-    ui::srgba(1.0f, 0.5f, 0.12f, 1.0f),   ui::srgba(0.45f, 0.78f, 1.0f, 1.0f),
-    ui::srgba(0.45f, 1.0f, 0.4f, 1.0f),   ui::srgba(0.62f, 0.28f, 0.9f, 1.0f),
+    ui::srgba(0.95f, 0.38f, 0.2f, 1.0f), ui::srgba(0.8f, 0.5f, 1.0f, 1.0f),
+    ui::srgba(1.0f, 0.5f, 0.12f, 1.0f),  ui::srgba(0.45f, 0.78f, 1.0f, 1.0f),
+    ui::srgba(0.45f, 1.0f, 0.4f, 1.0f),  ui::srgba(0.62f, 0.28f, 0.9f, 1.0f),
     ui::srgba(1.0f, 0.88f, 0.45f, 1.0f),
 };
 }  // namespace control_look

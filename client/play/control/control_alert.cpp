@@ -9,11 +9,12 @@
 #include "engine/ui/ui_plugin.hpp"
 
 #include "client/play/appear.hpp"
+#include "client/play/clock.hpp"
 #include "client/play/control/control_internal.hpp"
+#include "client/play/icon_cache.hpp"
 #include "client/play/play_plugin.hpp"
 #include "client/play/shared.hpp"
 #include "client/play/states.hpp"
-#include "client/play/clock.hpp"
 #include "client/src/net/net_state.hpp"
 #include "session/receive.hpp"
 
@@ -25,14 +26,15 @@ using Mode = transform::Visibility::Mode;
 namespace {
 
 void spawn_control_alert(Commands cmds);
-void show_control_alert(
-    NonSend<online::NetState> net, Res<Content> content, Res<content::visuals::Visuals> visuals,
-    Res<Lockouts> lockouts, ResMut<Icons> icons, OptRes<IconSource> source,
-    ResMut<UnknownAuras> unknown, Query<transform::Visibility&, const Appear*, With<Alert>> bands,
-    Query<ui::Node&, ui::ImageNode&, With<AlertIcon>> icon_nodes,
-    Query<ui::Text&, ui::TextColor&, With<AlertTitle>> titles,
-    Query<ui::Text&, With<AlertDetail>> details,
-    Query<ui::Node&, ui::BackgroundColor&, With<AlertFill>> fills);
+void show_control_alert(NonSend<online::NetState> net, Res<Content> content,
+                        Res<content::visuals::Visuals> visuals, Res<Lockouts> lockouts,
+                        ResMut<Icons> icons, OptRes<IconSource> source, OptRes<SharpImages> sharp,
+                        ResMut<UnknownAuras> unknown,
+                        Query<transform::Visibility&, const Appear*, With<Alert>> bands,
+                        Query<ui::Node&, ui::ImageNode&, With<AlertIcon>> icon_nodes,
+                        Query<ui::Text&, ui::TextColor&, With<AlertTitle>> titles,
+                        Query<ui::Text&, With<AlertDetail>> details,
+                        Query<ui::Node&, ui::BackgroundColor&, With<AlertFill>> fills);
 
 constexpr ui::Color shadow_black = ui::srgba(0.0f, 0.0f, 0.0f, 0.9f);
 constexpr glm::vec2 shadow_offset{1.0f, 1.0f};
@@ -53,9 +55,9 @@ std::optional<render::Handle<render::Image>> icon_of(const AlertChoice& alert, I
 
 void add_alert_systems(App& app) {
     app.add_systems(OnEnter{InWorld{}}, spawn_control_alert)
-        .add_systems(Update, system(show_control_alert)
-                                 .in_set(PlaySet::Present)
-                                 .after(ControlSystems::Lockouts));
+        .add_systems(
+            Update,
+            system(show_control_alert).in_set(PlaySet::Present).after(ControlSystems::Lockouts));
 }
 
 namespace {
@@ -90,8 +92,9 @@ void spawn_control_alert(Commands cmds) {
     const Entity band = child_of(cmds, holder, band_node);
     const ui::Color dark = ui::srgba(0.05f, 0.0f, 0.0f, 1.0f);
     cmds.entity(band).insert(
-        Alert{}, ui::BackgroundGradient{{across(dark, {{0.0f, 0.0f}, {0.22f, 0.82f},
-                                                       {0.78f, 0.82f}, {1.0f, 0.0f}})}},
+        Alert{},
+        ui::BackgroundGradient{
+            {across(dark, {{0.0f, 0.0f}, {0.22f, 0.82f}, {0.78f, 0.82f}, {1.0f, 0.0f}})}},
         Appear::scale(band_grows_from, band_fade_in, band_fade_out),
         transform::Visibility{Mode::Hidden});
 
@@ -142,26 +145,26 @@ void spawn_control_alert(Commands cmds) {
         .insert(AlertFill{}, ui::BackgroundColor{control_look::alert});
 }
 
-void show_control_alert(
-    NonSend<online::NetState> net, Res<Content> content, Res<content::visuals::Visuals> visuals,
-    Res<Lockouts> lockouts, ResMut<Icons> icons, OptRes<IconSource> source,
-    ResMut<UnknownAuras> unknown, Query<transform::Visibility&, const Appear*, With<Alert>> bands,
-    Query<ui::Node&, ui::ImageNode&, With<AlertIcon>> icon_nodes,
-    Query<ui::Text&, ui::TextColor&, With<AlertTitle>> titles,
-    Query<ui::Text&, With<AlertDetail>> details,
-    Query<ui::Node&, ui::BackgroundColor&, With<AlertFill>> fills) {
+void show_control_alert(NonSend<online::NetState> net, Res<Content> content,
+                        Res<content::visuals::Visuals> visuals, Res<Lockouts> lockouts,
+                        ResMut<Icons> icons, OptRes<IconSource> source, OptRes<SharpImages> sharp,
+                        ResMut<UnknownAuras> unknown,
+                        Query<transform::Visibility&, const Appear*, With<Alert>> bands,
+                        Query<ui::Node&, ui::ImageNode&, With<AlertIcon>> icon_nodes,
+                        Query<ui::Text&, ui::TextColor&, With<AlertTitle>> titles,
+                        Query<ui::Text&, With<AlertDetail>> details,
+                        Query<ui::Node&, ui::BackgroundColor&, With<AlertFill>> fills) {
     std::optional<AlertChoice> alert;
     const std::optional<session::GameSession>& live = net->session;
-    const std::optional<std::uint16_t> local =
-        live ? session::local_unit_id(*live) : std::nullopt;
+    const std::optional<std::uint16_t> local = live ? session::local_unit_id(*live) : std::nullopt;
     if (local && content->pack && !live->match.snapshots.empty()) {
         const auto [is_synced, ticks] = session::server_tick_now(*live, clock_now(*net));
         const protocol::Snapshot& latest = live->match.snapshots.back();
         if (const protocol::UnitState* unit = protocol::find_snapshot_unit(latest, *local)) {
             warn_unknown_auras(*content->pack, unit->auras, unknown);
         }
-        alert = choose_alert(*content->pack, latest, *local, is_synced ? ticks : 0.0,
-                             lockouts.get());
+        alert =
+            choose_alert(*content->pack, latest, *local, is_synced ? ticks : 0.0, lockouts.get());
     }
     for (auto [visibility, appear] : bands) {
         show_band(visibility, appear, alert.has_value());
@@ -176,7 +179,7 @@ void show_control_alert(
         if (node.get().display != display) {
             node->display = display;
         }
-        if (icon && image.get().image != *icon) {
+        if (icon && !shows_image(as_pointer(sharp), image.get().image, *icon)) {
             image->image = *icon;
         }
     }

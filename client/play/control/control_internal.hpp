@@ -58,13 +58,13 @@ struct AlertChoice {
 /// Seconds from tick `now` to tick `end`, at least 0.
 [[nodiscard]] float seconds_left(double end, double now) noexcept;
 
-/// The image of the aura's icon from the visuals through the image cache; none when the
-/// aura has no look or no icon, or the image is not ready.
+/// The image of the aura's icon (`aura_icon_image`) once it is ready; none when the aura has
+/// no look or no icon, or the image is not ready.
 [[nodiscard]] std::optional<render::Handle<render::Image>> aura_icon(
     Icons& icons, const IconSource* source, const content::visuals::Visuals& visuals,
     content::AuraId aura);
 
-/// The image of the spell's icon, as `aura_icon`.
+/// The image of the spell's icon (`spell_icon_image`), as `aura_icon`.
 [[nodiscard]] std::optional<render::Handle<render::Image>> spell_icon(
     Icons& icons, const IconSource* source, const content::visuals::Visuals& visuals,
     content::SpellId spell);

@@ -8,6 +8,7 @@
 
 #include "client/play/clock.hpp"
 #include "client/play/control/control_internal.hpp"
+#include "client/play/icon_cache.hpp"
 #include "client/play/play_plugin.hpp"
 #include "client/play/shared.hpp"
 #include "client/play/tooltip.hpp"
@@ -31,7 +32,8 @@ void apply_aura_tints(NonSend<online::NetState> net, Res<Content> content,
                       Commands cmds);
 void show_control_overlays(
     NonSend<online::NetState> net, Res<Content> content, Res<content::visuals::Visuals> visuals,
-    ResMut<Icons> icons, OptRes<IconSource> source, ResMut<UnknownAuras> unknown,
+    ResMut<Icons> icons, OptRes<IconSource> source, OptRes<SharpImages> sharp,
+    ResMut<UnknownAuras> unknown,
     Query<Entity, const ControlOverlay&, ui::ImageNode&, transform::Visibility&> overlays,
     Query<ui::Text&, With<ControlTime>> times, Hierarchy hierarchy);
 
@@ -81,7 +83,8 @@ void apply_aura_tints(NonSend<online::NetState> net, Res<Content> content,
 
 void show_control_overlays(
     NonSend<online::NetState> net, Res<Content> content, Res<content::visuals::Visuals> visuals,
-    ResMut<Icons> icons, OptRes<IconSource> source, ResMut<UnknownAuras> unknown,
+    ResMut<Icons> icons, OptRes<IconSource> source, OptRes<SharpImages> sharp,
+    ResMut<UnknownAuras> unknown,
     Query<Entity, const ControlOverlay&, ui::ImageNode&, transform::Visibility&> overlays,
     Query<ui::Text&, With<ControlTime>> times, Hierarchy hierarchy) {
     const std::optional<session::GameSession>& live = net->session;
@@ -107,7 +110,7 @@ void show_control_overlays(
         if (!icon) {
             continue;
         }
-        if (image.get().image != *icon) {
+        if (!shows_image(as_pointer(sharp), image.get().image, *icon)) {
             image->image = *icon;
         }
         if (!now) {
@@ -156,12 +159,11 @@ void spawn_control_overlay(ChildSpawner parent, std::optional<std::uint16_t> uni
     cover.height = ui::percent(100);
     cover.justify_content = ui::JustifyContent::Center;
     cover.align_items = ui::AlignItems::Center;
-    const Entity overlay =
-        parent.cmds
-            .spawn(cover, ui::ImageNode{}, transform::Visibility{Mode::Hidden},
-                   ui::Pickable::ignore(), ControlOverlay{unit})
-            .set_parent(parent.entity)
-            .id();
+    const Entity overlay = parent.cmds
+                               .spawn(cover, ui::ImageNode{}, transform::Visibility{Mode::Hidden},
+                                      ui::Pickable::ignore(), ControlOverlay{unit})
+                               .set_parent(parent.entity)
+                               .id();
     if (!with_countdown) {
         return;
     }

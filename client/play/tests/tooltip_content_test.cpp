@@ -19,9 +19,9 @@ TEST(FormatDuration, RoundsUpInTheRightUnit) {
 
 TEST(FormatCountdown, RoundsUpInTheRightUnitAndIsEmptyWhenOver) {
     const std::pair<float, const char*> cases[] = {
-        {0.0f, ""},      {-2.0f, ""},     {std::nanf(""), ""}, {0.01f, "0.1"},
-        {2.01f, "2.1"},  {2.95f, "3.0"},  {3.0f, "3"},         {59.2f, "60"},
-        {60.0f, "60"},   {61.0f, "2m"},   {3600.0f, "60m"},    {3601.0f, "2h"},
+        {0.0f, ""},     {-2.0f, ""},    {std::nanf(""), ""}, {0.01f, "0.1"},
+        {2.01f, "2.1"}, {2.95f, "3.0"}, {3.0f, "3"},         {59.2f, "60"},
+        {60.0f, "60"},  {61.0f, "2m"},  {3600.0f, "60m"},    {3601.0f, "2h"},
     };
     for (const auto& [seconds, text] : cases) {
         EXPECT_EQ(format_countdown(seconds), text) << seconds;

@@ -118,9 +118,7 @@ TEST_F(ControlAlert, WhatTheSessionCannotTellHidesTheBand) {
         {"no session", [](ControlApp& app) { app.net().session.reset(); }},
         {"no snapshot", [](ControlApp& app) { app.net().session->match.snapshots.clear(); }},
         {"a spectator",
-         [](ControlApp& app) {
-             app.net().session->match.world->seat = protocol::BystanderSeat{};
-         }},
+         [](ControlApp& app) { app.net().session->match.world->seat = protocol::BystanderSeat{}; }},
         {"the hero missing from the snapshot",
          [](ControlApp& app) {
              protocol::Snapshot latest = app.net().session->match.snapshots.back();

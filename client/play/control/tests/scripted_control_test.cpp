@@ -32,7 +32,8 @@ using online::test::NetApp;
 constexpr std::uint16_t mage = 1;
 constexpr std::uint16_t warrior = 2;
 
-constexpr std::string_view storm_bolt_icon = "wow/interface/icons/warrior_talent_icon_stormbolt.blp";
+constexpr std::string_view storm_bolt_icon =
+    "wow/interface/icons/warrior_talent_icon_stormbolt.blp";
 constexpr std::string_view pummel_icon = "wow/interface/icons/inv_gauntlets_04.blp";
 constexpr std::uint32_t storm_bolt_image = 21;
 constexpr std::uint32_t pummel_image = 22;

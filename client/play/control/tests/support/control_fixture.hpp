@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -103,7 +104,8 @@ struct ControlPack {
         made.auras[polymorph].icon = std::string(icon_paths::polymorph);
         made.auras[root] = {};
         made.auras[frozen].tint = content::visuals::Color{frost_tint.x, frost_tint.y, frost_tint.z};
-        made.auras[burning].tint = content::visuals::Color{ember_tint.x, ember_tint.y, ember_tint.z};
+        made.auras[burning].tint =
+            content::visuals::Color{ember_tint.x, ember_tint.y, ember_tint.z};
         made.auras[unknown].tint = content::visuals::Color{0.1f, 0.1f, 0.1f};
         made.spells[bolt].icon = std::string(icon_paths::bolt);
         made.spells[kick].icon = std::string(icon_paths::kick);
@@ -141,11 +143,14 @@ private:
 };
 
 /// A headless app with the appear and control plugins in a match, whose pack and session are
-/// taken from the fixture (one app per fixture) (unit 1 at server tick 1000 when the program clock reads `match.now`). Frames
-/// last 25 ms; the server clock follows `match.now` only.
+/// taken from the fixture (one app per fixture) (unit 1 at server tick 1000 when the program clock
+/// reads `match.now`). Frames last 25 ms; the server clock follows `match.now` only.
 class ControlApp {
 public:
-    explicit ControlApp(ControlPack& p) : p_(p) {
+    /// `before_start` may add plugins and resources (and replace the icon source) before the
+    /// control plugins and the first frame.
+    explicit ControlApp(ControlPack& p, const std::function<void(ecs::App&)>& before_start = {})
+        : p_(p) {
         icons = std::make_shared<TableIcons>();
         icons->ready(icon_paths::stun, icon_images::stun);
         icons->ready(icon_paths::immune, icon_images::immune);
@@ -161,6 +166,9 @@ public:
             .init_resource<UnitEntities>()
             .add_message<online::ServerEvent>();
         add_app_states(app_);
+        if (before_start) {
+            before_start(app_);
+        }
         app_.add_plugins(AppearPlugin{}, ControlPlugin{});
         use_fixed_step(app_, std::chrono::milliseconds(25));
         net().session = std::move(p.match.sync());
