@@ -107,6 +107,13 @@ struct Appear {
     bool operator==(const Appear&) const = default;
 };
 
+/// `appear` for an element spawned hidden that animates from its first showing on; spawned
+/// as appearing, it would settle unseen and pop up at once the first time it is shown.
+[[nodiscard]] inline Appear animated_from_hidden(Appear appear) noexcept {
+    appear.shown = false;
+    return appear;
+}
+
 /// One colour of a faded entity: whether it was faded, its own alpha, and the alpha the fade
 /// wrote last.
 struct FadedSlot {

@@ -95,7 +95,7 @@ void spawn_control_alert(Commands cmds) {
         Alert{},
         ui::BackgroundGradient{
             {across(dark, {{0.0f, 0.0f}, {0.22f, 0.82f}, {0.78f, 0.82f}, {1.0f, 0.0f}})}},
-        Appear::scale(band_grows_from, band_fade_in, band_fade_out),
+        animated_from_hidden(Appear::scale(band_grows_from, band_fade_in, band_fade_out)),
         transform::Visibility{Mode::Hidden});
 
     const ui::Color edge = ui::srgba(0.85f, 0.2f, 0.12f, 1.0f);

@@ -68,13 +68,6 @@ void play_reveal_sounds(
 
 // --- Window ---
 
-/// `appear` for an element spawned hidden that animates from its first showing on; spawned
-/// as appearing, it would settle unseen and pop up at once the first time it is shown.
-[[nodiscard]] inline Appear animated_from_hidden(Appear appear) noexcept {
-    appear.shown = false;
-    return appear;
-}
-
 /// On entering `InWorld`: the window tree, hidden; its leave row is chosen from the seat (a
 /// session without a unit of one's own watches from the stands) and whether a replay runs.
 void spawn_scoreboard(ecs::Commands cmds, ecs::NonSend<online::NetState> net,
