@@ -1,6 +1,8 @@
 #include "client/play/frames/frame_subject.hpp"
 
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <optional>
 #include <string>
 #include <vector>
@@ -8,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "session/session.hpp"
+#include "tests/scripted_server/scenarios.hpp"
+#include "tests/scripted_server/session_play.hpp"
 #include "tests/scripted_server/session_state.hpp"
 
 namespace vornhall::play {
@@ -170,6 +174,46 @@ TEST(ResolveFrameUnit, WithoutASessionNothingIsFound) {
         EXPECT_EQ(resolve_frame_unit({kind, 0}, nullptr, 2, 3), none)
             << static_cast<int>(kind);
     }
+}
+
+/// What every subject resolves to once a scripted world's roster and first snapshot arrive.
+std::vector<Unit> resolved_in(std::shared_ptr<const scripted::Scenario> scenario,
+                              const std::vector<FrameSubject>& subjects) {
+    std::vector<Unit> seen;
+    scripted::PlayOptions options;
+    options.max_frames = 240;
+    options.on_frame = [&](session::GameSession& session, std::span<const session::SessionEvent>,
+                           session::InputState&) {
+        if (!seen.empty() || !session.match.roster || session.match.snapshots.empty()) {
+            return;
+        }
+        for (const FrameSubject subject : subjects) {
+            seen.push_back(resolve_frame_unit(subject, &session, none, none));
+        }
+    };
+    (void)scripted::play_with_session(std::move(scenario), options);
+    return seen;
+}
+
+TEST(ResolveFrameUnit, FollowsTheRosterOfScriptedWorlds) {
+    std::shared_ptr<const content::Pack> pack = scripted::builtin_pack();
+    ASSERT_NE(pack, nullptr);
+    const std::vector<FrameSubject> subjects{player,   pet,      party(0), party(1),
+                                             enemy(0), enemy(1), enemy(2), enemy(3)};
+
+    // The arena: the hunter (1) with its wolf (5) and a bot priest (2) against a mage (3), a
+    // bot rogue (4) and a spare warrior (8); a training dummy (6) and the mage's summon (7)
+    // fill no frame.
+    auto arena = scripted::arena_scenario(pack, {.preparation = 30, .with_extras = true}).build();
+    ASSERT_TRUE(arena.has_value());
+    EXPECT_EQ(resolved_in(*arena, subjects),
+              (std::vector<Unit>{1, 5, 2, none, 3, 4, 8, none}));
+
+    // The same match from the stands: team 0 is the party.
+    auto watching = scripted::watching_scenario(pack).build();
+    ASSERT_TRUE(watching.has_value());
+    EXPECT_EQ(resolved_in(*watching, subjects),
+              (std::vector<Unit>{none, none, 1, 2, 3, 4, none, none}));
 }
 
 TEST(FrameKinds, GroupsSizesAndSides) {
