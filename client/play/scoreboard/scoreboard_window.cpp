@@ -21,6 +21,13 @@ void leave_zizor(Trigger<Clicked> click, ResMut<LeaveRequested> leave);
 void close_scoreboard(Trigger<Clicked> click, Commands cmds);
 void dismiss_on_escape(Trigger<Dismiss> dismiss, Commands cmds);
 
+/// Marker of the close button's cross, shown when the button's art is missing for good.
+struct PlainCross {};
+
+void show_plain_cross(Trigger<OnAdd<Worn>> worn, Query<const ui::ImageNode&> images,
+                      Query<const Children&> children,
+                      Query<transform::Visibility&, With<PlainCross>> crosses);
+
 namespace look {
 constexpr ui::Color gold = ui::srgba(1.0f, 0.82f, 0.0f, 1.0f);
 constexpr ui::Color bronze = ui::srgba(0.62f, 0.5f, 0.25f, 1.0f);
@@ -156,13 +163,24 @@ void spawn_scoreboard(Commands cmds, NonSend<online::NetState> net,
     close_node.top = ui::px(3);
     close_node.width = ui::px(28);
     close_node.height = ui::px(28);
+    close_node.justify_content = ui::JustifyContent::Center;
+    close_node.align_items = ui::AlignItems::Center;
     Skin close_skin;
     close_skin.art = look::close_art;
     close_skin.rect = ui::Rect{glm::vec2(5.0f, 6.0f), glm::vec2(26.0f, 27.0f)};
-    cmds.spawn(close_node, close_skin, CloseArt{}, UiButton{}, ui::ZIndex{3}, CloseX{},
-               Name{"close scoreboard"})
-        .set_parent(panel)
-        .observe(close_scoreboard);
+    // NOTE: a clear background keeps the skin's plain look (a fill of its white tint) off the
+    // button when the art never comes; the cross shows instead.
+    const Entity close =
+        cmds.spawn(close_node, close_skin, CloseArt{}, UiButton{}, ui::ZIndex{3}, CloseX{},
+                   ui::BackgroundColor{ui::transparent}, Name{"close scoreboard"})
+            .set_parent(panel)
+            .observe(close_scoreboard)
+            .observe(show_plain_cross)
+            .id();
+    cmds.spawn(ui::Text{"\u00d7"}, ui::TextFont{{}, 22.0f, ui::FontWeight::Normal},
+               ui::TextColor{look::gold}, interface_shadow(), ui::Pickable::ignore(), PlainCross{},
+               transform::Visibility{transform::Visibility::Mode::Hidden})
+        .set_parent(close);
 
     spawn_line(cmds, panel, 30.0f, look::gold, ui::Node{})
         .insert(ScoreboardTitle{}, interface_shadow());
@@ -274,6 +292,22 @@ void close_scoreboard(Trigger<Clicked>, Commands cmds) {
 
 void dismiss_on_escape(Trigger<Dismiss>, Commands cmds) {
     cmds.run_system_cached(dismiss_scoreboard);
+}
+
+void show_plain_cross(Trigger<OnAdd<Worn>> worn, Query<const ui::ImageNode&> images,
+                      Query<const Children&> children,
+                      Query<transform::Visibility&, With<PlainCross>> crosses) {
+    // NOTE: a worn skin without an image wears its plain look: the art will not come.
+    if (images.get(worn.target())) {
+        return;
+    }
+    if (auto kids = children.get(worn.target())) {
+        for (const Entity kid : *kids) {
+            if (auto cross = crosses.get(kid)) {
+                cross->set_if_neq(transform::Visibility{transform::Visibility::Mode::Inherited});
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -145,9 +146,13 @@ private:
 /// The scoreboard in a headless app over the built-in pack.
 class ScoreboardApp {
 public:
-    ScoreboardApp() {
+    /// `before_start` may add plugins and resources before the scoreboard's.
+    explicit ScoreboardApp(const std::function<void(ecs::App&)>& before_start = {}) {
         app_.add_plugins(ecs::MinimalPlugins{});
         clock_ = &ecs::use_manual_clock(app_);
+        if (before_start) {
+            before_start(app_);
+        }
         add_app_states(app_);
         app_.add_message<online::ServerEvent>()
             .add_message<Toast>()

@@ -13,6 +13,8 @@
 #include "client/play/button.hpp"
 #include "client/play/scoreboard/scoreboard_internal.hpp"
 #include "client/play/scoreboard/tests/scoreboard_fixture.hpp"
+#include "client/play/skin.hpp"
+#include "client/play/tests/toolkit_fixtures.hpp"
 
 namespace vornhall::play::scoreboard {
 namespace {
@@ -242,6 +244,39 @@ TEST(ScoreboardWindow, ThePanelAndTheBannerAppearFromTheirFirstShowingOn) {
     EXPECT_EQ(banner->fade_in, 0.25f);
     EXPECT_EQ(banner->fade_out, 0.35f);
     EXPECT_FALSE(banner->shown);
+}
+
+TEST(ScoreboardWindow, TheCloseButtonShowsACrossOnlyWhenItsArtIsMissing) {
+    const auto cross_shown = [](ScoreboardApp& s) {
+        const ecs::Entity close = [&] {
+            for (ecs::Entity entity : s.world().query<ecs::Entity, ecs::With<CloseX>>()) {
+                return entity;
+            }
+            return ecs::Entity::null();
+        }();
+        const ecs::Entity cross = (*s.world().get<ecs::Children>(close))[0];
+        return s.world().get<transform::Visibility>(cross)->mode !=
+               transform::Visibility::Mode::Hidden;
+    };
+    ScoreboardApp missing([](ecs::App& app) { app.add_plugins(SkinPlugin{}); });
+    missing.enter_world();
+    missing.frame();
+    EXPECT_TRUE(cross_shown(missing));
+
+    auto icons = std::make_shared<play::test::TableIcons>();
+    icons->ready("wow/interface/buttons/ui-panel-minimizebutton-up.blp", 7);
+    ScoreboardApp ready([&icons](ecs::App& app) {
+        app.add_plugins(SkinPlugin{});
+        app.world().init_resource<asset::Assets<wc3::ManifestAsset>>();
+        play::test::load_manifest(
+            app.world(),
+            play::test::manifest_with(
+                {{"wow/interface/buttons/ui-panel-minimizebutton-up.blp", glm::uvec2(32, 32)}}));
+        app.world().insert_resource(IconSource{icons});
+    });
+    ready.enter_world();
+    ready.frame();
+    EXPECT_FALSE(cross_shown(ready)) << "the art draws its own cross";
 }
 
 }  // namespace

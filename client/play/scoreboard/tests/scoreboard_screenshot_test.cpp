@@ -1,0 +1,140 @@
+// The scoreboard drawn for real under a display, as a player sees it after a rated 3v3 won by
+// their team: the result banner 0.3 s into the reveal, and the window once the bars have grown
+// and the rating has counted, each compared with a reference picture. No art is streamed, so
+// the frame, the tabs and the close button take the toolkit's plain looks and the portraits
+// are black squares; the class colours come from a small stand-in table.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <gtest/gtest.h>
+
+#include "engine/input/input_plugin.hpp"
+#include "engine/render/renderer.hpp"
+#include "engine/tests/support/display.hpp"
+#include "engine/tests/support/gl_window.hpp"
+#include "engine/tests/support/reference_image.hpp"
+#include "engine/ui/ui_plugin.hpp"
+
+#include "client/play/appear.hpp"
+#include "client/play/button.hpp"
+#include "client/play/scoreboard/tests/scoreboard_fixture.hpp"
+#include "client/play/skin.hpp"
+
+namespace vornhall::play::scoreboard {
+namespace {
+
+using namespace test;
+
+constexpr glm::ivec2 screen_size{800, 620};
+
+/// Stand-in class colours (the matchmaking's colour table is not in the client yet).
+ui::Color stand_in_class_color(std::string_view key) {
+    if (key == "warrior") {
+        return ui::srgba(0.78f, 0.61f, 0.43f);
+    }
+    if (key == "mage") {
+        return ui::srgba(0.25f, 0.78f, 0.92f);
+    }
+    if (key == "priest") {
+        return ui::srgba(0.9f, 0.9f, 0.9f);
+    }
+    if (key == "rogue") {
+        return ui::srgba(1.0f, 0.96f, 0.41f);
+    }
+    if (key == "paladin") {
+        return ui::srgba(0.96f, 0.55f, 0.73f);
+    }
+    if (key == "hunter") {
+        return ui::srgba(0.67f, 0.83f, 0.45f);
+    }
+    return ui::srgba(0.6f, 0.6f, 0.6f);
+}
+
+class ScoreboardScreenshot : public ::testing::Test {
+protected:
+    void SetUp() override {
+        VORNHALL_REQUIRE_DISPLAY();
+        std::string why;
+        window = vornhall::test::open_hidden_gl_window(&why, "scoreboard");
+        ASSERT_TRUE(window.has_value()) << why;
+        std::expected<render::Renderer, std::string> made =
+            render::Renderer::create(render::ShaderStore::with_builtin_shaders());
+        ASSERT_TRUE(made.has_value()) << made.error();
+        renderer.emplace(std::move(*made));
+
+        s.emplace([](ecs::App& app) {
+            app.add_plugins(input::InputPlugin{}, ui::UiPlugin{});
+            add_interface_decoration(app);
+            app.add_plugins(ButtonPlugin{}, SkinPlugin{}, AppearPlugin{});
+            app.world().init_resource<render::RenderWorld>();
+            app.world().insert_resource(ui::UiSurface{glm::vec2(screen_size), 1.0f});
+            app.world().insert_resource(ClassColors{stand_in_class_color});
+        });
+        ScoreboardApp& app = *s;
+        app.enter_world();
+        const content::Pack& pack = *app.pack;
+        const auto class_of = [&pack](std::string_view key) {
+            for (std::size_t i = 0; i < pack.classes.size(); ++i) {
+                if (pack.classes[i].id == key) {
+                    return static_cast<std::uint8_t>(i);
+                }
+            }
+            return std::uint8_t{0};
+        };
+        app.seat(
+            1,
+            {hero(1, 0, "Ana", class_of("warrior")), hero(2, 0, "Tomas", class_of("priest")),
+             hero(3, 0, "Kestrel", class_of("mage")), hero(4, 1, "Bo", class_of("rogue")),
+             hero(5, 1, "Cyra", class_of("paladin")), hero(6, 1, "Dunmore", class_of("hunter"))});
+        app.befriend({"Tomas"});
+        protocol::MatchResult result =
+            result_of({totals(1, 184'200), totals(2, 41'500), totals(3, 233'900),
+                       totals(4, 152'000), totals(5, 9'800), totals(6, 120'700)},
+                      0);
+        result.length = 5'430;
+        result.spectators = {"Ivo", "Mara"};
+        result.ratings = {
+            protocol::RatingChange{1, 1500, 1512}, protocol::RatingChange{2, 1620, 1631},
+            protocol::RatingChange{3, 1488, 1500}, protocol::RatingChange{4, 1533, 1521},
+            protocol::RatingChange{5, 1471, 1460}, protocol::RatingChange{6, 1502, 1490}};
+        app.send(final_score(result));
+    }
+
+    /// Runs frames of 16 ms until the reveal is `seconds` in, and draws the last one.
+    std::expected<render::Image, std::string> draw_at(float seconds) {
+        ScoreboardApp& app = *s;
+        app.frame();
+        while (app.res<Reveal>().elapsed < seconds) {
+            app.frame();
+        }
+        render::RenderWorld& pixels = app.world().resource<render::RenderWorld>();
+        if (pixels.ui.quads.empty()) {
+            return std::unexpected("nothing of the interface was drawn");
+        }
+        renderer->render(pixels, screen_size);
+        return renderer->read_target(pixels, render::WindowTarget{});
+    }
+
+    std::optional<platform::Window> window;
+    std::optional<render::Renderer> renderer;
+    std::optional<ScoreboardApp> s;
+};
+
+TEST_F(ScoreboardScreenshot, TheBannerAtThreeTenthsOfASecondMatchesTheReference) {
+    std::expected<render::Image, std::string> actual = draw_at(0.3f);
+    ASSERT_TRUE(actual.has_value()) << actual.error();
+    EXPECT_TRUE(vornhall::test::matches_reference(
+        *actual, "client/play/scoreboard/tests/data/result_banner.png", 8));
+}
+
+TEST_F(ScoreboardScreenshot, TheRevealedRatedThreeVersusThreeMatchesTheReference) {
+    std::expected<render::Image, std::string> actual = draw_at(4.0f);
+    ASSERT_TRUE(actual.has_value()) << actual.error();
+    EXPECT_TRUE(vornhall::test::matches_reference(
+        *actual, "client/play/scoreboard/tests/data/scoreboard_3v3.png", 8));
+}
+
+}  // namespace
+}  // namespace vornhall::play::scoreboard
