@@ -15,6 +15,7 @@
 #include "client/play/input/input_plugin.hpp"
 #include "client/play/interface_font.hpp"
 #include "client/play/kit.hpp"
+#include "client/play/lobby/lobby_plugin.hpp"
 #include "client/play/lobby/sync/sync_plugin.hpp"
 #include "client/play/net_content.hpp"
 #include "client/play/replay/replay.hpp"
@@ -104,6 +105,7 @@ void PlayPlugin::build(ecs::App& app) const {
     app.add_plugins(ScenePlugin{});
     // NOTE: after the settings plugin, which inserts the `Settings` the sync works on.
     app.add_plugins(SyncPlugin{});
+    app.add_plugins(LobbyPlugin{});
     // NOTE: the session's tooltip part goes into the slots the tip sources made.
     app.add_plugins(SessionTipsPlugin{});
     app.add_plugins(ChatPlugin{});

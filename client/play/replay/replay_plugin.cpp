@@ -31,6 +31,7 @@ void ReplayPlugin::build(App& app) const {
         .add_systems(Update, system(advance_replay)
                                  .after(end_stranded_replay)
                                  .in_set(PlaySet::Session)
+                                 .in_set(online::NetSet::Publish)
                                  .run_if(resource_exists<Watching>()))
         .add_systems(Update, system(record_camera)
                                  .after(CameraPlaced{})

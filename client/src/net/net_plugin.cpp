@@ -36,7 +36,9 @@ void NetPlugin::build(App& app) const {
         .add_message<ServerEvent>()
         .add_systems(OnEnter{AppState::Lobby}, connect_on_lobby)
         .add_systems(OnEnter{AppState::SignIn}, disconnect_on_sign_in)
-        .add_systems(Update, system(drive_connection).in_set(play::PlaySet::Session));
+        .add_systems(Update, system(drive_connection)
+                                 .in_set(play::PlaySet::Session)
+                                 .in_set(NetSet::Publish));
 }
 
 namespace {

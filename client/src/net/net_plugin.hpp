@@ -31,6 +31,12 @@ struct NetPlugin {
     void build(ecs::App& app) const;
 };
 
+/// The network module's sets in `PlaySet::Session`. After `Publish` the frame's `ServerEvent`s
+/// are published: the live connection's (and a replay's, which joins the set).
+enum class NetSet : std::uint8_t {
+    Publish = 0,
+};
+
 /// What the player asks for this frame (resource): written in `PlaySet::Input`, taken into
 /// the session in `PlaySet::Session`; reset to its default whenever the 3D world is left.
 struct PlayerIntent {

@@ -121,6 +121,20 @@ bool start_connect(NetState& state, std::string_view server, net::TransportChoic
     return true;
 }
 
+session::GameSession* live_session(NetState& state) {
+    if (!state.session || std::holds_alternative<status::Replaying>(state.status)) {
+        return nullptr;
+    }
+    return &*state.session;
+}
+
+const session::GameSession* live_session(const NetState& state) {
+    if (!state.session || std::holds_alternative<status::Replaying>(state.status)) {
+        return nullptr;
+    }
+    return &*state.session;
+}
+
 void close_locally(NetState& state) {
     drop_session(state);
     state.pending_connect.reset();

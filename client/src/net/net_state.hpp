@@ -179,6 +179,10 @@ struct NetState {
 [[nodiscard]] bool start_connect(NetState& state, std::string_view server,
                                  net::TransportChoice choice);
 
+/// The live game session: none without a session and while a replay holds the slot.
+[[nodiscard]] session::GameSession* live_session(NetState& state);
+[[nodiscard]] const session::GameSession* live_session(const NetState& state);
+
 /// Closes from this side: the session's connection is closed and the session dropped, a
 /// running attempt abandoned, reconnecting stopped; status `Idle` (kept as the networking
 /// failure without a runtime).

@@ -1,0 +1,134 @@
+#include "client/play/lobby/queue.hpp"
+
+#include <fmt/format.h>
+
+#include "client/play/lobby/queue_events.hpp"
+#include "client/play/toast.hpp"
+#include "client/src/net/net_plugin.hpp"
+#include "client/wc3/sound.hpp"
+#include "content/sounds/resolved_sounds.hpp"
+#include "protocol/texts.hpp"
+#include "session/requests.hpp"
+
+namespace vornhall::play {
+
+namespace {
+
+using namespace ecs;
+
+void update_answers(MessageReader<online::ServerEvent> events, ResMut<Answers> answers);
+void announce_requeue(Res<QueueState> queue, Local<bool> was_at_front,
+                      OptRes<content::sounds::ResolvedSounds> sounds,
+                      MessageWriter<Toast> toasts, MessageWriter<wc3::SoundCue> cues);
+
+}  // namespace
+
+void QueuePlugin::build(App& app) const {
+    app.init_resource<QueueState>()
+        .init_resource<Answers>()
+        .add_message<Toast>()
+        .add_message<wc3::SoundCue>()
+        .add_systems(Update, systems(update_answers, announce_requeue));
+}
+
+std::optional<std::string> describe_queue_status(const QueueState& queue,
+                                                 net::Clock::time_point now) {
+    if (const auto* found = std::get_if<queue_state::MatchFound>(&queue.state)) {
+        return fmt::format("Your {} {} is ready", found->rated ? "rated" : "unrated",
+                           protocol::bracket_name(found->bracket));
+    }
+    const auto* queued = std::get_if<queue_state::Queued>(&queue.state);
+    if (queued == nullptr) {
+        return std::nullopt;
+    }
+    const std::chrono::seconds waited =
+        now > queued->since
+            ? std::chrono::floor<std::chrono::seconds>(now - queued->since)
+            : std::chrono::seconds{0};
+    const long long seconds = waited.count();
+    return fmt::format("{} {} · {}:{:02}", queued->rated ? "Rated" : "Unrated",
+                       protocol::bracket_name(queued->bracket), seconds / 60, seconds % 60);
+}
+
+wc3::SoundCue interface_cue(std::string name) {
+    wc3::SoundCue cue;
+    cue.name = std::move(name);
+    cue.volume = 1.0f;
+    cue.channel = wc3::SoundChannel::Interface;
+    return cue;
+}
+
+namespace queue {
+
+void accept(NonSendMut<online::NetState> net, ResMut<QueueState> queue) {
+    const auto* found = std::get_if<queue_state::MatchFound>(&queue.get().state);
+    if (found == nullptr || found->answered) {
+        return;
+    }
+    // NOTE: without a session nothing is marked, so a press once connected still answers.
+    session::GameSession* live = online::live_session(net.bypass_change_detection());
+    if (live == nullptr) {
+        return;
+    }
+    session::answer_match_found(*live, true);
+    net.set_changed();
+    std::get<queue_state::MatchFound>(queue->state).answered = true;
+}
+
+void decline(NonSendMut<online::NetState> net, Res<QueueState> queue) {
+    const auto* found = std::get_if<queue_state::MatchFound>(&queue.get().state);
+    if (found == nullptr || found->answered) {
+        return;
+    }
+    session::GameSession* live = online::live_session(net.bypass_change_detection());
+    if (live == nullptr) {
+        return;
+    }
+    session::answer_match_found(*live, false);
+    net.set_changed();
+}
+
+}  // namespace queue
+
+namespace {
+
+/// Replaces `Answers` with each answers event of the frame.
+void update_answers(MessageReader<online::ServerEvent> events, ResMut<Answers> answers) {
+    for (const online::ServerEvent& event : events.read()) {
+        const auto* message = std::get_if<protocol::ServerMessage>(&event.event.payload);
+        const auto* ready =
+            message != nullptr ? std::get_if<protocol::server::ReadyAnswers>(message) : nullptr;
+        if (event.event.kind != session::event_kind::ready_answers || ready == nullptr) {
+            continue;
+        }
+        Answers next;
+        for (const protocol::ReadySeat& seat : ready->seats) {
+            next.team.push_back(TeamSeat{seat.value, seat.ready});
+        }
+        next.opponents = ready->marks;
+        *answers = std::move(next);
+    }
+}
+
+/// Shows the requeue notice once per return to the front of the queue (when `QueueState`
+/// changes into `Queued` with `at_front` from anything else), with the error sound.
+void announce_requeue(Res<QueueState> queue, Local<bool> was_at_front,
+                      OptRes<content::sounds::ResolvedSounds> sounds,
+                      MessageWriter<Toast> toasts, MessageWriter<wc3::SoundCue> cues) {
+    if (!queue.is_changed()) {
+        return;
+    }
+    const auto* queued = std::get_if<queue_state::Queued>(&queue.get().state);
+    const bool is_at_front = queued != nullptr && queued->at_front;
+    if (is_at_front && !*was_at_front) {
+        toasts.write(Toast{std::string(requeue_notice), 5.0f, ToastKind::Bad});
+        if (sounds && sounds.get().error) {
+            cues.write(interface_cue(*sounds.get().error));
+        }
+    }
+    *was_at_front = is_at_front;
+}
+
+}  // namespace
+
+}  // namespace vornhall::play
