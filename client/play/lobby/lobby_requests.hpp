@@ -1,8 +1,7 @@
 #pragma once
 // What the lobby acts on when a screen asks it to leave the current match or view, or to queue
-// again. The lobby inserts both resources and serves them; until it does, nothing inserts
-// them, and a button that would set them writes nothing and its observer's missing resource is
-// logged as a warning.
+// again. `LobbyPlugin` inserts both resources: in a match it carries out a leave request, and
+// back in the town it queues again with the remembered choice.
 
 #include <optional>
 
