@@ -23,7 +23,9 @@
 
 #include "engine/app/app.hpp"
 #include "engine/app/time.hpp"
+#include "engine/render/render_plugin.hpp"
 #include "engine/render/render_world.hpp"
+#include "engine/transform/transform.hpp"
 
 #include "client/play/play_plugin.hpp"
 #include "client/play/scene/scene.hpp"
@@ -138,9 +140,21 @@ inline content::visuals::Visuals scene_visuals() {
 /// A headless app with the scene plugin around a session the test fills in.
 class SceneApp {
 public:
-    /// The render world gives the shadows and rings their looks; without it they have none.
-    explicit SceneApp(bool with_render_world = true) {
+    /// How much of the renderer the app has.
+    enum class Drawing : std::uint8_t {
+        /// No render world: shadows and rings have no looks.
+        None,
+        /// A render world that gives the shadows and rings their looks.
+        Stores,
+        /// Transforms and the renderer's extraction, for drawing the world.
+        Extracted,
+    };
+
+    explicit SceneApp(Drawing drawing = Drawing::Stores) {
         app_.add_plugins(ecs::MinimalPlugins{});
+        if (drawing == Drawing::Extracted) {
+            app_.add_plugins(transform::TransformPlugin{}, render::RenderPlugin{});
+        }
         clock_ = &ecs::use_manual_clock(app_);
         app_.insert_non_send_resource(online::make_net_state(nullptr))
             .insert_resource(Content{std::make_shared<const content::Pack>(scene_pack())})
@@ -150,7 +164,7 @@ public:
             .init_resource<UnitEntities>()
             .add_systems(ecs::OnExit{InWorld{}}, clear_unit_entities)
             .init_resource<MatchMap>();
-        if (with_render_world) {
+        if (drawing == Drawing::Stores) {
             app_.init_resource<render::RenderWorld>();
         }
         add_app_states(app_);
