@@ -172,8 +172,9 @@ void show_control_alert(NonSend<online::NetState> net, Res<Content> content,
     if (!alert) {
         return;
     }
+    // NOTE: the image cache is a memo nobody watches; filling it is no change to report.
     const std::optional<render::Handle<render::Image>> icon =
-        icon_of(*alert, *icons, as_pointer(source), visuals.get());
+        icon_of(*alert, icons.bypass_change_detection(), as_pointer(source), visuals.get());
     for (auto [node, image] : icon_nodes) {
         const ui::Display display = icon ? ui::Display::Flex : ui::Display::None;
         if (node.get().display != display) {

@@ -100,8 +100,10 @@ void show_control_overlays(
                 effect = current_control_effect(*content->pack, unit->auras, false);
             }
         }
+        // NOTE: the image cache is a memo nobody watches; filling it is no change to report.
         const std::optional<render::Handle<render::Image>> icon =
-            effect ? aura_icon(*icons, as_pointer(source), visuals.get(), effect->aura->aura)
+            effect ? aura_icon(icons.bypass_change_detection(), as_pointer(source), visuals.get(),
+                               effect->aura->aura)
                    : std::nullopt;
         const Mode mode = icon ? Mode::Inherited : Mode::Hidden;
         if (visibility.get().mode != mode) {

@@ -82,6 +82,23 @@ TEST(ControlOverlays, ShowTheControllingAurasIconAndTimeLeft) {
     EXPECT_EQ(app.get<transform::Visibility>(ally).mode, Mode::Hidden);
 }
 
+TEST(ControlOverlays, ASteadyFrameWritesNothing) {
+    ControlPack p;
+    p.match.add_unit(units::ally, {2.0f, 0.0f}, 0);
+    p.match.unit(units::ally).auras = {on(p.friendly_immune, 990, 1300)};
+    p.match.unit(units::me).auras = {on(p.stun, 990, 1300)};
+    ControlApp app(p);
+    const ecs::Entity ally = overlay_for(app, units::ally, true);
+    app.frames(12);
+    ASSERT_EQ(app.get<transform::Visibility>(ally).mode, Mode::Inherited);
+    ASSERT_TRUE(app.get<Appear>(app.the<Alert>()).settled);
+    ecs::FrameWrites steady = ecs::count_frame_writes(app.app(), 3);
+    std::erase_if(steady.by_type, [](const auto& entry) {
+        return entry.first.find("Time") != std::string_view::npos;
+    });
+    EXPECT_TRUE(steady.by_type.empty()) << steady.describe();
+}
+
 TEST(AuraTints, TheFirstTintingAuraColoursTheModel) {
     ControlPack p;
     p.match.add_unit(units::enemy, {8.0f, 0.0f}, 1);
