@@ -1,6 +1,7 @@
 #include "client/art/fixtures.hpp"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -23,6 +24,13 @@ void add_checked(PackBuilder& pack, const std::string& source, wc3::ModelAsset m
     if (auto added = pack.add_model(source, std::move(model)); !added) {
         panic(fmt::format("fixture model {} fails the model checks: {}", source, added.error()));
     }
+}
+
+/// The skinned model and its texture.
+void add_skinned(PackBuilder& pack) {
+    add_checked(pack, std::string(skinned_model_path), skinned_model());
+    pack.add_texture(std::string(skinned_texture_path),
+                     draw_texture({.kind = TextureKind::Swatch, .tint = {90, 150, 200}}));
 }
 
 }  // namespace
@@ -130,9 +138,49 @@ wc3::ModelAsset skinned_model(std::string name) {
 
 AssetPack skinned_pack() {
     PackBuilder pack;
-    add_checked(pack, std::string(skinned_model_path), skinned_model());
-    pack.add_texture(std::string(skinned_texture_path),
-                     draw_texture({.kind = TextureKind::Swatch, .tint = {90, 150, 200}}));
+    add_skinned(pack);
+    return std::move(pack).finish();
+}
+
+wc3::ModelAsset emitter_model(std::string name) {
+    wc3::ModelAsset model = skinned_model(std::move(name));
+    constexpr std::uint32_t model_space = 0x80000;
+    wc3::Node spark = bone("Spark", 2, {0.0F, 0.0F, 96.0F}, wc3::NodeKind::ParticleEmitter);
+    spark.flags = model_space;
+    model.nodes.push_back(std::move(spark));
+    model.nodes.push_back(bone("Motes", 1, {0.0F, 0.0F, 48.0F}, wc3::NodeKind::ParticleEmitter));
+    model.nodes.push_back(bone("Embers", 0, {0.0F, 0.0F, 4.0F}, wc3::NodeKind::ParticleEmitter));
+    model.nodes.push_back(bone("Trail", 2, {0.0F, 0.0F, 80.0F}, wc3::NodeKind::RibbonEmitter));
+
+    const std::array<float, 9> warm{1.0F, 0.8F, 0.4F, 1.0F, 0.5F, 0.2F, 0.6F, 0.2F, 0.1F};
+    wc3::ParticleEmitter sparks = rising_particles(3, 0, 0.5F, 20.0F, warm);
+    sparks.filter_mode = wc3::EmitterFilterMode::Blend;
+    wc3::ParticleEmitter motes = rising_particles(4, 0, 0.5F, 10.0F, warm);
+    motes.replaceable_id = 1;
+    wc3::ParticleEmitter embers = rising_particles(5, 0, 1.0F, 15.0F, warm);
+    embers.filter_mode = wc3::EmitterFilterMode::AlphaKey;
+    model.particle_emitters = {sparks, motes, embers};
+
+    model.materials.push_back(wc3::Material{});
+    wc3::RibbonEmitter trail;
+    trail.node = 6;
+    trail.material = static_cast<std::uint16_t>(model.materials.size() - 1);
+    trail.height_above = fixed(6.0F);
+    trail.height_below = fixed(6.0F);
+    trail.alpha = fixed(1.0F);
+    trail.color = {1.0F, 1.0F, 1.0F};
+    trail.lifespan = 0.5F;
+    trail.emission_rate = 30;
+    trail.rows = 1;
+    trail.columns = 1;
+    model.ribbon_emitters.push_back(std::move(trail));
+    return model;
+}
+
+AssetPack emitter_pack() {
+    PackBuilder pack;
+    add_skinned(pack);
+    add_checked(pack, std::string(emitter_model_path), emitter_model());
     return std::move(pack).finish();
 }
 

@@ -23,6 +23,8 @@ inline constexpr std::string_view minimal_texture_path = "fixtures/box.png";
 inline constexpr std::string_view skinned_model_path = "fixtures/skinned.mdx";
 /// Source path of the skinned model's file texture in `skinned_pack`.
 inline constexpr std::string_view skinned_texture_path = "fixtures/skinned.png";
+/// Source path of the emitter model in `emitter_pack`.
+inline constexpr std::string_view emitter_model_path = "fixtures/emitters.mdx";
 /// Source path of the figure in `figure_pack`: the warrior's figure.
 inline constexpr std::string_view figure_model_path = "placeholder/units/warrior.mdx";
 
@@ -52,6 +54,19 @@ inline constexpr std::string_view figure_model_path = "placeholder/units/warrior
 
 /// A manifest listing the skinned model and its texture, with both files.
 [[nodiscard]] AssetPack skinned_pack();
+
+/// `skinned_model` with emitters on four more nodes:
+/// - node 3 "Spark" (a particle emitter's node under Bone_Tip, flag 0x80000: model space),
+///   node 4 "Motes" under Bone_Mid, node 5 "Embers" under Bone_Root, node 6 "Trail" (a ribbon
+///   emitter's node under Bone_Tip);
+/// - particle emitter 0 on Spark (blend, the file texture), 1 on Motes (additive, replaceable
+///   id 1: the team colour, though its texture index names the file texture), 2 on Embers
+///   (alpha key, the file texture);
+/// - ribbon emitter 0 on Trail, showing material 2, which has no layers.
+[[nodiscard]] wc3::ModelAsset emitter_model(std::string name = std::string(emitter_model_path));
+
+/// `skinned_pack` with the emitter model added.
+[[nodiscard]] AssetPack emitter_pack();
 
 /// A manifest listing a class figure at `figure_model_path` with its textures, made through
 /// the path rules like the development pack.

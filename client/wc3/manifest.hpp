@@ -84,6 +84,16 @@ struct ManifestAsset {
     bool operator==(const ManifestAsset&) const = default;
 };
 
+/// The entry of a text-keyed ordered map whose key equals `key` byte for byte, or null: keys
+/// compare as unsigned bytes (shorter first on a common prefix), with no case folding or other
+/// normalising.
+template <class T>
+[[nodiscard]] const T* find_by_name_key(const std::map<std::string, T>& map,
+                                        std::string_view key) {
+    const auto found = map.find(std::string(key));
+    return found == map.end() ? nullptr : &found->second;
+}
+
 /// The converted file of a source path, or null.
 [[nodiscard]] const ManifestFile* find_file(const ManifestAsset& manifest,
                                             std::string_view source_path);

@@ -14,32 +14,26 @@ namespace {
 constexpr std::string_view manifest_kind = "manifest";
 constexpr std::array<std::uint32_t, 1> manifest_versions{ASSET_FORMAT_VERSION};
 
-template <class T>
-const T* find_in(const std::map<std::string, T>& map, std::string_view key) {
-    const auto found = map.find(std::string(key));
-    return found == map.end() ? nullptr : &found->second;
-}
-
 }  // namespace
 
 const ManifestFile* find_file(const ManifestAsset& manifest, std::string_view source_path) {
-    return find_in(manifest.files, source_path);
+    return find_by_name_key(manifest.files, source_path);
 }
 
 const SoundRow* find_sound(const ManifestAsset& manifest, std::string_view label) {
-    return find_in(manifest.sounds, label);
+    return find_by_name_key(manifest.sounds, label);
 }
 
 const SpellSounds* find_spell_sounds(const ManifestAsset& manifest, std::string_view spell) {
-    return find_in(manifest.spell_sounds, spell);
+    return find_by_name_key(manifest.spell_sounds, spell);
 }
 
 const std::string* find_aura_sound(const ManifestAsset& manifest, std::string_view aura) {
-    return find_in(manifest.aura_sounds, aura);
+    return find_by_name_key(manifest.aura_sounds, aura);
 }
 
 const SwingSounds* find_swing_sounds(const ManifestAsset& manifest, std::string_view name) {
-    return find_in(manifest.swing_sounds, name);
+    return find_by_name_key(manifest.swing_sounds, name);
 }
 
 std::expected<ManifestAsset, AssetFormatError> read_manifest_file(

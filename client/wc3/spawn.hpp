@@ -5,17 +5,30 @@
 // manifest that failed to load is logged once per run and every request waits.
 //
 // A request is settled when it has `ModelInstance` or `FailedModel`.
+//
+// Once its model has loaded, `spawn_models` refreshes the model's cache entry (made on the
+// first spawn, with the model's manifest textures), decides whether the instance casts
+// shadows, builds the instance (`build_model_instance`) and swaps `LoadingModel` for the
+// `ModelInstance`; a failed load fails the request. Nothing spawns while the manifest is away.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
+
+#include <glm/vec3.hpp>
 
 #include "engine/app/app.hpp"
 #include "engine/asset/assets.hpp"
 #include "engine/asset/server.hpp"
 #include "engine/render/image.hpp"
 
+#include "engine/render/loaded_images.hpp"
+#include "engine/render/render_world.hpp"
+
 #include "client/wc3/assets_plugin.hpp"
+#include "client/wc3/cache.hpp"
 #include "client/wc3/manifest.hpp"
 #include "client/wc3/model.hpp"
 #include "client/wc3/records.hpp"
@@ -31,6 +44,26 @@ struct LoadingModel {
 /// A request that cannot be shown (component, no data); never retried.
 struct FailedModel {
     bool operator==(const FailedModel&) const = default;
+};
+
+/// A request whose instance exists so the renderer prepares the model's materials and
+/// textures ahead of need (component, no data): built like any other, but never frustum
+/// culled, and skipped by the model events.
+struct Rehearsal {
+    bool operator==(const Rehearsal&) const = default;
+};
+
+/// Every particle emitter of the instance follows the model, whatever its own setting
+/// (component, no data); ribbons are not affected.
+struct FollowingParticles {
+    bool operator==(const FollowingParticles&) const = default;
+};
+
+/// The instance casts shadows only when its model size is at least `size` world units
+/// (component); without it an instance always casts them.
+struct ShadowIfLarger {
+    float size = 0.0f;
+    bool operator==(const ShadowIfLarger&) const = default;
 };
 
 /// Textures made by the program, by texture path, that the texture lookup consults before the
@@ -49,6 +82,36 @@ void request_models(ecs::Commands cmds, ecs::Res<ManifestHandle> manifest_handle
                                ecs::Without<ModelInstance>, ecs::Without<FailedModel>>
                         requests,
                     ecs::Local<bool> warned);
+
+/// Update, in the model chain right after the requests: builds the instance of every loading
+/// request whose model has loaded (all of them, in query order) and fails those whose load
+/// failed with "failed to load model {}: {}". Does nothing while the manifest is not loaded.
+void spawn_models(
+    ecs::Commands cmds, ecs::Res<ManifestHandle> manifest_handle,
+    ecs::Res<asset::Assets<ManifestAsset>> manifests, ecs::Res<asset::Assets<ModelAsset>> models,
+    ecs::Res<asset::AssetServer> server,
+    ecs::Query<ecs::Entity, const Wc3Model&, const LoadingModel&, const TeamColor&,
+               ecs::Has<Rehearsal>, ecs::Has<FollowingParticles>, const ShadowIfLarger*>
+        requests,
+    ecs::ResMut<render::RenderWorld> world, ecs::ResMut<asset::Assets<render::Image>> images,
+    ecs::ResMut<render::LoadedImages> loaded, ecs::ResMut<TeamColorTextures> generated,
+    ecs::Res<MadeTextures> made, ecs::ResMut<ModelCache> cache);
+
+/// A model's size in world units at `scale`: the larger of its bounds radius and half its
+/// bounds' diagonal (a value that is not a number loses), over 64, times `scale`.
+[[nodiscard]] float model_size(const Extent& bounds, float scale) noexcept;
+
+/// Whether an instance of `size` casts shadows: always without `ShadowIfLarger`, else when
+/// the size is at least its value (a size that is not a number does not).
+[[nodiscard]] bool casts_shadows(float size, const ShadowIfLarger* threshold) noexcept;
+
+/// The image ids of the model's file textures that the manifest lists as textures, in the
+/// model's order, once per listing; each image is loaded and kept in `cached_textures`
+/// (width × height × 8 as its cost) unless it is there already. Missing textures are left
+/// out silently.
+[[nodiscard]] std::vector<asset::AssetId<render::Image>> collect_model_textures(
+    const ModelAsset& model, const ManifestAsset& manifest, const asset::AssetServer& server,
+    ModelCache& cache);
 
 /// Queues one model for the model viewer: `Showcase`, the model at scale 1, `sequence` asked
 /// for, repeating animation, and `viewer::Orbit` (3.0, 1.2, 1.6, 0.0).

@@ -10,6 +10,7 @@
 #include "client/wc3/cache.hpp"
 #include "client/wc3/effects.hpp"
 #include "client/wc3/feet.hpp"
+#include "client/wc3/particles.hpp"
 #include "client/wc3/sharp.hpp"
 #include "client/wc3/sound.hpp"
 #include "client/wc3/spawn.hpp"
@@ -53,6 +54,7 @@ void Wc3Plugin::build(App& app) const {
         .add_systems(First, count_down_loading_hold)
         .add_systems(Update, system(trim_model_cache).in_set(Wc3Step::TrimModelCache),
                      system(request_models).in_set(Wc3Step::RequestModels),
+                     system(spawn_models).in_set(Wc3Step::SpawnModels),
                      system(update_team_colors).in_set(Wc3Step::UpdateTeamColors))
         .add_systems(PostUpdate, system(fade_loading_volume).in_set(Wc3Step::FadeLoadingVolume),
                      system(place_ears).in_set(Wc3Step::PlaceEars),
@@ -61,6 +63,8 @@ void Wc3Plugin::build(App& app) const {
                      system(follow_playing_sounds).in_set(Wc3Step::FollowPlayingSounds),
                      system(fade_out_stopping_sounds).in_set(Wc3Step::FadeOutStoppingSounds),
                      system(apply_sound_volumes).in_set(Wc3Step::ApplySoundVolumes));
+    // NOTE: world-space emitters are not descendants of their instance.
+    app.add_observer(despawn_world_effects);
 }
 
 void Wc3Plugin::finish(App& app) const { make_sound_channels(app.world()); }

@@ -1,20 +1,16 @@
 #pragma once
 // The model app serving the skinned fixture pack, with a model in the model store and its
-// cache entry, texture contexts made from the app's resources, and instances whose drawn
-// layers are laid out the way the instance builder lays them: one entity per drawn layer
-// showing its material, one `LayerPart` each, on an entity with a `TeamColor`.
+// cache entry, texture contexts made from the app's resources, and instances made by the
+// instance builder on entities with a `TeamColor`.
 
-#include <algorithm>
-#include <cstdint>
-#include <set>
 #include <utility>
-#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "engine/render/render_plugin.hpp"
 
 #include "client/art/fixtures.hpp"
+#include "client/wc3/instance.hpp"
 #include "client/wc3/materials.hpp"
 #include "client/wc3/tests/model_app.hpp"
 
@@ -52,42 +48,34 @@ public:
                                                 w.resource<render::LoadedImages>(), render()});
     }
 
-    /// An instance entity with `team_color` and a `ModelInstance` of the drawn layers.
+    /// An instance entity with `team_color` and the `ModelInstance` the builder made.
     ecs::Entity spawn_instance(const glm::vec4& team_color, float texture_scale = 1.0f) {
-        const TextureContext textures = context(team_color);
-        ModelInstance instance;
-        instance.model = handle;
-        const ModelAsset& m = model();
-        for (std::size_t g = 0; g < m.geosets.size(); ++g) {
-            const Geoset& geoset = m.geosets[g];
-            const Material& material = m.materials[geoset.material];
-            for (std::size_t l = 0; l < material.layers.size(); ++l) {
-                const Layer& layer = material.layers[l];
-                const LookedUpTexture looked =
-                    lookup_texture(textures, texture_at(m, layer.texture));
-                if (looked.kind == TextureKind::GlowTexture && !is_near_ground(geoset)) {
-                    continue;
-                }
-                const LayerMaterial made =
-                    make_layer_material(textures, layer, geoset, g, l, looked, texture_scale,
-                                        render().materials, cache());
-                LayerPart part;
-                part.flips = flips_of(textures, layer);
-                part.alpha_mode = made.alpha_mode;
-                part.material = made.material;
-                part.shared = made.shared;
-                part.entity = world().spawn(render::MeshMaterial3d{made.material});
-                part.geoset = g;
-                part.material_index = geoset.material;
-                part.layer = l;
-                part.texture = layer.texture;
-                part.texture_scale = texture_scale;
-                part.texture_kind = looked.kind;
-                instance.parts.push_back(std::move(part));
-            }
-        }
-        return world().spawn(TeamColor{team_color}, std::move(instance));
+        InstanceRequest request;
+        request.team_color = team_color;
+        request.texture_scale = texture_scale;
+        return build(request);
     }
+
+    /// Builds an instance as `request` asks on a new entity (with its `TeamColor`, placed at
+    /// the origin) and applies the queued entities; the entity gets the `ModelInstance`.
+    ecs::Entity build(InstanceRequest request) {
+        ecs::World& w = world();
+        request.instance = w.spawn(TeamColor{request.team_color}, transform::Transform{},
+                                   transform::Visibility{});
+        ecs::CommandQueue queue;
+        ecs::Commands cmds(w, queue);
+        ModelInstance built = build_model_instance(
+            cmds, request, model(), handle, manifest(), w.resource<asset::AssetServer>(),
+            ModelStores{render(), w.resource<asset::Assets<render::Image>>(),
+                        w.resource<render::LoadedImages>(), w.resource<TeamColorTextures>(),
+                        w.resource<MadeTextures>(), cache()});
+        queue.apply(w);
+        w.insert(request.instance, std::move(built));
+        return request.instance;
+    }
+
+    /// The instance record of an entity made by `build`.
+    [[nodiscard]] const ModelInstance& instance(ecs::Entity e) { return *world().get<ModelInstance>(e); }
 
     /// The material a layer entity shows.
     [[nodiscard]] render::Handle<render::StandardMaterial> shown(ecs::Entity layer) {
@@ -103,24 +91,6 @@ public:
     ModelApp app;
     asset::Handle<ModelAsset> handle;
 
-private:
-    std::vector<std::pair<std::uint32_t, render::Handle<render::Image>>> flips_of(
-        const TextureContext& textures, const Layer& layer) {
-        std::vector<std::pair<std::uint32_t, render::Handle<render::Image>>> flips;
-        if (!layer.texture_track) {
-            return flips;
-        }
-        std::set<std::uint32_t> indices;
-        for (const Key<std::uint32_t>& key : layer.texture_track->keys) {
-            if (key.value < model().textures.size()) {
-                indices.insert(key.value);
-            }
-        }
-        for (const std::uint32_t index : indices) {
-            flips.emplace_back(index, lookup_texture(textures, texture_at(model(), index)).image);
-        }
-        return flips;
-    }
 };
 
 }  // namespace vornhall::wc3::testing

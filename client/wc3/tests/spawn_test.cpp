@@ -1,5 +1,6 @@
 #include "client/wc3/spawn.hpp"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,17 @@ protected:
         model.serve(art::minimal_pack());
     }
     Entity request(std::string path) { return model.world().spawn(Wc3Model{std::move(path)}); }
+    /// The model of a request that started loading (it may have spawned already).
+    [[nodiscard]] std::optional<asset::Handle<ModelAsset>> started(Entity e) {
+        World& world = model.world();
+        if (const LoadingModel* loading = world.get<LoadingModel>(e)) {
+            return loading->handle;
+        }
+        if (const ModelInstance* instance = world.get<ModelInstance>(e)) {
+            return instance->model;
+        }
+        return std::nullopt;
+    }
     [[nodiscard]] bool is_pending(Entity e) {
         World& world = model.world();
         return !world.has<LoadingModel>(e) && !world.has<FailedModel>(e) &&
@@ -59,12 +71,13 @@ TEST_F(ModelRequests, OnlyTheExactModelPathLoads) {
     World& world = model.world();
     for (std::size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE("path \"" + cases[i].path + "\"");
-        EXPECT_EQ(world.has<LoadingModel>(requests[i]), cases[i].loads);
+        EXPECT_EQ(started(requests[i]).has_value(), cases[i].loads);
         EXPECT_EQ(world.has<FailedModel>(requests[i]), !cases[i].loads);
         EXPECT_EQ(log.count("model " + cases[i].path + " is not in the asset manifest"),
                   cases[i].loads ? 0 : 1);
     }
-    const asset::Handle<ModelAsset> loading = world.get<LoadingModel>(requests[0])->handle;
+    ASSERT_TRUE(started(requests[0]));
+    const asset::Handle<ModelAsset> loading = *started(requests[0]);
     asset::AssetServer& server = world.resource<asset::AssetServer>();
     ASSERT_TRUE(asset::testing::update_until(model.app, [&] { return server.is_loaded(loading); }));
     EXPECT_EQ(world.resource<asset::Assets<ModelAsset>>().get(loading)->name, exact);
@@ -75,8 +88,8 @@ TEST_F(ModelRequests, TwoRequestsOfOnePathShareTheLoad) {
     const Entity b = request(std::string(art::minimal_model_path));
     ASSERT_TRUE(model.settle_manifest());
     model.frame();
-    EXPECT_EQ(model.world().get<LoadingModel>(a)->handle,
-              model.world().get<LoadingModel>(b)->handle);
+    ASSERT_TRUE(started(a) && started(b));
+    EXPECT_EQ(*started(a), *started(b));
 }
 
 TEST_F(ModelRequests, WaitSilentlyWhileTheManifestLoads) {
@@ -94,7 +107,7 @@ TEST_F(ModelRequests, WaitSilentlyWhileTheManifestLoads) {
     model.source().open_gate();
     ASSERT_TRUE(model.settle_manifest());
     model.frame();
-    EXPECT_TRUE(model.world().has<LoadingModel>(first));
+    EXPECT_TRUE(started(first));
     EXPECT_TRUE(model.world().has<FailedModel>(missing));
 }
 

@@ -181,7 +181,7 @@ constexpr Row rows[] = {
     {4, "First", "count_down_loading_hold", true},
     {5, "Update", "trim_model_cache", true},
     {6, "Update", "request_models", true},
-    {7, "Update", "spawn_models", false},
+    {7, "Update", "spawn_models", true},
     {8, "Update", "add_weapon_glows", false},
     {9, "Update", "add_body_glows", false},
     {10, "Update", "update_team_colors", true},
