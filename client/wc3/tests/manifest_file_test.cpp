@@ -137,5 +137,31 @@ TEST(ManifestFile, LookupsAreExactAndEveryKindReads) {
     }
 }
 
+TEST(FindByNameKey, MatchesTheWholeKeyByteForByte) {
+    const std::map<std::string, int> map{{"a/b.mdx", 1},   {"a/b.mdx2", 2},      {"A/b.mdx", 3},
+                                         {"\xC3\xA9.blp", 4}, {std::string("x\0y", 3), 5}};
+    struct Case {
+        std::string key;
+        const int* found;
+    };
+    const std::vector<Case> cases = {
+        {"a/b.mdx", &map.at("a/b.mdx")},
+        {"a/b.mdx2", &map.at("a/b.mdx2")},
+        {"A/b.mdx", &map.at("A/b.mdx")},
+        {"\xC3\xA9.blp", &map.at("\xC3\xA9.blp")},
+        {std::string("x\0y", 3), &map.at(std::string("x\0y", 3))},
+        {"a/b.md", nullptr},
+        {"a/b.mdx ", nullptr},
+        {"a\\b.mdx", nullptr},
+        {"x", nullptr},
+        {"\xC3\x89.blp", nullptr},
+        {"", nullptr},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(find_by_name_key(map, c.key), c.found) << c.key;
+    }
+    EXPECT_EQ(find_by_name_key(std::map<std::string, int>{}, "a"), nullptr);
+}
+
 }  // namespace
 }  // namespace vornhall::wc3
