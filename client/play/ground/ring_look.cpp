@@ -35,13 +35,9 @@ render::Image make_ring_image() {
     image.height = ring_size;
     image.format = render::PixelFormat::Rgba8UnormSrgb;
     image.data = std::move(bytes);
-    render::Sampler sampler;
-    sampler.mag_filter = render::FilterMode::Linear;
-    sampler.min_filter = render::FilterMode::Linear;
-    sampler.mipmap_filter = render::FilterMode::Linear;
-    sampler.address_u = render::AddressMode::ClampToEdge;
-    sampler.address_v = render::AddressMode::ClampToEdge;
-    image.sampler = sampler;
+    // NOTE: the sampler's filters are linear by default.
+    image.sampler = render::Sampler{.address_u = render::AddressMode::ClampToEdge,
+                                    .address_v = render::AddressMode::ClampToEdge};
     image.usage = render::AssetUsage::RenderWorld;
     return image;
 }
