@@ -249,23 +249,23 @@ void World::drop_observers_of(Entity e) {
         }
         for (std::uint32_t id : it->second) {
             observer_slots_[id]->alive = false;
+            dead_observers_.push_back(id);
             --list.count;
         }
         list.scoped.erase(it);
     }
-    dead_observers_ = true;
     if (trigger_depth_ == 0) {
         collect_dead_observers();
     }
 }
 
 void World::collect_dead_observers() {
-    for (std::unique_ptr<ObserverSlot>& slot : observer_slots_) {
-        if (slot != nullptr && !slot->alive) {
-            slot->system.reset();
-        }
+    // NOTE: only the dropped ones: a walk over every slot ever made would make each despawn of
+    // an observed entity cost more the longer the world lives.
+    for (const std::uint32_t id : dead_observers_) {
+        observer_slots_[id]->system.reset();
     }
-    dead_observers_ = false;
+    dead_observers_.clear();
 }
 
 void World::run_observers(TypeId event, Entity target, void* trigger) {
@@ -297,7 +297,7 @@ void World::run_observers(TypeId event, Entity target, void* trigger) {
         slot.system->apply_deferred(*this);
     }
     --trigger_depth_;
-    if (trigger_depth_ == 0 && dead_observers_) {
+    if (trigger_depth_ == 0 && !dead_observers_.empty()) {
         collect_dead_observers();
     }
 }

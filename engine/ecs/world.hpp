@@ -416,7 +416,8 @@ private:
     std::vector<std::unique_ptr<ObserverSlot>> observer_slots_;
     std::vector<EventObservers> observers_;
     int trigger_depth_ = 0;
-    bool dead_observers_ = false;
+    /// Observers dropped since their systems were last freed (freed outside triggers).
+    std::vector<std::uint32_t> dead_observers_;
     std::vector<OneShotSlot> one_shots_;
     std::unordered_map<const void*, std::uint32_t> cached_one_shots_;
     CommandQueue queue_;
