@@ -14,6 +14,7 @@
 #include "client/art/development.hpp"
 #include "client/art/textures.hpp"
 #include "client/wc3/asset_file.hpp"
+#include "content/pack/build.hpp"
 
 namespace vornhall::art {
 
@@ -190,6 +191,84 @@ AssetPack broken_manifest_pack() {
     // One byte past the record: every reader must use the payload to its last byte.
     manifest.push_back(0);
     return pack;
+}
+
+wc3::ModelAsset scene_unit_model(std::string name) {
+    wc3::ModelAsset model;
+    model.name = std::move(name);
+    model.textures.push_back(path_texture(std::string(scene_texture_path)));
+    model.materials.push_back(single_layer(0, wc3::FilterMode::None));
+    model.nodes.push_back(bone("Bone_Root", std::nullopt, {0.0F, 0.0F, 0.0F}));
+    wc3::Node hand = bone("Hand Right", 0, {20.0F, 0.0F, 48.0F});
+
+    struct Made {
+        std::string_view name;
+        std::uint32_t length;
+        bool looping;
+        float move_speed;
+    };
+    const Made made[] = {{"Stand", 1000, true, 0.0F},           {"Stand - 2", 2000, false, 0.0F},
+                         {"Stand Ready", 1000, true, 0.0F},     {"Stand Alternate", 1000, true, 0.0F},
+                         {"Walk", 1000, true, 270.0F},          {"Attack - 1", 800, false, 0.0F},
+                         {"Attack 2", 800, false, 0.0F},        {"Spell", 1000, false, 0.0F},
+                         {"Spell Channel", 1000, true, 0.0F},   {"Morph", 600, false, 0.0F},
+                         {"Morph Alternate", 600, false, 0.0F}, {"Death", 1500, false, 0.0F}};
+    TrackBuilder<Vec3> swing;
+    std::uint32_t at = 0;
+    for (const Made& m : made) {
+        wc3::Sequence sequence;
+        sequence.name = std::string(m.name);
+        sequence.start = at;
+        sequence.end = at + m.length;
+        sequence.looping = m.looping;
+        sequence.move_speed = m.move_speed;
+        model.sequences.push_back(sequence);
+        if (m.name.starts_with("Attack")) {
+            swing.add(at, {0.0F, 0.0F, 0.0F});
+            swing.add(at + scene_swing_fastest_at - 50, {8.0F, 0.0F, 0.0F});
+            swing.add(at + scene_swing_fastest_at, {72.0F, 0.0F, 0.0F});
+            swing.add(at + m.length, {0.0F, 0.0F, 0.0F});
+        } else {
+            swing.add(at, {0.0F, 0.0F, 0.0F});
+        }
+        at += m.length + 100;
+    }
+    hand.translation = swing.finish();
+    model.nodes.push_back(std::move(hand));
+
+    GeosetBuilder box(0);
+    box.add_box({-32.0F, -32.0F, 0.0F}, {32.0F, 32.0F, 128.0F}, 0);
+    model.geosets.push_back(std::move(box).finish(model.sequences.size()));
+    model.extent = model_bounds(model.geosets);
+    for (wc3::Sequence& sequence : model.sequences) {
+        sequence.extent = model.extent;
+    }
+    return model;
+}
+
+AssetPack scene_pack() {
+    const auto content = content::assemble_builtin_content();
+    if (!content) {
+        panic("the scene fixture needs the built-in content");
+    }
+    std::vector<std::string> paths = {std::string(golem_statue_path),
+                                      std::string(polymorph_puff_path),
+                                      std::string(undead_dissipate_path)};
+    for (const content::ClassEntry& entry : content->classes) {
+        paths.push_back(entry.model);
+    }
+    for (const content::PetEntry& entry : content->pets) {
+        paths.push_back(entry.model);
+    }
+    PackBuilder pack;
+    for (const std::string& path : paths) {
+        if (!path.empty() && !pack.has(path)) {
+            add_checked(pack, path, scene_unit_model(path));
+        }
+    }
+    pack.add_texture(std::string(scene_texture_path),
+                     draw_texture({.kind = TextureKind::Swatch, .tint = {120, 160, 90}}));
+    return std::move(pack).finish();
 }
 
 AssetPack figure_pack() {

@@ -7,6 +7,7 @@
 //     ASSERT_TRUE(write_pack(pack, folder));       // folder/manifest.bin, models/…, textures/…
 //     const wc3::ManifestFile* box = wc3::find_file(pack.manifest, minimal_model_path);
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,21 @@ inline constexpr std::string_view skinned_texture_path = "fixtures/skinned.png";
 inline constexpr std::string_view emitter_model_path = "fixtures/emitters.mdx";
 /// Source path of the figure in `figure_pack`: the warrior's figure.
 inline constexpr std::string_view figure_model_path = "placeholder/units/warrior.mdx";
+/// Source path of the unit model's texture in `scene_pack`.
+inline constexpr std::string_view scene_texture_path = "fixtures/unit.png";
+/// Paths of the match scene's own models, listed in `scene_pack`: the practice dummy, the
+/// puff of a form change and a spirit's dissipation.
+inline constexpr std::string_view golem_statue_path =
+    "war3.w3mod/units/creeps/golemstatue/golemstatue.mdx";
+inline constexpr std::string_view polymorph_puff_path =
+    "war3.w3mod/abilities/spells/human/polymorph/polymorphdoneground.mdx";
+inline constexpr std::string_view undead_dissipate_path =
+    "war3.w3mod/objects/spawnmodels/undead/undeaddissipate/undeaddissipate.mdx";
+/// A model path that `scene_pack` does not list: its request fails.
+inline constexpr std::string_view missing_model_path = "war3.w3mod/units/fixtures/missing.mdx";
+/// Milliseconds from an attack's start to the end of the 50 ms in which the unit model's
+/// "Hand Right" moves fastest.
+inline constexpr std::uint32_t scene_swing_fastest_at = 350;
 
 /// The smallest useful model: one bone, one textured box 64 units on a side (one metre), and
 /// a looping "Stand" of one second. Its texture slot names `minimal_texture_path`.
@@ -71,5 +87,21 @@ inline constexpr std::string_view figure_model_path = "placeholder/units/warrior
 /// A manifest listing a class figure at `figure_model_path` with its textures, made through
 /// the path rules like the development pack.
 [[nodiscard]] AssetPack figure_pack();
+
+/// A unit of the match scene: a box 64 units wide and 128 high on "Bone_Root", with the node
+/// "Hand Right" under it, and the sequences, in this order on the timeline (100 ms apart):
+/// "Stand" (1000 ms, looping), "Stand - 2" (2000, an idle fidget), "Stand Ready" (1000,
+/// looping), "Stand Alternate" (1000, looping), "Walk" (1000, looping, moving 270 units a
+/// second), "Attack - 1" and "Attack 2" (800 each: two attack variants), "Spell" (1000),
+/// "Spell Channel" (1000, looping), "Morph" and "Morph Alternate" (600 each) and "Death"
+/// (1500). In each attack the hand moves 8 units over its first 300 ms, 64 units in the 50 ms
+/// up to `scene_swing_fastest_at`, and back over the rest, never faster than 16 units per
+/// 100 ms outside those 50 ms; it rests elsewhere.
+[[nodiscard]] wc3::ModelAsset scene_unit_model(std::string name);
+
+/// A manifest listing `scene_unit_model` (with its texture) under the golem statue, the
+/// polymorph puff, the undead dissipation and every class and pet model path of the built-in
+/// content; `missing_model_path` is not listed.
+[[nodiscard]] AssetPack scene_pack();
 
 }  // namespace vornhall::art

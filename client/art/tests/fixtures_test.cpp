@@ -1,5 +1,6 @@
 #include "client/art/fixtures.hpp"
 
+#include <cmath>
 #include <cstddef>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include "client/art/sounds.hpp"
 #include "client/art/textures.hpp"
 #include "client/wc3/loaders.hpp"
+#include "content/pack/build.hpp"
 
 namespace vornhall::art {
 namespace {
@@ -95,6 +97,57 @@ TEST(Fixtures, BrokenManifestFailsToLoadWhileItsFilesStillDo) {
     const wc3::ManifestFile* model = wc3::find_file(pack.manifest, minimal_model_path);
     ASSERT_NE(model, nullptr);
     EXPECT_TRUE(wc3::decode_model_asset(pack.files.at(model->path)).has_value());
+}
+
+TEST(Fixtures, ScenePackListsTheScenesPathsAndItsUnitSwingsFastestWhereItSays) {
+    const AssetPack pack = scene_pack();
+    const auto content = content::assemble_builtin_content();
+    ASSERT_TRUE(content.has_value());
+    std::vector<std::string> paths = {std::string(golem_statue_path),
+                                      std::string(polymorph_puff_path),
+                                      std::string(undead_dissipate_path)};
+    paths.push_back(content->classes.front().model);
+    paths.push_back(content->pets.back().model);
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        const wc3::ManifestFile* listed = wc3::find_file(pack.manifest, path);
+        ASSERT_NE(listed, nullptr);
+        const auto loaded = wc3::decode_model_asset(pack.files.at(listed->path));
+        ASSERT_TRUE(loaded.has_value());
+        EXPECT_TRUE(loaded->warnings.empty());
+        EXPECT_EQ(loaded->model, scene_unit_model(path));
+    }
+    EXPECT_EQ(wc3::find_file(pack.manifest, missing_model_path), nullptr);
+    EXPECT_NE(wc3::find_file(pack.manifest, scene_texture_path), nullptr);
+
+    // Each attack's fastest stretch of the hand ends at the named instant.
+    const wc3::ModelAsset unit = scene_unit_model("unit");
+    const wc3::Node& hand = unit.nodes.at(1);
+    EXPECT_EQ(hand.name, "Hand Right");
+    ASSERT_TRUE(hand.translation.has_value());
+    const std::vector<wc3::Key<wc3::Vec3>>& keys = hand.translation->keys;
+    int attacks = 0;
+    for (const wc3::Sequence& sequence : unit.sequences) {
+        if (!sequence.name.starts_with("Attack")) {
+            continue;
+        }
+        ++attacks;
+        float fastest = 0.0F;
+        std::uint32_t fastest_at = 0;
+        for (std::size_t k = 1; k < keys.size(); ++k) {
+            if (keys[k - 1].time < sequence.start || keys[k].time > sequence.end) {
+                continue;
+            }
+            const float moved = std::abs(keys[k].value[0] - keys[k - 1].value[0]);
+            const float speed = moved / static_cast<float>(keys[k].time - keys[k - 1].time);
+            if (speed > fastest) {
+                fastest = speed;
+                fastest_at = keys[k].time - sequence.start;
+            }
+        }
+        EXPECT_EQ(fastest_at, scene_swing_fastest_at) << sequence.name;
+    }
+    EXPECT_EQ(attacks, 2);
 }
 
 TEST(Fixtures, FilesAreNamedByTheirDigestAndFigurePackListsItsTextures) {
