@@ -43,6 +43,8 @@ struct Directed {
     std::optional<std::uint16_t> follow;
     /// While not dragging, the yaw swings round behind the followed unit's facing.
     bool swing = false;
+
+    bool operator==(const Directed&) const = default;
 };
 
 /// The set in which the world camera is placed: systems that steer the orbit camera run

@@ -96,6 +96,12 @@ struct ManifestSize {
 /// bar fills and cell overlays.
 [[nodiscard]] ui::Node full_size_node();
 
+/// Marker: the node stays visible while a replay hides the interface (tooltips, floating
+/// combat text).
+struct ShownWithoutHud {
+    bool operator==(const ShownWithoutHud&) const = default;
+};
+
 // --- Framed panels ---
 
 /// A framed panel; the value is its border thickness in logical pixels.

@@ -12,6 +12,11 @@
 
 namespace vornhall::play::menu {
 
+/// Marks the game menu's root node (the replay's interface hiding never hides it).
+struct MenuRoot {
+    bool operator==(const MenuRoot&) const = default;
+};
+
 /// The game menu's state (resource).
 struct MenuState {
     /// The action whose binding waits for the next bindable input; none when nothing waits.

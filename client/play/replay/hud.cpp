@@ -1,0 +1,109 @@
+#include <vector>
+
+#include "client/play/play_plugin.hpp"
+#include "client/play/replay/hud.hpp"
+
+namespace vornhall::play::replay {
+
+using namespace ecs;
+
+namespace {
+
+/// The parts a saved video keeps: unit frames, party and arena frames, the action bars.
+bool is_hud_proper(HudPart part) {
+    switch (part) {
+        case HudPart::Player:
+        case HudPart::Target:
+        case HudPart::TargetOfTarget:
+        case HudPart::Focus:
+        case HudPart::Party:
+        case HudPart::Zizor:
+        case HudPart::Hotbar:
+        case HudPart::UtilityBar:
+            return true;
+        case HudPart::CastBar:
+        case HudPart::CombatLog:
+        case HudPart::Chat:
+        case HudPart::DamageMeter:
+        case HudPart::TownMeter:
+            return false;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool collect_unkept(const TreeQuery& tree, Entity node, std::unordered_set<Entity>& hide) {
+    auto found = tree.get(node);
+    if (!found) {
+        return false;
+    }
+    auto [children, movable, without_hud, replay_ui, menu_root] = *found;
+    if (without_hud || replay_ui || menu_root || (movable != nullptr && is_hud_proper(movable->part))) {
+        return true;
+    }
+    std::vector<Entity> unkept;
+    bool any_kept = false;
+    if (children != nullptr) {
+        for (const Entity child : children->list) {
+            if (collect_unkept(tree, child, hide)) {
+                any_kept = true;
+            } else {
+                unkept.push_back(child);
+            }
+        }
+    }
+    if (any_kept) {
+        hide.insert(unkept.begin(), unkept.end());
+        return true;
+    }
+    hide.insert(node);
+    return false;
+}
+
+void hide_hud_for_replay(
+    OptRes<Watching> watching, OptRes<SavingVideo> saving,
+    Query<Entity, transform::Visibility*, const HiddenByReplay*, const HudMovable*, Has<Parent>,
+          With<ui::ComputedNode>, Without<ReplayUi>, Without<menu::MenuRoot>,
+          Without<ShownWithoutHud>>
+        nodes,
+    TreeQuery tree, Query<Entity, With<ui::ComputedNode>, Without<Parent>> roots, Commands cmds) {
+    const bool show = watching ? watching->interface_shown : true;
+    std::unordered_set<Entity> video_hide;
+    if (show && saving) {
+        for (const Entity root : roots) {
+            (void)collect_unkept(tree, root, video_hide);
+        }
+    }
+    using Mode = transform::Visibility::Mode;
+    for (auto [entity, visibility, hidden, movable, has_parent] : nodes) {
+        const bool is_chat = movable != nullptr && movable->part == HudPart::Chat;
+        const bool hide = (!has_parent && !show) || (watching && is_chat) ||
+                          video_hide.contains(entity);
+        const Mode now = visibility ? visibility.get().mode : Mode::Inherited;
+        if (hide) {
+            if (hidden != nullptr && now == Mode::Hidden) {
+                continue;
+            }
+            cmds.entity(entity).insert(HiddenByReplay{now});
+            if (visibility) {
+                visibility->mode = Mode::Hidden;
+            } else {
+                cmds.entity(entity).insert(transform::Visibility{Mode::Hidden});
+            }
+        } else if (hidden != nullptr) {
+            if (visibility) {
+                visibility.set_if_neq(transform::Visibility{hidden->before});
+            } else {
+                cmds.entity(entity).insert(transform::Visibility{hidden->before});
+            }
+            cmds.entity(entity).remove<HiddenByReplay>();
+        }
+    }
+}
+
+void HudPlugin::build(App& app) const {
+    app.add_systems(Update, system(hide_hud_for_replay).after(PlaySet::Present));
+}
+
+}  // namespace vornhall::play::replay

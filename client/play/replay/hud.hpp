@@ -1,0 +1,55 @@
+#pragma once
+// The interface while a replay is watched: the chat is hidden for the whole replay, the
+// "Interface (H)" toggle hides every interface root, and while a video is saved with the
+// interface shown everything that is not the HUD proper is hidden. The replay's own controls,
+// the game menu, tooltips and floating combat text (`ShownWithoutHud`) are never hidden.
+// Each hidden node remembers its own visibility and gets exactly that back.
+
+#include <unordered_set>
+
+#include "engine/app/app.hpp"
+#include "engine/transform/transform.hpp"
+#include "engine/ui/ui_plugin.hpp"
+
+#include "client/play/hud_placement.hpp"
+#include "client/play/menu/menu_state.hpp"
+#include "client/play/replay/controls.hpp"
+#include "client/play/replay/replay.hpp"
+#include "client/play/ui.hpp"
+
+namespace vornhall::play::replay {
+
+/// Adds `hide_hud_for_replay` after `PlaySet::Present`, in every frame and state.
+struct HudPlugin {
+    void build(ecs::App& app) const;
+};
+
+/// On a node the replay hid: its visibility just before.
+struct HiddenByReplay {
+    transform::Visibility::Mode before = transform::Visibility::Mode::Inherited;
+    bool operator==(const HiddenByReplay&) const = default;
+};
+
+/// Every interface node as the video hide set walks it.
+using TreeQuery =
+    ecs::Query<const ecs::Children*, const HudMovable*, ecs::Has<ShownWithoutHud>,
+               ecs::Has<ReplayUi>, ecs::Has<menu::MenuRoot>, ecs::With<ui::ComputedNode>>;
+
+/// Adds to `hide` every interface node under `node` (itself included) whose subtree holds
+/// nothing kept (the HUD proper, the replay's interface, the menu, `ShownWithoutHud`), and
+/// only those; true when `node`'s subtree holds something kept.
+[[nodiscard]] bool collect_unkept(const TreeQuery& tree, ecs::Entity node,
+                                  std::unordered_set<ecs::Entity>& hide);
+
+/// Hides and restores the interface's nodes by the rules above.
+void hide_hud_for_replay(
+    ecs::OptRes<Watching> watching, ecs::OptRes<SavingVideo> saving,
+    ecs::Query<ecs::Entity, transform::Visibility*, const HiddenByReplay*, const HudMovable*,
+               ecs::Has<ecs::Parent>, ecs::With<ui::ComputedNode>, ecs::Without<ReplayUi>,
+               ecs::Without<menu::MenuRoot>, ecs::Without<ShownWithoutHud>>
+        nodes,
+    TreeQuery tree,
+    ecs::Query<ecs::Entity, ecs::With<ui::ComputedNode>, ecs::Without<ecs::Parent>> roots,
+    ecs::Commands cmds);
+
+}  // namespace vornhall::play::replay
