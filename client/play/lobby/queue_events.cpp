@@ -93,7 +93,9 @@ void follow_queue_events(MessageReader<online::ServerEvent> events, Res<State<Ap
                 break;
             }
             case session::event_kind::world_left:
-                if (app->get() == AppState::Match) {
+                // NOTE: the server took the player out of the world shown; the match's final
+                // score (its own event) leaves the world up for the scoreboard.
+                if (app->get() == AppState::Match || app->get() == AppState::Town) {
                     next->set(AppState::Lobby);
                 }
                 break;

@@ -25,13 +25,14 @@ struct SoundCue;
 
 namespace vornhall::play {
 
-/// Applies the frame's server events in order: the login line (`InLine`), a world entered in
-/// the lobby (Town or Match; a seat of one's own in an arena ends the queue), a world left in
-/// a match (Lobby), queue refusals, queued (a queued event while a match waited for an answer
-/// is the return to the front), a found match (its sound, and at once an acceptance when
-/// started with autoplay), leaving the queue (a bad-news toast and `NotLetIn`), a session the
-/// server ended (its file deleted, `Session` removed, SignIn) and the connection's end
-/// (Lobby from the town unless reconnecting). Writes nothing in a frame without events.
+/// Applies the frame's server events in order: the login line (`InLine`), a world entered
+/// in the lobby (Town or Match; a seat of one's own in an arena ends the queue), the world
+/// left in a match or the town (Lobby), queue refusals, queued (a queued event while a match
+/// waited for an answer is the return to the front), a found match (its sound, and at once an
+/// acceptance when started with autoplay), leaving the queue (a bad-news toast and
+/// `NotLetIn`), a session the server ended (its file deleted, `Session` removed, SignIn) and
+/// the connection's end (Lobby from the town unless reconnecting). Writes nothing in a frame
+/// without events.
 void follow_queue_events(ecs::MessageReader<online::ServerEvent> events,
                          ecs::Res<ecs::State<AppState>> app,
                          ecs::ResMut<ecs::NextState<AppState>> next,

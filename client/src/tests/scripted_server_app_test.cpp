@@ -21,7 +21,6 @@
 #include "client/src/account/session.hpp"
 #include "client/src/app.hpp"
 #include "client/src/net/net_state.hpp"
-#include "client/src/net/tests/support/world_harness.hpp"
 #include "net/tests/loopback.hpp"
 #include "tests/scripted_server/game_server.hpp"
 #include "tests/scripted_server/scenarios.hpp"
@@ -88,7 +87,6 @@ TEST(ScriptedServerApp, TheRealClientSignsInConnectsOverEachTransportAndEntersTh
         const std::vector<std::string> args = {"vornhall", "--server", server.address(),
                                                "--transport", c.transport};
         build_app(app, args);
-        app.add_plugins(online::test::WorldHarnessPlugin{});
 
         ASSERT_TRUE(update_until(app, [&] { return state_of(app) == AppState::Lobby; }));
         ASSERT_TRUE(update_until(app, [&] {

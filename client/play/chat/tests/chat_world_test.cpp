@@ -14,7 +14,6 @@
 #include "client/play/chat/chat.hpp"
 #include "client/play/net_content.hpp"
 #include "client/src/net/tests/net_fixture.hpp"
-#include "client/src/net/tests/support/world_harness.hpp"
 #include "tests/scripted_server/local_link.hpp"
 #include "tests/scripted_server/run.hpp"
 #include "tests/scripted_server/scenarios.hpp"
@@ -58,8 +57,7 @@ protected:
         : server(chatty_town()),
           app(online::test::test_account(), online::test::NetApp::default_options(), false,
               [](ecs::App& made) {
-                  made.add_plugins(online::test::WorldHarnessPlugin{})
-                      .insert_resource(net_content(*scripted::builtin_pack()));
+                  made.insert_resource(net_content(*scripted::builtin_pack()));
               }) {
         app.net().connector = server.connector();
         world().resource<Ignored>().names = {"Troll"};

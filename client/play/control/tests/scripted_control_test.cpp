@@ -18,7 +18,6 @@
 #include "client/play/tests/toolkit_fixtures.hpp"
 #include "client/play/ui.hpp"
 #include "client/src/net/tests/net_fixture.hpp"
-#include "client/src/net/tests/support/world_harness.hpp"
 #include "content/pack/lookups.hpp"
 #include "tests/scripted_server/local_link.hpp"
 #include "tests/scripted_server/scenarios.hpp"
@@ -67,7 +66,7 @@ protected:
               auto icons = std::make_shared<test::TableIcons>();
               icons->ready(storm_bolt_icon, storm_bolt_image);
               icons->ready(pummel_icon, pummel_image);
-              made.add_plugins(online::test::WorldHarnessPlugin{}, input::InputPlugin{})
+              made.add_plugins(input::InputPlugin{})
                   .insert_resource(net_content(*scripted::builtin_pack()))
                   .insert_resource(IconSource{icons});
           }) {

@@ -18,7 +18,6 @@
 #include "client/play/net_content.hpp"
 #include "client/play/shared.hpp"
 #include "client/src/net/tests/net_fixture.hpp"
-#include "client/src/net/tests/support/world_harness.hpp"
 #include "content/pack/lookups.hpp"
 #include "session/snapshots.hpp"
 #include "tests/scripted_server/local_link.hpp"
@@ -54,7 +53,7 @@ protected:
     ScriptedCast()
         : server(duel()),
           app(online::test::test_account(), NetApp::default_options(), false, [](ecs::App& made) {
-              made.add_plugins(online::test::WorldHarnessPlugin{}, input::InputPlugin{})
+              made.add_plugins(input::InputPlugin{})
                   .insert_resource(net_content(*scripted::builtin_pack()));
           }) {
         app.net().connector = server.connector();

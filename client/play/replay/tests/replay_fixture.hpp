@@ -25,7 +25,6 @@
 #include "client/play/replay/replay.hpp"
 #include "client/play/toast.hpp"
 #include "client/src/net/tests/net_fixture.hpp"
-#include "client/src/net/tests/support/world_harness.hpp"
 #include "protocol/server_messages.hpp"
 #include "session/recorder.hpp"
 #include "session/replay.hpp"
@@ -63,8 +62,6 @@ struct ClientOptions {
     /// The built-in content (recordings of the scripted server play); else the network
     /// fixture's small content with the content hash 42.
     bool builtin_content = false;
-    /// World entries and exits move the app into and out of the world (the lobby's part).
-    bool harness = true;
 };
 
 /// A headless client whose frames the test steps.
@@ -77,9 +74,6 @@ public:
               online::test::test_account(), online::test::NetApp::default_options(), true,
               [&](ecs::App& made) {
                   frames_ = &ecs::use_manual_clock(made);
-                  if (options.harness) {
-                      made.add_plugins(online::test::WorldHarnessPlugin{});
-                  }
                   if (options.builtin_content) {
                       made.insert_resource(play::net_content(*scripted::builtin_pack()));
                   }

@@ -261,7 +261,7 @@ std::vector<session::CameraSample> camera_records(ReplayClient& client) {
 }
 
 TEST(RecordingStore, TheCameraIsRecordedWhenItMovesBeyondItsThresholds) {
-    ReplayClient client({.harness = false});
+    ReplayClient client;
     std::shared_ptr<net::TransportEnds> ends = client.connect_welcomed();
     client.send(*ends, match_entry());
     client.world().insert_resource(Orbit{std::nullopt, 0.35f, 10.0f});

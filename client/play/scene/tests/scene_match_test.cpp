@@ -13,7 +13,6 @@
 #include "client/play/scene/zizor_unit.hpp"
 #include "client/play/shared.hpp"
 #include "client/src/net/tests/net_fixture.hpp"
-#include "client/src/net/tests/support/world_harness.hpp"
 #include "protocol/snapshot.hpp"
 #include "session/receive.hpp"
 #include "session/requests.hpp"
@@ -34,8 +33,7 @@ TEST(SceneMatch, TheRostersUnitsStandWhereTheSnapshotsPutThemUntilTheWorldIsLeft
     scripted::LocalServer server(scenario);
     online::test::NetApp app(online::test::test_account(), online::test::NetApp::default_options(),
                              false, [](ecs::App& made) {
-                                 made.add_plugins(online::test::WorldHarnessPlugin{})
-                                     .insert_resource(net_content(*scripted::builtin_pack()));
+                                 made.insert_resource(net_content(*scripted::builtin_pack()));
                              });
     app.net().connector = server.connector();
     app.go(AppState::Lobby);
@@ -111,7 +109,7 @@ TEST(SceneMatch, TheRostersUnitsStandWhereTheSnapshotsPutThemUntilTheWorldIsLeft
             << -at.translation.z;
     }
 
-    // Ready, fight, and out: the harness takes the app back to the lobby with nothing left.
+    // Ready, fight, and out: the lobby takes the app back to the lobby with nothing left.
     session::send_ready(*app.net().session);
     std::set<ecs::Entity> seen;
     while (frames++ < 6000 && app.state() == AppState::Match) {

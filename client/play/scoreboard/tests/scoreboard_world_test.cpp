@@ -18,7 +18,6 @@
 #include "client/play/net_content.hpp"
 #include "client/play/scoreboard/scoreboard.hpp"
 #include "client/src/net/tests/net_fixture.hpp"
-#include "client/src/net/tests/support/world_harness.hpp"
 #include "tests/scripted_server/local_link.hpp"
 #include "tests/scripted_server/run.hpp"
 #include "tests/scripted_server/scenarios.hpp"
@@ -43,8 +42,7 @@ protected:
         : server(short_arena()),
           app(online::test::test_account(), online::test::NetApp::default_options(), false,
               [this](ecs::App& made) {
-                  made.add_plugins(online::test::WorldHarnessPlugin{})
-                      .insert_resource(net_content(*scripted::builtin_pack()));
+                  made.insert_resource(net_content(*scripted::builtin_pack()));
                   clock = &ecs::use_manual_clock(made);
               }) {
         app.net().connector = server.connector();

@@ -15,7 +15,6 @@
 #include "client/play/net_content.hpp"
 #include "client/play/shared.hpp"
 #include "client/src/net/tests/net_fixture.hpp"
-#include "client/src/net/tests/support/world_harness.hpp"
 #include "session/requests.hpp"
 #include "tests/scripted_server/game_server.hpp"
 #include "tests/scripted_server/local_link.hpp"
@@ -163,8 +162,7 @@ TEST(ScriptedMatch, TheSocketFreeOutletGivesTheAppTheSessionsMatch) {
     scripted::LocalServer server(scenario);
     test::NetApp app(test::test_account(), test::NetApp::default_options(), false,
                      [](ecs::App& made) {
-                         made.add_plugins(test::WorldHarnessPlugin{})
-                             .insert_resource(play::net_content(*scripted::builtin_pack()));
+                         made.insert_resource(play::net_content(*scripted::builtin_pack()));
                      });
     app.net().connector = server.connector();
     AppView view;
@@ -187,7 +185,7 @@ TEST(ScriptedMatch, TheSocketFreeOutletGivesTheAppTheSessionsMatch) {
     expect_same_units(*view.settled, *reference_settled);
     EXPECT_EQ(view.delta_failures, 0u);
     EXPECT_EQ(view.roster_units, 5u);
-    // The harness took the app into the match and back to the lobby.
+    // The lobby took the app into the match and back to the lobby.
     EXPECT_EQ(view.states,
               (std::vector<AppState>{AppState::Lobby, AppState::Match, AppState::Lobby}));
     EXPECT_EQ(view.match_map, 0);

@@ -1,0 +1,233 @@
+// The lobby in the whole headless client: the screens followed through a scripted server's
+// worlds, queueing again after a match, the autoplay join, leaving a match while the
+// connection is being restored, and the Download NPC's chatter in the town.
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/app/testing.hpp"
+#include "engine/app/time.hpp"
+
+#include "client/play/download_page.hpp"
+#include "client/play/lobby/lobby_plugin.hpp"
+#include "client/play/lobby/tests/lobby_fixture.hpp"
+#include "client/play/net_content.hpp"
+#include "client/src/net/tests/net_fixture.hpp"
+#include "client/src/update_plugin.hpp"
+#include "tests/scripted_server/local_link.hpp"
+#include "tests/scripted_server/scenarios.hpp"
+
+namespace vornhall::play {
+namespace {
+
+using namespace std::chrono_literals;
+using online::test::NetApp;
+using online::test::take_reliable;
+namespace server = protocol::server;
+
+/// The arena entry a scripted town sends to move the player into a match.
+server::EnterWorld arena_entry() {
+    server::EnterWorld entry;
+    entry.seat = protocol::HeroSeat{1, std::nullopt, {}};
+    entry.world = 99;
+    entry.instance = 1;
+    return entry;
+}
+
+TEST(LobbyFlow, FollowsTheScriptedServerFromTheTownIntoAMatchAndBack) {
+    scripted::ScenarioBuilder script = scripted::town_scenario(scripted::builtin_pack());
+    script.send(20, server::Queued{protocol::Bracket::TwoVsTwo, true, 0})
+        .send(30, server::MatchFound{protocol::Bracket::TwoVsTwo, true, 20'000, false})
+        .send(40, arena_entry())
+        .send(70, server::LeftWorld{});
+    std::expected<std::shared_ptr<const scripted::Scenario>, scripted::ScriptError> scenario =
+        script.build();
+    ASSERT_TRUE(scenario.has_value());
+    scripted::LocalServer server(*scenario);
+    NetApp app(online::test::test_account(), NetApp::default_options(), false,
+               [](ecs::App& made) { made.insert_resource(net_content(*scripted::builtin_pack())); });
+    app.net().connector = server.connector();
+
+    std::vector<AppState> states{app.state()};
+    bool was_queued_in_town = false;
+    bool was_found_in_town = false;
+    app.go(AppState::Lobby);
+    for (int frame = 0; frame < 600; ++frame) {
+        app.advance(16'666'667ns);
+        server.step(app.now());
+        app.frame();
+        if (states.back() != app.state()) {
+            states.push_back(app.state());
+        }
+        const QueueState& queue = app.app().world().resource<QueueState>();
+        if (app.state() == AppState::Town) {
+            was_queued_in_town =
+                was_queued_in_town || std::holds_alternative<queue_state::Queued>(queue.state);
+            was_found_in_town =
+                was_found_in_town || std::holds_alternative<queue_state::MatchFound>(queue.state);
+        }
+        if (states.size() == 6) {
+            break;
+        }
+    }
+    // The new world's entry arrived in the town: the driver went to the lobby first and the
+    // lobby then took the player into the match; the world exit brought them back.
+    EXPECT_EQ(states, (std::vector<AppState>{AppState::SignIn, AppState::Lobby, AppState::Town,
+                                             AppState::Lobby, AppState::Match, AppState::Lobby}));
+    EXPECT_TRUE(was_queued_in_town);
+    EXPECT_TRUE(was_found_in_town);
+    EXPECT_TRUE(app.app().world().resource<QueueState>().is_idle()) << "the match began";
+}
+
+/// A signed-in client welcomed into the town, with a roster whose mage is selected.
+class InTown : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ends = app.connect_welcomed();
+        online::test::send_server(*ends, online::test::entry_message(town()), app.now());
+        app.frame();
+        app.frame();
+        ASSERT_EQ(app.state(), AppState::Town);
+        world().insert_resource(RosterChoice{{"rogue", "mage"}, "mage", std::nullopt});
+        (void)take_reliable(*ends);
+    }
+    static server::EnterWorld town() { return online::test::hero_entry(5, 1, true); }
+    [[nodiscard]] ecs::World& world() { return app.app().world(); }
+    [[nodiscard]] std::uint8_t mage_id() {
+        return world().resource<Content>().pack->class_ids.at("mage");
+    }
+
+    NetApp app;
+    std::shared_ptr<net::TransportEnds> ends;
+};
+
+TEST_F(InTown, QueueingAgainUsesTheLastJoinsRatedChoice) {
+    struct Case {
+        std::optional<bool> rated;
+        std::vector<std::vector<std::uint8_t>> sent;
+    };
+    const Case cases[] = {
+        {std::nullopt, {}},
+        {false,
+         {test::bytes_of(protocol::client::JoinQueue{protocol::Bracket::TwoVsTwo, mage_id(), false})}},
+        {true,
+         {test::bytes_of(protocol::client::JoinQueue{protocol::Bracket::TwoVsTwo, mage_id(), true})}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rated ? (*c.rated ? "rated" : "unrated") : "never queued");
+        world().resource<Joining>().kind.reset();
+        world().resource<QueueAgain>() = QueueAgain{true, c.rated};
+        app.frame();
+        EXPECT_EQ(take_reliable(*ends), c.sent);
+        EXPECT_FALSE(world().resource<QueueAgain>().again);
+        EXPECT_EQ(world().resource<QueueAgain>().rated, c.rated);
+        EXPECT_EQ(world().resource<Joining>().kind.has_value(), c.rated.has_value());
+        if (c.rated) {
+            EXPECT_EQ(world().resource<PlayingAs>().class_name, "mage");
+        }
+    }
+}
+
+TEST_F(InTown, QueueingAgainWaitsForAnIdleQueueAndNoJoinUnderWay) {
+    world().resource<QueueAgain>() = QueueAgain{true, true};
+    world().resource<QueueState>().state = queue_state::Queued{};
+    app.frame();
+    world().resource<QueueState>().state = queue_state::Idle{};
+    world().resource<Joining>().kind = JoinKind::Practice;
+    app.frame();
+    EXPECT_TRUE(take_reliable(*ends).empty());
+    EXPECT_TRUE(world().resource<QueueAgain>().again);
+    world().resource<Joining>().kind.reset();
+    app.frame();
+    EXPECT_EQ(take_reliable(*ends).size(), 1u);
+    EXPECT_FALSE(world().resource<QueueAgain>().again);
+}
+
+TEST_F(InTown, TheDownloadNpcsChatterRunsInTheTownOfTheBuiltApp) {
+    EXPECT_TRUE(app.app().is_plugin_added<DownloadPlugin>());
+    world().insert_resource(client::DownloadOffer{"https://x.example/download/Vornhall.exe"});
+    const ecs::Entity npc = world().spawn_empty();
+    std::vector<std::string> said;
+    ChatterLinks& links = world().resource<ChatterLinks>();
+    links.find_download_npc = [npc](ecs::World&) { return std::optional(npc); };
+    links.say = [&said](ecs::World&, ecs::Entity, std::string text) {
+        said.push_back(std::move(text));
+    };
+    for (int i = 0; i < 30 && said.empty(); ++i) {
+        world().resource<Chatter>().next_line = std::chrono::nanoseconds{0};
+        app.frame();
+    }
+    EXPECT_EQ(said.size(), 1u);
+}
+
+TEST(LobbyAutoplay, JoinsTheRated2v2QueueOnceAfterTheWelcome) {
+    client::LaunchOptions options = NetApp::default_options();
+    options.autoplay = 30.0f;
+    NetApp app(online::test::test_account(), options);
+    ASSERT_EQ(app.state(), AppState::Lobby);
+    std::shared_ptr<net::TransportEnds> ends = app.script->newest();
+    if (!ends) {
+        ASSERT_TRUE(app.settle());
+        ends = app.script->newest();
+    }
+    ASSERT_NE(ends, nullptr);
+    (void)take_reliable(*ends);
+    app.frame();
+    EXPECT_TRUE(take_reliable(*ends).empty()) << "not before the welcome";
+    online::test::send_server(*ends, online::test::welcome(), app.now());
+    for (int i = 0; i < 5; ++i) {
+        app.frame();
+    }
+    EXPECT_EQ(take_reliable(*ends),
+              (std::vector<std::vector<std::uint8_t>>{
+                  test::bytes_of(protocol::client::JoinQueue{protocol::Bracket::TwoVsTwo, 0, true})}));
+    EXPECT_EQ(app.app().world().resource<Joining>().kind, JoinKind::Queue);
+    EXPECT_FALSE(app.app().world().resource<PlayingAs>().class_name.has_value());
+}
+
+TEST(LobbyLeave, LeavingWhileReconnectingWaitsForTheServerToTakeThePlayerBack) {
+    NetApp app;
+    std::shared_ptr<net::TransportEnds> ends = app.connect_welcomed();
+    online::test::send_server(*ends, online::test::entry_message(online::test::hero_entry(5, 1)),
+                              app.now());
+    app.frame();
+    app.frame();
+    ASSERT_EQ(app.state(), AppState::Match);
+    app.script->fail_next(net::NetConnect{"down"});
+    online::test::drop_connection(*ends);
+    app.frame();
+    ASSERT_TRUE(std::holds_alternative<online::status::Reconnecting>(app.net().status));
+    (void)take_reliable(*ends);
+
+    app.app().world().resource<LeaveRequested>().is_requested = true;
+    app.frame();
+    EXPECT_TRUE(app.net().leave_on_rejoin);
+    EXPECT_TRUE(take_reliable(*ends).empty());
+    EXPECT_FALSE(app.app().world().resource<LeaveRequested>().is_requested);
+    app.frame();
+    EXPECT_EQ(app.state(), AppState::Lobby);
+}
+
+TEST(LobbyLeave, LeavingALiveMatchSendsTheLeaveAndGoesToTheLobby) {
+    NetApp app;
+    std::shared_ptr<net::TransportEnds> ends = app.connect_welcomed();
+    online::test::send_server(*ends, online::test::entry_message(online::test::hero_entry(5, 1)),
+                              app.now());
+    app.frame();
+    app.frame();
+    ASSERT_EQ(app.state(), AppState::Match);
+    (void)take_reliable(*ends);
+    app.app().world().resource<LeaveRequested>().is_requested = true;
+    app.frame();
+    EXPECT_EQ(take_reliable(*ends),
+              (std::vector<std::vector<std::uint8_t>>{test::bytes_of(protocol::client::LeaveWorld{})}));
+    app.frame();
+    EXPECT_EQ(app.state(), AppState::Lobby);
+}
+
+}  // namespace
+}  // namespace vornhall::play
