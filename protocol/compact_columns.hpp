@@ -1,5 +1,6 @@
 // Column level of the compact binary encoding: how one column of leaf values is packed into
-// bytes and how a packed column is checked and read back. Used by the type walk in
+// bytes (the packings themselves are engine/core/compact_packing.hpp, shared with the model
+// files) and how a packed column is checked and read back. Used by the type walk in
 // compact_walk.hpp; nothing outside the protocol library should need this header.
 
 #pragma once
@@ -9,6 +10,8 @@
 #include <span>
 #include <vector>
 
+#include "engine/core/compact_packing.hpp"
+
 namespace vornhall::protocol::detail {
 
 /// Values gathered for one leaf position while a value is being encoded.
@@ -17,15 +20,17 @@ struct Column {
     std::vector<std::uint8_t> bytes;    ///< 8-bit integers, flags, tags, text bytes
 };
 
+// The byte packings and the byte, integer and lengths columns are the shared compact layout.
+using compact::digit_table;
+using compact::group_size;
+using compact::pack_bytes;
+using compact::packed_size;
+using compact::packing_for;
+using compact::write_byte_column;
+using compact::write_int_column;
+using compact::write_lengths_column;
+
 // --- Writing ---
-
-/// Byte packing of 8-bit values (raw for at most two values, else header and packed bytes).
-void write_byte_column(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> values,
-                       bool is_signed);
-
-/// Integer packing of a column of `width`-byte values given as bit patterns of that width.
-void write_int_column(std::vector<std::uint8_t>& out, std::span<const std::uint64_t> values,
-                      unsigned width, bool is_signed);
 
 /// Tags of a union with `variants` variants (flags are a two-variant union), fixed packing.
 void write_tag_column(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> tags,
@@ -33,9 +38,6 @@ void write_tag_column(std::vector<std::uint8_t>& out, std::span<const std::uint8
 
 /// Floats given as their IEEE-754 bit patterns: all low three bytes, then all high bytes.
 void write_float_column(std::vector<std::uint8_t>& out, std::span<const std::uint64_t> bits);
-
-/// A lengths column: the small part by byte packing, then the large part as 64-bit integers.
-void write_lengths_column(std::vector<std::uint8_t>& out, std::span<const std::uint64_t> lengths);
 
 // --- Reading ---
 
@@ -46,29 +48,6 @@ struct Reader {
 
     [[nodiscard]] std::size_t remaining() const noexcept { return static_cast<std::size_t>(end - at); }
 };
-
-/// The digits of every byte under every byte packing: `digit_table[packing][byte][slot]`.
-struct DigitTable {
-    std::uint8_t digits[6][256][8] = {};
-};
-
-[[nodiscard]] consteval DigitTable make_digit_table() {
-    constexpr unsigned radix[6] = {256, 16, 6, 4, 3, 2};
-    constexpr unsigned group[6] = {1, 2, 3, 4, 5, 8};
-    DigitTable table;
-    for (unsigned packing = 0; packing < 6; ++packing) {
-        for (unsigned byte = 0; byte < 256; ++byte) {
-            unsigned rest = byte;
-            for (unsigned slot = 0; slot < group[packing]; ++slot) {
-                table.digits[packing][byte][slot] = static_cast<std::uint8_t>(rest % radix[packing]);
-                rest /= radix[packing];
-            }
-        }
-    }
-    return table;
-}
-
-inline constexpr DigitTable digit_table = make_digit_table();
 
 /// Reads the values of one checked integer, byte, tag or flag column in order.
 struct PackedCursor {
@@ -141,8 +120,5 @@ struct Cursor {
 /// `total` bytes in all: each text must be valid UTF-8 on its own.
 [[nodiscard]] bool scan_text_bytes(Reader& reader, std::uint64_t count, Cursor lengths,
                                    std::uint64_t total, Cursor& cursor);
-
-/// True when the bytes are valid UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
-[[nodiscard]] bool is_valid_utf8(std::span<const std::uint8_t> bytes) noexcept;
 
 }  // namespace vornhall::protocol::detail

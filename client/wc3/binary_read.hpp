@@ -24,6 +24,8 @@
 #include <variant>
 #include <vector>
 
+#include "engine/core/compact_packing.hpp"
+
 #include "client/wc3/binary_layout.hpp"
 
 namespace vornhall::wc3::binary {
@@ -65,17 +67,6 @@ template <class U>
     }
     return value;
 }
-
-/// Bytes a packed byte column of `level` (0 plain .. 5 one bit) needs for `count` values.
-[[nodiscard]] std::uint64_t packed_size(unsigned level, std::uint64_t count) noexcept;
-
-/// Unpacks `count` values of packing `level` from `packed` into `out`.
-void unpack(unsigned level, const std::uint8_t* packed, std::uint64_t count,
-            std::uint8_t* out) noexcept;
-
-/// True when the bytes are valid UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
-// TODO: use engine/core once available
-[[nodiscard]] bool is_valid_utf8(std::span<const std::uint8_t> bytes) noexcept;
 
 /// Byte column (also used for integer columns stored in eight bits).
 class ByteColumn {
@@ -320,11 +311,12 @@ public:
     }
 
 private:
-    using Fields = std::remove_cvref_t<decltype(Layout<T>::fields)>;
+    static constexpr auto fields = wire_fields(std::type_identity<T>{});
+    using Fields = std::remove_cvref_t<decltype(fields)>;
 
     template <std::size_t... I>
     void take_fields(T& value, std::index_sequence<I...>) {
-        ((value.*std::get<I>(Layout<T>::fields) = std::get<I>(fields_).take()), ...);
+        ((value.*std::get<I>(fields) = std::get<I>(fields_).take()), ...);
     }
 
     typename ReaderTuple<Fields>::type fields_;
@@ -440,7 +432,7 @@ template <class E>
 class EnumReader {
 public:
     [[nodiscard]] bool read(Cursor& cursor, std::uint64_t count) {
-        return indices_.read(cursor, count, UnitEnum<E>::variants, false);
+        return indices_.read(cursor, count, static_cast<unsigned>(wire_variant_count(E{})), false);
     }
     [[nodiscard]] E take() noexcept { return static_cast<E>(indices_.take()); }
 

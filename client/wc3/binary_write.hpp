@@ -4,8 +4,11 @@
 // order, each packed the way the asset converter packs it, so that encoding a decoded
 // converter file reproduces it byte for byte.
 //
+// The packings and the byte, integer and lengths columns are the shared compact layout
+// (engine/core/compact_packing.hpp), the same the protocol's encoding writes.
+//
 // Sections: Column writers without type parameters, Writer selection by value type, Composite
-// writers, Integer column definition; then `encode_payload`.
+// writers; then `encode_payload`.
 
 #include <array>
 #include <cstdint>
@@ -19,6 +22,8 @@
 #include <variant>
 #include <vector>
 
+#include "engine/core/compact_packing.hpp"
+
 #include "client/wc3/binary_layout.hpp"
 #include "client/wc3/binary_read.hpp"
 
@@ -26,18 +31,16 @@ namespace vornhall::wc3::binary {
 
 // --- Column writers without type parameters ---
 
-/// Packing level (0 plain .. 5 one bit) the writer picks for a largest value.
-[[nodiscard]] unsigned level_for(std::uint64_t largest) noexcept;
-
-/// Appends `values` packed at `level` (no header).
-void pack(unsigned level, std::span<const std::uint8_t> values, std::vector<std::uint8_t>& out);
-
-/// Appends a byte column: plain below three values, else header, optional minimum and packing.
-void write_byte_column(std::span<const std::uint8_t> values, std::vector<std::uint8_t>& out);
-
 /// Appends an integer column of `U`'s width with the narrowest stored width that holds it.
 template <class U>
-void write_int_column(std::span<const U> values, std::vector<std::uint8_t>& out);
+void write_int_column(std::span<const U> values, std::vector<std::uint8_t>& out) {
+    if constexpr (std::is_same_v<U, std::uint64_t>) {
+        compact::write_int_column(out, values, sizeof(U), false);
+    } else {
+        const std::vector<std::uint64_t> wide(values.begin(), values.end());
+        compact::write_int_column(out, wide, sizeof(U), false);
+    }
+}
 
 /// Appends `value` little-endian in `bytes` bytes.
 inline void append_le(std::uint64_t value, std::size_t bytes, std::vector<std::uint8_t>& out) {
@@ -49,7 +52,9 @@ inline void append_le(std::uint64_t value, std::size_t bytes, std::vector<std::u
 class ByteWriter {
 public:
     void push(std::uint8_t value) { values_.push_back(value); }
-    void write(std::vector<std::uint8_t>& out) const { write_byte_column(values_, out); }
+    void write(std::vector<std::uint8_t>& out) const {
+        compact::write_byte_column(out, values_, false);
+    }
 
 private:
     std::vector<std::uint8_t> values_;
@@ -84,7 +89,7 @@ private:
 class BoolWriter {
 public:
     void push(bool value) { values_.push_back(value ? 1 : 0); }
-    void write(std::vector<std::uint8_t>& out) const { pack(5, values_, out); }
+    void write(std::vector<std::uint8_t>& out) const { compact::pack_bytes(out, values_, 5); }
 
 private:
     std::vector<std::uint8_t> values_;
@@ -118,9 +123,9 @@ private:
 /// Variant indices in the fixed packing of the variant count.
 class VariantWriter {
 public:
-    explicit VariantWriter(unsigned variants) : level_(level_for(variants - 1)) {}
+    explicit VariantWriter(unsigned variants) : level_(compact::packing_for(variants - 1)) {}
     void push(std::size_t index) { values_.push_back(static_cast<std::uint8_t>(index)); }
-    void write(std::vector<std::uint8_t>& out) const { pack(level_, values_, out); }
+    void write(std::vector<std::uint8_t>& out) const { compact::pack_bytes(out, values_, level_); }
 
 private:
     unsigned level_;
@@ -228,11 +233,12 @@ public:
     }
 
 private:
-    using Fields = std::remove_cvref_t<decltype(Layout<T>::fields)>;
+    static constexpr auto fields = wire_fields(std::type_identity<T>{});
+    using Fields = std::remove_cvref_t<decltype(fields)>;
 
     template <std::size_t... I>
     void push_fields(const T& value, std::index_sequence<I...>) {
-        (std::get<I>(fields_).push(value.*std::get<I>(Layout<T>::fields)), ...);
+        (std::get<I>(fields_).push(value.*std::get<I>(fields)), ...);
     }
 
     typename WriterTuple<Fields>::type fields_;
@@ -316,7 +322,7 @@ public:
     void write(std::vector<std::uint8_t>& out) const { indices_.write(out); }
 
 private:
-    VariantWriter indices_{UnitEnum<E>::variants};
+    VariantWriter indices_{static_cast<unsigned>(wire_variant_count(E{}))};
 };
 
 template <class T>
@@ -340,53 +346,6 @@ private:
     TextWriter keys_;
     ColumnWriter<T> values_;
 };
-
-// --- Integer column definition ---
-
-template <class U>
-void write_int_column(std::span<const U> values, std::vector<std::uint8_t>& out) {
-    if (values.empty()) {
-        return;
-    }
-    if (sizeof(U) == 2 && values.size() == 1) {
-        append_le(values[0], 2, out);
-        return;
-    }
-    U largest = values[0];
-    U smallest = values[0];
-    for (const U value : values) {
-        largest = value > largest ? value : largest;
-        smallest = value < smallest ? value : smallest;
-    }
-    const auto stored_bytes = [](std::uint64_t value) -> std::size_t {
-        const std::size_t bytes = value <= 0xFF         ? 1
-                                  : value <= 0xFFFF     ? 2
-                                  : value <= 0xFFFFFFFF ? 4
-                                                        : 8;
-        return bytes < sizeof(U) ? bytes : sizeof(U);
-    };
-    const std::size_t plain = stored_bytes(largest);
-    const std::size_t offset = stored_bytes(static_cast<U>(largest - smallest));
-    const bool with_minimum = values.size() >= 6 && offset < plain;
-    const std::size_t stored = with_minimum ? offset : plain;
-    const U minimum = with_minimum ? smallest : U{0};
-    const auto halvings = static_cast<unsigned>(std::bit_width(sizeof(U) / stored) - 1);
-    out.push_back(static_cast<std::uint8_t>(with_minimum ? 2 * halvings - 1 : 2 * halvings));
-    if (with_minimum) {
-        append_le(minimum, sizeof(U), out);
-    }
-    if (stored == 1) {
-        std::vector<std::uint8_t> bytes(values.size());
-        for (std::size_t i = 0; i < values.size(); ++i) {
-            bytes[i] = static_cast<std::uint8_t>(values[i] - minimum);
-        }
-        write_byte_column(bytes, out);
-        return;
-    }
-    for (const U value : values) {
-        append_le(static_cast<U>(value - minimum), stored, out);
-    }
-}
 
 }  // namespace vornhall::wc3::binary
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <span>
 
 #include <unicode/bytestream.h>
 #include <unicode/casemap.h>
@@ -111,6 +112,11 @@ Utf8Iterator Utf8Iterator::operator++(int) noexcept {
 }
 
 bool is_valid_utf8(std::string_view text) noexcept { return !find_invalid_utf8(text).has_value(); }
+
+bool is_valid_utf8(std::span<const std::uint8_t> bytes) noexcept {
+    return is_valid_utf8(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
 
 std::optional<std::size_t> find_invalid_utf8(std::string_view text) noexcept {
     std::size_t offset = 0;

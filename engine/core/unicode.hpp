@@ -8,7 +8,9 @@
 // for U+FFFD, the way the Unicode Standard recommends replacing it.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -70,6 +72,10 @@ struct Utf8Range {
 
 /// True when the whole text is well-formed UTF-8.
 [[nodiscard]] bool is_valid_utf8(std::string_view text) noexcept;
+
+/// True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or values past
+/// U+10FFFF), for texts read out of binary data.
+[[nodiscard]] bool is_valid_utf8(std::span<const std::uint8_t> bytes) noexcept;
 
 /// Byte offset of the first ill-formed sequence, or nothing for well-formed UTF-8.
 [[nodiscard]] std::optional<std::size_t> find_invalid_utf8(std::string_view text) noexcept;

@@ -53,46 +53,36 @@ struct Sources {
     std::vector<TextureSource> sources;
 };
 
-template <>
-struct Layout<TenU32> {
-    static constexpr auto fields = std::tuple{&TenU32::values};
-};
-template <>
-struct Layout<U16List> {
-    static constexpr auto fields = std::tuple{&U16List::values};
-};
-template <>
-struct Layout<OneText> {
-    static constexpr auto fields = std::tuple{&OneText::text};
-};
-template <>
-struct Layout<ThreeOptionals> {
-    static constexpr auto fields = std::tuple{&ThreeOptionals::values};
-};
-template <>
-struct Layout<TwoFloats> {
-    static constexpr auto fields = std::tuple{&TwoFloats::values};
-};
-template <>
-struct Layout<SevenTernary> {
-    static constexpr auto fields = std::tuple{&SevenTernary::values};
-};
-template <>
-struct Layout<Bytes> {
-    static constexpr auto fields = std::tuple{&Bytes::values};
-};
-template <>
-struct Layout<TextMap> {
-    static constexpr auto fields = std::tuple{&TextMap::map};
-};
-template <>
-struct Layout<TextPairs> {
-    static constexpr auto fields = std::tuple{&TextPairs::entries};
-};
-template <>
-struct Layout<Sources> {
-    static constexpr auto fields = std::tuple{&Sources::sources};
-};
+constexpr auto wire_fields(std::type_identity<TenU32>) {
+    return std::tuple{&TenU32::values};
+}
+constexpr auto wire_fields(std::type_identity<U16List>) {
+    return std::tuple{&U16List::values};
+}
+constexpr auto wire_fields(std::type_identity<OneText>) {
+    return std::tuple{&OneText::text};
+}
+constexpr auto wire_fields(std::type_identity<ThreeOptionals>) {
+    return std::tuple{&ThreeOptionals::values};
+}
+constexpr auto wire_fields(std::type_identity<TwoFloats>) {
+    return std::tuple{&TwoFloats::values};
+}
+constexpr auto wire_fields(std::type_identity<SevenTernary>) {
+    return std::tuple{&SevenTernary::values};
+}
+constexpr auto wire_fields(std::type_identity<Bytes>) {
+    return std::tuple{&Bytes::values};
+}
+constexpr auto wire_fields(std::type_identity<TextMap>) {
+    return std::tuple{&TextMap::map};
+}
+constexpr auto wire_fields(std::type_identity<TextPairs>) {
+    return std::tuple{&TextPairs::entries};
+}
+constexpr auto wire_fields(std::type_identity<Sources>) {
+    return std::tuple{&Sources::sources};
+}
 
 namespace {
 

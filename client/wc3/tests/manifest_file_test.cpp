@@ -24,13 +24,11 @@ struct ManifestWithRepeats {
     std::map<std::string, std::string> aura_sounds;
     std::map<std::string, SwingSounds> swing_sounds;
 };
-template <>
-struct Layout<ManifestWithRepeats> {
-    static constexpr auto fields =
-        std::tuple{&ManifestWithRepeats::name,        &ManifestWithRepeats::files,
+constexpr auto wire_fields(std::type_identity<ManifestWithRepeats>) {
+    return std::tuple{&ManifestWithRepeats::name,        &ManifestWithRepeats::files,
                    &ManifestWithRepeats::sounds,      &ManifestWithRepeats::spell_sounds,
                    &ManifestWithRepeats::aura_sounds, &ManifestWithRepeats::swing_sounds};
-};
+}
 
 namespace {
 

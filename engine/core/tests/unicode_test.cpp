@@ -1,5 +1,7 @@
 #include "engine/core/unicode.hpp"
 
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,6 +81,13 @@ TEST(Utf8, ValidationFindsTheFirstIllFormedByte) {
     EXPECT_EQ(find_invalid_utf8("ok"), std::nullopt);
     EXPECT_EQ(find_invalid_utf8("ab\xc3\xa9\xed\xa0\x80"), 4u);
     EXPECT_EQ(find_invalid_utf8("abc\xc3"), 3u);
+
+    // Bytes read out of binary data go through the same rules.
+    const std::uint8_t surrogate[] = {'a', 0xed, 0xa0, 0x80};
+    const std::uint8_t four_bytes[] = {0xf0, 0x9f, 0x98, 0x80};
+    EXPECT_FALSE(is_valid_utf8(std::span<const std::uint8_t>(surrogate)));
+    EXPECT_TRUE(is_valid_utf8(std::span<const std::uint8_t>(four_bytes)));
+    EXPECT_FALSE(is_valid_utf8(std::span<const std::uint8_t>(four_bytes).first(3)));
 }
 
 TEST(Utf8, ReplacesIllFormedSubpartsAndEncodes) {

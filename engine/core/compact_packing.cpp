@@ -1,0 +1,223 @@
+#include "engine/core/compact_packing.hpp"
+
+#include <algorithm>
+#include <bit>
+
+namespace vornhall::compact {
+namespace {
+
+void append_le(std::vector<std::uint8_t>& out, std::uint64_t value, unsigned width) {
+    for (unsigned i = 0; i < width; ++i) {
+        out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    }
+}
+
+[[nodiscard]] constexpr std::uint64_t width_mask(unsigned width) noexcept {
+    return width >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * width)) - 1;
+}
+
+/// The narrowest of 1, 2, 4 and 8 bytes, at most `width`, that holds `value`.
+[[nodiscard]] constexpr unsigned width_for(std::uint64_t value, unsigned width) noexcept {
+    unsigned chosen = 1;
+    while (chosen < width && value > width_mask(chosen)) {
+        chosen *= 2;
+    }
+    return chosen;
+}
+
+[[nodiscard]] constexpr std::int64_t sign_extend(std::uint64_t pattern, unsigned width) noexcept {
+    const unsigned shift = 64 - 8 * width;
+    return static_cast<std::int64_t>(pattern << shift) >> shift;
+}
+
+/// Unpacks with `digit(byte, slot)`, `PerByte` values to a byte.
+template <unsigned PerByte, class Digit>
+void unpack_with(const std::uint8_t* packed, std::uint64_t count, std::uint8_t* out, Digit digit) {
+    const std::uint64_t full = count / PerByte;
+    for (std::uint64_t b = 0; b < full; ++b) {
+        const std::uint8_t byte = packed[b];
+        for (unsigned t = 0; t < PerByte; ++t) {
+            *out++ = digit(byte, t);
+        }
+    }
+    for (unsigned t = 0; t < count % PerByte; ++t) {
+        *out++ = digit(packed[full], t);
+    }
+}
+
+}  // namespace
+
+void pack_bytes(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> values,
+                unsigned packing, std::uint8_t subtract) {
+    const std::size_t start = out.size();
+    out.resize(start + packed_size(values.size(), packing));
+    std::uint8_t* at = out.data() + start;
+    if (packing == 0) {
+        for (const std::uint8_t value : values) {
+            *at++ = static_cast<std::uint8_t>(value - subtract);
+        }
+        return;
+    }
+    const std::size_t group = group_size[packing];
+    const unsigned base = radix[packing];
+    for (std::size_t first = 0; first < values.size(); first += group) {
+        const std::size_t stop = std::min(values.size(), first + group);
+        unsigned byte = 0;
+        unsigned scale = 1;
+        for (std::size_t i = first; i < stop; ++i) {
+            byte += static_cast<std::uint8_t>(values[i] - subtract) * scale;
+            scale *= base;
+        }
+        *at++ = static_cast<std::uint8_t>(byte);
+    }
+}
+
+void unpack_bytes(unsigned packing, const std::uint8_t* packed, std::uint64_t count,
+                  std::uint8_t* out) noexcept {
+    // NOTE: the power-of-two packings shift; base 6 and base 3 look their digits up.
+    switch (packing) {
+        case 0:
+            std::copy(packed, packed + count, out);
+            break;
+        case 1:
+            unpack_with<2>(packed, count, out, [](std::uint8_t b, unsigned t) {
+                return static_cast<std::uint8_t>((b >> (4 * t)) & 0xFU);
+            });
+            break;
+        case 2:
+            unpack_with<3>(packed, count, out,
+                           [](std::uint8_t b, unsigned t) { return digit_table.digits[2][b][t]; });
+            break;
+        case 3:
+            unpack_with<4>(packed, count, out, [](std::uint8_t b, unsigned t) {
+                return static_cast<std::uint8_t>((b >> (2 * t)) & 0x3U);
+            });
+            break;
+        case 4:
+            unpack_with<5>(packed, count, out,
+                           [](std::uint8_t b, unsigned t) { return digit_table.digits[4][b][t]; });
+            break;
+        default:
+            unpack_with<8>(packed, count, out, [](std::uint8_t b, unsigned t) {
+                return static_cast<std::uint8_t>((b >> t) & 0x1U);
+            });
+            break;
+    }
+}
+
+void write_byte_column(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> values,
+                       bool is_signed) {
+    if (values.size() <= 2) {
+        out.insert(out.end(), values.begin(), values.end());
+        return;
+    }
+    int low = 0;
+    int high = 0;
+    if (is_signed) {
+        const auto [min_it, max_it] =
+            std::minmax_element(values.begin(), values.end(), [](std::uint8_t a, std::uint8_t b) {
+                return static_cast<std::int8_t>(a) < static_cast<std::int8_t>(b);
+            });
+        low = static_cast<std::int8_t>(*min_it);
+        high = static_cast<std::int8_t>(*max_it);
+    } else {
+        const auto [min_it, max_it] = std::minmax_element(values.begin(), values.end());
+        low = *min_it;
+        high = *max_it;
+    }
+    const unsigned plain = low < 0 ? 0 : packing_for(static_cast<unsigned>(high));
+    const unsigned offset = packing_for(static_cast<unsigned>((high - low) & 0xFF));
+    if (values.size() >= 6 && offset > plain) {
+        out.push_back(static_cast<std::uint8_t>(2 * offset - 1));
+        out.push_back(static_cast<std::uint8_t>(low));
+        pack_bytes(out, values, offset, static_cast<std::uint8_t>(low));
+    } else {
+        out.push_back(static_cast<std::uint8_t>(2 * plain));
+        pack_bytes(out, values, plain, 0);
+    }
+}
+
+void write_int_column(std::vector<std::uint8_t>& out, std::span<const std::uint64_t> values,
+                      unsigned width, bool is_signed) {
+    if (values.empty()) {
+        return;
+    }
+    if (width == 2 && values.size() == 1) {
+        append_le(out, values[0], 2);
+        return;
+    }
+    std::uint64_t largest = 0;
+    std::uint64_t low = values[0];
+    std::uint64_t range = 0;
+    if (is_signed) {
+        std::int64_t min_value = sign_extend(values[0], width);
+        std::int64_t max_value = min_value;
+        for (const std::uint64_t value : values) {
+            largest = std::max(largest, value);
+            const std::int64_t signed_value = sign_extend(value, width);
+            min_value = std::min(min_value, signed_value);
+            max_value = std::max(max_value, signed_value);
+        }
+        low = static_cast<std::uint64_t>(min_value) & width_mask(width);
+        range = static_cast<std::uint64_t>(max_value) - static_cast<std::uint64_t>(min_value);
+    } else {
+        std::uint64_t smallest = values[0];
+        for (const std::uint64_t value : values) {
+            largest = std::max(largest, value);
+            smallest = std::min(smallest, value);
+        }
+        low = smallest;
+        range = largest - smallest;
+    }
+    const unsigned plain_width = width_for(largest, width);
+    const unsigned offset_width = width_for(range, width);
+    const bool use_offset = values.size() >= 6 && offset_width < plain_width;
+    const unsigned value_width = use_offset ? offset_width : plain_width;
+    const auto halvings = static_cast<unsigned>(std::countr_zero(width / value_width));
+    const std::uint64_t subtract = use_offset ? low : 0;
+    if (use_offset) {
+        out.push_back(static_cast<std::uint8_t>(2 * halvings - 1));
+        append_le(out, low, width);
+    } else {
+        out.push_back(static_cast<std::uint8_t>(2 * halvings));
+    }
+    if (value_width == 1) {
+        // NOTE: one-byte values go through byte packing, with its own raw rule and header.
+        thread_local std::vector<std::uint8_t> narrowed;
+        narrowed.clear();
+        for (const std::uint64_t value : values) {
+            narrowed.push_back(static_cast<std::uint8_t>(value - subtract));
+        }
+        write_byte_column(out, narrowed, false);
+        return;
+    }
+    const std::size_t start = out.size();
+    out.resize(start + values.size() * value_width);
+    std::uint8_t* at = out.data() + start;
+    for (const std::uint64_t value : values) {
+        const std::uint64_t stored = value - subtract;
+        for (unsigned i = 0; i < value_width; ++i) {
+            *at++ = static_cast<std::uint8_t>(stored >> (8 * i));
+        }
+    }
+}
+
+void write_lengths_column(std::vector<std::uint8_t>& out, std::span<const std::uint64_t> lengths) {
+    // NOTE: scratch buffers are reused so that encoding allocates nothing once warmed up.
+    thread_local std::vector<std::uint8_t> small;
+    thread_local std::vector<std::uint64_t> large;
+    small.clear();
+    large.clear();
+    for (const std::uint64_t length : lengths) {
+        if (length >= 255) {
+            small.push_back(255);
+            large.push_back(length);
+        } else {
+            small.push_back(static_cast<std::uint8_t>(length));
+        }
+    }
+    write_byte_column(out, small, false);
+    write_int_column(out, large, 8, false);
+}
+
+}  // namespace vornhall::compact
