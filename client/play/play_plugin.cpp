@@ -83,6 +83,7 @@ void PlayPlugin::build(ecs::App& app) const {
         .add_systems(OnExit{InWorld{}}, clear_match_map)
         .add_systems(Update, system(take_match_map).in_set(PlaySet::Session))
         .add_observer(scope_sound_to_state)
+        .add_observer(scope_to_state<wc3::OneShot>)
         .add_systems(OnExit{InWorld{}}, fade_world_backdrop)
         // NOTE: in every state, the sign-in screen included.
         .add_systems(Update, install_interface_font);

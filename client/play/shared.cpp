@@ -41,13 +41,18 @@ void scope_sound_to_state(ecs::Trigger<ecs::OnAdd<wc3::PlayingSound>> trigger,
     const auto sound = sounds.get(trigger.target());
     const bool backdrop = sound && (sound->channel == wc3::SoundChannel::Ambience ||
                                     sound->channel == wc3::SoundChannel::Music);
-    ecs::EntityCommands scoped = cmds.entity(trigger.target());
     if (backdrop && in_world) {
-        scoped.insert(WorldBackdrop{});
-    } else if (in_world) {
-        scoped.insert(ecs::DespawnOnExit<InWorld>{InWorld{}});
+        cmds.entity(trigger.target()).insert(WorldBackdrop{});
     } else {
-        scoped.insert(ecs::DespawnOnExit<AppState>{now});
+        scope_to(cmds, trigger.target(), now);
+    }
+}
+
+void scope_to(ecs::Commands& cmds, ecs::Entity entity, AppState now) {
+    if (InWorld::compute(now)) {
+        cmds.entity(entity).insert(ecs::DespawnOnExit<InWorld>{InWorld{}});
+    } else {
+        cmds.entity(entity).insert(ecs::DespawnOnExit<AppState>{now});
     }
 }
 

@@ -3,7 +3,8 @@
 // entities and the current arena map) and the systems that put them back to their start
 // values whenever the 3D world is torn down, so every world starts from the same state.
 // Every sound is tied to the screen or world it started in: ambience and music of the world
-// fade out when it is left, every other sound ends with its state.
+// fade out when it is left, every other sound ends with its state. Short-lived effect models
+// (`wc3::OneShot`) end with the screen or world they were made in.
 
 #include <cstdint>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "engine/app/app.hpp"
 
 #include "client/play/states.hpp"
+#include "client/wc3/events.hpp"
 #include "client/wc3/sound.hpp"
 #include "content/pack/pack.hpp"
 
@@ -74,6 +76,20 @@ void clear_match_map(ecs::ResMut<MatchMap> map);
 /// first, so the last one wins; each entry marks `MatchMap` changed, also with the same
 /// index (runs in `PlaySet::Session`).
 void take_match_map(ecs::MessageReader<online::ServerEvent> events, ecs::ResMut<MatchMap> map);
+
+/// Gives `entity` the despawn marker of the state `now` stands for: the sign-in screen or
+/// the lobby itself, else the world (`InWorld`, whether town or match).
+void scope_to(ecs::Commands& cmds, ecs::Entity entity, AppState now);
+
+/// Observer of a new `Scoped` component (`wc3::OneShot`): its entity is despawned when the
+/// screen or world it was made in ends. Does nothing without `AppState`.
+template <class Scoped>
+void scope_to_state(ecs::Trigger<ecs::OnAdd<Scoped>> trigger,
+                    ecs::OptRes<ecs::State<AppState>> state, ecs::Commands cmds) {
+    if (state) {
+        scope_to(cmds, trigger.target(), state->get());
+    }
+}
 
 /// Observer of a new `wc3::PlayingSound`: ambience and music started in the town or a match
 /// get `WorldBackdrop`; any other sound is despawned when the state it started in ends (the

@@ -223,6 +223,41 @@ TEST(PlayPlugin, StateTransitionsDespawnTheirScopes) {
     EXPECT_EQ(world.resource<State<AppState>>().get(), AppState::SignIn);
 }
 
+TEST(PlayPlugin, OneShotModelsEndWithTheScreenOrWorldTheyWereMadeIn) {
+    App app;
+    build(app);
+    app.update();
+    World& world = app.world();
+    const Entity signing_in = world.spawn(wc3::OneShot{});
+    ASSERT_TRUE(world.has<DespawnOnExit<AppState>>(signing_in));
+    EXPECT_EQ(world.get<DespawnOnExit<AppState>>(signing_in)->value, AppState::SignIn);
+
+    request(app, AppState::Lobby);
+    app.update();
+    EXPECT_FALSE(world.is_alive(signing_in));
+    const Entity in_lobby = world.spawn(wc3::OneShot{});
+    EXPECT_EQ(world.get<DespawnOnExit<AppState>>(in_lobby)->value, AppState::Lobby);
+    EXPECT_FALSE(world.has<DespawnOnExit<InWorld>>(in_lobby));
+
+    request(app, AppState::Town);
+    app.update();
+    EXPECT_FALSE(world.is_alive(in_lobby));
+    const Entity in_town = world.spawn(Probe{});
+    world.insert(in_town, wc3::OneShot{});
+    EXPECT_TRUE(world.has<DespawnOnExit<InWorld>>(in_town));
+    EXPECT_FALSE(world.has<DespawnOnExit<AppState>>(in_town));
+
+    request(app, AppState::Match);
+    app.update();
+    EXPECT_FALSE(world.is_alive(in_town)) << "the world is left between town and match too";
+    const Entity in_match = world.spawn(wc3::OneShot{});
+    app.update();
+    EXPECT_TRUE(world.is_alive(in_match));
+    request(app, AppState::Lobby);
+    app.update();
+    EXPECT_FALSE(world.is_alive(in_match));
+}
+
 /// Which state hooks ran, in order.
 struct HookLog {
     std::vector<std::string> ran;
