@@ -296,6 +296,14 @@ TEST_F(Placement, ShadowsStayOnTheFloorAndShrinkWithHeight) {
         EXPECT_NEAR(disc.scale.x, base * row.size, 1e-6f);
         EXPECT_EQ(unit(1).lift, row.height);
     }
+    // A lift below the floor (which placement never gives) sizes the disc as on the floor but
+    // still moves it up by as much.
+    edit(1).lift = -0.5f;
+    s.net().session.reset();
+    s.frame();
+    const transform::Transform& sunk = *s.world().get<transform::Transform>(disc_of(1));
+    EXPECT_NEAR(sunk.translation.y, 0.53f, 1e-6f);
+    EXPECT_NEAR(sunk.scale.x, base, 1e-6f);
     // The bat flies 3.5 m up: its disc lies on the floor at half size.
     EXPECT_FLOAT_EQ(unit(2).lift, 3.5f);
     EXPECT_FLOAT_EQ(placed(2).translation.y, 3.5f);
