@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 #include <set>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -44,10 +45,15 @@ TEST(SceneMatch, TheRostersUnitsStandWhereTheSnapshotsPutThemUntilTheWorldIsLeft
     };
     const auto units = [&]() -> UnitEntities& { return app.app().world().resource<UnitEntities>(); };
 
-    // Into the match: one entity per roster unit.
+    // Into the match: one entity per roster unit. The connection is made off the main thread,
+    // so the wait is bounded in real time, not in frames.
     int frames = 0;
-    while (frames++ < 600 && units().units.empty()) {
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    while (units().units.empty() && std::chrono::steady_clock::now() < until) {
         step();
+        if (++frames > 600) {
+            std::this_thread::sleep_for(1ms);
+        }
     }
     ASSERT_EQ(app.state(), AppState::Match);
     ASSERT_TRUE(app.net().session && app.net().session->match.roster);
