@@ -82,7 +82,7 @@ void close_lists(ResMut<OpenList> open, Res<input::InputState> input,
 }
 
 void build_list_panel(Res<OpenList> open, Query<const ListButton&> buttons,
-                      Query<Entity, With<ListPanel>> panels, Res<Watching> watching,
+                      Query<Entity, With<ListLayer>> panels, Res<Watching> watching,
                       NonSend<online::NetState> net, OptRes<online::NetContent> content,
                       OptRes<scoreboard::ClassColors> colors, Local<bool> warned, Commands cmds) {
     if (!open.is_changed()) {
@@ -119,6 +119,15 @@ void build_list_panel(Res<OpenList> open, Query<const ListButton&> buttons,
         entries = camera_entries(watching->camera, heroes, as_pointer(colors));
     }
 
+    // NOTE: the UI layer stretches a root over the whole surface, so the panel hangs in a
+    // clear full-screen layer of its own that lets the pointer through.
+    ui::Node layer_node;
+    layer_node.position_type = ui::PositionType::Absolute;
+    layer_node.left = ui::px(0);
+    layer_node.top = ui::px(0);
+    const Entity layer = cmds.spawn(layer_node, ListLayer{}, ReplayUi{}, ui::GlobalZIndex{97},
+                                    ui::Pickable::ignore(), DespawnOnExit<InWorld>{InWorld{}})
+                             .id();
     ui::Node panel_node;
     panel_node.position_type = ui::PositionType::Absolute;
     panel_node.flex_direction = ui::FlexDirection::Column;
@@ -127,9 +136,9 @@ void build_list_panel(Res<OpenList> open, Query<const ListButton&> buttons,
     panel_node.row_gap = ui::px(2);
     const Entity panel =
         cmds.spawn(panel_node, ListPanel{list}, ReplayUi{}, Backdrop{22.0f},
-                   ui::GlobalZIndex{97}, ui::RelativeCursorPosition{},
-                   Name{list == ListKind::Speed ? "replay speed list" : "replay camera list"},
-                   DespawnOnExit<InWorld>{InWorld{}})
+                   ui::RelativeCursorPosition{},
+                   Name{list == ListKind::Speed ? "replay speed list" : "replay camera list"})
+            .set_parent(layer)
             .id();
     ui::Node entry_node;
     entry_node.padding = ui::UiRect{ui::px(8), ui::px(8), ui::px(3), ui::px(3)};

@@ -108,6 +108,11 @@ void show_scrub(
 
 // --- Lists (lists.cpp) ---
 
+/// The clear full-screen layer that holds the open list's panel.
+struct ListLayer {
+    bool operator==(const ListLayer&) const = default;
+};
+
 /// Closes the open list on a mouse press over neither a list button nor the panel.
 void close_lists(ecs::ResMut<OpenList> open, ecs::Res<input::InputState> input,
                  ecs::Query<const ui::RelativeCursorPosition&, ecs::With<ListButton>> buttons,
@@ -115,7 +120,7 @@ void close_lists(ecs::ResMut<OpenList> open, ecs::Res<input::InputState> input,
 
 /// Rebuilds the list panel whenever `OpenList` changed.
 void build_list_panel(ecs::Res<OpenList> open, ecs::Query<const ListButton&> buttons,
-                      ecs::Query<ecs::Entity, ecs::With<ListPanel>> panels,
+                      ecs::Query<ecs::Entity, ecs::With<ListLayer>> panels,
                       ecs::Res<Watching> watching, ecs::NonSend<online::NetState> net,
                       ecs::OptRes<online::NetContent> content,
                       ecs::OptRes<scoreboard::ClassColors> colors, ecs::Local<bool> warned,

@@ -1,0 +1,183 @@
+// The interface while a replay is watched, over a synthetic interface tree: the chat hidden
+// for the whole replay, every root but the kept ones hidden with the interface off, only
+// what is not the HUD proper hidden while a video is saved, and each node given back its own
+// visibility, or the one someone else set meanwhile.
+
+#include <map>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "client/play/replay/tests/replay_ui_fixture.hpp"
+#include "client/play/tooltip.hpp"
+
+namespace vornhall::play::replay::test {
+namespace {
+
+using Mode = transform::Visibility::Mode;
+
+/// A tree of named interface nodes, some with a visibility of their own.
+class HudTree : public testing::Test {
+protected:
+    HudTree() {
+        // Roots.
+        node("player frame", {}, HudPart::Player);
+        node("chat", {}, HudPart::Chat);
+        node("cast bar", {}, HudPart::CastBar);
+        node("hidden root", {}, std::nullopt, Mode::Hidden);
+        node("bare root", {}, std::nullopt, std::nullopt);
+        node("menu");
+        ui.world().insert(named["menu"], menu::MenuRoot{});
+        node("floating text");
+        ui.world().insert(named["floating text"], ShownWithoutHud{});
+        // A root holding HUD parts and another panel.
+        node("mixed");
+        node("party", "mixed", HudPart::Party);
+        node("meter", "mixed", HudPart::DamageMeter);
+        node("window", "mixed");
+        node("window body", "window");
+        ui.step();
+    }
+
+    void node(const std::string& name, std::optional<std::string> parent = std::nullopt,
+              std::optional<HudPart> part = std::nullopt,
+              std::optional<Mode> visibility = Mode::Inherited) {
+        const ecs::Entity e = ui.world().spawn(ui::Node{}, ecs::Name{name});
+        if (visibility) {
+            ui.world().insert(e, transform::Visibility{*visibility});
+        }
+        if (part) {
+            ui.world().insert(e, HudMovable{*part});
+        }
+        if (parent) {
+            EXPECT_TRUE(ui.world().set_parent(e, named[*parent]));
+        }
+        named[name] = e;
+    }
+    Mode mode(const std::string& name) {
+        const transform::Visibility* v = ui.world().get<transform::Visibility>(named[name]);
+        return v != nullptr ? v->mode : Mode::Inherited;
+    }
+    bool marked(const std::string& name) { return ui.world().has<HiddenByReplay>(named[name]); }
+    /// Whether each of `names` is hidden by its own visibility.
+    std::map<std::string, bool> hidden(std::initializer_list<std::string> names) {
+        std::map<std::string, bool> out;
+        for (const std::string& name : names) {
+            out[name] = mode(name) == Mode::Hidden;
+        }
+        return out;
+    }
+
+    ReplayUiApp ui;
+    std::map<std::string, ecs::Entity> named;
+};
+
+TEST_F(HudTree, WatchingHidesOnlyTheChat) {
+    ui.step();
+    EXPECT_EQ(hidden({"player frame", "chat", "cast bar", "mixed", "meter"}),
+              (std::map<std::string, bool>{{"player frame", false},
+                                           {"chat", true},
+                                           {"cast bar", false},
+                                           {"mixed", false},
+                                           {"meter", false}}));
+    EXPECT_TRUE(marked("chat"));
+}
+
+TEST_F(HudTree, InterfaceOffHidesEveryRootButTheKeptOnesAndOnBringsEachBack) {
+    ui.watching().interface_shown = false;
+    ui.step();
+    for (const char* name : {"player frame", "chat", "cast bar", "hidden root", "bare root",
+                             "mixed"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(mode(name), Mode::Hidden);
+        EXPECT_TRUE(marked(name));
+    }
+    EXPECT_EQ(mode("menu"), Mode::Inherited);
+    EXPECT_EQ(mode("floating text"), Mode::Inherited);
+    // Roots go as wholes: their children are not touched.
+    EXPECT_FALSE(marked("party"));
+    // The bar is the replay's own.
+    EXPECT_NE(ui.world().get<transform::Visibility>(ui.only<BarRoot>())->mode, Mode::Hidden);
+
+    ui.watching().interface_shown = true;
+    ui.step();
+    EXPECT_EQ(mode("player frame"), Mode::Inherited);
+    EXPECT_EQ(mode("hidden root"), Mode::Hidden);
+    EXPECT_FALSE(marked("hidden root"));
+    EXPECT_EQ(mode("bare root"), Mode::Inherited);
+    EXPECT_EQ(mode("chat"), Mode::Hidden);
+}
+
+TEST_F(HudTree, ATooltipStaysVisibleWithTheInterfaceOff) {
+    ecs::CommandQueue queue;
+    ecs::Commands cmds(ui.world(), queue);
+    const ecs::Entity window = spawn_tooltip_window(cmds);
+    queue.apply(ui.world());
+    ui.world().insert(window, transform::Visibility{Mode::Visible});
+    ui.watching().interface_shown = false;
+    ui.step();
+    EXPECT_EQ(ui.world().get<transform::Visibility>(window)->mode, Mode::Visible);
+    const ecs::Entity layer = ui.world().get<ecs::Parent>(window)->entity;
+    EXPECT_FALSE(ui.world().has<HiddenByReplay>(layer));
+    EXPECT_TRUE(ui.world().get<transform::InheritedVisibility>(window)->visible);
+}
+
+TEST_F(HudTree, LeavingTheReplayRestoresEverything) {
+    ui.watching().interface_shown = false;
+    ui.step();
+    ui.world().remove_resource<Watching>();
+    ui.step();
+    for (const char* name : {"player frame", "chat", "cast bar", "bare root", "mixed"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(mode(name), Mode::Inherited);
+        EXPECT_FALSE(marked(name));
+    }
+    EXPECT_EQ(mode("hidden root"), Mode::Hidden);
+}
+
+TEST_F(HudTree, ASavedVideoKeepsTheHudProperAndHidesTheRest) {
+    ui.world().insert_resource(SavingVideo{});
+    ui.step();
+    EXPECT_EQ(hidden({"player frame", "chat", "cast bar", "bare root", "mixed", "party",
+                      "meter", "window", "window body", "menu", "floating text"}),
+              (std::map<std::string, bool>{{"player frame", false},
+                                           {"chat", true},
+                                           {"cast bar", true},
+                                           {"bare root", true},
+                                           {"mixed", false},
+                                           {"party", false},
+                                           {"meter", true},
+                                           {"window", true},
+                                           {"window body", true},
+                                           {"menu", false},
+                                           {"floating text", false}}));
+    // With the interface hidden, only the roots go.
+    ui.watching().interface_shown = false;
+    ui.step();
+    EXPECT_EQ(mode("meter"), Mode::Inherited);
+    EXPECT_EQ(mode("mixed"), Mode::Hidden);
+}
+
+TEST_F(HudTree, AVisibilitySetMeanwhileIsTheOneRestored) {
+    ui.watching().interface_shown = false;
+    ui.step();
+    ui.world().get_mut<transform::Visibility>(named["player frame"])->mode = Mode::Visible;
+    ui.step();
+    EXPECT_EQ(mode("player frame"), Mode::Hidden);
+    ui.watching().interface_shown = true;
+    ui.step();
+    EXPECT_EQ(mode("player frame"), Mode::Visible);
+}
+
+TEST(HudLive, ALiveMatchHidesNothing) {
+    ReplayUiApp ui(60.0, false);
+    const ecs::Entity chat = ui.world().spawn(ui::Node{}, transform::Visibility{},
+                                              HudMovable{HudPart::Chat});
+    ui.step();
+    ui.step();
+    EXPECT_EQ(ui.world().get<transform::Visibility>(chat)->mode, Mode::Inherited);
+    EXPECT_FALSE(ui.world().has<HiddenByReplay>(chat));
+}
+
+}  // namespace
+}  // namespace vornhall::play::replay::test
