@@ -164,7 +164,7 @@ void direct_replay_camera(Res<Watching> watching, OptRes<SavingVideo> saving,
             wanted.pose = *world_camera;
         }
     } else {
-        static const KeyBindings default_keys;
+        static const KeyBindings default_keys = default_key_bindings();
         const KeyBindings& keys = settings ? settings->keys : default_keys;
         const input::ButtonInput<input::KeyCode>& held = input->keys;
         const input::ButtonInput<input::MouseButton>& buttons = input->mouse_buttons;
