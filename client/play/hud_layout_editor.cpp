@@ -75,27 +75,27 @@ void put_part_back(Mut<Dragged>& dragged, Mut<Settings>& settings, HudPart part)
 
 // --- Systems of the layout chain ---
 
-void sync_edit_handles(Res<LayoutEditing> editing, ResMut<Dragged> dragged, ResMut<Picked> picked,
+void sync_edit_handles(Res<menu::MenuState> menu, ResMut<Dragged> dragged, ResMut<Picked> picked,
                        Commands cmds, Query<Entity, const HudMovable&> parts,
                        Query<Entity, With<EditHandle>> handles) {
     const bool has_handles = !handles.is_empty();
-    if (has_handles && !editing->is_on) {
+    if (has_handles && !menu->editing_layout) {
         *dragged = Dragged{};
         *picked = Picked{};
         for (Entity handle : handles) {
             cmds.entity(handle).despawn();
         }
-    } else if (!has_handles && editing->is_on) {
+    } else if (!has_handles && menu->editing_layout) {
         for (auto [node, movable] : parts) {
             spawn_handle(cmds, node, movable.part);
         }
     }
 }
 
-void nudge_picked_part(Res<LayoutEditing> editing, Res<input::InputState> input,
+void nudge_picked_part(Res<menu::MenuState> menu, Res<input::InputState> input,
                        Res<Picked> picked, Res<Dragged> dragged, ResMut<Settings> settings,
                        Res<ui::UiScale> scale, OptRes<ui::UiSurface> window, MovableParts parts) {
-    if (!picked->part || !editing->is_on || dragged->record ||
+    if (!picked->part || !menu->editing_layout || dragged->record ||
         input->keys.pressed_this_frame.empty()) {
         return;
     }
@@ -132,9 +132,9 @@ void highlight_picked_handle(Res<Picked> picked,
     }
 }
 
-void show_guides(Res<LayoutEditing> editing, Res<Dragged> dragged, Commands cmds,
+void show_guides(Res<menu::MenuState> menu, Res<Dragged> dragged, Commands cmds,
                  Query<Entity, const Guide&, ui::BackgroundColor&> guides) {
-    if (!dragged->record || !editing->is_on) {
+    if (!dragged->record || !menu->editing_layout) {
         for (auto [guide, line, colour] : guides) {
             cmds.entity(guide).despawn();
         }

@@ -1,5 +1,5 @@
 #pragma once
-// The HUD layout editor. While the game menu has it on (`LayoutEditing`), every movable HUD
+// The HUD layout editor. While the game menu has it on (`menu::MenuState::editing_layout`), every movable HUD
 // part is covered by a translucent blue handle with the part's name. A press on a handle
 // picks its part (amber border), a right-button press puts the part back where its screen
 // lays it out, and a primary-button drag moves it: the part stays inside the window, its left
@@ -8,7 +8,7 @@
 // them. Releasing stores the offset; arrow keys nudge the picked part by 1 pixel (8 with
 // Shift). Every change goes straight into the `hud` map of `Settings`.
 //
-// Index: Services · Components · Looks · Dragging · Systems of the layout chain
+// Index: Components · Looks · Dragging · Systems of the layout chain
 
 #include <optional>
 
@@ -19,20 +19,10 @@
 #include "engine/ui/ui_plugin.hpp"
 
 #include "client/play/hud_placement.hpp"
+#include "client/play/menu/menu_state.hpp"
 #include "client/play/settings/settings.hpp"
 
 namespace vornhall::play {
-
-// --- Services ---
-
-/// What the game menu tells the layout editor (resource, written by the game menu; the
-/// layout plugin adds it switched off). The editor only reads it.
-struct LayoutEditing {
-    /// The editor is on: the menu's Layout page's "Edit" button sets it, the edit bar's
-    /// "Done" and Escape clear it.
-    bool is_on = false;
-    bool operator==(const LayoutEditing&) const = default;
-};
 
 // --- Components ---
 
@@ -96,14 +86,14 @@ void put_part_back(ecs::Mut<Dragged>& dragged, ecs::Mut<Settings>& settings, Hud
 
 /// Covers every movable part with a handle when the editor opens; when it closes, removes
 /// the handles and empties `Dragged` and `Picked` (a drag in progress is not stored).
-void sync_edit_handles(ecs::Res<LayoutEditing> editing, ecs::ResMut<Dragged> dragged,
+void sync_edit_handles(ecs::Res<menu::MenuState> menu, ecs::ResMut<Dragged> dragged,
                        ecs::ResMut<Picked> picked, ecs::Commands cmds,
                        ecs::Query<ecs::Entity, const HudMovable&> parts,
                        ecs::Query<ecs::Entity, ecs::With<EditHandle>> handles);
 
 /// Moves the picked part by this frame's arrow-key presses (1 px, 8 px with Shift), kept on
 /// screen and stored at once; not during a drag.
-void nudge_picked_part(ecs::Res<LayoutEditing> editing, ecs::Res<input::InputState> input,
+void nudge_picked_part(ecs::Res<menu::MenuState> menu, ecs::Res<input::InputState> input,
                        ecs::Res<Picked> picked, ecs::Res<Dragged> dragged,
                        ecs::ResMut<Settings> settings, ecs::Res<ui::UiScale> scale,
                        ecs::OptRes<ui::UiSurface> window, MovableParts parts);
@@ -115,7 +105,7 @@ void highlight_picked_handle(ecs::Res<Picked> picked,
 
 /// Shows the two guide lines while a part is dragged in the editor, each lit while the part
 /// is centred on it; removes them otherwise.
-void show_guides(ecs::Res<LayoutEditing> editing, ecs::Res<Dragged> dragged, ecs::Commands cmds,
+void show_guides(ecs::Res<menu::MenuState> menu, ecs::Res<Dragged> dragged, ecs::Commands cmds,
                  ecs::Query<ecs::Entity, const Guide&, ui::BackgroundColor&> guides);
 
 }  // namespace vornhall::play

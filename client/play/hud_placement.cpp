@@ -26,7 +26,6 @@ void LayoutPlugin::build(App& app) const {
         .add_systems(OnExit{InWorld{}}, reset_dragged)
         .init_resource<Picked>()
         .add_systems(OnExit{InWorld{}}, reset_picked)
-        .init_resource<LayoutEditing>()
         .add_systems(Update, chain(sync_edit_handles, nudge_picked_part, apply_hud_positions,
                                    highlight_picked_handle, show_guides)
                                  .in_set(PlaySet::Present));

@@ -17,6 +17,7 @@
 #include "client/play/kit.hpp"
 #include "client/play/lobby/lobby_plugin.hpp"
 #include "client/play/lobby/sync/sync_plugin.hpp"
+#include "client/play/menu/menu.hpp"
 #include "client/play/net_content.hpp"
 #include "client/play/replay/replay.hpp"
 #include "client/play/scene/scene.hpp"
@@ -115,6 +116,9 @@ void PlayPlugin::build(ecs::App& app) const {
     app.add_plugins(FramesPlugin{});
     app.add_plugins(scoreboard::ScoreboardPlugin{});
     app.add_plugins(ControlPlugin{});
+    // NOTE: after the settings plugin, whose `Settings` the menu's key tips start from, and
+    // the tip sources, into whose slots they go.
+    app.add_plugins(menu::MenuPlugin{});
 }
 
 }  // namespace vornhall::play

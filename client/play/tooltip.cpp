@@ -6,6 +6,7 @@
 #include "engine/transform/transform.hpp"
 
 #include "client/play/appear.hpp"
+#include "client/play/menu/menu_state.hpp"
 #include "client/play/play_plugin.hpp"
 #include "client/play/skin.hpp"
 #include "client/play/states.hpp"
@@ -31,7 +32,7 @@ void update_tooltip(
         tips,
     Query<const TooltipLine&, ui::Text&, ui::TextColor&> lines,
     Query<const BodySpan&, ui::TextSpan&, ui::TextColor&> spans,
-    Query<const StatRow&, ui::Node&, Without<Tooltip>> rows, OptRes<TooltipBlockers> blockers,
+    Query<const StatRow&, ui::Node&, Without<Tooltip>> rows, Res<menu::MenuState> menu,
     OptRes<TipContext> context, OptRes<input::InputState> input, OptRes<ui::UiSurface> surface,
     OptRes<ui::UiScale> ui_scale, Local<TooltipMemory> memory);
 
@@ -134,7 +135,7 @@ void update_tooltip(
         tips,
     Query<const TooltipLine&, ui::Text&, ui::TextColor&> lines,
     Query<const BodySpan&, ui::TextSpan&, ui::TextColor&> spans,
-    Query<const StatRow&, ui::Node&, Without<Tooltip>> rows, OptRes<TooltipBlockers> blockers,
+    Query<const StatRow&, ui::Node&, Without<Tooltip>> rows, Res<menu::MenuState> menu,
     OptRes<TipContext> context, OptRes<input::InputState> input, OptRes<ui::UiSurface> surface,
     OptRes<ui::UiScale> ui_scale, Local<TooltipMemory> memory) {
     auto first = windows.begin();
@@ -145,7 +146,8 @@ void update_tooltip(
     using Mode = transform::Visibility::Mode;
 
     const Tip* hovered = nullptr;
-    const bool is_blocked = blockers && (blockers->layout_editing || blockers->capturing_key);
+    // NOTE: no tooltip while the HUD is being laid out or a key is being captured.
+    const bool is_blocked = menu->editing_layout || menu->capturing.has_value();
     if (!is_blocked) {
         for (auto [tip, cursor, inherited] : tips) {
             if (!tip.is_empty() && cursor.is_over && (inherited == nullptr || inherited->visible)) {

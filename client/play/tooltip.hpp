@@ -289,13 +289,6 @@ struct BodySpan {
 /// Seconds the tooltip window takes to fade in for each new tip (it hides at once).
 inline constexpr float tooltip_fade_in = 0.1f;
 
-/// What the game menu tells the tooltip: no tooltip while either holds.
-struct TooltipBlockers {
-    bool layout_editing = false;
-    bool capturing_key = false;
-    bool operator==(const TooltipBlockers&) const = default;
-};
-
 /// Spawns the hidden, off-screen tooltip window with its lines in its own layer; returns the
 /// window. It carries `Appear` (fade only), restarted whenever a different tip shows.
 ecs::Entity spawn_tooltip_window(ecs::Commands& cmds);

@@ -6,6 +6,7 @@
 #include "engine/input/input_state.hpp"
 #include "engine/transform/transform.hpp"
 
+#include "client/play/menu/menu_state.hpp"
 #include "client/play/play_plugin.hpp"
 
 namespace vornhall::play {
@@ -21,7 +22,7 @@ using KeyedWindows = Query<Entity, const ui::GlobalZIndex*, Has<Dismissable>, Ha
 /// What decides whether an entity is shown: its own visibility and its node's display.
 using Looks = Query<Entity, const transform::Visibility*, const ui::Node*>;
 
-void window_keys(ResMut<input::InputState> input, OptRes<MenuBusy> menu, KeyedWindows windows,
+void window_keys(ResMut<input::InputState> input, Res<menu::MenuState> menu, KeyedWindows windows,
                  Hierarchy tree, Looks looks, Commands cmds);
 void dismiss_popovers(
     Res<input::InputState> input, OptRes<ui::UiStack> stack,
@@ -57,9 +58,9 @@ std::optional<Entity> topmost_window(std::span<const StackedWindow> windows) {
 
 namespace {
 
-void window_keys(ResMut<input::InputState> input, OptRes<MenuBusy> menu, KeyedWindows windows,
+void window_keys(ResMut<input::InputState> input, Res<menu::MenuState> menu, KeyedWindows windows,
                  Hierarchy tree, Looks looks, Commands cmds) {
-    if (menu && menu.get().is_busy) {
+    if (menu->menu_busy() || menu->capturing) {
         return;
     }
     // NOTE: reading through `get()` first keeps a frame without Escape or Enter from marking

@@ -3,7 +3,8 @@
 // (or keypad Enter) confirms the topmost visible `Confirmable` one, and a left or right
 // mouse press outside an open `Popover` dismisses it. Nothing is closed here: `Dismiss` or
 // `Confirm` is triggered on the window, and the screen that spawned it decides what happens
-// in an observer on that entity.
+// in an observer on that entity. While the game menu is busy or captures a key for a binding
+// (`menu::MenuState`), Escape and Enter are left to it.
 
 #include <optional>
 #include <span>
@@ -46,15 +47,6 @@ struct Dismiss {};
 
 /// Entity event: the target window's main action was asked for (Enter).
 struct Confirm {};
-
-/// What the game menu tells the window keys (resource, filled in by the game menu): while it
-/// is busy (its menu is open, the layout editor is on, another of its flags is set, or a key
-/// is being captured for a binding) Escape and Enter are left to it. Without the resource
-/// the window keys always act.
-struct MenuBusy {
-    bool is_busy = false;
-    bool operator==(const MenuBusy&) const = default;
-};
 
 /// One candidate window as the window keys see it.
 struct StackedWindow {

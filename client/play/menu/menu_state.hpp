@@ -2,8 +2,8 @@
 // The game menu's shared state: whether the menu is open, which page it shows, the binding
 // being captured, and the flags other screens raise while they hold the keyboard. Screens
 // that react to keys read it; the chat, the social and spectate panels and the staff dialog
-// write their own flags. The resource may be absent (the game menu is not added): readers
-// then behave as if every flag were clear.
+// write their own flags. `MenuPlugin` (menu.hpp) creates it when the app is built and puts it
+// back to its defaults whenever the world or the lobby is left.
 
 #include <cstdint>
 #include <optional>

@@ -12,6 +12,7 @@
 
 #include "client/play/hud_layout_editor.hpp"
 #include "client/play/hud_placement.hpp"
+#include "client/play/menu/menu_state.hpp"
 #include "client/play/states.hpp"
 
 namespace vornhall::play::test {
@@ -42,6 +43,7 @@ protected:
             world().init_resource<ui::UiScale>();
             world().init_resource<ui::UiSurface>();
         }
+        world().init_resource<menu::MenuState>();
         app.add_plugins(LayoutPlugin{});
         app.add_systems(ecs::Last, count_settings_saves);
         world().insert_resource(Settings{});
@@ -65,7 +67,7 @@ protected:
         world().insert_resource(ui::UiSurface{size, 1.0f});
         world().insert_resource(ui::UiScale{ui_scale});
     }
-    void set_editing(bool on) { world().insert_resource(LayoutEditing{on}); }
+    void set_editing(bool on) { world().resource<menu::MenuState>().editing_layout = on; }
 
     /// A part whose laid-out box (UI pixels, centre and size) is set by hand, at UI scale
     /// `ui_scale` (physical pixels are UI pixels times it).

@@ -23,6 +23,7 @@
 #include "engine/ui/ui_plugin.hpp"
 
 #include "client/play/button.hpp"
+#include "client/play/menu/menu_state.hpp"
 #include "client/play/play_plugin.hpp"
 #include "client/play/shared.hpp"
 #include "client/play/skin.hpp"
@@ -129,6 +130,7 @@ void add_interface(App& app, glm::ivec2 size) {
     add_interface_decoration(app);
     World& world = app.world();
     world.init_resource<render::RenderWorld>();
+    world.init_resource<menu::MenuState>();
     world.insert_resource(ui::UiSurface{glm::vec2(size), 1.0f});
     auto icons = std::make_shared<test::TableIcons>();
     add_art(world, *icons);

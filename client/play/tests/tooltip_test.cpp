@@ -10,6 +10,7 @@
 #include "engine/transform/transform.hpp"
 
 #include "client/play/appear.hpp"
+#include "client/play/menu/menu_state.hpp"
 #include "client/play/states.hpp"
 #include "client/play/tests/toolkit_fixtures.hpp"
 
@@ -24,6 +25,7 @@ protected:
     void SetUp() override {
         app.add_plugins(MinimalPlugins{});
         add_app_states(app);
+        world().init_resource<menu::MenuState>();
         app.add_plugins(TooltipPlugin{}, AppearPlugin{});
         test::use_fixed_step(app, std::chrono::milliseconds(25));
         world().init_resource<input::InputState>();
@@ -204,12 +206,24 @@ TEST_F(Tooltips, EachNewTipFadesInAndHidingIsImmediate) {
 
 TEST_F(Tooltips, NoTipWhileTheMenuBlocksOrTheNodeIsHidden) {
     point_at(node, {100.0f, 300.0f});
-    world().insert_resource(TooltipBlockers{true, false});
-    for (int i = 0; i < 3; ++i) {
+    for (const menu::MenuState& blocking :
+         {menu::MenuState{.editing_layout = true},
+          menu::MenuState{.capturing = BoundAction{BoundKind::Jump, 0}}}) {
+        world().insert_resource(blocking);
+        for (int i = 0; i < 3; ++i) {
+            app.update();
+        }
+        EXPECT_EQ(shown(), Mode::Hidden);
+        // Back once the layout editing or the capture is over.
+        world().insert_resource(menu::MenuState{});
         app.update();
+        EXPECT_EQ(shown(), Mode::Inherited);
+        point_at(Entity::null(), {100.0f, 300.0f});
+        for (int i = 0; i < 3; ++i) {
+            app.update();
+        }
+        point_at(node, {100.0f, 300.0f});
     }
-    EXPECT_EQ(shown(), Mode::Hidden);
-    world().insert_resource(TooltipBlockers{});
     world().insert(node, transform::InheritedVisibility{false});
     app.update();
     EXPECT_EQ(shown(), Mode::Hidden);

@@ -14,6 +14,7 @@
 #include "engine/input/input_state.hpp"
 #include "engine/transform/transform.hpp"
 
+#include "client/play/menu/menu_state.hpp"
 #include "client/play/play_plugin.hpp"
 
 namespace vornhall::play {
@@ -94,9 +95,7 @@ TEST_P(WindowKeys, ReachTheTopmostVisibleWindow) {
     app.add_plugins(MinimalPlugins{}, transform::TransformPlugin{}, WindowPlugin{});
     app.world().init_resource<input::InputState>();
     watch_windows(app);
-    if (c.is_menu_busy) {
-        app.world().insert_resource(MenuBusy{true});
-    }
+    app.world().insert_resource(menu::MenuState{.open = c.is_menu_busy});
     World& world = app.world();
     auto spawn_window = [&](const WindowSpec& spec) {
         ui::Node node;
@@ -289,6 +288,7 @@ void note_escape(Res<input::InputState> input, ResMut<SessionSaw> saw) {
 TEST(WindowKeysFrame, AConsumedEscapeIsGoneForTheLaterPhases) {
     App app;
     app.add_plugins(MinimalPlugins{}, WindowPlugin{});
+    app.world().init_resource<menu::MenuState>();
     app.configure_sets(Update, chain_sets(PlaySet::Input, PlaySet::Session, PlaySet::Present))
         .add_systems(Update, system(note_escape).in_set(PlaySet::Session));
     app.world().init_resource<input::InputState>();
@@ -311,10 +311,40 @@ TEST(WindowKeysFrame, AConsumedEscapeIsGoneForTheLaterPhases) {
 TEST(WindowKeysFrame, AFrameWithoutKeysWritesNothing) {
     App app;
     app.add_plugins(MinimalPlugins{}, WindowPlugin{});
+    app.world().init_resource<menu::MenuState>();
     app.world().init_resource<input::InputState>();
     app.world().spawn(ui::Node{}, Dismissable{}, Confirmable{});
     app.update();
     EXPECT_EQ(count_frame_writes(app, 3).describe(), "");
+}
+
+TEST(WindowKeysFrame, EscapeAndEnterAreLeftToTheMenuWhileItIsBusyOrCapturesAKey) {
+    for (const menu::MenuState& menu :
+         {menu::MenuState{.capturing = BoundAction{BoundKind::Jump, 0}},
+          menu::MenuState{.open = true}, menu::MenuState{.editing_layout = true},
+          menu::MenuState{.chat_typing = true}}) {
+        App app;
+        app.add_plugins(MinimalPlugins{}, WindowPlugin{});
+        app.configure_sets(Update, chain_sets(PlaySet::Input, PlaySet::Session, PlaySet::Present));
+        watch_windows(app);
+        app.world().insert_resource(menu);
+        app.world().init_resource<input::InputState>();
+        app.world().spawn(ui::Node{}, Dismissable{}, Confirmable{});
+        app.update();
+        input::InputState& input = app.world().resource<input::InputState>();
+        input.keys.press(KeyCode::Escape);
+        input.keys.press(KeyCode::Enter);
+        app.update();
+        EXPECT_TRUE(app.world().resource<EventLog>().lines.empty());
+        EXPECT_TRUE(input.keys.just_pressed(KeyCode::Escape)) << "left for the menu";
+        // Once the menu lets go, the next Escape reaches the window.
+        app.world().insert_resource(menu::MenuState{});
+        input.keys.clear();
+        input.keys.release(KeyCode::Escape);
+        input.keys.press(KeyCode::Escape);
+        app.update();
+        EXPECT_EQ(app.world().resource<EventLog>().lines.size(), 1u);
+    }
 }
 
 // --- Popovers ---

@@ -23,6 +23,7 @@
 
 #include "client/play/hud_layout_editor.hpp"
 #include "client/play/hud_placement.hpp"
+#include "client/play/menu/menu_state.hpp"
 #include "client/play/settings/settings_file.hpp"
 #include "client/play/states.hpp"
 #include "client/src/config_files.hpp"
@@ -551,6 +552,7 @@ TEST_F(SettingsWindow, VerticalSyncFollowsTheRecordWhereTheDriverCan) {
 TEST_F(SettingsApp, ADroppedHudPartEndsUpInTheFile) {
     app.add_plugins(MinimalPlugins{}, input::InputPlugin{}, ui::UiPlugin{});
     add_app_states(app);
+    world().init_resource<menu::MenuState>();
     app.add_plugins(LayoutPlugin{}, SettingsPlugin{});
     world().insert_resource(ui::UiSurface{{1000.0f, 600.0f}, 1.0f});
     world().resource<NextState<AppState>>().set(AppState::Town);
@@ -567,7 +569,7 @@ TEST_F(SettingsApp, ADroppedHudPartEndsUpInTheFile) {
     box.width = ui::px(400);
     box.height = ui::px(48);
     world().spawn(box, HudMovable{HudPart::Hotbar});
-    world().insert_resource(LayoutEditing{true});
+    world().resource<menu::MenuState>().editing_layout = true;
     app.update();
     app.update();
     send(input::CursorMoved{{400, 520}});

@@ -1,0 +1,431 @@
+#pragma once
+// The game menu: one window in the lobby ("Settings") and in the world ("Game Menu") with six
+// settings pages and the menu's commands, shown while `MenuState::open` is set. Buttons never
+// act by themselves: each appends its `MenuAction` to `Pressed`, `apply_pressed_actions`
+// carries the list out once a frame in press order, `drag_sliders` follows a held slider and
+// the arrow keys over one, and `refresh_menu_widgets` makes every widget show the state.
+//
+// Index: Plugin · Resources · Actions · Components · One-shot systems · Builders · Systems
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "engine/app/app.hpp"
+#include "engine/input/input_state.hpp"
+#include "engine/transform/transform.hpp"
+#include "engine/ui/ui_plugin.hpp"
+
+#include "client/play/lobby/lobby_requests.hpp"
+#include "client/play/menu/menu_links.hpp"
+#include "client/play/menu/menu_state.hpp"
+#include "client/play/replay/replay.hpp"
+#include "client/play/scoreboard/scoreboard.hpp"
+#include "client/play/settings/settings.hpp"
+#include "client/play/settings/settings_plugin.hpp"
+#include "client/play/skin.hpp"
+#include "client/play/sounds_record.hpp"
+#include "client/wc3/sound.hpp"
+
+namespace vornhall::play::menu {
+
+// --- Plugin ---
+
+/// Adds the menu's six resources with their resets (leaving the world: all six; leaving the
+/// lobby: `MenuState`, `Pressed`, `Sliding`), the lobby's and the world's menu windows, the
+/// lobby's Escape, and `apply_pressed_actions`, `drag_sliders` and `refresh_menu_widgets`
+/// twice: in `PlaySet::Present` and while `AppState` is Lobby (never both in one frame).
+/// Also answers the tooltips' key texts from `Settings`.
+struct MenuPlugin {
+    void build(ecs::App& app) const;
+};
+
+// --- Resources ---
+
+/// What a check box flips: one on-off field of `Settings`.
+struct ToggleKind {
+    enum Field : std::uint8_t {
+        DeselectOnClick, EnemyPlates, FriendlyPlates, OutgoingNumbers, IncomingNumbers,
+        OffscreenArrows, CooldownNumbers, ShowFps, ShowLatency, DamageMeter, RecordMatches,
+        ClassIcons, LockActionBar, BakedLight, Bloom, Vignette, SpellLighting, WeaponTrails,
+        TargetOutline, Weather, Grass, Vsync, OpeningFlyOver, WheelCallout, Teammates, Stereo,
+    };
+    Field field = DeselectOnClick;
+    /// `WheelCallout` only: the callout's index on the wheel, 0 to 4 (3 out of mana, 4
+    /// controlled; 0 to 2 have no setting).
+    std::uint8_t callout = 0;
+    bool operator==(const ToggleKind&) const = default;
+};
+
+namespace menu_action {
+struct Capture {
+    BoundAction action;
+    bool operator==(const Capture&) const = default;
+};
+struct ShowPage {
+    std::uint8_t page = 0;
+    bool operator==(const ShowPage&) const = default;
+};
+struct Toggle {
+    ToggleKind toggle;
+    bool operator==(const Toggle&) const = default;
+};
+struct SetScreen {
+    Screen value = Screen::Windowed;
+    bool operator==(const SetScreen&) const = default;
+};
+struct SetAntialiasing {
+    Antialiasing value = Antialiasing::Off;
+    bool operator==(const SetAntialiasing&) const = default;
+};
+struct SetShadows {
+    ShadowQuality value = ShadowQuality::Off;
+    bool operator==(const SetShadows&) const = default;
+};
+struct PressSlider {
+    SliderKind slider = SliderKind::MasterVolume;
+    bool operator==(const PressSlider&) const = default;
+};
+struct EditLayout {
+    bool operator==(const EditLayout&) const = default;
+};
+struct ResetPositions {
+    bool operator==(const ResetPositions&) const = default;
+};
+struct LayoutDone {
+    bool operator==(const LayoutDone&) const = default;
+};
+struct StartQuickBind {
+    bool operator==(const StartQuickBind&) const = default;
+};
+struct QuickBindOkay {
+    bool operator==(const QuickBindOkay&) const = default;
+};
+struct QuickBindCancel {
+    bool operator==(const QuickBindCancel&) const = default;
+};
+struct QuickBindDefaults {
+    bool operator==(const QuickBindDefaults&) const = default;
+};
+struct ResetPage {
+    bool operator==(const ResetPage&) const = default;
+};
+struct LeaveMatch {
+    bool operator==(const LeaveMatch&) const = default;
+};
+struct WatchLastMatch {
+    bool operator==(const WatchLastMatch&) const = default;
+};
+struct SignOut {
+    bool operator==(const SignOut&) const = default;
+};
+struct AccountPage {
+    bool operator==(const AccountPage&) const = default;
+};
+struct SaveProgress {
+    bool operator==(const SaveProgress&) const = default;
+};
+struct ExitGame {
+    bool operator==(const ExitGame&) const = default;
+};
+struct CloseMenu {
+    bool operator==(const CloseMenu&) const = default;
+};
+}  // namespace menu_action
+
+/// What a menu button stands for: a binding to capture, or one of the menu's commands.
+using MenuAction =
+    std::variant<menu_action::Capture, menu_action::ShowPage, menu_action::Toggle,
+                 menu_action::SetScreen, menu_action::SetAntialiasing, menu_action::SetShadows,
+                 menu_action::PressSlider, menu_action::EditLayout, menu_action::ResetPositions,
+                 menu_action::LayoutDone, menu_action::StartQuickBind, menu_action::QuickBindOkay,
+                 menu_action::QuickBindCancel, menu_action::QuickBindDefaults,
+                 menu_action::ResetPage, menu_action::LeaveMatch, menu_action::WatchLastMatch,
+                 menu_action::SignOut, menu_action::AccountPage, menu_action::SaveProgress,
+                 menu_action::ExitGame, menu_action::CloseMenu>;
+
+/// The actions of the menu buttons pressed since `apply_pressed_actions` last ran, in press
+/// order (resource; empty by default).
+struct Pressed {
+    std::vector<MenuAction> actions;
+    bool operator==(const Pressed&) const = default;
+};
+
+/// The menu's clock for slider presses (monotonic).
+using MenuInstant = std::chrono::steady_clock::time_point;
+
+/// The slider pressed last with the time of that press, and the slider being dragged
+/// (resource; nothing pressed or dragged by default).
+struct Sliding {
+    SliderKind last_slider = SliderKind::MasterVolume;
+    std::optional<MenuInstant> last_press;
+    std::optional<SliderKind> dragged;
+    bool operator==(const Sliding&) const = default;
+};
+
+/// The note line of the quick keybind bar (resource; empty by default).
+struct QuickBindNote {
+    std::string text;
+    bool operator==(const QuickBindNote&) const = default;
+};
+
+/// A town NPC dialog's state (resource): `open` non-zero while one is open; setting
+/// `close_request` to 1 asks it to close.
+struct WorldDialog {
+    std::uint8_t open = 0;
+    std::uint8_t close_request = 0;
+    bool operator==(const WorldDialog&) const = default;
+};
+
+/// The hero sheet's state (resource): `open` non-zero while it is open; setting
+/// `close_request` to 1 asks it to close.
+struct SheetPanel {
+    std::uint8_t open = 0;
+    std::uint8_t close_request = 0;
+    bool operator==(const SheetPanel&) const = default;
+};
+
+/// Where the time of a slider press comes from (resource; the monotonic clock by default,
+/// tests swap in their own).
+struct MenuClock {
+    std::function<MenuInstant()> now = [] { return std::chrono::steady_clock::now(); };
+};
+
+/// Two presses on the same slider closer than this reset it (seconds).
+inline constexpr float double_press_seconds = 0.35f;
+
+// --- Components ---
+
+// `MenuRoot` (menu_state.hpp) marks the window's root; shown while `MenuState::open` is set.
+
+/// Marks every button of the menu (not the check boxes and sliders); its `Carved` is lit
+/// while its `Picks` is the current choice.
+struct MenuButton {
+    bool operator==(const MenuButton&) const = default;
+};
+
+namespace pick {
+struct PageTab {
+    std::uint8_t page = 0;
+    bool operator==(const PageTab&) const = default;
+};
+struct CaptureBinding {
+    BoundAction action;
+    bool operator==(const CaptureBinding&) const = default;
+};
+struct ScreenValue {
+    Screen value = Screen::Windowed;
+    bool operator==(const ScreenValue&) const = default;
+};
+struct AntialiasingValue {
+    Antialiasing value = Antialiasing::Off;
+    bool operator==(const AntialiasingValue&) const = default;
+};
+struct ShadowsValue {
+    ShadowQuality value = ShadowQuality::Off;
+    bool operator==(const ShadowsValue&) const = default;
+};
+}  // namespace pick
+
+/// The choice a menu button stands for; the button is drawn chosen while it is current.
+struct Picks {
+    std::variant<pick::PageTab, pick::CaptureBinding, pick::ScreenValue, pick::AntialiasingValue,
+                 pick::ShadowsValue>
+        choice;
+    bool operator==(const Picks&) const = default;
+};
+
+/// Marks a settings page's root with its index (0 to 5); shown while it equals the page.
+struct Page {
+    std::uint8_t index = 0;
+    bool operator==(const Page&) const = default;
+};
+
+/// The tick of a check box; shown while its setting is on.
+struct CheckMark {
+    ToggleKind toggle;
+    bool operator==(const CheckMark&) const = default;
+};
+
+namespace menu_value {
+struct BindingText {
+    BoundAction action;
+    bool operator==(const BindingText&) const = default;
+};
+struct SliderText {
+    SliderKind slider = SliderKind::MasterVolume;
+    bool operator==(const SliderText&) const = default;
+};
+struct ResetPageLabel {
+    bool operator==(const ResetPageLabel&) const = default;
+};
+struct QuickBindText {
+    bool operator==(const QuickBindText&) const = default;
+};
+}  // namespace menu_value
+
+/// What a text of the menu shows; the refresh rewrites it.
+struct MenuValue {
+    std::variant<menu_value::BindingText, menu_value::SliderText, menu_value::ResetPageLabel,
+                 menu_value::QuickBindText>
+        value;
+    bool operator==(const MenuValue&) const = default;
+};
+
+/// A slider's track; pressing and dragging on it sets the slider.
+struct SliderTrack {
+    SliderKind slider = SliderKind::MasterVolume;
+    bool operator==(const SliderTrack&) const = default;
+};
+
+/// The filled part of a slider's track; its width follows the value.
+struct SliderFill {
+    SliderKind slider = SliderKind::MasterVolume;
+    bool operator==(const SliderFill&) const = default;
+};
+
+/// A slider's knob; its left offset follows the value.
+struct SliderKnob {
+    SliderKind slider = SliderKind::MasterVolume;
+    bool operator==(const SliderKnob&) const = default;
+};
+
+/// On each action bar slot button: the action quick keybind mode binds there.
+struct KeyTarget {
+    BoundAction action;
+    bool operator==(const KeyTarget&) const = default;
+};
+
+/// Marks the quick keybind bar's root; shown while quick keybind mode is on.
+struct QuickBindBar {
+    bool operator==(const QuickBindBar&) const = default;
+};
+
+/// Marks the HUD layout editor bar's root; shown while the layout is edited.
+struct EditBar {
+    bool operator==(const EditBar&) const = default;
+};
+
+// --- One-shot systems (run by other screens' buttons) ---
+
+/// Cancels a pending capture and flips `open`; nothing else changes.
+void toggle_menu(ecs::ResMut<MenuState> state);
+
+/// Opens the menu on the page it showed last; a pending capture stays.
+void open_settings(ecs::ResMut<MenuState> state);
+
+// --- Builders ---
+
+/// Where the window is: the lobby (none), the town (true) or a match (false).
+using MenuPlace = std::optional<bool>;
+
+/// A text's font size, colour and the text itself, as the builders take a label.
+struct Label {
+    std::string text;
+    float size = 14.0f;
+    ui::Color color = ui::white;
+};
+
+/// Spawns a section header (gold title, divider) under `parent`.
+void spawn_section_header(ChildSpawner parent, std::string_view title);
+
+/// Spawns a slider row of `kind` (label, optional tip, track with fill and knob, value text).
+void spawn_slider_row(ChildSpawner parent, SliderKind kind, std::optional<std::string_view> tip);
+
+/// Spawns a check box row of `toggle` (box, tick, label and tip; a click anywhere toggles).
+void spawn_checkbox_row(ChildSpawner parent, ToggleKind toggle);
+
+/// Spawns a menu button of `width` px with `label` that appends `action` when clicked;
+/// returns the button.
+ecs::Entity spawn_menu_button(ChildSpawner parent, float width, const Label& label,
+                              MenuAction action);
+
+/// A menu button whose label shows `value` (the refresh writes its text); returns the button.
+ecs::Entity spawn_value_button(ChildSpawner parent, const Label& label, MenuValue value,
+                               float width, MenuAction action);
+
+/// Fills the page panel: the border frame and the six pages (hidden), for `place`.
+void spawn_settings_pages(MenuPlace place, ChildSpawner panel);
+
+/// Spawns the hidden game menu window for `place`; `guest` is read only in the town.
+void spawn_menu_in(ecs::Commands& cmds, MenuPlace place, bool guest);
+
+/// The label and tip of a check box.
+struct ToggleText {
+    std::string_view label;
+    std::string_view tip;
+};
+[[nodiscard]] ToggleText toggle_text(ToggleKind toggle);
+
+/// The label of a slider.
+[[nodiscard]] std::string_view slider_label(SliderKind kind);
+
+/// Whether the setting a check box shows is on (`WheelCallout` 0 to 2: always).
+[[nodiscard]] bool toggle_value(const Settings& settings, ToggleKind toggle);
+
+/// Flips the setting of a check box (`WheelCallout` 0 to 2: nothing).
+void flip_toggle(Settings& settings, ToggleKind toggle);
+
+/// The low and high end of a slider's range.
+struct SliderSpan {
+    float low = 0.0f;
+    float high = 1.0f;
+};
+[[nodiscard]] SliderSpan slider_span(SliderKind kind);
+
+/// The text a slider's value shows: "90°" for the field of view, else "80%".
+[[nodiscard]] std::string slider_text(const Settings& settings, SliderKind kind);
+
+/// Where a slider's fill ends and its knob stands, in percent of the track (0 to 100).
+[[nodiscard]] float slider_percent(const Settings& settings, SliderKind kind);
+
+/// Whether `capturing` matches `action`: the same kind, and for the kinds with several
+/// bindings also the same index.
+[[nodiscard]] bool same_action(const BoundAction& capturing, const BoundAction& action);
+
+// --- Systems ---
+
+/// Carries out `Pressed` in press order and empties it.
+void apply_pressed_actions(ecs::ResMut<Pressed> pressed, ecs::ResMut<MenuState> state,
+                           ecs::ResMut<Sliding> sliding, ecs::ResMut<QuickBindNote> note,
+                           ecs::ResMut<Settings> settings, ecs::Res<MenuClock> clock,
+                           ecs::OptResMut<LeaveRequested> leave,
+                           ecs::OptResMut<replay::WatchRequested> watch,
+                           ecs::OptRes<scoreboard::ShuffleStanding> standing,
+                           ecs::OptResMut<LeaveShuffle> leave_shuffle,
+                           ecs::OptRes<AccountCommands> account,
+                           ecs::MessageWriter<ecs::AppExit> exit, ecs::Commands cmds);
+
+/// Follows a dragged slider and the arrow keys over a hovered one.
+void drag_sliders(ecs::Res<input::InputState> input, ecs::ResMut<Sliding> sliding,
+                  ecs::ResMut<Settings> settings, ecs::ResMut<HoldUiScale> hold,
+                  ecs::Query<const SliderTrack&, const ui::RelativeCursorPosition&> tracks,
+                  ecs::OptRes<Sounds> sounds, ecs::MessageWriter<wc3::SoundCue> cues);
+
+/// The entities the refresh writes.
+using MenuRoots = ecs::Query<transform::Visibility&, ecs::With<MenuRoot>>;
+using EditBars = ecs::Query<transform::Visibility&, ecs::Has<EditBar>,
+                            ecs::Or<ecs::With<EditBar>, ecs::With<QuickBindBar>>,
+                            ecs::Without<MenuRoot>>;
+using PickButtons = ecs::Query<const Picks*, Carved&, ecs::With<MenuButton>>;
+using Pages = ecs::Query<const Page&, transform::Visibility&, ecs::Without<MenuRoot>,
+                         ecs::Without<EditBar>, ecs::Without<QuickBindBar>,
+                         ecs::Without<CheckMark>>;
+using CheckMarks = ecs::Query<const CheckMark&, transform::Visibility&, ecs::Without<MenuRoot>,
+                              ecs::Without<EditBar>, ecs::Without<QuickBindBar>>;
+using SliderFills = ecs::Query<const SliderFill&, ui::Node&, ecs::Without<SliderKnob>>;
+using SliderKnobs = ecs::Query<const SliderKnob&, ui::Node&, ecs::Without<SliderFill>>;
+using ValueTexts = ecs::Query<const MenuValue&, ui::Text&>;
+
+/// Brings every menu widget in line with `MenuState`, `Settings` and `QuickBindNote`.
+void refresh_menu_widgets(ecs::Res<MenuState> state, ecs::Res<Settings> settings,
+                          ecs::Res<QuickBindNote> note, MenuRoots roots, EditBars bars,
+                          PickButtons buttons, Pages pages, CheckMarks marks, SliderFills fills,
+                          SliderKnobs knobs, ValueTexts texts);
+
+}  // namespace vornhall::play::menu

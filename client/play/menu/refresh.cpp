@@ -1,0 +1,106 @@
+// `refresh_menu_widgets`: the one system that makes the menu's widgets show the menu state,
+// the settings and the quick keybind note. Visibilities, flags and texts are written only when
+// they differ; the slider nodes are rewritten in every refreshing run.
+
+#include "client/play/menu/menu.hpp"
+
+namespace vornhall::play::menu {
+
+using namespace vornhall::ecs;
+
+namespace {
+
+using Mode = transform::Visibility::Mode;
+
+transform::Visibility shown_if(bool shown) {
+    return transform::Visibility{shown ? Mode::Inherited : Mode::Hidden};
+}
+
+bool is_chosen(const Picks* picks, const MenuState& state, const Settings& settings);
+std::string value_text(const MenuValue& value, const MenuState& state, const Settings& settings,
+                       const QuickBindNote& note);
+
+}  // namespace
+
+void refresh_menu_widgets(Res<MenuState> state, Res<Settings> settings, Res<QuickBindNote> note,
+                          MenuRoots roots, EditBars bars, PickButtons buttons, Pages pages,
+                          CheckMarks marks, SliderFills fills, SliderKnobs knobs,
+                          ValueTexts texts) {
+    const MenuState& menu = state.get();
+    for (Mut<transform::Visibility> visibility : roots) {
+        visibility.set_if_neq(shown_if(menu.open));
+    }
+    for (auto [visibility, is_edit_bar] : bars) {
+        visibility.set_if_neq(
+            shown_if(is_edit_bar ? menu.editing_layout : menu.keys_before.has_value()));
+    }
+    if (!menu.open && !menu.keys_before) {
+        return;
+    }
+    for (auto [picks, carved] : buttons) {
+        carved.set_if_neq(Carved{is_chosen(picks, menu, settings.get())});
+    }
+    if (!state.is_changed() && !settings.is_changed() && !note.is_changed()) {
+        return;
+    }
+    for (auto [page, visibility] : pages) {
+        visibility.set_if_neq(shown_if(page.index == menu.page));
+    }
+    for (auto [mark, visibility] : marks) {
+        visibility.set_if_neq(shown_if(toggle_value(settings.get(), mark.toggle)));
+    }
+    for (auto [fill, node] : fills) {
+        node->width = ui::percent(slider_percent(settings.get(), fill.slider));
+    }
+    for (auto [knob, node] : knobs) {
+        node->left = ui::percent(slider_percent(settings.get(), knob.slider));
+    }
+    for (auto [value, text] : texts) {
+        std::string wanted = value_text(value, menu, settings.get(), note.get());
+        if (text.get().value != wanted) {
+            text->value = std::move(wanted);
+        }
+    }
+}
+
+namespace {
+
+bool is_chosen(const Picks* picks, const MenuState& state, const Settings& settings) {
+    if (picks == nullptr) {
+        return false;
+    }
+    if (const auto* tab = std::get_if<pick::PageTab>(&picks->choice)) {
+        return tab->page == state.page;
+    }
+    if (const auto* capture = std::get_if<pick::CaptureBinding>(&picks->choice)) {
+        return state.capturing && same_action(*state.capturing, capture->action);
+    }
+    if (const auto* screen = std::get_if<pick::ScreenValue>(&picks->choice)) {
+        return settings.graphics.screen == screen->value;
+    }
+    if (const auto* smoothing = std::get_if<pick::AntialiasingValue>(&picks->choice)) {
+        return settings.graphics.antialiasing == smoothing->value;
+    }
+    const auto& shadows = std::get<pick::ShadowsValue>(picks->choice);
+    return settings.graphics.shadows == shadows.value;
+}
+
+std::string value_text(const MenuValue& value, const MenuState& state, const Settings& settings,
+                       const QuickBindNote& note) {
+    if (const auto* binding = std::get_if<menu_value::BindingText>(&value.value)) {
+        if (state.capturing && same_action(*state.capturing, binding->action)) {
+            return "Press a key or button\u2026";
+        }
+        return describe_binding(action_binding(settings.keys, binding->action));
+    }
+    if (const auto* slider = std::get_if<menu_value::SliderText>(&value.value)) {
+        return slider_text(settings, slider->slider);
+    }
+    if (std::holds_alternative<menu_value::ResetPageLabel>(value.value)) {
+        return "Reset Page";
+    }
+    return note.text;
+}
+
+}  // namespace
+}  // namespace vornhall::play::menu
