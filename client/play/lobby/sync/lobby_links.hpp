@@ -1,12 +1,12 @@
 #pragma once
-// What the settings sync needs of two lobby features that the client does not have yet: the
-// bracket chosen in the lobby and the account's hero roster. Nothing inserts these resources
-// until those features exist, so the sync finds neither and goes on without them: the record
-// it saves carries no bracket and the hero kept on the device, and a hero received from the
-// account is kept in the "hero" file at once and waits in `Sync` for a roster.
+// What the lobby needs of the account's hero roster, which the client does not have yet.
+// Nothing inserts `RosterChoice` until the roster exists, so the settings sync saves the hero
+// kept on the device, a hero received from the account is kept in the "hero" file at once and
+// waits in `Sync` for a roster, and the lobby's joins find no hero to play for a signed-in
+// player (and so send nothing).
 //
-// The features that bring the real bracket choice and roster either keep these two in step
-// or take their place in the sync's systems; the sync reads and writes nothing else of them.
+// The roster feature either keeps this resource in step or takes its place in the sync's and
+// the lobby's systems; they read and write nothing else of it.
 
 #include <cstdint>
 #include <optional>
@@ -15,13 +15,6 @@
 #include <vector>
 
 namespace vornhall::play {
-
-/// The bracket chosen in the lobby (resource): 0 "1v1", 1 "2v2", 2 "3v3", 3 "shuffle".
-struct BracketChoice {
-    std::uint8_t index = 0;
-
-    bool operator==(const BracketChoice&) const = default;
-};
 
 /// The account's heroes as the lobby lists them (resource).
 struct RosterChoice {

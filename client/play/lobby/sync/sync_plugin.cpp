@@ -24,16 +24,16 @@ namespace {
 void load_account_settings(ResMut<Sync> sync, OptRes<account::Session> session,
                            OptRes<client::LaunchOptions> options, Res<SyncOptions> calls,
                            ResMut<Settings> settings, OptRes<RosterChoice> roster,
-                           OptResMut<BracketChoice> bracket);
+                           OptResMut<ChosenBracket> bracket);
 void hand_synced_hero_to_roster(ResMut<Sync> sync, OptRes<online::NetState> net,
                                 OptResMut<RosterChoice> roster);
 void schedule_settings_save(ResMut<Sync> sync, OptRes<account::Session> session,
                             Res<Settings> settings, OptRes<RosterChoice> roster,
-                            OptRes<BracketChoice> bracket, Res<RealTime> time);
+                            OptRes<ChosenBracket> bracket, Res<RealTime> time);
 void save_account_settings(ResMut<Sync> sync, OptRes<account::Session> session,
                            OptRes<client::LaunchOptions> options, Res<SyncOptions> calls,
                            Res<Settings> settings, OptRes<RosterChoice> roster,
-                           OptRes<BracketChoice> bracket, Res<RealTime> time);
+                           OptRes<ChosenBracket> bracket, Res<RealTime> time);
 
 }  // namespace
 
@@ -52,9 +52,9 @@ using SettingsOutcome = account::CallResult<account::SavedSettings>;
 
 std::optional<SettingsOutcome> take_outcome(SettingsCall& call);
 void apply_synced_record(const Synced& record, ResMut<Settings>& settings,
-                         OptResMut<BracketChoice>& bracket, std::string_view account_key,
+                         OptResMut<ChosenBracket>& bracket, std::string_view account_key,
                          Sync& sync);
-void keep_bracket(const std::string& key, OptResMut<BracketChoice>& bracket);
+void keep_synced_bracket(const std::string& key, OptResMut<ChosenBracket>& bracket);
 bool is_in_town(const online::NetState& net);
 void take_save_answer(ResMut<Sync>& sync, Duration now);
 
@@ -66,7 +66,7 @@ const T* pointer_to(const Ref<T>& resource) {
 void load_account_settings(ResMut<Sync> sync, OptRes<account::Session> session,
                            OptRes<client::LaunchOptions> options, Res<SyncOptions> calls,
                            ResMut<Settings> settings, OptRes<RosterChoice> roster,
-                           OptResMut<BracketChoice> bracket) {
+                           OptResMut<ChosenBracket> bracket) {
     if (!session || !options) {
         if (sync.get().session_token) {
             *sync = Sync{};
@@ -98,7 +98,7 @@ void load_account_settings(ResMut<Sync> sync, OptRes<account::Session> session,
     if (std::optional<Synced> record = read_synced((*outcome)->settings)) {
         apply_synced_record(*record, settings, bracket, key, *sync);
     } else {
-        const BracketChoice* chosen = bracket ? &bracket.get() : nullptr;
+        const ChosenBracket* chosen = bracket ? &bracket.get() : nullptr;
         const Synced local =
             gather_account_settings(settings.get(), pointer_to(roster), chosen, key, std::nullopt);
         // NOTE: local settings that differ from the defaults go up; defaults are not worth a
@@ -122,7 +122,7 @@ void hand_synced_hero_to_roster(ResMut<Sync> sync, OptRes<online::NetState> net,
 
 void schedule_settings_save(ResMut<Sync> sync, OptRes<account::Session> session,
                             Res<Settings> settings, OptRes<RosterChoice> roster,
-                            OptRes<BracketChoice> bracket, Res<RealTime> time) {
+                            OptRes<ChosenBracket> bracket, Res<RealTime> time) {
     if (!session || !sync.get().loaded || sync.get().save_at) {
         return;
     }
@@ -142,7 +142,7 @@ void schedule_settings_save(ResMut<Sync> sync, OptRes<account::Session> session,
 void save_account_settings(ResMut<Sync> sync, OptRes<account::Session> session,
                            OptRes<client::LaunchOptions> options, Res<SyncOptions> calls,
                            Res<Settings> settings, OptRes<RosterChoice> roster,
-                           OptRes<BracketChoice> bracket, Res<RealTime> time) {
+                           OptRes<ChosenBracket> bracket, Res<RealTime> time) {
     take_save_answer(sync, time->elapsed);
     const Sync& state = sync.get();
     if (!session || !options || state.saving || !state.save_at || time->elapsed < *state.save_at) {
@@ -181,7 +181,7 @@ std::optional<SettingsOutcome> take_outcome(SettingsCall& call) {
 
 /// Applies a loaded record: settings (only when they differ), the kept hero, the bracket.
 void apply_synced_record(const Synced& record, ResMut<Settings>& settings,
-                         OptResMut<BracketChoice>& bracket, std::string_view account_key,
+                         OptResMut<ChosenBracket>& bracket, std::string_view account_key,
                          Sync& sync) {
     if (extract_account_settings(settings.get()) != record.settings) {
         apply_account_settings(*settings, record.settings);
@@ -191,13 +191,13 @@ void apply_synced_record(const Synced& record, ResMut<Settings>& settings,
         sync.waiting_hero = record.hero;
     }
     if (record.bracket) {
-        keep_bracket(*record.bracket, bracket);
+        keep_synced_bracket(*record.bracket, bracket);
     }
     sync.synced_text = write_synced(record);
 }
 
 /// Writes a known bracket key into the "bracket" file and the bracket choice; ignores others.
-void keep_bracket(const std::string& key, OptResMut<BracketChoice>& bracket) {
+void keep_synced_bracket(const std::string& key, OptResMut<ChosenBracket>& bracket) {
     const std::optional<protocol::Bracket> parsed = protocol::parse_bracket(key);
     if (!parsed) {
         return;
@@ -207,9 +207,8 @@ void keep_bracket(const std::string& key, OptResMut<BracketChoice>& bracket) {
         !written) {
         log::warn(log_module, "couldn't keep the bracket: {}", written.error());
     }
-    const auto index = static_cast<std::uint8_t>(*parsed);
-    if (bracket && bracket.get().index != index) {
-        bracket->index = index;
+    if (bracket && bracket.get().bracket != *parsed) {
+        bracket->bracket = *parsed;
     }
 }
 
@@ -254,7 +253,7 @@ void take_save_answer(ResMut<Sync>& sync, Duration now) {
 }  // namespace
 
 Synced gather_account_settings(const Settings& settings, const RosterChoice* roster,
-                               const BracketChoice* bracket, std::string_view account_key,
+                               const ChosenBracket* bracket, std::string_view account_key,
                                const std::optional<std::string>& hero) {
     Synced synced{extract_account_settings(settings), hero, std::nullopt};
     if (!synced.hero && roster != nullptr && roster->selected) {
@@ -263,10 +262,8 @@ Synced gather_account_settings(const Settings& settings, const RosterChoice* ros
     if (!synced.hero) {
         synced.hero = account::load_kept_hero(account_key);
     }
-    if (bracket != nullptr &&
-        bracket->index <= static_cast<std::uint8_t>(protocol::Bracket::SoloShuffle)) {
-        synced.bracket =
-            std::string(protocol::bracket_key(static_cast<protocol::Bracket>(bracket->index)));
+    if (bracket != nullptr) {
+        synced.bracket = std::string(protocol::bracket_key(bracket->bracket));
     }
     return synced;
 }

@@ -19,6 +19,7 @@
 #include "engine/app/app.hpp"
 #include "engine/app/time.hpp"
 
+#include "client/play/lobby/lobby_plugin.hpp"
 #include "client/play/lobby/sync/lobby_links.hpp"
 #include "client/play/lobby/sync/synced_record.hpp"
 #include "client/play/settings/settings.hpp"
@@ -30,7 +31,7 @@ namespace vornhall::play {
 /// Adds `Sync`, `SyncOptions` and, to Update in every state and outside the play phases, the
 /// chain `load_account_settings`, `hand_synced_hero_to_roster`, `schedule_settings_save`,
 /// `save_account_settings`. Needs `Settings` and the time resources; reads `account::Session`,
-/// `client::LaunchOptions`, `online::NetState`, `RosterChoice` and `BracketChoice` when present.
+/// `client::LaunchOptions`, `online::NetState`, `RosterChoice` and `ChosenBracket` when present.
 struct SyncPlugin {
     void build(ecs::App& app) const;
 };
@@ -78,9 +79,9 @@ inline constexpr std::chrono::seconds max_retry_delay{60};
 
 /// The local record: the synced part of `settings`; as hero `hero` when given, else the
 /// roster's selection, else the class kept for `account_key` in the "hero" file; as bracket
-/// the key of the bracket choice (none without one, or for an index past 3).
+/// the key of the chosen bracket (none without one).
 [[nodiscard]] Synced gather_account_settings(const Settings& settings, const RosterChoice* roster,
-                                             const BracketChoice* bracket,
+                                             const ChosenBracket* bracket,
                                              std::string_view account_key,
                                              const std::optional<std::string>& hero);
 

@@ -240,10 +240,11 @@ TEST(SettingsSync, AStoredBracketIsKeptWhenItIsAKnownKey) {
     };
     for (const Case& c : cases) {
         SyncRig rig(write_synced(Synced{default_account_settings(), std::nullopt, c.stored}));
-        rig.world().insert_resource(BracketChoice{0});
+        rig.world().insert_resource(ChosenBracket{protocol::Bracket::OneVsOne});
         rig.load();
         EXPECT_EQ(rig.config.file("bracket"), c.file) << c.stored;
-        EXPECT_EQ(rig.world().resource<BracketChoice>().index, c.index) << c.stored;
+        EXPECT_EQ(static_cast<int>(rig.world().resource<ChosenBracket>().bracket), c.index)
+            << c.stored;
         rig.advance(5s);
         EXPECT_EQ(rig.server.count("PUT"), 0) << c.stored;
     }
@@ -550,15 +551,13 @@ TEST(SettingsSync, TheLocalRecordTakesTheHeroFromTheCallerTheRosterOrTheFile) {
         EXPECT_EQ(gather_account_settings(settings, c.roster, nullptr, c.key, c.given).hero,
                   c.hero);
     }
-    for (std::uint8_t index = 0; index < 5; ++index) {
-        const BracketChoice bracket{index};
-        const std::optional<std::string> expected =
-            index < 4 ? std::optional<std::string>(
-                            std::vector<std::string>{"1v1", "2v2", "3v3", "shuffle"}[index])
-                      : std::nullopt;
+    for (std::uint8_t index = 0; index < 4; ++index) {
+        const ChosenBracket bracket{static_cast<protocol::Bracket>(index)};
         EXPECT_EQ(gather_account_settings(settings, nullptr, &bracket, email, std::nullopt).bracket,
-                  expected);
+                  (std::vector<std::string>{"1v1", "2v2", "3v3", "shuffle"}[index]));
     }
+    EXPECT_EQ(gather_account_settings(settings, nullptr, nullptr, email, std::nullopt).bracket,
+              std::nullopt);
 }
 
 }  // namespace
