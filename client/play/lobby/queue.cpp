@@ -60,32 +60,35 @@ wc3::SoundCue interface_cue(std::string name) {
 
 namespace queue {
 
-void accept(NonSendMut<online::NetState> net, ResMut<QueueState> queue) {
-    const auto* found = std::get_if<queue_state::MatchFound>(&queue.get().state);
+namespace {
+
+/// Sends `accept` for the found match when it is not accepted yet and a live session exists;
+/// whether it was sent.
+bool answer_found_match(NonSendMut<online::NetState>& net, const QueueState& queue, bool accept) {
+    const auto* found = std::get_if<queue_state::MatchFound>(&queue.state);
     if (found == nullptr || found->answered) {
-        return;
+        return false;
     }
-    // NOTE: without a session nothing is marked, so a press once connected still answers.
     session::GameSession* live = online::live_session(net.bypass_change_detection());
     if (live == nullptr) {
-        return;
+        return false;
     }
-    session::answer_match_found(*live, true);
+    session::answer_match_found(*live, accept);
     net.set_changed();
-    std::get<queue_state::MatchFound>(queue->state).answered = true;
+    return true;
+}
+
+}  // namespace
+
+void accept(NonSendMut<online::NetState> net, ResMut<QueueState> queue) {
+    // NOTE: without a session nothing is marked, so a press once connected still answers.
+    if (answer_found_match(net, queue.get(), true)) {
+        std::get<queue_state::MatchFound>(queue->state).answered = true;
+    }
 }
 
 void decline(NonSendMut<online::NetState> net, Res<QueueState> queue) {
-    const auto* found = std::get_if<queue_state::MatchFound>(&queue.get().state);
-    if (found == nullptr || found->answered) {
-        return;
-    }
-    session::GameSession* live = online::live_session(net.bypass_change_detection());
-    if (live == nullptr) {
-        return;
-    }
-    session::answer_match_found(*live, false);
-    net.set_changed();
+    (void)answer_found_match(net, queue.get(), false);
 }
 
 }  // namespace queue

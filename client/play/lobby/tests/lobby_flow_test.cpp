@@ -189,13 +189,19 @@ TEST(LobbyAutoplay, JoinsTheRated2v2QueueOnceAfterTheWelcome) {
     EXPECT_FALSE(app.app().world().resource<PlayingAs>().class_name.has_value());
 }
 
-TEST(LobbyLeave, LeavingWhileReconnectingWaitsForTheServerToTakeThePlayerBack) {
-    NetApp app;
+/// Connects, is welcomed and lets the server seat the player in an arena; the server's end.
+std::shared_ptr<net::TransportEnds> enter_match(NetApp& app) {
     std::shared_ptr<net::TransportEnds> ends = app.connect_welcomed();
     online::test::send_server(*ends, online::test::entry_message(online::test::hero_entry(5, 1)),
                               app.now());
     app.frame();
     app.frame();
+    return ends;
+}
+
+TEST(LobbyLeave, LeavingWhileReconnectingWaitsForTheServerToTakeThePlayerBack) {
+    NetApp app;
+    const std::shared_ptr<net::TransportEnds> ends = enter_match(app);
     ASSERT_EQ(app.state(), AppState::Match);
     app.script->fail_next(net::NetConnect{"down"});
     online::test::drop_connection(*ends);
@@ -214,11 +220,7 @@ TEST(LobbyLeave, LeavingWhileReconnectingWaitsForTheServerToTakeThePlayerBack) {
 
 TEST(LobbyLeave, LeavingALiveMatchSendsTheLeaveAndGoesToTheLobby) {
     NetApp app;
-    std::shared_ptr<net::TransportEnds> ends = app.connect_welcomed();
-    online::test::send_server(*ends, online::test::entry_message(online::test::hero_entry(5, 1)),
-                              app.now());
-    app.frame();
-    app.frame();
+    const std::shared_ptr<net::TransportEnds> ends = enter_match(app);
     ASSERT_EQ(app.state(), AppState::Match);
     (void)take_reliable(*ends);
     app.app().world().resource<LeaveRequested>().is_requested = true;
