@@ -1,13 +1,19 @@
 #pragma once
 // Test support for drawing the scene: a small fight of seven units of two teams (the player's
 // hero, a teammate and its wolf; two enemies, a bat flying 3.5 m up and the dummy) on a sandy
-// tiled floor, each unit showing a slim figure in its team colour in place of its model, the
-// enemy warrior targeted, the world camera held over the fight. Header-only, so the benchmark
-// uses it too.
+// tiled floor, each unit showing its placeholder model made by the art generator (a slim
+// figure in its team colour where a model does not spawn), the enemy warrior targeted, the
+// world camera held over the fight. Header-only, so the benchmark uses it too.
 //
 //     SceneApp s(SceneApp::Drawing::Extracted);
 //     stage_fight(s);
 //     renderer.render(s.world().resource<render::RenderWorld>(), {960, 540});
+
+#include <chrono>
+#include <expected>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include <glm/gtc/quaternion.hpp>
 #include <glm/mat3x3.hpp>
@@ -15,9 +21,12 @@
 #include "engine/render/camera.hpp"
 #include "engine/render/mesh.hpp"
 
+#include "client/art/development.hpp"
 #include "client/play/scene/tests/scene_fixture.hpp"
+#include "client/play/scene/spawning.hpp"
 #include "client/play/scene/world_camera.hpp"
 #include "client/wc3/records.hpp"
+#include "client/wc3/spawn.hpp"
 
 namespace vornhall::play::test {
 
@@ -44,13 +53,16 @@ inline void spawn_sand_floor(SceneApp& s) {
                     transform::Transform{});
 }
 
-/// A slim figure in the unit's team colour under each unit entity, standing on its origin, in
-/// place of its model: 1.6 m for heroes, 0.8 m for the others.
+/// A slim figure in the unit's team colour under each unit entity whose model did not spawn,
+/// standing on its origin: 1.6 m for heroes, 0.8 m for the others.
 inline void give_stand_in_figures(SceneApp& s) {
     render::RenderWorld& stores = s.world().resource<render::RenderWorld>();
     const render::Handle<render::Mesh> body = stores.meshes.add(render::make_cylinder(0.13f, 1.6f));
     const render::Handle<render::Mesh> head = stores.meshes.add(render::make_uv_sphere(0.2f));
     for (const auto& [unit, entity] : s.units().units) {
+        if (s.world().has<wc3::ModelInstance>(entity)) {
+            continue;
+        }
         render::StandardMaterial paint;
         paint.unlit = true;
         paint.base_color = s.world().get<wc3::TeamColor>(entity)->color;
@@ -84,7 +96,28 @@ inline void stage_fight(SceneApp& s) {
     graphics.antialiasing = Antialiasing::Msaa;
     graphics.bloom = true;
     graphics.vignette = false;
+    std::expected<art::AssetPack, std::vector<std::string>> pack = art::build_pack(
+        {.paths = {std::string(warrior_model), std::string(mage_model), std::string(wolf_model),
+                   std::string(bat_model), std::string(dummy_model_path)}});
+    if (pack) {
+        s.serve(*pack);
+    }
     s.go(AppState::Match);
+    // NOTE: models load on the asset threads; the wait is bounded in real time.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto settled = [&] {
+        for (const auto& [unit, entity] : s.units().units) {
+            if (!s.world().has<wc3::ModelInstance>(entity) &&
+                !s.world().has<wc3::FailedModel>(entity)) {
+                return false;
+            }
+        }
+        return true;
+    };
+    while (!settled() && std::chrono::steady_clock::now() < until) {
+        s.frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     spawn_sand_floor(s);
     give_stand_in_figures(s);
     s.world().resource<Target>().unit = 4;

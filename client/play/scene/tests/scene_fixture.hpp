@@ -23,16 +23,19 @@
 
 #include "engine/app/app.hpp"
 #include "engine/app/time.hpp"
+#include "engine/asset/tests/memory_source.hpp"
 #include "engine/render/render_plugin.hpp"
 #include "engine/render/render_world.hpp"
 #include "engine/transform/transform.hpp"
 
+#include "client/art/pack.hpp"
 #include "client/play/play_plugin.hpp"
 #include "client/play/scene/scene.hpp"
 #include "client/play/settings/settings.hpp"
 #include "client/play/shared.hpp"
 #include "client/play/states.hpp"
 #include "client/src/net/net_state.hpp"
+#include "client/wc3/wc3_plugin.hpp"
 #include "content/pack/pack.hpp"
 #include "content/visuals/visuals.hpp"
 #include "net/connection.hpp"
@@ -154,6 +157,9 @@ public:
         app_.add_plugins(ecs::MinimalPlugins{});
         if (drawing == Drawing::Extracted) {
             app_.add_plugins(transform::TransformPlugin{}, render::RenderPlugin{});
+            assets_ = std::make_shared<asset::testing::MemorySource>();
+            asset::testing::add_assets_on(app_, assets_);
+            app_.add_plugins(wc3::Wc3Plugin{});
         }
         clock_ = &ecs::use_manual_clock(app_);
         app_.insert_non_send_resource(online::make_net_state(nullptr))
@@ -318,6 +324,13 @@ public:
     /// Makes the player a spectator: the world entry seats no unit of theirs.
     void spectate() { current().match.world->seat = protocol::BystanderSeat{}; }
 
+    /// Serves every file of `pack` to the model plugin (a drawn app only).
+    void serve(const art::AssetPack& pack) {
+        for (const auto& [path, bytes] : pack.files) {
+            assets_->put(path, bytes);
+        }
+    }
+
     [[nodiscard]] ecs::App& app() { return app_; }
     [[nodiscard]] ecs::World& world() { return app_.world(); }
     [[nodiscard]] online::NetState& net() { return app_.world().resource<online::NetState>(); }
@@ -344,6 +357,7 @@ public:
 private:
     ecs::App app_;
     ecs::ManualClock* clock_ = nullptr;
+    std::shared_ptr<asset::testing::MemorySource> assets_;
     std::shared_ptr<net::Clock::time_point> now_ =
         std::make_shared<net::Clock::time_point>(epoch + std::chrono::seconds(10));
 };

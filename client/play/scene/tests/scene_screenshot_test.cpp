@@ -1,8 +1,8 @@
 // The scene drawn for real under a display, as a player sees an arena through the world
 // camera held over a fight: seven units of two teams (a wolf, the dummy and a bat flying
 // 3.5 m up among them) standing on their contact shadows, the enemy target in its glowing
-// ring. Each unit shows a slim figure in its team colour in place of its model, so the
-// picture shows what the scene itself places. Compared with a reference picture, and kept as
+// ring. Each unit shows its placeholder model from the art generator, in its bind pose (the
+// unit animation comes later). Compared with a reference picture, and kept as
 // "scene_units_screen.png" in the working folder for a look.
 
 #include <optional>
@@ -19,6 +19,7 @@
 
 #include "client/play/scene/target_circle.hpp"
 #include "client/play/scene/tests/fight_stage.hpp"
+#include "client/wc3/records.hpp"
 
 namespace vornhall::play {
 namespace {
@@ -40,6 +41,9 @@ TEST(SceneScreenshot, UnitsOnTheirShadowsAndTheTargetInItsRingMatchTheReference)
     SceneApp s(SceneApp::Drawing::Extracted);
     stage_fight(s);
     ASSERT_EQ(s.world().query<const TargetCircle&>().count(), 1u);
+    for (const auto& [unit, entity] : s.units().units) {
+        ASSERT_TRUE(s.world().has<wc3::ModelInstance>(entity)) << "unit " << unit;
+    }
 
     render::RenderWorld& pixels = s.world().resource<render::RenderWorld>();
     ASSERT_EQ(pixels.cameras.size(), 1u);
