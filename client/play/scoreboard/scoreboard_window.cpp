@@ -118,6 +118,33 @@ void spawn_leave_row(Commands& cmds, Entity panel, LeaveRow choice) {
 
 }  // namespace
 
+Entity spawn_close_button(Commands& cmds, Entity panel, std::string_view name) {
+    ui::Node close_node;
+    close_node.position_type = ui::PositionType::Absolute;
+    close_node.right = ui::px(3);
+    close_node.top = ui::px(3);
+    close_node.width = ui::px(28);
+    close_node.height = ui::px(28);
+    close_node.justify_content = ui::JustifyContent::Center;
+    close_node.align_items = ui::AlignItems::Center;
+    Skin close_skin;
+    close_skin.art = look::close_art;
+    close_skin.rect = ui::Rect{glm::vec2(5.0f, 6.0f), glm::vec2(26.0f, 27.0f)};
+    // NOTE: a clear background keeps the skin's plain look (a fill of its white tint) off the
+    // button when the art never comes; the cross shows instead.
+    const Entity close =
+        cmds.spawn(close_node, close_skin, CloseArt{}, UiButton{}, ui::ZIndex{3}, CloseX{},
+                   ui::BackgroundColor{ui::transparent}, Name{std::string(name)})
+            .set_parent(panel)
+            .observe(show_plain_cross)
+            .id();
+    cmds.spawn(ui::Text{"\u00d7"}, ui::TextFont{{}, 22.0f, ui::FontWeight::Normal},
+               ui::TextColor{look::gold}, interface_shadow(), ui::Pickable::ignore(), PlainCross{},
+               transform::Visibility{transform::Visibility::Mode::Hidden})
+        .set_parent(close);
+    return close;
+}
+
 LeaveRow leave_row_of(bool watches_from_stands, bool replay_running) {
     if (replay_running) {
         return LeaveRow::Replay;
@@ -157,30 +184,8 @@ void spawn_scoreboard(Commands cmds, NonSend<online::NetState> net,
                              .set_parent(root)
                              .id();
 
-    ui::Node close_node;
-    close_node.position_type = ui::PositionType::Absolute;
-    close_node.right = ui::px(3);
-    close_node.top = ui::px(3);
-    close_node.width = ui::px(28);
-    close_node.height = ui::px(28);
-    close_node.justify_content = ui::JustifyContent::Center;
-    close_node.align_items = ui::AlignItems::Center;
-    Skin close_skin;
-    close_skin.art = look::close_art;
-    close_skin.rect = ui::Rect{glm::vec2(5.0f, 6.0f), glm::vec2(26.0f, 27.0f)};
-    // NOTE: a clear background keeps the skin's plain look (a fill of its white tint) off the
-    // button when the art never comes; the cross shows instead.
-    const Entity close =
-        cmds.spawn(close_node, close_skin, CloseArt{}, UiButton{}, ui::ZIndex{3}, CloseX{},
-                   ui::BackgroundColor{ui::transparent}, Name{"close scoreboard"})
-            .set_parent(panel)
-            .observe(close_scoreboard)
-            .observe(show_plain_cross)
-            .id();
-    cmds.spawn(ui::Text{"\u00d7"}, ui::TextFont{{}, 22.0f, ui::FontWeight::Normal},
-               ui::TextColor{look::gold}, interface_shadow(), ui::Pickable::ignore(), PlainCross{},
-               transform::Visibility{transform::Visibility::Mode::Hidden})
-        .set_parent(close);
+    const Entity close = spawn_close_button(cmds, panel, "close scoreboard");
+    cmds.entity(close).observe(close_scoreboard);
 
     spawn_line(cmds, panel, 30.0f, look::gold, ui::Node{})
         .insert(ScoreboardTitle{}, interface_shadow());
