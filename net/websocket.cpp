@@ -9,6 +9,7 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/redirect_error.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
@@ -49,7 +50,14 @@ struct Socket {
     explicit Socket(NetStream opened) : stream(std::move(opened)), ws(layer_of<Layer>(stream)) {}
     NetStream stream;
     ws::stream<Layer&> ws;
+    /// The reader has ended (the closing watch stops).
+    bool is_read_done = false;
+    /// The closing watch cut TCP after the closing handshake outlasted its wait.
+    bool was_cut = false;
 };
+
+/// How often the closing watch looks whether the WebSocket has started closing.
+constexpr std::chrono::milliseconds closing_check{100};
 
 template <class Layer>
 asio::awaitable<void> read_websocket(std::shared_ptr<Socket<Layer>> socket,
@@ -64,7 +72,12 @@ asio::awaitable<void> read_websocket(std::shared_ptr<Socket<Layer>> socket,
             // half like a close message does.
             const bool is_end = ec == ws::error::closed || ec == asio::error::eof ||
                                 ec == asio::ssl::error::stream_truncated;
-            reason = is_end ? reason_peer_closed : ec.message();
+            // NOTE: a message over the read limit could never pass the inbound budget either.
+            const bool is_too_big = ec == ws::error::message_too_big;
+            // NOTE: a cut closing handshake has no error of its own worth showing.
+            reason = is_end || socket->was_cut ? reason_peer_closed
+                     : is_too_big              ? reason_over_budget
+                                               : ec.message();
             break;
         }
         if (!socket->ws.got_binary()) {
@@ -89,7 +102,38 @@ asio::awaitable<void> read_websocket(std::shared_ptr<Socket<Layer>> socket,
             break;
         }
     }
+    socket->is_read_done = true;
     push_closed_report(inbound, std::move(reason));
+}
+
+/// Bounds every closing handshake, whoever started it: once the WebSocket is no longer open,
+/// TCP is cut after `limit` unless the reader has ended by then.
+/// NOTE: Boost 1.74 arms its closing time-out only for a close this side starts; after the
+/// peer's close frame or a protocol error it would wait for the peer's end of TCP for ever.
+template <class Layer>
+asio::awaitable<void> watch_closing(std::weak_ptr<Socket<Layer>> weak,
+                                    std::chrono::nanoseconds limit) {
+    asio::steady_timer timer(co_await asio::this_coro::executor);
+    std::optional<std::chrono::steady_clock::time_point> closing_since;
+    for (;;) {
+        timer.expires_after(closing_check);
+        boost::system::error_code ignored;
+        co_await timer.async_wait(asio::redirect_error(asio::use_awaitable, ignored));
+        const std::shared_ptr<Socket<Layer>> socket = weak.lock();
+        if (!socket || socket->is_read_done) {
+            co_return;
+        }
+        if (socket->ws.is_open()) {
+            continue;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        closing_since = closing_since.value_or(now);
+        if (now - *closing_since >= limit) {
+            socket->was_cut = true;
+            socket->stream.socket().close(ignored);
+            co_return;
+        }
+    }
 }
 
 template <class Layer>
@@ -120,23 +164,42 @@ asio::awaitable<void> write_websocket(std::shared_ptr<Socket<Layer>> socket,
     push_closed_report(inbound, reason_local);
 }
 
+/// Why an upgrade answer that Beast took must still be refused: the client offers no
+/// extension and no subprotocol, so the server may not choose one.
+std::optional<std::string> refused_answer(const ws::response_type& answer) {
+    if (answer.find(beast::http::field::sec_websocket_extensions) != answer.end()) {
+        return "the server chose an extension that was not offered";
+    }
+    if (answer.find(beast::http::field::sec_websocket_protocol) != answer.end()) {
+        return "the server chose a subprotocol that was not offered";
+    }
+    return std::nullopt;
+}
+
 template <class Layer>
 asio::awaitable<std::expected<Connection, NetError>> upgrade_and_start(
-    NetStream stream, const ServerAddress& address, std::chrono::nanoseconds timeout) {
+    NetStream stream, const ServerAddress& address, const WebSocketOptions& options) {
+    const std::chrono::nanoseconds timeout = options.upgrade_timeout;
     const asio::any_io_executor executor = co_await asio::this_coro::executor;
     auto socket = std::make_shared<Socket<Layer>>(std::move(stream));
     // NOTE: the request is made from the address alone: no User-Agent or other added header.
     socket->ws.set_option(ws::stream_base::decorator(
         [](ws::request_type& request) { request.erase(beast::http::field::user_agent); }));
+    socket->ws.read_message_max(websocket_message_limit);
+    // WARNING: Boost 1.74's "secure" mask generator repeats each block of keys sixteen times
+    // (its counter is divided before use), so a server or proxy could predict the next keys.
+    // Its fast generator, seeded from the system's entropy, gives a fresh key to every frame.
+    socket->ws.secure_prng(false);
     const std::string authority = format_authority(address);
     boost::system::error_code ec;
+    ws::response_type answer;
     {
         NetStream::Tcp& tcp_socket = socket->stream.socket();
         Deadline deadline(executor, timeout, [&tcp_socket] {
             boost::system::error_code ignored;
             tcp_socket.close(ignored);
         });
-        co_await socket->ws.async_handshake(authority, address.path,
+        co_await socket->ws.async_handshake(answer, authority, address.path,
                                             asio::redirect_error(asio::use_awaitable, ec));
         if (deadline.expired()) {
             co_return std::unexpected(
@@ -147,10 +210,15 @@ asio::awaitable<std::expected<Connection, NetError>> upgrade_and_start(
         co_return std::unexpected(connect_error(
             fmt::format("the WebSocket upgrade with {} failed: {}", authority, ec.message())));
     }
+    if (std::optional<std::string> refusal = refused_answer(answer)) {
+        co_return std::unexpected(connect_error(
+            fmt::format("the WebSocket upgrade with {} failed: {}", authority, *refusal)));
+    }
     // NOTE: bounds the closing handshake too, so a peer that never answers our close frame
     // cannot keep the writer and the socket forever; no pings are sent of our own.
     ws::stream_base::timeout bounds{};
-    bounds.handshake_timeout = std::chrono::seconds(15);
+    bounds.handshake_timeout =
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(options.close_timeout);
     bounds.idle_timeout = ws::stream_base::none();
     bounds.keep_alive_pings = false;
     socket->ws.set_option(bounds);
@@ -158,6 +226,9 @@ asio::awaitable<std::expected<Connection, NetError>> upgrade_and_start(
     InboundSender writer_inbound = made.ends.inbound;
     asio::co_spawn(executor,
                    read_websocket(socket, made.ends.inbound_budget, std::move(made.ends.inbound)),
+                   asio::detached);
+    asio::co_spawn(executor,
+                   watch_closing(std::weak_ptr<Socket<Layer>>(socket), options.close_timeout),
                    asio::detached);
     asio::co_spawn(executor,
                    write_websocket(std::move(socket), std::move(made.ends.outbound_budget),
@@ -180,10 +251,9 @@ asio::awaitable<std::expected<Connection, NetError>> connect_websocket(std::stri
     }
     if (stream->is_secure()) {
         co_return co_await upgrade_and_start<NetStream::Secure>(std::move(*stream), *address,
-                                                                options.upgrade_timeout);
+                                                                options);
     }
-    co_return co_await upgrade_and_start<NetStream::Tcp>(std::move(*stream), *address,
-                                                         options.upgrade_timeout);
+    co_return co_await upgrade_and_start<NetStream::Tcp>(std::move(*stream), *address, options);
 }
 
 }  // namespace vornhall::net

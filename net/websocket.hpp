@@ -1,8 +1,10 @@
 #pragma once
 // The game connection over a WebSocket (RFC 6455, Boost.Beast) on a plain or TLS `NetStream`.
 // One binary message per game message, led by a kind byte: 0 reliable, 1 unreliable.
-// Implements: the upgrade (bounded by a time-out, no added header), a reader and a writer task
-// per connection. Does not: send text, ping or pong messages of its own, or compress.
+// Implements: the upgrade (bounded by a time-out, no added header, no extension or subprotocol
+// offered or taken), a reader and a writer task per connection. Received messages are bounded
+// by the inbound budget (`websocket_message_limit`; a larger one fails with close code 1009).
+// Does not: send text, ping or pong messages of its own, or compress.
 
 #include <chrono>
 #include <cstdint>
@@ -24,10 +26,17 @@ inline constexpr std::uint8_t reliable = 0;
 inline constexpr std::uint8_t unreliable = 1;
 }  // namespace websocket_kind
 
+/// The largest message the client reads, kind byte included: one more than the inbound budget
+/// could ever admit.
+inline constexpr std::uint64_t websocket_message_limit = limits::inbound_max_bytes + 1;
+
 /// Time-outs of opening a WebSocket (tests shorten them).
 struct WebSocketOptions {
     /// The upgrade exchange, counted from its start. Default 15 s.
     std::chrono::nanoseconds upgrade_timeout = std::chrono::seconds(15);
+    /// The closing handshake: waiting for the peer's close frame, then for the peer to end
+    /// TCP. Default 15 s.
+    std::chrono::nanoseconds close_timeout = std::chrono::seconds(15);
     /// Reaching the server and the TLS handshake.
     StreamTimeouts stream;
 };

@@ -130,6 +130,9 @@ public:
         return true;
     }
 
+    /// The TCP socket (for socket options).
+    [[nodiscard]] int native_handle() const { return fd_; }
+
     /// Closes without any TLS closing message.
     void close() {
         if (ssl_ != nullptr) {
