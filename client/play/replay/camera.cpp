@@ -8,6 +8,7 @@
 #include "client/play/play_plugin.hpp"
 #include "client/play/replay/camera.hpp"
 #include "client/play/replay/camera_internal.hpp"
+#include "client/play/replay/ui_internal.hpp"
 #include "client/play/scene/world_camera.hpp"
 #include "client/play/settings/settings_plugin.hpp"
 #include "engine/input/input_state.hpp"
@@ -132,8 +133,9 @@ Directed fly_free_camera(const FreeInputs& in, FreeCamera& free, FreeTrack& trac
 void direct_replay_camera(Res<Watching> watching, OptRes<SavingVideo> saving,
                           ResMut<FreeCamera> free, ResMut<FreeTrack> track,
                           ResMut<Directed> directed, OptRes<Settings> settings,
-                          Res<input::InputState> input, OptRes<Wheel> wheel, Res<RealTime> real,
+                          OptRes<input::InputState> input, OptRes<Wheel> wheel, Res<RealTime> real,
                           Query<const transform::Transform&, With<WorldCamera>> cameras) {
+    const input::InputState& frame_input = input_or_none(input);
     const transform::Transform* world_camera = nullptr;
     for (const transform::Transform& camera : cameras) {
         world_camera = &camera;
@@ -166,8 +168,8 @@ void direct_replay_camera(Res<Watching> watching, OptRes<SavingVideo> saving,
     } else {
         static const KeyBindings default_keys = default_key_bindings();
         const KeyBindings& keys = settings ? settings->keys : default_keys;
-        const input::ButtonInput<input::KeyCode>& held = input->keys;
-        const input::ButtonInput<input::MouseButton>& buttons = input->mouse_buttons;
+        const input::ButtonInput<input::KeyCode>& held = frame_input.keys;
+        const input::ButtonInput<input::MouseButton>& buttons = frame_input.mouse_buttons;
         const auto is_held = [&](BoundKind kind) {
             return action_held(keys, BoundAction{kind, 0}, held, buttons);
         };
@@ -180,7 +182,7 @@ void direct_replay_camera(Res<Watching> watching, OptRes<SavingVideo> saving,
         in.zoom_out_held = is_held(BoundKind::ZoomOut);
         const Wheel no_wheel;
         for (const PressedAction& pressed :
-             gather_action_bindings(keys, inputs_of(*input, wheel ? *wheel : no_wheel))) {
+             gather_action_bindings(keys, inputs_of(frame_input, wheel ? *wheel : no_wheel))) {
             in.zoom_in_notched = in.zoom_in_notched || pressed.action.kind == BoundKind::ZoomIn;
             in.zoom_out_notched = in.zoom_out_notched || pressed.action.kind == BoundKind::ZoomOut;
         }
@@ -189,7 +191,7 @@ void direct_replay_camera(Res<Watching> watching, OptRes<SavingVideo> saving,
         in.fast = held.pressed(input::KeyCode::ShiftLeft) || held.pressed(input::KeyCode::ShiftRight);
         in.dragging = buttons.pressed(input::mouse_buttons::left) ||
                       buttons.pressed(input::mouse_buttons::right);
-        in.motion = input->mouse_motion;
+        in.motion = frame_input.mouse_motion;
         in.dt = real->delta_secs();
         wanted = fly_free_camera(in, *free, *track, now, world_camera);
     }

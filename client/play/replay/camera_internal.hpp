@@ -53,7 +53,7 @@ void reset_free_camera(ecs::ResMut<FreeCamera> free, ecs::ResMut<FreeTrack> trac
 void direct_replay_camera(ecs::Res<Watching> watching, ecs::OptRes<SavingVideo> saving,
                           ecs::ResMut<FreeCamera> free, ecs::ResMut<FreeTrack> track,
                           ecs::ResMut<Directed> directed, ecs::OptRes<Settings> settings,
-                          ecs::Res<input::InputState> input, ecs::OptRes<Wheel> wheel,
+                          ecs::OptRes<input::InputState> input, ecs::OptRes<Wheel> wheel,
                           ecs::Res<ecs::RealTime> real,
                           ecs::Query<const transform::Transform&, ecs::With<WorldCamera>> cameras);
 

@@ -313,13 +313,14 @@ void spawn_bar(OptRes<Watching> watching, Commands cmds) {
 // --- Per frame ---
 
 void hide_idle_bar(Res<Watching> watching, Res<OpenList> open, Res<Drag> drag,
-                   Res<input::InputState> input, Res<RealTime> real, ResMut<LastStirred> stirred,
+                   OptRes<input::InputState> input, Res<RealTime> real, ResMut<LastStirred> stirred,
                    Query<const ui::RelativeCursorPosition&, With<BarPanel>> panels,
                    Query<transform::Visibility&, With<BarRoot>> roots) {
+    const input::InputState& frame_input = input_or_none(input);
     bool active = watching->paused || open->list != ListKind::None ||
-                  drag->target != DragTarget::Nothing || input->mouse_motion.x != 0.0f ||
-                  input->mouse_motion.y != 0.0f || !input->mouse_buttons.held.empty() ||
-                  !input->keys.held.empty();
+                  drag->target != DragTarget::Nothing || frame_input.mouse_motion.x != 0.0f ||
+                  frame_input.mouse_motion.y != 0.0f || !frame_input.mouse_buttons.held.empty() ||
+                  !frame_input.keys.held.empty();
     for (const ui::RelativeCursorPosition& cursor : panels) {
         active = active || cursor.is_over_subtree;
     }
@@ -336,9 +337,10 @@ void hide_idle_bar(Res<Watching> watching, Res<OpenList> open, Res<Drag> drag,
     }
 }
 
-void replay_keys(Res<input::InputState> input, ResMut<Watching> watching,
+void replay_keys(OptRes<input::InputState> input, ResMut<Watching> watching,
                  NonSend<online::NetState> net) {
-    const input::ButtonInput<input::KeyCode>& keys = input->keys;
+    const input::InputState& frame_input = input_or_none(input);
+    const input::ButtonInput<input::KeyCode>& keys = frame_input.keys;
     using input::KeyCode;
     const bool any = keys.just_pressed(KeyCode::Space) || keys.just_pressed(KeyCode::ArrowLeft) ||
                      keys.just_pressed(KeyCode::ArrowRight) ||

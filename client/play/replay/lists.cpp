@@ -62,10 +62,11 @@ std::vector<Entry> camera_entries(CameraChoice now, const std::vector<Hero>& her
 
 }  // namespace
 
-void close_lists(ResMut<OpenList> open, Res<input::InputState> input,
+void close_lists(ResMut<OpenList> open, OptRes<input::InputState> input,
                  Query<const ui::RelativeCursorPosition&, With<ListButton>> buttons,
                  Query<const ui::RelativeCursorPosition&, With<ListPanel>> panels) {
-    if (open.get().list == ListKind::None || input->mouse_buttons.pressed_this_frame.empty()) {
+    const input::InputState& frame_input = input_or_none(input);
+    if (open.get().list == ListKind::None || frame_input.mouse_buttons.pressed_this_frame.empty()) {
         return;
     }
     for (const ui::RelativeCursorPosition& cursor : buttons) {

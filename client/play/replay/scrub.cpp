@@ -153,13 +153,14 @@ void on_clip_end_press(Trigger<ui::Pointer<ui::Press>> press, Query<const ClipEn
     }
 }
 
-void drag_scrub(ResMut<Drag> drag, Res<input::InputState> input, Res<RealTime> real,
+void drag_scrub(ResMut<Drag> drag, OptRes<input::InputState> input, Res<RealTime> real,
                 Query<const ui::RelativeCursorPosition&, With<Scrub>> bars,
                 ResMut<Watching> watching, ResMut<ExportChoice> choice) {
+    const input::InputState& frame_input = input_or_none(input);
     if (drag.get().target == DragTarget::Nothing) {
         return;
     }
-    const bool held = input->mouse_buttons.pressed(input::mouse_buttons::left);
+    const bool held = frame_input.mouse_buttons.pressed(input::mouse_buttons::left);
     const ui::RelativeCursorPosition* cursor = first_bar(bars);
     const std::optional<double> fraction = cursor != nullptr ? bar_fraction(*cursor) : std::nullopt;
     if (fraction) {

@@ -22,6 +22,13 @@ namespace vornhall::play::replay {
 
 // --- Shared ---
 
+/// The frame's input, or no input at all when the app has none (a headless client).
+[[nodiscard]] inline const input::InputState& input_or_none(
+    const ecs::OptRes<input::InputState>& input) {
+    static const input::InputState none;
+    return input ? input.get() : none;
+}
+
 /// The watched match's heroes (roster units without an owner) in roster order; none without
 /// a session or roster. A class index the content does not have leaves the hero without a
 /// class and sets `foreign_class`.
@@ -55,13 +62,13 @@ void leave_replay(ecs::ResMut<LeaveRequested> leave);
 /// Hides the bar after `idle_hide_seconds` of real time without activity; shows it again on
 /// the next sign of it.
 void hide_idle_bar(ecs::Res<Watching> watching, ecs::Res<OpenList> open, ecs::Res<Drag> drag,
-                   ecs::Res<input::InputState> input, ecs::Res<ecs::RealTime> real,
+                   ecs::OptRes<input::InputState> input, ecs::Res<ecs::RealTime> real,
                    ecs::ResMut<LastStirred> stirred,
                    ecs::Query<const ui::RelativeCursorPosition&, ecs::With<BarPanel>> panels,
                    ecs::Query<transform::Visibility&, ecs::With<BarRoot>> roots);
 
 /// The fixed replay keys: Space, Left, Right, Period, Comma, Up, Down, H and C.
-void replay_keys(ecs::Res<input::InputState> input, ecs::ResMut<Watching> watching,
+void replay_keys(ecs::OptRes<input::InputState> input, ecs::ResMut<Watching> watching,
                  ecs::NonSend<online::NetState> net);
 
 /// The text a labelled button shows for the replay's state.
@@ -89,7 +96,7 @@ void on_clip_end_press(ecs::Trigger<ui::Pointer<ui::Press>> press,
                        ecs::Query<const ClipEnd&> marks, ecs::ResMut<Drag> drag);
 
 /// Carries a drag on: playhead jumps (spaced) or mark moves; ends it on release.
-void drag_scrub(ecs::ResMut<Drag> drag, ecs::Res<input::InputState> input,
+void drag_scrub(ecs::ResMut<Drag> drag, ecs::OptRes<input::InputState> input,
                 ecs::Res<ecs::RealTime> real,
                 ecs::Query<const ui::RelativeCursorPosition&, ecs::With<Scrub>> bars,
                 ecs::ResMut<Watching> watching, ecs::ResMut<ExportChoice> choice);
@@ -114,7 +121,7 @@ struct ListLayer {
 };
 
 /// Closes the open list on a mouse press over neither a list button nor the panel.
-void close_lists(ecs::ResMut<OpenList> open, ecs::Res<input::InputState> input,
+void close_lists(ecs::ResMut<OpenList> open, ecs::OptRes<input::InputState> input,
                  ecs::Query<const ui::RelativeCursorPosition&, ecs::With<ListButton>> buttons,
                  ecs::Query<const ui::RelativeCursorPosition&, ecs::With<ListPanel>> panels);
 

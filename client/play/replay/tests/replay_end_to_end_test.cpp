@@ -15,6 +15,9 @@
 
 #include "engine/tests/support/temp_dir.hpp"
 
+#include "engine/app/testing.hpp"
+
+#include "client/play/replay/controls.hpp"
 #include "client/play/replay/tests/replay_fixture.hpp"
 #include "client/play/shared.hpp"
 #include "protocol/client_messages.hpp"
@@ -183,6 +186,51 @@ TEST(ReplayEndToEnd, WatchingMidMatchLeavesTheMatchFirst) {
     ASSERT_NE(client->watching(), nullptr);
     EXPECT_TRUE(client->watching()->entered);
     EXPECT_TRUE(fs::exists(client->kept_file()));
+}
+
+/// How many captured lines name one of the replay interface's systems.
+int lines_naming_replay_systems(const ecs::LogCapture& log) {
+    int count = 0;
+    for (const char* name :
+         {"spawn_bar", "hide_idle_bar", "replay_keys", "refresh_labels", "drag_scrub",
+          "show_scrub", "close_lists", "build_list_panel", "put_away_tips", "place_list_panel",
+          "hide_hud_for_replay", "reset_free_camera", "direct_replay_camera", "on_scrub_press",
+          "on_clip_end_press", "on_pick"}) {
+        count += log.count(name);
+    }
+    return count;
+}
+
+TEST(ReplayEndToEnd, TheReplayInterfaceIsSilentInALiveMatchAndShownInAReplay) {
+    const std::shared_ptr<const scripted::Scenario> scenario = short_arena();
+    scripted::LocalServer server(scenario);
+    std::unique_ptr<ReplayClient> client =
+        start_client(server, std::make_shared<::vornhall::test::TempDir>());
+    ecs::LogCapture log;
+    client->net_app().go(AppState::Lobby);
+    ASSERT_TRUE(client->net_app().settle());
+    Shown shown;
+    for (int i = 0; i < 200 && shown.states.size() < 2; ++i) {
+        client->step(frame);
+        note(*client, shown);
+    }
+    ASSERT_EQ(client->state(), AppState::Match);
+    for (int i = 0; i < 600; ++i) {
+        client->step(frame);
+        note(*client, shown);
+    }
+    EXPECT_EQ(lines_naming_replay_systems(log), 0) << log.text();
+    EXPECT_EQ(ecs::find_named(client->world(), "replay bar"), ecs::Entity::null());
+
+    // Watched, the match gets the bar, and its systems run without a word.
+    client->watch();
+    for (int i = 0; i < 200 && !(client->watching() && client->watching()->entered); ++i) {
+        client->step(frame);
+    }
+    ASSERT_NE(client->watching(), nullptr);
+    client->steps(30, frame);
+    EXPECT_NE(ecs::find_named(client->world(), "replay bar"), ecs::Entity::null());
+    EXPECT_EQ(lines_naming_replay_systems(log), 0) << log.text();
 }
 
 }  // namespace
