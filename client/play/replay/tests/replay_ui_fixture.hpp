@@ -5,6 +5,7 @@
 // sent as the window layer sends it.
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -58,7 +59,9 @@ inline protocol::RosterEntry roster_unit(std::uint16_t unit, std::string name,
 
 class ReplayUiApp {
 public:
-    explicit ReplayUiApp(double length = 60.0, bool watch = true) {
+    /// `setup` runs on the app before its first frame.
+    explicit ReplayUiApp(double length = 60.0, bool watch = true,
+                         const std::function<void(ecs::App&)>& setup = {}) {
         app.add_plugins(ecs::MinimalPlugins{}, input::InputPlugin{}, ui::UiPlugin{});
         clock = &ecs::use_manual_clock(app);
         world().insert_resource(ui::UiSurface{glm::vec2(1280.0f, 720.0f), 1.0f});
@@ -75,6 +78,9 @@ public:
             Watching watching;
             watching.recording = recording_of(length);
             world().insert_resource(std::move(watching));
+        }
+        if (setup) {
+            setup(app);
         }
         go(AppState::Lobby);
         go(AppState::Match);
