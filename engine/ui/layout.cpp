@@ -213,22 +213,75 @@ glm::vec2 LayoutTree::layout_leaf(const Frame& frame, bool perform) {
 
 // --- Flexbox ---
 
-glm::vec2 LayoutTree::layout_flex(const Frame& frame, bool perform) {
-    const Node& style = nodes_[frame.id].style;
-    const bool is_row = style.flex_direction == FlexDirection::Row ||
-                        style.flex_direction == FlexDirection::RowReverse;
-    const bool is_reverse = style.flex_direction == FlexDirection::RowReverse ||
-                            style.flex_direction == FlexDirection::ColumnReverse;
-    const int m = is_row ? 0 : 1;
-    const int c = 1 - m;
-    const std::optional<float> inner_main = at(frame.inner, m);
-    const std::optional<float> inner_cross = at(frame.inner, c);
-    const float main_gap =
-        resolve(is_row ? style.column_gap : style.row_gap, inner_main).value_or(0.0f);
-    const float cross_gap =
-        resolve(is_row ? style.row_gap : style.column_gap, inner_cross).value_or(0.0f);
-    const bool is_single_line = style.flex_wrap == FlexWrap::NoWrap;
+/// The container's axes: `m` the main axis, `c` the cross axis, with their inner sizes and gaps.
+struct LayoutTree::FlexAxes {
+    bool is_row = true;
+    bool is_reverse = false;
+    int m = 0;
+    int c = 1;
+    std::optional<float> inner_main;
+    std::optional<float> inner_cross;
+    float main_gap = 0.0f;
+    float cross_gap = 0.0f;
+    bool is_single_line = true;
+};
 
+/// Each line's cross size and the longest line's main size.
+struct LayoutTree::FlexCross {
+    std::vector<float> line_cross;
+    float content_main = 0.0f;
+    float content_cross = 0.0f;
+};
+
+glm::vec2 LayoutTree::layout_flex(const Frame& frame, bool perform) {
+    const FlexAxes axes = flex_axes(frame);
+    std::vector<Item> items = flex_items(frame, axes);
+    const FlexLines lines = flex_lines(items, axes);
+    if (axes.inner_main) {
+        resolve_flexible_lengths(items, lines, axes);
+    }
+    FlexCross cross = flex_cross_sizes(frame, items, lines, axes);
+
+    glm::vec2 size;
+    size[axes.m] = frame.size_for_content(axes.m, cross.content_main);
+    size[axes.c] = frame.size_for_content(axes.c, cross.content_cross);
+    if (!perform) {
+        return size;
+    }
+    const glm::vec2 inner = size - frame.chrome;
+    glm::vec2 extent(0.0f);
+    const std::vector<Placement> placements =
+        place_flex_lines(frame, items, lines, axes, cross, inner, extent);
+    store_flex_result(frame, size, inner, placements, extent);
+    return size;
+}
+
+LayoutTree::FlexAxes LayoutTree::flex_axes(const Frame& frame) const {
+    const Node& style = nodes_[frame.id].style;
+    FlexAxes axes;
+    axes.is_row = style.flex_direction == FlexDirection::Row ||
+                  style.flex_direction == FlexDirection::RowReverse;
+    axes.is_reverse = style.flex_direction == FlexDirection::RowReverse ||
+                      style.flex_direction == FlexDirection::ColumnReverse;
+    axes.m = axes.is_row ? 0 : 1;
+    axes.c = 1 - axes.m;
+    axes.inner_main = at(frame.inner, axes.m);
+    axes.inner_cross = at(frame.inner, axes.c);
+    axes.main_gap =
+        resolve(axes.is_row ? style.column_gap : style.row_gap, axes.inner_main).value_or(0.0f);
+    axes.cross_gap =
+        resolve(axes.is_row ? style.row_gap : style.column_gap, axes.inner_cross).value_or(0.0f);
+    axes.is_single_line = style.flex_wrap == FlexWrap::NoWrap;
+    return axes;
+}
+
+std::vector<LayoutTree::Item> LayoutTree::flex_items(const Frame& frame, const FlexAxes& axes) {
+    const Node& style = nodes_[frame.id].style;
+    const bool is_row = axes.is_row;
+    const int m = axes.m;
+    const int c = axes.c;
+    const std::optional<float>& inner_main = axes.inner_main;
+    const std::optional<float>& inner_cross = axes.inner_cross;
     std::vector<Item> items;
     for (std::uint32_t child : nodes_[frame.id].children) {
         const Node& cs = nodes_[child].style;
@@ -265,7 +318,7 @@ glm::vec2 LayoutTree::layout_flex(const Frame& frame, bool perform) {
             at(known, c) = item.cross_style;
             const bool stretches = item.align == AlignItems::Stretch && !item.cross_style &&
                                    !item.margin.auto_start(c) && !item.margin.auto_end(c);
-            if (!at(known, c) && stretches && is_single_line && inner_cross) {
+            if (!at(known, c) && stretches && axes.is_single_line && inner_cross) {
                 at(known, c) =
                     clamp_size(*inner_cross - item.margin.both(c), item.min_cross, item.max_cross);
             }
@@ -280,103 +333,109 @@ glm::vec2 LayoutTree::layout_flex(const Frame& frame, bool perform) {
         item.target = item.hypothetical;
         items.push_back(item);
     }
+    return items;
+}
 
-    // Lines.
-    std::vector<std::pair<std::size_t, std::size_t>> lines;
-    {
-        std::size_t first = 0;
-        float used = 0.0f;
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            const float outer = items[i].hypothetical + items[i].margin.both(m);
-            if (!is_single_line && inner_main && i > first &&
-                used + main_gap + outer > *inner_main) {
-                lines.emplace_back(first, i);
-                first = i;
-                used = 0.0f;
-            }
-            used += (i > first ? main_gap : 0.0f) + outer;
+LayoutTree::FlexLines LayoutTree::flex_lines(const std::vector<Item>& items, const FlexAxes& axes) {
+    FlexLines lines;
+    std::size_t first = 0;
+    float used = 0.0f;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const float outer = items[i].hypothetical + items[i].margin.both(axes.m);
+        if (!axes.is_single_line && axes.inner_main && i > first &&
+            used + axes.main_gap + outer > *axes.inner_main) {
+            lines.emplace_back(first, i);
+            first = i;
+            used = 0.0f;
         }
-        lines.emplace_back(first, items.size());
+        used += (i > first ? axes.main_gap : 0.0f) + outer;
     }
+    lines.emplace_back(first, items.size());
+    return lines;
+}
 
-    // Flexible lengths.
-    if (inner_main) {
-        for (auto [first, last] : lines) {
-            const std::size_t count = last - first;
-            float hypothetical_sum = main_gap * static_cast<float>(count - 1);
+void LayoutTree::resolve_flexible_lengths(std::vector<Item>& items, const FlexLines& lines,
+                                          const FlexAxes& axes) const {
+    const int m = axes.m;
+    const float main_gap = axes.main_gap;
+    const float inner_main = *axes.inner_main;
+    for (auto [first, last] : lines) {
+        const std::size_t count = last - first;
+        float hypothetical_sum = main_gap * static_cast<float>(count - 1);
+        for (std::size_t i = first; i < last; ++i) {
+            hypothetical_sum += items[i].hypothetical + items[i].margin.both(m);
+        }
+        const bool is_growing = hypothetical_sum < inner_main;
+        for (std::size_t i = first; i < last; ++i) {
+            const Node& cs = nodes_[items[i].id].style;
+            items[i].is_frozen = is_growing ? cs.flex_grow <= 0.0f : cs.flex_shrink <= 0.0f;
+        }
+        for (std::size_t round = 0; round <= count; ++round) {
+            float used = main_gap * static_cast<float>(count - 1);
+            float factor_sum = 0.0f;
             for (std::size_t i = first; i < last; ++i) {
-                hypothetical_sum += items[i].hypothetical + items[i].margin.both(m);
+                const Item& item = items[i];
+                const Node& cs = nodes_[item.id].style;
+                used += item.margin.both(m) + (item.is_frozen ? item.target : item.hypothetical);
+                if (!item.is_frozen) {
+                    factor_sum += is_growing ? cs.flex_grow : cs.flex_shrink * item.hypothetical;
+                }
             }
-            const bool is_growing = hypothetical_sum < *inner_main;
+            float free = inner_main - used;
+            if (is_growing && factor_sum > 0.0f && factor_sum < 1.0f) {
+                free *= factor_sum;
+            }
+            bool is_clamped = false;
             for (std::size_t i = first; i < last; ++i) {
-                const Node& cs = nodes_[items[i].id].style;
-                items[i].is_frozen = is_growing ? cs.flex_grow <= 0.0f : cs.flex_shrink <= 0.0f;
+                Item& item = items[i];
+                if (item.is_frozen) {
+                    continue;
+                }
+                const Node& cs = nodes_[item.id].style;
+                const float share = factor_sum <= 0.0f ? 0.0f
+                                    : is_growing       ? cs.flex_grow / factor_sum
+                                                 : cs.flex_shrink * item.hypothetical / factor_sum;
+                const float wanted = item.hypothetical + free * share;
+                const float allowed =
+                    std::max(clamp_size(wanted, item.min_main, item.max_main), 0.0f);
+                item.target = allowed;
+                if (allowed != wanted) {
+                    item.is_frozen = true;
+                    is_clamped = true;
+                }
             }
-            for (std::size_t round = 0; round <= count; ++round) {
-                float used = main_gap * static_cast<float>(count - 1);
-                float factor_sum = 0.0f;
-                for (std::size_t i = first; i < last; ++i) {
-                    const Item& item = items[i];
-                    const Node& cs = nodes_[item.id].style;
-                    used +=
-                        item.margin.both(m) + (item.is_frozen ? item.target : item.hypothetical);
-                    if (!item.is_frozen) {
-                        factor_sum +=
-                            is_growing ? cs.flex_grow : cs.flex_shrink * item.hypothetical;
-                    }
-                }
-                float free = *inner_main - used;
-                if (is_growing && factor_sum > 0.0f && factor_sum < 1.0f) {
-                    free *= factor_sum;
-                }
-                bool is_clamped = false;
-                for (std::size_t i = first; i < last; ++i) {
-                    Item& item = items[i];
-                    if (item.is_frozen) {
-                        continue;
-                    }
-                    const Node& cs = nodes_[item.id].style;
-                    const float share = factor_sum <= 0.0f ? 0.0f
-                                        : is_growing
-                                            ? cs.flex_grow / factor_sum
-                                            : cs.flex_shrink * item.hypothetical / factor_sum;
-                    const float wanted = item.hypothetical + free * share;
-                    const float allowed =
-                        std::max(clamp_size(wanted, item.min_main, item.max_main), 0.0f);
-                    item.target = allowed;
-                    if (allowed != wanted) {
-                        item.is_frozen = true;
-                        is_clamped = true;
-                    }
-                }
-                if (!is_clamped) {
-                    break;
-                }
+            if (!is_clamped) {
+                break;
             }
         }
     }
+}
 
-    // Cross sizes.
-    std::vector<float> line_cross(lines.size(), 0.0f);
-    float content_main = 0.0f;
+LayoutTree::FlexCross LayoutTree::flex_cross_sizes(const Frame& frame, std::vector<Item>& items,
+                                                   const FlexLines& lines, const FlexAxes& axes) {
+    const int m = axes.m;
+    const int c = axes.c;
+    const std::optional<float>& inner_cross = axes.inner_cross;
+    FlexCross cross;
+    cross.line_cross.assign(lines.size(), 0.0f);
     for (std::size_t l = 0; l < lines.size(); ++l) {
         float used = 0.0f;
         for (std::size_t i = lines[l].first; i < lines[l].second; ++i) {
             Item& item = items[i];
-            used += (i > lines[l].first ? main_gap : 0.0f) + item.target + item.margin.both(m);
+            used += (i > lines[l].first ? axes.main_gap : 0.0f) + item.target + item.margin.both(m);
             const Node& cs = nodes_[item.id].style;
             const bool stretches = item.align == AlignItems::Stretch &&
                                    !item.margin.auto_start(c) && !item.margin.auto_end(c);
             if (item.cross_style) {
                 item.cross = clamp_size(*item.cross_style, item.min_cross, item.max_cross);
-            } else if (stretches && is_single_line && inner_cross) {
+            } else if (stretches && axes.is_single_line && inner_cross) {
                 // NOTE: the line is as big as the container, so a stretched item's own size
                 // does not matter (measuring it would walk its subtree again).
                 item.cross =
                     clamp_size(*inner_cross - item.margin.both(c), item.min_cross, item.max_cross);
             } else if (cs.aspect_ratio && *cs.aspect_ratio > 0.0f) {
                 item.cross =
-                    is_row ? item.target / *cs.aspect_ratio : item.target * *cs.aspect_ratio;
+                    axes.is_row ? item.target / *cs.aspect_ratio : item.target * *cs.aspect_ratio;
             } else {
                 MaybeSize known;
                 MaybeSize available;
@@ -388,45 +447,47 @@ glm::vec2 LayoutTree::layout_flex(const Frame& frame, bool perform) {
                 item.cross = clamp_size(layout(item.id, known, frame.inner, available, false)[c],
                                         item.min_cross, item.max_cross);
             }
-            line_cross[l] = std::max(line_cross[l], item.cross + item.margin.both(c));
+            cross.line_cross[l] = std::max(cross.line_cross[l], item.cross + item.margin.both(c));
         }
-        content_main = std::max(content_main, used);
+        cross.content_main = std::max(cross.content_main, used);
     }
-    float content_cross = cross_gap * static_cast<float>(lines.size() - 1);
-    for (float cross : line_cross) {
-        content_cross += cross;
+    cross.content_cross = axes.cross_gap * static_cast<float>(lines.size() - 1);
+    for (float line : cross.line_cross) {
+        cross.content_cross += line;
     }
+    return cross;
+}
 
-    glm::vec2 size;
-    size[m] = frame.size_for_content(m, content_main);
-    size[c] = frame.size_for_content(c, content_cross);
-    if (!perform) {
-        return size;
-    }
-    const glm::vec2 inner = size - frame.chrome;
+std::vector<Placement> LayoutTree::place_flex_lines(const Frame& frame, std::vector<Item>& items,
+                                                    const FlexLines& lines, const FlexAxes& axes,
+                                                    FlexCross& cross, glm::vec2 inner,
+                                                    glm::vec2& extent) const {
+    const Node& style = nodes_[frame.id].style;
+    const int m = axes.m;
+    const int c = axes.c;
+    std::vector<float>& line_cross = cross.line_cross;
 
     // Lines on the cross axis.
-    if (is_single_line) {
+    if (axes.is_single_line) {
         line_cross[0] = inner[c];
     }
-    float free_cross = inner[c] - content_cross;
-    if (!is_single_line && style.align_content == AlignContent::Stretch && free_cross > 0.0f) {
-        for (float& cross : line_cross) {
-            cross += free_cross / static_cast<float>(line_cross.size());
+    float free_cross = inner[c] - cross.content_cross;
+    if (!axes.is_single_line && style.align_content == AlignContent::Stretch && free_cross > 0.0f) {
+        for (float& line : line_cross) {
+            line += free_cross / static_cast<float>(line_cross.size());
         }
         free_cross = 0.0f;
     }
     auto [line_offset, line_between] =
-        is_single_line ? std::pair<float, float>{0.0f, 0.0f}
-                       : distribute(as_justify(style.align_content), free_cross, lines.size());
+        axes.is_single_line ? std::pair<float, float>{0.0f, 0.0f}
+                            : distribute(as_justify(style.align_content), free_cross, lines.size());
 
     std::vector<Placement> placements;
     placements.reserve(items.size());
-    glm::vec2 extent(0.0f);
     float line_start = line_offset;
     for (std::size_t l = 0; l < lines.size(); ++l) {
         const auto [first, last] = lines[l];
-        float used = main_gap * static_cast<float>(last - first - 1);
+        float used = axes.main_gap * static_cast<float>(last - first - 1);
         int auto_margins = 0;
         for (std::size_t i = first; i < last; ++i) {
             used += items[i].target + items[i].margin.both(m);
@@ -448,8 +509,8 @@ glm::vec2 LayoutTree::layout_flex(const Frame& frame, bool perform) {
             const float end_margin =
                 item.margin.end(m) + (item.margin.auto_end(m) ? auto_margin : 0.0f);
             float main_pos = cursor + start_margin;
-            cursor += start_margin + item.target + end_margin + main_gap + between;
-            if (is_reverse) {
+            cursor += start_margin + item.target + end_margin + axes.main_gap + between;
+            if (axes.is_reverse) {
                 main_pos = inner[m] - main_pos - item.target;
             }
 
@@ -497,9 +558,14 @@ glm::vec2 LayoutTree::layout_flex(const Frame& frame, bool perform) {
                                           glm::vec2(item.margin.px.right, item.margin.px.bottom));
             placements.push_back(placement);
         }
-        line_start += line_cross[l] + cross_gap + line_between;
+        line_start += line_cross[l] + axes.cross_gap + line_between;
     }
+    return placements;
+}
 
+void LayoutTree::store_flex_result(const Frame& frame, glm::vec2 size, glm::vec2 inner,
+                                   const std::vector<Placement>& placements, glm::vec2 extent) {
+    const Node& style = nodes_[frame.id].style;
     NodeData& node = nodes_[frame.id];
     node.result.size = size;
     node.result.border = frame.border;
@@ -522,7 +588,6 @@ glm::vec2 LayoutTree::layout_flex(const Frame& frame, bool perform) {
         nodes_[placement.child].result.location = origin + placement.position;
     }
     place_children(frame, size, extent);
-    return size;
 }
 
 // --- Out of flow ---

@@ -9,9 +9,11 @@
 // Does not implement: baselines (treated as start), intrinsic minimum sizes of flex items
 // (an item may shrink to zero), grid areas by name, dense packing.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <glm/vec2.hpp>
@@ -19,6 +21,10 @@
 #include "engine/ui/style.hpp"
 
 namespace vornhall::ui {
+
+namespace detail {
+struct Placement;
+}  // namespace detail
 
 /// A size where either side may be unknown.
 struct MaybeSize {
@@ -103,6 +109,22 @@ private:
                      bool perform);
     struct Frame;
     glm::vec2 layout_flex(const Frame& frame, bool perform);
+    // The steps of `layout_flex`, in order.
+    struct FlexAxes;
+    struct FlexCross;
+    using FlexLines = std::vector<std::pair<std::size_t, std::size_t>>;
+    [[nodiscard]] FlexAxes flex_axes(const Frame& frame) const;
+    [[nodiscard]] std::vector<Item> flex_items(const Frame& frame, const FlexAxes& axes);
+    [[nodiscard]] static FlexLines flex_lines(const std::vector<Item>& items, const FlexAxes& axes);
+    void resolve_flexible_lengths(std::vector<Item>& items, const FlexLines& lines,
+                                  const FlexAxes& axes) const;
+    [[nodiscard]] FlexCross flex_cross_sizes(const Frame& frame, std::vector<Item>& items,
+                                             const FlexLines& lines, const FlexAxes& axes);
+    [[nodiscard]] std::vector<detail::Placement> place_flex_lines(
+        const Frame& frame, std::vector<Item>& items, const FlexLines& lines, const FlexAxes& axes,
+        FlexCross& cross, glm::vec2 inner, glm::vec2& extent) const;
+    void store_flex_result(const Frame& frame, glm::vec2 size, glm::vec2 inner,
+                           const std::vector<detail::Placement>& placements, glm::vec2 extent);
     glm::vec2 layout_grid(const Frame& frame, bool perform);
     glm::vec2 layout_leaf(const Frame& frame, bool perform);
     void place_children(const Frame& frame, glm::vec2 size, glm::vec2 content_extent);
