@@ -11,6 +11,7 @@
 #include "engine/core/atomic_file.hpp"
 #include "engine/core/file_read.hpp"
 #include "engine/core/log.hpp"
+#include "engine/platform/environment.hpp"
 
 #include "client/src/downloads.hpp"
 #include "content/patch_notes/patch_notes.hpp"
@@ -33,15 +34,7 @@ std::optional<std::int64_t> seconds_since_1970() {
 
 std::string client_version() { return std::string(content::game_version()); }
 
-std::string_view platform_name() {
-#if defined(_WIN32)
-    return "windows";
-#elif defined(__APPLE__)
-    return "macos";
-#else
-    return "linux";
-#endif
-}
+std::string_view platform_name() { return platform::operating_system_name(); }
 
 std::string crash_report_json(const PanicInfo& info, std::optional<std::string> backtrace,
                               std::optional<std::int64_t> at) {

@@ -1,15 +1,13 @@
 #include "client/src/open_url.hpp"
 
-#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "engine/core/log.hpp"
 #include "engine/core/unicode.hpp"
+#include "engine/platform/environment.hpp"
 #include "engine/platform/process.hpp"
 
 namespace vornhall::client {
@@ -17,8 +15,6 @@ namespace {
 
 /// The program that opens a link in the desktop's preferred browser.
 constexpr std::string_view browser_program = "xdg-open";
-
-std::optional<std::filesystem::path> find_program(std::string_view name);
 
 }  // namespace
 
@@ -49,7 +45,7 @@ void open_url(std::string_view url) {
         log::warn("client", "couldn't open {}: not a web link", url);
         return;
     }
-    const std::optional<std::filesystem::path> program = find_program(browser_program);
+    const std::optional<std::filesystem::path> program = platform::find_program(browser_program);
     if (!program) {
         log::warn("client", "couldn't open {}: {} is not installed", url, browser_program);
         return;
@@ -69,29 +65,4 @@ void open_link(const Browser* browser, std::string_view url) {
     open_url(url);
 }
 
-namespace {
-
-/// The first executable file of that name in an absolute folder of PATH.
-std::optional<std::filesystem::path> find_program(std::string_view name) {
-    const char* path = std::getenv("PATH");
-    std::string_view folders = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
-    while (!folders.empty()) {
-        const std::size_t colon = folders.find(':');
-        const std::string_view folder = folders.substr(0, colon);
-        folders = colon == std::string_view::npos ? std::string_view{} : folders.substr(colon + 1);
-        // NOTE: an empty or relative folder names the working directory, where anyone who
-        // can leave a file could stand in for the browser; only absolute folders count.
-        const std::filesystem::path base(folder);
-        if (!base.is_absolute()) {
-            continue;
-        }
-        std::filesystem::path candidate = base / name;
-        if (::access(candidate.c_str(), X_OK) == 0) {
-            return candidate;
-        }
-    }
-    return std::nullopt;
-}
-
-}  // namespace
 }  // namespace vornhall::client

@@ -13,6 +13,7 @@
 #include "engine/core/file_read.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/unicode.hpp"
+#include "engine/platform/environment.hpp"
 #include "engine/platform/process.hpp"
 
 #include "client/src/downloads.hpp"
@@ -59,11 +60,11 @@ std::error_code rename_file(const std::filesystem::path& from, const std::filesy
 }
 
 std::optional<std::string> utf8_environment(const char* name) {
-    const char* value = std::getenv(name);
-    if (value == nullptr || !is_valid_utf8(value)) {
+    std::optional<std::string> value = platform::environment_variable(name);
+    if (!value || !is_valid_utf8(*value)) {
         return std::nullopt;
     }
-    return std::string(value);
+    return value;
 }
 
 }  // namespace
@@ -117,7 +118,7 @@ std::optional<int> run_update_gate(std::string_view server, UpdateGateSetup setu
     }
 
     UpdateStatus outcome = UpdateStatus::idle();
-    if (std::getenv(updated_variable) != nullptr) {
+    if (platform::environment_variable(updated_variable)) {
         log::info("client", "updated to this version");
     } else if (std::optional<std::string> failure = utf8_environment(update_failed_variable)) {
         outcome = UpdateStatus::failed(std::move(*failure));
