@@ -140,18 +140,17 @@ Checked<TalentEffect> check_spec_change(const Pack& pack, const SpecContext& con
     }
 }
 
-std::expected<Spec, ContentError> check_spec(const Pack& pack, std::string_view class_id,
-                                             const SpecDef& def, ClassSpellIds class_spells,
-                                             const SpecSpellIds& lists) {
-    Spec spec;
-    spec.id = global_name(class_id, def.id);
-    const auto invalid = [](std::string_view subject, std::string_view message) {
-        return std::unexpected(make_invalid(subject, message));
-    };
-    if (!valid_local_id(def.id)) {
-        return invalid(spec.id, "spec ids must be non-empty and contain no '.'");
-    }
+namespace {
 
+/// The failure of a spec check about `subject`.
+std::unexpected<ContentError> invalid(std::string_view subject, std::string_view message) {
+    return std::unexpected(make_invalid(subject, message));
+}
+
+/// A spec adds 2 to 4 spells (up to 6 when all are cast in forms), counting those its fixed
+/// changes swap in.
+std::expected<void, ContentError> check_spell_count(const Pack& pack, const Spec& spec,
+                                                    const SpecDef& def, const SpecSpellIds& lists) {
     const std::size_t n = lists.spells.size();
     const std::size_t s = static_cast<std::size_t>(
         std::count_if(def.always.begin(), def.always.end(), [](const TalentEffectDef& e) {
@@ -168,14 +167,24 @@ std::expected<Spec, ContentError> check_spec(const Pack& pack, std::string_view 
                                    "cast in forms)",
                                    n, s));
     }
+    return {};
+}
 
+/// Every spell a spec's changes may name: the class's, its innate ones and the spec's own.
+std::vector<SpellId> spec_spell_set(ClassSpellIds class_spells, const SpecSpellIds& lists) {
     std::vector<SpellId> spell_set(class_spells.spells.begin(), class_spells.spells.end());
     spell_set.insert(spell_set.end(), class_spells.innate.begin(), class_spells.innate.end());
     spell_set.insert(spell_set.end(), lists.innate.begin(), lists.innate.end());
     spell_set.insert(spell_set.end(), lists.spells.begin(), lists.spells.end());
     spell_set.insert(spell_set.end(), lists.granted.begin(), lists.granted.end());
+    return spell_set;
+}
 
-    SpecContext context{CheckContext{class_id, spell_set}, {}, lists.granted};
+/// The spec's fixed changes; gives the spells they swap in.
+std::expected<std::vector<SpellId>, ContentError> check_always_changes(const Pack& pack,
+                                                                       const SpecContext& context,
+                                                                       const SpecDef& def,
+                                                                       Spec& spec) {
     for (const TalentEffectDef& change : def.always) {
         Checked<TalentEffect> checked = check_spec_change(pack, context, change);
         if (!checked) {
@@ -189,8 +198,12 @@ std::expected<Spec, ContentError> check_spec(const Pack& pack, std::string_view 
             swapped_in.push_back(effect.other);
         }
     }
-    context.swapped_in = swapped_in;
+    return swapped_in;
+}
 
+/// The talent rows: their count and size, unique ids, effects and replaced talents.
+std::expected<void, ContentError> check_talent_rows(const Pack& pack, const SpecContext& context,
+                                                    const SpecDef& def, Spec& spec) {
     if (def.talents.size() != talent_rows) {
         return invalid(spec.id, fmt::format("{} rows of talents; a spec has {}", def.talents.size(),
                                             talent_rows));
@@ -234,7 +247,11 @@ std::expected<Spec, ContentError> check_spec(const Pack& pack, std::string_view 
         }
         spec.talents.push_back(std::move(talents));
     }
+    return {};
+}
 
+/// A replaced talent is no talent any more, and is replaced once.
+std::expected<void, ContentError> check_replaced_talents(const Spec& spec) {
     std::vector<std::string_view> replaced;
     for (const std::vector<Talent>& row : spec.talents) {
         for (const Talent& talent : row) {
@@ -254,15 +271,11 @@ std::expected<Spec, ContentError> check_spec(const Pack& pack, std::string_view 
             }
         }
     }
+    return {};
+}
 
-    if (def.opener) {
-        const Checked<SpellId> opener = check_opener(pack, class_id, *def.opener, lists.spells);
-        if (!opener) {
-            return invalid(spec.id, opener.error());
-        }
-        spec.opener = *opener;
-    }
-
+/// The spell swaps of the fixed changes and of every talent row, none clashing.
+std::expected<void, ContentError> check_swaps(const Pack& pack, Spec& spec) {
     std::vector<SwapMark> swaps;
     collect_swaps(spec.always, -1, swaps);
     for (std::size_t r = 0; r < spec.talents.size(); ++r) {
@@ -281,7 +294,12 @@ std::expected<Spec, ContentError> check_spec(const Pack& pack, std::string_view 
         recorded.push_back(swap);
         spec.swaps.emplace_back(swap.old_spell, swap.new_spell);
     }
+    return {};
+}
 
+/// The spec's pet: none, or one of the class's own pets.
+std::expected<void, ContentError> check_spec_pet(const Pack& pack, std::string_view class_id,
+                                                 const SpecDef& def, Spec& spec) {
     if (std::holds_alternative<spec_pet::NoPet>(def.pet)) {
         spec.pet = SpecPet{SpecPet::Kind::NoPet, 0};
     } else if (const auto* own = std::get_if<spec_pet::Own>(&def.pet)) {
@@ -292,7 +310,13 @@ std::expected<Spec, ContentError> check_spec(const Pack& pack, std::string_view 
         }
         spec.pet = SpecPet{SpecPet::Kind::Own, found->second};
     }
+    return {};
+}
 
+/// The opener, the starting bar and the auto attack, when the spec gives them.
+std::expected<void, ContentError> check_spec_extras(const Pack& pack, std::string_view class_id,
+                                                    const SpecDef& def, ClassSpellIds class_spells,
+                                                    const SpecSpellIds& lists, Spec& spec) {
     if (def.starting_bar) {
         const Checked<std::vector<SpellId>> bar = check_starting_bar(
             pack, class_id, class_spells.spells, lists.spells, *def.starting_bar);
@@ -307,6 +331,53 @@ std::expected<Spec, ContentError> check_spec(const Pack& pack, std::string_view 
             return invalid(spec.id, prefixed("auto_attack", attack.error()));
         }
         spec.auto_attack = *attack;
+    }
+    return {};
+}
+
+}  // namespace
+
+std::expected<Spec, ContentError> check_spec(const Pack& pack, std::string_view class_id,
+                                             const SpecDef& def, ClassSpellIds class_spells,
+                                             const SpecSpellIds& lists) {
+    Spec spec;
+    spec.id = global_name(class_id, def.id);
+    if (!valid_local_id(def.id)) {
+        return invalid(spec.id, "spec ids must be non-empty and contain no '.'");
+    }
+    if (auto counted = check_spell_count(pack, spec, def, lists); !counted) {
+        return std::unexpected(std::move(counted.error()));
+    }
+    // NOTE: the context views these lists; they live until the spec is checked.
+    const std::vector<SpellId> spell_set = spec_spell_set(class_spells, lists);
+    SpecContext context{CheckContext{class_id, spell_set}, {}, lists.granted};
+    const std::expected<std::vector<SpellId>, ContentError> swapped_in =
+        check_always_changes(pack, context, def, spec);
+    if (!swapped_in) {
+        return std::unexpected(swapped_in.error());
+    }
+    context.swapped_in = *swapped_in;
+    if (auto rows = check_talent_rows(pack, context, def, spec); !rows) {
+        return std::unexpected(std::move(rows.error()));
+    }
+    if (auto replaced = check_replaced_talents(spec); !replaced) {
+        return std::unexpected(std::move(replaced.error()));
+    }
+    if (def.opener) {
+        const Checked<SpellId> opener = check_opener(pack, class_id, *def.opener, lists.spells);
+        if (!opener) {
+            return invalid(spec.id, opener.error());
+        }
+        spec.opener = *opener;
+    }
+    if (auto swaps = check_swaps(pack, spec); !swaps) {
+        return std::unexpected(std::move(swaps.error()));
+    }
+    if (auto pet = check_spec_pet(pack, class_id, def, spec); !pet) {
+        return std::unexpected(std::move(pet.error()));
+    }
+    if (auto extras = check_spec_extras(pack, class_id, def, class_spells, lists, spec); !extras) {
+        return std::unexpected(std::move(extras.error()));
     }
 
     spec.name = def.name;
