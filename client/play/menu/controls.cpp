@@ -256,9 +256,13 @@ void spawn_slider_row(ChildSpawner parent, SliderKind kind, std::optional<std::s
     knob.width = ui::px(24);
     knob.height = ui::px(24);
     knob.margin.left = ui::px(-12);
+    knob.border = ui::UiRect::all(ui::px(1));
     cmds.spawn(knob, Skin{art::slider_knob, std::nullopt, SkinMode::Stretch, 0.0f, 0.0f, ui::white},
-               ui::Pickable::ignore(), SliderKnob{kind})
-        .set_parent(track_entity);
+               ui::Pickable::ignore(), SliderKnob{kind}, ui::BackgroundColor{ui::transparent},
+               ui::BorderColor::all(ui::transparent),
+               PlainLook{ui::srgba(0.85f, 0.7f, 0.35f, 1.0f), ui::srgba(0.25f, 0.17f, 0.05f, 1.0f)})
+        .set_parent(track_entity)
+        .observe(show_plain_look);
 
     ui::Node box;
     box.width = ui::px(48);
@@ -287,18 +291,24 @@ void spawn_checkbox_row(ChildSpawner parent, ToggleKind toggle) {
     box.width = ui::px(24);
     box.height = ui::px(24);
     box.flex_shrink = 0.0f;
+    box.border = ui::UiRect::all(ui::px(1));
     const Entity box_entity =
         cmds.spawn(box, Skin{art::checkbox, std::nullopt, SkinMode::Stretch, 0.0f, 0.0f, ui::white},
-                   ui::Pickable::ignore())
+                   ui::Pickable::ignore(), ui::BackgroundColor{ui::transparent},
+                   ui::BorderColor::all(ui::transparent),
+                   PlainLook{style::button_face, style::button_border})
             .set_parent(row_entity)
+            .observe(show_plain_look)
             .id();
     ui::Node check;
     check.width = ui::percent(100);
     check.height = ui::percent(100);
     cmds.spawn(check, Skin{art::check_mark, std::nullopt, SkinMode::Stretch, 0.0f, 0.0f, ui::white},
                transform::Visibility{transform::Visibility::Mode::Hidden}, ui::Pickable::ignore(),
-               CheckMark{toggle})
-        .set_parent(box_entity);
+               CheckMark{toggle}, ui::BackgroundColor{ui::transparent},
+               PlainLook{style::gold, std::nullopt})
+        .set_parent(box_entity)
+        .observe(show_plain_look);
     ui::Node column;
     column.flex_direction = ui::FlexDirection::Column;
     const Entity texts = cmds.spawn(column, ui::Pickable::ignore()).set_parent(row_entity).id();
@@ -445,6 +455,30 @@ EntityCommands spawn_text(Commands& cmds, Entity parent, std::string text, TextS
                    ui::TextColor{style.color}, menu_text_shadow(), ui::Pickable::ignore());
     spawned.set_parent(parent);
     return spawned;
+}
+
+void show_plain_look(Trigger<OnAdd<Worn>> worn, Query<const ui::ImageNode&> images,
+                     Query<const PlainLook&, ui::BackgroundColor&, ui::BorderColor*> looks,
+                     Query<const Children&> children,
+                     Query<transform::Visibility&, With<ShownWithoutArt>> marks) {
+    // NOTE: a worn skin without an image wears its plain look: the art will not come.
+    if (images.get(worn.target())) {
+        return;
+    }
+    if (auto look = looks.get(worn.target())) {
+        auto [plain, fill, border] = *look;
+        fill.set_if_neq(ui::BackgroundColor{plain.fill});
+        if (border && plain.border) {
+            border.set_if_neq(ui::BorderColor::all(*plain.border));
+        }
+    }
+    if (auto kids = children.get(worn.target())) {
+        for (const Entity kid : *kids) {
+            if (auto mark = marks.get(kid)) {
+                mark->set_if_neq(transform::Visibility{transform::Visibility::Mode::Inherited});
+            }
+        }
+    }
 }
 
 ui::Node settings_row_node() {

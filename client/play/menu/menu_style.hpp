@@ -2,11 +2,15 @@
 // The game menu's looks shared by its builders: text styles, colours, art paths and the row
 // layouts of the settings pages.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "engine/app/app.hpp"
+#include "engine/transform/transform.hpp"
 #include "engine/ui/ui_plugin.hpp"
+
+#include "client/play/skin.hpp"
 
 namespace vornhall::play::menu {
 
@@ -47,6 +51,28 @@ inline constexpr std::string_view page_background =
 inline constexpr std::string_view close_button =
     "wow/interface/buttons/ui-panel-minimizebutton-up.blp";
 }  // namespace art
+
+/// The look a skinned control takes when its art is missing for good (the skin's own plain look
+/// would be a white square): a fill, an optional border colour, and children marked
+/// `ShownWithoutArt` shown. The control is spawned with a clear background, which keeps the
+/// skin's plain look off it.
+struct PlainLook {
+    ui::Color fill = ui::transparent;
+    std::optional<ui::Color> border;
+    bool operator==(const PlainLook&) const = default;
+};
+
+/// Marks a child shown only when its parent's art is missing (the close button's cross).
+struct ShownWithoutArt {
+    bool operator==(const ShownWithoutArt&) const = default;
+};
+
+/// Observer for a control with `PlainLook`: when its skin is worn without an image, takes the
+/// plain look.
+void show_plain_look(ecs::Trigger<ecs::OnAdd<Worn>> worn, ecs::Query<const ui::ImageNode&> images,
+                     ecs::Query<const PlainLook&, ui::BackgroundColor&, ui::BorderColor*> looks,
+                     ecs::Query<const ecs::Children&> children,
+                     ecs::Query<transform::Visibility&, ecs::With<ShownWithoutArt>> marks);
 
 /// Spawns a text of `style` under `parent` (not pickable); returns it for more components.
 ecs::EntityCommands spawn_text(ecs::Commands& cmds, ecs::Entity parent, std::string text,

@@ -95,13 +95,24 @@ void spawn_close_button(Commands& cmds, Entity panel) {
     node.top = ui::px(3);
     node.width = ui::px(28);
     node.height = ui::px(28);
-    cmds.spawn(node,
-               Skin{art::close_button, ui::Rect{{5.0f, 6.0f}, {26.0f, 27.0f}}, SkinMode::Stretch,
-                    0.0f, 0.0f, ui::white},
-               CloseArt{}, UiButton{}, ui::ZIndex{3}, CloseX{}, ui::RelativeCursorPosition{},
-               Name{"close game menu"})
-        .set_parent(panel)
-        .observe([](Trigger<Clicked>, Commands queue) { queue.run_system_cached(close_menu_pressed); });
+    node.justify_content = ui::JustifyContent::Center;
+    node.align_items = ui::AlignItems::Center;
+    // NOTE: a clear background keeps the skin's plain white square off the button when the art
+    // never comes; a gold cross shows instead.
+    const Entity close =
+        cmds.spawn(node,
+                   Skin{art::close_button, ui::Rect{{5.0f, 6.0f}, {26.0f, 27.0f}},
+                        SkinMode::Stretch, 0.0f, 0.0f, ui::white},
+                   CloseArt{}, UiButton{}, ui::ZIndex{3}, CloseX{}, ui::RelativeCursorPosition{},
+                   ui::BackgroundColor{ui::transparent}, PlainLook{}, Name{"close game menu"})
+            .set_parent(panel)
+            .observe([](Trigger<Clicked>, Commands queue) {
+                queue.run_system_cached(close_menu_pressed);
+            })
+            .observe(show_plain_look)
+            .id();
+    spawn_text(cmds, close, "\u00d7", TextStyle{22.0f, style::gold})
+        .insert(ShownWithoutArt{}, transform::Visibility{transform::Visibility::Mode::Hidden});
 }
 
 void spawn_tab_column(Commands& cmds, Entity body, MenuPlace place, bool guest) {
@@ -139,6 +150,9 @@ void spawn_page_area(Commands& cmds, Entity body, MenuPlace place) {
     node.display = ui::Display::Grid;
     node.grid_template_rows = {ui::GridTrack::fr(1.0f)};
     node.height = ui::px(480);
+    // NOTE: the page area takes the width the bottom row leaves, so a wide command row in the
+    // town leaves no empty band beside the pages.
+    node.flex_grow = 1.0f;
     node.max_height = ui::Val::vh(62);
     node.padding = ui::UiRect{ui::px(16), ui::px(16), ui::px(12), ui::px(12)};
     const Entity area =

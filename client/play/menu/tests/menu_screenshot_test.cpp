@@ -1,0 +1,163 @@
+// The game menu drawn for real under a display, as a new player meets it: in the lobby opened
+// with Escape, each of its six pages shown by clicking its tab; in the town as a guest, opened
+// with the micro menu's button. Each picture is compared with a reference picture. No art is
+// streamed, so panels, buttons, sliders and check boxes take the toolkit's plain looks.
+
+#include <string>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include "engine/app/testing.hpp"
+#include "engine/app/time.hpp"
+#include "engine/input/input_plugin.hpp"
+#include "engine/render/renderer.hpp"
+#include "engine/tests/support/display.hpp"
+#include "engine/tests/support/gl_window.hpp"
+#include "engine/tests/support/reference_image.hpp"
+#include "engine/ui/ui_plugin.hpp"
+
+#include "client/play/appear.hpp"
+#include "client/play/button.hpp"
+#include "client/play/menu/menu.hpp"
+#include "client/play/play_plugin.hpp"
+#include "client/play/scrollbar.hpp"
+#include "client/play/skin.hpp"
+#include "client/play/states.hpp"
+#include "client/play/ui.hpp"
+#include "client/src/account/session.hpp"
+
+namespace vornhall::play::menu {
+namespace {
+
+using namespace ecs;
+
+constexpr glm::ivec2 screen_size{1024, 768};
+
+class MenuScreenshot : public ::testing::Test {
+protected:
+    void SetUp() override {
+        VORNHALL_REQUIRE_DISPLAY();
+        std::string why;
+        window = vornhall::test::open_hidden_gl_window(&why, "game menu");
+        ASSERT_TRUE(window.has_value()) << why;
+        std::expected<render::Renderer, std::string> made =
+            render::Renderer::create(render::ShaderStore::with_builtin_shaders());
+        ASSERT_TRUE(made.has_value()) << made.error();
+        renderer.emplace(std::move(*made));
+
+        app.add_plugins(MinimalPlugins{}, input::InputPlugin{}, ui::UiPlugin{});
+        add_app_states(app);
+        // NOTE: every frame is 16 ms, so the window's appearing settles within the frames run.
+        app.world().insert_resource(
+            TimeStep{std::chrono::duration_cast<Duration>(std::chrono::milliseconds(16))});
+        app.configure_sets(Update, chain_sets(PlaySet::Input, PlaySet::Session, PlaySet::Present))
+            .configure_sets(Update, sets(PlaySet::Input).run_if(state_exists<InWorld>()))
+            .configure_sets(Update, sets(PlaySet::Present).run_if(state_exists<InWorld>()));
+        add_interface_decoration(app);
+        app.add_plugins(ButtonPlugin{}, SkinPlugin{}, AppearPlugin{}, ScrollbarPlugin{});
+        World& world = app.world();
+        world.init_resource<render::RenderWorld>();
+        world.insert_resource(ui::UiSurface{glm::vec2(screen_size), 1.0f});
+        world.insert_resource(Settings{});
+        world.init_resource<HoldUiScale>();
+        app.add_message<wc3::SoundCue>();
+        app.add_plugins(MenuPlugin{});
+    }
+
+    void send(input::InputEvent event) {
+        app.world().resource<input::PendingInput>().events.push_back(std::move(event));
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            app.update();
+        }
+    }
+    void go(AppState state) {
+        app.world().resource<NextState<AppState>>().set(state);
+        frames(3);
+    }
+    void tap_escape() {
+        send(input::KeyboardInput{input::KeyCode::Escape, input::named_key(input::NamedKey::Escape),
+                                  input::ButtonState::Pressed});
+        frames(1);
+        send(input::KeyboardInput{input::KeyCode::Escape, input::named_key(input::NamedKey::Escape),
+                                  input::ButtonState::Released});
+        frames(1);
+    }
+    /// Clicks the middle of a laid-out node with the primary button.
+    void click(Entity node) {
+        const ui::ComputedNode* computed = app.world().get<ui::ComputedNode>(node);
+        ASSERT_NE(computed, nullptr);
+        send(input::CursorMoved{computed->position});
+        frames(2);
+        send(input::MouseButtonInput{input::mouse_buttons::left, true});
+        frames(1);
+        send(input::MouseButtonInput{input::mouse_buttons::left, false});
+        frames(2);
+        // NOTE: the pointer leaves, so no hover glow shows in the picture.
+        send(input::CursorMoved{glm::vec2(2.0f, 2.0f)});
+        frames(2);
+    }
+    std::expected<render::Image, std::string> draw() {
+        // NOTE: long enough for the window's appearing to settle.
+        frames(20);
+        render::RenderWorld& pixels = app.world().resource<render::RenderWorld>();
+        if (pixels.ui.quads.empty()) {
+            return std::unexpected("nothing of the interface was drawn");
+        }
+        renderer->render(pixels, screen_size);
+        return renderer->read_target(pixels, render::WindowTarget{});
+    }
+
+    std::optional<platform::Window> window;
+    std::optional<render::Renderer> renderer;
+    App app;
+};
+
+TEST_F(MenuScreenshot, TheLobbysSixPagesOpenedWithEscapeMatchTheReferences) {
+    go(AppState::Lobby);
+    tap_escape();
+    ASSERT_TRUE(app.world().resource<MenuState>().open);
+    const char* const tabs[] = {"Controls",      "Key Bindings", "Interface",
+                                "Communication", "Graphics",     "Sound"};
+    for (int page = 0; page < 6; ++page) {
+        if (page > 0) {
+            click(find_named(app.world(), tabs[page]));
+        }
+        ASSERT_EQ(app.world().resource<MenuState>().page, page) << tabs[page];
+        std::expected<render::Image, std::string> actual = draw();
+        ASSERT_TRUE(actual.has_value()) << actual.error();
+        EXPECT_TRUE(vornhall::test::matches_reference(
+            *actual, fmt::format("client/play/menu/tests/data/lobby_page_{}.png", page), 8))
+            << tabs[page];
+    }
+}
+
+TEST_F(MenuScreenshot, TheTownWindowOfAGuestOpenedFromTheMicroMenuMatchesTheReference) {
+    account::Session guest;
+    app.world().insert_resource(guest);
+    go(AppState::Town);
+    // A stand-in for the micro menu's game menu button, which runs `toggle_menu`.
+    ui::Node corner;
+    corner.position_type = ui::PositionType::Absolute;
+    corner.right = ui::px(8);
+    corner.bottom = ui::px(8);
+    corner.width = ui::px(32);
+    corner.height = ui::px(32);
+    const Entity micro_menu =
+        app.world().spawn(corner, ui::BackgroundColor{ui::srgba(0.3f, 0.25f, 0.15f)}, UiButton{},
+                          ui::RelativeCursorPosition{});
+    app.world().observe(micro_menu,
+                        [](Trigger<Clicked>, Commands cmds) { cmds.run_system_cached(toggle_menu); });
+    frames(2);
+    click(micro_menu);
+    ASSERT_TRUE(app.world().resource<MenuState>().open);
+    std::expected<render::Image, std::string> actual = draw();
+    ASSERT_TRUE(actual.has_value()) << actual.error();
+    EXPECT_TRUE(vornhall::test::matches_reference(
+        *actual, "client/play/menu/tests/data/town_guest.png", 8));
+}
+
+}  // namespace
+}  // namespace vornhall::play::menu
