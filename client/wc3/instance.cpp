@@ -111,6 +111,23 @@ ModelInstance build_model_instance(Commands& cmds, const InstanceRequest& reques
     return instance;
 }
 
+void free_instance_materials(Trigger<OnRemove<ModelInstance>> trigger,
+                             Query<const ModelInstance&> instances,
+                             ResMut<render::RenderWorld> world) {
+    const auto instance = instances.get(trigger.target());
+    if (!instance) {
+        return;
+    }
+    for (const LayerPart& part : instance->parts) {
+        if (part.material != part.shared) {
+            world->materials.remove(part.material);
+        }
+        if (part.override && part.override != part.shared && part.override != part.material) {
+            world->materials.remove(*part.override);
+        }
+    }
+}
+
 std::vector<std::uint8_t> upper_body_flags(std::span<const Node> nodes) {
     const auto any_marked = [](const std::vector<std::uint8_t>& marks) {
         return std::ranges::any_of(marks, [](std::uint8_t m) { return m != 0; });

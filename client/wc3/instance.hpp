@@ -23,6 +23,7 @@
 
 #include "engine/asset/assets.hpp"
 #include "engine/asset/server.hpp"
+#include "engine/app/app.hpp"
 #include "engine/ecs/commands.hpp"
 #include "engine/render/loaded_images.hpp"
 #include "engine/render/render_world.hpp"
@@ -78,6 +79,13 @@ struct InstanceRequest {
                                                  const ManifestAsset& manifest,
                                                  const asset::AssetServer& server,
                                                  ModelStores stores);
+
+/// Observer: when an instance goes, the materials that were its own (those of layers whose
+/// look can change, and any parked one) leave the render world; shared ones stay with the
+/// model's cache entry.
+void free_instance_materials(ecs::Trigger<ecs::OnRemove<ModelInstance>> trigger,
+                             ecs::Query<const ModelInstance&> instances,
+                             ecs::ResMut<render::RenderWorld> world);
 
 /// The upper-body flags of `nodes` (1 = upper body): marked by "chest", else by "head"; empty
 /// when neither word marks a node.

@@ -10,6 +10,7 @@
 #include "client/wc3/cache.hpp"
 #include "client/wc3/effects.hpp"
 #include "client/wc3/feet.hpp"
+#include "client/wc3/instance.hpp"
 #include "client/wc3/particles.hpp"
 #include "client/wc3/sharp.hpp"
 #include "client/wc3/sound.hpp"
@@ -63,8 +64,9 @@ void Wc3Plugin::build(App& app) const {
                      system(follow_playing_sounds).in_set(Wc3Step::FollowPlayingSounds),
                      system(fade_out_stopping_sounds).in_set(Wc3Step::FadeOutStoppingSounds),
                      system(apply_sound_volumes).in_set(Wc3Step::ApplySoundVolumes));
-    // NOTE: world-space emitters are not descendants of their instance.
-    app.add_observer(despawn_world_effects);
+    // NOTE: world-space emitters are not descendants of their instance, and render assets
+    // are not counted: both go with the instance by hand.
+    app.add_observer(despawn_world_effects).add_observer(free_instance_materials);
 }
 
 void Wc3Plugin::finish(App& app) const { make_sound_channels(app.world()); }

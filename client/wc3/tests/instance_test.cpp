@@ -165,6 +165,29 @@ TEST(ModelInstanceTree, TextureFlipsListTheTrackedIndicesInRangeOnceAscending) {
     EXPECT_TRUE(instance.parts[1].flips.empty());
 }
 
+TEST(ModelInstanceTree, AnInstancesOwnMaterialsGoWithItAndSharedOnesStay) {
+    Layer animated = layer_showing(0, FilterMode::Blend);
+    art::TrackBuilder<float> alpha;
+    alpha.add(0, 0.0f);
+    alpha.add(500, 1.0f);
+    animated.alpha.track = alpha.finish();
+    LayerWorld world(layered_model({layer_showing(0, FilterMode::None), animated}, 16.0f));
+    const Entity first = world.build({});
+    const Entity second = world.build({});
+    const ModelInstance instance = world.instance(first);
+    ASSERT_EQ(instance.parts.size(), 2u);
+    const LayerPart& shared = instance.parts[0];
+    const LayerPart& own = instance.parts[1];
+    ASSERT_EQ(shared.shared, shared.material);
+    ASSERT_FALSE(own.shared);
+    EXPECT_NE(own.material, world.instance(second).parts[1].material);
+
+    world.world().despawn(first);
+    EXPECT_EQ(world.render().materials.get(own.material), nullptr);
+    EXPECT_NE(world.render().materials.get(shared.material), nullptr);
+    EXPECT_NE(world.render().materials.get(world.instance(second).parts[1].material), nullptr);
+}
+
 /// Whether a layer entity carries each marker.
 struct Markers {
     bool no_culling = false;

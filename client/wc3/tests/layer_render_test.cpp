@@ -14,7 +14,6 @@
 #include "engine/render/renderer.hpp"
 #include "engine/tests/support/reference_image.hpp"
 
-#include "client/src/lean_shaders/lean_shaders.hpp"
 #include "client/src/tests/support/render_support.hpp"
 #include "client/wc3/geoset_mesh.hpp"
 #include "client/wc3/materials.hpp"
@@ -89,9 +88,7 @@ protected:
         std::string why;
         window = client::test::open_hidden_gl_window(&why);
         ASSERT_TRUE(window.has_value()) << why;
-        render::ShaderStore store = render::ShaderStore::with_builtin_shaders();
-        client::patch_lean_shaders(store);
-        std::expected<render::Renderer, std::string> created = render::Renderer::create(store);
+        std::expected<render::Renderer, std::string> created = client::test::lean_renderer();
         ASSERT_TRUE(created.has_value()) << created.error();
         renderer.emplace(std::move(*created));
 

@@ -5,10 +5,18 @@
 
 #include "engine/tests/support/gl_window.hpp"
 
+#include "client/src/lean_shaders/lean_shaders.hpp"
+
 namespace vornhall::client::test {
 
 std::optional<platform::Window> open_hidden_gl_window(std::string* why) {
     return vornhall::test::open_hidden_gl_window(why, "client render test");
+}
+
+std::expected<render::Renderer, std::string> lean_renderer() {
+    render::ShaderStore store = render::ShaderStore::with_builtin_shaders();
+    patch_lean_shaders(store);
+    return render::Renderer::create(store);
 }
 
 glm::u8vec4 pixel_at(const render::Image& image, int x, int y) {

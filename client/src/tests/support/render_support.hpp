@@ -2,6 +2,7 @@
 // Test support for drawing with the engine's renderer: a hidden window with a current GL
 // context, a renderer on a given shader store, and pixel helpers.
 
+#include <expected>
 #include <optional>
 #include <string>
 
@@ -17,6 +18,10 @@ namespace vornhall::client::test {
 /// A hidden 64×64 window whose GL context stays current; none (with the reason) without
 /// a display.
 [[nodiscard]] std::optional<platform::Window> open_hidden_gl_window(std::string* why);
+
+/// A renderer on the built-in shaders with the client's lean-shader patches, as the game
+/// draws (needs a current GL context).
+[[nodiscard]] std::expected<render::Renderer, std::string> lean_renderer();
 
 /// RGBA of one pixel of level 0.
 [[nodiscard]] glm::u8vec4 pixel_at(const render::Image& image, int x, int y);
