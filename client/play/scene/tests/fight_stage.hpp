@@ -18,6 +18,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/mat3x3.hpp>
 
+#include "engine/asset/server.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/mesh.hpp"
 
@@ -25,6 +26,7 @@
 #include "client/play/scene/tests/scene_fixture.hpp"
 #include "client/play/scene/spawning.hpp"
 #include "client/play/scene/world_camera.hpp"
+#include "client/wc3/cache.hpp"
 #include "client/wc3/records.hpp"
 #include "client/wc3/spawn.hpp"
 
@@ -103,12 +105,20 @@ inline void stage_fight(SceneApp& s) {
         s.serve(*pack);
     }
     s.go(AppState::Match);
-    // NOTE: models load on the asset threads; the wait is bounded in real time.
+    // NOTE: models and their textures load on the asset threads; the wait is bounded in real
+    // time. A model spawns before its textures have arrived (they show white until then), so
+    // the stage also waits for every texture the spawned models asked for.
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     const auto settled = [&] {
         for (const auto& [unit, entity] : s.units().units) {
             if (!s.world().has<wc3::ModelInstance>(entity) &&
                 !s.world().has<wc3::FailedModel>(entity)) {
+                return false;
+            }
+        }
+        const asset::AssetServer& server = s.world().resource<asset::AssetServer>();
+        for (const auto& [id, texture] : s.world().resource<wc3::ModelCache>().cached_textures) {
+            if (server.load_state(texture.image_handle).is_loading()) {
                 return false;
             }
         }
