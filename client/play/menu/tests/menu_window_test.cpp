@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/input/input_plugin.hpp"
+#include "engine/ui/ui_plugin.hpp"
+
 #include "client/play/menu/tests/menu_fixture.hpp"
 #include "client/src/account/session.hpp"
 
@@ -247,6 +250,56 @@ TEST(SettingsPages, KeyRowsShowTheBindingAndFollowAChangeAtOnce) {
     m.frame();
     EXPECT_EQ(m.value_text(MenuValue{menu_value::BindingText{jump}}),
               describe_binding(m.settings().keys.jump));
+}
+
+}  // namespace
+}  // namespace vornhall::play::menu
+
+namespace vornhall::play::menu {
+namespace {
+
+using namespace ecs;
+
+TEST(MenuWindowPointer, ACheckBoxRowReactsToAClickOnItsTexts) {
+    App app;
+    app.add_plugins(MinimalPlugins{}, input::InputPlugin{}, ui::UiPlugin{});
+    add_app_states(app);
+    app.add_plugins(ButtonPlugin{});
+    World& world = app.world();
+    world.insert_resource(ui::UiSurface{glm::vec2(1024.0f, 768.0f), 1.0f});
+    world.insert_resource(Settings{});
+    world.init_resource<HoldUiScale>();
+    app.add_message<wc3::SoundCue>();
+    app.add_plugins(MenuPlugin{});
+    const auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            app.update();
+        }
+    };
+    const auto send = [&](input::InputEvent event) {
+        world.resource<input::PendingInput>().events.push_back(std::move(event));
+    };
+    world.resource<NextState<AppState>>().set(AppState::Lobby);
+    frames(2);
+    world.resource<MenuState>().open = true;
+    world.resource_mut<MenuState>().set_changed();
+    frames(3);
+    // The tip line of "Deselect on click", far from its box.
+    Entity tip = Entity::null();
+    for (auto [e, text] : world.query<Entity, const ui::Text&>()) {
+        if (text.value == "Clicking the ground clears your target. Off: only Esc does.") {
+            tip = e;
+        }
+    }
+    ASSERT_FALSE(tip.is_null());
+    const ui::ComputedNode& node = *world.get<ui::ComputedNode>(tip);
+    send(input::CursorMoved{node.position + glm::vec2(node.size.x * 0.4f, 0.0f)});
+    frames(2);
+    send(input::MouseButtonInput{input::mouse_buttons::left, true});
+    frames(1);
+    send(input::MouseButtonInput{input::mouse_buttons::left, false});
+    frames(2);
+    EXPECT_TRUE(world.resource<Settings>().controls.deselect_on_click);
 }
 
 }  // namespace
