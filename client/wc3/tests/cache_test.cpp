@@ -10,6 +10,7 @@
 #include "engine/core/log.hpp"
 
 #include "client/art/fixtures.hpp"
+#include "client/wc3/sound.hpp"
 #include "client/wc3/tests/model_app.hpp"
 
 namespace vornhall::wc3 {
@@ -26,7 +27,11 @@ protected:
         model.add_plugin();
         model.serve(art::minimal_pack());
         model.world().resource<Time>().set_max_delta(std::chrono::seconds(10));
-        model.app.update();
+        // NOTE: the sound player's first look at the manifest preloads its sounds, which
+        // would count as writes in whichever frame the manifest arrives; these tests are
+        // about the cache, so nothing is preloaded and the manifest is in before they count.
+        model.world().resource<PreloadSounds>().enabled = false;
+        ASSERT_TRUE(model.settle_manifest());
         (void)log::set_filter(*log::parse_filter("info,wc3::cache=debug"));
     }
     void TearDown() override { log::set_filter({}); }
