@@ -147,6 +147,48 @@ TEST_F(InTown, QueueingAgainWaitsForAnIdleQueueAndNoJoinUnderWay) {
     EXPECT_FALSE(world().resource<QueueAgain>().again);
 }
 
+TEST_F(InTown, TheJoinLeavesTheQueueWhileQueuedAndJoinsSoloShuffleRated) {
+    using protocol::Bracket;
+    using protocol::client::JoinQueue;
+    struct Case {
+        const char* what;
+        QueueState queue;
+        Bracket bracket;
+        bool is_rated_button;
+        std::vector<std::vector<std::uint8_t>> sent;
+    };
+    const Case cases[] = {
+        {"queued: leave", QueueState{queue_state::Queued{}}, Bracket::TwoVsTwo, true,
+         {test::bytes_of(protocol::client::LeaveQueue{})}},
+        {"a match waits for an answer", QueueState{queue_state::MatchFound{}}, Bracket::TwoVsTwo,
+         false, {}},
+        {"unrated 3v3", QueueState{}, Bracket::ThreeVsThree, false,
+         {test::bytes_of(JoinQueue{Bracket::ThreeVsThree, mage_id(), false})}},
+        {"Solo Shuffle is always rated", QueueState{}, Bracket::SoloShuffle, false,
+         {test::bytes_of(JoinQueue{Bracket::SoloShuffle, mage_id(), true})}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        world().resource<QueueState>() = c.queue;
+        world().resource<Joining>().kind.reset();
+        world().resource<ChosenBracket>().bracket = c.bracket;
+        world().resource<NotLetIn>().text = "Refused.";
+        ASSERT_TRUE((c.is_rated_button ? world().run_system_once(enter_zizor<true>)
+                                       : world().run_system_once(enter_zizor<false>))
+                        .has_value());
+        EXPECT_EQ(take_reliable(*ends), c.sent);
+        const bool joined = c.queue.is_idle();
+        EXPECT_EQ(world().resource<Joining>().kind.has_value(), joined);
+        EXPECT_EQ(world().resource<NotLetIn>().text.has_value(), !joined);
+        if (joined) {
+            EXPECT_EQ(world().resource<QueueAgain>().rated, c.is_rated_button);
+        }
+    }
+    // A second press while the first join is unanswered sends nothing.
+    ASSERT_TRUE(world().run_system_once(enter_zizor<true>).has_value());
+    EXPECT_TRUE(take_reliable(*ends).empty());
+}
+
 TEST_F(InTown, TheDownloadNpcsChatterRunsInTheTownOfTheBuiltApp) {
     EXPECT_TRUE(app.app().is_plugin_added<DownloadPlugin>());
     world().insert_resource(client::DownloadOffer{"https://x.example/download/Vornhall.exe"});
