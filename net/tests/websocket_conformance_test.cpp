@@ -385,6 +385,27 @@ TEST(WebSocketConformance, WhenTheClientClosesFirstItWaitsForThePeersClose) {
     EXPECT_EQ(close_reason(*connection), "closed locally");
 }
 
+TEST(WebSocketConformance, AFailedConnectionStopsWaitingForASilentPeer) {
+    RawWsPeer peer;
+    NetRuntime runtime("ws-conformance");
+    PeerScript script;
+    script.writes = {testing::PeerWrite{
+        testing::encode_frame({ws_op::binary, std::string("\0x", 2), true, 4, std::nullopt})}};
+    // The peer neither answers the client's close frame nor ends TCP for a long while.
+    script.answer_delay = 8s;
+    script.limit = 10s;
+    std::future<PeerRecord> recorded = peer.expect(std::move(script));
+    WebSocketOptions options = test_options();
+    options.close_timeout = 300ms;
+    std::expected<Connection, NetError> connection = connect_to(runtime, peer.url(), options);
+    ASSERT_TRUE(connection.has_value());
+    EXPECT_TRUE(testing::wait_closed(*connection, 5s).has_value());
+    ASSERT_EQ(recorded.wait_for(10s), std::future_status::ready);
+    const PeerRecord record = recorded.get();
+    EXPECT_EQ(record.close_code(), 1002);
+    EXPECT_TRUE(record.client_left_before_answer);
+}
+
 // --- The upgrade ---
 
 TEST(WebSocketConformance, UpgradeAnswersThatMustBeRefused) {
