@@ -143,7 +143,10 @@ TEST(Wc3Plugin, ARequestFromThePresentPhaseSettlesInItsFrameOrTheNext) {
         SCOPED_TRACE(before_models ? "before the model chain" : "after the model chain");
         ModelApp model;
         model.add_plugin();
-        model.serve(art::minimal_pack());
+        const art::AssetPack pack = art::minimal_pack();
+        model.serve(pack);
+        // NOTE: the model stays loading, so the request is not spawned away meanwhile.
+        model.source().hold(pack.manifest.files.at(std::string(art::minimal_model_path)).path);
         ASSERT_TRUE(model.settle_manifest());
         model.app.init_resource<RequestAtFrame>();
         if (before_models) {
@@ -162,6 +165,7 @@ TEST(Wc3Plugin, ARequestFromThePresentPhaseSettlesInItsFrameOrTheNext) {
         EXPECT_EQ(model.world().has<LoadingModel>(request), before_models);
         model.frame();
         EXPECT_TRUE(model.world().has<LoadingModel>(request));
+        model.source().open_gate();
     }
 }
 
