@@ -1,0 +1,119 @@
+// The match history in the whole headless client against the scripted game server's
+// socket-free outlet, each client with a config folder of its own: the stock arena ends and its
+// file appears; a client started afresh with that file shows the match in Recent Matches.
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/app/time.hpp"
+
+#include "client/play/net_content.hpp"
+#include "client/play/scoreboard/history.hpp"
+#include "client/play/scoreboard/scoreboard.hpp"
+#include "client/src/config_files.hpp"
+#include "client/src/net/tests/net_fixture.hpp"
+#include "tests/scripted_server/local_link.hpp"
+#include "tests/scripted_server/run.hpp"
+#include "tests/scripted_server/scenarios.hpp"
+
+namespace vornhall::play::scoreboard {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::shared_ptr<const scripted::Scenario> short_arena() {
+    scripted::ScenarioBuilder b =
+        scripted::arena_scenario(scripted::builtin_pack(), {.preparation = 30});
+    std::expected<std::shared_ptr<const scripted::Scenario>, scripted::ScriptError> made =
+        b.build();
+    EXPECT_TRUE(made.has_value());
+    return *made;
+}
+
+/// One run of the client against its own scripted server.
+struct ClientRun {
+    /// `kept` is put in the config folder before the client starts, as its history file.
+    explicit ClientRun(std::optional<std::string> kept = std::nullopt)
+        : server(short_arena()),
+          app(online::test::test_account(), online::test::NetApp::default_options(), false,
+              [this, kept](ecs::App& made) {
+                  made.insert_resource(net_content(*scripted::builtin_pack()));
+                  clock = &ecs::use_manual_clock(made);
+                  if (kept) {
+                      EXPECT_TRUE(client::write_config_file(history_file_name(key), *kept));
+                  }
+              }) {
+        app.net().connector = server.connector();
+    }
+
+    ecs::World& world() { return app.app().world(); }
+    void step() {
+        app.advance(16'666'667ns);
+        clock->advance(16'666'667ns);
+        server.step(app.now());
+        app.frame();
+    }
+    bool play_until(const std::function<bool()>& done) {
+        for (int frame = 0; frame < 1800; ++frame) {
+            step();
+            if (done()) {
+                return true;
+            }
+        }
+        return false;
+    }
+    /// Connects and plays until the match has entered the world.
+    bool enter_match() {
+        app.go(AppState::Lobby);
+        return app.settle() && play_until([&] { return app.state() == AppState::Match; });
+    }
+
+    const std::string key = online::test::test_account().account.display_name;
+    scripted::LocalServer server;
+    ecs::ManualClock* clock = nullptr;
+    online::test::NetApp app;
+};
+
+TEST(HistoryInTheClient, AFinishedMatchIsInTheFileAndInRecentMatchesAfterARestart) {
+    std::optional<std::string> file;
+    {
+        ClientRun first;
+        ASSERT_TRUE(first.enter_match());
+        ASSERT_TRUE(first.play_until(
+            [&] { return first.world().resource<FinalScore>().outcome.has_value(); }));
+        file = client::read_config_file(history_file_name(first.key));
+        ASSERT_TRUE(file.has_value()) << "the file is there once the match has ended";
+        std::expected<Kept, std::string> kept = read_kept_history(*file);
+        ASSERT_TRUE(kept.has_value()) << kept.error();
+        EXPECT_EQ(kept->account, first.key);
+        ASSERT_EQ(kept->matches.size(), 1u);
+        EXPECT_EQ(kept->matches[0].winner, kept->matches[0].team) << "the stock arena is won";
+        EXPECT_FALSE(kept->matches[0].heroes.empty());
+    }
+
+    ClientRun again(file);
+    EXPECT_EQ(again.world().resource<History>(), History{}) << "nothing is read at start";
+    ASSERT_TRUE(again.enter_match());
+    (void)again.world().run_system(again.world().register_system_cached(history::open));
+    again.step();
+    ecs::Entity rows = ecs::Entity::null();
+    for (ecs::Entity entity : again.world().query<ecs::Entity, ecs::With<HistoryRows>>()) {
+        rows = entity;
+    }
+    ASSERT_NE(rows, ecs::Entity::null()) << "the window is open";
+    const ecs::Children* shown = again.world().get<ecs::Children>(rows);
+    ASSERT_NE(shown, nullptr);
+    ASSERT_EQ(shown->list.size(), 1u);
+    const ecs::Entity header = again.world().get<ecs::Children>(shown->list[0])->list.at(0);
+    const ecs::Entity result = again.world().get<ecs::Children>(header)->list.at(0);
+    EXPECT_EQ(again.world().get<ui::Text>(result)->value, "Victory");
+}
+
+}  // namespace
+}  // namespace vornhall::play::scoreboard
