@@ -28,14 +28,25 @@ void record_free_view(FreeTrack& track, double time, const transform::Transform&
         time - *track.last_time <= free_track_stretch) {
         from = *track.last_time;
     }
-    std::erase_if(track.samples, [&](const FreeSample& sample) {
-        return (sample.time > from && sample.time <= time) ||
-               std::abs(sample.time - time) <= free_track_epsilon;
-    });
-    const auto at = std::lower_bound(
-        track.samples.begin(), track.samples.end(), time,
-        [](const FreeSample& sample, double t) { return sample.time < t; });
-    track.samples.insert(at, FreeSample{time, pose});
+    // NOTE: the samples to go, those after `from` up to `time` and those at `time`, lie in
+    // one run; the new sample takes the run's first place, so a frame in the middle of a long
+    // track moves nothing.
+    std::vector<FreeSample>& samples = track.samples;
+    const auto by_time = [](const FreeSample& sample, double t) { return sample.time < t; };
+    const auto lo =
+        from < time - free_track_epsilon
+            ? std::upper_bound(samples.begin(), samples.end(), from,
+                               [](double t, const FreeSample& sample) { return t < sample.time; })
+            : std::lower_bound(samples.begin(), samples.end(), time - free_track_epsilon, by_time);
+    const auto hi = std::upper_bound(
+        lo, samples.end(), time + free_track_epsilon,
+        [](double t, const FreeSample& sample) { return t < sample.time; });
+    if (lo != hi) {
+        *lo = FreeSample{time, pose};
+        samples.erase(std::next(lo), hi);
+    } else {
+        samples.insert(lo, FreeSample{time, pose});
+    }
     track.last_time = time;
 }
 
