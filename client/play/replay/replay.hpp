@@ -28,7 +28,8 @@ namespace vornhall::play::replay {
 /// and `Directed`; registers `Jumped` and `Toast`. In `PlaySet::Session`: asking the session
 /// to record, keeping finished recordings, starting a watch and the playback clock; after
 /// `CameraPlaced` in a match: recording the camera; on entering `AppState::Match`: marking
-/// the replay entered; on leaving `InWorld`: ending it. Needs the network plugin.
+/// the replay entered; on leaving `InWorld`: ending it. Adds the replay's interface: the
+/// controls, scrub row, lists, interface hiding and camera. Needs the network plugin.
 struct ReplayPlugin {
     void build(ecs::App& app) const;
 };
