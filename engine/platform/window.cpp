@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 #include <SDL.h>
@@ -122,6 +123,7 @@ std::expected<Window, std::string> Window::open(const WindowConfig& config) {
     // NOTE: drivers without swap control refuse; the window then reports what it has.
     SDL_GL_SetSwapInterval(config.vsync ? 1 : 0);
     window.vsync_ = SDL_GL_GetSwapInterval() != 0;
+    window.vsync_asked_ = config.vsync;
     window.scale_override_ = config.scale_factor_override;
     if (config.mode == WindowMode::Fullscreen) {
         if (std::expected<void, std::string> mode = window.set_mode(config.mode); !mode) {
@@ -138,6 +140,8 @@ Window::Window(Window&& other) noexcept
       cursor_(std::exchange(other.cursor_, nullptr)),
       mode_(other.mode_),
       vsync_(other.vsync_),
+      vsync_asked_(other.vsync_asked_),
+      pacer_(other.pacer_),
       scale_override_(other.scale_override_) {}
 
 Window& Window::operator=(Window&& other) noexcept {
@@ -148,6 +152,8 @@ Window& Window::operator=(Window&& other) noexcept {
         cursor_ = std::exchange(other.cursor_, nullptr);
         mode_ = other.mode_;
         vsync_ = other.vsync_;
+        vsync_asked_ = other.vsync_asked_;
+        pacer_ = other.pacer_;
         scale_override_ = other.scale_override_;
     }
     return *this;
@@ -221,6 +227,8 @@ std::expected<void, std::string> Window::set_mode(WindowMode mode) {
 }
 
 std::expected<void, std::string> Window::set_vsync(bool vsync) {
+    vsync_asked_ = vsync;
+    pacer_.reset();
     // NOTE: the swap interval belongs to the GL context, which must be current.
     make_current();
     // NOTE: adaptive sync (-1) tears instead of stalling on a late frame; drivers without it
@@ -315,7 +323,23 @@ std::expected<void, std::string> Window::set_custom_cursor(const RgbaPixels& ima
     return {};
 }
 
-void Window::present() { SDL_GL_SwapWindow(window_); }
+void Window::present() {
+    SDL_GL_SwapWindow(window_);
+    if (!paces_frames()) {
+        return;
+    }
+    SDL_DisplayMode display{};
+    const int index = SDL_GetWindowDisplayIndex(window_);
+    const int refresh_hz =
+        index >= 0 && SDL_GetCurrentDisplayMode(index, &display) == 0 ? display.refresh_rate : 0;
+    const FramePacer::Clock::time_point now = FramePacer::Clock::now();
+    const FramePacer::Clock::time_point end =
+        pacer_.frame_end(now, FramePacer::period_for(refresh_hz));
+    // NOTE: a sleep, not a spin: an idle client must leave the cores alone.
+    if (end > now) {
+        std::this_thread::sleep_until(end);
+    }
+}
 
 void Window::make_current() { SDL_GL_MakeCurrent(window_, context_); }
 

@@ -18,6 +18,7 @@
 #include <glm/vec2.hpp>
 
 #include "engine/input/input_state.hpp"
+#include "engine/platform/frame_pacer.hpp"
 #include "engine/platform/event_translator.hpp"
 #include "engine/platform/window_events.hpp"
 
@@ -70,7 +71,8 @@ struct WindowConfig {
     bool visible = true;
     /// Default true.
     bool resizable = true;
-    /// Wait for the display's refresh when presenting, where the driver can (default true).
+    /// Wait for the display's refresh when presenting (default true); where the driver can't,
+    /// frames are paced in software to the display's refresh rate instead.
     bool vsync = true;
 };
 
@@ -106,7 +108,8 @@ public:
     /// window opened, then as last set).
     [[nodiscard]] bool vsync() const { return vsync_; }
     /// Makes presenting wait for the display's refresh (adaptive where the driver offers it)
-    /// or not; returns an error text when the driver refused.
+    /// or not; returns an error text when the driver refused. A refused wait is still kept in
+    /// software: frames are then paced to the display's refresh rate.
     [[nodiscard]] std::expected<void, std::string> set_vsync(bool vsync);
     /// Sets the window's icon from RGBA pixels.
     [[nodiscard]] std::expected<void, std::string> set_icon(const RgbaPixels& icon);
@@ -122,7 +125,10 @@ public:
     [[nodiscard]] std::expected<void, std::string> set_custom_cursor(const RgbaPixels& image,
                                                                      glm::ivec2 hotspot);
 
-    /// Shows the frame drawn into the default framebuffer.
+    /// Whether `present` paces frames in software (vsync asked for, the driver refused it).
+    [[nodiscard]] bool paces_frames() const { return vsync_asked_ && !vsync_; }
+    /// Shows the frame drawn into the default framebuffer; when pacing, then sleeps until one
+    /// refresh period after the previous frame.
     void present();
     /// Makes this window's GL context current on the calling thread.
     void make_current();
@@ -139,6 +145,8 @@ private:
     SDL_Cursor* cursor_ = nullptr;
     WindowMode mode_ = WindowMode::Windowed;
     bool vsync_ = true;
+    bool vsync_asked_ = true;
+    FramePacer pacer_;
     std::optional<float> scale_override_;
 };
 

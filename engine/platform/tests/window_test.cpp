@@ -1,5 +1,7 @@
 #include "engine/platform/window.hpp"
 
+#include <chrono>
+
 #include <gtest/gtest.h>
 
 #include "engine/tests/support/display.hpp"
@@ -79,6 +81,31 @@ TEST(Window, SwitchesVerticalSyncWhereTheDriverCan) {
     std::expected<void, std::string> off = moved.set_vsync(false);
     ASSERT_TRUE(off.has_value()) << off.error();
     EXPECT_FALSE(moved.vsync());
+}
+
+TEST(Window, PacesFramesInSoftwareOnlyWhenARefusedVsyncWasAskedFor) {
+    VORNHALL_REQUIRE_DISPLAY();
+    std::expected<Window, std::string> window = Window::open(hidden_config());
+    ASSERT_TRUE(window.has_value()) << window.error();
+    EXPECT_FALSE(window->paces_frames()) << "vsync off: frames run as fast as they come";
+    const bool driver_syncs = window->set_vsync(true).has_value();
+    EXPECT_EQ(window->paces_frames(), !driver_syncs);
+    if (driver_syncs) {
+        ASSERT_TRUE(window->set_vsync(false).has_value());
+        EXPECT_FALSE(window->paces_frames());
+        return;
+    }
+    // Four paced frames span three refresh periods of the display, whatever its rate: at least
+    // three periods of a 240 Hz one.
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 4; ++i) {
+        window->present();
+    }
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 3 * FramePacer::period_for(240));
+    Window moved = std::move(*window);
+    EXPECT_TRUE(moved.paces_frames()) << "a moved window keeps pacing";
+    (void)moved.set_vsync(false);
+    EXPECT_FALSE(moved.paces_frames()) << "asking for no vsync stops the pacing";
 }
 
 TEST(Window, RefusesAnEmptySize) {
