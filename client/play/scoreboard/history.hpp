@@ -21,8 +21,11 @@
 #include "engine/app/app.hpp"
 #include "engine/ron/fwd.hpp"
 
-#include "client/play/menu/menu.hpp"
 #include "client/src/account/session.hpp"
+
+namespace vornhall::play::menu {
+struct WorldDialog;
+}  // namespace vornhall::play::menu
 
 namespace vornhall::play::scoreboard {
 

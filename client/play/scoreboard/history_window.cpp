@@ -7,6 +7,7 @@
 
 #include "client/play/appear.hpp"
 #include "client/play/button.hpp"
+#include "client/play/menu/menu.hpp"
 #include "client/play/scoreboard/history.hpp"
 #include "client/play/scoreboard/history_internal.hpp"
 #include "client/play/scoreboard/scoreboard_internal.hpp"

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "client/play/button.hpp"
+#include "client/play/menu/menu.hpp"
 #include "client/play/scoreboard/history.hpp"
 #include "client/play/scoreboard/history_internal.hpp"
 #include "client/play/scoreboard/tests/history_fixture.hpp"

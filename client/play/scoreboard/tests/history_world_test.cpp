@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/app/time.hpp"
+#include "engine/ui/ui_plugin.hpp"
 
 #include "client/play/net_content.hpp"
 #include "client/play/scoreboard/history.hpp"
