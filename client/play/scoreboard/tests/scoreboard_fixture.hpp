@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -260,5 +261,29 @@ private:
     ecs::App app_;
     ecs::ManualClock* clock_ = nullptr;
 };
+
+/// Stand-in class colours for drawn tables (the matchmaking's colour table is not in the
+/// client yet).
+inline ui::Color stand_in_class_color(std::string_view key) {
+    if (key == "warrior") {
+        return ui::srgba(0.78f, 0.61f, 0.43f);
+    }
+    if (key == "mage") {
+        return ui::srgba(0.25f, 0.78f, 0.92f);
+    }
+    if (key == "priest") {
+        return ui::srgba(0.9f, 0.9f, 0.9f);
+    }
+    if (key == "rogue") {
+        return ui::srgba(1.0f, 0.96f, 0.41f);
+    }
+    if (key == "paladin") {
+        return ui::srgba(0.96f, 0.55f, 0.73f);
+    }
+    if (key == "hunter") {
+        return ui::srgba(0.67f, 0.83f, 0.45f);
+    }
+    return ui::srgba(0.6f, 0.6f, 0.6f);
+}
 
 }  // namespace vornhall::play::scoreboard::test

@@ -29,29 +29,6 @@ using namespace test;
 
 constexpr glm::ivec2 screen_size{800, 620};
 
-/// Stand-in class colours (the matchmaking's colour table is not in the client yet).
-ui::Color stand_in_class_color(std::string_view key) {
-    if (key == "warrior") {
-        return ui::srgba(0.78f, 0.61f, 0.43f);
-    }
-    if (key == "mage") {
-        return ui::srgba(0.25f, 0.78f, 0.92f);
-    }
-    if (key == "priest") {
-        return ui::srgba(0.9f, 0.9f, 0.9f);
-    }
-    if (key == "rogue") {
-        return ui::srgba(1.0f, 0.96f, 0.41f);
-    }
-    if (key == "paladin") {
-        return ui::srgba(0.96f, 0.55f, 0.73f);
-    }
-    if (key == "hunter") {
-        return ui::srgba(0.67f, 0.83f, 0.45f);
-    }
-    return ui::srgba(0.6f, 0.6f, 0.6f);
-}
-
 class ScoreboardScreenshot : public ::testing::Test {
 protected:
     void SetUp() override {
