@@ -76,6 +76,14 @@ void encode_compact_into(const T& value, std::vector<std::uint8_t>& out);
 template <class T>
 [[nodiscard]] std::expected<T, DecodeError> decode_compact(std::span<const std::uint8_t> bytes);
 
+/// As `decode_compact`, but into `out`, whose vectors and texts keep their capacity: decoding
+/// messages of one shape into the same value again does not allocate. Members outside a
+/// record's field list keep their value. On failure `out` is untouched when the bytes are at
+/// fault, and reset to a default value when memory ran out while building.
+template <class T>
+[[nodiscard]] std::expected<void, DecodeError> decode_compact_into(
+    std::span<const std::uint8_t> bytes, T& out);
+
 /// Field-by-field equality of two values, floats compared by their bit patterns.
 template <class T>
 [[nodiscard]] bool wire_equal(const T& a, const T& b);

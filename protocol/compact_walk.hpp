@@ -341,7 +341,13 @@ void build(Cursor* c, T& out);
 
 template <class V, std::size_t I>
 void build_alternative(Cursor* c, V& out) {
-    build(c + alternative_offset<V, I>(), out.template emplace<I>());
+    // NOTE: a value that already holds this variant is rebuilt in place, keeping the
+    // capacity of its vectors and texts; every field is overwritten either way.
+    if (out.index() == I) {
+        build(c + alternative_offset<V, I>(), *std::get_if<I>(&out));
+    } else {
+        build(c + alternative_offset<V, I>(), out.template emplace<I>());
+    }
 }
 
 template <class T>
@@ -362,14 +368,15 @@ void build(Cursor* c, T& out) {
         c[1].raw += length;
     } else if constexpr (is_optional<T>) {
         if (c->packed.next_digit() != 0) {
-            build(c + 1, out.emplace());
+            build(c + 1, out.has_value() ? *out : out.emplace());
         } else {
             out.reset();
         }
     } else if constexpr (is_vector<T>) {
         using E = typename T::value_type;
         const auto length = static_cast<std::size_t>(c->next_length());
-        out.clear();
+        // NOTE: kept elements are overwritten field by field, so their own vectors keep
+        // their capacity when a caller decodes into the same value again.
         out.resize(length);
         if constexpr (std::is_same_v<E, bool>) {
             for (std::size_t i = 0; i < length; ++i) {
@@ -471,6 +478,24 @@ std::expected<T, DecodeError> decode_compact(std::span<const std::uint8_t> bytes
         detail::build(cursors, value);
         return value;
     } catch (const std::bad_alloc&) {
+        return std::unexpected(DecodeError{});
+    }
+}
+
+template <class T>
+std::expected<void, DecodeError> decode_compact_into(std::span<const std::uint8_t> bytes,
+                                                     T& out) {
+    detail::Reader reader{bytes.data(), bytes.data() + bytes.size()};
+    detail::Cursor* cursors = detail::acquire_cursors(detail::column_count<T>());
+    if (!detail::scan<T>(reader, cursors, 1) || reader.remaining() != 0) {
+        return std::unexpected(DecodeError{});
+    }
+    try {
+        detail::build(cursors, out);
+        return {};
+    } catch (const std::bad_alloc&) {
+        // NOTE: a half-built value must not pass for a decoded one.
+        out = T{};
         return std::unexpected(DecodeError{});
     }
 }

@@ -46,6 +46,32 @@ std::expected<ServerDatagram, MessageError> decode_server_datagram(
     return std::move(*decoded);
 }
 
+namespace {
+
+template <class T>
+std::expected<void, MessageError> decode_server_into(std::span<const std::uint8_t> bytes,
+                                                     T& out) {
+    if (bytes.size() > max_server_message_size) {
+        return std::unexpected(MessageError{MessageError::Kind::TooLong, bytes.size()});
+    }
+    if (!decode_compact_into(bytes, out)) {
+        return std::unexpected(MessageError{MessageError::Kind::Malformed, bytes.size()});
+    }
+    return {};
+}
+
+}  // namespace
+
+std::expected<void, MessageError> decode_server_message_into(std::span<const std::uint8_t> bytes,
+                                                             ServerMessage& out) {
+    return decode_server_into(bytes, out);
+}
+
+std::expected<void, MessageError> decode_server_datagram_into(
+    std::span<const std::uint8_t> bytes, ServerDatagram& out) {
+    return decode_server_into(bytes, out);
+}
+
 std::vector<std::uint8_t> encode_server_message(const ServerMessage& message) {
     return encode_compact(message);
 }

@@ -375,6 +375,16 @@ struct MessageError {
 [[nodiscard]] std::expected<ServerDatagram, MessageError> decode_server_datagram(
     std::span<const std::uint8_t> bytes);
 
+/// As `decode_server_message`, into `out`, whose vectors keep their capacity from one message
+/// to the next (no allocation once warm for messages of one shape). On failure `out` is
+/// untouched, or a default message when memory ran out.
+[[nodiscard]] std::expected<void, MessageError> decode_server_message_into(
+    std::span<const std::uint8_t> bytes, ServerMessage& out);
+
+/// As `decode_server_datagram`, into `out`, as above.
+[[nodiscard]] std::expected<void, MessageError> decode_server_datagram_into(
+    std::span<const std::uint8_t> bytes, ServerDatagram& out);
+
 /// The bytes of a server message (for tests, fixtures and recordings; the client never sends one).
 [[nodiscard]] std::vector<std::uint8_t> encode_server_message(const ServerMessage& message);
 

@@ -1,6 +1,7 @@
 // Encoding and decoding speed of the two largest everyday messages, a 500-event Events
-// message and a 64-unit full snapshot, next to a plain copy of the same bytes. Counters:
-// bytes per second of encoded message and heap allocations per message.
+// message and a 64-unit full snapshot (decoded afresh and into a kept value), next to a plain
+// copy of the same bytes. Counters: bytes per second of encoded message and heap allocations
+// per message.
 
 #include <benchmark/benchmark.h>
 
@@ -170,6 +171,26 @@ void run_decode(benchmark::State& state, const ServerMessage& message) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
 
+// NOTE: the receive loop's form: one message value kept across decodes, warmed by the first.
+void run_decode_into(benchmark::State& state, const ServerMessage& message) {
+    const auto bytes = encode_server_message(message);
+    ServerMessage reused;
+    if (!decode_server_message_into(bytes, reused)) {
+        state.SkipWithError("the message does not decode");
+        return;
+    }
+    const std::uint64_t before = allocation_count.load();
+    for (auto _ : state) {
+        auto decoded = decode_server_message_into(bytes, reused);
+        benchmark::DoNotOptimize(decoded);
+        benchmark::DoNotOptimize(reused);
+    }
+    state.counters["allocs_per_msg"] = static_cast<double>(allocation_count.load() - before) /
+                                       static_cast<double>(state.iterations());
+    state.counters["bytes"] = static_cast<double>(bytes.size());
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+
 void run_copy(benchmark::State& state, const ServerMessage& message) {
     const auto bytes = encode_server_message(message);
     std::vector<std::uint8_t> copy(bytes.size());
@@ -198,6 +219,9 @@ void BM_EncodeEvents500(benchmark::State& state) {
 void BM_DecodeEvents500(benchmark::State& state) {
     run_decode(state, events_500());
 }
+void BM_DecodeIntoEvents500(benchmark::State& state) {
+    run_decode_into(state, events_500());
+}
 void BM_MemcpyEvents500(benchmark::State& state) {
     run_copy(state, events_500());
 }
@@ -207,15 +231,20 @@ void BM_EncodeFullSnapshot64(benchmark::State& state) {
 void BM_DecodeFullSnapshot64(benchmark::State& state) {
     run_decode(state, snapshot_64());
 }
+void BM_DecodeIntoFullSnapshot64(benchmark::State& state) {
+    run_decode_into(state, snapshot_64());
+}
 void BM_MemcpyFullSnapshot64(benchmark::State& state) {
     run_copy(state, snapshot_64());
 }
 
 BENCHMARK(BM_EncodeEvents500);
 BENCHMARK(BM_DecodeEvents500);
+BENCHMARK(BM_DecodeIntoEvents500);
 BENCHMARK(BM_MemcpyEvents500);
 BENCHMARK(BM_EncodeFullSnapshot64);
 BENCHMARK(BM_DecodeFullSnapshot64);
+BENCHMARK(BM_DecodeIntoFullSnapshot64);
 BENCHMARK(BM_MemcpyFullSnapshot64);
 
 }  // namespace
