@@ -58,11 +58,6 @@ void write_float_column(std::vector<std::uint8_t>& out, std::span<const std::uin
 
 // --- Reading ---
 
-std::uint64_t Cursor::next_length() noexcept {
-    const std::uint64_t small = packed.next();
-    return small == 255 ? large.next() : small;
-}
-
 std::uint32_t Cursor::next_float_bits() noexcept {
     const std::uint64_t at = index++;
     const std::uint8_t* low = raw + 3 * at;
@@ -152,6 +147,25 @@ bool scan_tag_column(Reader& reader, std::uint64_t count, std::size_t variants,
     cursor.group = group_size[cursor.packing];
     if (!take(reader, packed_size(count, cursor.packing), cursor.data)) {
         return false;
+    }
+    if (variants == 2 && cursor.packing == 5) {
+        // NOTE: flags and two-variant unions, the most common columns: every bit is a valid
+        // tag, so only the set bits among the `count` real digits need counting.
+        if (counts != nullptr) {
+            const std::uint64_t whole = count / 8;
+            std::uint64_t ones = 0;
+            for (std::uint64_t i = 0; i < whole; ++i) {
+                ones += static_cast<std::uint64_t>(std::popcount(cursor.data[i]));
+            }
+            if (const std::uint64_t rest = count % 8; rest != 0) {
+                const auto mask = static_cast<std::uint8_t>((1u << rest) - 1);
+                ones += static_cast<std::uint64_t>(
+                    std::popcount(static_cast<std::uint8_t>(cursor.data[whole] & mask)));
+            }
+            counts[1] += ones;
+            counts[0] += count - ones;
+        }
+        return true;
     }
     // NOTE: a digit that the packing can express but the union doesn't have is refused here,
     // so the value builder never meets a tag out of range.

@@ -5,8 +5,10 @@
 
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <vector>
 
@@ -60,7 +62,7 @@ struct PackedCursor {
     std::uint8_t slot = 0;      ///< position of the next value inside its byte
 
     /// The next packed digit, without any minimum.
-    [[nodiscard]] std::uint8_t next_digit() noexcept {
+    [[nodiscard, gnu::always_inline]] std::uint8_t next_digit() noexcept {
         const std::uint8_t digit = digit_table.digits[packing][*data][slot];
         if (++slot == group) {
             slot = 0;
@@ -70,13 +72,28 @@ struct PackedCursor {
     }
 
     /// The next value with both minimums added; callers truncate it to their width.
-    [[nodiscard]] std::uint64_t next() noexcept {
+    [[nodiscard, gnu::always_inline]] std::uint64_t next() noexcept {
         if (width == 1) {
             return static_cast<std::uint8_t>(next_digit() + byte_min) + int_min;
         }
         std::uint64_t value = 0;
-        for (unsigned i = 0; i < width; ++i) {
-            value |= std::uint64_t{data[i]} << (8 * i);
+        if constexpr (std::endian::native == std::endian::little) {
+            // NOTE: one unaligned load per value; the scan checked that all `width` bytes exist.
+            if (width == 2) {
+                std::uint16_t word = 0;
+                std::memcpy(&word, data, 2);
+                value = word;
+            } else if (width == 4) {
+                std::uint32_t word = 0;
+                std::memcpy(&word, data, 4);
+                value = word;
+            } else {
+                std::memcpy(&value, data, 8);
+            }
+        } else {
+            for (unsigned i = 0; i < width; ++i) {
+                value |= std::uint64_t{data[i]} << (8 * i);
+            }
         }
         data += width;
         return value + int_min;
@@ -92,7 +109,10 @@ struct Cursor {
     std::uint64_t index = 0;       ///< next float entry
 
     /// The next entry of a lengths column.
-    [[nodiscard]] std::uint64_t next_length() noexcept;
+    [[nodiscard, gnu::always_inline]] std::uint64_t next_length() noexcept {
+        const std::uint64_t small = packed.next();
+        return small == 255 ? large.next() : small;
+    }
     /// The next float's bit pattern.
     [[nodiscard]] std::uint32_t next_float_bits() noexcept;
 };
