@@ -337,7 +337,30 @@ template <class T>
 }
 
 template <class T>
-void build(Cursor* c, T& out);
+inline constexpr bool is_scalar_leaf = std::is_same_v<T, bool> || is_byte<T> || is_wide_int<T> ||
+                                       std::is_same_v<T, float> || is_choice<T> || WireEnum<T>;
+
+template <class T>
+void build_composite(Cursor* c, T& out);
+
+/// Builds one value; a scalar leaf is read in place, everything else by `build_composite`.
+// NOTE: a call per integer was the largest cost of decoding a big message.
+template <class T>
+[[gnu::always_inline]] inline void build(Cursor* c, T& out) {
+    if constexpr (std::is_same_v<T, bool>) {
+        out = c->packed.next_digit() != 0;
+    } else if constexpr (is_byte<T> || is_wide_int<T>) {
+        out = static_cast<T>(c->packed.next());
+    } else if constexpr (std::is_same_v<T, float>) {
+        out = std::bit_cast<float>(c->next_float_bits());
+    } else if constexpr (is_choice<T>) {
+        out.value = c->packed.next_digit();
+    } else if constexpr (WireEnum<T>) {
+        out = static_cast<T>(c->packed.next_digit());
+    } else {
+        build_composite(c, out);
+    }
+}
 
 template <class V, std::size_t I>
 void build_alternative(Cursor* c, V& out) {
@@ -351,18 +374,8 @@ void build_alternative(Cursor* c, V& out) {
 }
 
 template <class T>
-void build(Cursor* c, T& out) {
-    if constexpr (std::is_same_v<T, bool>) {
-        out = c->packed.next_digit() != 0;
-    } else if constexpr (is_byte<T> || is_wide_int<T>) {
-        out = static_cast<T>(c->packed.next());
-    } else if constexpr (std::is_same_v<T, float>) {
-        out = std::bit_cast<float>(c->next_float_bits());
-    } else if constexpr (is_choice<T>) {
-        out.value = c->packed.next_digit();
-    } else if constexpr (WireEnum<T>) {
-        out = static_cast<T>(c->packed.next_digit());
-    } else if constexpr (std::is_same_v<T, std::string>) {
+void build_composite(Cursor* c, T& out) {
+    if constexpr (std::is_same_v<T, std::string>) {
         const std::uint64_t length = c[0].next_length();
         out.assign(reinterpret_cast<const char*>(c[1].raw), static_cast<std::size_t>(length));
         c[1].raw += length;
