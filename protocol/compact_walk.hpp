@@ -173,7 +173,11 @@ constexpr std::uint64_t bit_pattern(T value) {
 // --- Encoding ---
 
 template <class T>
-void gather(Column* c, const T& v) {
+void gather_composite(Column* c, const T& v);
+
+/// Gathers one value; a scalar leaf is appended in place, everything else by `gather_composite`.
+template <class T>
+[[gnu::always_inline]] inline void gather(Column* c, const T& v) {
     if constexpr (std::is_same_v<T, bool>) {
         c->bytes.push_back(v ? 1 : 0);
     } else if constexpr (is_byte<T>) {
@@ -188,7 +192,16 @@ void gather(Column* c, const T& v) {
     } else if constexpr (WireEnum<T>) {
         assert(static_cast<std::size_t>(v) < tag_variants<T>() && "an enum value names a variant");
         c->bytes.push_back(static_cast<std::uint8_t>(v));
-    } else if constexpr (std::is_same_v<T, std::string>) {
+    } else {
+        gather_composite(c, v);
+    }
+}
+
+// NOTE: flattened so that appending a leaf is not a call per value; growing a column stays
+// out of line inside the standard library.
+template <class T>
+[[gnu::flatten]] void gather_composite(Column* c, const T& v) {
+    if constexpr (std::is_same_v<T, std::string>) {
         c[0].values.push_back(v.size());
         c[1].bytes.insert(c[1].bytes.end(), v.begin(), v.end());
     } else if constexpr (is_optional<T>) {
@@ -335,10 +348,6 @@ template <class T>
         return ok;
     }
 }
-
-template <class T>
-inline constexpr bool is_scalar_leaf = std::is_same_v<T, bool> || is_byte<T> || is_wide_int<T> ||
-                                       std::is_same_v<T, float> || is_choice<T> || WireEnum<T>;
 
 template <class T>
 void build_composite(Cursor* c, T& out);
