@@ -136,6 +136,16 @@ bool scan_int_column(Reader& reader, std::uint64_t count, unsigned width, Packed
     return take(reader, count * value_width, cursor.data);
 }
 
+// NOTE: a table, as the portable build has no population-count instruction and would call
+// out for every byte.
+constexpr auto bits_set = [] {
+    std::array<std::uint8_t, 256> table{};
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        table[byte] = static_cast<std::uint8_t>(std::popcount(byte));
+    }
+    return table;
+}();
+
 bool scan_tag_column(Reader& reader, std::uint64_t count, std::size_t variants,
                      PackedCursor& cursor, std::uint64_t* counts) {
     cursor = PackedCursor{};
@@ -155,12 +165,11 @@ bool scan_tag_column(Reader& reader, std::uint64_t count, std::size_t variants,
             const std::uint64_t whole = count / 8;
             std::uint64_t ones = 0;
             for (std::uint64_t i = 0; i < whole; ++i) {
-                ones += static_cast<std::uint64_t>(std::popcount(cursor.data[i]));
+                ones += bits_set[cursor.data[i]];
             }
             if (const std::uint64_t rest = count % 8; rest != 0) {
                 const auto mask = static_cast<std::uint8_t>((1u << rest) - 1);
-                ones += static_cast<std::uint64_t>(
-                    std::popcount(static_cast<std::uint8_t>(cursor.data[whole] & mask)));
+                ones += bits_set[cursor.data[whole] & mask];
             }
             counts[1] += ones;
             counts[0] += count - ones;

@@ -382,8 +382,10 @@ void build_alternative(Cursor* c, V& out) {
     }
 }
 
+// NOTE: flattened like `gather_composite`, so that an element's fields are read without a
+// call each.
 template <class T>
-void build_composite(Cursor* c, T& out) {
+[[gnu::flatten]] void build_composite(Cursor* c, T& out) {
     if constexpr (std::is_same_v<T, std::string>) {
         const std::uint64_t length = c[0].next_length();
         out.assign(reinterpret_cast<const char*>(c[1].raw), static_cast<std::size_t>(length));
