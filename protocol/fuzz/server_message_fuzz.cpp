@@ -1,5 +1,6 @@
 // Feeds arbitrary frames to the reliable-message decoder. A frame that decodes must encode
-// to bytes that decode to the same value again.
+// to bytes that decode to the same value again. Decoding into a value kept from the previous
+// input must agree with the allocating decoder, and leave the kept value as it was on failure.
 
 #include <cstddef>
 #include <cstdint>
@@ -10,9 +11,21 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace vornhall::protocol;
+    static ServerMessage kept;
     const auto decoded = decode_server_message(std::span(data, size));
+    const ServerMessage before = kept;
+    const auto into = decode_server_message_into(std::span(data, size), kept);
+    if (into.has_value() != decoded.has_value()) {
+        std::abort();
+    }
     if (!decoded) {
+        if (!wire_equal(kept, before)) {
+            std::abort();
+        }
         return 0;
+    }
+    if (!wire_equal(kept, *decoded)) {
+        std::abort();
     }
     const auto bytes = encode_server_message(*decoded);
     const auto again = decode_server_message(bytes);
