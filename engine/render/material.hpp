@@ -77,8 +77,9 @@ struct StandardMaterial {
     /// Baked lighting read with the second UV set, replacing the ambient light (default
     /// none). Meshes without a second UV set ignore it.
     Handle<Image> lightmap;
-    /// Multiplies the lightmap's colour; the result is display-referred, not scaled by the
-    /// camera's exposure (default 1: a white lightmap shows the base colour).
+    /// Luminance of a white lightmap texel, cd/m², scaled by the view's exposure like the
+    /// ambient light's brightness: a white lightmap shows the base colour × this × the
+    /// exposure of the camera's EV100 (default 1).
     float lightmap_exposure = 1.0f;
     /// The lightmap's part of the image: (min u, min v, max u, max v) (default whole).
     glm::vec4 lightmap_uv_rect{0.0f, 0.0f, 1.0f, 1.0f};

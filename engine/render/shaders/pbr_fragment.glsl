@@ -123,7 +123,7 @@ void main() {
         if ((u_flags & FLAG_LIGHTMAP) != 0) {
             vec2 lightmap_uv = mix(u_lightmap_uv_rect.xy, u_lightmap_uv_rect.zw, v_uv1);
             lit += diffuse_color * texture(u_lightmap, lightmap_uv).rgb * u_lightmap_exposure *
-                   diffuse_occlusion;
+                   u_exposure * diffuse_occlusion;
         } else {
             lit += ambient_light(diffuse_color, f0, n_dot_v, roughness, diffuse_occlusion);
         }

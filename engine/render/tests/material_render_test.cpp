@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include <fmt/format.h>
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
@@ -242,7 +243,9 @@ TEST_F(MaterialRenderTest, LightmapReplacesAmbientAndOcclusionDarkensIt) {
     material.fog_enabled = false;
     material.lightmap = world.images.add(
         make_solid_image(1, 1, glm::u8vec4(128, 128, 128, 255), PixelFormat::Rgba8Unorm));
-    material.lightmap_exposure = 2.0f;
+    // NOTE: the exposure is a luminance, scaled by the view's exposure like the ambient light.
+    const float ev100 = world.cameras[0].exposure_ev100;
+    material.lightmap_exposure = 2.0f / exposure_from_ev100(ev100);
     const std::uint32_t item = add_quad(material, 0.0f, with_uv1);
     const float lightmap = 128.0f / 255.0f * 2.0f;
     expect_pixel_near(center_pixel(), quad_color * lightmap, "lightmap");
@@ -254,6 +257,24 @@ TEST_F(MaterialRenderTest, LightmapReplacesAmbientAndOcclusionDarkensIt) {
     // Without a second UV set the lightmap is ignored and the (black) ambient applies.
     world.items[item].mesh = quad;
     expect_pixel_near(center_pixel(), glm::vec3(0.0f), "no second UV set");
+}
+
+TEST_F(MaterialRenderTest, WhiteLightmapLightsAsItsExposureTimesTheViewExposure) {
+    Mesh mesh = make_plane(1.0f);
+    mesh.uv1.assign(mesh.positions.size(), glm::vec2(0.5f));
+    StandardMaterial material;
+    material.base_color = glm::vec4(quad_color, 1.0f);
+    material.fog_enabled = false;
+    material.lightmap = world.images.add(
+        make_solid_image(1, 1, glm::u8vec4(255, 255, 255, 255), PixelFormat::Rgba8Unorm));
+    material.lightmap_exposure = 3464.79f;
+    add_quad(material, 0.0f, world.meshes.add(mesh));
+    // Base colour × L × the exposure of the EV100, at two EV100 values a stop and a half apart.
+    for (const float ev100 : {12.5f, 14.0f}) {
+        world.cameras[0].exposure_ev100 = ev100;
+        const float lit = 3464.79f * exposure_from_ev100(ev100);
+        expect_pixel_near(center_pixel(), quad_color * lit, fmt::format("EV100 {}", ev100));
+    }
 }
 
 TEST_F(MaterialRenderTest, BrokenImagesAndMeshesAreSkippedNotDrawnWrong) {
