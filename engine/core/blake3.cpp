@@ -3,36 +3,23 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/core/blake3_lanes.hpp"
 #include "engine/core/hex.hpp"
 
 namespace vornhall {
 namespace {
 
-using Words8 = std::array<std::uint32_t, 8>;
+using blake3_lanes::block_len;
+using blake3_lanes::chunk_end;
+using blake3_lanes::chunk_len;
+using blake3_lanes::chunk_start;
+using blake3_lanes::iv;
+using blake3_lanes::schedule;
+using Words8 = blake3_lanes::Words8;
 using Words16 = std::array<std::uint32_t, 16>;
 
-constexpr std::size_t chunk_len = 1024;
-constexpr std::size_t block_len = 64;
-
-constexpr std::uint32_t chunk_start = 1u << 0;
-constexpr std::uint32_t chunk_end = 1u << 1;
-constexpr std::uint32_t parent = 1u << 2;
+using blake3_lanes::parent;
 constexpr std::uint32_t root = 1u << 3;
-
-constexpr Words8 iv = {0x6A09E667, 0xBB67AE85, 0x3C6EF372, 0xA54FF53A,
-                       0x510E527F, 0x9B05688C, 0x1F83D9AB, 0x5BE0CD19};
-
-// Message word order of each of the seven rounds: the published permutation applied
-// round after round, written out so that no round moves words around.
-constexpr std::array<std::array<std::uint8_t, 16>, 7> schedule = {{
-    {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15},
-    {2, 6, 3, 10, 7, 0, 4, 13, 1, 11, 12, 5, 9, 14, 15, 8},
-    {3, 4, 10, 12, 13, 2, 7, 14, 6, 5, 9, 0, 11, 15, 8, 1},
-    {10, 7, 12, 9, 14, 3, 13, 15, 4, 0, 11, 2, 5, 8, 1, 6},
-    {12, 13, 9, 11, 15, 10, 14, 8, 7, 2, 5, 3, 0, 1, 6, 4},
-    {9, 14, 11, 5, 8, 12, 15, 1, 13, 3, 0, 10, 2, 6, 4, 7},
-    {11, 15, 5, 0, 1, 9, 8, 6, 14, 10, 2, 12, 3, 4, 7, 13},
-}};
 
 constexpr std::uint32_t rotr(std::uint32_t x, int n) noexcept { return (x >> n) | (x << (32 - n)); }
 
@@ -98,9 +85,78 @@ Words8 parent_cv(const Words8& left, const Words8& right) noexcept {
     return first_half(compress(iv, parent_block(left, right), 0, block_len, parent));
 }
 
+// Nodes hashed side by side on `path` (no functions for the portable path, which goes block by
+// block through the hasher's buffer).
+blake3_lanes::LaneFunctions lane_functions(Blake3Path path) noexcept {
+#if defined(__x86_64__)
+    switch (path) {
+    case Blake3Path::sse41:
+        return blake3_lanes::sse41_functions();
+    case Blake3Path::avx2:
+        return blake3_lanes::avx2_functions();
+    case Blake3Path::avx512:
+        return blake3_lanes::avx512_functions();
+    case Blake3Path::portable:
+        break;
+    }
+#else
+    (void)path;
+#endif
+    return {};
+}
+
 }  // namespace
 
-Blake3Hasher::Blake3Hasher() noexcept : chunk_cv_(iv) {}
+bool blake3_path_supported(Blake3Path path) noexcept {
+    switch (path) {
+    case Blake3Path::portable:
+        return true;
+#if defined(__x86_64__)
+    case Blake3Path::sse41:
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("sse4.1");
+    case Blake3Path::avx2:
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2");
+    case Blake3Path::avx512:
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
+#endif
+    default:
+        return false;
+    }
+}
+
+Blake3Path fastest_blake3_path() noexcept {
+    static const Blake3Path fastest = [] {
+        for (Blake3Path path : {Blake3Path::avx512, Blake3Path::avx2, Blake3Path::sse41}) {
+            if (blake3_path_supported(path)) {
+                return path;
+            }
+        }
+        return Blake3Path::portable;
+    }();
+    return fastest;
+}
+
+std::string_view blake3_path_name(Blake3Path path) noexcept {
+    switch (path) {
+    case Blake3Path::portable:
+        return "portable";
+    case Blake3Path::sse41:
+        return "sse4.1";
+    case Blake3Path::avx2:
+        return "avx2";
+    case Blake3Path::avx512:
+        return "avx512";
+    }
+    return "unknown";
+}
+
+Blake3Hasher::Blake3Hasher() noexcept : Blake3Hasher(fastest_blake3_path()) {}
+
+Blake3Hasher::Blake3Hasher(Blake3Path path) noexcept
+    : path_(blake3_path_supported(path) ? path : Blake3Path::portable), chunk_cv_(iv) {}
 
 void Blake3Hasher::update(std::string_view bytes) noexcept {
     update(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()),
@@ -115,7 +171,7 @@ void Blake3Hasher::update(std::span<const std::uint8_t> bytes) noexcept {
             const Words8 cv = first_half(compress(chunk_cv_, load_block(block_.data()),
                                                   chunk_counter_, block_len, chunk_end));
             ++chunk_counter_;
-            add_chunk_chaining_value(cv, chunk_counter_);
+            add_chaining_value(cv, chunk_counter_);
             chunk_cv_ = iv;
             block_fill_ = 0;
             blocks_compressed_ = 0;
@@ -127,6 +183,9 @@ void Blake3Hasher::update(std::span<const std::uint8_t> bytes) noexcept {
             ++blocks_compressed_;
             block_fill_ = 0;
         }
+        if (block_fill_ == 0 && blocks_compressed_ == 0) {
+            hash_whole_chunks(bytes);
+        }
         const std::size_t take = std::min(block_len - block_fill_, bytes.size());
         std::memcpy(block_.data() + block_fill_, bytes.data(), take);
         block_fill_ += take;
@@ -134,12 +193,46 @@ void Blake3Hasher::update(std::span<const std::uint8_t> bytes) noexcept {
     }
 }
 
-void Blake3Hasher::add_chunk_chaining_value(Words8 cv, std::uint64_t total_chunks) noexcept {
-    // NOTE: each trailing zero bit of the chunk count completes one subtree.
-    while ((total_chunks & 1) == 0) {
+void Blake3Hasher::hash_whole_chunks(std::span<const std::uint8_t>& bytes) noexcept {
+    const blake3_lanes::LaneFunctions lanes = lane_functions(path_);
+    // NOTE: groups start at a chunk count divisible by the lane count; the chunks before the
+    // first such count go through the buffer one by one.
+    if (lanes.lanes == 0 || chunk_counter_ % lanes.lanes != 0 ||
+        bytes.size() <= lanes.lanes * chunk_len) {
+        return;
+    }
+    // Whole subtrees of up to `max_subtree` chunks: their chunks side by side, then each level
+    // of parents side by side. The last group of a level reads past its pairs into the slack.
+    constexpr std::size_t max_subtree = 128;
+    std::array<Words8, max_subtree + 2 * blake3_lanes::max_lanes> cvs{};
+    // NOTE: a subtree is hashed only when bytes follow it, so it is never the root.
+    while (bytes.size() > lanes.lanes * chunk_len) {
+        std::size_t n = max_subtree;
+        while (n > lanes.lanes && (chunk_counter_ % n != 0 || n * chunk_len >= bytes.size())) {
+            n /= 2;
+        }
+        for (std::size_t i = 0; i < n; i += lanes.lanes) {
+            lanes.chunks(bytes.data() + i * chunk_len, chunk_counter_ + i, cvs.data() + i);
+        }
+        for (std::size_t count = n; count > 1; count /= 2) {
+            for (std::size_t i = 0; i < count / 2; i += lanes.lanes) {
+                std::array<Words8, blake3_lanes::max_lanes> out;
+                lanes.parents(reinterpret_cast<const std::uint8_t*>(cvs.data() + 2 * i), out.data());
+                std::copy_n(out.begin(), std::min(lanes.lanes, count / 2 - i), cvs.begin() + i);
+            }
+        }
+        chunk_counter_ += n;
+        add_chaining_value(cvs[0], chunk_counter_ / n);
+        bytes = bytes.subspan(n * chunk_len);
+    }
+}
+
+void Blake3Hasher::add_chaining_value(Words8 cv, std::uint64_t total) noexcept {
+    // NOTE: each trailing zero bit of the count completes one subtree.
+    while ((total & 1) == 0) {
         --cv_stack_len_;
         cv = parent_cv(cv_stack_[cv_stack_len_], cv);
-        total_chunks >>= 1;
+        total >>= 1;
     }
     cv_stack_[cv_stack_len_] = cv;
     ++cv_stack_len_;

@@ -1,7 +1,8 @@
 #pragma once
-// BLAKE3 as published: unkeyed hashing with a 32-byte digest, in portable C++.
-// Used for client versions and the identity of streamed files, both written as
-// 64 lower-case hexadecimal digits (`blake3_hex`).
+// BLAKE3 as published: unkeyed hashing with a 32-byte digest. Used for client versions and
+// the identity of streamed files, both written as 64 lower-case hexadecimal digits
+// (`blake3_hex`). Long inputs hash several chunks at once with the widest vector instructions
+// the processor has; portable code is the fallback and gives the same digests.
 
 #include <array>
 #include <cstddef>
@@ -15,11 +16,26 @@ namespace vornhall {
 /// A 32-byte BLAKE3 digest.
 using Blake3Digest = std::array<std::uint8_t, 32>;
 
+/// How whole chunks are hashed: one at a time in portable code, or several side by side.
+enum class Blake3Path : std::uint8_t { portable, sse41, avx2, avx512 };
+
+/// Whether this processor can run `path`.
+[[nodiscard]] bool blake3_path_supported(Blake3Path path) noexcept;
+
+/// The fastest path this processor can run (what `Blake3Hasher` uses unless told otherwise).
+[[nodiscard]] Blake3Path fastest_blake3_path() noexcept;
+
+/// The path's name, for benchmarks and test output.
+[[nodiscard]] std::string_view blake3_path_name(Blake3Path path) noexcept;
+
 /// Streaming BLAKE3: bytes fed in any pieces give the digest of their concatenation.
 /// `finalize` does not change the hasher, so more bytes may be fed after it.
 class Blake3Hasher {
 public:
     Blake3Hasher() noexcept;
+
+    /// A hasher that hashes whole chunks on `path` (portable when the processor lacks it).
+    explicit Blake3Hasher(Blake3Path path) noexcept;
 
     /// Feeds bytes.
     void update(std::span<const std::uint8_t> bytes) noexcept;
@@ -34,8 +50,12 @@ private:
     static constexpr std::size_t block_len = 64;
     static constexpr std::size_t max_depth = 54;
 
-    void add_chunk_chaining_value(std::array<std::uint32_t, 8> cv,
-                                  std::uint64_t total_chunks) noexcept;
+    // Pushes the chaining value of a subtree of 2^k chunks; `total` is the chunk count after
+    // it divided by 2^k.
+    void add_chaining_value(std::array<std::uint32_t, 8> cv, std::uint64_t total) noexcept;
+    void hash_whole_chunks(std::span<const std::uint8_t>& bytes) noexcept;
+
+    Blake3Path path_;
 
     // The chunk being filled.
     std::array<std::uint32_t, 8> chunk_cv_;

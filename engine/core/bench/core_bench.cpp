@@ -33,6 +33,28 @@ void blake3_one_mebibyte(benchmark::State& state) {
 }
 BENCHMARK(blake3_one_mebibyte);
 
+// Each way of hashing whole chunks that this processor can run, on 1 MiB.
+void blake3_one_mebibyte_on_path(benchmark::State& state) {
+    const auto path = static_cast<Blake3Path>(state.range(0));
+    if (!blake3_path_supported(path)) {
+        state.SkipWithError("this processor cannot run the path");
+        return;
+    }
+    state.SetLabel(std::string(blake3_path_name(path)));
+    const std::vector<std::uint8_t> bytes = random_bytes(mebibyte);
+    for (auto _ : state) {
+        Blake3Hasher hasher(path);
+        hasher.update(bytes);
+        benchmark::DoNotOptimize(hasher.finalize());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(blake3_one_mebibyte_on_path)
+    ->Arg(static_cast<int>(Blake3Path::portable))
+    ->Arg(static_cast<int>(Blake3Path::sse41))
+    ->Arg(static_cast<int>(Blake3Path::avx2))
+    ->Arg(static_cast<int>(Blake3Path::avx512));
+
 void blake3_64_bytes(benchmark::State& state) {
     const std::vector<std::uint8_t> bytes = random_bytes(64);
     for (auto _ : state) {

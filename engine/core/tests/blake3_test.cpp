@@ -72,6 +72,40 @@ TEST(Blake3, AgreesWithB3sumAroundBlockAndChunkBoundaries) {
     EXPECT_EQ(blake3_hex(blake3(abc)), b3sum_of({abc.begin(), abc.end()}));
 }
 
+// Every way of hashing whole chunks that this processor can run gives b3sum's digest, around
+// the group sizes of the wide paths (4, 8 and 16 chunks) and with uneven streamed pieces
+// that start groups in the middle of a chunk.
+TEST(Blake3, EveryChunkPathAgreesWithB3sum) {
+    const std::size_t sizes[] = {0,          1,          1023,        1024,       1025,
+                                 4 * 1024,   4 * 1024 + 1, 8 * 1024,  8 * 1024 + 1,
+                                 16 * 1024,  16 * 1024 + 1, 17 * 1024 + 5, 65536,
+                                 99 * 1024 + 7, 1048576 + 1};
+    for (Blake3Path path :
+         {Blake3Path::portable, Blake3Path::sse41, Blake3Path::avx2, Blake3Path::avx512}) {
+        if (!blake3_path_supported(path)) {
+            continue;
+        }
+        for (std::size_t size : sizes) {
+            const std::vector<std::uint8_t> bytes = random_bytes(size, size + 11);
+            const std::string expected = b3sum_of(bytes);
+            ASSERT_EQ(expected.size(), 64u) << "b3sum did not run";
+            Blake3Hasher whole(path);
+            whole.update(bytes);
+            EXPECT_EQ(blake3_hex(whole.finalize()), expected)
+                << blake3_path_name(path) << ", " << size << " bytes";
+            Blake3Hasher pieces(path);
+            std::span<const std::uint8_t> rest(bytes);
+            for (std::size_t take = 700; !rest.empty(); take = take * 3 % 20011 + 1) {
+                const std::size_t n = std::min(take, rest.size());
+                pieces.update(rest.first(n));
+                rest = rest.subspan(n);
+            }
+            EXPECT_EQ(blake3_hex(pieces.finalize()), expected)
+                << blake3_path_name(path) << ", " << size << " bytes in pieces";
+        }
+    }
+}
+
 TEST(Blake3, StreamingInUnevenPiecesEqualsOneShot) {
     const std::vector<std::uint8_t> bytes = random_bytes(1048576 + 1, 7);
     const Blake3Digest one_shot = blake3(bytes);
