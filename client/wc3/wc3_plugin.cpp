@@ -8,6 +8,7 @@
 
 #include "client/wc3/assets_plugin.hpp"
 #include "client/wc3/cache.hpp"
+#include "client/wc3/clock.hpp"
 #include "client/wc3/effects.hpp"
 #include "client/wc3/feet.hpp"
 #include "client/wc3/instance.hpp"
@@ -56,8 +57,11 @@ void Wc3Plugin::build(App& app) const {
         .add_systems(Update, system(trim_model_cache).in_set(Wc3Step::TrimModelCache),
                      system(request_models).in_set(Wc3Step::RequestModels),
                      system(spawn_models).in_set(Wc3Step::SpawnModels),
-                     system(update_team_colors).in_set(Wc3Step::UpdateTeamColors))
-        .add_systems(PostUpdate, system(fade_loading_volume).in_set(Wc3Step::FadeLoadingVolume),
+                     system(update_team_colors).in_set(Wc3Step::UpdateTeamColors),
+                     system(play_requested_sequence).in_set(Wc3Step::PlayRequestedSequence),
+                     system(advance_animations).in_set(Wc3Step::AdvanceAnimations))
+        .add_systems(PostUpdate, system(end_one_shots).in_set(Wc3Step::EndOneShots),
+                     system(fade_loading_volume).in_set(Wc3Step::FadeLoadingVolume),
                      system(place_ears).in_set(Wc3Step::PlaceEars),
                      system(stop_held_sounds).in_set(Wc3Step::StopHeldSounds),
                      system(play_sound_cues).in_set(Wc3Step::PlaySoundCues),
