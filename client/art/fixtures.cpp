@@ -137,6 +137,20 @@ wc3::ModelAsset skinned_model(std::string name) {
     return model;
 }
 
+AssetPack scenery_pack() {
+    PackBuilder pack;
+    pack.add_texture(std::string(scenery_wide_atlas_path),
+                     draw_texture({.kind = TextureKind::TileAtlas, .tint = {92, 130, 60}}));
+    pack.add_texture(std::string(scenery_narrow_atlas_path),
+                     draw_texture({.kind = TextureKind::SmallAtlas, .tint = {130, 118, 104}}));
+    pack.add_texture(std::string(scenery_sky_path), draw_texture({.kind = TextureKind::Sky}));
+    pack.add_texture(std::string(scenery_ground_lightmap_path),
+                     draw_texture({.kind = TextureKind::Lightmap}));
+    pack.add_texture(std::string(scenery_outskirts_lightmap_path),
+                     draw_texture({.kind = TextureKind::Lightmap}));
+    return std::move(pack).finish();
+}
+
 AssetPack skinned_pack() {
     PackBuilder pack;
     add_skinned(pack);

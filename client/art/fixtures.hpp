@@ -44,6 +44,22 @@ inline constexpr std::string_view missing_model_path = "war3.w3mod/units/fixture
 /// "Hand Right" moves fastest.
 inline constexpr std::uint32_t scene_swing_fastest_at = 350;
 
+/// Paths of `scenery_pack`: a terrain atlas with variations (512 × 256, 8 columns), one
+/// without (256 × 256, 4 columns), a sky image, and the ground and outskirts lightmaps of the
+/// arena `scenery_arena`.
+inline constexpr std::string_view scenery_wide_atlas_path = "fixtures/terrainart/grass.dds";
+inline constexpr std::string_view scenery_narrow_atlas_path = "fixtures/terrainart/rock.dds";
+inline constexpr std::string_view scenery_sky_path = "fixtures/sky.dds";
+inline constexpr std::string_view scenery_arena = "Scenery Fixture";
+inline constexpr std::string_view scenery_ground_lightmap_path =
+    "lightmaps/scenery-fixture/ground";
+inline constexpr std::string_view scenery_outskirts_lightmap_path =
+    "lightmaps/scenery-fixture/outskirts";
+
+/// A manifest listing the scenery's textures and lightmaps at the paths above, with their
+/// files.
+[[nodiscard]] AssetPack scenery_pack();
+
 /// The smallest useful model: one bone, one textured box 64 units on a side (one metre), and
 /// a looping "Stand" of one second. Its texture slot names `minimal_texture_path`.
 [[nodiscard]] wc3::ModelAsset minimal_model(std::string name = std::string(minimal_model_path));
