@@ -10,6 +10,7 @@
 #include "client/play/button.hpp"
 #include "client/play/chat/chat.hpp"
 #include "client/play/control/control.hpp"
+#include "client/play/death.hpp"
 #include "client/play/frames/frames_plugin.hpp"
 #include "client/play/hud_placement.hpp"
 #include "client/play/input/input_plugin.hpp"
@@ -19,6 +20,7 @@
 #include "client/play/lobby/sync/sync_plugin.hpp"
 #include "client/play/menu/menu.hpp"
 #include "client/play/net_content.hpp"
+#include "client/play/orbit.hpp"
 #include "client/play/replay/replay.hpp"
 #include "client/play/scene/scene.hpp"
 #include "client/play/scoreboard/scoreboard.hpp"
@@ -116,6 +118,7 @@ void PlayPlugin::build(ecs::App& app) const {
     app.add_plugins(FramesPlugin{});
     app.add_plugins(scoreboard::ScoreboardPlugin{});
     app.add_plugins(ControlPlugin{});
+    app.add_plugins(OrbitPlugin{}, DeathPlugin{});
     // NOTE: after the settings plugin, whose `Settings` the menu's key tips start from, and
     // the tip sources, into whose slots they go.
     app.add_plugins(menu::MenuPlugin{});

@@ -264,7 +264,7 @@ TEST(RecordingStore, TheCameraIsRecordedWhenItMovesBeyondItsThresholds) {
     ReplayClient client;
     std::shared_ptr<net::TransportEnds> ends = client.connect_welcomed();
     client.send(*ends, match_entry());
-    client.world().insert_resource(Orbit{std::nullopt, 0.35f, 10.0f});
+    client.world().insert_resource(Orbit{});
     client.steps(2);
     EXPECT_TRUE(camera_records(client).empty()) << "not in a match yet";
     client.net_app().go(AppState::Match);
@@ -288,7 +288,11 @@ TEST(RecordingStore, TheCameraIsRecordedWhenItMovesBeyondItsThresholds) {
     };
     std::size_t expected = 0;
     for (const Case& c : cases) {
-        client.world().insert_resource(Orbit{c.yaw, c.pitch, c.distance});
+        Orbit orbit;
+        orbit.yaw = c.yaw;
+        orbit.pitch = c.pitch;
+        orbit.distance = c.distance;
+        client.world().insert_resource(orbit);
         client.step();
         expected += c.is_recorded ? 1 : 0;
         const std::vector<session::CameraSample> track = camera_records(client);
