@@ -1,6 +1,7 @@
 // Iteration and per-frame overhead of the entity-component system.
 
 #include <array>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -39,6 +40,24 @@ void bm_iterate_two_components(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(bm_iterate_two_components)->Arg(100'000)->Unit(benchmark::kMicrosecond);
+
+// The peer of the two-component query: the same update as a plain loop over two arrays.
+void bm_iterate_two_arrays(benchmark::State& state) {
+    std::vector<Position> positions(static_cast<std::size_t>(state.range(0)));
+    std::vector<Velocity> velocities;
+    for (int i = 0; i < state.range(0); ++i) {
+        velocities.push_back(Velocity{float(i), 1});
+    }
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < positions.size(); ++i) {
+            positions[i].x += velocities[i].x;
+            positions[i].y += velocities[i].y;
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(bm_iterate_two_arrays)->Arg(100'000)->Unit(benchmark::kMicrosecond);
 
 void bm_iterate_read_only(benchmark::State& state) {
     World world;
