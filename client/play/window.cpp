@@ -32,12 +32,11 @@ void dismiss_popovers(
 bool is_shown(Entity window, const Hierarchy& tree, Looks& looks);
 std::optional<Entity> topmost_with(KeyedWindows& windows, const Hierarchy& tree, Looks& looks,
                                    bool confirming);
-void consume_press(input::InputState& input, input::KeyCode code, input::NamedKey named);
-
 }  // namespace
 
 void WindowPlugin::build(App& app) const {
-    app.add_systems(Update, systems(window_keys, dismiss_popovers).in_set(PlaySet::Input));
+    app.configure_sets(Update, sets(WindowSet::Keys).in_set(PlaySet::Input))
+        .add_systems(Update, systems(window_keys, dismiss_popovers).in_set(WindowSet::Keys));
 }
 
 std::optional<Entity> topmost_window(std::span<const StackedWindow> windows) {
@@ -71,14 +70,14 @@ void window_keys(ResMut<input::InputState> input, Res<menu::MenuState> menu, Key
         keys.just_pressed(input::KeyCode::Enter) || keys.just_pressed(input::KeyCode::NumpadEnter);
     if (escape) {
         if (std::optional<Entity> window = topmost_with(windows, tree, looks, false)) {
-            consume_press(*input, input::KeyCode::Escape, input::NamedKey::Escape);
+            consume_key_press(*input, input::KeyCode::Escape, input::NamedKey::Escape);
             cmds.trigger_target(Dismiss{}, *window);
         }
     }
     if (enter) {
         if (std::optional<Entity> window = topmost_with(windows, tree, looks, true)) {
-            consume_press(*input, input::KeyCode::Enter, input::NamedKey::Enter);
-            consume_press(*input, input::KeyCode::NumpadEnter, input::NamedKey::Enter);
+            consume_key_press(*input, input::KeyCode::Enter, input::NamedKey::Enter);
+            consume_key_press(*input, input::KeyCode::NumpadEnter, input::NamedKey::Enter);
             cmds.trigger_target(Confirm{}, *window);
         }
     }
@@ -147,12 +146,11 @@ std::optional<Entity> topmost_with(KeyedWindows& windows, const Hierarchy& tree,
     return topmost_window(stacked);
 }
 
-/// Clears this frame's press of a key from both the physical and the logical view, so
-/// systems later in the frame no longer see it.
-void consume_press(input::InputState& input, input::KeyCode code, input::NamedKey named) {
+}  // namespace
+
+void consume_key_press(input::InputState& input, input::KeyCode code, input::NamedKey named) {
     input.keys.clear_just_pressed(code);
     input.logical_keys.clear_just_pressed(input::named_key(named));
 }
 
-}  // namespace
 }  // namespace vornhall::play

@@ -6,11 +6,13 @@
 // in an observer on that entity. While the game menu is busy or captures a key for a binding
 // (`menu::MenuState`), Escape and Enter are left to it.
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <tuple>
 
 #include "engine/app/app.hpp"
+#include "engine/input/input_state.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
 namespace vornhall::play {
@@ -18,6 +20,12 @@ namespace vornhall::play {
 /// Adds `window_keys` and `dismiss_popovers` to the Input phase of `PlaySet`.
 struct WindowPlugin {
     void build(ecs::App& app) const;
+};
+
+/// The window keys' set in `PlaySet::Input`. After `Keys`, an Escape or Enter that a window
+/// took is consumed.
+enum class WindowSet : std::uint8_t {
+    Keys = 0,
 };
 
 /// Marker: Escape may dismiss this window root.
@@ -56,6 +64,10 @@ struct StackedWindow {
     /// Its global z-index; 0 when it has none.
     int z = 0;
 };
+
+/// Clears this frame's press of a key from both the physical and the logical view, so systems
+/// later in the frame no longer see it.
+void consume_key_press(input::InputState& input, input::KeyCode code, input::NamedKey named);
 
 /// The topmost of `windows`: the greatest z among the visible ones, ties to the larger
 /// entity id (`Entity::to_bits`); none when none is visible.

@@ -217,7 +217,9 @@ void press_action_keys(ecs::Res<input::InputState> input, ecs::Res<Wheel> wheel,
         bar->click.reset();
     }
     // NOTE: a click taken in a frame that cannot cast is dropped, not kept for later.
-    const bool is_menu_busy = menu && (menu->menu_busy() || menu->capturing);
+    // NOTE: in quick keybind mode a key pressed over a slot binds it; it must not also cast.
+    const bool is_menu_busy =
+        menu && (menu->menu_busy() || menu->capturing || menu->keys_before);
     if (!knows_local_hero(*net) || is_menu_busy || !content->pack || !kit->loadout) {
         return;
     }

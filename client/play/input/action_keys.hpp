@@ -119,8 +119,8 @@ struct SpellSources {
 /// Turns the frame's action-bar click, else its first pressed spell action, into one cast
 /// attempt at the target (the focus for an action aimed at it); takes the bar's click every
 /// frame. Nothing is cast without a session that knows the local hero, while the game menu
-/// (or another screen) holds the keyboard or a binding is being captured (runs in
-/// `InputSystems::ActionKeys`).
+/// (or another screen) holds the keyboard, a binding is being captured or quick keybind mode
+/// is on (runs in `InputSystems::ActionKeys`).
 void press_action_keys(ecs::Res<input::InputState> input, ecs::Res<Wheel> wheel,
                        ecs::Res<Settings> settings, ecs::ResMut<ActionBarLink> bar,
                        ecs::Res<InputBlockers> blockers, ecs::OptRes<menu::MenuState> menu,

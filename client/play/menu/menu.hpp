@@ -352,6 +352,12 @@ ecs::Entity spawn_value_button(ChildSpawner parent, const Label& label, MenuValu
 /// Fills the page panel: the border frame and the six pages (hidden), for `place`.
 void spawn_settings_pages(MenuPlace place, ChildSpawner panel);
 
+/// Spawns the hidden HUD layout bar ("Edit Mode"; run on entering the world).
+void spawn_layout_bar(ecs::Commands cmds);
+
+/// Spawns the hidden quick keybind bar with its note line (run on entering the world).
+void spawn_quick_bind_bar(ecs::Commands cmds);
+
 /// Spawns the hidden game menu window for `place`; `guest` is read only in the town.
 void spawn_menu_in(ecs::Commands& cmds, MenuPlace place, bool guest);
 

@@ -1,8 +1,10 @@
 #pragma once
 // What the game menu asks of features that have not joined the client yet, each behind a
-// small resource that its owner inserts: the Solo Shuffle's leave prompt (`LeaveShuffle`) and
-// the lobby's account actions (`AccountCommands`). While one is absent the menu leaves the
-// part of a command that needs it out and says so in the log.
+// small resource that its owner inserts: the Solo Shuffle's leave prompt (`LeaveShuffle`), the
+// lobby's account actions (`AccountCommands`), and what the world's Escape must know of the
+// inspect window (`InspectLink`) and the callout wheel (`CalloutWheelLink`). While one of the
+// first two is absent the menu leaves the part of a command that needs it out and says so in
+// the log; while one of the last two is absent Escape sees that feature closed.
 
 #include <cstdint>
 #include <optional>
@@ -35,6 +37,24 @@ struct AccountCommands {
     std::optional<ecs::SystemId<void>> save_guest;
     /// Opens the account web page in the system's browser.
     std::optional<ecs::SystemId<void>> open_account_page;
+};
+
+/// The inspect window as the world's Escape closes it (resource, kept by the inspect window;
+/// nothing inspected by default). The window drops a pending request, else the shown hero,
+/// when `close_request` is set, and clears the flag.
+struct InspectLink {
+    /// An inspect request is pending or a hero is shown.
+    bool open = false;
+    /// Escape asks the window to close.
+    bool close_request = false;
+    bool operator==(const InspectLink&) const = default;
+};
+
+/// Whether the callout wheel holds the pointer and keys (resource, written by the callout
+/// wheel every frame: open, or its press or release still in use; closed by default).
+struct CalloutWheelLink {
+    bool busy = false;
+    bool operator==(const CalloutWheelLink&) const = default;
 };
 
 }  // namespace vornhall::play::menu

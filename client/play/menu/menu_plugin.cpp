@@ -7,10 +7,12 @@
 #include "engine/input/keyboard.hpp"
 
 #include "client/play/menu/menu.hpp"
+#include "client/play/menu/menu_keys.hpp"
 #include "client/play/play_plugin.hpp"
 #include "client/play/shared.hpp"
 #include "client/play/states.hpp"
 #include "client/play/tip_sources.hpp"
+#include "client/play/window.hpp"
 #include "client/src/account/session.hpp"
 
 namespace vornhall::play::menu {
@@ -68,16 +70,22 @@ void MenuPlugin::build(App& app) const {
         .init_resource<SheetPanel>()
         .add_systems(OnExit{InWorld{}}, reset_sheet_panel)
         .init_resource<MenuClock>()
-        .add_systems(OnEnter{InWorld{}}, spawn_world_menu)
+        .add_systems(OnEnter{InWorld{}}, systems(spawn_world_menu, spawn_layout_bar,
+                                                 spawn_quick_bind_bar))
         .add_systems(OnEnter{AppState::Lobby}, spawn_lobby_menu)
         .add_systems(OnExit{AppState::Lobby}, reset_menu_after_lobby);
     // NOTE: the Present phase and the lobby condition never hold in the same frame, so each of
     // the systems added twice runs at most once a frame, each instance with its own change
     // ticks.
-    app.add_systems(Update, systems(apply_pressed_actions, drag_sliders, refresh_menu_widgets)
-                                .in_set(PlaySet::Present))
-        .add_systems(Update, systems(toggle_menu_on_escape, apply_pressed_actions, drag_sliders,
-                                     refresh_menu_widgets)
+    // NOTE: Escape in the world comes after the window keys, so a topmost dismissable window
+    // takes the press first.
+    app.add_systems(Update, chain(bind_captured_action, quick_bind_hovered, handle_world_escape)
+                                .in_set(PlaySet::Input)
+                                .after(WindowSet::Keys))
+        .add_systems(Update, systems(apply_pressed_actions, drag_sliders, refresh_menu_widgets)
+                                 .in_set(PlaySet::Present))
+        .add_systems(Update, systems(toggle_menu_on_escape, bind_captured_action,
+                                     apply_pressed_actions, drag_sliders, refresh_menu_widgets)
                                  .run_if(in_state(AppState::Lobby)));
     add_key_texts(app);
 }

@@ -44,6 +44,7 @@ public:
         world().init_resource<input::InputState>();
         world().insert_resource(Settings{});
         world().init_resource<HoldUiScale>();
+        world().init_resource<Wheel>();
         app.add_message<wc3::SoundCue>();
         app.add_plugins(MenuPlugin{});
         world().insert_resource(MenuClock{[this] { return now; }});
@@ -70,6 +71,11 @@ public:
             input.keys.release(key);
         }
         tapped_.clear();
+        for (const input::MouseButton& button : clicked_) {
+            input.mouse_buttons.release(button);
+        }
+        clicked_.clear();
+        res<Wheel>().step.reset();
         input.keys.clear();
         input.mouse_buttons.clear();
     }
@@ -84,6 +90,13 @@ public:
         tapped_.push_back(key);
     }
     /// Presses a key and keeps it held until `release_key`.
+    /// Taps a mouse button: pressed in the next frame, released after it.
+    void press_button(input::MouseButton button) {
+        res<input::InputState>().mouse_buttons.press(button);
+        clicked_.push_back(button);
+    }
+    /// Turns the wheel one step in the next frame.
+    void turn_wheel(WheelStep step) { res<Wheel>().step = step; }
     void hold_key(input::KeyCode key) { res<input::InputState>().keys.press(key); }
     void release_key(input::KeyCode key) { res<input::InputState>().keys.release(key); }
 
@@ -138,6 +151,7 @@ public:
     ecs::App app;
 private:
     std::vector<input::KeyCode> tapped_;
+    std::vector<input::MouseButton> clicked_;
 
 public:
     MenuInstant now{std::chrono::seconds(1000)};
