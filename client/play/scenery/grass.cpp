@@ -50,6 +50,10 @@ SplitMix64 grass_generator(std::uint32_t column, std::uint32_t row) noexcept {
 
 float splitmix_draw(SplitMix64& generator) noexcept { return generator.next_f32(); }
 
+std::uint32_t grass_attempts(float cell_size, float density, SplitMix64& generator) noexcept {
+    return saturating_u32(std::trunc(cell_size * (density * cell_size) + splitmix_draw(generator)));
+}
+
 void spawn_grass(const CheckedScenery& scenery, PieceContext& context, Commands& cmds) {
     const std::uint32_t n = scenery.ground.corners_per_side;
     const bool any_grass = std::ranges::any_of(
@@ -133,8 +137,7 @@ void scatter_cell(const CheckedScenery& scenery, std::uint32_t row, std::uint32_
         return;
     }
     SplitMix64 generator = grass_generator(column, row);
-    const float wanted = c * (most * c) + splitmix_draw(generator);
-    const std::uint32_t attempts = saturating_u32(std::trunc(wanted));
+    const std::uint32_t attempts = grass_attempts(c, most, generator);
     const float x0 = static_cast<float>(column) * c - half;
     const float y0 = static_cast<float>(row) * c - half;
     for (std::uint32_t attempt = 0; attempt < attempts; ++attempt) {

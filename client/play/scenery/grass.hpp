@@ -36,6 +36,11 @@ struct GrassPatch {
 /// The next draw of a cell's generator: a float in [0, 1).
 [[nodiscard]] float splitmix_draw(SplitMix64& generator) noexcept;
 
+/// How many tufts a cell of side `cell_size` tries for its greatest corner density `density`:
+/// cell_size × density × cell_size plus the generator's next draw, truncated (0 when negative).
+[[nodiscard]] std::uint32_t grass_attempts(float cell_size, float density,
+                                           SplitMix64& generator) noexcept;
+
 /// Scatters the grass and spawns its patches; nothing when no tile has grass.
 void spawn_grass(const content::scenery::CheckedScenery& scenery, PieceContext& context,
                  ecs::Commands& cmds);
