@@ -11,6 +11,10 @@
 #include <unicode/utf8.h>
 #include <zlib.h>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 #include "net/address.hpp"
 #include "net/deadline.hpp"
 
@@ -226,6 +230,27 @@ asio::awaitable<std::expected<std::size_t, NetError>> read_answer_piece(
 
 namespace {
 
+/// Asks the kernel to back the unused room of a large body with huge pages: a long download
+/// then takes a page fault per 2 MiB instead of per 4 KiB. Only advice; nothing changes if
+/// the kernel declines.
+void advise_huge_pages(std::string& body) {
+#if defined(__linux__)
+    constexpr std::size_t huge_page = 2u << 20;
+    if (body.capacity() - body.size() < 2 * huge_page) {
+        return;
+    }
+    const auto start = reinterpret_cast<std::uintptr_t>(body.data() + body.size());
+    const auto end = reinterpret_cast<std::uintptr_t>(body.data() + body.capacity());
+    const std::uintptr_t first = (start + huge_page - 1) & ~(huge_page - 1);
+    const std::uintptr_t last = end & ~(huge_page - 1);
+    if (first < last) {
+        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+    }
+#else
+    (void)body;
+#endif
+}
+
 /// Reads the answer to a request already sent: its head, then its body by its framing.
 asio::awaitable<std::expected<HttpAnswer, NetError>> read_answer(NetStream& stream,
                                                                  std::uint64_t max_body,
@@ -279,6 +304,7 @@ asio::awaitable<std::expected<HttpAnswer, NetError>> read_answer(NetStream& stre
                     answer.body.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(
                         n,
                         std::max<std::uint64_t>(answer.body.size() * 4, 4 * limits::body_read))));
+                    advise_huge_pages(answer.body);
                 }
                 std::expected<std::size_t, NetError> got = co_await read_answer_piece(
                     stream, answer.body, std::min<std::uint64_t>(missing, limits::body_read), read);
