@@ -10,8 +10,13 @@
 #include "engine/ui/style.hpp"
 
 #include "client/play/download_page.hpp"
+#include "client/play/lobby/account_actions.hpp"
+#include "client/play/lobby/between_screen.hpp"
+#include "client/play/lobby/enter_buttons.hpp"
+#include "client/play/lobby/lobby_screen.hpp"
 #include "client/play/lobby/queue_events.hpp"
 #include "client/play/play_plugin.hpp"
+#include "client/play/ui.hpp"
 #include "client/src/config_files.hpp"
 #include "client/src/launch_options.hpp"
 #include "client/src/net/net_plugin.hpp"
@@ -24,8 +29,8 @@ namespace {
 
 using namespace ecs;
 
-void open_town_lobby(ResMut<Joining> joining, ResMut<NotLetIn> not_let_in, Commands cmds);
-void open_between_screen(ResMut<Joining> joining, ResMut<NotLetIn> not_let_in);
+void open_town_lobby(ResMut<Joining> joining, ResMut<NotLetIn> not_let_in,
+                     OptRes<SheetButtonLink> sheet, Commands cmds);
 void update_editing(Res<State<AppState>> app, NonSend<online::NetState> net,
                     ResMut<Editing> editing);
 void leave_match(ResMut<LeaveRequested> leave, NonSendMut<online::NetState> net,
@@ -58,6 +63,7 @@ void LobbyPlugin::build(App& app) const {
     app.init_resource<Editing>();
 
     app.add_plugins(QueuePlugin{}, DownloadPlugin{});
+    add_account_actions(app);
 
     app.add_systems(OnEnter{AppState::Town}, open_town_lobby)
         .add_systems(OnEnter{AppState::Lobby}, open_between_screen);
@@ -69,8 +75,10 @@ void LobbyPlugin::build(App& app) const {
     app.add_systems(Update,
                     chain(follow_queue_events, update_editing,
                           system(leave_match).run_if(in_state(AppState::Match)),
-                          systems(autoplay_enter).run_if(in_state(AppState::Lobby)),
-                          systems(mark_chosen_bracket, show_top_parts, queue_again)
+                          systems(autoplay_enter, update_between_screen)
+                              .run_if(in_state(AppState::Lobby)),
+                          systems(update_enter_buttons, mark_chosen_bracket, show_top_parts,
+                                  queue_again)
                               .run_if(in_state(AppState::Town)))
                         .in_set(LobbySet::Flow));
 }
@@ -200,8 +208,9 @@ template void enter_zizor<true>(NonSendMut<online::NetState>, Res<QueueState>, R
 
 namespace {
 
-/// Clears a pending join and a refusal, and spawns the lobby screen's root over the town.
-void open_town_lobby(ResMut<Joining> joining, ResMut<NotLetIn> not_let_in, Commands cmds) {
+/// Clears a pending join and a refusal, and spawns the lobby screen over the town.
+void open_town_lobby(ResMut<Joining> joining, ResMut<NotLetIn> not_let_in,
+                     OptRes<SheetButtonLink> sheet, Commands cmds) {
     joining->kind.reset();
     not_let_in->text.reset();
     ui::Node root;
@@ -210,13 +219,11 @@ void open_town_lobby(ResMut<Joining> joining, ResMut<NotLetIn> not_let_in, Comma
     root.top = ui::px(0);
     root.width = ui::percent(100);
     root.height = ui::percent(100);
-    cmds.spawn(root, ui::Pickable::ignore(), LobbyRoot{}, DespawnOnExit<AppState>{AppState::Town});
-}
-
-/// Clears a pending join and a refusal on entering the between screen.
-void open_between_screen(ResMut<Joining> joining, ResMut<NotLetIn> not_let_in) {
-    joining->kind.reset();
-    not_let_in->text.reset();
+    const Entity lobby_root = cmds.spawn(root, ui::Pickable::ignore(), LobbyRoot{},
+                                         Name{"lobby screen"},
+                                         DespawnOnExit<AppState>{AppState::Town})
+                                  .id();
+    spawn_lobby_ui(lobby_root, cmds, as_pointer(sheet));
 }
 
 /// Keeps `Editing` equal to its rule, writing only on change.

@@ -1,7 +1,9 @@
 #pragma once
 // Test support for the lobby: a connection record with a live session whose transport end
-// the test holds (to read what the client sent), and a small app that runs the lobby's event
-// system alone over server events the test writes, collecting the toasts and sound cues.
+// the test holds (to read what the client sent), a small app that runs the lobby's event
+// system alone over server events the test writes, collecting the toasts and sound cues, and
+// the whole headless client with the interface laid out and picked, so tests click the
+// lobby's screens with synthetic pointer events.
 
 #include <memory>
 #include <string>
@@ -10,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/app/app.hpp"
+#include "engine/input/input_plugin.hpp"
+#include "engine/input/input_state.hpp"
+#include "engine/ui/ui_plugin.hpp"
 
 #include "client/play/lobby/lobby_plugin.hpp"
 #include "client/play/lobby/queue_events.hpp"
@@ -101,6 +106,85 @@ public:
 
     std::shared_ptr<net::TransportEnds> ends;
     ecs::App app;
+};
+
+/// The whole headless client with the interface laid out on a 1280 × 800 surface and picked
+/// (signed in unless `account` is none), connected through the test's connection script.
+class ScreenClient {
+public:
+    explicit ScreenClient(std::optional<account::Session> account = online::test::test_account(),
+                          client::LaunchOptions options = online::test::NetApp::default_options())
+        : app(std::move(account), std::move(options), true, [](ecs::App& made) {
+              made.add_plugins(input::InputPlugin{}, ui::UiPlugin{});
+              made.world().insert_resource(ui::UiSurface{surface, 1.0f});
+          }) {}
+
+    static constexpr glm::vec2 surface{1280.0f, 800.0f};
+
+    /// Connects, is welcomed and is placed in a town world (two frames); the server's end.
+    std::shared_ptr<net::TransportEnds> enter_town() {
+        ends = app.connect_welcomed();
+        online::test::send_server(*ends, online::test::entry_message(online::test::hero_entry(5, 1, true)),
+                                  app.now());
+        frames(2);
+        EXPECT_EQ(app.state(), AppState::Town);
+        return ends;
+    }
+
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            app.frame();
+        }
+    }
+    [[nodiscard]] ecs::World& world() { return app.app().world(); }
+
+    /// The first entity with `Marker`, or null.
+    template <class Marker>
+    ecs::Entity first() {
+        for (ecs::Entity entity : world().query<ecs::Entity, ecs::With<Marker>>()) {
+            return entity;
+        }
+        return ecs::Entity::null();
+    }
+    /// Entities with `Marker`.
+    template <class Marker>
+    std::size_t count() {
+        return world().query<ecs::Entity, ecs::With<Marker>>().count();
+    }
+    /// The first text entity showing `value`, or null.
+    ecs::Entity text(std::string_view value) {
+        for (auto [entity, shown] : world().query<ecs::Entity, const ui::Text&>()) {
+            if (shown.value == value) {
+                return entity;
+            }
+        }
+        return ecs::Entity::null();
+    }
+    /// The laid-out rectangle of `entity`, physical pixels.
+    ui::Rect rect(ecs::Entity entity) { return world().get<ui::ComputedNode>(entity)->rect(); }
+    [[nodiscard]] bool is_displayed(ecs::Entity entity) {
+        return world().get<ui::Node>(entity)->display != ui::Display::None;
+    }
+
+    /// Moves the pointer to `at` and clicks `button` there, with frames between the steps.
+    void click_at(glm::vec2 at, input::MouseButton button = input::mouse_buttons::left) {
+        send(input::CursorMoved{at});
+        frames(2);
+        send(input::MouseButtonInput{button, true});
+        frames(1);
+        send(input::MouseButtonInput{button, false});
+        frames(2);
+    }
+    /// Clicks the middle of `entity` as laid out now.
+    void click(ecs::Entity entity, input::MouseButton button = input::mouse_buttons::left) {
+        click_at(rect(entity).center(), button);
+    }
+    void send(input::InputEvent event) {
+        world().resource<input::PendingInput>().events.push_back(std::move(event));
+    }
+
+    online::test::NetApp app;
+    std::shared_ptr<net::TransportEnds> ends;
 };
 
 /// An event carrying a server message.

@@ -1,0 +1,50 @@
+#include "client/play/lobby/account_actions.hpp"
+
+#include <string>
+
+#include "client/play/menu/menu_links.hpp"
+#include "client/play/ui.hpp"
+#include "client/src/account/calls.hpp"
+#include "client/src/remote_assets.hpp"
+#include "client/src/sign_in/screen.hpp"
+
+namespace vornhall::play {
+
+using namespace ecs;
+
+std::string account_page_link(std::string_view server) {
+    return client::trim_server_address(server) + "/account";
+}
+
+void sign_out(OptRes<account::Session> session, OptRes<client::LaunchOptions> options,
+              ResMut<NextState<AppState>> next, Commands cmds) {
+    if (session && options && session.get().account.email) {
+        // NOTE: nobody waits for the answer; the local sign-out below happens either way.
+        (void)account::start_sign_out(options.get().server, session.get());
+    }
+    account::forget_session();
+    cmds.remove_resource<account::Session>();
+    next->set(AppState::SignIn);
+}
+
+void save_guest(ResMut<NextState<AppState>> next, Commands cmds) {
+    cmds.insert_resource(sign_in::SaveGuest{});
+    next->set(AppState::SignIn);
+}
+
+void open_account_page(Res<client::LaunchOptions> options, OptRes<client::Browser> browser) {
+    client::open_link(as_pointer(browser), account_page_link(options.get().server));
+}
+
+void press_discord(Trigger<Clicked>, OptRes<client::Browser> browser) {
+    client::open_link(as_pointer(browser), community_link);
+}
+
+void add_account_actions(App& app) {
+    World& world = app.world();
+    world.insert_resource(menu::AccountCommands{world.register_system_cached(sign_out),
+                                                world.register_system_cached(save_guest),
+                                                world.register_system_cached(open_account_page)});
+}
+
+}  // namespace vornhall::play

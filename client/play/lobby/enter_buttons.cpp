@@ -1,0 +1,198 @@
+#include "client/play/lobby/enter_buttons.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "client/play/ui.hpp"
+#include "session/session.hpp"
+
+namespace vornhall::play {
+
+using namespace ecs;
+
+namespace {
+
+/// How long a rated wait shows the hint about similar ratings.
+constexpr std::chrono::seconds rated_hint_window{20};
+
+namespace refusal {
+constexpr std::string_view no_hero = "Choose a hero to play first.";
+constexpr std::string_view follower = "Your party's leader queues for you.";
+constexpr std::string_view shuffle_rated = "Solo Shuffle is rated only.";
+}  // namespace refusal
+
+bool is_chosen_hero_found(const RosterChoice* roster) {
+    return roster != nullptr && roster->selected &&
+           std::find(roster->heroes.begin(), roster->heroes.end(), *roster->selected) !=
+               roster->heroes.end();
+}
+
+template <class T>
+void set_text_if_neq(Mut<ui::Text>& text, T&& value) {
+    if (text.get().value != value) {
+        text->value = std::string(std::forward<T>(value));
+    }
+}
+
+}  // namespace
+
+unsigned players_needed(protocol::Bracket bracket) {
+    switch (bracket) {
+        case protocol::Bracket::OneVsOne:
+            return 2;
+        case protocol::Bracket::TwoVsTwo:
+            return 4;
+        case protocol::Bracket::ThreeVsThree:
+            return 6;
+        case protocol::Bracket::SoloShuffle:
+            return 4;
+    }
+    return 2;
+}
+
+EnterFacts gather_enter_facts(const online::NetState& net, const QueueState& queue,
+                              const account::Session* session, const RosterChoice* roster,
+                              net::Clock::time_point now) {
+    EnterFacts facts;
+    const session::GameSession* live = online::live_session(net);
+    if (live != nullptr && live->welcome) {
+        facts.is_welcomed = true;
+        facts.is_direct_entry = live->welcome->flag;
+        facts.is_party_follower = live->friends && live->friends->leader != live->welcome->name;
+    }
+    facts.has_no_hero = session != nullptr && !is_chosen_hero_found(roster);
+    facts.is_idle_connection = std::holds_alternative<online::status::Idle>(net.status);
+    facts.queue_line = describe_queue_status(queue, now);
+    return facts;
+}
+
+std::string describe_connection_line(const online::ConnectionStatus& status,
+                                     const Joining& joining, const NotLetIn& not_let_in,
+                                     const EnterFacts& facts) {
+    if (std::holds_alternative<online::status::Reconnecting>(status)) {
+        return {};
+    }
+    if (const auto* failed = std::get_if<online::status::Failed>(&status)) {
+        return failed->text;
+    }
+    if (joining.kind == JoinKind::Queue) {
+        return facts.is_direct_entry ? "Joining a match\u2026" : "Joining the queue\u2026";
+    }
+    if (joining.kind == JoinKind::Practice) {
+        return "Starting practice\u2026";
+    }
+    if (facts.queue_line) {
+        return *facts.queue_line;
+    }
+    if (facts.is_party_follower) {
+        return not_let_in.text.value_or(std::string(refusal::follower));
+    }
+    if (not_let_in.text) {
+        return *not_let_in.text;
+    }
+    if (facts.has_no_hero) {
+        return "Choose a hero to play.";
+    }
+    if (!facts.is_welcomed) {
+        return facts.is_idle_connection ? "Not connected" : "Connecting\u2026";
+    }
+    return {};
+}
+
+std::string describe_queue_detail(const QueueState& queue, const Joining& joining,
+                                  const QueueSizes* sizes, net::Clock::time_point now) {
+    const auto* queued = std::get_if<queue_state::Queued>(&queue.state);
+    if (queued == nullptr || joining.kind) {
+        return {};
+    }
+    const auto bracket = static_cast<std::size_t>(queued->bracket);
+    unsigned count = 0;
+    if (sizes != nullptr && bracket < sizes->waiting.size()) {
+        count = sizes->waiting[bracket][queued->rated ? 1 : 0];
+    }
+    count = std::max(count, 1U);
+    const unsigned needed = players_needed(queued->bracket);
+    std::vector<std::string> pieces;
+    if (queued->at_front) {
+        pieces.emplace_back("Someone declined: you're back at the front");
+    }
+    pieces.push_back(count >= needed ? fmt::format("{} players", count)
+                                     : fmt::format("{} of {} players", count, needed));
+    // NOTE: a wait that began after `now` can't be measured and counts as fresh.
+    if (!queued->at_front && queued->rated && now - queued->since < rated_hint_window) {
+        pieces.emplace_back("Looking for opponents of a similar rating");
+    }
+    return fmt::format("{}", fmt::join(pieces, " \u00b7 "));
+}
+
+std::optional<std::string_view> enter_refusal(EnterLabel label, const EnterFacts& facts,
+                                              const QueueState& queue, protocol::Bracket chosen) {
+    if (facts.has_no_hero) {
+        return refusal::no_hero;
+    }
+    if (facts.is_party_follower && queue.is_idle()) {
+        return refusal::follower;
+    }
+    if (label == EnterLabel::Unrated && chosen == protocol::Bracket::SoloShuffle) {
+        return refusal::shuffle_rated;
+    }
+    return std::nullopt;
+}
+
+std::string_view enter_label_text(EnterLabel label, const EnterFacts& facts,
+                                  const QueueState& queue) {
+    switch (label) {
+        case EnterLabel::Unrated:
+            return facts.is_direct_entry ? "Enter Unrated" : "Join Unrated";
+        case EnterLabel::Rated:
+            return facts.is_direct_entry ? "Enter Rated" : "Join Rated";
+        case EnterLabel::TopBar:
+            break;
+    }
+    if (facts.is_direct_entry) {
+        return "Enter Zizor";
+    }
+    return queue.is_idle() ? "Join Queue" : "Leave Queue";
+}
+
+void update_enter_buttons(
+    NonSend<online::NetState> net, Res<Joining> joining, Res<NotLetIn> not_let_in,
+    Res<QueueState> queue, Res<ChosenBracket> chosen, OptRes<account::Session> session,
+    OptRes<RosterChoice> roster, OptRes<QueueSizes> sizes,
+    Query<ui::Text&, With<ConnectionLine>, Without<QueueDetail>> connection_lines,
+    Query<ui::Text&, With<QueueDetail>, Without<ConnectionLine>> detail_lines,
+    Query<const EnterLabel&, const Parent&, ui::Text&, ui::TextColor&, Without<ConnectionLine>,
+          Without<QueueDetail>>
+        labels,
+    Query<UiButton&> buttons) {
+    const net::Clock::time_point now = net.get().clocks.monotonic();
+    const EnterFacts facts =
+        gather_enter_facts(net.get(), queue.get(), as_pointer(session), as_pointer(roster), now);
+
+    const std::string line =
+        describe_connection_line(net.get().status, joining.get(), not_let_in.get(), facts);
+    for (Mut<ui::Text> text : connection_lines) {
+        set_text_if_neq(text, line);
+    }
+    const std::string detail =
+        describe_queue_detail(queue.get(), joining.get(), as_pointer(sizes), now);
+    for (Mut<ui::Text> text : detail_lines) {
+        set_text_if_neq(text, detail);
+    }
+
+    for (auto [label, parent, text, color] : labels) {
+        const std::optional<std::string_view> reason =
+            enter_refusal(label, facts, queue.get(), chosen.get().bracket);
+        if (Maybe<Mut<UiButton>> button = buttons.get(parent.entity);
+            button && button->get().disabled != reason) {
+            (*button)->disabled = reason;
+        }
+        color.set_if_neq(ui::TextColor{reason ? lobby_look::muted : lobby_look::gold});
+        set_text_if_neq(text, enter_label_text(label, facts, queue.get()));
+    }
+}
+
+}  // namespace vornhall::play
