@@ -157,6 +157,93 @@ AssetPack skinned_pack() {
     return std::move(pack).finish();
 }
 
+wc3::ModelAsset animated_model(std::string name) {
+    wc3::ModelAsset model = skinned_model(std::move(name));
+    struct Made {
+        std::string_view name;
+        std::uint32_t length;
+        bool looping;
+        float move_speed;
+        /// Bone_Root, Bone_Mid and Bone_Tip at the middle and at the end (degrees about Y).
+        std::array<float, 3> middle;
+        std::array<float, 3> end;
+    };
+    const Made made[] = {
+        {"Stand 2", 1000, true, 0.0F, {0.0F, 10.0F, 10.0F}, {0.0F, 0.0F, 0.0F}},
+        {"Stand Ready", 1000, true, 0.0F, {15.0F, 0.0F, 0.0F}, {0.0F, 0.0F, 0.0F}},
+        {"Walk", 1000, true, 270.0F, {0.0F, 40.0F, 0.0F}, {0.0F, 0.0F, 0.0F}},
+        {"Walk Alternate", 1000, true, 270.0F, {0.0F, -40.0F, 20.0F}, {0.0F, 0.0F, 0.0F}},
+        {"Attack", 800, false, 0.0F, {-20.0F, 30.0F, 45.0F}, {0.0F, 0.0F, 0.0F}},
+        {"Death", 1500, false, 0.0F, {30.0F, 20.0F, 0.0F}, {90.0F, 0.0F, 0.0F}},
+    };
+    std::uint32_t at = model.sequences.back().end + 100;
+    for (const Made& m : made) {
+        wc3::Sequence sequence;
+        sequence.name = std::string(m.name);
+        sequence.start = at;
+        sequence.end = at + m.length;
+        sequence.looping = m.looping;
+        sequence.move_speed = m.move_speed;
+        sequence.extent = model.extent;
+        model.sequences.push_back(sequence);
+        for (std::size_t b = 0; b < 3; ++b) {
+            std::vector<wc3::Key<Quat>>& keys = model.nodes[b].rotation->keys;
+            keys.push_back({at, euler(0.0F, 0.0F, 0.0F), std::nullopt});
+            keys.push_back({at + m.length / 2, euler(0.0F, m.middle[b], 0.0F), std::nullopt});
+            keys.push_back({at + m.length, euler(0.0F, m.end[b], 0.0F), std::nullopt});
+        }
+        at += m.length + 100;
+    }
+    model.global_sequences = {2000};
+    model.textures.push_back(path_texture(std::string(animated_flip_path)));
+
+    wc3::GeosetAnimation colors;
+    colors.alpha = 1.0F;
+    colors.color = {1.0F, 1.0F, 1.0F};
+    colors.uses_color = true;
+    TrackBuilder<Vec3> color;
+    color.add(0, {1.0F, 1.0F, 1.0F});
+    color.add(500, {1.0F, 0.2F, 0.2F});
+    color.add(1000, {1.0F, 1.0F, 1.0F});
+    colors.color_track = color.finish();
+    model.geosets[0].animation = colors;
+
+    TrackBuilder<std::uint32_t> flips;
+    flips.add(0, 0);
+    flips.add(500, 3);
+    model.materials[0].layers[2].texture_track = flips.finish(wc3::Interpolation::None);
+
+    TrackBuilder<float> fading;
+    fading.add(0, 1.0F);
+    fading.add(500, 0.0F);
+    fading.add(1000, 1.0F);
+    wc3::Layer& ground = model.materials[1].layers[1];
+    ground.alpha.track = fading.finish();
+    ground.texture_animation = 0;
+    wc3::TextureAnimation turning;
+    TrackBuilder<Quat> turn;
+    turn.add(0, euler(0.0F, 0.0F, 0.0F));
+    turn.add(1000, euler(0.0F, 0.0F, 180.0F));
+    turn.add(2000, euler(0.0F, 0.0F, 360.0F));
+    turning.rotation = turn.finish();
+    turning.rotation->global_sequence = 0;
+    model.texture_animations.push_back(std::move(turning));
+
+    for (wc3::Geoset& geoset : model.geosets) {
+        geoset.sequence_extents.assign(model.sequences.size(), geoset.extent);
+    }
+    return model;
+}
+
+AssetPack animated_pack() {
+    PackBuilder pack;
+    add_skinned(pack);
+    add_checked(pack, std::string(animated_model_path), animated_model());
+    pack.add_texture(std::string(animated_flip_path),
+                     draw_texture({.kind = TextureKind::Swatch, .tint = {220, 180, 60}}));
+    return std::move(pack).finish();
+}
+
 wc3::ModelAsset emitter_model(std::string name) {
     wc3::ModelAsset model = skinned_model(std::move(name));
     constexpr std::uint32_t model_space = 0x80000;

@@ -87,6 +87,29 @@ inline constexpr std::string_view scenery_outskirts_lightmap_path =
 /// A manifest listing the skinned model and its texture, with both files.
 [[nodiscard]] AssetPack skinned_pack();
 
+/// Source path of the animated model in `animated_pack`.
+inline constexpr std::string_view animated_model_path = "fixtures/animated.mdx";
+/// Source path of the second file texture the animated model's flip-book switches to.
+inline constexpr std::string_view animated_flip_path = "fixtures/animated_flip.png";
+
+/// `skinned_model` brought to life, with these sequences in this order on the timeline (100
+/// ms apart): "Stand" (0 to 1000, looping, as in `skinned_model`), "Stand 2" (1000 ms,
+/// looping), "Stand Ready" (1000, looping), "Walk" (1000, looping, moving 270 units a
+/// second), "Walk Alternate" (1000, looping), "Attack" (800, once) and "Death" (1500, once).
+/// Every sequence after Stand bends the three bones its own way (Bone_Mid 40° about Y at
+/// the middle of Walk, the column lying down by the end of Death). Besides:
+/// - one global sequence of 2000 ms;
+/// - texture 3, `animated_flip_path`;
+/// - geoset 0's animation: a colour track over Stand (white, red at 500, white);
+/// - material 0's skin layer: a flip-book texture track over Stand (texture 0, texture 3 at
+///   500 ms);
+/// - material 1's skin layer: an alpha track over Stand (1, 0 at 500, 1) and texture
+///   animation 0, whose rotation runs on the global sequence (a full turn in 2000 ms).
+[[nodiscard]] wc3::ModelAsset animated_model(std::string name = std::string(animated_model_path));
+
+/// `skinned_pack` with the animated model and its flip-book texture added.
+[[nodiscard]] AssetPack animated_pack();
+
 /// `skinned_model` with emitters on four more nodes:
 /// - node 3 "Spark" (a particle emitter's node under Bone_Tip, flag 0x80000: model space),
 ///   node 4 "Motes" under Bone_Mid, node 5 "Embers" under Bone_Root, node 6 "Trail" (a ribbon

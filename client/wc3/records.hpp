@@ -3,7 +3,8 @@
 // features that show models: the request (`Wc3Model`, which brings its transform,
 // visibility, `Wc3Animation` and `TeamColor` along), the spawned instance (`ModelInstance`
 // with one `LayerPart` per drawn layer), the sequence request (`PlaySequence`), the look
-// components (`Opacity`, `Cloak`, `Tint`, `Flash`, `SkinBlend`; absent means neutral), and
+// components (`Opacity`, `Cloak`, `Tint`, `Flash`, `SkinBlend`; absent means neutral), the
+// upper-body pose (`Bend`, `Twist`), and
 // the key under which the model cache shares a material (`MaterialKey`).
 //
 // Sections: Request and animation, Look, Instance, Materials.
@@ -173,6 +174,23 @@ struct SkinBlend {
     std::string texture;
     float weight = 0.0f;
     bool operator==(const SkinBlend&) const = default;
+};
+
+/// Bends the upper body (absent: no bend).
+struct Bend {
+    /// Radians: the lean about the model's Y axis through the topmost upper-body node's
+    /// posed pivot.
+    float angle = 0.0f;
+    /// 0 to 1: how far every node is pulled toward its rest pose.
+    float rest_weight = 0.0f;
+    bool operator==(const Bend&) const = default;
+};
+
+/// Turns the upper body about the model's up axis through the topmost upper-body node's
+/// posed pivot, radians (absent: 0).
+struct Twist {
+    float angle = 0.0f;
+    bool operator==(const Twist&) const = default;
 };
 
 // --- Instance ---

@@ -153,6 +153,15 @@ float sample_scalar_track(const Track<float>& track, const SampleTime& now,
                    cubic ? (*n.tangents)[0] : 0.0F, at.factor);
 }
 
+std::uint32_t sample_index_track(const Track<std::uint32_t>& track, const SampleTime& now,
+                                 std::uint32_t fallback) noexcept {
+    Bracket<std::uint32_t> at;
+    if (!bracket(track, now, at)) {
+        return fallback;
+    }
+    return at.held != nullptr ? at.held->value : at.from->value;
+}
+
 Vec3 sample_vec3_track(const Track<Vec3>& track, const SampleTime& now,
                        const Vec3& fallback) noexcept {
     Bracket<Vec3> at;

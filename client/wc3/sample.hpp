@@ -33,6 +33,12 @@ inline constexpr Quat identity_quat{0.0F, 0.0F, 0.0F, 1.0F};
 /// Unit rotation of a rotation track now; the identity where the track has no key for the moment.
 [[nodiscard]] Quat sample_quat_track(const Track<Quat>& track, const SampleTime& now) noexcept;
 
+/// Value of an index track now, never interpolated: the last key at or before the moment (the
+/// first key before it); `fallback` where the track has no key for the moment.
+[[nodiscard]] std::uint32_t sample_index_track(const Track<std::uint32_t>& track,
+                                               const SampleTime& now,
+                                               std::uint32_t fallback) noexcept;
+
 /// Spherical linear interpolation along the shorter arc.
 [[nodiscard]] Quat slerp(const Quat& a, const Quat& b, float t) noexcept;
 

@@ -6,6 +6,7 @@
 #include "engine/transform/transform.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
+#include "client/wc3/animate.hpp"
 #include "client/wc3/assets_plugin.hpp"
 #include "client/wc3/cache.hpp"
 #include "client/wc3/clock.hpp"
@@ -18,6 +19,7 @@
 #include "client/wc3/spawn.hpp"
 #include "client/wc3/startup_assets.hpp"
 #include "client/wc3/team_colors.hpp"
+#include "client/wc3/view.hpp"
 
 namespace vornhall::wc3 {
 
@@ -60,7 +62,9 @@ void Wc3Plugin::build(App& app) const {
                      system(update_team_colors).in_set(Wc3Step::UpdateTeamColors),
                      system(play_requested_sequence).in_set(Wc3Step::PlayRequestedSequence),
                      system(advance_animations).in_set(Wc3Step::AdvanceAnimations))
-        .add_systems(PostUpdate, system(end_one_shots).in_set(Wc3Step::EndOneShots),
+        .add_systems(PostUpdate, system(update_model_view).in_set(Wc3Step::UpdateModelView),
+                     system(animate_models).in_set(Wc3Step::AnimateModels),
+                     system(end_one_shots).in_set(Wc3Step::EndOneShots),
                      system(fade_loading_volume).in_set(Wc3Step::FadeLoadingVolume),
                      system(place_ears).in_set(Wc3Step::PlaceEars),
                      system(stop_held_sounds).in_set(Wc3Step::StopHeldSounds),

@@ -63,8 +63,12 @@ public:
 
     Entity request(std::string path, glm::vec3 at, float scale = 1.0f,
                    std::optional<TeamColor> team = std::nullopt) {
+        // NOTE: held at the start of its stand, the rest pose of every placeholder model.
+        Wc3Animation held;
+        held.paused = true;
         const Entity e = world().spawn(Wc3Model{std::move(path), scale},
-                                       Transform::from_xyz(at.x, at.y, at.z));
+                                       Transform::from_xyz(at.x, at.y, at.z), held,
+                                       PlaySequence{"Stand"});
         if (team) {
             world().insert(e, *team);
         }

@@ -178,10 +178,11 @@ TEST_F(TeamColorChanges, AColourLeftAloneOrSetAgainChangesNothing) {
         revisions.push_back(world.render().materials.revision(part.material));
     }
 
-    // Frames without a change of colour don't touch the instance or the stores.
+    // Frames without a change of colour don't touch the stores (the instance itself is
+    // marked by the camera view and the posing every frame).
     const ecs::FrameWrites idle = ecs::count_frame_writes(world.app.app, 5);
     for (const std::string_view type :
-         {"ModelInstance", "RenderWorld", "TeamColorTextures", "LoadedImages", "MeshMaterial3d"}) {
+         {"RenderWorld", "TeamColorTextures", "LoadedImages", "MeshMaterial3d"}) {
         EXPECT_EQ(idle.by_type.count(type), 0u) << type << " in " << idle.describe();
     }
     // The same colour set again is taken up and makes nothing new.

@@ -136,6 +136,13 @@ inline void stage_fight(SceneApp& s) {
         at->rotation = glm::quat_cast(
             glm::mat3(render::look_at(at->translation, glm::vec3(0.5f, 0.0f, -0.5f))));
     }
+    // NOTE: every unit rests at the start of its sequence, so the picture does not depend on
+    // how many frames the loading took.
+    for (ecs::Mut<wc3::Wc3Animation> animation : s.world().query<wc3::Wc3Animation&>()) {
+        animation->time = 0.0f;
+        animation->paused = true;
+        animation->fade = wc3::Fade::None;
+    }
     for (int i = 0; i < 30; ++i) {
         s.frame();
     }

@@ -1,8 +1,8 @@
 // The scene drawn for real under a display, as a player sees an arena through the world
 // camera held over a fight: seven units of two teams (a wolf, the dummy and a bat flying
 // 3.5 m up among them) standing on their contact shadows, the enemy target in its glowing
-// ring. Each unit shows its placeholder model from the art generator, in its bind pose (the
-// unit animation comes later). Compared with a reference picture, and kept as
+// ring. Each unit shows its placeholder model from the art generator, resting at the start
+// of its first sequence. Compared with a reference picture, and kept as
 // "scene_units_screen.png" in the working folder for a look.
 
 #include <optional>
