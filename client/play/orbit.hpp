@@ -5,7 +5,7 @@
 // 4 pixels of motion) and which were drags; readers take `Orbit`'s click and drag fields
 // instead of the raw buttons. Each frame the camera follows its subject (the own hero, the
 // ghost, the stands walker, a watched teammate or a unit another feature names), glides
-// between subjects, stays out of the arena's walls and of scenery marked `BlocksCamera`, takes
+// between subjects, stays out of the arena's walls and of the scenery that blocks it, takes
 // its field of view from the settings and opens a match with a short fly-over.
 //
 // Sections: Plugin and sets -- State -- What other features ask -- Markers -- Queries
@@ -187,14 +187,8 @@ struct Directed {
 
 // --- Markers ---
 
-/// On the root entity of a scenery piece that the camera may not look through (component);
-/// its meshes hang below it.
-struct BlocksCamera {
-    bool operator==(const BlocksCamera&) const = default;
-};
-
 /// On a mesh entity that the camera's ray cast tests (component); `mark_camera_blockers`
-/// puts it on every mesh below a `BlocksCamera` root.
+/// puts it on every mesh below a scenery piece marked `scenery::BlocksCamera`.
 struct Blocker {
     bool operator==(const Blocker&) const = default;
 };

@@ -6,14 +6,14 @@ using namespace ecs;
 
 namespace {
 
-bool is_below_blocking_root(Entity entity, const Query<Entity, With<BlocksCamera>>& roots,
+bool is_below_blocking_root(Entity entity, const Query<Entity, With<scenery::BlocksCamera>>& roots,
                             const Query<const Parent&>& parents);
 
 }  // namespace
 
 void mark_camera_blockers(
     Query<Entity, const render::Mesh3d&, Added<render::Mesh3d>, Without<wc3::EffectMesh>> meshes,
-    Query<Entity, With<BlocksCamera>> roots, Query<const Parent&> parents,
+    Query<Entity, With<scenery::BlocksCamera>> roots, Query<const Parent&> parents,
     OptResMut<render::RenderWorld> stores, Commands cmds) {
     for (auto [entity, mesh3d] : meshes) {
         if (!is_below_blocking_root(entity, roots, parents)) {
@@ -34,9 +34,9 @@ void mark_camera_blockers(
 
 namespace {
 
-/// Whether the entity or one of its ancestors is a `BlocksCamera` root; the walk stops at
+/// Whether the entity or one of its ancestors is a `scenery::BlocksCamera` root; the walk stops at
 /// the first one.
-bool is_below_blocking_root(Entity entity, const Query<Entity, With<BlocksCamera>>& roots,
+bool is_below_blocking_root(Entity entity, const Query<Entity, With<scenery::BlocksCamera>>& roots,
                             const Query<const Parent&>& parents) {
     for (Entity at = entity;;) {
         if (roots.contains(at)) {

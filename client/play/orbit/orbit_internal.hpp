@@ -19,6 +19,7 @@
 #include "client/play/menu/menu_state.hpp"
 #include "client/play/orbit.hpp"
 #include "client/play/scene/world_camera.hpp"
+#include "client/play/scenery/piece_context.hpp"
 #include "client/play/settings/settings.hpp"
 #include "client/play/settings/settings_plugin.hpp"
 #include "client/play/shared.hpp"
@@ -51,13 +52,13 @@ void steer_orbit(ecs::Res<Settings> settings, ecs::OptRes<menu::MenuState> menu,
 
 // --- Present phase ---
 
-/// Marks every newly added mesh below a `BlocksCamera` root `Blocker` and gives its mesh
+/// Marks every newly added mesh below a `scenery::BlocksCamera` root `Blocker` and gives its mesh
 /// bounds when it has none; particle and ribbon meshes are never blockers.
 void mark_camera_blockers(
     ecs::Query<ecs::Entity, const render::Mesh3d&, ecs::Added<render::Mesh3d>,
                ecs::Without<wc3::EffectMesh>>
         meshes,
-    ecs::Query<ecs::Entity, ecs::With<BlocksCamera>> roots,
+    ecs::Query<ecs::Entity, ecs::With<scenery::BlocksCamera>> roots,
     ecs::Query<const ecs::Parent&> parents, ecs::OptResMut<render::RenderWorld> stores,
     ecs::Commands cmds);
 

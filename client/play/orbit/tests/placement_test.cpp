@@ -1,0 +1,208 @@
+// Where the world camera is put: behind its subject, out of the arena's walls and blocking
+// scenery, with the settings' field of view, and the opening fly-over.
+
+#include <cmath>
+#include <numbers>
+
+#include <gtest/gtest.h>
+#include <glm/geometric.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/render/mesh.hpp"
+#include "engine/render/render_plugin.hpp"
+#include "engine/render/render_world.hpp"
+
+#include "client/play/orbit/camera_math.hpp"
+#include "client/play/orbit/tests/camera_fixture.hpp"
+#include "client/wc3/sound.hpp"
+#include "sim/geometry.hpp"
+
+namespace vornhall::play {
+namespace {
+
+using test::CameraApp;
+
+constexpr float pi = std::numbers::pi_v<float>;
+
+/// A wall 3 m west of the origin, across the whole arena.
+sim::ZizorShapes wall_west() {
+    sim::ZizorMap map;
+    map.area = sim::CircleShape{{0.0f, 0.0f}, 50.0f};
+    sim::Obstacle wall;
+    wall.shape = sim::PolygonShape{{{-3.5f, -20.0f}, {-3.0f, -20.0f}, {-3.0f, 20.0f}, {-3.5f, 20.0f}}};
+    map.obstacles.push_back(wall);
+    return sim::build_zizor_shapes(map);
+}
+
+/// The hero 1 at the origin facing east (the camera west of it), in a match with `phase`.
+class PlacementTest : public ::testing::Test {
+protected:
+    explicit PlacementTest(protocol::MatchPhase phase = protocol::phase::Open{900}) {
+        c.play_as(1, {0.0f, 0.0f}, {1.0f, 0.0f});
+        c.unit(1, 0, {0.0f, 0.0f});
+        c.unit(2, 0, {0.0f, 8.0f});
+        c.phase(phase);
+        c.push();
+    }
+    /// The camera's place in arena axes (x east, y north, height).
+    glm::vec3 eye() {
+        const glm::vec3 at = c.camera().translation;
+        return glm::vec3(at.x, -at.z, at.y);
+    }
+
+    CameraApp c;
+};
+
+TEST_F(PlacementTest, AWallBehindPullsTheCameraInAtOnce) {
+    c.session().shapes = wall_west();
+    c.orbit().pitch = 0.0f;
+    c.go(AppState::Match);
+    EXPECT_NEAR(c.orbit().reach, 2.4f, 0.01f) << "3 m less the 0.6 margin";
+    EXPECT_NEAR(eye().x, -2.4f, 0.01f);
+    EXPECT_NEAR(eye().z, 1.8f, 1e-4f);
+    // Looking east along the heading, at the look-at point above the hero.
+    const glm::vec3 forward = c.camera().rotation * glm::vec3(0.0f, 0.0f, -1.0f);
+    EXPECT_NEAR(forward.x, 1.0f, 1e-4f);
+}
+
+TEST_F(PlacementTest, FromBelowTheCameraStaysNearTheLookAtPoint) {
+    c.orbit().pitch = -0.6f;
+    c.go(AppState::Match);
+    EXPECT_NEAR(c.orbit().reach, 2.65f, 0.01f);
+    EXPECT_NEAR(eye().z, 1.8f - 1.5f, 1e-3f);
+}
+
+TEST_F(PlacementTest, ABlockingMeshPullsTheCameraBeforeIt) {
+    c.world().insert_resource(render::RenderWorld{});
+    render::RenderWorld& stores = c.res<render::RenderWorld>();
+    const ecs::Entity pillar = c.world().spawn(
+        render::Mesh3d{stores.meshes.add(render::make_cuboid(glm::vec3(1.0f, 10.0f, 1.0f)))},
+        transform::GlobalTransform{glm::translate(glm::mat4(1.0f), glm::vec3(-5.0f, 0.0f, 0.0f))},
+        Blocker{});
+    c.orbit().pitch = 0.0f;
+    c.go(AppState::Match);
+    c.run_for(0.3f);
+    EXPECT_NEAR(c.orbit().reach, 4.2f, 1e-3f) << "0.3 before the pillar's face at 4.5";
+
+    c.world().despawn(pillar);
+    c.run_for(0.2f);
+    EXPECT_NEAR(c.orbit().reach, 4.2f, 1e-3f) << "held after it has gone";
+    c.run_for(0.2f);
+    EXPECT_GT(c.orbit().reach, 4.3f) << "then drifting back out";
+}
+
+TEST_F(PlacementTest, FieldOfViewFollowsTheSetting) {
+    struct Case {
+        float setting;
+        float expected;
+    };
+    const Case cases[] = {{90.0f, 58.7155f},
+                          {130.0f, 2.0f * std::atan(std::tan(55.0f * pi / 180.0f) * 9.0f / 16.0f) *
+                                       180.0f / pi},
+                          {std::numeric_limits<float>::infinity(), 58.7155f}};
+    c.go(AppState::Match);
+    for (const Case& f : cases) {
+        c.res<Settings>().controls.field_of_view = f.setting;
+        c.frame();
+        const auto& lens = std::get<render::PerspectiveProjection>(c.lens().projection);
+        EXPECT_NEAR(lens.fov_y * 180.0f / pi, f.expected, 1e-2f) << f.setting;
+    }
+}
+
+TEST_F(PlacementTest, ADirectedPoseIsTakenAsItIs) {
+    c.go(AppState::Match);
+    transform::Transform pose = transform::Transform::from_xyz(7.0f, 8.0f, 9.0f);
+    c.res<Directed>().pose = pose;
+    const Orbit before = c.orbit();
+    c.frame();
+    EXPECT_EQ(c.camera(), pose);
+    EXPECT_EQ(c.orbit().focus, before.focus) << "the orbit does not run meanwhile";
+}
+
+/// Before the gates open, with the loading curtain the test raises and lowers.
+class FlyOverTest : public PlacementTest {
+protected:
+    FlyOverTest() : PlacementTest(protocol::phase::Preparation{900}) {
+        c.res<MatchMap>().index = 0;
+        c.world().insert_resource(wc3::LoadingFade{.fading_out = true});
+        c.go(AppState::Match);
+        c.frame();
+        c.frame();
+    }
+    void lift_curtain() {
+        c.res<wc3::LoadingFade>().fading_out = false;
+        c.frame();
+    }
+    FlyOver::Stage stage() { return c.orbit().fly_over.stage; }
+};
+
+TEST_F(FlyOverTest, SweepsInAfterTheCurtainAndHandsOverWithoutAJump) {
+    EXPECT_EQ(stage(), FlyOver::Stage::Waiting);
+    lift_curtain();
+    EXPECT_EQ(stage(), FlyOver::Stage::Flying);
+    const orbit::ArenaCircle arena = orbit::arena_circle(c.pack->maps[0].area);
+    const glm::vec3 middle{arena.center.x, arena.center.y, 1.0f};
+    EXPECT_NEAR(glm::length(eye() - middle), 1.5f * arena.radius, 0.01f)
+        << "one and a half arena radii from the middle";
+    float flown = 0.0f;
+    while (stage() == FlyOver::Stage::Flying) {
+        c.frame();
+        flown += 0.016f;
+        ASSERT_LT(flown, 3.0f);
+    }
+    EXPECT_NEAR(flown, 2.0f, 0.02f);
+    EXPECT_NEAR(c.orbit().reach, 10.0f, 1e-3f);
+    const glm::vec3 normal{-10.0f * std::cos(0.35f), 0.0f, 1.8f + 10.0f * std::sin(0.35f)};
+    EXPECT_NEAR(glm::length(eye() - normal), 0.0f, 1e-3f);
+}
+
+TEST_F(FlyOverTest, WalkingHurriesIt) {
+    lift_curtain();
+    c.input().keys.press(input::KeyCode::KeyW);
+    float flown = 0.0f;
+    while (stage() == FlyOver::Stage::Flying) {
+        c.frame();
+        flown += 0.016f;
+        ASSERT_LT(flown, 3.0f);
+    }
+    EXPECT_NEAR(flown, 0.4f, 0.02f);
+}
+
+TEST(FlyOverDecision, IsDoneWhenOffOpenOrWatching) {
+    struct Case {
+        const char* name;
+        bool setting;
+        protocol::MatchPhase phase;
+        bool watching;
+    };
+    const Case cases[] = {
+        {"off", false, protocol::phase::Preparation{900}, false},
+        {"gates open", true, protocol::phase::Open{900}, false},
+        {"following another unit", true, protocol::phase::Preparation{900}, true},
+    };
+    for (const Case& f : cases) {
+        CameraApp c;
+        c.res<Settings>().graphics.opening_fly_over = f.setting;
+        c.play_as(1, {0.0f, 0.0f}, {1.0f, 0.0f});
+        c.unit(1, 0, {0.0f, 0.0f});
+        c.unit(2, 0, {0.0f, 8.0f});
+        c.phase(f.phase);
+        c.push();
+        if (f.watching) {
+            c.res<Directed>().follow = 2;
+        }
+        c.go(AppState::Match);
+        c.world().insert_resource(wc3::LoadingFade{.fading_out = true});
+        c.frame();
+        const transform::Transform before = c.camera();
+        EXPECT_EQ(c.orbit().fly_over.stage, FlyOver::Stage::Done) << f.name;
+        c.res<wc3::LoadingFade>().fading_out = false;
+        c.run_for(0.5f);
+        if (!f.watching) {
+            EXPECT_EQ(c.camera(), before) << f.name << ": never moved";
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vornhall::play
