@@ -240,6 +240,11 @@ struct TipContext {
     std::shared_ptr<const TipSources> sources;
 };
 
+/// The dampening fraction (0 to 1) after `elapsed_ticks` of fight (negative counts as 0,
+/// whole ticks by truncation): 0 before `start`, else `initial` plus one `step` for each whole
+/// `every` ticks past `start` (an `every` of 0 counts as 1).
+[[nodiscard]] float dampening_fraction(double elapsed_ticks, const DampeningRules& rules);
+
 /// The dampening percentage shown by the `Dampening` info tip.
 [[nodiscard]] int dampening_percent(const TipSources* sources);
 

@@ -87,6 +87,21 @@ std::tuple<std::string, std::string, std::string> split_highlight(
             std::string(body.substr(at + highlight->text.size()))};
 }
 
+float dampening_fraction(double elapsed_ticks, const DampeningRules& rules) {
+    constexpr double most = static_cast<double>(std::numeric_limits<std::uint64_t>::max());
+    // NOTE: NaN fails the comparison and counts as no time at all.
+    const std::uint64_t elapsed =
+        !(elapsed_ticks > 0.0) ? 0
+        : elapsed_ticks >= most ? std::numeric_limits<std::uint64_t>::max()
+                                : static_cast<std::uint64_t>(elapsed_ticks);
+    if (elapsed < rules.start) {
+        return 0.0f;
+    }
+    const std::uint64_t every = std::max<std::uint32_t>(rules.every, 1);
+    const std::uint64_t steps = (elapsed - rules.start) / every;
+    return std::clamp(rules.initial + static_cast<float>(steps) * rules.step, 0.0f, 1.0f);
+}
+
 int dampening_percent(const TipSources* sources) {
     if (sources == nullptr) {
         return 0;
@@ -97,15 +112,7 @@ int dampening_percent(const TipSources* sources) {
         return 0;
     }
     const auto& [start, rules] = *match;
-    const double elapsed_ticks = std::max(*now - static_cast<double>(start), 0.0);
-    const auto elapsed = static_cast<std::uint64_t>(elapsed_ticks);
-    if (elapsed < rules.start) {
-        return 0;
-    }
-    const std::uint64_t every = std::max<std::uint32_t>(rules.every, 1);
-    const std::uint64_t steps = (elapsed - rules.start) / every;
-    const float fraction =
-        std::clamp(rules.initial + static_cast<float>(steps) * rules.step, 0.0f, 1.0f);
+    const float fraction = dampening_fraction(*now - static_cast<double>(start), rules);
     return static_cast<int>(std::round(fraction * 100.0f));
 }
 

@@ -1,0 +1,294 @@
+// The match corner: the dampening row and the phase text (gates countdown, match clock,
+// result), the big countdown around the gates opening, and the Solo Shuffle round.
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "client/play/clock.hpp"
+#include "client/play/hud/hud_systems.hpp"
+#include "session/receive.hpp"
+
+namespace vornhall::play::hud::detail {
+
+using namespace ecs;
+
+namespace {
+
+/// The newest snapshot's phase, when the session holds a snapshot that has one.
+const protocol::MatchPhase* newest_phase(const session::GameSession& session);
+/// The server time in fractional ticks, while the session's clock knows it.
+std::optional<double> server_ticks(const online::NetState& net,
+                                   const session::GameSession& session);
+Role role_of(const session::GameSession& session);
+void show_dampening(std::optional<float> fraction, float pulse,
+                    Query<ui::Node&, ui::UiTransform&, With<DampeningRow>>& rows,
+                    Query<ui::Text&, With<DampeningText>>& texts);
+void show_dampening_icon(
+    std::optional<render::Handle<render::Image>> icon, const SharpImages* sharp,
+    Query<ui::Node&, ui::ImageNode&, transform::Visibility&, With<DampeningIcon>>& icons);
+ui::UiTransform scaled(ui::UiTransform transform, float scale);
+
+}  // namespace
+
+// --- Rules ---
+
+std::uint8_t phase_index(const protocol::MatchPhase& phase) {
+    return static_cast<std::uint8_t>(phase.index());
+}
+
+std::uint64_t phase_end_tick(const protocol::MatchPhase& phase) {
+    return std::visit([](const auto& value) { return value.tick; }, phase);
+}
+
+DampeningRules dampening_rules(const content::Rules& rules) {
+    return DampeningRules{rules.dampening_start, rules.dampening_every, rules.dampening_initial,
+                          rules.dampening_step};
+}
+
+std::optional<float> dampening_now(const protocol::MatchPhase& phase,
+                                   std::optional<double> server_ticks,
+                                   const DampeningRules& rules) {
+    if (phase_index(phase) != 1 || !server_ticks) {
+        return std::nullopt;
+    }
+    return dampening_fraction(*server_ticks - static_cast<double>(phase_end_tick(phase)), rules);
+}
+
+std::string dampening_text(std::optional<float> fraction) {
+    if (!fraction) {
+        return {};
+    }
+    const long percent = std::lround(*fraction * 100.0f);
+    return percent == 0 ? std::string() : fmt::format("Dampening {}%", percent);
+}
+
+std::uint32_t dampening_tenths(std::optional<float> fraction) {
+    return fraction ? static_cast<std::uint32_t>(std::floor(*fraction * 10.0f)) : 0;
+}
+
+std::string phase_text(const protocol::MatchPhase& phase, std::optional<double> server_ticks,
+                       const Role& role, const protocol::server::UnitRoster* roster) {
+    const double t = server_ticks.value_or(0.0);
+    const auto end = static_cast<double>(phase_end_tick(phase));
+    switch (phase_index(phase)) {
+        case 0:
+            return fmt::format("Gates open in {}", std::llround(std::max((end - t) / tick_rate, 0.0)));
+        case 1: {
+            const auto seconds =
+                static_cast<std::uint64_t>(std::max((t - end) / tick_rate, 0.0));
+            return fmt::format("{}:{:02}", seconds / 60, seconds % 60);
+        }
+        default:
+            break;
+    }
+    const std::optional<std::uint8_t> winner = std::get<protocol::phase::Over>(phase).winner;
+    if (!winner) {
+        return "Draw";
+    }
+    // NOTE: a player without a unit of their own has no side to have won or lost.
+    if (!role.own_unit) {
+        return "Match over";
+    }
+    if (roster != nullptr) {
+        for (const protocol::RosterEntry& entry : roster->units) {
+            if (entry.unit == *role.own_unit) {
+                return entry.team == *winner ? "Victory!" : "Defeat";
+            }
+        }
+    }
+    return "Defeat";
+}
+
+std::optional<CountdownLook> countdown_look(double seconds_left) {
+    if (!(seconds_left <= 3.0) || seconds_left <= -1.6) {
+        return std::nullopt;
+    }
+    if (seconds_left > 0.0) {
+        const double number = std::ceil(seconds_left);
+        const double f = number - seconds_left;
+        ui::Color color = look::gold;
+        color.a = static_cast<float>(std::clamp((1.0 - f) / 0.3, 0.0, 1.0));
+        return CountdownLook{fmt::format("{:.0f}", number),
+                             static_cast<float>(std::clamp(1.0 - 4.0 * f, 0.0, 1.0)), color};
+    }
+    ui::Color color = look::fight;
+    color.a = static_cast<float>(std::clamp(2.0 * (1.6 + seconds_left), 0.0, 1.0));
+    return CountdownLook{"Fight!", static_cast<float>(std::clamp(1.0 + 4.0 * seconds_left, 0.0, 1.0)),
+                         color};
+}
+
+std::string round_text(const scoreboard::ShuffleStanding& standing,
+                       std::optional<std::uint8_t> phase) {
+    if (!standing.table || standing.table->over || !phase || *phase > 1) {
+        return {};
+    }
+    return fmt::format("Solo Shuffle \u00b7 Round {} of {}", standing.table->round,
+                       standing.table->rounds);
+}
+
+// --- Systems ---
+
+void update_match_corner(
+    NonSend<online::NetState> net, Res<Content> content, Res<Time> time,
+    Res<content::visuals::Visuals> visuals, ResMut<Icons> icons, OptRes<IconSource> source,
+    OptRes<SharpImages> sharp, Local<CornerMemory> memory,
+    Query<ui::Node&, ui::UiTransform&, With<DampeningRow>> rows,
+    Query<ui::Node&, ui::ImageNode&, transform::Visibility&, With<DampeningIcon>> row_icons,
+    Query<ui::Text&, With<DampeningText>> dampening_texts,
+    Query<ui::Text&, With<PhaseText>> phase_texts) {
+    const std::optional<session::GameSession>& session = net->session;
+    const protocol::MatchPhase* phase = session ? newest_phase(*session) : nullptr;
+    const std::optional<double> ticks = session ? server_ticks(*net, *session) : std::nullopt;
+
+    std::optional<float> fraction;
+    if (phase != nullptr && content->pack) {
+        fraction = dampening_now(*phase, ticks, dampening_rules(content->pack->rules));
+    }
+    const std::uint32_t tenths = dampening_tenths(fraction);
+    if (tenths > memory->last_tenths) {
+        memory->pulse = pulse_secs;
+    }
+    memory->last_tenths = tenths;
+    memory->pulse = std::max(memory->pulse - time->delta_secs(), 0.0f);
+    show_dampening(fraction, memory->pulse, rows, dampening_texts);
+
+    std::optional<render::Handle<render::Image>> icon;
+    if (!dampening_text(fraction).empty() && visuals->dampening_icon) {
+        // NOTE: the image cache is a memo nobody watches; filling it is no change to report.
+        const ImageAnswer answer = load_cached_image(icons.bypass_change_detection(),
+                                                     as_pointer(source), *visuals->dampening_icon);
+        if (answer.state == ArtState::Ready) {
+            icon = answer.image;
+        }
+    }
+    show_dampening_icon(icon, as_pointer(sharp), row_icons);
+
+    if (!session) {
+        for (auto text : phase_texts) {
+            text.set_if_neq(ui::Text{});
+        }
+        return;
+    }
+    const Role role = role_of(*session);
+    if (!role.in_world || phase == nullptr) {
+        return;
+    }
+    const protocol::server::UnitRoster* roster =
+        session->match.roster ? &*session->match.roster : nullptr;
+    const std::string text = phase_text(*phase, ticks, role, roster);
+    for (auto shown : phase_texts) {
+        shown.set_if_neq(ui::Text{text});
+    }
+}
+
+void update_countdown(NonSend<online::NetState> net,
+                      Query<ui::Text&, ui::UiTransform&, ui::TextColor&, With<Countdown>>
+                          countdowns) {
+    std::optional<CountdownLook> look;
+    if (const std::optional<session::GameSession>& session = net->session) {
+        const protocol::MatchPhase* phase = newest_phase(*session);
+        const std::optional<double> ticks = server_ticks(*net, *session);
+        if (phase != nullptr && phase_index(*phase) != 2 && ticks) {
+            look = countdown_look((static_cast<double>(phase_end_tick(*phase)) - *ticks) /
+                                  tick_rate);
+        }
+    }
+    for (auto [text, transform, color] : countdowns) {
+        if (!look) {
+            if (!text.get().value.empty()) {
+                text->value.clear();
+            }
+            continue;
+        }
+        text.set_if_neq(ui::Text{look->text});
+        transform.set_if_neq(scaled(transform.get(), 1.0f + 0.5f * look->pop * look->pop));
+        color.set_if_neq(ui::TextColor{look->color});
+    }
+}
+
+void update_shuffle_round(NonSend<online::NetState> net, Res<scoreboard::ShuffleStanding> standing,
+                          Query<ui::Text&, With<ShuffleRound>> rounds) {
+    std::optional<std::uint8_t> phase;
+    if (net->session) {
+        if (const protocol::MatchPhase* newest = newest_phase(*net->session)) {
+            phase = phase_index(*newest);
+        }
+    }
+    const std::string text = round_text(standing.get(), phase);
+    for (auto shown : rounds) {
+        shown.set_if_neq(ui::Text{text});
+    }
+}
+
+namespace {
+
+const protocol::MatchPhase* newest_phase(const session::GameSession& session) {
+    if (session.match.snapshots.empty()) {
+        return nullptr;
+    }
+    const std::optional<protocol::MatchPhase>& phase = session.match.snapshots.back().phase;
+    return phase ? &*phase : nullptr;
+}
+
+std::optional<double> server_ticks(const online::NetState& net,
+                                   const session::GameSession& session) {
+    const auto [is_synced, ticks] = session::server_tick_now(session, clock_now(net));
+    return is_synced ? std::optional(ticks) : std::nullopt;
+}
+
+Role role_of(const session::GameSession& session) {
+    return Role{session::match_state(session) != session::MatchState::NotInWorld,
+                session::local_unit_id(session)};
+}
+
+void show_dampening(std::optional<float> fraction, float pulse,
+                    Query<ui::Node&, ui::UiTransform&, With<DampeningRow>>& rows,
+                    Query<ui::Text&, With<DampeningText>>& texts) {
+    const std::string text = dampening_text(fraction);
+    const float scale = 1.0f + pulse / pulse_secs * 0.18f;
+    const ui::Display display = text.empty() ? ui::Display::None : ui::Display::Flex;
+    for (auto [node, transform] : rows) {
+        transform.set_if_neq(ui::UiTransform{{}, glm::vec2(scale), 0.0f});
+        if (node.get().display != display) {
+            node->display = display;
+        }
+    }
+    for (auto shown : texts) {
+        shown.set_if_neq(ui::Text{text});
+    }
+}
+
+/// Shows the icon, or hides it and takes it out of the row's layout, so that the text stands
+/// alone in the middle of the row.
+void show_dampening_icon(
+    std::optional<render::Handle<render::Image>> icon, const SharpImages* sharp,
+    Query<ui::Node&, ui::ImageNode&, transform::Visibility&, With<DampeningIcon>>& icons) {
+    using Mode = transform::Visibility::Mode;
+    const ui::Display display = icon ? ui::Display::Flex : ui::Display::None;
+    for (auto [node, image, visibility] : icons) {
+        if (node.get().display != display) {
+            node->display = display;
+        }
+        if (!icon) {
+            visibility.set_if_neq(transform::Visibility{Mode::Hidden});
+            continue;
+        }
+        if (!shows_image(sharp, image.get().image, *icon)) {
+            image->image = *icon;
+        }
+        visibility.set_if_neq(transform::Visibility{Mode::Inherited});
+    }
+}
+
+/// `transform` with `scale` on both axes; its translation and rotation are kept.
+ui::UiTransform scaled(ui::UiTransform transform, float scale) {
+    transform.scale = glm::vec2(scale);
+    return transform;
+}
+
+}  // namespace
+}  // namespace vornhall::play::hud::detail
