@@ -144,9 +144,7 @@ void write_combat_log(MessageReader<online::ServerEvent> events, NonSend<online:
                               &*unknown};
     std::vector<std::string> lines;
     for (const online::ServerEvent& published : events.read()) {
-        const auto* message = std::get_if<protocol::ServerMessage>(&published.event.payload);
-        const auto* ticks =
-            message != nullptr ? std::get_if<protocol::server::Events>(message) : nullptr;
+        const protocol::server::Events* ticks = online::tick_events_of(published);
         if (ticks == nullptr) {
             continue;
         }

@@ -207,9 +207,7 @@ void show_server_refusals(ecs::NonSend<online::NetState> net,
     }
     std::optional<net::Clock::time_point> now;
     for (const online::ServerEvent& published : events.read()) {
-        const auto* message = std::get_if<protocol::ServerMessage>(&published.event.payload);
-        const auto* ticks =
-            message != nullptr ? std::get_if<protocol::server::Events>(message) : nullptr;
+        const protocol::server::Events* ticks = online::tick_events_of(published);
         if (ticks == nullptr) {
             continue;
         }

@@ -142,6 +142,11 @@ void start_game_connection(NetState& state, const client::LaunchOptions& options
     }
 }
 
+const protocol::server::Events* tick_events_of(const ServerEvent& event) {
+    const auto* message = std::get_if<protocol::ServerMessage>(&event.event.payload);
+    return message != nullptr ? std::get_if<protocol::server::Events>(message) : nullptr;
+}
+
 bool is_same_world(const protocol::server::EnterWorld& entry,
                    const protocol::server::EnterWorld& kept) {
     if (entry.world != kept.world || entry.instance != kept.instance || entry.town != kept.town ||

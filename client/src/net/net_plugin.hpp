@@ -57,6 +57,9 @@ struct ServerEvent {
     session::SessionEvent event;
 };
 
+/// The tick's simulation events an event carries, or null for any other event.
+[[nodiscard]] const protocol::server::Events* tick_events_of(const ServerEvent& event);
+
 /// Server events held back while the application moves to the lobby for a new world
 /// (resource); empty otherwise.
 struct Held {

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,10 +23,8 @@
 #include "engine/ui/ui_plugin.hpp"
 
 #include "client/play/hud/hud.hpp"
-#include "client/play/net_content.hpp"
 #include "client/play/tests/toolkit_fixtures.hpp"
-#include "client/src/net/tests/net_fixture.hpp"
-#include "tests/scripted_server/local_link.hpp"
+#include "client/src/net/tests/scripted_client.hpp"
 #include "tests/scripted_server/run.hpp"
 #include "tests/scripted_server/scenarios.hpp"
 
@@ -88,40 +85,21 @@ TEST(HudScreenshot, TheMatchCornerDuringDampeningMatchesTheReference) {
         render::Renderer::create(render::ShaderStore::with_builtin_shaders());
     ASSERT_TRUE(renderer.has_value()) << renderer.error();
 
-    scripted::LocalServer server(dampened_arena(), 20ms);
-    ecs::ManualClock* clock = nullptr;
-    online::test::NetApp app(online::test::test_account(),
-                             online::test::NetApp::default_options(), false,
-                             [&clock](ecs::App& made) {
-                                 made.insert_resource(net_content(*scripted::builtin_pack()));
-                                 clock = &ecs::use_manual_clock(made);
-                                 made.add_plugins(input::InputPlugin{}, ui::UiPlugin{});
-                                 made.world().init_resource<render::RenderWorld>();
-                                 made.world().insert_resource(
-                                     ui::UiSurface{glm::vec2(screen_size), 1.0f});
-                             });
-    app.net().connector = server.connector();
-    ecs::World& world = app.app().world();
+    online::test::ScriptedClient client(
+        dampened_arena(),
+        [](ecs::App& made) {
+            made.add_plugins(input::InputPlugin{}, ui::UiPlugin{});
+            made.world().init_resource<render::RenderWorld>();
+            made.world().insert_resource(ui::UiSurface{glm::vec2(screen_size), 1.0f});
+        },
+        20ms);
+    ecs::World& world = client.world();
     // NOTE: no art is streamed: a manifest that lists nothing gives every panel its plain look.
     world.init_resource<asset::Assets<wc3::ManifestAsset>>();
     play::test::load_manifest(world, wc3::ManifestAsset{});
-    const auto play_until = [&](const std::function<bool()>& done) {
-        for (int frame = 0; frame < 1800; ++frame) {
-            app.advance(16'666'667ns);
-            clock->advance(16'666'667ns);
-            server.step(app.now());
-            app.frame();
-            if (done()) {
-                return true;
-            }
-        }
-        return false;
-    };
 
-    app.go(AppState::Lobby);
-    ASSERT_TRUE(app.settle());
-    ASSERT_TRUE(play_until([&] { return app.state() == AppState::Match; }));
-    ASSERT_TRUE(play_until([&] { return text_of<PhaseText>(world) == "4:33"; }));
+    ASSERT_TRUE(client.enter_match());
+    ASSERT_TRUE(client.play_until([&] { return text_of<PhaseText>(world) == "4:33"; }));
     EXPECT_EQ(text_of<DampeningText>(world), "Dampening 20%");
     EXPECT_EQ(text_of<Countdown>(world), "");
 

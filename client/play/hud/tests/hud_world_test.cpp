@@ -3,7 +3,6 @@
 // log's sentences and the result, and the log emptied once the world is left.
 
 #include <algorithm>
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <set>
@@ -11,20 +10,14 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/app/time.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
 #include "client/play/hud/hud.hpp"
-#include "client/play/net_content.hpp"
-#include "client/src/net/tests/net_fixture.hpp"
-#include "tests/scripted_server/local_link.hpp"
-#include "tests/scripted_server/run.hpp"
+#include "client/src/net/tests/scripted_client.hpp"
 #include "tests/scripted_server/scenarios.hpp"
 
 namespace vornhall::play::hud {
 namespace {
-
-using namespace std::chrono_literals;
 
 std::shared_ptr<const scripted::Scenario> arena_with_countdown() {
     // Five seconds of preparation, so the last three are counted down.
@@ -36,17 +29,7 @@ std::shared_ptr<const scripted::Scenario> arena_with_countdown() {
 
 class HudInTheClient : public ::testing::Test {
 protected:
-    HudInTheClient()
-        : server(arena_with_countdown()),
-          app(online::test::test_account(), online::test::NetApp::default_options(), false,
-              [this](ecs::App& made) {
-                  made.insert_resource(net_content(*scripted::builtin_pack()));
-                  clock = &ecs::use_manual_clock(made);
-              }) {
-        app.net().connector = server.connector();
-    }
-
-    ecs::World& world() { return app.app().world(); }
+    ecs::World& world() { return client.world(); }
     template <class T>
     T& res() {
         return world().resource<T>();
@@ -58,32 +41,14 @@ protected:
         }
         return "(none)";
     }
-    void step() {
-        app.advance(16'666'667ns);
-        clock->advance(16'666'667ns);
-        server.step(app.now());
-        app.frame();
-    }
-    /// Runs frames of 1/60 s until `done` holds (at most 30 s of game time); whether it held.
-    bool play_until(const std::function<bool()>& done) {
-        for (int frame = 0; frame < 1800; ++frame) {
-            step();
-            if (done()) {
-                return true;
-            }
-        }
-        return false;
-    }
+    bool play_until(const std::function<bool()>& done) { return client.play_until(done); }
 
-    scripted::LocalServer server;
-    ecs::ManualClock* clock = nullptr;
-    online::test::NetApp app;
+    online::test::ScriptedClient client{arena_with_countdown()};
+    online::test::NetApp& app = client.app;
 };
 
 TEST_F(HudInTheClient, FollowsTheStockArenaFromTheGatesToTheResult) {
-    app.go(AppState::Lobby);
-    ASSERT_TRUE(app.settle());
-    ASSERT_TRUE(play_until([&] { return app.state() == AppState::Match; }));
+    ASSERT_TRUE(client.enter_match());
     ASSERT_TRUE(play_until([&] { return text<PhaseText>().starts_with("Gates open in "); }));
     EXPECT_EQ(text<StatusText>(), "") << "a welcomed, talking connection has no status";
 

@@ -14,19 +14,15 @@
 #include "engine/app/time.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
-#include "client/play/net_content.hpp"
 #include "client/play/scoreboard/history.hpp"
 #include "client/play/scoreboard/scoreboard.hpp"
 #include "client/src/config_files.hpp"
-#include "client/src/net/tests/net_fixture.hpp"
-#include "tests/scripted_server/local_link.hpp"
+#include "client/src/net/tests/scripted_client.hpp"
 #include "tests/scripted_server/run.hpp"
 #include "tests/scripted_server/scenarios.hpp"
 
 namespace vornhall::play::scoreboard {
 namespace {
-
-using namespace std::chrono_literals;
 
 std::shared_ptr<const scripted::Scenario> short_arena() {
     scripted::ScenarioBuilder b =
@@ -38,47 +34,18 @@ std::shared_ptr<const scripted::Scenario> short_arena() {
 }
 
 /// One run of the client against its own scripted server.
-struct ClientRun {
+struct ClientRun : online::test::ScriptedClient {
     /// `kept` is put in the config folder before the client starts, as its history file.
     explicit ClientRun(std::optional<std::string> kept = std::nullopt)
-        : server(short_arena()),
-          app(online::test::test_account(), online::test::NetApp::default_options(), false,
-              [this, kept](ecs::App& made) {
-                  made.insert_resource(net_content(*scripted::builtin_pack()));
-                  clock = &ecs::use_manual_clock(made);
-                  if (kept) {
-                      EXPECT_TRUE(client::write_config_file(history_file_name(key), *kept));
-                  }
-              }) {
-        app.net().connector = server.connector();
-    }
-
-    ecs::World& world() { return app.app().world(); }
-    void step() {
-        app.advance(16'666'667ns);
-        clock->advance(16'666'667ns);
-        server.step(app.now());
-        app.frame();
-    }
-    bool play_until(const std::function<bool()>& done) {
-        for (int frame = 0; frame < 1800; ++frame) {
-            step();
-            if (done()) {
-                return true;
-            }
-        }
-        return false;
-    }
-    /// Connects and plays until the match has entered the world.
-    bool enter_match() {
-        app.go(AppState::Lobby);
-        return app.settle() && play_until([&] { return app.state() == AppState::Match; });
-    }
+        : ScriptedClient(short_arena(), [kept](ecs::App&) {
+              if (kept) {
+                  EXPECT_TRUE(client::write_config_file(
+                      history_file_name(online::test::test_account().account.display_name),
+                      *kept));
+              }
+          }) {}
 
     const std::string key = online::test::test_account().account.display_name;
-    scripted::LocalServer server;
-    ecs::ManualClock* clock = nullptr;
-    online::test::NetApp app;
 };
 
 TEST(HistoryInTheClient, AFinishedMatchIsInTheFileAndInRecentMatchesAfterARestart) {

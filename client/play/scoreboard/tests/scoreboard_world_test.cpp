@@ -15,17 +15,13 @@
 #include "engine/app/time.hpp"
 
 #include "client/play/button.hpp"
-#include "client/play/net_content.hpp"
 #include "client/play/scoreboard/scoreboard.hpp"
-#include "client/src/net/tests/net_fixture.hpp"
-#include "tests/scripted_server/local_link.hpp"
+#include "client/src/net/tests/scripted_client.hpp"
 #include "tests/scripted_server/run.hpp"
 #include "tests/scripted_server/scenarios.hpp"
 
 namespace vornhall::play::scoreboard {
 namespace {
-
-using namespace std::chrono_literals;
 
 std::shared_ptr<const scripted::Scenario> short_arena() {
     scripted::ScenarioBuilder b =
@@ -38,37 +34,13 @@ std::shared_ptr<const scripted::Scenario> short_arena() {
 
 class ScoreboardInTheClient : public ::testing::Test {
 protected:
-    ScoreboardInTheClient()
-        : server(short_arena()),
-          app(online::test::test_account(), online::test::NetApp::default_options(), false,
-              [this](ecs::App& made) {
-                  made.insert_resource(net_content(*scripted::builtin_pack()));
-                  clock = &ecs::use_manual_clock(made);
-              }) {
-        app.net().connector = server.connector();
-    }
-
-    ecs::World& world() { return app.app().world(); }
+    ecs::World& world() { return client.world(); }
     template <class T>
     T& res() {
         return world().resource<T>();
     }
-    void step() {
-        app.advance(16'666'667ns);
-        clock->advance(16'666'667ns);
-        server.step(app.now());
-        app.frame();
-    }
-    /// Runs frames of 1/60 s until `done` holds (at most 30 s of game time); whether it held.
-    bool play_until(const std::function<bool()>& done) {
-        for (int frame = 0; frame < 1800; ++frame) {
-            step();
-            if (done()) {
-                return true;
-            }
-        }
-        return false;
-    }
+    void step() { client.step(); }
+    bool play_until(const std::function<bool()>& done) { return client.play_until(done); }
     /// The add-friend requests the server heard, as "unit 3" or "name Kai".
     std::vector<std::string> friend_requests() {
         std::vector<std::string> found;
@@ -104,9 +76,9 @@ protected:
         return ecs::Entity::null();
     }
 
-    scripted::LocalServer server;
-    ecs::ManualClock* clock = nullptr;
-    online::test::NetApp app;
+    online::test::ScriptedClient client{short_arena()};
+    online::test::NetApp& app = client.app;
+    scripted::LocalServer& server = client.server;
 };
 
 TEST_F(ScoreboardInTheClient, AMatchEndsWithTheScoreboardAndAddFriendReachesTheServer) {

@@ -1,0 +1,75 @@
+#pragma once
+// The whole headless client (`NetApp`, so the play plugin) playing against its own scripted
+// game server over the socket-free outlet, with the frame clock and the network's clock both
+// manual and stepped together by 1/60 s, the server stepped to the same instant.
+//
+//     ScriptedClient c(*scripted::arena_scenario(scripted::builtin_pack()).build());
+//     ASSERT_TRUE(c.enter_match());
+//     ASSERT_TRUE(c.play_until([&] { return c.app.state() == AppState::Lobby; }));
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+#include "engine/app/time.hpp"
+
+#include "client/play/net_content.hpp"
+#include "client/play/states.hpp"
+#include "client/src/net/tests/net_fixture.hpp"
+#include "tests/scripted_server/local_link.hpp"
+#include "tests/scripted_server/scenario.hpp"
+#include "tests/scripted_server/scenarios.hpp"
+
+namespace vornhall::online::test {
+
+class ScriptedClient {
+public:
+    /// `before_start` may add plugins and resources before the first frame; `latency` is the
+    /// server's one-way delay.
+    explicit ScriptedClient(std::shared_ptr<const scripted::Scenario> scenario,
+                            const std::function<void(ecs::App&)>& before_start = {},
+                            std::chrono::nanoseconds latency = std::chrono::nanoseconds{0})
+        : server(std::move(scenario), latency),
+          app(test_account(), NetApp::default_options(), false,
+              [this, &before_start](ecs::App& made) {
+                  made.insert_resource(play::net_content(*scripted::builtin_pack()));
+                  clock = &ecs::use_manual_clock(made);
+                  if (before_start) {
+                      before_start(made);
+                  }
+              }) {
+        app.net().connector = server.connector();
+    }
+
+    [[nodiscard]] ecs::World& world() { return app.app().world(); }
+
+    /// One frame of 1/60 s: both clocks move on, the server steps to the new instant.
+    void step() {
+        app.advance(std::chrono::nanoseconds{16'666'667});
+        clock->advance(std::chrono::nanoseconds{16'666'667});
+        server.step(app.now());
+        app.frame();
+    }
+    /// Steps until `done` holds, at most `frames` times (30 s of game time); whether it held.
+    bool play_until(const std::function<bool()>& done, int frames = 1800) {
+        for (int frame = 0; frame < frames; ++frame) {
+            step();
+            if (done()) {
+                return true;
+            }
+        }
+        return false;
+    }
+    /// Enters the lobby, connects and plays until the world entry takes the client into the
+    /// match.
+    bool enter_match() {
+        app.go(play::AppState::Lobby);
+        return app.settle() && play_until([&] { return app.state() == play::AppState::Match; });
+    }
+
+    scripted::LocalServer server;
+    ecs::ManualClock* clock = nullptr;
+    NetApp app;
+};
+
+}  // namespace vornhall::online::test
