@@ -73,6 +73,8 @@ Entity spawn_bar(Commands& cmds, const BarLook& look) {
     root_node.top = ui::px(60);
     root_node.width = ui::percent(100);
     root_node.justify_content = ui::JustifyContent::Center;
+    // NOTE: the panel keeps its own height instead of stretching down the screen.
+    root_node.align_items = ui::AlignItems::Start;
     const Entity root =
         cmds.spawn(root_node, ui::GlobalZIndex{55},
                    transform::Visibility{transform::Visibility::Mode::Hidden},
