@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "client/play/button.hpp"
 #include "client/play/castbar/cast_bar.hpp"
 #include "client/play/hud/tests/hud_fixture.hpp"
 
@@ -116,6 +117,19 @@ TEST_F(HudScreenLayout, AStoredCastBarOffsetMovesTheBarAndTheIndicatorTogether) 
     EXPECT_EQ(h.get<ui::UiGlobalTransform>(indicator).translation - indicator_at,
               glm::vec2(40.0f, -24.0f));
     EXPECT_EQ(h.get<ui::UiGlobalTransform>(corner).translation, corner_at);
+}
+
+TEST_F(HudScreenLayout, TheRestartButtonsClickIsKeptUntilTheWorldIsLeft) {
+    h.go(AppState::Match);
+    const ecs::Entity button = h.the<RestartButton>();
+    EXPECT_EQ(h.get<transform::Visibility>(button).mode, Mode::Hidden);
+    ASSERT_NE(h.world().get<UiButton>(button), nullptr);
+    EXPECT_EQ(h.get<ui::Text>(h.world().children_of(button).front()).value, "Restart match");
+    h.world().trigger_target(Clicked{}, button);
+    h.world().trigger_target(Clicked{}, button);
+    EXPECT_TRUE(h.res<RestartRequest>().is_requested);
+    h.go(AppState::Lobby);
+    EXPECT_FALSE(h.res<RestartRequest>().is_requested);
 }
 
 }  // namespace
