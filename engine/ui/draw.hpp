@@ -34,7 +34,18 @@ struct UiDrawCache {
 
 namespace detail {
 
-using namespace vornhall::ecs;
+// The system-parameter names these declarations use.
+using ecs::Changed;
+using ecs::Entity;
+using ecs::Local;
+using ecs::MessageReader;
+using ecs::OptRes;
+using ecs::OptResMut;
+using ecs::Or;
+using ecs::Query;
+using ecs::RemovedComponents;
+using ecs::Res;
+using ecs::ResMut;
 
 /// True when something drawn changed since the last frame (or nothing was drawn yet).
 bool ui_needs_redraw(

@@ -15,7 +15,23 @@
 
 namespace vornhall::ui::detail {
 
-using namespace vornhall::ecs;
+// The system-parameter names these declarations use.
+using ecs::Added;
+using ecs::Changed;
+using ecs::Children;
+using ecs::Commands;
+using ecs::Entity;
+using ecs::Has;
+using ecs::Local;
+using ecs::OptRes;
+using ecs::Hierarchy;
+using ecs::Or;
+using ecs::Parent;
+using ecs::Query;
+using ecs::RemovedComponents;
+using ecs::Res;
+using ecs::ResMut;
+using ecs::With;
 
 /// A drawing length (shadow offset, radius, transform shift) in physical pixels: logical pixels
 /// times `factor`, or a percentage of `basis`; other units resolve to zero.

@@ -270,7 +270,7 @@ void compute_layout(
         top_left[i] = origin + result.location;
         const Entity entity = scratch.entities[i];
         if (auto slot = computed.get(entity)) {
-            Mut<ComputedNode>& node = *slot;
+            ecs::Mut<ComputedNode>& node = *slot;
             ComputedNode next = node.get();
             next.size = result.size;
             next.content_size = result.content_size;
