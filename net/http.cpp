@@ -154,24 +154,24 @@ std::string build_request(const ServerAddress& address, const HttpRequest& reque
     return out;
 }
 
-std::optional<std::string> request_fault(const ServerAddress& address, const HttpRequest& request,
-                                         std::string_view accept) {
+std::expected<void, std::string> check_request(const ServerAddress& address,
+                                               const HttpRequest& request, std::string_view accept) {
     const auto breaks_line = [](std::string_view text) {
         return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
     };
     if (breaks_line(address.path) || breaks_line(request.path)) {
-        return "its target holds a line break or NUL";
+        return std::unexpected("its target holds a line break or NUL");
     }
     if (breaks_line(address.host)) {
-        return "its host holds a line break or NUL";
+        return std::unexpected("its host holds a line break or NUL");
     }
     if (breaks_line(accept)) {
-        return "its Accept value holds a line break or NUL";
+        return std::unexpected("its Accept value holds a line break or NUL");
     }
     if (request.bearer && breaks_line(*request.bearer)) {
-        return "its token holds a line break or NUL";
+        return std::unexpected("its token holds a line break or NUL");
     }
-    return std::nullopt;
+    return {};
 }
 
 bool is_bearer_token(std::string_view token) noexcept {
@@ -394,8 +394,9 @@ asio::awaitable<std::expected<HttpAnswer, NetError>> http_request(std::string ad
     if (!address) {
         co_return std::unexpected(std::move(address.error()));
     }
-    if (std::optional<std::string> fault = request_fault(*address, request, accept)) {
-        co_return failed(fmt::format("refused to send a request: {}", *fault));
+    if (std::expected<void, std::string> sendable = check_request(*address, request, accept);
+        !sendable) {
+        co_return failed(fmt::format("refused to send a request: {}", sendable.error()));
     }
     const auto started = std::chrono::steady_clock::now();
     if (timeouts.whole) {

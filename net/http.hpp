@@ -102,12 +102,12 @@ struct JsonAnswer {
 [[nodiscard]] std::string build_request(const ServerAddress& address, const HttpRequest& request,
                                         std::string_view accept);
 
-/// Why a request must not be sent, or nothing: a CR, LF or NUL in its target (the base path
-/// and the path), its host, its Accept value or its bearer token would end a line early and
-/// let the rest be read as forged headers. `http_request` refuses such a request unsent.
-[[nodiscard]] std::optional<std::string> request_fault(const ServerAddress& address,
-                                                       const HttpRequest& request,
-                                                       std::string_view accept);
+/// Checks that a request may be sent, or says why not: a CR, LF or NUL in its target (the base
+/// path and the path), its host, its Accept value or its bearer token would end a line early
+/// and let the rest be read as forged headers. `http_request` refuses such a request unsent.
+[[nodiscard]] std::expected<void, std::string> check_request(const ServerAddress& address,
+                                                             const HttpRequest& request,
+                                                             std::string_view accept);
 
 /// Longest bearer token accepted.
 inline constexpr std::size_t max_bearer_token = 4096;

@@ -85,7 +85,12 @@ TEST(HttpRequestBytes, NothingThatBreaksALineIsSent) {
     for (const Case& c : cases) {
         std::expected<ServerAddress, NetError> address = parse_server_address(c.address);
         ASSERT_TRUE(address) << c.address;
-        EXPECT_EQ(request_fault(*address, c.request, c.accept), c.fault) << c.request.path;
+        const std::expected<void, std::string> sendable =
+            check_request(*address, c.request, c.accept);
+        EXPECT_EQ(sendable.has_value(), !c.fault) << c.request.path;
+        if (c.fault && !sendable) {
+            EXPECT_EQ(sendable.error(), *c.fault) << c.request.path;
+        }
     }
 }
 

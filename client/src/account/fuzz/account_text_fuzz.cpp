@@ -26,7 +26,7 @@ void check_sendable(const std::string& token) {
     }
     const HttpRequest request{HttpMethod::Get, "/api/account", token, std::nullopt};
     const ServerAddress address = *parse_server_address("http://127.0.0.1:9");
-    if (request_fault(address, request, "application/json") ||
+    if (!check_request(address, request, "application/json") ||
         build_request(address, request, "application/json").find("Bearer " + token + "\r\n") ==
             std::string::npos) {
         std::abort();
