@@ -101,7 +101,7 @@ void update_stack(Query<Entity, const Node&, const Children*, const Parent*, con
             walk.pop_back();
             auto [e, style, kids, p, zi, gz, own_transform, own_visibility] = *nodes.get(at);
             order_out.push_back(at);
-            Mut<ComputedNode> node_state = *computed.get(at);
+            ecs::Mut<ComputedNode> node_state = *computed.get(at);
             ComputedNode next = node_state.get();
             bool is_visible = from_parent.is_visible && style.display != Display::None;
             if (own_visibility != nullptr) {
