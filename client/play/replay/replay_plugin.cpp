@@ -3,6 +3,7 @@
 #include "client/play/play_plugin.hpp"
 #include "client/play/replay/camera.hpp"
 #include "client/play/replay/controls.hpp"
+#include "client/play/replay/export.hpp"
 #include "client/play/replay/hud.hpp"
 #include "client/play/replay/replay.hpp"
 #include "client/play/replay/replay_internal.hpp"
@@ -41,7 +42,8 @@ void ReplayPlugin::build(App& app) const {
                                  .run_if(in_state(AppState::Match) && !resource_exists<Watching>()))
         .add_systems(OnEnter{AppState::Match}, mark_replay_entered)
         .add_systems(OnExit{InWorld{}}, end_replay);
-    app.add_plugins(ControlsPlugin{}, ScrubPlugin{}, ListsPlugin{}, HudPlugin{}, CameraPlugin{});
+    app.add_plugins(ControlsPlugin{}, ScrubPlugin{}, ListsPlugin{}, HudPlugin{}, CameraPlugin{},
+                    ExportPlugin{});
 }
 
 }  // namespace vornhall::play::replay

@@ -1,0 +1,134 @@
+// The read-backs of a running export, and its one ending routine.
+
+#include <vector>
+
+#include "engine/app/time.hpp"
+#include "engine/audio/audio_plugin.hpp"
+#include "engine/core/log.hpp"
+
+#include "client/play/replay/export.hpp"
+#include "client/play/toast.hpp"
+
+namespace vornhall::play::replay {
+
+using namespace ecs;
+
+namespace {
+
+/// The entity a read-back tag names.
+Entity entity_of_tag(std::uint64_t tag) {
+    return Entity{static_cast<std::uint32_t>(tag & 0xffff'ffffu),
+                  static_cast<std::uint32_t>(tag >> 32)};
+}
+
+template <class... Terms>
+std::vector<Entity> entities_with(World& world) {
+    std::vector<Entity> found;
+    for (const Entity e : world.query<Entity, Terms...>()) {
+        found.push_back(e);
+    }
+    return found;
+}
+
+}  // namespace
+
+void store_readback(MessageReader<render::ReadbackFinished> finished,
+                    Query<const FrameReadback&> requests, OptResMut<Taken> taken, Commands cmds) {
+    for (const render::ReadbackFinished& done : finished.read()) {
+        const Entity e = entity_of_tag(done.tag);
+        const auto request = requests.get(e);
+        // NOTE: other read-backs (screenshots) share the message; only an export's own
+        // request entity is despawned.
+        if (!request) {
+            continue;
+        }
+        if (!taken) {
+            log::warn("replay", "a video frame was read back without a place to keep it");
+        } else if (!taken->frames.contains(request->frame) && done.image.data) {
+            taken->frames.emplace(request->frame, *done.image.data);
+        }
+        cmds.despawn(e);
+    }
+}
+
+void set_sinks_paused(World& world, bool paused) {
+    audio::AudioOutput* output = world.get_resource<audio::AudioOutput>();
+    audio::AudioEngine* engine = output != nullptr ? output->engine.get() : nullptr;
+    for (Mut<audio::AudioSink> sink : world.query<audio::AudioSink&>()) {
+        if (engine != nullptr) {
+            // NOTE: the voice stops at once, not only when the sink's change is next applied.
+            if (paused) {
+                engine->pause(sink->voice);
+            } else {
+                engine->resume(sink->voice);
+            }
+        }
+        if (sink.get().paused != paused) {
+            sink->paused = paused;
+        }
+    }
+}
+
+void end_export(World& world, bool cancel) {
+    Exporting* running = world.get_resource<Exporting>();
+    if (running == nullptr) {
+        return;
+    }
+    Exporting exporting = std::move(*running);
+    world.remove_resource<Exporting>();
+    std::optional<ExportWriter> writer;
+    if (ExportWriter* found = world.get_resource<ExportWriter>()) {
+        writer.emplace(std::move(*found));
+        world.remove_resource<ExportWriter>();
+    }
+    if (cancel && writer) {
+        const std::uint32_t finishing = writer->finishing;
+        writer.reset();
+        if (finishing == 0) {
+            world.write_message(Toast{"Stopped saving the video.", 5.0f, ToastKind::Info});
+        }
+    }
+    world.init_resource<TimeStep>().fixed.reset();
+    set_sinks_paused(world, false);
+    world.remove_resource<SavingVideo>();
+    if (Taken* taken = world.get_resource<Taken>()) {
+        taken->frames.clear();
+    }
+    for (Mut<render::Camera> camera : world.query<render::Camera&, With<WorldCamera>>()) {
+        camera->target = render::WindowTarget{};
+    }
+    for (const Entity root : entities_with<With<AimedAtExport>>(world)) {
+        world.remove<ui::UiTargetImage, AimedAtExport>(root);
+    }
+    if (auto* images = world.get_resource<render::RenderWorld>()) {
+        images->images.remove(exporting.image);
+    }
+    for (const Entity request : entities_with<With<FrameReadback>>(world)) {
+        world.despawn(request);
+    }
+    for (const Entity root : entities_with<With<ProgressRoot>>(world)) {
+        world.despawn(root);
+    }
+    world.despawn(exporting.window_camera);
+    for (Mut<transform::Visibility> visibility :
+         world.query<transform::Visibility&, With<ReplayUi>, Without<Parent>>()) {
+        visibility->mode = transform::Visibility::Mode::Inherited;
+    }
+    if (Watching* watching = world.get_resource<Watching>()) {
+        watching->interface_shown = exporting.saved_interface;
+        watching->speed = exporting.saved_speed;
+        watching->paused = true;
+    }
+}
+
+void stop_export(Commands cmds) {
+    cmds.queue([](World& world) { end_export(world, true); });
+}
+
+void end_export_on_leave(World& world) {
+    if (world.has_resource<Exporting>()) {
+        end_export(world, true);
+    }
+}
+
+}  // namespace vornhall::play::replay
