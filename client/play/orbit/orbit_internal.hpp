@@ -45,7 +45,7 @@ void face_after_step_behind(ecs::MessageReader<online::ServerEvent> events,
 void steer_orbit(ecs::Res<Settings> settings, ecs::OptRes<menu::MenuState> menu,
                  ecs::NonSend<online::NetState> net, ecs::Res<Spectating> spectating,
                  ecs::Res<ecs::Time> time, ecs::Res<ecs::RealTime> real,
-                 ecs::Res<input::InputState> input, ecs::Res<Wheel> wheel,
+                 ecs::OptRes<input::InputState> input, ecs::Res<Wheel> wheel,
                  ecs::OptRes<ui::HoverMap> hover, ecs::Query<ecs::Entity, ecs::With<ui::Node>> nodes,
                  ecs::OptRes<PressedFrame> pressed_frame, ecs::ResMut<Orbit> orbit,
                  ecs::OptResMut<platform::PrimaryWindow> window);

@@ -48,11 +48,14 @@ int zoom_held(const KeyBindings& keys, const input::InputState& input);
 
 void steer_orbit(Res<Settings> settings, OptRes<menu::MenuState> menu,
                  NonSend<online::NetState> net, Res<Spectating> spectating, Res<Time> time,
-                 Res<RealTime> real, Res<input::InputState> input, Res<Wheel> wheel,
+                 Res<RealTime> real, OptRes<input::InputState> input, Res<Wheel> wheel,
                  OptRes<ui::HoverMap> hover, Query<Entity, With<ui::Node>> nodes,
                  OptRes<PressedFrame> pressed_frame, ResMut<Orbit> orbit,
                  OptResMut<platform::PrimaryWindow> window) {
     platform::PrimaryWindow* primary = window ? &window.bypass_change_detection() : nullptr;
+    // NOTE: a client without input (headless) steers nothing but still places the camera.
+    static const input::InputState no_input;
+    const input::InputState& frame_input = input ? input.get() : no_input;
     Orbit o = orbit.get();
     if (menu && (menu->menu_busy() || menu->capturing)) {
         o.left_drag.reset();
@@ -78,10 +81,10 @@ void steer_orbit(Res<Settings> settings, OptRes<menu::MenuState> menu,
     const bool is_over_interface =
         hover && std::ranges::any_of(hover->hits, [&](Entity hit) { return nodes.contains(hit); });
     const bool is_free = !is_over_interface && !(pressed_frame && pressed_frame->subject);
-    const glm::vec2 motion = input->mouse_motion;
+    const glm::vec2 motion = frame_input.mouse_motion;
     const float moved = std::hypot(motion.x, motion.y);
     o.left_click = o.right_click = false;
-    const input::ButtonInput<input::MouseButton>& buttons = input->mouse_buttons;
+    const input::ButtonInput<input::MouseButton>& buttons = frame_input.mouse_buttons;
     track_button({o.left_drag, o.left_click, o.left_spoiled, input::mouse_buttons::left,
                   input::mouse_buttons::right},
                  buttons, is_free, moved);
@@ -100,15 +103,15 @@ void steer_orbit(Res<Settings> settings, OptRes<menu::MenuState> menu,
 
     const float dt = frame_seconds(*time, *real);
     const KeyBindings& keys = settings->keys;
-    const bool walking = is_walking(keys, *input);
+    const bool walking = is_walking(keys, frame_input);
     if ((walking || o.left_drag || o.right_drag) && o.fly_over.stage == FlyOver::Stage::Flying) {
         o.fly_over.hurry = true;
     }
     if (walking && !o.left_drag && !o.right_drag && o.yaw && o.facing) {
         o.yaw = swing_toward(*o.yaw, *o.facing, dt);
     }
-    o.distance = zoomed(o.distance, zoom_taps(keys, inputs_of(*input, *wheel)),
-                        zoom_held(keys, *input), dt, spectating->in_stands);
+    o.distance = zoomed(o.distance, zoom_taps(keys, inputs_of(frame_input, *wheel)),
+                        zoom_held(keys, frame_input), dt, spectating->in_stands);
 
     grab_cursor(primary, o, o.left_dragged() || o.right_dragged());
     orbit.set_if_neq(std::move(o));
