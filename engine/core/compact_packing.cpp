@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 namespace vornhall::compact {
 namespace {
@@ -45,6 +46,48 @@ void unpack_with(const std::uint8_t* packed, std::uint64_t count, std::uint8_t* 
     }
 }
 
+/// Packs `PerByte` values to a byte as the digits of a base-`Base` number, lowest first.
+template <unsigned PerByte, unsigned Base>
+void pack_with(std::span<const std::uint8_t> values, std::uint8_t subtract, std::uint8_t* at) {
+    const std::size_t full = values.size() / PerByte;
+    const std::uint8_t* in = values.data();
+    for (std::size_t b = 0; b < full; ++b, in += PerByte) {
+        unsigned byte = 0;
+        unsigned scale = 1;
+#pragma GCC unroll 8
+        for (unsigned t = 0; t < PerByte; ++t) {
+            byte += static_cast<std::uint8_t>(in[t] - subtract) * scale;
+            scale *= Base;
+        }
+        *at++ = static_cast<std::uint8_t>(byte);
+    }
+    if (const std::size_t rest = values.size() % PerByte; rest > 0) {
+        unsigned byte = 0;
+        unsigned scale = 1;
+        for (std::size_t t = 0; t < rest; ++t) {
+            byte += static_cast<std::uint8_t>(in[t] - subtract) * scale;
+            scale *= Base;
+        }
+        *at = static_cast<std::uint8_t>(byte);
+    }
+}
+
+/// Stores each value less `subtract` in `Width` little-endian bytes.
+template <unsigned Width>
+void store_le(std::span<const std::uint64_t> values, std::uint64_t subtract, std::uint8_t* at) {
+    for (const std::uint64_t value : values) {
+        const std::uint64_t stored = value - subtract;
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(at, &stored, Width);
+        } else {
+            for (unsigned i = 0; i < Width; ++i) {
+                at[i] = static_cast<std::uint8_t>(stored >> (8 * i));
+            }
+        }
+        at += Width;
+    }
+}
+
 }  // namespace
 
 void pack_bytes(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> values,
@@ -58,17 +101,23 @@ void pack_bytes(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> va
         }
         return;
     }
-    const std::size_t group = group_size[packing];
-    const unsigned base = radix[packing];
-    for (std::size_t first = 0; first < values.size(); first += group) {
-        const std::size_t stop = std::min(values.size(), first + group);
-        unsigned byte = 0;
-        unsigned scale = 1;
-        for (std::size_t i = first; i < stop; ++i) {
-            byte += static_cast<std::uint8_t>(values[i] - subtract) * scale;
-            scale *= base;
-        }
-        *at++ = static_cast<std::uint8_t>(byte);
+    // NOTE: each packing has its own loop so that the digits of a byte are unrolled.
+    switch (packing) {
+        case 1:
+            pack_with<group_size[1], radix[1]>(values, subtract, at);
+            break;
+        case 2:
+            pack_with<group_size[2], radix[2]>(values, subtract, at);
+            break;
+        case 3:
+            pack_with<group_size[3], radix[3]>(values, subtract, at);
+            break;
+        case 4:
+            pack_with<group_size[4], radix[4]>(values, subtract, at);
+            break;
+        default:
+            pack_with<group_size[5], radix[5]>(values, subtract, at);
+            break;
     }
 }
 
@@ -161,13 +210,23 @@ void write_int_column(std::vector<std::uint8_t>& out, std::span<const std::uint6
         low = static_cast<std::uint64_t>(min_value) & width_mask(width);
         range = static_cast<std::uint64_t>(max_value) - static_cast<std::uint64_t>(min_value);
     } else {
-        std::uint64_t smallest = values[0];
-        for (const std::uint64_t value : values) {
-            largest = std::max(largest, value);
-            smallest = std::min(smallest, value);
+        // NOTE: two running pairs, so that neighbouring values do not wait on each other.
+        std::uint64_t smallest[2] = {values[0], values[0]};
+        std::uint64_t greatest[2] = {0, 0};
+        std::size_t i = 0;
+        for (; i + 1 < values.size(); i += 2) {
+            for (std::size_t k = 0; k < 2; ++k) {
+                greatest[k] = std::max(greatest[k], values[i + k]);
+                smallest[k] = std::min(smallest[k], values[i + k]);
+            }
         }
-        low = smallest;
-        range = largest - smallest;
+        if (i < values.size()) {
+            greatest[0] = std::max(greatest[0], values[i]);
+            smallest[0] = std::min(smallest[0], values[i]);
+        }
+        largest = std::max(greatest[0], greatest[1]);
+        low = std::min(smallest[0], smallest[1]);
+        range = largest - low;
     }
     const unsigned plain_width = width_for(largest, width);
     const unsigned offset_width = width_for(range, width);
@@ -184,9 +243,9 @@ void write_int_column(std::vector<std::uint8_t>& out, std::span<const std::uint6
     if (value_width == 1) {
         // NOTE: one-byte values go through byte packing, with its own raw rule and header.
         thread_local std::vector<std::uint8_t> narrowed;
-        narrowed.clear();
-        for (const std::uint64_t value : values) {
-            narrowed.push_back(static_cast<std::uint8_t>(value - subtract));
+        narrowed.resize(values.size());
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            narrowed[i] = static_cast<std::uint8_t>(values[i] - subtract);
         }
         write_byte_column(out, narrowed, false);
         return;
@@ -194,11 +253,16 @@ void write_int_column(std::vector<std::uint8_t>& out, std::span<const std::uint6
     const std::size_t start = out.size();
     out.resize(start + values.size() * value_width);
     std::uint8_t* at = out.data() + start;
-    for (const std::uint64_t value : values) {
-        const std::uint64_t stored = value - subtract;
-        for (unsigned i = 0; i < value_width; ++i) {
-            *at++ = static_cast<std::uint8_t>(stored >> (8 * i));
-        }
+    switch (value_width) {
+        case 2:
+            store_le<2>(values, subtract, at);
+            break;
+        case 4:
+            store_le<4>(values, subtract, at);
+            break;
+        default:
+            store_le<8>(values, subtract, at);
+            break;
     }
 }
 
