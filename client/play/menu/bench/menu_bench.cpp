@@ -1,6 +1,8 @@
 // The game menu's costs: a frame of `refresh_menu_widgets` with the menu open and nothing
 // changing (only the chosen buttons are looked at), a frame in which the settings changed
-// (every page, check mark, slider and text is brought in line), and building the whole window.
+// (every page, check mark, slider and text is brought in line), building the whole window, and
+// a frame of the world's Input-phase menu systems (capture, quick keybind, Escape) while
+// nothing is pressed, beside a frame of the same app without them.
 
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "engine/input/input_state.hpp"
 
 #include "client/play/menu/menu.hpp"
+#include "client/play/menu/menu_keys.hpp"
 #include "client/play/states.hpp"
 
 namespace vornhall::play::menu {
@@ -76,6 +79,65 @@ void BM_BuildWholeWindow(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BuildWholeWindow);
+
+/// A headless app with only the world's Input-phase menu systems and what they read, with
+/// the action bar's 14 slot buttons standing in; nothing is pressed.
+struct InputPhaseBench {
+    explicit InputPhaseBench(bool with_systems, bool quick_bind) {
+        app.add_plugins(MinimalPlugins{});
+        World& world = app.world();
+        world.init_resource<input::InputState>();
+        world.init_resource<Wheel>();
+        world.insert_resource(Settings{});
+        MenuState state;
+        if (quick_bind) {
+            state.keys_before = default_key_bindings();
+        }
+        world.insert_resource(state);
+        world.init_resource<QuickBindNote>();
+        world.init_resource<SheetPanel>();
+        world.init_resource<WorldDialog>();
+        world.init_resource<Aiming>();
+        world.init_resource<CastFeedback>();
+        world.init_resource<Target>();
+        world.init_resource<online::PlayerIntent>();
+        world.init_resource<scoreboard::FinalScore>();
+        for (std::uint8_t slot = 0; slot < 14; ++slot) {
+            world.spawn(KeyTarget{BoundAction{BoundKind::HotbarSlot, slot}},
+                        ui::RelativeCursorPosition{});
+        }
+        if (with_systems) {
+            app.add_systems(Update,
+                            chain(bind_captured_action, quick_bind_hovered, handle_world_escape));
+        }
+        app.update();
+    }
+    App app;
+};
+
+void BM_InputPhaseIdleBaseline(benchmark::State& state) {
+    InputPhaseBench bench(false, false);
+    for (auto _ : state) {
+        bench.app.update();
+    }
+}
+BENCHMARK(BM_InputPhaseIdleBaseline);
+
+void BM_InputPhaseIdle(benchmark::State& state) {
+    InputPhaseBench bench(true, false);
+    for (auto _ : state) {
+        bench.app.update();
+    }
+}
+BENCHMARK(BM_InputPhaseIdle);
+
+void BM_InputPhaseIdleInQuickKeybindMode(benchmark::State& state) {
+    InputPhaseBench bench(true, true);
+    for (auto _ : state) {
+        bench.app.update();
+    }
+}
+BENCHMARK(BM_InputPhaseIdleInQuickKeybindMode);
 
 }  // namespace
 }  // namespace vornhall::play::menu
