@@ -68,6 +68,20 @@ TEST(ScriptedEscape, WithoutATargetTheServerKnowsNothingIsAskedToClear) {
     EXPECT_TRUE(d.heard<protocol::action::ClearTarget>().empty());
 }
 
+TEST(ScriptedEscape, AnAttemptHalfASecondAgoCountsAsCastingBeforeTheSnapshotShowsIt) {
+    ScriptedDuel d;
+    ASSERT_TRUE(d.enter_match());
+    d.res<Target>() = Target{ScriptedDuel::warrior};
+    ASSERT_TRUE(d.me() != nullptr && !d.me()->cast);
+    // NOTE: an attempt the server has not answered yet, as the cast attempt leaves it.
+    d.feedback().global_cooldown_at = d.app.now() - std::chrono::milliseconds(500);
+    d.tap(KeyCode::Escape);
+    EXPECT_EQ(d.res<Target>().unit, ScriptedDuel::warrior);
+    EXPECT_TRUE(d.frames_until(
+        [&] { return d.heard<protocol::action::StopCasting>().size() == 1; }, 10));
+    EXPECT_FALSE(d.res<MenuState>().open);
+}
+
 TEST(ScriptedQuickBind, ASlotsKeyNamesTheSlotAndCastsNothing) {
     ScriptedDuel d;
     ASSERT_TRUE(d.enter_match());
