@@ -14,6 +14,7 @@
 #include "client/play/lobby/between_screen.hpp"
 #include "client/play/lobby/enter_buttons.hpp"
 #include "client/play/lobby/lobby_screen.hpp"
+#include "client/play/lobby/micro_menu.hpp"
 #include "client/play/lobby/queue_events.hpp"
 #include "client/play/play_plugin.hpp"
 #include "client/play/ui.hpp"
@@ -62,7 +63,7 @@ void LobbyPlugin::build(App& app) const {
     }
     app.init_resource<Editing>();
 
-    app.add_plugins(QueuePlugin{}, DownloadPlugin{});
+    app.add_plugins(QueuePlugin{}, DownloadPlugin{}, MicroMenuPlugin{});
     add_account_actions(app);
 
     app.add_systems(OnEnter{AppState::Town}, open_town_lobby)
