@@ -1,5 +1,6 @@
 #include "client/wc3/animate.hpp"
 
+#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/app/testing.hpp"
+#include "engine/app/time.hpp"
 
 #include "client/art/fixtures.hpp"
 #include "client/wc3/clock.hpp"
@@ -166,6 +168,7 @@ TEST_F(Animate, StepsByDistanceAndViewAndHiddenOnesOnlyWhenShownAgain) {
 }
 
 TEST_F(Animate, AStillPoseWritesNoTransformAfterTheFirstStep) {
+    world().resource<ecs::TimeStep>().fixed = std::chrono::milliseconds(16);
     const Entity e = spawn();
     world().get_mut<Wc3Animation>(e)->paused = true;
     world().get_mut<Wc3Animation>(e)->time = 250.0f;
@@ -234,6 +237,7 @@ protected:
 };
 
 TEST_F(AnimateStill, SixtySteadyFramesWriteNoTransformAndNoMaterial) {
+    world().resource<ecs::TimeStep>().fixed = std::chrono::milliseconds(16);
     const Entity e = spawn();
     world().get_mut<Wc3Animation>(e)->paused = true;
     world().get_mut<Wc3Animation>(e)->time = 250.0f;
