@@ -143,7 +143,10 @@ AssetPack scenery_pack() {
                      draw_texture({.kind = TextureKind::TileAtlas, .tint = {92, 130, 60}}));
     pack.add_texture(std::string(scenery_narrow_atlas_path),
                      draw_texture({.kind = TextureKind::SmallAtlas, .tint = {130, 118, 104}}));
-    pack.add_texture(std::string(scenery_sky_path), draw_texture({.kind = TextureKind::Sky}));
+    pack.add_texture(std::string(scenery_sky_path),
+                     draw_texture({.kind = TextureKind::Sky,
+                                   .tint = {70, 110, 170},
+                                   .third = {190, 205, 220}}));
     pack.add_texture(std::string(scenery_ground_lightmap_path),
                      draw_texture({.kind = TextureKind::Lightmap}));
     pack.add_texture(std::string(scenery_outskirts_lightmap_path),

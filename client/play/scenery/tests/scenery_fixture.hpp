@@ -3,7 +3,9 @@
 // manifest loaded, an arena map named after the fixture's lightmaps, a flat checked scenery
 // to change per test, and the build run as a one-shot system.
 
+#include <chrono>
 #include <functional>
+#include <thread>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,9 +16,11 @@
 
 #include "engine/ecs/hierarchy.hpp"
 #include "engine/render/loaded_images.hpp"
+#include "engine/render/render_plugin.hpp"
 
 #include "client/art/fixtures.hpp"
 #include "client/play/scenery/scenery.hpp"
+#include "client/src/underlay/underlay.hpp"
 #include "client/wc3/assets_plugin.hpp"
 #include "client/wc3/tests/model_app.hpp"
 #include "content/scenery/checked.hpp"
@@ -44,7 +48,11 @@ namespace vornhall::play::scenery::testing {
 /// Builds sceneries into a headless app serving the scenery fixture pack.
 class SceneryApp {
 public:
-    SceneryApp() {
+    /// `drawing` adds the renderer's extraction and the underlays, for pictures.
+    explicit SceneryApp(bool drawing = false) {
+        if (drawing) {
+            model.app.add_plugins(render::RenderPlugin{}, client::UnderlayPlugin{});
+        }
         model.add_plugin();
         model.serve(art::scenery_pack());
         is_manifest_loaded = model.settle_manifest();
@@ -54,18 +62,23 @@ public:
     /// Runs `spawn` with the asset access of a build (as `build_scenery` makes it) and applies
     /// its commands.
     void with_assets(const std::function<void(ecs::Commands&, SceneryAssets&)>& spawn) {
+        // NOTE: a one-shot system is kept per function, so the system captures only `this`
+        // and finds this run's work there.
+        current_ = &spawn;
         model.world().run_system_once(
-            [&](ecs::Commands cmds, ecs::Res<asset::AssetServer> server,
-                ecs::Res<asset::Assets<wc3::ManifestAsset>> manifests,
-                ecs::Res<wc3::ManifestHandle> handle,
-                ecs::Res<asset::Assets<render::Image>> images,
-                ecs::ResMut<render::LoadedImages> loaded, ecs::ResMut<render::RenderWorld> world) {
+            [this](ecs::Commands cmds, ecs::Res<asset::AssetServer> server,
+                   ecs::Res<asset::Assets<wc3::ManifestAsset>> manifests,
+                   ecs::Res<wc3::ManifestHandle> handle,
+                   ecs::Res<asset::Assets<render::Image>> images,
+                   ecs::ResMut<render::LoadedImages> loaded,
+                   ecs::ResMut<render::RenderWorld> world) {
                 const wc3::ManifestAsset* manifest = manifests.get().get(handle.get().handle);
                 ASSERT_NE(manifest, nullptr);
                 SceneryAssets assets{*manifest,  server.get(), *world, images.get(),
                                      *loaded,    occlusion};
-                spawn(cmds, assets);
+                (*current_)(cmds, assets);
             });
+        current_ = nullptr;
     }
 
     /// Builds `scenery` with `options` and gives the build's result.
@@ -89,6 +102,7 @@ public:
             context.purpose = purpose;
             spawn(context, cmds);
             last_baked = context.baked_surfaces;
+            cmds.spawn(ecs::Name{"scenery assets"}, std::move(context.keep));
         });
     }
 
@@ -130,6 +144,26 @@ public:
         return *material;
     }
 
+    /// Runs frames until every texture the builds keep has loaded (or failed); false when
+    /// some are still loading after a few seconds.
+    bool settle_textures() {
+        asset::AssetServer& server = world().resource<asset::AssetServer>();
+        for (int frame = 0; frame < 600; ++frame) {
+            bool loading = false;
+            for (const SceneryKeep& keep : world().query<const SceneryKeep&>()) {
+                for (const asset::Handle<render::Image>& image : keep.images) {
+                    loading = loading || server.load_state(image).is_loading();
+                }
+            }
+            model.frame();
+            if (!loading) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+
     [[nodiscard]] ecs::World& world() { return model.world(); }
     [[nodiscard]] render::RenderWorld& render() {
         return model.world().resource<render::RenderWorld>();
@@ -141,6 +175,9 @@ public:
     bool is_manifest_loaded = false;
     /// The baked-surface list of the last `with_context` run.
     std::vector<render::Handle<render::StandardMaterial>> last_baked;
+
+private:
+    const std::function<void(ecs::Commands&, SceneryAssets&)>* current_ = nullptr;
 };
 
 }  // namespace vornhall::play::scenery::testing
