@@ -204,6 +204,14 @@ void Renderer::render(RenderWorld& world, glm::ivec2 window_size) {
             s.post[i] = detail::PostBuffers{};
         }
     }
+    // NOTE: interfaces drawn into images come first, so that the window's interface shows
+    // those images as they are in this frame.
+    for (const UiTargetDrawList& part : world.ui_targets) {
+        if (std::optional<std::pair<GLuint, glm::ivec2>> target =
+                s.target_framebuffer(world, Handle<Image>(part.target))) {
+            s.draw_ui(world, part.list, target->second, target->first);
+        }
+    }
     // NOTE: the interface draws over the window's cameras, or over the clear colour alone.
     if (!world.ui.quads.empty() && window_size.x > 0 && window_size.y > 0) {
         detail::ensure_surface(s.surface, window_size);
@@ -215,12 +223,6 @@ void Renderer::render(RenderWorld& world, glm::ivec2 window_size) {
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         }
         s.draw_ui(world, world.ui, window_size, s.surface.framebuffer.get());
-    }
-    for (const UiTargetDrawList& part : world.ui_targets) {
-        if (std::optional<std::pair<GLuint, glm::ivec2>> target =
-                s.target_framebuffer(world, Handle<Image>(part.target))) {
-            s.draw_ui(world, part.list, target->second, target->first);
-        }
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glBindVertexArray(0);

@@ -58,8 +58,10 @@ private:
 class ExportApp {
 public:
     /// `camera`: whether a world camera exists.
+    /// `extra` runs on the app before its first frame, after the export's own set-up.
     explicit ExportApp(double length = 60.0, bool camera = true,
-                       std::optional<FrameSize> frame = FrameSize{64, 36})
+                       std::optional<FrameSize> frame = FrameSize{64, 36},
+                       const std::function<void(ecs::App&)>& extra = {})
         : ui(length, true, [&](ecs::App& app) {
               ecs::World& world = app.world();
               world.init_resource<render::RenderWorld>();
@@ -70,6 +72,9 @@ public:
               app.add_plugins(ExportPlugin{});
               if (camera) {
                   world.spawn(render::Camera{}, WorldCamera{});
+              }
+              if (extra) {
+                  extra(app);
               }
           }) {}
 
