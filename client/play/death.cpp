@@ -81,8 +81,7 @@ Mourning mourning_at(std::optional<float> died_at, double elapsed) {
     return Mourning{1.0f + a, a};
 }
 
-void track_death(NonSend<online::NetState> net, Res<RealTime> real,
-                 ResMut<Spectating> spectating) {
+void track_death(NonSend<online::NetState> net, Res<RealTime> real, ResMut<Spectating> spectating) {
     if (!net->session || spectating.get().in_stands) {
         return;
     }

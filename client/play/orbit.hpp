@@ -154,9 +154,7 @@ struct Orbit {
     /// Whether a left drag has moved 4 pixels or more.
     [[nodiscard]] bool left_dragged() const noexcept { return left_drag && *left_drag >= 4.0f; }
     /// Whether a right drag has moved 4 pixels or more.
-    [[nodiscard]] bool right_dragged() const noexcept {
-        return right_drag && *right_drag >= 4.0f;
-    }
+    [[nodiscard]] bool right_dragged() const noexcept { return right_drag && *right_drag >= 4.0f; }
     bool operator==(const Orbit&) const = default;
 };
 

@@ -19,8 +19,6 @@ constexpr float farthest_zoom = 28.0f;
 constexpr float farthest_stands_zoom = 45.0f;
 /// The camera stays at most this far below the look-at point.
 constexpr float lowest_camera = 1.5f;
-/// The camera stops this far in front of a blocker.
-constexpr float blocker_margin = 0.3f;
 constexpr float settle_seconds = 0.3f;
 constexpr float block_seconds = 0.25f;
 constexpr float pull_in_rate = 30.0f;
@@ -165,8 +163,8 @@ ReachResult settle_reach(const ReachInputs& in, const BackRay& back) {
         }
     }
 
-    out.block_hold = has_hit && !in.blending ? block_seconds
-                                             : std::max(in.block_hold - in.dt, 0.0f);
+    out.block_hold =
+        has_hit && !in.blending ? block_seconds : std::max(in.block_hold - in.dt, 0.0f);
     if (!has_hit && out.block_hold > 0.0f) {
         next = std::min(next, in.reach);
     }
@@ -175,8 +173,8 @@ ReachResult settle_reach(const ReachInputs& in, const BackRay& back) {
 }
 
 float vertical_fov(float setting, float aspect) noexcept {
-    const float half = std::isfinite(setting) ? std::clamp(setting, 70.0f, 110.0f) * pi / 360.0f
-                                              : pi / 4.0f;
+    const float half =
+        std::isfinite(setting) ? std::clamp(setting, 70.0f, 110.0f) * pi / 360.0f : pi / 4.0f;
     const float a = std::isfinite(aspect) ? std::clamp(aspect, 0.1f, 16.0f / 9.0f) : 16.0f / 9.0f;
     return 2.0f * std::atan(std::tan(half) / a);
 }
@@ -206,9 +204,9 @@ ArenaCircle arena_circle(const content::ConvexShape& area) {
 
 Pose fly_over_pose(float q, const Pose& normal, const ArenaCircle& arena) {
     const glm::vec3 offset = normal.eye - normal.target;
-    const float length = std::max(std::sqrt(offset.x * offset.x + offset.y * offset.y +
-                                            offset.z * offset.z),
-                                  nearest_distance);
+    const float length =
+        std::max(std::sqrt(offset.x * offset.x + offset.y * offset.y + offset.z * offset.z),
+                 nearest_distance);
     const float sigma = std::clamp(offset.z / length, -1.0f, 1.0f);
     const float bearing = std::atan2(offset.y, offset.x);
     const float x = std::clamp(q, 0.0f, 1.0f);

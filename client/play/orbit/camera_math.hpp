@@ -99,6 +99,8 @@ struct ReachResult {
 
 /// The look-at point is the focus raised by this much.
 inline constexpr float look_height = 1.8f;
+/// The camera stops this far in front of a blocker.
+inline constexpr float blocker_margin = 0.3f;
 /// The camera is never nearer the look-at point than this.
 inline constexpr float nearest_distance = 0.1f;
 

@@ -72,8 +72,8 @@ void face_after_step_behind(MessageReader<online::ServerEvent> events,
             if (target == nullptr) {
                 continue;
             }
-            const std::optional<float> heading = heading_of(
-                sim::Vec2{target->facing.x / 127.0f, target->facing.y / 127.0f});
+            const std::optional<float> heading =
+                heading_of(sim::Vec2{target->facing.x / 127.0f, target->facing.y / 127.0f});
             if (!heading) {
                 continue;
             }
@@ -108,14 +108,14 @@ std::optional<Followed> follow_subject(Orbit& orbit, const Directed& directed,
     if (!subject) {
         if (auto spectated = render_state_of_unit(spectating, &session, now)) {
             if (spectating.watched) {
-                const auto unit = session::interpolated_unit_state(session, *spectating.watched,
-                                                                   now);
+                const auto unit =
+                    session::interpolated_unit_state(session, *spectating.watched, now);
                 subject = Subject{SubjectKind::Unit, *spectating.watched};
                 point = glm::vec3(spectated->x, spectated->y, unit ? unit->height : 0.0f);
             } else {
-                subject = Subject{spectating.in_stands ? SubjectKind::StandsWalker
-                                                       : SubjectKind::GhostWalker,
-                                  0xFFFF};
+                subject = Subject{
+                    spectating.in_stands ? SubjectKind::StandsWalker : SubjectKind::GhostWalker,
+                    0xFFFF};
                 float height = 0.0f;
                 if (spectating.walker) {
                     const LocalWalker& walker = *spectating.walker;
@@ -129,8 +129,8 @@ std::optional<Followed> follow_subject(Orbit& orbit, const Directed& directed,
     if (!subject) {
         if (auto local = session::local_unit_state(session, now)) {
             subject = Subject{SubjectKind::LocalUnit, 0xFFFF};
-            point = glm::vec3(local->first.position.x, local->first.position.y,
-                              local->first.height);
+            point =
+                glm::vec3(local->first.position.x, local->first.position.y, local->first.height);
         }
     }
     if (!subject || !orbit.yaw) {
@@ -138,10 +138,10 @@ std::optional<Followed> follow_subject(Orbit& orbit, const Directed& directed,
     }
 
     if (directed.swing && !orbit.left_dragged() && !orbit.right_dragged()) {
-        orbit.yaw = ease_yaw_toward(orbit, *orbit.yaw,
-                                    subject_facing(session, directed.follow.has_value(),
-                                                   directed.follow.value_or(0), now),
-                                    dt);
+        orbit.yaw = ease_yaw_toward(
+            orbit, *orbit.yaw,
+            subject_facing(session, directed.follow.has_value(), directed.follow.value_or(0), now),
+            dt);
     }
     const sim::Vec2 shown = smooth_shown(orbit.shown, *orbit.yaw, orbit.pitch, dt);
     orbit.shown = shown;

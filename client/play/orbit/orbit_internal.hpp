@@ -46,7 +46,8 @@ void steer_orbit(ecs::Res<Settings> settings, ecs::OptRes<menu::MenuState> menu,
                  ecs::NonSend<online::NetState> net, ecs::Res<Spectating> spectating,
                  ecs::Res<ecs::Time> time, ecs::Res<ecs::RealTime> real,
                  ecs::OptRes<input::InputState> input, ecs::Res<Wheel> wheel,
-                 ecs::OptRes<ui::HoverMap> hover, ecs::Query<ecs::Entity, ecs::With<ui::Node>> nodes,
+                 ecs::OptRes<ui::HoverMap> hover,
+                 ecs::Query<ecs::Entity, ecs::With<ui::Node>> nodes,
                  ecs::OptRes<PressedFrame> pressed_frame, ecs::ResMut<Orbit> orbit,
                  ecs::OptResMut<platform::PrimaryWindow> window);
 
@@ -54,25 +55,23 @@ void steer_orbit(ecs::Res<Settings> settings, ecs::OptRes<menu::MenuState> menu,
 
 /// Marks every newly added mesh below a `scenery::BlocksCamera` root `Blocker` and gives its mesh
 /// bounds when it has none; particle and ribbon meshes are never blockers.
-void mark_camera_blockers(
-    ecs::Query<ecs::Entity, const render::Mesh3d&, ecs::Added<render::Mesh3d>,
-               ecs::Without<wc3::EffectMesh>>
-        meshes,
-    ecs::Query<ecs::Entity, ecs::With<scenery::BlocksCamera>> roots,
-    ecs::Query<const ecs::Parent&> parents, ecs::OptResMut<render::RenderWorld> stores,
-    ecs::Commands cmds);
+void mark_camera_blockers(ecs::Query<ecs::Entity, const render::Mesh3d&, ecs::Added<render::Mesh3d>,
+                                     ecs::Without<wc3::EffectMesh>>
+                              meshes,
+                          ecs::Query<ecs::Entity, ecs::With<scenery::BlocksCamera>> roots,
+                          ecs::Query<const ecs::Parent&> parents,
+                          ecs::OptResMut<render::RenderWorld> stores, ecs::Commands cmds);
 
 /// Places every world camera behind its subject, out of walls and blockers, with the fly-over
 /// and the field of view (in `CameraPlaced`).
-void place_camera(ecs::NonSend<online::NetState> net, ecs::Res<Spectating> spectating,
-                  ecs::Res<Directed> directed, ecs::Res<Settings> settings,
-                  ecs::Res<ecs::Time> time, ecs::Res<ecs::RealTime> real,
-                  ecs::Res<MatchMap> map, ecs::Res<Content> content,
-                  ecs::OptRes<wc3::LoadingFade> fade, ecs::OptRes<render::RenderWorld> stores,
-                  render::RayCastTargets<Blocker> blockers,
-                  ecs::OptRes<platform::PrimaryWindow> window, ecs::ResMut<Orbit> orbit,
-                  ecs::Query<transform::Transform&, render::Camera&, ecs::With<WorldCamera>>
-                      cameras);
+void place_camera(
+    ecs::NonSend<online::NetState> net, ecs::Res<Spectating> spectating,
+    ecs::Res<Directed> directed, ecs::Res<Settings> settings, ecs::Res<ecs::Time> time,
+    ecs::Res<ecs::RealTime> real, ecs::Res<MatchMap> map, ecs::Res<Content> content,
+    ecs::OptRes<wc3::LoadingFade> fade, ecs::OptRes<render::RenderWorld> stores,
+    render::RayCastTargets<Blocker> blockers, ecs::OptRes<platform::PrimaryWindow> window,
+    ecs::ResMut<Orbit> orbit,
+    ecs::Query<transform::Transform&, render::Camera&, ecs::With<WorldCamera>> cameras);
 
 // --- On leaving the world ---
 

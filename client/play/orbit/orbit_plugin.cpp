@@ -16,14 +16,14 @@ void OrbitPlugin::build(ecs::App& app) const {
     app.configure_sets(Update, sets(OrbitSteered{}).in_set(PlaySet::Input))
         // NOTE: every input system reads this frame's clicks and drags.
         .configure_sets(Update, sets(InputSystems::Movement).after(OrbitSteered{}))
-        .add_systems(Update, chain(orbit::face_after_step_behind, orbit::steer_orbit)
-                                 .in_set(OrbitSteered{}));
+        .add_systems(
+            Update,
+            chain(orbit::face_after_step_behind, orbit::steer_orbit).in_set(OrbitSteered{}));
     // NOTE: the camera looks at where the scene draws the units in this frame, and follows
     // this frame's death state.
-    app.configure_sets(Update, sets(CameraPlaced{})
-                                   .in_set(PlaySet::Present)
-                                   .after(SceneSet::Place)
-                                   .after(DeathSet{}))
+    app.configure_sets(
+           Update,
+           sets(CameraPlaced{}).in_set(PlaySet::Present).after(SceneSet::Place).after(DeathSet{}))
         .add_systems(Update, system(orbit::mark_camera_blockers)
                                  .in_set(PlaySet::Present)
                                  .after(SceneSet::Place)

@@ -35,12 +35,11 @@ void apply_field_of_view(Mut<render::Camera>& camera, float setting, float aspec
 
 }  // namespace
 
-void place_camera(NonSend<online::NetState> net, Res<Spectating> spectating,
-                  Res<Directed> directed, Res<Settings> settings, Res<Time> time,
-                  Res<RealTime> real, Res<MatchMap> map, Res<Content> content,
-                  OptRes<wc3::LoadingFade> fade, OptRes<render::RenderWorld> stores,
-                  render::RayCastTargets<Blocker> blockers, OptRes<platform::PrimaryWindow> window,
-                  ResMut<Orbit> orbit,
+void place_camera(NonSend<online::NetState> net, Res<Spectating> spectating, Res<Directed> directed,
+                  Res<Settings> settings, Res<Time> time, Res<RealTime> real, Res<MatchMap> map,
+                  Res<Content> content, OptRes<wc3::LoadingFade> fade,
+                  OptRes<render::RenderWorld> stores, render::RayCastTargets<Blocker> blockers,
+                  OptRes<platform::PrimaryWindow> window, ResMut<Orbit> orbit,
                   Query<transform::Transform&, render::Camera&, With<WorldCamera>> cameras) {
     if (!net->session) {
         return;
@@ -69,25 +68,28 @@ void place_camera(NonSend<online::NetState> net, Res<Spectating> spectating,
     const glm::vec3 view{-std::cos(pitch) * std::cos(yaw), -std::cos(pitch) * std::sin(yaw),
                          std::sin(pitch)};
     const float far = std::max(o.distance, o.reach);
-    const std::optional<float> wall = wall_distance(session, o, *spectating, focus, yaw,
-                                                    std::cos(pitch) * far);
+    const std::optional<float> wall =
+        wall_distance(session, o, *spectating, focus, yaw, std::cos(pitch) * far);
     const float limit = distance_limit(far, wall, pitch);
 
     const glm::vec3 look{focus.x, focus.y, focus.z + look_height};
-    ReachInputs in{o.reach,    o.distance,    limit, dt, o.blend != Blend::None,
+    ReachInputs in{o.reach,      o.distance,    limit,       dt, o.blend != Blend::None,
                    o.block_hold, o.settle_hold, std::nullopt};
     const float view_length = std::sqrt(view.x * view.x + view.y * view.y + view.z * view.z);
     BackRay back = [](float) -> std::optional<float> { return std::nullopt; };
     if (stores && std::isfinite(view_length) && view_length > 0.0f) {
         const glm::vec3 unit = view / view_length;
         const render::RenderWorld& world = stores.get();
-        if (auto hit = render::cast_ray(world, blockers,
-                                        render::Ray{to_render(look), to_render(unit)})) {
+        // NOTE: a blocker counts only when it lies nearer than the limit and the margin, and a
+        // back ray ends at the look-at point; farther hits need no triangle tests.
+        if (auto hit =
+                render::cast_ray(world, blockers, render::Ray{to_render(look), to_render(unit)},
+                                 limit + blocker_margin)) {
             in.blocker = hit->distance;
         }
         back = [&world, &blockers, look, unit](float from) -> std::optional<float> {
             const render::Ray ray{to_render(look + unit * from), to_render(-unit)};
-            if (auto hit = render::cast_ray(world, blockers, ray)) {
+            if (auto hit = render::cast_ray(world, blockers, ray, from)) {
                 return hit->distance;
             }
             return std::nullopt;
@@ -131,8 +133,7 @@ std::optional<float> wall_distance(const session::GameSession& session, const Or
         return horizontal;
     }
     const protocol::Snapshot& latest = session.match.snapshots.back();
-    const bool gates_open =
-        protocol::gates_open_at(protocol::gates_of(latest.phase), latest.tick);
+    const bool gates_open = protocol::gates_open_at(protocol::gates_of(latest.phase), latest.tick);
     const sim::Vec3 from{focus.x, focus.y, focus.z + wall_test_height};
     const auto is_free = [&](float d) {
         const float reach = d + wall_margin;

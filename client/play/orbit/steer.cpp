@@ -36,8 +36,7 @@ struct FirstHeading {
 };
 
 std::optional<FirstHeading> first_heading(const session::GameSession* session,
-                                          const Spectating& spectating,
-                                          net::Clock::time_point now);
+                                          const Spectating& spectating, net::Clock::time_point now);
 void track_button(const ButtonDrag& drag, const input::ButtonInput<input::MouseButton>& buttons,
                   bool is_free, float moved);
 bool is_walking(const KeyBindings& keys, const input::InputState& input);
@@ -191,8 +190,8 @@ void track_button(const ButtonDrag& drag, const input::ButtonInput<input::MouseB
 }
 
 bool is_walking(const KeyBindings& keys, const input::InputState& input) {
-    for (const BoundKind kind : {BoundKind::MoveForward, BoundKind::MoveBack, BoundKind::MoveLeft,
-                                 BoundKind::MoveRight}) {
+    for (const BoundKind kind :
+         {BoundKind::MoveForward, BoundKind::MoveBack, BoundKind::MoveLeft, BoundKind::MoveRight}) {
         if (action_held(keys, BoundAction{kind, 0}, input.keys, input.mouse_buttons)) {
             return true;
         }

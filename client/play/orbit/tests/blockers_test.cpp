@@ -26,7 +26,8 @@ protected:
     }
     render::RenderWorld& stores() { return c.res<render::RenderWorld>(); }
     ecs::Entity mesh_under(ecs::Entity parent, render::Mesh mesh) {
-        const ecs::Entity made = c.world().spawn(render::Mesh3d{stores().meshes.add(std::move(mesh))});
+        const ecs::Entity made =
+            c.world().spawn(render::Mesh3d{stores().meshes.add(std::move(mesh))});
         (void)c.world().set_parent(made, parent);
         return made;
     }

@@ -17,8 +17,12 @@ constexpr float pi = std::numbers::pi_v<float>;
 constexpr float frame = 1.0f / 60.0f;
 
 TEST(WrapAngle, KeepsAnglesInTheHalfOpenRange) {
-    const float cases[][2] = {{0.0f, 0.0f},       {pi, -pi},         {-pi, -pi},
-                              {3.0f * pi, -pi},   {2.0f * pi, 0.0f}, {-2.5f * pi, -0.5f * pi},
+    const float cases[][2] = {{0.0f, 0.0f},
+                              {pi, -pi},
+                              {-pi, -pi},
+                              {3.0f * pi, -pi},
+                              {2.0f * pi, 0.0f},
+                              {-2.5f * pi, -0.5f * pi},
                               {1000.0f, std::remainder(1000.0f, 2.0f * pi)}};
     for (const auto& [in, out] : cases) {
         const float got = wrap_angle(in);
@@ -188,8 +192,8 @@ TEST(VerticalFov, WideWindowsSeeMoreAtTheSides) {
 }
 
 TEST(ArenaCircle, PolygonCentreIsTheMeanOfItsPoints) {
-    const content::ConvexShape lopsided = content::convex::Polygon{
-        {{0.0f, 0.0f}, {10.0f, 0.0f}, {10.0f, 1.0f}, {9.0f, 2.0f}}};
+    const content::ConvexShape lopsided =
+        content::convex::Polygon{{{0.0f, 0.0f}, {10.0f, 0.0f}, {10.0f, 1.0f}, {9.0f, 2.0f}}};
     const ArenaCircle got = arena_circle(lopsided);
     EXPECT_FLOAT_EQ(got.center.x, 7.25f) << "not the box's 5";
     EXPECT_FLOAT_EQ(got.center.y, 0.75f);

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <numbers>
 
-#include <gtest/gtest.h>
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
+#include <gtest/gtest.h>
 
 #include "engine/render/mesh.hpp"
 #include "engine/render/render_plugin.hpp"
@@ -29,7 +29,8 @@ sim::ZizorShapes wall_west() {
     sim::ZizorMap map;
     map.area = sim::CircleShape{{0.0f, 0.0f}, 50.0f};
     sim::Obstacle wall;
-    wall.shape = sim::PolygonShape{{{-3.5f, -20.0f}, {-3.0f, -20.0f}, {-3.0f, 20.0f}, {-3.5f, 20.0f}}};
+    wall.shape =
+        sim::PolygonShape{{{-3.5f, -20.0f}, {-3.0f, -20.0f}, {-3.0f, 20.0f}, {-3.5f, 20.0f}}};
     map.obstacles.push_back(wall);
     return sim::build_zizor_shapes(map);
 }
@@ -96,10 +97,10 @@ TEST_F(PlacementTest, FieldOfViewFollowsTheSetting) {
         float setting;
         float expected;
     };
-    const Case cases[] = {{90.0f, 58.7155f},
-                          {130.0f, 2.0f * std::atan(std::tan(55.0f * pi / 180.0f) * 9.0f / 16.0f) *
-                                       180.0f / pi},
-                          {std::numeric_limits<float>::infinity(), 58.7155f}};
+    const Case cases[] = {
+        {90.0f, 58.7155f},
+        {130.0f, 2.0f * std::atan(std::tan(55.0f * pi / 180.0f) * 9.0f / 16.0f) * 180.0f / pi},
+        {std::numeric_limits<float>::infinity(), 58.7155f}};
     c.go(AppState::Match);
     for (const Case& f : cases) {
         c.res<Settings>().controls.field_of_view = f.setting;

@@ -6,8 +6,8 @@
 #include <memory>
 #include <thread>
 
-#include <gtest/gtest.h>
 #include <glm/geometric.hpp>
+#include <gtest/gtest.h>
 
 #include "engine/app/time.hpp"
 

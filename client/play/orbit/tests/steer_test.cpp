@@ -119,10 +119,8 @@ TEST_F(SteerTest, ZoomStaysWithinItsRange) {
         float expected;
     };
     const Case cases[] = {
-        {2.0f, WheelStep::Up, false, 2.0f},
-        {27.0f, WheelStep::Down, false, 28.0f},
-        {44.0f, WheelStep::Down, true, 45.0f},
-        {10.0f, WheelStep::Up, false, 8.8f},
+        {2.0f, WheelStep::Up, false, 2.0f},     {27.0f, WheelStep::Down, false, 28.0f},
+        {44.0f, WheelStep::Down, true, 45.0f},  {10.0f, WheelStep::Up, false, 8.8f},
         {10.0f, WheelStep::Down, false, 11.2f},
     };
     for (const Case& z : cases) {
