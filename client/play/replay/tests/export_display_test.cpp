@@ -150,9 +150,7 @@ std::optional<fs::path> save_video(render::Renderer& renderer, bool hud, bool sc
                     *shown, "client/play/replay/tests/data/export_progress.png", 8));
             }
         }
-        if (app.writer() != nullptr && app.writer()->finishing != 0) {
-            std::this_thread::sleep_for(2ms);
-        }
+        app.let_writer_work();
     }
     EXPECT_EQ(app.exporting(), nullptr);
     app.ui.step();

@@ -30,13 +30,11 @@ void deliver_issued(ExportApp& app) {
 
 /// Steps, delivering every picture asked for, until the export ends (at most `limit` frames
 /// of up to 10 ms of waiting for the writer each).
-void run_to_end(ExportApp& app, int limit = 2000) {
+void run_to_end(ExportApp& app, int limit = 5000) {
     for (int i = 0; i < limit && app.exporting() != nullptr; ++i) {
         deliver_issued(app);
         app.ui.step();
-        if (app.writer() != nullptr && app.writer()->finishing != 0) {
-            std::this_thread::sleep_for(2ms);
-        }
+        app.let_writer_work();
     }
 }
 
@@ -115,15 +113,15 @@ TEST(ExportDriver, ASavedVideoIsAnnouncedAndPlainWatchingComesBack) {
     const std::uint32_t total = app.exporting()->total;
     EXPECT_EQ(total, 6u);
     bool saw_finishing = false;
-    for (int i = 0; i < 2000 && app.exporting() != nullptr; ++i) {
+    for (int i = 0; i < 5000 && app.exporting() != nullptr; ++i) {
         deliver_issued(app);
         app.ui.step();
         if (app.writer() != nullptr && app.writer()->finishing != 0) {
             for (const ui::Text& text : app.world().query<const ui::Text&, ecs::With<Progress>>()) {
                 saw_finishing = saw_finishing || text.value == "Finishing the file\u2026";
             }
-            std::this_thread::sleep_for(2ms);
         }
+        app.let_writer_work();
     }
     ASSERT_EQ(app.exporting(), nullptr);
     app.ui.step();

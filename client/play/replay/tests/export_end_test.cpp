@@ -50,13 +50,14 @@ TEST(ExportEnd, StoppingWhileTakingFramesDropsTheVideoWithANotice) {
 TEST(ExportEnd, StoppingWhileFinishingKeepsTheFileWithoutANotice) {
     ExportApp app(0.1);
     app.save();
-    for (int i = 0; i < 200 && (app.writer() == nullptr || app.writer()->finishing == 0); ++i) {
+    for (int i = 0; i < 5000 && (app.writer() == nullptr || app.writer()->finishing == 0); ++i) {
         for (const PendingFrame& frame : app.exporting()->pending) {
             if (!frame.image && !app.world().resource<Taken>().frames.contains(frame.index)) {
                 app.deliver(frame.index);
             }
         }
         app.ui.step();
+        app.let_writer_work();
     }
     ASSERT_NE(app.writer(), nullptr);
     ASSERT_EQ(app.writer()->finishing, 1u);

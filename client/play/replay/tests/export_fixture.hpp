@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -100,6 +101,16 @@ public:
         ASSERT_NE(exporting(), nullptr);
         const std::size_t bytes = std::size_t{exporting()->width} * exporting()->height * 4;
         world().resource<Taken>().frames.emplace(frame, std::vector<std::uint8_t>(bytes, value));
+    }
+    /// Gives the video's worker a moment while it holds frames or finishes the file, so that
+    /// loops of frames wait for it rather than run out.
+    void let_writer_work() {
+        const ExportWriter* running = writer();
+        if (running != nullptr &&
+            (running->finishing != 0 ||
+             (running->recorder && running->recorder->frames_in_flight() > 0))) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     }
     /// Whether the state of plain replay watching holds (after any ending).
     void expect_restored() {
