@@ -1,6 +1,7 @@
 #include "net/quic_core.hpp"
 
 #include <algorithm>
+#include <array>
 #include <set>
 #include <utility>
 
@@ -17,6 +18,8 @@ constexpr std::size_t packet_capacity = 65'536;
 /// Stream limits offered to the peer.
 constexpr std::uint64_t max_streams = 100;
 constexpr std::uint64_t max_datagram_frame = 65'535;
+/// Chunks of one stream offered to ngtcp2 per packet write.
+constexpr std::size_t max_write_vecs = 16;
 
 std::uint64_t now_ns() {
     return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -357,7 +360,7 @@ void QuicCore::flush() {
             continue;
         }
         std::int64_t stream_id = -1;
-        ngtcp2_vec vec{};
+        std::array<ngtcp2_vec, max_write_vecs> vecs{};
         std::size_t vec_count = 0;
         bool fin = false;
         SendStream* chosen = nullptr;
@@ -368,18 +371,21 @@ void QuicCore::flush() {
             }
             stream_id = id;
             chosen = &s;
-            std::uint64_t offset = s.chunk_base;
-            for (const std::vector<std::uint8_t>& chunk : s.chunks) {
-                if (s.sent < offset + chunk.size()) {
-                    const std::size_t skip = static_cast<std::size_t>(s.sent - offset);
-                    vec.base = const_cast<std::uint8_t*>(chunk.data()) + skip;
-                    vec.len = chunk.size() - skip;
-                    vec_count = 1;
-                    break;
-                }
+            // NOTE: several queued chunks go in one call, so small writes share a packet.
+            std::uint64_t offset = s.next_chunk_base;
+            std::uint64_t unsent = 0;
+            for (std::size_t i = s.next_chunk; i < s.chunks.size() && vec_count < vecs.size();
+                 ++i) {
+                const std::vector<std::uint8_t>& chunk = s.chunks[i];
+                const std::size_t skip =
+                    vec_count == 0 ? static_cast<std::size_t>(s.sent - offset) : 0;
+                vecs[vec_count].base = const_cast<std::uint8_t*>(chunk.data()) + skip;
+                vecs[vec_count].len = chunk.size() - skip;
+                unsent += vecs[vec_count].len;
+                ++vec_count;
                 offset += chunk.size();
             }
-            fin = s.fin_queued && s.sent + vec.len == s.queued;
+            fin = s.fin_queued && s.sent + unsent == s.queued;
             break;
         }
         ngtcp2_ssize written = -1;
@@ -390,9 +396,15 @@ void QuicCore::flush() {
         }
         const ngtcp2_ssize n = ngtcp2_conn_writev_stream(
             conn_, &path.path, &info, packet_.data(), max_size, &written, flags, stream_id,
-            vec_count > 0 ? &vec : nullptr, vec_count, now);
+            vec_count > 0 ? vecs.data() : nullptr, vec_count, now);
         if (chosen != nullptr && written >= 0) {
             chosen->sent += static_cast<std::uint64_t>(written);
+            while (chosen->next_chunk < chosen->chunks.size() &&
+                   chosen->next_chunk_base + chosen->chunks[chosen->next_chunk].size() <=
+                       chosen->sent) {
+                chosen->next_chunk_base += chosen->chunks[chosen->next_chunk].size();
+                ++chosen->next_chunk;
+            }
             if (fin && chosen->sent == chosen->queued) {
                 chosen->fin_sent = true;
             }
@@ -459,14 +471,21 @@ void QuicCore::arm_timer() {
     if (closed_) {
         return;
     }
+    // NOTE: the expiry moves later with almost every packet sent; re-arming each time would
+    // cost a timer syscall per packet, so a timer that fires no later than needed is kept (it
+    // handles nothing if early and arms again for the real expiry).
     const std::uint64_t expiry = ngtcp2_conn_get_expiry(conn_);
-    if (expiry == UINT64_MAX) {
+    if (expiry >= armed_expiry_) {
         return;
     }
+    armed_expiry_ = expiry;
     const std::uint64_t now = now_ns();
     timer_.expires_after(std::chrono::nanoseconds(expiry > now ? expiry - now : 0));
-    timer_.async_wait([this, alive = alive_](const boost::system::error_code& ec) {
+    timer_.async_wait([this, alive = alive_, expiry](const boost::system::error_code& ec) {
         if (!ec && *alive) {
+            if (armed_expiry_ == expiry) {
+                armed_expiry_ = UINT64_MAX;
+            }
             on_timer();
         }
     });
@@ -515,6 +534,10 @@ int QuicCore::on_acked(ngtcp2_conn*, std::int64_t stream, std::uint64_t offset, 
     while (!s.chunks.empty() && s.chunk_base + s.chunks.front().size() <= s.acked) {
         s.chunk_base += s.chunks.front().size();
         s.chunks.pop_front();
+        // NOTE: an acknowledged chunk was sent, so it lies before the next one to send.
+        if (s.next_chunk > 0) {
+            --s.next_chunk;
+        }
     }
     core->notify();
     return 0;

@@ -123,6 +123,9 @@ private:
     struct SendStream {
         std::deque<std::vector<std::uint8_t>> chunks;
         std::uint64_t chunk_base = 0;
+        /// The chunk holding the first unsent byte, and its offset in the stream.
+        std::size_t next_chunk = 0;
+        std::uint64_t next_chunk_base = 0;
         std::uint64_t queued = 0;
         std::uint64_t sent = 0;
         std::uint64_t acked = 0;
@@ -171,6 +174,9 @@ private:
     std::deque<std::vector<std::uint8_t>> datagrams_;
     std::vector<std::uint8_t> packet_;
     boost::asio::steady_timer timer_;
+    /// When the armed timer fires (`UINT64_MAX` while none is armed). A later expiry leaves it
+    /// armed: firing early only re-arms.
+    std::uint64_t armed_expiry_ = UINT64_MAX;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     bool handshake_done_ = false;
     bool closed_ = false;

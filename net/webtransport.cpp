@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <variant>
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
@@ -22,6 +23,8 @@ namespace asio = boost::asio;
 constexpr const char* reason_peer_closed = "the peer closed the connection";
 constexpr const char* reason_over_budget = "the peer sent more than could be read in time";
 constexpr std::size_t read_buffer_size = 16'384;
+/// Bytes of waiting frames gathered into one stream write at most (one frame may exceed it).
+constexpr std::size_t max_write_batch = 65'536;
 
 /// A framed reliable message on its way to the stream writer; `n` is the message's length.
 struct ReliableFrame {
@@ -115,9 +118,26 @@ asio::awaitable<void> pump_outbound(WebTransportSession session, std::shared_ptr
 asio::awaitable<void> write_stream(WebTransportSession session, std::int64_t stream,
                                    std::shared_ptr<Budget> budget,
                                    ChannelReceiver<ReliableFrame> reliable) {
+    std::vector<std::uint8_t> batch;
+    std::vector<std::uint64_t> lengths;
     while (std::optional<ReliableFrame> item = co_await reliable.async_receive()) {
-        std::expected<void, std::string> written = co_await session.write_all(stream, item->frame);
-        release_budget(*budget, item->n);
+        // NOTE: frames already waiting go out in one write, so they share packets instead of
+        // sending one packet each; every message's budget is released once its bytes are sent.
+        batch = std::move(item->frame);
+        lengths.assign(1, item->n);
+        while (batch.size() < max_write_batch) {
+            std::variant<ReliableFrame, ChannelPoll> polled = reliable.try_receive();
+            ReliableFrame* next = std::get_if<ReliableFrame>(&polled);
+            if (next == nullptr) {
+                break;
+            }
+            batch.insert(batch.end(), next->frame.begin(), next->frame.end());
+            lengths.push_back(next->n);
+        }
+        std::expected<void, std::string> written = co_await session.write_all(stream, batch);
+        for (const std::uint64_t n : lengths) {
+            release_budget(*budget, n);
+        }
         if (!written) {
             break;
         }
