@@ -6,14 +6,26 @@
 #include "engine/input/input_state.hpp"
 #include "engine/transform/transform.hpp"
 
+#include "client/play/button.hpp"
 #include "client/play/menu/menu_state.hpp"
 #include "client/play/play_plugin.hpp"
+#include "client/play/skin.hpp"
 
 namespace vornhall::play {
 
 using namespace vornhall::ecs;
 
 namespace {
+
+/// The art of a window's close button.
+constexpr std::string_view close_art = "wow/interface/buttons/ui-panel-minimizebutton-up.blp";
+
+/// Marker of the close button's cross, shown when the button's art is missing for good.
+struct PlainCross {};
+
+void show_plain_cross(Trigger<OnAdd<Worn>> worn, Query<const ui::ImageNode&> images,
+                      Query<const Children&> children,
+                      Query<transform::Visibility&, With<PlainCross>> crosses);
 
 /// The windows Escape or Enter may reach: entity, global z-index and which of the two
 /// markers it carries.
@@ -152,5 +164,53 @@ void consume_key_press(input::InputState& input, input::KeyCode code, input::Nam
     input.keys.clear_just_pressed(code);
     input.logical_keys.clear_just_pressed(input::named_key(named));
 }
+
+Entity spawn_close_button(Commands& cmds, Entity panel, std::string_view name) {
+    ui::Node close_node;
+    close_node.position_type = ui::PositionType::Absolute;
+    close_node.right = ui::px(3);
+    close_node.top = ui::px(3);
+    close_node.width = ui::px(28);
+    close_node.height = ui::px(28);
+    close_node.justify_content = ui::JustifyContent::Center;
+    close_node.align_items = ui::AlignItems::Center;
+    Skin close_skin;
+    close_skin.art = close_art;
+    close_skin.rect = ui::Rect{glm::vec2(5.0f, 6.0f), glm::vec2(26.0f, 27.0f)};
+    // NOTE: a clear background keeps the skin's plain look (a fill of its white tint) off the
+    // button when the art never comes; the cross shows instead.
+    const Entity close =
+        cmds.spawn(close_node, close_skin, CloseArt{}, UiButton{}, ui::ZIndex{3}, CloseX{},
+                   ui::BackgroundColor{ui::transparent}, Name{std::string(name)})
+            .set_parent(panel)
+            .observe(show_plain_cross)
+            .id();
+    cmds.spawn(ui::Text{"\u00d7"}, ui::TextFont{{}, 22.0f, ui::FontWeight::Normal},
+               ui::TextColor{ui::srgba(1.0f, 0.82f, 0.0f, 1.0f)}, interface_shadow(),
+               ui::Pickable::ignore(), PlainCross{},
+               transform::Visibility{transform::Visibility::Mode::Hidden})
+        .set_parent(close);
+    return close;
+}
+
+namespace {
+
+void show_plain_cross(Trigger<OnAdd<Worn>> worn, Query<const ui::ImageNode&> images,
+                      Query<const Children&> children,
+                      Query<transform::Visibility&, With<PlainCross>> crosses) {
+    // NOTE: a worn skin without an image wears its plain look: the art will not come.
+    if (images.get(worn.target())) {
+        return;
+    }
+    if (auto kids = children.get(worn.target())) {
+        for (const Entity kid : *kids) {
+            if (auto cross = crosses.get(kid)) {
+                cross->set_if_neq(transform::Visibility{transform::Visibility::Mode::Inherited});
+            }
+        }
+    }
+}
+
+}  // namespace
 
 }  // namespace vornhall::play

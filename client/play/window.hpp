@@ -4,11 +4,13 @@
 // mouse press outside an open `Popover` dismisses it. Nothing is closed here: `Dismiss` or
 // `Confirm` is triggered on the window, and the screen that spawned it decides what happens
 // in an observer on that entity. While the game menu is busy or captures a key for a binding
-// (`menu::MenuState`), Escape and Enter are left to it.
+// (`menu::MenuState`), Escape and Enter are left to it. Also the close button of a window's
+// corner (`spawn_close_button`).
 
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <tuple>
 
 #include "engine/app/app.hpp"
@@ -72,5 +74,10 @@ void consume_key_press(input::InputState& input, input::KeyCode code, input::Nam
 /// The topmost of `windows`: the greatest z among the visible ones, ties to the larger
 /// entity id (`Entity::to_bits`); none when none is visible.
 [[nodiscard]] std::optional<ecs::Entity> topmost_window(std::span<const StackedWindow> windows);
+
+/// The close button in a window panel's top right corner (`CloseX`, `CloseArt`): the minimise
+/// art, or a gold cross while that art is missing for good. The caller attaches what a click
+/// does.
+ecs::Entity spawn_close_button(ecs::Commands& cmds, ecs::Entity panel, std::string_view name);
 
 }  // namespace vornhall::play

@@ -35,9 +35,6 @@ void press_add_friend(Trigger<Clicked> click, NonSendMut<online::NetState> net,
 /// The bracket buttons' labels in code order.
 constexpr std::array<std::string_view, 4> bracket_labels = {"1v1", "2v2", "3v3", "Shuffle"};
 
-/// The texture and the part of it the social panel's close button shows.
-constexpr std::string_view minimize_art = "wow/interface/buttons/ui-panel-minimizebutton-up.blp";
-
 ui::Node column() {
     ui::Node node;
     node.flex_direction = ui::FlexDirection::Column;
@@ -211,18 +208,7 @@ void spawn_social_panel(Entity root, Commands& cmds) {
                              .set_parent(root)
                              .id();
 
-    ui::Node close_node;
-    close_node.position_type = ui::PositionType::Absolute;
-    close_node.right = ui::px(3);
-    close_node.top = ui::px(3);
-    close_node.width = ui::px(28);
-    close_node.height = ui::px(28);
-    Skin close_skin;
-    close_skin.art = minimize_art;
-    close_skin.rect = ui::Rect{{5.0f, 6.0f}, {26.0f, 27.0f}};
-    cmds.spawn(close_node, close_skin, CloseArt{}, UiButton{}, ui::ZIndex{3}, CloseX{})
-        .set_parent(panel)
-        .observe(close_social_panel);
+    cmds.entity(spawn_close_button(cmds, panel, "close social panel")).observe(close_social_panel);
 
     spawn_label(cmds, panel, "", 13.0f, lobby_look::pale).insert(OnlineLine{});
 

@@ -96,9 +96,6 @@ void place_leave_buttons(
 /// Empties `FinalScore` (the close button's and the dismiss event's one-shot system).
 void dismiss_scoreboard(ecs::ResMut<FinalScore> final_score);
 
-/// The close button in a window panel's top right corner: the minimise art, or a cross while
-/// that art is missing for good. The caller attaches what a click does.
-ecs::Entity spawn_close_button(ecs::Commands& cmds, ecs::Entity panel, std::string_view name);
 
 /// The leave-row choice fixed when the window is built.
 enum class LeaveRow : std::uint8_t {

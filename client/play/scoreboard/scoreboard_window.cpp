@@ -21,20 +21,12 @@ void leave_zizor(Trigger<Clicked> click, ResMut<LeaveRequested> leave);
 void close_scoreboard(Trigger<Clicked> click, Commands cmds);
 void dismiss_on_escape(Trigger<Dismiss> dismiss, Commands cmds);
 
-/// Marker of the close button's cross, shown when the button's art is missing for good.
-struct PlainCross {};
-
-void show_plain_cross(Trigger<OnAdd<Worn>> worn, Query<const ui::ImageNode&> images,
-                      Query<const Children&> children,
-                      Query<transform::Visibility&, With<PlainCross>> crosses);
-
 namespace look {
 constexpr ui::Color gold = ui::srgba(1.0f, 0.82f, 0.0f, 1.0f);
 constexpr ui::Color bronze = ui::srgba(0.62f, 0.5f, 0.25f, 1.0f);
 constexpr ui::Color button_face = ui::srgba(0.12f, 0.10f, 0.08f, 0.95f);
 constexpr ui::Color panel_face = ui::srgba(0.02f, 0.02f, 0.03f, 0.85f);
 constexpr ui::Color tab_bar_face = ui::srgba(0.0f, 0.0f, 0.0f, 0.6f);
-constexpr std::string_view close_art = "wow/interface/buttons/ui-panel-minimizebutton-up.blp";
 }  // namespace look
 
 constexpr std::array<std::string_view, 5> meter_labels = {
@@ -117,33 +109,6 @@ void spawn_leave_row(Commands& cmds, Entity panel, LeaveRow choice) {
 }
 
 }  // namespace
-
-Entity spawn_close_button(Commands& cmds, Entity panel, std::string_view name) {
-    ui::Node close_node;
-    close_node.position_type = ui::PositionType::Absolute;
-    close_node.right = ui::px(3);
-    close_node.top = ui::px(3);
-    close_node.width = ui::px(28);
-    close_node.height = ui::px(28);
-    close_node.justify_content = ui::JustifyContent::Center;
-    close_node.align_items = ui::AlignItems::Center;
-    Skin close_skin;
-    close_skin.art = look::close_art;
-    close_skin.rect = ui::Rect{glm::vec2(5.0f, 6.0f), glm::vec2(26.0f, 27.0f)};
-    // NOTE: a clear background keeps the skin's plain look (a fill of its white tint) off the
-    // button when the art never comes; the cross shows instead.
-    const Entity close =
-        cmds.spawn(close_node, close_skin, CloseArt{}, UiButton{}, ui::ZIndex{3}, CloseX{},
-                   ui::BackgroundColor{ui::transparent}, Name{std::string(name)})
-            .set_parent(panel)
-            .observe(show_plain_cross)
-            .id();
-    cmds.spawn(ui::Text{"\u00d7"}, ui::TextFont{{}, 22.0f, ui::FontWeight::Normal},
-               ui::TextColor{look::gold}, interface_shadow(), ui::Pickable::ignore(), PlainCross{},
-               transform::Visibility{transform::Visibility::Mode::Hidden})
-        .set_parent(close);
-    return close;
-}
 
 LeaveRow leave_row_of(bool watches_from_stands, bool replay_running) {
     if (replay_running) {
@@ -297,22 +262,6 @@ void close_scoreboard(Trigger<Clicked>, Commands cmds) {
 
 void dismiss_on_escape(Trigger<Dismiss>, Commands cmds) {
     cmds.run_system_cached(dismiss_scoreboard);
-}
-
-void show_plain_cross(Trigger<OnAdd<Worn>> worn, Query<const ui::ImageNode&> images,
-                      Query<const Children&> children,
-                      Query<transform::Visibility&, With<PlainCross>> crosses) {
-    // NOTE: a worn skin without an image wears its plain look: the art will not come.
-    if (images.get(worn.target())) {
-        return;
-    }
-    if (auto kids = children.get(worn.target())) {
-        for (const Entity kid : *kids) {
-            if (auto cross = crosses.get(kid)) {
-                cross->set_if_neq(transform::Visibility{transform::Visibility::Mode::Inherited});
-            }
-        }
-    }
 }
 
 }  // namespace

@@ -186,7 +186,7 @@ TEST(EnterButtons, TheTopBarFollowsTheRosterThePartyAndTheQueue) {
     EXPECT_EQ(refusal(), "Choose a hero to play first.");
     EXPECT_EQ(color(), lobby_look::muted);
 
-    world.insert_resource(RosterChoice{{"rogue", "mage"}, "mage", std::nullopt});
+    world.insert_resource(RosterChoice{.heroes = {"rogue", "mage"}, .selected = "mage"});
     s.frames(1);
     EXPECT_EQ(line(), "");
     EXPECT_EQ(refusal(), std::nullopt);

@@ -14,6 +14,7 @@
 #include "engine/app/app.hpp"
 #include "engine/input/input_plugin.hpp"
 #include "engine/input/input_state.hpp"
+#include "engine/render/render_world.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
 #include "client/play/lobby/lobby_plugin.hpp"
@@ -112,11 +113,16 @@ public:
 /// (signed in unless `account` is none), connected through the test's connection script.
 class ScreenClient {
 public:
+    /// With `draws`, the interface is also drawn into a render world each frame.
     explicit ScreenClient(std::optional<account::Session> account = online::test::test_account(),
-                          client::LaunchOptions options = online::test::NetApp::default_options())
-        : app(std::move(account), std::move(options), true, [](ecs::App& made) {
+                          client::LaunchOptions options = online::test::NetApp::default_options(),
+                          bool draws = false)
+        : app(std::move(account), std::move(options), true, [draws](ecs::App& made) {
               made.add_plugins(input::InputPlugin{}, ui::UiPlugin{});
               made.world().insert_resource(ui::UiSurface{surface, 1.0f});
+              if (draws) {
+                  made.world().init_resource<render::RenderWorld>();
+              }
           }) {}
 
     static constexpr glm::vec2 surface{1280.0f, 800.0f};

@@ -25,9 +25,9 @@ namespace vornhall::play {
 namespace {
 
 TEST(MicroMenu, RefusalsFollowTheRosterWhereBuildsMayBeEditedAndTheTown) {
-    const RosterChoice hero{{"rogue", "mage"}, "mage", std::nullopt};
-    const RosterChoice gone{{"rogue"}, "mage", std::nullopt};
-    const RosterChoice none{{"rogue"}, std::nullopt, std::nullopt};
+    const RosterChoice hero{.heroes = {"rogue", "mage"}, .selected = "mage"};
+    const RosterChoice gone{.heroes = {"rogue"}, .selected = "mage"};
+    const RosterChoice none{.heroes = {"rogue"}};
     struct Case {
         const char* what;
         MicroButton kind;
@@ -92,7 +92,7 @@ TEST(MicroMenu, TheLiftClearsABottomBarWithinEightPixels) {
 TEST(MicroMenu, PressingTheSheetButtonAsksTheSheetToOpenOrClose) {
     ecs::World world;
     world.insert_resource(Editing{EditPlace::Town});
-    world.insert_resource(RosterChoice{{"mage"}, "mage", std::nullopt});
+    world.insert_resource(RosterChoice{.heroes = {"mage"}, .selected = "mage"});
     ASSERT_TRUE(world.run_system_once(micro_menu::press_sheet).has_value());
     EXPECT_EQ(world.resource<RosterChoice>().sheet_request, SheetRequest::Open);
     world.resource<RosterChoice>().sheet_open = true;
@@ -147,7 +147,7 @@ TEST_F(MicroInTown, SixButtonsGreyTheirRefusalsAndLightWhileTheirPanelsAreOpen) 
     EXPECT_EQ(s.count<MicroButton>(), 6U);
     EXPECT_EQ(world.get<UiButton>(button(MicroButton::Sheet))->disabled, "Choose a hero first.");
     EXPECT_EQ(*world.get<Tip>(button(MicroButton::Sheet)), (Tip{tip::Plain{"Choose a hero first."}}));
-    world.insert_resource(RosterChoice{{"mage"}, "mage", std::nullopt});
+    world.insert_resource(RosterChoice{.heroes = {"mage"}, .selected = "mage"});
     s.frames(2);
     EXPECT_EQ(world.get<UiButton>(button(MicroButton::Sheet))->disabled, std::nullopt);
     EXPECT_EQ(*world.get<Tip>(button(MicroButton::Sheet)), micro_tip(MicroButton::Sheet));
