@@ -99,7 +99,10 @@ void animate_models(LookTerms instances, Query<Ref<Visibility>, With<ModelInstan
         } else if (!animates && (hidden || (posed && posed.get() == posed_with(look)))) {
             stepped = false;
         } else if (!hidden) {
-            const bool in_view = fresh || is_in_view(instance, layers, seen);
+            // NOTE: near instances are stepped whether seen or not, so their layers are not
+            // looked at.
+            const bool in_view =
+                fresh || distance < near_distance || is_in_view(instance, layers, seen);
             stepped = is_slot_open(distance, in_view, state->frame, entity.index);
         }
         if (!stepped) {
