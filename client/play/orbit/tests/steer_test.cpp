@@ -243,3 +243,26 @@ TEST(FirstHeading, FromTheStandsTakesTheWatchedUnitAndAFarZoom) {
 
 }  // namespace
 }  // namespace vornhall::play
+
+namespace vornhall::play {
+namespace {
+
+TEST(OrbitReset, LeavingTheWorldStartsTheCameraAfresh) {
+    CameraApp c;
+    c.play_as(1, {0.0f, 0.0f}, {0.0f, 1.0f});
+    c.unit(1, 0, {0.0f, 0.0f});
+    c.push();
+    c.go(AppState::Match);
+    c.input().mouse_buttons.press(input::mouse_buttons::left);
+    c.frame();
+    c.input().mouse_motion = {30.0f, 20.0f};
+    c.res<Wheel>().step = WheelStep::Up;
+    c.frame();
+    ASSERT_TRUE(c.orbit().grabbed);
+    ASSERT_NE(c.orbit().distance, 10.0f);
+    c.go(AppState::Lobby);
+    EXPECT_EQ(c.orbit(), Orbit{}) << "no heading, pitch 0.35, distance 10, no drag";
+}
+
+}  // namespace
+}  // namespace vornhall::play
