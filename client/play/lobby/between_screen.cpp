@@ -28,7 +28,7 @@ constexpr ui::Color clear_srgb = ui::srgba(0.05f, 0.06f, 0.08f, 1.0f);
 
 Entity spawn_half(Commands& cmds, Entity root, bool is_upper);
 template <class Marker, class Action>
-void spawn_carved_button(Commands& cmds, Entity row, std::string_view label, Action action);
+void spawn_screen_button(Commands& cmds, Entity row, std::string_view label, Action action);
 void set_display(Query<ui::Node&>& nodes, Entity entity, bool is_shown);
 
 }  // namespace
@@ -70,7 +70,8 @@ std::string describe_between_line(const online::NetState& net, const NotLetIn& n
     const session::GameSession* live = online::live_session(net);
     if (live != nullptr && live->welcome) {
         if (live->match.world) {
-            return live->match.world->town ? "Entering the town\u2026" : "Preparing the arena\u2026";
+            return live->match.world->town ? "Entering the town\u2026"
+                                           : "Preparing the arena\u2026";
         }
         return is_signed_in ? "Entering the town\u2026" : "Entering the world\u2026";
     }
@@ -120,13 +121,12 @@ void open_between_screen(ResMut<Joining> joining, ResMut<NotLetIn> not_let_in,
     ui::Node row_node;
     row_node.column_gap = ui::px(12);
     const Entity row = cmds.spawn(row_node).set_parent(lower).id();
-    spawn_carved_button<ReconnectButton>(cmds, row, "Reconnect", [](Trigger<Clicked>, Commands queue) {
-        queue.run_system_cached(reconnect);
-    });
-    spawn_carved_button<LeaveLineButton>(cmds, row, "Leave Line",
-                                         [](Trigger<Clicked>, Commands queue) {
-                                             queue.run_system_cached(login_line::leave_line);
-                                         });
+    spawn_screen_button<ReconnectButton>(
+        cmds, row, "Reconnect",
+        [](Trigger<Clicked>, Commands queue) { queue.run_system_cached(reconnect); });
+    spawn_screen_button<LeaveLineButton>(
+        cmds, row, "Leave Line",
+        [](Trigger<Clicked>, Commands queue) { queue.run_system_cached(login_line::leave_line); });
     ui::Node discord_node;
     discord_node.display = ui::Display::None;
     discord_node.padding = ui::UiRect::axes(ui::px(16), ui::px(5));
@@ -137,15 +137,13 @@ void open_between_screen(ResMut<Joining> joining, ResMut<NotLetIn> not_let_in,
                                .observe(press_discord)
                                .id();
     spawn_label(cmds, discord, "Join our Discord", 14.0f, lobby_look::gold);
-    spawn_carved_button<BetweenSettingsButton>(cmds, row, "Settings",
-                                               [](Trigger<Clicked>, Commands queue) {
-                                                   queue.run_system_cached(menu::open_settings);
-                                               });
+    spawn_screen_button<BetweenSettingsButton>(
+        cmds, row, "Settings",
+        [](Trigger<Clicked>, Commands queue) { queue.run_system_cached(menu::open_settings); });
     if (session) {
-        spawn_carved_button<BetweenSignOutButton>(cmds, row, "Sign Out",
-                                                  [](Trigger<Clicked>, Commands queue) {
-                                                      queue.run_system_cached(sign_out);
-                                                  });
+        spawn_screen_button<BetweenSignOutButton>(
+            cmds, row, "Sign Out",
+            [](Trigger<Clicked>, Commands queue) { queue.run_system_cached(sign_out); });
     }
 }
 
@@ -178,9 +176,8 @@ void update_between_screen(
     if (!facts.is_failed) {
         for (const BetweenScreen& screen : screens) {
             const std::chrono::duration<double> open_for = now - screen.opened_at;
-            facts.is_lingering =
-                facts.is_lingering ||
-                static_cast<float>(open_for.count()) >= static_cast<float>(linger_time.count());
+            facts.is_lingering = facts.is_lingering || static_cast<float>(open_for.count()) >=
+                                                           static_cast<float>(linger_time.count());
         }
     }
     const BetweenShown shown = between_shown(facts);
@@ -230,20 +227,13 @@ Entity spawn_half(Commands& cmds, Entity root, bool is_upper) {
     return cmds.spawn(node, ui::Pickable::ignore()).set_parent(root).id();
 }
 
-/// A carved text button whose label carries `Marker` and whose click runs `action`.
+/// A carved text button, hidden until the screen's first update decides, whose label carries
+/// `Marker` and whose click runs `action`.
 template <class Marker, class Action>
-void spawn_carved_button(Commands& cmds, Entity row, std::string_view label, Action action) {
-    ui::Node node;
-    // NOTE: hidden until the screen's first update decides, so nothing flashes on entry.
-    node.display = ui::Display::None;
-    node.padding = ui::UiRect::axes(ui::px(22), ui::px(8));
-    node.justify_content = ui::JustifyContent::Center;
-    node.align_items = ui::AlignItems::Center;
-    const Entity button = spawn_dark_button(cmds, row, node, lobby_look::bronze)
-                              .insert(Carved{})
-                              .observe(std::move(action))
-                              .id();
-    spawn_label(cmds, button, label, 14.0f, lobby_look::gold).insert(Marker{});
+void spawn_screen_button(Commands& cmds, Entity row, std::string_view label, Action action) {
+    const LabelledButton made = spawn_carved_button(cmds, row, label, 14.0f, ui::Display::None);
+    cmds.entity(made.button).observe(std::move(action));
+    cmds.entity(made.label).insert(Marker{});
 }
 
 void set_display(Query<ui::Node&>& nodes, Entity entity, bool is_shown) {

@@ -74,8 +74,8 @@ struct BetweenShown {
 /// The status line, by the first rule that applies: the connection's trouble, the last
 /// refusal, the autoplay's join, being placed in a world, connecting, the login line.
 [[nodiscard]] std::string describe_between_line(const online::NetState& net,
-                                                const NotLetIn& not_let_in,
-                                                const Joining& joining, const InLine& in_line,
+                                                const NotLetIn& not_let_in, const Joining& joining,
+                                                const InLine& in_line,
                                                 const client::LaunchOptions* options,
                                                 bool is_signed_in, net::Clock::time_point now);
 
@@ -84,8 +84,8 @@ struct BetweenShown {
 /// Clears a pending join and a refusal, then spawns the screen's camera and tree (Sign Out
 /// only for a signed-in player), every button with its action (OnEnter `AppState::Lobby`).
 void open_between_screen(ecs::ResMut<Joining> joining, ecs::ResMut<NotLetIn> not_let_in,
-                         ecs::NonSend<online::NetState> net,
-                         ecs::OptRes<account::Session> session, ecs::Commands cmds);
+                         ecs::NonSend<online::NetState> net, ecs::OptRes<account::Session> session,
+                         ecs::Commands cmds);
 
 /// Writes the status line and shows or hides the buttons, each only on change (Lobby, in the
 /// lobby's chain).
@@ -99,8 +99,7 @@ void update_between_screen(
                ecs::Or<ecs::With<ReconnectButton>, ecs::With<LeaveLineButton>,
                        ecs::With<BetweenSettingsButton>, ecs::With<BetweenSignOutButton>>>
         labels,
-    ecs::Query<ecs::Entity, ecs::Or<ecs::With<DiscordButton>, ecs::With<SupporterNote>>>
-        line_parts,
+    ecs::Query<ecs::Entity, ecs::Or<ecs::With<DiscordButton>, ecs::With<SupporterNote>>> line_parts,
     ecs::Query<ui::Node&> nodes);
 
 // --- Actions ---

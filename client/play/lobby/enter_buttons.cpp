@@ -24,12 +24,6 @@ constexpr std::string_view follower = "Your party's leader queues for you.";
 constexpr std::string_view shuffle_rated = "Solo Shuffle is rated only.";
 }  // namespace refusal
 
-bool is_chosen_hero_found(const RosterChoice* roster) {
-    return roster != nullptr && roster->selected &&
-           std::find(roster->heroes.begin(), roster->heroes.end(), *roster->selected) !=
-               roster->heroes.end();
-}
-
 template <class T>
 void set_text_if_neq(Mut<ui::Text>& text, T&& value) {
     if (text.get().value != value) {
@@ -63,15 +57,14 @@ EnterFacts gather_enter_facts(const online::NetState& net, const QueueState& que
         facts.is_direct_entry = live->welcome->flag;
         facts.is_party_follower = live->friends && live->friends->leader != live->welcome->name;
     }
-    facts.has_no_hero = session != nullptr && !is_chosen_hero_found(roster);
+    facts.has_no_hero = session != nullptr && !has_chosen_hero(roster);
     facts.is_idle_connection = std::holds_alternative<online::status::Idle>(net.status);
     facts.queue_line = describe_queue_status(queue, now);
     return facts;
 }
 
-std::string describe_connection_line(const online::ConnectionStatus& status,
-                                     const Joining& joining, const NotLetIn& not_let_in,
-                                     const EnterFacts& facts) {
+std::string describe_connection_line(const online::ConnectionStatus& status, const Joining& joining,
+                                     const NotLetIn& not_let_in, const EnterFacts& facts) {
     if (std::holds_alternative<online::status::Reconnecting>(status)) {
         return {};
     }

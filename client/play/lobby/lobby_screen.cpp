@@ -62,24 +62,31 @@ EntityCommands spawn_label(Commands& cmds, Entity parent, std::string_view text,
 
 EntityCommands spawn_dark_button(Commands& cmds, Entity parent, ui::Node node, ui::Color border) {
     node.border = ui::UiRect::all(ui::px(1));
-    EntityCommands button = cmds.spawn(std::move(node), UiButton{},
-                                       ui::BackgroundColor{lobby_look::button_fill},
-                                       ui::BorderColor::all(border));
+    EntityCommands button =
+        cmds.spawn(std::move(node), UiButton{}, ui::BackgroundColor{lobby_look::button_fill},
+                   ui::BorderColor::all(border));
     button.set_parent(parent);
     return button;
 }
 
-Entity spawn_text_button(Entity parent, Commands& cmds, std::string_view label, float font_size) {
+LabelledButton spawn_carved_button(Commands& cmds, Entity parent, std::string_view label,
+                                   float font_size, ui::Display display) {
     ui::Node node;
+    node.display = display;
     node.padding = ui::UiRect::axes(ui::px(22), ui::px(8));
     node.justify_content = ui::JustifyContent::Center;
-    const Entity button = spawn_dark_button(cmds, parent, node, lobby_look::bronze)
-                              .insert(Carved{})
-                              .observe([](Trigger<Clicked>, Commands queue) {
-                                  queue.run_system_cached(enter_zizor<true>);
-                              })
-                              .id();
-    return spawn_label(cmds, button, label, font_size, lobby_look::gold).id();
+    node.align_items = ui::AlignItems::Center;
+    const Entity button =
+        spawn_dark_button(cmds, parent, node, lobby_look::bronze).insert(Carved{}).id();
+    return {button, spawn_label(cmds, button, label, font_size, lobby_look::gold).id()};
+}
+
+Entity spawn_text_button(Entity parent, Commands& cmds, std::string_view label, float font_size) {
+    const LabelledButton made = spawn_carved_button(cmds, parent, label, font_size);
+    cmds.entity(made.button).observe([](Trigger<Clicked>, Commands queue) {
+        queue.run_system_cached(enter_zizor<true>);
+    });
+    return made.label;
 }
 
 // --- Button actions ---
@@ -108,7 +115,9 @@ void spawn_heroes_column(Entity root, Commands& cmds, const SheetButtonLink* she
     column_node.bottom = ui::px(82);
     column_node.align_items = ui::AlignItems::End;
     const Entity heroes_column =
-        cmds.spawn(column_node, ui::Pickable::ignore(), Name{"heroes column"}).set_parent(root).id();
+        cmds.spawn(column_node, ui::Pickable::ignore(), Name{"heroes column"})
+            .set_parent(root)
+            .id();
 
     ui::Node panel_node = column();
     panel_node.width = ui::px(290);
@@ -140,7 +149,8 @@ void spawn_heroes_column(Entity root, Commands& cmds, const SheetButtonLink* she
     body_node.min_height = ui::px(0);
     body_node.row_gap = ui::px(8);
     body_node.overflow = ui::Overflow{ui::OverflowAxis::Visible, ui::OverflowAxis::Scroll};
-    const Entity body = cmds.spawn(body_node, HeroesBody{}, ui::ScrollPosition{}).set_parent(panel).id();
+    const Entity body =
+        cmds.spawn(body_node, HeroesBody{}, ui::ScrollPosition{}).set_parent(panel).id();
 
     ui::Node picker_node;
     picker_node.display = ui::Display::None;
@@ -157,8 +167,9 @@ void spawn_heroes_column(Entity root, Commands& cmds, const SheetButtonLink* she
     // NOTE: the body's parts keep their height, so a long list scrolls the body instead of
     // being squeezed into it.
     frame_node.flex_shrink = 0.0f;
-    const Entity frame =
-        cmds.spawn(frame_node, tooltip_background_skin(), Name{"hero list frame"}).set_parent(body).id();
+    const Entity frame = cmds.spawn(frame_node, tooltip_background_skin(), Name{"hero list frame"})
+                             .set_parent(body)
+                             .id();
     ui::Node border_node;
     border_node.position_type = ui::PositionType::Absolute;
     border_node.left = ui::px(-2);
@@ -204,9 +215,10 @@ void spawn_social_panel(Entity root, Commands& cmds) {
     panel_node.width = ui::px(250);
     panel_node.padding = ui::UiRect::all(ui::px(12));
     panel_node.row_gap = ui::px(8);
-    const Entity panel = cmds.spawn(panel_node, Backdrop{30.0f}, SocialPanel{}, Name{"social panel"})
-                             .set_parent(root)
-                             .id();
+    const Entity panel =
+        cmds.spawn(panel_node, Backdrop{30.0f}, SocialPanel{}, Name{"social panel"})
+            .set_parent(root)
+            .id();
 
     cmds.entity(spawn_close_button(cmds, panel, "close social panel")).observe(close_social_panel);
 
@@ -220,7 +232,8 @@ void spawn_social_panel(Entity root, Commands& cmds) {
     friends_header.align_items = ui::AlignItems::Center;
     const Entity header = cmds.spawn(friends_header).set_parent(friends).id();
     spawn_label(cmds, header, "Friends", 15.0f, lobby_look::gold);
-    const Entity count = spawn_label(cmds, header, "", 11.0f, lobby_look::pale).insert(FriendsCount{}).id();
+    const Entity count =
+        spawn_label(cmds, header, "", 11.0f, lobby_look::pale).insert(FriendsCount{}).id();
     ui::Node count_node;
     count_node.flex_grow = 1.0f;
     cmds.entity(count).insert(count_node);
@@ -269,9 +282,8 @@ void spawn_social_panel(Entity root, Commands& cmds) {
 
     ui::Node add_node;
     add_node.padding = ui::UiRect::axes(ui::px(6), ui::px(1));
-    const Entity add = spawn_dark_button(cmds, row, add_node, lobby_look::bronze)
-                           .observe(press_add_friend)
-                           .id();
+    const Entity add =
+        spawn_dark_button(cmds, row, add_node, lobby_look::bronze).observe(press_add_friend).id();
     spawn_label(cmds, add, "Add", 11.0f, lobby_look::gold);
 
     ui::Node party_node = column();
@@ -319,18 +331,13 @@ void spawn_top_column(Entity root, Commands& cmds) {
     cmds.entity(enter_label).insert(EnterLabel::TopBar);
 
     const Entity practice = cmds.spawn(ui::Node{}, TopPart::Practice).set_parent(bar).id();
-    ui::Node practice_node;
-    practice_node.padding = ui::UiRect::axes(ui::px(22), ui::px(8));
-    practice_node.justify_content = ui::JustifyContent::Center;
-    const Entity practice_button = spawn_dark_button(cmds, practice, practice_node, lobby_look::bronze)
-                                       .insert(Carved{})
-                                       .observe(press_practice)
-                                       .id();
-    spawn_label(cmds, practice_button, "Practice", 16.0f, lobby_look::gold);
+    cmds.entity(spawn_carved_button(cmds, practice, "Practice", 16.0f).button)
+        .observe(press_practice);
 
     spawn_label(cmds, top, "", 15.0f, ui::white).insert(ConnectionLine{});
-    const Entity detail =
-        spawn_label(cmds, top, "", 11.0f, ui::srgba(0.66f, 0.66f, 0.62f, 1.0f)).insert(QueueDetail{}).id();
+    const Entity detail = spawn_label(cmds, top, "", 11.0f, ui::srgba(0.66f, 0.66f, 0.62f, 1.0f))
+                              .insert(QueueDetail{})
+                              .id();
     ui::Node detail_node;
     detail_node.margin = ui::UiRect{ui::px(0), ui::px(0), ui::px(-4), ui::px(0)};
     cmds.entity(detail).insert(detail_node);
@@ -345,7 +352,9 @@ void press_bracket(Trigger<Clicked> click, Query<const BracketButton&> buttons,
 }
 
 /// The practice button: opens the practice window once it exists.
-void press_practice(Trigger<Clicked>) { log::info("lobby", "the practice window is not in the game yet"); }
+void press_practice(Trigger<Clicked>) {
+    log::info("lobby", "the practice window is not in the game yet");
+}
 
 /// The add-friend button: sends a friend request for the field's trimmed text while a game
 /// session exists, then empties the field.

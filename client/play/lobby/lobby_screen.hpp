@@ -90,6 +90,17 @@ inline constexpr std::size_t add_friend_limit = 32;
 /// with every button's click observer attached.
 void spawn_lobby_ui(ecs::Entity root, ecs::Commands& cmds, const SheetButtonLink* sheet);
 
+/// A button and its label text.
+struct LabelledButton {
+    ecs::Entity button;
+    ecs::Entity label;
+};
+
+/// Queues a carved dark button under `parent` (padding 22 by 8, bronze border, content
+/// centred) with a gold `label` of `font_size`; `display` None spawns it hidden.
+LabelledButton spawn_carved_button(ecs::Commands& cmds, ecs::Entity parent, std::string_view label,
+                                   float font_size, ui::Display display = ui::Display::Flex);
+
 /// Queues a carved dark button under `parent` with a gold `label` of `font_size`, whose click
 /// runs `enter_zizor<true>`; the entity of the label text.
 ecs::Entity spawn_text_button(ecs::Entity parent, ecs::Commands& cmds, std::string_view label,

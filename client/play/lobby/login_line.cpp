@@ -36,24 +36,24 @@ std::string describe_estimate(std::uint64_t left, bool full) {
 
 std::string describe_login_line(const protocol::LoginLine& line, net::Clock::time_point arrived,
                                 net::Clock::time_point now) {
-    const nanoseconds elapsed = now > arrived ? duration_cast<nanoseconds>(now - arrived)
-                                              : nanoseconds::zero();
+    const nanoseconds elapsed =
+        now > arrived ? duration_cast<nanoseconds>(now - arrived) : nanoseconds::zero();
     const std::uint64_t waited =
         line.waited_ms / 1000 +
         static_cast<std::uint64_t>(
             duration_cast<seconds>(elapsed + milliseconds(line.waited_ms % 1000)).count());
-    const std::string place =
-        line.position >= 2
-            ? fmt::format("You're number {} of {} in line.", line.position, line.length)
-            : std::string("You're next in line.");
+    const std::string place = line.position >= 2 ? fmt::format("You're number {} of {} in line.",
+                                                               line.position, line.length)
+                                                 : std::string("You're next in line.");
     const std::string_view headline =
         line.full ? "The server is full." : "Lots of players are signing in.";
     std::string estimate;
     if (line.estimate) {
         const nanoseconds total = seconds(*line.estimate);
         const std::uint64_t left =
-            total > elapsed ? static_cast<std::uint64_t>(duration_cast<seconds>(total - elapsed).count())
-                            : 0;
+            total > elapsed
+                ? static_cast<std::uint64_t>(duration_cast<seconds>(total - elapsed).count())
+                : 0;
         estimate = fmt::format("{} \u00b7 ", describe_estimate(left, line.full));
     }
     return fmt::format("{} {}\n{}Waited {}:{:02}", headline, place, estimate, waited / 60,

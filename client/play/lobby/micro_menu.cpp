@@ -56,11 +56,6 @@ constexpr float bottom_offset = 14.0f;
 /// How far the menu keeps from the bar's top edge, logical pixels.
 constexpr float bar_margin = 8.0f;
 
-bool is_chosen_hero_found(const RosterChoice* roster) {
-    return roster != nullptr && roster->selected &&
-           std::ranges::find(roster->heroes, *roster->selected) != roster->heroes.end();
-}
-
 }  // namespace
 
 void MicroMenuPlugin::build(App& app) const {
@@ -79,7 +74,7 @@ std::optional<std::string_view> micro_refusal(MicroButton kind, const RosterChoi
             if (editing == EditPlace::Nowhere) {
                 return "Spells & Talents opens in town, and before the gates open.";
             }
-            if (!is_chosen_hero_found(roster)) {
+            if (!has_chosen_hero(roster)) {
                 return "Choose a hero first.";
             }
             return std::nullopt;
@@ -125,8 +120,7 @@ float micro_menu_lift(ui::Rect menu, float lift, float scale, std::span<const ui
 namespace micro_menu {
 
 void press_sheet(Res<Editing> editing, OptResMut<RosterChoice> roster) {
-    if (editing.get().place == EditPlace::Nowhere || !roster ||
-        !is_chosen_hero_found(&roster.get())) {
+    if (editing.get().place == EditPlace::Nowhere || !roster || !has_chosen_hero(&roster.get())) {
         return;
     }
     roster->sheet_request = roster.get().sheet_open ? SheetRequest::Close : SheetRequest::Open;
@@ -141,8 +135,8 @@ void decode_discord_icon(OptResMut<render::RenderWorld> render_world, Commands c
     const std::optional<std::string_view> bytes =
         find_embedded(builtin_lobby_art_files(), community_icon_file);
     const std::string_view data = bytes.value_or(std::string_view{});
-    std::expected<render::Image, std::string> image = render::decode_png(std::span(
-        reinterpret_cast<const std::uint8_t*>(data.data()), data.size()));
+    std::expected<render::Image, std::string> image = render::decode_png(
+        std::span(reinterpret_cast<const std::uint8_t*>(data.data()), data.size()));
     if (!image) {
         log::warn("lobby", "the Discord icon doesn't decode: {}", image.error());
         return;
@@ -173,8 +167,9 @@ void spawn_micro_menu(Commands cmds) {
     root_node.padding = ui::UiRect::axes(ui::px(10), ui::px(8));
     root_node.column_gap = ui::px(4);
     root_node.align_items = ui::AlignItems::Center;
-    const Entity root =
-        cmds.spawn(root_node, MicroMenu{}, Backdrop{22.0f}, Name{"micro menu"}).set_parent(layer).id();
+    const Entity root = cmds.spawn(root_node, MicroMenu{}, Backdrop{22.0f}, Name{"micro menu"})
+                            .set_parent(layer)
+                            .id();
     for (std::uint8_t code = 0; code < micro_labels.size(); ++code) {
         const auto kind = static_cast<MicroButton>(code);
         ui::Node node;
@@ -266,7 +261,7 @@ void light_micro_buttons(Query<const MicroButton&, ui::BorderColor&> buttons,
         bool is_lit = false;
         switch (kind) {
             case MicroButton::Sheet:
-                is_lit = is_chosen_hero_found(as_pointer(roster)) && roster.get().sheet_open;
+                is_lit = has_chosen_hero(as_pointer(roster)) && roster.get().sheet_open;
                 break;
             case MicroButton::Social:
                 is_lit = state->get() == AppState::Town && settings &&

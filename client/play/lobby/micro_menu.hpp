@@ -65,8 +65,8 @@ inline constexpr std::array<std::string_view, 6> micro_icons = {
 
 /// The labels of the kinds, in kind order.
 inline constexpr std::array<std::string_view, 6> micro_labels = {
-    "Spells & Talents", "Social", "Match History", "Support the Game", "Join our Discord",
-    "Game Menu (Esc)"};
+    "Spells & Talents", "Social",           "Match History",
+    "Support the Game", "Join our Discord", "Game Menu (Esc)"};
 
 /// Why the button of `kind` can't be used now, or none: the sheet needs a chosen hero of the
 /// roster and a place where builds may be edited; the social panel needs the town.

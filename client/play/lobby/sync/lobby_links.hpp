@@ -48,6 +48,9 @@ struct QueueSizes {
     bool operator==(const QueueSizes&) const = default;
 };
 
+/// Whether the roster has a chosen hero that is one of its heroes (false without a roster).
+[[nodiscard]] bool has_chosen_hero(const RosterChoice* roster);
+
 /// Builds the "Spells & Talents" button into the heroes panel (resource, set by the build
 /// sheet; absent: the panel's sheet holder stays empty).
 struct SheetButtonLink {

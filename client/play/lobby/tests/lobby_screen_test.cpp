@@ -168,14 +168,15 @@ TEST(LobbyScreen, FoldAndSocialFlipsMarkTheSettingsChangedEveryTime) {
         std::function<void()> press;
     };
     const Case cases[] = {
-        {"fold", &Interface::heroes_folded,
-         [&] { world.trigger_target(Clicked{}, fold); }},
+        {"fold", &Interface::heroes_folded, [&] { world.trigger_target(Clicked{}, fold); }},
         {"social", &Interface::social_closed,
          [&] {
-             ASSERT_TRUE(world.run_system_once([](ecs::Commands cmds) {
-                 const ecs::Entity button = cmds.spawn().observe(press_social).id();
-                 cmds.trigger_target(Clicked{}, button);
-             }).has_value());
+             ASSERT_TRUE(world
+                             .run_system_once([](ecs::Commands cmds) {
+                                 const ecs::Entity button = cmds.spawn().observe(press_social).id();
+                                 cmds.trigger_target(Clicked{}, button);
+                             })
+                             .has_value());
          }},
     };
     for (const Case& c : cases) {

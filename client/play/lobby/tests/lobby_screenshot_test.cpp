@@ -64,7 +64,8 @@ protected:
 TEST_F(LobbyScreenshot, TheLobbyScreenOverTheTownMatchesTheReference) {
     s.enter_town();
     ecs::World& world = s.world();
-    world.insert_resource(RosterChoice{.heroes = {"warrior", "mage", "priest"}, .selected = "mage"});
+    world.insert_resource(
+        RosterChoice{.heroes = {"warrior", "mage", "priest"}, .selected = "mage"});
     QueueSizes sizes;
     sizes.waiting[1][1] = 3;
     world.insert_resource(sizes);

@@ -74,15 +74,27 @@ TEST(MicroMenu, TheLiftClearsABottomBarWithinEightPixels) {
     const Case cases[] = {
         {"no bar", 1.0f, 0.0f, {}, 0.0f, menu},
         {"a bar under it", 1.0f, 0.0f, {{{400.0f, 740.0f}, {900.0f, 800.0f}}}, 54.0f, menu},
-        {"the same bar with the menu already raised", 1.0f, 54.0f,
-         {{{400.0f, 740.0f}, {900.0f, 800.0f}}}, 54.0f, raised},
+        {"the same bar with the menu already raised",
+         1.0f,
+         54.0f,
+         {{{400.0f, 740.0f}, {900.0f, 800.0f}}},
+         54.0f,
+         raised},
         {"a raised menu over a bar that hid", 1.0f, 54.0f, {}, 0.0f, raised},
         {"a bar 8 px to the left", 1.0f, 0.0f, {{{0.0f, 740.0f}, {522.0f, 800.0f}}}, 0.0f, menu},
         {"a bar 7 px to the left", 1.0f, 0.0f, {{{0.0f, 740.0f}, {523.0f, 800.0f}}}, 54.0f, menu},
-        {"the higher of two bars", 1.0f, 0.0f,
-         {{{400.0f, 760.0f}, {900.0f, 800.0f}}, {{600.0f, 700.0f}, {700.0f, 800.0f}}}, 94.0f, menu},
-        {"logical pixels at half scale", 0.5f, 0.0f, {{{400.0f, 740.0f}, {900.0f, 800.0f}}},
-         0.5f * (786.0f - (740.0f - 16.0f)), menu},
+        {"the higher of two bars",
+         1.0f,
+         0.0f,
+         {{{400.0f, 760.0f}, {900.0f, 800.0f}}, {{600.0f, 700.0f}, {700.0f, 800.0f}}},
+         94.0f,
+         menu},
+        {"logical pixels at half scale",
+         0.5f,
+         0.0f,
+         {{{400.0f, 740.0f}, {900.0f, 800.0f}}},
+         0.5f * (786.0f - (740.0f - 16.0f)),
+         menu},
     };
     for (const Case& c : cases) {
         EXPECT_FLOAT_EQ(micro_menu_lift(c.at, c.lift, c.scale, c.bars), c.wanted) << c.what;
@@ -112,8 +124,8 @@ TEST(MicroMenu, TheCommunityIconIsBuiltInAndDecodes) {
     app.add_plugins(MicroMenuPlugin{});
     app.update();
     ASSERT_TRUE(app.world().has_resource<DiscordIcon>());
-    const render::Image* image =
-        app.world().resource<render::RenderWorld>().images.get(app.world().resource<DiscordIcon>().image);
+    const render::Image* image = app.world().resource<render::RenderWorld>().images.get(
+        app.world().resource<DiscordIcon>().image);
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->width, 64U);
     EXPECT_TRUE(image->is_srgb());
@@ -146,7 +158,8 @@ TEST_F(MicroInTown, SixButtonsGreyTheirRefusalsAndLightWhileTheirPanelsAreOpen) 
     EXPECT_EQ(s.count<MicroMenu>(), 1U);
     EXPECT_EQ(s.count<MicroButton>(), 6U);
     EXPECT_EQ(world.get<UiButton>(button(MicroButton::Sheet))->disabled, "Choose a hero first.");
-    EXPECT_EQ(*world.get<Tip>(button(MicroButton::Sheet)), (Tip{tip::Plain{"Choose a hero first."}}));
+    EXPECT_EQ(*world.get<Tip>(button(MicroButton::Sheet)),
+              (Tip{tip::Plain{"Choose a hero first."}}));
     world.insert_resource(RosterChoice{.heroes = {"mage"}, .selected = "mage"});
     s.frames(2);
     EXPECT_EQ(world.get<UiButton>(button(MicroButton::Sheet))->disabled, std::nullopt);
@@ -183,8 +196,8 @@ TEST_F(MicroInTown, LinkButtonsOpenTheirLinksOnAPrimaryClickOnly) {
     EXPECT_TRUE(browser->opened.empty());
     s.click(button(MicroButton::Support));
     s.click(button(MicroButton::Community));
-    EXPECT_EQ(browser->opened, (std::vector<std::string>{std::string(donation_link),
-                                                         std::string(community_link)}));
+    EXPECT_EQ(browser->opened,
+              (std::vector<std::string>{std::string(donation_link), std::string(community_link)}));
 }
 
 TEST_F(MicroInTown, TheMenuRisesAboveAVisibleBottomBarAndFallsBackWhenItHides) {
@@ -254,8 +267,9 @@ TEST(MicroMenuIcons, IconsComeWithTheManifestAndOnlyAMissingOneIsTold) {
         }
     }
     EXPECT_EQ(log.count("the assets have no"), 1);
-    EXPECT_EQ(log.count("the assets have no war3.w3mod/replaceabletextures/commandbuttons/btnscroll.dds"),
-              1);
+    EXPECT_EQ(
+        log.count("the assets have no war3.w3mod/replaceabletextures/commandbuttons/btnscroll.dds"),
+        1);
 }
 
 }  // namespace
