@@ -129,7 +129,8 @@ std::string probe(const fs::path& video) {
 }
 
 /// Saves a video of a short replay with the HUD shown or hidden; the file's path.
-std::optional<fs::path> save_video(render::Renderer& renderer, bool hud, bool screenshot) {
+std::optional<fs::path> save_video(render::Renderer& renderer, bool hud, bool screenshot,
+                                   const fs::path& keep_in) {
     ExportApp app(0.3, true, video_size, stage);
     Gpu gpu(renderer);
     app.ui.choice().hud = hud;
@@ -164,8 +165,8 @@ std::optional<fs::path> save_video(render::Renderer& renderer, bool hud, bool sc
         ADD_FAILURE() << files.size() << " files";
         return std::nullopt;
     }
-    // NOTE: the home folder goes with the app; the video is kept beside the tests.
-    const fs::path kept = fs::current_path() / (hud ? "export_hud_shown.mp4" : "export_hud_hidden.mp4");
+    // NOTE: the home folder goes with the app.
+    const fs::path kept = keep_in / (hud ? "hud_shown.mp4" : "hud_hidden.mp4");
     fs::copy_file(app.home.folder() / files[0], kept, fs::copy_options::overwrite_existing);
     return kept;
 }
@@ -180,15 +181,15 @@ TEST(ExportDisplay, AShortReplayBecomesAnMp4WithItsHudAsChosen) {
         render::Renderer::create(render::ShaderStore::with_builtin_shaders());
     ASSERT_TRUE(renderer.has_value()) << renderer.error();
 
-    const std::optional<fs::path> shown = save_video(*renderer, true, true);
-    const std::optional<fs::path> hidden = save_video(*renderer, false, false);
+    ::vornhall::test::TempDir scratch;
+    const std::optional<fs::path> shown = save_video(*renderer, true, true, scratch.path());
+    const std::optional<fs::path> hidden = save_video(*renderer, false, false, scratch.path());
     ASSERT_TRUE(shown && hidden);
     EXPECT_GT(fs::file_size(*shown), 0u);
     if (!has_program("ffprobe") || !has_program("ffmpeg")) {
         GTEST_SKIP() << "ffprobe and ffmpeg are not installed; the videos were not read back";
     }
     EXPECT_EQ(probe(*shown), "video,160,90\naudio\n");
-    ::vornhall::test::TempDir scratch;
     const std::vector<std::uint8_t> with_hud = first_picture(*shown, scratch.path());
     const std::vector<std::uint8_t> without_hud = first_picture(*hidden, scratch.path());
     ASSERT_EQ(with_hud.size(), std::size_t{video_size.width} * video_size.height * 3);
