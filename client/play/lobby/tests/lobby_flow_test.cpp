@@ -211,20 +211,30 @@ TEST(LobbyAutoplay, JoinsTheRated2v2QueueOnceAfterTheWelcome) {
     options.autoplay = 30.0f;
     NetApp app(online::test::test_account(), options);
     ASSERT_EQ(app.state(), AppState::Lobby);
+    // NOTE: the connection is settled before its opening messages are drained, so that the
+    // frame after cannot be the one that sends them.
+    ASSERT_TRUE(app.settle());
     std::shared_ptr<net::TransportEnds> ends = app.script->newest();
-    if (!ends) {
-        ASSERT_TRUE(app.settle());
-        ends = app.script->newest();
-    }
     ASSERT_NE(ends, nullptr);
+    app.frame();
     (void)take_reliable(*ends);
     app.frame();
     EXPECT_TRUE(take_reliable(*ends).empty()) << "not before the welcome";
     online::test::send_server(*ends, online::test::welcome(), app.now());
+    // NOTE: the welcome reaches the client on the connection's own thread, so the join is
+    // awaited over frames; a few more frames then show that it is sent only once.
+    std::vector<std::vector<std::uint8_t>> sent;
+    for (int i = 0; i < 300 && sent.empty(); ++i) {
+        app.frame();
+        sent = take_reliable(*ends);
+    }
     for (int i = 0; i < 5; ++i) {
         app.frame();
+        for (std::vector<std::uint8_t>& more : take_reliable(*ends)) {
+            sent.push_back(std::move(more));
+        }
     }
-    EXPECT_EQ(take_reliable(*ends),
+    EXPECT_EQ(sent,
               (std::vector<std::vector<std::uint8_t>>{
                   test::bytes_of(protocol::client::JoinQueue{protocol::Bracket::TwoVsTwo, 0, true})}));
     EXPECT_EQ(app.app().world().resource<Joining>().kind, JoinKind::Queue);
