@@ -89,7 +89,7 @@ TEST_F(LobbyScreenshot, TheLobbyScreenOverTheTownMatchesTheReference) {
     world.get_mut<ui::Text>(s.first<OnlineLine>())->value = "57 online \u00b7 10 in queue";
     world.get_mut<ui::Text>(s.first<FriendsCount>())->value = "0 / 0 online";
     s.frames(6);
-    expect_reference("client/play/lobby/tests/data/lobby_screen.png");
+    expect_reference("client/play/lobby/tests/data/lobby_over_town.png");
 }
 
 TEST_F(LobbyScreenshot, TheBetweenScreenInTheLoginLineMatchesTheReference) {
