@@ -11,6 +11,7 @@
 #include "client/play/chat/chat.hpp"
 #include "client/play/control/control.hpp"
 #include "client/play/death.hpp"
+#include "client/play/castbar/cast_tracking.hpp"
 #include "client/play/frames/frames_plugin.hpp"
 #include "client/play/hud/hud.hpp"
 #include "client/play/hud_placement.hpp"
@@ -116,7 +117,7 @@ void PlayPlugin::build(ecs::App& app) const {
     app.add_plugins(ChatPlugin{});
     app.add_plugins(replay::ReplayPlugin{});
     app.add_plugins(AppearPlugin{});
-    app.add_plugins(FramesPlugin{});
+    app.add_plugins(FramesPlugin{}, CastBarPlugin{});
     app.add_plugins(scoreboard::ScoreboardPlugin{});
     app.add_plugins(ControlPlugin{});
     app.add_plugins(OrbitPlugin{}, DeathPlugin{});

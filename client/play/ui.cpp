@@ -43,7 +43,7 @@ void spawn_glow_child(World& world, Entity parent);
 void add_interface_decoration(App& app) {
     app.init_resource<Icons>().add_systems(
         Update, systems(chain(spawn_hover_glows, update_glows), dress_backdrops,
-                        system(smooth_bars).in_set(PlaySet::Present)));
+                        system(smooth_bars).in_set(PlaySet::Present).in_set(BarEasing{})));
 }
 
 // --- Art lookups ---

@@ -217,6 +217,12 @@ inline constexpr float trail_hold = 0.25f;
 inline constexpr float drain_per_sec = 140.0f;
 }  // namespace smoothing
 
+/// The set of `smooth_bars`: bar owners that write widths order before it, so a snap or a new
+/// width shows in the same frame.
+struct BarEasing {
+    bool operator==(const BarEasing&) const = default;
+};
+
 /// Eases every `Smooth` bar and its trail (Present phase).
 void smooth_bars(ecs::Res<ecs::Time> time, ecs::Query<Smooth&, ui::Node&> bars,
                  ecs::Query<ui::Node&, ecs::Without<Smooth>> trails);

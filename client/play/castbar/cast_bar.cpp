@@ -77,7 +77,7 @@ Entity spawn_cast_bar(ChildSpawner parent, const CastBarLayout& layout) {
     spark_style.height = ui::percent(140);
     spark_style.margin.left = ui::px(-1);
     cmds.spawn(spark_style, ui::BackgroundColor{cast_colors::spark}, ui::Pickable::ignore(),
-               CastSpark{})
+               transform::Visibility{}, CastSpark{})
         .set_parent(track);
     return root;
 }

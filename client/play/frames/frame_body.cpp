@@ -227,7 +227,7 @@ Entity spawn_health_track(ChildSpawner column, FrameSubject subject, ui::Node st
     const Entity fill =
         cmds.spawn(full_size_node(), ui::BackgroundColor{body_colors::health},
                    Smooth{trail, 100.0f, 0.0f, 100.0f, 100.0f, 100.0f, false},
-                   FrameHealth{subject})
+                   FillUnit{}, FrameHealth{subject})
             .set_parent(track)
             .id();
     spawn_full_node({fill, cmds});
@@ -254,7 +254,7 @@ void spawn_resource_fill(ChildSpawner track, FrameSubject subject) {
         track.cmds
             .spawn(full_size_node(), ui::BackgroundColor{body_colors::resource},
                    Smooth{std::nullopt, 0.0f, 0.0f, 100.0f, 100.0f, 100.0f, false},
-                   FrameResource{subject})
+                   FillUnit{}, FrameResource{subject})
             .set_parent(track.entity)
             .id();
     spawn_full_node({fill, track.cmds});

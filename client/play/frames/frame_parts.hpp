@@ -78,6 +78,13 @@ struct FrameHealth {
     bool operator==(const FrameHealth&) const = default;
 };
 
+/// On a health or resource fill: the unit it showed last, so a fill that moves to another
+/// unit jumps to its value instead of easing.
+struct FillUnit {
+    std::optional<std::uint16_t> unit;
+    bool operator==(const FillUnit&) const = default;
+};
+
 /// On the health text.
 struct FrameHealthText {
     FrameSubject subject;

@@ -1,9 +1,14 @@
 #include "client/play/frames/frames_plugin.hpp"
 
+#include "client/play/frames/frame_bars.hpp"
+#include "client/play/frames/frame_looks.hpp"
+#include "client/play/frames/frame_presses.hpp"
+#include "client/play/frames/frame_shades.hpp"
 #include "client/play/frames/frame_tree.hpp"
 #include "client/play/icon_cache.hpp"
 #include "client/play/play_plugin.hpp"
 #include "client/play/states.hpp"
+#include "client/wc3/sound.hpp"
 
 namespace vornhall::play {
 
@@ -22,6 +27,25 @@ void FramesPlugin::build(App& app) const {
                                           AuraIcons, Shades, AuraOverlays, ComboPips, PetBars,
                                           Utilities, Runes, ControlOverlays)
                                    .in_set(PlaySet::Present));
+    app.configure_sets(Update, sets(ControlOverlays).before(BarEasing{}));
+    app.init_resource<Inspecting>()
+        .init_resource<UnknownContent>()
+        .add_message<wc3::SoundCue>()
+        .add_observer(press_frame)
+        .add_observer(press_pet_bar)
+        .add_systems(Update, system(apply_frame_press).in_set(Press))
+        .add_systems(Update, system(show_frames_with_units).in_set(Visibility))
+        .add_systems(Update, system(update_frame_looks).in_set(Looks))
+        .add_systems(Update, system(update_frame_texts).in_set(Texts))
+        .add_systems(Update, system(fit_frame_names).in_set(FitNames))
+        .add_systems(Update, system(mirror_outlines).in_set(Outlines))
+        .add_systems(Update, system(update_resource_tracks).in_set(ResourceTracks))
+        .add_systems(Update, system(update_frame_doomed).in_set(Doomed))
+        .add_systems(Update, system(update_frame_shields).in_set(Shields))
+        .add_systems(Update, system(link_frame_casts).in_set(CastLinks))
+        .add_systems(Update, system(update_frame_shades).in_set(Shades))
+        .add_systems(Update, system(update_pet_bars).in_set(PetBars))
+        .add_systems(Update, system(link_control_overlays).in_set(ControlOverlays));
 }
 
 void clear_pressed_frame(ResMut<PressedFrame> pressed) { pressed.set_if_neq(PressedFrame{}); }

@@ -3,6 +3,7 @@
 // decoration and the frames plugin with an image cache answering from a table, so a test can
 // enter and leave the world and read the frame tree and its layout.
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -12,18 +13,27 @@
 #include "client/play/frames/frame_parts.hpp"
 #include "client/play/frames/frames_plugin.hpp"
 #include "client/play/frames/tests/layout_fixture.hpp"
+#include "client/play/shared.hpp"
 #include "client/play/states.hpp"
 #include "client/play/tests/toolkit_fixtures.hpp"
 #include "client/play/ui.hpp"
+#include "client/src/net/net_state.hpp"
 
 namespace vornhall::play::test {
 
 class FramesApp : public LayoutApp {
 public:
-    FramesApp() {
+    /// `before_start` may add plugins and resources before the first frame.
+    explicit FramesApp(const std::function<void(ecs::App&)>& before_start = {}) {
         add_app_states(app);
         add_interface_decoration(app);
         world().insert_resource(IconSource{icons});
+        app.insert_non_send_resource(online::make_net_state(nullptr));
+        world().init_resource<Target>();
+        world().init_resource<Focus>();
+        if (before_start) {
+            before_start(app);
+        }
         app.add_plugins(FramesPlugin{});
         app.update();
     }
