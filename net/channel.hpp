@@ -14,7 +14,7 @@
 #include <variant>
 
 #include <boost/asio/awaitable.hpp>
-#include <boost/asio/post.hpp>
+#include <boost/asio/dispatch.hpp>
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/this_coro.hpp>
@@ -176,8 +176,9 @@ public:
                 if (!state_->items.empty() || state_->closed || state_->senders <= 0) {
                     continue;
                 }
+                // NOTE: a sender on the consumer's own thread wakes it at once; others post.
                 state_->waker = [timer, executor] {
-                    boost::asio::post(executor, [timer] { timer->cancel(); });
+                    boost::asio::dispatch(executor, [timer] { timer->cancel(); });
                 };
             }
             boost::system::error_code ignored;

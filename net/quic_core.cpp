@@ -18,6 +18,9 @@ constexpr std::size_t packet_capacity = 65'536;
 /// Stream limits offered to the peer.
 constexpr std::uint64_t max_streams = 100;
 constexpr std::uint64_t max_datagram_frame = 65'535;
+/// The loss-recovery timer granularity (1 ms): how soon an idle connection's timer fires at
+/// the earliest.
+constexpr std::uint64_t timer_granularity_ns = 1'000'000;
 /// Chunks of one stream offered to ngtcp2 per packet write.
 constexpr std::size_t max_write_vecs = 16;
 
@@ -467,19 +470,41 @@ bool QuicCore::flush_datagram(ngtcp2_path_storage& path, std::uint64_t now) {
     return false;
 }
 
+bool QuicCore::has_unsent() const {
+    if (!datagrams_.empty()) {
+        return true;
+    }
+    return std::ranges::any_of(streams_, [](const auto& entry) {
+        const SendStream& s = entry.second;
+        return !s.closed && (s.sent < s.queued || (s.fin_queued && !s.fin_sent));
+    });
+}
+
 void QuicCore::arm_timer() {
     if (closed_) {
         return;
     }
+    std::uint64_t expiry = ngtcp2_conn_get_expiry(conn_);
+    if (expiry == UINT64_MAX) {
+        return;
+    }
+    const std::uint64_t now = now_ns();
+    // NOTE: with nothing waiting to be sent, the timer fires no sooner than the loss-recovery
+    // timer granularity. On a fast path ngtcp2 asks to be woken a few microseconds after each
+    // packet arrives, only to acknowledge it (its acknowledgement delay is an eighth of the
+    // round trip): a timer syscall and a wake-up per message. An acknowledgement that waits
+    // goes out with our next packet, or at the latest here, its frame carrying the real delay
+    // (well inside the advertised maximum). Pacing keeps its exact times.
+    if (!has_unsent()) {
+        expiry = std::max(expiry, now + timer_granularity_ns);
+    }
     // NOTE: the expiry moves later with almost every packet sent; re-arming each time would
     // cost a timer syscall per packet, so a timer that fires no later than needed is kept (it
     // handles nothing if early and arms again for the real expiry).
-    const std::uint64_t expiry = ngtcp2_conn_get_expiry(conn_);
     if (expiry >= armed_expiry_) {
         return;
     }
     armed_expiry_ = expiry;
-    const std::uint64_t now = now_ns();
     timer_.expires_after(std::chrono::nanoseconds(expiry > now ? expiry - now : 0));
     timer_.async_wait([this, alive = alive_, expiry](const boost::system::error_code& ec) {
         if (!ec && *alive) {

@@ -160,6 +160,8 @@ private:
 
     void flush();
     bool flush_datagram(ngtcp2_path_storage& path, std::uint64_t now);
+    /// Whether stream bytes, a stream's end or a datagram wait to be sent.
+    [[nodiscard]] bool has_unsent() const;
     void arm_timer();
     void on_timer();
     void fail(std::string text);
