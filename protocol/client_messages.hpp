@@ -150,22 +150,33 @@ using FriendRef = std::variant<FriendUnit, FriendName>;
 
 namespace fishing {
 
-/// Cast the line at a spot (its index, capped at 255).
-struct CastLine {
-    std::uint8_t spot = 0;
+/// Cast the line into a fishing water (its index in the map's list, 255 for any larger).
+struct Cast {
+    std::uint8_t water = 0;
+    bool operator==(const Cast&) const = default;
 };
-constexpr auto wire_fields(std::type_identity<CastLine>) {
-    return std::tuple{&CastLine::spot};
-}
-/// Stop fishing.
-struct Stop {};
+constexpr auto wire_fields(std::type_identity<Cast>) { return std::tuple{&Cast::water}; }
+/// Strike: whole milliseconds from the bite to the press (0 when struck before any bite).
+struct Hook {
+    std::uint32_t millis = 0;
+    bool operator==(const Hook&) const = default;
+};
+constexpr auto wire_fields(std::type_identity<Hook>) { return std::tuple{&Hook::millis}; }
+/// Try to land the hooked fish: whole milliseconds from the hook to the press.
+struct Land {
+    std::uint32_t millis = 0;
+    bool operator==(const Land&) const = default;
+};
+constexpr auto wire_fields(std::type_identity<Land>) { return std::tuple{&Land::millis}; }
+/// Take the line back in.
+struct Cancel {
+    bool operator==(const Cancel&) const = default;
+};
 
 }  // namespace fishing
 
-/// A step of the fishing mini-game.
-using FishingAction =
-    std::variant<fishing::CastLine, Payload<1, std::uint32_t>, Payload<2, std::uint32_t>,
-                 fishing::Stop>;
+/// A step of the fishing mini-game (tags 0 to 3 in this order).
+using FishingAction = std::variant<fishing::Cast, fishing::Hook, fishing::Land, fishing::Cancel>;
 
 // --- Client messages ---
 

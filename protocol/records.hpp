@@ -297,50 +297,69 @@ constexpr auto wire_fields(std::type_identity<LoginLine>) {
 using HeardCallout =
     std::variant<CalloutPoint<0>, CalloutPointUnit, CalloutPoint<2>, Empty<3>, Empty<4>>;
 
-/// Where the bobber landed (metres).
-struct BobberPlace {
-    float x = 0.0F;
-    float y = 0.0F;
-    float z = 0.0F;
-    std::uint32_t value = 0;
-};
-constexpr auto wire_fields(std::type_identity<BobberPlace>) {
-    return std::tuple{&BobberPlace::x, &BobberPlace::y, &BobberPlace::z, &BobberPlace::value};
-}
-
 namespace fishing {
 
-/// A direction in hundredths.
-struct Direction {
+/// The catch bar of a bite: the gold zone's share of the bar, the mean sweep in seconds, how
+/// much the marker varies (0 to 1) and the seed of its path.
+struct BarTuning {
+    float zone = 0.0F;
+    float sweep_seconds = 0.0F;
+    float vary = 0.0F;
+    std::uint32_t seed = 0;
+    bool operator==(const BarTuning&) const = default;
+};
+constexpr auto wire_fields(std::type_identity<BarTuning>) {
+    return std::tuple{&BarTuning::zone, &BarTuning::sweep_seconds, &BarTuning::vary,
+                      &BarTuning::seed};
+}
+
+/// The bobber landed at this map point, in centimetres.
+struct Landed {
     std::int16_t x = 0;
     std::int16_t y = 0;
+    bool operator==(const Landed&) const = default;
 };
-constexpr auto wire_fields(std::type_identity<Direction>) {
-    return std::tuple{&Direction::x, &Direction::y};
+constexpr auto wire_fields(std::type_identity<Landed>) {
+    return std::tuple{&Landed::x, &Landed::y};
 }
 
-/// The bobber, with its place when present.
-struct Bobber {
-    std::optional<BobberPlace> place;
+/// Something stirs the bobber; no fish yet.
+struct Nibble {
+    bool operator==(const Nibble&) const = default;
 };
-constexpr auto wire_fields(std::type_identity<Bobber>) {
-    return std::tuple{&Bobber::place};
-}
 
-/// A catch: the fish's id and its weight in grams.
-struct Catch {
+/// A fish bites, with the tuning of its catch bar when present.
+struct Bite {
+    std::optional<BarTuning> tuning;
+    bool operator==(const Bite&) const = default;
+};
+constexpr auto wire_fields(std::type_identity<Bite>) { return std::tuple{&Bite::tuning}; }
+
+/// The fish was landed: its id and its weight in grams.
+struct Caught {
     std::string fish;
-    std::uint32_t weight = 0;
+    std::uint32_t grams = 0;
+    bool operator==(const Caught&) const = default;
 };
-constexpr auto wire_fields(std::type_identity<Catch>) {
-    return std::tuple{&Catch::fish, &Catch::weight};
+constexpr auto wire_fields(std::type_identity<Caught>) {
+    return std::tuple{&Caught::fish, &Caught::grams};
 }
+
+/// The fish got away.
+struct GotAway {
+    bool operator==(const GotAway&) const = default;
+};
+
+/// The line is out of the water with no catch and no escape.
+struct Cleared {
+    bool operator==(const Cleared&) const = default;
+};
 
 }  // namespace fishing
 
-/// One step of a unit's fishing.
-using FishingStep = std::variant<fishing::Direction, Empty<1>, fishing::Bobber, fishing::Catch,
-                                 Empty<4>, Empty<5>>;
+/// One step of a unit's fishing (tags 0 to 5 in this order).
+using FishingStep = std::variant<fishing::Landed, fishing::Nibble, fishing::Bite, fishing::Caught,
+                                 fishing::GotAway, fishing::Cleared>;
 
 /// A step of a unit's fishing.
 struct FishingEvent {

@@ -80,10 +80,9 @@ TEST(Requests, EveryKindSendsItsBytesOnTheReliableChannel) {
         {"Callout", [](auto& s) { send_callout(s, protocol::CalloutPointUnit{1, -1, 2, 7}); },
          "1D 01 01 00 FF FF 02 00 01 07 00"},
         {"Emote", [](auto& s) { send_emote(s, 3); }, "1E 03 00"},
-        {"Fishing cast", [](auto& s) { send_fishing_action(s, protocol::fishing::CastLine{2}); },
+        {"Fishing cast", [](auto& s) { send_fishing_action(s, protocol::fishing::Cast{2}); },
          "1F 00 02"},
-        {"Fishing kind 1",
-         [](auto& s) { send_fishing_action(s, protocol::Payload<1, std::uint32_t>{500}); },
+        {"Fishing hook", [](auto& s) { send_fishing_action(s, protocol::fishing::Hook{500}); },
          "1F 01 02 F4 01"},
         {"Report", [](auto& s) { report_player(s, "Bo", "x"); }, "20 02 42 6F 01 78"},
     };

@@ -319,6 +319,19 @@ ScenarioBuilder& ScenarioBuilder::walk(std::uint16_t unit, std::vector<sim::Vec2
     return *this;
 }
 
+ScenarioBuilder& ScenarioBuilder::stand(std::uint16_t unit, sim::Vec2 at) {
+    UnitScript* found = find_unit(unit);
+    if (found == nullptr) {
+        fail(fmt::format("unit {} stands but is no unit", unit));
+        return *this;
+    }
+    found->roster.x = at.x;
+    found->roster.y = at.y;
+    found->state.position = point_of(at);
+    found->state.facing = facing_towards(at, sim::Vec2{at.x, at.y + 1.0f});
+    return *this;
+}
+
 // --- The timeline ---
 
 ScenarioBuilder& ScenarioBuilder::at(std::uint64_t at, std::function<void(ScriptRun&)> apply) {

@@ -186,6 +186,8 @@ public:
     ScenarioBuilder& match(std::uint64_t preparation_ticks);
     /// `unit` walks `path` from the entry on.
     ScenarioBuilder& walk(std::uint16_t unit, std::vector<sim::Vec2> path);
+    /// `unit` starts at `at` instead of its spawn point, facing north.
+    ScenarioBuilder& stand(std::uint16_t unit, sim::Vec2 at);
 
     // The timeline; every `at` counts ticks from the welcome.
     /// Any change of the world.

@@ -1,6 +1,8 @@
 #include "tests/scripted_server/scenarios.hpp"
 
+#include <type_traits>
 #include <utility>
+#include <variant>
 
 #include "content/pack/build.hpp"
 #include "tests/scripted_server/run.hpp"
@@ -15,6 +17,23 @@ constexpr std::uint16_t priest = 2;
 constexpr std::uint16_t mage = 3;
 constexpr std::uint16_t rogue = 4;
 constexpr std::uint16_t wolf = 5;
+
+/// The kind of the fishing request among the client's messages.
+constexpr std::size_t fishing_kind = 31;
+static_assert(std::is_same_v<std::variant_alternative_t<fishing_kind, protocol::ClientMessage>,
+                             protocol::client::Fishing>);
+
+/// How many fishing requests the run has heard.
+std::size_t fishing_requests(const ScriptRun& run) {
+    std::size_t count = 0;
+    for (const Heard& heard : run.log().heard) {
+        const auto* message = std::get_if<protocol::ClientMessage>(&heard.request);
+        if (message != nullptr && message->index() == fishing_kind) {
+            ++count;
+        }
+    }
+    return count;
+}
 
 /// The arena's units and the match around them.
 void add_arena_match(ScenarioBuilder& b, const ArenaOptions& options) {
@@ -93,12 +112,55 @@ ScenarioBuilder town_scenario(std::shared_ptr<const content::Pack> pack) {
         .walk(3, {sim::Vec2{2.0f, 19.0f}})
         .jump(20, 2);
     using protocol::FishingEvent;
-    b.send(30, FishingEvent{3, protocol::fishing::Direction{0, 100}})
-        .send(
-            40,
-            FishingEvent{3, protocol::fishing::Bobber{protocol::BobberPlace{2.4f, 23.0f, 0.0f, 1}}})
-        .send(100, FishingEvent{3, protocol::fishing::Catch{"carp", 1850}})
-        .send(110, FishingEvent{3, protocol::Empty<5>{}});
+    namespace fishing = protocol::fishing;
+    b.send(30, FishingEvent{3, fishing::Landed{240, 2300}})
+        .send(35, FishingEvent{3, fishing::Nibble{}})
+        .send(40, FishingEvent{3, fishing::Bite{fishing::BarTuning{0.2f, 1.6f, 0.45f, 1}}})
+        .send(100, FishingEvent{3, fishing::Caught{"barrens_carp", 1850}})
+        .send(110, FishingEvent{3, fishing::Cleared{}});
+    return b;
+}
+
+ScenarioBuilder fishing_scenario(std::shared_ptr<const content::Pack> pack,
+                                 FishingOptions options) {
+    ScenarioBuilder b = town_scenario(std::move(pack));
+    b.stand(1, fishing_spot);
+    b.reply(fishing_kind, [options = std::move(options)](ScriptRun& run,
+                                                         const protocol::ClientMessage& message) {
+        const std::optional<std::uint16_t> own = run.own_unit();
+        if (!own) {
+            return;
+        }
+        const std::size_t bout = fishing_requests(run);
+        const std::uint16_t unit = *own;
+        // NOTE: a step still to come when a later request arrives belongs to an older bout.
+        const auto later = [&run, bout, unit](std::uint64_t ticks, protocol::FishingStep step) {
+            run.schedule(run.server_tick() + ticks, [bout, unit, step](ScriptRun& at) {
+                if (fishing_requests(at) == bout) {
+                    at.send(protocol::FishingEvent{unit, step});
+                }
+            });
+        };
+        const protocol::FishingAction& action = std::get<protocol::client::Fishing>(message).action;
+        namespace fishing = protocol::fishing;
+        if (std::holds_alternative<fishing::Cast>(action)) {
+            if (!options.landed_after) {
+                return;
+            }
+            const std::uint64_t landed = *options.landed_after;
+            later(landed, fishing::Landed{options.landing.first, options.landing.second});
+            later(landed + options.nibble_after, fishing::Nibble{});
+            later(landed + options.bite_after, fishing::Bite{options.tuning});
+        } else if (const auto* hook = std::get_if<fishing::Hook>(&action)) {
+            if (hook->millis == 0) {
+                later(1, fishing::GotAway{});
+            }
+        } else if (std::holds_alternative<fishing::Land>(action)) {
+            later(1, fishing::Caught{options.fish, options.grams});
+        } else {
+            later(1, fishing::Cleared{});
+        }
+    });
     return b;
 }
 
@@ -121,6 +183,8 @@ std::optional<std::shared_ptr<const Scenario>> stock_scenario(
         builder.emplace(arena_scenario(std::move(pack)));
     } else if (name == "town") {
         builder.emplace(town_scenario(std::move(pack)));
+    } else if (name == "fishing") {
+        builder.emplace(fishing_scenario(std::move(pack)));
     } else if (name == "watching") {
         builder.emplace(watching_scenario(std::move(pack)));
     } else {

@@ -23,15 +23,20 @@
 // | 190  | the match is over, team 0 won (phase), 191 the result, 220 the world exit    |
 //
 // Town: the player is hero 1 in the town among two other players who walk about and
-// fish. Watching: the player sits in the stands of the arena match above without a hero,
-// among two other spectators.
+// fish. Fishing: the town with the player standing by the water, the player's fishing
+// requests answered (see `FishingOptions`). Watching: the player sits in the stands of the arena
+// match above without a hero, among two other spectators.
 
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "content/pack/pack.hpp"
+#include "protocol/records.hpp"
+#include "sim/vec2.hpp"
 #include "tests/scripted_server/scenario.hpp"
 
 namespace vornhall::scripted {
@@ -61,10 +66,36 @@ struct ArenaOptions {
 /// The town: the player (hero 1) among two other players (2, 3) who walk and fish.
 [[nodiscard]] ScenarioBuilder town_scenario(std::shared_ptr<const content::Pack> pack);
 
+/// How the fishing town answers the player's fishing requests. A cast is answered with the
+/// bobber landing at `landing` after `landed_after` ticks (none: never), a nibble
+/// `nibble_after` ticks after the landing and a bite with `tuning` `bite_after` ticks after
+/// it; a strike before the bite with the fish getting away; an attempt to land with a catch
+/// of `fish` weighing `grams`; a cancel with the line cleared. Each answer comes one tick
+/// after its request; a later request drops the steps of an earlier one still to come.
+struct FishingOptions {
+    std::optional<std::uint64_t> landed_after = 15;
+    std::uint64_t nibble_after = 10;
+    std::uint64_t bite_after = 20;
+    /// Centimetres in the map's plane.
+    std::pair<std::int16_t, std::int16_t> landing{241, 2100};
+    std::optional<protocol::fishing::BarTuning> tuning =
+        protocol::fishing::BarTuning{0.2f, 1.6f, 0.45f, 7};
+    std::string fish = "barrens_carp";
+    std::uint32_t grams = 1850;
+};
+
+/// Where the fishing town's player stands: 1.4 m from the water's edge.
+inline constexpr sim::Vec2 fishing_spot{2.41f, 18.9f};
+
+/// The town with the player (hero 1) standing at `fishing_spot`, fishing as `options` say.
+[[nodiscard]] ScenarioBuilder fishing_scenario(std::shared_ptr<const content::Pack> pack,
+                                               FishingOptions options = {});
+
 /// The arena match watched from the stands (crowd member 1) beside two spectators.
 [[nodiscard]] ScenarioBuilder watching_scenario(std::shared_ptr<const content::Pack> pack);
 
-/// The stock scenario of a name ("arena", "town", "watching"), built; none for another name.
+/// The stock scenario of a name ("arena", "town", "fishing", "watching"), built; none for
+/// another name.
 [[nodiscard]] std::optional<std::shared_ptr<const Scenario>> stock_scenario(
     std::shared_ptr<const content::Pack> pack, std::string_view name);
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "session/replay.hpp"
+#include "session/requests.hpp"
 #include "session/session.hpp"
 #include "tests/scripted_server/scenarios.hpp"
 #include "tests/scripted_server/session_play.hpp"
@@ -119,13 +120,66 @@ TEST(ScriptedTown, OtherPlayersWalkJumpAndFish) {
     EXPECT_NE(walker->position.x, first_place->x);
     EXPECT_GT(highest, 50);
     EXPECT_EQ(walker->height, 0);
-    // A fisher cast, saw the bobber land, caught a carp and put the rod away.
+    // A fisher cast, saw the bobber land and stir, hooked a bite, caught a carp and put the
+    // rod away.
     const auto fishing = messages_of<protocol::FishingEvent>(play.events);
-    ASSERT_EQ(fishing.size(), 4u);
+    ASSERT_EQ(fishing.size(), 5u);
     EXPECT_EQ(fishing[0].unit, 3);
-    const auto* caught = std::get_if<protocol::fishing::Catch>(&fishing[2].step);
+    const auto* bite = std::get_if<protocol::fishing::Bite>(&fishing[2].step);
+    ASSERT_NE(bite, nullptr);
+    EXPECT_TRUE(bite->tuning.has_value());
+    const auto* caught = std::get_if<protocol::fishing::Caught>(&fishing[3].step);
     ASSERT_NE(caught, nullptr);
-    EXPECT_EQ(caught->fish, "carp");
+    EXPECT_EQ(caught->fish, "barrens_carp");
+}
+
+TEST(ScriptedFishing, AnswersThePlayersRequests) {
+    namespace fishing = protocol::fishing;
+    PlayOptions options;
+    options.max_frames = 400;
+    std::vector<fishing::Landed> landed_seen;
+    std::size_t sent = 0;
+    // Cast on entry; strike at the bite, then land; cast again and cancel at once.
+    options.on_frame = [&](session::GameSession& live,
+                           std::span<const session::SessionEvent> events, session::InputState&) {
+        for (const session::SessionEvent& event : events) {
+            const auto* message = std::get_if<protocol::ServerMessage>(&event.payload);
+            const auto* step =
+                message != nullptr ? std::get_if<protocol::FishingEvent>(message) : nullptr;
+            if (step == nullptr || step->unit != 1) {
+                continue;
+            }
+            if (std::holds_alternative<fishing::Bite>(step->step) && sent == 1) {
+                session::send_fishing_action(live, fishing::Hook{120});
+                session::send_fishing_action(live, fishing::Land{900});
+                sent = 3;
+            } else if (std::holds_alternative<fishing::Caught>(step->step) && sent == 3) {
+                session::send_fishing_action(live, fishing::Cast{0});
+                session::send_fishing_action(live, fishing::Cancel{});
+                sent = 5;
+            }
+        }
+        if (sent == 0 && live.match.world) {
+            session::send_fishing_action(live, fishing::Cast{0});
+            sent = 1;
+        }
+    };
+    const SessionPlay play = play_with_session(built(fishing_scenario(builtin_pack())), options);
+    EXPECT_TRUE(play.server.failures.empty());
+    std::vector<protocol::FishingStep> mine;
+    for (const protocol::FishingEvent& event : messages_of<protocol::FishingEvent>(play.events)) {
+        if (event.unit == 1) {
+            mine.push_back(event.step);
+        }
+    }
+    // The second cast's landing never comes: the cancel dropped it.
+    ASSERT_EQ(mine.size(), 5u);
+    EXPECT_EQ(mine[0], (protocol::FishingStep{fishing::Landed{241, 2100}}));
+    EXPECT_EQ(mine[1], protocol::FishingStep{fishing::Nibble{}});
+    EXPECT_EQ(mine[2],
+              (protocol::FishingStep{fishing::Bite{fishing::BarTuning{0.2f, 1.6f, 0.45f, 7}}}));
+    EXPECT_EQ(mine[3], (protocol::FishingStep{fishing::Caught{"barrens_carp", 1850}}));
+    EXPECT_EQ(mine[4], protocol::FishingStep{fishing::Cleared{}});
 }
 
 TEST(ScriptedWatching, SitsInTheStandsAmongTheCrowd) {
