@@ -158,6 +158,27 @@ std::expected<T, std::string> read_object(const Json& value, std::string_view re
     return out;
 }
 
+/// A record written as an object, or as an array of its values in field order (every field,
+/// nothing more).
+template <class T>
+std::expected<T, std::string> read_record(const Json& value, std::string_view record,
+                                          std::span<const FieldSpec<T>> fields) {
+    if (!value.is_array()) {
+        return read_object<T>(value, record, fields);
+    }
+    if (value.size() != fields.size()) {
+        return std::unexpected(fmt::format("invalid length {}, expected struct {} with {} elements",
+                                           value.size(), record, fields.size()));
+    }
+    T out{};
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (Done done = fields[i].read(value[i], out); !done) {
+            return std::unexpected(std::move(done.error()));
+        }
+    }
+    return out;
+}
+
 template <class T>
 std::expected<std::vector<T>, std::string> read_list(
     const Json& value, std::expected<T, std::string> (*read_element)(const Json&)) {
@@ -289,7 +310,7 @@ constexpr FieldSpec<CaughtFish> fish_fields[] = {
 };
 
 std::expected<CaughtFish, std::string> fish_of(const Json& value) {
-    return read_object<CaughtFish>(value, "CaughtFish", fish_fields);
+    return read_record<CaughtFish>(value, "CaughtFish", fish_fields);
 }
 
 constexpr FieldSpec<Catches> catches_fields[] = {
@@ -376,7 +397,7 @@ std::expected<SavedSettings, std::string> read_answer(std::string_view text) {
 template <>
 std::expected<Catches, std::string> read_answer(std::string_view text) {
     return parse_then<Catches>(
-        text, [](const Json& v) { return read_object<Catches>(v, "Catches", catches_fields); });
+        text, [](const Json& v) { return read_record<Catches>(v, "Catches", catches_fields); });
 }
 
 std::string write_credentials(const Credentials& record) {

@@ -140,6 +140,38 @@ TEST(SavedSettingsAndCatches, Read) {
         "<read>");
 }
 
+TEST(SavedSettingsAndCatches, CatchesAlsoReadAsArraysOfTheirValuesInFieldOrder) {
+    const CaughtFish perch{"perch", 1, 2, 300, 1700000000};
+    struct Case {
+        const char* text;
+        std::optional<std::vector<CaughtFish>> fish;
+    };
+    const Case cases[] = {
+        {R"([[["perch",1,2,300,1700000000]]])", std::vector<CaughtFish>{perch}},
+        {R"({"fish":[["perch",1,2,300,1700000000]]})", std::vector<CaughtFish>{perch}},
+        {R"([[{"id":"perch","held":1,"caught":2,"heaviest_grams":300,"first_caught_at":1700000000,"bait":"worm"}]])",
+         std::vector<CaughtFish>{perch}},
+        {R"([[]])", std::vector<CaughtFish>{}},
+        // Too few or too many values, a value of the wrong type or range.
+        {R"([[["perch",1,2,300]]])", std::nullopt},
+        {R"([[["perch",1,2,300,1700000000,7]]])", std::nullopt},
+        {R"([[["perch",-1,2,300,1700000000]]])", std::nullopt},
+        {R"([[["perch",1,4294967296,300,1700000000]]])", std::nullopt},
+        {R"([[[7,1,2,300,1700000000]]])", std::nullopt},
+        {R"([])", std::nullopt},
+        {R"([[],[]])", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const std::expected<Catches, std::string> read = read_answer<Catches>(c.text);
+        ASSERT_EQ(read.has_value(), c.fish.has_value()) << c.text;
+        if (read) {
+            EXPECT_EQ(read->fish, *c.fish) << c.text;
+        }
+    }
+    EXPECT_EQ(reason_of<Catches>(R"([[["perch",1,2,300]]])"),
+              "invalid length 4, expected struct CaughtFish with 5 elements");
+}
+
 TEST(RequestBodies, CompactKeysInOrderWithNulls) {
     EXPECT_EQ(write_credentials({"a@b.c", "p\"w\\"}), R"({"email":"a@b.c","password":"p\"w\\"})");
     EXPECT_EQ(write_new_account({"a@b.c", "Ann", "pw"}),
