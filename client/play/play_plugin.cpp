@@ -12,6 +12,7 @@
 #include "client/play/control/control.hpp"
 #include "client/play/death.hpp"
 #include "client/play/castbar/cast_tracking.hpp"
+#include "client/play/fishing/fishing.hpp"
 #include "client/play/frames/frames_plugin.hpp"
 #include "client/play/hud/hud.hpp"
 #include "client/play/hud_placement.hpp"
@@ -122,6 +123,7 @@ void PlayPlugin::build(ecs::App& app) const {
     app.add_plugins(ControlPlugin{});
     app.add_plugins(OrbitPlugin{}, DeathPlugin{});
     app.add_plugins(hud::HudPlugin{});
+    app.add_plugins(fishing::FishingPlugin{});
     // NOTE: after the settings plugin, whose `Settings` the menu's key tips start from, and
     // the tip sources, into whose slots they go.
     app.add_plugins(menu::MenuPlugin{});

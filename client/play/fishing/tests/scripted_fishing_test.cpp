@@ -1,0 +1,141 @@
+// A bout of fishing by the town's water through the whole client, against the scripted game
+// server: the prompt, the cast, the bobber landing, the bite, the hook and the landing
+// attempt as the server hears them, and the card with the catch.
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <variant>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/input/input_plugin.hpp"
+#include "engine/input/input_state.hpp"
+#include "engine/transform/transform.hpp"
+
+#include "client/play/fishing/bar.hpp"
+#include "client/play/fishing/fishing.hpp"
+#include "client/play/fishing/toast.hpp"
+#include "client/play/net_content.hpp"
+#include "client/src/net/tests/net_fixture.hpp"
+#include "tests/scripted_server/local_link.hpp"
+#include "tests/scripted_server/scenarios.hpp"
+
+namespace vornhall::play::fishing {
+namespace {
+
+using namespace std::chrono_literals;
+using online::test::NetApp;
+using Mode = transform::Visibility::Mode;
+namespace step = protocol::fishing;
+
+class ScriptedFishing : public ::testing::Test {
+protected:
+    ScriptedFishing()
+        : server(*scripted::fishing_scenario(scripted::builtin_pack()).build()),
+          app(std::nullopt, NetApp::default_options(), false, [](ecs::App& made) {
+              made.add_plugins(input::InputPlugin{})
+                  .insert_resource(net_content(*scripted::builtin_pack()));
+          }) {
+        app.net().connector = server.connector();
+    }
+
+    void frame(std::chrono::nanoseconds by = 16'666'667ns) {
+        app.advance(by);
+        server.step(app.now());
+        app.frame();
+    }
+    bool frames_until(const std::function<bool()>& done, int frames = 600) {
+        for (int i = 0; i < frames; ++i) {
+            frame();
+            if (done()) {
+                return true;
+            }
+        }
+        return false;
+    }
+    void press_jump() {
+        auto& pending = app.app().world().resource<input::PendingInput>().events;
+        pending.push_back(
+            input::KeyboardInput{input::KeyCode::Space, {}, input::ButtonState::Pressed});
+        frame();
+        pending.push_back(
+            input::KeyboardInput{input::KeyCode::Space, {}, input::ButtonState::Released});
+    }
+    /// The fishing requests the server heard, in order.
+    std::vector<protocol::FishingAction> heard() {
+        std::vector<protocol::FishingAction> out;
+        if (server.newest() == nullptr) {
+            return out;
+        }
+        for (const scripted::Heard& h : server.newest()->run().log().heard) {
+            const auto* message = std::get_if<protocol::ClientMessage>(&h.request);
+            const auto* fishing =
+                message != nullptr ? std::get_if<protocol::client::Fishing>(message) : nullptr;
+            if (fishing != nullptr) {
+                out.push_back(fishing->action);
+            }
+        }
+        return out;
+    }
+    template <class T>
+    T& res() {
+        return app.app().world().resource<T>();
+    }
+    template <class Marker>
+    Mode mode_of() {
+        for (const transform::Visibility& visibility :
+             app.app().world().query<const transform::Visibility&, ecs::With<Marker>>()) {
+            return visibility.mode;
+        }
+        return Mode::Visible;
+    }
+
+    scripted::LocalServer server;
+    NetApp app;
+};
+
+TEST_F(ScriptedFishing, ABoutByTheWaterEndsWithACatchCard) {
+    app.go(AppState::Lobby);
+    // NOTE: the connect attempt runs on the network's own thread; wait for it in real time.
+    ASSERT_TRUE(app.settle());
+    ASSERT_TRUE(frames_until(
+        [&] { return app.state() == AppState::Town && res<ByTheWater>().water.has_value(); }));
+    EXPECT_EQ(mode_of<FishPrompt>(), Mode::Inherited);
+
+    press_jump();
+    ASSERT_NE(res<MyLine>().out(), nullptr);
+    EXPECT_EQ(mode_of<FishPrompt>(), Mode::Hidden);
+    // The bobber lands, then the fish bites.
+    ASSERT_TRUE(frames_until([&] {
+        const line::Out* out = res<MyLine>().out();
+        return out != nullptr && out->bite_at.has_value();
+    }));
+    EXPECT_TRUE(res<MyLine>().out()->landed);
+    press_jump();
+    EXPECT_EQ(mode_of<FishBar>(), Mode::Inherited);
+    for (int i = 0; i < 20; ++i) {
+        frame();
+    }
+    press_jump();
+    EXPECT_TRUE(std::holds_alternative<line::Reeled>(res<MyLine>().state));
+    ASSERT_TRUE(frames_until([&] { return res<toast::Toast>().shown.has_value(); }, 30));
+    EXPECT_TRUE(res<MyLine>().is_idle());
+    const auto* caught = std::get_if<toast::card::Catch>(&res<toast::Toast>().shown->card);
+    ASSERT_NE(caught, nullptr);
+    EXPECT_EQ(caught->name, "Barrens Carp");
+    EXPECT_EQ(caught->grams, 1850u);
+    EXPECT_EQ(mode_of<toast::Card>(), Mode::Inherited);
+
+    const std::vector<protocol::FishingAction> requests = heard();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[0], protocol::FishingAction{step::Cast{0}});
+    ASSERT_TRUE(std::holds_alternative<step::Hook>(requests[1]));
+    EXPECT_LE(std::get<step::Hook>(requests[1]).millis, 20u);
+    ASSERT_TRUE(std::holds_alternative<step::Land>(requests[2]));
+    EXPECT_NEAR(std::get<step::Land>(requests[2]).millis, 21 * 1000 / 60, 2);
+}
+
+}  // namespace
+}  // namespace vornhall::play::fishing
