@@ -91,6 +91,24 @@ void fade_slot(Mut<C>& colour, FadedSlot& slot, float e) {
 
 }  // namespace
 
+void show_appearing(Mut<transform::Visibility>& visibility, const Appear* appear,
+                    bool is_wanted) {
+    using Mode = transform::Visibility::Mode;
+    const Mode mode = visibility.get().mode;
+    const bool is_fading_out = appear != nullptr && !appear->shown && mode != Mode::Hidden;
+    if (!is_wanted) {
+        if (mode != Mode::Hidden && !is_fading_out) {
+            visibility->mode = Mode::Hidden;
+        }
+        return;
+    }
+    if (mode == Mode::Hidden) {
+        visibility->mode = Mode::Inherited;
+    } else if (is_fading_out) {
+        visibility->mode = appear->show_as == Mode::Visible ? Mode::Inherited : Mode::Visible;
+    }
+}
+
 void restore_faded_colors(Entity root, const Hierarchy& hierarchy, FadedColors& colors,
                           Commands& cmds) {
     const auto restore = [&](Entity e) {

@@ -114,6 +114,12 @@ struct Appear {
     return appear;
 }
 
+/// Shows (`is_wanted`) or hides the root of an appearing element through its visibility,
+/// written only when it must change: hiding leaves a running fade-out alone; showing while it
+/// fades out takes the other visible value so that the fade-in starts over.
+void show_appearing(ecs::Mut<transform::Visibility>& visibility, const Appear* appear,
+                    bool is_wanted);
+
 /// One colour of a faded entity: whether it was faded, its own alpha, and the alpha the fade
 /// wrote last.
 struct FadedSlot {

@@ -45,7 +45,6 @@ constexpr float band_fade_in = 0.12f;
 constexpr float band_fade_out = 0.2f;
 
 ui::Gradient across(ui::Color color, std::initializer_list<std::pair<float, float>> stops);
-void show_band(Mut<transform::Visibility>& visibility, const Appear* appear, bool is_wanted);
 bool same_rgb(ui::Color a, ui::Color b);
 std::optional<render::Handle<render::Image>> icon_of(const AlertChoice& alert, Icons& icons,
                                                      const IconSource* source,
@@ -167,7 +166,7 @@ void show_control_alert(NonSend<online::NetState> net, Res<Content> content,
             choose_alert(*content->pack, latest, *local, is_synced ? ticks : 0.0, lockouts.get());
     }
     for (auto [visibility, appear] : bands) {
-        show_band(visibility, appear, alert.has_value());
+        show_appearing(visibility, appear, alert.has_value());
     }
     if (!alert) {
         return;
@@ -220,22 +219,6 @@ ui::Gradient across(ui::Color color, std::initializer_list<std::pair<float, floa
 /// Shows or hides the band. A band fading out still counts as hidden; shown again while it
 /// fades out, it takes the other visible value, which its fade reads as a new showing rather
 /// than as the fade's own hold.
-void show_band(Mut<transform::Visibility>& visibility, const Appear* appear, bool is_wanted) {
-    const Mode mode = visibility.get().mode;
-    const bool is_fading_out = appear != nullptr && !appear->shown && mode != Mode::Hidden;
-    if (!is_wanted) {
-        if (mode != Mode::Hidden && !is_fading_out) {
-            visibility->mode = Mode::Hidden;
-        }
-        return;
-    }
-    if (mode == Mode::Hidden) {
-        visibility->mode = Mode::Inherited;
-    } else if (is_fading_out) {
-        visibility->mode = appear->show_as == Mode::Visible ? Mode::Inherited : Mode::Visible;
-    }
-}
-
 bool same_rgb(ui::Color a, ui::Color b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
 
 std::optional<render::Handle<render::Image>> icon_of(const AlertChoice& alert, Icons& icons,

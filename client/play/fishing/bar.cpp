@@ -49,7 +49,6 @@ struct BarFrame {
 
 std::optional<BarFrame> bar_frame(const MyLine& line, const cf::bar::Flash& flash,
                                   net::Clock::time_point now);
-void set_mode(Mut<transform::Visibility>& visibility, Mode mode);
 ui::Node ghost_node();
 
 }  // namespace
@@ -126,7 +125,7 @@ void update_catch_bar(OptRes<MyLine> line, ResMut<cf::bar::Flash> flash,
     }
     const std::optional<BarFrame> shown = bar_frame(*line, flash.get(), now);
     for (auto visibility : roots) {
-        set_mode(visibility, shown ? Mode::Inherited : Mode::Hidden);
+        visibility.set_if_neq(transform::Visibility{shown ? Mode::Inherited : Mode::Hidden});
     }
     if (!shown) {
         return;
@@ -154,7 +153,7 @@ void update_catch_bar(OptRes<MyLine> line, ResMut<cf::bar::Flash> flash,
                 cf::marker_position(shown->tuning, shown->elapsed - ghost_trail[ghost.index].delay);
             node->left = ui::percent(lagging * 100.0f);
         }
-        set_mode(visibility, is_shown ? Mode::Inherited : Mode::Hidden);
+        visibility.set_if_neq(transform::Visibility{is_shown ? Mode::Inherited : Mode::Hidden});
     }
 }
 
@@ -185,12 +184,6 @@ std::optional<BarFrame> bar_frame(const MyLine& line, const cf::bar::Flash& flas
     frozen.position = flash.position;
     frozen.zone_color = flash.in_zone ? hit_zone : missed_zone;
     return frozen;
-}
-
-void set_mode(Mut<transform::Visibility>& visibility, Mode mode) {
-    if (visibility.get().mode != mode) {
-        visibility->mode = mode;
-    }
 }
 
 ui::Node ghost_node() {

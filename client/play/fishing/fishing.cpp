@@ -143,10 +143,7 @@ void update_fish_prompt(Res<Settings> settings, Res<ByTheWater> water, Res<MyLin
         if (text && node_text.get().value != *text) {
             node_text->value = *text;
         }
-        const Mode mode = text ? Mode::Inherited : Mode::Hidden;
-        if (visibility.get().mode != mode) {
-            visibility->mode = mode;
-        }
+        visibility.set_if_neq(transform::Visibility{text ? Mode::Inherited : Mode::Hidden});
     }
 }
 

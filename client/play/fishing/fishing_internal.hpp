@@ -6,6 +6,7 @@
 #include "engine/input/input_state.hpp"
 
 #include "client/play/fishing/fishing.hpp"
+#include "protocol/records.hpp"
 
 namespace vornhall::online {
 struct NetState;
@@ -40,6 +41,9 @@ namespace vornhall::play::fishing::detail {
 struct RefusedTunings {
     bool is_logged = false;
 };
+
+/// The fishing event an event carries, or null for any other event.
+[[nodiscard]] const protocol::FishingEvent* fishing_event_of(const online::ServerEvent& event);
 
 /// The fishing key: casts, strikes or tries to land by the water, sending the request at once
 /// (`PlaySet::Input`).

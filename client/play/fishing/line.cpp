@@ -35,7 +35,6 @@ namespace {
 
 content::Vec2 water_centre(const content::ConvexShape& water);
 std::optional<content::Vec2> unit_toward(content::Vec2 vector);
-const protocol::FishingEvent* fishing_event_of(const online::ServerEvent& event);
 std::optional<cf::BarTuning> received_tuning(const protocol::fishing::Bite& bite,
                                              detail::RefusedTunings& refused);
 bool is_menu_idle(const menu::MenuState* menu);
@@ -80,6 +79,11 @@ std::optional<content::Vec2> direction_to_water(content::Vec2 from,
 }
 
 namespace detail {
+
+const protocol::FishingEvent* fishing_event_of(const online::ServerEvent& event) {
+    const auto* message = std::get_if<protocol::ServerMessage>(&event.event.payload);
+    return message != nullptr ? std::get_if<protocol::FishingEvent>(message) : nullptr;
+}
 
 void press_fish_key(Res<input::InputState> input, Res<Wheel> wheel, Res<Settings> settings,
                     OptRes<menu::MenuState> menu, Res<ByTheWater> water, Res<MatchMap> map,
@@ -218,11 +222,6 @@ std::optional<content::Vec2> unit_toward(content::Vec2 vector) {
         return std::nullopt;
     }
     return content::Vec2{vector.x * inverse, vector.y * inverse};
-}
-
-const protocol::FishingEvent* fishing_event_of(const online::ServerEvent& event) {
-    const auto* message = std::get_if<protocol::ServerMessage>(&event.event.payload);
-    return message != nullptr ? std::get_if<protocol::FishingEvent>(message) : nullptr;
 }
 
 std::optional<cf::BarTuning> received_tuning(const protocol::fishing::Bite& bite,

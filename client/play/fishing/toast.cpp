@@ -15,6 +15,7 @@
 #include "client/play/appear.hpp"
 #include "client/play/clock.hpp"
 #include "client/play/fishing/fishing.hpp"
+#include "client/play/fishing/fishing_internal.hpp"
 #include "client/play/play_plugin.hpp"
 #include "client/play/sounds_record.hpp"
 #include "client/play/states.hpp"
@@ -42,7 +43,8 @@ void take_catch_events(MessageReader<online::ServerEvent> events, NonSend<online
                        ResMut<Spooked> spooked, ResMut<Toast> toast,
                        MessageWriter<wc3::SoundCue> cues);
 void update_catch_card(NonSend<online::NetState> net, ResMut<Toast> toast, ResMut<Icons> icons,
-                       OptRes<IconSource> source, Query<transform::Visibility&, With<Card>> roots,
+                       OptRes<IconSource> source,
+                       Query<transform::Visibility&, const Appear*, With<Card>> roots,
                        Query<ui::ImageNode&, transform::Visibility&, With<CardIcon>> images,
                        Query<ui::Text&, ui::TextColor&, With<CardName>> titles,
                        Query<ui::Text&, With<CardDetail>> details,
@@ -65,7 +67,6 @@ bool record_catch(Haul& haul, const protocol::fishing::Caught& caught, std::uint
 card::Catch catch_card(const FishStock& stock, const protocol::fishing::Caught& caught,
                        bool is_new);
 CardLook look_of(const ShownCard& shown);
-void set_mode(Mut<transform::Visibility>& visibility, Mode mode);
 std::uint64_t unix_seconds(std::chrono::system_clock::time_point at);
 
 }  // namespace
@@ -149,9 +150,7 @@ void take_catch_events(MessageReader<online::ServerEvent> events, NonSend<online
     const session::GameSession* live = online::live_session(*net);
     const std::optional<std::uint16_t> local = live ? session::local_unit_id(*live) : std::nullopt;
     for (const online::ServerEvent& event : events.read()) {
-        const auto* message = std::get_if<protocol::ServerMessage>(&event.event.payload);
-        const auto* fishing =
-            message != nullptr ? std::get_if<protocol::FishingEvent>(message) : nullptr;
+        const protocol::FishingEvent* fishing = detail::fishing_event_of(event);
         if (!local || fishing == nullptr || fishing->unit != *local) {
             continue;
         }
@@ -183,7 +182,8 @@ void take_catch_events(MessageReader<online::ServerEvent> events, NonSend<online
 }
 
 void update_catch_card(NonSend<online::NetState> net, ResMut<Toast> toast, ResMut<Icons> icons,
-                       OptRes<IconSource> source, Query<transform::Visibility&, With<Card>> roots,
+                       OptRes<IconSource> source,
+                       Query<transform::Visibility&, const Appear*, With<Card>> roots,
                        Query<ui::ImageNode&, transform::Visibility&, With<CardIcon>> images,
                        Query<ui::Text&, ui::TextColor&, With<CardName>> titles,
                        Query<ui::Text&, With<CardDetail>> details,
@@ -191,8 +191,8 @@ void update_catch_card(NonSend<online::NetState> net, ResMut<Toast> toast, ResMu
     if (toast.get().shown && clock_now(*net) >= toast.get().shown->shown_until) {
         toast->shown.reset();
     }
-    for (auto visibility : roots) {
-        set_mode(visibility, toast.get().shown ? Mode::Inherited : Mode::Hidden);
+    for (auto [visibility, appear] : roots) {
+        show_appearing(visibility, appear, toast.get().shown.has_value());
     }
     if (!toast.get().shown) {
         return;
@@ -211,13 +211,16 @@ void update_catch_card(NonSend<online::NetState> net, ResMut<Toast> toast, ResMu
         if (image && node_image.get().image != *image) {
             node_image->image = *image;
         }
-        set_mode(visibility, image ? Mode::Inherited : Mode::Hidden);
+        visibility.set_if_neq(transform::Visibility{image ? Mode::Inherited : Mode::Hidden});
     }
     for (auto [text, color] : titles) {
         if (text.get().value != look.title) {
             text->value = look.title;
         }
-        if (color.get().color != look.title_color) {
+        // NOTE: only the hue is compared: the card's fade owns the alpha while it runs.
+        const ui::Color held = color.get().color;
+        if (held.r != look.title_color.r || held.g != look.title_color.g ||
+            held.b != look.title_color.b) {
             color->color = look.title_color;
         }
     }
@@ -227,7 +230,7 @@ void update_catch_card(NonSend<online::NetState> net, ResMut<Toast> toast, ResMu
         }
     }
     for (auto visibility : new_marks) {
-        set_mode(visibility, look.is_new ? Mode::Inherited : Mode::Hidden);
+        visibility.set_if_neq(transform::Visibility{look.is_new ? Mode::Inherited : Mode::Hidden});
     }
 }
 
@@ -281,12 +284,6 @@ CardLook look_of(const ShownCard& shown) {
         look.detail = "It was only a nibble: the fish swam off";
     }
     return look;
-}
-
-void set_mode(Mut<transform::Visibility>& visibility, Mode mode) {
-    if (visibility.get().mode != mode) {
-        visibility->mode = mode;
-    }
 }
 
 std::uint64_t unix_seconds(std::chrono::system_clock::time_point at) {

@@ -1,10 +1,10 @@
 #pragma once
 // A headless app with the fishing plugin and what it reads, without a network or a screen:
-// the app states, a manual frame clock, a monotonic and a wall clock of the test's own, the
-// built-in pack (the town's one water is a circle of radius 3.8 m at (2.41, 24.08)), the
-// default key bindings (Jump is Space) and a sounds record with the rare-catch chime. The
-// session is put straight into the town as hero 1 at a chosen point; every request it sends
-// goes to a scripted run of the town, which writes it down. The server's fishing events are
+// the app states, the appear chain, a manual frame clock, a monotonic and a wall clock of the
+// test's own, the built-in pack (the town's one water is a circle of radius 3.8 m at
+// (2.41, 24.08)), the default key bindings (Jump is Space) and a sounds record with the rare-catch
+// chime. The session is put straight into the town as hero 1 at a chosen point; every request it
+// sends goes to a scripted run of the town, which writes it down. The server's fishing events are
 // fed in as `ServerEvent`s. Header-only, so the benchmarks use it too.
 //
 //     FishingApp f;
@@ -28,6 +28,7 @@
 #include "engine/input/input_plugin.hpp"
 #include "engine/input/input_state.hpp"
 
+#include "client/play/appear.hpp"
 #include "client/play/fishing/bar.hpp"
 #include "client/play/fishing/fishing.hpp"
 #include "client/play/fishing/toast.hpp"
@@ -94,7 +95,7 @@ class FishingApp {
 public:
     /// `before_start` may add plugins and resources before the fishing plugin's.
     explicit FishingApp(const std::function<void(ecs::App&)>& before_start = {}) {
-        app_.add_plugins(ecs::MinimalPlugins{}, input::InputPlugin{});
+        app_.add_plugins(ecs::MinimalPlugins{}, input::InputPlugin{}, AppearPlugin{});
         clock_ = &ecs::use_manual_clock(app_);
         if (before_start) {
             before_start(app_);

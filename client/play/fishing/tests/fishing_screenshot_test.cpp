@@ -67,7 +67,7 @@ protected:
         ASSERT_TRUE(made.has_value()) << made.error();
         renderer.emplace(std::move(*made));
         f = std::make_unique<FishingApp>([](ecs::App& app) {
-            app.add_plugins(ui::UiPlugin{}, AppearPlugin{});
+            app.add_plugins(ui::UiPlugin{});
             ecs::World& world = app.world();
             world.init_resource<render::RenderWorld>();
             world.insert_resource(ui::UiSurface{glm::vec2(screen_size), 1.0f});

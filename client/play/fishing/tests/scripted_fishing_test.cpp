@@ -3,7 +3,6 @@
 // attempt as the server hears them, and the card with the catch.
 
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <variant>
 #include <vector>
@@ -17,46 +16,25 @@
 #include "client/play/fishing/bar.hpp"
 #include "client/play/fishing/fishing.hpp"
 #include "client/play/fishing/toast.hpp"
-#include "client/play/net_content.hpp"
-#include "client/src/net/tests/net_fixture.hpp"
-#include "tests/scripted_server/local_link.hpp"
+#include "client/src/net/tests/scripted_client.hpp"
 #include "tests/scripted_server/scenarios.hpp"
 
 namespace vornhall::play::fishing {
 namespace {
 
 using namespace std::chrono_literals;
-using online::test::NetApp;
 using Mode = transform::Visibility::Mode;
 namespace step = protocol::fishing;
 
 class ScriptedFishing : public ::testing::Test {
 protected:
     ScriptedFishing()
-        : server(*scripted::fishing_scenario(scripted::builtin_pack()).build()),
-          app(std::nullopt, NetApp::default_options(), false, [](ecs::App& made) {
-              made.add_plugins(input::InputPlugin{})
-                  .insert_resource(net_content(*scripted::builtin_pack()));
-          }) {
-        app.net().connector = server.connector();
-    }
+        : c(*scripted::fishing_scenario(scripted::builtin_pack()).build(),
+            [](ecs::App& made) { made.add_plugins(input::InputPlugin{}); }) {}
 
-    void frame(std::chrono::nanoseconds by = 16'666'667ns) {
-        app.advance(by);
-        server.step(app.now());
-        app.frame();
-    }
-    bool frames_until(const std::function<bool()>& done, int frames = 600) {
-        for (int i = 0; i < frames; ++i) {
-            frame();
-            if (done()) {
-                return true;
-            }
-        }
-        return false;
-    }
+    void frame() { c.step(); }
     void press_jump() {
-        auto& pending = app.app().world().resource<input::PendingInput>().events;
+        auto& pending = c.world().resource<input::PendingInput>().events;
         pending.push_back(
             input::KeyboardInput{input::KeyCode::Space, {}, input::ButtonState::Pressed});
         frame();
@@ -66,10 +44,10 @@ protected:
     /// The fishing requests the server heard, in order.
     std::vector<protocol::FishingAction> heard() {
         std::vector<protocol::FishingAction> out;
-        if (server.newest() == nullptr) {
+        if (c.server.newest() == nullptr) {
             return out;
         }
-        for (const scripted::Heard& h : server.newest()->run().log().heard) {
+        for (const scripted::Heard& h : c.server.newest()->run().log().heard) {
             const auto* message = std::get_if<protocol::ClientMessage>(&h.request);
             const auto* fishing =
                 message != nullptr ? std::get_if<protocol::client::Fishing>(message) : nullptr;
@@ -81,34 +59,33 @@ protected:
     }
     template <class T>
     T& res() {
-        return app.app().world().resource<T>();
+        return c.world().resource<T>();
     }
     template <class Marker>
     Mode mode_of() {
         for (const transform::Visibility& visibility :
-             app.app().world().query<const transform::Visibility&, ecs::With<Marker>>()) {
+             c.world().query<const transform::Visibility&, ecs::With<Marker>>()) {
             return visibility.mode;
         }
         return Mode::Visible;
     }
 
-    scripted::LocalServer server;
-    NetApp app;
+    online::test::ScriptedClient c;
 };
 
 TEST_F(ScriptedFishing, ABoutByTheWaterEndsWithACatchCard) {
-    app.go(AppState::Lobby);
+    c.app.go(AppState::Lobby);
     // NOTE: the connect attempt runs on the network's own thread; wait for it in real time.
-    ASSERT_TRUE(app.settle());
-    ASSERT_TRUE(frames_until(
-        [&] { return app.state() == AppState::Town && res<ByTheWater>().water.has_value(); }));
+    ASSERT_TRUE(c.app.settle());
+    ASSERT_TRUE(c.play_until(
+        [&] { return c.app.state() == AppState::Town && res<ByTheWater>().water.has_value(); }));
     EXPECT_EQ(mode_of<FishPrompt>(), Mode::Inherited);
 
     press_jump();
     ASSERT_NE(res<MyLine>().out(), nullptr);
     EXPECT_EQ(mode_of<FishPrompt>(), Mode::Hidden);
     // The bobber lands, then the fish bites.
-    ASSERT_TRUE(frames_until([&] {
+    ASSERT_TRUE(c.play_until([&] {
         const line::Out* out = res<MyLine>().out();
         return out != nullptr && out->bite_at.has_value();
     }));
@@ -120,7 +97,7 @@ TEST_F(ScriptedFishing, ABoutByTheWaterEndsWithACatchCard) {
     }
     press_jump();
     EXPECT_TRUE(std::holds_alternative<line::Reeled>(res<MyLine>().state));
-    ASSERT_TRUE(frames_until([&] { return res<toast::Toast>().shown.has_value(); }, 30));
+    ASSERT_TRUE(c.play_until([&] { return res<toast::Toast>().shown.has_value(); }, 30));
     EXPECT_TRUE(res<MyLine>().is_idle());
     const auto* caught = std::get_if<toast::card::Catch>(&res<toast::Toast>().shown->card);
     ASSERT_NE(caught, nullptr);

@@ -28,7 +28,12 @@ protected:
         f.frame();
     }
     std::string title() { return f.world().get<ui::Text>(f.first<CardName>())->value; }
-    ui::Color title_color() { return f.world().get<ui::TextColor>(f.first<CardName>())->color; }
+    /// The title's colour, opaque (the card's fade owns the alpha).
+    ui::Color title_color() {
+        ui::Color color = f.world().get<ui::TextColor>(f.first<CardName>())->color;
+        color.a = 1.0f;
+        return color;
+    }
     std::string detail() { return f.world().get<ui::Text>(f.first<CardDetail>())->value; }
     bool shows_new() { return f.mode_of<CardNew>() == Mode::Inherited; }
     /// The account's catches have been read: `entries`.
@@ -119,9 +124,15 @@ TEST_F(CatchCard, ALaterEventReplacesTheCardAndRestartsItsTime) {
     // 4 s after the catch the escape's card still shows; 4 s after the escape it is gone.
     f.frame(2s);
     EXPECT_EQ(f.mode_of<Card>(), Mode::Inherited);
-    f.frame(2s);
-    EXPECT_EQ(f.mode_of<Card>(), Mode::Hidden);
+    f.frame(2s - 16ms);
+    EXPECT_TRUE(f.res<Toast>().shown);
+    f.frame();
     EXPECT_FALSE(f.res<Toast>().shown);
+    // The card slides away over 0.25 s, then it is hidden.
+    EXPECT_EQ(f.mode_of<Card>(), Mode::Inherited);
+    f.frame(300ms);
+    f.frame();
+    EXPECT_EQ(f.mode_of<Card>(), Mode::Hidden);
     // Two events in one frame: the later wins.
     f.send(fishing_event(me, step::GotAway{}));
     f.step(step::Caught{"the_crater_king", 45000});
@@ -179,6 +190,8 @@ TEST_F(CatchCard, AnotherPlayersCatchChangesNothing) {
 
 TEST_F(CatchCard, IsGoneOnTheNextVisitAndIdleFramesWriteNothing) {
     f.step(step::Caught{"barrens_carp", 800});
+    // Once it has come in.
+    f.frame(300ms);
     f.frame();
     const ecs::FrameWrites writes = ecs::count_idle_writes(f.app(), 5);
     EXPECT_EQ(writes.total, 0u) << writes.describe();
