@@ -80,6 +80,8 @@ void BM_IdleFrameWithACatchCardShown(benchmark::State& state) {
     f.seat({0.0f, 19.0f});
     f.res<Haul>().catches.emplace();
     f.step(step::Caught{"abyssal_gulper", 2400});
+    // NOTE: measured once the card has slid in; while it slides its colours change each frame.
+    f.frame(300ms);
     // NOTE: the card stays 4 s of the test's clock, which idle frames do not move.
     idle_frames(state, f);
 }
