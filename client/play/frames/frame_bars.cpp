@@ -45,17 +45,11 @@ struct Shown {
 };
 Shown shown_unit(const FrameView& view, FrameSubject subject);
 
-const session::GameSession* session_of(const online::NetState& net) {
-    return net.session ? &*net.session : nullptr;
-}
-
-ui::Color class_color_of(const FrameView& view, const content::Pack* pack,
-                         const scoreboard::ClassColors* colors,
+ui::Color class_color_of(const content::Pack* pack, const scoreboard::ClassColors* colors,
                          const protocol::RosterEntry* entry, UnknownContent* unknown) {
     if (pack == nullptr || entry == nullptr || !entry->class_id) {
         return ui::Color{};
     }
-    (void)view;
     const content::ClassEntry* found = checked_class(*pack, *entry->class_id, unknown);
     return found != nullptr ? scoreboard::class_color(colors, found->id) : ui::Color{};
 }
@@ -71,7 +65,7 @@ ui::Color health_color(const FrameView& view, FrameSubject subject, const conten
     const bool is_side_frame =
         subject.kind == FrameKind::Party || subject.kind == FrameKind::Zizor;
     if (is_side_frame && view.roster != nullptr && has_class(pack, entry)) {
-        return class_color_of(view, pack, colors, entry, unknown);
+        return class_color_of(pack, colors, entry, unknown);
     }
     return side_health_color(view, entry);
 }

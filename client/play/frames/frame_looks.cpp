@@ -50,10 +50,6 @@ bool is_white_space(char32_t c) {
            c == 0x205f || c == 0x3000;
 }
 
-const session::GameSession* session_of(const online::NetState& net) {
-    return net.session ? &*net.session : nullptr;
-}
-
 const content::ClassEntry* class_of(const content::Pack* pack,
                                     const protocol::RosterEntry* entry) {
     if (pack == nullptr || entry == nullptr || !entry->class_id) {

@@ -15,10 +15,6 @@ using transform::Visibility;
 
 namespace {
 
-const session::GameSession* session_of(const online::NetState& net) {
-    return net.session ? &*net.session : nullptr;
-}
-
 void show(Mut<Visibility>& visibility, bool is_shown) {
     visibility.set_if_neq(Visibility{is_shown ? Visibility::Mode::Inherited
                                               : Visibility::Mode::Hidden});

@@ -2,6 +2,7 @@
 
 #include "engine/core/log.hpp"
 
+#include "client/src/net/net_state.hpp"
 #include "content/pack/lookups.hpp"
 #include "session/session.hpp"
 
@@ -56,6 +57,10 @@ std::optional<std::uint8_t> FrameView::reference_team() const noexcept {
     }
     const protocol::RosterEntry* mine = entry(*own);
     return mine != nullptr ? std::optional(mine->team) : std::nullopt;
+}
+
+const session::GameSession* session_of(const online::NetState& net) noexcept {
+    return net.session ? &*net.session : nullptr;
 }
 
 FrameView frame_view(const session::GameSession* session, std::optional<std::uint16_t> target,

@@ -20,6 +20,9 @@
 namespace vornhall::session {
 struct GameSession;
 }  // namespace vornhall::session
+namespace vornhall::online {
+struct NetState;
+}  // namespace vornhall::online
 
 namespace vornhall::play {
 
@@ -50,6 +53,9 @@ struct FrameView {
     /// while playing with a roster that lists it, else none.
     [[nodiscard]] std::optional<std::uint8_t> reference_team() const noexcept;
 };
+
+/// The network's current session, or null.
+[[nodiscard]] const session::GameSession* session_of(const online::NetState& net) noexcept;
 
 /// The view of the session held by `session` (null: no session).
 [[nodiscard]] FrameView frame_view(const session::GameSession* session,
