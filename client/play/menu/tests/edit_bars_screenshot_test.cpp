@@ -19,6 +19,8 @@
 #include "engine/tests/support/reference_image.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
+#include "client/play/menu/tests/menu_display_fixture.hpp"
+
 #include "client/play/appear.hpp"
 #include "client/play/button.hpp"
 #include "client/play/menu/menu.hpp"
@@ -33,38 +35,15 @@ namespace {
 
 using namespace ecs;
 
-constexpr glm::ivec2 screen_size{1024, 768};
+using test::screen_size;
 
-class EditBarsScreenshot : public ::testing::Test {
+class EditBarsScreenshot : public test::MenuDisplay {
 protected:
     void SetUp() override {
-        VORNHALL_REQUIRE_DISPLAY();
-        std::string why;
-        window = vornhall::test::open_hidden_gl_window(&why, "edit bars");
-        ASSERT_TRUE(window.has_value()) << why;
-        std::expected<render::Renderer, std::string> made =
-            render::Renderer::create(render::ShaderStore::with_builtin_shaders());
-        ASSERT_TRUE(made.has_value()) << made.error();
-        renderer.emplace(std::move(*made));
-
-        app.add_plugins(MinimalPlugins{}, input::InputPlugin{}, ui::UiPlugin{});
-        add_app_states(app);
-        // NOTE: every frame is 16 ms, so the menu's appearing settles within the frames run.
-        app.world().insert_resource(
-            TimeStep{std::chrono::duration_cast<Duration>(std::chrono::milliseconds(16))});
-        app.configure_sets(Update, chain_sets(PlaySet::Input, PlaySet::Session, PlaySet::Present))
-            .configure_sets(Update, sets(PlaySet::Input).run_if(state_exists<InWorld>()))
-            .configure_sets(Update, sets(PlaySet::Present).run_if(state_exists<InWorld>()));
-        add_interface_decoration(app);
-        app.add_plugins(ButtonPlugin{}, SkinPlugin{}, AppearPlugin{}, ScrollbarPlugin{});
-        World& world = app.world();
-        world.init_resource<render::RenderWorld>();
-        world.insert_resource(ui::UiSurface{glm::vec2(screen_size), 1.0f});
-        world.insert_resource(Settings{});
-        world.init_resource<HoldUiScale>();
-        world.init_resource<Wheel>();
-        app.add_message<wc3::SoundCue>();
-        app.add_plugins(MenuPlugin{});
+        MenuDisplay::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
         app.world().resource<NextState<AppState>>().set(AppState::Town);
         frames(3);
         spawn_stand_in_action_bar();
@@ -116,14 +95,6 @@ protected:
         return {BoundKind::Opener, 0};
     }
 
-    void send(input::InputEvent event) {
-        app.world().resource<input::PendingInput>().events.push_back(std::move(event));
-    }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            app.update();
-        }
-    }
     void tap(input::KeyCode code, input::Key logical) {
         send(input::KeyboardInput{code, logical, input::ButtonState::Pressed});
         frames(1);
@@ -149,21 +120,8 @@ protected:
         ASSERT_FALSE(found.is_null()) << name;
         click(found);
     }
-    std::expected<render::Image, std::string> draw() {
-        // NOTE: long enough for the menu's hiding to settle.
-        frames(20);
-        render::RenderWorld& pixels = app.world().resource<render::RenderWorld>();
-        if (pixels.ui.quads.empty()) {
-            return std::unexpected("nothing of the interface was drawn");
-        }
-        renderer->render(pixels, screen_size);
-        return renderer->read_target(pixels, render::WindowTarget{});
-    }
     const MenuState& menu() { return app.world().resource<MenuState>(); }
 
-    std::optional<platform::Window> window;
-    std::optional<render::Renderer> renderer;
-    App app;
 };
 
 TEST_F(EditBarsScreenshot, QuickKeybindModeNamesTheThirdSlotsKey) {

@@ -17,6 +17,8 @@
 #include "engine/tests/support/reference_image.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
+#include "client/play/menu/tests/menu_display_fixture.hpp"
+
 #include "client/play/appear.hpp"
 #include "client/play/button.hpp"
 #include "client/play/menu/menu.hpp"
@@ -32,47 +34,10 @@ namespace {
 
 using namespace ecs;
 
-constexpr glm::ivec2 screen_size{1024, 768};
+using test::screen_size;
 
-class MenuScreenshot : public ::testing::Test {
+class MenuScreenshot : public test::MenuDisplay {
 protected:
-    void SetUp() override {
-        VORNHALL_REQUIRE_DISPLAY();
-        std::string why;
-        window = vornhall::test::open_hidden_gl_window(&why, "game menu");
-        ASSERT_TRUE(window.has_value()) << why;
-        std::expected<render::Renderer, std::string> made =
-            render::Renderer::create(render::ShaderStore::with_builtin_shaders());
-        ASSERT_TRUE(made.has_value()) << made.error();
-        renderer.emplace(std::move(*made));
-
-        app.add_plugins(MinimalPlugins{}, input::InputPlugin{}, ui::UiPlugin{});
-        add_app_states(app);
-        // NOTE: every frame is 16 ms, so the window's appearing settles within the frames run.
-        app.world().insert_resource(
-            TimeStep{std::chrono::duration_cast<Duration>(std::chrono::milliseconds(16))});
-        app.configure_sets(Update, chain_sets(PlaySet::Input, PlaySet::Session, PlaySet::Present))
-            .configure_sets(Update, sets(PlaySet::Input).run_if(state_exists<InWorld>()))
-            .configure_sets(Update, sets(PlaySet::Present).run_if(state_exists<InWorld>()));
-        add_interface_decoration(app);
-        app.add_plugins(ButtonPlugin{}, SkinPlugin{}, AppearPlugin{}, ScrollbarPlugin{});
-        World& world = app.world();
-        world.init_resource<render::RenderWorld>();
-        world.insert_resource(ui::UiSurface{glm::vec2(screen_size), 1.0f});
-        world.insert_resource(Settings{});
-        world.init_resource<HoldUiScale>();
-        app.add_message<wc3::SoundCue>();
-        app.add_plugins(MenuPlugin{});
-    }
-
-    void send(input::InputEvent event) {
-        app.world().resource<input::PendingInput>().events.push_back(std::move(event));
-    }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            app.update();
-        }
-    }
     void go(AppState state) {
         app.world().resource<NextState<AppState>>().set(state);
         frames(3);
@@ -99,20 +64,7 @@ protected:
         send(input::CursorMoved{glm::vec2(2.0f, 2.0f)});
         frames(2);
     }
-    std::expected<render::Image, std::string> draw() {
-        // NOTE: long enough for the window's appearing to settle.
-        frames(20);
-        render::RenderWorld& pixels = app.world().resource<render::RenderWorld>();
-        if (pixels.ui.quads.empty()) {
-            return std::unexpected("nothing of the interface was drawn");
-        }
-        renderer->render(pixels, screen_size);
-        return renderer->read_target(pixels, render::WindowTarget{});
-    }
 
-    std::optional<platform::Window> window;
-    std::optional<render::Renderer> renderer;
-    App app;
 };
 
 TEST_F(MenuScreenshot, TheLobbysSixPagesOpenedWithEscapeMatchTheReferences) {
