@@ -21,8 +21,15 @@ void* operator new(std::size_t size) {
     }
     throw std::bad_alloc();
 }
+// NOTE: the non-throwing form is replaced too (the library's temporary buffers use it), so that
+// every block freed here came from malloc, as a sanitizer checks.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size == 0 ? 1 : size);
+}
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace vornhall::ecs {
 namespace {
