@@ -24,14 +24,7 @@
 namespace vornhall::play::scoreboard {
 namespace {
 
-std::shared_ptr<const scripted::Scenario> short_arena() {
-    scripted::ScenarioBuilder b =
-        scripted::arena_scenario(scripted::builtin_pack(), {.preparation = 30});
-    std::expected<std::shared_ptr<const scripted::Scenario>, scripted::ScriptError> made =
-        b.build();
-    EXPECT_TRUE(made.has_value());
-    return *made;
-}
+std::shared_ptr<const scripted::Scenario> short_arena() { return online::test::stock_arena(30); }
 
 /// One run of the client against its own scripted server.
 struct ClientRun : online::test::ScriptedClient {

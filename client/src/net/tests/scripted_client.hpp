@@ -72,4 +72,14 @@ public:
     NetApp app;
 };
 
+/// The stock arena whose gates open `preparation` ticks after its start.
+inline std::shared_ptr<const scripted::Scenario> stock_arena(std::uint64_t preparation) {
+    scripted::ArenaOptions options;
+    options.preparation = preparation;
+    std::expected<std::shared_ptr<const scripted::Scenario>, scripted::ScriptError> made =
+        scripted::arena_scenario(scripted::builtin_pack(), options).build();
+    EXPECT_TRUE(made.has_value());
+    return made ? *made : nullptr;
+}
+
 }  // namespace vornhall::online::test
