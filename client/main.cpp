@@ -2,6 +2,7 @@
 // frame loop until the window closes.
 
 #include <optional>
+#include <utility>
 
 #include "engine/app/app.hpp"
 #include "client/src/app.hpp"
@@ -10,12 +11,16 @@
 
 int main() {
     using namespace vornhall::client;
+    vornhall::ecs::App app;
     if (std::optional<LaunchOptions> options = parse_launch_options()) {
-        if (std::optional<int> status = run_update_gate(options->server)) {
-            return *status;
+        UpdateGateResult gate = run_update_gate(options->server);
+        if (gate.exit_status) {
+            return *gate.exit_status;
+        }
+        if (gate.outcome) {
+            app.insert_resource(UpdateGateOutcome{std::move(*gate.outcome)});
         }
     }
-    vornhall::ecs::App app;
     build_app(app);
     return app.run();
 }

@@ -1,5 +1,6 @@
 #include "net/websocket.hpp"
 
+#include <expected>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -164,16 +165,16 @@ asio::awaitable<void> write_websocket(std::shared_ptr<Socket<Layer>> socket,
     push_closed_report(inbound, reason_local);
 }
 
-/// Why an upgrade answer that Beast took must still be refused: the client offers no
-/// extension and no subprotocol, so the server may not choose one.
-std::optional<std::string> refused_answer(const ws::response_type& answer) {
+/// Refuses an upgrade answer that Beast took but that chose what the client never offers: the
+/// client offers no extension and no subprotocol, so the server may not choose one.
+std::expected<void, std::string> check_answer(const ws::response_type& answer) {
     if (answer.find(beast::http::field::sec_websocket_extensions) != answer.end()) {
-        return "the server chose an extension that was not offered";
+        return std::unexpected("the server chose an extension that was not offered");
     }
     if (answer.find(beast::http::field::sec_websocket_protocol) != answer.end()) {
-        return "the server chose a subprotocol that was not offered";
+        return std::unexpected("the server chose a subprotocol that was not offered");
     }
-    return std::nullopt;
+    return {};
 }
 
 template <class Layer>
@@ -210,9 +211,9 @@ asio::awaitable<std::expected<Connection, NetError>> upgrade_and_start(
         co_return std::unexpected(connect_error(
             fmt::format("the WebSocket upgrade with {} failed: {}", authority, ec.message())));
     }
-    if (std::optional<std::string> refusal = refused_answer(answer)) {
+    if (std::expected<void, std::string> checked = check_answer(answer); !checked) {
         co_return std::unexpected(connect_error(
-            fmt::format("the WebSocket upgrade with {} failed: {}", authority, *refusal)));
+            fmt::format("the WebSocket upgrade with {} failed: {}", authority, checked.error())));
     }
     // NOTE: bounds the closing handshake too, so a peer that never answers our close frame
     // cannot keep the writer and the socket forever; no pings are sent of our own.

@@ -558,65 +558,73 @@ std::expected<void, std::string> check_pinned_certificate(std::span<const std::u
     return {};
 }
 
-asio::awaitable<std::expected<WebTransportSession, NetError>> open_webtransport_session(
-    std::string url, std::optional<CertificateHash> hash, WebTransportOptions options) {
-    std::expected<ConnectTarget, std::string> target = parse_webtransport_url(url);
-    if (!target) {
-        co_return std::unexpected(connect_error(std::move(target.error())));
-    }
-    const asio::any_io_executor executor = co_await asio::this_coro::executor;
-    udp::resolver resolver(executor);
+namespace {
+
+/// A dual-stack UDP socket on any free port, with room for bursts of datagrams.
+std::expected<void, std::string> open_udp_socket(udp::socket& socket) {
     boost::system::error_code ec;
-    const udp::resolver::results_type resolved = co_await resolver.async_resolve(
-        target->host, std::to_string(target->port), asio::redirect_error(asio::use_awaitable, ec));
-    if (ec || resolved.empty()) {
-        co_return std::unexpected(connect_error(fmt::format(
-            "failed to resolve {}: {}", target->host, ec ? ec.message() : "no address")));
-    }
-    auto state = std::make_shared<WebTransportState>(executor);
-    state->host = target->host;
-    state->pinned = hash;
-    state->socket.open(udp::v6(), ec);
+    socket.open(udp::v6(), ec);
     if (!ec) {
-        state->socket.set_option(asio::ip::v6_only(false), ec);
+        socket.set_option(asio::ip::v6_only(false), ec);
     }
     if (!ec) {
-        state->socket.bind(udp::endpoint(asio::ip::address_v6::any(), 0), ec);
+        socket.bind(udp::endpoint(asio::ip::address_v6::any(), 0), ec);
     }
     if (!ec) {
         // NOTE: room for bursts of datagrams (lost ones are never sent again); best effort.
         boost::system::error_code ignored;
-        state->socket.set_option(asio::socket_base::receive_buffer_size(datagram_receive_buffer),
-                                 ignored);
+        socket.set_option(asio::socket_base::receive_buffer_size(datagram_receive_buffer),
+                          ignored);
     }
     if (ec) {
-        co_return std::unexpected(
-            connect_error(fmt::format("couldn't open a UDP socket: {}", ec.message())));
+        return std::unexpected(fmt::format("couldn't open a UDP socket: {}", ec.message()));
     }
-    udp::endpoint remote = resolved.begin()->endpoint();
-    if (remote.address().is_v4()) {
-        remote =
-            udp::endpoint(asio::ip::make_address_v6(asio::ip::v4_mapped, remote.address().to_v4()),
-                          remote.port());
-    }
-    state->remote = remote;
+    return {};
+}
 
+/// `endpoint` as the dual-stack socket addresses it (IPv4 as v4-mapped IPv6).
+udp::endpoint dual_stack(udp::endpoint endpoint) {
+    if (endpoint.address().is_v4()) {
+        return udp::endpoint(
+            asio::ip::make_address_v6(asio::ip::v4_mapped, endpoint.address().to_v4()),
+            endpoint.port());
+    }
+    return endpoint;
+}
+
+/// The QUIC connection over the state's socket, with its TLS session checking the server.
+std::expected<void, std::string> make_quic_core(const std::shared_ptr<WebTransportState>& state,
+                                                const asio::any_io_executor& executor,
+                                                const QuicSettings& settings) {
     std::expected<gnutls_session_t, std::string> tls = make_client_tls(*state);
     if (!tls) {
-        co_return std::unexpected(connect_error(std::move(tls.error())));
+        return std::unexpected(std::move(tls.error()));
     }
     udp::socket* socket = &state->socket;
+    const udp::endpoint remote = state->remote;
     std::expected<std::unique_ptr<QuicCore>, std::string> core = QuicCore::make_client(
         executor, *tls, quic_address(state->socket.local_endpoint()), quic_address(remote),
         [socket, remote](std::span<const std::uint8_t> packet) {
             boost::system::error_code ignored;
             socket->send_to(asio::buffer(packet.data(), packet.size()), remote, 0, ignored);
         },
-        options.quic);
+        settings);
     if (!core) {
-        co_return std::unexpected(connect_error(std::move(core.error())));
+        return std::unexpected(std::move(core.error()));
     }
     state->core = std::move(*core);
+    WebTransportState* raw = state.get();
+    state->core->verify_peer = [raw]() -> std::expected<void, std::string> {
+        if (raw->pinned) {
+            return verify_pinned(raw->core->tls(), *raw->pinned);
+        }
+        return verify_chain(raw->core->tls(), raw->host);
+    };
+    return {};
+}
+
+/// Routes the connection's events to the state, for as long as the state lives.
+void follow_core_events(const std::shared_ptr<WebTransportState>& state) {
     std::weak_ptr<WebTransportState> weak = state;
     state->core->events.stream_data = [weak](std::int64_t id, std::span<const std::uint8_t> data,
                                              bool fin) {
@@ -643,13 +651,74 @@ asio::awaitable<std::expected<WebTransportSession, NetError>> open_webtransport_
             }
         }
     };
-    WebTransportState* raw = state.get();
-    state->core->verify_peer = [raw]() -> std::expected<void, std::string> {
-        if (raw->pinned) {
-            return verify_pinned(raw->core->tls(), *raw->pinned);
-        }
-        return verify_chain(raw->core->tls(), raw->host);
+}
+
+/// Opens HTTP/3's control stream (with our settings) and the two QPACK streams; false when the
+/// server allows none.
+bool open_control_streams(QuicCore& core) {
+    std::vector<std::uint8_t> control;
+    h3::put_varint(control, h3::stream_type::control);
+    h3::put_frame(control, h3::frame_type::settings, h3::our_settings());
+    const std::int64_t control_id = core.open_uni();
+    const std::int64_t encoder_id = core.open_uni();
+    const std::int64_t decoder_id = core.open_uni();
+    if (control_id < 0 || encoder_id < 0 || decoder_id < 0) {
+        return false;
+    }
+    core.write(control_id, control);
+    const std::vector<std::uint8_t> encoder = {
+        static_cast<std::uint8_t>(h3::stream_type::qpack_encoder)};
+    const std::vector<std::uint8_t> decoder = {
+        static_cast<std::uint8_t>(h3::stream_type::qpack_decoder)};
+    core.write(encoder_id, encoder);
+    core.write(decoder_id, decoder);
+    return true;
+}
+
+/// The extended CONNECT that asks for the WebTransport session on stream `session_id`.
+void send_connect_request(QuicCore& core, std::int64_t session_id, const ConnectTarget& target) {
+    const std::vector<h3::HeaderField> fields = {
+        {":method", "CONNECT"},        {":scheme", "https"},
+        {":protocol", "webtransport"}, {":authority", target.authority},
+        {":path", target.path},
     };
+    std::vector<std::uint8_t> request;
+    h3::put_frame(request, h3::frame_type::headers, h3::encode_field_section(fields));
+    core.write(session_id, request);
+}
+
+}  // namespace
+
+asio::awaitable<std::expected<WebTransportSession, NetError>> open_webtransport_session(
+    std::string url, std::optional<CertificateHash> hash, WebTransportOptions options) {
+    // Resolve the server and open a socket toward it.
+    std::expected<ConnectTarget, std::string> target = parse_webtransport_url(url);
+    if (!target) {
+        co_return std::unexpected(connect_error(std::move(target.error())));
+    }
+    const asio::any_io_executor executor = co_await asio::this_coro::executor;
+    udp::resolver resolver(executor);
+    boost::system::error_code ec;
+    const udp::resolver::results_type resolved = co_await resolver.async_resolve(
+        target->host, std::to_string(target->port), asio::redirect_error(asio::use_awaitable, ec));
+    if (ec || resolved.empty()) {
+        co_return std::unexpected(connect_error(fmt::format(
+            "failed to resolve {}: {}", target->host, ec ? ec.message() : "no address")));
+    }
+    auto state = std::make_shared<WebTransportState>(executor);
+    state->host = target->host;
+    state->pinned = hash;
+    if (std::expected<void, std::string> opened = open_udp_socket(state->socket); !opened) {
+        co_return std::unexpected(connect_error(std::move(opened.error())));
+    }
+    state->remote = dual_stack(resolved.begin()->endpoint());
+
+    // The QUIC handshake.
+    if (std::expected<void, std::string> made = make_quic_core(state, executor, options.quic);
+        !made) {
+        co_return std::unexpected(connect_error(std::move(made.error())));
+    }
+    follow_core_events(state);
     asio::co_spawn(executor, receive_loop(state), asio::detached);
     state->core->start();
     // NOTE: an attempt that is abandoned (its task destroyed while waiting) or fails closes the
@@ -676,22 +745,10 @@ asio::awaitable<std::expected<WebTransportSession, NetError>> open_webtransport_
         co_return failed("the QUIC handshake failed");
     }
 
-    std::vector<std::uint8_t> control;
-    h3::put_varint(control, h3::stream_type::control);
-    h3::put_frame(control, h3::frame_type::settings, h3::our_settings());
-    const std::int64_t control_id = state->core->open_uni();
-    const std::int64_t encoder_id = state->core->open_uni();
-    const std::int64_t decoder_id = state->core->open_uni();
-    if (control_id < 0 || encoder_id < 0 || decoder_id < 0) {
+    // HTTP/3 settings: ours out, the server's in, with WebTransport among them.
+    if (!open_control_streams(*state->core)) {
         co_return failed("the server allows no HTTP/3 control streams");
     }
-    state->core->write(control_id, control);
-    const std::vector<std::uint8_t> encoder = {
-        static_cast<std::uint8_t>(h3::stream_type::qpack_encoder)};
-    const std::vector<std::uint8_t> decoder = {
-        static_cast<std::uint8_t>(h3::stream_type::qpack_decoder)};
-    state->core->write(encoder_id, encoder);
-    state->core->write(decoder_id, decoder);
     while (!state->peer_settings && !state->is_closed() && state->h3_error.empty()) {
         co_await state->wait();
     }
@@ -705,18 +762,12 @@ asio::awaitable<std::expected<WebTransportSession, NetError>> open_webtransport_
         co_return failed(supported.error());
     }
 
+    // The session request and the server's answer.
     state->session_id = state->core->open_bidi();
     if (state->session_id < 0) {
         co_return failed("opening stream refused");
     }
-    const std::vector<h3::HeaderField> fields = {
-        {":method", "CONNECT"},        {":scheme", "https"},
-        {":protocol", "webtransport"}, {":authority", target->authority},
-        {":path", target->path},
-    };
-    std::vector<std::uint8_t> request;
-    h3::put_frame(request, h3::frame_type::headers, h3::encode_field_section(fields));
-    state->core->write(state->session_id, request);
+    send_connect_request(*state->core, state->session_id, *target);
     while (!state->status && !state->is_closed() && !state->session_ended &&
            state->h3_error.empty()) {
         co_await state->wait();

@@ -49,12 +49,14 @@ constexpr auto wire_fields(std::type_identity<HeroBuild>) {
                       &HeroBuild::utilities, &HeroBuild::opener};
 }
 
-/// A record of three signed 16-bit values (callout kinds 0 and 2).
+/// A record of three signed 16-bit values: a point's x, y and height in centimetres
+/// (callout kinds 0, 2 and 4).
 template <std::size_t Kind>
 struct CalloutPoint {
     std::int16_t first = 0;
     std::int16_t second = 0;
     std::int16_t third = 0;
+    bool operator==(const CalloutPoint&) const = default;
 };
 template <std::size_t Kind>
 constexpr auto wire_fields(std::type_identity<CalloutPoint<Kind>>) {
@@ -62,20 +64,27 @@ constexpr auto wire_fields(std::type_identity<CalloutPoint<Kind>>) {
                       &CalloutPoint<Kind>::third};
 }
 
-/// Callout kind 1: three signed 16-bit values and an optional 16-bit value.
+/// Callout kinds 1 and 3: three signed 16-bit values (a unit's x, y and height in
+/// centimetres) and an optional 16-bit value (the unit).
+template <std::size_t Kind>
 struct CalloutPointUnit {
     std::int16_t first = 0;
     std::int16_t second = 0;
     std::int16_t third = 0;
     std::optional<std::uint16_t> fourth;
+    bool operator==(const CalloutPointUnit&) const = default;
 };
-constexpr auto wire_fields(std::type_identity<CalloutPointUnit>) {
-    return std::tuple{&CalloutPointUnit::first, &CalloutPointUnit::second,
-                      &CalloutPointUnit::third, &CalloutPointUnit::fourth};
+template <std::size_t Kind>
+constexpr auto wire_fields(std::type_identity<CalloutPointUnit<Kind>>) {
+    return std::tuple{&CalloutPointUnit<Kind>::first, &CalloutPointUnit<Kind>::second,
+                      &CalloutPointUnit<Kind>::third, &CalloutPointUnit<Kind>::fourth};
 }
 
-/// A map callout (ping) to the teammates.
-using Callout = std::variant<CalloutPoint<0>, CalloutPointUnit, CalloutPoint<2>>;
+/// A callout (ping) to the teammates, sent and heard alike: 0 attack a point, 1 attack a
+/// unit, 2 danger at a point, 3 as 1, 4 assist at a point, 5 out of mana, 6 crowd-controlled.
+/// The tag is one byte, so kinds 0 to 2 read as they always did.
+using Callout = std::variant<CalloutPoint<0>, CalloutPointUnit<1>, CalloutPoint<2>,
+                             CalloutPointUnit<3>, CalloutPoint<4>, Empty<5>, Empty<6>>;
 
 // --- Client message unions ---
 

@@ -293,9 +293,8 @@ constexpr auto wire_fields(std::type_identity<LoginLine>) {
                       &LoginLine::estimate, &LoginLine::full};
 }
 
-/// A teammate's callout as heard (kinds 0 to 2 are those of the request).
-using HeardCallout =
-    std::variant<CalloutPoint<0>, CalloutPointUnit, CalloutPoint<2>, Empty<3>, Empty<4>>;
+/// A teammate's callout as heard: the callout as its sender sent it.
+using HeardCallout = Callout;
 
 namespace fishing {
 

@@ -17,61 +17,20 @@ struct Decoded {
     std::size_t size = 1;
 };
 
-// TODO: use engine/core's Unicode helpers once available.
 /// The character at the start of `text`; a byte that starts no valid character reads as
 /// U+FFFD and takes one byte.
 [[nodiscard]] Decoded decode_character(std::string_view text) {
-    const auto lead = static_cast<unsigned char>(text[0]);
-    if (lead < 0x80) {
-        return {lead, 1};
+    const Utf8Step step = decode_utf8(text, 0);
+    if (!step.is_valid) {
+        // NOTE: one byte at a time, not the whole ill-formed subpart: each stray byte is a
+        // character of its own for the length limits.
+        return {replacement_character, 1};
     }
-    std::size_t extra = 0;
-    char32_t code = 0;
-    char32_t smallest = 0;
-    if ((lead & 0xE0) == 0xC0) {
-        extra = 1;
-        code = lead & 0x1F;
-        smallest = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        extra = 2;
-        code = lead & 0x0F;
-        smallest = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        extra = 3;
-        code = lead & 0x07;
-        smallest = 0x10000;
-    } else {
-        return {0xFFFD, 1};
-    }
-    if (text.size() <= extra) {
-        return {0xFFFD, 1};
-    }
-    for (std::size_t i = 1; i <= extra; ++i) {
-        const auto next = static_cast<unsigned char>(text[i]);
-        if ((next & 0xC0) != 0x80) {
-            return {0xFFFD, 1};
-        }
-        code = (code << 6) | (next & 0x3F);
-    }
-    if (code < smallest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-        return {0xFFFD, 1};
-    }
-    return {code, extra + 1};
-}
-
-[[nodiscard]] bool is_control(char32_t code) {
-    return code < 0x20 || (code >= 0x7F && code <= 0x9F);
+    return {step.code_point, step.length};
 }
 
 [[nodiscard]] bool is_bidi_format(char32_t code) {
     return (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069);
-}
-
-/// The Unicode White_Space property.
-[[nodiscard]] bool is_white_space(char32_t code) {
-    return (code >= 0x09 && code <= 0x0D) || code == 0x20 || code == 0x85 || code == 0xA0 ||
-           code == 0x1680 || (code >= 0x2000 && code <= 0x200A) || code == 0x2028 ||
-           code == 0x2029 || code == 0x202F || code == 0x205F || code == 0x3000;
 }
 
 /// Rounds half away from zero and clamps to [low, high]; a non-finite value gives 0.
@@ -244,8 +203,8 @@ std::optional<std::string> clean_chat_text(std::string_view text) {
         if (is_bidi_format(decoded.code)) {
             continue;
         }
-        const bool to_space = is_control(decoded.code) || decoded.code == 0x2028 ||
-                              decoded.code == 0x2029;
+        const bool to_space =
+            is_control_character(decoded.code) || decoded.code == 0x2028 || decoded.code == 0x2029;
         characters.push_back(to_space ? U' ' : decoded.code);
     }
     std::size_t first = 0;
@@ -275,7 +234,7 @@ std::string clip_text(std::string_view text, std::size_t max, bool keep_breaks) 
         const std::string_view bytes = text.substr(0, decoded.size);
         text.remove_prefix(decoded.size);
         const bool is_break = decoded.code == U'\t' || decoded.code == U'\n';
-        if (is_control(decoded.code) && !(keep_breaks && is_break)) {
+        if (is_control_character(decoded.code) && !(keep_breaks && is_break)) {
             continue;
         }
         if (decoded.code == 0xFFFD && bytes != "\xEF\xBF\xBD") {

@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 
+#include "protocol/snapshot.hpp"
+
 namespace vornhall::session {
 namespace {
 
@@ -139,8 +141,11 @@ sim::MoveState server_state(const ServerMoveState& server, float radius) {
     state.height = server.height;
     state.radius = radius;
     state.air = sim::Air::Grounded;
-    if ((server.air == 0 || server.air == 1) && server.arc) {
-        state.air = server.air == 0 ? sim::Air::AirborneMoving : sim::Air::AirborneStill;
+    using protocol::AirState;
+    const auto air = static_cast<AirState>(server.air);
+    if ((air == AirState::AirborneMoving || air == AirState::AirborneStill) && server.arc) {
+        state.air =
+            air == AirState::AirborneMoving ? sim::Air::AirborneMoving : sim::Air::AirborneStill;
         state.arc_tick = server.arc->arc_tick;
         state.air_velocity = server.arc->air_velocity;
         state.arc_base = server.arc->arc_base;

@@ -143,6 +143,8 @@ AssetPack scenery_pack() {
                      draw_texture({.kind = TextureKind::TileAtlas, .tint = {92, 130, 60}}));
     pack.add_texture(std::string(scenery_narrow_atlas_path),
                      draw_texture({.kind = TextureKind::SmallAtlas, .tint = {130, 118, 104}}));
+    pack.add_texture(std::string(scenery_cliff_path),
+                     draw_texture({.kind = TextureKind::SmallAtlas, .tint = {96, 88, 80}}));
     pack.add_texture(std::string(scenery_sky_path),
                      draw_texture({.kind = TextureKind::Sky,
                                    .tint = {70, 110, 170},

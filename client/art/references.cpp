@@ -4,6 +4,7 @@
 
 #include "content/builtin/builtin_texts.hpp"
 #include "content/fishing/builtin_fish.hpp"
+#include "content/scenery/builtin_scenery.hpp"
 #include "content/scenery/texture_size.hpp"
 #include "content/sounds/builtin_sounds.hpp"
 #include "content/zizor/builtin_maps.hpp"
@@ -56,6 +57,7 @@ std::vector<ReferenceText> builtin_reference_texts() {
     add_files(texts, "rules", content::builtin_rules_files());
     add_files(texts, "class", content::builtin_class_files());
     add_files(texts, "map", content::builtin_map_texts());
+    add_files(texts, "scenery", content::scenery::builtin_scenery_texts());
     add_files(texts, "fish", content::fishing::builtin_fish_files());
     add_files(texts, "sounds", content::sounds::builtin_sounds_files());
     add_files(texts, "visuals", content::builtin_visuals_files());

@@ -36,7 +36,7 @@ struct AssetReference {
 [[nodiscard]] std::vector<AssetReference> scan_references(const ReferenceText& text);
 
 /// The built-in texts the development pack covers: the match rules, the class files, the arena
-/// maps, the fish, the sounds, the visuals and the texture-size list.
+/// maps and their scenery, the fish, the sounds, the visuals and the texture-size list.
 [[nodiscard]] std::vector<ReferenceText> builtin_reference_texts();
 
 /// The references of every built-in text, each path once (the first text that names it).

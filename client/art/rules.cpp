@@ -206,7 +206,7 @@ const std::array<WordProp, 15>& prop_words() {
         {{"plant", "bush", "flower", "grass", "shrub", "weed", "fern", "vine"}, PropKind::Plant},
         {{"gate", "door", "portcullis"}, PropKind::Gate},
         {{"lever", "switch"}, PropKind::Lever},
-        {{"block", "cube", "wall", "brick", "ruin"}, PropKind::Block},
+        {{"block", "cube", "wall", "brick", "ruin", "house", "bridge"}, PropKind::Block},
         {{"effect", "glow", "orb", "trap", "portal", "smoke", "smudge"}, PropKind::Effect},
     }};
     return table;

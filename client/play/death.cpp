@@ -19,7 +19,6 @@ using namespace ecs;
 
 namespace {
 
-void rest_mourning(Commands cmds);
 const protocol::Snapshot* latest_of(const session::GameSession& session);
 std::optional<LocalWalker> ghost_walker(const session::GameSession& session,
                                         net::Clock::time_point now);
@@ -30,7 +29,6 @@ void DeathPlugin::build(App& app) const {
     app.init_resource<Spectating>()
         .init_resource<Mourning>()
         .add_systems(OnExit{InWorld{}}, reset_spectating)
-        .add_systems(OnExit{InWorld{}}, rest_mourning)
         .configure_sets(Update, sets(DeathSet{}).in_set(PlaySet::Present))
         .add_systems(Update, chain(track_death, mourn_death).in_set(DeathSet{}));
 }
@@ -113,17 +111,23 @@ void track_death(NonSend<online::NetState> net, Res<RealTime> real, ResMut<Spect
 void mourn_death(Res<RealTime> real, Res<Spectating> spectating, ResMut<Mourning> mourning) {
     const Mourning target = mourning_at(spectating->died_at, real->elapsed_secs());
     // NOTE: a value that is not a number never equals the target, so it is replaced.
-    if (!(mourning.get().saturation == target.saturation &&
-          mourning.get().exposure == target.exposure)) {
+    if (!(mourning.get().saturation_scale == target.saturation_scale &&
+          mourning.get().exposure_shift == target.exposure_shift)) {
         *mourning = target;
     }
 }
 
 void reset_spectating(Commands cmds) { cmds.insert_resource(Spectating{}); }
 
-namespace {
+bool is_not_in_stands(NonSend<online::NetState> net, OptRes<Spectating> spectating) {
+    // NOTE: the stands' spectator: a world entered without a unit of one's own, or the
+    // stands walker of the death feature.
+    const bool is_watching =
+        net->session && session::match_state(*net->session) == session::MatchState::Watching;
+    return !is_watching && !(spectating && spectating->in_stands);
+}
 
-void rest_mourning(Commands cmds) { cmds.insert_resource(Mourning{}); }
+namespace {
 
 const protocol::Snapshot* latest_of(const session::GameSession& session) {
     return session.match.snapshots.empty() ? nullptr : &session.match.snapshots.back();

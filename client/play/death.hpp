@@ -14,7 +14,7 @@
 #include "engine/app/time.hpp"
 
 #include "client/play/local_walker.hpp"
-#include "client/play/mourning.hpp"
+#include "client/play/grade.hpp"
 
 namespace vornhall::session {
 struct GameSession;
@@ -26,9 +26,9 @@ struct NetState;
 
 namespace vornhall::play {
 
-/// Adds `Spectating` and `Mourning`, their resets on leaving `InWorld`, and `track_death` then
-/// `mourn_death` chained in `PlaySet::Present` (in `DeathSet`). Needs the network module and
-/// the frame clocks.
+/// Adds `Spectating` with its reset on leaving `InWorld`, `Mourning` (the colour grade resets
+/// it) and `track_death` then `mourn_death` chained in `PlaySet::Present` (in `DeathSet`).
+/// Needs the network module and the frame clocks.
 struct DeathPlugin {
     void build(ecs::App& app) const;
 };
@@ -86,5 +86,10 @@ void mourn_death(ecs::Res<ecs::RealTime> real, ecs::Res<Spectating> spectating,
 
 /// Puts `Spectating` back to its default (on leaving `InWorld`).
 void reset_spectating(ecs::Commands cmds);
+
+/// Whether the player is in the world to play, not to watch from the stands (a run
+/// condition): no seat without a unit of one's own, no stands walker.
+[[nodiscard]] bool is_not_in_stands(ecs::NonSend<online::NetState> net,
+                                    ecs::OptRes<Spectating> spectating);
 
 }  // namespace vornhall::play

@@ -101,6 +101,17 @@ ImageAnswer class_portrait_image(Icons& icons, const IconSource* source,
                            : ImageAnswer{ArtState::Missing, {}};
 }
 
+bool has_any_portrait_settled(Icons& icons, const IconSource* source,
+                              const content::visuals::Visuals& visuals,
+                              std::span<const content::ClassId> waiting) {
+    for (const content::ClassId id : waiting) {
+        if (class_portrait_image(icons, source, visuals, id).state != ArtState::Waiting) {
+            return true;
+        }
+    }
+    return false;
+}
+
 ImageAnswer aura_icon_image(Icons& icons, const IconSource* source,
                             const content::visuals::Visuals& visuals, content::AuraId id) {
     const content::visuals::AuraVisuals* look = content::visuals::aura_visuals(visuals, id);
@@ -122,11 +133,7 @@ bool shows_image(const SharpImages* sharp, render::Handle<render::Image> shown,
     if (shown == wanted) {
         return true;
     }
-    if (sharp == nullptr) {
-        return false;
-    }
-    auto it = sharp->copy_sources.find(shown);
-    return it != sharp->copy_sources.end() && it->second == wanted;
+    return sharp != nullptr && wc3::sharp_source_of(*sharp, shown) == wanted;
 }
 
 namespace {

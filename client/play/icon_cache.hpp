@@ -11,6 +11,7 @@
 
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -70,6 +71,12 @@ private:
 [[nodiscard]] ImageAnswer class_portrait_image(Icons& icons, const IconSource* source,
                                                const content::visuals::Visuals& visuals,
                                                content::ClassId id);
+/// Whether the portrait of any of `waiting` (classes whose portraits were on their way) has
+/// come or is now known to be missing. Pass the cache without marking it changed: asking about
+/// art on its way is no change of it.
+[[nodiscard]] bool has_any_portrait_settled(Icons& icons, const IconSource* source,
+                                            const content::visuals::Visuals& visuals,
+                                            std::span<const content::ClassId> waiting);
 /// The aura's "icon" through the cache; `Missing` when the aura has no look or no icon.
 [[nodiscard]] ImageAnswer aura_icon_image(Icons& icons, const IconSource* source,
                                           const content::visuals::Visuals& visuals,

@@ -29,9 +29,15 @@ struct KitMemory {
 
 void refresh_kit(ecs::NonSend<online::NetState> net, ecs::Res<Content> content,
                  ecs::ResMut<Kit> kit, ecs::Local<KitMemory> memory);
-void share_kit_with_tips(ecs::Res<Kit> kit, ecs::Res<Content> content,
-                         ecs::ResMut<TipParts> parts,
-                         ecs::Local<std::shared_ptr<const content::ResolvedBuild>> shared);
+/// The kits the tooltips' part was last made from.
+struct SharedKits {
+    std::shared_ptr<const content::ResolvedBuild> active;
+    std::shared_ptr<const content::ResolvedBuild> picked;
+};
+
+void share_kit_with_tips(ecs::Res<Kit> kit, ecs::OptRes<PickedKit> picked,
+                         ecs::Res<Content> content, ecs::ResMut<TipParts> parts,
+                         ecs::Local<SharedKits> shared);
 
 }  // namespace
 
@@ -45,16 +51,19 @@ void KitPlugin::build(ecs::App& app) const {
 
 namespace {
 
-/// The tooltips' view of one loadout: its spells as its build has them.
+/// The tooltips' view of the kits: a spell as the picked kit has it (else the active one),
+/// timings from the active one.
 class KitTips final : public KitTipPart {
 public:
     KitTips(std::shared_ptr<const content::Pack> pack,
+            std::shared_ptr<const content::ResolvedBuild> picked,
             std::shared_ptr<const content::ResolvedBuild> loadout)
-        : pack_(std::move(pack)), loadout_(std::move(loadout)) {}
+        : pack_(std::move(pack)), picked_(std::move(picked)), loadout_(std::move(loadout)) {}
 
     [[nodiscard]] std::optional<SpellDescription> own_spell(std::uint16_t spell) const override {
+        const content::ResolvedBuild& described_kit = picked_ ? *picked_ : *loadout_;
         std::expected<content::describe::SpellDescription, std::string> described =
-            content::describe_build_spell(*pack_, *loadout_, spell);
+            content::describe_build_spell(*pack_, described_kit, spell);
         if (!described) {
             // NOTE: tooltips ask every frame; one line per id is enough.
             if (warned_.insert(spell).second) {
@@ -75,6 +84,7 @@ public:
 
 private:
     std::shared_ptr<const content::Pack> pack_;
+    std::shared_ptr<const content::ResolvedBuild> picked_;
     std::shared_ptr<const content::ResolvedBuild> loadout_;
     mutable std::unordered_set<std::uint16_t> warned_;
 };
@@ -122,14 +132,18 @@ void refresh_kit(ecs::NonSend<online::NetState> net, ecs::Res<Content> content,
     }
 }
 
-void share_kit_with_tips(ecs::Res<Kit> kit, ecs::Res<Content> content,
-                         ecs::ResMut<TipParts> parts,
-                         ecs::Local<std::shared_ptr<const content::ResolvedBuild>> shared) {
-    if (*shared == kit->loadout || !content->pack || !kit->loadout) {
+void share_kit_with_tips(ecs::Res<Kit> kit, ecs::OptRes<PickedKit> picked,
+                         ecs::Res<Content> content, ecs::ResMut<TipParts> parts,
+                         ecs::Local<SharedKits> shared) {
+    const std::shared_ptr<const content::ResolvedBuild> picked_kit =
+        picked ? picked->loadout : nullptr;
+    if ((shared->active == kit->loadout && shared->picked == picked_kit) || !content->pack ||
+        !kit->loadout) {
         return;
     }
-    *shared = kit->loadout;
-    parts->slots->kit = std::make_shared<const KitTips>(content->pack, kit->loadout);
+    shared->active = kit->loadout;
+    shared->picked = picked_kit;
+    parts->slots->kit = std::make_shared<const KitTips>(content->pack, picked_kit, kit->loadout);
 }
 
 }  // namespace

@@ -1,13 +1,17 @@
 #pragma once
 // The locally simulated walker: a body that only this client moves, through the arena's
 // geometry in fixed steps of 1/30 s: a dead player's ghost, or a spectator walking the
-// stands. The death feature creates the ghost's; the ghost walk and the stands move it; the
-// camera and the ghost's model read its two positions and heights, its unspent step time and
-// its facing.
+// stands. The death feature creates the ghost's; the ghost walk and the stands move it with
+// `walk_locally`; the camera and the ghost's model read its two positions and heights, its
+// unspent step time and its facing.
 
 #include <cstdint>
 
 #include "sim/vec2.hpp"
+
+namespace vornhall::sim {
+struct ZizorShapes;
+}  // namespace vornhall::sim
 
 namespace vornhall::play {
 
@@ -40,5 +44,12 @@ struct LocalWalker {
 
     bool operator==(const LocalWalker&) const = default;
 };
+
+/// Moves `walker` through the arena by `move` (a vector of length at most 1, x east, y north)
+/// for `seconds`, in whole steps of 1/30 s at its speed: each step keeps the body out of the
+/// arena's shapes, puts its feet on the floor under it (climbing at most a step) and turns
+/// it toward a nonzero move. Afterwards its unspent step time lies in (-1/30, 0].
+void walk_locally(LocalWalker& walker, const sim::ZizorShapes& shapes, float seconds,
+                  sim::Vec2 move);
 
 }  // namespace vornhall::play

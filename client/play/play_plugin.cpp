@@ -7,23 +7,40 @@
 #include "engine/render/render_world.hpp"
 
 #include "client/play/appear.hpp"
+#include "client/play/attention.hpp"
+#include "client/play/bones.hpp"
 #include "client/play/button.hpp"
+#include "client/play/callouts/callouts.hpp"
 #include "client/play/chat/chat.hpp"
 #include "client/play/control/control.hpp"
 #include "client/play/death.hpp"
+#include "client/play/emote.hpp"
+#include "client/play/feedback.hpp"
 #include "client/play/castbar/cast_tracking.hpp"
 #include "client/play/fishing/fishing.hpp"
+#include "client/play/flinch.hpp"
 #include "client/play/frames/frames_plugin.hpp"
+#include "client/play/grade.hpp"
+#include "client/play/hotbar/hotbar.hpp"
+#include "client/play/hover/hover.hpp"
 #include "client/play/hud/hud.hpp"
 #include "client/play/hud_placement.hpp"
 #include "client/play/input/input_plugin.hpp"
 #include "client/play/interface_font.hpp"
 #include "client/play/kit.hpp"
 #include "client/play/lobby/lobby_plugin.hpp"
+#include "client/play/lobby/roster/roster.hpp"
+#include "client/play/lobby/sheet/sheet.hpp"
 #include "client/play/lobby/sync/sync_plugin.hpp"
+#include "client/play/lobby/talents/talents.hpp"
 #include "client/play/menu/menu.hpp"
 #include "client/play/net_content.hpp"
+#include "client/play/npc_motion.hpp"
+#include "client/play/offscreen/offscreen.hpp"
 #include "client/play/orbit.hpp"
+#include "client/play/own_pets.hpp"
+#include "client/play/plates/plates.hpp"
+#include "client/play/posture.hpp"
 #include "client/play/replay/replay.hpp"
 #include "client/play/scene/scene.hpp"
 #include "client/play/scoreboard/scoreboard.hpp"
@@ -34,6 +51,7 @@
 #include "client/play/skin.hpp"
 #include "client/play/states.hpp"
 #include "client/play/tip_sources.hpp"
+#include "client/play/toast.hpp"
 #include "client/play/tooltip.hpp"
 #include "client/play/ui.hpp"
 #include "client/play/window.hpp"
@@ -113,16 +131,27 @@ void PlayPlugin::build(ecs::App& app) const {
     // NOTE: after the settings plugin, which inserts the `Settings` the sync works on.
     app.add_plugins(SyncPlugin{});
     app.add_plugins(LobbyPlugin{});
+    // NOTE: after the lobby, whose `Editing`, `PlayingAs` and flow the roster builds on.
+    app.add_plugins(RosterPlugin{});
+    app.add_plugins(TalentsPlugin{}, SheetPlugin{});
     // NOTE: the session's tooltip part goes into the slots the tip sources made.
     app.add_plugins(SessionTipsPlugin{});
     app.add_plugins(ChatPlugin{});
     app.add_plugins(replay::ReplayPlugin{});
-    app.add_plugins(AppearPlugin{});
+    app.add_plugins(AppearPlugin{}, ToastPlugin{}, AttentionPlugin{});
     app.add_plugins(FramesPlugin{}, CastBarPlugin{});
+    app.add_plugins(PlatesPlugin{}, OffscreenPlugin{});
     app.add_plugins(scoreboard::ScoreboardPlugin{});
     app.add_plugins(ControlPlugin{});
-    app.add_plugins(OrbitPlugin{}, DeathPlugin{});
+    app.add_plugins(OrbitPlugin{}, DeathPlugin{}, FeedbackPlugin{});
+    app.add_plugins(GradePlugin{});
+    app.add_plugins(BonesPlugin{}, PosturePlugin{}, EmotePlugin{}, OwnPetsPlugin{}, FlinchPlugin{});
+    // TODO: under the town's NPC plugin once the town's NPCs have one.
+    app.add_plugins(NpcMotionPlugin{});
+    app.add_plugins(HoverPlugin{});
+    app.add_plugins(CalloutsPlugin{});
     app.add_plugins(hud::HudPlugin{});
+    app.add_plugins(HotbarPlugin{});
     app.add_plugins(fishing::FishingPlugin{});
     // NOTE: after the settings plugin, whose `Settings` the menu's key tips start from, and
     // the tip sources, into whose slots they go.

@@ -8,6 +8,7 @@ namespace {
 
 /// The cubic smoothstep of `w` clamped to 0..1.
 float smooth(float w) noexcept;
+std::uint8_t byte_of(float value) noexcept;
 
 }  // namespace
 
@@ -30,7 +31,28 @@ std::pair<float, float> target_ring_texel(float r, float theta) noexcept {
     return {brightness, alpha};
 }
 
+std::vector<std::uint8_t> ring_image_bytes(std::uint32_t side) {
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(std::size_t{side} * side * 4);
+    const float half = static_cast<float>(side) / 2.0f;
+    for (std::uint32_t row = 0; row < side; ++row) {
+        for (std::uint32_t column = 0; column < side; ++column) {
+            const float x = static_cast<float>(column) + 0.5f - half;
+            const float y = static_cast<float>(row) + 0.5f - half;
+            const auto [brightness, alpha] =
+                target_ring_texel(std::sqrt(x * x + y * y) / half, std::atan2(y, x));
+            const std::uint8_t grey = byte_of(brightness);
+            bytes.insert(bytes.end(), {grey, grey, grey, byte_of(alpha)});
+        }
+    }
+    return bytes;
+}
+
 namespace {
+
+std::uint8_t byte_of(float value) noexcept {
+    return static_cast<std::uint8_t>(std::clamp(std::round(value * 255.0f), 0.0f, 255.0f));
+}
 
 float smooth(float w) noexcept {
     const float c = std::clamp(w, 0.0f, 1.0f);

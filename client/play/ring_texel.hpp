@@ -5,12 +5,18 @@
 // target marker, the ground rings and the target circle draw their images with it, so every
 // ring of the program looks alike.
 
+#include <cstdint>
 #include <utility>
+#include <vector>
 
 namespace vornhall::play {
 
 /// (brightness, alpha), both 0 to 1, of the ring at radius `r` (in half-widths of the image)
 /// and angle `theta` (radians, atan2 of the texel's offset from the centre). Single precision.
 [[nodiscard]] std::pair<float, float> target_ring_texel(float r, float theta) noexcept;
+
+/// The ring as grey RGBA bytes of a square image `side` texels wide, row 0 at the top: each
+/// texel sampled at its centre, channels round(255 × value) clamped to 0..255.
+[[nodiscard]] std::vector<std::uint8_t> ring_image_bytes(std::uint32_t side);
 
 }  // namespace vornhall::play

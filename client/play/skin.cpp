@@ -289,8 +289,8 @@ void wear_skins(Query<Entity, const Skin&, const ui::BackgroundColor*, Without<W
             wear_fallback(cmds, entity, skin, background != nullptr);
             continue;
         }
-        if (skin.sharp && sharp && !sharp.get().images.contains(image.image)) {
-            sharp->images.insert(image.image);
+        if (skin.sharp && sharp && !sharp.get().sources.contains(image.image)) {
+            wc3::register_sharp_image(*sharp, image.image);
         }
         cmds.entity(entity).insert(skin_image(skin, image.image, size.size, scale), Worn{});
     }

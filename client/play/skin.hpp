@@ -19,6 +19,7 @@
 #include "engine/ui/ui_plugin.hpp"
 
 #include "client/play/ui.hpp"
+#include "client/wc3/sharp.hpp"
 
 namespace vornhall::play {
 
@@ -69,13 +70,9 @@ struct CloseArt {
     bool operator==(const CloseArt&) const = default;
 };
 
-/// Images whose textures also get a sharpened interface copy, and the copies made (resource).
-struct SharpImages {
-    std::set<render::Handle<render::Image>> images;
-    /// A sharpened copy → the image it was made from (filled by the sharpening step; empty
-    /// until it runs).
-    std::map<render::Handle<render::Image>, render::Handle<render::Image>> copy_sources;
-};
+/// Images whose textures also get a sharpened interface copy, and the copies made (resource;
+/// the model plugin's sharpening keeps it).
+using SharpImages = wc3::SharpImages;
 
 /// The image a skin gets for a texture of `texture_size` texels at scale factor `scale`.
 [[nodiscard]] ui::ImageNode skin_image(const Skin& skin, render::Handle<render::Image> image,

@@ -21,6 +21,7 @@
 
 namespace vornhall::content {
 struct Pack;
+struct ResolvedBuild;
 }  // namespace vornhall::content
 
 namespace vornhall::play {
@@ -79,6 +80,13 @@ struct TipPartSlots {
 /// `TipContext` reads the same slots on every question.
 struct TipParts {
     std::shared_ptr<TipPartSlots> slots = std::make_shared<TipPartSlots>();
+};
+
+/// The kit whose spells the tooltips describe first (resource; none by default): the selected
+/// hero's saved build while that hero is the one played. The roster is its only writer and
+/// replaces it only when the kit changes.
+struct PickedKit {
+    std::shared_ptr<const content::ResolvedBuild> loadout;
 };
 
 // --- Sources ---

@@ -24,16 +24,6 @@
 namespace vornhall::client {
 namespace {
 
-std::mutex& outcome_mutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-
-std::optional<UpdateStatus>& outcome_cell() {
-    static std::optional<UpdateStatus> outcome;
-    return outcome;
-}
-
 bool is_version_text(std::string_view text) {
     if (text.size() != 64) {
         return false;
@@ -81,19 +71,9 @@ UpdateStatus read_update_progress(const UpdateProgress& progress) {
     return progress.shared->status;
 }
 
-std::optional<UpdateStatus> update_outcome() {
-    std::lock_guard lock(outcome_mutex());
-    return outcome_cell();
-}
-
-void set_update_outcome(std::optional<UpdateStatus> outcome) {
-    std::lock_guard lock(outcome_mutex());
-    outcome_cell() = std::move(outcome);
-}
-
 // --- The gate ---
 
-std::optional<int> run_update_gate(std::string_view server, UpdateGateSetup setup) {
+UpdateGateResult run_update_gate(std::string_view server, UpdateGateSetup setup) {
     std::filesystem::path executable;
     if (setup.executable) {
         executable = *setup.executable;
@@ -101,15 +81,15 @@ std::optional<int> run_update_gate(std::string_view server, UpdateGateSetup setu
                    platform::executable_path()) {
         executable = std::move(*found);
     } else {
-        return std::nullopt;
+        return {};
     }
     if (trim_server_address(server) != setup.official) {
-        return std::nullopt;
+        return {};
     }
     // NOTE: downloaded code is only ever taken from a server whose certificate was verified.
     if (!setup.official.starts_with("https://")) {
         log::warn("client", "the official server {} isn't secure; not updating", setup.official);
-        return std::nullopt;
+        return {};
     }
     const std::filesystem::path old = sibling_path(executable, "old");
     std::error_code ignored;
@@ -136,13 +116,13 @@ std::optional<int> run_update_gate(std::string_view server, UpdateGateSetup setu
                 download_update(*runtime, setup.official, executable, **checked, progress));
             // NOTE: the updater restarts the path found here; after the swap the process's
             // own path can name the old file.
-            return setup.run_updater
-                       ? setup.run_updater(progress)
-                       : run_updater_window(progress, UpdaterSetup{executable, std::nullopt});
+            return {setup.run_updater
+                        ? setup.run_updater(progress)
+                        : run_updater_window(progress, UpdaterSetup{executable, std::nullopt}),
+                    std::nullopt};
         }
     }
-    set_update_outcome(std::move(outcome));
-    return std::nullopt;
+    return {std::nullopt, std::move(outcome)};
 }
 
 // --- The steps ---

@@ -85,12 +85,6 @@ void write_update_progress(const UpdateProgress& progress, UpdateStatus status);
 /// A copy of the shared status.
 [[nodiscard]] UpdateStatus read_update_progress(const UpdateProgress& progress);
 
-/// The gate's outcome (`Idle` or `Failed`), or nothing when the gate did not run.
-[[nodiscard]] std::optional<UpdateStatus> update_outcome();
-
-/// Stores the gate's outcome (the gate does so once per start).
-void set_update_outcome(std::optional<UpdateStatus> outcome);
-
 // --- The gate ---
 
 /// What the gate works with; the defaults are the program's own.
@@ -106,11 +100,24 @@ struct UpdateGateSetup {
     std::function<int(const UpdateProgress&)> run_updater;
 };
 
-/// The gate before the application is built: an exit status to end the process with after
-/// an update ran, or nothing to go on with the normal start (the outcome then waits in
-/// `update_outcome`). Runs only when `server` without trailing '/' is the official server.
-[[nodiscard]] std::optional<int> run_update_gate(std::string_view server,
-                                                 UpdateGateSetup setup = {});
+/// What the gate decided.
+struct UpdateGateResult {
+    /// End the process with this status: an update ran (the updater's exit status).
+    std::optional<int> exit_status;
+    /// Otherwise the start goes on, with the gate's outcome (`Idle` or `Failed`) when it ran.
+    std::optional<UpdateStatus> outcome;
+};
+
+/// The gate's outcome handed to the application the gate let start (a resource, present only
+/// when the gate ran; `UpdatePlugin` reads it).
+struct UpdateGateOutcome {
+    UpdateStatus status;
+};
+
+/// The gate before the application is built. Runs only when `server` without trailing '/' is
+/// the official server.
+[[nodiscard]] UpdateGateResult run_update_gate(std::string_view server,
+                                               UpdateGateSetup setup = {});
 
 // --- The steps ---
 

@@ -50,13 +50,13 @@ constexpr double megabyte = 1'000'000.0;
 
 void UpdatePlugin::build(App& app) const {
     const std::string server = trim_server_address(app.world().resource<LaunchOptions>().server);
-    const std::optional<UpdateStatus> outcome = update_outcome();
-    if (!outcome) {
+    const UpdateGateOutcome* outcome = app.world().get_resource<UpdateGateOutcome>();
+    if (outcome == nullptr) {
         app.insert_resource(UpdateStatus::idle());
         return;
     }
-    app.insert_resource(*outcome);
-    if (outcome->kind == UpdateStatus::Kind::Failed) {
+    app.insert_resource(outcome->status);
+    if (outcome->status.kind == UpdateStatus::Kind::Failed) {
         app.insert_resource(DownloadOffer{server + std::string(executable_download_path)});
     }
 }

@@ -16,8 +16,9 @@
 
 namespace vornhall::client {
 
-/// Inserts `UpdateStatus` (the gate's outcome, `Idle` when the gate did not run) and, after a
-/// failed update, `DownloadOffer`. Needs the `LaunchOptions` resource. Adds no systems.
+/// Inserts `UpdateStatus` (the gate's outcome from `UpdateGateOutcome`, `Idle` when the gate
+/// did not run) and, after a failed update, `DownloadOffer`. Needs the `LaunchOptions`
+/// resource. Adds no systems.
 struct UpdatePlugin {
     void build(ecs::App& app) const;
 };

@@ -1,7 +1,8 @@
 #pragma once
 // The model viewer's marks on what it shows: every entity a viewer page spawns carries
 // `Showcase` (changing the page despawns them), and a model that circles the stage carries
-// `Orbit`. The model module's showcase spawn puts both on its entity.
+// `Orbit`. The model module's showcase spawns put them on their entities; a model that plays
+// its sequence over and over carries `Replay`.
 
 namespace vornhall::viewer {
 
@@ -21,6 +22,13 @@ struct Orbit {
     /// Radians, kept in [0, 2π).
     float angle = 0.0f;
     bool operator==(const Orbit&) const = default;
+};
+
+/// A shown model whose sequence is played again every `period` seconds (component).
+struct Replay {
+    /// Seconds between two starts of the sequence.
+    float period = 0.0f;
+    bool operator==(const Replay&) const = default;
 };
 
 }  // namespace vornhall::viewer

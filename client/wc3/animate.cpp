@@ -309,4 +309,8 @@ std::optional<NodePose> twisted(const NodePose& pose, const Node& node, const gl
 
 }  // namespace
 
+SampleTime main_sample_time(const Wc3Animation& animation, const ModelAsset& model) noexcept {
+    return moment(model, clock_ms(animation.clock), animation.sequence, animation.time);
+}
+
 }  // namespace vornhall::wc3

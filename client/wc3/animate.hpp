@@ -31,6 +31,7 @@
 #include "client/wc3/assets_plugin.hpp"
 #include "client/wc3/model.hpp"
 #include "client/wc3/records.hpp"
+#include "client/wc3/sample.hpp"
 
 namespace vornhall::wc3 {
 
@@ -67,6 +68,12 @@ struct AnimateState {
 /// staggered by the entity's index.
 [[nodiscard]] bool is_slot_open(float distance, bool in_view, std::uint32_t frame,
                                 std::uint32_t entity_index) noexcept;
+
+/// The moment an instance's current sequence is posed at: the model's global sequences, the
+/// clock in whole milliseconds, and start + time (whole milliseconds) kept within the
+/// sequence; a sequence index past the list gives time 0 in [0, 0].
+[[nodiscard]] SampleTime main_sample_time(const Wc3Animation& animation,
+                                          const ModelAsset& model) noexcept;
 
 /// The instances' look and upper-body pose, read together.
 using LookTerms = ecs::Query<ecs::Entity, ModelInstance&, const Wc3Animation&, const Opacity*,

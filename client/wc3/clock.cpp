@@ -60,29 +60,32 @@ void play_requested_sequence(
             log::warn(log_module, "{} has no sequence {}", model->name, shown);
             continue;
         }
-        const Wc3Animation& now = animation.get();
-        Wc3Animation next = now;
-        Fade state = Fade::FadingOut;
-        if (now.fade != Fade::None) {
-            const float w = fade_weight(now);
-            if (w > older_fade_threshold) {
-                next.older_fade =
-                    OlderFade{now.fade_from.sequence, now.fade_from.time, w};
-                state = Fade::FadingOutOverOlder;
-            }
-        }
-        if (now.blend > 0.0f && now.clock > 0.0) {
-            next.fade_from = FadeFrom{now.sequence, now.time, now.rate};
-            next.fade_left = now.blend;
-            next.fade_length = now.blend;
-            next.fade = state;
-        } else {
-            next.fade = Fade::None;
-        }
-        next.sequence = *found;
-        next.time = 0.0f;
+        Wc3Animation next = animation.get();
+        switch_sequence(next, *found, 0.0f);
         *animation = next;
     }
+}
+
+void switch_sequence(Wc3Animation& animation, std::uint64_t sequence, float time) noexcept {
+    Fade state = Fade::FadingOut;
+    if (animation.fade != Fade::None) {
+        const float w = fade_weight(animation);
+        if (w > older_fade_threshold) {
+            animation.older_fade =
+                OlderFade{animation.fade_from.sequence, animation.fade_from.time, w};
+            state = Fade::FadingOutOverOlder;
+        }
+    }
+    if (animation.blend > 0.0f && animation.clock > 0.0) {
+        animation.fade_from = FadeFrom{animation.sequence, animation.time, animation.rate};
+        animation.fade_left = animation.blend;
+        animation.fade_length = animation.blend;
+        animation.fade = state;
+    } else {
+        animation.fade = Fade::None;
+    }
+    animation.sequence = sequence;
+    animation.time = time;
 }
 
 void advance_animations(Query<const ModelInstance&, Wc3Animation&> animations, Res<Time> time,

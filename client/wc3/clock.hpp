@@ -43,6 +43,11 @@ inline constexpr float older_fade_threshold = 0.01f;
 /// within [0, length] for one that does not loop.
 [[nodiscard]] float wrap_or_clamp(float time, const Sequence& sequence) noexcept;
 
+/// Switches the animation to `sequence` at `time` ms, cross-fading over `blend` from the pose
+/// shown when the animation has been playing (a fade still above `older_fade_threshold` is
+/// kept underneath with its weight frozen); without a blend it switches at once.
+void switch_sequence(Wc3Animation& animation, std::uint64_t sequence, float time) noexcept;
+
 /// Applies each `PlaySequence` request to its instance's animation and removes it; a name
 /// the model lacks warns "{} has no sequence {}" and leaves the animation alone.
 void play_requested_sequence(

@@ -1,17 +1,31 @@
 #pragma once
-// Foot planting's records: the moments at which walking models put a foot down, per model
-// and sequence, and the message of one foot plant that the footstep sounds read.
+// Foot planting: walking models report each moment a foot touches the ground, so footsteps
+// and footprints land in time. The moments are found once per model and walking sequence
+// (`find_plants`): the model's footprint events ("FPT" with "L" or "R") are matched to the
+// lowest moving foot nodes, and each foot's height curve over 72 poses gives the moments it
+// comes down. Every frame `plant_feet` sends a `FootPlant` for each moment that a
+// `PlantedFeet` model's animation passed.
+//
+// `plant_feet` runs last in the Update model chain, after the clocks have advanced.
+// Model-space positions keep the model's axes: X forward, Y left, Z up.
 
 #include <cstddef>
 #include <map>
 #include <memory>
+#include <optional>
+#include <tuple>
 #include <utility>
 #include <vector>
 
+#include "engine/asset/assets.hpp"
 #include "engine/asset/handle.hpp"
 #include "engine/ecs/entity.hpp"
+#include "engine/ecs/message.hpp"
+#include "engine/ecs/query.hpp"
+#include "engine/ecs/system.hpp"
 
 #include "client/wc3/model.hpp"
+#include "client/wc3/records.hpp"
 
 namespace vornhall::wc3 {
 
@@ -41,5 +55,48 @@ struct Plants {
              std::shared_ptr<const std::vector<Plant>>>
         by_sequence;
 };
+
+/// Where a planting model's animation was last frame (component, required by `PlantedFeet`).
+struct FootClock {
+    /// The sequence index and time (ms since its start) seen last frame; none until the
+    /// first frame with a loaded model.
+    std::optional<std::pair<std::size_t, float>> last;
+    /// The current sequence has at least one foot plant (footsteps by stride stay quiet).
+    bool planting = false;
+    bool operator==(const FootClock&) const = default;
+};
+
+/// The model's feet are planted (component, no data); brings `FootClock`. Features that
+/// show walking units put it on their model entities.
+struct PlantedFeet {
+    using Requires = std::tuple<FootClock>;
+    bool operator==(const PlantedFeet&) const = default;
+};
+
+/// Update, last of the model chain: keeps each `PlantedFeet` model's `FootClock` and sends a
+/// `FootPlant` for every plant its animation passed since last frame, in time order. Nothing
+/// fires on the first frame, on the frame of a sequence change or while paused. Finds and
+/// keeps the plants of each (model, sequence) the first time it is shown.
+void plant_feet(ecs::Query<ecs::Entity, const ModelInstance&, const Wc3Animation&, FootClock&,
+                           ecs::With<PlantedFeet>>
+                    models,
+                ecs::ResMut<Plants> plants, ecs::MessageWriter<FootPlant> sent,
+                ecs::Res<asset::Assets<ModelAsset>> assets);
+
+/// The foot plants of sequence `sequence` of `model`, sorted by time; empty for a sequence
+/// past the list or not a walk, without footprint events inside it, or without feet.
+[[nodiscard]] std::vector<Plant> find_plants(const ModelAsset& model, std::size_t sequence);
+
+/// A walk: start < end, looping, and moving (speed above 0) or named with "walk".
+[[nodiscard]] bool is_walk(const Sequence& sequence) noexcept;
+
+/// A footprint event: no global sequence, a decal, on a node below `node_count`, named "FPT"
+/// with "L" or "R" from the fifth byte on (the fifth byte starting a character).
+[[nodiscard]] bool is_footprint_event(const EventObject& event, std::size_t node_count) noexcept;
+
+/// Whether a plant at `time` is passed by a move from `from` to `to` at `rate`: forward
+/// from < time ≤ to, backward to ≤ time < from, each wrapping round the sequence's ends when
+/// the time went the other way.
+[[nodiscard]] bool is_plant_passed(float from, float to, float rate, float time) noexcept;
 
 }  // namespace vornhall::wc3

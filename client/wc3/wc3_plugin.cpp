@@ -7,6 +7,7 @@
 #include "engine/ui/ui_plugin.hpp"
 
 #include "client/wc3/animate.hpp"
+#include "client/wc3/attach.hpp"
 #include "client/wc3/assets_plugin.hpp"
 #include "client/wc3/cache.hpp"
 #include "client/wc3/clock.hpp"
@@ -60,10 +61,15 @@ void Wc3Plugin::build(App& app) const {
                      system(request_models).in_set(Wc3Step::RequestModels),
                      system(spawn_models).in_set(Wc3Step::SpawnModels),
                      system(update_team_colors).in_set(Wc3Step::UpdateTeamColors),
+                     system(attach_models).in_set(Wc3Step::AttachModels),
                      system(play_requested_sequence).in_set(Wc3Step::PlayRequestedSequence),
-                     system(advance_animations).in_set(Wc3Step::AdvanceAnimations))
+                     system(advance_animations).in_set(Wc3Step::AdvanceAnimations),
+                     system(plant_feet).in_set(Wc3Step::PlantFeet))
         .add_systems(PostUpdate, system(update_model_view).in_set(Wc3Step::UpdateModelView),
                      system(animate_models).in_set(Wc3Step::AnimateModels),
+                     system(track_attachment_visibility)
+                         .in_set(Wc3Step::TrackAttachmentVisibility),
+                     system(make_sharp_images).in_set(Wc3Step::MakeSharpImages),
                      system(end_one_shots).in_set(Wc3Step::EndOneShots),
                      system(fade_loading_volume).in_set(Wc3Step::FadeLoadingVolume),
                      system(place_ears).in_set(Wc3Step::PlaceEars),

@@ -48,154 +48,196 @@ bool has_blink_or_leap(const SpellEntry& spell) {
     });
 }
 
+/// Checks one change to a spell against the spell it changes, resolving its names and checking
+/// its numbers into `change` (whose kind is set): one overload per change kind, so a kind
+/// without its check does not compile.
+class SpellChangeCheck {
+public:
+    SpellChangeCheck(const Pack& pack, const SpecContext& context, const SpellEntry& spell,
+                     SpellChange change)
+        : pack_(pack), context_(context), spell_(spell), name_(spell.id), change_(change) {}
+
+    Checked<SpellChange> operator()(const sc::OnAlly& c) {
+        if (spell_.target != Targeting::Caster) {
+            return fail(fmt::format("{} isn't cast on its caster", name_));
+        }
+        return positive_value(c.range);
+    }
+    Checked<SpellChange> operator()(const sc::Damage& c) { return factor(c.factor); }
+    Checked<SpellChange> operator()(const sc::Healing& c) { return factor(c.factor); }
+    Checked<SpellChange> operator()(const sc::Cost& c) { return factor(c.factor); }
+    Checked<SpellChange> operator()(const sc::Resource& c) { return factor(c.factor); }
+    Checked<SpellChange> operator()(const sc::Cooldown& c) { return delta(c.seconds); }
+    Checked<SpellChange> operator()(const sc::CastTime& c) { return delta(c.seconds); }
+    Checked<SpellChange> operator()(const sc::Range& c) {
+        if (spell_.target == Targeting::Caster) {
+            return fail(fmt::format("{} has no range to change", name_));
+        }
+        if (!std::isfinite(c.metres)) {
+            return fail(fmt::format("range change {}", fmt_number(c.metres)));
+        }
+        change_.value = c.metres;
+        return change_;
+    }
+    Checked<SpellChange> operator()(const sc::Distance& c) {
+        if (!has_blink_or_leap(spell_)) {
+            return fail(fmt::format("{} has no Blink or leap to lengthen", name_));
+        }
+        return factor(c.factor);
+    }
+    Checked<SpellChange> operator()(const sc::CastWhileMoving&) { return change_; }
+    Checked<SpellChange> operator()(const sc::AnyForm&) {
+        if (spell_.forms.kind == CheckedForms::Kind::Any) {
+            return fail(fmt::format("{} is cast in any form already", name_));
+        }
+        return change_;
+    }
+    Checked<SpellChange> operator()(const sc::NoCondition&) {
+        if (spell_.conditions.empty()) {
+            return fail(fmt::format("{} has no condition to take away", name_));
+        }
+        return change_;
+    }
+    Checked<SpellChange> operator()(const sc::OffGlobalCooldown&) {
+        if (!spell_.triggers_gcd) {
+            return fail(fmt::format("{} is already off the global cooldown", name_));
+        }
+        return change_;
+    }
+    Checked<SpellChange> operator()(const sc::OnFriend&) {
+        if (spell_.target != Targeting::Enemy) {
+            return fail(fmt::format("{} isn't aimed at an enemy", name_));
+        }
+        return change_;
+    }
+    Checked<SpellChange> operator()(const sc::Crit& c) {
+        if (const Checked<float> chance = check_chance_change(c.share); !chance) {
+            return fail(chance.error());
+        }
+        change_.value = c.share;
+        return change_;
+    }
+    Checked<SpellChange> operator()(const sc::AddEffect& c) {
+        Checked<Effect> effect =
+            check_effect(pack_, context_.spells.class_id, spell_.target, c.effect);
+        if (!effect) {
+            return fail(std::move(effect.error()));
+        }
+        change_.effect = std::move(*effect);
+        return change_;
+    }
+    Checked<SpellChange> operator()(const sc::Charges& c) {
+        if (c.count < 2 || spell_.cooldown == 0) {
+            return fail(fmt::format(
+                "{} charges on {}: more than one, on a spell with a cooldown", c.count, name_));
+        }
+        change_.count = c.count;
+        return change_;
+    }
+    Checked<SpellChange> operator()(const sc::UsableWhile& c) {
+        change_.control = c.control;
+        return change_;
+    }
+    Checked<SpellChange> operator()(const sc::Channel& c) {
+        const Checked<Ticks> duration = seconds_to_ticks(c.duration);
+        if (!duration) {
+            return fail(duration.error());
+        }
+        if (spell_.cast.kind != SpellCast::Kind::Channel || c.ticks < 1 || *duration < c.ticks) {
+            return fail(fmt::format("{}: a channel of {} ticks landing {} times", name_, *duration,
+                                    c.ticks));
+        }
+        change_.ticks = *duration;
+        change_.count = c.ticks;
+        return change_;
+    }
+    Checked<SpellChange> operator()(const sc::RecastGrace& c) {
+        if (!spell_.ends_on_recast) {
+            return fail(fmt::format("{} doesn't end on recast", name_));
+        }
+        const Checked<Ticks> grace = seconds_to_ticks(c.seconds);
+        if (!grace) {
+            return fail(grace.error());
+        }
+        change_.ticks = *grace;
+        return change_;
+    }
+    Checked<SpellChange> operator()(const sc::AddCondition& c) {
+        const Checked<Condition> condition =
+            check_condition(pack_, context_.spells.class_id, spell_.target, c.condition);
+        if (!condition) {
+            return fail(condition.error());
+        }
+        change_.condition = *condition;
+        return change_;
+    }
+    Checked<SpellChange> operator()(const sc::InForm& c) {
+        if (spell_.forms.kind == CheckedForms::Kind::Any) {
+            return fail(fmt::format("{} is cast in any form already", name_));
+        }
+        if (spell_.forms.kind != CheckedForms::Kind::In || spell_.forms.forms.empty()) {
+            return fail(fmt::format("{} is cast out of every form", name_));
+        }
+        const Checked<CheckedFormCost> cost =
+            check_form_cost(pack_, context_.spells.class_id, c.cost);
+        if (!cost) {
+            return fail(cost.error());
+        }
+        change_.form_cost = *cost;
+        return change_;
+    }
+    Checked<SpellChange> operator()(const sc::Spends& c) {
+        const Checked<AuraId> aura =
+            resolve_local_aura_name(pack_, context_.spells.class_id, c.aura);
+        if (!aura) {
+            return fail(aura.error());
+        }
+        change_.aura = *aura;
+        return change_;
+    }
+    Checked<SpellChange> operator()(const sc::AlsoNearest& c) {
+        if (spell_.target != Targeting::Enemy) {
+            return fail(fmt::format("{} isn't aimed at an enemy", name_));
+        }
+        return positive_value(c.metres);
+    }
+
+private:
+    Checked<SpellChange> factor(float factor) {
+        if (const Checked<float> checked = check_factor(factor); !checked) {
+            return fail(checked.error());
+        }
+        change_.value = factor;
+        return change_;
+    }
+    Checked<SpellChange> positive_value(float value) {
+        if (const Checked<float> checked = check_positive(value); !checked) {
+            return fail(checked.error());
+        }
+        change_.value = value;
+        return change_;
+    }
+    Checked<SpellChange> delta(float seconds) {
+        const Checked<std::int32_t> checked = check_signed_change(seconds);
+        if (!checked) {
+            return fail(checked.error());
+        }
+        change_.delta = *checked;
+        return change_;
+    }
+
+    const Pack& pack_;
+    const SpecContext& context_;
+    const SpellEntry& spell_;
+    const std::string& name_;
+    SpellChange change_;
+};
+
 Checked<SpellChange> check_spell_change(const Pack& pack, const SpecContext& context,
                                         const SpellEntry& spell, const SpellChangeDef& def) {
     SpellChange change;
     change.kind = static_cast<SpellChangeKind>(def.index());
-    const std::string& name = spell.id;
-    return std::visit(
-        [&]<typename T>(const T& c) -> Checked<SpellChange> {
-            if constexpr (std::is_same_v<T, sc::OnAlly>) {
-                if (spell.target != Targeting::Caster) {
-                    return fail(fmt::format("{} isn't cast on its caster", name));
-                }
-                if (const Checked<float> range = check_positive(c.range); !range) {
-                    return fail(range.error());
-                }
-                change.value = c.range;
-            } else if constexpr (std::is_same_v<T, sc::Damage> || std::is_same_v<T, sc::Healing> ||
-                                 std::is_same_v<T, sc::Cost> || std::is_same_v<T, sc::Resource>) {
-                if (const Checked<float> factor = check_factor(c.factor); !factor) {
-                    return fail(factor.error());
-                }
-                change.value = c.factor;
-            } else if constexpr (std::is_same_v<T, sc::Cooldown> ||
-                                 std::is_same_v<T, sc::CastTime>) {
-                const Checked<std::int32_t> delta = check_signed_change(c.seconds);
-                if (!delta) {
-                    return fail(delta.error());
-                }
-                change.delta = *delta;
-            } else if constexpr (std::is_same_v<T, sc::Range>) {
-                if (spell.target == Targeting::Caster) {
-                    return fail(fmt::format("{} has no range to change", name));
-                }
-                if (!std::isfinite(c.metres)) {
-                    return fail(fmt::format("range change {}", fmt_number(c.metres)));
-                }
-                change.value = c.metres;
-            } else if constexpr (std::is_same_v<T, sc::Distance>) {
-                if (!has_blink_or_leap(spell)) {
-                    return fail(fmt::format("{} has no Blink or leap to lengthen", name));
-                }
-                if (const Checked<float> factor = check_factor(c.factor); !factor) {
-                    return fail(factor.error());
-                }
-                change.value = c.factor;
-            } else if constexpr (std::is_same_v<T, sc::CastWhileMoving> ||
-                                 std::is_same_v<T, sc::NoCondition> ||
-                                 std::is_same_v<T, sc::OffGlobalCooldown> ||
-                                 std::is_same_v<T, sc::OnFriend> ||
-                                 std::is_same_v<T, sc::AnyForm>) {
-                if constexpr (std::is_same_v<T, sc::AnyForm>) {
-                    if (spell.forms.kind == CheckedForms::Kind::Any) {
-                        return fail(fmt::format("{} is cast in any form already", name));
-                    }
-                } else if constexpr (std::is_same_v<T, sc::NoCondition>) {
-                    if (spell.conditions.empty()) {
-                        return fail(fmt::format("{} has no condition to take away", name));
-                    }
-                } else if constexpr (std::is_same_v<T, sc::OffGlobalCooldown>) {
-                    if (!spell.triggers_gcd) {
-                        return fail(fmt::format("{} is already off the global cooldown", name));
-                    }
-                } else if constexpr (std::is_same_v<T, sc::OnFriend>) {
-                    if (spell.target != Targeting::Enemy) {
-                        return fail(fmt::format("{} isn't aimed at an enemy", name));
-                    }
-                }
-            } else if constexpr (std::is_same_v<T, sc::Crit>) {
-                if (const Checked<float> chance = check_chance_change(c.share); !chance) {
-                    return fail(chance.error());
-                }
-                change.value = c.share;
-            } else if constexpr (std::is_same_v<T, sc::AddEffect>) {
-                Checked<Effect> effect =
-                    check_effect(pack, context.spells.class_id, spell.target, c.effect);
-                if (!effect) {
-                    return fail(std::move(effect.error()));
-                }
-                change.effect = std::move(*effect);
-            } else if constexpr (std::is_same_v<T, sc::Charges>) {
-                if (c.count < 2 || spell.cooldown == 0) {
-                    return fail(
-                        fmt::format("{} charges on {}: more than one, on a spell with a cooldown",
-                                    c.count, name));
-                }
-                change.count = c.count;
-            } else if constexpr (std::is_same_v<T, sc::UsableWhile>) {
-                change.control = c.control;
-            } else if constexpr (std::is_same_v<T, sc::Channel>) {
-                const Checked<Ticks> duration = seconds_to_ticks(c.duration);
-                if (!duration) {
-                    return fail(duration.error());
-                }
-                if (spell.cast.kind != SpellCast::Kind::Channel || c.ticks < 1 ||
-                    *duration < c.ticks) {
-                    return fail(fmt::format("{}: a channel of {} ticks landing {} times", name,
-                                            *duration, c.ticks));
-                }
-                change.ticks = *duration;
-                change.count = c.ticks;
-            } else if constexpr (std::is_same_v<T, sc::RecastGrace>) {
-                if (!spell.ends_on_recast) {
-                    return fail(fmt::format("{} doesn't end on recast", name));
-                }
-                const Checked<Ticks> grace = seconds_to_ticks(c.seconds);
-                if (!grace) {
-                    return fail(grace.error());
-                }
-                change.ticks = *grace;
-            } else if constexpr (std::is_same_v<T, sc::AddCondition>) {
-                const Checked<Condition> condition =
-                    check_condition(pack, context.spells.class_id, spell.target, c.condition);
-                if (!condition) {
-                    return fail(condition.error());
-                }
-                change.condition = *condition;
-            } else if constexpr (std::is_same_v<T, sc::InForm>) {
-                if (spell.forms.kind == CheckedForms::Kind::Any) {
-                    return fail(fmt::format("{} is cast in any form already", name));
-                }
-                if (spell.forms.kind != CheckedForms::Kind::In || spell.forms.forms.empty()) {
-                    return fail(fmt::format("{} is cast out of every form", name));
-                }
-                const Checked<CheckedFormCost> cost =
-                    check_form_cost(pack, context.spells.class_id, c.cost);
-                if (!cost) {
-                    return fail(cost.error());
-                }
-                change.form_cost = *cost;
-            } else if constexpr (std::is_same_v<T, sc::Spends>) {
-                const Checked<AuraId> aura =
-                    resolve_local_aura_name(pack, context.spells.class_id, c.aura);
-                if (!aura) {
-                    return fail(aura.error());
-                }
-                change.aura = *aura;
-            } else {
-                static_assert(std::is_same_v<T, sc::AlsoNearest>);
-                if (spell.target != Targeting::Enemy) {
-                    return fail(fmt::format("{} isn't aimed at an enemy", name));
-                }
-                if (const Checked<float> range = check_positive(c.metres); !range) {
-                    return fail(range.error());
-                }
-                change.value = c.metres;
-            }
-            return change;
-        },
-        def);
+    return std::visit(SpellChangeCheck{pack, context, spell, std::move(change)}, def);
 }
 
 Checked<AuraChange> check_aura_change(const Pack& pack, const SpecContext& context,

@@ -1,7 +1,5 @@
 #include "content/records/specs.hpp"
 
-#include <fmt/format.h>
-
 #include "engine/ron/enum.hpp"
 #include "engine/ron/record.hpp"
 
@@ -73,8 +71,7 @@ std::expected<std::size_t, std::string> match_field(const ron::RecordDesc<T>& de
         }
         names.push_back(desc.fields[i].name);
     }
-    return std::unexpected(fmt::format("unknown field `{}` in `{}`, {}", name, desc.name,
-                                       ron::detail::one_of(names, "fields")));
+    return std::unexpected(ron::unknown_field_text(name, desc.name, names));
 }
 
 }  // namespace

@@ -104,10 +104,52 @@ void Schedule::configure(SetConfigs configs) {
     dirty_ = true;
 }
 
+/// The ordering constraints as a graph. Nodes: systems [0, S), set starts [S, S + T), set ends
+/// [S + T, S + 2T); a set's systems and subsets sit between its start and its end.
+struct Schedule::Graph {
+    std::uint32_t system_count = 0;
+    std::uint32_t set_count = 0;
+    std::vector<std::vector<std::uint32_t>> out;
+    std::vector<std::uint32_t> in_degree;
+
+    Graph(std::uint32_t systems, std::uint32_t sets)
+        : system_count(systems),
+          set_count(sets),
+          out(systems + 2 * sets),
+          in_degree(systems + 2 * sets, 0) {}
+
+    [[nodiscard]] std::uint32_t node_count() const {
+        return static_cast<std::uint32_t>(out.size());
+    }
+    [[nodiscard]] std::uint32_t begin_of(std::uint32_t set) const { return system_count + set; }
+    [[nodiscard]] std::uint32_t end_of(std::uint32_t set) const {
+        return system_count + set_count + set;
+    }
+    [[nodiscard]] std::uint32_t first_of(NodeRef r) const {
+        return r.is_set ? begin_of(r.index) : r.index;
+    }
+    [[nodiscard]] std::uint32_t last_of(NodeRef r) const {
+        return r.is_set ? end_of(r.index) : r.index;
+    }
+    void edge(std::uint32_t from, std::uint32_t to) {
+        out[from].push_back(to);
+        ++in_degree[to];
+    }
+};
+
 void Schedule::build(World& world) {
     if (!dirty_) {
         return;
     }
+    declare_ordering_targets();
+    sort_systems(ordering_graph());
+    find_gating_sets();
+    initialize_systems(world);
+    set_results_.assign(sets_.size(), -1);
+    dirty_ = false;
+}
+
+void Schedule::declare_ordering_targets() {
     // NOTE: ordering targets may name sets nobody configured; they become empty sets.
     for (std::size_t i = 0; i < systems_.size(); ++i) {
         for (const Label& l : systems_[i].before) {
@@ -125,51 +167,44 @@ void Schedule::build(World& world) {
             set_index(l);
         }
     }
+}
 
-    // Nodes: systems [0, S), set starts [S, S + T), set ends [S + T, S + 2T).
-    auto system_count = static_cast<std::uint32_t>(systems_.size());
-    auto set_count = static_cast<std::uint32_t>(sets_.size());
-    auto begin_of = [&](std::uint32_t set) { return system_count + set; };
-    auto end_of = [&](std::uint32_t set) { return system_count + set_count + set; };
-    std::uint32_t node_count = system_count + 2 * set_count;
-    std::vector<std::vector<std::uint32_t>> out(node_count);
-    std::vector<std::uint32_t> in_degree(node_count, 0);
-    auto edge = [&](std::uint32_t from, std::uint32_t to) {
-        out[from].push_back(to);
-        ++in_degree[to];
-    };
-    auto first_of = [&](NodeRef r) { return r.is_set ? begin_of(r.index) : r.index; };
-    auto last_of = [&](NodeRef r) { return r.is_set ? end_of(r.index) : r.index; };
-
-    for (std::uint32_t set = 0; set < set_count; ++set) {
-        edge(begin_of(set), end_of(set));
+Schedule::Graph Schedule::ordering_graph() const {
+    Graph graph(static_cast<std::uint32_t>(systems_.size()),
+                static_cast<std::uint32_t>(sets_.size()));
+    for (std::uint32_t set = 0; set < graph.set_count; ++set) {
+        graph.edge(graph.begin_of(set), graph.end_of(set));
         for (std::uint32_t parent : sets_[set].parents) {
-            edge(begin_of(parent), begin_of(set));
-            edge(end_of(set), end_of(parent));
+            graph.edge(graph.begin_of(parent), graph.begin_of(set));
+            graph.edge(graph.end_of(set), graph.end_of(parent));
         }
         for (const Label& l : sets_[set].before) {
-            edge(end_of(set), begin_of(set_indices_.at(l)));
+            graph.edge(graph.end_of(set), graph.begin_of(set_indices_.at(l)));
         }
         for (const Label& l : sets_[set].after) {
-            edge(end_of(set_indices_.at(l)), begin_of(set));
+            graph.edge(graph.end_of(set_indices_.at(l)), graph.begin_of(set));
         }
     }
-    for (std::uint32_t s = 0; s < system_count; ++s) {
+    for (std::uint32_t s = 0; s < graph.system_count; ++s) {
         for (std::uint32_t set : systems_[s].sets) {
-            edge(begin_of(set), s);
-            edge(s, end_of(set));
+            graph.edge(graph.begin_of(set), s);
+            graph.edge(s, graph.end_of(set));
         }
         for (const Label& l : systems_[s].before) {
-            edge(s, begin_of(set_indices_.at(l)));
+            graph.edge(s, graph.begin_of(set_indices_.at(l)));
         }
         for (const Label& l : systems_[s].after) {
-            edge(end_of(set_indices_.at(l)), s);
+            graph.edge(graph.end_of(set_indices_.at(l)), s);
         }
     }
     for (const auto& [from, to] : edges_) {
-        edge(last_of(from), first_of(to));
+        graph.edge(graph.last_of(from), graph.first_of(to));
     }
+    return graph;
+}
 
+void Schedule::sort_systems(Graph graph) {
+    const std::uint32_t system_count = graph.system_count;
     // NOTE: set boundaries go first whenever ready, then systems by registration order,
     // which keeps unconstrained systems in the order they were added.
     auto priority = [&](std::uint32_t n) {
@@ -177,8 +212,8 @@ void Schedule::build(World& world) {
     };
     auto later = [&](std::uint32_t a, std::uint32_t b) { return priority(a) > priority(b); };
     std::priority_queue<std::uint32_t, std::vector<std::uint32_t>, decltype(later)> ready(later);
-    for (std::uint32_t n = 0; n < node_count; ++n) {
-        if (in_degree[n] == 0) {
+    for (std::uint32_t n = 0; n < graph.node_count(); ++n) {
+        if (graph.in_degree[n] == 0) {
             ready.push(n);
         }
     }
@@ -191,28 +226,30 @@ void Schedule::build(World& world) {
         if (n < system_count) {
             order_.push_back(n);
         }
-        for (std::uint32_t next : out[n]) {
-            if (--in_degree[next] == 0) {
+        for (std::uint32_t next : graph.out[n]) {
+            if (--graph.in_degree[next] == 0) {
                 ready.push(next);
             }
         }
     }
-    if (visited != node_count) {
+    if (visited != graph.node_count()) {
         std::string stuck;
         for (std::uint32_t s = 0; s < system_count; ++s) {
-            if (in_degree[s] > 0) {
+            if (graph.in_degree[s] > 0) {
                 stuck += (stuck.empty() ? "" : ", ") + systems_[s].system->name();
             }
         }
         detail::fatal(fmt::format("the schedule {} has an ordering cycle among: {}", name_,
                                   stuck.empty() ? std::string("its sets") : stuck));
     }
+}
 
+void Schedule::find_gating_sets() {
     // Which sets with run conditions gate each system (all enclosing sets).
     for (SystemNode& node : systems_) {
         node.gating_sets.clear();
         std::vector<std::uint32_t> pending = node.sets;
-        std::vector<bool> seen(set_count, false);
+        std::vector<bool> seen(sets_.size(), false);
         while (!pending.empty()) {
             std::uint32_t set = pending.back();
             pending.pop_back();
@@ -226,6 +263,11 @@ void Schedule::build(World& world) {
             pending.insert(pending.end(), sets_[set].parents.begin(), sets_[set].parents.end());
         }
         std::sort(node.gating_sets.begin(), node.gating_sets.end());
+    }
+}
+
+void Schedule::initialize_systems(World& world) {
+    for (SystemNode& node : systems_) {
         node.system->initialize(world);
         for (const std::shared_ptr<System>& c : node.conditions) {
             c->initialize(world);
@@ -236,8 +278,6 @@ void Schedule::build(World& world) {
             c->initialize(world);
         }
     }
-    set_results_.assign(set_count, -1);
-    dirty_ = false;
 }
 
 void Schedule::run(World& world) {

@@ -256,6 +256,13 @@ private:
 
     NodeRef add_node(SystemConfigs&& configs);
     std::uint32_t set_index(const Label& label);
+    // The steps of `build`, in order.
+    struct Graph;
+    void declare_ordering_targets();
+    [[nodiscard]] Graph ordering_graph() const;
+    void sort_systems(Graph graph);
+    void find_gating_sets();
+    void initialize_systems(World& world);
 
     std::string name_;
     std::vector<SystemNode> systems_;

@@ -253,6 +253,10 @@ std::expected<void, std::string> Window::set_icon(const RgbaPixels& icon) {
     return {};
 }
 
+bool Window::has_focus() const {
+    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0;
+}
+
 void Window::request_attention() { SDL_FlashWindow(window_, SDL_FLASH_UNTIL_FOCUSED); }
 
 void Window::cancel_attention() { SDL_FlashWindow(window_, SDL_FLASH_CANCEL); }

@@ -113,6 +113,8 @@ public:
     [[nodiscard]] std::expected<void, std::string> set_vsync(bool vsync);
     /// Sets the window's icon from RGBA pixels.
     [[nodiscard]] std::expected<void, std::string> set_icon(const RgbaPixels& icon);
+    /// Whether the window has the keyboard focus (it is the active window).
+    [[nodiscard]] bool has_focus() const;
     /// Asks for the user's attention (taskbar flash) until the window is focused.
     void request_attention();
     /// Stops a pending attention request.

@@ -100,11 +100,11 @@ DemoScene build_demo_scene(RenderWorld& world) {
                              .end = 35.0f};
     world.cameras.push_back(camera);
 
-    world.directional_light = DirectionalLight{.illuminance = 3500.0f,
-                                               .direction = glm::vec3(-0.5f, -1.0f, 0.4f),
-                                               .shadows_enabled = true,
-                                               .shadow_distance = 30.0f,
-                                               .shadow_map_size = 2048};
+    world.directional_lights.push_back(DirectionalLight{.illuminance = 3500.0f,
+                                                        .direction = glm::vec3(-0.5f, -1.0f, 0.4f),
+                                                        .shadows_enabled = true,
+                                                        .shadow_distance = 30.0f,
+                                                        .shadow_map_size = 2048});
     world.point_lights.push_back(PointLight{.position = glm::vec3(0.5f, 1.5f, 1.5f),
                                             .color = glm::vec3(1.0f, 0.7f, 0.4f),
                                             .intensity = 40000.0f,

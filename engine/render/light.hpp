@@ -7,6 +7,8 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
+#include "engine/render/render_layers.hpp"
+
 namespace vornhall::render {
 
 namespace lux {
@@ -34,6 +36,10 @@ struct DirectionalLight {
     float shadow_distance = 40.0f;
     /// Shadow-map width and height in texels (default 2048).
     int shadow_map_size = 2048;
+    /// The cameras it lights: those that see one of these layers. Set directly in a render
+    /// world it defaults to all; the extraction gives a light entity its render layers
+    /// (its own or inherited, else layer 0).
+    RenderLayers layers{0xFFFFFFFFu};
 };
 
 /// A light radiating from a point.
@@ -45,6 +51,8 @@ struct PointLight {
     float intensity = 100000.0f;
     /// Distance at which the light fades to nothing (default 20).
     float range = 20.0f;
+    /// The cameras it lights, as `DirectionalLight::layers`.
+    RenderLayers layers{0xFFFFFFFFu};
 };
 
 /// Light from everywhere.

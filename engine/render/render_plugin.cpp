@@ -22,13 +22,21 @@ using MeshQuery =
     Query<Entity, const Mesh3d&, const MeshMaterial3d&, const GlobalTransform&,
           const InheritedVisibility*, const InheritedRenderLayers*, Has<NoFrustumCulling>,
           Has<NotShadowCaster>, Has<NotShadowReceiver>, const SkinnedMesh*>;
+using SunQuery = Query<const DirectionalLight&, const GlobalTransform*, const InheritedVisibility*,
+                       const RenderLayers*, const InheritedRenderLayers*>;
+using LampQuery = Query<const PointLight&, const GlobalTransform*, const InheritedVisibility*,
+                        const RenderLayers*, const InheritedRenderLayers*>;
+
+/// A light entity's layers: inherited, else its own, else layer 0.
+[[nodiscard]] RenderLayers light_layers(const RenderLayers* own,
+                                        const InheritedRenderLayers* inherited) noexcept {
+    return inherited != nullptr ? inherited->layers : own != nullptr ? *own : RenderLayers{};
+}
 
 void extract_render_world(
     CameraQuery cameras, MeshQuery meshes, Query<const GlobalTransform&> joints,
-    Query<const DirectionalLight&, const GlobalTransform*> suns,
-    Query<const PointLight&, const GlobalTransform*> lamps, OptRes<AmbientLight> ambient,
-    ResMut<Gizmos> gizmos, ResMut<RenderWorld> world, ResMut<ExtractedEntities> entities,
-    Local<bool> warned);
+    SunQuery suns, LampQuery lamps, OptRes<AmbientLight> ambient, ResMut<Gizmos> gizmos,
+    ResMut<RenderWorld> world, ResMut<ExtractedEntities> entities, Local<bool> warned);
 void draw_frame(ResMut<RenderWorld> world, ResMut<RenderDevice> device, Res<ShaderStore> shaders,
                 OptResMut<platform::PrimaryWindow> primary, MessageReader<RequestReadback> requests,
                 MessageWriter<ReadbackFinished> finished, ResMut<RenderPipelines> pipelines,
@@ -75,9 +83,8 @@ void propagate_render_layers(Query<Entity, InheritedRenderLayers&> inherited,
 
 void extract_render_world(
     CameraQuery cameras, MeshQuery meshes, Query<const GlobalTransform&> joints,
-    Query<const DirectionalLight&, const GlobalTransform*> suns,
-    Query<const PointLight&, const GlobalTransform*> lamps, OptRes<AmbientLight> ambient,
-    ResMut<Gizmos> gizmos, ResMut<RenderWorld> world_param,
+    SunQuery suns, LampQuery lamps, OptRes<AmbientLight> ambient, ResMut<Gizmos> gizmos,
+    ResMut<RenderWorld> world_param,
     ResMut<ExtractedEntities> entities_param, Local<bool> warned) {
     RenderWorld& world = *world_param;
     ExtractedEntities& entities = *entities_param;
@@ -153,21 +160,28 @@ void extract_render_world(
         world.items.push_back(item);
         entities.items.push_back(entity);
     }
-    // NOTE: one directional light is drawn; its direction is its entity's forward (−Z)
-    // when it has a transform.
-    for (auto [sun, global] : suns) {
+    // NOTE: a directional light's direction is its entity's forward (−Z) when it has a
+    // transform; hidden lights light nothing.
+    for (auto [sun, global, visibility, own, inherited] : suns) {
+        if (visibility != nullptr && !visibility->visible) {
+            continue;
+        }
         DirectionalLight extracted = sun;
         if (global != nullptr) {
             extracted.direction = -glm::vec3(global->matrix[2]);
         }
-        world.directional_light = extracted;
-        break;
+        extracted.layers = light_layers(own, inherited);
+        world.directional_lights.push_back(extracted);
     }
-    for (auto [lamp, global] : lamps) {
+    for (auto [lamp, global, visibility, own, inherited] : lamps) {
+        if (visibility != nullptr && !visibility->visible) {
+            continue;
+        }
         PointLight extracted = lamp;
         if (global != nullptr) {
             extracted.position = global->translation();
         }
+        extracted.layers = light_layers(own, inherited);
         world.point_lights.push_back(extracted);
     }
     if (ambient) {

@@ -6,7 +6,7 @@ void begin_render_frame(RenderWorld& world) {
     world.cameras.clear();
     world.items.clear();
     world.joint_matrices.clear();
-    world.directional_light.reset();
+    world.directional_lights.clear();
     world.point_lights.clear();
     world.gizmos.clear();
 }

@@ -79,7 +79,9 @@ struct RenderWorld {
     std::vector<MeshItem> items;
     /// The frame's joint matrices of every skinned item (see `MeshItem::joint_offset`).
     std::vector<glm::mat4> joint_matrices;
-    std::optional<DirectionalLight> directional_light;
+    /// Each camera is lit by the first of these on a layer it sees (and its shadow map is
+    /// that light's), and by the point lights on a layer it sees.
+    std::vector<DirectionalLight> directional_lights;
     std::vector<PointLight> point_lights;
     AmbientLight ambient;
     Gizmos gizmos;

@@ -94,37 +94,10 @@ PipelineStats Renderer::pipelines() const {
 
 // --- Frame ---
 
-void Renderer::render(RenderWorld& world, glm::ivec2 window_size) {
-    State& s = *state_;
-    s.stats = RenderStats{};
-    if (world.settings.default_sampler != s.default_sampler) {
-        s.default_sampler = world.settings.default_sampler;
-        ++s.default_sampler_epoch;
-        for (GpuImage& image : s.images) {
-            image.sampler_applied = false;
-        }
-    }
-    prepare_items(world, s.prepared);
-    world.item_visible.assign(world.items.size(), 0);
-    for (const MeshItem& item : world.items) {
-        if (s.mesh(world, item.mesh) == nullptr) {
-            continue;
-        }
-        // NOTE: meshes that don't keep their CPU copy drop it once it is on the GPU; the
-        // bounds stay for culling. An edit through `get_mut` must refill the attributes.
-        Mesh* mesh = world.meshes.get_mut_untracked(item.mesh);
-        if (!mesh->keep_cpu_copy && !mesh->positions.empty()) {
-            mesh->positions = {};
-            mesh->normals = {};
-            mesh->uv0 = {};
-            mesh->uv1 = {};
-            mesh->colors = {};
-            mesh->joint_indices = {};
-            mesh->joint_weights = {};
-            mesh->indices = std::monostate{};
-        }
-    }
+namespace {
 
+/// The active cameras, lowest order first (ties in the order they were added).
+std::vector<std::uint32_t> active_cameras_in_order(const RenderWorld& world) {
     std::vector<std::uint32_t> order;
     for (std::uint32_t i = 0; i < world.cameras.size(); ++i) {
         if (world.cameras[i].is_active) {
@@ -134,37 +107,99 @@ void Renderer::render(RenderWorld& world, glm::ivec2 window_size) {
     std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
         return world.cameras[a].order < world.cameras[b].order;
     });
+    return order;
+}
 
+}  // namespace
+
+void Renderer::render(RenderWorld& world, glm::ivec2 window_size) {
+    State& s = *state_;
+    s.stats = RenderStats{};
+    s.apply_default_sampler(world.settings.default_sampler);
+    s.prepare_meshes(world);
+    const std::vector<std::uint32_t> order = active_cameras_in_order(world);
     glEnable(GL_FRAMEBUFFER_SRGB);
     s.upload_joints(world);
-    s.shadow = ShadowSetup{};
-    if (world.directional_light && world.directional_light->shadows_enabled) {
-        // NOTE: one shadow map per frame, fitted to the first 3D camera drawing to the window
-        // (or the first 3D camera at all); other cameras sample the same map.
-        std::optional<std::uint32_t> main_camera;
-        for (std::uint32_t index : order) {
-            const Camera& camera = world.cameras[index];
-            if (camera.kind != CameraKind::Camera3d) {
-                continue;
-            }
-            if (!main_camera ||
-                (std::holds_alternative<WindowTarget>(camera.target) &&
-                 !std::holds_alternative<WindowTarget>(world.cameras[*main_camera].target))) {
-                main_camera = index;
-            }
-        }
-        if (main_camera) {
-            const Camera& camera = world.cameras[*main_camera];
-            std::optional<std::pair<GLuint, glm::ivec2>> target =
-                std::holds_alternative<WindowTarget>(camera.target)
-                    ? std::optional<std::pair<GLuint, glm::ivec2>>({0, window_size})
-                    : s.target_framebuffer(world, camera.target);
-            if (target) {
-                s.render_shadow_map(world, *world.directional_light, camera, target->second);
-            }
+    s.render_shadows(world, order, window_size);
+    const bool is_window_drawn = s.render_cameras(world, order, window_size);
+    s.draw_interfaces(world, window_size, is_window_drawn);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindVertexArray(0);
+    glDisable(GL_FRAMEBUFFER_SRGB);
+}
+
+void Renderer::State::apply_default_sampler(const Sampler& sampler) {
+    if (sampler != default_sampler) {
+        default_sampler = sampler;
+        ++default_sampler_epoch;
+        for (GpuImage& image : images) {
+            image.sampler_applied = false;
         }
     }
+}
 
+void Renderer::State::prepare_meshes(RenderWorld& world) {
+    prepare_items(world, prepared);
+    world.item_visible.assign(world.items.size(), 0);
+    for (const MeshItem& item : world.items) {
+        if (mesh(world, item.mesh) == nullptr) {
+            continue;
+        }
+        // NOTE: meshes that don't keep their CPU copy drop it once it is on the GPU; the
+        // bounds stay for culling. An edit through `get_mut` must refill the attributes.
+        Mesh* cpu = world.meshes.get_mut_untracked(item.mesh);
+        if (!cpu->keep_cpu_copy && !cpu->positions.empty()) {
+            cpu->positions = {};
+            cpu->normals = {};
+            cpu->uv0 = {};
+            cpu->uv1 = {};
+            cpu->colors = {};
+            cpu->joint_indices = {};
+            cpu->joint_weights = {};
+            cpu->indices = std::monostate{};
+        }
+    }
+}
+
+void Renderer::State::render_shadows(const RenderWorld& world,
+                                     const std::vector<std::uint32_t>& order,
+                                     glm::ivec2 window_size) {
+    shadow = ShadowSetup{};
+    // NOTE: one shadow map per frame, fitted to the first 3D camera drawing to the window
+    // (or the first 3D camera at all) for the sun that lights it; a camera lit by another
+    // sun draws without shadows.
+    std::optional<std::uint32_t> main_camera;
+    for (std::uint32_t index : order) {
+        const Camera& camera = world.cameras[index];
+        if (camera.kind != CameraKind::Camera3d) {
+            continue;
+        }
+        if (!main_camera ||
+            (std::holds_alternative<WindowTarget>(camera.target) &&
+             !std::holds_alternative<WindowTarget>(world.cameras[*main_camera].target))) {
+            main_camera = index;
+        }
+    }
+    if (!main_camera) {
+        return;
+    }
+    const Camera& camera = world.cameras[*main_camera];
+    const DirectionalLight* sun = detail::sun_for(world, camera);
+    if (sun == nullptr || !sun->shadows_enabled) {
+        return;
+    }
+    std::optional<std::pair<GLuint, glm::ivec2>> target =
+        std::holds_alternative<WindowTarget>(camera.target)
+            ? std::optional<std::pair<GLuint, glm::ivec2>>({0, window_size})
+            : target_framebuffer(world, camera.target);
+    if (target) {
+        render_shadow_map(world, *sun, camera, target->second);
+        shadow.sun = sun;
+    }
+}
+
+bool Renderer::State::render_cameras(RenderWorld& world, const std::vector<std::uint32_t>& order,
+                                     glm::ivec2 window_size) {
     std::vector<std::uint8_t> post_used(world.cameras.size(), 0);
     bool is_window_drawn = false;
     for (std::uint32_t index : order) {
@@ -176,11 +211,11 @@ void Renderer::render(RenderWorld& world, glm::ivec2 window_size) {
                 continue;
             }
             is_window_drawn = true;
-            detail::ensure_surface(s.surface, window_size);
-            framebuffer = s.surface.framebuffer.get();
+            detail::ensure_surface(surface, window_size);
+            framebuffer = surface.framebuffer.get();
         } else {
             std::optional<std::pair<GLuint, glm::ivec2>> target =
-                s.target_framebuffer(world, camera.target);
+                target_framebuffer(world, camera.target);
             if (!target) {
                 continue;
             }
@@ -188,45 +223,47 @@ void Renderer::render(RenderWorld& world, glm::ivec2 window_size) {
             size = target->second;
         }
         if (uses_post_processing(camera)) {
-            if (s.post.size() < world.cameras.size()) {
-                s.post.resize(world.cameras.size());
+            if (post.size() < world.cameras.size()) {
+                post.resize(world.cameras.size());
             }
-            s.render_post_view(world, index, size, framebuffer, world.item_visible);
+            render_post_view(world, index, size, framebuffer, world.item_visible);
             post_used[index] = 1;
         } else {
-            s.render_view(world, index, size, framebuffer, world.item_visible);
+            render_view(world, index, size, framebuffer, world.item_visible);
         }
     }
     // NOTE: buffers of cameras that no longer post-process (or are gone) are freed at once,
     // so turning effects on and off never accumulates GL objects.
-    for (std::size_t i = 0; i < s.post.size(); ++i) {
+    for (std::size_t i = 0; i < post.size(); ++i) {
         if (i >= post_used.size() || post_used[i] == 0) {
-            s.post[i] = detail::PostBuffers{};
+            post[i] = detail::PostBuffers{};
         }
     }
+    return is_window_drawn;
+}
+
+void Renderer::State::draw_interfaces(const RenderWorld& world, glm::ivec2 window_size,
+                                      bool is_window_drawn) {
     // NOTE: interfaces drawn into images come first, so that the window's interface shows
     // those images as they are in this frame.
     for (const UiTargetDrawList& part : world.ui_targets) {
         if (std::optional<std::pair<GLuint, glm::ivec2>> target =
-                s.target_framebuffer(world, Handle<Image>(part.target))) {
-            s.draw_ui(world, part.list, target->second, target->first);
+                target_framebuffer(world, Handle<Image>(part.target))) {
+            draw_ui(world, part.list, target->second, target->first);
         }
     }
     // NOTE: the interface draws over the window's cameras, or over the clear colour alone.
     if (!world.ui.quads.empty() && window_size.x > 0 && window_size.y > 0) {
-        detail::ensure_surface(s.surface, window_size);
+        detail::ensure_surface(surface, window_size);
         if (!is_window_drawn) {
-            glBindFramebuffer(GL_FRAMEBUFFER, s.surface.framebuffer.get());
+            glBindFramebuffer(GL_FRAMEBUFFER, surface.framebuffer.get());
             glViewport(0, 0, window_size.x, window_size.y);
             const glm::vec4& clear = world.settings.clear_color;
             glClearColor(clear.r, clear.g, clear.b, clear.a);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         }
-        s.draw_ui(world, world.ui, window_size, s.surface.framebuffer.get());
+        draw_ui(world, world.ui, window_size, surface.framebuffer.get());
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glBindVertexArray(0);
-    glDisable(GL_FRAMEBUFFER_SRGB);
 }
 
 void Renderer::present_to_window(glm::ivec2 window_size) {

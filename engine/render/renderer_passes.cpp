@@ -335,19 +335,30 @@ void Renderer::State::set_view_uniforms(const ShaderProgram& program, const Rend
     }
 }
 
+const DirectionalLight* detail::sun_for(const RenderWorld& world, const Camera& camera) {
+    for (const DirectionalLight& light : world.directional_lights) {
+        if (light.layers.intersects(camera.layers)) {
+            return &light;
+        }
+    }
+    return nullptr;
+}
+
 void Renderer::State::set_light_uniforms(const ShaderProgram& program, const RenderWorld& world,
                                          const Camera& camera) {
     const float exposure = exposure_from_ev100(camera.exposure_ev100);
     const glm::vec3 ambient = world.ambient.color * world.ambient.brightness * exposure;
     glUniform3fv(program.at(Uniform::AmbientColor), 1, glm::value_ptr(ambient));
-    if (world.directional_light) {
-        const DirectionalLight& light = *world.directional_light;
+    const DirectionalLight* sun = detail::sun_for(world, camera);
+    const bool is_shadowed = shadow.is_enabled && shadow.sun == sun;
+    if (sun != nullptr) {
+        const DirectionalLight& light = *sun;
         const glm::vec3 towards_light = -glm::normalize(light.direction);
         const glm::vec3 color = light.color * light.illuminance * exposure;
         glUniform1i(program.at(Uniform::DirectionalEnabled), 1);
         glUniform3fv(program.at(Uniform::DirectionalDirection), 1, glm::value_ptr(towards_light));
         glUniform3fv(program.at(Uniform::DirectionalColor), 1, glm::value_ptr(color));
-        glUniform1i(program.at(Uniform::DirectionalShadows), shadow.is_enabled ? 1 : 0);
+        glUniform1i(program.at(Uniform::DirectionalShadows), is_shadowed ? 1 : 0);
         glUniformMatrix4fv(program.at(Uniform::LightViewProjection), 1, GL_FALSE,
                            glm::value_ptr(shadow.light_view_projection));
         glUniform1f(program.at(Uniform::ShadowNormalBias),
@@ -361,13 +372,15 @@ void Renderer::State::set_light_uniforms(const ShaderProgram& program, const Ren
         glUniform3f(program.at(Uniform::DirectionalDirection), 0.0f, 1.0f, 0.0f);
     }
     bind_texture(detail::unit::shadow_map,
-                 shadow.is_enabled ? shadow_map.get() : dummy_shadow_map.get());
+                 is_shadowed ? shadow_map.get() : dummy_shadow_map.get());
 
     // NOTE: only the lights nearest the camera are shaded; the rest are dropped.
     std::vector<const PointLight*> lights;
     lights.reserve(world.point_lights.size());
     for (const PointLight& light : world.point_lights) {
-        lights.push_back(&light);
+        if (light.layers.intersects(camera.layers)) {
+            lights.push_back(&light);
+        }
     }
     const auto count =
         static_cast<std::ptrdiff_t>(std::min<std::size_t>(lights.size(), detail::max_point_lights));

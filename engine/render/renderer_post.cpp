@@ -158,6 +158,158 @@ glm::vec3 white_balance(float temperature, float tint) {
     return luminance > 0.0f ? scale / luminance : glm::vec3(1.0f);
 }
 
+/// Blurs the bright parts into the bloom levels: downsampling from the picture level by
+/// level, then upsampling back, each level mixed into the next larger one.
+void render_bloom(const ShaderProgram& down, const ShaderProgram& up, const Bloom& bloom,
+                  const PostBuffers& buffers, glm::ivec2 viewport_size) {
+    const float threshold = std::max(bloom.prefilter_threshold, 0.0f);
+    const float knee = threshold * std::clamp(bloom.prefilter_threshold_softness, 0.0f, 1.0f);
+    const int levels = static_cast<int>(buffers.bloom_levels.size());
+    auto level_size = [&](int level) {
+        return glm::max(glm::ivec2(1), buffers.bloom_size >> level);
+    };
+    glUseProgram(down.program.get());
+    glUniform4f(down.at(Uniform::PostThreshold), threshold, threshold - knee, 2.0f * knee,
+                0.25f / (knee + 0.00001f));
+    glUniform2fv(down.at(Uniform::PostScale), 1, glm::value_ptr(bloom.scale));
+    for (int level = 0; level < levels; ++level) {
+        const glm::ivec2 source_size = level == 0 ? viewport_size : level_size(level - 1);
+        const GLuint source =
+            level == 0 ? buffers.hdr.get() : buffers.bloom_levels[level - 1].get();
+        const glm::ivec2 target = level_size(level);
+        glBindFramebuffer(GL_FRAMEBUFFER, buffers.bloom_framebuffers[level].get());
+        glViewport(0, 0, target.x, target.y);
+        bind_source(detail::unit::post_source, source);
+        glUniform2f(down.at(Uniform::PostTexel), 1.0f / source_size.x, 1.0f / source_size.y);
+        glUniform1i(down.at(Uniform::PostMode), level == 0 ? 1 : 0);
+        draw_fullscreen();
+    }
+    glUseProgram(up.program.get());
+    glUniform2fv(up.at(Uniform::PostScale), 1, glm::value_ptr(bloom.scale));
+    const auto max_level = static_cast<float>(levels - 1);
+    // NOTE: the largest level is mixed into the picture by the composite pass.
+    for (int level = levels - 1; level >= 1; --level) {
+        const glm::ivec2 source_size = level_size(level);
+        const glm::ivec2 target = level_size(level - 1);
+        glBindFramebuffer(GL_FRAMEBUFFER, buffers.bloom_framebuffers[level - 1].get());
+        glViewport(0, 0, target.x, target.y);
+        bind_source(detail::unit::post_source, buffers.bloom_levels[level].get());
+        glUniform2f(up.at(Uniform::PostTexel), 1.0f / source_size.x, 1.0f / source_size.y);
+        set_bloom_blend(bloom, bloom_blend_factor(bloom, static_cast<float>(level), max_level));
+        draw_fullscreen();
+    }
+    glDisable(GL_BLEND);
+}
+
+/// The largest bloom level and how strongly it mixes in (nothing without bloom).
+void set_composite_bloom(const ShaderProgram& composite, const Camera& camera,
+                         const PostBuffers& buffers) {
+    if (!camera.bloom || buffers.bloom_levels.empty()) {
+        glUniform2f(composite.at(Uniform::PostBloomBlend), 0.0f, 0.0f);
+        return;
+    }
+    const Bloom& bloom = *camera.bloom;
+    const auto max_level = static_cast<float>(buffers.bloom_levels.size() - 1);
+    bind_source(detail::unit::post_bloom, buffers.bloom_levels[0].get());
+    glUniform2f(composite.at(Uniform::PostTexel),
+                bloom.scale.x / static_cast<float>(buffers.bloom_size.x),
+                bloom.scale.y / static_cast<float>(buffers.bloom_size.y));
+    glUniform2f(composite.at(Uniform::PostBloomBlend), bloom_blend_factor(bloom, 0.0f, max_level),
+                bloom.composite_mode == BloomCompositeMode::EnergyConserving ? 1.0f : 2.0f);
+}
+
+void set_color_grading(const ShaderProgram& composite, const Camera& camera) {
+    const ColorGrading grading = camera.color_grading.value_or(ColorGrading{});
+    const ColorGradingGlobal& global = grading.global;
+    glUniform1f(composite.at(Uniform::PostExposure), std::exp2(global.exposure));
+    const glm::vec3 balance = white_balance(global.temperature, global.tint);
+    glUniform3fv(composite.at(Uniform::PostBalance), 1, glm::value_ptr(balance));
+    glUniform1f(composite.at(Uniform::PostHue), global.hue);
+    glUniform1f(composite.at(Uniform::PostSaturation), global.post_saturation);
+    glUniform2fv(composite.at(Uniform::PostRange), 1, glm::value_ptr(global.midtones_range));
+    auto section = [](const ColorGradingSection& s) {
+        return glm::vec4(s.saturation, s.contrast, s.gain, s.lift);
+    };
+    glUniform4fv(composite.at(Uniform::PostShadows), 1, glm::value_ptr(section(grading.shadows)));
+    glUniform4fv(composite.at(Uniform::PostMidtones), 1,
+                 glm::value_ptr(section(grading.midtones)));
+    glUniform4fv(composite.at(Uniform::PostHighlights), 1,
+                 glm::value_ptr(section(grading.highlights)));
+    glUniform3f(composite.at(Uniform::PostSectionGamma), grading.shadows.gamma,
+                grading.midtones.gamma, grading.highlights.gamma);
+    glUniform1i(composite.at(Uniform::PostTonemapping), static_cast<GLint>(camera.tonemapping));
+}
+
+void set_vignette(const ShaderProgram& composite, const Camera& camera, glm::ivec2 viewport_size) {
+    if (!camera.vignette) {
+        glUniform4f(composite.at(Uniform::PostVignette), 0.0f, 1.0f, 1.0f, 0.0f);
+        return;
+    }
+    const Vignette& v = *camera.vignette;
+    const float aspect = static_cast<float>(viewport_size.x) / static_cast<float>(viewport_size.y);
+    const float stretch = 1.0f + (aspect - 1.0f) * std::clamp(v.roundness, 0.0f, 1.0f);
+    const float corner = std::sqrt(stretch * stretch + 1.0f);
+    const float reach = std::sqrt(2.0f) +
+                        (corner - std::sqrt(2.0f)) * std::clamp(v.edge_compensation, 0.0f, 1.0f);
+    glUniform4f(composite.at(Uniform::PostVignette), v.intensity * v.color.a, v.radius,
+                std::max(v.smoothness, 1e-3f), 1.0f);
+    glUniform4f(composite.at(Uniform::PostVignetteShape), v.center.x, v.center.y, stretch, reach);
+    glUniform3fv(composite.at(Uniform::PostVignetteColor), 1, glm::value_ptr(glm::vec3(v.color)));
+}
+
+/// Grades and tonemaps the picture with its bloom and vignette: into the display buffer when
+/// anti-aliasing follows, else straight into the camera's viewport of `framebuffer`.
+void render_composite(const ShaderProgram& composite, const Camera& camera,
+                      const PostBuffers& buffers, const Viewport& viewport, GLuint framebuffer) {
+    glUseProgram(composite.program.get());
+    if (buffers.display) {
+        glBindFramebuffer(GL_FRAMEBUFFER, buffers.display_framebuffer.get());
+        glViewport(0, 0, viewport.size.x, viewport.size.y);
+    } else {
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glViewport(viewport.position.x, viewport.position.y, viewport.size.x, viewport.size.y);
+    }
+    bind_source(detail::unit::post_source, buffers.hdr.get());
+    set_composite_bloom(composite, camera, buffers);
+    set_color_grading(composite, camera);
+    set_vignette(composite, camera, viewport.size);
+    draw_fullscreen();
+}
+
+void render_fxaa(const ShaderProgram& fxaa, const Camera& camera, const PostBuffers& buffers,
+                 const Viewport& viewport, GLuint framebuffer) {
+    // NOTE: there are no SMAA lookup textures here; SMAA is served by FXAA.
+    const Fxaa settings = camera.fxaa.value_or(Fxaa{});
+    glUseProgram(fxaa.program.get());
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glViewport(viewport.position.x, viewport.position.y, viewport.size.x, viewport.size.y);
+    bind_source(detail::unit::post_source, buffers.display.get());
+    glUniform2f(fxaa.at(Uniform::PostTexel), 1.0f / viewport.size.x, 1.0f / viewport.size.y);
+    glUniform4f(fxaa.at(Uniform::PostThreshold), settings.edge_threshold,
+                settings.edge_threshold_min, 0.0f, 0.0f);
+    draw_fullscreen();
+}
+
+/// The fixed state of the full-screen passes: no depth, culling, scissor or blending.
+void begin_fullscreen_passes(GlVertexArray& vertex_array) {
+    if (!vertex_array) {
+        vertex_array = make_vertex_array();
+    }
+    glBindVertexArray(vertex_array.get());
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_BLEND);
+}
+
+void end_fullscreen_passes() {
+    glDepthMask(GL_TRUE);
+    glEnable(GL_DEPTH_TEST);
+    glBindVertexArray(0);
+}
+
 }  // namespace
 
 void Renderer::State::render_post_view(const RenderWorld& world, std::uint32_t camera_index,
@@ -173,6 +325,7 @@ void Renderer::State::render_post_view(const RenderWorld& world, std::uint32_t c
     ensure_post_buffers(buffers, camera, viewport.size);
     ++stats.post_views;
 
+    // The scene into the high-dynamic-range buffer, resolved from the multisampled one.
     const GLuint scene = buffers.samples > 1 ? buffers.multisample_framebuffer.get()
                                              : buffers.framebuffer.get();
     render_view(world, camera_index, size, scene, visible, true, buffers.samples > 1);
@@ -183,147 +336,23 @@ void Renderer::State::render_post_view(const RenderWorld& world, std::uint32_t c
                           viewport.size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
 
-    if (!fullscreen_vertex_array) {
-        fullscreen_vertex_array = make_vertex_array();
-    }
-    glBindVertexArray(fullscreen_vertex_array.get());
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_SCISSOR_TEST);
-    glDisable(GL_POLYGON_OFFSET_FILL);
-    glDepthMask(GL_FALSE);
-    glDisable(GL_BLEND);
-
+    begin_fullscreen_passes(fullscreen_vertex_array);
     if (camera.bloom && !buffers.bloom_levels.empty()) {
-        const Bloom& bloom = *camera.bloom;
         ShaderProgram* down = program(ProgramSlot::BloomDownsample);
         ShaderProgram* up = program(ProgramSlot::BloomUpsample);
         if (down != nullptr && up != nullptr) {
-            const float threshold = std::max(bloom.prefilter_threshold, 0.0f);
-            const float knee = threshold * std::clamp(bloom.prefilter_threshold_softness, 0.0f, 1.0f);
-            const int levels = static_cast<int>(buffers.bloom_levels.size());
-            auto level_size = [&](int level) {
-                return glm::max(glm::ivec2(1), buffers.bloom_size >> level);
-            };
-            glUseProgram(down->program.get());
-            glUniform4f(down->at(Uniform::PostThreshold), threshold, threshold - knee, 2.0f * knee,
-                        0.25f / (knee + 0.00001f));
-            glUniform2fv(down->at(Uniform::PostScale), 1, glm::value_ptr(bloom.scale));
-            for (int level = 0; level < levels; ++level) {
-                const glm::ivec2 source_size = level == 0 ? viewport.size : level_size(level - 1);
-                const GLuint source =
-                    level == 0 ? buffers.hdr.get() : buffers.bloom_levels[level - 1].get();
-                const glm::ivec2 target = level_size(level);
-                glBindFramebuffer(GL_FRAMEBUFFER, buffers.bloom_framebuffers[level].get());
-                glViewport(0, 0, target.x, target.y);
-                bind_source(detail::unit::post_source, source);
-                glUniform2f(down->at(Uniform::PostTexel), 1.0f / source_size.x,
-                            1.0f / source_size.y);
-                glUniform1i(down->at(Uniform::PostMode), level == 0 ? 1 : 0);
-                draw_fullscreen();
-            }
-            glUseProgram(up->program.get());
-            glUniform2fv(up->at(Uniform::PostScale), 1, glm::value_ptr(bloom.scale));
-            const auto max_level = static_cast<float>(levels - 1);
-            // NOTE: the largest level is mixed into the picture by the composite pass.
-            for (int level = levels - 1; level >= 1; --level) {
-                const glm::ivec2 source_size = level_size(level);
-                const glm::ivec2 target = level_size(level - 1);
-                glBindFramebuffer(GL_FRAMEBUFFER, buffers.bloom_framebuffers[level - 1].get());
-                glViewport(0, 0, target.x, target.y);
-                bind_source(detail::unit::post_source, buffers.bloom_levels[level].get());
-                glUniform2f(up->at(Uniform::PostTexel), 1.0f / source_size.x,
-                            1.0f / source_size.y);
-                set_bloom_blend(bloom, bloom_blend_factor(bloom, static_cast<float>(level),
-                                                          max_level));
-                draw_fullscreen();
-            }
-            glDisable(GL_BLEND);
+            render_bloom(*down, *up, *camera.bloom, buffers, viewport.size);
         }
     }
-
-    const bool anti_aliased = static_cast<bool>(buffers.display);
     if (ShaderProgram* composite = program(ProgramSlot::PostComposite)) {
-        glUseProgram(composite->program.get());
-        if (anti_aliased) {
-            glBindFramebuffer(GL_FRAMEBUFFER, buffers.display_framebuffer.get());
-            glViewport(0, 0, viewport.size.x, viewport.size.y);
-        } else {
-            glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-            glViewport(viewport.position.x, viewport.position.y, viewport.size.x, viewport.size.y);
-        }
-        bind_source(detail::unit::post_source, buffers.hdr.get());
-        if (camera.bloom && !buffers.bloom_levels.empty()) {
-            const Bloom& bloom = *camera.bloom;
-            const auto max_level = static_cast<float>(buffers.bloom_levels.size() - 1);
-            bind_source(detail::unit::post_bloom, buffers.bloom_levels[0].get());
-            glUniform2f(composite->at(Uniform::PostTexel),
-                        bloom.scale.x / static_cast<float>(buffers.bloom_size.x),
-                        bloom.scale.y / static_cast<float>(buffers.bloom_size.y));
-            glUniform2f(composite->at(Uniform::PostBloomBlend),
-                        bloom_blend_factor(bloom, 0.0f, max_level),
-                        bloom.composite_mode == BloomCompositeMode::EnergyConserving ? 1.0f : 2.0f);
-        } else {
-            glUniform2f(composite->at(Uniform::PostBloomBlend), 0.0f, 0.0f);
-        }
-        const ColorGrading grading = camera.color_grading.value_or(ColorGrading{});
-        const ColorGradingGlobal& global = grading.global;
-        glUniform1f(composite->at(Uniform::PostExposure), std::exp2(global.exposure));
-        const glm::vec3 balance = white_balance(global.temperature, global.tint);
-        glUniform3fv(composite->at(Uniform::PostBalance), 1, glm::value_ptr(balance));
-        glUniform1f(composite->at(Uniform::PostHue), global.hue);
-        glUniform1f(composite->at(Uniform::PostSaturation), global.post_saturation);
-        glUniform2fv(composite->at(Uniform::PostRange), 1, glm::value_ptr(global.midtones_range));
-        auto section = [](const ColorGradingSection& s) {
-            return glm::vec4(s.saturation, s.contrast, s.gain, s.lift);
-        };
-        glUniform4fv(composite->at(Uniform::PostShadows), 1,
-                     glm::value_ptr(section(grading.shadows)));
-        glUniform4fv(composite->at(Uniform::PostMidtones), 1,
-                     glm::value_ptr(section(grading.midtones)));
-        glUniform4fv(composite->at(Uniform::PostHighlights), 1,
-                     glm::value_ptr(section(grading.highlights)));
-        glUniform3f(composite->at(Uniform::PostSectionGamma), grading.shadows.gamma,
-                    grading.midtones.gamma, grading.highlights.gamma);
-        glUniform1i(composite->at(Uniform::PostTonemapping), static_cast<GLint>(camera.tonemapping));
-        if (camera.vignette) {
-            const Vignette& v = *camera.vignette;
-            const float aspect =
-                static_cast<float>(viewport.size.x) / static_cast<float>(viewport.size.y);
-            const float stretch = 1.0f + (aspect - 1.0f) * std::clamp(v.roundness, 0.0f, 1.0f);
-            const float corner = std::sqrt(stretch * stretch + 1.0f);
-            const float reach =
-                std::sqrt(2.0f) + (corner - std::sqrt(2.0f)) * std::clamp(v.edge_compensation, 0.0f, 1.0f);
-            glUniform4f(composite->at(Uniform::PostVignette), v.intensity * v.color.a, v.radius,
-                        std::max(v.smoothness, 1e-3f), 1.0f);
-            glUniform4f(composite->at(Uniform::PostVignetteShape), v.center.x, v.center.y, stretch,
-                        reach);
-            glUniform3fv(composite->at(Uniform::PostVignetteColor), 1,
-                         glm::value_ptr(glm::vec3(v.color)));
-        } else {
-            glUniform4f(composite->at(Uniform::PostVignette), 0.0f, 1.0f, 1.0f, 0.0f);
-        }
-        draw_fullscreen();
+        render_composite(*composite, camera, buffers, viewport, framebuffer);
     }
-
-    if (anti_aliased) {
+    if (buffers.display) {
         if (ShaderProgram* fxaa = program(ProgramSlot::Fxaa)) {
-            // NOTE: there are no SMAA lookup textures here; SMAA is served by FXAA.
-            const Fxaa settings = camera.fxaa.value_or(Fxaa{});
-            glUseProgram(fxaa->program.get());
-            glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-            glViewport(viewport.position.x, viewport.position.y, viewport.size.x, viewport.size.y);
-            bind_source(detail::unit::post_source, buffers.display.get());
-            glUniform2f(fxaa->at(Uniform::PostTexel), 1.0f / viewport.size.x,
-                        1.0f / viewport.size.y);
-            glUniform4f(fxaa->at(Uniform::PostThreshold), settings.edge_threshold,
-                        settings.edge_threshold_min, 0.0f, 0.0f);
-            draw_fullscreen();
+            render_fxaa(*fxaa, camera, buffers, viewport, framebuffer);
         }
     }
-    glDepthMask(GL_TRUE);
-    glEnable(GL_DEPTH_TEST);
-    glBindVertexArray(0);
+    end_fullscreen_passes();
 }
 
 }  // namespace vornhall::render

@@ -14,6 +14,9 @@ namespace detail {
 
 inline constexpr int max_point_lights = 16;
 
+/// The directional light that lights `camera`: the first on a layer it sees, or none.
+[[nodiscard]] const DirectionalLight* sun_for(const RenderWorld& world, const Camera& camera);
+
 enum class ProgramSlot : std::uint8_t {
     Pbr,
     Shadow,
@@ -58,6 +61,8 @@ struct PostBuffers {
 
 struct ShadowSetup {
     bool is_enabled = false;
+    /// The directional light the map was drawn for (in the frame's render world).
+    const DirectionalLight* sun = nullptr;
     glm::mat4 light_view_projection{1.0f};
     float texel_world_size = 0.0f;
 };
@@ -130,6 +135,17 @@ struct Renderer::State {
                                                                  const RenderTarget& target);
     std::optional<std::pair<GLuint, glm::ivec2>> target_framebuffer(const RenderWorld& world,
                                                                     const RenderTarget& target);
+    // The steps of a frame, in order (`Renderer::render`).
+    void apply_default_sampler(const Sampler& sampler);
+    /// Lays out this frame's items and uploads their meshes.
+    void prepare_meshes(RenderWorld& world);
+    void render_shadows(const RenderWorld& world, const std::vector<std::uint32_t>& order,
+                        glm::ivec2 window_size);
+    /// Draws every camera in `order`; gives whether one drew to the window.
+    bool render_cameras(RenderWorld& world, const std::vector<std::uint32_t>& order,
+                        glm::ivec2 window_size);
+    void draw_interfaces(const RenderWorld& world, glm::ivec2 window_size, bool is_window_drawn);
+
     void render_shadow_map(const RenderWorld& world, const DirectionalLight& light,
                            const Camera& camera, glm::ivec2 target_size);
     /// Draws one camera's scene into `framebuffer`; `offscreen` draws it at the origin of a

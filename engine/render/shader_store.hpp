@@ -3,6 +3,13 @@
 // resolved from the same store. The renderer's own modules are embedded in the program;
 // other code may replace a module's text before (or after) it is compiled: the renderer
 // notices the changed revision and rebuilds the programs that use it.
+//
+// The standard material's modules mark the places other code may change with hook lines,
+// comments that the compiler ignores, each name once per module:
+//   // hook: name            a point where code may be inserted;
+//   // hook: name begin      a region whose lines up to `// hook: name end` are the default
+//                           code, used unless something replaces it.
+// Each module's opening comment lists its hooks and what the code there may read and change.
 
 #include <cstdint>
 #include <expected>

@@ -42,8 +42,7 @@ std::string one_of(std::span<const std::string_view> names, std::string_view non
 
 std::unexpected<Error> unknown_field(const Reader& reader, std::size_t offset, std::string_view found,
                                      std::string_view owner, std::span<const std::string_view> expected) {
-    return reader.fail_at(offset, fmt::format("unknown field `{}` in `{}`, {}", found, owner,
-                                              one_of(expected, "fields")));
+    return reader.fail_at(offset, unknown_field_text(found, owner, expected));
 }
 
 std::unexpected<Error> duplicate_field(const Reader& reader, std::size_t offset, std::string_view found,
@@ -57,6 +56,12 @@ std::unexpected<Error> missing_field(const Reader& reader, std::size_t offset, s
 }
 
 }  // namespace detail
+
+std::string unknown_field_text(std::string_view found, std::string_view owner,
+                               std::span<const std::string_view> expected) {
+    return fmt::format("unknown field `{}` in `{}`, {}", found, owner,
+                       detail::one_of(expected, "fields"));
+}
 
 std::string fmt_variant_expected(std::string_view enum_name) {
     return fmt::format("a variant of `{}`", enum_name);

@@ -89,6 +89,12 @@ struct RecordDesc {
     UnknownFields unknown = UnknownFields::Refuse;
 };
 
+/// The refusal of an undeclared field name `found` in the record `owner` whose declared names
+/// are `expected` ("unknown field `x` in `Rec`, expected one of ..."), for code that matches
+/// field names against a record's declaration itself.
+[[nodiscard]] std::string unknown_field_text(std::string_view found, std::string_view owner,
+                                             std::span<const std::string_view> expected);
+
 namespace detail {
 
 template <typename M>

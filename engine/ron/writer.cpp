@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "engine/core/number.hpp"
+#include "engine/core/unicode.hpp"
 #include "engine/ron/text_internal.hpp"
 
 namespace vornhall::ron {
@@ -89,27 +90,11 @@ void append_escaped(std::string& out, char32_t code, std::string_view bytes) {
 
 /// The code point at `text[i]` and its byte length; an invalid sequence is U+FFFD of length 1.
 [[nodiscard]] std::pair<char32_t, std::size_t> next_code_point(std::string_view text, std::size_t i) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char lead = byte(i);
-    if (lead < 0x80) {
-        return {lead, 1};
+    const Utf8Step step = decode_utf8(text, i);
+    if (!step.is_valid) {
+        return {replacement_character, 1};
     }
-    std::size_t length = (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
-    if (length == 0 || i + length > text.size()) {
-        return {0xFFFD, 1};
-    }
-    char32_t code = lead & (0x7F >> length);
-    for (std::size_t k = 1; k < length; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) {
-            return {0xFFFD, 1};
-        }
-        code = (code << 6) | (byte(i + k) & 0x3F);
-    }
-    static constexpr char32_t min[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (code < min[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-        return {0xFFFD, 1};
-    }
-    return {code, length};
+    return {step.code_point, step.length};
 }
 
 }  // namespace

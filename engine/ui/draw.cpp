@@ -466,6 +466,168 @@ bool ui_needs_redraw(
            !removed_images.is_empty() || !removed_text_shadows.is_empty();
 }
 
+namespace {
+
+/// Makes sure the glyph atlas has an image to fill (a blank texel until the first glyph).
+void ensure_atlas_image(UiDrawCache& cache, render::RenderWorld& world) {
+    if (!cache.atlas.is_valid() || world.images.get(cache.atlas) == nullptr) {
+        render::Image placeholder = render::make_solid_image(1, 1, glm::u8vec4(255, 255, 255, 0),
+                                                             render::PixelFormat::Rgba8Unorm);
+        cache.atlas = world.images.add(std::move(placeholder));
+        cache.atlas_revision = 0;
+    }
+}
+
+/// The list a node draws into: the window's, or its target image's own (made on first use).
+render::UiDrawList* draw_list_for(const ComputedNode& node, render::RenderWorld& world) {
+    if (!node.target.is_valid()) {
+        return &world.ui;
+    }
+    auto part =
+        std::find_if(world.ui_targets.begin(), world.ui_targets.end(),
+                     [&](const render::UiTargetDrawList& p) { return p.target == node.target; });
+    if (part == world.ui_targets.end()) {
+        world.ui_targets.push_back(render::UiTargetDrawList{node.target, {}});
+        part = world.ui_targets.end() - 1;
+    }
+    return &part->list;
+}
+
+void push_shadows(Builder& builder, const UiQuad& frame, const ComputedNode& node,
+                  glm::vec4 radii, const BoxShadow& shadow) {
+    for (const ShadowStyle& style : shadow.shadows) {
+        const float spread = resolve_length(style.spread_radius, builder.factor, node.size.x);
+        UiQuad quad = frame;
+        const glm::vec2 offset(resolve_length(style.x_offset, builder.factor, node.size.x),
+                               resolve_length(style.y_offset, builder.factor, node.size.y));
+        quad.rect = glm::vec4(-node.size * 0.5f - spread + offset, node.size + 2.0f * spread);
+        quad.radii = radii + glm::vec4(spread);
+        quad.color = to_linear(style.color);
+        quad.params = glm::vec4(
+            static_cast<float>(UiQuadKind::Shadow),
+            resolve_length(style.blur_radius, builder.factor, node.size.x) * 0.5f, 0.0f, 0.0f);
+        builder.list().push(quad);
+    }
+}
+
+void push_background(Builder& builder, const UiQuad& frame, glm::vec4 radii,
+                     const BackgroundColor& background) {
+    if (background.color.a > 0.0f) {
+        UiQuad quad = frame;
+        quad.radii = radii;
+        quad.color = to_linear(background.color);
+        builder.list().push(quad);
+    }
+}
+
+/// The ramp image of `gradient`, made once and kept (up to 256 ramps, then all are dropped).
+render::Handle<render::Image> gradient_ramp(const Gradient& gradient, UiDrawCache& cache,
+                                            render::RenderWorld& world) {
+    auto ramp = std::find_if(cache.ramps.begin(), cache.ramps.end(),
+                             [&](const auto& entry) { return entry.first == gradient; });
+    if (ramp == cache.ramps.end()) {
+        if (cache.ramps.size() >= 256) {
+            for (auto& [g, handle] : cache.ramps) {
+                world.images.remove(handle);
+            }
+            cache.ramps.clear();
+        }
+        cache.ramps.emplace_back(gradient, world.images.add(make_gradient_ramp(gradient)));
+        ramp = cache.ramps.end() - 1;
+    }
+    return ramp->second;
+}
+
+void push_gradients(Builder& builder, const UiQuad& frame, glm::vec4 radii,
+                    const BackgroundGradient& gradients, UiDrawCache& cache,
+                    render::RenderWorld& world) {
+    for (const Gradient& gradient : gradients.gradients) {
+        const render::Handle<render::Image> ramp = gradient_ramp(gradient, cache, world);
+        UiQuad quad = frame;
+        quad.radii = radii;
+        quad.color = glm::vec4(1.0f);
+        const bool is_conic = gradient.kind == Gradient::Kind::Conic;
+        quad.uv = is_conic ? glm::vec4(gradient.center, 0.0f, 0.0f) : quad.uv;
+        quad.params = glm::vec4(static_cast<float>(is_conic ? UiQuadKind::ConicGradient
+                                                            : UiQuadKind::LinearGradient),
+                                0.0f, gradient.angle, 0.0f);
+        builder.list().push(quad, ramp);
+    }
+}
+
+/// One quad for a border of one colour, else one per coloured side.
+void push_border(Builder& builder, const UiQuad& frame, const ComputedNode& node,
+                 glm::vec4 radii, const BorderColor& border_color) {
+    const glm::vec4 widths(node.border.left, node.border.top, node.border.right,
+                           node.border.bottom);
+    if ((widths.x + widths.y + widths.z + widths.w) <= 0.0f) {
+        return;
+    }
+    const Color sides[4] = {border_color.left, border_color.top, border_color.right,
+                            border_color.bottom};
+    const bool is_uniform = sides[0] == sides[1] && sides[1] == sides[2] && sides[2] == sides[3];
+    for (int side = 0; side < (is_uniform ? 1 : 4); ++side) {
+        if (sides[side].a <= 0.0f) {
+            continue;
+        }
+        UiQuad quad = frame;
+        quad.radii = radii;
+        quad.color = glm::vec4(0.0f);
+        quad.border = widths;
+        quad.border_color = to_linear(sides[side]);
+        quad.params.w = is_uniform ? 0.0f : static_cast<float>(side + 1);
+        builder.list().push(quad);
+    }
+}
+
+void push_outline(Builder& builder, const UiQuad& frame, const ComputedNode& node,
+                  glm::vec4 radii, const Outline& outline) {
+    if (outline.color.a <= 0.0f) {
+        return;
+    }
+    const float width = resolve_length(outline.width, builder.factor, node.size.x);
+    const float offset = resolve_length(outline.offset, builder.factor, node.size.x);
+    UiQuad quad = frame;
+    const float grow = width + offset;
+    quad.rect = glm::vec4(-node.size * 0.5f - grow, node.size + 2.0f * grow);
+    quad.radii = radii + glm::vec4(grow);
+    quad.color = glm::vec4(0.0f);
+    quad.border = glm::vec4(width);
+    quad.border_color = to_linear(outline.color);
+    builder.list().push(quad);
+}
+
+/// Glyph texel positions become texture coordinates now that the atlas is final.
+void finish_glyph_uvs(render::UiDrawList& list, const GlyphAtlasImage& atlas) {
+    const glm::vec2 atlas_size(static_cast<float>(atlas.width), static_cast<float>(atlas.height));
+    for (UiQuad& quad : list.quads) {
+        if (static_cast<int>(quad.params.x + 0.5f) == static_cast<int>(UiQuadKind::Glyph)) {
+            quad.uv /= glm::vec4(atlas_size, atlas_size);
+        }
+    }
+}
+
+/// Copies the glyph atlas into its image when glyphs were added.
+void upload_glyph_atlas(const GlyphAtlasImage& atlas, UiDrawCache& cache,
+                        render::RenderWorld& world) {
+    if (atlas.revision == cache.atlas_revision) {
+        return;
+    }
+    render::Image* pixels = world.images.get_mut(cache.atlas);
+    pixels->width = static_cast<std::uint32_t>(atlas.width);
+    pixels->height = static_cast<std::uint32_t>(atlas.height);
+    pixels->format = render::PixelFormat::Rgba8Unorm;
+    render::Sampler sampler;
+    sampler.address_u = render::AddressMode::ClampToEdge;
+    sampler.address_v = render::AddressMode::ClampToEdge;
+    pixels->sampler = sampler;
+    pixels->mip_level_count = 1;
+    pixels->data = atlas.rgba;
+    cache.atlas_revision = atlas.revision;
+}
+
+}  // namespace
+
 void extract_ui(
     Res<UiStack> stack,
     Query<const ComputedNode&, const UiGlobalTransform&, const BackgroundColor*, const BorderColor*,
@@ -483,16 +645,13 @@ void extract_ui(
     render::RenderWorld& world = *world_param;
     UiDrawCache& cache = cache_param.bypass_change_detection();
     TextEngine& engine = text.bypass_change_detection().engine;
-    if (!cache.atlas.is_valid() || world.images.get(cache.atlas) == nullptr) {
-        render::Image placeholder = render::make_solid_image(1, 1, glm::u8vec4(255, 255, 255, 0),
-                                                             render::PixelFormat::Rgba8Unorm);
-        cache.atlas = world.images.add(std::move(placeholder));
-        cache.atlas_revision = 0;
-    }
+    ensure_atlas_image(cache, world);
     world.ui.clear();
     for (render::UiTargetDrawList& part : world.ui_targets) {
         part.list.clear();
     }
+    // Each node back to front: shadows, background, gradients, border, image, text, text
+    // field, outline.
     Builder builder{&world.ui, engine, scale->value * surface->scale_factor, cache.atlas};
     for (ecs::Entity entity : stack->nodes) {
         auto found = nodes.get(entity);
@@ -505,89 +664,21 @@ void extract_ui(
             continue;
         }
         // NOTE: nodes drawn into an image have that image's scale and their own list.
-        const float factor = 1.0f / node.inverse_scale_factor;
-        builder.factor = factor;
-        builder.list_ptr = &world.ui;
-        if (node.target.is_valid()) {
-            auto part = std::find_if(
-                world.ui_targets.begin(), world.ui_targets.end(),
-                [&](const render::UiTargetDrawList& p) { return p.target == node.target; });
-            if (part == world.ui_targets.end()) {
-                world.ui_targets.push_back(render::UiTargetDrawList{node.target, {}});
-                part = world.ui_targets.end() - 1;
-            }
-            builder.list_ptr = &part->list;
-        }
+        builder.factor = 1.0f / node.inverse_scale_factor;
+        builder.list_ptr = draw_list_for(node, world);
         const UiQuad frame = builder.base(node, global);
         const glm::vec4 radii = builder.radii(radius, node.size);
         if (shadow != nullptr) {
-            for (const ShadowStyle& style : shadow->shadows) {
-                const float spread = resolve_length(style.spread_radius, factor, node.size.x);
-                UiQuad quad = frame;
-                const glm::vec2 offset(resolve_length(style.x_offset, factor, node.size.x),
-                                       resolve_length(style.y_offset, factor, node.size.y));
-                quad.rect =
-                    glm::vec4(-node.size * 0.5f - spread + offset, node.size + 2.0f * spread);
-                quad.radii = radii + glm::vec4(spread);
-                quad.color = to_linear(style.color);
-                quad.params = glm::vec4(
-                    static_cast<float>(UiQuadKind::Shadow),
-                    resolve_length(style.blur_radius, factor, node.size.x) * 0.5f, 0.0f, 0.0f);
-                builder.list().push(quad);
-            }
+            push_shadows(builder, frame, node, radii, *shadow);
         }
-        if (background != nullptr && background->color.a > 0.0f) {
-            UiQuad quad = frame;
-            quad.radii = radii;
-            quad.color = to_linear(background->color);
-            builder.list().push(quad);
+        if (background != nullptr) {
+            push_background(builder, frame, radii, *background);
         }
         if (gradients != nullptr) {
-            for (const Gradient& gradient : gradients->gradients) {
-                auto ramp =
-                    std::find_if(cache.ramps.begin(), cache.ramps.end(),
-                                 [&](const auto& entry) { return entry.first == gradient; });
-                if (ramp == cache.ramps.end()) {
-                    if (cache.ramps.size() >= 256) {
-                        for (auto& [g, handle] : cache.ramps) {
-                            world.images.remove(handle);
-                        }
-                        cache.ramps.clear();
-                    }
-                    cache.ramps.emplace_back(gradient,
-                                             world.images.add(make_gradient_ramp(gradient)));
-                    ramp = cache.ramps.end() - 1;
-                }
-                UiQuad quad = frame;
-                quad.radii = radii;
-                quad.color = glm::vec4(1.0f);
-                const bool is_conic = gradient.kind == Gradient::Kind::Conic;
-                quad.uv = is_conic ? glm::vec4(gradient.center, 0.0f, 0.0f) : quad.uv;
-                quad.params = glm::vec4(static_cast<float>(is_conic ? UiQuadKind::ConicGradient
-                                                                    : UiQuadKind::LinearGradient),
-                                        0.0f, gradient.angle, 0.0f);
-                builder.list().push(quad, ramp->second);
-            }
+            push_gradients(builder, frame, radii, *gradients, cache, world);
         }
-        const glm::vec4 widths(node.border.left, node.border.top, node.border.right,
-                               node.border.bottom);
-        if (border_color != nullptr && (widths.x + widths.y + widths.z + widths.w) > 0.0f) {
-            const Color sides[4] = {border_color->left, border_color->top, border_color->right,
-                                    border_color->bottom};
-            const bool is_uniform =
-                sides[0] == sides[1] && sides[1] == sides[2] && sides[2] == sides[3];
-            for (int side = 0; side < (is_uniform ? 1 : 4); ++side) {
-                if (sides[side].a <= 0.0f) {
-                    continue;
-                }
-                UiQuad quad = frame;
-                quad.radii = radii;
-                quad.color = glm::vec4(0.0f);
-                quad.border = widths;
-                quad.border_color = to_linear(sides[side]);
-                quad.params.w = is_uniform ? 0.0f : static_cast<float>(side + 1);
-                builder.list().push(quad);
-            }
+        if (border_color != nullptr) {
+            push_border(builder, frame, node, radii, *border_color);
         }
         if (image != nullptr) {
             // NOTE: images fill the padding box, so a nine-slice frame surrounds the content.
@@ -602,49 +693,19 @@ void extract_ui(
         if (auto field = fields.get(entity)) {
             auto [input, state, font, color] = *field;
             const FontId face = resolve_font(engine, font, fonts ? &fonts.get() : nullptr);
-            push_text_input(builder, frame, node, input, state, face, font.font_size * factor,
-                            to_linear(color.color), focus->entity == entity);
+            push_text_input(builder, frame, node, input, state, face,
+                            font.font_size * builder.factor, to_linear(color.color),
+                            focus->entity == entity);
         }
-        if (outline != nullptr && outline->color.a > 0.0f) {
-            const float width = resolve_length(outline->width, factor, node.size.x);
-            const float offset = resolve_length(outline->offset, factor, node.size.x);
-            UiQuad quad = frame;
-            const float grow = width + offset;
-            quad.rect = glm::vec4(-node.size * 0.5f - grow, node.size + 2.0f * grow);
-            quad.radii = radii + glm::vec4(grow);
-            quad.color = glm::vec4(0.0f);
-            quad.border = glm::vec4(width);
-            quad.border_color = to_linear(outline->color);
-            builder.list().push(quad);
+        if (outline != nullptr) {
+            push_outline(builder, frame, node, radii, *outline);
         }
     }
-    // NOTE: glyph texel positions become texture coordinates now that the atlas is final.
-    const GlyphAtlasImage& atlas = engine.atlas();
-    const glm::vec2 atlas_size(static_cast<float>(atlas.width), static_cast<float>(atlas.height));
-    auto finish = [&](render::UiDrawList& list) {
-        for (UiQuad& quad : list.quads) {
-            if (static_cast<int>(quad.params.x + 0.5f) == static_cast<int>(UiQuadKind::Glyph)) {
-                quad.uv /= glm::vec4(atlas_size, atlas_size);
-            }
-        }
-    };
-    finish(world.ui);
+    finish_glyph_uvs(world.ui, engine.atlas());
     for (render::UiTargetDrawList& part : world.ui_targets) {
-        finish(part.list);
+        finish_glyph_uvs(part.list, engine.atlas());
     }
-    if (atlas.revision != cache.atlas_revision) {
-        render::Image* pixels = world.images.get_mut(cache.atlas);
-        pixels->width = static_cast<std::uint32_t>(atlas.width);
-        pixels->height = static_cast<std::uint32_t>(atlas.height);
-        pixels->format = render::PixelFormat::Rgba8Unorm;
-        render::Sampler sampler;
-        sampler.address_u = render::AddressMode::ClampToEdge;
-        sampler.address_v = render::AddressMode::ClampToEdge;
-        pixels->sampler = sampler;
-        pixels->mip_level_count = 1;
-        pixels->data = atlas.rgba;
-        cache.atlas_revision = atlas.revision;
-    }
+    upload_glyph_atlas(engine.atlas(), cache, world);
 }
 
 }  // namespace detail

@@ -126,6 +126,26 @@ private:
     void store_flex_result(const Frame& frame, glm::vec2 size, glm::vec2 inner,
                            const std::vector<detail::Placement>& placements, glm::vec2 extent);
     glm::vec2 layout_grid(const Frame& frame, bool perform);
+    // The steps of `layout_grid`, in order.
+    struct GridItem;
+    struct GridTracks;
+    [[nodiscard]] std::vector<GridItem> place_grid_items(const Frame& frame,
+                                                         std::size_t column_count,
+                                                         std::size_t& row_count) const;
+    [[nodiscard]] GridTracks size_grid_tracks(const Frame& frame,
+                                              const std::vector<GridTrack>& columns,
+                                              const std::vector<GridTrack>& rows,
+                                              const std::vector<GridItem>& items);
+    template <typename Measure>
+    [[nodiscard]] std::vector<float> size_grid_axis(const std::vector<GridTrack>& tracks,
+                                                    std::optional<float> space, float gap,
+                                                    bool is_columns,
+                                                    const std::vector<GridItem>& items,
+                                                    Measure&& measure) const;
+    void store_grid_result(const Frame& frame, glm::vec2 size, glm::vec2 content);
+    void lay_out_grid_items(const Frame& frame, const GridTracks& tracks,
+                            const std::vector<GridItem>& items, glm::vec2 inner,
+                            glm::vec2 content);
     glm::vec2 layout_leaf(const Frame& frame, bool perform);
     void place_children(const Frame& frame, glm::vec2 size, glm::vec2 content_extent);
     void layout_absolute(std::uint32_t id, std::uint32_t parent, glm::vec2 parent_size);

@@ -150,7 +150,7 @@ void send_pointer_events(Res<input::InputState> input, Res<HoverMap> hover, Hier
                     if (!press->drag_over.is_null()) {
                         cmds.trigger_target(Pointer<DragLeave>{position, {press->target}},
                                             press->drag_over);
-                        cmds.trigger_target(Pointer<DragDrop>{position, {press->target}},
+                        cmds.trigger_target(Pointer<DragDrop>{position, {press->target, button}},
                                             press->drag_over);
                     }
                     cmds.trigger_target(

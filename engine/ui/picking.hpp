@@ -122,6 +122,8 @@ struct DragLeave {
 /// A dragged entity was released over this one.
 struct DragDrop {
     ecs::Entity dragged;
+    /// The button whose release dropped it.
+    PointerButton button = PointerButton::Primary;
 };
 /// The wheel turned over the entity.
 struct Scroll {

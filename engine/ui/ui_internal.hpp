@@ -61,9 +61,14 @@ struct LayoutScratch {
 // --- Layout (ui_layout.cpp) ---
 
 void update_ui_surface(OptRes<platform::PrimaryWindow> primary, ResMut<UiSurface> surface);
+/// The UI nodes with their place in the hierarchy.
+using UiNodeQuery = Query<Entity, const Node&, const Children*, const Parent*>;
+/// What a text node and its spans say and how.
+using TextQuery =
+    Query<const Text*, const TextSpan*, const TextFont*, const TextLayout*, Has<Underline>>;
+
 void compute_layout(
-    Query<Entity, const Node&, const Children*, const Parent*> nodes,
-    Query<Entity, Changed<Node>> changed_nodes,
+    UiNodeQuery nodes, Query<Entity, Changed<Node>> changed_nodes,
     Query<Entity, Changed<Children>, With<Node>> changed_children,
     RemovedComponents<Children> childless, Query<Entity, Changed<Parent>, With<Node>> moved_nodes,
     Query<Entity, Or<Changed<Text>, Changed<TextSpan>, Changed<TextFont>, Changed<TextLayout>,
@@ -73,10 +78,9 @@ void compute_layout(
     Query<Entity, Changed<ImageNode>> changed_images,
     Query<Entity, Changed<UiTargetImage>> retargeted, Query<const UiTargetImage&> targets,
     RemovedComponents<Node> removed, Res<UiSurface> surface, Res<UiScale> scale,
-    ResMut<UiText> text_resource,
-    Query<const Text*, const TextSpan*, const TextFont*, const TextLayout*, Has<Underline>> texts,
-    Query<const ImageNode&> images, Query<const TextInput&, const TextFont&> fields,
-    OptRes<render::RenderWorld> render_world, OptRes<asset::Assets<asset::FontBytes>> fonts,
+    ResMut<UiText> text_resource, TextQuery texts, Query<const ImageNode&> images,
+    Query<const TextInput&, const TextFont&> fields, OptRes<render::RenderWorld> render_world,
+    OptRes<asset::Assets<asset::FontBytes>> fonts,
     Query<ComputedNode&> computed, Query<ScrollPosition&> scroll_positions,
     Query<TextLayoutInfo&> text_infos, ResMut<UiLayoutStats> stats, Local<LayoutScratch> scratch);
 void update_stack(Query<Entity, const Node&, const Children*, const Parent*, const ZIndex*,
@@ -105,9 +109,7 @@ struct SectionSource {
     TextFont font;
     bool is_underlined = false;
 };
-void collect_sections(Entity node, const Children* children,
-                      const Query<const Text*, const TextSpan*, const TextFont*, const TextLayout*,
-                                  Has<Underline>>& texts,
+void collect_sections(Entity node, const Children* children, const TextQuery& texts,
                       std::vector<SectionSource>& out);
 
 }  // namespace vornhall::ui::detail

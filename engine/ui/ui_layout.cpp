@@ -85,9 +85,7 @@ FontId resolve_font(TextEngine& engine, const TextFont& font,
     return fallback ? *fallback : FontId{};
 }
 
-void collect_sections(Entity node, const Children* children,
-                      const Query<const Text*, const TextSpan*, const TextFont*, const TextLayout*,
-                                  Has<Underline>>& texts,
+void collect_sections(Entity node, const Children* children, const TextQuery& texts,
                       std::vector<SectionSource>& out) {
     out.clear();
     TextFont base;
@@ -114,103 +112,124 @@ void collect_sections(Entity node, const Children* children,
     }
 }
 
-void compute_layout(
-    Query<Entity, const Node&, const Children*, const Parent*> nodes,
-    Query<Entity, Changed<Node>> changed_nodes,
-    Query<Entity, Changed<Children>, With<Node>> changed_children,
-    RemovedComponents<Children> childless, Query<Entity, Changed<Parent>, With<Node>> moved_nodes,
-    Query<Entity, Or<Changed<Text>, Changed<TextSpan>, Changed<TextFont>, Changed<TextLayout>,
-                     Changed<Underline>>>
-        changed_text,
-    Query<Entity, Changed<ScrollPosition>> scrolled,
-    Query<Entity, Changed<ImageNode>> changed_images,
-    Query<Entity, Changed<UiTargetImage>> retargeted, Query<const UiTargetImage&> targets,
-    RemovedComponents<Node> removed, Res<UiSurface> surface, Res<UiScale> scale,
-    ResMut<UiText> text_resource,
-    Query<const Text*, const TextSpan*, const TextFont*, const TextLayout*, Has<Underline>> texts,
-    Query<const ImageNode&> images, Query<const TextInput&, const TextFont&> fields,
-    OptRes<render::RenderWorld> render_world, OptRes<asset::Assets<asset::FontBytes>> fonts,
-    Query<ComputedNode&> computed, Query<ScrollPosition&> scroll_positions,
-    Query<TextLayoutInfo&> text_infos, ResMut<UiLayoutStats> stats,
-    Local<LayoutScratch> scratch_param) {
-    LayoutScratch& scratch = *scratch_param;
-    const asset::Assets<asset::FontBytes>* font_store = fonts ? &fonts.get() : nullptr;
-    // NOTE: replacing the default font's bytes lays every text out again.
-    std::vector<const void*> default_fonts(2, nullptr);
+namespace {
+
+/// The bytes of the two default fonts in the store, to notice when either is replaced.
+std::vector<const void*> default_font_bytes(const asset::Assets<asset::FontBytes>* font_store) {
+    std::vector<const void*> bytes(2, nullptr);
     if (font_store != nullptr) {
         if (const asset::FontBytes* regular = font_store->get(default_font_id)) {
-            default_fonts[0] = regular->bytes.get();
+            bytes[0] = regular->bytes.get();
         }
         if (const asset::FontBytes* bold = font_store->get(default_bold_font_id)) {
-            default_fonts[1] = bold->bytes.get();
+            bytes[1] = bold->bytes.get();
         }
     }
-    const bool fonts_changed = default_fonts != scratch.default_fonts;
-    const bool is_dirty =
-        fonts_changed || !changed_nodes.is_empty() || !changed_children.is_empty() ||
-        !childless.is_empty() || !moved_nodes.is_empty() || !changed_text.is_empty() ||
-        !scrolled.is_empty() || !changed_images.is_empty() || !removed.is_empty() ||
-        !retargeted.is_empty() || surface.is_changed() || scale.is_changed();
-    if (!is_dirty) {
-        return;
-    }
-    scratch.default_fonts = default_fonts;
-    TextEngine& engine = text_resource.bypass_change_detection().engine;
-    ++stats->runs;
+    return bytes;
+}
 
-    const float window_factor = scale.get().value * surface.get().scale_factor;
-    // NOTE: a root drawn into an image lays out at that image's scale; `factor` is the one of
-    // the root being added.
-    float factor = window_factor;
-    LayoutTree& tree = scratch.tree;
-    tree.clear();
-    scratch.entities.clear();
-    scratch.shaped.clear();
-    scratch.text_slot.clear();
-    std::vector<Entity> roots;
-    for (auto [entity, node, children, parent] : nodes) {
-        if (parent == nullptr || !nodes.contains(parent->entity)) {
-            roots.push_back(entity);
-        }
+/// Fills the layout tree from the UI entities, root by root, with each node's way of measuring
+/// its content (its text, a text field's line, an image's natural size).
+class TreeBuilder {
+public:
+    TreeBuilder(LayoutScratch& scratch, TextEngine& engine, const UiNodeQuery& nodes,
+                const TextQuery& texts, const Query<const ImageNode&>& images,
+                const Query<const TextInput&, const TextFont&>& fields,
+                Query<ScrollPosition&>& scroll_positions,
+                const asset::Assets<asset::FontBytes>* font_store,
+                const render::RenderWorld* pixels)
+        : scratch_(scratch),
+          engine_(engine),
+          nodes_(nodes),
+          texts_(texts),
+          images_(images),
+          fields_(fields),
+          scroll_positions_(scroll_positions),
+          font_store_(font_store),
+          pixels_(pixels) {
+        scratch.tree.clear();
+        scratch.entities.clear();
+        scratch.shaped.clear();
+        scratch.text_slot.clear();
     }
-    std::vector<SectionSource> sources;
-    std::vector<TextSection> sections;
-    const render::RenderWorld* pixels = render_world ? &render_world.get() : nullptr;
-    // NOTE: an explicit stack keeps deep trees off the call stack.
-    std::vector<std::pair<Entity, std::uint32_t>> pending;
+
+    /// Adds `root` and everything below it, laid out at `factor` physical pixels a logical one.
+    std::uint32_t add_root(Entity root, float factor) {
+        factor_ = factor;
+        auto [entity, node, children, parent] = *nodes_.get(root);
+        const std::uint32_t root_id = add_node(entity, node, children, UINT32_MAX);
+        // NOTE: an explicit stack keeps deep trees off the call stack.
+        pending_.emplace_back(root, root_id);
+        while (!pending_.empty()) {
+            auto [at, id] = pending_.back();
+            pending_.pop_back();
+            auto [e, n, kids, p] = *nodes_.get(at);
+            if (kids == nullptr) {
+                continue;
+            }
+            for (Entity child : *kids) {
+                if (auto found = nodes_.get(child)) {
+                    auto [ce, cn, cc, cp] = *found;
+                    const std::uint32_t child_id = add_node(ce, cn, cc, id);
+                    scratch_.tree.add_child(id, child_id);
+                    pending_.emplace_back(child, child_id);
+                }
+            }
+        }
+        return root_id;
+    }
+
     // NOTE: indexed by tree id, which is also the index in `scratch.entities`; parents come
     // before their children.
     std::vector<std::uint32_t> parent_of;
     std::vector<float> node_factor;
-    auto add_node = [&](Entity entity, const Node& node, const Children* children,
-                        std::uint32_t parent) {
-        MeasureFunc measure;
+
+private:
+    std::uint32_t add_node(Entity entity, const Node& node, const Children* children,
+                           std::uint32_t parent) {
         std::uint32_t text_slot = no_text;
-        if (auto text = texts.get(entity); text && std::get<0>(*text) != nullptr) {
-            collect_sections(entity, children, texts, sources);
-            sections.clear();
-            for (const SectionSource& source : sources) {
-                sections.push_back(
-                    TextSection{source.text, resolve_font(engine, source.font, font_store),
-                                source.font.font_size * factor, source.is_underlined});
+        MeasureFunc measure = measure_for(entity, children, text_slot);
+        const std::uint32_t id = scratch_.tree.add(node, std::move(measure));
+        scratch_.entities.push_back(entity);
+        parent_of.push_back(parent);
+        scratch_.text_slot.push_back(text_slot);
+        node_factor.push_back(factor_);
+        if (auto offset = scroll_positions_.get(entity)) {
+            scratch_.tree.set_scroll(id, offset->get().offset);
+        }
+        return id;
+    }
+
+    /// How `entity` measures its content; a text is shaped once here, into `text_slot`.
+    MeasureFunc measure_for(Entity entity, const Children* children, std::uint32_t& text_slot) {
+        if (auto text = texts_.get(entity); text && std::get<0>(*text) != nullptr) {
+            collect_sections(entity, children, texts_, sources_);
+            sections_.clear();
+            for (const SectionSource& source : sources_) {
+                sections_.push_back(
+                    TextSection{source.text, resolve_font(engine_, source.font, font_store_),
+                                source.font.font_size * factor_, source.is_underlined});
             }
-            const std::uint32_t slot = static_cast<std::uint32_t>(scratch.shaped.size());
-            scratch.shaped.push_back(shape_text(engine, sections));
+            const std::uint32_t slot = static_cast<std::uint32_t>(scratch_.shaped.size());
+            scratch_.shaped.push_back(shape_text(engine_, sections_));
             text_slot = slot;
             const TextLayout layout =
                 std::get<3>(*text) != nullptr ? *std::get<3>(*text) : TextLayout{};
-            measure = [&scratch, slot, layout](MaybeSize known, MaybeSize available) {
+            return [&scratch = scratch_, slot, layout](MaybeSize known, MaybeSize available) {
                 const std::optional<float> width = known.width ? known.width : available.width;
                 return break_lines(scratch.shaped[slot], width, layout).size;
             };
-        } else if (auto field = fields.get(entity)) {
-            const FontId face = resolve_font(engine, std::get<1>(*field), font_store);
-            const LineMetrics line = engine.metrics(face, std::get<1>(*field).font_size * factor);
+        }
+        if (auto field = fields_.get(entity)) {
+            const FontId face = resolve_font(engine_, std::get<1>(*field), font_store_);
+            const LineMetrics line =
+                engine_.metrics(face, std::get<1>(*field).font_size * factor_);
             const float height = std::ceil(line.ascent + line.descent);
-            measure = [height](MaybeSize, MaybeSize) { return glm::vec2(0.0f, height); };
-        } else if (auto image = images.get(entity)) {
-            const glm::vec2 natural = image_natural_size(*image, pixels) * factor;
-            measure = [natural](MaybeSize known, MaybeSize) {
+            return [height](MaybeSize, MaybeSize) { return glm::vec2(0.0f, height); };
+        }
+        if (auto image = images_.get(entity)) {
+            const glm::vec2 natural = image_natural_size(*image, pixels_) * factor_;
+            return [natural](MaybeSize known, MaybeSize) {
                 if (known.width && natural.x > 0.0f) {
                     return glm::vec2(*known.width, *known.width * natural.y / natural.x);
                 }
@@ -220,98 +239,151 @@ void compute_layout(
                 return natural;
             };
         }
-        const std::uint32_t id = tree.add(node, std::move(measure));
-        scratch.entities.push_back(entity);
-        parent_of.push_back(parent);
-        scratch.text_slot.push_back(text_slot);
-        node_factor.push_back(factor);
-        if (auto offset = scroll_positions.get(entity)) {
-            tree.set_scroll(id, offset->get().offset);
+        return {};
+    }
+
+    LayoutScratch& scratch_;
+    TextEngine& engine_;
+    const UiNodeQuery& nodes_;
+    const TextQuery& texts_;
+    const Query<const ImageNode&>& images_;
+    const Query<const TextInput&, const TextFont&>& fields_;
+    Query<ScrollPosition&>& scroll_positions_;
+    const asset::Assets<asset::FontBytes>* font_store_;
+    const render::RenderWorld* pixels_;
+    float factor_ = 1.0f;
+    std::vector<std::pair<Entity, std::uint32_t>> pending_;
+    std::vector<SectionSource> sources_;
+    std::vector<TextSection> sections_;
+};
+
+void store_computed_node(const LayoutResult& result, glm::vec2 top_left, float inverse,
+                         ecs::Mut<ComputedNode>& node) {
+    ComputedNode next = node.get();
+    next.size = result.size;
+    next.content_size = result.content_size;
+    next.position = top_left + result.size * 0.5f;
+    next.border = result.border;
+    next.padding = result.padding;
+    next.scrollbar_size = result.scrollbar_size;
+    next.scroll = result.scroll;
+    next.inverse_scale_factor = inverse;
+    node.set_if_neq(next);
+}
+
+/// Pulls a scroll offset back to what the layout allowed on the axes that scroll.
+void clamp_scroll_position(const LayoutResult& result, float inverse, const Node& style,
+                           ecs::Mut<ScrollPosition>& offset) {
+    const glm::vec2 clamped = result.scroll * inverse;
+    const glm::vec2 wanted = offset.get().offset;
+    ScrollPosition next{wanted};
+    if (style.overflow.x == OverflowAxis::Scroll) {
+        next.offset.x = clamped.x;
+    }
+    if (style.overflow.y == OverflowAxis::Scroll) {
+        next.offset.y = clamped.y;
+    }
+    if (std::abs(next.offset.x - wanted.x) > 1e-3f || std::abs(next.offset.y - wanted.y) > 1e-3f) {
+        offset.set_if_neq(next);
+    }
+}
+
+/// Breaks a shaped text into lines at its laid-out content width.
+void store_text_layout(const LayoutResult& result, const ShapedText& shaped, Entity entity,
+                       const Children* children, const TextQuery& texts,
+                       std::vector<SectionSource>& sources, ecs::Mut<TextLayoutInfo>& info) {
+    const glm::vec2 content =
+        result.size - result.border.sum() - result.padding.sum() - result.scrollbar_size;
+    const TextLayout layout = std::get<3>(*texts.get(entity)) != nullptr
+                                  ? *std::get<3>(*texts.get(entity))
+                                  : TextLayout{};
+    TextLayoutInfo laid = break_lines(shaped, content.x, layout);
+    collect_sections(entity, children, texts, sources);
+    for (const SectionSource& source : sources) {
+        laid.sections.push_back(source.entity);
+    }
+    info.set_if_neq(std::move(laid));
+}
+
+}  // namespace
+
+void compute_layout(
+    UiNodeQuery nodes, Query<Entity, Changed<Node>> changed_nodes,
+    Query<Entity, Changed<Children>, With<Node>> changed_children,
+    RemovedComponents<Children> childless, Query<Entity, Changed<Parent>, With<Node>> moved_nodes,
+    Query<Entity, Or<Changed<Text>, Changed<TextSpan>, Changed<TextFont>, Changed<TextLayout>,
+                     Changed<Underline>>>
+        changed_text,
+    Query<Entity, Changed<ScrollPosition>> scrolled,
+    Query<Entity, Changed<ImageNode>> changed_images,
+    Query<Entity, Changed<UiTargetImage>> retargeted, Query<const UiTargetImage&> targets,
+    RemovedComponents<Node> removed, Res<UiSurface> surface, Res<UiScale> scale,
+    ResMut<UiText> text_resource, TextQuery texts, Query<const ImageNode&> images,
+    Query<const TextInput&, const TextFont&> fields, OptRes<render::RenderWorld> render_world,
+    OptRes<asset::Assets<asset::FontBytes>> fonts, Query<ComputedNode&> computed,
+    Query<ScrollPosition&> scroll_positions, Query<TextLayoutInfo&> text_infos,
+    ResMut<UiLayoutStats> stats, Local<LayoutScratch> scratch_param) {
+    LayoutScratch& scratch = *scratch_param;
+    const asset::Assets<asset::FontBytes>* font_store = fonts ? &fonts.get() : nullptr;
+    // NOTE: replacing the default font's bytes lays every text out again.
+    std::vector<const void*> default_fonts = default_font_bytes(font_store);
+    const bool is_dirty =
+        default_fonts != scratch.default_fonts || !changed_nodes.is_empty() ||
+        !changed_children.is_empty() || !childless.is_empty() || !moved_nodes.is_empty() ||
+        !changed_text.is_empty() || !scrolled.is_empty() || !changed_images.is_empty() ||
+        !removed.is_empty() || !retargeted.is_empty() || surface.is_changed() ||
+        scale.is_changed();
+    if (!is_dirty) {
+        return;
+    }
+    scratch.default_fonts = std::move(default_fonts);
+    ++stats->runs;
+
+    // Build the tree, root by root.
+    // NOTE: a root drawn into an image lays out at that image's scale.
+    const float window_factor = scale.get().value * surface.get().scale_factor;
+    TreeBuilder builder(scratch, text_resource.bypass_change_detection().engine, nodes, texts,
+                        images, fields, scroll_positions, font_store,
+                        render_world ? &render_world.get() : nullptr);
+    std::vector<Entity> root_entities;
+    for (auto [entity, node, children, parent] : nodes) {
+        if (parent == nullptr || !nodes.contains(parent->entity)) {
+            root_entities.push_back(entity);
         }
-        return id;
-    };
-    std::vector<std::uint32_t> root_ids;
-    for (Entity root : roots) {
-        auto [entity, node, children, parent] = *nodes.get(root);
+    }
+    std::vector<std::pair<std::uint32_t, glm::vec2>> roots;
+    for (Entity root : root_entities) {
         auto target = targets.get(root);
-        factor = target ? scale.get().value * target->scale_factor : window_factor;
-        const std::uint32_t root_id = add_node(entity, node, children, UINT32_MAX);
-        root_ids.push_back(root_id);
-        pending.emplace_back(root, root_id);
-        while (!pending.empty()) {
-            auto [at, id] = pending.back();
-            pending.pop_back();
-            auto [e, n, kids, p] = *nodes.get(at);
-            if (kids == nullptr) {
-                continue;
-            }
-            for (Entity child : *kids) {
-                if (auto found = nodes.get(child)) {
-                    auto [ce, cn, cc, cp] = *found;
-                    const std::uint32_t child_id = add_node(ce, cn, cc, id);
-                    tree.add_child(id, child_id);
-                    pending.emplace_back(child, child_id);
-                }
-            }
-        }
+        const float factor = target ? scale.get().value * target->scale_factor : window_factor;
+        roots.emplace_back(builder.add_root(root, factor),
+                           target ? target->size : surface.get().size);
     }
-    // NOTE: every root is laid out over the whole surface.
-    for (std::size_t r = 0; r < roots.size(); ++r) {
-        auto target = targets.get(roots[r]);
-        tree.compute(root_ids[r], target ? target->size : surface.get().size,
-                     node_factor[root_ids[r]]);
+
+    // Lay out the roots; every root is laid out over the whole surface.
+    LayoutTree& tree = scratch.tree;
+    for (const auto& [root_id, room] : roots) {
+        tree.compute(root_id, room, builder.node_factor[root_id]);
     }
+
+    // Store the results on the entities, with positions from the window's top left.
     std::vector<glm::vec2> top_left(tree.size(), glm::vec2(0.0f));
+    std::vector<SectionSource> sources;
     for (std::uint32_t i = 0; i < scratch.entities.size(); ++i) {
         const LayoutResult& result = tree.result(i);
-        const float inverse = node_factor[i] > 0.0f ? 1.0f / node_factor[i] : 1.0f;
-        const glm::vec2 origin =
-            parent_of[i] == UINT32_MAX ? glm::vec2(0.0f) : top_left[parent_of[i]];
-        top_left[i] = origin + result.location;
+        const float inverse = builder.node_factor[i] > 0.0f ? 1.0f / builder.node_factor[i] : 1.0f;
+        const std::uint32_t parent = builder.parent_of[i];
+        top_left[i] = (parent == UINT32_MAX ? glm::vec2(0.0f) : top_left[parent]) + result.location;
         const Entity entity = scratch.entities[i];
-        if (auto slot = computed.get(entity)) {
-            ecs::Mut<ComputedNode>& node = *slot;
-            ComputedNode next = node.get();
-            next.size = result.size;
-            next.content_size = result.content_size;
-            next.position = top_left[i] + result.size * 0.5f;
-            next.border = result.border;
-            next.padding = result.padding;
-            next.scrollbar_size = result.scrollbar_size;
-            next.scroll = result.scroll;
-            next.inverse_scale_factor = inverse;
-            node.set_if_neq(next);
+        if (auto node = computed.get(entity)) {
+            store_computed_node(result, top_left[i], inverse, *node);
         }
         if (auto offset = scroll_positions.get(entity)) {
-            const glm::vec2 clamped = result.scroll * inverse;
-            const glm::vec2 wanted = offset->get().offset;
-            const Node& style = std::get<1>(*nodes.get(entity));
-            ScrollPosition next{wanted};
-            if (style.overflow.x == OverflowAxis::Scroll) {
-                next.offset.x = clamped.x;
-            }
-            if (style.overflow.y == OverflowAxis::Scroll) {
-                next.offset.y = clamped.y;
-            }
-            if (std::abs(next.offset.x - wanted.x) > 1e-3f ||
-                std::abs(next.offset.y - wanted.y) > 1e-3f) {
-                offset->set_if_neq(next);
-            }
+            clamp_scroll_position(result, inverse, std::get<1>(*nodes.get(entity)), *offset);
         }
         if (const std::uint32_t slot = scratch.text_slot[i]; slot != no_text) {
             if (auto info = text_infos.get(entity)) {
-                const glm::vec2 content = result.size - result.border.sum() - result.padding.sum() -
-                                          result.scrollbar_size;
-                auto [e, n, kids, p] = *nodes.get(entity);
-                const TextLayout layout = std::get<3>(*texts.get(entity)) != nullptr
-                                              ? *std::get<3>(*texts.get(entity))
-                                              : TextLayout{};
-                TextLayoutInfo laid = break_lines(scratch.shaped[slot], content.x, layout);
-                collect_sections(entity, kids, texts, sources);
-                for (const SectionSource& source : sources) {
-                    laid.sections.push_back(source.entity);
-                }
-                info->set_if_neq(std::move(laid));
+                store_text_layout(result, scratch.shaped[slot], entity,
+                                  std::get<2>(*nodes.get(entity)), texts, sources, *info);
             }
         }
     }

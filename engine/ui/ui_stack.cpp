@@ -31,6 +31,20 @@ UiGlobalTransform local_transform(const UiTransform* transform, glm::vec2 size,
     return out;
 }
 
+/// `area` (laid-out surface pixels) as the node centred at `center` draws it through `global`:
+/// the bounding box of its mapped corners.
+Rect transformed_area(const Rect& area, glm::vec2 center, const UiGlobalTransform& global) {
+    const glm::vec2 corners[] = {area.min, {area.max.x, area.min.y}, area.max,
+                                 {area.min.x, area.max.y}};
+    Rect mapped{glm::vec2(INFINITY), glm::vec2(-INFINITY)};
+    for (const glm::vec2 corner : corners) {
+        const glm::vec2 at = global.apply(corner - center);
+        mapped.min = glm::min(mapped.min, at);
+        mapped.max = glm::max(mapped.max, at);
+    }
+    return mapped;
+}
+
 }  // namespace
 
 void update_stack(Query<Entity, const Node&, const Children*, const Parent*, const ZIndex*,
@@ -152,6 +166,9 @@ void update_stack(Query<Entity, const Node&, const Children*, const Parent*, con
                     area.min.y = -far;
                     area.max.y = far;
                 }
+                // NOTE: the area moves, scales and turns with the node's drawing (a moved HUD
+                // part, a plate placed over a unit); a turned area clips to its bounding box.
+                area = transformed_area(area, next.position, global);
                 down.clip = down.clip ? down.clip->intersect(area) : area;
             }
             passed[at] = down;

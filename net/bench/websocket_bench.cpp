@@ -1,8 +1,12 @@
 // Game messages over a loopback WebSocket (echo server on its own thread): the round trip of
-// one 100-byte message (with its p50 and p99) beside a raw TCP ping-pong of the same size,
-// and messages per second with many 100-byte messages in flight.
+// one 100-byte message (with its p50 and p99) and messages per second with many 100-byte
+// messages in flight. Two floors beside them: the same harness over raw TCP (the same
+// connection queues and network runtime on the client, an Asio echo on its own thread, each
+// message behind a 4-byte length instead of a WebSocket frame), and a bare blocking TCP
+// ping-pong with no queues and no runtime at all.
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <future>
 #include <thread>
@@ -14,9 +18,18 @@
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/connect.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/read.hpp>
+#include <boost/asio/redirect_error.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/asio/write.hpp>
 
 #include "engine/tests/support/loopback_listener.hpp"
 
+#include "net/connection.hpp"
 #include "net/runtime.hpp"
 #include "net/tests/ws_peer.hpp"
 #include "net/websocket.hpp"
@@ -62,8 +75,133 @@ void report_percentiles(benchmark::State& state, std::vector<double>& times) {
     state.counters["p99_us"] = times[times.size() * 99 / 100];
 }
 
-void BM_WebSocketRoundTrip(benchmark::State& state) {
-    Echo echo;
+namespace asio = boost::asio;
+using asio::ip::tcp;
+
+/// The server half of the raw TCP floor: echoes every byte on its own thread, as the
+/// WebSocket echo peer does with every message.
+class RawEchoServer {
+public:
+    RawEchoServer() {
+        asio::co_spawn(io_, serve(), asio::detached);
+        thread_ = std::thread([this] { io_.run(); });
+    }
+    RawEchoServer(const RawEchoServer&) = delete;
+    RawEchoServer& operator=(const RawEchoServer&) = delete;
+    ~RawEchoServer() {
+        io_.stop();
+        thread_.join();
+    }
+    [[nodiscard]] std::uint16_t port() const { return port_; }
+
+private:
+    asio::awaitable<void> serve() {
+        tcp::socket socket = co_await acceptor_.async_accept(asio::use_awaitable);
+        socket.set_option(tcp::no_delay(true));
+        std::array<char, 65536> buffer{};
+        for (;;) {
+            boost::system::error_code ec;
+            const std::size_t n = co_await socket.async_read_some(
+                asio::buffer(buffer), asio::redirect_error(asio::use_awaitable, ec));
+            if (ec) {
+                co_return;
+            }
+            co_await asio::async_write(socket, asio::buffer(buffer.data(), n),
+                                       asio::redirect_error(asio::use_awaitable, ec));
+            if (ec) {
+                co_return;
+            }
+        }
+    }
+
+    asio::io_context io_;
+    tcp::acceptor acceptor_{io_, {asio::ip::address_v4::loopback(), 0}};
+    std::uint16_t port_ = acceptor_.local_endpoint().port();
+    std::thread thread_;
+};
+
+/// The client half of the raw TCP floor: a `Connection` whose transport tasks read and write
+/// length-prefixed messages, so only the framing differs from the WebSocket client.
+asio::awaitable<void> read_raw(std::shared_ptr<tcp::socket> socket,
+                               std::shared_ptr<Budget> budget, InboundSender inbound) {
+    for (;;) {
+        std::array<std::uint8_t, 4> head{};
+        boost::system::error_code ec;
+        co_await asio::async_read(*socket, asio::buffer(head),
+                                  asio::redirect_error(asio::use_awaitable, ec));
+        if (ec) {
+            break;
+        }
+        const std::uint32_t n = (std::uint32_t{head[0]} << 24) | (std::uint32_t{head[1]} << 16) |
+                                (std::uint32_t{head[2]} << 8) | std::uint32_t{head[3]};
+        std::vector<std::uint8_t> message(n);
+        co_await asio::async_read(*socket, asio::buffer(message),
+                                  asio::redirect_error(asio::use_awaitable, ec));
+        if (ec || push_arrival(*budget, inbound, std::move(message), false) !=
+                      PushOutcome::Queued) {
+            break;
+        }
+    }
+    push_closed_report(inbound, "the peer closed the connection");
+}
+
+asio::awaitable<void> write_raw(std::shared_ptr<tcp::socket> socket,
+                                std::shared_ptr<Budget> budget,
+                                ChannelReceiver<OutgoingMessage> outbound) {
+    while (std::optional<OutgoingMessage> record = co_await outbound.async_receive()) {
+        const auto n = static_cast<std::uint32_t>(record->bytes.size());
+        std::vector<std::uint8_t> frame;
+        frame.reserve(n + 4);
+        for (const int shift : {24, 16, 8, 0}) {
+            frame.push_back(static_cast<std::uint8_t>(n >> shift));
+        }
+        frame.insert(frame.end(), record->bytes.begin(), record->bytes.end());
+        boost::system::error_code ec;
+        co_await asio::async_write(*socket, asio::buffer(frame),
+                                   asio::redirect_error(asio::use_awaitable, ec));
+        release_budget(*budget, n);
+        if (ec) {
+            break;
+        }
+    }
+}
+
+asio::awaitable<Connection> connect_raw(std::uint16_t port) {
+    auto socket = std::make_shared<tcp::socket>(co_await asio::this_coro::executor);
+    co_await socket->async_connect({asio::ip::address_v4::loopback(), port},
+                                   asio::use_awaitable);
+    socket->set_option(tcp::no_delay(true));
+    NewConnection made = new_connection();
+    const asio::any_io_executor executor = co_await asio::this_coro::executor;
+    asio::co_spawn(executor,
+                   read_raw(socket, made.ends.inbound_budget, std::move(made.ends.inbound)),
+                   asio::detached);
+    asio::co_spawn(executor,
+                   write_raw(std::move(socket), std::move(made.ends.outbound_budget),
+                             std::move(made.ends.outbound)),
+                   asio::detached);
+    co_return std::move(made.connection);
+}
+
+/// The raw TCP floor: the echo server and a connected client on the bench's runtime.
+struct RawEcho {
+    RawEchoServer server;
+    NetRuntime runtime{"raw-bench"};
+    std::optional<Connection> connection;
+
+    RawEcho() {
+        try {
+            connection = runtime.spawn(connect_raw(server.port())).get();
+        } catch (const std::exception&) {
+            connection.reset();
+        }
+    }
+};
+
+/// The round trip of one 100-byte message over `echo`'s connection, timed per iteration.
+template <class Echoing>
+void round_trips(benchmark::State& state) {
+    Echoing echo;
     if (!echo.connection) {
         state.SkipWithError("could not connect");
         return;
@@ -83,6 +221,40 @@ void BM_WebSocketRoundTrip(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
     report_percentiles(state, times);
 }
+
+/// Messages delivered back per second with `state.range(0)` 100-byte messages in flight.
+template <class Echoing>
+void message_rate(benchmark::State& state) {
+    Echoing echo;
+    if (!echo.connection) {
+        state.SkipWithError("could not connect");
+        return;
+    }
+    const auto in_flight = static_cast<std::size_t>(state.range(0));
+    for (auto _ : state) {
+        std::size_t sent = 0;
+        std::size_t received = 0;
+        const std::size_t total = 10'000;
+        while (received < total) {
+            while (sent < total && sent - received < in_flight) {
+                (void)send_message(*echo.connection, sent % 2 == 1,
+                                   std::vector<std::uint8_t>(message_size, 7));
+                ++sent;
+            }
+            if (!spin_message(*echo.connection)) {
+                state.SkipWithError("no echo");
+                return;
+            }
+            ++received;
+        }
+    }
+    // NOTE: each message goes both ways: items are messages delivered back to the client.
+    state.SetItemsProcessed(state.iterations() * 10'000);
+}
+
+void BM_WebSocketRoundTrip(benchmark::State& state) { round_trips<Echo>(state); }
+
+void BM_RawTcpHarnessRoundTrip(benchmark::State& state) { round_trips<RawEcho>(state); }
 
 /// The floor under the WebSocket round trip: 100 bytes written and read back over a plain
 /// loopback TCP connection by a blocking echo thread, no framing and no queues.
@@ -136,39 +308,23 @@ void BM_RawTcpRoundTrip(benchmark::State& state) {
     report_percentiles(state, times);
 }
 
-void BM_WebSocketMessagesPerSecond(benchmark::State& state) {
-    Echo echo;
-    if (!echo.connection) {
-        state.SkipWithError("could not connect");
-        return;
-    }
-    const auto in_flight = static_cast<std::size_t>(state.range(0));
-    for (auto _ : state) {
-        std::size_t sent = 0;
-        std::size_t received = 0;
-        const std::size_t total = 10'000;
-        while (received < total) {
-            while (sent < total && sent - received < in_flight) {
-                (void)send_message(*echo.connection, sent % 2 == 1,
-                                   std::vector<std::uint8_t>(message_size, 7));
-                ++sent;
-            }
-            if (!spin_message(*echo.connection)) {
-                state.SkipWithError("no echo");
-                return;
-            }
-            ++received;
-        }
-    }
-    // NOTE: each message goes both ways: items are messages delivered back to the client.
-    state.SetItemsProcessed(state.iterations() * 10'000);
+void BM_WebSocketMessagesPerSecond(benchmark::State& state) { message_rate<Echo>(state); }
+
+void BM_RawTcpHarnessMessagesPerSecond(benchmark::State& state) {
+    message_rate<RawEcho>(state);
 }
 
 }  // namespace
 
 BENCHMARK(BM_WebSocketRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_RawTcpHarnessRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_RawTcpRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_WebSocketMessagesPerSecond)
+    ->Arg(64)
+    ->Arg(1024)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_RawTcpHarnessMessagesPerSecond)
     ->Arg(64)
     ->Arg(1024)
     ->Unit(benchmark::kMillisecond)

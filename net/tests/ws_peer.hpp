@@ -66,9 +66,14 @@ public:
     }
     WsServer(const WsServer&) = delete;
     WsServer& operator=(const WsServer&) = delete;
-    ~WsServer() {
+    ~WsServer() { stop(); }
+
+    /// Stops the server's thread and waits for it: no script or handler runs after this returns.
+    void stop() {
         io_.stop();
-        thread_.join();
+        if (thread_.joinable()) {
+            thread_.join();
+        }
     }
 
     [[nodiscard]] std::uint16_t port() const { return port_; }

@@ -154,10 +154,17 @@ public:
     WtServer(const WtServer&) = delete;
     WtServer& operator=(const WtServer&) = delete;
     ~WtServer() {
-        io_.stop();
-        thread_.join();
+        stop();
         connections_.clear();
         gnutls_certificate_free_credentials(credentials_);
+    }
+
+    /// Stops the server's thread and waits for it: no hook runs after this returns.
+    void stop() {
+        io_.stop();
+        if (thread_.joinable()) {
+            thread_.join();
+        }
     }
 
     [[nodiscard]] std::string url(std::string_view path = "/wt") const {

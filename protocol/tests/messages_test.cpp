@@ -57,8 +57,15 @@ TEST(ClientMessages, LayoutEdgeCases) {
     expect_golden(ClientMessage{client::Staff{"x", staff::Ban{60, "", true}}},
                   "16 01 78 04 01 06 3C 00 01");
     // Callout kind 1 writes its three i16 before its presence flag.
-    expect_golden(ClientMessage{client::SendCallout{CalloutPointUnit{1, -1, 2, 7}}},
+    expect_golden(ClientMessage{client::SendCallout{CalloutPointUnit<1>{1, -1, 2, 7}}},
                   "1D 01 01 00 FF FF 02 00 01 07 00");
+    // The later callout kinds: 3 as 1, 4 a point, 5 and 6 nothing but the tag.
+    expect_golden(ClientMessage{client::SendCallout{CalloutPointUnit<3>{1, -1, 2, 7}}},
+                  "1D 03 01 00 FF FF 02 00 01 07 00");
+    expect_golden(ClientMessage{client::SendCallout{CalloutPoint<4>{1, -1, 2}}},
+                  "1D 04 01 00 FF FF 02 00");
+    expect_golden(ClientMessage{client::SendCallout{Empty<5>{}}}, "1D 05");
+    expect_golden(ClientMessage{client::SendCallout{Empty<6>{}}}, "1D 06");
     // A missing build still writes the loadout's length.
     expect_golden(ClientMessage{client::SetHeroBuild{std::nullopt, {}}}, "14 00 00");
     expect_golden(ClientMessage{client::Chat{std::string(255, 'a')}},
@@ -92,6 +99,10 @@ TEST(ServerMessages, EmptyMatchResultLayout) {
     over.result.match_id = 5;
     over.result.length = 90;
     expect_golden(ServerMessage{over}, "14 00 06 05 06 5A 00 00 00 00");
+    // A heard callout carries the callout as its sender sent it.
+    expect_golden(ServerMessage{server::TeamCallout{5, Empty<6>{}}}, "1E 05 00 06");
+    expect_golden(ServerMessage{server::TeamCallout{5, CalloutPoint<4>{1, -1, 2}}},
+                  "1E 05 00 04 01 00 FF FF 02 00");
 }
 
 TEST(ServerMessages, RosterStoresAllXThenAllY) {

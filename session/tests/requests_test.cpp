@@ -77,7 +77,7 @@ TEST(Requests, EveryKindSendsItsBytesOnTheReliableChannel) {
          "1A 00 05 00"},
         {"RemoveFriend", [](auto& s) { remove_friend(s, 5); }, "1B 06 05"},
         {"Whisper", [](auto& s) { whisper(s, "Bo", "hi"); }, "1C 02 42 6F 02 68 69"},
-        {"Callout", [](auto& s) { send_callout(s, protocol::CalloutPointUnit{1, -1, 2, 7}); },
+        {"Callout", [](auto& s) { send_callout(s, protocol::CalloutPointUnit<1>{1, -1, 2, 7}); },
          "1D 01 01 00 FF FF 02 00 01 07 00"},
         {"Emote", [](auto& s) { send_emote(s, 3); }, "1E 03 00"},
         {"Fishing cast", [](auto& s) { send_fishing_action(s, protocol::fishing::Cast{2}); },

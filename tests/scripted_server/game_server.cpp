@@ -222,6 +222,13 @@ GameServer::GameServer(ServerOptions options) : impl_(std::make_unique<Impl>(std
 }
 
 GameServer::~GameServer() {
+    // NOTE: both threads run until stopped, and the games' ticks and hooks send through `wt`:
+    // releasing a server nulls its pointer before its destructor stops the thread, so both
+    // threads are stopped first (the HTTP side reads `wt` for discovery, so it stops first).
+    impl_->ws->stop();
+    if (impl_->wt) {
+        impl_->wt->stop();
+    }
     impl_->ws.reset();
     impl_->wt.reset();
 }

@@ -108,6 +108,9 @@ std::vector<Frame> ScriptRun::take_frames() { return std::exchange(frames_, {});
 // --- The world ---
 
 void ScriptRun::send(protocol::ServerMessage message) {
+    if (const auto* events = std::get_if<protocol::server::Events>(&message)) {
+        log_.event_ticks.push_back(events->tick);
+    }
     push_frame(protocol::encode_server_message(message), false);
 }
 

@@ -69,6 +69,8 @@ struct RunLog {
     /// In arrival order.
     std::vector<Heard> heard;
     std::vector<SentDelta> deltas;
+    /// The tick of every tick-events message sent, in sending order.
+    std::vector<std::uint64_t> event_ticks;
     std::uint64_t full_snapshots = 0;
     std::uint64_t pongs = 0;
     /// Client frames that were not one valid message.

@@ -23,6 +23,16 @@ constexpr std::size_t fishing_kind = 31;
 static_assert(std::is_same_v<std::variant_alternative_t<fishing_kind, protocol::ClientMessage>,
                              protocol::client::Fishing>);
 
+/// The kind of the answer to a found match among the client's messages.
+constexpr std::size_t answer_match_kind = 3;
+static_assert(std::is_same_v<std::variant_alternative_t<answer_match_kind, protocol::ClientMessage>,
+                             protocol::client::AnswerMatchFound>);
+
+/// The kind of the callout request among the client's messages.
+constexpr std::size_t callout_kind = 29;
+static_assert(std::is_same_v<std::variant_alternative_t<callout_kind, protocol::ClientMessage>,
+                             protocol::client::SendCallout>);
+
 /// How many fishing requests the run has heard.
 std::size_t fishing_requests(const ScriptRun& run) {
     std::size_t count = 0;
@@ -98,6 +108,13 @@ ScenarioBuilder arena_scenario(std::shared_ptr<const content::Pack> pack,
         .walk(mage, {sim::Vec2{4.0f, 38.0f}, sim::Vec2{-4.0f, 38.0f}})
         .jump(30, priest);
     add_arena_fight(b, options.preparation, options);
+    // NOTE: the server relays a callout to the sender's team, the sender included.
+    b.reply(callout_kind, [](ScriptRun& run, const protocol::ClientMessage& message) {
+        if (const std::optional<std::uint16_t> own = run.own_unit()) {
+            run.send(protocol::server::TeamCallout{
+                *own, std::get<protocol::client::SendCallout>(message).callout});
+        }
+    });
     return b;
 }
 
@@ -164,6 +181,41 @@ ScenarioBuilder fishing_scenario(std::shared_ptr<const content::Pack> pack,
     return b;
 }
 
+ScenarioBuilder matchmaking_scenario(std::shared_ptr<const content::Pack> pack,
+                                     MatchmakingOptions options) {
+    const content::ClassId hunter = pack->class_ids.at("hunter");
+    const content::ClassId mage = pack->class_ids.at("mage");
+    ScenarioBuilder b = town_scenario(std::move(pack));
+    const auto answers = [hunter, mage](bool is_accepted) {
+        protocol::server::ReadyAnswers ready;
+        ready.seats = {{hunter, is_accepted}, {mage, true}};
+        ready.marks = {is_accepted, false};
+        return ready;
+    };
+    if (options.found_at) {
+        b.send(*options.found_at, protocol::server::Queued{protocol::Bracket::TwoVsTwo, true, 0})
+            .send(*options.found_at,
+                  protocol::server::MatchFound{protocol::Bracket::TwoVsTwo, true,
+                                               options.answer_ms, false})
+            .send(*options.found_at, answers(false));
+    }
+    b.reply(answer_match_kind, [answers](ScriptRun& run, const protocol::ClientMessage& message) {
+        const bool is_accepted = std::get<protocol::client::AnswerMatchFound>(message).accept;
+        run.schedule(run.server_tick() + 1, [is_accepted, answers](ScriptRun& at) {
+            if (is_accepted) {
+                at.send(answers(true));
+            } else {
+                at.send(protocol::server::LeftQueue{protocol::LeaveReason::Declined});
+            }
+        });
+    });
+    if (options.challenge_at) {
+        b.send(*options.challenge_at,
+               protocol::server::DuelChallenge{options.challenger, options.challenge_ms});
+    }
+    return b;
+}
+
 ScenarioBuilder watching_scenario(std::shared_ptr<const content::Pack> pack) {
     ScenarioBuilder b(std::move(pack), "watching");
     const ArenaOptions options;
@@ -173,6 +225,13 @@ ScenarioBuilder watching_scenario(std::shared_ptr<const content::Pack> pack) {
         .onlooker(2, "Dee", sim::Vec2{-3.0f, 28.0f}, {sim::Vec2{-6.0f, 27.0f}})
         .onlooker(3, "Eli", sim::Vec2{3.0f, 28.0f});
     add_arena_fight(b, options.preparation, options);
+    // NOTE: the server relays a callout to the sender's team, the sender included.
+    b.reply(callout_kind, [](ScriptRun& run, const protocol::ClientMessage& message) {
+        if (const std::optional<std::uint16_t> own = run.own_unit()) {
+            run.send(protocol::server::TeamCallout{
+                *own, std::get<protocol::client::SendCallout>(message).callout});
+        }
+    });
     return b;
 }
 
@@ -185,6 +244,9 @@ std::optional<std::shared_ptr<const Scenario>> stock_scenario(
         builder.emplace(town_scenario(std::move(pack)));
     } else if (name == "fishing") {
         builder.emplace(fishing_scenario(std::move(pack)));
+    } else if (name == "matchmaking") {
+        builder.emplace(
+            matchmaking_scenario(std::move(pack), MatchmakingOptions{.challenge_at = 60}));
     } else if (name == "watching") {
         builder.emplace(watching_scenario(std::move(pack)));
     } else {

@@ -24,8 +24,9 @@
 //
 // Town: the player is hero 1 in the town among two other players who walk about and
 // fish. Fishing: the town with the player standing by the water, the player's fishing
-// requests answered (see `FishingOptions`). Watching: the player sits in the stands of the arena
-// match above without a hero, among two other spectators.
+// requests answered (see `FishingOptions`). Matchmaking: the town where a match is found and
+// a duel challenge may come (see `MatchmakingOptions`). Watching: the player sits in the
+// stands of the arena match above without a hero, among two other spectators.
 
 #include <cstdint>
 #include <memory>
@@ -91,10 +92,30 @@ inline constexpr sim::Vec2 fishing_spot{2.41f, 18.9f};
 [[nodiscard]] ScenarioBuilder fishing_scenario(std::shared_ptr<const content::Pack> pack,
                                                FishingOptions options = {});
 
+/// When the matchmaking town finds the player a match and challenges them to a duel.
+struct MatchmakingOptions {
+    /// Tick of the found rated 2v2 and its first answers (the teammate, a mage, ready; the
+    /// player, whose seat is a hunter, and both opponents not yet); none: no match is found.
+    std::optional<std::uint64_t> found_at = 30;
+    std::uint64_t answer_ms = 20'000;
+    /// Tick of a duel challenge from `challenger`; none: nobody challenges.
+    std::optional<std::uint64_t> challenge_at;
+    std::string challenger = "Bo";
+    std::uint64_t challenge_ms = 30'000;
+};
+
+/// The town (as `town_scenario`) where the server finds a match and may challenge the player
+/// to a duel. The player's acceptance of the match is answered one tick later with the
+/// answers with the player's seat and one opponent ready; a decline with the queue left
+/// (declined). The duel answers are only written down.
+[[nodiscard]] ScenarioBuilder matchmaking_scenario(std::shared_ptr<const content::Pack> pack,
+                                                   MatchmakingOptions options = {});
+
 /// The arena match watched from the stands (crowd member 1) beside two spectators.
 [[nodiscard]] ScenarioBuilder watching_scenario(std::shared_ptr<const content::Pack> pack);
 
-/// The stock scenario of a name ("arena", "town", "fishing", "watching"), built; none for
+/// The stock scenario of a name ("arena", "town", "fishing", "matchmaking", "watching"),
+/// built; none for
 /// another name.
 [[nodiscard]] std::optional<std::shared_ptr<const Scenario>> stock_scenario(
     std::shared_ptr<const content::Pack> pack, std::string_view name);

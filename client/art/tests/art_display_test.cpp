@@ -40,7 +40,7 @@ public:
         render::DirectionalLight sun;
         sun.illuminance = 2500.0f;
         sun.direction = glm::vec3(-0.4f, -1.0f, -0.6f);
-        world.directional_light = sun;
+        world.directional_lights = {sun};
         world.ambient.brightness = 500.0f;
         team_color_ = image_of(draw_texture({.kind = TextureKind::Swatch, .tint = {200, 40, 40}}));
     }

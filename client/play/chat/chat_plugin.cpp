@@ -3,6 +3,7 @@
 
 #include "engine/core/unicode.hpp"
 
+#include "client/play/build_links.hpp"
 #include "client/play/chat/chat.hpp"
 #include "client/play/chat/chat_internal.hpp"
 #include "client/play/play_plugin.hpp"
@@ -22,8 +23,8 @@ void ChatPlugin::build(App& app) const {
         .init_resource<LastWhisper>()
         .init_resource<ChatMode>()
         .init_resource<ChatTab>();
-    // TODO: create the build sheet's `LinkToChat` and `PendingLinks` here (empty) once the
-    // build links in chat exist; the input line takes them.
+    // NOTE: the build sheet writes `LinkToChat`; the input line takes it.
+    app.init_resource<LinkToChat>().init_resource<PendingLinks>();
     app.init_resource<ChatScroll>()
         .init_resource<ChatHover>()
         .init_resource<KeptDraft>()

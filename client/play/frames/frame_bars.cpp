@@ -430,26 +430,36 @@ void update_frame_shields(NonSend<online::NetState> net, Res<Target> target, Res
     }
     const FrameView view = frame_view(session, target->unit, focus->unit);
     for (auto [health, parent] : healths) {
-        std::pair<float, float> span{0.0f, 0.0f};
-        if (const protocol::UnitState* unit = view.unit_of(health.subject)) {
-            std::uint64_t absorb = 0;
-            for (const protocol::UnitAura& on : unit->auras) {
-                absorb += on.sixth;
+        write_shield_overlays(parent.entity, unit_shield_span(view.unit_of(health.subject)),
+                              parents, overlays);
+    }
+}
+
+std::pair<float, float> unit_shield_span(const protocol::UnitState* unit) noexcept {
+    if (unit == nullptr) {
+        return {0.0f, 0.0f};
+    }
+    std::uint64_t absorb = 0;
+    for (const protocol::UnitAura& on : unit->auras) {
+        absorb += on.sixth;
+    }
+    return shield_span(unit->health, unit->max_health, absorb);
+}
+
+void write_shield_overlays(Entity track, std::pair<float, float> span,
+                           const Query<const Children&>& parents,
+                           Query<ui::Node&, With<Shielded>>& overlays) {
+    auto siblings = parents.get(track);
+    if (!siblings) {
+        return;
+    }
+    for (Entity sibling : *siblings) {
+        if (auto node = overlays.get(sibling)) {
+            const ui::Val left = ui::percent(span.first);
+            if ((*node).get().left != left) {
+                (*node)->left = left;
             }
-            span = shield_span(unit->health, unit->max_health, absorb);
-        }
-        auto siblings = parents.get(parent.entity);
-        if (!siblings) {
-            continue;
-        }
-        for (Entity sibling : *siblings) {
-            if (auto node = overlays.get(sibling)) {
-                const ui::Val left = ui::percent(span.first);
-                if ((*node).get().left != left) {
-                    (*node)->left = left;
-                }
-                write_width(*node, span.second);
-            }
+            write_width(*node, span.second);
         }
     }
 }

@@ -133,4 +133,14 @@ void update_resource_tracks(ecs::NonSend<online::NetState> net, ecs::Res<Target>
 [[nodiscard]] std::pair<float, float> shield_span(std::uint16_t health, std::uint16_t max_health,
                                                   std::uint64_t absorb) noexcept;
 
+/// Where `unit`'s absorb shields sit on its health bar (`shield_span` of the sum of its auras'
+/// absorbs); (0, 0) for null.
+[[nodiscard]] std::pair<float, float> unit_shield_span(const protocol::UnitState* unit) noexcept;
+
+/// Writes `span` (left, width in percent) into every `Shielded` child of `track`, each only
+/// when it differs.
+void write_shield_overlays(ecs::Entity track, std::pair<float, float> span,
+                           const ecs::Query<const ecs::Children&>& parents,
+                           ecs::Query<ui::Node&, ecs::With<Shielded>>& overlays);
+
 }  // namespace vornhall::play

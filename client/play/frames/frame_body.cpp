@@ -104,6 +104,24 @@ void spawn_frame_utilities(FrameContext context, FrameKind kind, std::size_t ind
     }
 }
 
+void spawn_health_overlays(Commands& cmds, Entity track, Entity fill) {
+    ui::Node doomed_style;
+    doomed_style.position_type = ui::PositionType::Absolute;
+    doomed_style.right = ui::px(0);
+    doomed_style.top = ui::px(0);
+    doomed_style.width = ui::percent(0);
+    doomed_style.height = ui::percent(100);
+    cmds.spawn(doomed_style, ui::BackgroundColor{body_colors::doomed}, ui::Pickable::ignore(),
+               Doomed{})
+        .set_parent(fill);
+    ui::Node shield_style = doomed_style;
+    shield_style.right = ui::Val{};
+    shield_style.left = ui::px(0);
+    cmds.spawn(shield_style, ui::BackgroundColor{body_colors::shield}, ui::Pickable::ignore(),
+               Shielded{})
+        .set_parent(track);
+}
+
 BodySizes body_sizes(FrameKind kind) noexcept {
     if (is_compact(kind)) {
         return BodySizes{22.0f, 112.0f, 12.0f, 14.0f, 11.0f, 7.0f, 10.0f, 12.0f};
@@ -231,21 +249,7 @@ Entity spawn_health_track(ChildSpawner column, FrameSubject subject, ui::Node st
             .set_parent(track)
             .id();
     spawn_full_node({fill, cmds});
-    ui::Node doomed_style;
-    doomed_style.position_type = ui::PositionType::Absolute;
-    doomed_style.right = ui::px(0);
-    doomed_style.top = ui::px(0);
-    doomed_style.width = ui::percent(0);
-    doomed_style.height = ui::percent(100);
-    cmds.spawn(doomed_style, ui::BackgroundColor{body_colors::doomed}, ui::Pickable::ignore(),
-               Doomed{})
-        .set_parent(fill);
-    ui::Node shield_style = doomed_style;
-    shield_style.right = ui::Val{};
-    shield_style.left = ui::px(0);
-    cmds.spawn(shield_style, ui::BackgroundColor{body_colors::shield}, ui::Pickable::ignore(),
-               Shielded{})
-        .set_parent(track);
+    spawn_health_overlays(cmds, track, fill);
     return track;
 }
 

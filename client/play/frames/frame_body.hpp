@@ -36,6 +36,11 @@ void spawn_frame_body(FrameContext context, FrameKind kind, std::size_t index);
 /// hidden cells, beside the frame on the side away from its portrait.
 void spawn_frame_utilities(FrameContext context, FrameKind kind, std::size_t index);
 
+/// Spawns the overlays of a health bar: the doomed share as the next child of `fill` (from its
+/// right edge) and the absorb shield as the next child of `track` (from its left edge), both
+/// 0 % wide, full height and not pickable; their owners set their widths.
+void spawn_health_overlays(ecs::Commands& cmds, ecs::Entity track, ecs::Entity fill);
+
 /// Sizes of a frame body by size class.
 struct BodySizes {
     /// The `Backdrop` edge; the body's padding is a fifth of it.

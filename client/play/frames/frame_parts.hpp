@@ -235,4 +235,47 @@ struct AuraLine {
     bool operator==(const AuraLine&) const = default;
 };
 
+/// On each aura cell: its row's unit and kind and its slot index from 0.
+struct AuraIcon {
+    FrameSubject subject;
+    std::size_t slot = 0;
+    bool harmful = false;
+    bool operator==(const AuraIcon&) const = default;
+};
+
+/// On an aura cell's sweep overlay.
+struct AuraSweep {
+    FrameSubject subject;
+    std::size_t slot = 0;
+    bool harmful = false;
+    bool operator==(const AuraSweep&) const = default;
+};
+
+/// On an aura cell's countdown text.
+struct AuraTime {
+    FrameSubject subject;
+    std::size_t slot = 0;
+    bool harmful = false;
+    bool operator==(const AuraTime&) const = default;
+};
+
+/// On an aura cell's stack count text.
+struct AuraStacks {
+    FrameSubject subject;
+    std::size_t slot = 0;
+    bool harmful = false;
+    bool operator==(const AuraStacks&) const = default;
+};
+
+/// On each aura cell: what it showed last frame and its pop animation.
+struct AuraShown {
+    bool is_shown = false;
+    std::uint16_t aura = 0;
+    /// Server tick at which the shown aura expires.
+    std::uint32_t ends = 0;
+    /// Seconds left of the pop.
+    float pop = 0.0f;
+    bool operator==(const AuraShown&) const = default;
+};
+
 }  // namespace vornhall::play

@@ -77,7 +77,7 @@ void apply_frame_press(NonSend<online::NetState> net, Res<Focus> focus, ResMut<T
     pressed.set_if_neq(PressedFrame{});
     const session::GameSession* session = session_of(*net);
     const bool is_turning = orbit && orbit->right_drag.has_value();
-    const bool is_wheel_busy = wheel && !wheel->is_free();
+    const bool is_wheel_busy = wheel && !wheel->is_idle();
     if (is_turning || is_wheel_busy || session == nullptr) {
         return;
     }

@@ -2,8 +2,10 @@
 
 #include "engine/core/log.hpp"
 
+#include "client/play/clock.hpp"
 #include "client/src/net/net_state.hpp"
 #include "content/pack/lookups.hpp"
+#include "session/receive.hpp"
 #include "session/session.hpp"
 
 namespace vornhall::play {
@@ -81,6 +83,21 @@ FrameView frame_view(const session::GameSession* session, std::optional<std::uin
     view.in_world = session::match_state(*session) != session::MatchState::NotInWorld;
     view.own = session::local_unit_id(*session);
     return view;
+}
+
+std::optional<TimedView> timed_view(const online::NetState& net,
+                                    std::optional<std::uint16_t> target,
+                                    std::optional<std::uint16_t> focus,
+                                    const content::Pack* pack) {
+    const session::GameSession* session = session_of(net);
+    if (session == nullptr || pack == nullptr) {
+        return std::nullopt;
+    }
+    const auto [is_synced, ticks] = session::server_tick_now(*session, clock_now(net));
+    if (!is_synced) {
+        return std::nullopt;
+    }
+    return TimedView{frame_view(session, target, focus), pack, ticks};
 }
 
 std::uint32_t roster_class_word(const protocol::RosterEntry* entry) noexcept {

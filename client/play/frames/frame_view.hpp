@@ -62,6 +62,21 @@ struct FrameView {
                                    std::optional<std::uint16_t> target,
                                    std::optional<std::uint16_t> focus) noexcept;
 
+/// The frames' view while the session's clock runs: the view, the pack and the server time
+/// in fractional ticks.
+struct TimedView {
+    FrameView view;
+    const content::Pack* pack = nullptr;
+    double now = 0.0;
+};
+
+/// The timed view of the network's session; none without a session, without a pack (null)
+/// or while the session's clock is not synced.
+[[nodiscard]] std::optional<TimedView> timed_view(const online::NetState& net,
+                                                  std::optional<std::uint16_t> target,
+                                                  std::optional<std::uint16_t> focus,
+                                                  const content::Pack* pack);
+
 /// The class and spec of a roster entry packed as the roster keeps them: bit 0 class known,
 /// bits 8..15 the class, bit 16 spec known, bits 24..31 the spec index (0: nothing known).
 [[nodiscard]] std::uint32_t roster_class_word(const protocol::RosterEntry* entry) noexcept;

@@ -1,5 +1,6 @@
 #include "client/play/frames/frames_plugin.hpp"
 
+#include "client/play/frames/frame_auras.hpp"
 #include "client/play/frames/frame_bars.hpp"
 #include "client/play/frames/frame_looks.hpp"
 #include "client/play/frames/frame_presses.hpp"
@@ -43,7 +44,10 @@ void FramesPlugin::build(App& app) const {
         .add_systems(Update, system(update_frame_doomed).in_set(Doomed))
         .add_systems(Update, system(update_frame_shields).in_set(Shields))
         .add_systems(Update, system(link_frame_casts).in_set(CastLinks))
+        .add_systems(Update, system(grow_aura_lines).in_set(AuraLines))
+        .add_systems(Update, system(update_aura_icons).in_set(AuraIcons))
         .add_systems(Update, system(update_frame_shades).in_set(Shades))
+        .add_systems(Update, system(update_aura_overlays).in_set(AuraOverlays))
         .add_systems(Update, system(update_pet_bars).in_set(PetBars))
         .add_systems(Update, system(link_control_overlays).in_set(ControlOverlays));
 }

@@ -12,24 +12,10 @@ namespace {
 /// The ring image's side in pixels.
 constexpr std::uint32_t ring_size = 256;
 
-std::uint8_t byte_of(float value) noexcept;
-
 }  // namespace
 
 render::Image make_ring_image() {
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(std::size_t{ring_size} * ring_size * 4);
-    constexpr float half = static_cast<float>(ring_size) / 2.0f;
-    for (std::uint32_t row = 0; row < ring_size; ++row) {
-        for (std::uint32_t column = 0; column < ring_size; ++column) {
-            const float x = static_cast<float>(column) + 0.5f - half;
-            const float y = static_cast<float>(row) + 0.5f - half;
-            const auto [brightness, alpha] =
-                target_ring_texel(std::sqrt(x * x + y * y) / half, std::atan2(y, x));
-            const std::uint8_t grey = byte_of(brightness);
-            bytes.insert(bytes.end(), {grey, grey, grey, byte_of(alpha)});
-        }
-    }
+    std::vector<std::uint8_t> bytes = ring_image_bytes(ring_size);
     render::Image image;
     image.width = ring_size;
     image.height = ring_size;
@@ -67,13 +53,5 @@ RingAssets ring_assets(render::AssetStore<render::Image>& images,
     made.friendly = textured_material(made.image, friendly_ring_color, materials);
     return made;
 }
-
-namespace {
-
-std::uint8_t byte_of(float value) noexcept {
-    return static_cast<std::uint8_t>(std::clamp(std::round(value * 255.0f), 0.0f, 255.0f));
-}
-
-}  // namespace
 
 }  // namespace vornhall::play

@@ -181,6 +181,7 @@ void spawn_restart_button(Commands& cmds, Entity layer) {
                               .set_parent(bar)
                               .id();
     cmds.entity(button).observe(request_restart);
+    // NOTE: the label never changes, so its entity is not kept.
     (void)spawn_text(cmds, button, ui::Node{}, "Restart match", 14.0f, detail::look::gold);
 }
 

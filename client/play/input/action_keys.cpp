@@ -8,6 +8,7 @@
 #include "client/play/input/cast_attempt.hpp"
 #include "client/play/input/cast_feedback.hpp"
 #include "client/play/clock.hpp"
+#include "client/play/hotbar/bar_state.hpp"
 #include "client/play/input/links.hpp"
 #include "client/play/kit.hpp"
 #include "client/play/menu/menu_state.hpp"
@@ -60,53 +61,44 @@ std::optional<PressedAction> press_of(const KeyBindings& bindings, const BindInp
     return std::nullopt;
 }
 
-/// The action a click on an action-bar cell stands for.
-KeyAction cell_action(std::uint8_t cell) {
-    if (cell < hotbar_slots) {
-        return KeyAction{BoundKind::HotbarSlot, cell};
+/// The slot key of a spell action's bar slot; none for other actions.
+std::optional<SlotNumber> slot_of(const KeyAction& action) {
+    switch (action.kind) {
+        case BoundKind::HotbarSlot:
+            return action.index < slot_keys::bar_slots ? std::optional<SlotNumber>(action.index)
+                                                       : std::nullopt;
+        case BoundKind::ClassAbility:
+            return action.index < 3 ? std::optional(slot_keys::first_class_ability + action.index)
+                                    : std::nullopt;
+        case BoundKind::Utility:
+            return action.index < 2 ? std::optional(slot_keys::first_utility + action.index)
+                                    : std::nullopt;
+        case BoundKind::Opener:
+            return slot_keys::opener;
+        default:
+            break;
     }
-    if (cell <= 10) {
-        return KeyAction{BoundKind::ClassAbility, static_cast<std::uint8_t>(cell - 8)};
+    return std::nullopt;
+}
+
+/// The action a click on bar slot `slot` stands for.
+KeyAction slot_action(SlotNumber slot) {
+    if (is_bar_slot(slot)) {
+        return KeyAction{BoundKind::HotbarSlot, static_cast<std::uint8_t>(slot)};
     }
-    if (cell <= 12) {
-        return KeyAction{BoundKind::Utility, static_cast<std::uint8_t>(cell - 11)};
+    if (slot < slot_keys::first_utility) {
+        return KeyAction{BoundKind::ClassAbility,
+                         static_cast<std::uint8_t>(slot - slot_keys::first_class_ability)};
     }
-    if (cell == 13) {
+    if (slot < slot_keys::opener) {
+        return KeyAction{BoundKind::Utility,
+                         static_cast<std::uint8_t>(slot - slot_keys::first_utility)};
+    }
+    if (slot == slot_keys::opener) {
         return KeyAction{BoundKind::Opener, 0};
     }
-    return KeyAction{BoundKind::HotbarSlot, cell};
-}
-
-template <class List>
-std::optional<content::SpellId> entry_of(const List& list, std::size_t index) {
-    return index < list.size() ? std::optional<content::SpellId>(list[index]) : std::nullopt;
-}
-
-std::optional<content::SpellId> hotbar_spell(const SpellSources& sources, std::uint8_t slot) {
-    if (slot >= hotbar_slots) {
-        return std::nullopt;
-    }
-    if (sources.bar.town_bar) {
-        return entry_of(*sources.bar.town_bar, slot);
-    }
-    std::optional<std::size_t> position = slot;
-    if (!sources.bar.order.empty()) {
-        position = slot < sources.bar.order.size()
-                       ? std::optional<std::size_t>(sources.bar.order[slot])
-                       : std::nullopt;
-    }
-    const auto* hero = sources.session.match.world
-                           ? std::get_if<protocol::HeroSeat>(&sources.session.match.world->seat)
-                           : nullptr;
-    if (!position || hero == nullptr) {
-        return std::nullopt;
-    }
-    const std::optional<content::SpellId> spell = entry_of(hero->loadout, *position);
-    if (!spell || sources.bar.stealthed_spell == nullptr) {
-        return spell;
-    }
-    return sources.bar.stealthed_spell(sources.pack, sources.kit, sources.session, *spell,
-                                       sources.now);
+    // NOTE: a key past the opener names no slot; this action finds no spell.
+    return KeyAction{BoundKind::HotbarSlot, static_cast<std::uint8_t>(hotbar_slots)};
 }
 
 /// Whether the session knows the player's own hero.
@@ -178,24 +170,13 @@ bool binding_is_active(const KeyBindings& bindings, const ActionInputs& inputs, 
 
 std::optional<std::pair<content::SpellId, bool>> action_spell(const SpellSources& sources,
                                                               const PressedAction& pressed) {
-    const std::uint8_t slot = pressed.action.index;
-    std::optional<content::SpellId> spell;
-    switch (pressed.action.kind) {
-        case BoundKind::HotbarSlot:
-            spell = hotbar_spell(sources, slot);
-            break;
-        case BoundKind::ClassAbility:
-            spell = entry_of(sources.kit.innate, slot);
-            break;
-        case BoundKind::Opener:
-            spell = sources.kit.opener;
-            break;
-        case BoundKind::Utility:
-            spell = entry_of(sources.kit.utilities, slot);
-            break;
-        default:
-            break;
+    const std::optional<SlotNumber> slot = slot_of(pressed.action);
+    if (!slot) {
+        return std::nullopt;
     }
+    const SlotSources rule{sources.pack, sources.kit, &sources.session, sources.order,
+                           sources.town, sources.now};
+    const std::optional<content::SpellId> spell = slot_spell(rule, *slot);
     if (!spell) {
         return std::nullopt;
     }
@@ -203,18 +184,19 @@ std::optional<std::pair<content::SpellId, bool>> action_spell(const SpellSources
 }
 
 void press_action_keys(ecs::Res<input::InputState> input, ecs::Res<Wheel> wheel,
-                       ecs::Res<Settings> settings, ecs::ResMut<ActionBarLink> bar,
-                       ecs::Res<InputBlockers> blockers, ecs::OptRes<menu::MenuState> menu,
+                       ecs::Res<Settings> settings, ecs::ResMut<SlotClick> click,
+                       ecs::Res<HotbarOrder> order, ecs::Res<TownBar> town,
+                       ecs::Res<ActionBarLink> bar, ecs::Res<InputBlockers> blockers, ecs::OptRes<menu::MenuState> menu,
                        ecs::NonSend<online::NetState> net,
                        ecs::Res<Content> content, ecs::Res<Kit> kit, ecs::Res<Target> target,
                        ecs::Res<Focus> focus, ecs::ResMut<CastFeedback> feedback,
                        ecs::ResMut<online::PlayerIntent> intent, ecs::ResMut<Aiming> aiming) {
-    if (bar.get().pressed && !input->mouse_buttons.pressed(input::mouse_buttons::left)) {
-        bar->pressed = false;
+    if (click.get().pressed && !input->mouse_buttons.pressed(input::mouse_buttons::left)) {
+        click->pressed.reset();
     }
-    const std::optional<std::uint8_t> click = bar.get().click;
-    if (click) {
-        bar->click.reset();
+    const std::optional<SlotNumber> clicked = click.get().clicked;
+    if (clicked) {
+        click->clicked.reset();
     }
     // NOTE: a click taken in a frame that cannot cast is dropped, not kept for later.
     // NOTE: in quick keybind mode a key pressed over a slot binds it; it must not also cast.
@@ -225,12 +207,12 @@ void press_action_keys(ecs::Res<input::InputState> input, ecs::Res<Wheel> wheel,
     }
     const ActionInputs inputs = inputs_of(*input, *wheel);
     const net::Clock::time_point now = clock_now(*net);
-    const SpellSources sources{*kit->loadout, *net->session, bar.get(), *content->pack, now};
+    const SpellSources sources{*kit->loadout, *net->session, *order, *town, *content->pack, now};
     std::optional<std::pair<content::SpellId, bool>> chosen;
-    if (click && !blockers->sheet_shown) {
+    if (clicked && !blockers->sheet_shown) {
         const bool shift = inputs.keys.any_pressed({input::KeyCode::ShiftLeft,
                                                     input::KeyCode::ShiftRight});
-        chosen = action_spell(sources, PressedAction{cell_action(*click), shift});
+        chosen = action_spell(sources, PressedAction{slot_action(*clicked), shift});
     }
     if (!chosen) {
         for (const PressedAction& pressed : gather_action_bindings(settings->keys, inputs)) {
@@ -245,7 +227,7 @@ void press_action_keys(ecs::Res<input::InputState> input, ecs::Res<Wheel> wheel,
     }
     const std::optional<std::uint16_t> at = chosen->second ? focus->unit : target->unit;
     const CastScene scene{*content->pack, *kit->loadout, *net->session, now,
-                          bar.get().resolve_target};
+                          bar->resolve_target};
     try_cast(scene, chosen->first, at, *feedback, *intent, *aiming);
 }
 

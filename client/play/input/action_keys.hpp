@@ -47,6 +47,9 @@ struct MenuState;
 }  // namespace menu
 
 struct ActionBarLink;
+struct HotbarOrder;
+struct SlotClick;
+struct TownBar;
 struct Aiming;
 struct CastFeedback;
 struct Content;
@@ -102,15 +105,15 @@ struct ActionInputs {
 struct SpellSources {
     const content::ResolvedBuild& kit;
     const session::GameSession& session;
-    const ActionBarLink& bar;
+    const HotbarOrder& order;
+    const TownBar& town;
     const content::Pack& pack;
     net::Clock::time_point now;
 };
 
-/// The spell a pressed action stands for, with its focus flag: a hotbar slot's spell (the
-/// town bar's in the town, else the hero's bar in the player's slot order, swapped while
-/// stealthed), a class ability, the opener or a utility of the kit; none for other actions
-/// and empty slots.
+/// The spell a pressed action stands for, with its focus flag: the spell of the action's bar
+/// slot by the action bar's slot spell rule (a hotbar slot, a class ability, a utility or the
+/// opener); none for other actions and empty slots.
 [[nodiscard]] std::optional<std::pair<content::SpellId, bool>> action_spell(
     const SpellSources& sources, const PressedAction& pressed);
 
@@ -118,12 +121,13 @@ struct SpellSources {
 
 /// Turns the frame's action-bar click, else its first pressed spell action, into one cast
 /// attempt at the target (the focus for an action aimed at it); takes the bar's click every
-/// frame. Nothing is cast without a session that knows the local hero, while the game menu
+/// frame and empties its pressed slot while the primary button is up. Nothing is cast without a session that knows the local hero, while the game menu
 /// (or another screen) holds the keyboard, a binding is being captured or quick keybind mode
 /// is on (runs in `InputSystems::ActionKeys`).
 void press_action_keys(ecs::Res<input::InputState> input, ecs::Res<Wheel> wheel,
-                       ecs::Res<Settings> settings, ecs::ResMut<ActionBarLink> bar,
-                       ecs::Res<InputBlockers> blockers, ecs::OptRes<menu::MenuState> menu,
+                       ecs::Res<Settings> settings, ecs::ResMut<SlotClick> click,
+                       ecs::Res<HotbarOrder> order, ecs::Res<TownBar> town,
+                       ecs::Res<ActionBarLink> bar, ecs::Res<InputBlockers> blockers, ecs::OptRes<menu::MenuState> menu,
                        ecs::NonSend<online::NetState> net,
                        ecs::Res<Content> content, ecs::Res<Kit> kit, ecs::Res<Target> target,
                        ecs::Res<Focus> focus, ecs::ResMut<CastFeedback> feedback,

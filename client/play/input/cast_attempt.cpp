@@ -176,6 +176,7 @@ void try_cast(const CastScene& scene, content::SpellId id, std::optional<std::ui
             return;
         }
         intent.action = protocol::action::CastSpell{id, target};
+        feedback.last_sent = CastFeedback::Queued{id, scene.now};
         const std::optional<Caster> me = read_caster(scene);
         if (me && toggle_aura_present(*spell, me->unit)) {
             return;
@@ -228,6 +229,7 @@ void try_cast(const CastScene& scene, content::SpellId id, std::optional<std::ui
             } else {
                 intent.action = protocol::action::CastSpell{id, target};
                 feedback.queued = CastFeedback::Queued{id, scene.now};
+                feedback.last_sent = feedback.queued;
             }
             return;
         }
@@ -709,30 +711,13 @@ bool runes_available(const Check& c, const content::SpellEntry& spell) {
 
 // --- Target ---
 
-/// A unit's body radius for reach: a hero's class, a pet's or summon's record, else the
-/// usual body.
-float body_radius(const Check& c, const protocol::RosterEntry& entry) {
-    constexpr float usual_body = 0.5f;
-    if (entry.class_id) {
-        if (const content::ClassEntry* hero = content::find_class(c.scene.pack, *entry.class_id)) {
-            return hero->radius;
-        }
-    } else if (entry.owner) {
-        if (const content::PetEntry* pet = content::find_pet(c.scene.pack, entry.owner->value);
-            pet != nullptr && pet->radius > 0.0f) {
-            return pet->radius;
-        }
-    }
-    return usual_body;
-}
-
 float unit_distance(const Check& c, const protocol::UnitState& target) {
     float reach = 1.0f;
     if (c.scene.session.match.roster) {
         reach = 0.0f;
         for (std::uint16_t id : {target.id, c.me.unit.id}) {
             if (const protocol::RosterEntry* entry = detail::roster_entry(c.scene.session, id)) {
-                reach += body_radius(c, *entry);
+                reach += detail::body_radius(c.scene.pack, *entry);
             }
         }
     }

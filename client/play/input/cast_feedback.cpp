@@ -240,6 +240,12 @@ void clear_global_cooldown(ecs::ResMut<CastFeedback>& feedback) {
     }
 }
 
+void clear_last_sent(ecs::ResMut<CastFeedback>& feedback) {
+    if (feedback.get().last_sent) {
+        feedback->last_sent.reset();
+    }
+}
+
 void clear_queued(ecs::ResMut<CastFeedback>& feedback) {
     if (feedback.get().queued) {
         feedback->queued.reset();
@@ -264,6 +270,7 @@ void take_event(const protocol::SimEvent& event, std::uint16_t local, const cont
             return;
         }
         clear_casting(feedback);
+        clear_last_sent(feedback);
         if (went_off->fourth != 0) {
             clear_global_cooldown(feedback);
         }
@@ -283,6 +290,7 @@ void take_event(const protocol::SimEvent& event, std::uint16_t local, const cont
         if (refused->unit != local) {
             return;
         }
+        clear_last_sent(feedback);
         const std::optional<CastFeedback::Queued>& queued = feedback.get().queued;
         if (queued && queued->spell == refused->spell) {
             feedback->queued.reset();

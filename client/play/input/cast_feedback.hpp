@@ -141,6 +141,9 @@ struct CastFeedback {
     std::optional<net::Clock::time_point> global_cooldown_at;
     /// The action queued by the cast attempt.
     std::optional<Queued> queued;
+    /// The last spell the input sent and when; cleared when the server starts or refuses a
+    /// cast of the local unit.
+    std::optional<Queued> last_sent;
     /// `message` has just changed; the HUD takes it (reads and clears it) every frame.
     bool fresh = false;
 

@@ -1,8 +1,17 @@
 #include "client/play/input/input_plugin.hpp"
 
+#include "engine/render/render_plugin.hpp"
+#include "engine/render/render_world.hpp"
+
+#include "client/play/ground/ring_look.hpp"
+#include "client/play/hotbar/bar_state.hpp"
 #include "client/play/input/action_keys.hpp"
+#include "client/play/input/autoplay.hpp"
 #include "client/play/input/cast_feedback.hpp"
+#include "client/play/input/ground_aim.hpp"
 #include "client/play/input/links.hpp"
+#include "client/play/input/movement.hpp"
+#include "client/play/input/targeting.hpp"
 #include "client/play/play_plugin.hpp"
 #include "client/play/states.hpp"
 
@@ -11,6 +20,13 @@ namespace vornhall::play {
 namespace {
 
 bool not_exporting(ecs::Res<InputBlockers> blockers);
+/// The reticle's mesh and material, made once and shared by every stay in the world.
+struct ReticleLook {
+    render::Handle<render::Mesh> mesh;
+    render::Handle<render::StandardMaterial> material;
+};
+void spawn_reticle(ecs::OptResMut<render::RenderWorld> stores, ecs::Commands cmds,
+                   ecs::Local<std::optional<ReticleLook>> look);
 
 }  // namespace
 
@@ -24,13 +40,25 @@ void InputPlugin::build(ecs::App& app) const {
         .add_systems(OnExit{InWorld{}}, reset_auto_walk)
         .init_resource<Aiming>()
         .init_resource<ActionBarLink>()
-        .init_resource<InputBlockers>();
+        .init_resource<SlotClick>()
+        .init_resource<HotbarOrder>()
+        .init_resource<TownBar>()
+        .init_resource<InputBlockers>()
+        .init_resource<AutoplayRun>()
+        .add_systems(OnEnter{InWorld{}}, spawn_reticle);
     app.configure_sets(Update, chain_sets(InputSystems::Movement, InputSystems::GroundAim,
                                           InputSystems::Targeting, InputSystems::ActionKeys,
                                           InputSystems::Autoplay, InputSystems::GhostWalk)
                                    .in_set(PlaySet::Input)
                                    .run_if(not_exporting));
-    app.add_systems(Update, system(press_action_keys).in_set(InputSystems::ActionKeys))
+    app.add_systems(Update, system(move_from_keys).in_set(InputSystems::Movement))
+        .add_systems(Update, system(aim_at_ground).in_set(InputSystems::GroundAim))
+        .add_systems(Update, chain(cycle_and_click_targets, target_from_keys)
+                                 .in_set(InputSystems::Targeting))
+        .add_systems(Update, system(press_action_keys).in_set(InputSystems::ActionKeys))
+        .add_systems(Update, system(time_autoplay).before(PlaySet::Input))
+        .add_systems(Update, system(autoplay).in_set(InputSystems::Autoplay))
+        .add_systems(Update, system(walk_as_ghost).in_set(InputSystems::GhostWalk))
         .add_systems(Update, system(show_server_refusals).in_set(PlaySet::Present));
 }
 
@@ -49,6 +77,24 @@ void reset_auto_walk(ecs::ResMut<AutoWalk> walk) {
 namespace {
 
 bool not_exporting(ecs::Res<InputBlockers> blockers) { return !blockers->exporting; }
+
+/// The ground aim's reticle for this stay in the world, hidden until a ground spell is aimed:
+/// the shared ring look under a material of its own.
+void spawn_reticle(ecs::OptResMut<render::RenderWorld> stores, ecs::Commands cmds,
+                   ecs::Local<std::optional<ReticleLook>> look) {
+    if (!*look && stores) {
+        render::RenderWorld& store = stores.bypass_change_detection();
+        const RingAssets ring = ring_assets(store.images, store.meshes, store.materials);
+        *look = ReticleLook{ring.mesh,
+                            textured_material(ring.image, reticle_in_range, store.materials)};
+    }
+    const ReticleLook shared = look->value_or(ReticleLook{});
+    cmds.spawn(ecs::DespawnOnExit<InWorld>{InWorld{}}, ecs::Name{"reticle"}, Reticle{},
+               render::Mesh3d{shared.mesh}, render::MeshMaterial3d{shared.material},
+               transform::Transform{},
+               transform::Visibility{transform::Visibility::Mode::Hidden},
+               render::NotShadowCaster{}, render::NotShadowReceiver{});
+}
 
 }  // namespace
 

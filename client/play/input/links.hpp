@@ -1,14 +1,14 @@
 #pragma once
-// What the input reads of features beside it, as plain resources their owners write: the
-// action bar (clicks, slot order, the town bar and its spell rules), the build sheet and the
-// video export (which hold the input back), and the ground aim. Until an owner writes its
-// part, the input sees that feature idle: no click, the bar in its own order, no town bar,
-// no stealth swaps, targets taken as given, no sheet shown, no export running, no aim. The
-// game menu's own `menu::MenuState` is read where it exists.
+// What the input reads of features beside it, as plain resources and components their owners
+// write: the action bar's target rule, the build sheet and the video export (which hold the
+// input back), the ground aim and its reticle, the floors (`UnderDeck`) and the stands
+// (`StandsLink`). Until an owner writes its part, the input sees that feature idle: targets
+// taken as given, no sheet shown, no export running, no aim, never under a deck, nobody to
+// watch from the stands. The game menu's own `menu::MenuState` and the action bar's state
+// (`hotbar/bar_state.hpp`) are read where they exist.
 
 #include <cstdint>
 #include <optional>
-#include <vector>
 
 #include "content/ids.hpp"
 #include "net/message.hpp"
@@ -49,28 +49,12 @@ using TargetRule = TargetResolution (*)(const content::ResolvedBuild& kit,
                                         std::optional<std::uint16_t> target,
                                         net::Clock::time_point now);
 
-/// The spell a bar spell stands for now (its stealth variant while the hero is stealthed).
-using StealthRule = content::SpellId (*)(const content::Pack& pack,
-                                         const content::ResolvedBuild& kit,
-                                         const session::GameSession& session,
-                                         content::SpellId spell, net::Clock::time_point now);
-
-/// What the action bar tells the input (resource, written by the action bar).
+/// What the action bar tells the input besides its state (resource, written by the action
+/// bar; its clicks, slot order and town bar are `SlotClick`, `HotbarOrder` and `TownBar`).
 struct ActionBarLink {
-    /// A click on a bar cell not yet taken: 0 to 7 the hotbar slots, 8 to 10 the class
-    /// abilities, 11 and 12 the utilities, 13 the opener. The action keys take it each frame.
-    std::optional<std::uint8_t> click;
-    /// A cell is held pressed; the action keys clear it while the left button is up.
-    bool pressed = false;
-    /// The position in the hero's bar of each hotbar slot; empty: slot n is position n.
-    std::vector<std::uint8_t> order;
-    /// The bar of spells used in the town; none in a match.
-    std::optional<std::vector<content::SpellId>> town_bar;
     /// The cast attempt's target rule; none: the given target is taken as it is and the
     /// checks that need a resolved target are left to the server.
     TargetRule resolve_target = nullptr;
-    /// The stealth swap of bar spells; none: a bar spell stands for itself.
-    StealthRule stealthed_spell = nullptr;
 };
 
 /// What holds the input back (resource, written by the build sheet and the video export).
@@ -90,6 +74,26 @@ struct Aiming {
     /// The aim ended during this frame.
     bool ended = false;
     bool operator==(const Aiming&) const = default;
+};
+
+/// The floors' word on the local unit (resource, written by the floors): it stands beneath a
+/// deck, a raised floor that can be walked under.
+struct UnderDeck {
+    bool under = false;
+    bool operator==(const UnderDeck&) const = default;
+};
+
+/// Marks the ground aim's ring (component): a flat ring mesh whose visible radius is 0.44 of
+/// its width, with its own standard material. The ground aim places, tints and hides it.
+struct Reticle {
+    bool operator==(const Reticle&) const = default;
+};
+
+/// What the stands tell the targeting (resource, written by the stands): the units a
+/// spectator walking the stands may watch, in their fixed order.
+struct StandsLink {
+    std::vector<std::uint16_t> watchable;
+    bool operator==(const StandsLink&) const = default;
 };
 
 }  // namespace vornhall::play

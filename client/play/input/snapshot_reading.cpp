@@ -69,4 +69,19 @@ bool is_alive_in(const protocol::Snapshot& snapshot, std::uint16_t unit) {
     return found != nullptr && found->health > 0;
 }
 
+float body_radius(const content::Pack& pack, const protocol::RosterEntry& entry) {
+    constexpr float usual_body = 0.5f;
+    if (entry.class_id) {
+        if (const content::ClassEntry* hero = content::find_class(pack, *entry.class_id)) {
+            return hero->radius;
+        }
+    } else if (entry.owner) {
+        if (const content::PetEntry* pet = content::find_pet(pack, entry.owner->value);
+            pet != nullptr && pet->radius > 0.0f) {
+            return pet->radius;
+        }
+    }
+    return usual_body;
+}
+
 }  // namespace vornhall::play::detail

@@ -65,6 +65,10 @@ template <class Test>
 [[nodiscard]] const protocol::RosterEntry* pet_entry(const session::GameSession& session,
                                                      std::uint16_t owner);
 
+/// A unit's body radius, metres: its hero class's, its pet's or summon's record's when that
+/// gives one, else 0.5.
+[[nodiscard]] float body_radius(const content::Pack& pack, const protocol::RosterEntry& entry);
+
 /// Whether the unit is in `snapshot` with health above 0.
 [[nodiscard]] bool is_alive_in(const protocol::Snapshot& snapshot, std::uint16_t unit);
 

@@ -48,7 +48,7 @@ unsigned players_needed(protocol::Bracket bracket) {
 }
 
 EnterFacts gather_enter_facts(const online::NetState& net, const QueueState& queue,
-                              const account::Session* session, const RosterChoice* roster,
+                              const account::Session* session, const Roster* roster,
                               net::Clock::time_point now) {
     EnterFacts facts;
     const session::GameSession* live = online::live_session(net);
@@ -154,7 +154,7 @@ std::string_view enter_label_text(EnterLabel label, const EnterFacts& facts,
 void update_enter_buttons(
     NonSend<online::NetState> net, Res<Joining> joining, Res<NotLetIn> not_let_in,
     Res<QueueState> queue, Res<ChosenBracket> chosen, OptRes<account::Session> session,
-    OptRes<RosterChoice> roster, OptRes<QueueSizes> sizes,
+    OptRes<Roster> roster, OptRes<QueueSizes> sizes,
     Query<ui::Text&, With<ConnectionLine>, Without<QueueDetail>> connection_lines,
     Query<ui::Text&, With<QueueDetail>, Without<ConnectionLine>> detail_lines,
     Query<const EnterLabel&, const Parent&, ui::Text&, ui::TextColor&, Without<ConnectionLine>,

@@ -42,7 +42,7 @@ struct EnterFacts {
 /// The facts of the frame.
 [[nodiscard]] EnterFacts gather_enter_facts(const online::NetState& net, const QueueState& queue,
                                             const account::Session* session,
-                                            const RosterChoice* roster, net::Clock::time_point now);
+                                            const Roster* roster, net::Clock::time_point now);
 
 /// The connection line: the connection's trouble, the pending join, the queue line, the
 /// party leader's turn, the last refusal, the missing hero, or the connecting texts.
@@ -74,7 +74,7 @@ struct EnterFacts {
 void update_enter_buttons(
     ecs::NonSend<online::NetState> net, ecs::Res<Joining> joining, ecs::Res<NotLetIn> not_let_in,
     ecs::Res<QueueState> queue, ecs::Res<ChosenBracket> chosen,
-    ecs::OptRes<account::Session> session, ecs::OptRes<RosterChoice> roster,
+    ecs::OptRes<account::Session> session, ecs::OptRes<Roster> roster,
     ecs::OptRes<QueueSizes> sizes,
     ecs::Query<ui::Text&, ecs::With<ConnectionLine>, ecs::Without<QueueDetail>> connection_lines,
     ecs::Query<ui::Text&, ecs::With<QueueDetail>, ecs::Without<ConnectionLine>> detail_lines,

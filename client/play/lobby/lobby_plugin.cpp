@@ -12,6 +12,7 @@
 #include "client/play/download_page.hpp"
 #include "client/play/lobby/account_actions.hpp"
 #include "client/play/lobby/between_screen.hpp"
+#include "client/play/lobby/duel.hpp"
 #include "client/play/lobby/enter_buttons.hpp"
 #include "client/play/lobby/lobby_screen.hpp"
 #include "client/play/lobby/micro_menu.hpp"
@@ -30,8 +31,7 @@ namespace {
 
 using namespace ecs;
 
-void open_town_lobby(ResMut<Joining> joining, ResMut<NotLetIn> not_let_in,
-                     OptRes<SheetButtonLink> sheet, Commands cmds);
+void open_town_lobby(ResMut<Joining> joining, ResMut<NotLetIn> not_let_in, Commands cmds);
 void update_editing(Res<State<AppState>> app, NonSend<online::NetState> net,
                     ResMut<Editing> editing);
 void leave_match(ResMut<LeaveRequested> leave, NonSendMut<online::NetState> net,
@@ -63,7 +63,7 @@ void LobbyPlugin::build(App& app) const {
     }
     app.init_resource<Editing>();
 
-    app.add_plugins(QueuePlugin{}, DownloadPlugin{}, MicroMenuPlugin{});
+    app.add_plugins(QueuePlugin{}, DuelPlugin{}, DownloadPlugin{}, MicroMenuPlugin{});
     add_account_actions(app);
 
     app.add_systems(OnEnter{AppState::Town}, open_town_lobby)
@@ -101,24 +101,22 @@ void keep_bracket(protocol::Bracket bracket, ResMut<ChosenBracket>& chosen) {
 }
 
 std::optional<std::pair<std::optional<std::string>, std::uint8_t>> find_hero_to_play(
-    const account::Session* session, const RosterChoice* roster, const content::Pack& pack) {
+    const account::Session* session, const Roster* roster, const content::Pack& pack) {
     if (session == nullptr) {
         return std::pair{std::optional<std::string>{}, std::uint8_t{0}};
     }
     if (roster == nullptr || !roster->selected) {
         return std::nullopt;
     }
-    for (const std::string& hero : roster->heroes) {
-        if (hero != *roster->selected) {
-            continue;
-        }
-        const auto id = pack.class_ids.find(hero);
-        if (id == pack.class_ids.end()) {
-            return std::nullopt;
-        }
-        return std::pair{std::optional<std::string>{hero}, id->second};
+    const account::Character* hero = find_hero(roster->heroes, *roster->selected);
+    if (hero == nullptr) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    const auto id = pack.class_ids.find(hero->class_name);
+    if (id == pack.class_ids.end()) {
+        return std::nullopt;
+    }
+    return std::pair{std::optional<std::string>{hero->class_name}, id->second};
 }
 
 bool has_town_npc_role(const Query<const TownNpc&>& npcs, content::scenery::NpcRole role) {
@@ -167,7 +165,7 @@ template <bool Rated>
 void enter_zizor(NonSendMut<online::NetState> net, Res<QueueState> queue, ResMut<Joining> joining,
                  ResMut<NotLetIn> not_let_in, ResMut<PlayingAs> playing_as,
                  ResMut<QueueAgain> again, Res<ChosenBracket> chosen,
-                 OptRes<account::Session> session, OptRes<RosterChoice> roster,
+                 OptRes<account::Session> session, OptRes<Roster> roster,
                  Res<Content> content) {
     session::GameSession* live = online::live_session(net.bypass_change_detection());
     if (live != nullptr) {
@@ -201,17 +199,16 @@ void enter_zizor(NonSendMut<online::NetState> net, Res<QueueState> queue, ResMut
 template void enter_zizor<false>(NonSendMut<online::NetState>, Res<QueueState>, ResMut<Joining>,
                                  ResMut<NotLetIn>, ResMut<PlayingAs>, ResMut<QueueAgain>,
                                  Res<ChosenBracket>, OptRes<account::Session>,
-                                 OptRes<RosterChoice>, Res<Content>);
+                                 OptRes<Roster>, Res<Content>);
 template void enter_zizor<true>(NonSendMut<online::NetState>, Res<QueueState>, ResMut<Joining>,
                                 ResMut<NotLetIn>, ResMut<PlayingAs>, ResMut<QueueAgain>,
                                 Res<ChosenBracket>, OptRes<account::Session>,
-                                OptRes<RosterChoice>, Res<Content>);
+                                OptRes<Roster>, Res<Content>);
 
 namespace {
 
 /// Clears a pending join and a refusal, and spawns the lobby screen over the town.
-void open_town_lobby(ResMut<Joining> joining, ResMut<NotLetIn> not_let_in,
-                     OptRes<SheetButtonLink> sheet, Commands cmds) {
+void open_town_lobby(ResMut<Joining> joining, ResMut<NotLetIn> not_let_in, Commands cmds) {
     joining->kind.reset();
     not_let_in->text.reset();
     ui::Node root;
@@ -224,7 +221,7 @@ void open_town_lobby(ResMut<Joining> joining, ResMut<NotLetIn> not_let_in,
                                          Name{"lobby screen"},
                                          DespawnOnExit<AppState>{AppState::Town})
                                   .id();
-    spawn_lobby_ui(lobby_root, cmds, as_pointer(sheet));
+    spawn_lobby_ui(lobby_root, cmds);
 }
 
 /// Keeps `Editing` equal to its rule, writing only on change.

@@ -17,6 +17,7 @@
 
 #include "client/play/lobby/lobby_requests.hpp"
 #include "client/play/lobby/queue.hpp"
+#include "client/play/lobby/roster/roster.hpp"
 #include "client/play/lobby/sync/lobby_links.hpp"
 #include "client/play/lobby/town_npc.hpp"
 #include "client/play/shared.hpp"
@@ -147,7 +148,7 @@ void keep_bracket(protocol::Bracket bracket, ecs::ResMut<ChosenBracket>& chosen)
 /// roster's first hero of the selected class, with its class id; none when nothing is
 /// selected, the selected class is not in the roster or the pack does not know it.
 [[nodiscard]] std::optional<std::pair<std::optional<std::string>, std::uint8_t>>
-find_hero_to_play(const account::Session* session, const RosterChoice* roster,
+find_hero_to_play(const account::Session* session, const Roster* roster,
                   const content::Pack& pack);
 
 /// Whether some town NPC has `role`.
@@ -173,6 +174,6 @@ void enter_zizor(ecs::NonSendMut<online::NetState> net, ecs::Res<QueueState> que
                  ecs::ResMut<Joining> joining, ecs::ResMut<NotLetIn> not_let_in,
                  ecs::ResMut<PlayingAs> playing_as, ecs::ResMut<QueueAgain> again,
                  ecs::Res<ChosenBracket> chosen, ecs::OptRes<account::Session> session,
-                 ecs::OptRes<RosterChoice> roster, ecs::Res<Content> content);
+                 ecs::OptRes<Roster> roster, ecs::Res<Content> content);
 
 }  // namespace vornhall::play

@@ -11,6 +11,7 @@
 #include "engine/ui/text_input.hpp"
 
 #include "client/play/lobby/lobby_plugin.hpp"
+#include "client/play/lobby/roster/roster.hpp"
 #include "client/play/skin.hpp"
 #include "client/play/ui.hpp"
 #include "client/play/window.hpp"
@@ -22,7 +23,7 @@ namespace {
 
 using namespace ecs;
 
-void spawn_heroes_column(Entity root, Commands& cmds, const SheetButtonLink* sheet);
+void spawn_heroes_column(Entity root, Commands& cmds);
 void spawn_social_panel(Entity root, Commands& cmds);
 void spawn_top_column(Entity root, Commands& cmds);
 
@@ -45,8 +46,8 @@ ui::Node column() {
 
 // --- Building ---
 
-void spawn_lobby_ui(Entity root, Commands& cmds, const SheetButtonLink* sheet) {
-    spawn_heroes_column(root, cmds, sheet);
+void spawn_lobby_ui(Entity root, Commands& cmds) {
+    spawn_heroes_column(root, cmds);
     spawn_social_panel(root, cmds);
     spawn_top_column(root, cmds);
 }
@@ -107,7 +108,7 @@ namespace {
 
 /// The heroes column on the right: the framed panel with its header, the scrolling body with
 /// the roster's parts and the sheet holder.
-void spawn_heroes_column(Entity root, Commands& cmds, const SheetButtonLink* sheet) {
+void spawn_heroes_column(Entity root, Commands& cmds) {
     ui::Node column_node = column();
     column_node.position_type = ui::PositionType::Absolute;
     column_node.right = ui::px(20);
@@ -200,9 +201,7 @@ void spawn_heroes_column(Entity root, Commands& cmds, const SheetButtonLink* she
     holder_node.margin = ui::UiRect{ui::px(0), ui::px(0), ui::px(4), ui::px(0)};
     holder_node.flex_shrink = 0.0f;
     const Entity holder = cmds.spawn(holder_node, SheetHolder{}).set_parent(body).id();
-    if (sheet != nullptr && sheet->spawn != nullptr) {
-        sheet->spawn(holder, cmds);
-    }
+    spawn_sheet_button(holder, cmds);
 }
 
 /// The social panel on the left, hidden until the social panel shows it.

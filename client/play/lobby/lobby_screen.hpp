@@ -85,10 +85,9 @@ inline constexpr std::size_t add_friend_limit = 32;
 
 // --- Building ---
 
-/// Queues the lobby screen's tree under `root`: the heroes column (with the sheet button when
-/// the sheet has put its builder into `SheetButtonLink`), the social panel and the top column,
-/// with every button's click observer attached.
-void spawn_lobby_ui(ecs::Entity root, ecs::Commands& cmds, const SheetButtonLink* sheet);
+/// Queues the lobby screen's tree under `root`: the heroes column (with the "Spells & Talents"
+/// button), the social panel and the top column, with every button's click observer attached.
+void spawn_lobby_ui(ecs::Entity root, ecs::Commands& cmds);
 
 /// A button and its label text.
 struct LabelledButton {

@@ -38,10 +38,10 @@ void fill_micro_icons(Query<Entity, const MicroButton&, ui::ImageNode&, With<Ico
                       ResMut<Icons> icons, OptRes<IconSource> source, OptRes<DiscordIcon> discord,
                       Commands cmds);
 void update_micro_buttons(Query<const MicroButton&, UiButton&, Tip&> buttons,
-                          OptRes<RosterChoice> roster, Res<Editing> editing,
+                          OptRes<Roster> roster, Res<Editing> editing,
                           Res<State<AppState>> state);
 void light_micro_buttons(Query<const MicroButton&, ui::BorderColor&> buttons,
-                         OptRes<RosterChoice> roster, OptRes<Settings> settings,
+                         OptRes<Roster> roster, OptRes<Settings> settings,
                          OptRes<scoreboard::HistoryWindow> history, OptRes<menu::MenuState> menu,
                          Res<State<AppState>> state);
 void lift_micro_menu(Query<MicroMenu&, ui::Node&, const ui::ComputedNode&> menus,
@@ -67,7 +67,7 @@ void MicroMenuPlugin::build(App& app) const {
                                  .run_if(state_exists<InWorld>()));
 }
 
-std::optional<std::string_view> micro_refusal(MicroButton kind, const RosterChoice* roster,
+std::optional<std::string_view> micro_refusal(MicroButton kind, const Roster* roster,
                                               EditPlace editing, AppState state) {
     switch (kind) {
         case MicroButton::Sheet:
@@ -119,11 +119,15 @@ float micro_menu_lift(ui::Rect menu, float lift, float scale, std::span<const ui
 
 namespace micro_menu {
 
-void press_sheet(Res<Editing> editing, OptResMut<RosterChoice> roster) {
+void press_sheet(Res<Editing> editing, OptResMut<Roster> roster) {
     if (editing.get().place == EditPlace::Nowhere || !roster || !has_chosen_hero(&roster.get())) {
         return;
     }
-    roster->sheet_request = roster.get().sheet_open ? SheetRequest::Close : SheetRequest::Open;
+    if (roster.get().sheet_open) {
+        roster->command = roster_command::CloseSheet{};
+    } else {
+        roster->command = roster_command::OpenSheet{};
+    }
 }
 
 }  // namespace micro_menu
@@ -240,7 +244,7 @@ void fill_micro_icons(Query<Entity, const MicroButton&, ui::ImageNode&, With<Ico
 
 /// Greys the buttons whose panels can't open now, with the reason as their tooltip.
 void update_micro_buttons(Query<const MicroButton&, UiButton&, Tip&> buttons,
-                          OptRes<RosterChoice> roster, Res<Editing> editing,
+                          OptRes<Roster> roster, Res<Editing> editing,
                           Res<State<AppState>> state) {
     for (auto [kind, button, tip] : buttons) {
         const std::optional<std::string_view> refusal =
@@ -254,7 +258,7 @@ void update_micro_buttons(Query<const MicroButton&, UiButton&, Tip&> buttons,
 
 /// Lights the border of each button whose panel is open.
 void light_micro_buttons(Query<const MicroButton&, ui::BorderColor&> buttons,
-                         OptRes<RosterChoice> roster, OptRes<Settings> settings,
+                         OptRes<Roster> roster, OptRes<Settings> settings,
                          OptRes<scoreboard::HistoryWindow> history, OptRes<menu::MenuState> menu,
                          Res<State<AppState>> state) {
     for (auto [kind, border] : buttons) {

@@ -71,7 +71,7 @@ inline constexpr std::array<std::string_view, 6> micro_labels = {
 /// Why the button of `kind` can't be used now, or none: the sheet needs a chosen hero of the
 /// roster and a place where builds may be edited; the social panel needs the town.
 [[nodiscard]] std::optional<std::string_view> micro_refusal(MicroButton kind,
-                                                            const RosterChoice* roster,
+                                                            const Roster* roster,
                                                             EditPlace editing, AppState state);
 
 /// The tooltip of the available button of `kind`: its label, with the key of its action.
@@ -87,7 +87,7 @@ namespace micro_menu {
 
 /// Opens or closes the build sheet for the chosen hero (cached one-shot) while builds may be
 /// edited and the roster's chosen hero is one of its heroes.
-void press_sheet(ecs::Res<Editing> editing, ecs::OptResMut<RosterChoice> roster);
+void press_sheet(ecs::Res<Editing> editing, ecs::OptResMut<Roster> roster);
 
 }  // namespace micro_menu
 

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "client/play/lobby/queue_events.hpp"
+#include "client/play/lobby/ready_prompt.hpp"
 #include "client/play/toast.hpp"
 #include "client/src/net/net_plugin.hpp"
 #include "client/wc3/sound.hpp"
@@ -16,7 +17,8 @@ namespace {
 
 using namespace ecs;
 
-void update_answers(MessageReader<online::ServerEvent> events, ResMut<Answers> answers);
+void track_answers(MessageReader<online::ServerEvent> events, ResMut<Answers> answers);
+void withdraw_stale_attention(Res<QueueState> queue, ResMut<Attention> attention);
 void announce_requeue(Res<QueueState> queue, Local<bool> was_at_front,
                       OptRes<content::sounds::ResolvedSounds> sounds,
                       MessageWriter<Toast> toasts, MessageWriter<wc3::SoundCue> cues);
@@ -26,9 +28,14 @@ void announce_requeue(Res<QueueState> queue, Local<bool> was_at_front,
 void QueuePlugin::build(App& app) const {
     app.init_resource<QueueState>()
         .init_resource<Answers>()
+        .init_resource<Attention>()
+        .init_resource<Icons>()
         .add_message<Toast>()
         .add_message<wc3::SoundCue>()
-        .add_systems(Update, systems(update_answers, announce_requeue));
+        .add_systems(Update, systems(track_answers, announce_requeue, withdraw_stale_attention))
+        .add_systems(Update, chain(show_ready_prompt, fill_prompt_seats)
+                                 .after(track_answers)
+                                 .run_if(is_in_town_or_stands));
 }
 
 std::optional<std::string> describe_queue_status(const QueueState& queue,
@@ -88,6 +95,7 @@ void accept(NonSendMut<online::NetState> net, ResMut<QueueState> queue) {
 }
 
 void decline(NonSendMut<online::NetState> net, Res<QueueState> queue) {
+    // A decline marks nothing, so whether it could be sent changes nothing here.
     (void)answer_found_match(net, queue.get(), false);
 }
 
@@ -95,12 +103,15 @@ void decline(NonSendMut<online::NetState> net, Res<QueueState> queue) {
 
 namespace {
 
-/// Replaces `Answers` with each answers event of the frame.
-void update_answers(MessageReader<online::ServerEvent> events, ResMut<Answers> answers) {
+/// Empties `Answers` with each found match and replaces it with each answers event of the
+/// frame, in order.
+void track_answers(MessageReader<online::ServerEvent> events, ResMut<Answers> answers) {
     for (const online::ServerEvent& event : events.read()) {
-        const auto* message = std::get_if<protocol::ServerMessage>(&event.event.payload);
-        const auto* ready =
-            message != nullptr ? std::get_if<protocol::server::ReadyAnswers>(message) : nullptr;
+        if (event.event.kind == session::event_kind::match_found) {
+            *answers = Answers{};
+            continue;
+        }
+        const auto* ready = message_of<protocol::server::ReadyAnswers>(event.event);
         if (event.event.kind != session::event_kind::ready_answers || ready == nullptr) {
             continue;
         }
@@ -130,6 +141,15 @@ void announce_requeue(Res<QueueState> queue, Local<bool> was_at_front,
         }
     }
     *was_at_front = is_at_front;
+}
+
+/// Withdraws the found match's attention request once no match waits, also where the prompt
+/// does not run (the between screen, a match), so the window never keeps asking.
+void withdraw_stale_attention(Res<QueueState> queue, ResMut<Attention> attention) {
+    if (attention.get().match_ready &&
+        !std::holds_alternative<queue_state::MatchFound>(queue->state)) {
+        attention->match_ready.reset();
+    }
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 // (`QueueState`), how the seats of a found match have answered (`Answers`), the queue line's
 // text, and the player's answer to a found match. The server decides everything; the client
 // only keeps what it was told and sends the player's answers. The lobby's event system
-// (`queue_events.hpp`) writes `QueueState`; `QueuePlugin` keeps `Answers` and tells the player
-// when a decline elsewhere puts them back at the front of the queue.
+// (`queue_events.hpp`) writes `QueueState`; `QueuePlugin` keeps `Answers`, shows the ready
+// prompt and tells the player when a decline elsewhere puts them back at the front.
 
 #include <chrono>
 #include <cstdint>
@@ -21,8 +21,10 @@
 
 namespace vornhall::play {
 
-/// Registers `QueueState` (idle) and `Answers` (empty) unless present, the `Toast` and
-/// `wc3::SoundCue` messages, and, in every state, `update_answers` and `announce_requeue`.
+/// Registers `QueueState` (idle), `Answers` (empty) and `Attention` unless present, the `Toast`
+/// and `wc3::SoundCue` messages; in every state `track_answers`, `announce_requeue` and the
+/// withdrawal of a found match's attention once none waits; in the town or from the stands,
+/// after `track_answers`, the ready prompt (`ready_prompt.hpp`).
 struct QueuePlugin {
     void build(ecs::App& app) const;
 };

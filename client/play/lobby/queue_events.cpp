@@ -17,13 +17,6 @@ namespace {
 
 using namespace ecs;
 
-/// The server message an event carries, when it is a `T`.
-template <class T>
-const T* message_of(const session::SessionEvent& event) {
-    const auto* message = std::get_if<protocol::ServerMessage>(&event.payload);
-    return message != nullptr ? std::get_if<T>(message) : nullptr;
-}
-
 /// The longest window a duration of milliseconds holds.
 constexpr std::uint64_t max_milliseconds =
     static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
@@ -51,10 +44,15 @@ net::Clock::time_point answer_deadline(net::Clock::time_point now, std::uint64_t
     return now + std::chrono::milliseconds(static_cast<std::int64_t>(window_ms));
 }
 
+std::chrono::milliseconds answer_window(std::uint64_t window_ms) {
+    return std::chrono::milliseconds(
+        static_cast<std::int64_t>(std::min<std::uint64_t>(window_ms, max_milliseconds)));
+}
+
 void follow_queue_events(MessageReader<online::ServerEvent> events, Res<State<AppState>> app,
                          ResMut<NextState<AppState>> next, ResMut<Joining> joining,
                          ResMut<NotLetIn> not_let_in, ResMut<InLine> in_line,
-                         ResMut<QueueState> queue, ResMut<Answers> answers,
+                         ResMut<QueueState> queue,
                          NonSendMut<online::NetState> net,
                          OptRes<content::sounds::ResolvedSounds> sounds,
                          OptRes<client::LaunchOptions> options, MessageWriter<wc3::SoundCue> cues,
@@ -122,12 +120,9 @@ void follow_queue_events(MessageReader<online::ServerEvent> events, Res<State<Ap
                 break;
             case session::event_kind::match_found:
                 if (const auto* found = message_of<protocol::server::MatchFound>(event)) {
-                    const std::chrono::milliseconds window(static_cast<std::int64_t>(
-                        std::min<std::uint64_t>(found->answer_ms, max_milliseconds)));
                     queue->state = queue_state::MatchFound{answer_deadline(*now, found->answer_ms),
-                                                           window,
+                                                           answer_window(found->answer_ms),
                                                            found->rated, false, found->bracket};
-                    *answers = Answers{};
                     if (sounds && sounds.get().match_found) {
                         cues.write(interface_cue(*sounds.get().match_found));
                     }

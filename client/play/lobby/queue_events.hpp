@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <variant>
 
 #include "engine/app/app.hpp"
 
@@ -38,11 +39,18 @@ void follow_queue_events(ecs::MessageReader<online::ServerEvent> events,
                          ecs::ResMut<ecs::NextState<AppState>> next,
                          ecs::ResMut<Joining> joining, ecs::ResMut<NotLetIn> not_let_in,
                          ecs::ResMut<InLine> in_line, ecs::ResMut<QueueState> queue,
-                         ecs::ResMut<Answers> answers, ecs::NonSendMut<online::NetState> net,
+                         ecs::NonSendMut<online::NetState> net,
                          ecs::OptRes<content::sounds::ResolvedSounds> sounds,
                          ecs::OptRes<client::LaunchOptions> options,
                          ecs::MessageWriter<wc3::SoundCue> cues,
                          ecs::MessageWriter<Toast> toasts, ecs::Commands cmds);
+
+/// The server message an event carries, when it is a `T`.
+template <class T>
+[[nodiscard]] const T* message_of(const session::SessionEvent& event) {
+    const auto* message = std::get_if<protocol::ServerMessage>(&event.payload);
+    return message != nullptr ? std::get_if<T>(message) : nullptr;
+}
 
 /// The start of a wait of `waited_ms` that is still going on at `now`: the clock's start
 /// when the wait would reach before it.
@@ -52,6 +60,9 @@ void follow_queue_events(ecs::MessageReader<online::ServerEvent> events,
 /// `window_ms` after `now`: the clock's end when that lies beyond it.
 [[nodiscard]] net::Clock::time_point answer_deadline(net::Clock::time_point now,
                                                      std::uint64_t window_ms);
+
+/// An answer window of `window_ms` as a duration, held to the longest one it can carry.
+[[nodiscard]] std::chrono::milliseconds answer_window(std::uint64_t window_ms);
 
 /// The cue of an interface sound: not placed, volume 1, on the interface channel.
 [[nodiscard]] wc3::SoundCue interface_cue(std::string name);

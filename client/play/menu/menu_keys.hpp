@@ -15,6 +15,7 @@
 #include "engine/input/input_state.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
+#include "client/play/callout_wheel.hpp"
 #include "client/play/input/cast_feedback.hpp"
 #include "client/play/input/links.hpp"
 #include "client/play/menu/menu.hpp"
@@ -87,7 +88,7 @@ void close_final_score(scoreboard::FinalScore& score);
 /// opens the menu and drops the movement request. The press used is consumed from both key
 /// views. Runs in `PlaySet::Input` after `WindowSet::Keys`.
 void handle_world_escape(ecs::ResMut<input::InputState> input, ecs::ResMut<MenuState> state,
-                         ecs::OptRes<Aiming> aiming, ecs::OptRes<CalloutWheelLink> wheel,
+                         ecs::OptRes<Aiming> aiming, ecs::OptRes<CalloutWheel> wheel,
                          ecs::OptResMut<InspectLink> inspect, ecs::ResMut<SheetPanel> sheet,
                          ecs::ResMut<WorldDialog> dialog, ecs::OptRes<online::NetState> net,
                          ecs::OptRes<CastFeedback> feedback, ecs::OptResMut<Target> target,

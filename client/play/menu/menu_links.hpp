@@ -2,9 +2,9 @@
 // What the game menu asks of features that have not joined the client yet, each behind a
 // small resource that its owner inserts: the Solo Shuffle's leave prompt (`LeaveShuffle`), the
 // lobby's account actions (`AccountCommands`), and what the world's Escape must know of the
-// inspect window (`InspectLink`) and the callout wheel (`CalloutWheelLink`). While one of the
-// first two is absent the menu leaves the part of a command that needs it out and says so in
-// the log; while one of the last two is absent Escape sees that feature closed.
+// inspect window (`InspectLink`). While one of the first two is absent the menu leaves the
+// part of a command that needs it out and says so in the log; while the last is absent
+// Escape sees the inspect window closed.
 
 #include <cstdint>
 #include <optional>
@@ -48,13 +48,6 @@ struct InspectLink {
     /// Escape asks the window to close.
     bool close_request = false;
     bool operator==(const InspectLink&) const = default;
-};
-
-/// Whether the callout wheel holds the pointer and keys (resource, written by the callout
-/// wheel every frame: open, or its press or release still in use; closed by default).
-struct CalloutWheelLink {
-    bool busy = false;
-    bool operator==(const CalloutWheelLink&) const = default;
 };
 
 }  // namespace vornhall::play::menu

@@ -26,7 +26,7 @@ struct CastAndTarget {
 
 /// Whether a thing that other features keep holds the key this frame.
 bool is_escape_held(const MenuState& menu, const OptRes<Aiming>& aiming,
-                    const OptRes<CalloutWheelLink>& wheel);
+                    const OptRes<CalloutWheel>& wheel);
 /// Stops the cast or clears the target; false when there was neither.
 bool close_cast_or_target(CastAndTarget reach);
 /// The local unit's entry in the newest snapshot, if the session knows both.
@@ -62,7 +62,7 @@ std::uint16_t recent_cast(const session::GameSession& session, const CastFeedbac
 }
 
 void handle_world_escape(ResMut<input::InputState> input, ResMut<MenuState> state,
-                         OptRes<Aiming> aiming, OptRes<CalloutWheelLink> wheel,
+                         OptRes<Aiming> aiming, OptRes<CalloutWheel> wheel,
                          OptResMut<InspectLink> inspect, ResMut<SheetPanel> sheet,
                          ResMut<WorldDialog> dialog, OptRes<online::NetState> net,
                          OptRes<CastFeedback> feedback, OptResMut<Target> target,
@@ -119,9 +119,9 @@ void handle_world_escape(ResMut<input::InputState> input, ResMut<MenuState> stat
 namespace {
 
 bool is_escape_held(const MenuState& menu, const OptRes<Aiming>& aiming,
-                    const OptRes<CalloutWheelLink>& wheel) {
+                    const OptRes<CalloutWheel>& wheel) {
     return menu.chat_typing || menu.panel_typing || menu.moderating ||
-           (aiming && (aiming.get().active || aiming.get().ended)) || (wheel && wheel.get().busy);
+           (aiming && (aiming.get().active || aiming.get().ended)) || (wheel && !wheel.get().is_idle());
 }
 
 bool close_cast_or_target(CastAndTarget reach) {

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <expected>
 #include <limits>
+#include <string>
 
 #include <fmt/format.h>
 
@@ -61,8 +63,8 @@ RunEnd join_worker(ExportWriter& writer) {
                     ToastKind::Bad);
 }
 
-/// Starts the writer from the export's request; a failure's text, or none.
-std::optional<std::string> start_writer(Exporting& exporting, ExportWriter& writer) {
+/// Starts the writer from the export's request, or gives the failure's text.
+std::expected<void, std::string> start_writer(Exporting& exporting, ExportWriter& writer) {
     auto [settings, path] = std::move(*exporting.request);
     exporting.request.reset();
     std::optional<ReplayMixer> mixer;
@@ -71,16 +73,18 @@ std::optional<std::string> start_writer(Exporting& exporting, ExportWriter& writ
     }
     if (std::expected<void, video::VideoError> checked = video::check_settings(settings);
         !checked) {
-        return fmt::format("Couldn't start the video: {}", checked.error().message());
+        return std::unexpected(
+            fmt::format("Couldn't start the video: {}", checked.error().message()));
     }
     std::expected<video::VideoRecorder, video::VideoError> recorder =
         video::VideoRecorder::start(settings, path);
     if (!recorder) {
-        return fmt::format("Couldn't start the video: {}", recorder.error().message());
+        return std::unexpected(
+            fmt::format("Couldn't start the video: {}", recorder.error().message()));
     }
     writer.recorder.emplace(std::move(*recorder));
     writer.mixer = std::move(mixer);
-    return std::nullopt;
+    return {};
 }
 
 /// Moves the read-back pictures into their pending frames.
@@ -101,9 +105,9 @@ void collect_taken(World& world, Exporting& exporting) {
     taken->frames.clear();
 }
 
-/// Hands the frames at the head of the queue to the writer while it takes them; a failure's
-/// text, or none.
-std::optional<std::string> hand_over(Exporting& exporting, ExportWriter& writer) {
+/// Hands the frames at the head of the queue to the writer while it takes them, or gives the
+/// failure's text.
+std::expected<void, std::string> hand_over(Exporting& exporting, ExportWriter& writer) {
     while (writer.recorder && writer.recorder->frames_in_flight() < max_frames_ahead &&
            !exporting.pending.empty() && exporting.pending.front().image) {
         PendingFrame frame = std::move(exporting.pending.front());
@@ -113,15 +117,16 @@ std::optional<std::string> hand_over(Exporting& exporting, ExportWriter& writer)
         const std::vector<std::uint8_t> picture =
             tight_rows(std::move(bytes), exporting.width, exporting.height, stride);
         if (auto pushed = writer.recorder->push_frame(picture); !pushed) {
-            return fmt::format("The video couldn't be saved: {}", pushed.error().message());
+            return std::unexpected(
+                fmt::format("The video couldn't be saved: {}", pushed.error().message()));
         }
         if (auto pushed = writer.recorder->push_sound(frame.sound); !pushed) {
-            return fmt::format("The video's sound couldn't be saved: {}",
-                               pushed.error().message());
+            return std::unexpected(fmt::format("The video's sound couldn't be saved: {}",
+                                               pushed.error().message()));
         }
         exporting.done += 1;
     }
-    return std::nullopt;
+    return {};
 }
 
 /// Asks for the picture of the next frame and mixes its sound; the step to advance by.
@@ -184,8 +189,9 @@ RunEnd run(World& world, Exporting& exporting, ExportWriter& writer) {
         return join_worker(writer);
     }
     if (exporting.request) {
-        if (std::optional<std::string> failure = start_writer(exporting, writer)) {
-            return failed(std::move(*failure));
+        if (std::expected<void, std::string> started = start_writer(exporting, writer);
+            !started) {
+            return failed(std::move(started.error()));
         }
     }
     if (!exporting.ready) {
@@ -197,8 +203,8 @@ RunEnd run(World& world, Exporting& exporting, ExportWriter& writer) {
         return RunEnd{};
     }
     collect_taken(world, exporting);
-    if (std::optional<std::string> failure = hand_over(exporting, writer)) {
-        return failed(std::move(*failure));
+    if (std::expected<void, std::string> handed = hand_over(exporting, writer); !handed) {
+        return failed(std::move(handed.error()));
     }
     if (exporting.done >= exporting.total && writer.recorder) {
         video::VideoWorker worker = std::move(*writer.recorder).close();

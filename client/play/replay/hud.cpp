@@ -72,6 +72,7 @@ void hide_hud_for_replay(
     std::unordered_set<Entity> video_hide;
     if (show && saving) {
         for (const Entity root : roots) {
+            // A root's own answer only tells its parent whether to hide it, and roots have none.
             (void)collect_unkept(tree, root, video_hide);
         }
     }

@@ -5,8 +5,11 @@
 
 #include "client/play/clock.hpp"
 #include "client/play/play_plugin.hpp"
+#include "client/play/scene/animation.hpp"
+#include "client/play/scene/blows.hpp"
 #include "client/play/scene/contact_shadows.hpp"
 #include "client/play/scene/placement.hpp"
+#include "client/play/scene/shapeshift.hpp"
 #include "client/play/scene/spawning.hpp"
 #include "client/play/scene/target_circle.hpp"
 #include "client/play/scene/world_camera.hpp"
@@ -28,9 +31,6 @@ void on_model_shown(Trigger<OnInsert<wc3::ModelInstance>> shown, Query<const Out
 void on_model_failed(Trigger<OnInsert<wc3::FailedModel>> failed,
                      Query<const Outgoing&> outgoing, Commands cmds);
 
-/// How long an act plays.
-constexpr std::chrono::milliseconds act_length{800};
-
 void retire_outgoing_model(Entity unit, const Query<const Outgoing&>& outgoing, Commands& cmds);
 
 }  // namespace
@@ -46,11 +46,13 @@ void ScenePlugin::build(App& app) const {
                                           BlowTiming{}, SceneSet::Acts, SceneSet::Animate)
                                    .in_set(PlaySet::Present));
     app.add_systems(Update, system(sync_unit_entities).in_set(SceneSet::Spawn))
+        .add_systems(Update, system(change_unit_forms).in_set(SceneSet::Forms))
         .add_systems(Update, system(place_units).in_set(SceneSet::Place))
         .add_systems(Update, system(follow_contact_shadows).in_set(SceneSet::Shadows))
         .add_systems(Update, system(update_target_circle).in_set(SceneSet::TargetCircle))
-        .add_systems(Update, system(forget_blows).in_set(BlowTiming{}))
+        .add_systems(Update, system(start_event_clips).in_set(BlowTiming{}))
         .add_systems(Update, system(play_acts).in_set(SceneSet::Acts))
+        .add_systems(Update, system(animate_units).in_set(SceneSet::Animate))
         .add_systems(Update, system(apply_camera_options).in_set(PlaySet::Present))
         .add_observer(on_model_shown)
         .add_observer(on_model_failed)
@@ -59,12 +61,6 @@ void ScenePlugin::build(App& app) const {
 
 std::size_t ImpactKeyHash::operator()(const ImpactKey& key) const noexcept {
     return std::hash<std::uint64_t>{}(key.model.value * 0x9E3779B97F4A7C15ull ^ key.sequence);
-}
-
-void forget_blows(ResMut<Blows> blows) {
-    if (!blows.get().at.empty()) {
-        blows->at.clear();
-    }
 }
 
 namespace {
@@ -84,11 +80,7 @@ void play_acts(MessageReader<Act> acts, NonSend<online::NetState> net, Res<UnitE
         if (!unit) {
             continue;
         }
-        Clip clip;
-        clip.start = now;
-        clip.end = now + act_length;
-        clip.kind = static_cast<AnimKind>(act.act + 3);
-        (*unit)->clip = std::move(clip);
+        (*unit)->clip = event_clip(now, static_cast<AnimKind>(act.act + 3));
     }
 }
 

@@ -95,7 +95,4 @@ struct Outgoing {
     bool operator==(const Outgoing&) const = default;
 };
 
-/// Empties `Blows` when it holds entries (first in `BlowTiming`).
-void forget_blows(ecs::ResMut<Blows> blows);
-
 }  // namespace vornhall::play

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "client/wc3/sequences.hpp"
 #include "content/sequence_names.hpp"
 
 namespace vornhall::play {
@@ -25,9 +26,9 @@ std::uint32_t next_random(std::uint32_t& state) noexcept {
     return x;
 }
 
-std::optional<std::size_t> no_kind_lookup(std::span<const wc3::Sequence>, std::uint8_t,
-                                          bool) noexcept {
-    return std::nullopt;
+std::optional<std::size_t> wc3_kind_lookup(std::span<const wc3::Sequence> sequences,
+                                           std::uint8_t kind, bool alternate) {
+    return wc3::find_sequence_for(sequences, static_cast<wc3::AnimationKind>(kind), alternate);
 }
 
 std::optional<std::size_t> find_sequence_named(std::span<const wc3::Sequence> sequences,

@@ -215,10 +215,9 @@ std::uint32_t next_random(std::uint32_t& state) noexcept;
 using KindLookup = std::optional<std::size_t> (*)(std::span<const wc3::Sequence> sequences,
                                                   std::uint8_t kind, bool alternate);
 
-/// The kind lookup used until the model stack offers its own: it finds nothing.
-[[nodiscard]] std::optional<std::size_t> no_kind_lookup(std::span<const wc3::Sequence> sequences,
-                                                        std::uint8_t kind,
-                                                        bool alternate) noexcept;
+/// The model system's kind lookup (`wc3::find_sequence_for`), the numbering being the same.
+[[nodiscard]] std::optional<std::size_t> wc3_kind_lookup(std::span<const wc3::Sequence> sequences,
+                                                         std::uint8_t kind, bool alternate);
 
 /// The first sequence whose name equals `name` once both are normalised (words joined by
 /// single spaces, ASCII lowered).
@@ -238,7 +237,7 @@ using KindLookup = std::optional<std::size_t> (*)(std::span<const wc3::Sequence>
 /// every other kind (and the fallbacks) asks `lookup` with the unit's `alternate` flag.
 [[nodiscard]] std::optional<std::size_t> sequence_for_kind(
     ZizorUnit& unit, std::span<const wc3::Sequence> sequences, AnimKind kind,
-    KindLookup lookup = no_kind_lookup);
+    KindLookup lookup = wc3_kind_lookup);
 
 /// A random attack variant other than `previous`, drawn from the unit's generator; none when
 /// the model has fewer than two variants (the caller falls back to the kind lookup).

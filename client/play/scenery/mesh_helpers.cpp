@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <utility>
 
@@ -73,15 +74,19 @@ void add_planar_facet(FacetMesh& facets, std::array<glm::vec3, 3> corners, glm::
 
 void add_polygon_cap(FacetMesh& facets, std::span<const content::Vec2> points, float height,
                      std::optional<TileRect> tile, glm::vec3 inside) {
+    add_polygon_surface(facets, points, [height](content::Vec2) { return height; }, tile, inside);
+}
+
+void add_polygon_surface(FacetMesh& facets, std::span<const content::Vec2> points,
+                         const std::function<float(content::Vec2)>& height_at,
+                         std::optional<TileRect> tile, glm::vec3 inside) {
+    const auto at = [&](content::Vec2 p) { return world_point(p, height_at(p)); };
     if (points.size() < 3) {
         return;
     }
     if (!tile) {
         for (std::size_t i = 1; i + 1 < points.size(); ++i) {
-            add_planar_facet(facets,
-                             {world_point(points[0], height), world_point(points[i], height),
-                              world_point(points[i + 1], height)},
-                             inside);
+            add_planar_facet(facets, {at(points[0]), at(points[i]), at(points[i + 1])}, inside);
         }
         return;
     }
@@ -118,9 +123,7 @@ void add_polygon_cap(FacetMesh& facets, std::span<const content::Vec2> points, f
                                  tile->max_v + (p.y - cell_y) / ground_cell_size * dv);
             };
             for (std::size_t k = 1; k + 1 < part.size(); ++k) {
-                add_facet(facets,
-                          {world_point(part[0], height), world_point(part[k], height),
-                           world_point(part[k + 1], height)},
+                add_facet(facets, {at(part[0]), at(part[k]), at(part[k + 1])},
                           {uv(part[0]), uv(part[k]), uv(part[k + 1])}, inside);
             }
         }

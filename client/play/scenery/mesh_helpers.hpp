@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -60,6 +61,12 @@ void add_planar_facet(FacetMesh& facets, std::array<glm::vec3, 3> corners, glm::
 /// tile's top row at the cell's north edge). Fewer than 3 points add nothing.
 void add_polygon_cap(FacetMesh& facets, std::span<const content::Vec2> points, float height,
                      std::optional<TileRect> tile, glm::vec3 inside);
+
+/// `add_polygon_cap` over a surface whose height at a point of the arena plane is `height_at`
+/// (a ramp's slope): the same fan or cells, each corner at its own height.
+void add_polygon_surface(FacetMesh& facets, std::span<const content::Vec2> points,
+                         const std::function<float(content::Vec2)>& height_at,
+                         std::optional<TileRect> tile, glm::vec3 inside);
 
 /// The triangle list of the facets: positions, normals, UV set 0 and indices 0 to n − 1.
 [[nodiscard]] render::Mesh finish_facets(FacetMesh&& facets);

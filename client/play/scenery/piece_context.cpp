@@ -7,6 +7,7 @@
 #include "engine/transform/transform.hpp"
 
 #include "client/play/states.hpp"
+#include "client/play/warm_up/stage.hpp"
 
 namespace vornhall::play::scenery {
 
@@ -23,13 +24,7 @@ void mark_piece(PiecePurpose purpose, Entity entity, Commands& cmds) {
     }
     cmds.entity(entity).insert(DespawnOnExit<AppState>{AppState::Town},
                                transform::Visibility{transform::Visibility::Mode::Hidden},
-                               render::RenderLayers::layer(warm_up_layer));
-    cmds.queue([entity](World& world) {
-        const WarmUpPieceState* state = world.get_resource<WarmUpPieceState>();
-        if (state != nullptr && state->insert != nullptr && world.is_alive(entity)) {
-            state->insert(world, entity);
-        }
-    });
+                               render::RenderLayers::layer(warm_up_layer), warm_up::Piece{});
 }
 
 // --- Kept assets ---

@@ -55,16 +55,9 @@ struct BlocksCamera {
 /// The render layer of the warm-up stage.
 inline constexpr int warm_up_layer = 7;
 
-/// The warm-up stage's own per-piece state (resource): when present, `insert` puts it on each
-/// piece of the stage as the piece is marked. The warm-up feature provides it; without it a
-/// stage piece carries only its marks (hidden, layer 7, gone when the town is left).
-struct WarmUpPieceState {
-    void (*insert)(ecs::World& world, ecs::Entity piece) = nullptr;
-};
-
 /// Queues the markers of `purpose` on `entity`. Match: despawned when `InWorld` ends, and
 /// `MatchScenery`. WarmUp: despawned when `AppState` leaves Town, hidden, on render layer 7
-/// (which its descendants inherit), and the warm-up stage's own state.
+/// (which its descendants inherit), and the stage's `Piece` in its initial state.
 void mark_piece(PiecePurpose purpose, ecs::Entity entity, ecs::Commands& cmds);
 
 // --- Kept assets ---

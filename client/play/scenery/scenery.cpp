@@ -9,8 +9,11 @@
 
 #include "client/play/scenery/grass.hpp"
 #include "client/play/scenery/ground_layers.hpp"
+#include "client/play/scenery/obstacles.hpp"
 #include "client/play/scenery/outskirts.hpp"
+#include "client/play/scenery/shafts.hpp"
 #include "client/play/scenery/sky.hpp"
+#include "client/play/scenery/walls.hpp"
 #include "content/scenery/check_lighting.hpp"
 
 namespace vornhall::play::scenery {
@@ -51,10 +54,15 @@ BakedSurfaces build_scenery(Commands& cmds, const content::ZizorGeometry& map,
     spawn_grass(scenery, context, cmds);
     spawn_outskirts_ground(scenery, context, cmds);
     spawn_sky(scenery.sky, context, cmds);
-    // NOTE: the later pieces take their places here, in this order: the obstacles' looks, the
-    // floors' looks, the spikes, the small pieces (tubes, decals, ledges, railings, pools),
-    // the light shafts, the edge wall, the wall runs, the ceilings, then the gates, ready
-    // buttons and placed models.
+    spawn_obstacle_looks(map, scenery, context, cmds);
+    spawn_floor_looks(map, scenery, context, cmds);
+    spawn_spikes(scenery, context, cmds);
+    // NOTE: the small pieces (tubes, decals, ledges, railings, pools) take their place here.
+    spawn_shafts(scenery, context, cmds);
+    spawn_edge_wall(scenery, context, cmds);
+    spawn_wall_runs(scenery, context, cmds);
+    spawn_ceilings(scenery, context, cmds);
+    spawn_placed_models(scenery, context, cmds);
 
     const Entity keep = cmds.spawn(Name{"scenery assets"}, std::move(context.keep)).id();
     mark_piece(options.purpose, keep, cmds);

@@ -122,11 +122,11 @@ TEST_F(DeathTest, TheWorldGreysOverItsTimeAndReturnsAtOnce) {
     c.frame();
     c.run_for(0.6f);
     const Mourning halfway = c.res<Mourning>();
-    EXPECT_LT(halfway.saturation, 0.9f);
-    EXPECT_GT(halfway.saturation, 0.3f);
+    EXPECT_LT(halfway.saturation_scale, 0.9f);
+    EXPECT_GT(halfway.saturation_scale, 0.3f);
     c.run_for(1.0f);
-    EXPECT_FLOAT_EQ(c.res<Mourning>().saturation, 0.2f);
-    EXPECT_FLOAT_EQ(c.res<Mourning>().exposure, -0.8f);
+    EXPECT_FLOAT_EQ(c.res<Mourning>().saturation_scale, 0.2f);
+    EXPECT_FLOAT_EQ(c.res<Mourning>().exposure_shift, -0.8f);
 
     revive(1);
     c.frame();
@@ -134,14 +134,13 @@ TEST_F(DeathTest, TheWorldGreysOverItsTimeAndReturnsAtOnce) {
     EXPECT_EQ(c.res<Mourning>(), Mourning{});
 }
 
-TEST_F(DeathTest, LeavingTheWorldResetsEverything) {
+TEST_F(DeathTest, LeavingTheWorldResetsTheDeathState) {
     kill(1);
     c.frame();
     c.spectating().watched = 2;
     c.run_for(1.5f);
     c.go(AppState::Lobby);
     EXPECT_EQ(c.spectating(), Spectating{});
-    EXPECT_EQ(c.res<Mourning>(), Mourning{});
 }
 
 TEST(Mourning, EasesOverItsTime) {
@@ -161,8 +160,8 @@ TEST(Mourning, EasesOverItsTime) {
     };
     for (const Case& c : cases) {
         const Mourning got = mourning_at(c.died_at, c.elapsed);
-        EXPECT_NEAR(got.saturation, c.expected.saturation, 1e-5f) << c.elapsed;
-        EXPECT_NEAR(got.exposure, c.expected.exposure, 1e-5f) << c.elapsed;
+        EXPECT_NEAR(got.saturation_scale, c.expected.saturation_scale, 1e-5f) << c.elapsed;
+        EXPECT_NEAR(got.exposure_shift, c.expected.exposure_shift, 1e-5f) << c.elapsed;
     }
 }
 

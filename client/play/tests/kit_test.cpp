@@ -189,5 +189,28 @@ TEST(Kit, TheTooltipsAnswerFromTheCurrentKit) {
     EXPECT_EQ(slots.kit->own_timing(65535).cooldown, 0u);
 }
 
+TEST(Kit, TheTooltipsDescribeThePickedKitFirstAndTimeTheCurrentOne) {
+    KitApp app;
+    app.connect();
+    app.seat(rogue_build(*app.pack));
+    app.frame();
+    const content::ResolvedBuild& hero = *app.kit();
+    const content::SpellId spell = hero.spellbook.front();
+    content::ResolvedBuild picked = hero;
+    picked.spells[spell].name = "Picked Strike";
+    picked.spells[spell].charges = hero.spells[spell].charges + 2;
+    app.app().world().insert_resource(
+        PickedKit{std::make_shared<const content::ResolvedBuild>(std::move(picked))});
+    app.frame();
+    const TipPartSlots& slots = *app.app().world().resource<TipParts>().slots;
+    ASSERT_TRUE(slots.kit->own_spell(spell).has_value());
+    EXPECT_EQ(slots.kit->own_spell(spell)->name, "Picked Strike");
+    EXPECT_EQ(slots.kit->own_timing(spell).charges, hero.spells[spell].charges);
+
+    app.app().world().resource_mut<PickedKit>()->loadout.reset();
+    app.frame();
+    EXPECT_EQ(slots.kit->own_spell(spell)->name, hero.spells[spell].name);
+}
+
 }  // namespace
 }  // namespace vornhall::play

@@ -104,7 +104,7 @@ TEST_F(Skins, WaitForTheirTextureThenWearIt) {
     ASSERT_TRUE(world().has<Worn>(node));
     EXPECT_FLOAT_EQ(world().get<ui::ImageNode>(node)->stretch_value, 0.375f);
     EXPECT_TRUE(
-        world().resource<SharpImages>().images.contains(render::Handle<render::Image>{3, 0}));
+        world().resource<SharpImages>().sources.contains(render::Handle<render::Image>{3, 0}));
 
     world().resource<ui::UiSurface>().scale_factor = 2.0f;
     app.update();

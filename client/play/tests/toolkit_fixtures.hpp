@@ -56,6 +56,17 @@ inline void load_manifest(ecs::World& world, wc3::ManifestAsset manifest) {
     world.insert_resource(wc3::ManifestHandle{store.add(std::move(manifest))});
 }
 
+/// Sets the pixel at (`x`, `y`) of an RGBA8 image to `colour`.
+inline void put_pixel(render::Image& image, int x, int y, glm::u8vec4 colour) {
+    const std::size_t at =
+        (static_cast<std::size_t>(y) * image.width + static_cast<std::size_t>(x)) * 4;
+    std::uint8_t* p = &(*image.data)[at];
+    p[0] = colour.r;
+    p[1] = colour.g;
+    p[2] = colour.b;
+    p[3] = colour.a;
+}
+
 /// A square frame: an edge band of `edge` and corners of `corner` around a clear centre.
 inline render::Image make_frame(int size, glm::u8vec4 edge, glm::u8vec4 corner) {
     render::Image image = render::make_solid_image(size, size, glm::u8vec4(0));
@@ -70,11 +81,7 @@ inline render::Image make_frame(int size, glm::u8vec4 edge, glm::u8vec4 corner) 
             } else if (edge_x || edge_y) {
                 c = edge;
             }
-            std::uint8_t* p = &(*image.data)[(y * size + x) * 4];
-            p[0] = c.r;
-            p[1] = c.g;
-            p[2] = c.b;
-            p[3] = c.a;
+            put_pixel(image, x, y, c);
         }
     }
     return image;

@@ -1,5 +1,8 @@
 #include "client/src/lean_shaders/lean_shaders.hpp"
 
+#include <optional>
+#include <vector>
+
 #include <fmt/format.h>
 
 #include "engine/core/fatal.hpp"
@@ -12,31 +15,82 @@ namespace {
 
 constexpr std::string_view log_module = "shaders";
 
-/// Non-overlapping occurrences of `anchor` in `text`.
-std::size_t count_occurrences(std::string_view text, std::string_view anchor) {
-    if (anchor.empty()) {
-        return 0;
+constexpr std::string_view hook_prefix = "// hook: ";
+
+enum class MarkerKind { Point, Begin, End };
+
+/// A hook line of a module: where it starts and where the next line starts.
+struct MarkerLine {
+    std::size_t start = 0;
+    std::size_t end = 0;
+};
+
+/// The kind of hook line `line` is for the hook `name`, if it is one.
+std::optional<MarkerKind> marker_kind(std::string_view line, std::string_view name) {
+    const std::size_t indent = line.find_first_not_of(" \t");
+    if (indent == std::string_view::npos) {
+        return std::nullopt;
     }
-    std::size_t found = 0;
-    for (std::size_t at = text.find(anchor); at != std::string_view::npos;
-         at = text.find(anchor, at + anchor.size())) {
-        ++found;
+    line.remove_prefix(indent);
+    if (!line.starts_with(hook_prefix)) {
+        return std::nullopt;
     }
-    return found;
+    line.remove_prefix(hook_prefix.size());
+    if (!line.starts_with(name)) {
+        return std::nullopt;
+    }
+    line.remove_prefix(name.size());
+    const std::size_t last = line.find_last_not_of(" \t\r\n");
+    line = line.substr(0, last == std::string_view::npos ? 0 : last + 1);
+    if (line.empty()) {
+        return MarkerKind::Point;
+    }
+    if (line == " begin") {
+        return MarkerKind::Begin;
+    }
+    if (line == " end") {
+        return MarkerKind::End;
+    }
+    return std::nullopt;
 }
 
-std::string replace_all(std::string_view text, std::string_view anchor, std::string_view with) {
-    std::string out;
-    out.reserve(text.size() + with.size());
-    std::size_t from = 0;
-    for (std::size_t at = text.find(anchor); at != std::string_view::npos;
-         at = text.find(anchor, from)) {
-        out.append(text.substr(from, at - from));
-        out.append(with);
-        from = at + anchor.size();
+/// The hook lines of `name` in `text` of one kind, in order.
+std::vector<MarkerLine> marker_lines(std::string_view text, std::string_view name,
+                                     MarkerKind kind) {
+    std::vector<MarkerLine> out;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t feed = text.find('\n', start);
+        const std::size_t end = feed == std::string_view::npos ? text.size() : feed + 1;
+        if (marker_kind(text.substr(start, end - start), name) == kind) {
+            out.push_back(MarkerLine{start, end});
+        }
+        start = end;
     }
-    out.append(text.substr(from));
     return out;
+}
+
+/// Fills the patch's hook in `text`, or says why the hook cannot take it.
+std::expected<void, PatchError> apply_patch(std::string& text, const ShaderPatch& patch) {
+    const std::string hook(patch.hook);
+    if (patch.edit == HookEdit::Insert) {
+        const std::vector<MarkerLine> points = marker_lines(text, hook, MarkerKind::Point);
+        if (points.size() != 1 || hook.empty()) {
+            return std::unexpected(PatchError{HookMismatch{hook, patch.edit, points.size()}});
+        }
+        text.insert(points[0].start, patch.text);
+        return {};
+    }
+    const std::vector<MarkerLine> begins = marker_lines(text, hook, MarkerKind::Begin);
+    if (begins.size() != 1 || hook.empty()) {
+        return std::unexpected(PatchError{HookMismatch{hook, patch.edit, begins.size()}});
+    }
+    const std::vector<MarkerLine> ends = marker_lines(text, hook, MarkerKind::End);
+    if (ends.size() != 1 || ends[0].start < begins[0].end) {
+        return std::unexpected(PatchError{UnclosedRegion{hook}});
+    }
+    text.replace(begins[0].start, ends[0].end - begins[0].start, patch.text);
+    return {};
 }
 
 void warn_left_unchanged(std::string_view path, const PatchError& error) {
@@ -77,21 +131,23 @@ std::string describe_patch_error(const PatchError& error) {
     if (std::holds_alternative<NotUtf8>(error)) {
         return "not UTF-8";
     }
-    const auto& mismatch = std::get<AnchorMismatch>(error);
-    return fmt::format("expected {} {} times, found it {}", quoted_text(mismatch.anchor),
-                       mismatch.expected, mismatch.found);
+    if (const auto* unclosed = std::get_if<UnclosedRegion>(&error)) {
+        return fmt::format("region hook {} does not have one end line after its begin line",
+                           quoted_text(unclosed->hook));
+    }
+    const auto& mismatch = std::get<HookMismatch>(error);
+    return fmt::format("expected {} hook {} once, found it {} times",
+                       mismatch.edit == HookEdit::Insert ? "point" : "region",
+                       quoted_text(mismatch.hook), mismatch.found);
 }
 
 std::expected<std::string, PatchError> apply_shader_patches(std::string_view text,
                                                             std::span<const ShaderPatch> patches) {
     std::string current(text);
     for (const ShaderPatch& patch : patches) {
-        const std::size_t found = count_occurrences(current, patch.find);
-        if (found != patch.count) {
-            return std::unexpected(
-                PatchError{AnchorMismatch{std::string(patch.find), patch.count, found}});
+        if (std::expected<void, PatchError> applied = apply_patch(current, patch); !applied) {
+            return std::unexpected(applied.error());
         }
-        current = replace_all(current, patch.find, patch.replace);
     }
     return current;
 }

@@ -4,9 +4,10 @@
 // game's own looks (sky-tinted rim light, ground grain, the stealth shimmer, outline
 // shells, baked occlusion, wet ground with puddles and grass that sways in the wind).
 //
-// Each rewrite names a piece of the renderer's text by an exact anchor and an expected
-// number of occurrences. A list of patches applies whole or not at all: a wrong count
-// leaves the module as it was, with a warning, and the other lists go on.
+// Each rewrite names a hook of the renderer's text (a `// hook: name` point, or a region
+// between `// hook: name begin` and `// hook: name end` lines) and fills it. A list of
+// patches applies whole or not at all: a hook missing from the module leaves the module
+// as it was, with a warning, and the other lists go on.
 //
 // Features switch the looks on per material through parameters the standard material
 // already has:
@@ -30,27 +31,42 @@
 
 namespace vornhall::client {
 
-/// Replaces every occurrence of `find` by `replace`, expecting exactly `count` of them.
+/// What a patch does at its hook.
+enum class HookEdit {
+    /// Inserts the text before the point's line; the point stays, so a later patch's text
+    /// goes after this one's.
+    Insert,
+    /// Replaces the region's default lines, its begin and end lines included: a region is
+    /// replaced at most once.
+    Replace,
+};
+
+/// Fills one named hook of a module with `text` (whole lines, each ending in a line feed).
 struct ShaderPatch {
-    std::string_view find;
-    std::string_view replace;
-    /// At least 1 (default 1).
-    std::size_t count = 1;
+    std::string_view hook;
+    std::string_view text;
+    HookEdit edit = HookEdit::Insert;
 };
 
 /// The module is not in the shader store.
 struct NotEmbedded {};
 /// The module's bytes are not valid UTF-8.
 struct NotUtf8 {};
-/// An anchor occurs a different number of times than expected.
-struct AnchorMismatch {
-    std::string anchor;
-    std::size_t expected = 0;
+/// The module does not have the hook exactly once as the patch needs it (a point for
+/// inserting, a region for replacing).
+struct HookMismatch {
+    std::string hook;
+    HookEdit edit = HookEdit::Insert;
+    /// Point lines (inserting) or region begin lines (replacing) with the hook's name.
     std::size_t found = 0;
+};
+/// A region's begin line has no end line after it.
+struct UnclosedRegion {
+    std::string hook;
 };
 
 /// Why a module or a list of patches was left out.
-using PatchError = std::variant<NotEmbedded, NotUtf8, AnchorMismatch>;
+using PatchError = std::variant<NotEmbedded, NotUtf8, HookMismatch, UnclosedRegion>;
 
 /// The display text of a patch error.
 [[nodiscard]] std::string describe_patch_error(const PatchError& error);
@@ -59,8 +75,8 @@ using PatchError = std::variant<NotEmbedded, NotUtf8, AnchorMismatch>;
 /// backslash and other control characters escaped).
 [[nodiscard]] std::string quoted_text(std::string_view text);
 
-/// Applies the patches in order, each to the text the previous ones left; the first anchor
-/// whose non-overlapping count differs from its expected count stops with the mismatch.
+/// Applies the patches in order, each to the text the previous ones left; the first hook
+/// the text does not have as its patch needs stops with the mismatch.
 [[nodiscard]] std::expected<std::string, PatchError> apply_shader_patches(
     std::string_view text, std::span<const ShaderPatch> patches);
 

@@ -1,49 +1,13 @@
-// The patch lists of the standard material's modules. Each anchor is a piece of the
-// engine renderer's own text; a replacement that keeps its anchor at the end keeps it
-// available for the lists applied after it.
+// The patch lists of the standard material's modules. Each patch fills one of the hooks
+// the renderer's modules name (their opening comments list them); texts inserted at the
+// same point follow each other in the order the lists apply.
 
 #include "client/src/lean_shaders/lean_shaders.hpp"
 
 namespace vornhall::client::lean_patches {
 namespace {
 
-// ---- anchors -------------------------------------------------------------------------
-
-constexpr std::string_view ambient_return =
-    "    return (diffuse_ambient + specular_ambient) * u_ambient_color * occlusion;\n";
-
-constexpr std::string_view shadow_taps =
-    "    float lit = 0.0;\n"
-    "    lit += texture(u_shadow_map, vec3(coords.xy + vec2(-0.5, -0.5) * u_shadow_texel, "
-    "coords.z));\n"
-    "    lit += texture(u_shadow_map, vec3(coords.xy + vec2(0.5, -0.5) * u_shadow_texel, "
-    "coords.z));\n"
-    "    lit += texture(u_shadow_map, vec3(coords.xy + vec2(-0.5, 0.5) * u_shadow_texel, "
-    "coords.z));\n"
-    "    lit += texture(u_shadow_map, vec3(coords.xy + vec2(0.5, 0.5) * u_shadow_texel, "
-    "coords.z));\n"
-    "    return lit * 0.25;\n";
-
-constexpr std::string_view fog_sun_condition = "    if (u_fog_directional_color.a > 0.0) {\n";
-
-constexpr std::string_view fragment_main = "void main() {\n";
-constexpr std::string_view fragment_color = "    vec4 color = base_color;\n";
-constexpr std::string_view fragment_occlusion_texture =
-    "            diffuse_occlusion *= texture(u_occlusion_texture, occlusion_uv).r;\n";
-constexpr std::string_view fragment_lit = "        vec3 lit = vec3(0.0);\n";
-constexpr std::string_view fragment_emissive = "        color = vec4(lit + u_emissive.rgb";
-constexpr std::string_view fragment_ambient_call = "lit += ambient_light(diffuse_color, f0, ";
-constexpr std::string_view fragment_surface =
-    "        float roughness = clamp(u_perceptual_roughness * u_perceptual_roughness, 0.0081, "
-    "1.0);\n"
-    "        vec3 diffuse_color = base_color.rgb * (1.0 - u_metallic);\n"
-    "        vec3 f0 = 0.16 * u_reflectance * u_reflectance * (1.0 - u_metallic) +\n";
-
-constexpr std::string_view vertex_main = "void main() {\n";
-constexpr std::string_view vertex_world =
-    "    vec4 world_position = model * vec4(a_position, 1.0);\n";
-
-// ---- replacements --------------------------------------------------------------------
+// ---- texts ---------------------------------------------------------------------------
 
 constexpr std::string_view rim_return =
     R"(    // Rim light: surfaces seen edge-on catch the sky, the more so the more they face up.
@@ -60,7 +24,7 @@ constexpr std::string_view single_shadow_tap =
     "    // One hardware-filtered tap.\n"
     "    return texture(u_shadow_map, coords);\n";
 
-constexpr std::string_view fog_sun_off = "    if (false) {\n";
+constexpr std::string_view fog_sun_off = "    // The fog keeps one colour, whatever the sun.\n";
 
 constexpr std::string_view grain_sample =
     R"(            // Ground grain sampled in world space, fading out with distance.
@@ -72,10 +36,9 @@ constexpr std::string_view grain_sample =
             f0 += (base_color.rgb - grain_before) * u_metallic;
 )";
 
-constexpr std::string_view cloak_declare = "void main() {\n    vec3 cloak_glow = vec3(0.0);\n";
-
 constexpr std::string_view cloak_shimmer =
     R"(    // Stealth shimmer: the material's thickness is the cloak amount.
+    vec3 cloak_glow = vec3(0.0);
     float cloak = u_thickness;
     if (cloak > 0.0) {
         float sway = sin(v_world_position.x * 5.0 + u_time * 1.1) +
@@ -91,18 +54,15 @@ constexpr std::string_view cloak_shimmer =
             base_color.a = cloak_alpha;
         }
     }
-    vec4 color = base_color;
 )";
 
-constexpr std::string_view cloak_emissive =
-    "        color = vec4(lit + u_emissive.rgb + cloak_glow";
+constexpr std::string_view cloak_emissive = "        color.rgb += cloak_glow;\n";
 
 constexpr std::string_view outline_shell =
     R"(    // Outline shell: a negative attenuation distance shows only the silhouette edge.
     if (u_attenuation_distance < 0.0) {
         base_color.a *= pow(1.0 - clamp(abs(dot(n, v)), 0.0, 1.0), 4.0);
     }
-    vec4 color = base_color;
 )";
 
 constexpr std::string_view baked_occlusion_factor =
@@ -110,11 +70,10 @@ constexpr std::string_view baked_occlusion_factor =
         if ((u_flags & FLAG_HAS_UV1) != 0 && v_uv1.y < -0.5) {
             diffuse_occlusion *= v_uv1.x;
         }
-        vec3 lit = vec3(0.0);
 )";
 
 constexpr std::string_view ambient_specular_by_ior =
-    "lit += ambient_light(diffuse_color, f0 * (u_ior >= 1.0 ? 1.0 : 0.0), ";
+    "            ambient_f0 *= u_ior >= 1.0 ? 1.0 : 0.0;\n";
 
 constexpr std::string_view wet_noise_functions = R"(// A hash of a point of the ground, 0 to 1.
 float wet_hash(vec2 a) {
@@ -133,7 +92,6 @@ float wet_noise(vec2 a) {
     return mix(bottom, top, s.y);
 }
 
-void main() {
 )";
 
 constexpr std::string_view wet_surface =
@@ -180,9 +138,10 @@ constexpr std::string_view wet_surface =
         float roughness = clamp(wet_roughness * wet_roughness, 0.0081, 1.0);
         vec3 diffuse_color = base_color.rgb * (1.0 - u_metallic);
         vec3 f0 = 0.16 * wet_reflectance * wet_reflectance * (1.0 - u_metallic) +
+                  base_color.rgb * u_metallic;
 )";
 
-constexpr std::string_view wet_emissive = "        color = vec4(lit + wet_mirror + u_emissive.rgb";
+constexpr std::string_view wet_reflected = "        lit += wet_mirror;\n";
 
 constexpr std::string_view grass_function =
     R"(// Grass: a vertex colour alpha of 1.5 or more marks a blade vertex (alpha - 2) metres above
@@ -202,30 +161,29 @@ vec3 grass_sway(vec3 world, float mark) {
     return world;
 }
 
-void main() {
 )";
 
 constexpr std::string_view grass_move =
-    R"(    vec4 world_position = model * vec4(a_position, 1.0);
-    world_position.xyz = grass_sway(world_position.xyz, a_color.a);
-)";
+    "    world_position.xyz = grass_sway(world_position.xyz, a_color.a);\n";
 
 // ---- lists ---------------------------------------------------------------------------
 
-constexpr ShaderPatch rim_light_list[] = {{ambient_return, rim_return}};
-constexpr ShaderPatch shadow_list[] = {{shadow_taps, single_shadow_tap}};
-constexpr ShaderPatch fog_list[] = {{fog_sun_condition, fog_sun_off}};
-constexpr ShaderPatch grain_list[] = {{fragment_occlusion_texture, grain_sample}};
-constexpr ShaderPatch cloak_list[] = {{fragment_main, cloak_declare},
-                                      {fragment_color, cloak_shimmer},
-                                      {fragment_emissive, cloak_emissive}};
-constexpr ShaderPatch outline_list[] = {{fragment_color, outline_shell}};
-constexpr ShaderPatch baked_occlusion_list[] = {{fragment_lit, baked_occlusion_factor}};
-constexpr ShaderPatch ambient_specular_list[] = {{fragment_ambient_call, ambient_specular_by_ior}};
-constexpr ShaderPatch wet_ground_list[] = {{fragment_main, wet_noise_functions},
-                                           {fragment_surface, wet_surface},
-                                           {fragment_emissive, wet_emissive}};
-constexpr ShaderPatch grass_list[] = {{vertex_main, grass_function}, {vertex_world, grass_move}};
+constexpr HookEdit replace = HookEdit::Replace;
+
+constexpr ShaderPatch rim_light_list[] = {{"ambient_result", rim_return, replace}};
+constexpr ShaderPatch shadow_list[] = {{"shadow_sample", single_shadow_tap, replace}};
+constexpr ShaderPatch fog_list[] = {{"fog_sun", fog_sun_off, replace}};
+constexpr ShaderPatch grain_list[] = {{"occlusion_sample", grain_sample, replace}};
+constexpr ShaderPatch cloak_list[] = {{"base_color", cloak_shimmer},
+                                      {"emissive", cloak_emissive}};
+constexpr ShaderPatch outline_list[] = {{"base_color", outline_shell}};
+constexpr ShaderPatch baked_occlusion_list[] = {{"occlusion", baked_occlusion_factor}};
+constexpr ShaderPatch ambient_specular_list[] = {{"ambient", ambient_specular_by_ior}};
+constexpr ShaderPatch wet_ground_list[] = {{"functions", wet_noise_functions},
+                                           {"surface", wet_surface, replace},
+                                           {"reflected", wet_reflected}};
+constexpr ShaderPatch grass_list[] = {{"functions", grass_function},
+                                      {"world_position", grass_move}};
 
 }  // namespace
 

@@ -113,7 +113,6 @@ std::string wait_for_file(const std::filesystem::path& path) {
 class SelfUpdate : public ::testing::Test {
 protected:
     void SetUp() override {
-        set_update_outcome(std::nullopt);
         setenv("VORNHALL_RECORD_TO", (folder / "record.txt").c_str(), 1);
         const std::string bytes = helper_bytes();
         ASSERT_FALSE(bytes.empty());
@@ -122,7 +121,6 @@ protected:
                                           std::filesystem::perms::group_read |
                                           std::filesystem::perms::group_exec));
     }
-    void TearDown() override { set_update_outcome(std::nullopt); }
 
     UpdateGateSetup setup_for(const std::string& official) {
         UpdateGateSetup setup;
@@ -146,14 +144,17 @@ protected:
 TEST_F(SelfUpdate, OnlyTheOfficialServerIsUpdatedFrom) {
     OfficialServer server("0", "");
     ASSERT_TRUE(write_file_atomic(sibling_path(executable, "old"), std::string_view("old")));
-    EXPECT_EQ(run_update_gate("https://elsewhere.example", setup_for(server.url())), std::nullopt);
-    EXPECT_EQ(update_outcome(), std::nullopt);
+    const UpdateGateResult gate =
+        run_update_gate("https://elsewhere.example", setup_for(server.url()));
+    EXPECT_EQ(gate.exit_status, std::nullopt);
+    EXPECT_EQ(gate.outcome, std::nullopt);
     EXPECT_TRUE(server.served().paths.empty());
     EXPECT_TRUE(std::filesystem::exists(sibling_path(executable, "old")));
 
     UpdateGateSetup plain = setup_for("http://127.0.0.1:1");
-    EXPECT_EQ(run_update_gate("http://127.0.0.1:1", plain), std::nullopt);
-    EXPECT_EQ(update_outcome(), std::nullopt) << "no update from a server that isn't verified";
+    const UpdateGateResult insecure = run_update_gate("http://127.0.0.1:1", plain);
+    EXPECT_EQ(insecure.exit_status, std::nullopt);
+    EXPECT_EQ(insecure.outcome, std::nullopt) << "no update from a server that isn't verified";
 }
 
 TEST_F(SelfUpdate, SameVersionIsNoUpdate) {
@@ -163,8 +164,9 @@ TEST_F(SelfUpdate, SameVersionIsNoUpdate) {
     }
     OfficialServer server("  " + version + "\n", "");
     ecs::LogCapture log;
-    EXPECT_EQ(run_update_gate(server.url() + "//", setup_for(server.url())), std::nullopt);
-    EXPECT_EQ(update_outcome(), UpdateStatus::idle());
+    const UpdateGateResult gate = run_update_gate(server.url() + "//", setup_for(server.url()));
+    EXPECT_EQ(gate.exit_status, std::nullopt);
+    EXPECT_EQ(gate.outcome, UpdateStatus::idle());
     EXPECT_EQ(log.count("up to date (" + version_of(helper_bytes()).substr(0, 12) + ")"), 1);
     EXPECT_EQ(server.served().count("/download/Vornhall.exe"), 0u);
 }
@@ -174,8 +176,9 @@ TEST_F(SelfUpdate, NewVersionIsDownloadedSwappedAndStarted) {
     const std::string new_bytes = old_bytes + std::string(4096, '\x5a');
     OfficialServer server(version_of(new_bytes), new_bytes);
     ecs::LogCapture log;
-    EXPECT_EQ(run_update_gate(server.url(), setup_for(server.url())), 0);
-    EXPECT_EQ(update_outcome(), std::nullopt) << "the updater's exit ends this start";
+    const UpdateGateResult gate = run_update_gate(server.url(), setup_for(server.url()));
+    EXPECT_EQ(gate.exit_status, 0);
+    EXPECT_EQ(gate.outcome, std::nullopt) << "the updater's exit ends this start";
     EXPECT_EQ(log.count("starting the game"), 1);
     EXPECT_EQ(wait_for_file(folder / "record.txt"),
               "program=" + executable.string() + "\nKYR_UPDATED=1\narg=--name\narg=Kim\n");
@@ -185,8 +188,9 @@ TEST_F(SelfUpdate, NewVersionIsDownloadedSwappedAndStarted) {
 
     // The restarted client: no version request, the old file goes in the background.
     setenv("KYR_UPDATED", "1", 1);
-    EXPECT_EQ(run_update_gate(server.url(), setup_for(server.url())), std::nullopt);
-    EXPECT_EQ(update_outcome(), UpdateStatus::idle());
+    const UpdateGateResult restarted = run_update_gate(server.url(), setup_for(server.url()));
+    EXPECT_EQ(restarted.exit_status, std::nullopt);
+    EXPECT_EQ(restarted.outcome, UpdateStatus::idle());
     EXPECT_EQ(log.count("updated to this version"), 1);
     EXPECT_EQ(server.served().count("/download/version.txt"), 1u);
     const Clock::time_point until = Clock::now() + std::chrono::seconds(5);
@@ -202,7 +206,8 @@ TEST_F(SelfUpdate, TheUpdaterWindowRestartsTheSwappedExecutable) {
     OfficialServer server(version_of(new_bytes), new_bytes);
     UpdateGateSetup setup = setup_for(server.url());
     setup.run_updater = nullptr;
-    EXPECT_EQ(run_update_gate(server.url(), setup), 0);
+    const UpdateGateResult gate = run_update_gate(server.url(), setup);
+    EXPECT_EQ(gate.exit_status, 0);
     // NOTE: the test binary may run with no arguments at all (started by hand rather than by
     // CTest), so the expected arguments are whatever this process was given.
     std::string expected = "program=" + executable.string() + "\nKYR_UPDATED=1\n";
@@ -218,7 +223,8 @@ TEST_F(SelfUpdate, TheUpdaterWindowRestartsTheSwappedExecutable) {
 TEST_F(SelfUpdate, DamagedDownloadRestartsWithTheFailureAndOffersTheDownload) {
     const std::string old_bytes = helper_bytes();
     OfficialServer server(version_of("what was announced"), old_bytes + "tampered");
-    EXPECT_EQ(run_update_gate(server.url(), setup_for(server.url())), 0);
+    const UpdateGateResult gate = run_update_gate(server.url(), setup_for(server.url()));
+    EXPECT_EQ(gate.exit_status, 0);
     EXPECT_EQ(wait_for_file(folder / "record.txt"),
               "program=" + executable.string() +
                   "\nKYR_UPDATE_FAILED=the download arrived damaged\narg=--name\narg=Kim\n");
@@ -228,12 +234,15 @@ TEST_F(SelfUpdate, DamagedDownloadRestartsWithTheFailureAndOffersTheDownload) {
 
     // The restarted client reports it and offers the download by hand.
     setenv("KYR_UPDATE_FAILED", "the download arrived damaged", 1);
-    EXPECT_EQ(run_update_gate(server.url(), setup_for(server.url())), std::nullopt);
+    const UpdateGateResult restarted = run_update_gate(server.url(), setup_for(server.url()));
+    EXPECT_EQ(restarted.exit_status, std::nullopt);
     EXPECT_EQ(server.served().count("/download/version.txt"), 1u);
     ecs::App game;
     LaunchOptions options;
     options.server = server.url() + "/";
     game.insert_resource(options);
+    ASSERT_TRUE(restarted.outcome.has_value());
+    game.insert_resource(UpdateGateOutcome{*restarted.outcome});
     game.add_plugins(UpdatePlugin{});
     EXPECT_EQ(game.world().resource<UpdateStatus>(),
               UpdateStatus::failed("the download arrived damaged"));
@@ -278,11 +287,12 @@ TEST_F(SelfUpdate, SlowVersionAnswerIsAbandonedAfterThreeSeconds) {
     UpdateGateSetup setup = setup_for(server.url());
     setup.version_time_limit = UpdateGateSetup{}.version_time_limit;
     const Clock::time_point start = Clock::now();
-    EXPECT_EQ(run_update_gate(server.url(), setup), std::nullopt);
+    const UpdateGateResult gate = run_update_gate(server.url(), setup);
+    EXPECT_EQ(gate.exit_status, std::nullopt);
     const Clock::duration took = Clock::now() - start;
     EXPECT_GE(took, std::chrono::milliseconds(3000));
     EXPECT_LT(took, std::chrono::milliseconds(4400)) << "the answer at 4.5 s is not awaited";
-    EXPECT_EQ(update_outcome(), UpdateStatus::idle()) << "no error outcome";
+    EXPECT_EQ(gate.outcome, UpdateStatus::idle()) << "no error outcome";
     EXPECT_EQ(log.count("the server didn't say its version in time; not updating this start"), 1);
 }
 

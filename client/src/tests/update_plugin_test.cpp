@@ -167,11 +167,13 @@ TEST(UpdatePlugin, InsertsTheGateOutcome) {
          UpdateStatus::failed("no runtime for downloads"), true},
     };
     for (const Case& c : cases) {
-        set_update_outcome(c.outcome);
         ecs::App app;
         LaunchOptions options;
         options.server = "https://play.example//";
         app.insert_resource(options);
+        if (c.outcome) {
+            app.insert_resource(UpdateGateOutcome{*c.outcome});
+        }
         app.add_plugins(UpdatePlugin{});
         EXPECT_EQ(app.world().resource<UpdateStatus>(), c.status);
         EXPECT_EQ(app.world().has_resource<DownloadOffer>(), c.has_offer);
@@ -180,7 +182,6 @@ TEST(UpdatePlugin, InsertsTheGateOutcome) {
                       "https://play.example/download/Vornhall.exe");
         }
     }
-    set_update_outcome(std::nullopt);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
-// Counting heap allocations in the client tests: the client test binary replaces the global
-// `operator new` (allocations.cpp), so a test can show that a function allocates nothing.
+// Counting heap allocations in the client tests and benchmarks: both programs replace the
+// global `operator new` (allocations.cpp), so a test can show that a function allocates
+// nothing and a benchmark can report allocations per frame.
 
 #include <cstddef>
 

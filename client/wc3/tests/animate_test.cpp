@@ -129,20 +129,23 @@ TEST_F(Animate, StepsByDistanceAndViewAndHiddenOnesOnlyWhenShownAgain) {
         bool seen;
         int steps_of_six;
     };
-    // NOTE: the slot's sum wraps once while the frame count is below the entity index, which
-    // shifts a third-frame rhythm by one frame; the counts are taken past it.
-    for (int i = 0; i < 200; ++i) {
-        layers.app.frame();
-    }
     for (const Case c : {Case{79.9f, false, 6}, Case{80.0f, true, 3}, Case{120.0f, true, 2},
                          Case{80.0f, false, 0}}) {
         const Entity e = spawn();
         place_camera(e, c.metres, c.seen);
-        for (int i = 0; i < 3 && instance(e).poses.empty(); ++i) {
+        // NOTE: the slot's sum wraps once when the frame count passes the entity index, which
+        // shifts a third-frame rhythm by one frame; the counts are taken past it (the counter
+        // is at least the number of frames run, and the manifest took an unknown number).
+        for (std::uint32_t i = 0; i <= e.index || (i < 3 && instance(e).poses.empty()); ++i) {
             layers.app.frame();
         }
+        ASSERT_FALSE(instance(e).poses.empty()) << c.metres;
         watch(e, 1);
+        // A new moment every frame, all in the stand's first half, where no two moments give
+        // the same pose (a step at the mirror moment of the previous one would write nothing).
+        world().get_mut<Wc3Animation>(e)->paused = true;
         for (int i = 0; i < 6; ++i) {
+            world().get_mut<Wc3Animation>(e)->time = 40.0f + 70.0f * static_cast<float>(i);
             layers.app.frame(0.1);
         }
         EXPECT_EQ(writes(), c.steps_of_six) << c.metres << (c.seen ? " seen" : "");

@@ -110,13 +110,16 @@ TEST_F(HeldSounds, ADespawnedHolderFadesItsLoops) {
     for (Entity e : loops) {
         EXPECT_TRUE(sounds.world().has<Stopping>(e));
     }
-    // A cue naming a holder that is already gone stops in the next frame.
+    // A cue naming a holder that is already gone stops in the next frame: it fades, or, when
+    // the output has not started it yet, it ends at once.
     const Entity gone = sounds.world().spawn_empty();
     sounds.world().despawn(gone);
     const std::vector<HeardSound> stale = sounds.play(held_loop("three", gone));
     ASSERT_EQ(stale.size(), 1u);
     sounds.frame(0.05);
-    EXPECT_TRUE(sounds.world().has<Stopping>(stale[0].entity));
+    const Entity e = stale[0].entity;
+    EXPECT_TRUE(!sounds.world().is_alive(e) || sounds.world().has<Stopping>(e));
+    EXPECT_FALSE(sounds.world().is_alive(e) && sounds.world().has<HeldBy>(e));
     for (int i = 0; i < 4; ++i) {
         sounds.frame(0.05);
     }

@@ -11,7 +11,10 @@
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
+#include "content/scenery/builtin_scenery.hpp"
+#include "content/scenery/check.hpp"
 #include "content/scenery/check_ground.hpp"
+#include "content/zizor/builtin_maps.hpp"
 #include "content/scenery/scenery.hpp"
 
 namespace vornhall::content::scenery {
@@ -195,6 +198,47 @@ void check_largest_ground(benchmark::State& state) {
     state.counters["corners"] = 1025.0 * 1025.0;
 }
 BENCHMARK(check_largest_ground)->Unit(benchmark::kMillisecond);
+
+/// Reading built-in scenery text `state.range(0)`, as on entering that arena.
+void parse_builtin_scenery(benchmark::State& state) {
+    const auto arena = static_cast<std::size_t>(state.range(0));
+    state.SetLabel(std::string(builtin_map_names[arena]));
+    const std::string_view text = builtin_scenery_texts()[arena].bytes;
+    for (auto _ : state) {
+        auto scenery = parse_scenery(text);
+        if (!scenery) {
+            state.SkipWithError("the text did not read");
+            return;
+        }
+        benchmark::DoNotOptimize(scenery);
+    }
+    state.counters["bytes"] = static_cast<double>(text.size());
+}
+BENCHMARK(parse_builtin_scenery)->DenseRange(0, 7)->Unit(benchmark::kMicrosecond);
+
+/// Checking built-in scenery `state.range(0)` against its map (the reading is not timed).
+void check_builtin_scenery(benchmark::State& state) {
+    const auto arena = static_cast<std::size_t>(state.range(0));
+    state.SetLabel(std::string(builtin_map_names[arena]));
+    const auto maps = assemble_builtin_maps();
+    auto read = parse_scenery(builtin_scenery_texts()[arena].bytes);
+    if (!maps || !read) {
+        state.SkipWithError("the built-in content did not read");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        Scenery scenery = *read;
+        state.ResumeTiming();
+        auto checked = check_scenery(std::move(scenery), (*maps)[arena]);
+        if (!checked) {
+            state.SkipWithError("the scenery did not pass its checks");
+            return;
+        }
+        benchmark::DoNotOptimize(checked);
+    }
+}
+BENCHMARK(check_builtin_scenery)->DenseRange(0, 7)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace vornhall::content::scenery

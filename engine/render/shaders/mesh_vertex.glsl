@@ -1,5 +1,6 @@
 // Mesh vertex stage: object to world to clip space, passing surface values on. Skinned
 // items are placed by their joints instead of u_model.
+// Hooks: functions (point, before main); world_position (point) may move `world_position`.
 #include "render/view.glsl"
 #include "render/skinning.glsl"
 
@@ -18,6 +19,7 @@ out vec2 v_uv0;
 out vec2 v_uv1;
 out vec4 v_color;
 
+// hook: functions
 void main() {
     mat4 model = u_model;
     mat3 normal_matrix = u_normal_matrix;
@@ -26,6 +28,7 @@ void main() {
         normal_matrix = transpose(inverse(mat3(model)));
     }
     vec4 world_position = model * vec4(a_position, 1.0);
+    // hook: world_position
     v_world_normal = normal_matrix * a_normal;
     v_uv0 = a_uv0;
     v_uv1 = a_uv1;

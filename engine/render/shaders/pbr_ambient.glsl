@@ -1,4 +1,5 @@
 // Ambient light of the standard material: a uniform environment of one colour.
+// Hooks: ambient_result (region) sums the diffuse and specular parts into the radiance.
 uniform vec3 u_ambient_color;
 
 // Split-sum approximation of the environment BRDF (Karis, mobile).
@@ -15,5 +16,7 @@ vec3 ambient_light(vec3 diffuse_color, vec3 f0, float n_dot_v, float roughness, 
     vec2 brdf = environment_brdf(n_dot_v, roughness);
     vec3 specular_ambient = f0 * brdf.x + brdf.y;
     vec3 diffuse_ambient = diffuse_color;
+    // hook: ambient_result begin
     return (diffuse_ambient + specular_ambient) * u_ambient_color * occlusion;
+    // hook: ambient_result end
 }

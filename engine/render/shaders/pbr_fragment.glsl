@@ -1,5 +1,14 @@
 // Fragment stage of the standard material.
 // The surface's inputs come before the included modules so that they may read them too.
+// Hooks, in the order they run:
+//   functions (point)         before main
+//   base_color (point)        `base_color` may change before it becomes `color`
+//   surface (region)          `roughness`, `diffuse_color` and `f0` from the base colour
+//   occlusion_sample (region) `diffuse_occlusion` from the occlusion texture
+//   occlusion (point)         `diffuse_occlusion` may change before the lights use it
+//   ambient (point)           `ambient_f0` (specular colour of the ambient light) may change
+//   reflected (point)         `lit` holds all reflected light; more may be added
+//   emissive (point)          `color` holds reflected and emitted light; more may be added
 in vec3 v_world_position;
 in vec3 v_world_normal;
 in vec2 v_uv0;
@@ -64,6 +73,7 @@ uniform vec3 u_point_color[MAX_POINT_LIGHTS];
 
 out vec4 o_color;
 
+// hook: functions
 void main() {
     vec2 uv = (u_uv_transform * vec3(v_uv0, 1.0)).xy;
     vec4 base_color = u_base_color * texture(u_base_color_texture, uv);
@@ -86,19 +96,25 @@ void main() {
     vec3 view_to_fragment = v_world_position - u_camera_position;
     vec3 v = normalize(-view_to_fragment);
 
+    // hook: base_color
     vec4 color = base_color;
     if ((u_flags & FLAG_UNLIT) == 0) {
+        // hook: surface begin
         float roughness = clamp(u_perceptual_roughness * u_perceptual_roughness, 0.0081, 1.0);
         vec3 diffuse_color = base_color.rgb * (1.0 - u_metallic);
         vec3 f0 = 0.16 * u_reflectance * u_reflectance * (1.0 - u_metallic) +
                   base_color.rgb * u_metallic;
+        // hook: surface end
         float n_dot_v = max(dot(n, v), 1e-4);
 
         float diffuse_occlusion = 1.0;
         if ((u_flags & FLAG_OCCLUSION_TEXTURE) != 0) {
             vec2 occlusion_uv = (u_flags & FLAG_OCCLUSION_UV1) != 0 ? v_uv1 : uv;
+            // hook: occlusion_sample begin
             diffuse_occlusion *= texture(u_occlusion_texture, occlusion_uv).r;
+            // hook: occlusion_sample end
         }
+        // hook: occlusion
 
         vec3 lit = vec3(0.0);
         if (u_directional_enabled != 0) {
@@ -125,9 +141,14 @@ void main() {
             lit += diffuse_color * texture(u_lightmap, lightmap_uv).rgb * u_lightmap_exposure *
                    u_exposure * diffuse_occlusion;
         } else {
-            lit += ambient_light(diffuse_color, f0, n_dot_v, roughness, diffuse_occlusion);
+            vec3 ambient_f0 = f0;
+            // hook: ambient
+            lit += ambient_light(diffuse_color, ambient_f0, n_dot_v, roughness,
+                                 diffuse_occlusion);
         }
+        // hook: reflected
         color = vec4(lit + u_emissive.rgb, base_color.a);
+        // hook: emissive
     }
 
     if ((u_flags & FLAG_FOG) != 0 && u_fog_mode != 0) {

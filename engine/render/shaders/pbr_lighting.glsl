@@ -1,4 +1,5 @@
 // Lighting functions of the standard material: BRDF terms, light falloff, fog, tone mapping.
+// Hooks: fog_sun (region) turns the fog colour towards the light's.
 const float PI = 3.14159265358979;
 
 float d_ggx(float roughness, float n_dot_h) {
@@ -42,11 +43,13 @@ float point_light_attenuation(float distance_squared, float inverse_range_square
 vec4 apply_fog(vec4 color, vec3 view_to_fragment, vec3 direction_to_light) {
     float distance = length(view_to_fragment);
     vec3 fog_color = u_fog_color.rgb;
+    // hook: fog_sun begin
     if (u_fog_directional_color.a > 0.0) {
         float facing = max(dot(view_to_fragment / max(distance, 1e-4), direction_to_light), 0.0);
         fog_color = mix(fog_color, u_fog_directional_color.rgb,
                         pow(facing, u_fog_directional_color.a));
     }
+    // hook: fog_sun end
     float visibility = 1.0;
     if (u_fog_mode == 1) {
         visibility = 1.0 - clamp((distance - u_fog_params.x) /

@@ -1,4 +1,5 @@
 // Shadow sampling of the directional light: one cascade, 2×2 hardware-filtered taps.
+// Hooks: shadow_sample (region) returns the lit fraction at the map coordinates `coords`.
 uniform sampler2DShadow u_shadow_map;
 uniform mat4 u_light_view_projection;
 // World-space offsets along the normal and towards the light against shadow acne.
@@ -16,10 +17,12 @@ float directional_shadow(vec3 world_position, vec3 world_normal, vec3 direction_
     if (any(lessThan(coords, vec3(0.0))) || any(greaterThan(coords, vec3(1.0)))) {
         return 1.0;
     }
+    // hook: shadow_sample begin
     float lit = 0.0;
     lit += texture(u_shadow_map, vec3(coords.xy + vec2(-0.5, -0.5) * u_shadow_texel, coords.z));
     lit += texture(u_shadow_map, vec3(coords.xy + vec2(0.5, -0.5) * u_shadow_texel, coords.z));
     lit += texture(u_shadow_map, vec3(coords.xy + vec2(-0.5, 0.5) * u_shadow_texel, coords.z));
     lit += texture(u_shadow_map, vec3(coords.xy + vec2(0.5, 0.5) * u_shadow_texel, coords.z));
     return lit * 0.25;
+    // hook: shadow_sample end
 }

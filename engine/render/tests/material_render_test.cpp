@@ -187,7 +187,7 @@ TEST_F(MaterialRenderTest, EmissiveShowsWithoutLightAndLightAddsToIt) {
     expect_pixel_near(center_pixel(), glm::vec3(0.3f, 0.2f, 0.1f), "emissive only");
     DirectionalLight light;
     light.direction = glm::vec3(0.0f, 0.0f, -1.0f);
-    world.directional_light = light;
+    world.directional_lights = {light};
     const glm::u8vec4 lit = center_pixel();
     EXPECT_GT(lit.b, 200) << "a white surface facing the sun is bright";
 }

@@ -82,7 +82,7 @@ TEST_F(RendererTest, ShadowDarkensOnlyTheGroundBehindTheCuboid) {
     const glm::ivec2 shadowed = pixel_of(world, scene.shadowed_ground);
     const glm::ivec2 lit = pixel_of(world, scene.lit_ground);
     const Image with_shadow = draw(world);
-    world.directional_light->shadows_enabled = false;
+    world.directional_lights.front().shadows_enabled = false;
     const Image without_shadow = draw(world);
 
     const glm::u8vec4 dark = test::pixel_at(with_shadow, shadowed.x, shadowed.y);
@@ -97,7 +97,7 @@ TEST_F(RendererTest, ShadowDarkensOnlyTheGroundBehindTheCuboid) {
     }
 
     // A caster or a receiver that opts out leaves the ground lit.
-    world.directional_light->shadows_enabled = true;
+    world.directional_lights.front().shadows_enabled = true;
     world.items[scene.cuboid].casts_shadows = false;
     const Image no_caster = draw(world);
     world.items[scene.cuboid].casts_shadows = true;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <future>
 #include <string>
 #include <thread>
@@ -212,6 +213,38 @@ TEST(GameServer, PlaysTheArenaOverEachTransport) {
     const std::vector<ConnectionRecord> records = server.connections();
     EXPECT_EQ(records[0].transport, net::TransportKind::WebSocket);
     EXPECT_EQ(records[1].transport, net::TransportKind::WebTransport);
+}
+
+TEST(GameServer, StopsInTheMiddleOfATickOfWebTransportGames) {
+    // Clients that stay connected keep the server ticking their games, each tick sending their
+    // frames through the WebTransport server. The server is destroyed right after one tick
+    // has finished the first game, so the tick is still under way for the others.
+    constexpr int rounds = 16;
+    constexpr int games = 6;
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE(::testing::Message() << "round " << round);
+        std::vector<std::unique_ptr<LiveClient>> clients;
+        GameServer server(ServerOptions{short_arena()});
+        for (int i = 0; i < games; ++i) {
+            clients.push_back(std::make_unique<LiveClient>(server.address(),
+                                                           net::TransportChoice::WebTransportOnly));
+            LiveClient& client = *clients.back();
+            ASSERT_TRUE(client.session.has_value());
+            ASSERT_TRUE(client.poll_until([&] { return !client.session->match.snapshots.empty(); }));
+        }
+        const auto first_game_snapshots = [&server] {
+            const std::vector<ConnectionRecord> records = server.connections();
+            return records.empty() ? 0 : records[0].log.deltas.size() + records[0].log.full_snapshots;
+        };
+        const std::size_t before = first_game_snapshots();
+        std::size_t seen = before;
+        const auto until = std::chrono::steady_clock::now() + 5s;
+        while (seen == before && std::chrono::steady_clock::now() < until) {
+            seen = first_game_snapshots();
+        }
+        ASSERT_NE(seen, before);
+        // The server goes out of scope here, before the clients.
+    }
 }
 
 TEST(GameServer, SurvivesGarbageOversizedFramesAndLeaversAndServesTheNext) {

@@ -4,6 +4,7 @@
 // order, the clock stays synced and every unit keeps a shown position; a blackout longer than
 // the (shortened) idle time-out ends the connection with one closed report.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -18,14 +19,13 @@
 #include <gtest/gtest.h>
 
 #include "net/connect.hpp"
-#include "net/discovery.hpp"
 #include "net/runtime.hpp"
 #include "net/tests/udp_proxy.hpp"
-#include "net/webtransport.hpp"
 #include "session/poll.hpp"
 #include "session/session.hpp"
 #include "session/snapshots.hpp"
 #include "tests/scripted_server/game_server.hpp"
+#include "tests/scripted_server/proxied_route.hpp"
 #include "tests/scripted_server/scenarios.hpp"
 
 namespace vornhall::scripted {
@@ -45,23 +45,11 @@ std::shared_ptr<const Scenario> played_arena() {
     return *made;
 }
 
-/// `url` ("https://127.0.0.1:{port}/...") with its port replaced.
-std::string with_port(const std::string& url, std::uint16_t port) {
-    const std::size_t host = url.find("://") + 3;
-    const std::size_t colon = url.find(':', host);
-    const std::size_t path = url.find('/', host);
-    return url.substr(0, colon) + ":" + std::to_string(port) +
-           (path == std::string::npos ? "" : url.substr(path));
-}
-
 /// The WebTransport port the server's discovery answer names.
-std::uint16_t webtransport_port(const std::string& server) {
-    std::expected<net::TransportInfo, net::NetError> info =
-        net::block_on(net::discover_transports(server));
-    EXPECT_TRUE(info.has_value() && info->webtransport.has_value());
-    const std::string& url = *info->webtransport;
-    const std::size_t colon = url.find(':', url.find("://") + 3);
-    return static_cast<std::uint16_t>(std::stoi(url.substr(colon + 1)));
+std::uint16_t discovered_port(const std::string& server) {
+    const std::optional<std::uint16_t> port = webtransport_port(server);
+    EXPECT_TRUE(port.has_value());
+    return port.value_or(0);
 }
 
 /// What one played row saw.
@@ -88,12 +76,7 @@ Played play(GameServer& server, UdpProxy& proxy, std::chrono::milliseconds lengt
             const std::function<void(std::chrono::milliseconds)>& during = {}) {
     Played out;
     net::NetRuntime runtime("impaired game");
-    net::ConnectOptions connect;
-    const std::uint16_t port = proxy.port();
-    connect.webtransport = [port, options](std::string url,
-                                           std::optional<net::CertificateHash> hash) {
-        return net::connect_webtransport(with_port(url, port), std::move(hash), options);
-    };
+    const net::ConnectOptions connect = through_relay(proxy.port(), options);
     std::expected<net::ServerConnection, net::NetError> made =
         runtime
             .spawn(net::connect_to_server(server.address(), net::TransportChoice::WebTransportOnly,
@@ -206,7 +189,7 @@ class Impaired : public ::testing::TestWithParam<std::size_t> {};
 TEST_P(Impaired, TheMatchKeepsPlaying) {
     const Row& row = rows()[GetParam()];
     GameServer server(ServerOptions{played_arena()});
-    const std::uint16_t upstream = webtransport_port(server.address());
+    const std::uint16_t upstream = discovered_port(server.address());
     std::vector<std::uint64_t> first_ticks;
     for (const std::uint64_t seed : row.seeds) {
         SCOPED_TRACE(::testing::Message() << row.name << " seed " << seed);
@@ -235,6 +218,16 @@ TEST_P(Impaired, TheMatchKeepsPlaying) {
         ASSERT_FALSE(played.event_ticks.empty());
         for (std::size_t i = 1; i < played.event_ticks.size(); ++i) {
             ASSERT_LT(played.event_ticks[i - 1], played.event_ticks[i]);
+        }
+        // What arrived is what the server sent, from the first on; only the newest (the last
+        // second's, still under way when play stopped) may be missing.
+        const std::vector<ConnectionRecord> records = server.connections();
+        ASSERT_FALSE(records.empty());
+        const std::vector<std::uint64_t>& sent = records.back().log.event_ticks;
+        ASSERT_LE(played.event_ticks.size(), sent.size());
+        EXPECT_TRUE(std::equal(played.event_ticks.begin(), played.event_ticks.end(), sent.begin()));
+        for (std::size_t i = played.event_ticks.size(); i < sent.size(); ++i) {
+            EXPECT_GE(sent[i] + 30, sent.back()) << "tick " << sent[i] << " never arrived";
         }
         if (first_ticks.empty()) {
             first_ticks = played.event_ticks;
@@ -279,7 +272,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, Impaired, ::testing::Range<std::size_t>(0, 10),
 
 TEST(ImpairedBlackout, LongerThanTheIdleTimeOutEndsTheConnectionOnce) {
     GameServer server(ServerOptions{played_arena()});
-    UdpProxy proxy(webtransport_port(server.address()), ProxyOptions{});
+    UdpProxy proxy(discovered_port(server.address()), ProxyOptions{});
     net::WebTransportConnectOptions options;
     options.session.quic.idle_timeout = 1500ms;
     const Played played = play(server, proxy, 4500ms, options, [&proxy](std::chrono::milliseconds at) {

@@ -1,17 +1,15 @@
 // The alert band drawn for real under a display: a stun a third of the way through, with its
 // icon (a small image made here), title, time left and bar, compared with a reference picture.
 
-#include <optional>
+#include <expected>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "engine/input/input_plugin.hpp"
-#include "engine/platform/window.hpp"
 #include "engine/render/png_io.hpp"
-#include "engine/render/renderer.hpp"
 #include "engine/tests/support/display.hpp"
-#include "engine/tests/support/gl_window.hpp"
+#include "engine/tests/support/test_screen.hpp"
 #include "engine/tests/support/reference_image.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
@@ -44,13 +42,9 @@ render::Image make_stun_icon() {
 
 TEST(ControlScreenshot, AStunnedAlertMatchesTheReference) {
     VORNHALL_REQUIRE_DISPLAY();
-    std::string why;
-    std::optional<platform::Window> window =
-        vornhall::test::open_hidden_gl_window(&why, "control alert test");
-    ASSERT_TRUE(window.has_value()) << why;
-    std::expected<render::Renderer, std::string> renderer =
-        render::Renderer::create(render::ShaderStore::with_builtin_shaders());
-    ASSERT_TRUE(renderer.has_value()) << renderer.error();
+    std::expected<vornhall::test::TestScreen, std::string> screen =
+        vornhall::test::open_test_screen("control alert test");
+    ASSERT_TRUE(screen.has_value()) << screen.error();
 
     test::ControlPack p;
     // A 4 s stun, 1.33 s of it gone.
@@ -74,9 +68,7 @@ TEST(ControlScreenshot, AStunnedAlertMatchesTheReference) {
 
     render::RenderWorld& pixels = app.world().resource<render::RenderWorld>();
     ASSERT_FALSE(pixels.ui.quads.empty());
-    renderer->render(pixels, screen_size);
-    std::expected<render::Image, std::string> actual =
-        renderer->read_target(pixels, render::WindowTarget{});
+    std::expected<render::Image, std::string> actual = screen->draw(pixels, screen_size);
     ASSERT_TRUE(actual.has_value()) << actual.error();
 
     // NOTE: kept in the build folder for a look.

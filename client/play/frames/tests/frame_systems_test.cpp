@@ -171,11 +171,15 @@ TEST_F(FramesInMatch, PressesWaitForTheCameraAndTheWheel) {
     m.frame();
     EXPECT_EQ(targeted(), std::nullopt) << "dropped while the camera turned, not applied later";
 
-    m.world().insert_resource(CalloutWheel{CalloutWheel::State::Open});
+    CalloutWheel open;
+    open.is_open = true;
+    m.world().insert_resource(open);
     press(inside(enemy(0)), ui::PointerButton::Primary);
     m.frame();
     EXPECT_EQ(targeted(), std::nullopt);
-    m.world().insert_resource(CalloutWheel{CalloutWheel::State::Idle, false, true});
+    CalloutWheel releasing;
+    releasing.holding_mouse = true;
+    m.world().insert_resource(releasing);
     press(inside(enemy(0)), ui::PointerButton::Primary);
     m.frame();
     EXPECT_EQ(targeted(), std::nullopt) << "the wheel's release is still in use";

@@ -9,6 +9,7 @@
 //     EXPECT_EQ(m.text_of<FrameHealthText>(player), "750 / 1000");
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,11 +38,16 @@ inline constexpr FrameSubject enemy(std::size_t n) { return {FrameKind::Zizor, n
 class FramesMatch : public FramesApp {
 public:
     /// The match as the session holds it until `start`; tests add units and content first.
-    explicit FramesMatch(content::ClassId hero = classes::mage)
-        : FramesApp([this](ecs::App& made) {
+    /// `more` may add plugins and resources before the first frame.
+    explicit FramesMatch(content::ClassId hero = classes::mage,
+                         const std::function<void(ecs::App&)>& more = {})
+        : FramesApp([this, &more](ecs::App& made) {
               made.add_message<online::ServerEvent>();
               made.add_plugins(CastBarPlugin{});
               clock = &ecs::use_manual_clock(made);
+              if (more) {
+                  more(made);
+              }
           }),
           match(hero) {}
 

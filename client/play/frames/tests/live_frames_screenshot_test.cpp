@@ -5,23 +5,19 @@
 #include <chrono>
 #include <expected>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "engine/input/input_plugin.hpp"
-#include "engine/platform/window.hpp"
 #include "engine/render/png_io.hpp"
-#include "engine/render/renderer.hpp"
 #include "engine/tests/support/display.hpp"
-#include "engine/tests/support/gl_window.hpp"
+#include "engine/tests/support/test_screen.hpp"
 #include "engine/tests/support/reference_image.hpp"
-#include "engine/ui/ui_plugin.hpp"
 
 #include "client/play/castbar/cast_tracking.hpp"
 #include "client/play/frames/frames_plugin.hpp"
+#include "client/play/input/tests/support/match_display.hpp"
 #include "client/play/input/tests/support/match_fixture.hpp"
 #include "client/play/scoreboard/links.hpp"
 #include "client/play/states.hpp"
@@ -42,13 +38,9 @@ constexpr glm::ivec2 screen_size{1280, 720};
 
 TEST(LiveFramesScreenshot, TargetFrameWithChannelAndShieldMatchesTheReference) {
     VORNHALL_REQUIRE_DISPLAY();
-    std::string why;
-    std::optional<platform::Window> window =
-        vornhall::test::open_hidden_gl_window(&why, "live unit frames test");
-    ASSERT_TRUE(window.has_value()) << why;
-    std::expected<render::Renderer, std::string> renderer =
-        render::Renderer::create(render::ShaderStore::with_builtin_shaders());
-    ASSERT_TRUE(renderer.has_value()) << renderer.error();
+    std::expected<vornhall::test::TestScreen, std::string> screen =
+        vornhall::test::open_test_screen("live unit frames test");
+    ASSERT_TRUE(screen.has_value()) << screen.error();
 
     MatchFixture match;
     content::SpellEntry drain = match.spell("Drain Life");
@@ -68,19 +60,12 @@ TEST(LiveFramesScreenshot, TargetFrameWithChannelAndShieldMatchesTheReference) {
     enemy.cast = protocol::Cast{drain_id, std::nullopt, 970, 1060};
 
     App app;
-    app.add_plugins(MinimalPlugins{}, input::InputPlugin{}, ui::UiPlugin{});
-    add_app_states(app);
-    add_interface_decoration(app);
-    app.world().init_resource<render::RenderWorld>();
-    app.world().insert_resource(ui::UiSurface{glm::vec2(screen_size), 1.0f});
-    auto icons = std::make_shared<test::TableIcons>();
-    std::vector<test::StandInArt> art = test::panel_stand_in_art();
-    art.push_back({"portraits/warrior.blp",
-                   test::make_tile(16, glm::u8vec4(150, 70, 40, 255), glm::u8vec4(90, 40, 20, 255))});
-    art.push_back({"icons/drain.blp",
-                   test::make_tile(16, glm::u8vec4(120, 220, 120, 255), glm::u8vec4(30, 90, 40, 255))});
-    (void)test::add_stand_in_art(app.world(), *icons, std::move(art));
-    app.world().insert_resource(IconSource{icons});
+    test::start_match_display(
+        app, screen_size,
+        {{"portraits/warrior.blp",
+          test::make_tile(16, glm::u8vec4(150, 70, 40, 255), glm::u8vec4(90, 40, 20, 255))},
+         {"icons/drain.blp",
+          test::make_tile(16, glm::u8vec4(120, 220, 120, 255), glm::u8vec4(30, 90, 40, 255))}});
     content::visuals::Visuals visuals;
     visuals.classes[classes::warrior].portrait = "portraits/warrior.blp";
     visuals.spells[drain_id].icon = "icons/drain.blp";
@@ -88,36 +73,15 @@ TEST(LiveFramesScreenshot, TargetFrameWithChannelAndShieldMatchesTheReference) {
     app.insert_resource(scoreboard::ClassColors{[](std::string_view key) {
         return key == "warrior" ? ui::srgba(0.78f, 0.61f, 0.43f) : ui::srgba(0.6f, 0.6f, 0.6f);
     }});
-    app.insert_non_send_resource(online::make_net_state(nullptr));
-    app.world().init_resource<Target>();
+    app.world().insert_resource(Target{units::enemy});
     app.world().init_resource<Focus>();
-    app.add_message<online::ServerEvent>();
     app.add_plugins(FramesPlugin{}, CastBarPlugin{});
     test::use_fixed_step(app, std::chrono::milliseconds(16));
-    ui::Node ground;
-    ground.width = ui::percent(100);
-    ground.height = ui::percent(100);
-    app.world().spawn(ground, ui::BackgroundColor{ui::hex(0x1c2228)});
-
-    const net::Clock::time_point now = match.now;
-    app.insert_resource(Content{std::make_shared<const content::Pack>(std::move(match.pack))});
-    online::NetState& net = app.world().resource<online::NetState>();
-    net.session = std::move(match.sync());
-    net.clocks.monotonic = [now] { return now; };
-    app.world().resource<Target>().unit = units::enemy;
-    for (const AppState state : {AppState::Lobby, AppState::Match}) {
-        app.world().resource<NextState<AppState>>().set(state);
-        app.update();
-    }
-    for (int i = 0; i < 40; ++i) {
-        app.update();
-    }
+    test::enter_fixture_match(app, match);
 
     render::RenderWorld& pixels = app.world().resource<render::RenderWorld>();
     ASSERT_FALSE(pixels.ui.quads.empty());
-    renderer->render(pixels, screen_size);
-    std::expected<render::Image, std::string> actual =
-        renderer->read_target(pixels, render::WindowTarget{});
+    std::expected<render::Image, std::string> actual = screen->draw(pixels, screen_size);
     ASSERT_TRUE(actual.has_value()) << actual.error();
     // NOTE: kept in the build folder for a look.
     ASSERT_TRUE(render::write_png("live_target_frame.png", *actual).has_value());

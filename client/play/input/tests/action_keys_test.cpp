@@ -11,6 +11,7 @@
 #include "engine/input/input_plugin.hpp"
 #include "engine/input/input_state.hpp"
 
+#include "client/play/hotbar/bar_state.hpp"
 #include "client/play/input/cast_feedback.hpp"
 #include "client/play/input/input_plugin.hpp"
 #include "client/play/input/links.hpp"
@@ -177,7 +178,11 @@ using Sent = std::pair<content::SpellId, std::optional<std::uint16_t>>;
 /// match, an enemy targeted and another enemy focused.
 class KeysApp {
 public:
-    KeysApp() {
+    /// How the hero stands: plainly, or stealthed with swaps of the second spell and the
+    /// class ability for the first spell.
+    enum class Hero : std::uint8_t { Plain, Stealthed };
+
+    explicit KeysApp(Hero stance = Hero::Plain) {
         for (const char* name : {"one", "two", "three", "four", "ability", "opener", "utility"}) {
             spells.push_back(m.add_spell(m.spell(name)));
         }
@@ -190,7 +195,13 @@ public:
         m.add_unit(focused, {0.0f, 5.0f}, 1);
         std::get<protocol::HeroSeat>(m.session.match.world->seat).loadout = {
             spells[0], spells[1], spells[2], spells[3], spells[7]};
-        const content::ResolvedBuild hero = m.kit();
+        content::ResolvedBuild hero = m.kit();
+        if (stance == Hero::Stealthed) {
+            const content::AuraId hidden = m.add_aura({content::checked_modifier::Stealth{}});
+            hero = m.kit();
+            hero.in_stealth = {{spells[1], spells[0]}, {spells[4], spells[0]}};
+            m.put_aura(MatchFixture::local, hidden, MatchFixture::local);
+        }
         app_.add_plugins(ecs::MinimalPlugins{}, input::InputPlugin{})
             .insert_non_send_resource(online::make_net_state(nullptr))
             .insert_resource(Content{std::make_shared<const content::Pack>(std::move(m.pack))})
@@ -240,7 +251,7 @@ public:
     }
 
     [[nodiscard]] online::PlayerIntent& intent() { return get<online::PlayerIntent>(); }
-    [[nodiscard]] ActionBarLink& bar() { return get<ActionBarLink>(); }
+    [[nodiscard]] SlotClick& bar() { return get<SlotClick>(); }
     [[nodiscard]] InputBlockers& blockers() { return get<InputBlockers>(); }
     [[nodiscard]] CastFeedback& feedback() { return get<CastFeedback>(); }
     [[nodiscard]] online::NetState& net() { return get<online::NetState>(); }
@@ -303,32 +314,32 @@ TEST(PressActionKeys, OneCastAttemptAFrame) {
 
 TEST(PressActionKeys, ABarClickWinsOverKeys) {
     KeysApp app;
-    app.bar().click = 2;
+    app.bar().clicked = 2;
     app.down(KeyCode::Digit1);
     EXPECT_EQ(app.frame(), cast(app.spells[2], enemy));
-    EXPECT_FALSE(app.bar().click.has_value()) << "taken";
+    EXPECT_FALSE(app.bar().clicked.has_value()) << "taken";
     app.up(KeyCode::Digit1);
     app.down(KeyCode::ShiftLeft);
-    app.bar().click = 8;
+    app.bar().clicked = 8;
     EXPECT_EQ(app.frame(), cast(app.spells[4], focused)) << "Shift-click: at the focus";
     app.up(KeyCode::ShiftLeft);
     app.down(KeyCode::ControlLeft);
-    app.bar().click = 11;
+    app.bar().clicked = 11;
     EXPECT_EQ(app.frame(), cast(app.spells[6], enemy)) << "Ctrl-click: at the target";
-    app.bar().click = 13;
+    app.bar().clicked = 13;
     EXPECT_EQ(app.frame(), cast(app.spells[5], enemy)) << "the opener's cell";
-    app.bar().click = 40;
+    app.bar().clicked = 40;
     EXPECT_EQ(app.frame(), std::nullopt) << "no such cell";
 }
 
 TEST(PressActionKeys, TheSheetDropsClicksAndTheMenuEverything) {
     KeysApp app;
     app.blockers().sheet_shown = true;
-    app.bar().click = 0;
-    app.bar().pressed = true;
+    app.bar().clicked = 0;
+    app.bar().pressed = 0;
     EXPECT_EQ(app.frame(), std::nullopt);
-    EXPECT_FALSE(app.bar().click.has_value());
-    EXPECT_FALSE(app.bar().pressed) << "the left button is up";
+    EXPECT_FALSE(app.bar().clicked.has_value());
+    EXPECT_FALSE(app.bar().pressed.has_value()) << "the left button is up";
     EXPECT_EQ(app.tap(KeyCode::Digit2), cast(app.spells[1], enemy)) << "keys still cast";
     app.blockers() = InputBlockers{};
     for (int busy = 0; busy < 3; ++busy) {
@@ -339,9 +350,9 @@ TEST(PressActionKeys, TheSheetDropsClicksAndTheMenuEverything) {
             state.capturing = KeyAction{BoundKind::Jump, 0};
         }
         app.app().world().insert_resource(state);
-        app.bar().click = 0;
+        app.bar().clicked = 0;
         EXPECT_EQ(app.tap(KeyCode::Digit2), std::nullopt);
-        EXPECT_FALSE(app.bar().click.has_value()) << "a click in such a frame is lost";
+        EXPECT_FALSE(app.bar().clicked.has_value()) << "a click in such a frame is lost";
     }
     app.app().world().insert_resource(menu::MenuState{});
     EXPECT_EQ(app.tap(KeyCode::Digit2), cast(app.spells[1], enemy)) << "a closed menu";
@@ -352,44 +363,39 @@ TEST(PressActionKeys, NothingWithoutTheLocalHero) {
     protocol::server::EnterWorld watching;
     watching.seat = protocol::BystanderSeat{};
     app.net().session->match.world = watching;
-    app.bar().click = 0;
+    app.bar().clicked = 0;
     EXPECT_EQ(app.tap(KeyCode::Digit1), std::nullopt);
-    EXPECT_FALSE(app.bar().click.has_value());
+    EXPECT_FALSE(app.bar().clicked.has_value());
     app.net().session.reset();
     EXPECT_EQ(app.tap(KeyCode::Digit1), std::nullopt);
 }
 
 TEST(PressActionKeys, TheTownBarAndThePlayersSlotOrder) {
     KeysApp app;
-    app.bar().order = {3, 0, 2, 1};
+    app.get<HotbarOrder>().order = {3, 0, 2, 1};
     EXPECT_EQ(app.tap(KeyCode::Digit1), cast(app.spells[3], enemy));
     EXPECT_EQ(app.tap(KeyCode::Digit2), cast(app.spells[0], enemy));
     EXPECT_EQ(app.tap(KeyCode::Digit5), std::nullopt) << "past the order";
-    app.bar().town_bar = std::vector<content::SpellId>{app.spells[6], app.spells[5]};
+    app.get<TownBar>().spells = std::vector<content::SpellId>{app.spells[6], app.spells[5]};
     EXPECT_EQ(app.tap(KeyCode::Digit2), cast(app.spells[5], enemy));
     EXPECT_EQ(app.tap(KeyCode::Digit3), std::nullopt) << "past the town bar";
 }
 
-content::SpellId swap_to_first(const content::Pack&, const content::ResolvedBuild&,
-                               const session::GameSession&, content::SpellId spell,
-                               net::Clock::time_point) {
-    return spell == 1 ? 0 : spell;
-}
-
-TEST(PressActionKeys, TheBarsStealthSwapAppliesToHotbarSlots) {
-    KeysApp app;
-    app.bar().stealthed_spell = swap_to_first;
-    EXPECT_EQ(app.tap(KeyCode::Digit2), cast(app.spells[0], enemy));
-    app.bar().click = 9;
+TEST(PressActionKeys, TheBarsStealthSwapAppliesToHotbarSlotsOnly) {
+    KeysApp app(KeysApp::Hero::Stealthed);
+    EXPECT_EQ(app.tap(KeyCode::Digit2), cast(app.spells[0], enemy)) << "swapped while stealthed";
+    app.bar().clicked = 8;
+    EXPECT_EQ(app.frame(), cast(app.spells[4], enemy)) << "class abilities are never swapped";
+    app.bar().clicked = 9;
     EXPECT_EQ(app.frame(), std::nullopt) << "class ability 2 is empty";
 }
 
 TEST(PressActionKeys, NothingRunsWhileAVideoExportRuns) {
     KeysApp app;
     app.blockers().exporting = true;
-    app.bar().click = 0;
+    app.bar().clicked = 0;
     EXPECT_EQ(app.tap(KeyCode::Digit1), std::nullopt);
-    EXPECT_EQ(app.bar().click, std::optional<std::uint8_t>(0)) << "the chain did not run";
+    EXPECT_EQ(app.bar().clicked, std::optional<SlotNumber>(0)) << "the chain did not run";
     app.blockers().exporting = false;
     EXPECT_EQ(app.frame(), cast(app.spells[0], enemy));
 }
@@ -412,7 +418,7 @@ TEST(PressActionKeys, AQuietFrameWritesNothing) {
     KeysApp app;
     app.app().update();
     const ecs::FrameWrites writes = ecs::count_frame_writes(app.app(), 3);
-    for (const char* name : {"CastFeedback", "PlayerIntent", "Aiming", "ActionBarLink"}) {
+    for (const char* name : {"CastFeedback", "PlayerIntent", "Aiming", "SlotClick"}) {
         EXPECT_EQ(writes.by_type.count(name), 0u) << name << ": " << writes.describe();
     }
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "client/play/hotbar/usability.hpp"
 #include "client/play/input/tests/support/match_fixture.hpp"
 #include "client/src/net/net_plugin.hpp"
 
@@ -172,7 +173,7 @@ TEST(AttemptAction, WithoutTheActionBarsRuleTheTargetIsTheServers) {
     m.rule = nullptr;
     EXPECT_EQ(m.attempt(strike, enemy), passes);
     EXPECT_EQ(m.attempt(strike, std::nullopt), passes);
-    m.rule = test::action_bar_rule;
+    m.rule = resolve_spell_target;
     EXPECT_EQ(m.attempt(strike, enemy), LocalRefusal::OutOfRange);
 }
 

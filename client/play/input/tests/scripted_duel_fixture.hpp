@@ -1,7 +1,9 @@
 #pragma once
 // The whole client (the play plugin with the input) playing a scripted duel over the
 // socket-free outlet: a frost mage (the player, unit 1) against a warrior (unit 2), the
-// player's Ice Lance refused by the script as out of range. Frames step the app's clock and
+// player's Ice Lance refused by the script as out of range. The heroes start beyond the
+// spells' ranges, so the cast attempt leaves targets to the server (the action bar's target
+// rule is off) and the server's answers are what tests follow. Frames step the app's clock and
 // the server together; keys go in as the platform layer would send them; what the server
 // heard is read back from its log.
 //
@@ -23,6 +25,7 @@
 #include "engine/input/input_state.hpp"
 
 #include "client/play/input/cast_feedback.hpp"
+#include "client/play/input/links.hpp"
 #include "client/play/kit.hpp"
 #include "client/play/net_content.hpp"
 #include "client/play/shared.hpp"
@@ -62,6 +65,7 @@ public:
                       .insert_resource(net_content(*scripted::builtin_pack()));
               }) {
         app.net().connector = server.connector();
+        app.app().world().resource<ActionBarLink>().resolve_target = nullptr;
     }
 
     /// One frame of 1/60 s; the server runs the ticks due by then first.

@@ -23,16 +23,16 @@ namespace {
 
 void load_account_settings(ResMut<Sync> sync, OptRes<account::Session> session,
                            OptRes<client::LaunchOptions> options, Res<SyncOptions> calls,
-                           ResMut<Settings> settings, OptRes<RosterChoice> roster,
+                           ResMut<Settings> settings, OptRes<Roster> roster,
                            OptResMut<ChosenBracket> bracket);
 void hand_synced_hero_to_roster(ResMut<Sync> sync, OptRes<online::NetState> net,
-                                OptResMut<RosterChoice> roster);
+                                OptResMut<Roster> roster);
 void schedule_settings_save(ResMut<Sync> sync, OptRes<account::Session> session,
-                            Res<Settings> settings, OptRes<RosterChoice> roster,
+                            Res<Settings> settings, OptRes<Roster> roster,
                             OptRes<ChosenBracket> bracket, Res<RealTime> time);
 void save_account_settings(ResMut<Sync> sync, OptRes<account::Session> session,
                            OptRes<client::LaunchOptions> options, Res<SyncOptions> calls,
-                           Res<Settings> settings, OptRes<RosterChoice> roster,
+                           Res<Settings> settings, OptRes<Roster> roster,
                            OptRes<ChosenBracket> bracket, Res<RealTime> time);
 
 }  // namespace
@@ -65,7 +65,7 @@ const T* pointer_to(const Ref<T>& resource) {
 
 void load_account_settings(ResMut<Sync> sync, OptRes<account::Session> session,
                            OptRes<client::LaunchOptions> options, Res<SyncOptions> calls,
-                           ResMut<Settings> settings, OptRes<RosterChoice> roster,
+                           ResMut<Settings> settings, OptRes<Roster> roster,
                            OptResMut<ChosenBracket> bracket) {
     if (!session || !options) {
         if (sync.get().session_token) {
@@ -111,7 +111,7 @@ void load_account_settings(ResMut<Sync> sync, OptRes<account::Session> session,
 }
 
 void hand_synced_hero_to_roster(ResMut<Sync> sync, OptRes<online::NetState> net,
-                                OptResMut<RosterChoice> roster) {
+                                OptResMut<Roster> roster) {
     if (!sync.get().waiting_hero || !net || !roster || roster.get().heroes.empty() ||
         !is_in_town(*net)) {
         return;
@@ -121,7 +121,7 @@ void hand_synced_hero_to_roster(ResMut<Sync> sync, OptRes<online::NetState> net,
 }
 
 void schedule_settings_save(ResMut<Sync> sync, OptRes<account::Session> session,
-                            Res<Settings> settings, OptRes<RosterChoice> roster,
+                            Res<Settings> settings, OptRes<Roster> roster,
                             OptRes<ChosenBracket> bracket, Res<RealTime> time) {
     if (!session || !sync.get().loaded || sync.get().save_at) {
         return;
@@ -141,7 +141,7 @@ void schedule_settings_save(ResMut<Sync> sync, OptRes<account::Session> session,
 
 void save_account_settings(ResMut<Sync> sync, OptRes<account::Session> session,
                            OptRes<client::LaunchOptions> options, Res<SyncOptions> calls,
-                           Res<Settings> settings, OptRes<RosterChoice> roster,
+                           Res<Settings> settings, OptRes<Roster> roster,
                            OptRes<ChosenBracket> bracket, Res<RealTime> time) {
     take_save_answer(sync, time->elapsed);
     const Sync& state = sync.get();
@@ -252,7 +252,7 @@ void take_save_answer(ResMut<Sync>& sync, Duration now) {
 
 }  // namespace
 
-Synced gather_account_settings(const Settings& settings, const RosterChoice* roster,
+Synced gather_account_settings(const Settings& settings, const Roster* roster,
                                const ChosenBracket* bracket, std::string_view account_key,
                                const std::optional<std::string>& hero) {
     Synced synced{extract_account_settings(settings), hero, std::nullopt};

@@ -20,7 +20,6 @@
 #include "engine/app/time.hpp"
 
 #include "client/play/lobby/lobby_plugin.hpp"
-#include "client/play/lobby/sync/lobby_links.hpp"
 #include "client/play/lobby/sync/synced_record.hpp"
 #include "client/play/settings/settings.hpp"
 #include "client/src/account/calls.hpp"
@@ -31,7 +30,7 @@ namespace vornhall::play {
 /// Adds `Sync`, `SyncOptions` and, to Update in every state and outside the play phases, the
 /// chain `load_account_settings`, `hand_synced_hero_to_roster`, `schedule_settings_save`,
 /// `save_account_settings`. Needs `Settings` and the time resources; reads `account::Session`,
-/// `client::LaunchOptions`, `online::NetState`, `RosterChoice` and `ChosenBracket` when present.
+/// `client::LaunchOptions`, `online::NetState`, `Roster` and `ChosenBracket` when present.
 struct SyncPlugin {
     void build(ecs::App& app) const;
 };
@@ -80,7 +79,7 @@ inline constexpr std::chrono::seconds max_retry_delay{60};
 /// The local record: the synced part of `settings`; as hero `hero` when given, else the
 /// roster's selection, else the class kept for `account_key` in the "hero" file; as bracket
 /// the key of the chosen bracket (none without one).
-[[nodiscard]] Synced gather_account_settings(const Settings& settings, const RosterChoice* roster,
+[[nodiscard]] Synced gather_account_settings(const Settings& settings, const Roster* roster,
                                              const ChosenBracket* bracket,
                                              std::string_view account_key,
                                              const std::optional<std::string>& hero);

@@ -1,6 +1,7 @@
 // The lobby's connection line, queue detail line and enter buttons: the rules as tables, and
 // the town's top bar written from a live session's party, the roster and the queue.
 
+#include "client/play/lobby/roster/tests/roster_fixture.hpp"
 #include "client/play/lobby/enter_buttons.hpp"
 
 #include <chrono>
@@ -201,7 +202,7 @@ TEST(EnterButtons, TheTopBarFollowsTheRosterThePartyAndTheQueue) {
     EXPECT_EQ(refusal(), "Choose a hero to play first.");
     EXPECT_EQ(color(), lobby_look::muted);
 
-    world.insert_resource(RosterChoice{.heroes = {"rogue", "mage"}, .selected = "mage"});
+    world.insert_resource(test::roster_of({"rogue", "mage"}, "mage"));
     s.frames(1);
     EXPECT_EQ(line(), "");
     EXPECT_EQ(refusal(), std::nullopt);

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/app/app.hpp"
+#include "engine/app/time.hpp"
 #include "engine/input/input_plugin.hpp"
 #include "engine/input/input_state.hpp"
 #include "engine/render/render_world.hpp"
@@ -113,15 +114,19 @@ public:
 /// (signed in unless `account` is none), connected through the test's connection script.
 class ScreenClient {
 public:
-    /// With `draws`, the interface is also drawn into a render world each frame.
+    /// With `draws`, the interface is also drawn into a render world each frame; with
+    /// `manual_time`, the app's clocks move only through `clock`.
     explicit ScreenClient(std::optional<account::Session> account = online::test::test_account(),
                           client::LaunchOptions options = online::test::NetApp::default_options(),
-                          bool draws = false)
-        : app(std::move(account), std::move(options), true, [draws](ecs::App& made) {
+                          bool draws = false, bool manual_time = false)
+        : app(std::move(account), std::move(options), true, [this, draws, manual_time](ecs::App& made) {
               made.add_plugins(input::InputPlugin{}, ui::UiPlugin{});
               made.world().insert_resource(ui::UiSurface{surface, 1.0f});
               if (draws) {
                   made.world().init_resource<render::RenderWorld>();
+              }
+              if (manual_time) {
+                  clock = &ecs::use_manual_clock(made);
               }
           }) {}
 
@@ -189,6 +194,8 @@ public:
         world().resource<input::PendingInput>().events.push_back(std::move(event));
     }
 
+    /// The app's clock when made with `manual_time` (set while `app` is made), else null.
+    ecs::ManualClock* clock = nullptr;
     online::test::NetApp app;
     std::shared_ptr<net::TransportEnds> ends;
 };

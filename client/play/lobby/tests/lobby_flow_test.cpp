@@ -12,6 +12,7 @@
 #include "engine/app/testing.hpp"
 #include "engine/app/time.hpp"
 
+#include "client/play/lobby/roster/tests/roster_fixture.hpp"
 #include "client/play/download_page.hpp"
 #include "client/play/lobby/lobby_plugin.hpp"
 #include "client/play/lobby/tests/lobby_fixture.hpp"
@@ -92,7 +93,7 @@ protected:
         app.frame();
         app.frame();
         ASSERT_EQ(app.state(), AppState::Town);
-        world().insert_resource(RosterChoice{{"rogue", "mage"}, "mage", std::nullopt});
+        world().insert_resource(test::roster_of({"rogue", "mage"}, "mage"));
         (void)take_reliable(*ends);
     }
     static server::EnterWorld town() { return online::test::hero_entry(5, 1, true); }

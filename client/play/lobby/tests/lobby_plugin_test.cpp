@@ -1,5 +1,6 @@
 // The lobby's bracket file, its lookups, where builds may be edited, and the town's top bar.
 
+#include "client/play/lobby/roster/tests/roster_fixture.hpp"
 #include "client/play/lobby/lobby_plugin.hpp"
 
 #include <array>
@@ -98,14 +99,14 @@ TEST(FindHeroToPlay, NamesTheSelectedHeroOrNothing) {
     pack.class_ids.emplace("rogue", 5);
     const account::Session session = online::test::test_account();
     using Found = std::optional<std::pair<std::optional<std::string>, std::uint8_t>>;
-    const RosterChoice roster{{"rogue", "mage"}, "mage", std::nullopt};
-    const RosterChoice unselected{{"rogue", "mage"}, std::nullopt, std::nullopt};
-    const RosterChoice missing{{"rogue"}, "mage", std::nullopt};
-    const RosterChoice unknown{{"bard"}, "bard", std::nullopt};
+    const Roster roster = test::roster_of({"rogue", "mage"}, "mage");
+    const Roster unselected = test::roster_of({"rogue", "mage"});
+    const Roster missing = test::roster_of({"rogue"}, "mage");
+    const Roster unknown = test::roster_of({"bard"}, "bard");
     struct Case {
         const char* what;
         const account::Session* session;
-        const RosterChoice* roster;
+        const Roster* roster;
         Found found;
     };
     const Case cases[] = {

@@ -1,12 +1,14 @@
-// The lobby screen over the town and the between screen in the login line, drawn for real
-// under a display by the whole client and compared with reference pictures. No art is
-// streamed, so panels and buttons take the toolkit's plain looks and the micro menu shows only
-// the built-in community icon; the hero rows are stand-in texts until the roster fills the
-// list.
+// The lobby screen over the town, the build sheet's talents page and the between screen in
+// the login line, drawn for real under a display by the whole client and compared with
+// reference pictures. No art is streamed, so panels and buttons take the toolkit's plain
+// looks, portraits are dark boxes and the micro menu shows only the built-in community icon.
+// The heroes panel shows a roster of three heroes with ratings and a title, the mage
+// selected; the build sheet shows a fire mage's talents page just saved.
 
 #include <chrono>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +19,10 @@
 
 #include "client/play/lobby/between_screen.hpp"
 #include "client/play/lobby/lobby_screen.hpp"
+#include "client/play/lobby/roster/roster.hpp"
+#include "client/play/lobby/roster/tests/roster_fixture.hpp"
+#include "client/play/lobby/talents/talents.hpp"
+#include "client/play/scoreboard/links.hpp"
 #include "client/play/lobby/tests/lobby_fixture.hpp"
 #include "client/play/tests/toolkit_fixtures.hpp"
 #include "client/play/ui.hpp"
@@ -25,6 +31,20 @@ namespace vornhall::play {
 namespace {
 
 using namespace std::chrono_literals;
+
+/// The interface colours of the drawn heroes' classes.
+ui::Color drawn_class_colour(std::string_view key) {
+    if (key == "warrior") {
+        return ui::srgba(0.78f, 0.61f, 0.43f, 1.0f);
+    }
+    if (key == "mage") {
+        return ui::srgba(0.25f, 0.78f, 0.92f, 1.0f);
+    }
+    if (key == "priest") {
+        return ui::srgba(0.95f, 0.95f, 0.95f, 1.0f);
+    }
+    return ui::srgba(0.6f, 0.6f, 0.6f, 1.0f);
+}
 
 class LobbyScreenshot : public ::testing::Test {
 protected:
@@ -64,8 +84,22 @@ protected:
 TEST_F(LobbyScreenshot, TheLobbyScreenOverTheTownMatchesTheReference) {
     s.enter_town();
     ecs::World& world = s.world();
+    const content::Pack& pack = *world.resource<Content>().pack;
+    const content::ClassId mage = pack.class_ids.at("mage");
+    std::uint8_t frost = 0;
+    while (pack.classes[mage].specs[frost].id != "mage.frost") {
+        ++frost;
+    }
+    Roster roster;
+    roster.heroes = {test::hero_of("warrior"), test::hero_of("mage", "frost"),
+                     test::hero_of("priest", "shadow")};
+    roster.selected = "mage";
+    world.insert_resource(std::move(roster));
+    world.insert_resource(OwnRatings{{RatingEntry{3, 2, 1523, mage, frost, protocol::Bracket::TwoVsTwo},
+                                      RatingEntry{4, 1, 1461, mage, frost, protocol::Bracket::OneVsOne}}});
     world.insert_resource(
-        RosterChoice{.heroes = {"warrior", "mage", "priest"}, .selected = "mage"});
+        OwnTitles{{OwnTitle{"duelist", "Duelist", {163, 53, 238}}}, "duelist", std::nullopt, {}});
+    world.insert_resource(scoreboard::ClassColors{drawn_class_colour});
     QueueSizes sizes;
     sizes.waiting[1][1] = 3;
     world.insert_resource(sizes);
@@ -74,22 +108,37 @@ TEST_F(LobbyScreenshot, TheLobbyScreenOverTheTownMatchesTheReference) {
     queued.rated = true;
     queued.since = s.app.now() - 7s;
     world.resource<QueueState>() = QueueState{queued};
-    // Stand-in hero rows and an opened social panel without friends, as their features will
-    // fill them.
-    ecs::Commands cmds(world, world.commands());
-    for (const char* hero : {"Warrior", "Mage", "Priest"}) {
-        ui::Node row;
-        row.padding = ui::UiRect::axes(ui::px(10), ui::px(8));
-        spawn_label(cmds, cmds.spawn(row).set_parent(s.first<List>()).id(), hero, 15.0f,
-                    lobby_look::pale);
-    }
-    world.flush();
+    // An opened social panel without friends, as the social panel will fill it.
     world.get_mut<ui::Node>(s.first<SocialPanel>())->display = ui::Display::Flex;
     world.get_mut<ui::Node>(s.first<NoFriends>())->display = ui::Display::Flex;
     world.get_mut<ui::Text>(s.first<OnlineLine>())->value = "57 online \u00b7 10 in queue";
     world.get_mut<ui::Text>(s.first<FriendsCount>())->value = "0 / 0 online";
     s.frames(6);
     expect_reference("client/play/lobby/tests/data/lobby_over_town.png");
+}
+
+TEST_F(LobbyScreenshot, TheTalentsPageMatchesTheReference) {
+    s.enter_town();
+    ecs::World& world = s.world();
+    const content::Pack& pack = *world.resource<Content>().pack;
+    const content::Spec& fire = pack.classes[pack.class_ids.at("mage")].specs[0];
+    account::Character mage = test::hero_of("mage", fire.id);
+    for (std::size_t row = 0; row < fire.talents.size(); ++row) {
+        mage.talents.push_back(fire.talents[row][row * 2 % 3].id);
+    }
+    Roster roster;
+    roster.heroes = {test::hero_of("warrior"), mage};
+    roster.selected = "mage";
+    roster.command = roster_command::OpenSheet{};
+    world.insert_resource(std::move(roster));
+    world.insert_resource(scoreboard::ClassColors{drawn_class_colour});
+    s.frames(2);
+    world.resource<Talents>().status = save_status::Saved{};
+    // NOTE: a frame after the pause runs the sheet's opening animation to its end.
+    std::this_thread::sleep_for(300ms);
+    s.frames(4);
+    ASSERT_NE(s.text("Saved."), ecs::Entity::null());
+    expect_reference("client/play/lobby/tests/data/talents_page.png");
 }
 
 TEST_F(LobbyScreenshot, TheBetweenScreenInTheLoginLineMatchesTheReference) {

@@ -2,6 +2,7 @@
 // browser, rising above the action bar's bottom bar, its icons arriving with the asset
 // manifest, the sheet button's request and the built-in community icon.
 
+#include "client/play/lobby/roster/tests/roster_fixture.hpp"
 #include "client/play/lobby/micro_menu.hpp"
 
 #include <memory>
@@ -25,13 +26,13 @@ namespace vornhall::play {
 namespace {
 
 TEST(MicroMenu, RefusalsFollowTheRosterWhereBuildsMayBeEditedAndTheTown) {
-    const RosterChoice hero{.heroes = {"rogue", "mage"}, .selected = "mage"};
-    const RosterChoice gone{.heroes = {"rogue"}, .selected = "mage"};
-    const RosterChoice none{.heroes = {"rogue"}};
+    const Roster hero = test::roster_of({"rogue", "mage"}, "mage");
+    const Roster gone = test::roster_of({"rogue"}, "mage");
+    const Roster none = test::roster_of({"rogue"});
     struct Case {
         const char* what;
         MicroButton kind;
-        const RosterChoice* roster;
+        const Roster* roster;
         EditPlace editing;
         AppState state;
         std::optional<std::string_view> refusal;
@@ -104,16 +105,16 @@ TEST(MicroMenu, TheLiftClearsABottomBarWithinEightPixels) {
 TEST(MicroMenu, PressingTheSheetButtonAsksTheSheetToOpenOrClose) {
     ecs::World world;
     world.insert_resource(Editing{EditPlace::Town});
-    world.insert_resource(RosterChoice{.heroes = {"mage"}, .selected = "mage"});
+    world.insert_resource(test::roster_of({"mage"}, "mage"));
     ASSERT_TRUE(world.run_system_once(micro_menu::press_sheet).has_value());
-    EXPECT_EQ(world.resource<RosterChoice>().sheet_request, SheetRequest::Open);
-    world.resource<RosterChoice>().sheet_open = true;
+    EXPECT_EQ(world.resource<Roster>().command, RosterCommand{roster_command::OpenSheet{}});
+    world.resource<Roster>().sheet_open = true;
     ASSERT_TRUE(world.run_system_once(micro_menu::press_sheet).has_value());
-    EXPECT_EQ(world.resource<RosterChoice>().sheet_request, SheetRequest::Close);
-    world.resource<RosterChoice>().sheet_request.reset();
+    EXPECT_EQ(world.resource<Roster>().command, RosterCommand{roster_command::CloseSheet{}});
+    world.resource<Roster>().command.reset();
     world.resource<Editing>().place = EditPlace::Nowhere;
     ASSERT_TRUE(world.run_system_once(micro_menu::press_sheet).has_value());
-    EXPECT_FALSE(world.resource<RosterChoice>().sheet_request.has_value());
+    EXPECT_FALSE(world.resource<Roster>().command.has_value());
 }
 
 TEST(MicroMenu, TheCommunityIconIsBuiltInAndDecodes) {
@@ -160,7 +161,7 @@ TEST_F(MicroInTown, SixButtonsGreyTheirRefusalsAndLightWhileTheirPanelsAreOpen) 
     EXPECT_EQ(world.get<UiButton>(button(MicroButton::Sheet))->disabled, "Choose a hero first.");
     EXPECT_EQ(*world.get<Tip>(button(MicroButton::Sheet)),
               (Tip{tip::Plain{"Choose a hero first."}}));
-    world.insert_resource(RosterChoice{.heroes = {"mage"}, .selected = "mage"});
+    world.insert_resource(test::roster_of({"mage"}, "mage"));
     s.frames(2);
     EXPECT_EQ(world.get<UiButton>(button(MicroButton::Sheet))->disabled, std::nullopt);
     EXPECT_EQ(*world.get<Tip>(button(MicroButton::Sheet)), micro_tip(MicroButton::Sheet));
@@ -169,7 +170,7 @@ TEST_F(MicroInTown, SixButtonsGreyTheirRefusalsAndLightWhileTheirPanelsAreOpen) 
     EXPECT_TRUE(is_lit(MicroButton::Social));
     world.resource<Settings>().interface.social_closed = true;
     EXPECT_FALSE(is_lit(MicroButton::Sheet));
-    world.resource<RosterChoice>().sheet_open = true;
+    world.resource<Roster>().sheet_open = true;
     world.resource<scoreboard::HistoryWindow>().is_open = true;
     world.resource<menu::MenuState>().open = true;
     s.frames(1);

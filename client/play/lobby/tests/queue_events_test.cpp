@@ -138,7 +138,6 @@ TEST(FollowQueueEvents, QueuedKeepsTheWaitAndAFoundMatchWaitsForAnAnswer) {
     EXPECT_FALSE(rig.world().resource<Joining>().kind.has_value());
     EXPECT_FALSE(rig.world().resource<NotLetIn>().text.has_value());
 
-    rig.world().resource<Answers>().opponents = {true};
     content::sounds::ResolvedSounds sounds;
     sounds.match_found = "ReadyCheck";
     rig.world().insert_resource(std::move(sounds));
@@ -151,7 +150,6 @@ TEST(FollowQueueEvents, QueuedKeepsTheWaitAndAFoundMatchWaitsForAnAnswer) {
     EXPECT_LE(found->deadline, net::Clock::now() + 20s);
     EXPECT_FALSE(found->answered);
     EXPECT_FALSE(found->rated);
-    EXPECT_EQ(rig.world().resource<Answers>(), Answers{});
     ASSERT_EQ(rig.heard().cues.size(), 1u);
     EXPECT_EQ(rig.heard().cues[0].name, "ReadyCheck");
     EXPECT_EQ(rig.heard().cues[0].channel, wc3::SoundChannel::Interface);

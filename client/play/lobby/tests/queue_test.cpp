@@ -136,7 +136,7 @@ TEST(AnnounceRequeue, TellsOncePerReturnToTheFront) {
     EXPECT_EQ(heard.cues.back().channel, wc3::SoundChannel::Interface);
 }
 
-TEST(UpdateAnswers, TheServersAnswersReplaceBothLists) {
+TEST(TrackAnswers, AFoundMatchEmptiesTheAnswersAndTheServersAnswersReplaceThem) {
     ecs::App app;
     app.add_plugins(ecs::MinimalPlugins{});
     app.add_message<online::ServerEvent>().add_plugins(QueuePlugin{});
@@ -144,11 +144,28 @@ TEST(UpdateAnswers, TheServersAnswersReplaceBothLists) {
     protocol::server::ReadyAnswers ready;
     ready.seats = {{4, true}, {2, false}};
     ready.marks = {false, true};
-    app.world().write_message(online::ServerEvent{
-        test::event(session::event_kind::ready_answers, std::move(ready))});
-    app.update();
     const Answers expected{{TeamSeat{4, true}, TeamSeat{2, false}}, {false, true}};
-    EXPECT_EQ(app.world().resource<Answers>(), expected);
+    const auto found = [] {
+        return test::event(session::event_kind::match_found, protocol::server::MatchFound{});
+    };
+    struct Frame {
+        std::vector<session::SessionEvent> events;
+        Answers answers;
+    };
+    const Frame frames[] = {
+        {{test::event(session::event_kind::ready_answers, ready)}, expected},
+        {{found()}, Answers{}},
+        {{found(), test::event(session::event_kind::ready_answers, ready)}, expected},
+        {{test::event(session::event_kind::ready_answers, ready), found()}, Answers{}},
+        {{test::bare(session::event_kind::closed)}, Answers{}},
+    };
+    for (const Frame& frame : frames) {
+        for (const session::SessionEvent& event : frame.events) {
+            app.world().write_message(online::ServerEvent{event});
+        }
+        app.update();
+        EXPECT_EQ(app.world().resource<Answers>(), frame.answers);
+    }
 }
 
 }  // namespace

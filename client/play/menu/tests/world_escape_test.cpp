@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "client/play/callout_wheel.hpp"
 #include "client/play/menu/menu_keys.hpp"
 #include "client/play/menu/tests/menu_fixture.hpp"
 #include "client/play/window.hpp"
@@ -40,7 +41,7 @@ protected:
     WorldEscape() {
         World& world = m.world();
         world.init_resource<Aiming>();
-        world.init_resource<CalloutWheelLink>();
+        world.init_resource<CalloutWheel>();
         world.init_resource<InspectLink>();
         world.init_resource<CastFeedback>();
         world.init_resource<Target>();
@@ -142,8 +143,10 @@ TEST_F(WorldEscape, TheChatAPanelAStaffDialogTheAimAndTheCalloutWheelKeepTheKey)
     held("staff", [&] { m.state().moderating = true; }, [&] { m.state().moderating = false; });
     held("aim", [&] { res<Aiming>().active = true; }, [&] { res<Aiming>().active = false; });
     held("aim ended", [&] { res<Aiming>().ended = true; }, [&] { res<Aiming>().ended = false; });
-    held("wheel", [&] { res<CalloutWheelLink>().busy = true; },
-         [&] { res<CalloutWheelLink>().busy = false; });
+    held("wheel", [&] { res<CalloutWheel>().is_open = true; },
+         [&] { res<CalloutWheel>().is_open = false; });
+    held("wheel closed now", [&] { res<CalloutWheel>().closed_now = true; },
+         [&] { res<CalloutWheel>().closed_now = false; });
     escape();
     EXPECT_TRUE(menu().open) << "with nothing holding it, Escape opens the menu";
 }

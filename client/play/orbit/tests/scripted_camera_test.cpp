@@ -12,7 +12,7 @@
 #include "engine/app/time.hpp"
 
 #include "client/play/death.hpp"
-#include "client/play/mourning.hpp"
+#include "client/play/grade.hpp"
 #include "client/play/net_content.hpp"
 #include "client/play/orbit.hpp"
 #include "client/play/scene/world_camera.hpp"
@@ -118,14 +118,14 @@ TEST_F(ScriptedCamera, FliesOverWhenTheCurtainLiftsAndHandsOverWithoutAJump) {
 TEST_F(ScriptedCamera, TheHerosDeathGreysTheWorldAndTheCameraGoesToTheWatchedTeammate) {
     ASSERT_TRUE(step_until([&] { return app_.state() == AppState::Match; }));
     ASSERT_TRUE(step_until([&] { return world().resource<Spectating>().died_at.has_value(); }));
-    EXPECT_NEAR(world().resource<Mourning>().saturation, 1.0f, 1e-4f)
+    EXPECT_NEAR(world().resource<Mourning>().saturation_scale, 1.0f, 1e-4f)
         << "greying starts at the death";
     ASSERT_TRUE(step_until([&] { return world().resource<Spectating>().walker.has_value(); }));
     for (int i = 0; i < 80; ++i) {
         step();
     }
-    EXPECT_NEAR(world().resource<Mourning>().saturation, 0.2f, 1e-4f);
-    EXPECT_NEAR(world().resource<Mourning>().exposure, -0.8f, 1e-4f);
+    EXPECT_NEAR(world().resource<Mourning>().saturation_scale, 0.2f, 1e-4f);
+    EXPECT_NEAR(world().resource<Mourning>().exposure_shift, -0.8f, 1e-4f);
     EXPECT_EQ(orbit().subject.kind, SubjectKind::GhostWalker);
 
     // A click on the teammate's party frame picks it.

@@ -23,6 +23,7 @@
 
 #include "engine/app/app.hpp"
 #include "engine/app/time.hpp"
+#include "engine/asset/assets.hpp"
 #include "engine/asset/tests/memory_source.hpp"
 #include "engine/render/render_plugin.hpp"
 #include "engine/render/render_world.hpp"
@@ -34,6 +35,7 @@
 #include "client/play/settings/settings.hpp"
 #include "client/play/shared.hpp"
 #include "client/play/states.hpp"
+#include "client/src/net/net_plugin.hpp"
 #include "client/src/net/net_state.hpp"
 #include "client/wc3/wc3_plugin.hpp"
 #include "content/pack/pack.hpp"
@@ -50,9 +52,21 @@ namespace vornhall::play::test {
 
 /// The fixture's classes.
 namespace classes {
-inline constexpr std::uint8_t warrior = 0;  ///< radius 0.5, no looks
-inline constexpr std::uint8_t mage = 1;     ///< radius 0.6, drawn at scale 1.3
+/// Radius 0.5, no looks; swings in melee every 45 ticks (1.5 s) within 2 m.
+inline constexpr std::uint8_t warrior = 0;
+/// Radius 0.6, drawn at scale 1.3; shoots every 45 ticks within 30 m, releasing at 0.73 s.
+inline constexpr std::uint8_t mage = 1;
 }  // namespace classes
+
+/// The fixture's spells.
+namespace spells {
+inline constexpr std::uint16_t strike = 0;     ///< Physical, instant
+inline constexpr std::uint16_t frostbolt = 1;  ///< Frost, a 75-tick (2.5 s) cast
+inline constexpr std::uint16_t whirl = 2;      ///< Physical; looks: still, spins 0.5 s
+inline constexpr std::uint16_t drain = 3;      ///< Shadow, a 90-tick channel
+inline constexpr std::uint16_t slam = 4;       ///< Physical; looks: plays "Attack 2"
+inline constexpr std::uint16_t blink = 5;      ///< Arcane, a 15-tick (0.5 s) cast
+}  // namespace spells
 
 /// The fixture's pets.
 namespace pets {
@@ -65,6 +79,17 @@ namespace auras {
 inline constexpr std::uint16_t grow = 0;    ///< Scale(1.2)
 inline constexpr std::uint16_t shrink = 1;  ///< Scale(0.5)
 inline constexpr std::uint16_t plain = 2;   ///< no modifiers
+inline constexpr std::uint16_t feign = 3;   ///< FeignDeath
+inline constexpr std::uint16_t stun = 4;    ///< Control(Stun)
+inline constexpr std::uint16_t root = 5;    ///< Control(Root)
+inline constexpr std::uint16_t frozen = 6;  ///< looks: freezes the bearer
+inline constexpr std::uint16_t posed = 7;   ///< looks: the bearer plays "Stand Ready"
+/// A form with the wolf's model; looks: scale 1.1, alternate, casts with "Attack 2".
+inline constexpr std::uint16_t wolf_form = 8;
+/// A form with the bat's model; no looks.
+inline constexpr std::uint16_t bat_form = 9;
+/// Harmful, with the bat's model and no form record (a polymorph).
+inline constexpr std::uint16_t polymorph = 10;
 }  // namespace auras
 
 /// The fixture's model paths.
@@ -102,6 +127,26 @@ inline content::Pack scene_pack() {
     };
     add_class("warrior", warrior_model, 0.5f);
     add_class("mage", mage_model, 0.6f);
+    pack.classes[classes::warrior].auto_attack = content::CheckedAutoAttack{10.0f, 45, 2.0f};
+    pack.classes[classes::mage].auto_attack =
+        content::CheckedAutoAttack{10.0f, 45, 30.0f, 20.0f, content::School::Arcane};
+    const auto add_spell = [&](std::string id, content::School school,
+                               content::SpellCast::Kind kind, content::Ticks ticks) {
+        content::SpellEntry entry;
+        entry.id = id;
+        entry.name = id;
+        entry.school = school;
+        entry.cast = content::SpellCast{kind, ticks, 0};
+        pack.spell_ids[id] = static_cast<content::SpellId>(pack.spells.size());
+        pack.spells.push_back(std::move(entry));
+    };
+    using Cast = content::SpellCast::Kind;
+    add_spell("warrior.strike", content::School::Physical, Cast::Instant, 0);
+    add_spell("mage.frostbolt", content::School::Frost, Cast::CastTime, 75);
+    add_spell("warrior.whirl", content::School::Physical, Cast::Instant, 0);
+    add_spell("mage.drain", content::School::Shadow, Cast::Channel, 90);
+    add_spell("warrior.slam", content::School::Physical, Cast::Instant, 0);
+    add_spell("mage.blink", content::School::Arcane, Cast::CastTime, 15);
     const auto add_pet = [&](std::string id, std::string_view model, float radius) {
         content::PetEntry entry;
         entry.id = "hunter." + id;
@@ -122,6 +167,20 @@ inline content::Pack scene_pack() {
     add_aura("grow", {content::checked_modifier::Scale{1.2f}});
     add_aura("shrink", {content::checked_modifier::Scale{0.5f}});
     add_aura("plain", {});
+    add_aura("feign", {content::checked_modifier::FeignDeath{}});
+    add_aura("stun", {content::checked_modifier::Control{content::Control::Stun}});
+    add_aura("root", {content::checked_modifier::Control{content::Control::Root}});
+    add_aura("frozen", {});
+    add_aura("posed", {});
+    add_aura("wolf_form", {});
+    pack.auras.back().model = std::string(wolf_model);
+    pack.auras.back().form = content::CheckedForm{};
+    add_aura("bat_form", {});
+    pack.auras.back().model = std::string(bat_model);
+    pack.auras.back().form = content::CheckedForm{};
+    add_aura("polymorph", {});
+    pack.auras.back().model = std::string(bat_model);
+    pack.auras.back().harmful = true;
     pack.maps.push_back(ramp_arena());
     return pack;
 }
@@ -130,6 +189,13 @@ inline content::Pack scene_pack() {
 inline content::visuals::Visuals scene_visuals() {
     content::visuals::Visuals visuals;
     visuals.classes[classes::mage].scale = 1.3f;
+    visuals.classes[classes::mage].shot_release = 0.73f;
+    visuals.spells[spells::whirl].still = true;
+    visuals.spells[spells::whirl].spin = 0.5f;
+    visuals.spells[spells::slam].animation = "Attack 2";
+    visuals.auras[auras::frozen].freeze = true;
+    visuals.auras[auras::posed].animation = "Stand Ready";
+    visuals.auras[auras::wolf_form].shape = content::visuals::Shape{1.1f, true, "Attack 2"};
     content::visuals::PetVisuals wolf;
     wolf.scale = 0.9f;
     wolf.volume = 0.5f;
@@ -169,9 +235,13 @@ public:
             .init_resource<Target>()
             .init_resource<UnitEntities>()
             .add_systems(ecs::OnExit{InWorld{}}, clear_unit_entities)
-            .init_resource<MatchMap>();
+            .init_resource<MatchMap>()
+            .add_message<online::ServerEvent>();
         if (drawing == Drawing::Stores) {
             app_.init_resource<render::RenderWorld>();
+        }
+        if (drawing != Drawing::Extracted) {
+            app_.init_resource<asset::Assets<wc3::ModelAsset>>();
         }
         add_app_states(app_);
         app_.configure_sets(ecs::Update,

@@ -5,16 +5,14 @@
 // of its first sequence. Compared with a reference picture, and kept as
 // "scene_units_screen.png" in the working folder for a look.
 
-#include <optional>
+#include <expected>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "engine/platform/window.hpp"
 #include "engine/render/png_io.hpp"
-#include "engine/render/renderer.hpp"
 #include "engine/tests/support/display.hpp"
-#include "engine/tests/support/gl_window.hpp"
+#include "engine/tests/support/test_screen.hpp"
 #include "engine/tests/support/reference_image.hpp"
 
 #include "client/play/scene/target_circle.hpp"
@@ -30,13 +28,9 @@ constexpr glm::ivec2 screen_size{960, 540};
 
 TEST(SceneScreenshot, UnitsOnTheirShadowsAndTheTargetInItsRingMatchTheReference) {
     VORNHALL_REQUIRE_DISPLAY();
-    std::string why;
-    std::optional<platform::Window> window =
-        vornhall::test::open_hidden_gl_window(&why, "scene test");
-    ASSERT_TRUE(window.has_value()) << why;
-    std::expected<render::Renderer, std::string> renderer =
-        render::Renderer::create(render::ShaderStore::with_builtin_shaders());
-    ASSERT_TRUE(renderer.has_value()) << renderer.error();
+    std::expected<vornhall::test::TestScreen, std::string> screen =
+        vornhall::test::open_test_screen("scene test");
+    ASSERT_TRUE(screen.has_value()) << screen.error();
 
     SceneApp s(SceneApp::Drawing::Extracted);
     stage_fight(s);
@@ -47,9 +41,7 @@ TEST(SceneScreenshot, UnitsOnTheirShadowsAndTheTargetInItsRingMatchTheReference)
 
     render::RenderWorld& pixels = s.world().resource<render::RenderWorld>();
     ASSERT_EQ(pixels.cameras.size(), 1u);
-    renderer->render(pixels, screen_size);
-    std::expected<render::Image, std::string> actual =
-        renderer->read_target(pixels, render::WindowTarget{});
+    std::expected<render::Image, std::string> actual = screen->draw(pixels, screen_size);
     ASSERT_TRUE(actual.has_value()) << actual.error();
     ASSERT_TRUE(render::write_png("scene_units_screen.png", *actual).has_value());
     EXPECT_TRUE(vornhall::test::matches_reference(

@@ -116,11 +116,16 @@ TEST(SequenceForKind, FallbacksAndCachedAnswers) {
     EXPECT_EQ(sequence_for_kind(plain, victorious, AnimKind::Ready, first_of_kind), 3u);
 }
 
-TEST(SequenceForKind, WithoutTheModelsKindLookupOnlyNamedSequencesAreFound) {
-    const std::vector<wc3::Sequence> model = sequences_named({"Stand", "stand  ready"});
+TEST(SequenceForKind, TheModelsKindLookupAnswersByDefault) {
+    const std::vector<wc3::Sequence> model =
+        sequences_named({"Stand Ready", "Stand - 2", "Stand", "Walk Alternate", "Walk"});
     ZizorUnit unit;
-    EXPECT_EQ(sequence_for_kind(unit, model, AnimKind::Stand), std::nullopt);
-    EXPECT_EQ(sequence_for_kind(unit, model, AnimKind::Ready), 1u);
+    EXPECT_EQ(sequence_for_kind(unit, model, AnimKind::Stand), 2u);
+    EXPECT_EQ(sequence_for_kind(unit, model, AnimKind::Ready), 0u);
+    EXPECT_EQ(sequence_for_kind(unit, model, AnimKind::Walk), 4u);
+    ZizorUnit shaped;
+    shaped.alternate = true;
+    EXPECT_EQ(sequence_for_kind(shaped, model, AnimKind::Walk), 3u);
 }
 
 }  // namespace

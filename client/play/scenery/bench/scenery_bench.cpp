@@ -1,7 +1,11 @@
 // The scenery build's costs on the fixture pack (the built-in scenery texts come later): the
 // ground tile layers, the outskirts ground and the grass of an arena 80 m across (41 corners
 // a side of 2 m cells, three tiles with grass on one, outskirts out to 160 m), each timed on
-// its own, with the vertices they make and the bytes of the grass meshes as counters.
+// its own, with the vertices they make and the bytes of the grass meshes as counters; and a
+// whole `build_scenery` of that arena dressed like the largest arena (504 props, a quarter of
+// them lit and some burning, 12 dressed obstacles, 4 floors, the edge wall, 8 wall runs, a
+// ceiling, 20 spikes and 4 shafts): the build's own time, its commands queued (applying them,
+// then clearing the world and the render assets, is not timed).
 
 #include <cstddef>
 #include <functional>
@@ -16,7 +20,12 @@
 #include "client/play/scenery/grass.hpp"
 #include "client/play/scenery/ground_layers.hpp"
 #include "client/play/scenery/outskirts.hpp"
+#include "client/play/scenery/scenery.hpp"
 #include "client/wc3/tests/model_app.hpp"
+#include "client/art/development.hpp"
+#include "client/wc3/records.hpp"
+#include "content/scenery/builtin_scenery.hpp"
+#include "content/zizor/builtin_maps.hpp"
 
 namespace vornhall::play::scenery {
 namespace {
@@ -122,9 +131,230 @@ void BM_GroundLayers(benchmark::State& state) { run_piece(state, spawn_ground_la
 void BM_OutskirtsGround(benchmark::State& state) { run_piece(state, spawn_outskirts_ground); }
 void BM_Grass(benchmark::State& state) { run_piece(state, spawn_grass); }
 
+/// The bench arena dressed with every later piece, and its map.
+std::pair<content::scenery::CheckedScenery, content::ZizorGeometry> dressed_scenery() {
+    content::scenery::CheckedScenery scenery = bench_scenery();
+    content::ZizorGeometry map;
+    map.name = std::string(art::scenery_arena);
+    content::scenery::Surface rock;
+    rock.side_texture = std::string(art::scenery_cliff_path);
+    rock.top_texture = std::string(art::scenery_narrow_atlas_path);
+    for (int i = 0; i < 12; ++i) {
+        const float x = -30.0f + 5.0f * static_cast<float>(i);
+        if (i % 3 == 0) {
+            map.obstacles.push_back({.name = "column", .shape = content::convex::Circle{{x, 10.0f}, 1.2f}});
+        } else {
+            map.obstacles.push_back(
+                {.name = "pillar",
+                 .shape = content::convex::Polygon{{{x, -10.0f}, {x + 2, -10.0f}, {x + 2, -8.0f}, {x, -8.0f}}}});
+        }
+        content::scenery::CheckedObstacleLook look{.obstacle = static_cast<std::size_t>(i),
+                                                    .height = 4.0f,
+                                                    .surface = rock};
+        look.models.push_back({.model = "doodads/brazier.mdx", .position = {x, 0.0f}});
+        scenery.obstacles.push_back(look);
+    }
+    for (int i = 0; i < 4; ++i) {
+        const float x = -20.0f + 10.0f * static_cast<float>(i);
+        content::CheckedFloor floor;
+        floor.name = "deck";
+        floor.shape = content::convex::Polygon{{{x, 20.0f}, {x + 6, 20.0f}, {x + 6, 26.0f}, {x, 26.0f}}};
+        floor.height = content::height::Flat{1.5f};
+        floor.underside = 0.5f;
+        map.floors.push_back(floor);
+        scenery.floors.push_back({.floor = static_cast<std::size_t>(i), .surface = rock});
+    }
+    scenery.edge_wall = content::scenery::Wall{.radius = 38.0f, .thickness = 2.0f, .height = 5.0f,
+                                               .surface = rock};
+    scenery.openings = {{90.0f, 12.0f}, {270.0f, 12.0f}};
+    for (int i = 0; i < 8; ++i) {
+        const float y = -30.0f + 4.0f * static_cast<float>(i);
+        scenery.walls.push_back({.points = {{-35.0f, y}, {-25.0f, y + 1.0f}, {-20.0f, y}},
+                                 .thickness = 1.0f,
+                                 .height = 3.0f,
+                                 .surface = rock});
+    }
+    scenery.ceilings.push_back({.outline = {{20, -30}, {30, -30}, {30, -20}, {20, -20}},
+                                .height = 4.0f,
+                                .texture = std::string(art::scenery_narrow_atlas_path)});
+    for (int i = 0; i < 504; ++i) {
+        content::scenery::Placement prop;
+        prop.model = i % 2 == 0 ? "doodads/tree.mdx" : "war3.w3mod/_custom.w3mod/kyr/buildings/east_nam_wall_02.kyrm";
+        prop.position = {static_cast<float>(i % 24) * 3.0f - 36.0f, static_cast<float>(i / 24) * 3.0f - 32.0f};
+        prop.facing_degrees = static_cast<float>(i * 37 % 360);
+        if (i % 4 == 0) {
+            content::scenery::Light light;
+            light.color = {1.0f, 0.6f, 0.3f};
+            light.intensity = 800.0f;
+            if (i % 8 == 0) {
+                light.flame = 0.8f;
+            }
+            prop.light = light;
+        }
+        scenery.props.push_back(prop);
+    }
+    for (int i = 0; i < 20; ++i) {
+        scenery.spikes.push_back({.position = {static_cast<float>(i), 30.0f}, .length = 2.5f,
+                                  .radius = 0.15f, .point = 0.6f, .lean_degrees = 15.0f,
+                                  .texture = std::string(art::scenery_narrow_atlas_path)});
+    }
+    for (int i = 0; i < 4; ++i) {
+        content::scenery::CheckedShaft shaft;
+        shaft.at = {static_cast<float>(i) * 6.0f, -20.0f};
+        shaft.direction = {0.5f, 0.0f, 0.8660254f};
+        shaft.length = 10.0f;
+        shaft.radius = 1.0f;
+        shaft.color = {1.0f, 0.9f, 0.7f};
+        content::scenery::Light light;
+        light.color = {1.0f, 0.9f, 0.7f};
+        light.intensity = 600.0f;
+        shaft.light = light;
+        scenery.shafts.push_back(shaft);
+    }
+    return {std::move(scenery), std::move(map)};
+}
+
+/// Removes what a timed build made: its meshes and materials and every built entity; gives
+/// the vertices of the meshes removed.
+std::size_t clear_built(ecs::World& world, SceneryAssets& assets) {
+    std::size_t vertices = 0;
+    for (auto [entity, keep] : world.query<ecs::Entity, const SceneryKeep&>()) {
+        for (const render::Handle<render::Mesh> mesh : keep.meshes) {
+            vertices += assets.world.meshes.get(mesh)->positions.size();
+            assets.world.meshes.remove(mesh);
+        }
+        for (const render::Handle<render::StandardMaterial> material : keep.materials) {
+            assets.world.materials.remove(material);
+        }
+    }
+    std::vector<ecs::Entity> built;
+    for (auto [entity, marked] : world.query<ecs::Entity, const MatchScenery&>()) {
+        built.push_back(entity);
+    }
+    for (const ecs::Entity entity : built) {
+        world.despawn(entity);
+    }
+    return vertices;
+}
+
+void BM_BuildDressedArena(benchmark::State& state) {
+    BenchApp app;
+    if (!app.is_loaded) {
+        state.SkipWithError("the fixture manifest did not load");
+        return;
+    }
+    const auto [scenery, map] = dressed_scenery();
+    ecs::World& world = app.model.world();
+    const auto& manifests = world.resource<asset::Assets<wc3::ManifestAsset>>();
+    SceneryAssets assets{*manifests.get(world.resource<wc3::ManifestHandle>().handle),
+                         world.resource<asset::AssetServer>(),
+                         world.resource<render::RenderWorld>(),
+                         world.resource<asset::Assets<render::Image>>(),
+                         world.resource<render::LoadedImages>(),
+                         std::nullopt};
+    std::size_t commands = 0;
+    for (auto _ : state) {
+        ecs::CommandQueue queue;
+        ecs::Commands cmds(world, queue);
+        benchmark::DoNotOptimize(build_scenery(cmds, map, scenery, assets, {}));
+        state.PauseTiming();
+        commands = queue.size();
+        queue.apply(world);
+        clear_built(world, assets);
+        state.ResumeTiming();
+    }
+    state.counters["queued_commands"] = static_cast<double>(commands);
+}
+
+/// The built-in arenas' maps and checked sceneries, and the development pack, made once.
+struct BuiltinArenas {
+    std::vector<content::ZizorGeometry> maps;
+    std::vector<content::scenery::CheckedScenery> sceneries;
+    art::AssetPack pack;
+    bool ok = false;
+};
+
+const BuiltinArenas& builtin_arenas() {
+    static const BuiltinArenas arenas = [] {
+        BuiltinArenas made;
+        auto maps = content::assemble_builtin_maps();
+        auto pack = art::build_development_pack();
+        if (!maps || !pack) {
+            return made;
+        }
+        auto sceneries = content::scenery::assemble_builtin_scenery(*maps);
+        if (!sceneries) {
+            return made;
+        }
+        made.maps = std::move(*maps);
+        made.sceneries = std::move(*sceneries);
+        made.pack = std::move(*pack);
+        made.ok = true;
+        return made;
+    }();
+    return arenas;
+}
+
+/// A whole `build_scenery` of built-in arena `state.range(0)` with the development pack: the
+/// build's own time, and as counters the vertices of every mesh it made, the grass blades
+/// (three vertices each), the placed models and the commands it queued.
+void BM_BuildBuiltinArena(benchmark::State& state) {
+    const BuiltinArenas& arenas = builtin_arenas();
+    if (!arenas.ok) {
+        state.SkipWithError("the built-in content or the development pack did not build");
+        return;
+    }
+    const auto arena = static_cast<std::size_t>(state.range(0));
+    state.SetLabel(std::string(content::builtin_map_names[arena]));
+    wc3::testing::ModelApp app;
+    app.add_plugin();
+    app.serve(arenas.pack);
+    if (!app.settle_manifest()) {
+        state.SkipWithError("the development manifest did not load");
+        return;
+    }
+    ecs::World& world = app.world();
+    const auto& manifests = world.resource<asset::Assets<wc3::ManifestAsset>>();
+    SceneryAssets assets{*manifests.get(world.resource<wc3::ManifestHandle>().handle),
+                         world.resource<asset::AssetServer>(),
+                         world.resource<render::RenderWorld>(),
+                         world.resource<asset::Assets<render::Image>>(),
+                         world.resource<render::LoadedImages>(),
+                         std::nullopt};
+    std::size_t commands = 0;
+    std::size_t vertices = 0;
+    std::size_t grass_vertices = 0;
+    std::size_t models = 0;
+    for (auto _ : state) {
+        ecs::CommandQueue queue;
+        ecs::Commands cmds(world, queue);
+        benchmark::DoNotOptimize(
+            build_scenery(cmds, arenas.maps[arena], arenas.sceneries[arena], assets, {}));
+        state.PauseTiming();
+        commands = queue.size();
+        queue.apply(world);
+        grass_vertices = 0;
+        models = 0;
+        for (auto [entity, patch, mesh] : world.query<ecs::Entity, const GrassPatch&, const render::Mesh3d&>()) {
+            grass_vertices += assets.world.meshes.get(mesh.mesh)->positions.size();
+        }
+        for (auto [entity, model] : world.query<ecs::Entity, const wc3::Wc3Model&>()) {
+            ++models;
+        }
+        vertices = clear_built(world, assets);
+        state.ResumeTiming();
+    }
+    state.counters["queued_commands"] = static_cast<double>(commands);
+    state.counters["vertices"] = static_cast<double>(vertices);
+    state.counters["grass_blades"] = static_cast<double>(grass_vertices / 3);
+    state.counters["models"] = static_cast<double>(models);
+}
+
 BENCHMARK(BM_GroundLayers)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OutskirtsGround)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Grass)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildDressedArena)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildBuiltinArena)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vornhall::play::scenery

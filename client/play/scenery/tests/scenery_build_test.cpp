@@ -12,6 +12,7 @@
 
 #include "client/play/scenery/tests/scenery_fixture.hpp"
 #include "client/play/states.hpp"
+#include "client/play/warm_up/stage.hpp"
 
 namespace vornhall::play::scenery {
 namespace {
@@ -20,9 +21,6 @@ using namespace vornhall::ecs;
 using testing::flat_scenery;
 using testing::SceneryApp;
 using testing::wide_tiles;
-
-/// The warm-up stage's own state in the tests.
-struct StagePiece {};
 
 void expect_near(glm::vec3 got, glm::vec3 want, float tolerance = 1e-5f) {
     EXPECT_NEAR(got.x, want.x, tolerance);
@@ -155,13 +153,13 @@ TEST_F(SceneryBuild, AWarmUpBuildLeavesAmbientAndClearColourButBuildsAndHidesThe
     }
 }
 
-TEST_F(SceneryBuild, WarmUpPiecesGetTheStagesOwnStateWhenTheStageOffersIt) {
+TEST_F(SceneryBuild, WarmUpPiecesAreTheStagesPiecesInTheirInitialState) {
     World& world = app.world();
-    world.insert_resource(WarmUpPieceState{
-        .insert = [](World& w, Entity piece) { w.insert(piece, StagePiece{}); }});
     app.build(scenery, {.purpose = PiecePurpose::WarmUp});
-    EXPECT_TRUE(world.has<StagePiece>(app.named("sun").at(0)));
-    EXPECT_TRUE(world.has<StagePiece>(app.named("ground layer 0 (full)").at(0)));
+    for (const char* name : {"sun", "ground layer 0 (full)"}) {
+        ASSERT_NE(world.get<warm_up::Piece>(app.named(name).at(0)), nullptr) << name;
+        EXPECT_EQ(*world.get<warm_up::Piece>(app.named(name).at(0)), warm_up::Piece{});
+    }
 }
 
 TEST_F(SceneryBuild, ReturnsTheLightmappedMaterialsWithTheLightingLevel) {

@@ -48,13 +48,14 @@ namespace vornhall::play::scenery::testing {
 /// Builds sceneries into a headless app serving the scenery fixture pack.
 class SceneryApp {
 public:
-    /// `drawing` adds the renderer's extraction and the underlays, for pictures.
-    explicit SceneryApp(bool drawing = false) {
+    /// `drawing` adds the renderer's extraction and the underlays, for pictures; `pack` is
+    /// the asset pack served (the scenery fixture pack unless given).
+    explicit SceneryApp(bool drawing = false, const art::AssetPack& pack = art::scenery_pack()) {
         if (drawing) {
             model.app.add_plugins(render::RenderPlugin{}, client::UnderlayPlugin{});
         }
         model.add_plugin();
-        model.serve(art::scenery_pack());
+        model.serve(pack);
         is_manifest_loaded = model.settle_manifest();
         map.name = std::string(art::scenery_arena);
     }

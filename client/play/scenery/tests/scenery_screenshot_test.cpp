@@ -69,19 +69,6 @@ void spawn_slab(PieceContext& context, Commands& cmds, content::Vec2 min, conten
                render::MeshMaterial3d{top});
 }
 
-/// Mean of the red, green and blue channels over a box of the picture.
-[[nodiscard]] glm::vec3 mean_rgb(const render::Image& image, glm::ivec2 from, glm::ivec2 to) {
-    glm::vec3 sum(0.0f);
-    int count = 0;
-    for (int y = from.y; y < to.y; ++y) {
-        for (int x = from.x; x < to.x; ++x) {
-            sum += glm::vec3(client::test::pixel_at(image, x, y));
-            ++count;
-        }
-    }
-    return sum / static_cast<float>(count);
-}
-
 TEST(SceneryScreenshot, GroundSkyHazeAndAWetPatchMatchTheReference) {
     VORNHALL_REQUIRE_DISPLAY();
     SceneryApp app(true);
@@ -142,7 +129,7 @@ TEST(SceneryScreenshot, GroundSkyHazeAndAWetPatchMatchTheReference) {
     };
     const auto box_at = [&](glm::vec3 p, int half) {
         const glm::ivec2 c = project(p);
-        return mean_rgb(actual, c - half, c + half);
+        return client::test::mean_rgb(actual, c - half, c + half);
     };
     // The grass border blends: between the pure grass and the pure rock.
     const glm::vec3 grass = box_at({-5.0f, 0.0f, 0.0f}, 6);
@@ -163,18 +150,18 @@ TEST(SceneryScreenshot, GroundSkyHazeAndAWetPatchMatchTheReference) {
     view.transform = render::look_at(wet_slab + glm::vec3(0.0f, 8.0f, 0.5f), wet_slab);
     const glm::ivec2 middle = screen_size / 2;
     const float wet = glm::dot(
-        mean_rgb(client::test::draw(*renderer, pixels, screen_size), middle - 40, middle + 40),
+        client::test::mean_rgb(client::test::draw(*renderer, pixels, screen_size), middle - 40, middle + 40),
         glm::vec3(1.0f));
     pixels.materials.get_mut(world.get<render::MeshMaterial3d>(slab)->material)->ior = 1.5f;
     const float dry = glm::dot(
-        mean_rgb(client::test::draw(*renderer, pixels, screen_size), middle - 40, middle + 40),
+        client::test::mean_rgb(client::test::draw(*renderer, pixels, screen_size), middle - 40, middle + 40),
         glm::vec3(1.0f));
     EXPECT_LT(wet, dry);
     view.transform = player_view;
     // Just below the horizon, past the ground, the haze shows the clear colour.
     const glm::ivec2 horizon = project(eye + glm::vec3(0.0f, 0.0f, -300.0f));
-    const glm::vec3 below = mean_rgb(actual, horizon + glm::ivec2(-20, 6), horizon + glm::ivec2(20, 10));
-    const glm::vec3 above = mean_rgb(actual, horizon + glm::ivec2(-20, -90), horizon + glm::ivec2(20, -80));
+    const glm::vec3 below = client::test::mean_rgb(actual, horizon + glm::ivec2(-20, 6), horizon + glm::ivec2(20, 10));
+    const glm::vec3 above = client::test::mean_rgb(actual, horizon + glm::ivec2(-20, -90), horizon + glm::ivec2(20, -80));
     const glm::vec4 clear = pixels.settings.clear_color;
     for (int c = 0; c < 3; ++c) {
         EXPECT_NEAR(below[c], client::test::srgb_byte(clear[c]), 3.0f) << "channel " << c;

@@ -51,7 +51,7 @@ protected:
         render::DirectionalLight sun;
         sun.illuminance = 2000.0f;
         sun.direction = glm::vec3(-0.2f, -1.0f, -0.1f);
-        world.directional_light = sun;
+        world.directional_lights = {sun};
         StandardMaterial stone;
         stone.base_color = glm::vec4(0.35f, 0.33f, 0.3f, 1.0f);
         stone.ior = ior;

@@ -20,32 +20,78 @@ struct PatchCase {
     std::optional<std::string> error;
 };
 
-TEST(ApplyShaderPatches, AppliesWholeListsOrNothing) {
+TEST(ApplyShaderPatches, FillsNamedHooksWholeListsOrNothing) {
+    constexpr HookEdit replace = HookEdit::Replace;
+    const std::string region = "a\n  // hook: r begin\n  old;\n  // hook: r end\nb\n";
     const std::vector<PatchCase> cases = {
-        {"every occurrence replaced", "a b a", {{"a", "c", 2}}, "c b c", std::nullopt},
-        {"later patches see earlier results", "x", {{"x", "yy"}, {"yy", "z"}}, "z", std::nullopt},
-        {"non-overlapping count", "aaa", {{"aa", "b", 1}}, "ba", std::nullopt},
+        {"inserts before the point and keeps it",
+         "a\n  // hook: p\nb\n",
+         {{"p", "  x;\n"}},
+         "a\n  x;\n  // hook: p\nb\n",
+         std::nullopt},
+        {"later inserts follow earlier ones",
+         "// hook: p\n",
+         {{"p", "x;\n"}, {"p", "y;\n"}},
+         "x;\ny;\n// hook: p\n",
+         std::nullopt},
+        {"a point on the last line without a line feed", "a\n// hook: p", {{"p", "x;\n"}},
+         "a\nx;\n// hook: p", std::nullopt},
+        {"replaces the default lines and the region's own lines",
+         region,
+         {{"r", "  new;\n", replace}},
+         "a\n  new;\nb\n",
+         std::nullopt},
         {"an empty list keeps the text", "keep", {}, "keep", std::nullopt},
-        {"two of three anchors",
-         "if (soft) {} if (soft) {}",
-         {{"if (soft)", "if (false)", 3}},
+        {"a missing point",
+         "a\n// hook: q\n",
+         {{"p", "x;\n"}},
          std::nullopt,
-         R"x(expected "if (soft)" 3 times, found it 2)x"},
+         R"(expected point hook "p" once, found it 0 times)"},
+        {"a longer name is another hook",
+         "// hook: pp\n// hook: p2 begin\n// hook: p2 end\n",
+         {{"p", "x;\n"}},
+         std::nullopt,
+         R"(expected point hook "p" once, found it 0 times)"},
+        {"a point named twice",
+         "// hook: p\n// hook: p\n",
+         {{"p", "x;\n"}},
+         std::nullopt,
+         R"(expected point hook "p" once, found it 2 times)"},
+        {"a region is not a point",
+         region,
+         {{"r", "x;\n"}},
+         std::nullopt,
+         R"(expected point hook "r" once, found it 0 times)"},
+        {"a point is not a region",
+         "// hook: p\n",
+         {{"p", "x;\n", replace}},
+         std::nullopt,
+         R"(expected region hook "p" once, found it 0 times)"},
+        {"a region is replaced once",
+         region,
+         {{"r", "x;\n", replace}, {"r", "y;\n", replace}},
+         std::nullopt,
+         R"(expected region hook "r" once, found it 0 times)"},
+        {"a region without its end",
+         "// hook: r begin\nold;\n",
+         {{"r", "x;\n", replace}},
+         std::nullopt,
+         R"(region hook "r" does not have one end line after its begin line)"},
+        {"a region ending before it begins",
+         "// hook: r end\nold;\n// hook: r begin\n",
+         {{"r", "x;\n", replace}},
+         std::nullopt,
+         R"(region hook "r" does not have one end line after its begin line)"},
         {"a later mismatch undoes the earlier patches",
-         "one two",
-         {{"one", "1"}, {"three", "3"}},
+         "// hook: p\n",
+         {{"p", "x;\n"}, {"q", "y;\n"}},
          std::nullopt,
-         R"(expected "three" 1 times, found it 0)"},
-        {"too many occurrences",
-         "ab ab",
-         {{"ab", "c", 1}},
-         std::nullopt,
-         R"(expected "ab" 1 times, found it 2)"},
-        {"the anchor is quoted with escapes",
+         R"(expected point hook "q" once, found it 0 times)"},
+        {"the hook is quoted with escapes",
          "no",
          {{"line\n\t\"q\"\\", "x"}},
          std::nullopt,
-         R"(expected "line\n\t\"q\"\\" 1 times, found it 0)"},
+         R"(expected point hook "line\n\t\"q\"\\" once, found it 0 times)"},
     };
     for (const PatchCase& c : cases) {
         std::expected<std::string, PatchError> out = apply_shader_patches(c.text, c.patches);
@@ -61,22 +107,22 @@ TEST(ApplyShaderPatches, AppliesWholeListsOrNothing) {
 
 TEST(PatchEmbeddedShader, WarnsAndKeepsTheModuleOnEveryFailure) {
     render::ShaderStore store;
-    const std::string shadows = "a SOFT b SOFT c\n";
+    const std::string shadows = "a\n// hook: soft begin\nb\n// hook: soft end\n// hook: c\n";
     store.set("render/shadows.glsl", shadows);
     store.set("render/bad.glsl", std::string("ok \xff\xfe", 5));
     const std::uint64_t revision = store.revision("render/shadows.glsl");
-    const std::vector<ShaderPatch> five = {
-        {"SOFT", "false", 3}, {"a", "A"}, {"b", "B"}, {"c", "C"}, {"\n", "\n//\n"}};
+    const std::vector<ShaderPatch> three = {
+        {"soft", "B\n", HookEdit::Replace}, {"c", "C\n"}, {"d", "D\n"}};
 
     ecs::LogCapture log;
-    EXPECT_FALSE(patch_embedded_shader(store, "render/shadows.glsl", five));
-    EXPECT_FALSE(patch_embedded_shader(store, "render/missing.glsl", five));
-    EXPECT_FALSE(patch_embedded_shader(store, "render/bad.glsl", five));
+    EXPECT_FALSE(patch_embedded_shader(store, "render/shadows.glsl", three));
+    EXPECT_FALSE(patch_embedded_shader(store, "render/missing.glsl", three));
+    EXPECT_FALSE(patch_embedded_shader(store, "render/bad.glsl", three));
 
     EXPECT_EQ(store.get("render/shadows.glsl"), shadows);
     EXPECT_EQ(store.revision("render/shadows.glsl"), revision);
-    EXPECT_EQ(log.count(R"(render/shadows.glsl: 5 patches left out: expected "SOFT" 3 times, )"
-                        "found it 2"),
+    EXPECT_EQ(log.count(R"(render/shadows.glsl: 3 patches left out: expected point hook "d" )"
+                        "once, found it 0 times"),
               1)
         << log.text();
     EXPECT_EQ(log.count("render/missing.glsl: left as the engine's renderer wrote it: not "
@@ -87,12 +133,12 @@ TEST(PatchEmbeddedShader, WarnsAndKeepsTheModuleOnEveryFailure) {
         << log.text();
 
     EXPECT_TRUE(patch_embedded_shader(store, "render/shadows.glsl",
-                                      std::vector<ShaderPatch>{{"SOFT", "false", 2}}));
-    EXPECT_EQ(store.get("render/shadows.glsl"), "a false b false c\n");
+                                      std::span(three).first(2)));
+    EXPECT_EQ(store.get("render/shadows.glsl"), "a\nB\nC\n// hook: c\n");
     EXPECT_GT(store.revision("render/shadows.glsl"), revision);
 }
 
-TEST(LeanShaders, EveryListFindsItsAnchorsInTheRenderersModules) {
+TEST(LeanShaders, EveryListFindsItsHooksInTheRenderersModules) {
     render::ShaderStore store = render::ShaderStore::with_builtin_shaders();
     const render::ShaderStore original = render::ShaderStore::with_builtin_shaders();
     ecs::LogCapture log;
@@ -115,16 +161,18 @@ TEST(LeanShaders, EveryListFindsItsAnchorsInTheRenderersModules) {
 TEST(LeanShaders, AFailedFragmentGroupLeavesTheOthers) {
     render::ShaderStore store = render::ShaderStore::with_builtin_shaders();
     std::string fragment(*store.get(lean_patches::fragment_module));
-    const std::string grain_anchor = "diffuse_occlusion *= texture(u_occlusion_texture";
-    fragment.replace(fragment.find(grain_anchor), grain_anchor.size(),
-                     "diffuse_occlusion = diffuse_occlusion * texture(u_occlusion_texture");
+    const std::string grain_hook = "// hook: occlusion_sample begin";
+    fragment.replace(fragment.find(grain_hook), grain_hook.size(), "// occlusion_sample begin");
     store.set(std::string(lean_patches::fragment_module), fragment);
 
     ecs::LogCapture log;
     const LeanShaderOutcome outcome = patch_lean_shaders(store);
     EXPECT_FALSE(outcome.grain);
     EXPECT_TRUE(outcome.outline);
-    EXPECT_EQ(log.count("render/pbr_fragment.glsl: 1 patches left out: expected"), 1) << log.text();
+    EXPECT_EQ(log.count("render/pbr_fragment.glsl: 1 patches left out: expected region hook "
+                        "\"occlusion_sample\" once, found it 0 times"),
+              1)
+        << log.text();
     EXPECT_EQ(log.count("shaders"), 1) << log.text();
     const std::string patched(*store.get(lean_patches::fragment_module));
     EXPECT_NE(patched.find("cloak_glow"), std::string::npos);
@@ -136,14 +184,14 @@ TEST(LeanShaders, AFailedFragmentGroupLeavesTheOthers) {
 TEST(LeanShaders, WetGroundIsOnlyTriedAfterTheAmbientSpecularPatch) {
     render::ShaderStore store = render::ShaderStore::with_builtin_shaders();
     std::string fragment(*store.get(lean_patches::fragment_module));
-    const std::string call = "lit += ambient_light(diffuse_color, f0, ";
-    fragment.replace(fragment.find(call), call.size(), "lit += ambient_light(diffuse_color, f0,");
+    const std::string point = "// hook: ambient\n";
+    fragment.erase(fragment.find(point), point.size());
     store.set(std::string(lean_patches::fragment_module), fragment);
 
     ecs::LogCapture log;
     patch_lean_shaders(store);
     EXPECT_EQ(log.count("shaders"), 1) << log.text();
-    EXPECT_EQ(log.count("1 patches left out: expected \"lit += ambient_light"), 1) << log.text();
+    EXPECT_EQ(log.count("1 patches left out: expected point hook \"ambient\""), 1) << log.text();
     EXPECT_EQ(std::string(*store.get(lean_patches::fragment_module)).find("wet_mirror"),
               std::string::npos);
 }

@@ -25,14 +25,19 @@ namespace vornhall::online::test {
 class ScriptedClient {
 public:
     /// `before_start` may add plugins and resources before the first frame; `latency` is the
-    /// server's one-way delay.
+    /// server's one-way delay; `options` and `account` are the client's launch options and
+    /// signed-in account (none: it plays under the launch name).
     explicit ScriptedClient(std::shared_ptr<const scripted::Scenario> scenario,
                             const std::function<void(ecs::App&)>& before_start = {},
-                            std::chrono::nanoseconds latency = std::chrono::nanoseconds{0})
+                            std::chrono::nanoseconds latency = std::chrono::nanoseconds{0},
+                            client::LaunchOptions options = NetApp::default_options(),
+                            std::optional<account::Session> account = test_account())
         : server(std::move(scenario), latency),
-          app(test_account(), NetApp::default_options(), false,
+          app(std::move(account), std::move(options), false,
               [this, &before_start](ecs::App& made) {
                   made.insert_resource(play::net_content(*scripted::builtin_pack()));
+                  // NOTE: a client started in the lobby (autoplay) connects in its first frame.
+                  made.world().resource<NetState>().connector = server.connector();
                   clock = &ecs::use_manual_clock(made);
                   if (before_start) {
                       before_start(made);

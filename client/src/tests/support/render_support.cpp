@@ -36,6 +36,18 @@ double mean_brightness(const render::Image& image) {
     return sum / (3.0 * static_cast<double>(bytes.size() / 4));
 }
 
+glm::vec3 mean_rgb(const render::Image& image, glm::ivec2 from, glm::ivec2 to) {
+    glm::vec3 sum(0.0f);
+    int count = 0;
+    for (int y = from.y; y < to.y; ++y) {
+        for (int x = from.x; x < to.x; ++x) {
+            sum += glm::vec3(pixel_at(image, x, y));
+            ++count;
+        }
+    }
+    return sum / static_cast<float>(count);
+}
+
 float srgb_byte(float linear) {
     const float c = std::clamp(linear, 0.0f, 1.0f);
     const float encoded = c <= 0.0031308f ? c * 12.92f : 1.055f * std::pow(c, 1.0f / 2.4f) - 0.055f;

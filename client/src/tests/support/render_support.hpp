@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
@@ -28,6 +29,9 @@ namespace vornhall::client::test {
 
 /// Mean of the red, green and blue channels over the whole image (0..255).
 [[nodiscard]] double mean_brightness(const render::Image& image);
+
+/// Mean red, green and blue (0..255) over the box from `from` up to, not including, `to`.
+[[nodiscard]] glm::vec3 mean_rgb(const render::Image& image, glm::ivec2 from, glm::ivec2 to);
 
 /// sRGB-encoded 0..255 value of a linear channel.
 [[nodiscard]] float srgb_byte(float linear);

@@ -22,6 +22,7 @@
 
 #include <fmt/format.h>
 
+#include "client/play/hotbar/usability.hpp"
 #include "client/play/input/cast_attempt.hpp"
 #include "client/play/input/cast_feedback.hpp"
 #include "client/play/input/links.hpp"
@@ -30,6 +31,7 @@
 #include "net/connection.hpp"
 #include "protocol/server_messages.hpp"
 #include "protocol/snapshot.hpp"
+#include "session/interpolate.hpp"
 #include "session/session.hpp"
 #include "session/snapshots.hpp"
 #include "sim/vec2.hpp"
@@ -78,56 +80,6 @@ inline content::Effect effect(content::EffectKind kind,
     made.kind = std::move(kind);
     made.to.kind = to;
     return made;
-}
-
-/// The action bar's rule for the unit a spell goes to, as the tests use it: none for spells
-/// at the caster or the ground; for enemy spells the target (refused when there is none or
-/// it is a teammate); for friendly spells a teammate, else the caster; for any spell the
-/// target, else the caster.
-inline TargetResolution action_bar_rule(const content::ResolvedBuild& kit,
-                                        const session::GameSession& session,
-                                        content::SpellId spell,
-                                        std::optional<std::uint16_t> target,
-                                        net::Clock::time_point now) {
-    const auto local = session::local_unit_state(session, now);
-    if (!local || spell >= kit.spells.size()) {
-        return TargetResolution{};
-    }
-    const std::uint16_t me = local->second;
-    const auto team = [&](std::uint16_t unit) -> std::optional<std::uint8_t> {
-        if (!session.match.roster) {
-            return std::nullopt;
-        }
-        for (const protocol::RosterEntry& entry : session.match.roster->units) {
-            if (entry.unit == unit) {
-                return entry.team;
-            }
-        }
-        return std::nullopt;
-    };
-    const auto at = [](std::uint16_t unit) {
-        return TargetResolution{TargetResolution::Kind::Unit, unit};
-    };
-    const bool is_teammate = target && team(*target) && team(me) && team(*target) == team(me);
-    switch (kit.spells[spell].target) {
-        case content::Targeting::Caster:
-        case content::Targeting::Ground:
-            return TargetResolution{};
-        case content::Targeting::Any:
-            return at(target.value_or(me));
-        case content::Targeting::Enemy:
-            if (!target) {
-                return TargetResolution{TargetResolution::Kind::Refused, 0, LocalRefusal::NoTarget};
-            }
-            if (is_teammate && (*target == me || !kit.spells[spell].on_friend)) {
-                return TargetResolution{TargetResolution::Kind::Refused, 0,
-                                        LocalRefusal::InvalidTarget};
-            }
-            return at(*target);
-        case content::Targeting::Ally:
-            return at(is_teammate ? *target : me);
-    }
-    return TargetResolution{};
 }
 
 /// A match around local unit 1 of class `hero` at (0, 0) facing east, at server tick 1000.
@@ -272,7 +224,7 @@ public:
     }
 
     /// Puts the fixture's match into the session: the snapshots (the previous one without
-    /// the moves), the roster and the hero's prediction.
+    /// the moves), the newest as the units' history, the roster and the hero's prediction.
     session::GameSession& sync() {
         protocol::Snapshot previous = newest;
         previous.tick = newest.tick - 1;
@@ -286,6 +238,17 @@ public:
         if (with_snapshot) {
             session.match.snapshots.push(previous);
             session.match.snapshots.push(newest);
+        }
+        session.match.unit_history = {};
+        if (with_snapshot) {
+            if (std::vector<session::HistoryUnit>* units =
+                    session::begin_history_entry(session.match.unit_history, newest.tick)) {
+                for (const protocol::UnitState& u : newest.units) {
+                    units->push_back(session::HistoryUnit{
+                        u.id, session::sample_from_wire(u.position.x, u.position.y, u.height,
+                                                        u.facing.x, u.facing.y)});
+                }
+            }
         }
         session.match.roster = with_roster ? std::optional(roster) : std::nullopt;
         const protocol::UnitState* me = protocol::find_snapshot_unit(newest, local);
@@ -332,7 +295,7 @@ public:
     bool with_snapshot = true;
     bool with_roster = true;
     /// The target rule the checks use.
-    TargetRule rule = action_bar_rule;
+    TargetRule rule = resolve_spell_target;
     static constexpr std::uint16_t local = units::me;
     net::Clock::time_point epoch = net::Clock::time_point{} + std::chrono::hours(1);
     net::Clock::time_point now = epoch + std::chrono::seconds(10);

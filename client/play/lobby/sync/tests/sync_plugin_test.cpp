@@ -1,3 +1,4 @@
+#include "client/play/lobby/roster/tests/roster_fixture.hpp"
 #include "client/play/lobby/sync/sync_plugin.hpp"
 
 #include <chrono>
@@ -271,7 +272,7 @@ online::NetState connection_in(std::optional<bool> town) {
 
 TEST(SettingsSync, AStoredHeroIsKeptAtOnceAndSelectedOnlyInTheTownWithHeroes) {
     SyncRig rig(write_synced(Synced{default_account_settings(), "mage", std::nullopt}));
-    rig.world().insert_resource(RosterChoice{{}, "rogue", std::nullopt});
+    rig.world().insert_resource(test::roster_of({}, "rogue"));
     rig.load();
     EXPECT_EQ(account::load_kept_hero(email), "mage");
     EXPECT_EQ(rig.sync().waiting_hero, "mage");
@@ -279,7 +280,7 @@ TEST(SettingsSync, AStoredHeroIsKeptAtOnceAndSelectedOnlyInTheTownWithHeroes) {
     const auto still_waiting = [&](const char* where) {
         rig.frame();
         EXPECT_EQ(rig.sync().waiting_hero, "mage") << where;
-        EXPECT_EQ(rig.world().resource<RosterChoice>().select_request, std::nullopt) << where;
+        EXPECT_EQ(rig.world().resource<Roster>().command, std::nullopt) << where;
     };
     still_waiting("no connection");
     rig.app.insert_non_send_resource(connection_in(std::nullopt));
@@ -289,25 +290,29 @@ TEST(SettingsSync, AStoredHeroIsKeptAtOnceAndSelectedOnlyInTheTownWithHeroes) {
     rig.app.insert_non_send_resource(connection_in(true));
     still_waiting("no heroes");
     net::close_connection(rig.world().resource<online::NetState>().session->connection);
-    rig.world().resource<RosterChoice>().heroes = {"rogue", "mage"};
+    rig.world().resource<Roster>().heroes = test::roster_of({"rogue", "mage"}).heroes;
     still_waiting("connection closed");
 
     rig.app.insert_non_send_resource(connection_in(true));
     rig.frame();
     EXPECT_EQ(rig.sync().waiting_hero, std::nullopt);
-    EXPECT_EQ(rig.world().resource<RosterChoice>().select_request, "mage");
+    EXPECT_EQ(rig.world().resource<Roster>().command,
+              RosterCommand{roster_command::Select{"mage"}});
     rig.advance(5s);
     EXPECT_EQ(rig.server.count("PUT"), 0) << "the waiting hero was the synced one";
 }
 
 TEST(SettingsSync, AHeroTheRosterShowsAlreadyLeavesItsRequestAlone) {
     SyncRig rig(write_synced(Synced{default_account_settings(), "mage", std::nullopt}));
-    rig.world().insert_resource(RosterChoice{{"mage"}, "mage", "priest"});
+    Roster roster = test::roster_of({"mage"}, "mage");
+    roster.command = roster_command::Select{"priest"};
+    rig.world().insert_resource(std::move(roster));
     rig.app.insert_non_send_resource(connection_in(true));
     rig.load();
     rig.frame();
     EXPECT_EQ(rig.sync().waiting_hero, std::nullopt);
-    EXPECT_EQ(rig.world().resource<RosterChoice>().select_request, "priest");
+    EXPECT_EQ(rig.world().resource<Roster>().command,
+              RosterCommand{roster_command::Select{"priest"}});
 }
 
 TEST(SettingsSync, AFailedLoadWarnsAndNothingIsSavedUntilTheNextSignIn) {
@@ -532,11 +537,11 @@ TEST(SettingsSync, TheLocalRecordTakesTheHeroFromTheCallerTheRosterOrTheFile) {
     account::testing::ConfigFolder config;
     account::keep_selected_hero(email, "hunter");
     const Settings settings = default_settings();
-    const RosterChoice with_selection{{"rogue"}, "rogue", std::nullopt};
-    const RosterChoice without_selection{{"rogue"}, std::nullopt, std::nullopt};
+    const Roster with_selection = test::roster_of({"rogue"}, "rogue");
+    const Roster without_selection = test::roster_of({"rogue"});
     struct Case {
         std::optional<std::string> given;
-        const RosterChoice* roster;
+        const Roster* roster;
         std::string_view key;
         std::optional<std::string> hero;
     };

@@ -1,0 +1,96 @@
+#pragma once
+// The callouts' systems, shared by the plugin's build and the tests.
+
+#include "engine/app/app.hpp"
+#include "engine/ecs/hierarchy.hpp"
+#include "engine/input/input_state.hpp"
+#include "engine/render/render_world.hpp"
+#include "engine/transform/transform.hpp"
+#include "engine/ui/ui_plugin.hpp"
+
+#include "client/play/callouts/callouts.hpp"
+#include "client/play/chat/chat.hpp"
+#include "client/play/icon_cache.hpp"
+#include "client/play/input/cast_feedback.hpp"
+#include "client/play/input/links.hpp"
+#include "client/play/menu/menu_state.hpp"
+#include "client/play/plates/plates.hpp"
+#include "client/play/scene/world_camera.hpp"
+#include "client/play/scoreboard/links.hpp"
+#include "client/play/settings/settings_plugin.hpp"
+#include "client/play/shared.hpp"
+#include "client/play/sounds_record.hpp"
+#include "client/play/ui.hpp"
+#include "client/src/net/net_plugin.hpp"
+#include "client/src/net/net_state.hpp"
+#include "client/wc3/sound.hpp"
+#include "content/visuals/visuals.hpp"
+
+namespace vornhall::play::detail {
+
+/// What `callout_icon` reads to load an icon.
+struct IconInputs {
+    Icons& icons;
+    const IconSource* source;
+    const content::visuals::Visuals& visuals;
+};
+
+/// The icon of a callout name from the visuals' `callouts` table; none without an entry or
+/// while it loads.
+[[nodiscard]] std::optional<render::Handle<render::Image>> callout_icon(IconInputs inputs,
+                                                                        std::string_view name);
+
+/// Opens, follows, closes the wheel and sends its choice (`PlaySet::Input`).
+void drive_callout_wheel(
+    ecs::Res<input::InputState> input, ecs::OptRes<Wheel> mouse_wheel, ecs::Res<Settings> settings,
+    ecs::OptRes<menu::MenuState> menu, ecs::NonSendMut<online::NetState> net,
+    ecs::Res<Content> content, ecs::OptRes<ui::UiSurface> surface, ecs::OptRes<ui::UiScale> scale,
+    ecs::OptRes<UnderDeck> under_deck,
+    ecs::Query<const transform::Transform&, const render::Camera&, ecs::With<WorldCamera>> cameras,
+    ecs::ResMut<CalloutWheel> wheel, ecs::ResMut<CastFeedback> feedback);
+
+/// Rebuilds the wheel's interface tree when the wheel changed; despawns it when closed.
+void draw_callout_wheel(ecs::Res<CalloutWheel> wheel,
+                        ecs::Query<ecs::Entity, const WheelRoot&> roots, ecs::ResMut<Icons> icons,
+                        ecs::OptRes<IconSource> source, ecs::Res<content::visuals::Visuals> visuals,
+                        ecs::Commands cmds);
+
+/// Shows the heard callouts: chat line, sound, banner, floor ping and mark.
+void show_callouts(ecs::MessageReader<online::ServerEvent> events,
+                   ecs::NonSend<online::NetState> net, ecs::Res<Settings> settings,
+                   ecs::Res<Content> content, ecs::OptRes<Sounds> sounds,
+                   ecs::OptRes<scoreboard::ClassColors> colors,
+                   ecs::Query<ecs::Entity, ecs::With<BannerColumn>> columns,
+                   ecs::Query<ecs::Entity, const Banner&> banners,
+                   ecs::Query<ecs::Entity, ecs::With<Mark>> marks, ecs::ResMut<Icons> icons,
+                   ecs::OptRes<IconSource> source, ecs::Res<content::visuals::Visuals> visuals,
+                   ecs::MessageWriter<ShowLine> lines, ecs::MessageWriter<wc3::SoundCue> cues,
+                   ecs::Commands cmds);
+
+/// Fades the banners in their fifth second and despawns them at five.
+void update_banners(ecs::NonSend<online::NetState> net,
+                    ecs::Query<ecs::Entity, const Banner&> banners,
+                    ecs::Query<const ecs::Children&> children, ecs::Query<ui::TextColor&> texts,
+                    ecs::Query<ui::ImageNode&> images, ecs::Commands cmds);
+
+/// Places the mark over its opponent, hides it while it cannot be placed, despawns it at
+/// its expiry.
+void place_marks(
+    ecs::NonSend<online::NetState> net, ecs::Res<UnitEntities> units,
+    ecs::Res<PlateHeights> heights, ecs::OptRes<ui::UiScale> scale,
+    ecs::OptRes<ui::UiSurface> surface,
+    ecs::Query<const transform::GlobalTransform&, const render::Camera&, ecs::With<WorldCamera>>
+        cameras,
+    ecs::Query<const transform::GlobalTransform&, ecs::Without<render::Camera>> placed,
+    ecs::Query<ecs::Entity, const Mark&, ui::Node&, transform::Visibility&> marks,
+    ecs::Commands cmds);
+
+/// Gives each floor ping its mesh and material, faces it along the camera, sizes and fades
+/// it, and despawns it at 1.2 s.
+void animate_floor_pings(
+    ecs::NonSend<online::NetState> net, ecs::OptRes<PingMesh> mesh,
+    ecs::OptResMut<render::RenderWorld> stores,
+    ecs::Query<const transform::GlobalTransform&, ecs::With<WorldCamera>> cameras,
+    ecs::Query<ecs::Entity, FloorPing&, transform::Transform&> pings, ecs::Commands cmds);
+
+}  // namespace vornhall::play::detail

@@ -1,0 +1,198 @@
+#include "client/play/lobby/ready_prompt.hpp"
+
+#include <optional>
+#include <utility>
+#include <variant>
+
+#include <fmt/format.h>
+
+#include "engine/core/log.hpp"
+#include "engine/ecs/hierarchy.hpp"
+#include "engine/ui/node.hpp"
+#include "engine/ui/text.hpp"
+
+#include "client/play/button.hpp"
+#include "client/play/clock.hpp"
+#include "client/play/icon_cache.hpp"
+#include "client/play/lobby/queue_events.hpp"
+#include "client/play/window.hpp"
+#include "client/wc3/sound.hpp"
+#include "content/pack/lookups.hpp"
+#include "protocol/texts.hpp"
+
+namespace vornhall::play {
+
+using namespace ecs;
+
+namespace {
+
+void spawn_ready_prompt(Commands& cmds, const std::string& title);
+[[nodiscard]] std::string ready_line(const queue_state::MatchFound& found, const Answers& answers,
+                                     std::uint64_t seconds);
+
+}  // namespace
+
+std::string ready_title(const queue_state::MatchFound& found) {
+    return fmt::format("Your {} {} is ready!", found.rated ? "rated" : "unrated",
+                       protocol::bracket_name(found.bracket));
+}
+
+std::size_t count_ready_seats(const Answers& answers) {
+    protocol::server::ReadyAnswers wire;
+    wire.seats.reserve(answers.team.size());
+    for (const TeamSeat& seat : answers.team) {
+        wire.seats.push_back(protocol::ReadySeat{seat.class_id, seat.ready});
+    }
+    wire.marks = answers.opponents;
+    return protocol::count_ready(wire);
+}
+
+bool is_in_town_or_stands(OptRes<State<AppState>> app, OptRes<Stands> stands) {
+    return (app && app->get() == AppState::Town) || (stands && stands->watching);
+}
+
+void show_ready_prompt(Res<QueueState> queue, Res<Answers> answers,
+                       OptRes<content::sounds::ResolvedSounds> sounds, ResMut<Attention> attention,
+                       NonSend<online::NetState> net, MessageWriter<wc3::SoundCue> cues,
+                       Query<Entity, With<queue::Prompt>> prompts,
+                       Query<ui::Text&, ui::TextColor&, With<queue::PromptLine>> lines,
+                       Query<transform::Visibility&, With<queue::PromptButtons>> buttons,
+                       Query<Entity, ui::Node&, With<DrainBar>> bars, Hierarchy hierarchy,
+                       Local<bool> warned, Commands cmds) {
+    const auto* found = std::get_if<queue_state::MatchFound>(&queue->state);
+    if (found == nullptr) {
+        for (const Entity prompt : prompts) {
+            cmds.entity(prompt).despawn();
+        }
+        *warned = false;
+        if (attention.get().match_ready) {
+            attention->match_ready.reset();
+        }
+        return;
+    }
+    const std::optional<std::string> title =
+        found->answered ? std::nullopt : std::optional<std::string>(ready_title(*found));
+    if (attention.get().match_ready != title) {
+        attention->match_ready = title;
+    }
+    std::optional<Entity> root;
+    for (const Entity prompt : prompts) {
+        root = prompt;
+    }
+    if (!root) {
+        spawn_ready_prompt(cmds, ready_title(*found));
+        return;
+    }
+
+    const float remaining = remaining_seconds(found->deadline, clock_now(net.get()));
+    const std::uint64_t seconds = shown_seconds(remaining);
+    if (!found->answered && seconds <= urgent_seconds && !*warned) {
+        *warned = true;
+        if (sounds && sounds.get().match_found) {
+            cues.write(interface_cue(*sounds.get().match_found));
+        }
+    }
+    const std::string line = ready_line(*found, answers.get(), seconds);
+    const ui::Color colour =
+        !found->answered && seconds <= urgent_seconds ? ready_look::urgent : ready_look::line;
+    for (auto [text, text_colour] : lines) {
+        set_text(text, line);
+        set_text_colour(text_colour, colour);
+    }
+    set_drain_under(bars, hierarchy, *root,
+                    drain_percent(found->answered, remaining, found->window));
+    for (auto visibility : buttons) {
+        visibility.set_if_neq(button_visibility(found->answered));
+    }
+}
+
+void fill_prompt_seats(Res<Answers> answers, OptRes<Content> content,
+                       OptRes<content::visuals::Visuals> visuals, ResMut<Icons> icons,
+                       OptRes<IconSource> source, Query<Entity, With<queue::PromptSeats>> rows,
+                       Query<Entity, Added<queue::PromptSeats>> added, Local<SeatMemory> memory,
+                       Commands cmds) {
+    const bool has_art_arrived =
+        visuals && has_any_portrait_settled(icons.bypass_change_detection(), as_pointer(source),
+                                            visuals.get(), memory->waiting);
+    const bool is_all = answers.is_changed() || has_art_arrived;
+    if (is_all) {
+        memory->waiting.clear();
+    }
+    const content::Pack* pack = content ? content->pack.get() : nullptr;
+    for (const Entity row : rows) {
+        if (!is_all && !added.contains(row)) {
+            continue;
+        }
+        cmds.entity(row).despawn_descendants();
+        for (const TeamSeat& seat : answers->team) {
+            std::optional<render::Handle<render::Image>> portrait;
+            const bool is_known =
+                pack != nullptr && content::find_class(*pack, seat.class_id) != nullptr;
+            if (seat.ready && !is_known && memory->warned.insert(seat.class_id).second) {
+                log::warn("queue", "a ready seat of a class the pack doesn't hold: {}",
+                          seat.class_id);
+            }
+            if (seat.ready && is_known && visuals) {
+                const ImageAnswer answer =
+                    class_portrait_image(*icons, as_pointer(source), visuals.get(), seat.class_id);
+                if (answer.state == ArtState::Ready) {
+                    portrait = answer.image;
+                } else if (answer.state == ArtState::Waiting) {
+                    memory->waiting.push_back(seat.class_id);
+                }
+            }
+            spawn_prompt_seat(ChildSpawner{row, cmds}, seat.ready, portrait);
+        }
+        if (answers->opponents.empty()) {
+            continue;
+        }
+        spawn_prompt_text(cmds, row, "vs", 14.0f, ui::srgba(1.0f, 1.0f, 1.0f, 1.0f));
+        for (const bool ready : answers->opponents) {
+            spawn_prompt_seat(ChildSpawner{row, cmds}, ready, std::nullopt);
+        }
+    }
+}
+
+namespace {
+
+/// Queues the whole prompt; its line, bar and buttons are written from the next frame on.
+void spawn_ready_prompt(Commands& cmds, const std::string& title) {
+    const PromptFrame frame = spawn_prompt_frame(cmds, "ready prompt");
+    cmds.entity(frame.root)
+        .insert(queue::Prompt{}, Confirmable{}, DespawnOnExit<InWorld>{InWorld{}})
+        .observe(
+            [](Trigger<Confirm>, Commands commands) { commands.run_system_cached(queue::accept); });
+    spawn_prompt_text(cmds, frame.panel, title, 22.0f, prompt_look::gold);
+    ui::Node seats_node;
+    seats_node.column_gap = ui::px(6);
+    seats_node.align_items = ui::AlignItems::Center;
+    cmds.spawn(seats_node, queue::PromptSeats{}).set_parent(frame.panel);
+    spawn_prompt_text(cmds, frame.panel, "", 14.0f, ready_look::line).insert(queue::PromptLine{});
+    spawn_answer_prompt(ChildSpawner{frame.panel, cmds});
+    const Entity row =
+        spawn_prompt_button_row(cmds, frame.panel).insert(queue::PromptButtons{}).id();
+    spawn_prompt_button(cmds, row, "Enter Zizor", true)
+        .observe(
+            [](Trigger<Clicked>, Commands commands) { commands.run_system_cached(queue::accept); });
+    spawn_prompt_button(cmds, row, "Leave Queue", false)
+        .observe([](Trigger<Clicked>, Commands commands) {
+            commands.run_system_cached(queue::decline);
+        });
+}
+
+/// The line under the seats: the countdown while unanswered, then the answers so far.
+std::string ready_line(const queue_state::MatchFound& found, const Answers& answers,
+                       std::uint64_t seconds) {
+    if (!found.answered) {
+        return fmt::format("Enter within {} s, or you leave the queue.", seconds);
+    }
+    const std::size_t seats = answers.team.size() + answers.opponents.size();
+    if (seats == 0) {
+        return "Waiting for everyone else\u2026";
+    }
+    return fmt::format("{} of {} ready", count_ready_seats(answers), seats);
+}
+
+}  // namespace
+
+}  // namespace vornhall::play

@@ -1,0 +1,77 @@
+// The found match's ready prompt over the town, drawn for real under a display by the whole
+// client and compared with a reference picture: a rated 2v2 with eight seconds left (the
+// urgent countdown), four seats of which the teammate's and one opponent's are gold. No art
+// is streamed, so the panel and buttons take the toolkit's plain looks and the ready
+// teammate's seat shows no portrait.
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "engine/render/renderer.hpp"
+#include "engine/tests/support/display.hpp"
+#include "engine/tests/support/reference_image.hpp"
+#include "engine/tests/support/test_screen.hpp"
+
+#include "client/play/appear.hpp"
+#include "client/play/lobby/ready_prompt.hpp"
+#include "client/play/lobby/tests/lobby_fixture.hpp"
+#include "client/play/tests/toolkit_fixtures.hpp"
+#include "client/play/ui.hpp"
+
+namespace vornhall::play {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(PromptScreenshot, TheReadyPromptWithFourSeatsMatchesTheReference) {
+    VORNHALL_REQUIRE_DISPLAY();
+    std::expected<vornhall::test::TestScreen, std::string> screen =
+        vornhall::test::open_test_screen("ready prompt");
+    ASSERT_TRUE(screen.has_value()) << screen.error();
+    test::ScreenClient s{online::test::test_account(), online::test::NetApp::default_options(),
+                         true};
+    // NOTE: an empty manifest and no image source: every piece of art is missing for good,
+    // so panels and buttons take their plain looks at once.
+    s.world().remove_resource<IconSource>();
+    s.world().init_resource<asset::Assets<wc3::ManifestAsset>>();
+    test::load_manifest(s.world(), wc3::ManifestAsset{});
+    s.enter_town();
+
+    ecs::World& world = s.world();
+    const content::Pack& pack = *world.resource<Content>().pack;
+    queue_state::MatchFound found;
+    found.deadline = s.app.now() + 7'500ms;
+    found.window = 20s;
+    found.rated = true;
+    found.bracket = protocol::Bracket::TwoVsTwo;
+    world.resource<QueueState>().state = found;
+    world.resource<Answers>() = Answers{
+        {TeamSeat{pack.class_ids.at("hunter"), false}, TeamSeat{pack.class_ids.at("mage"), true}},
+        {true, false}};
+    s.frames(2);
+    const ecs::Entity root = s.first<queue::Prompt>();
+    ASSERT_FALSE(root.is_null());
+    // NOTE: the prompt grows in on the real-time clock; draw it once it has settled.
+    for (int i = 0; i < 400 && !world.get<Appear>(root)->settled; ++i) {
+        std::this_thread::sleep_for(2ms);
+        s.frames(1);
+    }
+    ASSERT_TRUE(world.get<Appear>(root)->settled);
+    s.frames(4);
+    EXPECT_EQ(world.get<ui::Text>(s.first<queue::PromptLine>())->value,
+              "Enter within 8 s, or you leave the queue.");
+
+    render::RenderWorld& pixels = world.resource<render::RenderWorld>();
+    std::expected<render::Image, std::string> actual =
+        screen->draw(pixels, glm::ivec2(test::ScreenClient::surface));
+    ASSERT_TRUE(actual.has_value()) << actual.error();
+    EXPECT_TRUE(vornhall::test::matches_reference(
+        *actual, "client/play/lobby/tests/data/ready_prompt.png", 8));
+}
+
+}  // namespace
+}  // namespace vornhall::play

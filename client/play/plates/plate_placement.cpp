@@ -1,0 +1,125 @@
+#include <algorithm>
+#include <cmath>
+
+#include "client/play/plates/plates_internal.hpp"
+#include "client/src/net/net_state.hpp"
+#include "session/session.hpp"
+
+namespace vornhall::play {
+
+using namespace vornhall::ecs;
+using transform::Visibility;
+
+namespace {
+
+namespace placing {
+/// Depth steps per world unit from the camera.
+constexpr float depth_per_metre = 10.0f;
+constexpr float depth_clamp = 100000.0f;
+/// Where a plate goes when its unit cannot be projected.
+constexpr glm::vec2 off_screen{-1000.0f, -1000.0f};
+}  // namespace placing
+
+/// Whether the plate of `unit` is hidden by the server's view: the roster lists the unit but
+/// the newest snapshot does not.
+bool is_out_of_view(const FrameView& view, std::uint16_t unit);
+
+}  // namespace
+
+int plate_depth(float distance) noexcept {
+    const float steps = distance * placing::depth_per_metre;
+    if (std::isnan(steps)) {
+        return -2;
+    }
+    return -2 - static_cast<int>(std::clamp(steps, 0.0f, placing::depth_clamp));
+}
+
+glm::vec2 plate_corner(glm::vec2 point, glm::vec2 size, float factor) noexcept {
+    const glm::vec2 logical = size * factor;
+    const glm::vec2 corner = point - glm::vec2(logical.x * 0.5f, logical.y);
+    if (!(factor > 0.0f) || !std::isfinite(factor)) {
+        return corner;
+    }
+    return glm::vec2(std::floor(corner.x / factor + 0.5f) * factor,
+                     std::floor(corner.y / factor + 0.5f) * factor);
+}
+
+void place_plates(
+    NonSend<online::NetState> net, OptRes<Settings> settings, OptRes<UnitEntities> units,
+    Res<PlateHeights> heights, OptRes<ui::UiScale> scale, OptRes<ui::UiSurface> surface,
+    OptRes<render::RenderWorld> stores, Res<Target> target,
+    Query<Entity, const render::Camera&, With<WorldCamera>> cameras,
+    Query<const transform::Transform&, const Parent*> transforms,
+    Query<const Plate&, const ui::ComputedNode&, Visibility&, ui::GlobalZIndex&, ui::UiTransform&>
+        plates) {
+    auto world_camera = cameras.get_single();
+    if (!world_camera || !units || !scale) {
+        return;
+    }
+    auto [camera_entity, camera] = *world_camera;
+    const std::optional<glm::mat4> placement = fresh_world_matrix(camera_entity, transforms);
+    if (!placement) {
+        return;
+    }
+    const std::optional<ScreenCamera> screen =
+        screen_camera(camera, *placement, as_pointer(surface), as_pointer(stores));
+    const glm::vec3 eye(placement->operator[](3));
+    const FrameView view = frame_view(session_of(*net), target->unit, std::nullopt);
+    const Interface shown = settings ? settings->interface : Interface{};
+
+    for (auto [plate, computed, visibility, depth, moved] : plates) {
+        const std::uint16_t unit = plate.unit;
+        const bool is_target = target->unit && *target->unit == unit;
+        const PlateSide side = plate_side(view, unit);
+        const float wanted_scale =
+            side == PlateSide::Hostile && !is_target ? plate_look::small_scale : 1.0f;
+        if (moved.get().scale != glm::vec2(wanted_scale)) {
+            moved->scale = glm::vec2(wanted_scale);
+        }
+        const bool is_allowed =
+            side == PlateSide::Hostile ? shown.enemy_plates : shown.friendly_plates;
+        const bool is_hidden = !is_allowed || is_out_of_view(view, unit);
+        visibility.set_if_neq(
+            Visibility{is_hidden ? Visibility::Mode::Hidden : Visibility::Mode::Inherited});
+
+        glm::vec2 point = placing::off_screen;
+        const auto entity = units->units.find(unit);
+        const std::optional<glm::mat4> body =
+            entity != units->units.end() ? fresh_world_matrix(entity->second, transforms)
+                                         : std::nullopt;
+        if (body) {
+            const auto height = heights->heights.find(unit);
+            const glm::vec3 head =
+                glm::vec3((*body)[3]) +
+                glm::vec3(0.0f,
+                          height != heights->heights.end() ? height->second
+                                                           : plate_look::default_height,
+                          0.0f);
+            depth.set_if_neq(
+                ui::GlobalZIndex{is_target ? -1 : plate_depth(glm::distance(eye, head))});
+            const std::optional<glm::vec2> projected =
+                screen ? screen->project(head) : std::nullopt;
+            if (projected) {
+                point = *projected / scale->value;
+            }
+        }
+        if (computed.size.x == 0.0f && computed.size.y == 0.0f) {
+            continue;
+        }
+        const glm::vec2 corner = plate_corner(point, computed.size, computed.inverse_scale_factor);
+        const ui::Val2 translation{ui::px(corner.x), ui::px(corner.y)};
+        if (moved.get().translation != translation) {
+            moved->translation = translation;
+        }
+    }
+}
+
+namespace {
+
+bool is_out_of_view(const FrameView& view, std::uint16_t unit) {
+    return view.session != nullptr && view.entry(unit) != nullptr && view.newest != nullptr &&
+           view.unit(unit) == nullptr;
+}
+
+}  // namespace
+}  // namespace vornhall::play

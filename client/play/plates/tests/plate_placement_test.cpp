@@ -1,0 +1,160 @@
+// Plate placement: over the head through the world camera with the bottom edge centred and the
+// corner snapped to physical pixels, hostile plates smaller unless targeted, nearer plates
+// over farther ones and the target's over all, the plate settings and units out of the
+// server's view hidden, and units the camera cannot see parked off screen.
+
+#include <cmath>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+#include "client/play/plates/tests/plates_fixture.hpp"
+
+namespace vornhall::play {
+namespace {
+
+using namespace test;
+using ecs::Entity;
+
+constexpr std::uint16_t stranger = 17;
+
+TEST(PlatePlacement, DepthByDistance) {
+    EXPECT_EQ(plate_depth(12.34f), -125);
+    EXPECT_EQ(plate_depth(20000.0f), -100002);
+    EXPECT_EQ(plate_depth(0.0f), -2);
+    EXPECT_EQ(plate_depth(std::numeric_limits<float>::quiet_NaN()), -2);
+    EXPECT_EQ(plate_depth(std::numeric_limits<float>::infinity()), -100002);
+}
+
+TEST(PlatePlacement, TheCornerSnapsToPhysicalPixels) {
+    const glm::vec2 corner = plate_corner({300.2f, 150.7f}, {200.0f, 40.0f}, 0.5f);
+    EXPECT_FLOAT_EQ(corner.x, 250.0f);
+    EXPECT_FLOAT_EQ(corner.y, 130.5f);
+    // Without a usable factor the corner is left as computed.
+    const glm::vec2 loose = plate_corner({300.2f, 150.7f}, {200.0f, 40.0f}, 0.0f);
+    EXPECT_FLOAT_EQ(loose.x, 300.2f);
+    EXPECT_FLOAT_EQ(loose.y, 150.7f);
+}
+
+class PlacedPlates : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m.match.add_unit(units::enemy, {3.0f, 0.0f}, 1);
+        m.match.add_unit(units::ally, {0.0f, 3.0f}, 0);
+        m.match.add_unit(stranger, {5.0f, 5.0f}, 1);
+        m.match.roster.units.pop_back();
+        m.start();
+        m.look({0.0f, 2.0f, 10.0f}, {0.0f, 2.0f, 0.0f});
+        m.put(units::me, {0.0f, 0.0f, 4.0f});
+        m.put(units::enemy, {-2.0f, 0.0f, 0.0f});
+        m.put(units::ally, {2.0f, 0.0f, 0.0f});
+        m.put(stranger, {0.0f, 0.0f, -5.0f});
+        // NOTE: the plates need two layouts before they are placed.
+        for (int i = 0; i < 3; ++i) {
+            m.frame();
+        }
+    }
+    const ui::UiTransform& moved(std::uint16_t unit) {
+        return m.get<ui::UiTransform>(m.plate(unit));
+    }
+    int depth(std::uint16_t unit) { return m.get<ui::GlobalZIndex>(m.plate(unit)).value; }
+    bool hidden(std::uint16_t unit) { return m.is_hidden(m.plate(unit)); }
+    /// Where the plate of `unit` standing at `at` with height 2.6 must be.
+    glm::vec2 expected_corner(std::uint16_t unit, glm::vec3 at) {
+        const Entity root = m.plate(unit);
+        const ui::ComputedNode& node = m.get<ui::ComputedNode>(root);
+        const transform::Transform& eye = m.get<transform::Transform>(m.camera);
+        const std::optional<ScreenCamera> screen =
+            screen_camera(m.get<render::Camera>(m.camera), eye.to_matrix(),
+                          &m.world().resource<ui::UiSurface>(), nullptr);
+        const std::optional<glm::vec2> point = screen->project(at + glm::vec3(0.0f, 2.6f, 0.0f));
+        return plate_corner(point.value_or(glm::vec2(-1000.0f)), node.size,
+                            node.inverse_scale_factor);
+    }
+
+    PlatesMatch m;
+};
+
+TEST_F(PlacedPlates, PlatesStandOverTheHeadsScaledAndOrdered) {
+    const glm::vec2 enemy = expected_corner(units::enemy, {-2.0f, 0.0f, 0.0f});
+    EXPECT_EQ(moved(units::enemy).translation, (ui::Val2{ui::px(enemy.x), ui::px(enemy.y)}));
+    EXPECT_GT(enemy.x, 0.0f);
+    EXPECT_LT(enemy.x, 640.0f);
+    EXPECT_EQ(moved(units::enemy).scale, glm::vec2(0.8f));
+    EXPECT_EQ(moved(units::ally).scale, glm::vec2(1.0f));
+    EXPECT_EQ(moved(stranger).scale, glm::vec2(1.0f));
+    const float distance = glm::distance(glm::vec3(0.0f, 2.0f, 10.0f), glm::vec3(-2.0f, 2.6f, 0.0f));
+    EXPECT_EQ(depth(units::enemy), plate_depth(distance));
+    // Nearer plates draw over farther ones.
+    EXPECT_GT(depth(units::me), depth(units::ally));
+    EXPECT_GT(depth(units::ally), depth(stranger));
+
+    m.target(units::enemy);
+    m.frame();
+    EXPECT_EQ(moved(units::enemy).scale, glm::vec2(1.0f));
+    EXPECT_EQ(depth(units::enemy), -1);
+    m.target(units::ally);
+    m.frame();
+    EXPECT_EQ(moved(units::enemy).scale, glm::vec2(0.8f));
+    EXPECT_EQ(depth(units::enemy), plate_depth(distance));
+
+    // A model's measured height lifts the plate.
+    m.world().resource_mut<PlateHeights>()->heights[units::enemy] = 1.0f;
+    m.frame();
+    EXPECT_GT(moved(units::enemy).translation.y.value, enemy.y);
+}
+
+TEST_F(PlacedPlates, SettingsAndTheServersViewHidePlates) {
+    EXPECT_FALSE(hidden(units::enemy));
+    m.settings().interface.enemy_plates = false;
+    m.frame();
+    EXPECT_TRUE(hidden(units::enemy));
+    EXPECT_FALSE(hidden(units::ally));
+    EXPECT_FALSE(hidden(stranger));
+
+    m.settings().interface.enemy_plates = true;
+    m.settings().interface.friendly_plates = false;
+    m.frame();
+    EXPECT_FALSE(hidden(units::enemy));
+    EXPECT_TRUE(hidden(units::ally));
+    EXPECT_TRUE(hidden(units::me));
+    EXPECT_TRUE(hidden(stranger));
+
+    m.settings().interface.friendly_plates = true;
+    const auto out_of_view = [&](std::uint16_t unit) {
+        auto& units = m.match.newest.units;
+        units.erase(units.begin() + (&m.match.unit(unit) - units.data()));
+    };
+    out_of_view(units::enemy);
+    out_of_view(stranger);
+    m.frame();
+    EXPECT_TRUE(hidden(units::enemy));
+    EXPECT_FALSE(hidden(stranger));
+}
+
+TEST_F(PlacedPlates, UnitsTheCameraCannotSeeParkOffScreen) {
+    m.put(units::enemy, {0.0f, 0.0f, 20.0f});
+    m.frame();
+    const Entity root = m.plate(units::enemy);
+    const ui::ComputedNode& node = m.get<ui::ComputedNode>(root);
+    const glm::vec2 parked = plate_corner({-1000.0f, -1000.0f}, node.size, 1.0f);
+    EXPECT_EQ(moved(units::enemy).translation, (ui::Val2{ui::px(parked.x), ui::px(parked.y)}));
+}
+
+TEST_F(PlacedPlates, WithoutASessionPlatesStillFollowTheirUnits) {
+    m.net().session.reset();
+    m.put(units::enemy, {-1.0f, 0.0f, 0.0f});
+    m.app.update();
+    const glm::vec2 enemy = expected_corner(units::enemy, {-1.0f, 0.0f, 0.0f});
+    EXPECT_EQ(moved(units::enemy).translation, (ui::Val2{ui::px(enemy.x), ui::px(enemy.y)}));
+    EXPECT_EQ(moved(units::enemy).scale, glm::vec2(1.0f));
+    m.settings().interface.enemy_plates = false;
+    m.app.update();
+    EXPECT_FALSE(hidden(units::enemy));
+    m.settings().interface.friendly_plates = false;
+    m.app.update();
+    EXPECT_TRUE(hidden(units::enemy));
+}
+
+}  // namespace
+}  // namespace vornhall::play

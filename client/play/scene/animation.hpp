@@ -1,0 +1,64 @@
+#pragma once
+// Every frame each unit chooses what its model shows and plays it: death, a cast stretched to
+// its cast time, a swing held at its wind-up until the server's blow, an action clip, walking
+// matched to the ground speed, an aura's pose, the winners' victory stance, an idle fidget, or
+// standing in its server pose. Melee auto attacks are predicted so that the weapon lands on
+// the server's blow. An action seen while the unit runs plays on the upper body while the legs
+// walk; a sequence restarts only when the pose's identity changes, cross-fading from the pose
+// shown. Components are written only when a value changes.
+
+#include <cstdint>
+#include <unordered_set>
+
+#include "engine/app/app.hpp"
+#include "engine/asset/assets.hpp"
+
+#include "client/play/gesture.hpp"
+#include "client/play/input/cast_feedback.hpp"
+#include "client/play/scene/scene.hpp"
+#include "client/play/scene/zizor_unit.hpp"
+#include "client/play/shared.hpp"
+#include "client/wc3/assets_plugin.hpp"
+#include "client/wc3/records.hpp"
+#include "content/visuals/visuals.hpp"
+
+namespace vornhall::session {
+struct GameSession;
+}  // namespace vornhall::session
+
+namespace vornhall::online {
+struct NetState;
+}  // namespace vornhall::online
+
+namespace vornhall::play {
+
+/// Whether a unit's target lies within reach of it and in front of it.
+enum class Reach : std::uint8_t { No, Yes, Unknown };
+
+/// Whether `unit`'s current target (from the latest snapshot; the local unit at its predicted
+/// place) lies within `reach` + `slack` metres beyond both radii and not behind it. Moving
+/// units chasing a moving target reach 2.4 m further when `reach` is 5 m or less. Unknown
+/// without a snapshot, a record of the unit, a target or a record of the target.
+[[nodiscard]] Reach unit_in_reach(const session::GameSession& session, const content::Pack& pack,
+                                  std::uint16_t unit, float reach, float slack, Instant now);
+
+/// What `animate_units` remembers: the server ids it has warned of.
+struct AnimateMemory {
+    std::unordered_set<std::uint16_t> warned_spells;
+    std::unordered_set<std::uint16_t> warned_auras;
+};
+
+/// The units' query of `animate_units`.
+using AnimatedUnits = ecs::Query<ZizorUnit&, const wc3::Wc3Model&, const wc3::ModelInstance&,
+                                 wc3::Wc3Animation&, Gesture*>;
+
+/// `SceneSet::Animate`: chooses and plays each unit's pose. Does nothing while the session
+/// holds no snapshot; a unit whose model has not loaded or that the latest snapshot lacks keeps
+/// its pose untouched.
+void animate_units(ecs::NonSend<online::NetState> net,
+                   ecs::Res<asset::Assets<wc3::ModelAsset>> models, ecs::Res<Content> content,
+                   ecs::Res<content::visuals::Visuals> visuals,
+                   ecs::OptRes<CastFeedback> feedback, ecs::ResMut<ImpactFrames> frames,
+                   AnimatedUnits units, ecs::Local<AnimateMemory> memory);
+
+}  // namespace vornhall::play

@@ -1,0 +1,81 @@
+#pragma once
+// The warm-up stage's records: the state of one warm-up (`WarmUp`), the markers of its stage
+// camera, note and pieces, and the rehearsal of one model: a hidden copy laid out on the
+// stage's grid so the renderer prepares its meshes, materials and textures ahead of need.
+// Nothing on the stage is drawn into the window: every entity here is hidden, on render
+// layer 7 (which only the stage camera sees) and gone when the town is left.
+//
+//     const ecs::Entity copy = rehearse_model(cmds, warm_up, {.path = hero_model});
+//
+// The warm-up's systems (showing the pieces to the stage camera a few a frame and deciding
+// when the work is done) read and change these; until they run, the stage only stands.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/ecs/commands.hpp"
+
+#include "client/wc3/records.hpp"
+#include "content/visuals/aura_visuals.hpp"
+
+namespace vornhall::play::warm_up {
+
+/// The render layer of the stage.
+inline constexpr int stage_layer = 7;
+
+/// A piece of the stage (component), in its initial state when spawned: not yet shown to the
+/// stage camera.
+struct Piece {
+    bool shown = false;
+    bool operator==(const Piece&) const = default;
+};
+
+/// Marks the stage camera.
+struct StageCamera {
+    bool operator==(const StageCamera&) const = default;
+};
+
+/// Marks the note that reads "Preparing the arena…" while the warm-up lasts.
+struct WarmUpNote {
+    bool operator==(const WarmUpNote&) const = default;
+};
+
+/// Marks a rehearsal of a unit's or pet's model.
+struct RehearsedUnit {
+    bool operator==(const RehearsedUnit&) const = default;
+};
+
+/// The body glow an aura puts on a unit, on the rehearsal that prepares it (component).
+struct RehearsedGlow {
+    content::visuals::BodyGlow glow;
+    bool operator==(const RehearsedGlow&) const = default;
+};
+
+/// One warm-up (resource).
+struct WarmUp {
+    /// The stage's pieces the warm-up has gathered.
+    std::vector<ecs::Entity> pieces;
+    /// Every model path rehearsed, once each.
+    std::unordered_set<std::string> rehearsed;
+    /// The stage camera.
+    std::optional<ecs::Entity> camera;
+    /// The clock's elapsed seconds when the warm-up started.
+    float started = 0.0f;
+    /// Rehearsals so far; the next one's place on the grid.
+    std::uint64_t rehearsals = 0;
+    bool finished = false;
+};
+
+/// Spawns a hidden rehearsal of `request` named "rehearsing {path}" on the stage's grid (ten
+/// a row, 3 m apart, about the origin) in the red team colour, counts it and records its
+/// path. Gives the entity.
+ecs::Entity rehearse_model(ecs::Commands& cmds, WarmUp& warm_up, const wc3::Wc3Model& request);
+
+/// Adds to `rehearsal` a child named "faded": the same model 1.5 m along +x, half opaque, in
+/// the blue team colour.
+void add_faded_copy(ecs::Commands& cmds, ecs::Entity rehearsal, const wc3::Wc3Model& request);
+
+}  // namespace vornhall::play::warm_up
