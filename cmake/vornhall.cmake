@@ -50,8 +50,8 @@ function(vornhall_tests target)
     endif()
     add_executable(${target} ${sources})
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} vornhall_test_support GTest::gtest GTest::gmock GTest::gtest_main)
-    # NOTE: tests find their data files beside their sources through this path.
-    target_compile_definitions(${target} PRIVATE VORNHALL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    # NOTE: tests find their data files beside their sources through test::source_path, which
+    # reads this variable; keeping the path off the compile line lets checkouts share objects.
     gtest_discover_tests(${target}
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
         DISCOVERY_MODE PRE_TEST

@@ -19,6 +19,7 @@
 #include "engine/render/renderer.hpp"
 #include "engine/tests/support/display.hpp"
 #include "engine/tests/support/gl_window.hpp"
+#include "engine/tests/support/reference_image.hpp"
 #include "engine/transform/transform.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
@@ -172,10 +173,8 @@ TEST(ToolkitScreenshot, PanelButtonDividerAndTooltipMatchTheReference) {
         draw_frames(app, *renderer, screen_size, glm::vec2(280.0f, 200.0f));
     ASSERT_TRUE(actual.has_value()) << actual.error();
 
-    const char* root = std::getenv("VORNHALL_SOURCE_DIR");
     const std::filesystem::path reference_path =
-        std::filesystem::path(root != nullptr ? root : VORNHALL_SOURCE_DIR) /
-        "client/play/tests/data/toolkit_screen.png";
+        vornhall::test::source_path("client/play/tests/data/toolkit_screen.png");
     if (std::getenv("VORNHALL_UPDATE_REFERENCES") != nullptr) {
         ASSERT_TRUE(render::write_png(reference_path, *actual).has_value());
     }

@@ -9,6 +9,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "engine/tests/support/reference_image.hpp"
+
 #include "content/describe/aura.hpp"
 #include "content/describe/spell.hpp"
 #include "content/pack/build.hpp"
@@ -129,8 +131,8 @@ TEST(BuiltinSpells, OneTooltipPerClassReadsAsReviewed) {
     for (const std::string_view name : spells) {
         actual += tooltip_block(builtin_pack(), name);
     }
-    const std::string path =
-        std::string(VORNHALL_SOURCE_DIR) + "/content/describe/tests/data/spell_tooltips.txt";
+    const std::filesystem::path path =
+        vornhall::test::source_path("content/describe/tests/data/spell_tooltips.txt");
     std::ifstream file(path, std::ios::binary);
     std::stringstream expected;
     expected << file.rdbuf();

@@ -11,6 +11,8 @@
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
+#include "engine/tests/support/reference_image.hpp"
+
 #include "content/scenery/builtin_scenery.hpp"
 #include "content/scenery/check.hpp"
 #include "content/scenery/check_ground.hpp"
@@ -118,7 +120,7 @@ BENCHMARK(read_largest_scenery)->Unit(benchmark::kMillisecond);
 /// The scenery tests' text that writes every record once.
 void read_every_record_text(benchmark::State& state) {
     std::ifstream file(
-        std::string(VORNHALL_SOURCE_DIR) + "/content/scenery/tests/data/every_record.ron",
+        vornhall::test::source_path("content/scenery/tests/data/every_record.ron"),
         std::ios::binary);
     std::ostringstream read;
     read << file.rdbuf();

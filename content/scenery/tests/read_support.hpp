@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "engine/ron/read.hpp"
+#include "engine/tests/support/reference_image.hpp"
 
 #include "content/records/reading.hpp"
 #include "content/scenery/scenery.hpp"
@@ -48,9 +49,8 @@ template <typename T>
 
 /// The whole text of a file under content/scenery/tests/data/; empty when it cannot be read.
 [[nodiscard]] inline std::string read_scenery_fixture(std::string_view name) {
-    std::ifstream file(
-        std::string(VORNHALL_SOURCE_DIR) + "/content/scenery/tests/data/" + std::string(name),
-        std::ios::binary);
+    std::ifstream file(vornhall::test::source_path("content/scenery/tests/data/" + std::string(name)),
+                       std::ios::binary);
     std::ostringstream text;
     text << file.rdbuf();
     return text.str();

@@ -3,13 +3,15 @@
 // pools, rune rules, two specialisations of five rows of three talents, a pet, a summon, a
 // totem, a trap and two areas), a match rules text and a short visuals text, all under
 // content/tests/data/.
-// Any test target may include this header: the files are found through the source tree
-// path that every test target is built with.
+// Any test or benchmark target that links the test support may include this header: the files
+// are found through the source tree path the test support knows.
 
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <string_view>
+
+#include "engine/tests/support/reference_image.hpp"
 
 namespace vornhall::content::testing {
 
@@ -22,7 +24,7 @@ inline constexpr std::string_view fixture_visuals_file = "fixture_visuals.ron";
 
 /// The source tree path of a file under content/tests/data/.
 [[nodiscard]] inline std::string content_fixture_path(std::string_view name) {
-    return std::string(VORNHALL_SOURCE_DIR) + "/content/tests/data/" + std::string(name);
+    return vornhall::test::source_path("content/tests/data/" + std::string(name)).string();
 }
 
 /// The whole text of a file under content/tests/data/; empty when it cannot be read.

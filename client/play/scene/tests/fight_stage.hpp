@@ -32,6 +32,34 @@
 
 namespace vornhall::play::test {
 
+/// Runs frames, bounded at 20 s of real time, until every unit has its model instance (or a
+/// failed model) and every texture those models asked for has its pixels. A model spawns before
+/// its textures arrive, and shows white (or the fallback grey) until they do. Answers whether
+/// everything settled in time.
+inline bool settle_unit_models(SceneApp& s) {
+    const auto settled = [&] {
+        for (const auto& [unit, entity] : s.units().units) {
+            if (!s.world().has<wc3::ModelInstance>(entity) &&
+                !s.world().has<wc3::FailedModel>(entity)) {
+                return false;
+            }
+        }
+        const asset::AssetServer& server = s.world().resource<asset::AssetServer>();
+        for (const auto& [id, texture] : s.world().resource<wc3::ModelCache>().cached_textures) {
+            if (server.load_state(texture.image_handle).is_loading()) {
+                return false;
+            }
+        }
+        return true;
+    };
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!settled() && std::chrono::steady_clock::now() < until) {
+        s.frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return settled();
+}
+
 /// A sandy arena floor of 2 m tiles, 60 m across.
 inline void spawn_sand_floor(SceneApp& s) {
     render::RenderWorld& stores = s.world().resource<render::RenderWorld>();
@@ -105,29 +133,8 @@ inline void stage_fight(SceneApp& s) {
         s.serve(*pack);
     }
     s.go(AppState::Match);
-    // NOTE: models and their textures load on the asset threads; the wait is bounded in real
-    // time. A model spawns before its textures have arrived (they show white until then), so
-    // the stage also waits for every texture the spawned models asked for.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    const auto settled = [&] {
-        for (const auto& [unit, entity] : s.units().units) {
-            if (!s.world().has<wc3::ModelInstance>(entity) &&
-                !s.world().has<wc3::FailedModel>(entity)) {
-                return false;
-            }
-        }
-        const asset::AssetServer& server = s.world().resource<asset::AssetServer>();
-        for (const auto& [id, texture] : s.world().resource<wc3::ModelCache>().cached_textures) {
-            if (server.load_state(texture.image_handle).is_loading()) {
-                return false;
-            }
-        }
-        return true;
-    };
-    while (!settled() && std::chrono::steady_clock::now() < until) {
-        s.frame();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    // NOTE: models and their textures load on the asset threads.
+    (void)settle_unit_models(s);
     spawn_sand_floor(s);
     give_stand_in_figures(s);
     s.world().resource<Target>().unit = 4;

@@ -6,7 +6,6 @@
 #include <chrono>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -59,14 +58,10 @@ TEST(WindUpScreenshot, ASwingHeldAtItsWindUpMatchesTheReference) {
     s.sync();
     s.serve(std::move(pack).finish());
     s.go(AppState::Match);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while ((!s.world().has<wc3::ModelInstance>(s.entity(3)) ||
-            !s.world().has<wc3::ModelInstance>(s.entity(2))) &&
-           std::chrono::steady_clock::now() < until) {
-        s.frame();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    // NOTE: the picture needs the models' texture too, not only their instances.
+    ASSERT_TRUE(settle_unit_models(s));
     ASSERT_TRUE(s.world().has<wc3::ModelInstance>(s.entity(3)));
+    ASSERT_TRUE(s.world().has<wc3::ModelInstance>(s.entity(2)));
     spawn_sand_floor(s);
 
     // A swing this client predicted, whose blow the server has not answered.

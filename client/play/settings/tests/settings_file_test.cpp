@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/app/testing.hpp"
+#include "engine/tests/support/reference_image.hpp"
 #include "engine/tests/support/temp_dir.hpp"
 #include "client/src/config_files.hpp"
 
@@ -17,7 +18,7 @@ namespace vornhall::play {
 namespace {
 
 std::string golden(const char* name) {
-    std::ifstream file(std::string(VORNHALL_SOURCE_DIR) + "/client/play/settings/tests/data/" + name,
+    std::ifstream file(test::source_path(std::string("client/play/settings/tests/data/") + name),
                        std::ios::binary);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
