@@ -24,8 +24,8 @@ packages=(
     nginx-light curl
     # data formats and logging
     nlohmann-json3-dev zlib1g-dev libpng-dev libgif-dev libspdlog-dev libfmt-dev
-    # video export
-    libavcodec-dev libavformat-dev libavutil-dev libswscale-dev
+    # video export, and ffprobe/ffmpeg to read exported videos back in the display tests
+    libavcodec-dev libavformat-dev libavutil-dev libswscale-dev ffmpeg
 )
 
 # "--only NAME..." installs just the named packages (scripts/install-bench-tools.sh uses it).
