@@ -54,6 +54,7 @@
 #include "client/play/toast.hpp"
 #include "client/play/tooltip.hpp"
 #include "client/play/ui.hpp"
+#include "client/play/watched_bar/watched_bar.hpp"
 #include "client/play/window.hpp"
 #include "client/src/net/net_plugin.hpp"
 #include "client/src/sign_in/sign_in_plugin.hpp"
@@ -152,6 +153,8 @@ void PlayPlugin::build(ecs::App& app) const {
     app.add_plugins(CalloutsPlugin{});
     app.add_plugins(hud::HudPlugin{});
     app.add_plugins(HotbarPlugin{});
+    // NOTE: after the action bar, whose place it shares, so its layer is drawn over it.
+    app.add_plugins(WatchedBarPlugin{});
     app.add_plugins(fishing::FishingPlugin{});
     // NOTE: after the settings plugin, whose `Settings` the menu's key tips start from, and
     // the tip sources, into whose slots they go.

@@ -330,7 +330,8 @@ void spawn_rune_row(FrameContext context, FrameSubject subject) {
     Commands& cmds = context.at.cmds;
     ui::Node style;
     style.display = ui::Display::None;
-    const Entity row = cmds.spawn(style, ui::Pickable::ignore(), RuneRow{subject})
+    const Entity row = cmds.spawn(style, transform::Visibility{Mode::Hidden},
+                                  ui::Pickable::ignore(), RuneRow{subject})
                            .set_parent(context.at.entity)
                            .id();
     for (std::size_t index = 0; index < frame_tree::runes; ++index) {

@@ -2,10 +2,12 @@
 
 #include "client/play/frames/frame_auras.hpp"
 #include "client/play/frames/frame_bars.hpp"
+#include "client/play/frames/frame_combo_runes.hpp"
 #include "client/play/frames/frame_looks.hpp"
 #include "client/play/frames/frame_presses.hpp"
 #include "client/play/frames/frame_shades.hpp"
 #include "client/play/frames/frame_tree.hpp"
+#include "client/play/frames/frame_utilities.hpp"
 #include "client/play/icon_cache.hpp"
 #include "client/play/play_plugin.hpp"
 #include "client/play/states.hpp"
@@ -48,7 +50,10 @@ void FramesPlugin::build(App& app) const {
         .add_systems(Update, system(update_aura_icons).in_set(AuraIcons))
         .add_systems(Update, system(update_frame_shades).in_set(Shades))
         .add_systems(Update, system(update_aura_overlays).in_set(AuraOverlays))
+        .add_systems(Update, system(update_combo_pips).in_set(ComboPips))
         .add_systems(Update, system(update_pet_bars).in_set(PetBars))
+        .add_systems(Update, system(update_frame_utilities).in_set(Utilities))
+        .add_systems(Update, system(update_runes).in_set(Runes))
         .add_systems(Update, system(link_control_overlays).in_set(ControlOverlays));
 }
 
