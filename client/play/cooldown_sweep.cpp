@@ -46,6 +46,23 @@ std::vector<ui::Gradient> cooldown_sweep_shape(float fraction, ui::Color tint) {
     return {std::move(sweep)};
 }
 
+void write_cooldown_sweep(std::vector<ui::Gradient>& gradients, float fraction,
+                          ui::Color tint) {
+    if (!(fraction > 0.0f)) {
+        gradients.clear();
+        return;
+    }
+    const Stops stops = sweep_stops(fraction, tint);
+    gradients.resize(1);
+    ui::Gradient& sweep = gradients.front();
+    const ui::Gradient frame = sweep_frame();
+    sweep.kind = frame.kind;
+    sweep.angle = frame.angle;
+    sweep.center = frame.center;
+    sweep.color_space = frame.color_space;
+    sweep.stops.assign(stops.begin(), stops.end());
+}
+
 bool is_cooldown_sweep(std::span<const ui::Gradient> shown, float fraction,
                        ui::Color tint) noexcept {
     if (!(fraction > 0.0f)) {

@@ -3,7 +3,8 @@
 // from the top, covered with a tint and led by a light edge, as a background gradient list.
 // Every timer of the interface (frame auras, utilities, runes, the action bar, the watched
 // bar) draws this one shape; `is_cooldown_sweep` lets a per-frame system compare a node's
-// gradients with the wanted sweep without building it, so a steady frame allocates nothing.
+// gradients with the wanted sweep without building it, so a steady frame allocates nothing,
+// and `write_cooldown_sweep` moves a sweep on in the storage it has.
 
 #include <span>
 #include <vector>
@@ -33,5 +34,9 @@ inline constexpr ui::Color dark_tint = ui::srgba(0.0f, 0.0f, 0.0f, 0.7f);
 /// nothing.
 [[nodiscard]] bool is_cooldown_sweep(std::span<const ui::Gradient> shown, float fraction,
                                      ui::Color tint) noexcept;
+
+/// Makes `gradients` equal to `cooldown_sweep_shape(fraction, tint)` in place, so a sweep
+/// that moves on every frame reuses the storage it already has.
+void write_cooldown_sweep(std::vector<ui::Gradient>& gradients, float fraction, ui::Color tint);
 
 }  // namespace vornhall::play

@@ -41,8 +41,16 @@ std::vector<protocol::UnitAura> frame_aura_list(const content::Pack& pack,
                                                 bool harmful, std::optional<std::uint16_t> own,
                                                 UnknownContent* unknown) {
     std::vector<protocol::UnitAura> listed;
+    list_frame_auras(pack, unit, kind, harmful, own, unknown, listed);
+    return listed;
+}
+
+void list_frame_auras(const content::Pack& pack, const protocol::UnitState* unit,
+                      FrameKind kind, bool harmful, std::optional<std::uint16_t> own,
+                      UnknownContent* unknown, std::vector<protocol::UnitAura>& listed) {
+    listed.clear();
     if (unit == nullptr) {
-        return listed;
+        return;
     }
     const auto is_listed = [&](const protocol::UnitAura& aura) {
         const content::AuraEntry* entry = checked_aura(pack, aura.aura, unknown);
@@ -71,7 +79,6 @@ std::vector<protocol::UnitAura> frame_aura_list(const content::Pack& pack,
             }
         }
     }
-    return listed;
 }
 
 std::size_t aura_row_capacity(FrameKind kind) noexcept {
@@ -112,10 +119,9 @@ const std::vector<protocol::UnitAura>& AuraLists::get(const FrameView& view,
         found = std::prev(entries_.end());
     }
     if (!found->is_fresh) {
-        // NOTE: the list is copied into the kept vector so its storage is reused next run.
-        const std::vector<protocol::UnitAura> made =
-            frame_aura_list(pack, view.unit_of(subject), subject.kind, harmful, view.own, unknown);
-        found->auras.assign(made.begin(), made.end());
+        // NOTE: written into the kept vector, whose storage is reused from run to run.
+        list_frame_auras(pack, view.unit_of(subject), subject.kind, harmful, view.own, unknown,
+                         found->auras);
         found->is_fresh = true;
     }
     return found->auras;
@@ -125,6 +131,7 @@ const std::vector<protocol::UnitAura>& AuraLists::get(const FrameView& view,
 
 void grow_aura_lines(NonSend<online::NetState> net, Res<Target> target, Res<Focus> focus,
                      OptRes<Content> content, ResMut<UnknownContent> unknown, Commands cmds,
+                     Local<std::vector<protocol::UnitAura>> listed,
                      Query<Entity, AuraLine&, ui::Node&> lines) {
     const std::optional<TimedView> timed =
         timed_view(*net, target->unit, focus->unit, pack_of(content));
@@ -134,10 +141,9 @@ void grow_aura_lines(NonSend<online::NetState> net, Res<Target> target, Res<Focu
     const FrameView& view = timed->view;
     for (auto [row, line, node] : lines) {
         const FrameSubject subject = line.get().subject;
-        const std::size_t count =
-            frame_aura_list(*timed->pack, view.unit_of(subject), subject.kind,
-                            line.get().harmful, view.own, &unknown.bypass_change_detection())
-                .size();
+        list_frame_auras(*timed->pack, view.unit_of(subject), subject.kind, line.get().harmful,
+                         view.own, &unknown.bypass_change_detection(), *listed);
+        const std::size_t count = listed->size();
         if (hides_when_empty(subject.kind)) {
             const ui::Display display = count == 0 ? ui::Display::None : ui::Display::Flex;
             if (node.get().display != display) {
@@ -281,7 +287,7 @@ void update_aura_overlays(NonSend<online::NetState> net, Res<Target> target, Res
                 std::clamp((static_cast<double>(aura->end) - now) / span, 0.0, 1.0));
         }
         if (!is_cooldown_sweep(gradient.get().gradients, fraction, sweep_look::dark_tint)) {
-            gradient->gradients = cooldown_sweep_shape(fraction, sweep_look::dark_tint);
+            write_cooldown_sweep(gradient->gradients, fraction, sweep_look::dark_tint);
         }
     }
     for (auto [time, text] : times) {

@@ -50,6 +50,12 @@ inline constexpr float blink_below_secs = 3.0f;
     const content::Pack& pack, const protocol::UnitState* unit, FrameKind kind, bool harmful,
     std::optional<std::uint16_t> own, UnknownContent* unknown);
 
+/// `frame_aura_list` written into `into` (its old contents dropped, its storage reused), so
+/// the per-frame systems list auras without allocating once their buffers have grown.
+void list_frame_auras(const content::Pack& pack, const protocol::UnitState* unit,
+                      FrameKind kind, bool harmful, std::optional<std::uint16_t> own,
+                      UnknownContent* unknown, std::vector<protocol::UnitAura>& into);
+
 /// The cells a row keeps at most: 24, 12 for the focus and the pet, none for the target's
 /// target.
 [[nodiscard]] std::size_t aura_row_capacity(FrameKind kind) noexcept;
@@ -83,6 +89,7 @@ private:
 void grow_aura_lines(ecs::NonSend<online::NetState> net, ecs::Res<Target> target,
                      ecs::Res<Focus> focus, ecs::OptRes<Content> content,
                      ecs::ResMut<UnknownContent> unknown, ecs::Commands cmds,
+                     ecs::Local<std::vector<protocol::UnitAura>> listed,
                      ecs::Query<ecs::Entity, AuraLine&, ui::Node&> lines);
 
 /// Fills every cell from its aura: tooltip, display, size, border, icon, pop and blink.

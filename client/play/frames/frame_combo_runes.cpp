@@ -199,7 +199,7 @@ void update_runes(NonSend<online::NetState> net, Res<Target> target, Res<Focus> 
         const protocol::Rune* rune = rune_of(sweep.subject, sweep.index);
         const float fraction = rune != nullptr ? rune_fraction(*rune, now, refresh) : 0.0f;
         if (!is_cooldown_sweep(gradient.get().gradients, fraction, sweep_look::dark_tint)) {
-            gradient->gradients = cooldown_sweep_shape(fraction, sweep_look::dark_tint);
+            write_cooldown_sweep(gradient->gradients, fraction, sweep_look::dark_tint);
         }
     }
 }

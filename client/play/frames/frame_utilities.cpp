@@ -84,7 +84,7 @@ void update_frame_utilities(NonSend<online::NetState> net, Res<Target> target, R
             frame_utility_state(view, pack, sweep.subject, sweep.slot, timed->now, unknowns);
         const float fraction = timing ? timing->fraction : 0.0f;
         if (!is_cooldown_sweep(gradient.get().gradients, fraction, sweep_look::dark_tint)) {
-            gradient->gradients = cooldown_sweep_shape(fraction, sweep_look::dark_tint);
+            write_cooldown_sweep(gradient->gradients, fraction, sweep_look::dark_tint);
         }
     }
     for (auto [time, text] : times) {

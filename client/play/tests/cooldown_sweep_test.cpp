@@ -75,5 +75,23 @@ TEST(CooldownSweep, TheComparisonAgreesWithTheShape) {
     EXPECT_FALSE(is_cooldown_sweep(linear, 0.4f, tint));
 }
 
+TEST(CooldownSweep, WritingInPlaceGivesTheShapeWhateverWasThere) {
+    std::vector<ui::Gradient> other_linear = cooldown_sweep_shape(0.9f, tint);
+    other_linear.front().kind = ui::Gradient::Kind::Linear;
+    other_linear.front().color_space = ui::InterpolationColorSpace::Srgb;
+    other_linear.front().stops.pop_back();
+    other_linear.push_back(other_linear.front());
+    const std::vector<ui::Gradient> befores[] = {{}, cooldown_sweep_shape(0.3f, tint),
+                                                 other_linear};
+    for (const std::vector<ui::Gradient>& before : befores) {
+        for (const float fraction : {0.0f, 0.25f, 1.5f}) {
+            std::vector<ui::Gradient> written = before;
+            write_cooldown_sweep(written, fraction, tint);
+            EXPECT_EQ(written, cooldown_sweep_shape(fraction, tint))
+                << before.size() << " before, fraction " << fraction;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vornhall::play

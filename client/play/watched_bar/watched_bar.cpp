@@ -234,7 +234,7 @@ void update_watched_bar(NonSend<online::NetState> net, OptRes<Spectating> specta
             fraction = static_cast<float>(cooldown.remaining / cooldown.total);
         }
         if (!is_cooldown_sweep(gradient.get().gradients, fraction, sweep_look::dark_tint)) {
-            gradient->gradients = cooldown_sweep_shape(fraction, sweep_look::dark_tint);
+            write_cooldown_sweep(gradient->gradients, fraction, sweep_look::dark_tint);
         }
     }
     const bool shows_numbers = !settings || settings->interface.cooldown_numbers;
