@@ -23,6 +23,14 @@ const content::Pack* pack_of(const OptRes<Content>& content) noexcept {
 std::size_t rune_look_index(const protocol::Rune& rune) noexcept;
 void show(Mut<Visibility>& visibility, bool is_shown);
 
+/// How a rune cell looks: the rune's texture and colour index and whether it is ready.
+struct RuneLook {
+    std::size_t index = 0;
+    bool is_ready = false;
+};
+void paint_rune(RuneLook look, const ImageAnswer* texture, const SharpImages* sharp,
+                Mut<ui::BackgroundColor>& background, Mut<ui::ImageNode>& image);
+
 }  // namespace
 
 // --- Rules ---
@@ -166,31 +174,12 @@ void update_runes(NonSend<online::NetState> net, Res<Target> target, Res<Focus> 
     }
     for (auto [icon, background, image] : icons_of) {
         const protocol::Rune* rune = rune_of(icon.subject, icon.index);
-        if (rune == nullptr) {
-            // NOTE: a cell beyond the unit's runes is cleared, so a rune of the unit shown
-            // before does not linger in it.
-            background.set_if_neq(ui::BackgroundColor{ui::transparent});
-            if (image.get().image.is_valid()) {
-                image->image = {};
-            }
-            continue;
-        }
-        const bool is_ready = rune_fraction(*rune, now, refresh) <= 0.0f;
-        const std::size_t look = rune_look_index(*rune);
-        if (textures[look].state == ArtState::Ready) {
-            background.set_if_neq(ui::BackgroundColor{ui::transparent});
-            if (!shows_image(as_pointer(sharp), image.get().image, textures[look].image)) {
-                image->image = textures[look].image;
-            }
-            const ui::Color tint = is_ready ? ui::white : rune_look::recharging;
-            if (image.get().color != tint) {
-                image->color = tint;
-            }
-        } else {
-            ui::Color color = rune_look::colors[look];
-            color.a = is_ready ? 1.0f : rune_look::recharging_alpha;
-            background.set_if_neq(ui::BackgroundColor{color});
-        }
+        const RuneLook look =
+            rune != nullptr
+                ? RuneLook{rune_look_index(*rune), rune_fraction(*rune, now, refresh) <= 0.0f}
+                : RuneLook{};
+        paint_rune(look, rune != nullptr ? &textures[look.index] : nullptr, as_pointer(sharp),
+                   background, image);
     }
 
     for (auto [sweep, gradient] : sweeps) {
@@ -220,6 +209,34 @@ std::size_t rune_look_index(const protocol::Rune& rune) noexcept {
             break;
     }
     return 2;
+}
+
+/// Paints a rune cell: its texture when there is one (`texture` ready), else its plain colour;
+/// a cell without a rune (`texture` null) is cleared, so a rune of the unit shown before does
+/// not linger in it.
+void paint_rune(RuneLook look, const ImageAnswer* texture, const SharpImages* sharp,
+                Mut<ui::BackgroundColor>& background, Mut<ui::ImageNode>& image) {
+    if (texture == nullptr) {
+        background.set_if_neq(ui::BackgroundColor{ui::transparent});
+        if (image.get().image.is_valid()) {
+            image->image = {};
+        }
+        return;
+    }
+    if (texture->state != ArtState::Ready) {
+        ui::Color color = rune_look::colors[look.index];
+        color.a = look.is_ready ? 1.0f : rune_look::recharging_alpha;
+        background.set_if_neq(ui::BackgroundColor{color});
+        return;
+    }
+    background.set_if_neq(ui::BackgroundColor{ui::transparent});
+    if (!shows_image(sharp, image.get().image, texture->image)) {
+        image->image = texture->image;
+    }
+    const ui::Color tint = look.is_ready ? ui::white : rune_look::recharging;
+    if (image.get().color != tint) {
+        image->color = tint;
+    }
 }
 
 void show(Mut<Visibility>& visibility, bool is_shown) {

@@ -52,6 +52,14 @@ std::optional<content::SpellId> slot_spell(const protocol::WatchedUnit& kit,
 const protocol::SpellCooldown* cooldown_of(const protocol::WatchedUnit& kit,
                                            content::SpellId spell) noexcept;
 std::uint64_t whole_ticks(double now) noexcept;
+std::optional<content::SpellId> spell_at(const BarFrame& bar, std::uint64_t slot) noexcept;
+render::Handle<render::Image> slot_icon(const BarFrame& bar, std::uint64_t slot, Icons& cache,
+                                        const IconSource* source,
+                                        const content::visuals::Visuals* visuals);
+float slot_fraction(const BarFrame& bar, std::uint64_t slot) noexcept;
+std::string slot_countdown(const BarFrame& bar, std::uint64_t slot);
+std::string slot_charges(const BarFrame& bar, std::uint64_t slot);
+void set_text(Mut<ui::Text>& text, std::string wanted);
 
 }  // namespace
 }  // namespace watched
@@ -200,11 +208,8 @@ void update_watched_bar(NonSend<online::NetState> net, OptRes<Spectating> specta
     if (!bar) {
         return;
     }
-    const auto spell_at = [&](std::uint64_t slot) {
-        return slot < slot_count ? bar->spells[slot] : std::nullopt;
-    };
     for (auto [slot, border, tip] : slots) {
-        const std::optional<content::SpellId> spell = spell_at(slot.slot);
+        const std::optional<content::SpellId> spell = spell_at(*bar, slot.slot);
         const ui::Color color = spell && spell == bar->cast ? look::cast_border : look::idle_border;
         border.set_if_neq(ui::BorderColor::all(color));
         tip.set_if_neq(spell ? Tip{tip::Spell{*spell}} : Tip{});
@@ -212,14 +217,8 @@ void update_watched_bar(NonSend<online::NetState> net, OptRes<Spectating> specta
     // NOTE: the image cache is a memo nobody watches.
     Icons& cache = icons.bypass_change_detection();
     for (auto [icon, image] : icons_of) {
-        const std::optional<content::SpellId> spell = spell_at(icon.slot);
-        render::Handle<render::Image> wanted;
-        if (spell && visuals) {
-            const ImageAnswer answer = spell_icon_image(cache, as_pointer(source), *visuals, *spell);
-            if (answer.state == ArtState::Ready) {
-                wanted = answer.image;
-            }
-        }
+        const render::Handle<render::Image> wanted =
+            slot_icon(*bar, icon.slot, cache, as_pointer(source), as_pointer(visuals));
         const bool is_shown = wanted.is_valid()
                                   ? shows_image(as_pointer(sharp), image.get().image, wanted)
                                   : image.get().image == wanted;
@@ -228,40 +227,17 @@ void update_watched_bar(NonSend<online::NetState> net, OptRes<Spectating> specta
         }
     }
     for (auto [sweep, gradient] : sweeps) {
-        float fraction = 0.0f;
-        if (spell_at(sweep.slot)) {
-            const SlotCooldown& cooldown = bar->cooldowns[sweep.slot];
-            fraction = static_cast<float>(cooldown.remaining / cooldown.total);
-        }
+        const float fraction = slot_fraction(*bar, sweep.slot);
         if (!is_cooldown_sweep(gradient.get().gradients, fraction, sweep_look::dark_tint)) {
             write_cooldown_sweep(gradient->gradients, fraction, sweep_look::dark_tint);
         }
     }
     const bool shows_numbers = !settings || settings->interface.cooldown_numbers;
     for (auto [timer, text] : timers) {
-        std::string wanted;
-        if (spell_at(timer.slot) && shows_numbers &&
-            bar->cooldowns[timer.slot].remaining >= look::least_countdown) {
-            wanted = format_countdown(static_cast<float>(bar->cooldowns[timer.slot].remaining));
-        }
-        if (text.get().value != wanted) {
-            text->value = std::move(wanted);
-        }
+        set_text(text, shows_numbers ? slot_countdown(*bar, timer.slot) : std::string());
     }
     for (auto [count, text] : charges) {
-        const std::optional<content::SpellId> spell = spell_at(count.slot);
-        const content::SpellEntry* entry =
-            spell ? content::find_spell(*bar->pack, *spell) : nullptr;
-        std::string wanted;
-        if (entry != nullptr && entry->charges > 1) {
-            const protocol::SpellCooldown* listed = cooldown_of(*bar->kit, *spell);
-            wanted = std::to_string(charges_left(
-                entry->charges, entry->cooldown,
-                listed != nullptr ? std::optional(listed->ready_at) : std::nullopt, bar->now));
-        }
-        if (text.get().value != wanted) {
-            text->value = std::move(wanted);
-        }
+        set_text(text, slot_charges(*bar, count.slot));
     }
     for (auto [cell, node] : beside) {
         const ui::Display display =
@@ -321,13 +297,8 @@ std::optional<BarFrame> read_bar_frame(const online::NetState& net,
 /// A clear full-screen layer that goes when the world is left. (The UI layer lays a root out
 /// over the whole surface, so the bar is placed by its edges inside a layer of its own.)
 Entity spawn_layer(Commands& cmds) {
-    ui::Node style;
-    style.position_type = ui::PositionType::Absolute;
-    style.left = ui::px(0);
-    style.top = ui::px(0);
-    style.width = ui::percent(100);
-    style.height = ui::percent(100);
-    return cmds.spawn(style, ui::Pickable::ignore(), DespawnOnExit<InWorld>{InWorld{}}).id();
+    return cmds.spawn(full_size_node(), ui::Pickable::ignore(), DespawnOnExit<InWorld>{InWorld{}})
+        .id();
 }
 
 /// The first row moves with the action bar's layout offset; the second sits beside it.
@@ -364,6 +335,59 @@ const protocol::SpellCooldown* cooldown_of(const protocol::WatchedUnit& kit,
                                            content::SpellId spell) noexcept {
     const auto found = std::ranges::find(kit.cooldowns, spell, &protocol::SpellCooldown::spell);
     return found != kit.cooldowns.end() ? &*found : nullptr;
+}
+
+/// The slot's spell, none for a slot without one (or out of range).
+std::optional<content::SpellId> spell_at(const BarFrame& bar, std::uint64_t slot) noexcept {
+    return slot < slot_count ? bar.spells[slot] : std::nullopt;
+}
+
+/// The slot spell's icon; the empty image without a spell, a look or a ready icon.
+render::Handle<render::Image> slot_icon(const BarFrame& bar, std::uint64_t slot, Icons& cache,
+                                        const IconSource* source,
+                                        const content::visuals::Visuals* visuals) {
+    const std::optional<content::SpellId> spell = spell_at(bar, slot);
+    if (!spell || visuals == nullptr) {
+        return {};
+    }
+    const ImageAnswer answer = spell_icon_image(cache, source, *visuals, *spell);
+    return answer.state == ArtState::Ready ? answer.image : render::Handle<render::Image>{};
+}
+
+/// The share of the slot's cooldown still to run; 0 without a spell.
+float slot_fraction(const BarFrame& bar, std::uint64_t slot) noexcept {
+    if (!spell_at(bar, slot)) {
+        return 0.0f;
+    }
+    const SlotCooldown& cooldown = bar.cooldowns[slot];
+    return static_cast<float>(cooldown.remaining / cooldown.total);
+}
+
+/// The countdown of a slot whose spell has 1.5 s or more to go; else empty.
+std::string slot_countdown(const BarFrame& bar, std::uint64_t slot) {
+    if (!spell_at(bar, slot) || bar.cooldowns[slot].remaining < look::least_countdown) {
+        return {};
+    }
+    return format_countdown(static_cast<float>(bar.cooldowns[slot].remaining));
+}
+
+/// The charges left of a slot whose spell holds more than one; else empty.
+std::string slot_charges(const BarFrame& bar, std::uint64_t slot) {
+    const std::optional<content::SpellId> spell = spell_at(bar, slot);
+    const content::SpellEntry* entry = spell ? content::find_spell(*bar.pack, *spell) : nullptr;
+    if (entry == nullptr || entry->charges <= 1) {
+        return {};
+    }
+    const protocol::SpellCooldown* listed = cooldown_of(*bar.kit, *spell);
+    return std::to_string(
+        charges_left(entry->charges, entry->cooldown,
+                     listed != nullptr ? std::optional(listed->ready_at) : std::nullopt, bar.now));
+}
+
+void set_text(Mut<ui::Text>& text, std::string wanted) {
+    if (text.get().value != wanted) {
+        text->value = std::move(wanted);
+    }
 }
 
 /// Server time cut to whole ticks, at least 0, saturating.
