@@ -418,6 +418,8 @@ std::vector<P> box_outline(P center, P half, double rotation, double margin) {
 
 // --- Shared vocabulary ---
 
+// The development pack draws a placeholder by the words of a model's file name, so the names
+// say what the models are: a "streetlamp" or a "logbridge" would be drawn as a tree.
 namespace model {
 constexpr std::string_view torch = "war3.w3mod/doodads/cinematic/torch/torch0.mdx";
 constexpr std::string_view brazier = "war3.w3mod/doodads/cinematic/brazier/brazier0.mdx";
@@ -446,7 +448,7 @@ constexpr std::string_view flowers = "war3.w3mod/doodads/lordaeronsummer/plants/
 constexpr std::string_view shrub = "war3.w3mod/doodads/barrens/plants/shrub/shrub0.mdx";
 constexpr std::string_view trunk = "war3.w3mod/doodads/ashenvale/props/trunkstump/trunkstump0.mdx";
 constexpr std::string_view log = "war3.w3mod/doodads/ashenvale/props/fallenlog/fallenlog0.mdx";
-constexpr std::string_view lamp = "war3.w3mod/doodads/lordaeronsummer/props/streetlamp/streetlamp0.mdx";
+constexpr std::string_view lamp = "war3.w3mod/doodads/lordaeronsummer/props/villagelamp/villagelamp0.mdx";
 constexpr std::string_view lantern = "war3.w3mod/doodads/ashenvale/props/lantern/lantern0.mdx";
 constexpr std::string_view crate = "war3.w3mod/doodads/lordaeronsummer/props/crates/crates0.mdx";
 constexpr std::string_view barrel = "war3.w3mod/doodads/lordaeronsummer/props/barrel/barrel0.mdx";
@@ -465,10 +467,11 @@ constexpr std::string_view glow = "war3.w3mod/doodads/lordaeronfall/props/glowin
 constexpr std::string_view house = "war3.w3mod/doodads/lordaeronsummer/structures/townhouse/townhouse0.mdx";
 constexpr std::string_view stone_well = "war3.w3mod/doodads/lordaeronsummer/structures/stonewell/stonewell0.mdx";
 constexpr std::string_view signpost = "war3.w3mod/doodads/lordaeronsummer/props/signpost/signpost0.mdx";
-constexpr std::string_view log_bridge = "war3.w3mod/doodads/outland/props/logbridge/logbridge0.mdx";
+constexpr std::string_view rope_fence = "war3.w3mod/doodads/outland/props/ropefence/ropefence0.mdx";
 constexpr std::string_view sewer_lamp = "war3.w3mod/doodads/dalaran/props/sewerlamp/sewerlamp0.mdx";
 constexpr std::string_view sewer_grate = "war3.w3mod/doodads/dalaran/props/sewergate/sewergate0.mdx";
 constexpr std::string_view chest = "war3.w3mod/doodads/dalaran/props/chest/chest0.mdx";
+constexpr std::string_view arcane_orb = "war3.w3mod/doodads/dalaran/props/arcaneorb/arcaneorb0.mdx";
 }  // namespace model
 
 namespace texture {
@@ -480,15 +483,41 @@ constexpr std::string_view log = "war3.w3mod/textures/bark_log.dds";
 constexpr std::string_view metal = "war3.w3mod/textures/sewer_metal.dds";
 constexpr std::string_view rock_top = "war3.w3mod/terrainart/barrens/barrens_rock.dds";
 constexpr std::string_view stone_top = "war3.w3mod/terrainart/lordaeronsummer/lords_stone.dds";
+/// Capstones for the round edge walls and the tops of obstacle blocks, which show their
+/// texture whole (a terrain atlas there would show every tile of the atlas, transitions too).
+constexpr std::string_view stone_cap = "war3.w3mod/textures/stone_cap.dds";
 constexpr std::string_view sky_summer = "war3.w3mod/environment/sky/lordaeronsummersky/lordaeronsummersky.dds";
 constexpr std::string_view sky_fall = "war3.w3mod/environment/sky/lordaeronfallsky/lordaeronfallsky.dds";
 constexpr std::string_view sky_barrens = "war3.w3mod/environment/sky/barrenssky/barrenssky.dds";
 constexpr std::string_view sky_felwood = "war3.w3mod/environment/sky/felwoodsky/felwoodsky.dds";
 }  // namespace texture
 
-const std::string torch_light = light(col(1.0, 0.62, 0.3), 30000.0, 7.0, 2.2, 0.6);
-const std::string brazier_light = light(col(1.0, 0.58, 0.26), 60000.0, 10.0, 1.4, 1.0);
-const std::string lamp_light = light(col(1.0, 0.8, 0.55), 20000.0, 8.0, 3.0);
+// --- Lights ---
+// Point lights in lumens, as the renderer takes them. Lanterns, torches, lamps, fires and the
+// glows of pools and shafts lie between 40,000 lm (a lantern) and 120,000 lm (the sewer's
+// great lamp): enough to pool on the ground under an afternoon sun, little enough that a wall
+// a hand's breadth behind a torch is lit, not white. Each hangs at its model's flame, lamp
+// head or glow. The town's shaft keeps a lamp's strength too: its foot lies where the crater
+// wall rises, and anything stronger there would whiten the cliff beside it. The one light
+// far beyond them is the sewer's arcane globe, 18,000,000 lm hung 22 m over the platform's
+// middle, clear of every surface by 20 m: it gives the platform about as much light as the
+// sewer's sun does (1.43 Mcd over 20² m², about 3,500 lux) and the walls round it a third of
+// that, so the sewer is lit from its middle out.
+
+namespace lumens {
+constexpr double lantern = 40000.0;
+constexpr double torch = 45000.0;
+constexpr double glowing_pool = 50000.0;
+constexpr double lamp = 60000.0;
+constexpr double shaft = 80000.0;
+constexpr double brazier = 90000.0;
+constexpr double great_lamp = 120000.0;
+constexpr double arcane_globe = 18000000.0;
+}  // namespace lumens
+
+const std::string torch_light = light(col(1.0, 0.62, 0.3), lumens::torch, 8.0, 2.2, 0.6);
+const std::string brazier_light = light(col(1.0, 0.58, 0.26), lumens::brazier, 10.0, 1.4, 1.0);
+const std::string lamp_light = light(col(1.0, 0.8, 0.55), lumens::lamp, 9.0, 3.3);
 
 /// The two gates, the two levers and the tunnel-and-room walls of a ring arena whose teams
 /// start behind gates on one axis; `along_y` says the tunnels run north and south.
@@ -543,7 +572,7 @@ std::string nagrand() {
     paint.push_back("Rect(tile: \"flagstones\", min: (-6.0, 33.0), max: (6.0, 41.0))");
     t.list("paint", paint);
 
-    const Surface pillar{std::string(texture::cliff), std::string(texture::rock_top), {4.0, 0.5},
+    const Surface pillar{std::string(texture::cliff), std::string(texture::cliff), {4.0, 0.5},
                          col(0.92, 0.86, 0.78)};
     std::vector<std::string> obstacles;
     const std::vector<std::pair<std::string, P>> pillars = {{"northeast pillar", {6.983, 6.983}},
@@ -562,9 +591,10 @@ std::string nagrand() {
     t.list("obstacles", obstacles);
 
     const Surface stone{std::string(texture::stone_wall), std::string(texture::stone_top), {46.552, 1.0}, {}};
+    const Surface capped{std::string(texture::stone_wall), std::string(texture::stone_cap), {46.552, 1.0}, {}};
     t.field("edge",
             "Some(Edge(\n        wall: Some(Wall(radius: 23.276, thickness: 1.2, height: 4.0, surface: " +
-                surface(stone) +
+                surface(capped) +
                 ")),\n        rings: [\n            Ring(models: [" + q(model::banner_red) + ", " +
                 q(model::banner_blue) +
                 "], radius: 23.276, count: 12, scale: 1.1, elevation: 4.0),\n            Ring(models: [" +
@@ -668,7 +698,7 @@ std::string ruins() {
     }
     t.list("obstacles", obstacles);
 
-    const Surface curb{std::string(texture::stone_wall), std::string(texture::stone_top), {48.0, 0.3},
+    const Surface curb{std::string(texture::stone_wall), std::string(texture::stone_cap), {48.0, 0.3},
                        col(0.8, 0.8, 0.82)};
     t.field("edge",
             "Some(Edge(\n        wall: Some(Wall(radius: 24.0, thickness: 0.8, height: 0.6, surface: " +
@@ -676,7 +706,7 @@ std::string ruins() {
                 "], radius: 24.0, count: 54, elevation: 0.6, facing_offset_degrees: 90.0),\n"
                 "            Ring(models: [" +
                 q(model::lamp) + "], radius: 24.9, count: 12, angle_offset_degrees: 15.0, light: Some(" +
-                light(col(0.7, 0.85, 1.0), 16000.0, 8.0, 3.2) +
+                light(col(0.7, 0.85, 1.0), lumens::lamp, 9.0, 3.3) +
                 ")),\n        ],\n        openings: [Opening(angle_degrees: 90.0, width_degrees: 16.0), "
                 "Opening(angle_degrees: 270.0, width_degrees: 16.0)],\n    ))");
 
@@ -696,7 +726,7 @@ std::string ruins() {
     t.list("gates", {gate("south gate", model::gate, 90.0), gate("north gate", model::gate, 270.0)});
     t.list("ready_buttons", {lever(0, model::lever, 180.0), lever(1, model::lever, 0.0)});
 
-    const std::string pool_light = light(col(0.45, 1.0, 0.6), 24000.0, 7.0, 0.6);
+    const std::string pool_light = light(col(0.45, 1.0, 0.6), lumens::glowing_pool, 7.0, 0.6);
     std::vector<Prop> props = {
         {std::string(model::glow), {-17.0, 13.5}, 0.0, 1.2, 0.0, pool_light},
         {std::string(model::glow), {17.0, -13.5}, 0.0, 1.2, 0.0, pool_light},
@@ -822,14 +852,16 @@ std::string town() {
     const auto tile_at = [&](P p) -> std::string {
         const double r = std::hypot(p.x, p.y);
         const double n = noise(p, 7);
+        // NOTE: the crater wall rises from the pond's far shore, so its rock comes before the
+        // pond's mud and sand: either up the cliff would show as a streak above the water.
+        if (r > 23.0 + 2.0 * n) {
+            return n < 0.2 ? "moss" : "rock";
+        }
         if (dist(p, pond) < 3.9) {
             return "mud";
         }
         if (dist(p, pond) < 5.6 + n) {
             return "sand";
-        }
-        if (r > 23.0 + 2.0 * n) {
-            return n < 0.2 ? "moss" : "rock";
         }
         if (r > 20.5 + n) {
             return "gravel";
@@ -858,7 +890,7 @@ std::string town() {
     t.field("paint", "[]");
     t.field("variations", num(0.3));
 
-    const Surface well{std::string(texture::stone_wall), std::string(texture::stone_top), {6.0, 0.4}, {}};
+    const Surface well{std::string(texture::stone_wall), std::string(texture::stone_cap), {6.0, 0.4}, {}};
     t.list("obstacles",
            {look("obstacle", "well", 0.9, well, {{std::string(model::stone_well), {0.0, 0.0}, 0.0, 1.0}}),
             look("obstacle", "west tree", 0.0, std::nullopt, {{std::string(model::oak), {0.0, 0.0}, 30.0, 1.4}}),
@@ -950,7 +982,7 @@ std::string town() {
                      "tint: (0.55, 0.8, 0.85), opacity: 0.78)"});
     t.list("shafts", {"Shaft(at: (2.45, 24.6), elevation: -0.25, azimuth_degrees: 264.3, elevation_degrees: 78.0, "
                       "length: 18.0, radius: 2.8, spread: 1.3, color: (0.62, 0.78, 1.0), strength: 0.16, "
-                      "light: Some(" + light(col(0.62, 0.78, 1.0), 60000.0, 12.0, 3.0) + "), motes: 28)"});
+                      "light: Some(" + light(col(0.62, 0.78, 1.0), lumens::shaft, 12.0, 3.0) + "), motes: 28)"});
     t.field("lighting", lighting(sun(col(1.0, 0.95, 0.86), 8000.0, 230.0, 58.0),
                                  ambient(col(0.7, 0.78, 0.92), 900.0), fog(col(0.78, 0.84, 0.92), 600.0)));
     t.field("grade", grade(0.05, 0.04, 0.0, 1.1, 1.04, 0.0, 1.0));
@@ -999,7 +1031,7 @@ std::string bladesedge() {
             "Rect(tile: \"gravel\", min: (-16.0, -48.0), max: (-4.0, -31.0))",
             "Rect(tile: \"gravel\", min: (4.0, 31.0), max: (16.0, 48.0))"});
 
-    const Surface pillar{std::string(texture::cliff), std::string(texture::rock_top), {3.0, 0.8},
+    const Surface pillar{std::string(texture::cliff), std::string(texture::cliff), {3.0, 0.8},
                          col(0.95, 0.78, 0.66)};
     t.list("obstacles",
            {look("obstacle", "west pillar", 3.5, pillar,
@@ -1009,11 +1041,15 @@ std::string bladesedge() {
     const Surface planks{std::string(texture::log), std::string(texture::plank), {12.0, 0.4}, {}};
     const Surface landing{std::string(texture::cliff), std::string(texture::rock_top), {8.0, 1.2},
                           col(0.95, 0.8, 0.68)};
+    // Rope railings along both edges of the log deck, 2 m pieces end to end.
+    std::vector<Prop> bridge_rails;
+    for (const double side : {-2.3, 2.3}) {
+        for (int i = 0; i < 14; ++i) {
+            bridge_rails.push_back({std::string(model::rope_fence), {-13.0 + 2.0 * i, side}, 90.0, 1.0, 4.7});
+        }
+    }
     std::vector<std::string> floors = {
-        look("floor", "bridge", std::nullopt, planks,
-             {{std::string(model::log_bridge), {-9.5, 0.0}, 0.0, 1.0, 4.7},
-              {std::string(model::log_bridge), {0.0, 0.0}, 0.0, 1.0, 4.7},
-              {std::string(model::log_bridge), {9.5, 0.0}, 0.0, 1.0, 4.7}}),
+        look("floor", "bridge", std::nullopt, planks, bridge_rails),
         look("floor", "west landing", std::nullopt, landing, {{std::string(model::brazier), {-1.5, 4.5}, 0.0, 0.9, 4.7, brazier_light}}),
         look("floor", "east landing", std::nullopt, landing, {{std::string(model::brazier), {1.5, -4.5}, 0.0, 0.9, 4.7, brazier_light}})};
     for (const std::string_view ramp : {"southwest ramp", "northwest ramp", "southeast ramp", "northeast ramp"}) {
@@ -1094,7 +1130,7 @@ std::string dalaran() {
            "pouring the teams in, ledges and railings for the crowd under a high grate.");
     t.list("tiles",
            {tile("stone", "war3.w3mod/terrainart/dalaran/dalaran_stone.dds"),
-            tile("moss", "war3.w3mod/terrainart/dalaran/dalaran_moss.dds"),
+            tile("moss", "war3.w3mod/terrainart/dalaran/dalaran_mossleaf.dds"),
             tile("tiles", "war3.w3mod/terrainart/dalaran/dalaran_tile.dds")});
     t.field("extent", num(44.0));
     t.list("paint", {"Fill(\"stone\")",
@@ -1121,7 +1157,7 @@ std::string dalaran() {
     std::vector<std::string> floors = {look(
         "floor", "platform", std::nullopt, platform,
         {{std::string(model::sewer_lamp), {0.0, 0.0}, 0.0, 1.2, 1.8,
-          light(col(0.6, 0.5, 1.0), 40000.0, 10.0, 3.0)}})};
+          light(col(0.6, 0.5, 1.0), lumens::great_lamp, 14.0, 4.0)}})};
     for (const std::string_view name :
          {"east stairs", "north stairs", "northwest stairs", "west stairs", "south stairs", "southeast stairs"}) {
         floors.push_back(look("floor", name, std::nullopt, stairs, {}));
@@ -1162,7 +1198,7 @@ std::string dalaran() {
             continue;  // the pipes
         }
         props.push_back({std::string(model::sewer_lamp), polar(26.6, angle), angle + 180.0, 1.0, 0.0,
-                         light(col(0.55, 0.75, 1.0), 18000.0, 8.0, 2.6)});
+                         light(col(0.55, 0.75, 1.0), lumens::lamp, 9.0, 3.3)});
     }
     for (int i = 0; i < 12; ++i) {
         const double angle = i * 30.0 + 15.0;
@@ -1170,8 +1206,11 @@ std::string dalaran() {
             continue;
         }
         props.push_back({std::string(model::lantern), polar(31.7, angle), angle + 180.0, 0.9, 11.0,
-                         light(col(1.0, 0.78, 0.5), 12000.0, 7.0, 0.8)});
+                         light(col(1.0, 0.78, 0.5), lumens::lantern, 7.0, 3.0)});
     }
+    // The arcane globe under the grate, high over the platform, lights the whole sewer.
+    props.push_back({std::string(model::arcane_orb), {0.0, 0.0}, 0.0, 2.5, 22.0,
+                     light(col(0.72, 0.74, 1.0), lumens::arcane_globe, 60.0, 0.0)});
     const std::vector<std::string_view> junk = {model::crate, model::barrel, model::chest, model::sack};
     for (const double angle : {100.0, 160.0, 280.0, 340.0}) {
         const P c = polar(23.5, angle);
@@ -1286,7 +1325,7 @@ std::string ashamane() {
     t.list("grid", grid(70.0, 2.0, tile_at));
     t.field("paint", "[]");
     t.field("variations", num(0.35));
-    const Surface plinth{std::string(texture::stone_wall), std::string(texture::stone_top), {6.0, 0.6},
+    const Surface plinth{std::string(texture::stone_wall), std::string(texture::stone_cap), {6.0, 0.6},
                          col(0.8, 0.86, 0.8)};
     t.list("obstacles",
            {look("obstacle", "statue", 1.7, plinth, {{std::string(model::statue), {0.0, 0.0}, 270.0, 1.3, 1.7}}),
@@ -1300,8 +1339,10 @@ std::string ashamane() {
                   {std::string(model::flowers), {1.4, 0.8}, 270.0, 1.0, 1.7}})});
     const Surface mossy{std::string(texture::stone_wall), std::string(texture::stone_top), {46.552, 1.0},
                         col(0.72, 0.82, 0.7)};
+    const Surface mossy_cap{std::string(texture::stone_wall), std::string(texture::stone_cap), {46.552, 1.0},
+                            col(0.72, 0.82, 0.7)};
     t.field("edge", "Some(Edge(\n        wall: Some(Wall(radius: 23.276, thickness: 1.2, height: 3.2, surface: " +
-                        surface(mossy) +
+                        surface(mossy_cap) +
                         ")),\n        openings: [Opening(angle_degrees: 0.0, width_degrees: 16.0), "
                         "Opening(angle_degrees: 180.0, width_degrees: 16.0)],\n    ))");
     const Surface terrace{std::string(texture::stone_wall), std::string(texture::stone_top), {30.0, 0.8},
@@ -1330,7 +1371,7 @@ std::string ashamane() {
     for (int i = 0; i < 24; ++i) {
         const double angle = (i < 12 ? 32.0 : 212.0) + (i % 12) * 10.5;
         props.push_back({std::string(model::lantern), polar(26.3, angle), angle + 180.0, 0.9, 3.0,
-                         light(col(0.75, 1.0, 0.7), 9000.0, 6.0, 1.0)});
+                         light(col(0.75, 1.0, 0.7), lumens::lantern, 7.0, 3.0)});
     }
     const auto clear_of_tunnels = [](P p) { return !(std::abs(p.y) < 9.0 && std::abs(p.x) < 45.0); };
     // The forest: rings of trees beyond the terraces, thickening outward.
@@ -1391,11 +1432,11 @@ std::string hollow() {
     const std::vector<std::pair<std::string, std::string>> tiles = {
         {"grass", "lords_grass"},         {"darkgrass", "lords_grassdark"}, {"drygrass", "lords_grassdry"},
         {"lushgrass", "lords_grasslumpy"}, {"clover", "lords_grassclover"}, {"redflowers", "lords_flowerred"},
-        {"blueflowers", "lords_flowerblue"}, {"moss", "lords_moss"},       {"dirt", "lords_dirt"},
+        {"blueflowers", "lords_bluepetals"}, {"moss", "lords_moss"},       {"dirt", "lords_dirt"},
         {"darkdirt", "lords_dirtdark"},   {"mud", "lords_mud"},             {"path", "lords_road"},
         {"wornpath", "lords_roadworn"},   {"cobble", "village_cobble"},     {"mossycobble", "village_cobblemoss"},
         {"flagstones", "lords_stone"},    {"gravel", "lords_stonegravel"},  {"sand", "lords_sand"},
-        {"rock", "lords_rock"},           {"mossyrock", "lords_rockmoss"},  {"rubble", "lords_rubble"},
+        {"rock", "lords_rock"},           {"mossyrock", "lords_rockmoss"},  {"rubble", "lords_rockrubble"},
         {"roots", "lords_dirtroots"},     {"leaves", "lords_leaves"},       {"autumnleaves", "lords_leavesautumn"},
         {"ash", "lords_ash"},             {"oldstone", "lords_stoneold"},   {"brick", "village_brick"},
         {"wellstone", "village_stonewell"}};

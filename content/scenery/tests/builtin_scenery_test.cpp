@@ -1,9 +1,12 @@
 #include "content/scenery/builtin_scenery.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -127,6 +130,78 @@ TEST(BuiltinScenery, EachTextHoldsItsTellingCounts) {
             EXPECT_EQ(corners, t.grid_rows);
         }
     }
+}
+
+/// Every point light a text writes: on edge rings, props, look models and shafts.
+std::vector<Light> lights_of(const Scenery& s) {
+    std::vector<Light> out;
+    const auto add = [&](const std::optional<Light>& light) {
+        if (light) {
+            out.push_back(*light);
+        }
+    };
+    if (s.edge) {
+        for (const Ring& ring : s.edge->rings) {
+            add(ring.light);
+        }
+    }
+    for (const Placement& p : s.props) {
+        add(p.light);
+    }
+    for (const ObstacleLook& look : s.obstacles) {
+        for (const Placement& p : look.models) {
+            add(p.light);
+        }
+    }
+    for (const FloorLook& look : s.floors) {
+        for (const Placement& p : look.models) {
+            add(p.light);
+        }
+    }
+    for (const Shaft& shaft : s.shafts) {
+        add(shaft.light);
+    }
+    return out;
+}
+
+TEST(BuiltinScenery, FiresAndLampsShineWithinTheirSpanAndOneGlobeLightsTheSewer) {
+    const std::pair<std::string_view, std::vector<float>> table[] = {
+        // arena, the lumens its lights use, lowest first
+        {"nagrand", {45000.0f, 90000.0f}},                          // edge torches, braziers
+        {"ruins", {50000.0f, 60000.0f}},                            // glowing pools, lamp posts
+        {"town", {60000.0f, 80000.0f, 90000.0f}},                   // lamp posts, the shaft, braziers
+        {"proving", {}},
+        {"bladesedge", {45000.0f, 90000.0f}},                       // ledge torches, landing braziers
+        {"dalaran", {40000.0f, 60000.0f, 120000.0f, 18000000.0f}},  // lanterns, lamps, great lamp, globe
+        {"ashamane", {40000.0f}},                                   // terrace lanterns
+        {"hollow", {60000.0f}},                                     // lamp posts
+    };
+    std::size_t beyond_fires = 0;
+    for (const auto& [name, lumens] : table) {
+        SCOPED_TRACE(name);
+        std::vector<float> used;
+        for (const Light& light : lights_of(parsed(arena_of(name)))) {
+            used.push_back(light.intensity);
+            beyond_fires += light.intensity > 120000.0f;
+        }
+        std::ranges::sort(used);
+        used.erase(std::unique(used.begin(), used.end()), used.end());
+        EXPECT_EQ(used, lumens);
+    }
+    EXPECT_EQ(beyond_fires, 1u);
+    // The globe hangs so high over the platform that the floor under it gets no more light than
+    // the sewer's sun gives, and reaches out to the walls.
+    const Scenery dalaran = parsed(arena_of("dalaran"));
+    const auto globe = std::ranges::find_if(dalaran.props, [](const Placement& p) {
+        return p.light && p.light->intensity > 120000.0f;
+    });
+    ASSERT_NE(globe, dalaran.props.end());
+    const float height = globe->elevation + globe->light->height;
+    const float platform_top = 1.8f;
+    const float lux_on_platform = globe->light->intensity /
+                                  (4.0f * std::numbers::pi_v<float> * (height - platform_top) * (height - platform_top));
+    EXPECT_LT(lux_on_platform, dalaran.lighting.sun.illuminance);
+    EXPECT_GT(globe->light->range, 40.0f);
 }
 
 TEST(BuiltinScenery, NagrandPaintsItsRingsPathsAndPillarsAndLightsTheAfternoon) {
@@ -261,8 +336,14 @@ TEST(BuiltinScenery, BladesEdgeSpikesLeanOutFromTheBridgeCorners) {
         EXPECT_EQ(std::tuple(spike.elevation, spike.length, spike.radius, spike.point, spike.lean_degrees),
                   std::tuple(4.7f, 4.5f, 0.4f, 1.2f, 14.0f));
     }
+    // The railings stand on the deck (4.7 m up, 14.5 by 2.5 m to either side of its middle).
     ASSERT_EQ(s.floors[0].floor, "bridge");
-    EXPECT_EQ(s.floors[0].models.size(), 3u);
+    ASSERT_FALSE(s.floors[0].models.empty());
+    for (const Placement& rail : s.floors[0].models) {
+        EXPECT_EQ(rail.elevation, 4.7f);
+        EXPECT_LE(std::abs(rail.position.x) + 1.0f, 14.5f);
+        EXPECT_LE(std::abs(rail.position.y), 2.5f);
+    }
 }
 
 TEST(BuiltinScenery, DalaranHasItsHighSunTubesRailingsAndLedgesAndNoSky) {
