@@ -1,11 +1,13 @@
-// Built-in arenas' scenery built from their own texts with the development asset pack and
-// drawn under a display from a fixed camera above the south gate, as a player arriving sees
-// it: ground, looks, walls, props, sky and light together. Each picture is kept as
-// "arena_{name}_screen.png" in the working folder; those without animated effects in view are
-// compared with their reference pictures (the ruins' glowing pools flicker).
+// Every built-in arena's scenery built from its own text with the development asset pack and
+// drawn under a display from a fixed camera that shows what the arena is: ground, looks,
+// walls, props, lights, sky and haze together. The clock stands still from the build on, so
+// every model rests where its animation starts, and the picture is taken only after every
+// placed model and every texture has loaded. Each picture is kept as "arena_{name}_screen.png"
+// in the working folder and compared with its reference picture.
 
 #include <chrono>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -20,6 +22,7 @@
 #include "engine/tests/support/reference_image.hpp"
 
 #include "client/art/development.hpp"
+#include "client/wc3/cache.hpp"
 #include "client/wc3/records.hpp"
 #include "client/wc3/spawn.hpp"
 #include "client/play/scenery/sky.hpp"
@@ -40,14 +43,28 @@ struct View {
     std::string_view arena;
     glm::vec3 eye;
     glm::vec3 target;
-    /// Whether the picture is held to a reference: not where animated effects stand in view.
-    bool has_reference;
 };
 
-// NOTE: world x is the arena's east, world z its south; the eyes stand above the south side.
+void PrintTo(const View& view, std::ostream* out) { *out << view.arena; }
+
+// NOTE: world x is the arena's east, world z its south.
 constexpr View views[] = {
-    {"nagrand", {0.0f, 17.0f, 33.0f}, {0.0f, 0.0f, 0.0f}, true},
-    {"ruins", {0.0f, 16.0f, 33.0f}, {0.0f, 0.0f, 0.0f}, false},
+    // Over the south gate: the four pillars, the torch-lit wall and the terraces beyond.
+    {"nagrand", {0.0f, 17.0f, 33.0f}, {0.0f, 0.0f, 0.0f}},
+    // Over the south gate: the tomb, the gravestones, the fence and the lamp posts.
+    {"ruins", {0.0f, 16.0f, 33.0f}, {0.0f, 0.0f, 0.0f}},
+    // From the south road: the square round the well, the houses and the pond under its shaft.
+    {"town", {0.0f, 16.0f, 12.0f}, {2.0f, 0.0f, -12.0f}},
+    // High over the south-west: the whole square of plain dirt under the default sun.
+    {"proving", {-30.0f, 40.0f, 50.0f}, {0.0f, 0.0f, 0.0f}},
+    // From the south: the log bridge between its landings, the spikes and the canyon walls.
+    {"bladesedge", {0.0f, 18.0f, 36.0f}, {0.0f, 3.0f, 0.0f}},
+    // From the south-east: the platform lit by the globe over it, its lamp, the pipe mouths.
+    {"dalaran", {24.0f, 11.0f, 16.0f}, {0.0f, 1.8f, 0.0f}},
+    // Over the south terrace: the glade, its planters and statue, the forest round it.
+    {"ashamane", {0.0f, 16.0f, 33.0f}, {0.0f, 0.0f, 0.0f}},
+    // High over the south: the well, the columns, the broken walls and the hills round it.
+    {"hollow", {0.0f, 30.0f, 62.0f}, {0.0f, 0.0f, 0.0f}},
 };
 
 const art::AssetPack& development_pack() {
@@ -59,8 +76,49 @@ const art::AssetPack& development_pack() {
     return pack;
 }
 
-TEST(BuiltinArenasScreenshot, EachArenaLooksAsItsReference) {
+/// Whether every placed model has its instance (or has failed), and every texture of the
+/// models and of the build has its pixels (or has failed).
+bool is_settled(SceneryApp& app) {
+    for (auto [entity, model] : app.world().query<Entity, const wc3::Wc3Model&>()) {
+        if (!app.world().has<wc3::ModelInstance>(entity) && !app.world().has<wc3::FailedModel>(entity)) {
+            return false;
+        }
+    }
+    const asset::AssetServer& server = app.world().resource<asset::AssetServer>();
+    for (const auto& [id, texture] : app.world().resource<wc3::ModelCache>().cached_textures) {
+        if (server.load_state(texture.image_handle).is_loading()) {
+            return false;
+        }
+    }
+    for (const SceneryKeep& keep : app.world().query<const SceneryKeep&>()) {
+        for (const asset::Handle<render::Image>& image : keep.images) {
+            if (server.load_state(image).is_loading()) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+/// Runs frames with the clock held still until `is_settled`, for at most half a minute.
+bool settle_placed_models(SceneryApp& app) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!is_settled(app) && std::chrono::steady_clock::now() < until) {
+        app.model.frame(0.0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    // NOTE: a model posed and a texture given to its material show from the next frame on.
+    for (int frame = 0; frame < 3; ++frame) {
+        app.model.frame(0.0);
+    }
+    return is_settled(app);
+}
+
+class BuiltinArenasScreenshot : public ::testing::TestWithParam<View> {};
+
+TEST_P(BuiltinArenasScreenshot, LooksAsItsReference) {
     VORNHALL_REQUIRE_DISPLAY();
+    const View& view = GetParam();
     auto maps = content::assemble_builtin_maps();
     ASSERT_TRUE(maps);
     const auto sceneries = content::scenery::assemble_builtin_scenery(*maps);
@@ -70,69 +128,52 @@ TEST(BuiltinArenasScreenshot, EachArenaLooksAsItsReference) {
     ASSERT_TRUE(window.has_value()) << why;
     std::expected<render::Renderer, std::string> renderer = client::test::lean_renderer();
     ASSERT_TRUE(renderer.has_value()) << renderer.error();
-    for (const View& view : views) {
-        SCOPED_TRACE(view.arena);
-        const std::size_t arena = *content::zizor_map_by_file_name(view.arena);
-        SceneryApp app(true, development_pack());
-        ASSERT_TRUE(app.is_manifest_loaded);
-        app.map = std::move((*maps)[arena]);
-        render::Camera camera;
-        camera.projection = render::PerspectiveProjection{1.0471976f, 0.1f, 1000.0f};
-        transform::Transform placed = transform::Transform::from_xyz(view.eye.x, view.eye.y, view.eye.z);
-        placed.rotation = glm::quat_cast(glm::mat3(render::look_at(view.eye, view.target)));
-        const Entity viewer = app.world().spawn(camera, placed);
-        SceneryOptions options;
-        options.fog_cameras.push_back(viewer);
-        app.build((*sceneries)[arena], options);
-        // NOTE: the sky systems keep the dome and the haze on the camera and tint the haze
-        // every frame; here that is done once by hand.
-        for (auto [sky, where] : app.world().query<const SkyDome&, transform::Transform&>()) {
-            where->translation = view.eye;
-        }
-        for (auto [haze, where] : app.world().query<const HorizonHaze&, transform::Transform&>()) {
-            where->translation = view.eye;
-            tint_material(app.render().materials, haze.material, app.render().settings.clear_color);
-        }
-        // The placed models load and settle over some frames, then bring their own textures.
-        ASSERT_TRUE(app.settle_textures());
-        const auto unsettled = [&] {
-            std::size_t waiting = 0;
-            for (auto [entity, model] : app.world().query<Entity, const wc3::Wc3Model&>()) {
-                waiting += app.world().get<wc3::ModelInstance>(entity) == nullptr &&
-                           app.world().get<wc3::FailedModel>(entity) == nullptr;
-            }
-            return waiting;
-        };
-        for (int frame = 0; frame < 3000 && unsettled() > 0; ++frame) {
-            app.model.frame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        ASSERT_EQ(unsettled(), 0u);
-        ASSERT_TRUE(app.settle_textures());
-        for (int frame = 0; frame < 30; ++frame) {
-            app.model.frame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        ASSERT_TRUE(app.settle_textures());
-        app.model.frame();
-        render::RenderWorld& pixels = app.render();
-        const render::Image actual = client::test::draw(*renderer, pixels, screen_size);
-        ASSERT_GT(actual.width, 0u);
-        const std::string name(view.arena);
-        ASSERT_TRUE(render::write_png("arena_" + name + "_screen.png", actual).has_value());
-        // The arena's floor at the middle of the picture is drawn, not the clear colour.
-        const glm::vec3 middle = client::test::mean_rgb(actual, screen_size / 2 - 20, screen_size / 2 + 20);
-        const glm::vec4 clear = pixels.settings.clear_color;
-        const glm::vec3 clear_bytes(client::test::srgb_byte(clear.r), client::test::srgb_byte(clear.g),
-                                    client::test::srgb_byte(clear.b));
-        EXPECT_GT(glm::length(middle - clear_bytes), 10.0f);
-        EXPECT_GT(middle.r + middle.g + middle.b, 30.0f);
-        if (view.has_reference) {
-            EXPECT_TRUE(vornhall::test::matches_reference(
-                actual, "client/play/scenery/tests/data/arena_" + name + ".png", 8));
-        }
+
+    const std::size_t arena = *content::zizor_map_by_file_name(view.arena);
+    SceneryApp app(true, development_pack());
+    ASSERT_TRUE(app.is_manifest_loaded);
+    app.map = std::move((*maps)[arena]);
+    render::Camera camera;
+    camera.projection = render::PerspectiveProjection{1.0471976f, 0.1f, 1000.0f};
+    transform::Transform placed = transform::Transform::from_xyz(view.eye.x, view.eye.y, view.eye.z);
+    placed.rotation = glm::quat_cast(glm::mat3(render::look_at(view.eye, view.target)));
+    const Entity viewer = app.world().spawn(camera, placed);
+    SceneryOptions options;
+    options.fog_cameras.push_back(viewer);
+    app.build((*sceneries)[arena], options);
+    // NOTE: the sky systems keep the dome and the haze on the camera and tint the haze
+    // every frame; here that is done once by hand.
+    for (auto [sky, where] : app.world().query<const SkyDome&, transform::Transform&>()) {
+        where->translation = view.eye;
     }
+    for (auto [haze, where] : app.world().query<const HorizonHaze&, transform::Transform&>()) {
+        where->translation = view.eye;
+        tint_material(app.render().materials, haze.material, app.render().settings.clear_color);
+    }
+    ASSERT_TRUE(settle_placed_models(app));
+
+    render::RenderWorld& pixels = app.render();
+    // NOTE: shader time stands still too, so the pools' water draws the same every run.
+    pixels.time = 0.0f;
+    const render::Image actual = client::test::draw(*renderer, pixels, screen_size);
+    ASSERT_GT(actual.width, 0u);
+    const std::string name(view.arena);
+    ASSERT_TRUE(render::write_png("arena_" + name + "_screen.png", actual).has_value());
+    // The arena's floor at the middle of the picture is drawn, not the clear colour.
+    const glm::vec3 middle = client::test::mean_rgb(actual, screen_size / 2 - 20, screen_size / 2 + 20);
+    const glm::vec4 clear = pixels.settings.clear_color;
+    const glm::vec3 clear_bytes(client::test::srgb_byte(clear.r), client::test::srgb_byte(clear.g),
+                                client::test::srgb_byte(clear.b));
+    EXPECT_GT(glm::length(middle - clear_bytes), 10.0f);
+    EXPECT_GT(middle.r + middle.g + middle.b, 30.0f);
+    EXPECT_TRUE(vornhall::test::matches_reference(
+        actual, "client/play/scenery/tests/data/arena_" + name + ".png", 8));
 }
+
+INSTANTIATE_TEST_SUITE_P(EachArena, BuiltinArenasScreenshot, ::testing::ValuesIn(views),
+                         [](const ::testing::TestParamInfo<View>& info) {
+                             return std::string(info.param.arena);
+                         });
 
 }  // namespace
 }  // namespace vornhall::play::scenery
