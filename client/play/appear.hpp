@@ -107,6 +107,10 @@ struct Appear {
     bool operator==(const Appear&) const = default;
 };
 
+/// The fade dialog windows share (the game menu's window, the Solo Shuffle's leave prompt):
+/// they grow from 96 % over 0.15 s and go in 0.1 s.
+[[nodiscard]] inline Appear dialog_appear() noexcept { return Appear::scale(0.96f, 0.15f, 0.1f); }
+
 /// `appear` for an element spawned hidden that animates from its first showing on; spawned
 /// as appearing, it would settle unseen and pop up at once the first time it is shown.
 [[nodiscard]] inline Appear animated_from_hidden(Appear appear) noexcept {

@@ -1,10 +1,13 @@
 #pragma once
 // The checked sounds record as the features that cue sounds read it: which rows play for a
-// result, a chime, a click. The sound plugin reads and checks the built-in sounds text once at
-// start and inserts it; until then the resource is absent and those features stay silent.
+// result, a chime, a click (`click_cue`). The sound plugin reads and checks the built-in
+// sounds text once at start and inserts it; until then the resource is absent and those
+// features stay silent.
 
 #include <memory>
+#include <optional>
 
+#include "client/wc3/sound.hpp"
 #include "content/sounds/resolved_sounds.hpp"
 
 namespace vornhall::play {
@@ -13,5 +16,9 @@ namespace vornhall::play {
 struct Sounds {
     std::shared_ptr<const content::sounds::ResolvedSounds> record;
 };
+
+/// The cue that plays the record's click sound once, at volume 1 on the interface channel;
+/// none without a record or a click sound.
+[[nodiscard]] std::optional<wc3::SoundCue> click_cue(const Sounds& sounds);
 
 }  // namespace vornhall::play

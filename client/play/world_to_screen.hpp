@@ -1,8 +1,8 @@
 #pragma once
 // From the 3D world to the interface: the world camera as the interface projects through it
 // in one frame (its placement, its viewport in logical pixels) and an entity's world matrix
-// computed on the spot, for interface nodes that follow units (nameplates, off-screen
-// arrows, the target marker).
+// computed on the spot, for interface nodes that follow units or things in the world
+// (nameplates, off-screen arrows, the target marker, the ready plates).
 
 #include <optional>
 
@@ -52,5 +52,11 @@ struct ScreenCamera {
 /// `value` snapped to whole physical pixels for `factor` logical pixels per physical pixel
 /// (left as it is unless the factor is a positive normal number).
 [[nodiscard]] glm::vec2 snap_to_pixels(glm::vec2 value, float factor) noexcept;
+
+/// The top-left corner of a floating node of `size` physical pixels (factor `factor` to
+/// logical) whose bottom centre stands at `point`, snapped to whole physical pixels when the
+/// factor is a positive finite number. Nameplates and the ready plates sit on their anchors
+/// this way.
+[[nodiscard]] glm::vec2 plate_corner(glm::vec2 point, glm::vec2 size, float factor) noexcept;
 
 }  // namespace vornhall::play

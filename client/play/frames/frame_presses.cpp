@@ -38,11 +38,8 @@ void press_frame(Trigger<ui::Pointer<ui::Press>> press, Query<const FrameRoot&> 
     } else {
         return;
     }
-    if (sounds && sounds->record && sounds->record->click) {
-        wc3::SoundCue cue;
-        cue.name = *sounds->record->click;
-        cue.channel = wc3::SoundChannel::Interface;
-        cues.write(std::move(cue));
+    if (std::optional<wc3::SoundCue> cue = sounds ? click_cue(*sounds) : std::nullopt) {
+        cues.write(std::move(*cue));
     }
 }
 

@@ -315,6 +315,15 @@ void show_hover_ring(Res<HoverRing> ring, Res<Target> target, Res<UnitEntities> 
     }
 }
 
+void reset_cursor_icon(OptResMut<ShownCursor> shown, OptResMut<platform::PrimaryWindow> window) {
+    if (shown) {
+        shown.set_if_neq(ShownCursor{CursorIcon::Arrow});
+    }
+    if (window && window.get().window) {
+        window.bypass_change_detection().window->set_system_cursor(platform::SystemCursor::Arrow);
+    }
+}
+
 void update_cursor_icon(ResMut<WorldCursor> cursor, OptRes<Orbit> orbit,
                         ResMut<ShownCursor> shown, OptResMut<platform::PrimaryWindow> window,
                         Local<std::optional<platform::RgbaPixels>> sword) {

@@ -155,6 +155,12 @@ void show_hover_ring(
     ecs::OptResMut<render::RenderWorld> stores, ecs::Commands cmds,
     ecs::Local<HoverRingState> state);
 
+/// Gives the primary window's cursor the arrow back and records it in `ShownCursor` (when
+/// present); nothing without a window. Runs when a state that may have left the hand or the
+/// sword behind ends (leaving a match).
+void reset_cursor_icon(ecs::OptResMut<ShownCursor> shown,
+                       ecs::OptResMut<platform::PrimaryWindow> window);
+
 /// Post-update, with the ring: the cursor becomes the hand over something clickable, the
 /// sword over an attackable unit, else the arrow; kept while the camera is dragged. Clears
 /// `WorldCursor::clickable` every frame.

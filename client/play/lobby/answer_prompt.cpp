@@ -91,7 +91,8 @@ void spawn_prompt_seat(ChildSpawner parent, bool is_ready,
     parent.cmds.spawn(icon_node, std::move(icon), ui::Pickable::ignore()).set_parent(seat);
 }
 
-PromptFrame spawn_prompt_frame(Commands& cmds, std::string_view name) {
+PromptFrame spawn_prompt_frame(Commands& cmds, std::string_view name,
+                               const PromptFrameLook& look) {
     ui::Node root_node;
     root_node.position_type = ui::PositionType::Absolute;
     root_node.left = ui::px(0);
@@ -102,13 +103,16 @@ PromptFrame spawn_prompt_frame(Commands& cmds, std::string_view name) {
     root_node.align_items = ui::AlignItems::Center;
     const Entity root = cmds.spawn(root_node, ui::BackgroundColor{prompt_look::dim_layer},
                                    ui::GlobalZIndex{prompt_z}, ui::Pickable::ignore(),
-                                   Appear::scale(0.97f, 0.12f, 0.08f), Name{std::string(name)})
+                                   look.appear, Name{std::string(name)})
                             .id();
     ui::Node panel_node;
     panel_node.flex_direction = ui::FlexDirection::Column;
     panel_node.align_items = ui::AlignItems::Center;
     panel_node.padding = ui::UiRect{ui::px(30), ui::px(30), ui::px(20), ui::px(20)};
     panel_node.row_gap = ui::px(12);
+    if (look.max_width) {
+        panel_node.max_width = ui::px(*look.max_width);
+    }
     const Entity panel = cmds.spawn(panel_node, Backdrop{30.0f}).set_parent(root).id();
     return PromptFrame{root, panel};
 }

@@ -1,10 +1,11 @@
 #pragma once
 // The pieces the timed prompts share (the found match's ready prompt, a duel challenge, later
-// the party invitation): a dimmed full-window layer holding a framed column, its texts and
-// carved buttons, the draining time bar (`spawn_answer_prompt`, whose fill carries
-// `DrainBar`), the seat square of a found match (`spawn_prompt_seat`) and the arithmetic of
-// the time left. Every owner builds its own frame with them and, each frame, writes the width
-// of the bar inside its own frame only, so prompts open together drain by their own windows.
+// the party invitation; the Solo Shuffle's leave prompt takes the frame too): a dimmed
+// full-window layer holding a framed column, its texts and carved buttons, the draining time
+// bar (`spawn_answer_prompt`, whose fill carries `DrainBar`), the seat square of a found match
+// (`spawn_prompt_seat`) and the arithmetic of the time left. Every owner builds its own frame
+// with them and, each frame, writes the width of the bar inside its own frame only, so
+// prompts open together drain by their own windows.
 
 #include <chrono>
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include "engine/render/image.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
+#include "client/play/appear.hpp"
 #include "client/play/skin.hpp"
 #include "net/message.hpp"
 
@@ -69,15 +71,23 @@ void spawn_answer_prompt(ChildSpawner parent);
 void spawn_prompt_seat(ChildSpawner parent, bool is_ready,
                        std::optional<render::Handle<render::Image>> image);
 
+/// How a prompt's frame may differ from the timed prompts' own.
+struct PromptFrameLook {
+    /// The root's fade; the timed prompts grow in from 97 %.
+    Appear appear = Appear::scale(0.97f, 0.12f, 0.08f);
+    /// The framed column's greatest width in logical pixels; none: as wide as its content.
+    std::optional<float> max_width;
+};
+
 /// Spawns a prompt's root (the whole window, dimmed, global z 40, the pointer passing
-/// through; it grows in from 97 % through `Appear`) and, in it, the framed column that holds
-/// the prompt; returns both. The caller adds its markers, window keys and despawn rule to the
-/// root.
+/// through; it fades in as `look` says) and, in it, the framed column that holds the prompt;
+/// returns both. The caller adds its markers, window keys and despawn rule to the root.
 struct PromptFrame {
     ecs::Entity root;
     ecs::Entity panel;
 };
-[[nodiscard]] PromptFrame spawn_prompt_frame(ecs::Commands& cmds, std::string_view name);
+[[nodiscard]] PromptFrame spawn_prompt_frame(ecs::Commands& cmds, std::string_view name,
+                                             const PromptFrameLook& look = {});
 
 /// Spawns a shadowed text of `size` in `colour` under `parent` that takes no pointer input.
 ecs::EntityCommands spawn_prompt_text(ecs::Commands& cmds, ecs::Entity parent, std::string text,

@@ -78,7 +78,7 @@ Entity spawn_root(Commands& cmds, MenuPlace place) {
     EntityCommands root =
         cmds.spawn(node, ui::BackgroundColor{ui::srgba(0.0f, 0.0f, 0.0f, 0.5f)},
                    ui::GlobalZIndex{50}, transform::Visibility{transform::Visibility::Mode::Hidden},
-                   animated_from_hidden(Appear::scale(0.96f, 0.15f, 0.1f)), MenuRoot{},
+                   animated_from_hidden(dialog_appear()), MenuRoot{},
                    Name{"game menu"});
     if (place) {
         root.insert(DespawnOnExit<InWorld>{InWorld{}});

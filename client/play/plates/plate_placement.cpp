@@ -34,16 +34,6 @@ int plate_depth(float distance) noexcept {
     return -2 - static_cast<int>(std::clamp(steps, 0.0f, placing::depth_clamp));
 }
 
-glm::vec2 plate_corner(glm::vec2 point, glm::vec2 size, float factor) noexcept {
-    const glm::vec2 logical = size * factor;
-    const glm::vec2 corner = point - glm::vec2(logical.x * 0.5f, logical.y);
-    if (!(factor > 0.0f) || !std::isfinite(factor)) {
-        return corner;
-    }
-    return glm::vec2(std::floor(corner.x / factor + 0.5f) * factor,
-                     std::floor(corner.y / factor + 0.5f) * factor);
-}
-
 void place_plates(
     NonSend<online::NetState> net, OptRes<Settings> settings, OptRes<UnitEntities> units,
     Res<PlateHeights> heights, OptRes<ui::UiScale> scale, OptRes<ui::UiSurface> surface,

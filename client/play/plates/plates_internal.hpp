@@ -145,11 +145,6 @@ void reset_plate_heights(ecs::ResMut<PlateHeights> heights);
 /// −2 − clamp(distance × 10, 0, 100000), truncated.
 [[nodiscard]] int plate_depth(float distance) noexcept;
 
-/// The top-left corner of a plate of `size` physical pixels (factor `factor` to logical)
-/// whose bottom centre stands at `point`, snapped to whole physical pixels when the factor is
-/// a positive finite number.
-[[nodiscard]] glm::vec2 plate_corner(glm::vec2 point, glm::vec2 size, float factor) noexcept;
-
 /// Places, scales, orders and shows or hides every plate over its unit's head.
 void place_plates(
     ecs::NonSend<online::NetState> net, ecs::OptRes<Settings> settings,

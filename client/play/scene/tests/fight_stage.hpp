@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <expected>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,15 +33,23 @@
 
 namespace vornhall::play::test {
 
-/// Runs frames, bounded at 20 s of real time, until every unit has its model instance (or a
-/// failed model) and every texture those models asked for has its pixels. A model spawns before
-/// its textures arrive, and shows white (or the fallback grey) until they do. Answers whether
-/// everything settled in time.
-inline bool settle_unit_models(SceneApp& s) {
+/// Runs frames, bounded at 20 s of real time, until every unit and every entity of `more` has
+/// its model instance (or a failed model) and every texture those models asked for has its
+/// pixels. A model spawns before its textures arrive, and shows white (or the fallback grey)
+/// until they do. Answers whether everything settled in time.
+inline bool settle_unit_models(SceneApp& s, std::span<const ecs::Entity> more = {}) {
+    const auto is_spawned = [&](ecs::Entity entity) {
+        return s.world().has<wc3::ModelInstance>(entity) ||
+               s.world().has<wc3::FailedModel>(entity);
+    };
     const auto settled = [&] {
         for (const auto& [unit, entity] : s.units().units) {
-            if (!s.world().has<wc3::ModelInstance>(entity) &&
-                !s.world().has<wc3::FailedModel>(entity)) {
+            if (!is_spawned(entity)) {
+                return false;
+            }
+        }
+        for (const ecs::Entity entity : more) {
+            if (!is_spawned(entity)) {
                 return false;
             }
         }
@@ -113,7 +122,8 @@ inline void give_stand_in_figures(SceneApp& s) {
 
 /// The fight: its roster and places, the floor, the figures, the target and the camera 12 m
 /// off where a follow camera would hold it; 30 frames run, so rings and sizes have settled.
-inline void stage_fight(SceneApp& s) {
+/// The models of `more_models` are served too, for what the test places beside the units.
+inline void stage_fight(SceneApp& s, const std::vector<std::string>& more_models = {}) {
     s.hero(1, 0, classes::warrior).hero(2, 0, classes::mage).pet(3, 2, pets::wolf);
     s.hero(4, 1, classes::warrior).hero(5, 1, classes::mage).pet(6, 5, pets::bat).dummy(7, 1);
     s.predict({-3.0f, -2.0f}, 0.0f, {1.0f, 0.5f});
@@ -126,9 +136,12 @@ inline void stage_fight(SceneApp& s) {
     graphics.antialiasing = Antialiasing::Msaa;
     graphics.bloom = true;
     graphics.vignette = false;
-    std::expected<art::AssetPack, std::vector<std::string>> pack = art::build_pack(
-        {.paths = {std::string(warrior_model), std::string(mage_model), std::string(wolf_model),
-                   std::string(bat_model), std::string(dummy_model_path)}});
+    std::vector<std::string> paths{std::string(warrior_model), std::string(mage_model),
+                                   std::string(wolf_model), std::string(bat_model),
+                                   std::string(dummy_model_path)};
+    paths.insert(paths.end(), more_models.begin(), more_models.end());
+    std::expected<art::AssetPack, std::vector<std::string>> pack =
+        art::build_pack({.paths = std::move(paths)});
     if (pack) {
         s.serve(*pack);
     }
