@@ -28,6 +28,7 @@
 #include "client/play/input/input_plugin.hpp"
 #include "client/play/interface_font.hpp"
 #include "client/play/kit.hpp"
+#include "client/play/leave_shuffle.hpp"
 #include "client/play/lobby/lobby_plugin.hpp"
 #include "client/play/lobby/roster/roster.hpp"
 #include "client/play/lobby/sheet/sheet.hpp"
@@ -41,6 +42,8 @@
 #include "client/play/own_pets.hpp"
 #include "client/play/plates/plates.hpp"
 #include "client/play/posture.hpp"
+#include "client/play/ready/ready.hpp"
+#include "client/play/recap.hpp"
 #include "client/play/replay/replay.hpp"
 #include "client/play/scene/scene.hpp"
 #include "client/play/scoreboard/scoreboard.hpp"
@@ -145,12 +148,13 @@ void PlayPlugin::build(ecs::App& app) const {
     app.add_plugins(scoreboard::ScoreboardPlugin{});
     app.add_plugins(ControlPlugin{});
     app.add_plugins(OrbitPlugin{}, DeathPlugin{}, FeedbackPlugin{});
-    app.add_plugins(GradePlugin{});
+    app.add_plugins(GradePlugin{}, RecapPlugin{});
     app.add_plugins(BonesPlugin{}, PosturePlugin{}, EmotePlugin{}, OwnPetsPlugin{}, FlinchPlugin{});
     // TODO: under the town's NPC plugin once the town's NPCs have one.
     app.add_plugins(NpcMotionPlugin{});
     app.add_plugins(HoverPlugin{});
-    app.add_plugins(CalloutsPlugin{});
+    // NOTE: the ready check's notice column is the match's banner column for the callouts.
+    app.add_plugins(ReadyPlugin{}, CalloutsPlugin{});
     app.add_plugins(hud::HudPlugin{});
     app.add_plugins(HotbarPlugin{});
     // NOTE: after the action bar, whose place it shares, so its layer is drawn over it.
@@ -159,6 +163,7 @@ void PlayPlugin::build(ecs::App& app) const {
     // NOTE: after the settings plugin, whose `Settings` the menu's key tips start from, and
     // the tip sources, into whose slots they go.
     app.add_plugins(menu::MenuPlugin{});
+    app.add_plugins(LeaveShufflePlugin{});
 }
 
 }  // namespace vornhall::play

@@ -63,7 +63,8 @@ struct WheelRoot {
     bool operator==(const WheelRoot&) const = default;
 };
 
-/// The single interface column that holds the callout banners (component).
+/// The single interface column that holds the callout banners (component). In a match it is
+/// the ready notices' column (`ReadyPlugin`), so banners stand below the ready notices.
 struct BannerColumn {
     bool operator==(const BannerColumn&) const = default;
 };

@@ -26,9 +26,11 @@
 #include "engine/ui/ui_plugin.hpp"
 
 #include "client/play/callouts/callouts.hpp"
+#include "client/play/hover/hover.hpp"
 #include "client/play/icon_cache.hpp"
 #include "client/play/input/cast_feedback.hpp"
 #include "client/play/plates/plates.hpp"
+#include "client/play/ready/ready.hpp"
 #include "client/play/scene/tests/fight_stage.hpp"
 #include "client/play/scoreboard/links.hpp"
 #include "client/play/tests/toolkit_fixtures.hpp"
@@ -121,7 +123,8 @@ protected:
             .init_resource<Icons>()
             .init_resource<PlateHeights>()
             .init_resource<CastFeedback>()
-            .add_plugins(CalloutsPlugin{});
+            .init_resource<WorldCursor>()
+            .add_plugins(ReadyPlugin{}, CalloutsPlugin{});
 
         stage_fight(s);
         const char* names[] = {"Ana", "Bo", "Wolf", "Cy", "Di", "Bat", "Dummy"};

@@ -60,6 +60,10 @@ protected:
         for (auto [column, children] : world.query<const BannerColumn&, const ecs::Children&>()) {
             (void)column;
             for (const ecs::Entity banner : children) {
+                // NOTE: the column is the ready notices' too; their lines come first.
+                if (!world.has<Banner>(banner)) {
+                    continue;
+                }
                 const ecs::Entity name = world.children_of(banner)[1];
                 const ecs::Entity span = world.children_of(name)[0];
                 out.push_back(world.get<ui::Text>(name)->value +

@@ -12,6 +12,7 @@
 #include "client/play/icon_cache.hpp"
 #include "client/play/input/tests/support/input_world.hpp"
 #include "client/play/plates/plates.hpp"
+#include "client/play/ready/ready.hpp"
 #include "client/play/sounds_record.hpp"
 #include "client/play/tests/toolkit_fixtures.hpp"
 #include "client/play/ui.hpp"
@@ -57,7 +58,7 @@ protected:
                 .insert_resource(Sounds{sounds})
                 .init_resource<PlateHeights>()
                 .init_resource<render::RenderWorld>()
-                .add_plugins(CalloutsPlugin{});
+                .add_plugins(ReadyPlugin{}, CalloutsPlugin{});
         };
         w.start();
         w.look_from({0.0f, 20.0f, 0.01f}, {0.0f, 0.0f, 0.0f});
@@ -74,6 +75,10 @@ protected:
         for (auto [column, children] : w.world().query<const BannerColumn&, const Children&>()) {
             (void)column;
             for (const Entity banner : children) {
+                // NOTE: the column is the ready notices' too; their lines come first.
+                if (!w.world().has<Banner>(banner)) {
+                    continue;
+                }
                 const Entity name = w.world().children_of(banner)[1];
                 const Entity span = w.world().children_of(name)[0];
                 out.push_back(w.world().get<ui::Text>(name)->value +

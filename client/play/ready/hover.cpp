@@ -1,0 +1,145 @@
+// Which ready button lies under the mouse cursor: the cursor's ray measured against two points
+// above each button of the player's team.
+
+#include <algorithm>
+
+#include <glm/geometric.hpp>
+
+#include "client/play/input/pointer.hpp"
+#include "client/play/input/snapshot_reading.hpp"
+#include "client/play/ready/ready_internal.hpp"
+#include "session/session.hpp"
+
+namespace vornhall::play {
+
+using namespace vornhall::ecs;
+
+namespace {
+
+/// The ray through the cursor from the world camera; none without a cursor in the window or
+/// a camera.
+std::optional<render::Ray> ray_under_cursor(const input::InputState& input,
+                                            const ui::UiSurface* surface,
+                                            const PickCameras& cameras);
+
+}  // namespace
+
+glm::vec3 plan_to_world(content::Vec2 at, float height) noexcept {
+    return glm::vec3(at.x, height, -at.y);
+}
+
+std::optional<float> ray_miss_distance(std::span<const float> samples, const render::Ray& ray,
+                                       glm::vec3 base) {
+    std::optional<float> least;
+    for (const float sample : samples) {
+        const glm::vec3 v = base + glm::vec3(0.0f, sample, 0.0f) - ray.origin;
+        const float t = glm::dot(v, ray.direction);
+        if (!(t > 0.0f)) {
+            continue;
+        }
+        const float miss = glm::length(v - t * ray.direction);
+        if (!least || miss < *least) {
+            least = miss;
+        }
+    }
+    return least;
+}
+
+std::optional<Entity> pick_ready_button(const Query<Entity, const ReadyButton&>& buttons,
+                                        std::optional<std::uint8_t> team, const render::Ray& ray) {
+    if (!team) {
+        return std::nullopt;
+    }
+    std::optional<Entity> kept;
+    float kept_miss = 0.0f;
+    for (auto [entity, button] : buttons) {
+        if (button.team != *team) {
+            continue;
+        }
+        const std::optional<float> miss = ray_miss_distance(
+            ready_sample_heights, ray, plan_to_world(button.point, button.elevation));
+        if (!miss || *miss > ready_pick_radius) {
+            continue;
+        }
+        if (!kept || *miss < kept_miss) {
+            kept = entity;
+            kept_miss = *miss;
+        }
+    }
+    return kept;
+}
+
+namespace detail {
+
+void hover_ready_button(NonSend<online::NetState> net, Res<input::InputState> input,
+                        OptRes<ui::UiSurface> surface, OptRes<ui::HoverMap> hover,
+                        OptRes<menu::MenuState> menu, PickCameras cameras,
+                        Query<Entity, const ReadyButton&> buttons, ResMut<WorldCursor> cursor,
+                        ResMut<Readiness> readiness) {
+    const auto picked = [&]() -> std::optional<Entity> {
+        const session::GameSession* session = online::live_session(net.get());
+        if (session == nullptr) {
+            return std::nullopt;
+        }
+        const std::optional<std::uint16_t> local = session::local_unit_id(*session);
+        const Readiness& state = readiness.get();
+        if (!local || !is_before_gates(*session) || state.everyone ||
+            std::ranges::find(state.ready, *local) != state.ready.end()) {
+            return std::nullopt;
+        }
+        if ((menu && (menu->menu_busy() || menu->capturing)) ||
+            pointer_over_interface(hover ? &hover.get() : nullptr)) {
+            return std::nullopt;
+        }
+        const std::optional<render::Ray> ray =
+            ray_under_cursor(*input, surface ? &surface.get() : nullptr, cameras);
+        if (!ray) {
+            return std::nullopt;
+        }
+        return pick_ready_button(buttons, local_team(*session), *ray);
+    }();
+    if (readiness.get().hovered != picked) {
+        readiness->hovered = picked;
+    }
+    if (picked && !cursor.get().clickable) {
+        cursor->clickable = true;
+    }
+}
+
+bool is_before_gates(const session::GameSession& session) {
+    const protocol::Snapshot* latest = detail::latest_snapshot(session);
+    if (latest == nullptr || !latest->phase) {
+        return false;
+    }
+    const auto* preparing = std::get_if<protocol::phase::Preparation>(&*latest->phase);
+    return preparing != nullptr && latest->tick < preparing->tick;
+}
+
+std::optional<std::uint8_t> local_team(const session::GameSession& session) {
+    const std::optional<std::uint16_t> local = session::local_unit_id(session);
+    const protocol::RosterEntry* entry = local ? detail::roster_entry(session, *local) : nullptr;
+    return entry != nullptr ? std::optional(entry->team) : std::nullopt;
+}
+
+}  // namespace detail
+
+namespace {
+
+std::optional<render::Ray> ray_under_cursor(const input::InputState& input,
+                                            const ui::UiSurface* surface,
+                                            const PickCameras& cameras) {
+    if (surface == nullptr) {
+        return std::nullopt;
+    }
+    const std::optional<ScreenCursor> at = screen_cursor(input, *surface);
+    auto camera = cameras.get_single();
+    if (!at || !camera) {
+        return std::nullopt;
+    }
+    const auto [placed, lens] = *camera;
+    return cursor_ray(lens, placed.to_matrix(), *at);
+}
+
+}  // namespace
+
+}  // namespace vornhall::play

@@ -1,0 +1,117 @@
+// The ready notices: the queue of the last four texts, the column of four lines near the top
+// of the screen that shows them, and their ageing and fade.
+
+#include <algorithm>
+#include <chrono>
+#include <utility>
+
+#include "engine/ui/node.hpp"
+#include "engine/ui/picking.hpp"
+#include "engine/ui/text.hpp"
+
+#include "client/play/callouts/callouts.hpp"
+#include "client/play/clock.hpp"
+#include "client/play/ready/ready_internal.hpp"
+#include "client/play/skin.hpp"
+#include "client/play/states.hpp"
+
+namespace vornhall::play {
+
+using namespace vornhall::ecs;
+
+namespace {
+
+/// The notices' gold at `opacity` (sRGB).
+ui::Color notice_color(float opacity) noexcept { return ui::srgba(1.0f, 0.82f, 0.0f, opacity); }
+
+constexpr float notice_text_size = 20.0f;
+
+/// How long ago `added` was at `now`; nothing for an instant still to come.
+net::Clock::duration age_of(net::Clock::time_point added, net::Clock::time_point now) noexcept {
+    return added < now ? now - added : net::Clock::duration::zero();
+}
+
+}  // namespace
+
+void push_notice(Notices& notices, std::string text, net::Clock::time_point now) {
+    notices.entries.push_back(Notice{std::move(text), now});
+    while (notices.entries.size() > most_notices) {
+        notices.entries.pop_front();
+    }
+}
+
+namespace detail {
+
+void reset_notices(Commands cmds) { cmds.insert_resource(Notices{}); }
+
+void spawn_notice_panel(Commands cmds) {
+    // NOTE: the UI layer stretches a root over the whole surface, so the column hangs in a
+    // clear full-screen layer of its own.
+    ui::Node layer_node;
+    layer_node.position_type = ui::PositionType::Absolute;
+    const Entity layer = cmds.spawn(layer_node, ui::Pickable::ignore(),
+                                    DespawnOnExit<InWorld>{InWorld{}}, Name{"ready notices"})
+                             .id();
+    ui::Node column_node;
+    column_node.position_type = ui::PositionType::Absolute;
+    column_node.left = ui::px(0);
+    column_node.top = ui::percent(8);
+    column_node.width = ui::percent(100);
+    column_node.flex_direction = ui::FlexDirection::Column;
+    column_node.align_items = ui::AlignItems::Center;
+    // NOTE: the callouts place their banners into this column too, below the four lines.
+    const Entity column =
+        cmds.spawn(column_node, BannerColumn{}, ui::Pickable::ignore(), Name{"notice column"})
+            .set_parent(layer)
+            .id();
+    // NOTE: an empty line takes no room, so that the banners below stand at the top while
+    // nothing is noticed.
+    ui::Node line_node;
+    line_node.display = ui::Display::None;
+    for (std::uint64_t slot = 0; slot < most_notices; ++slot) {
+        cmds.spawn(NoticeLine{slot}, line_node, ui::Text{},
+                   ui::TextFont{{}, notice_text_size, ui::FontWeight::Normal},
+                   ui::TextColor{notice_color(1.0f)}, interface_shadow(), ui::Pickable::ignore())
+            .set_parent(column);
+    }
+}
+
+void show_notices(NonSend<online::NetState> net, ResMut<Notices> notices,
+                  Query<const NoticeLine&, ui::Text&, ui::TextColor&, ui::Node&> lines) {
+    const net::Clock::time_point now = clock_now(*net);
+    constexpr auto lifetime = std::chrono::duration_cast<net::Clock::duration>(
+        std::chrono::duration<double>(notice_seconds));
+    // NOTE: read first, so a frame that drops nothing leaves the queue unmarked.
+    const std::deque<Notice>& shown = notices.get().entries;
+    std::size_t expired = 0;
+    while (expired < shown.size() && age_of(shown[expired].added_at, now) >= lifetime) {
+        ++expired;
+    }
+    if (expired > 0) {
+        std::deque<Notice>& kept = notices->entries;
+        kept.erase(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(expired));
+    }
+    const std::deque<Notice>& entries = notices.get().entries;
+    for (auto [line, text, colour, node] : lines) {
+        std::string_view wanted;
+        float opacity = 1.0f;
+        if (line.slot < entries.size()) {
+            const Notice& notice = entries[line.slot];
+            const double age = std::chrono::duration<double>(age_of(notice.added_at, now)).count();
+            wanted = notice.text;
+            opacity = std::min(1.0f, static_cast<float>(notice_seconds - age));
+        }
+        if (text.get().value != wanted) {
+            text->value = std::string(wanted);
+        }
+        colour.set_if_neq(ui::TextColor{notice_color(opacity)});
+        const ui::Display display = wanted.empty() ? ui::Display::None : ui::Display::Flex;
+        if (node.get().display != display) {
+            node->display = display;
+        }
+    }
+}
+
+}  // namespace detail
+
+}  // namespace vornhall::play

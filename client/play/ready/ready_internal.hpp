@@ -1,0 +1,100 @@
+#pragma once
+// The ready check's systems in schedule order, for the plugin's files and the tests.
+
+#include "engine/app/app.hpp"
+#include "engine/input/input_state.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/render_world.hpp"
+#include "engine/transform/transform.hpp"
+#include "engine/ui/node.hpp"
+#include "engine/ui/picking.hpp"
+#include "engine/ui/text.hpp"
+
+#include "client/play/hover/hover.hpp"
+#include "client/play/input/cast_feedback.hpp"
+#include "client/play/input/targeting.hpp"
+#include "client/play/menu/menu_state.hpp"
+#include "client/play/orbit.hpp"
+#include "client/play/ready/ready.hpp"
+#include "client/play/scene/world_camera.hpp"
+#include "client/play/sounds_record.hpp"
+#include "client/src/net/net_plugin.hpp"
+#include "client/src/net/net_state.hpp"
+#include "client/wc3/sound.hpp"
+
+namespace vornhall::play::detail {
+
+/// Marker of the clear full-screen layer the ready plates hang in (made with the first plate
+/// of a stay in the world).
+struct ReadyPlateLayer {
+    bool operator==(const ReadyPlateLayer&) const = default;
+};
+
+/// Whether the session's latest snapshot is still before the gates: the preparation phase,
+/// at a tick below the gates' tick.
+[[nodiscard]] bool is_before_gates(const session::GameSession& session);
+
+/// The local unit's team by the roster; none without a local unit, a roster or its entry.
+[[nodiscard]] std::optional<std::uint8_t> local_team(const session::GameSession& session);
+
+/// Puts `Readiness` back to its initial value (on leaving `InWorld`).
+void reset_readiness(ecs::Commands cmds);
+
+/// Puts an empty `Notices` in place (on leaving `InWorld`).
+void reset_notices(ecs::Commands cmds);
+
+/// On entering a match: the clear full-screen layer and in it the notice column (the match's
+/// `BannerColumn`, 8 % from the top) with its four gold lines, the oldest on top, empty.
+void spawn_notice_panel(ecs::Commands cmds);
+
+/// Applies the server's readiness events of the frame in their order: a match start empties
+/// the list and the notices and makes every button stand; a unit's readiness adds it once,
+/// pushes its notice and presses its team's buttons; everyone's readiness pushes the gates'
+/// countdown. Reads nothing without a session.
+void apply_ready_events(ecs::MessageReader<online::ServerEvent> events,
+                        ecs::NonSend<online::NetState> net, ecs::ResMut<Readiness> readiness,
+                        ecs::ResMut<Notices> notices,
+                        ecs::Query<ecs::Entity, const ReadyButton&> buttons, ecs::Commands cmds);
+
+/// Spawns a plate, hidden and off the screen, for every button that got its `ReadyButton`
+/// since the last run, in the plate layer.
+void spawn_ready_plates(ecs::Query<ecs::Entity, ecs::Added<ReadyButton>> added,
+                        ecs::Query<ecs::Entity, ecs::With<ReadyPlateLayer>> layers,
+                        ecs::Commands cmds);
+
+/// The button under the cursor while a click would ask to be ready (`Readiness::hovered`),
+/// with the hand cursor over it.
+void hover_ready_button(ecs::NonSend<online::NetState> net, ecs::Res<input::InputState> input,
+                        ecs::OptRes<ui::UiSurface> surface, ecs::OptRes<ui::HoverMap> hover,
+                        ecs::OptRes<menu::MenuState> menu, PickCameras cameras,
+                        ecs::Query<ecs::Entity, const ReadyButton&> buttons,
+                        ecs::ResMut<WorldCursor> cursor, ecs::ResMut<Readiness> readiness);
+
+/// A click on the hovered button: the ready request and the click sound within reach, else
+/// the refusal text.
+void request_ready(ecs::OptRes<Orbit> orbit, ecs::OptRes<menu::MenuState> menu,
+                   ecs::Res<Readiness> readiness, ecs::Query<const ReadyButton&> buttons,
+                   ecs::NonSendMut<online::NetState> net, ecs::OptRes<Sounds> sounds,
+                   ecs::MessageWriter<wc3::SoundCue> cues, ecs::ResMut<CastFeedback> feedback);
+
+/// Shows the plates of the own team's buttons before the gates, over their buttons, with the
+/// hovered button's title lit and the frame's hint.
+void update_ready_plates(
+    ecs::NonSend<online::NetState> net, ecs::Res<Readiness> readiness,
+    ecs::OptRes<ui::UiScale> scale, ecs::OptRes<ui::UiSurface> surface,
+    ecs::OptRes<render::RenderWorld> stores,
+    ecs::Query<ecs::Entity, const render::Camera&, ecs::With<WorldCamera>> cameras,
+    ecs::Query<const transform::Transform&, const ecs::Parent*> transforms,
+    ecs::Query<const ready::ButtonPlate&, const ui::ComputedNode&, transform::Visibility&,
+               ui::UiTransform&, const ecs::Children&>
+        plates,
+    ecs::Query<const ReadyButton&> buttons,
+    ecs::Query<ui::TextColor&, ecs::With<ready::PlateName>> names,
+    ecs::Query<ui::Text&, ecs::With<ready::PlateHint>> hints);
+
+/// Ages the notices out and writes each line's text and fade, only what changed; an empty
+/// line takes no room.
+void show_notices(ecs::NonSend<online::NetState> net, ecs::ResMut<Notices> notices,
+                  ecs::Query<const NoticeLine&, ui::Text&, ui::TextColor&, ui::Node&> lines);
+
+}  // namespace vornhall::play::detail

@@ -1,0 +1,108 @@
+// The ready notices: the queue of four, the lines' fade and the column's life.
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "client/play/callouts/callouts.hpp"
+#include "client/play/ready/tests/ready_fixture.hpp"
+
+namespace vornhall::play {
+namespace {
+
+using test::ReadyWorld;
+
+/// The lines' opacities, top to bottom.
+std::vector<float> opacities(ReadyWorld& r) {
+    std::vector<std::pair<std::uint64_t, float>> found;
+    for (auto [line, colour] : r.w.world().query<const NoticeLine&, const ui::TextColor&>()) {
+        found.emplace_back(line.slot, colour.color.a);
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<float> out;
+    for (const auto& [slot, alpha] : found) {
+        out.push_back(alpha);
+    }
+    return out;
+}
+
+std::size_t columns(ReadyWorld& r) {
+    std::size_t count = 0;
+    for (const BannerColumn& column : r.w.world().query<const BannerColumn&>()) {
+        (void)column;
+        ++count;
+    }
+    return count;
+}
+
+TEST(ReadyNotices, FivePushesKeepTheLastFourOldestOnTop) {
+    Notices notices;
+    const net::Clock::time_point t{std::chrono::seconds(50)};
+    for (int n = 1; n <= 5; ++n) {
+        push_notice(notices, "notice " + std::to_string(n), t + std::chrono::milliseconds(100 * n));
+    }
+    ASSERT_EQ(notices.entries.size(), 4u);
+    EXPECT_EQ(notices.entries.front().text, "notice 2");
+    EXPECT_EQ(notices.entries.back().text, "notice 5");
+
+    ReadyWorld r;
+    r.start();
+    for (int n = 1; n <= 5; ++n) {
+        push_notice(r.notices(), "notice " + std::to_string(n), r.w.m.now);
+    }
+    r.w.frame();
+    EXPECT_EQ(r.lines(),
+              (std::vector<std::string>{"notice 2", "notice 3", "notice 4", "notice 5"}));
+}
+
+TEST(ReadyNotices, ALineIsOpaqueForFourSecondsAndFadesOutInItsFifth) {
+    ReadyWorld r;
+    r.start();
+    push_notice(r.notices(), "Cleric is ready", r.w.m.now);
+    r.w.frame(0.0);
+    EXPECT_EQ(r.lines(), (std::vector<std::string>{"Cleric is ready", "", "", ""}));
+    EXPECT_EQ(opacities(r), (std::vector<float>{1.0f, 1.0f, 1.0f, 1.0f}))
+        << "the empty lines stay opaque";
+    r.w.frame(4.0);
+    EXPECT_FLOAT_EQ(opacities(r)[0], 1.0f);
+    r.w.frame(0.25);
+    r.w.frame(0.25);
+    EXPECT_NEAR(opacities(r)[0], 0.5f, 1e-4f);
+    EXPECT_EQ(r.lines()[0], "Cleric is ready");
+    r.w.frame(0.25);
+    r.w.frame(0.249);
+    EXPECT_EQ(r.notices().entries.size(), 1u) << "4.999 s old";
+    r.w.frame(0.001);
+    EXPECT_TRUE(r.notices().entries.empty()) << "5 s old";
+    EXPECT_EQ(r.lines()[0], "");
+    EXPECT_FLOAT_EQ(opacities(r)[0], 1.0f);
+}
+
+TEST(ReadyNotices, ASteadyFrameOfTheReadyCheckWritesNothing) {
+    ReadyWorld r;
+    r.button(0, {4.0f, 0.0f});
+    r.start();
+    r.hear({protocol::event::Ready{ReadyWorld::teammate}});
+    r.w.frame();
+    r.w.frame();
+    const ecs::FrameWrites writes = ecs::count_idle_writes(r.w.app(), 3);
+    EXPECT_TRUE(writes.by_type.empty()) << writes.describe();
+}
+
+TEST(ReadyNotices, TheColumnIsTheMatchsBannerColumnAndGoesWithTheWorld) {
+    ReadyWorld r;
+    r.start();
+    EXPECT_EQ(columns(r), 1u);
+    push_notice(r.notices(), "You are ready", r.w.m.now);
+    r.w.go(AppState::Lobby);
+    EXPECT_EQ(columns(r), 0u);
+    EXPECT_TRUE(r.lines().empty());
+    EXPECT_TRUE(r.notices().entries.empty());
+    r.w.go(AppState::Match);
+    EXPECT_EQ(columns(r), 1u);
+    EXPECT_EQ(r.lines(), (std::vector<std::string>{"", "", "", ""}));
+}
+
+}  // namespace
+}  // namespace vornhall::play
