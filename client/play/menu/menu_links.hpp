@@ -1,8 +1,8 @@
 #pragma once
-// What the game menu asks of features that have not joined the client yet, each behind a
-// small resource that its owner inserts: the Solo Shuffle's leave prompt (`LeaveShuffle`), the
-// lobby's account actions (`AccountCommands`), and what the world's Escape must know of the
-// inspect window (`InspectLink`). While one of the first two is absent the menu leaves the
+// What the game menu asks of other features, each behind a small resource that its owner
+// inserts: the Solo Shuffle's leave prompt (`LeaveShuffle`), the lobby's account actions
+// (`AccountCommands`), and what the world's Escape must know of the inspect window
+// (`InspectLink`). While one of the first two is absent the menu leaves the
 // part of a command that needs it out and says so in the log; while the last is absent
 // Escape sees the inspect window closed.
 
