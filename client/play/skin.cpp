@@ -5,6 +5,10 @@
 #include <utility>
 
 #include "engine/transform/transform.hpp"
+#include "engine/ui/node.hpp"
+#include "engine/ui/picking.hpp"
+
+#include "client/play/states.hpp"
 
 namespace vornhall::play {
 
@@ -231,6 +235,18 @@ void spawn_divider(ChildSpawner parent) {
         .spawn(diamond, ui::BackgroundColor{ui::srgba(0.95f, 0.8f, 0.35f)},
                ui::BorderColor::all(ui::srgba(0.25f, 0.17f, 0.05f)), turned, ui::Pickable::ignore())
         .set_parent(row_entity);
+}
+
+Entity spawn_screen_layer(Commands& cmds) {
+    // NOTE: the UI layer stretches a root over the whole surface, so what floats on the
+    // screen hangs in a clear full-screen layer of its own.
+    ui::Node layer;
+    layer.position_type = ui::PositionType::Absolute;
+    layer.left = ui::px(0);
+    layer.top = ui::px(0);
+    layer.width = ui::percent(100);
+    layer.height = ui::percent(100);
+    return cmds.spawn(layer, ui::Pickable::ignore(), DespawnOnExit<InWorld>{InWorld{}}).id();
 }
 
 namespace {

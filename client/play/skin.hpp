@@ -116,4 +116,9 @@ void spawn_dialog_frame(ChildSpawner parent, std::string_view title);
 /// Adds a thin gold divider with a diamond in the middle.
 void spawn_divider(ChildSpawner parent);
 
+/// Spawns a clear full-screen interface root, not pickable and despawned when the world is
+/// left, for floating parts that must not be stretched over the surface as roots are (the
+/// fishing displays, the ready notices and plates); its entity.
+ecs::Entity spawn_screen_layer(ecs::Commands& cmds);
+
 }  // namespace vornhall::play

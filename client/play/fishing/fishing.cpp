@@ -19,6 +19,7 @@
 #include "client/play/play_plugin.hpp"
 #include "client/play/settings/settings.hpp"
 #include "client/play/shared.hpp"
+#include "client/play/skin.hpp"
 #include "client/play/states.hpp"
 #include "client/src/net/net_state.hpp"
 #include "content/fishing/builtin_fish.hpp"
@@ -72,18 +73,6 @@ void FishingPlugin::build(App& app) const {
                            detail::cancel_stale_line, face_the_water, update_fish_prompt)
                          .in_set(PlaySet::Present)
                          .in_set(FishingSet::Line));
-}
-
-Entity spawn_screen_layer(Commands& cmds) {
-    // NOTE: the UI layer stretches a root over the whole surface, so what sits low on the
-    // screen hangs in a clear full-screen layer of its own.
-    ui::Node layer;
-    layer.position_type = ui::PositionType::Absolute;
-    layer.left = ui::px(0);
-    layer.top = ui::px(0);
-    layer.width = ui::percent(100);
-    layer.height = ui::percent(100);
-    return cmds.spawn(layer, ui::Pickable::ignore(), DespawnOnExit<InWorld>{InWorld{}}).id();
 }
 
 namespace {

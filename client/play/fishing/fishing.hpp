@@ -139,10 +139,6 @@ struct FishPrompt {
 
 // --- Requests ---
 
-/// Spawns a clear full-screen UI root, not pickable and despawned when the world is left, for
-/// the fishing displays that sit low on the screen; its entity.
-ecs::Entity spawn_screen_layer(ecs::Commands& cmds);
-
 /// Whole milliseconds from `from` to `to`: 0 when `from` lies after `to`, saturated at the
 /// largest 32-bit value.
 [[nodiscard]] std::uint32_t millis_between(net::Clock::time_point from,

@@ -17,6 +17,7 @@
 #include "client/play/fishing/fishing.hpp"
 #include "client/play/fishing/fishing_internal.hpp"
 #include "client/play/play_plugin.hpp"
+#include "client/play/skin.hpp"
 #include "client/play/sounds_record.hpp"
 #include "client/play/states.hpp"
 #include "client/play/ui.hpp"

@@ -45,13 +45,8 @@ namespace detail {
 void reset_notices(Commands cmds) { cmds.insert_resource(Notices{}); }
 
 void spawn_notice_panel(Commands cmds) {
-    // NOTE: the UI layer stretches a root over the whole surface, so the column hangs in a
-    // clear full-screen layer of its own.
-    ui::Node layer_node;
-    layer_node.position_type = ui::PositionType::Absolute;
-    const Entity layer = cmds.spawn(layer_node, ui::Pickable::ignore(),
-                                    DespawnOnExit<InWorld>{InWorld{}}, Name{"ready notices"})
-                             .id();
+    const Entity layer = spawn_screen_layer(cmds);
+    cmds.entity(layer).insert(Name{"ready notices"});
     ui::Node column_node;
     column_node.position_type = ui::PositionType::Absolute;
     column_node.left = ui::px(0);

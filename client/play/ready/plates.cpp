@@ -126,18 +126,9 @@ Entity plate_layer(const Query<Entity, With<detail::ReadyPlateLayer>>& layers, C
     if (auto layer = layers.get_single()) {
         return *layer;
     }
-    // NOTE: the UI layer stretches a root over the whole surface, so the plates hang in a
-    // clear full-screen layer of their own.
-    ui::Node node;
-    node.position_type = ui::PositionType::Absolute;
-    node.left = ui::px(0);
-    node.top = ui::px(0);
-    node.width = ui::percent(100);
-    node.height = ui::percent(100);
-    return cmds
-        .spawn(node, detail::ReadyPlateLayer{}, ui::Pickable::ignore(),
-               DespawnOnExit<InWorld>{InWorld{}}, Name{"ready plates"})
-        .id();
+    const Entity layer = spawn_screen_layer(cmds);
+    cmds.entity(layer).insert(detail::ReadyPlateLayer{}, Name{"ready plates"});
+    return layer;
 }
 
 void spawn_ready_plate(Commands& cmds, Entity layer, Entity button) {

@@ -102,6 +102,10 @@ TEST(ReadyNotices, TheColumnIsTheMatchsBannerColumnAndGoesWithTheWorld) {
     r.w.go(AppState::Match);
     EXPECT_EQ(columns(r), 1u);
     EXPECT_EQ(r.lines(), (std::vector<std::string>{"", "", "", ""}));
+    r.w.go(AppState::Town);
+    EXPECT_EQ(columns(r), 0u) << "no notices in the town";
+    r.w.go(AppState::Match);
+    EXPECT_EQ(columns(r), 1u) << "the town's world ends as the match's begins";
 }
 
 }  // namespace
