@@ -13,6 +13,7 @@
 //     r.click();
 //     EXPECT_EQ(r.ready_requests(), 1u);
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -31,6 +32,20 @@
 #include "session/receive.hpp"
 
 namespace vornhall::play::test {
+
+/// The notice lines' texts in `world`, top to bottom.
+inline std::vector<std::string> notice_texts(ecs::World& world) {
+    std::vector<std::pair<std::uint64_t, std::string>> found;
+    for (auto [line, text] : world.query<const NoticeLine&, const ui::Text&>()) {
+        found.emplace_back(line.slot, text.value);
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> out;
+    for (auto& [slot, text] : found) {
+        out.push_back(std::move(text));
+    }
+    return out;
+}
 
 class ReadyWorld {
 public:
@@ -123,18 +138,7 @@ public:
     }
 
     /// The lines' texts, top to bottom.
-    std::vector<std::string> lines() {
-        std::vector<std::pair<std::uint64_t, std::string>> found;
-        for (auto [line, text] : w.world().query<const NoticeLine&, const ui::Text&>()) {
-            found.emplace_back(line.slot, text.value);
-        }
-        std::sort(found.begin(), found.end());
-        std::vector<std::string> out;
-        for (auto& [slot, text] : found) {
-            out.push_back(std::move(text));
-        }
-        return out;
-    }
+    std::vector<std::string> lines() { return notice_texts(w.world()); }
 
     /// The game menu's state, made when the test first asks for it.
     [[nodiscard]] menu::MenuState& menu() {

@@ -18,6 +18,7 @@
 #include "engine/ui/text.hpp"
 
 #include "client/play/ready/ready.hpp"
+#include "client/play/ready/tests/ready_fixture.hpp"
 #include "client/play/recap.hpp"
 #include "client/play/scene/world_camera.hpp"
 #include "client/play/shared.hpp"
@@ -92,18 +93,6 @@ protected:
         }
         return count;
     }
-    std::vector<std::string> notice_lines() {
-        std::vector<std::pair<std::uint64_t, std::string>> found;
-        for (auto [line, text] : world().query<const NoticeLine&, const ui::Text&>()) {
-            found.emplace_back(line.slot, text.value);
-        }
-        std::sort(found.begin(), found.end());
-        std::vector<std::string> out;
-        for (auto& [slot, text] : found) {
-            out.push_back(std::move(text));
-        }
-        return out;
-    }
     /// The hint of the plate over `button`, and whether the plate shows.
     std::pair<std::string, bool> plate_of(ecs::Entity button) {
         for (auto [root, plate, visibility] :
@@ -159,7 +148,7 @@ TEST_F(ScriptedReady, AClickByTheButtonReadiesTheHeroAndTheRecapFollowsItsDeath)
     EXPECT_EQ(ready_requests(), 1u);
     EXPECT_EQ(world().resource<Readiness>().ready, (std::vector<std::uint16_t>{1, 2, 3, 4}));
     EXPECT_EQ(world().resource<Readiness>().hovered, std::nullopt);
-    const std::vector<std::string> lines = notice_lines();
+    const std::vector<std::string> lines = test::notice_texts(world());
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0], "Cleric is ready") << "the fifth notice pushed out the first";
     EXPECT_EQ(lines[1], "Bo is ready");
