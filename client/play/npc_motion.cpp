@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <variant>
 
 #include <glm/gtc/quaternion.hpp>
@@ -12,6 +11,7 @@
 #include "engine/core/log.hpp"
 #include "engine/transform/transform.hpp"
 
+#include "client/play/angles.hpp"
 #include "client/wc3/clock.hpp"
 #include "client/wc3/records.hpp"
 #include "client/wc3/sequences.hpp"
@@ -58,7 +58,6 @@ struct Moved {
 
 Moved moved_of(const NpcMotion& motion);
 /// `angle` wrapped into [−π, π).
-float wrapped(float angle);
 /// The facing toward `look_at` when the NPC turns to it and it lies elsewhere.
 std::optional<float> facing_toward(const NpcMotion& motion);
 /// Turns `motion` toward `target` with the turn's time constant, or at once on a jump.
@@ -221,15 +220,6 @@ Moved moved_of(const NpcMotion& motion) {
                  motion.facing,    motion.speed,  motion.walking};
 }
 
-float wrapped(float angle) {
-    constexpr float pi = std::numbers::pi_v<float>;
-    float r = std::fmod(angle + pi, 2.0f * pi);
-    if (r < 0.0f) {
-        r += 2.0f * pi;
-    }
-    return r - pi;
-}
-
 std::optional<float> facing_toward(const NpcMotion& motion) {
     if (!motion.look_at || !motion.turns) {
         return std::nullopt;
@@ -246,12 +236,12 @@ void turn_toward(NpcMotion& motion, float target, float dt, bool jump) {
         motion.facing = target;
         return;
     }
-    const float delta = wrapped(target - motion.facing);
+    const float delta = wrap_angle(target - motion.facing);
     if (std::abs(delta) < 0.00001f) {
         motion.facing = target;
         return;
     }
-    motion.facing = wrapped(motion.facing + delta * (1.0f - std::exp(-dt / turn_time)));
+    motion.facing = wrap_angle(motion.facing + delta * (1.0f - std::exp(-dt / turn_time)));
 }
 
 std::optional<double> loop_time_now(const NpcMotion& motion, const NpcClock& clock, float dt) {

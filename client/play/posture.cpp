@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 #include "engine/app/time.hpp"
 #include "engine/transform/transform.hpp"
 
+#include "client/play/angles.hpp"
 #include "client/play/play_plugin.hpp"
 #include "client/play/scene/zizor_unit.hpp"
 #include "client/play/shared.hpp"
@@ -52,12 +52,7 @@ float twist_goal(glm::vec2 own, glm::quat rotation, glm::vec2 target) noexcept {
     const glm::vec3 f = rotation * glm::vec3(1.0f, 0.0f, 0.0f);
     const float bearing = std::atan2(-d.y, d.x);
     const float facing = std::atan2(-f.z, f.x);
-    constexpr float pi = std::numbers::pi_v<float>;
-    float off = std::fmod(bearing - facing + pi, 2.0f * pi);
-    if (off < 0.0f) {
-        off += 2.0f * pi;
-    }
-    off -= pi;
+    const float off = wrap_angle(bearing - facing);
     if (std::abs(off) > widest_bearing) {
         return 0.0f;
     }

@@ -10,7 +10,6 @@ namespace vornhall::play::orbit {
 namespace {
 
 constexpr float pi = std::numbers::pi_v<float>;
-constexpr float two_pi = 2.0f * pi;
 /// Base turn rate, radians per pixel.
 constexpr float base_turn = 0.005f;
 /// Zoom clamps.
@@ -30,16 +29,6 @@ float approach(float from, float to, float rate, float dt) noexcept {
 }
 
 }  // namespace
-
-float wrap_angle(float angle) noexcept {
-    float wrapped = std::fmod(angle + pi, two_pi);
-    if (wrapped < 0.0f) {
-        wrapped += two_pi;
-    }
-    wrapped -= pi;
-    // NOTE: rounding can land exactly on π; the range is half-open.
-    return wrapped >= pi ? -pi : wrapped;
-}
 
 float turn_rate(float camera_speed) noexcept {
     if (!std::isfinite(camera_speed)) {

@@ -12,6 +12,7 @@
 
 #include <glm/vec3.hpp>
 
+#include "client/play/angles.hpp"
 #include "client/play/orbit.hpp"
 #include "content/zizor/shape.hpp"
 #include "sim/vec2.hpp"
@@ -19,9 +20,6 @@
 namespace vornhall::play::orbit {
 
 // --- Angles ---
-
-/// Wraps an angle into [-π, π).
-[[nodiscard]] float wrap_angle(float angle) noexcept;
 
 /// Radians per pixel of mouse motion: clamp(speed, 0.25, 2.5) × 0.005, 0.005 when the setting
 /// is not finite.

@@ -98,15 +98,6 @@ bool can_normalize(glm::vec2 v) noexcept;
 
 }  // namespace
 
-float wrap_angle(float radians) noexcept {
-    constexpr float pi = std::numbers::pi_v<float>;
-    float wrapped = std::fmod(radians + pi, 2.0f * pi);
-    if (wrapped < 0.0f) {
-        wrapped += 2.0f * pi;
-    }
-    return wrapped - pi;
-}
-
 void place_units(NonSend<online::NetState> net, Res<Time> time, Res<Content> content,
                  Query<ZizorUnit&, transform::Transform&, Has<Outgoing>> units) {
     if (!net->session) {

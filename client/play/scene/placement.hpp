@@ -10,6 +10,7 @@
 #include "engine/app/time.hpp"
 #include "engine/transform/transform.hpp"
 
+#include "client/play/angles.hpp"
 #include "client/play/scene/scene.hpp"
 #include "client/play/scene/zizor_unit.hpp"
 #include "client/play/shared.hpp"
@@ -19,9 +20,6 @@ struct NetState;
 }  // namespace vornhall::online
 
 namespace vornhall::play {
-
-/// An angle wrapped into [−π, π).
-[[nodiscard]] float wrap_angle(float radians) noexcept;
 
 /// `SceneSet::Place`: places every unit entity from the session. Without a session nothing
 /// changes; while the clock is not synchronised only the predicted local unit is placed; a

@@ -7,22 +7,16 @@
 
 #include <chrono>
 #include <memory>
-#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "client/art/fixtures.hpp"
-#include "client/play/net_content.hpp"
 #include "client/play/scene/scene.hpp"
+#include "client/play/scene/tests/scripted_scene_match.hpp"
 #include "client/play/scene/zizor_unit.hpp"
-#include "client/play/shared.hpp"
-#include "client/src/net/tests/net_fixture.hpp"
 #include "client/wc3/records.hpp"
 #include "content/pack/build.hpp"
 #include "content/pack/lookups.hpp"
-#include "session/requests.hpp"
-#include "tests/scripted_server/local_link.hpp"
-#include "tests/scripted_server/scenarios.hpp"
 
 namespace vornhall::play {
 namespace {
@@ -49,20 +43,6 @@ TEST(SceneCombat, SwingsBlowFormsAndVictoryInAScriptedMatch) {
              .aura(g + 50, priest, "druid.bear_form", priest)
              .combat(g + 185, false)
              .build();
-    scripted::LocalServer server(scenario);
-    online::test::NetApp app(online::test::test_account(), online::test::NetApp::default_options(),
-                             false, [&](ecs::App& made) {
-                                 made.insert_resource(net_content(*pack));
-                             });
-    app.net().connector = server.connector();
-    app.go(AppState::Lobby);
-    ecs::World& world = app.app().world();
-    // NOTE: the scene reads the content the play plugin assembled; it is given the same
-    // changed pack the server plays with.
-    world.resource<Content>().pack = pack;
-    if (!world.has_resource<asset::Assets<wc3::ModelAsset>>()) {
-        world.init_resource<asset::Assets<wc3::ModelAsset>>();
-    }
     wc3::ModelAsset unit_model = art::scene_unit_model("unit");
     wc3::Sequence victory;
     victory.name = "Stand Victory";
@@ -70,44 +50,17 @@ TEST(SceneCombat, SwingsBlowFormsAndVictoryInAScriptedMatch) {
     victory.end = 21000;
     victory.looping = true;
     unit_model.sequences.push_back(victory);
-    const asset::Handle<wc3::ModelAsset> model =
-        world.resource<asset::Assets<wc3::ModelAsset>>().add(std::move(unit_model));
-    const auto units = [&]() -> UnitEntities& { return world.resource<UnitEntities>(); };
-    const auto shown = [&](std::uint16_t unit) -> const ZizorUnit& {
-        return *world.get<ZizorUnit>(units().units.at(unit));
-    };
-    // NOTE: a unit without an instance (new, or swapped to another model in the frame before)
-    // gets one before the next frame, as the model system would once the model loaded.
-    const auto step = [&] {
-        for (const auto& [unit, entity] : units().units) {
-            if (!world.has<wc3::ModelInstance>(entity)) {
-                wc3::ModelInstance instance;
-                instance.model = model;
-                instance.model_space = world.spawn(ecs::Name{"model space"});
-                world.insert(entity, std::move(instance));
-            }
-        }
-        app.advance(16'666'667ns);
-        server.step(app.now());
-        app.frame();
-    };
-
-    int frames = 0;
-    const auto until = std::chrono::steady_clock::now() + 20s;
-    while (units().units.empty() && std::chrono::steady_clock::now() < until) {
-        step();
-        if (++frames > 600) {
-            std::this_thread::sleep_for(1ms);
-        }
-    }
-    ASSERT_EQ(app.state(), AppState::Match);
-    session::send_ready(*app.net().session);
+    test::ScriptedSceneMatch match(pack, scenario, std::move(unit_model));
+    ASSERT_TRUE(match.enter());
+    ecs::World& world = match.world();
+    const auto units = [&]() -> UnitEntities& { return match.units(); };
+    const auto shown = [&](std::uint16_t unit) -> const ZizorUnit& { return match.shown(unit); };
 
     bool swung = false;
     bool swapped = false;
     bool cheered = false;
-    while (frames++ < 6000 && app.state() == AppState::Match && !cheered) {
-        step();
+    while (match.frames++ < 6000 && match.app.state() == AppState::Match && !cheered) {
+        match.step();
         if (units().units.empty()) {
             continue;
         }
@@ -132,7 +85,7 @@ TEST(SceneCombat, SwingsBlowFormsAndVictoryInAScriptedMatch) {
     EXPECT_TRUE(swapped) << "the bear form swapped the priest's model";
     ASSERT_TRUE(cheered) << "the winning hunter cheers";
     // Victory for the winning team only, and not for the dead.
-    step();
+    match.step();
     EXPECT_EQ(shown(wolf).shown_kind, static_cast<std::uint8_t>(AnimKind::Victory));
     EXPECT_EQ(shown(priest).shown_kind, static_cast<std::uint8_t>(AnimKind::Victory));
     EXPECT_EQ(shown(3).shown_kind, static_cast<std::uint8_t>(AnimKind::Stand));
