@@ -9,6 +9,7 @@
 #include "engine/ui/picking.hpp"
 
 #include "client/play/states.hpp"
+#include "client/play/ui.hpp"
 
 namespace vornhall::play {
 
@@ -240,12 +241,7 @@ void spawn_divider(ChildSpawner parent) {
 Entity spawn_screen_layer(Commands& cmds) {
     // NOTE: the UI layer stretches a root over the whole surface, so what floats on the
     // screen hangs in a clear full-screen layer of its own.
-    ui::Node layer;
-    layer.position_type = ui::PositionType::Absolute;
-    layer.left = ui::px(0);
-    layer.top = ui::px(0);
-    layer.width = ui::percent(100);
-    layer.height = ui::percent(100);
+    ui::Node layer = full_size_node();
     return cmds.spawn(layer, ui::Pickable::ignore(), DespawnOnExit<InWorld>{InWorld{}}).id();
 }
 

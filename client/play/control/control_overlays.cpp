@@ -12,6 +12,7 @@
 #include "client/play/play_plugin.hpp"
 #include "client/play/shared.hpp"
 #include "client/play/tooltip.hpp"
+#include "client/play/ui.hpp"
 #include "client/src/net/net_state.hpp"
 #include "client/wc3/records.hpp"
 #include "content/pack/lookups.hpp"
@@ -153,12 +154,7 @@ std::optional<glm::vec3> tint_of(const content::Pack& pack,
 
 void spawn_control_overlay(ChildSpawner parent, std::optional<std::uint16_t> unit,
                            bool with_countdown) {
-    ui::Node cover;
-    cover.position_type = ui::PositionType::Absolute;
-    cover.left = ui::px(0);
-    cover.top = ui::px(0);
-    cover.width = ui::percent(100);
-    cover.height = ui::percent(100);
+    ui::Node cover = full_size_node();
     cover.justify_content = ui::JustifyContent::Center;
     cover.align_items = ui::AlignItems::Center;
     const Entity overlay = parent.cmds

@@ -9,6 +9,7 @@
 
 #include "client/play/cooldown_sweep.hpp"
 #include "client/play/frames/frame_tree.hpp"
+#include "client/play/ui.hpp"
 #include "client/src/net/net_plugin.hpp"
 #include "client/src/net/net_state.hpp"
 #include "session/session.hpp"
@@ -395,12 +396,7 @@ void spawn_aura_cell(Commands& cmds, Entity row, const AuraLine& line, std::size
     }
     const Entity id = cell.id();
 
-    ui::Node sweep_style;
-    sweep_style.position_type = ui::PositionType::Absolute;
-    sweep_style.left = ui::px(0);
-    sweep_style.top = ui::px(0);
-    sweep_style.width = ui::percent(100);
-    sweep_style.height = ui::percent(100);
+    ui::Node sweep_style = full_size_node();
     cmds.spawn(sweep_style, ui::BackgroundGradient{}, ui::Pickable::ignore(),
                AuraSweep{line.subject, slot, line.harmful})
         .set_parent(id);

@@ -15,6 +15,7 @@
 #include "client/play/skin.hpp"
 #include "client/play/states.hpp"
 #include "client/play/tooltip.hpp"
+#include "client/play/ui.hpp"
 #include "client/src/net/net_plugin.hpp"
 #include "client/src/net/net_state.hpp"
 #include "session/session.hpp"
@@ -159,12 +160,7 @@ namespace {
 
 /// A clear full-screen layer that goes with the world.
 Entity spawn_layer(Commands& cmds) {
-    ui::Node layer_node;
-    layer_node.position_type = ui::PositionType::Absolute;
-    layer_node.left = ui::px(0);
-    layer_node.top = ui::px(0);
-    layer_node.width = ui::percent(100);
-    layer_node.height = ui::percent(100);
+    ui::Node layer_node = full_size_node();
     return cmds.spawn(layer_node, ui::Pickable::ignore(), DespawnOnExit<InWorld>{InWorld{}}).id();
 }
 
@@ -211,12 +207,7 @@ menu::KeyTarget key_target_of(SlotNumber key) {
 
 /// A child filling the frame inside its border.
 Entity spawn_overlay(Commands& cmds, Entity frame) {
-    ui::Node node;
-    node.position_type = ui::PositionType::Absolute;
-    node.left = ui::px(0);
-    node.top = ui::px(0);
-    node.width = ui::percent(100);
-    node.height = ui::percent(100);
+    ui::Node node = full_size_node();
     return cmds.spawn(node).set_parent(frame).id();
 }
 

@@ -93,12 +93,7 @@ void spawn_prompt_seat(ChildSpawner parent, bool is_ready,
 
 PromptFrame spawn_prompt_frame(Commands& cmds, std::string_view name,
                                const PromptFrameLook& look) {
-    ui::Node root_node;
-    root_node.position_type = ui::PositionType::Absolute;
-    root_node.left = ui::px(0);
-    root_node.top = ui::px(0);
-    root_node.width = ui::percent(100);
-    root_node.height = ui::percent(100);
+    ui::Node root_node = full_size_node();
     root_node.justify_content = ui::JustifyContent::Center;
     root_node.align_items = ui::AlignItems::Center;
     const Entity root = cmds.spawn(root_node, ui::BackgroundColor{prompt_look::dim_layer},

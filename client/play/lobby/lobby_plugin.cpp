@@ -211,12 +211,7 @@ namespace {
 void open_town_lobby(ResMut<Joining> joining, ResMut<NotLetIn> not_let_in, Commands cmds) {
     joining->kind.reset();
     not_let_in->text.reset();
-    ui::Node root;
-    root.position_type = ui::PositionType::Absolute;
-    root.left = ui::px(0);
-    root.top = ui::px(0);
-    root.width = ui::percent(100);
-    root.height = ui::percent(100);
+    ui::Node root = full_size_node();
     const Entity lobby_root = cmds.spawn(root, ui::Pickable::ignore(), LobbyRoot{},
                                          Name{"lobby screen"},
                                          DespawnOnExit<AppState>{AppState::Town})

@@ -67,12 +67,7 @@ void spawn_menu_in(Commands& cmds, MenuPlace place, bool guest) {
 namespace {
 
 Entity spawn_root(Commands& cmds, MenuPlace place) {
-    ui::Node node;
-    node.position_type = ui::PositionType::Absolute;
-    node.left = ui::px(0);
-    node.top = ui::px(0);
-    node.width = ui::percent(100);
-    node.height = ui::percent(100);
+    ui::Node node = full_size_node();
     node.justify_content = ui::JustifyContent::Center;
     node.align_items = ui::AlignItems::Center;
     EntityCommands root =

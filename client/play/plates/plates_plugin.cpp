@@ -11,6 +11,7 @@
 #include "client/play/plates/plates_internal.hpp"
 #include "client/play/play_plugin.hpp"
 #include "client/play/states.hpp"
+#include "client/play/ui.hpp"
 
 namespace vornhall::play {
 
@@ -128,12 +129,7 @@ void reset_pressed_plate(ResMut<PressedPlate> pressed) { pressed.set_if_neq(Pres
 namespace {
 
 Entity spawn_plate_layer(Commands& cmds) {
-    ui::Node style;
-    style.position_type = ui::PositionType::Absolute;
-    style.left = ui::px(0);
-    style.top = ui::px(0);
-    style.width = ui::percent(100);
-    style.height = ui::percent(100);
+    ui::Node style = full_size_node();
     return cmds.spawn(style, ui::Pickable::ignore(), DespawnOnExit<InWorld>{InWorld{}},
                       PlateLayer{})
         .id();
