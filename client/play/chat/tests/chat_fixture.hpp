@@ -18,6 +18,7 @@
 #include "engine/input/input_plugin.hpp"
 #include "engine/tests/support/environment.hpp"
 #include "engine/tests/support/temp_dir.hpp"
+#include "engine/tests/support/world_lookup.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
 #include "client/play/button.hpp"
@@ -129,11 +130,7 @@ protected:
     }
     template <class Marker>
     std::vector<ecs::Entity> all_with() {
-        std::vector<ecs::Entity> found;
-        for (ecs::Entity entity : world().query<ecs::Entity, ecs::With<Marker>>()) {
-            found.push_back(entity);
-        }
-        return found;
+        return vornhall::test::entities_with<Marker>(world());
     }
 
     vornhall::test::ScopedEnvironment environment{"APPDATA", "XDG_CONFIG_HOME", "HOME"};

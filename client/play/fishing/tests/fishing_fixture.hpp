@@ -27,6 +27,7 @@
 #include "engine/app/time.hpp"
 #include "engine/input/input_plugin.hpp"
 #include "engine/input/input_state.hpp"
+#include "engine/tests/support/world_lookup.hpp"
 
 #include "client/play/appear.hpp"
 #include "client/play/fishing/bar.hpp"
@@ -230,10 +231,7 @@ public:
     /// The first entity with `Marker`, or null.
     template <class Marker>
     ecs::Entity first() {
-        for (ecs::Entity entity : world().query<ecs::Entity, ecs::With<Marker>>()) {
-            return entity;
-        }
-        return ecs::Entity::null();
+        return vornhall::test::first_with<Marker>(world());
     }
     /// The visibility mode of the first entity with `Marker`.
     template <class Marker>

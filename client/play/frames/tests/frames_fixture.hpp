@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/app/state.hpp"
+#include "engine/tests/support/world_lookup.hpp"
 #include "engine/transform/transform.hpp"
 
 #include "client/play/frames/frame_parts.hpp"
@@ -47,11 +48,7 @@ public:
     /// Every entity with `Marker`.
     template <class Marker>
     [[nodiscard]] std::vector<ecs::Entity> all_with() {
-        std::vector<ecs::Entity> found;
-        for (ecs::Entity entity : world().query<ecs::Entity, ecs::With<Marker>>()) {
-            found.push_back(entity);
-        }
-        return found;
+        return vornhall::test::entities_with<Marker>(world());
     }
     /// The root of the frame showing `subject` (null when there is none).
     [[nodiscard]] ecs::Entity root_of(FrameSubject subject) {

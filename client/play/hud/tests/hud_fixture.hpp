@@ -23,6 +23,7 @@
 #include "engine/app/testing.hpp"
 #include "engine/app/time.hpp"
 #include "engine/input/input_plugin.hpp"
+#include "engine/tests/support/world_lookup.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
 #include "client/play/hud/hud.hpp"
@@ -184,11 +185,7 @@ public:
     /// Every entity with `Marker`.
     template <class Marker>
     std::vector<ecs::Entity> all() {
-        std::vector<ecs::Entity> found;
-        for (ecs::Entity entity : world().query<ecs::Entity, ecs::With<Marker>>()) {
-            found.push_back(entity);
-        }
-        return found;
+        return vornhall::test::entities_with<Marker>(world());
     }
     /// The one entity with `Marker`, or null.
     template <class Marker>

@@ -16,6 +16,7 @@
 #include "engine/input/input_plugin.hpp"
 #include "engine/input/input_state.hpp"
 #include "engine/render/render_world.hpp"
+#include "engine/tests/support/world_lookup.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
 #include "client/play/lobby/lobby_plugin.hpp"
@@ -152,10 +153,7 @@ public:
     /// The first entity with `Marker`, or null.
     template <class Marker>
     ecs::Entity first() {
-        for (ecs::Entity entity : world().query<ecs::Entity, ecs::With<Marker>>()) {
-            return entity;
-        }
-        return ecs::Entity::null();
+        return vornhall::test::first_with<Marker>(world());
     }
     /// Entities with `Marker`.
     template <class Marker>

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/app/app.hpp"
+#include "engine/tests/support/world_lookup.hpp"
 
 #include "client/play/button.hpp"
 #include "client/play/lobby/duel.hpp"
@@ -86,11 +87,7 @@ public:
     /// The entities with `Marker`.
     template <class Marker>
     std::vector<ecs::Entity> all() {
-        std::vector<ecs::Entity> found;
-        for (ecs::Entity entity : world().query<ecs::Entity, ecs::With<Marker>>()) {
-            found.push_back(entity);
-        }
-        return found;
+        return vornhall::test::entities_with<Marker>(world());
     }
     /// The one entity with `Marker`, or null (with a failure when there are several).
     template <class Marker>

@@ -24,6 +24,7 @@
 
 #include "engine/app/testing.hpp"
 #include "engine/app/time.hpp"
+#include "engine/tests/support/world_lookup.hpp"
 
 #include "client/play/lobby/lobby_requests.hpp"
 #include "client/play/replay/replay.hpp"
@@ -248,10 +249,7 @@ public:
     /// The first entity with `Marker`, or null.
     template <class Marker>
     ecs::Entity first() {
-        for (ecs::Entity entity : world().query<ecs::Entity, ecs::With<Marker>>()) {
-            return entity;
-        }
-        return ecs::Entity::null();
+        return vornhall::test::first_with<Marker>(world());
     }
 
     std::shared_ptr<const content::Pack> pack = scripted::builtin_pack();

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/app/time.hpp"
+#include "engine/tests/support/world_lookup.hpp"
 
 #include "client/play/button.hpp"
 #include "client/play/scoreboard/scoreboard.hpp"
@@ -63,10 +64,7 @@ protected:
     }
     template <class Marker>
     ecs::Entity first() {
-        for (ecs::Entity entity : world().query<ecs::Entity, ecs::With<Marker>>()) {
-            return entity;
-        }
-        return ecs::Entity::null();
+        return vornhall::test::first_with<Marker>(world());
     }
 
     online::test::ScriptedClient client{short_arena()};
