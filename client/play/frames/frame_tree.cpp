@@ -259,6 +259,10 @@ Entity spawn_frame_root(FrameContext context, FrameSubject subject) {
     const bool starts_left = kind == FrameKind::Player || kind == FrameKind::Focus ||
                              kind == FrameKind::Party || kind == FrameKind::Pet;
     style.align_items = starts_left ? ui::AlignItems::Start : ui::AlignItems::End;
+    // Hidden frames keep their place in the column, so five arena frames can be taller than
+    // a small window: the column then runs past its ends rather than squeezing each frame's
+    // rows over one another.
+    style.flex_shrink = 0.0f;
     if (kind == FrameKind::TargetOfTarget) {
         style.position_type = ui::PositionType::Absolute;
         style.left = ui::percent(100);
