@@ -13,11 +13,11 @@ namespace {
 using wc3::FilterMode;
 using wc3::NodeKind;
 
-constexpr std::array<PropKind, 19> kinds{
+constexpr std::array<PropKind, 20> kinds{
     PropKind::Block,  PropKind::Pillar, PropKind::Tower,   PropKind::Tree,  PropKind::Rock,
     PropKind::Banner, PropKind::Torch,  PropKind::Brazier, PropKind::Fence, PropKind::LampPost,
     PropKind::Crate,  PropKind::Statue, PropKind::Arch,    PropKind::Plant, PropKind::Gate,
-    PropKind::Lever,  PropKind::Flame,  PropKind::Wall,    PropKind::Effect};
+    PropKind::Lever,  PropKind::Flame,  PropKind::Wall,    PropKind::Effect, PropKind::Bridge};
 
 inline constexpr std::uint32_t unshaded = 0x1;
 inline constexpr std::uint32_t two_sided = 0x10;
@@ -191,6 +191,21 @@ void build_shape(Prop& prop, PropKind kind) {
                 prop.look(wood).add_box({-3.0F, -64.0F, z}, {3.0F, 64.0F, z + 8.0F}, 0);
             }
             break;
+        case PropKind::Bridge:
+            // The deck is the floor the section dresses: the section draws its railings, a
+            // post every 2.375 m on both edges, 2.3 m out from the middle, and two rails.
+            for (const float y : {-147.0F, 147.0F}) {
+                for (int post = 0; post <= 4; ++post) {
+                    const float x = -304.0F + 152.0F * static_cast<float>(post);
+                    prop.look(wood).add_box({x - 5.0F, y - 5.0F, 0.0F}, {x + 5.0F, y + 5.0F, 72.0F},
+                                            0);
+                }
+                for (const float z : {34.0F, 66.0F}) {
+                    prop.look(wood).add_box({-308.0F, y - 3.0F, z}, {308.0F, y + 3.0F, z + 6.0F},
+                                            0);
+                }
+            }
+            break;
         case PropKind::LampPost:
             prop.look(metal).add_cylinder({0.0F, 0.0F, 0.0F}, 5.0F, 4.0F, 200.0F, 6, 0);
             prop.look(metal).add_box({-10.0F, -10.0F, 200.0F}, {10.0F, 10.0F, 204.0F}, 0);
@@ -292,9 +307,10 @@ void build_shape(Prop& prop, PropKind kind) {
 std::span<const PropKind> all_props() { return kinds; }
 
 std::string_view prop_word(PropKind kind) {
-    constexpr std::array<std::string_view, 19> words{
+    constexpr std::array<std::string_view, 20> words{
         "block", "pillar", "tower", "tree",  "rock", "banner", "torch", "brazier", "fence", "lamp",
-        "crate", "statue", "arch",  "plant", "gate", "lever",  "flame", "wall",    "effect"};
+        "crate", "statue", "arch",  "plant", "gate", "lever",  "flame", "wall",    "effect",
+        "bridge"};
     return words[static_cast<std::size_t>(kind)];
 }
 

@@ -34,6 +34,7 @@ enum class PropKind : std::uint8_t {
     Flame,   ///< the burning-fire emitter placed at lights that ask for a flame
     Wall,    ///< a wall piece whose textures repeat every 2 m however it is scaled
     Effect,  ///< a glowing spell effect with sparks
+    Bridge,  ///< a 9.5 m section of a bridge's two railings, along its length
 };
 
 /// Every prop kind, in enum order.

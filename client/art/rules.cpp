@@ -191,8 +191,10 @@ struct WordProp {
     PropKind kind;
 };
 
-const std::array<WordProp, 15>& prop_words() {
-    static const std::array<WordProp, 15> table{{
+const std::array<WordProp, 16>& prop_words() {
+    // First match wins: a "logbridge" is a bridge, not a log.
+    static const std::array<WordProp, 16> table{{
+        {{"bridge"}, PropKind::Bridge},
         {{"tree", "pine", "oak", "trunk", "log"}, PropKind::Tree},
         {{"rock", "stone", "boulder", "shell", "rubble", "pebble"}, PropKind::Rock},
         {{"pillar", "column", "obelisk", "post"}, PropKind::Pillar},
@@ -206,7 +208,7 @@ const std::array<WordProp, 15>& prop_words() {
         {{"plant", "bush", "flower", "grass", "shrub", "weed", "fern", "vine"}, PropKind::Plant},
         {{"gate", "door", "portcullis"}, PropKind::Gate},
         {{"lever", "switch"}, PropKind::Lever},
-        {{"block", "cube", "wall", "brick", "ruin", "house", "bridge"}, PropKind::Block},
+        {{"block", "cube", "wall", "brick", "ruin", "house"}, PropKind::Block},
         {{"effect", "glow", "orb", "trap", "portal", "smoke", "smudge"}, PropKind::Effect},
     }};
     return table;

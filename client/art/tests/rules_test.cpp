@@ -49,6 +49,8 @@ TEST(PathRules, PlaceEachPathByTheFirstRuleThatFits) {
         {"war3.w3mod/doodads/dungeon/props/brazier/brazier1.mdx", "prop brazier"},
         {"war3.w3mod/_custom.w3mod/kyr/buildings/east_nam_wall_02.kyrm", "prop wall"},
         {"war3.w3mod/doodads/lordaeronsummer/props/gate/gate.mdx", "prop gate"},
+        {"war3.w3mod/doodads/outland/props/logbridge/logbridge0.mdx", "prop bridge"},
+        {"war3.w3mod/doodads/ashenvale/props/fallenlog/fallenlog0.mdx", "prop tree"},
         {"war3.w3mod/abilities/spells/human/stormbolt/stormboltmissile.mdx", "prop effect"},
         {"war3.w3mod/doodads/lordaeronsummer/props/widget/widget.mdx", "none"},
         {"war3.w3mod/_custom.w3mod/taurendruidcat.mdx", "figure beast"},

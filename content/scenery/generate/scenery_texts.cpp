@@ -419,7 +419,7 @@ std::vector<P> box_outline(P center, P half, double rotation, double margin) {
 // --- Shared vocabulary ---
 
 // The development pack draws a placeholder by the words of a model's file name, so the names
-// say what the models are: a "streetlamp" or a "logbridge" would be drawn as a tree.
+// say what the models are: a "streetlamp" would be drawn as a tree.
 namespace model {
 constexpr std::string_view torch = "war3.w3mod/doodads/cinematic/torch/torch0.mdx";
 constexpr std::string_view brazier = "war3.w3mod/doodads/cinematic/brazier/brazier0.mdx";
@@ -467,7 +467,7 @@ constexpr std::string_view glow = "war3.w3mod/doodads/lordaeronfall/props/glowin
 constexpr std::string_view house = "war3.w3mod/doodads/lordaeronsummer/structures/townhouse/townhouse0.mdx";
 constexpr std::string_view stone_well = "war3.w3mod/doodads/lordaeronsummer/structures/stonewell/stonewell0.mdx";
 constexpr std::string_view signpost = "war3.w3mod/doodads/lordaeronsummer/props/signpost/signpost0.mdx";
-constexpr std::string_view rope_fence = "war3.w3mod/doodads/outland/props/ropefence/ropefence0.mdx";
+constexpr std::string_view log_bridge = "war3.w3mod/doodads/outland/props/logbridge/logbridge0.mdx";
 constexpr std::string_view sewer_lamp = "war3.w3mod/doodads/dalaran/props/sewerlamp/sewerlamp0.mdx";
 constexpr std::string_view sewer_grate = "war3.w3mod/doodads/dalaran/props/sewergate/sewergate0.mdx";
 constexpr std::string_view chest = "war3.w3mod/doodads/dalaran/props/chest/chest0.mdx";
@@ -1041,15 +1041,11 @@ std::string bladesedge() {
     const Surface planks{std::string(texture::log), std::string(texture::plank), {12.0, 0.4}, {}};
     const Surface landing{std::string(texture::cliff), std::string(texture::rock_top), {8.0, 1.2},
                           col(0.95, 0.8, 0.68)};
-    // Rope railings along both edges of the log deck, 2 m pieces end to end.
-    std::vector<Prop> bridge_rails;
-    for (const double side : {-2.3, 2.3}) {
-        for (int i = 0; i < 14; ++i) {
-            bridge_rails.push_back({std::string(model::rope_fence), {-13.0 + 2.0 * i, side}, 90.0, 1.0, 4.7});
-        }
-    }
     std::vector<std::string> floors = {
-        look("floor", "bridge", std::nullopt, planks, bridge_rails),
+        look("floor", "bridge", std::nullopt, planks,
+             {{std::string(model::log_bridge), {-9.5, 0.0}, 0.0, 1.0, 4.7},
+              {std::string(model::log_bridge), {0.0, 0.0}, 0.0, 1.0, 4.7},
+              {std::string(model::log_bridge), {9.5, 0.0}, 0.0, 1.0, 4.7}}),
         look("floor", "west landing", std::nullopt, landing, {{std::string(model::brazier), {-1.5, 4.5}, 0.0, 0.9, 4.7, brazier_light}}),
         look("floor", "east landing", std::nullopt, landing, {{std::string(model::brazier), {1.5, -4.5}, 0.0, 0.9, 4.7, brazier_light}})};
     for (const std::string_view ramp : {"southwest ramp", "northwest ramp", "southeast ramp", "northeast ramp"}) {

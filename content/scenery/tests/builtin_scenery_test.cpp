@@ -336,13 +336,13 @@ TEST(BuiltinScenery, BladesEdgeSpikesLeanOutFromTheBridgeCorners) {
         EXPECT_EQ(std::tuple(spike.elevation, spike.length, spike.radius, spike.point, spike.lean_degrees),
                   std::tuple(4.7f, 4.5f, 0.4f, 1.2f, 14.0f));
     }
-    // The railings stand on the deck (4.7 m up, 14.5 by 2.5 m to either side of its middle).
+    // The log deck is dressed with three bridge models, end to end along it, 4.7 m up.
     ASSERT_EQ(s.floors[0].floor, "bridge");
-    ASSERT_FALSE(s.floors[0].models.empty());
-    for (const Placement& rail : s.floors[0].models) {
-        EXPECT_EQ(rail.elevation, 4.7f);
-        EXPECT_LE(std::abs(rail.position.x) + 1.0f, 14.5f);
-        EXPECT_LE(std::abs(rail.position.y), 2.5f);
+    ASSERT_EQ(s.floors[0].models.size(), 3u);
+    for (const Placement& section : s.floors[0].models) {
+        EXPECT_NE(section.model.find("logbridge"), std::string::npos) << section.model;
+        EXPECT_EQ(section.elevation, 4.7f);
+        EXPECT_EQ(section.position.y, 0.0f);
     }
 }
 
