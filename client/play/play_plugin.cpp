@@ -19,6 +19,7 @@
 #include "client/play/castbar/cast_tracking.hpp"
 #include "client/play/fishing/fishing.hpp"
 #include "client/play/flinch.hpp"
+#include "client/play/floors/floors.hpp"
 #include "client/play/frames/frames_plugin.hpp"
 #include "client/play/grade.hpp"
 #include "client/play/hotbar/hotbar.hpp"
@@ -46,6 +47,7 @@
 #include "client/play/recap.hpp"
 #include "client/play/replay/replay.hpp"
 #include "client/play/scene/scene.hpp"
+#include "client/play/scenery/scenery_plugin.hpp"
 #include "client/play/scoreboard/scoreboard.hpp"
 #include "client/play/scrollbar.hpp"
 #include "client/play/session_tips.hpp"
@@ -132,6 +134,9 @@ void PlayPlugin::build(ecs::App& app) const {
                     LayoutPlugin{}, sign_in::SignInPlugin{});
     app.add_plugins(InputPlugin{});
     app.add_plugins(ScenePlugin{});
+    // NOTE: the scenery's parse orders itself between the Session and Present phases; the
+    // floors order themselves after it.
+    app.add_plugins(scenery::SceneryPlugin{});
     // NOTE: after the settings plugin, which inserts the `Settings` the sync works on.
     app.add_plugins(SyncPlugin{});
     app.add_plugins(LobbyPlugin{});
@@ -142,6 +147,7 @@ void PlayPlugin::build(ecs::App& app) const {
     app.add_plugins(SessionTipsPlugin{});
     app.add_plugins(ChatPlugin{});
     app.add_plugins(replay::ReplayPlugin{});
+    app.add_plugins(FloorsPlugin{});
     app.add_plugins(AppearPlugin{}, ToastPlugin{}, AttentionPlugin{});
     app.add_plugins(FramesPlugin{}, CastBarPlugin{});
     app.add_plugins(PlatesPlugin{}, OffscreenPlugin{});

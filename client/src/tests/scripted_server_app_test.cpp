@@ -21,6 +21,7 @@
 #include "client/src/account/session.hpp"
 #include "client/src/app.hpp"
 #include "client/src/net/net_state.hpp"
+#include "client/src/tests/support/run_until.hpp"
 #include "net/tests/loopback.hpp"
 #include "tests/scripted_server/game_server.hpp"
 #include "tests/scripted_server/scenarios.hpp"
@@ -31,18 +32,7 @@ namespace {
 using namespace std::chrono_literals;
 using play::AppState;
 
-/// Runs frames until `done` holds, at most `limit` of real time; whether it did.
-bool update_until(ecs::App& app, const std::function<bool()>& done,
-                  std::chrono::seconds limit = 60s) {
-    const auto until = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < until) {
-        app.update();
-        if (done()) {
-            return true;
-        }
-    }
-    return false;
-}
+using test::update_until;
 
 AppState state_of(ecs::App& app) { return app.world().resource<ecs::State<AppState>>().get(); }
 
@@ -53,9 +43,9 @@ TEST(ScriptedServerApp, TheRealClientSignsInConnectsOverEachTransportAndEntersTh
     // NOTE: the WebTransport connect builds the process's one TLS configuration; with the test
     // authority in place first, later tests' secure servers are still trusted.
     (void)net::testing::test_ca();
-    test::ScopedEnvironment environment{"LOCALAPPDATA", "XDG_CACHE_HOME", "APPDATA",
+    vornhall::test::ScopedEnvironment environment{"LOCALAPPDATA", "XDG_CACHE_HOME", "APPDATA",
                                         "XDG_CONFIG_HOME", "HOME"};
-    test::TempDir home;
+    vornhall::test::TempDir home;
     setenv("HOME", home.path().c_str(), 1);
 
     // The server streams the development asset pack.

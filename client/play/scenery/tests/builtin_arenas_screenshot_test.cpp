@@ -27,6 +27,7 @@
 #include "client/wc3/spawn.hpp"
 #include "client/play/scenery/sky.hpp"
 #include "client/play/scenery/tests/scenery_fixture.hpp"
+#include "client/play/scenery/tests/settled.hpp"
 #include "client/src/tests/support/render_support.hpp"
 #include "content/scenery/builtin_scenery.hpp"
 #include "content/zizor/builtin_maps.hpp"
@@ -76,34 +77,10 @@ const art::AssetPack& development_pack() {
     return pack;
 }
 
-/// Whether every placed model has its instance (or has failed), and every texture of the
-/// models and of the build has its pixels (or has failed).
-bool is_settled(SceneryApp& app) {
-    for (auto [entity, model] : app.world().query<Entity, const wc3::Wc3Model&>()) {
-        if (!app.world().has<wc3::ModelInstance>(entity) && !app.world().has<wc3::FailedModel>(entity)) {
-            return false;
-        }
-    }
-    const asset::AssetServer& server = app.world().resource<asset::AssetServer>();
-    for (const auto& [id, texture] : app.world().resource<wc3::ModelCache>().cached_textures) {
-        if (server.load_state(texture.image_handle).is_loading()) {
-            return false;
-        }
-    }
-    for (const SceneryKeep& keep : app.world().query<const SceneryKeep&>()) {
-        for (const asset::Handle<render::Image>& image : keep.images) {
-            if (server.load_state(image).is_loading()) {
-                return false;
-            }
-        }
-    }
-    return true;
-}
-
 /// Runs frames with the clock held still until `is_settled`, for at most half a minute.
 bool settle_placed_models(SceneryApp& app) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!is_settled(app) && std::chrono::steady_clock::now() < until) {
+    while (!testing::is_settled(app.world()) && std::chrono::steady_clock::now() < until) {
         app.model.frame(0.0);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -111,7 +88,7 @@ bool settle_placed_models(SceneryApp& app) {
     for (int frame = 0; frame < 3; ++frame) {
         app.model.frame(0.0);
     }
-    return is_settled(app);
+    return testing::is_settled(app.world());
 }
 
 class BuiltinArenasScreenshot : public ::testing::TestWithParam<View> {};

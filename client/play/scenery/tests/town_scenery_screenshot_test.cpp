@@ -1,0 +1,142 @@
+// The real client, built as the program builds it, against the scripted game server, which
+// streams the development asset pack and puts the player in the town: the town's scenery
+// (ground, sky, props and the players' characters) is drawn in the window, kept as
+// "town_scenery_screen.png" in the working folder, and its coarse picture (block means, so
+// the walkers and the swaying grass do not count) compared with its reference; going back to
+// the lobby removes the scenery.
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/app/app.hpp"
+#include "engine/render/png_io.hpp"
+#include "engine/render/render_plugin.hpp"
+#include "engine/render/screenshot.hpp"
+#include "engine/tests/support/display.hpp"
+#include "engine/tests/support/environment.hpp"
+#include "engine/tests/support/reference_image.hpp"
+#include "engine/tests/support/temp_dir.hpp"
+
+#include "client/art/development.hpp"
+#include "client/art/pack.hpp"
+#include "client/play/scenery/piece_context.hpp"
+#include "client/play/scenery/scenery.hpp"
+#include "client/play/scenery/scenery_plugin.hpp"
+#include "client/play/scenery/tests/settled.hpp"
+#include "client/play/states.hpp"
+#include "client/src/account/session.hpp"
+#include "client/src/app.hpp"
+#include "client/src/tests/support/run_until.hpp"
+#include "net/tests/loopback.hpp"
+#include "tests/scripted_server/game_server.hpp"
+#include "tests/scripted_server/scenarios.hpp"
+
+namespace vornhall::play::scenery {
+namespace {
+
+using namespace std::chrono_literals;
+
+/// Side of the blocks whose mean colours are compared, pixels.
+constexpr std::uint32_t block_side = 40;
+
+using client::test::update_until;
+using testing::is_settled;
+
+AppState state_of(ecs::App& app) { return app.world().resource<ecs::State<AppState>>().get(); }
+
+int scenery_count(ecs::World& world) {
+    int n = 0;
+    for ([[maybe_unused]] ecs::Entity e : world.query<ecs::Entity, ecs::With<MatchScenery>>()) {
+        ++n;
+    }
+    return n;
+}
+
+/// The mean colour of each `block_side` square of `image`, as an image of the blocks.
+render::Image block_means(const render::Image& image) {
+    const std::uint32_t columns = image.width / block_side;
+    const std::uint32_t rows = image.height / block_side;
+    render::Image blocks = render::make_solid_image(columns, rows, glm::u8vec4(0, 0, 0, 255),
+                                                    render::PixelFormat::Rgba8UnormSrgb);
+    const std::span<const std::uint8_t> from = image.level_bytes(0);
+    std::span<std::uint8_t> to = blocks.level_bytes(0);
+    for (std::uint32_t row = 0; row < rows; ++row) {
+        for (std::uint32_t column = 0; column < columns; ++column) {
+            for (int c = 0; c < 3; ++c) {
+                std::uint64_t sum = 0;
+                for (std::uint32_t y = row * block_side; y < (row + 1) * block_side; ++y) {
+                    for (std::uint32_t x = column * block_side; x < (column + 1) * block_side; ++x) {
+                        sum += from[(static_cast<std::size_t>(y) * image.width + x) * 4 + c];
+                    }
+                }
+                to[(static_cast<std::size_t>(row) * columns + column) * 4 + c] =
+                    static_cast<std::uint8_t>(sum / (block_side * block_side));
+            }
+        }
+    }
+    return blocks;
+}
+
+TEST(TownScenery, TheClientShowsTheTownFromTheServersPackAndRemovesItInTheLobby) {
+    VORNHALL_REQUIRE_DISPLAY();
+    (void)net::testing::test_ca();
+    vornhall::test::ScopedEnvironment environment{"LOCALAPPDATA", "XDG_CACHE_HOME", "APPDATA",
+                                                  "XDG_CONFIG_HOME", "HOME"};
+    vornhall::test::TempDir home;
+    setenv("HOME", home.path().c_str(), 1);
+
+    std::expected<art::AssetPack, std::vector<std::string>> assets = art::build_development_pack();
+    ASSERT_TRUE(assets.has_value());
+    ASSERT_TRUE(art::write_pack(*assets, home.path() / "served").has_value());
+    scripted::GameServer server(scripted::ServerOptions{
+        *scripted::town_scenario(scripted::builtin_pack()).build(), home.path() / "served"});
+    account::Session kept;
+    kept.token = server.issue_token("Ana");
+    kept.expires_at = account::unix_seconds_now() + 3600;
+    kept.account.display_name = "Ana";
+    kept.server = account::server_origin(server.address());
+    account::write_session_files(kept);
+
+    ecs::App app;
+    const std::vector<std::string> args = {"vornhall", "--server", server.address(),
+                                           "--transport", "ws"};
+    client::build_app(app, args);
+    ASSERT_TRUE(update_until(app, [&] { return state_of(app) == AppState::Town; }));
+    ASSERT_TRUE(update_until(app, [&] {
+        return app.world().resource<ScenerySpawned>().is_spawned;
+    }));
+    EXPECT_GT(scenery_count(app.world()), 0);
+    EXPECT_TRUE(app.world().resource<TownDay>().town.has_value());
+    ASSERT_TRUE(update_until(app, [&] { return is_settled(app.world()); }));
+    // NOTE: a model posed and a texture given to its material show from the next frames on.
+    for (int frame = 0; frame < 10; ++frame) {
+        app.update();
+        std::this_thread::sleep_for(10ms);
+    }
+
+    auto& device = app.world().resource<render::RenderDevice>();
+    ASSERT_TRUE(device.renderer.has_value());
+    const std::filesystem::path shot = "town_scenery_screen.png";
+    ASSERT_TRUE(render::save_screenshot(*device.renderer,
+                                        app.world().resource<render::RenderWorld>(),
+                                        render::WindowTarget{}, shot));
+    std::expected<render::Image, std::string> image = render::read_png(shot);
+    ASSERT_TRUE(image) << image.error();
+    ASSERT_GE(image->width, block_side);
+    ASSERT_GE(image->height, block_side);
+    EXPECT_TRUE(vornhall::test::matches_reference(
+        block_means(*image), "client/play/scenery/tests/data/town_scenery_blocks.png", 24));
+
+    app.world().resource<ecs::NextState<AppState>>().set(AppState::Lobby);
+    ASSERT_TRUE(update_until(app, [&] { return state_of(app) == AppState::Lobby; }));
+    app.update();
+    EXPECT_EQ(scenery_count(app.world()), 0);
+    EXPECT_FALSE(app.world().resource<ScenerySpawned>().is_spawned);
+}
+
+}  // namespace
+}  // namespace vornhall::play::scenery
