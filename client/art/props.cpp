@@ -192,8 +192,10 @@ void build_shape(Prop& prop, PropKind kind) {
             }
             break;
         case PropKind::Bridge:
-            // The deck is the floor the section dresses: the section draws its railings, a
-            // post every 2.375 m on both edges, 2.3 m out from the middle, and two rails.
+            // A 9.5 m section of a log bridge standing on its deck's top: the 5 m wide, 0.5 m
+            // thick deck under the origin, and on both edges, 2.3 m out from the middle, a post
+            // every 2.375 m and two rails.
+            prop.look(wood).add_box({-304.0F, -160.0F, -32.0F}, {304.0F, 160.0F, 0.0F}, 0);
             for (const float y : {-147.0F, 147.0F}) {
                 for (int post = 0; post <= 4; ++post) {
                     const float x = -304.0F + 152.0F * static_cast<float>(post);

@@ -478,7 +478,6 @@ namespace texture {
 constexpr std::string_view cliff = "war3.w3mod/terrainart/cliff/cliff_rock.dds";
 constexpr std::string_view stone_wall = "war3.w3mod/textures/stone_wall.dds";
 constexpr std::string_view brick = "war3.w3mod/textures/brick_wall.dds";
-constexpr std::string_view plank = "war3.w3mod/textures/wood_plank.dds";
 constexpr std::string_view log = "war3.w3mod/textures/bark_log.dds";
 constexpr std::string_view metal = "war3.w3mod/textures/sewer_metal.dds";
 constexpr std::string_view rock_top = "war3.w3mod/terrainart/barrens/barrens_rock.dds";
@@ -1038,11 +1037,11 @@ std::string bladesedge() {
                  {{std::string(model::pillar_rock), {0.0, 0.0}, 40.0, 0.9, 3.5}}),
             look("obstacle", "east pillar", 3.5, pillar,
                  {{std::string(model::pillar_rock), {0.0, 0.0}, 220.0, 0.9, 3.5}})});
-    const Surface planks{std::string(texture::log), std::string(texture::plank), {12.0, 0.4}, {}};
     const Surface landing{std::string(texture::cliff), std::string(texture::rock_top), {8.0, 1.2},
                           col(0.95, 0.8, 0.68)};
     std::vector<std::string> floors = {
-        look("floor", "bridge", std::nullopt, planks,
+        // The log bridge is its three models, deck and railings: the floor has no surface.
+        look("floor", "bridge", std::nullopt, std::nullopt,
              {{std::string(model::log_bridge), {-9.5, 0.0}, 0.0, 1.0, 4.7},
               {std::string(model::log_bridge), {0.0, 0.0}, 0.0, 1.0, 4.7},
               {std::string(model::log_bridge), {9.5, 0.0}, 0.0, 1.0, 4.7}}),

@@ -336,8 +336,9 @@ TEST(BuiltinScenery, BladesEdgeSpikesLeanOutFromTheBridgeCorners) {
         EXPECT_EQ(std::tuple(spike.elevation, spike.length, spike.radius, spike.point, spike.lean_degrees),
                   std::tuple(4.7f, 4.5f, 0.4f, 1.2f, 14.0f));
     }
-    // The log deck is dressed with three bridge models, end to end along it, 4.7 m up.
+    // The log bridge is three bridge models end to end, 4.7 m up, with no surface of its own.
     ASSERT_EQ(s.floors[0].floor, "bridge");
+    EXPECT_EQ(s.floors[0].surface, Surface{});
     ASSERT_EQ(s.floors[0].models.size(), 3u);
     for (const Placement& section : s.floors[0].models) {
         EXPECT_NE(section.model.find("logbridge"), std::string::npos) << section.model;
