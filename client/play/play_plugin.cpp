@@ -37,7 +37,6 @@
 #include "client/play/lobby/talents/talents.hpp"
 #include "client/play/menu/menu.hpp"
 #include "client/play/net_content.hpp"
-#include "client/play/npc_motion.hpp"
 #include "client/play/offscreen/offscreen.hpp"
 #include "client/play/orbit.hpp"
 #include "client/play/own_pets.hpp"
@@ -156,8 +155,6 @@ void PlayPlugin::build(ecs::App& app) const {
     app.add_plugins(OrbitPlugin{}, DeathPlugin{}, FeedbackPlugin{});
     app.add_plugins(GradePlugin{}, RecapPlugin{});
     app.add_plugins(BonesPlugin{}, PosturePlugin{}, EmotePlugin{}, OwnPetsPlugin{}, FlinchPlugin{});
-    // TODO: under the town's NPC plugin once the town's NPCs have one.
-    app.add_plugins(NpcMotionPlugin{});
     app.add_plugins(HoverPlugin{});
     // NOTE: the ready check's notice column is the match's banner column for the callouts.
     app.add_plugins(ReadyPlugin{}, CalloutsPlugin{});

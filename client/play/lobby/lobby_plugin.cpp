@@ -16,6 +16,7 @@
 #include "client/play/lobby/enter_buttons.hpp"
 #include "client/play/lobby/lobby_screen.hpp"
 #include "client/play/lobby/micro_menu.hpp"
+#include "client/play/lobby/npcs/npcs.hpp"
 #include "client/play/lobby/queue_events.hpp"
 #include "client/play/play_plugin.hpp"
 #include "client/play/ui.hpp"
@@ -63,7 +64,7 @@ void LobbyPlugin::build(App& app) const {
     }
     app.init_resource<Editing>();
 
-    app.add_plugins(QueuePlugin{}, DuelPlugin{}, DownloadPlugin{}, MicroMenuPlugin{});
+    app.add_plugins(QueuePlugin{}, DuelPlugin{}, DownloadPlugin{}, MicroMenuPlugin{}, NpcsPlugin{});
     add_account_actions(app);
 
     app.add_systems(OnEnter{AppState::Town}, open_town_lobby)

@@ -3,8 +3,6 @@
 
 #include <algorithm>
 
-#include <glm/geometric.hpp>
-
 #include "client/play/input/pointer.hpp"
 #include "client/play/input/snapshot_reading.hpp"
 #include "client/play/ready/ready_internal.hpp"
@@ -14,35 +12,8 @@ namespace vornhall::play {
 
 using namespace vornhall::ecs;
 
-namespace {
-
-/// The ray through the cursor from the world camera; none without a cursor in the window or
-/// a camera.
-std::optional<render::Ray> ray_under_cursor(const input::InputState& input,
-                                            const ui::UiSurface* surface,
-                                            const PickCameras& cameras);
-
-}  // namespace
-
 glm::vec3 plan_to_world(content::Vec2 at, float height) noexcept {
     return glm::vec3(at.x, height, -at.y);
-}
-
-std::optional<float> ray_miss_distance(std::span<const float> samples, const render::Ray& ray,
-                                       glm::vec3 base) {
-    std::optional<float> least;
-    for (const float sample : samples) {
-        const glm::vec3 v = base + glm::vec3(0.0f, sample, 0.0f) - ray.origin;
-        const float t = glm::dot(v, ray.direction);
-        if (!(t > 0.0f)) {
-            continue;
-        }
-        const float miss = glm::length(v - t * ray.direction);
-        if (!least || miss < *least) {
-            least = miss;
-        }
-    }
-    return least;
 }
 
 std::optional<Entity> pick_ready_button(const Query<Entity, const ReadyButton&>& buttons,
@@ -122,24 +93,5 @@ std::optional<std::uint8_t> local_team(const session::GameSession& session) {
 }
 
 }  // namespace detail
-
-namespace {
-
-std::optional<render::Ray> ray_under_cursor(const input::InputState& input,
-                                            const ui::UiSurface* surface,
-                                            const PickCameras& cameras) {
-    if (surface == nullptr) {
-        return std::nullopt;
-    }
-    const std::optional<ScreenCursor> at = screen_cursor(input, *surface);
-    auto camera = cameras.get_single();
-    if (!at || !camera) {
-        return std::nullopt;
-    }
-    const auto [placed, lens] = *camera;
-    return cursor_ray(lens, placed.to_matrix(), *at);
-}
-
-}  // namespace
 
 }  // namespace vornhall::play

@@ -26,6 +26,7 @@
 #include "engine/app/app.hpp"
 #include "engine/render/camera.hpp"
 
+#include "client/play/input/pointer.hpp"
 #include "client/play/scenery/markers.hpp"
 #include "net/message.hpp"
 
@@ -117,12 +118,6 @@ inline constexpr float ready_pick_radius = 0.8f;
 
 /// The world point (y up) of a point `at` of the arena's floor plan at `height`.
 [[nodiscard]] glm::vec3 plan_to_world(content::Vec2 at, float height) noexcept;
-
-/// How closely `ray` passes the points `samples` above `base` (world axes): the least
-/// distance from the ray to a sample in front of its origin; none when every sample lies
-/// behind it.
-[[nodiscard]] std::optional<float> ray_miss_distance(std::span<const float> samples,
-                                                     const render::Ray& ray, glm::vec3 base);
 
 /// The button of `team` that `ray` passes closest, within `ready_pick_radius`; the first of
 /// equal distances; none for an unknown team.

@@ -1,0 +1,279 @@
+#pragma once
+// The town's NPCs as the player meets them: the cursor picks the NPC its ray passes closest
+// to, a click within the NPC's talk range starts a talk (and the NPC's voice), a click out of
+// range walks the hero there by itself, and walking away ends the talk. While a talk lasts the
+// NPC faces the player and its dialog window is open: the name, portrait badge, title and
+// greeting, the page of its role (battlemaster cards, leaderboard, patch notes, live matches,
+// download texts) and its action buttons. The NPCs keep the server's clock and stand on the
+// town's floors.
+//
+//     // a talk, as the systems keep it
+//     if (talking.talking_to) { /* the dialog of that NPC is open */ }
+//
+// Sections: Plugin -- Resources -- Components -- Page markers -- Operations -- One-shot
+// actions
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <glm/vec2.hpp>
+
+#include "engine/app/app.hpp"
+#include "engine/render/camera.hpp"
+
+#include "client/play/input/targeting.hpp"
+#include "client/play/lobby/town_npc.hpp"
+#include "protocol/records.hpp"
+
+namespace vornhall::session {
+struct GameSession;
+}  // namespace vornhall::session
+
+namespace vornhall::wc3 {
+struct SoundCue;
+}  // namespace vornhall::wc3
+
+namespace vornhall::client {
+struct Browser;
+struct DownloadOffer;
+}  // namespace vornhall::client
+
+namespace vornhall::play {
+
+namespace menu {
+struct WorldDialog;
+}  // namespace menu
+
+// --- Plugin ---
+
+/// Adds `Talking` and `NpcLinks` (each unless present) and `NpcMotionPlugin`; puts
+/// `NpcMotionSystems` after `PlaySet::Input`; in the town, before the NPC motion, the clock
+/// and ground feed and the talk pose, and after it the chain `follow_npc_motion`,
+/// `hover_town_npc`, `click_town_npc`, `approach_town_npc`, `check_talk_reach`,
+/// `show_npc_dialog`, `show_npc_portraits`, with `keep_one_world_window` after the reach
+/// check; `reset_npc_clock` on leaving the town and `reset_talking` on leaving the world.
+struct NpcsPlugin {
+    void build(ecs::App& app) const;
+};
+
+/// The NPCs' talk chain in the town (set): after it the NPC under the cursor, the walk to an
+/// NPC and the talk are this frame's, and the open dialog belongs to the NPC talked to.
+enum class NpcTalkSet : std::uint8_t {
+    Chain = 0,
+};
+
+// --- Resources ---
+
+/// The talk with the town's NPCs (resource; all none and zero by default, and again after
+/// the world is left).
+struct Talking {
+    /// The NPC under the cursor.
+    std::optional<ecs::Entity> hovered;
+    /// The NPC whose dialog is open.
+    std::optional<ecs::Entity> talking_to;
+    /// The NPC the hero walks to by itself.
+    std::optional<ecs::Entity> approaching;
+    /// The least distance to `approaching` reached in the walk so far, metres.
+    float closest = 0.0f;
+    /// Seconds since the walk last got more than 0.05 m closer than `closest`.
+    float stalled_for = 0.0f;
+    /// Seconds since the walk began.
+    float walked_for = 0.0f;
+    bool operator==(const Talking&) const = default;
+};
+
+/// Who hosts a practice window opened by the practice master: copies of its record's texts.
+struct PracticeHost {
+    std::string name;
+    std::string title;
+    std::optional<std::string> portrait;
+    bool operator==(const PracticeHost&) const = default;
+};
+
+/// What the NPC dialogs start in the windows of the practice matches, the leaderboard and the
+/// live matches, which are written by those features (resource). An empty link means the
+/// window is not in the game: the dialog logs that once per press and does nothing else.
+struct NpcLinks {
+    /// Opens the practice window hosted by the NPC.
+    std::function<void(ecs::World&, PracticeHost)> open_practice;
+    /// Closes the practice window when an NPC hosts it (run for every dialog that goes).
+    std::function<void(ecs::World&)> close_hosted;
+    /// Asks for the standings shown when the leaderboard's dialog opens.
+    std::function<void(ecs::World&)> open_leaderboard;
+    /// Asks for the live matches when the spectate dialog opens.
+    std::function<void(ecs::World&)> open_spectate;
+    /// Shows the standings of a bracket; whether it was another than the shown one.
+    std::function<bool(ecs::World&, protocol::Bracket)> show_board_bracket;
+    /// Hand-picks the live matches of a bracket (always, so the list stops choosing by
+    /// itself); whether it was another than the shown one.
+    std::function<bool(ecs::World&, protocol::Bracket)> show_live_bracket;
+};
+
+// --- Components ---
+
+/// The NPC a dialog belongs to (component on the dialog's root, or on the bare marker of a
+/// practice master's talk).
+struct NpcDialog {
+    ecs::Entity npc;
+};
+
+/// The portrait image a badge shows (component on the badge's picture), filled in from the
+/// interface image cache once the art has come.
+struct NpcPortrait {
+    std::string path;
+};
+
+/// The battlemaster's queued column, hidden at first (marker).
+struct QueuedColumn {};
+/// The queued line in it (marker).
+struct QueuedLine {};
+/// The "Leave Queue" label (marker).
+struct LeaveLabel {};
+/// A join column of the battlemaster's dialog: whether it joins rated (component).
+struct JoinColumn {
+    bool rated = false;
+};
+/// The caption under the rated join button (marker).
+struct RatedCaption {};
+
+// --- Page markers ---
+
+/// A battlemaster card: its bracket (component on the card's button).
+struct Card {
+    protocol::Bracket bracket = protocol::Bracket::TwoVsTwo;
+};
+/// The name text of a card.
+struct CardName {
+    protocol::Bracket bracket = protocol::Bracket::TwoVsTwo;
+};
+/// A card's party-size note, hidden at spawn.
+struct TooBig {
+    protocol::Bracket bracket = protocol::Bracket::TwoVsTwo;
+};
+/// The thin line inside a card, hidden at spawn.
+struct CardRule {
+    protocol::Bracket bracket = protocol::Bracket::TwoVsTwo;
+};
+/// A card's "Rated" or "Unrated" line, hidden at spawn.
+struct CardLine {
+    bool rated = false;
+    protocol::Bracket bracket = protocol::Bracket::TwoVsTwo;
+};
+/// The count text at the end of a card line.
+struct CardCount {
+    bool rated = false;
+    protocol::Bracket bracket = protocol::Bracket::TwoVsTwo;
+};
+/// The note text under the cards (marker).
+struct ChoiceNote {};
+
+/// The leaderboard page's parts.
+namespace board {
+/// A bracket tab (component on the tab's button).
+struct Tab {
+    protocol::Bracket bracket = protocol::Bracket::TwoVsTwo;
+};
+/// The row the class filter buttons go into (marker).
+struct ClassRow {};
+/// The row the spec filter buttons go into (marker).
+struct SpecRow {};
+/// The scrolling standings list (marker).
+struct Rows {};
+/// The player's own standing text (marker).
+struct Standing {};
+}  // namespace board
+
+/// The scrolling patch-notes page (marker).
+struct Page {};
+
+/// The live-match page's parts.
+namespace live {
+/// A bracket tab (component on the tab's button).
+struct Tab {
+    protocol::Bracket bracket = protocol::Bracket::TwoVsTwo;
+};
+/// The count text inside a tab.
+struct TabCount {
+    protocol::Bracket bracket = protocol::Bracket::TwoVsTwo;
+};
+/// The search box, its hint and its text input (markers).
+struct SearchFrame {};
+struct SearchHint {};
+struct SearchField {};
+/// The scrolling list of live matches (marker).
+struct Rows {};
+}  // namespace live
+
+/// The most characters the live-match search takes.
+inline constexpr std::size_t live_search_limit = 24;
+
+// --- Operations ---
+
+/// How far out a default NPC can be talked to, metres.
+inline constexpr float default_talk_range = 6.0f;
+
+/// The ray test of an NPC's body: the points 0.5, 1.3 and 2.1 × `scale` above its feet, those
+/// in front of the ray's origin only; a hit, with the least distance of such a point to the
+/// ray, when that is at most 0.9 × `scale`. `ray.direction` is a unit vector.
+[[nodiscard]] std::optional<std::pair<ecs::Entity, float>> npc_ray_hit(const render::Ray& ray,
+                                                                       ecs::Entity entity,
+                                                                       const TownNpc& npc);
+
+/// Whether an NPC can be talked to: any role but `Townsfolk`, and townsfolk with a greeting.
+[[nodiscard]] bool can_talk_to(const TownNpc& npc) noexcept;
+
+/// The NPC under the cursor: of the ones that can be talked to and that the ray hits, the one
+/// passing closest to it (the first in query order on a tie); none without a cursor in the
+/// window or a world camera.
+[[nodiscard]] std::optional<ecs::Entity> pick_town_npc(
+    const input::InputState& input, const ui::UiSurface* surface, const PickCameras& cameras,
+    const ecs::Query<ecs::Entity, const TownNpc&>& npcs);
+
+/// The ground-plane distance from the local unit (as drawn now) to `point`, metres; none
+/// without a session or a local unit.
+[[nodiscard]] std::optional<float> distance_to_local_unit(const session::GameSession* session,
+                                                          net::Clock::time_point now,
+                                                          glm::vec2 point);
+
+/// The NPC's talk range, or the default 6 m.
+[[nodiscard]] float talk_range_of(const TownNpc& npc) noexcept;
+
+/// Starts talking to `npc`: a `Support` NPC opens the donation page with `browser` and
+/// leaves `talking_to` alone, any other becomes `talking_to`; then the NPC's voice answers
+/// ("{voice}What" at its head, on the voice channel) when it has one.
+void start_talking(ecs::Entity entity, const TownNpc& npc, Talking& talking,
+                   ecs::MessageWriter<wc3::SoundCue>& cues, const client::Browser* browser);
+
+/// The cue of an NPC's voice answer: "{voice}What" at its head (1.6 × `scale` above its
+/// feet), volume 1, on the voice channel; none for an NPC without a voice.
+[[nodiscard]] std::optional<wc3::SoundCue> npc_voice_cue(const TownNpc& npc);
+
+/// The town's floor height under `point` on arena map `map` of `pack`: the highest solid
+/// floor's (a ramp's projected onto its axis and clamped at its ends), 0 without a floor.
+[[nodiscard]] float npc_ground_height(const content::Pack& pack, std::uint8_t map,
+                                      glm::vec2 point) noexcept;
+
+/// Queues the round gold-ringed portrait badge over `parent`'s top-left corner, showing the
+/// image `portrait` once the interface image cache has it.
+void spawn_gold_frame(ecs::Entity parent, ecs::Commands& cmds, std::string portrait);
+
+/// Queues the page of `role` under the dialog's `content` node: the battlemaster's cards,
+/// the leaderboard's tabs, filter rows and table, the patch-notes page, the live matches'
+/// tabs, search box and list, the download texts (by `has_download_link` and `is_guest`);
+/// nothing for the other roles. Lists, counts and notes start empty, card lines hidden.
+void fill_npc_dialog(ecs::Entity content, ecs::Commands& cmds, content::scenery::NpcRole role,
+                     bool has_download_link, bool is_guest);
+
+// --- One-shot actions ---
+
+/// The dialog's close button (cached one-shot): asks the open world dialog to close.
+void close_dialog(ecs::ResMut<menu::WorldDialog> dialog);
+
+/// The download page's button (cached one-shot): opens the download offer's address in the
+/// browser; nothing without an offer.
+void download(ecs::OptRes<client::DownloadOffer> offer, ecs::OptRes<client::Browser> browser);
+
+}  // namespace vornhall::play

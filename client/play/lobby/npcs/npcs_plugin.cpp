@@ -1,0 +1,338 @@
+// The town NPCs' plugin and the talk itself: which NPC lies under the cursor, what a click
+// does, the walk to an NPC out of reach, and the three world windows that never stay open
+// together.
+
+#include <array>
+#include <cmath>
+
+#include "engine/app/time.hpp"
+#include "engine/core/log.hpp"
+
+#include "client/play/clock.hpp"
+#include "client/play/input/pointer.hpp"
+#include "client/play/lobby/account_actions.hpp"
+#include "client/play/lobby/npcs/npcs_internal.hpp"
+#include "client/play/play_plugin.hpp"
+#include "client/play/states.hpp"
+#include "client/play/ui.hpp"
+#include "content/zizor/geometry.hpp"
+#include "session/snapshots.hpp"
+
+namespace vornhall::play {
+
+using namespace vornhall::ecs;
+using content::scenery::NpcRole;
+
+void NpcsPlugin::build(App& app) const {
+    app.init_resource<Talking>()
+        .init_resource<NpcLinks>()
+        .add_systems(OnExit{InWorld{}}, npcs::reset_talking)
+        .add_plugins(NpcMotionPlugin{});
+    app.configure_sets(Update, sets(NpcMotionSystems{}).after(PlaySet::Input));
+    app.add_systems(Update, systems(npcs::turn_npcs_to_talker, npcs::feed_npc_motion)
+                                .run_if(in_state(AppState::Town))
+                                .after(PlaySet::Input)
+                                .before(NpcMotionSystems{}));
+    // NOTE: after the motion, so picks, reach and the dialog see where the NPCs stand now.
+    app.configure_sets(Update, sets(NpcTalkSet::Chain)
+                                   .after(NpcMotionSystems{})
+                                   .after(PlaySet::Input)
+                                   .run_if(in_state(AppState::Town)));
+    app.add_systems(Update,
+                    chain(npcs::follow_npc_motion, npcs::hover_town_npc, npcs::click_town_npc,
+                          npcs::approach_town_npc, npcs::check_talk_reach, npcs::show_npc_dialog,
+                          npcs::show_npc_portraits)
+                        .in_set(NpcTalkSet::Chain));
+    app.add_systems(Update, system(npcs::keep_one_world_window)
+                                .run_if(in_state(AppState::Town))
+                                .after(npcs::check_talk_reach));
+    app.add_systems(OnExit{AppState::Town}, npcs::reset_npc_clock);
+}
+
+// --- Operations ---
+
+std::optional<std::pair<Entity, float>> npc_ray_hit(const render::Ray& ray, Entity entity,
+                                                    const TownNpc& npc) {
+    const float s = npc.scale;
+    const std::array<float, 3> samples = {0.5f * s, 1.3f * s, 2.1f * s};
+    const glm::vec3 feet(npc.point.x, npc.elevation, -npc.point.y);
+    const std::optional<float> miss = ray_miss_distance(samples, ray, feet);
+    if (!miss || !(*miss <= 0.9f * s)) {
+        return std::nullopt;
+    }
+    return std::pair{entity, *miss};
+}
+
+bool can_talk_to(const TownNpc& npc) noexcept {
+    return npc.npc.role != NpcRole::Townsfolk || npc.npc.greeting.has_value();
+}
+
+std::optional<Entity> pick_town_npc(const input::InputState& input, const ui::UiSurface* surface,
+                                    const PickCameras& cameras,
+                                    const Query<Entity, const TownNpc&>& npcs) {
+    const std::optional<render::Ray> ray = ray_under_cursor(input, surface, cameras);
+    if (!ray) {
+        return std::nullopt;
+    }
+    std::optional<std::pair<Entity, float>> best;
+    for (auto [entity, npc] : npcs) {
+        if (!can_talk_to(npc)) {
+            continue;
+        }
+        const auto hit = npc_ray_hit(*ray, entity, npc);
+        if (hit && (!best || hit->second < best->second)) {
+            best = hit;
+        }
+    }
+    return best ? std::optional(best->first) : std::nullopt;
+}
+
+std::optional<float> distance_to_local_unit(const session::GameSession* session,
+                                            net::Clock::time_point now, glm::vec2 point) {
+    if (session == nullptr) {
+        return std::nullopt;
+    }
+    const auto local = session::local_unit_state(*session, now);
+    if (!local) {
+        return std::nullopt;
+    }
+    return std::hypot(local->first.position.x - point.x, local->first.position.y - point.y);
+}
+
+float talk_range_of(const TownNpc& npc) noexcept {
+    return npc.npc.talk_range.value_or(default_talk_range);
+}
+
+std::optional<wc3::SoundCue> npc_voice_cue(const TownNpc& npc) {
+    if (!npc.npc.voice) {
+        return std::nullopt;
+    }
+    wc3::SoundCue cue;
+    cue.name = npc.npc.voice->name + "What";
+    cue.position = glm::vec3(npc.point.x, npc.elevation + 1.6f * npc.scale, -npc.point.y);
+    cue.volume = 1.0f;
+    cue.channel = wc3::SoundChannel::Voice;
+    return cue;
+}
+
+void start_talking(Entity entity, const TownNpc& npc, Talking& talking,
+                   MessageWriter<wc3::SoundCue>& cues, const client::Browser* browser) {
+    if (npc.npc.role == NpcRole::Support) {
+        client::open_link(browser, donation_link);
+    } else {
+        talking.talking_to = entity;
+    }
+    if (std::optional<wc3::SoundCue> cue = npc_voice_cue(npc)) {
+        cues.write(std::move(*cue));
+    }
+}
+
+float npc_ground_height(const content::Pack& pack, std::uint8_t map, glm::vec2 point) noexcept {
+    if (map >= pack.maps.size()) {
+        return 0.0f;
+    }
+    const content::Vec2 at{point.x, point.y};
+    const content::CheckedFloor* floor = content::floor_at(pack.maps[map], at);
+    return floor != nullptr ? content::floor_height_at(*floor, at) : 0.0f;
+}
+
+// --- One-shot actions ---
+
+void close_dialog(ResMut<menu::WorldDialog> dialog) { dialog->close_request = 1; }
+
+void download(OptRes<client::DownloadOffer> offer, OptRes<client::Browser> browser) {
+    if (!offer || offer->address.empty()) {
+        return;
+    }
+    client::open_link(as_pointer(browser), offer->address);
+}
+
+namespace npcs {
+
+namespace {
+
+/// Ends a walk to an NPC: when one is under way, `approaching` none and `AutoWalk` none.
+void cancel_walk(ResMut<Talking>& talking, ResMut<AutoWalk>& walk);
+
+}  // namespace
+
+// --- The talk chain ---
+
+void follow_npc_motion(Query<TownNpc&, const NpcMotion&> npcs) {
+    for (auto [npc, motion] : npcs) {
+        const TownNpc& now = npc.get();
+        if (now.point != motion.position || now.elevation != motion.height) {
+            npc->point = motion.position;
+            npc->elevation = motion.height;
+        }
+    }
+}
+
+void hover_town_npc(Res<input::InputState> input, OptRes<ui::UiSurface> surface,
+                    OptRes<ui::HoverMap> hover, OptRes<menu::MenuState> menu, PickCameras cameras,
+                    Query<Entity, const TownNpc&> npcs, ResMut<Talking> talking,
+                    ResMut<WorldCursor> cursor, ResMut<HoverRing> ring) {
+    const bool is_blocked = (menu && (menu->menu_busy() || menu->capturing)) ||
+                            pointer_over_interface(hover ? &hover.get() : nullptr);
+    const std::optional<Entity> picked =
+        is_blocked ? std::nullopt
+                   : pick_town_npc(*input, surface ? &surface.get() : nullptr, cameras, npcs);
+    if (talking.get().hovered != picked) {
+        talking->hovered = picked;
+    }
+    if (!picked) {
+        return;
+    }
+    if (auto found = npcs.get(*picked)) {
+        const auto [entity, npc] = *found;
+        if (!cursor.get().clickable) {
+            cursor->clickable = true;
+        }
+        ring.set_if_neq(
+            HoverRing{HoverRing::Point{glm::vec3(npc.point.x, npc.elevation, -npc.point.y)}});
+    }
+}
+
+void click_town_npc(Res<Orbit> orbit, OptRes<menu::MenuState> menu, NonSend<online::NetState> net,
+                    Query<const TownNpc&> npcs, ResMut<Talking> talking, ResMut<AutoWalk> walk,
+                    ResMut<CastFeedback> feedback, MessageWriter<wc3::SoundCue> cues,
+                    OptRes<client::Browser> browser) {
+    if (!(orbit->left_click || orbit->right_click) ||
+        (menu && (menu->menu_busy() || menu->capturing))) {
+        return;
+    }
+    const std::optional<Entity> hovered = talking.get().hovered;
+    Maybe<const TownNpc&> found = hovered ? npcs.get(*hovered) : Maybe<const TownNpc&>{};
+    if (!found) {
+        cancel_walk(talking, walk);
+        return;
+    }
+    const TownNpc& npc = *found;
+    const std::optional<float> d = distance_to_local_unit(online::live_session(net.get()),
+                                                          clock_now(net.get()), npc.point);
+    if (!d) {
+        feedback->push(too_far, clock_now(net.get()));
+        return;
+    }
+    const float r = talk_range_of(npc);
+    if (r >= *d) {
+        cancel_walk(talking, walk);
+        start_talking(*hovered, npc, *talking, cues, as_pointer(browser));
+        return;
+    }
+    AutoWalk next = walk.get();
+    next.walking = true;
+    next.point = sim::Vec2{npc.point.x, npc.point.y};
+    next.radius = r - std::min(0.25f * r, 1.5f);
+    walk.set_if_neq(next);
+    talking->approaching = *hovered;
+    talking->closest = *d;
+    talking->stalled_for = 0.0f;
+    talking->walked_for = 0.0f;
+}
+
+void approach_town_npc(Res<Time> time, NonSend<online::NetState> net, Query<const TownNpc&> npcs,
+                       ResMut<Talking> talking, ResMut<AutoWalk> walk,
+                       ResMut<CastFeedback> feedback, MessageWriter<wc3::SoundCue> cues) {
+    const std::optional<Entity> target = talking.get().approaching;
+    if (!target) {
+        return;
+    }
+    Maybe<const TownNpc&> found = npcs.get(*target);
+    if (!found) {
+        talking->approaching.reset();
+        return;
+    }
+    const TownNpc& npc = *found;
+    // NOTE: written every frame, also after something else stopped the walk: only a click
+    // on open ground or the give-up ends a walk to an NPC.
+    AutoWalk next = walk.get();
+    next.walking = true;
+    next.point = sim::Vec2{npc.point.x, npc.point.y};
+    walk.set_if_neq(next);
+    const net::Clock::time_point now = clock_now(net.get());
+    const std::optional<float> d =
+        distance_to_local_unit(online::live_session(net.get()), now, npc.point);
+    if (!d) {
+        return;
+    }
+    if (*d <= next.radius || !(*d > 0.0f) || !std::isfinite(*d)) {
+        walk.set_if_neq(AutoWalk{});
+        talking->approaching.reset();
+        if (npc.npc.role != NpcRole::Support) {
+            talking->talking_to = *target;
+        }
+        if (std::optional<wc3::SoundCue> cue = npc_voice_cue(npc)) {
+            cues.write(std::move(*cue));
+        }
+        return;
+    }
+    const float t = time->delta_secs();
+    Talking& walking = *talking;
+    if (*d < walking.closest - least_progress) {
+        walking.closest = *d;
+        walking.stalled_for = 0.0f;
+    } else {
+        walking.stalled_for += t;
+    }
+    if (walking.stalled_for > longest_stall || walking.walked_for + t > longest_walk) {
+        walk.set_if_neq(AutoWalk{});
+        walking.approaching.reset();
+        feedback->push(too_far, now);
+        return;
+    }
+    walking.walked_for += t;
+}
+
+void keep_one_world_window(ResMut<menu::WorldDialog> dialog, ResMut<menu::SheetPanel> sheet,
+                           OptResMut<menu::InspectLink> inspect, Local<WindowsSeen> seen) {
+    const WindowsSeen now{dialog.get().open != 0, sheet.get().open != 0,
+                          inspect && inspect.get().open};
+    if (now.dialog && !seen->dialog) {
+        if (now.sheet) {
+            sheet->close_request = 1;
+        }
+        if (now.inspect) {
+            inspect->close_request = true;
+        }
+    } else if (now.sheet && !seen->sheet) {
+        if (now.dialog) {
+            dialog->close_request = 1;
+        }
+        if (now.inspect) {
+            inspect->close_request = true;
+        }
+    } else if (now.inspect && !seen->inspect) {
+        if (now.dialog) {
+            dialog->close_request = 1;
+        }
+        if (now.sheet) {
+            sheet->close_request = 1;
+        }
+    }
+    *seen = now;
+}
+
+// --- On leaving ---
+
+void reset_npc_clock(ResMut<NpcClock> clock, ResMut<NpcGround> ground) {
+    clock.set_if_neq(NpcClock{});
+    ground->height_at = nullptr;
+}
+
+void reset_talking(ResMut<Talking> talking) { talking.set_if_neq(Talking{}); }
+
+namespace {
+
+void cancel_walk(ResMut<Talking>& talking, ResMut<AutoWalk>& walk) {
+    if (talking.get().approaching) {
+        talking->approaching.reset();
+        walk.set_if_neq(AutoWalk{});
+    }
+}
+
+}  // namespace
+
+}  // namespace npcs
+
+}  // namespace vornhall::play
