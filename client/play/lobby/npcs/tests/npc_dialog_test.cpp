@@ -1,0 +1,403 @@
+// The NPC dialog window: its panel, greeting, title and badge per role, the role pages as
+// they open, the action rows, the practice master's window, one window per talk, and the
+// presses of the cards, tabs and buttons.
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/ecs/hierarchy.hpp"
+#include "engine/ui/text.hpp"
+#include "engine/ui/text_input.hpp"
+
+#include "client/play/button.hpp"
+#include "client/play/lobby/lobby_screen.hpp"
+#include "client/play/tooltip.hpp"
+#include "client/play/lobby/npcs/tests/npcs_fixture.hpp"
+#include "client/src/account/tests/support.hpp"
+#include "client/src/config_files.hpp"
+
+namespace vornhall::play {
+namespace {
+
+using protocol::Bracket;
+using test::battlemaster;
+using test::npc_record;
+using content::scenery::NpcRole;
+using test::TownNpcs;
+
+/// A town where the player, at the origin, talks to the NPC `record` 2 m north.
+struct Dialog {
+    explicit Dialog(content::scenery::Npc record,
+                    const std::function<void(ecs::App&)>& before_start = {})
+        : t(before_start) {
+        npc = t.npc(std::move(record), {0.0f, 2.0f});
+        t.enter_town();
+        t.seat({0.0f, 0.0f});
+        t.write_down_links();
+        talk_to(npc);
+    }
+    void talk_to(ecs::Entity entity) {
+        t.talking().talking_to = entity;
+        t.frame();
+    }
+    /// Every text shown, in spawn order.
+    std::vector<std::string> texts() {
+        std::vector<std::pair<ecs::Entity, std::string>> found;
+        for (auto [entity, text] : t.world().query<ecs::Entity, const ui::Text&>()) {
+            found.emplace_back(entity, text.value);
+        }
+        std::sort(found.begin(), found.end());
+        std::vector<std::string> out;
+        for (auto& [entity, text] : found) {
+            out.push_back(std::move(text));
+        }
+        return out;
+    }
+    bool shows(std::string_view text) {
+        const std::vector<std::string> all = texts();
+        return std::find(all.begin(), all.end(), text) != all.end();
+    }
+    ecs::Entity named(std::string_view name) {
+        for (auto [entity, named] : t.world().query<ecs::Entity, const ecs::Name&>()) {
+            if (named.value == name) {
+                return entity;
+            }
+        }
+        return ecs::Entity::null();
+    }
+    /// The text entity showing `value`, or null.
+    ecs::Entity text(std::string_view value) {
+        for (auto [entity, shown] : t.world().query<ecs::Entity, const ui::Text&>()) {
+            if (shown.value == value) {
+                return entity;
+            }
+        }
+        return ecs::Entity::null();
+    }
+    /// The greeting's text, if there is a greeting box.
+    std::optional<std::string> greeting() {
+        const ecs::Entity box = named("npc greeting");
+        if (box.is_null()) {
+            return std::nullopt;
+        }
+        for (auto [text, parent] : t.world().query<const ui::Text&, const ecs::Parent&>()) {
+            if (parent.entity == box) {
+                return text.value;
+            }
+        }
+        return std::string{};
+    }
+    /// Clicks the button of the label showing `label`.
+    void press(std::string_view label) {
+        const ecs::Entity shown = text(label);
+        ASSERT_FALSE(shown.is_null()) << label;
+        t.world().trigger_target(Clicked{}, t.world().get<ecs::Parent>(shown)->entity);
+        t.frame();
+    }
+    void press(ecs::Entity button) {
+        t.world().trigger_target(Clicked{}, button);
+        t.frame();
+    }
+    template <class Marker>
+    ecs::Entity first() {
+        return vornhall::test::first_with<Marker>(t.world());
+    }
+
+    TownNpcs t;
+    ecs::Entity npc;
+};
+
+TEST(ShowNpcDialog, EachRoleGetsItsPanelGreetingPageAndActions) {
+    struct Case {
+        const char* what;
+        NpcRole role;
+        std::optional<std::string> record_greeting;
+        float width;
+        std::optional<std::string> greeting;
+        std::vector<std::string> shown;
+        std::vector<std::string> not_shown = {};
+    };
+    const Case cases[] = {
+        {"battlemaster", NpcRole::Battlemaster, std::nullopt, 600.0f,
+         "The arena awaits. Pick your fight, and I'll find you foes worthy of it.",
+         {"1v1", "2v2", "3v3", "Solo\nShuffle", "Party too big", "Solo only", "Join Rated",
+          "Join Unrated", "Leave Queue", "Moves your rating", "Leaves your rating be"}},
+        {"vendor without a greeting", NpcRole::Vendor, std::nullopt, 420.0f, "Coming soon.", {}},
+        {"vendor with a blank greeting", NpcRole::Vendor, "   ", 420.0f, "Coming soon.", {}},
+        {"townsfolk", NpcRole::Townsfolk, "  Nice day for it.\n", 420.0f, "Nice day for it.", {}},
+        {"leaderboard", NpcRole::Leaderboard, std::nullopt, 660.0f, std::nullopt,
+         {"Shuffle", "#", "PLAYER", "SPEC", "RATING", "W \u2013 L", "WIN %", "Recent Matches"}},
+        {"crier", NpcRole::PatchNotes, std::nullopt, 600.0f,
+         "Hear ye! Here's what's new in the arena.", {}},
+        {"herald", NpcRole::Spectate, "Come and watch.", 760.0f, "Come and watch.",
+         {"Find a player", "Shuffle"}},
+        {"download without a link", NpcRole::Download, std::nullopt, 480.0f,
+         "Lagging in the browser? The Windows app plays much smoother.",
+         {"The download isn't available right now. Check back soon!"},
+         {"Download for Windows", "Save Progress"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        content::scenery::Npc record = npc_record(c.role, "Someone");
+        record.greeting = c.record_greeting;
+        Dialog d(record);
+        ASSERT_EQ(d.t.count<NpcDialog>(), 1u);
+        const ecs::Entity panel = d.named("npc dialog panel");
+        ASSERT_FALSE(panel.is_null());
+        EXPECT_EQ(d.t.world().get<ui::Node>(panel)->max_width, ui::px(c.width));
+        EXPECT_EQ(d.greeting(), c.greeting);
+        EXPECT_TRUE(d.shows("Someone")) << "the name in the header";
+        for (const std::string& text : c.shown) {
+            EXPECT_TRUE(d.shows(text)) << text;
+        }
+        for (const std::string& text : c.not_shown) {
+            EXPECT_FALSE(d.shows(text)) << text;
+        }
+        EXPECT_EQ(d.t.count<Card>(), c.role == NpcRole::Battlemaster ? 4u : 0u);
+        EXPECT_EQ(d.t.count<board::Tab>(), c.role == NpcRole::Leaderboard ? 4u : 0u);
+        EXPECT_EQ(d.t.count<board::Rows>(), c.role == NpcRole::Leaderboard ? 1u : 0u);
+        EXPECT_EQ(d.t.count<Page>(), c.role == NpcRole::PatchNotes ? 1u : 0u);
+        EXPECT_EQ(d.t.count<live::Tab>(), c.role == NpcRole::Spectate ? 4u : 0u);
+        EXPECT_EQ(d.t.count<live::Rows>(), c.role == NpcRole::Spectate ? 1u : 0u);
+    }
+}
+
+TEST(ShowNpcDialog, TheTitleAndTheBadgeShowOnlyWhenTheRecordHasThem) {
+    for (const bool has_them : {true, false}) {
+        SCOPED_TRACE(has_them);
+        content::scenery::Npc record = battlemaster();
+        if (!has_them) {
+            record.title = " \t ";
+            record.portrait.reset();
+        }
+        Dialog d(record);
+        EXPECT_EQ(d.shows("Zizor Battlemaster"), has_them);
+        EXPECT_EQ(d.named("portrait badge").is_null(), !has_them);
+        EXPECT_EQ(d.t.count<NpcPortrait>(), has_them ? 1u : 0u);
+    }
+}
+
+TEST(ShowNpcDialog, TheBattlemasterPageOpensWithHiddenLinesAndOneTooltip) {
+    Dialog d(battlemaster());
+    std::size_t tips = 0;
+    for (auto [card, tip] : d.t.world().query<const Card&, const Tip&>()) {
+        if (card.bracket == Bracket::SoloShuffle) {
+            EXPECT_EQ(tip, (Tip{tip::Info{tip::InfoKind::SoloShuffle}}));
+        }
+        tips += tip.is_empty() ? 0 : 1;
+    }
+    EXPECT_EQ(tips, 1u) << "only the Solo Shuffle card explains itself";
+    for (auto [line, node] : d.t.world().query<const CardLine&, const ui::Node&>()) {
+        EXPECT_EQ(node.display, ui::Display::None);
+    }
+    for (auto [note, node, text] :
+         d.t.world().query<const TooBig&, const ui::Node&, const ui::Text&>()) {
+        EXPECT_EQ(node.display, ui::Display::None);
+        EXPECT_EQ(text.value, note.bracket == Bracket::SoloShuffle ? "Solo only" : "Party too big");
+    }
+    EXPECT_EQ(d.t.count<CardCount>(), 8u);
+    EXPECT_EQ(d.t.count<ChoiceNote>(), 1u);
+    EXPECT_EQ(d.t.count<JoinColumn>(), 2u);
+    EXPECT_EQ(d.t.world().get<ui::Node>(d.first<QueuedColumn>())->display, ui::Display::None);
+    EXPECT_EQ(*d.t.world().get<EnterLabel>(d.text("Join Rated")), EnterLabel::Rated);
+    EXPECT_EQ(*d.t.world().get<EnterLabel>(d.text("Join Unrated")), EnterLabel::Unrated);
+    EXPECT_TRUE(d.t.world().get<LeaveLabel>(d.text("Leave Queue")) != nullptr);
+}
+
+TEST(ShowNpcDialog, TheLeaderboardHeaderHasTheTablesColumns) {
+    Dialog d(npc_record(NpcRole::Leaderboard));
+    const std::vector<std::pair<std::string, float>> columns = {
+        {"#", 34.0f},     {"PLAYER", 196.0f},      {"SPEC", 146.0f},
+        {"RATING", 58.0f}, {"W \u2013 L", 78.0f}, {"WIN %", 54.0f}};
+    for (const auto& [label, width] : columns) {
+        SCOPED_TRACE(label);
+        const ecs::Entity text = d.text(label);
+        ASSERT_FALSE(text.is_null());
+        const ecs::Entity cell = d.t.world().get<ecs::Parent>(text)->entity;
+        EXPECT_EQ(d.t.world().get<ui::Node>(cell)->width, ui::px(width));
+    }
+}
+
+TEST(ShowNpcDialog, TheLiveSearchTakes24CharactersUnderItsHint) {
+    Dialog d(npc_record(NpcRole::Spectate));
+    EXPECT_EQ(d.t.world().get<ui::TextInput>(d.first<live::SearchField>())->max_chars, 24u);
+    const ecs::Entity hint = d.first<live::SearchHint>();
+    EXPECT_EQ(d.t.world().get<ui::Text>(hint)->value, "Find a player");
+    EXPECT_EQ(d.t.world().get<ecs::Parent>(hint)->entity, d.first<live::SearchFrame>());
+    EXPECT_EQ(d.t.world().get<ui::Node>(hint)->position_type, ui::PositionType::Absolute);
+    EXPECT_EQ(d.t.count<live::TabCount>(), 4u);
+}
+
+TEST(ShowNpcDialog, TheDownloadPageFollowsTheLinkAndTheGuest) {
+    const std::string intro =
+        "It's the same game on the same server, and it keeps itself up to date. Download it, run "
+        "it, and sign in with your account.";
+    const std::string guest_note = "You're playing as a guest: save your progress first, then "
+                                   "sign in with that account in the app.";
+    const std::string windows_note = "The first time, Windows may say it protected your PC (the "
+                                     "app isn't signed yet): choose More info, then Run anyway.";
+    const std::string unavailable = "The download isn't available right now. Check back soon!";
+    struct Case {
+        const char* what;
+        bool has_link;
+        std::optional<std::optional<std::string>> session_email;
+        std::vector<std::string> paragraphs;
+        std::vector<std::string> buttons;
+    };
+    const Case cases[] = {
+        {"a link and a guest", true, std::optional<std::string>{}, {intro, guest_note, windows_note},
+         {"Download for Windows", "Save Progress"}},
+        {"a link and an account", true, std::optional<std::string>{"ana@example.com"},
+         {intro, windows_note}, {"Download for Windows"}},
+        {"a link and no session", true, std::nullopt, {intro, windows_note},
+         {"Download for Windows"}},
+        {"no link, a guest", false, std::optional<std::string>{}, {intro, unavailable}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Dialog d(npc_record(NpcRole::Download), [&](ecs::App& app) {
+            if (c.has_link) {
+                app.insert_resource(client::DownloadOffer{"https://play.example/download/Vornhall.exe"});
+            }
+            if (c.session_email) {
+                account::Session session;
+                session.account.email = *c.session_email;
+                app.insert_resource(std::move(session));
+            }
+        });
+        const ecs::Entity column = d.named("download texts");
+        std::vector<std::string> paragraphs;
+        for (auto [entity, text, parent] :
+             d.t.world().query<ecs::Entity, const ui::Text&, const ecs::Parent&>()) {
+            if (parent.entity == column) {
+                paragraphs.push_back(text.value);
+            }
+        }
+        EXPECT_EQ(paragraphs, c.paragraphs);
+        for (const std::string_view button : {"Download for Windows", "Save Progress"}) {
+            const bool wanted =
+                std::find(c.buttons.begin(), c.buttons.end(), button) != c.buttons.end();
+            EXPECT_EQ(d.shows(button), wanted) << button;
+        }
+        if (c.has_link) {
+            d.press("Download for Windows");
+            EXPECT_EQ(d.t.opened(),
+                      std::vector<std::string>{"https://play.example/download/Vornhall.exe"});
+        }
+    }
+}
+
+TEST(ShowNpcDialog, ThePracticeMasterOpensThePracticeWindowInsteadOfADialog) {
+    content::scenery::Npc bromli = npc_record(NpcRole::PracticeMaster, "Bromli Thunderkeg");
+    bromli.title = "Practice Master";
+    bromli.portrait = "war3.w3mod/replaceabletextures/commandbuttons/btnrifleman.dds";
+    Dialog d(bromli);
+    EXPECT_EQ(d.t.calls(), std::vector<std::string>{"open practice"});
+    EXPECT_EQ(d.t.res<test::LinkCalls>().host,
+              (PracticeHost{"Bromli Thunderkeg", "Practice Master", bromli.portrait}));
+    EXPECT_EQ(d.t.count<NpcDialog>(), 1u) << "the talk's marker";
+    EXPECT_TRUE(d.named("npc dialog panel").is_null());
+    d.t.frame();
+    EXPECT_EQ(d.t.calls().size(), 1u) << "once per talk";
+
+    d.t.stand({0.0f, -8.0f});
+    d.t.frame();
+    EXPECT_EQ(d.t.calls(), (std::vector<std::string>{"open practice", "close hosted"}));
+    EXPECT_EQ(d.t.count<NpcDialog>(), 0u);
+}
+
+TEST(ShowNpcDialog, OneWindowPerTalkAndTurningToAnotherNpcNeverShowsTwo) {
+    Dialog d(npc_record(NpcRole::Leaderboard, "Standings"));
+    d.t.frame();
+    d.t.frame();
+    EXPECT_EQ(d.t.calls(), std::vector<std::string>{"open leaderboard"}) << "once per opening";
+    const ecs::Entity herald = d.t.npc(npc_record(NpcRole::Spectate, "Herald"), {1.0f, 2.0f});
+    d.talk_to(herald);
+    ASSERT_EQ(d.t.count<NpcDialog>(), 1u);
+    EXPECT_EQ(d.t.world().get<NpcDialog>(d.first<NpcDialog>())->npc, herald);
+    EXPECT_EQ(d.t.calls(), (std::vector<std::string>{"open leaderboard", "close hosted",
+                                                     "open spectate"}));
+    EXPECT_FALSE(d.shows("Standings"));
+    EXPECT_TRUE(d.shows("Herald"));
+
+    d.press(d.t.world().get<ecs::Parent>(d.text("\u00d7"))->entity);
+    EXPECT_EQ(d.t.talking().talking_to, std::nullopt) << "the close button";
+    EXPECT_EQ(d.t.count<NpcDialog>(), 0u);
+    EXPECT_EQ(d.t.calls().back(), "close hosted");
+
+    d.talk_to(d.npc);
+    d.t.go(AppState::Lobby);
+    EXPECT_EQ(d.t.count<NpcDialog>(), 0u) << "gone with the town";
+}
+
+TEST(NpcPagePresses, ACardChoosesItsBracketAndRewritesTheFileOnEveryPress) {
+    account::testing::ConfigFolder config;
+    Dialog d(battlemaster());
+    ecs::Entity three = ecs::Entity::null();
+    for (auto [entity, card] : d.t.world().query<ecs::Entity, const Card&>()) {
+        if (card.bracket == Bracket::ThreeVsThree) {
+            three = entity;
+        }
+    }
+    const auto bracket_writes = [&d] {
+        std::uint64_t total = 0;
+        for (const auto& [name, count] : d.t.world().write_counts()) {
+            total += name == "ChosenBracket" ? count : 0;
+        }
+        return total;
+    };
+    for (int press = 0; press < 2; ++press) {
+        SCOPED_TRACE(press);
+        (void)client::write_config_file("bracket", "1v1");
+        const std::uint64_t writes = bracket_writes();
+        d.t.world().trigger_target(Clicked{}, three);
+        EXPECT_EQ(d.t.res<ChosenBracket>().bracket, Bracket::ThreeVsThree);
+        EXPECT_EQ(bracket_writes(), writes + 1) << "marked changed, also when already chosen";
+        EXPECT_EQ(client::read_config_file("bracket"), "3v3");
+    }
+}
+
+TEST(NpcPagePresses, ATabOfTheShownBracketKeepsTheListWhereItIs) {
+    struct Case {
+        const char* what;
+        NpcRole role;
+        bool changes;
+        std::string call;
+    };
+    const Case cases[] = {
+        {"leaderboard, another bracket", NpcRole::Leaderboard, true, "board 3v3"},
+        {"leaderboard, the shown bracket", NpcRole::Leaderboard, false, "board 3v3"},
+        {"live matches, another bracket", NpcRole::Spectate, true, "live 3v3"},
+        {"live matches, the shown bracket", NpcRole::Spectate, false, "live 3v3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Dialog d(npc_record(c.role));
+        d.t.write_down_links(c.changes);
+        d.t.calls().clear();
+        const bool board = c.role == NpcRole::Leaderboard;
+        const ecs::Entity rows = board ? d.first<board::Rows>() : d.first<live::Rows>();
+        d.t.world().get_mut<ui::ScrollPosition>(rows)->offset = {0.0f, 120.0f};
+        ecs::Entity tab = ecs::Entity::null();
+        if (board) {
+            for (auto [entity, shown] : d.t.world().query<ecs::Entity, const board::Tab&>()) {
+                tab = shown.bracket == Bracket::ThreeVsThree ? entity : tab;
+            }
+        } else {
+            for (auto [entity, shown] : d.t.world().query<ecs::Entity, const live::Tab&>()) {
+                tab = shown.bracket == Bracket::ThreeVsThree ? entity : tab;
+            }
+        }
+        d.press(tab);
+        EXPECT_EQ(d.t.calls(), std::vector<std::string>{c.call});
+        EXPECT_EQ(d.t.world().get<ui::ScrollPosition>(rows)->offset,
+                  c.changes ? glm::vec2(0.0f) : glm::vec2(0.0f, 120.0f));
+    }
+}
+
+}  // namespace
+}  // namespace vornhall::play
