@@ -103,8 +103,11 @@ struct Builder {
     [[nodiscard]] render::UiDrawList& list() const { return *list_ptr; }
 };
 
+/// Pushes the pieces of `image` over the padding box at `origin` of `size`; a stretched image
+/// that fills the whole node (no border) gets the node's corner `radii`.
 void push_image(Builder& builder, UiQuad quad, const ImageNode& image,
-                const render::RenderWorld& world, glm::vec2 origin, glm::vec2 size) {
+                const render::RenderWorld& world, glm::vec2 origin, glm::vec2 size,
+                glm::vec4 radii) {
     const render::Image* pixels = world.images.get(image.image);
     if (pixels == nullptr || pixels->width == 0 || pixels->height == 0) {
         return;
@@ -173,6 +176,8 @@ void push_image(Builder& builder, UiQuad quad, const ImageNode& image,
     switch (image.mode) {
         case ImageMode::Auto:
         case ImageMode::Stretch:
+            // NOTE: one piece over the whole node rounds as the node's background does.
+            quad.radii = radii;
             piece(whole, source);
             break;
         case ImageMode::Tiled:
@@ -684,7 +689,9 @@ void extract_ui(
             // NOTE: images fill the padding box, so a nine-slice frame surrounds the content.
             const glm::vec2 origin = -node.size * 0.5f + node.border.start();
             const glm::vec2 inside = node.size - node.border.sum();
-            push_image(builder, frame, *image, world, origin, inside);
+            const bool fills_node = node.border.sum() == glm::vec2(0.0f);
+            push_image(builder, frame, *image, world, origin, inside,
+                       fills_node ? radii : glm::vec4(0.0f));
         }
         if (auto laid = texts.get(entity)) {
             auto [info, text_shadow] = *laid;

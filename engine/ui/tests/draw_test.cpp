@@ -106,6 +106,35 @@ TEST_F(UiDraw, ImagesSizeTheirNodeAndSliceIntoNinePieces) {
     EXPECT_NEAR(centre.uv.x, 5.5f / 30.0f, 1e-5f);
 }
 
+TEST_F(UiDraw, AStretchedImageRoundsWithItsBorderlessNode) {
+    render::RenderWorld& pixels = world().resource<render::RenderWorld>();
+    const render::Handle<render::Image> image =
+        pixels.images.add(render::make_solid_image(16, 16, glm::u8vec4(255)));
+    Node round;
+    round.width = px(40);
+    round.height = px(40);
+    ImageNode stretched;
+    stretched.image = image;
+    const Entity plain = add(round);
+    world().insert(plain, stretched, BorderRadius::all(percent(50)));
+    Node framed = round;
+    framed.border = UiRect::all(px(4));
+    const Entity bordered = add(framed);
+    world().insert(bordered, stretched, BorderRadius::all(percent(50)));
+    ImageNode sliced = stretched;
+    sliced.mode = ImageMode::Sliced;
+    sliced.slice = SliceBorder{4, 4, 4, 4};
+    const Entity nine = add(round);
+    world().insert(nine, sliced, BorderRadius::all(percent(50)));
+    app.update();
+    ASSERT_EQ(quads().size(), 11u);
+    EXPECT_EQ(quads()[0].radii, glm::vec4(20.0f)) << "the picture in a disc";
+    EXPECT_EQ(quads()[1].radii, glm::vec4(0.0f)) << "inside a border the image keeps its corners";
+    for (std::size_t piece = 2; piece < quads().size(); ++piece) {
+        EXPECT_EQ(quads()[piece].radii, glm::vec4(0.0f)) << "slice " << piece;
+    }
+}
+
 TEST_F(UiDraw, BordersOfOneColourAreOneQuadAndMixedColoursFour) {
     Node bordered;
     bordered.width = px(50);

@@ -126,6 +126,10 @@ void keep_one_world_window(ecs::ResMut<menu::WorldDialog> dialog,
 /// Clears `NpcClock` and `NpcGround` (leaving the town).
 void reset_npc_clock(ecs::ResMut<NpcClock> clock, ecs::ResMut<NpcGround> ground);
 
+/// Leaving the town takes the dialog window with it: `WorldDialog` says nothing is open and
+/// drops a pending close request, so the match's Escape is not spent on it.
+void forget_world_dialog(ecs::ResMut<menu::WorldDialog> dialog);
+
 /// Puts `Talking` back to its default (leaving the world).
 void reset_talking(ecs::ResMut<Talking> talking);
 

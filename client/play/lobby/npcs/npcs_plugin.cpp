@@ -46,7 +46,8 @@ void NpcsPlugin::build(App& app) const {
     app.add_systems(Update, system(npcs::keep_one_world_window)
                                 .run_if(in_state(AppState::Town))
                                 .after(npcs::check_talk_reach));
-    app.add_systems(OnExit{AppState::Town}, npcs::reset_npc_clock);
+    app.add_systems(OnExit{AppState::Town},
+                    systems(npcs::reset_npc_clock, npcs::forget_world_dialog));
 }
 
 // --- Operations ---
@@ -318,6 +319,10 @@ void keep_one_world_window(ResMut<menu::WorldDialog> dialog, ResMut<menu::SheetP
 void reset_npc_clock(ResMut<NpcClock> clock, ResMut<NpcGround> ground) {
     clock.set_if_neq(NpcClock{});
     ground->height_at = nullptr;
+}
+
+void forget_world_dialog(ResMut<menu::WorldDialog> dialog) {
+    dialog.set_if_neq(menu::WorldDialog{});
 }
 
 void reset_talking(ResMut<Talking> talking) { talking.set_if_neq(Talking{}); }

@@ -186,8 +186,12 @@ TEST(TurnNpcsToTalker, TheNpcTalkedToFacesThePlayerAndStartsItsTalkOncePerNpc) {
 
 TEST(ResetTalking, LeavingTheTownKeepsTheTalkAndLeavingTheWorldClearsIt) {
     Talk talk;
+    talk.t.frame();
+    ASSERT_EQ(talk.t.res<menu::WorldDialog>().open, 1);
     talk.t.go(AppState::Match);
     EXPECT_TRUE(talk.is_talking()) << "kept from the town to a match";
+    EXPECT_EQ(talk.t.res<menu::WorldDialog>(), menu::WorldDialog{})
+        << "the window went with the town";
     talk.t.go(AppState::Lobby);
     EXPECT_EQ(talk.t.talking(), Talking{});
 }
