@@ -34,6 +34,8 @@ inline constexpr ui::Color panel = ui::srgba(0.035f, 0.035f, 0.045f, 1.0f);
 inline constexpr ui::Color title = ui::srgba(0.96f, 0.91f, 0.78f, 1.0f);
 inline constexpr ui::Color greeting_border = ui::srgba(0.28f, 0.20f, 0.08f, 1.0f);
 inline constexpr ui::Color ink = ui::srgba(0.20f, 0.13f, 0.05f, 1.0f);
+/// Under the parchment art, and its plain look while the art is missing.
+inline constexpr ui::Color parchment = ui::srgba(0.80f, 0.70f, 0.52f, 1.0f);
 inline constexpr ui::Color queued_line = ui::srgba(0.88f, 0.86f, 0.79f, 1.0f);
 inline constexpr ui::Color caption = ui::srgba(0.72f, 0.74f, 0.70f, 1.0f);
 inline constexpr ui::Color ring_gold = ui::srgba(0.95f, 0.76f, 0.28f, 1.0f);
@@ -239,7 +241,7 @@ void spawn_dialog_window(Commands& cmds, Entity npc_entity, const TownNpc& npc,
         Skin parchment;
         parchment.art = greeting_art;
         parchment.rect = ui::Rect{glm::vec2(0.0f, 0.0f), glm::vec2(300.0f, 336.0f)};
-        const Entity box = cmds.spawn(box_node, parchment,
+        const Entity box = cmds.spawn(box_node, parchment, ui::BackgroundColor{look::parchment},
                                       ui::BorderColor::all(look::greeting_border),
                                       Name{"npc greeting"})
                                .set_parent(panel)
