@@ -40,6 +40,7 @@
 #include "client/play/shared.hpp"
 #include "client/play/sounds_record.hpp"
 #include "client/play/states.hpp"
+#include "client/play/tests/town_seat.hpp"
 #include "client/play/ui.hpp"
 #include "client/src/net/net_plugin.hpp"
 #include "client/src/net/net_state.hpp"
@@ -170,23 +171,12 @@ public:
     void seat(content::Vec2 at) {
         link_ = std::make_unique<scripted::LocalLink>(
             *scripted::town_scenario(scripted::builtin_pack()).build());
-        net().session = session::new_session(link_->take_connection(),
-                                             std::make_shared<session::SessionContent>(), now);
-        protocol::server::EnterWorld entry;
-        entry.town = true;
-        entry.map.value = *content::zizor_map_by_file_name("town");
-        entry.seat = protocol::HeroSeat{me, std::nullopt, {}};
-        net().session->match.world = entry;
-        net().session->match.prediction = *session::make_prediction(me, 0.5f, 7.0f);
+        net().session = play::test::town_session(*link_, me, now);
         stand(at);
     }
     /// The hero stands at `at` from now on.
     void stand(content::Vec2 at) {
-        sim::MoveState state;
-        state.position = sim::Vec2{at.x, at.y};
-        state.facing = sim::Vec2{0.0f, 1.0f};
-        net().session->match.prediction->current = state;
-        net().session->match.prediction->previous = state;
+        play::test::stand_in_town(*net().session, sim::Vec2{at.x, at.y});
     }
     /// Takes the session away.
     void disconnect() { net().session.reset(); }

@@ -33,10 +33,7 @@ using test::TownNpcs;
 struct Dialog {
     explicit Dialog(content::scenery::Npc record,
                     const std::function<void(ecs::App&)>& before_start = {})
-        : t(before_start) {
-        npc = t.npc(std::move(record), {0.0f, 2.0f});
-        t.enter_town();
-        t.seat({0.0f, 0.0f});
+        : t(before_start), npc(t.meet(std::move(record), 2.0f)) {
         t.write_down_links();
         talk_to(npc);
     }

@@ -22,11 +22,8 @@ using test::TownNpcs;
 
 /// A town with the player at the origin and `record` `distance` metres north of it.
 struct Square {
-    explicit Square(content::scenery::Npc record = battlemaster(), float distance = 6.0f) {
-        npc = t.npc(std::move(record), {0.0f, distance});
-        t.enter_town();
-        t.seat({0.0f, 0.0f});
-    }
+    explicit Square(content::scenery::Npc record = battlemaster(), float distance = 6.0f)
+        : npc(t.meet(std::move(record), distance)) {}
     TownNpcs t;
     ecs::Entity npc;
 };

@@ -41,6 +41,7 @@
 #include "client/play/play_plugin.hpp"
 #include "client/play/scene/world_camera.hpp"
 #include "client/play/states.hpp"
+#include "client/play/tests/town_seat.hpp"
 #include "client/src/net/net_plugin.hpp"
 #include "content/zizor/builtin_maps.hpp"
 #include "protocol/server_messages.hpp"
@@ -220,23 +221,18 @@ public:
     void seat(glm::vec2 at) {
         link_ = std::make_unique<scripted::LocalLink>(
             *scripted::town_scenario(scripted::builtin_pack()).build());
-        net().session = session::new_session(link_->take_connection(),
-                                             std::make_shared<session::SessionContent>(), now);
-        protocol::server::EnterWorld entry;
-        entry.town = true;
-        entry.map.value = *content::zizor_map_by_file_name("town");
-        entry.seat = protocol::HeroSeat{me, std::nullopt, {}};
-        net().session->match.world = entry;
-        net().session->match.prediction = *session::make_prediction(me, 0.5f, 7.0f);
+        net().session = town_session(*link_, me, now);
         stand(at);
     }
     /// The hero stands at `at` from now on.
-    void stand(glm::vec2 at) {
-        sim::MoveState state;
-        state.position = sim::Vec2{at.x, at.y};
-        state.facing = sim::Vec2{0.0f, 1.0f};
-        net().session->match.prediction->current = state;
-        net().session->match.prediction->previous = state;
+    void stand(glm::vec2 at) { stand_in_town(*net().session, sim::Vec2{at.x, at.y}); }
+    /// Places `record` `distance` metres north of the origin, enters the town and seats the
+    /// player at the origin; the NPC's entity.
+    ecs::Entity meet(Npc record, float distance) {
+        const ecs::Entity made = npc(std::move(record), {0.0f, distance});
+        enter_town();
+        seat({0.0f, 0.0f});
+        return made;
     }
     /// The session's clock says the server is at `tick` now.
     void at_tick(double tick) {
