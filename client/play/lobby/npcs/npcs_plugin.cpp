@@ -46,8 +46,9 @@ void NpcsPlugin::build(App& app) const {
     app.add_systems(Update, system(npcs::keep_one_world_window)
                                 .run_if(in_state(AppState::Town))
                                 .after(npcs::check_talk_reach));
+    // NOTE: the hand shown over an NPC must not outlast the town.
     app.add_systems(OnExit{AppState::Town},
-                    systems(npcs::reset_npc_clock, npcs::forget_world_dialog));
+                    systems(reset_cursor_icon, npcs::reset_npc_clock, npcs::forget_world_dialog));
 }
 
 // --- Operations ---

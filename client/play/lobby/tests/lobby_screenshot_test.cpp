@@ -12,10 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/render/renderer.hpp"
-#include "engine/tests/support/display.hpp"
-#include "engine/tests/support/gl_window.hpp"
-#include "engine/tests/support/reference_image.hpp"
 
 #include "client/play/lobby/between_screen.hpp"
 #include "client/play/lobby/lobby_screen.hpp"
@@ -23,8 +19,7 @@
 #include "client/play/lobby/roster/tests/roster_fixture.hpp"
 #include "client/play/lobby/talents/talents.hpp"
 #include "client/play/scoreboard/links.hpp"
-#include "client/play/lobby/tests/lobby_fixture.hpp"
-#include "client/play/tests/toolkit_fixtures.hpp"
+#include "client/play/lobby/tests/drawn_screen.hpp"
 #include "client/play/ui.hpp"
 
 namespace vornhall::play {
@@ -46,40 +41,7 @@ ui::Color drawn_class_colour(std::string_view key) {
     return ui::srgba(0.6f, 0.6f, 0.6f, 1.0f);
 }
 
-class LobbyScreenshot : public ::testing::Test {
-protected:
-    void SetUp() override {
-        VORNHALL_REQUIRE_DISPLAY();
-        std::string why;
-        window = vornhall::test::open_hidden_gl_window(&why, "lobby screens");
-        ASSERT_TRUE(window.has_value()) << why;
-        std::expected<render::Renderer, std::string> made =
-            render::Renderer::create(render::ShaderStore::with_builtin_shaders());
-        ASSERT_TRUE(made.has_value()) << made.error();
-        renderer.emplace(std::move(*made));
-        // NOTE: an empty manifest and no image source: every piece of art is missing for good,
-        // so panels and buttons take their plain looks at once.
-        s.world().remove_resource<IconSource>();
-        s.world().init_resource<asset::Assets<wc3::ManifestAsset>>();
-        test::load_manifest(s.world(), wc3::ManifestAsset{});
-    }
-
-    /// Draws the client's last frame and compares it with the reference at `relative`.
-    void expect_reference(const std::string& relative) {
-        render::RenderWorld& pixels = s.world().resource<render::RenderWorld>();
-        ASSERT_FALSE(pixels.ui.quads.empty()) << "nothing of the interface was drawn";
-        renderer->render(pixels, glm::ivec2(test::ScreenClient::surface));
-        std::expected<render::Image, std::string> actual =
-            renderer->read_target(pixels, render::WindowTarget{});
-        ASSERT_TRUE(actual.has_value()) << actual.error();
-        EXPECT_TRUE(vornhall::test::matches_reference(*actual, relative, 8));
-    }
-
-    std::optional<platform::Window> window;
-    std::optional<render::Renderer> renderer;
-    test::ScreenClient s{online::test::test_account(), online::test::NetApp::default_options(),
-                         true};
-};
+class LobbyScreenshot : public test::DrawnScreen {};
 
 TEST_F(LobbyScreenshot, TheLobbyScreenOverTheTownMatchesTheReference) {
     s.enter_town();

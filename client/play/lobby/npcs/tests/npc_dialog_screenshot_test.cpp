@@ -10,17 +10,10 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/render/renderer.hpp"
-#include "engine/tests/support/display.hpp"
-#include "engine/tests/support/gl_window.hpp"
-#include "engine/tests/support/reference_image.hpp"
-
 #include "client/play/lobby/npcs/npcs.hpp"
-#include "client/play/lobby/tests/lobby_fixture.hpp"
+#include "client/play/lobby/tests/drawn_screen.hpp"
 #include "client/play/npc_motion.hpp"
-#include "client/play/tests/toolkit_fixtures.hpp"
-#include "client/play/ui.hpp"
-#include "client/src/account/tests/support.hpp"
+#include "client/play/tests/town_seat.hpp"
 #include "session/prediction.hpp"
 
 namespace vornhall::play {
@@ -28,32 +21,13 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class NpcDialogScreenshot : public ::testing::Test {
+class NpcDialogScreenshot : public test::DrawnScreen {
 protected:
-    void SetUp() override {
-        VORNHALL_REQUIRE_DISPLAY();
-        std::string why;
-        window = vornhall::test::open_hidden_gl_window(&why, "npc dialog");
-        ASSERT_TRUE(window.has_value()) << why;
-        std::expected<render::Renderer, std::string> made =
-            render::Renderer::create(render::ShaderStore::with_builtin_shaders());
-        ASSERT_TRUE(made.has_value()) << made.error();
-        renderer.emplace(std::move(*made));
-        // NOTE: an empty manifest and no image source: every piece of art is missing for good,
-        // so panels and buttons take their plain looks at once.
-        s.world().remove_resource<IconSource>();
-        s.world().init_resource<asset::Assets<wc3::ManifestAsset>>();
-        test::load_manifest(s.world(), wc3::ManifestAsset{});
-    }
-
     /// The player (unit 1) stands at the square's middle.
     void stand_on_the_square() {
         session::GameSession& live = *s.app.net().session;
         live.match.prediction = *session::make_prediction(1, 0.5f, 7.0f);
-        sim::MoveState state;
-        state.facing = sim::Vec2{0.0f, 1.0f};
-        live.match.prediction->current = state;
-        live.match.prediction->previous = state;
+        test::stand_in_town(live, sim::Vec2{0.0f, 0.0f});
     }
 
     /// A battlemaster 3 m north of the player, talked to.
@@ -71,13 +45,6 @@ protected:
         s.world().resource<Talking>().talking_to = npc;
         return npc;
     }
-
-    /// The card's click keeps the bracket in a config folder of the test's own.
-    account::testing::ConfigFolder config;
-    std::optional<platform::Window> window;
-    std::optional<render::Renderer> renderer;
-    test::ScreenClient s{online::test::test_account(), online::test::NetApp::default_options(),
-                         true};
 };
 
 TEST_F(NpcDialogScreenshot, TheBattlemasterDialogMatchesTheReferenceAndItsLabelsPassClicksOn) {
@@ -91,14 +58,7 @@ TEST_F(NpcDialogScreenshot, TheBattlemasterDialogMatchesTheReferenceAndItsLabels
     s.frames(4);
     ASSERT_NE(s.text("Join Rated"), ecs::Entity::null());
 
-    render::RenderWorld& pixels = s.world().resource<render::RenderWorld>();
-    ASSERT_FALSE(pixels.ui.quads.empty()) << "nothing of the interface was drawn";
-    renderer->render(pixels, glm::ivec2(test::ScreenClient::surface));
-    std::expected<render::Image, std::string> actual =
-        renderer->read_target(pixels, render::WindowTarget{});
-    ASSERT_TRUE(actual.has_value()) << actual.error();
-    EXPECT_TRUE(vornhall::test::matches_reference(
-        *actual, "client/play/lobby/npcs/tests/data/battlemaster_dialog.png", 8));
+    expect_reference("client/play/lobby/npcs/tests/data/battlemaster_dialog.png");
 
     // NOTE: the name text lies over its card; the click is the card's.
     ecs::Entity name = ecs::Entity::null();

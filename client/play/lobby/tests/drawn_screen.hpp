@@ -1,0 +1,61 @@
+#pragma once
+// Test support for the town's screenshots: the whole headless client (`ScreenClient`) drawing
+// its interface into a render world, a hidden window with a renderer that draws it for real,
+// and no art at all (an empty manifest and no image source), so every panel and button takes
+// its plain look at once. Config files go to a folder of the test's own.
+//
+//     class MyScreenshot : public test::DrawnScreen {};
+//     TEST_F(MyScreenshot, Matches) { s.enter_town(); s.frames(4); expect_reference("..."); }
+
+#include <expected>
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/render/renderer.hpp"
+#include "engine/tests/support/display.hpp"
+#include "engine/tests/support/gl_window.hpp"
+#include "engine/tests/support/reference_image.hpp"
+
+#include "client/play/lobby/tests/lobby_fixture.hpp"
+#include "client/play/tests/toolkit_fixtures.hpp"
+#include "client/play/ui.hpp"
+#include "client/src/account/tests/support.hpp"
+
+namespace vornhall::play::test {
+
+class DrawnScreen : public ::testing::Test {
+protected:
+    void SetUp() override {
+        VORNHALL_REQUIRE_DISPLAY();
+        std::string why;
+        window = vornhall::test::open_hidden_gl_window(&why, "town screens");
+        ASSERT_TRUE(window.has_value()) << why;
+        std::expected<render::Renderer, std::string> made =
+            render::Renderer::create(render::ShaderStore::with_builtin_shaders());
+        ASSERT_TRUE(made.has_value()) << made.error();
+        renderer.emplace(std::move(*made));
+        s.world().remove_resource<IconSource>();
+        s.world().init_resource<asset::Assets<wc3::ManifestAsset>>();
+        load_manifest(s.world(), wc3::ManifestAsset{});
+    }
+
+    /// Draws the client's last frame and compares it with the reference at `relative`.
+    void expect_reference(const std::string& relative) {
+        render::RenderWorld& pixels = s.world().resource<render::RenderWorld>();
+        ASSERT_FALSE(pixels.ui.quads.empty()) << "nothing of the interface was drawn";
+        renderer->render(pixels, glm::ivec2(ScreenClient::surface));
+        std::expected<render::Image, std::string> actual =
+            renderer->read_target(pixels, render::WindowTarget{});
+        ASSERT_TRUE(actual.has_value()) << actual.error();
+        EXPECT_TRUE(vornhall::test::matches_reference(*actual, relative, 8));
+    }
+
+    account::testing::ConfigFolder config;
+    std::optional<platform::Window> window;
+    std::optional<render::Renderer> renderer;
+    ScreenClient s{online::test::test_account(), online::test::NetApp::default_options(), true};
+};
+
+}  // namespace vornhall::play::test
