@@ -28,6 +28,7 @@
 
 #include "engine/app/testing.hpp"
 #include "engine/app/time.hpp"
+#include "engine/asset/assets.hpp"
 #include "engine/input/input_plugin.hpp"
 #include "engine/input/input_state.hpp"
 #include "engine/render/camera.hpp"
@@ -43,6 +44,7 @@
 #include "client/play/states.hpp"
 #include "client/play/tests/town_seat.hpp"
 #include "client/src/net/net_plugin.hpp"
+#include "client/wc3/records.hpp"
 #include "content/zizor/builtin_maps.hpp"
 #include "protocol/server_messages.hpp"
 #include "protocol/texts.hpp"
@@ -131,6 +133,7 @@ public:
             .init_resource<ChosenBracket>()
             .init_resource<ui::HoverMap>()
             .insert_resource(ui::UiSurface{window, 1.0f})
+            .init_resource<asset::Assets<wc3::ModelAsset>>()
             .init_resource<KeptCues>()
             .init_resource<LinkCalls>()
             .add_systems(ecs::Last, keep_cues);
