@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include <glm/geometric.hpp>
-
 #include "engine/input/input_state.hpp"
 #include "engine/ui/node.hpp"
 #include "engine/ui/picking.hpp"
@@ -44,23 +42,6 @@ std::optional<glm::vec2> project_to_screen(const render::Camera& camera,
                                            const glm::mat4& camera_to_world,
                                            const ScreenCursor& cursor, glm::vec3 point) {
     return render::world_to_viewport(camera, camera_to_world, view_size(cursor), point);
-}
-
-std::optional<float> ray_miss_distance(std::span<const float> samples, const render::Ray& ray,
-                                       glm::vec3 base) {
-    std::optional<float> least;
-    for (const float sample : samples) {
-        const glm::vec3 v = base + glm::vec3(0.0f, sample, 0.0f) - ray.origin;
-        const float t = glm::dot(v, ray.direction);
-        if (!(t > 0.0f)) {
-            continue;
-        }
-        const float miss = glm::length(v - t * ray.direction);
-        if (!least || miss < *least) {
-            least = miss;
-        }
-    }
-    return least;
 }
 
 bool pointer_over_interface(const ui::HoverMap* hover) noexcept {

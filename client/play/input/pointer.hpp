@@ -4,11 +4,9 @@
 // the world). Ground aim, targeting, the hover ring and the ready check share these.
 
 #include <optional>
-#include <span>
 
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
-#include <glm/vec3.hpp>
 
 #include "engine/render/camera.hpp"
 
@@ -46,12 +44,6 @@ struct ScreenCursor {
                                                          const glm::mat4& camera_to_world,
                                                          const ScreenCursor& cursor,
                                                          glm::vec3 point);
-
-/// How closely `ray` passes the points `samples` above `base` (world axes): the least
-/// distance from the ray to a sample in front of its origin; none when every sample lies
-/// behind it.
-[[nodiscard]] std::optional<float> ray_miss_distance(std::span<const float> samples,
-                                                     const render::Ray& ray, glm::vec3 base);
 
 /// Whether the pointer is over an interface node; false without a hover map.
 [[nodiscard]] bool pointer_over_interface(const ui::HoverMap* hover) noexcept;

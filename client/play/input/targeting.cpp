@@ -171,21 +171,6 @@ std::optional<std::uint16_t> pick_among(const render::Camera& camera,
     return best ? std::optional(best->unit) : std::nullopt;
 }
 
-std::optional<render::Ray> ray_under_cursor(const input::InputState& input,
-                                            const ui::UiSurface* surface,
-                                            const PickCameras& cameras) {
-    if (surface == nullptr) {
-        return std::nullopt;
-    }
-    const std::optional<ScreenCursor> at = screen_cursor(input, *surface);
-    auto camera = cameras.get_single();
-    if (!at || !camera) {
-        return std::nullopt;
-    }
-    const auto [placed, lens] = *camera;
-    return cursor_ray(lens, placed.to_matrix(), *at);
-}
-
 std::optional<std::uint16_t> pick_unit_at_cursor(const PickScene& scene,
                                                  const session::GameSession* session,
                                                  std::optional<std::uint16_t> local) {

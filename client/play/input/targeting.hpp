@@ -112,12 +112,6 @@ using PickUnits =
                const transform::InheritedVisibility*, ecs::Has<Transformed>,
                const wc3::ModelInstance*, ecs::With<ZizorUnit>>;
 
-/// The ray through the cursor from the world camera; none without a cursor in the window, a
-/// surface or a single world camera.
-[[nodiscard]] std::optional<render::Ray> ray_under_cursor(const input::InputState& input,
-                                                          const ui::UiSurface* surface,
-                                                          const PickCameras& cameras);
-
 /// What picking a unit under the cursor reads.
 struct PickScene {
     const input::InputState& input;

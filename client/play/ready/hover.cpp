@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "client/play/input/cursor_ray.hpp"
 #include "client/play/input/pointer.hpp"
 #include "client/play/input/snapshot_reading.hpp"
 #include "client/play/ready/ready_internal.hpp"

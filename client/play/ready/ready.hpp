@@ -26,7 +26,7 @@
 #include "engine/app/app.hpp"
 #include "engine/render/camera.hpp"
 
-#include "client/play/input/pointer.hpp"
+#include "client/play/input/cursor_ray.hpp"
 #include "client/play/scenery/markers.hpp"
 #include "net/message.hpp"
 

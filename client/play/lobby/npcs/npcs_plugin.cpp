@@ -9,6 +9,7 @@
 #include "engine/core/log.hpp"
 
 #include "client/play/clock.hpp"
+#include "client/play/input/cursor_ray.hpp"
 #include "client/play/input/pointer.hpp"
 #include "client/play/lobby/account_actions.hpp"
 #include "client/play/lobby/npcs/npcs_internal.hpp"
