@@ -201,6 +201,8 @@ void spawn_dialog_window(Commands& cmds, Entity npc_entity, const TownNpc& npc,
     root_node.top = ui::px(140);
     root_node.width = ui::percent(100);
     root_node.justify_content = ui::JustifyContent::Center;
+    // NOTE: the panel takes its content's height, not the rest of the screen's.
+    root_node.align_items = ui::AlignItems::Start;
     const Entity root = cmds.spawn(root_node, ui::GlobalZIndex{30}, ui::Pickable::ignore(),
                                    NpcDialog{npc_entity}, DespawnOnExit<AppState>{AppState::Town},
                                    Name{"npc dialog"})

@@ -146,7 +146,8 @@ void spawn_battle_page(Entity content, Commands& cmds) {
                     press_bracket(bracket, chosen);
                 })
                 .id();
-        spawn_label(cmds, card, card_names[code], 20.0f, look::gold).insert(CardName{bracket});
+        spawn_label(cmds, card, card_names[code], 20.0f, look::gold)
+            .insert(CardName{bracket}, ui::TextLayout{ui::Justify::Center, ui::LineBreak::WordBoundary});
         ui::Node hidden;
         hidden.display = ui::Display::None;
         spawn_label(cmds, card, bracket == Bracket::SoloShuffle ? "Solo only" : "Party too big",

@@ -181,16 +181,19 @@ TEST(TurnNpcsToTalker, TheNpcTalkedToFacesThePlayerAndStartsItsTalkOncePerNpc) {
     EXPECT_TRUE(t.world().get<NpcMotion>(other)->talk_started);
 }
 
-TEST(ResetTalking, LeavingTheTownKeepsTheTalkAndLeavingTheWorldClearsIt) {
-    Talk talk;
-    talk.t.frame();
-    ASSERT_EQ(talk.t.res<menu::WorldDialog>().open, 1);
-    talk.t.go(AppState::Match);
-    EXPECT_TRUE(talk.is_talking()) << "kept from the town to a match";
-    EXPECT_EQ(talk.t.res<menu::WorldDialog>(), menu::WorldDialog{})
-        << "the window went with the town";
-    talk.t.go(AppState::Lobby);
-    EXPECT_EQ(talk.t.talking(), Talking{});
+TEST(ResetTalking, LeavingTheWorldEndsTheTalkAndTheWindowsFlags) {
+    // NOTE: a match is another world: going there from the town leaves the town's world and
+    // enters the arena's.
+    for (const AppState to : {AppState::Match, AppState::Lobby}) {
+        SCOPED_TRACE(static_cast<int>(to));
+        Talk talk;
+        talk.t.frame();
+        ASSERT_EQ(talk.t.res<menu::WorldDialog>().open, 1);
+        talk.t.go(to);
+        EXPECT_EQ(talk.t.talking(), Talking{});
+        EXPECT_EQ(talk.t.res<menu::WorldDialog>(), menu::WorldDialog{});
+        EXPECT_EQ(talk.t.count<NpcDialog>(), 0u);
+    }
 }
 
 }  // namespace
