@@ -23,6 +23,7 @@
 
 #include "client/art/development.hpp"
 #include "client/art/pack.hpp"
+#include "client/play/npc_motion.hpp"
 #include "client/play/scenery/piece_context.hpp"
 #include "client/play/scenery/scenery.hpp"
 #include "client/play/scenery/scenery_plugin.hpp"
@@ -47,6 +48,15 @@ using client::test::update_until;
 using testing::is_settled;
 
 AppState state_of(ecs::App& app) { return app.world().resource<ecs::State<AppState>>().get(); }
+
+/// Keeps every town NPC at its place: without its loop it stands home whatever the clock.
+void hold_npcs_home(ecs::Query<NpcMotion&> npcs) {
+    for (auto motion : npcs) {
+        if (motion.get().patrol) {
+            motion->patrol.reset();
+        }
+    }
+}
 
 int scenery_count(ecs::World& world) {
     int n = 0;
@@ -105,6 +115,9 @@ TEST(TownScenery, TheClientShowsTheTownFromTheServersPackAndRemovesItInTheLobby)
     const std::vector<std::string> args = {"vornhall", "--server", server.address(),
                                            "--transport", "ws"};
     client::build_app(app, args);
+    // NOTE: the NPCs walk on the server's clock; held home, the picture does not depend on
+    // when it is taken.
+    app.add_systems(ecs::Update, ecs::system(hold_npcs_home).before(NpcMotionSystems{}));
     ASSERT_TRUE(update_until(app, [&] { return state_of(app) == AppState::Town; }));
     ASSERT_TRUE(update_until(app, [&] {
         return app.world().resource<ScenerySpawned>().is_spawned;
