@@ -58,6 +58,7 @@
 #include "client/play/toast.hpp"
 #include "client/play/tooltip.hpp"
 #include "client/play/ui.hpp"
+#include "client/play/warm_up/warm_up.hpp"
 #include "client/play/watched_bar/watched_bar.hpp"
 #include "client/play/window.hpp"
 #include "client/src/net/net_plugin.hpp"
@@ -158,6 +159,7 @@ void PlayPlugin::build(ecs::App& app) const {
     app.add_plugins(HoverPlugin{});
     // NOTE: the ready check's notice column is the match's banner column for the callouts.
     app.add_plugins(ReadyPlugin{}, CalloutsPlugin{});
+    app.add_plugins(warm_up::WarmUpPlugin{});
     app.add_plugins(hud::HudPlugin{});
     app.add_plugins(HotbarPlugin{});
     // NOTE: after the action bar, whose place it shares, so its layer is drawn over it.

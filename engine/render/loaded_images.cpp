@@ -41,10 +41,13 @@ Handle<Image> LoadedImages::render_image(const asset::Handle<Image>& image,
     Entry& entry = at->second;
     if (is_new) {
         entry.image = world.images.add(make_white_image());
+        sources_[key_of(entry.image)] = image.id();
         fill(image.id(), entry, images, world);
     } else if (world.images.get(entry.image) == nullptr) {
         // NOTE: someone removed the render image by hand; it is made again.
+        sources_.erase(key_of(entry.image));
         entry.image = world.images.add(make_white_image());
+        sources_[key_of(entry.image)] = image.id();
         entry.is_filled = false;
         fill(image.id(), entry, images, world);
     }
@@ -54,6 +57,11 @@ Handle<Image> LoadedImages::render_image(const asset::Handle<Image>& image,
 std::optional<Handle<Image>> LoadedImages::find(asset::AssetId<Image> id) const {
     auto at = entries_.find(id);
     return at != entries_.end() ? std::optional<Handle<Image>>(at->second.image) : std::nullopt;
+}
+
+std::optional<asset::AssetId<Image>> LoadedImages::source_of(Handle<Image> image) const {
+    auto at = sources_.find(key_of(image));
+    return at != sources_.end() ? std::optional<asset::AssetId<Image>>(at->second) : std::nullopt;
 }
 
 void LoadedImages::follow(const asset::AssetEvent<Image>& event, const asset::Assets<Image>& images,
@@ -75,6 +83,7 @@ void LoadedImages::follow(const asset::AssetEvent<Image>& event, const asset::As
         case asset::AssetEventKind::Removed:
         case asset::AssetEventKind::Unused:
             world.images.remove(at->second.image);
+            sources_.erase(key_of(at->second.image));
             entries_.erase(at);
             break;
         case asset::AssetEventKind::LoadedWithDependencies:

@@ -13,6 +13,7 @@
 // the store and a `RenderWorld`; without either it does nothing).
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <unordered_map>
 
@@ -35,6 +36,8 @@ public:
                                const asset::Assets<Image>& images, RenderWorld& world);
     /// The render image of an asset asked for before and not freed since.
     [[nodiscard]] std::optional<Handle<Image>> find(asset::AssetId<Image> id) const;
+    /// The loaded image a render image made here shows; none for any other render image.
+    [[nodiscard]] std::optional<asset::AssetId<Image>> source_of(Handle<Image> image) const;
     /// Follows one change of the image store: a loaded or modified asset is copied into its
     /// render image, a freed one's render image is removed.
     void follow(const asset::AssetEvent<Image>& event, const asset::Assets<Image>& images,
@@ -51,7 +54,13 @@ private:
     void fill(asset::AssetId<Image> id, Entry& entry, const asset::Assets<Image>& images,
               RenderWorld& world);
 
+    [[nodiscard]] static std::uint64_t key_of(Handle<Image> image) noexcept {
+        return (std::uint64_t{image.generation} << 32) | image.index;
+    }
+
     std::unordered_map<asset::AssetId<Image>, Entry> entries_;
+    /// The loaded image of each render image in `entries_`, by `key_of`.
+    std::unordered_map<std::uint64_t, asset::AssetId<Image>> sources_;
 };
 
 /// Adds `LoadedImages` and `follow_loaded_images`; once per app (later calls do nothing).

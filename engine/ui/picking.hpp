@@ -7,6 +7,7 @@
 // Update.
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include <glm/vec2.hpp>

@@ -209,8 +209,7 @@ void spawn_warm_up_scene(Commands& cmds, WarmUp& warm_up, const WarmUpInputs& in
     }
     const Entity camera = spawn_stage_camera(cmds, inputs);
     warm_up = WarmUp{};
-    warm_up.camera = camera;
-    warm_up.started = inputs.now;
+    warm_up.stage = std::pair{camera, inputs.now};
 
     SceneryAssets assets{*inputs.manifest, inputs.server, inputs.world, inputs.images,
                          inputs.loaded, std::nullopt};

@@ -14,8 +14,10 @@
 #include <optional>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
+#include "engine/asset/handle.hpp"
 #include "engine/ecs/commands.hpp"
 
 #include "client/wc3/records.hpp"
@@ -54,19 +56,21 @@ struct RehearsedGlow {
     bool operator==(const RehearsedGlow&) const = default;
 };
 
-/// One warm-up (resource).
+/// The warm-up's state through the run (resource): idle (`stage` absent, `warmed` false),
+/// running (`stage` present) or finished (`warmed` true, for the rest of the run).
 struct WarmUp {
-    /// The stage's pieces the warm-up has gathered.
-    std::vector<ecs::Entity> pieces;
-    /// Every model path rehearsed, once each.
+    /// Models and images held loaded after a finished warm-up: strong handles, sorted by
+    /// asset id, each once.
+    std::vector<asset::UntypedHandle> kept;
+    /// The model paths rehearsed during the current warm-up, each once.
     std::unordered_set<std::string> rehearsed;
-    /// The stage camera.
-    std::optional<ecs::Entity> camera;
-    /// The clock's elapsed seconds when the warm-up started.
-    float started = 0.0f;
-    /// Rehearsals so far; the next one's place on the grid.
+    /// While a warm-up runs: the stage camera and the real-time clock's elapsed seconds when
+    /// it began.
+    std::optional<std::pair<ecs::Entity, float>> stage;
+    /// Rehearsals spawned during the current warm-up; the next one's place on the grid.
     std::uint64_t rehearsals = 0;
-    bool finished = false;
+    /// A warm-up has finished; none starts again during the run.
+    bool warmed = false;
 };
 
 /// Spawns a hidden rehearsal of `request` named "rehearsing {path}" on the stage's grid (ten

@@ -125,8 +125,7 @@ TEST_F(WarmUpScene, TheStageCameraFollowsTheGraphicsSettings) {
         });
         World& world = fresh.world();
         const Entity camera = fresh.named("warm-up camera").at(0);
-        EXPECT_EQ(record.camera, camera);
-        EXPECT_EQ(record.started, 3.0f);
+        EXPECT_EQ(record.stage, (std::optional<std::pair<Entity, float>>{{camera, 3.0f}}));
         EXPECT_TRUE(world.has<warm_up::StageCamera>(camera));
         const render::Camera& view = *world.get<render::Camera>(camera);
         EXPECT_EQ(view.layers, render::RenderLayers::layer(7));
@@ -151,8 +150,9 @@ TEST_F(WarmUpScene, BuildsTheStageItsFlatLooksAndNoteAllHidden) {
     LogCapture logs;
     const warm_up::WarmUp record = run();
     EXPECT_EQ(logs.count("warming up the match's shaders"), 1);
-    EXPECT_FALSE(record.finished);
-    EXPECT_EQ(record.started, 12.5f);
+    EXPECT_FALSE(record.warmed);
+    ASSERT_TRUE(record.stage.has_value());
+    EXPECT_EQ(record.stage->second, 12.5f);
     World& world = app.world();
     for (const char* name : {"ground layer 0 (full)", "flat look: target circle", "flat look Blend",
                              "flat look Add", "flat look Multiply", "floor block"}) {

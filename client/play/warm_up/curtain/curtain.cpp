@@ -1,0 +1,239 @@
+// The curtain's tree: raised on entering the world, the arena's name, the warm-up bar, and
+// the lift's end.
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include <fmt/format.h>
+
+#include "engine/ecs/hierarchy.hpp"
+#include "engine/ui/picking.hpp"
+#include "engine/ui/text.hpp"
+
+#include "client/play/frames/bar_gloss.hpp"
+#include "client/play/skin.hpp"
+#include "client/play/warm_up/warm_up_internal.hpp"
+
+namespace vornhall::play::warm_up {
+
+using namespace vornhall::ecs;
+
+namespace {
+
+/// A shadowed text of `size` px in `color`, ignored by the pointer.
+[[nodiscard]] auto curtain_text(std::string_view value, float size, ui::Color color) {
+    return std::tuple{ui::Text{std::string(value)}, ui::TextFont{.font_size = size},
+                      ui::TextColor{color}, interface_shadow(), ui::Pickable::ignore()};
+}
+
+/// A half of the curtain that takes its share of the height, its content packed at the
+/// bottom (`is_upper`) or the top.
+[[nodiscard]] ui::Node half_node(bool is_upper) {
+    ui::Node node;
+    node.width = ui::percent(100);
+    node.flex_grow = 1.0f;
+    node.flex_basis = ui::px(0);
+    node.min_height = ui::px(0);
+    node.flex_direction = ui::FlexDirection::Column;
+    node.align_items = ui::AlignItems::Center;
+    node.justify_content = is_upper ? ui::JustifyContent::End : ui::JustifyContent::Start;
+    if (is_upper) {
+        node.padding.bottom = ui::px(28);
+    } else {
+        node.padding.top = ui::px(28);
+    }
+    node.row_gap = ui::px(14);
+    return node;
+}
+
+template <class... Cs>
+Entity spawn_child(Commands& cmds, Entity parent, Cs&&... components) {
+    return cmds.spawn(std::forward<Cs>(components)..., ui::Pickable::ignore())
+        .set_parent(parent)
+        .id();
+}
+
+template <class Tuple, class... Cs>
+Entity spawn_text_child(Commands& cmds, Entity parent, Tuple text, Cs&&... more) {
+    EntityCommands spawned = std::apply(
+        [&](auto&&... parts) { return cmds.spawn(std::move(parts)...); }, std::move(text));
+    spawned.insert(std::forward<Cs>(more)...);
+    return spawned.set_parent(parent).id();
+}
+
+}  // namespace
+
+// --- Bar ---
+
+std::string bar_percent_text(float fraction) {
+    const float clamped = std::isnan(fraction) ? 0.0f : std::clamp(fraction, 0.0f, 1.0f);
+    return fmt::format("{}%", static_cast<unsigned>(std::floor(clamped * 100.0f)));
+}
+
+float raised_fraction(float fraction, std::size_t shown, std::size_t pieces) noexcept {
+    const float share =
+        pieces == 0 ? 0.0f
+                    : std::min(static_cast<float>(shown) / static_cast<float>(pieces), 1.0f);
+    return std::isnan(fraction) ? share : std::max(fraction, share);
+}
+
+namespace detail {
+
+void raise_curtain(Res<RealTime> time, Res<State<AppState>> state, ResMut<TipTurn> turn,
+                   Commands cmds) {
+    const std::size_t tip = turn.get().next % tip_count;
+    turn->next = (tip + 1) % tip_count;
+    const float now = static_cast<float>(time->elapsed_secs());
+    const std::string_view status = state->get() == AppState::Town ? town_status : arena_status;
+
+    ui::Node root_node;
+    root_node.position_type = ui::PositionType::Absolute;
+    root_node.width = ui::percent(100);
+    root_node.height = ui::percent(100);
+    root_node.flex_direction = ui::FlexDirection::Column;
+    root_node.align_items = ui::AlignItems::Center;
+    Appear appear = Appear::fade(0.0f, lift_seconds);
+    appear.progress = 0.0f;
+    appear.shown = true;
+    const Entity root =
+        cmds.spawn(Name{"curtain"},
+                   Curtain{.teams_at = std::nullopt, .started = now, .units_at = now,
+                           .scenery_at = now, .compiling_at = now, .warm_up_at = now},
+                   DespawnOnExit<InWorld>{InWorld{}}, root_node,
+                   ui::BackgroundColor{curtain_look::background}, ui::GlobalZIndex{1000},
+                   transform::Visibility{transform::Visibility::Mode::Inherited}, appear,
+                   ui::Pickable::ignore())
+            .id();
+
+    const Entity upper = spawn_child(cmds, root, half_node(true));
+    (void)spawn_text_child(cmds, upper, curtain_text("", 22.0f, curtain_look::gold), CurtainZizor{});
+    ui::Node row;
+    row.align_items = ui::AlignItems::Center;
+    row.column_gap = ui::px(28);
+    (void)spawn_child(cmds, upper, row, CurtainTeams{});
+
+    (void)spawn_text_child(cmds, root, curtain_text(status, 17.0f, curtain_look::status),
+                           ui::TextLayout{ui::Justify::Center, ui::LineBreak::WordBoundary},
+                           CurtainLine{});
+
+    const Entity lower = spawn_child(cmds, root, half_node(false));
+    ui::Node bar_node;
+    bar_node.display = ui::Display::None;
+    bar_node.flex_direction = ui::FlexDirection::Column;
+    bar_node.align_items = ui::AlignItems::Center;
+    bar_node.row_gap = ui::px(6);
+    const Entity bar = spawn_child(cmds, lower, bar_node, CurtainBar{});
+    ui::Node track_node;
+    track_node.width = ui::px(280);
+    track_node.height = ui::px(12);
+    track_node.border = ui::UiRect::all(ui::px(1));
+    const Entity track =
+        spawn_child(cmds, bar, track_node, ui::BorderColor::all(curtain_look::bronze),
+                    ui::BackgroundColor{curtain_look::track});
+    ui::Node fill_node;
+    fill_node.width = ui::percent(0);
+    fill_node.height = ui::percent(100);
+    const Entity fill =
+        spawn_child(cmds, track, fill_node, ui::BackgroundColor{curtain_look::fill}, CurtainFill{});
+    (void)spawn_full_node(ChildSpawner{fill, cmds});
+    (void)spawn_text_child(cmds, bar, curtain_text("", 11.0f, curtain_look::muted), CurtainPercent{});
+
+    ui::Node tip_node;
+    tip_node.position_type = ui::PositionType::Absolute;
+    tip_node.left = ui::px(16);
+    tip_node.right = ui::px(16);
+    tip_node.bottom = ui::px(56);
+    tip_node.display = ui::Display::None;
+    (void)spawn_text_child(cmds, root, curtain_text("", 13.0f, curtain_look::muted), tip_node,
+                           ui::TextLayout{ui::Justify::Center, ui::LineBreak::WordBoundary},
+                           CurtainTip{.first = tip, .since = now});
+}
+
+void show_curtain_zizor(OptRes<State<AppState>> state, Res<MatchMap> map, Res<Content> content,
+                        Query<ui::Text&, With<CurtainZizor>> names) {
+    if (!state) {
+        return;
+    }
+    std::string_view name;
+    const content::Pack* pack = content->pack.get();
+    if (state->get() == AppState::Match && map->index != MatchMap::none && pack != nullptr &&
+        map->index < pack->maps.size()) {
+        name = pack->maps[map->index].name;
+    }
+    for (Mut<ui::Text> text : names) {
+        if (text.get().value != name) {
+            text->value = std::string(name);
+        }
+    }
+}
+
+void fill_curtain_bar(OptRes<State<AppState>> state, Res<WarmUp> warm_up, Query<const Piece&> pieces,
+                      Query<CurtainBar&, ui::Node&, Without<CurtainFill>> bars,
+                      Query<ui::Node&, With<CurtainFill>, Without<CurtainBar>> fills,
+                      Query<ui::Text&, With<CurtainPercent>> percents) {
+    if (!state) {
+        return;
+    }
+    const bool show = state->get() == AppState::Town && !warm_up->warmed;
+    std::size_t count = 0;
+    std::size_t shown = 0;
+    if (show) {
+        for (const Piece& piece : pieces) {
+            ++count;
+            shown += piece.shown ? 1 : 0;
+        }
+    }
+    for (auto [bar, node] : bars) {
+        const ui::Display display = show ? ui::Display::Flex : ui::Display::None;
+        if (node.get().display != display) {
+            node->display = display;
+        }
+        if (!show) {
+            continue;
+        }
+        const float f = raised_fraction(bar.get().fraction, shown, count);
+        if (!(std::abs(f - bar.get().fraction) <= std::numeric_limits<float>::epsilon())) {
+            bar->fraction = f;
+        }
+        const ui::Val width = ui::percent(f * 100.0f);
+        for (Mut<ui::Node> fill : fills) {
+            if (fill.get().width != width) {
+                fill->width = width;
+            }
+        }
+        const std::string percent = bar_percent_text(f);
+        for (Mut<ui::Text> text : percents) {
+            if (text.get().value != percent) {
+                text->value = percent;
+            }
+        }
+    }
+}
+
+void lift_curtain(
+    Query<Entity, const Appear&, Ref<Lifting>, const transform::Visibility&> lifting,
+    Hierarchy hierarchy, Query<transform::Visibility&, With<ui::BackgroundGradient>> gradients,
+    Commands cmds) {
+    for (auto [entity, appear, marker, visibility] : lifting) {
+        if (marker.is_added()) {
+            // NOTE: gradients take no part in the fade, so they go at once.
+            for (const Entity part : hierarchy.descendants(entity)) {
+                if (auto gradient = gradients.get(part)) {
+                    **gradient = transform::Visibility{transform::Visibility::Mode::Hidden};
+                }
+            }
+            continue;
+        }
+        // NOTE: a curtain lifted before the fade saw it shown is hidden at once; the fade
+        // keeps a fading curtain visible until it has faded out.
+        const bool has_faded = !appear.shown && appear.progress <= 0.0f;
+        if (has_faded || visibility.mode == transform::Visibility::Mode::Hidden) {
+            cmds.entity(entity).despawn();
+        }
+    }
+}
+
+}  // namespace detail
+
+}  // namespace vornhall::play::warm_up

@@ -1,0 +1,135 @@
+#pragma once
+// The warm-up's and the curtain's systems, in schedule order, for the plugin's files and
+// their tests.
+
+#include <optional>
+
+#include "engine/app/state.hpp"
+#include "engine/app/time.hpp"
+#include "engine/asset/assets.hpp"
+#include "engine/asset/server.hpp"
+#include "engine/ecs/hierarchy.hpp"
+#include "engine/render/loaded_images.hpp"
+#include "engine/render/render_layers.hpp"
+#include "engine/render/render_world.hpp"
+#include "engine/transform/transform.hpp"
+#include "engine/ui/ui_plugin.hpp"
+
+#include "client/play/appear.hpp"
+#include "client/play/scene/zizor_unit.hpp"
+#include "client/play/scenery/piece_context.hpp"
+#include "client/play/settings/settings.hpp"
+#include "client/play/shared.hpp"
+#include "client/play/states.hpp"
+#include "client/play/ui.hpp"
+#include "client/play/warm_up/curtain/curtain.hpp"
+#include "client/play/warm_up/warm_up.hpp"
+#include "client/src/net/net_state.hpp"
+#include "client/wc3/assets_plugin.hpp"
+#include "client/wc3/manifest.hpp"
+#include "client/wc3/materials.hpp"
+#include "client/wc3/model.hpp"
+#include "content/visuals/visuals.hpp"
+
+namespace vornhall::play::scoreboard {
+struct ClassColors;
+}  // namespace vornhall::play::scoreboard
+
+namespace vornhall::play::warm_up::detail {
+
+// --- Warm-up (warm_up_plugin.cpp, rehearsal.cpp, shader_warm_up.cpp) ---
+
+/// Run condition of `start_warm_up`: no warm-up ran or runs, the renderer has been quiet for
+/// 3 frames, no model waits and every material has loaded.
+[[nodiscard]] bool can_start_warm_up(ecs::Res<WarmUp> warm_up, ecs::Res<Settling> settling,
+                                     ecs::Res<asset::Assets<render::Image>> images,
+                                     ecs::Res<asset::AssetServer> server,
+                                     ecs::Res<render::RenderWorld> world,
+                                     ecs::Res<render::LoadedImages> loaded,
+                                     ProbedEntities entities);
+/// Builds the warm-up stage (`spawn_warm_up_scene`), which starts the warm-up.
+void start_warm_up(ecs::ResMut<WarmUp> warm_up, ecs::Res<Content> content,
+                   ecs::Res<content::visuals::Visuals> visuals, ecs::Res<Settings> settings,
+                   ecs::Res<wc3::ManifestHandle> manifest,
+                   ecs::Res<asset::Assets<wc3::ManifestAsset>> manifests,
+                   ecs::Res<asset::AssetServer> server, ecs::ResMut<render::RenderWorld> world,
+                   ecs::Res<asset::Assets<render::Image>> images,
+                   ecs::ResMut<render::LoadedImages> loaded, ecs::Res<ecs::RealTime> time,
+                   ecs::Commands cmds);
+/// Rehearses the models that newly instanced rehearsals spawn from their events.
+void rehearse_spawned_models(
+    ecs::ResMut<WarmUp> warm_up, ecs::Res<asset::Assets<wc3::ModelAsset>> models,
+    ecs::Query<const wc3::ModelInstance&, ecs::With<wc3::Rehearsal>, ecs::Added<wc3::ModelInstance>>
+        added,
+    ecs::Commands cmds);
+/// Shows the stage's pieces a few a frame and finishes the warm-up once nothing waits.
+void warm_up_shaders(
+    ecs::ResMut<WarmUp> warm_up, ecs::Res<Settling> settling, ecs::Res<ecs::RealTime> time,
+    ecs::Res<asset::Assets<render::Image>> images, ecs::Res<asset::AssetServer> server,
+    ecs::Res<render::RenderWorld> world, ecs::Res<render::LoadedImages> loaded,
+    ProbedEntities entities,
+    ecs::Query<ecs::Entity, Piece&, transform::Visibility&> pieces, ecs::Hierarchy hierarchy,
+    ecs::Query<ecs::Entity, ecs::With<WarmUpNote>> notes,
+    ecs::Query<const render::RenderLayers*, const render::InheritedRenderLayers*,
+               const wc3::ModelInstance*, const render::MeshMaterial3d*>
+        layered,
+    ecs::Query<ecs::Entity, ecs::With<Curtain>> curtains, ecs::Commands cmds);
+/// Forgets a running warm-up when the town is left (its stage goes with the town).
+void abandon_warm_up(ecs::ResMut<WarmUp> warm_up);
+/// Gives effect entities without render layers their model's layers.
+void copy_effect_layers(
+    ecs::Query<ecs::Entity, const wc3::EffectOf&, ecs::Without<render::RenderLayers>> effects,
+    ecs::Query<const render::RenderLayers&> layers, ecs::Commands cmds);
+/// Fades the world's sound out while any curtain is up.
+void mark_loading_fade(ecs::Query<ecs::Entity, ecs::With<Curtain>> curtains,
+                       ecs::ResMut<wc3::LoadingFade> fade);
+
+// --- Curtain (curtain/*.cpp) ---
+
+/// Raises a new curtain with the next tip (on entering `InWorld`).
+void raise_curtain(ecs::Res<ecs::RealTime> time, ecs::Res<ecs::State<AppState>> state,
+                   ecs::ResMut<TipTurn> turn, ecs::Commands cmds);
+/// Keeps the arena's name on the curtain.
+void show_curtain_zizor(ecs::OptRes<ecs::State<AppState>> state, ecs::Res<MatchMap> map,
+                        ecs::Res<Content> content,
+                        ecs::Query<ui::Text&, ecs::With<CurtainZizor>> names);
+/// Builds the team row from the match's roster.
+void fill_curtain_teams(
+    ecs::Query<Curtain&> curtains, ecs::Query<ecs::Entity, CurtainTeams&> rows,
+    ecs::Res<online::NetState> net, ecs::OptRes<ecs::State<AppState>> state,
+    ecs::Res<Content> content, ecs::Res<ecs::RealTime> time,
+    ecs::OptRes<content::visuals::Visuals> visuals, ecs::ResMut<Icons> icons,
+    ecs::OptRes<IconSource> source, ecs::OptRes<wc3::ManifestHandle> manifest,
+    ecs::OptRes<asset::Assets<wc3::ManifestAsset>> manifests,
+    ecs::OptRes<scoreboard::ClassColors> colors, ecs::Local<TeamRowMemory> memory,
+    ecs::Commands cmds);
+/// Decides when the view may be shown and starts the lift.
+void lift_when_ready(ecs::Query<ecs::Entity, Curtain&> curtains, ecs::Res<online::NetState> net,
+                     ecs::Res<UnitEntities> units,
+                     ecs::Query<ecs::Entity, ecs::With<ZizorUnit>> shown,
+                     ecs::Query<ecs::Entity, ecs::With<scenery::BlocksCamera>> blockers,
+                     ecs::Res<Settling> settling, ecs::Res<WarmUp> warm_up,
+                     ecs::OptRes<ecs::State<AppState>> state, ecs::Res<ecs::RealTime> time,
+                     ecs::Res<asset::Assets<render::Image>> images,
+                     ecs::Res<asset::AssetServer> server, ecs::Res<render::RenderWorld> world,
+                     ecs::Res<render::LoadedImages> loaded, ProbedEntities entities,
+                     ecs::ResMut<wc3::PreloadSounds> preload, ecs::Commands cmds);
+/// Shows, hides and turns the curtain's tip.
+void turn_curtain_tips(ecs::OptRes<ecs::State<AppState>> state, ecs::Res<WarmUp> warm_up,
+                       ecs::Res<Settings> settings, ecs::Res<ecs::RealTime> time,
+                       ecs::Query<const CurtainTip&, ui::Text&, ui::Node&> tips);
+/// Shows the town's warm-up progress on the bar.
+void fill_curtain_bar(ecs::OptRes<ecs::State<AppState>> state, ecs::Res<WarmUp> warm_up,
+                      ecs::Query<const Piece&> pieces,
+                      ecs::Query<CurtainBar&, ui::Node&, ecs::Without<CurtainFill>> bars,
+                      ecs::Query<ui::Node&, ecs::With<CurtainFill>, ecs::Without<CurtainBar>> fills,
+                      ecs::Query<ui::Text&, ecs::With<CurtainPercent>> percents);
+/// Hides the gradients of a lifting curtain and removes it once it has faded out.
+void lift_curtain(ecs::Query<ecs::Entity, const Appear&, ecs::Ref<Lifting>,
+                             const transform::Visibility&>
+                      lifting,
+                  ecs::Hierarchy hierarchy,
+                  ecs::Query<transform::Visibility&, ecs::With<ui::BackgroundGradient>> gradients,
+                  ecs::Commands cmds);
+
+}  // namespace vornhall::play::warm_up::detail

@@ -1,0 +1,149 @@
+// The warm-up plugin: the settling counters, the warm-up's start and abandonment and the
+// sound's loading fade.
+
+#include <algorithm>
+#include <chrono>
+#include <limits>
+
+#include "engine/render/render_plugin.hpp"
+
+#include "client/play/scenery/warm_up_scene.hpp"
+#include "client/play/warm_up/warm_up_internal.hpp"
+#include "content/scenery/builtin_scenery.hpp"
+
+namespace vornhall::play::warm_up {
+
+using namespace vornhall::ecs;
+using namespace vornhall::play::warm_up::detail;
+
+void WarmUpPlugin::build(App& app) const {
+    World& world = app.world();
+    // NOTE: the audio layer preloads its sounds by default; here only once a curtain lifts.
+    app.insert_resource(wc3::PreloadSounds{false});
+    app.init_resource<WarmUp>().init_resource<Settling>();
+    if (world.get_resource<TipTurn>() == nullptr) {
+        const TimeSource* source = world.get_resource<TimeSource>();
+        const WallTime now = source != nullptr && source->clock ? source->clock->wall()
+                                                                : std::chrono::system_clock::now();
+        app.insert_resource(first_tip_turn(now));
+    }
+    app.init_resource<wc3::LoadingFade>();
+    app.add_systems(First, system(track_settling).after(TimeSystems::Update))
+        .add_systems(Update, chain(system(start_warm_up).run_if(can_start_warm_up),
+                                   rehearse_spawned_models, warm_up_shaders)
+                                 .run_if(in_state(AppState::Town)))
+        .add_systems(OnExit{AppState::Town}, abandon_warm_up)
+        // NOTE: effect entities are not children of their model, so the propagation of render
+        // layers down the hierarchy never reaches them; extraction comes after PostUpdate.
+        .add_systems(PostUpdate,
+                     system(copy_effect_layers).after(render::RenderSystems::PropagateLayers))
+        .add_systems(OnEnter{InWorld{}}, raise_curtain)
+        .add_systems(Update, chain(show_curtain_zizor, fill_curtain_teams, lift_when_ready,
+                                   turn_curtain_tips, fill_curtain_bar, lift_curtain)
+                                 .run_if(state_exists<InWorld>()))
+        .add_systems(Update, mark_loading_fade);
+}
+
+// --- Settling ---
+
+namespace {
+
+[[nodiscard]] std::uint32_t saturating_next(std::uint32_t value) noexcept {
+    return value == std::numeric_limits<std::uint32_t>::max() ? value : value + 1;
+}
+
+}  // namespace
+
+Settling settle(Settling settling, render::PipelineStats counts, float dt) noexcept {
+    if (counts.total == settling.pipelines && counts.pending == 0) {
+        settling.quiet_frames = saturating_next(settling.quiet_frames);
+        settling.smooth_frames = saturating_next(settling.smooth_frames);
+    } else {
+        settling.quiet_frames = 0;
+        settling.smooth_frames = dt > smooth_frame_seconds ? 0 : saturating_next(settling.smooth_frames);
+    }
+    settling.pipelines = counts.total;
+    return settling;
+}
+
+void track_settling(OptRes<render::RenderPipelines> pipelines, Res<RealTime> time,
+                    ResMut<Settling> settling) {
+    const render::PipelineStats counts = pipelines ? pipelines.get().counts : render::PipelineStats{};
+    *settling = settle(settling.get(), counts, time->delta_secs());
+}
+
+// --- Warm-up ---
+
+std::uint32_t pieces_per_frame(std::uint32_t smooth_frames, bool is_curtained) noexcept {
+    if (is_curtained) {
+        return 48;
+    }
+    const std::uint32_t beyond = smooth_frames > 3 ? smooth_frames - 3 : 0;
+    return std::min<std::uint32_t>(beyond, 15) + 1;
+}
+
+TipTurn first_tip_turn(WallTime now) noexcept {
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count();
+    return TipTurn{seconds > 0 ? static_cast<std::size_t>(seconds) % tip_count : 0};
+}
+
+namespace detail {
+
+bool can_start_warm_up(Res<WarmUp> warm_up, Res<Settling> settling,
+                       Res<asset::Assets<render::Image>> images, Res<asset::AssetServer> server,
+                       Res<render::RenderWorld> world, Res<render::LoadedImages> loaded,
+                       ProbedEntities entities) {
+    if (warm_up->warmed || warm_up->stage || settling->quiet_frames < quiet_frames_needed ||
+        has_pending_model(entities)) {
+        return false;
+    }
+    const LoadProbe probe{images.get(), server.get(), world.get(), loaded.get(), entities};
+    for (auto [entity, has_request, has_instance, has_failed, material] : entities) {
+        if (material != nullptr && !probe.material_loaded(material->material)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void start_warm_up(ResMut<WarmUp> warm_up, Res<Content> content,
+                   Res<content::visuals::Visuals> visuals, Res<Settings> settings,
+                   Res<wc3::ManifestHandle> manifest, Res<asset::Assets<wc3::ManifestAsset>> manifests,
+                   Res<asset::AssetServer> server, ResMut<render::RenderWorld> world,
+                   Res<asset::Assets<render::Image>> images, ResMut<render::LoadedImages> loaded,
+                   Res<RealTime> time, Commands cmds) {
+    const std::span<const EmbeddedFile> texts = content::scenery::builtin_scenery_texts();
+    if (!content->pack || texts.empty()) {
+        return;
+    }
+    scenery::spawn_warm_up_scene(
+        cmds, *warm_up,
+        {.pack = *content->pack,
+         .visuals = visuals.get(),
+         .graphics = settings->graphics,
+         .manifest = manifests->get(manifest->handle),
+         .server = server.get(),
+         .world = *world,
+         .images = images.get(),
+         .loaded = *loaded,
+         .now = static_cast<float>(time->elapsed_secs()),
+         .scenery_text = texts[0].bytes});
+}
+
+void abandon_warm_up(ResMut<WarmUp> warm_up) {
+    if (warm_up.get().stage) {
+        warm_up->stage.reset();
+    }
+}
+
+void mark_loading_fade(Query<Entity, With<Curtain>> curtains, ResMut<wc3::LoadingFade> fade) {
+    const bool loading = !curtains.is_empty();
+    if (fade.get().fading_out != loading) {
+        fade->fading_out = loading;
+    }
+}
+
+}  // namespace detail
+
+}  // namespace vornhall::play::warm_up
