@@ -7,7 +7,6 @@
 // Update.
 
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 #include <glm/vec2.hpp>

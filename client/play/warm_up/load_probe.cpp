@@ -3,25 +3,28 @@
 namespace vornhall::play::warm_up {
 
 bool LoadProbe::image_loaded(asset::AssetId<render::Image> id) const {
-    if (images.contains(id)) {
+    if (images != nullptr && images->contains(id)) {
         return true;
     }
     // NOTE: a fixed id names an image the program adds itself; it has no load to fail.
     if (id.value >= asset::AssetId<render::Image>::first_fixed) {
         return false;
     }
-    return server.load_state(asset::UntypedAssetId::of(id)).is_failed();
+    return server != nullptr && server->load_state(asset::UntypedAssetId::of(id)).is_failed();
 }
 
 bool LoadProbe::render_image_loaded(render::Handle<render::Image> image) const {
-    if (const std::optional<asset::AssetId<render::Image>> source = loaded.source_of(image)) {
-        return image_loaded(*source);
+    if (loaded != nullptr) {
+        if (const std::optional<asset::AssetId<render::Image>> source = loaded->source_of(image)) {
+            return image_loaded(*source);
+        }
     }
-    return world.images.get(image) != nullptr;
+    return world != nullptr && world->images.get(image) != nullptr;
 }
 
 bool LoadProbe::material_loaded(render::Handle<render::StandardMaterial> material) const {
-    const render::StandardMaterial* found = world.materials.get(material);
+    const render::StandardMaterial* found =
+        world != nullptr ? world->materials.get(material) : nullptr;
     if (found == nullptr) {
         return true;
     }

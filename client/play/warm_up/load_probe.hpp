@@ -4,7 +4,11 @@
 // it reads the asset stores and the asset server's records only. A load that failed counts as
 // done, so a missing file never holds the curtain or the warm-up.
 //
-//     const LoadProbe probe{*images, *server, *world, *loaded, entities};
+//     const LoadProbe probe{as_pointer(images), as_pointer(server), as_pointer(world),
+//                           as_pointer(loaded), entities};
+//
+// A store that is missing (a headless app without assets or renderer) holds nothing: no image
+// has loaded, no material sets a condition.
 //     if (probe.entity_loaded(unit)) { ... }
 
 #include "engine/app/app.hpp"
@@ -28,14 +32,14 @@ using ProbedEntities =
 
 /// Read-only answers on loading, from the stores of one world.
 struct LoadProbe {
-    /// The loaded images.
-    const asset::Assets<render::Image>& images;
-    /// The asset server, with its load states.
-    const asset::AssetServer& server;
-    /// The render world's materials and images.
-    const render::RenderWorld& world;
-    /// Which loaded image each bridged render image shows.
-    const render::LoadedImages& loaded;
+    /// The loaded images (null: none).
+    const asset::Assets<render::Image>* images = nullptr;
+    /// The asset server, with its load states (null: no records).
+    const asset::AssetServer* server = nullptr;
+    /// The render world's materials and images (null: none).
+    const render::RenderWorld* world = nullptr;
+    /// Which loaded image each bridged render image shows (null: none is bridged).
+    const render::LoadedImages* loaded = nullptr;
     /// The entities `entity_loaded` judges.
     const ProbedEntities& entities;
 

@@ -9,11 +9,11 @@ namespace vornhall::play::warm_up::detail {
 using namespace vornhall::ecs;
 
 void rehearse_spawned_models(
-    ResMut<WarmUp> warm_up, Res<asset::Assets<wc3::ModelAsset>> models,
+    ResMut<WarmUp> warm_up, OptRes<asset::Assets<wc3::ModelAsset>> models,
     Query<const wc3::ModelInstance&, With<wc3::Rehearsal>, Added<wc3::ModelInstance>> added,
     Commands cmds) {
     // NOTE: a rehearsal whose model comes in after the warm-up spawns nothing further.
-    if (!warm_up.get().stage) {
+    if (!warm_up.get().stage || !models) {
         return;
     }
     for (const wc3::ModelInstance& instance : added) {

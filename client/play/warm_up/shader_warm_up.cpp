@@ -34,22 +34,22 @@ constexpr std::string_view log_module = "warm_up";
     const LoadProbe& probe) {
     std::vector<asset::UntypedHandle> kept;
     const auto keep_image = [&](render::Handle<render::Image> image) {
-        if (!image.is_valid()) {
+        if (!image.is_valid() || probe.loaded == nullptr || probe.server == nullptr) {
             return;
         }
-        const std::optional<asset::AssetId<render::Image>> source = probe.loaded.source_of(image);
+        const std::optional<asset::AssetId<render::Image>> source = probe.loaded->source_of(image);
         if (!source) {
             return;
         }
         // NOTE: the render world names a loaded image by id only; its strong handle comes
         // from the asset server, by the path it was loaded from.
         const std::optional<std::string> path =
-            probe.server.path_of(asset::UntypedAssetId::of(*source));
+            probe.server->path_of(asset::UntypedAssetId::of(*source));
         if (!path) {
             return;
         }
         if (std::optional<asset::Handle<render::Image>> strong =
-                probe.server.get_handle<render::Image>(*path);
+                probe.server->get_handle<render::Image>(*path);
             strong && strong->id() == *source) {
             kept.push_back(strong->untyped());
         }
@@ -63,10 +63,10 @@ constexpr std::string_view log_module = "warm_up";
         if (instance != nullptr && instance->model.is_strong()) {
             kept.push_back(instance->model.untyped());
         }
-        if (material == nullptr) {
+        if (material == nullptr || probe.world == nullptr) {
             continue;
         }
-        if (const render::StandardMaterial* found = probe.world.materials.get(material->material)) {
+        if (const render::StandardMaterial* found = probe.world->materials.get(material->material)) {
             keep_image(found->base_color_texture);
             keep_image(found->lightmap);
         }
@@ -80,8 +80,8 @@ constexpr std::string_view log_module = "warm_up";
 
 void warm_up_shaders(
     ResMut<WarmUp> warm_up, Res<Settling> settling, Res<RealTime> time,
-    Res<asset::Assets<render::Image>> images, Res<asset::AssetServer> server,
-    Res<render::RenderWorld> world, Res<render::LoadedImages> loaded, ProbedEntities entities,
+    OptRes<asset::Assets<render::Image>> images, OptRes<asset::AssetServer> server,
+    OptRes<render::RenderWorld> world, OptRes<render::LoadedImages> loaded, ProbedEntities entities,
     Query<Entity, Piece&, transform::Visibility&> pieces, Hierarchy hierarchy,
     Query<Entity, With<WarmUpNote>> notes,
     Query<const render::RenderLayers*, const render::InheritedRenderLayers*,
@@ -91,7 +91,8 @@ void warm_up_shaders(
     if (!warm_up.get().stage) {
         return;
     }
-    const LoadProbe probe{images.get(), server.get(), world.get(), loaded.get(), entities};
+    const LoadProbe probe{as_pointer(images), as_pointer(server), as_pointer(world),
+                          as_pointer(loaded), entities};
     std::uint32_t budget = pieces_per_frame(settling->smooth_frames, !curtains.is_empty());
     bool is_busy = false;
     for (auto [entity, piece, visibility] : pieces) {

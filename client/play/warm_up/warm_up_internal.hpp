@@ -42,31 +42,33 @@ namespace vornhall::play::warm_up::detail {
 /// Run condition of `start_warm_up`: no warm-up ran or runs, the renderer has been quiet for
 /// 3 frames, no model waits and every material has loaded.
 [[nodiscard]] bool can_start_warm_up(ecs::Res<WarmUp> warm_up, ecs::Res<Settling> settling,
-                                     ecs::Res<asset::Assets<render::Image>> images,
-                                     ecs::Res<asset::AssetServer> server,
-                                     ecs::Res<render::RenderWorld> world,
-                                     ecs::Res<render::LoadedImages> loaded,
+                                     ecs::OptRes<asset::Assets<render::Image>> images,
+                                     ecs::OptRes<asset::AssetServer> server,
+                                     ecs::OptRes<render::RenderWorld> world,
+                                     ecs::OptRes<render::LoadedImages> loaded,
                                      ProbedEntities entities);
-/// Builds the warm-up stage (`spawn_warm_up_scene`), which starts the warm-up.
-void start_warm_up(ecs::ResMut<WarmUp> warm_up, ecs::Res<Content> content,
-                   ecs::Res<content::visuals::Visuals> visuals, ecs::Res<Settings> settings,
-                   ecs::Res<wc3::ManifestHandle> manifest,
-                   ecs::Res<asset::Assets<wc3::ManifestAsset>> manifests,
-                   ecs::Res<asset::AssetServer> server, ecs::ResMut<render::RenderWorld> world,
-                   ecs::Res<asset::Assets<render::Image>> images,
-                   ecs::ResMut<render::LoadedImages> loaded, ecs::Res<ecs::RealTime> time,
+/// Builds the warm-up stage (`spawn_warm_up_scene`), which starts the warm-up; runs only
+/// when every resource it names exists.
+void start_warm_up(ecs::ResMut<WarmUp> warm_up, ecs::OptRes<Content> content,
+                   ecs::OptRes<content::visuals::Visuals> visuals, ecs::OptRes<Settings> settings,
+                   ecs::OptRes<wc3::ManifestHandle> manifest,
+                   ecs::OptRes<asset::Assets<wc3::ManifestAsset>> manifests,
+                   ecs::OptRes<asset::AssetServer> server,
+                   ecs::OptResMut<render::RenderWorld> world,
+                   ecs::OptRes<asset::Assets<render::Image>> images,
+                   ecs::OptResMut<render::LoadedImages> loaded, ecs::Res<ecs::RealTime> time,
                    ecs::Commands cmds);
 /// Rehearses the models that newly instanced rehearsals spawn from their events.
 void rehearse_spawned_models(
-    ecs::ResMut<WarmUp> warm_up, ecs::Res<asset::Assets<wc3::ModelAsset>> models,
+    ecs::ResMut<WarmUp> warm_up, ecs::OptRes<asset::Assets<wc3::ModelAsset>> models,
     ecs::Query<const wc3::ModelInstance&, ecs::With<wc3::Rehearsal>, ecs::Added<wc3::ModelInstance>>
         added,
     ecs::Commands cmds);
 /// Shows the stage's pieces a few a frame and finishes the warm-up once nothing waits.
 void warm_up_shaders(
     ecs::ResMut<WarmUp> warm_up, ecs::Res<Settling> settling, ecs::Res<ecs::RealTime> time,
-    ecs::Res<asset::Assets<render::Image>> images, ecs::Res<asset::AssetServer> server,
-    ecs::Res<render::RenderWorld> world, ecs::Res<render::LoadedImages> loaded,
+    ecs::OptRes<asset::Assets<render::Image>> images, ecs::OptRes<asset::AssetServer> server,
+    ecs::OptRes<render::RenderWorld> world, ecs::OptRes<render::LoadedImages> loaded,
     ProbedEntities entities,
     ecs::Query<ecs::Entity, Piece&, transform::Visibility&> pieces, ecs::Hierarchy hierarchy,
     ecs::Query<ecs::Entity, ecs::With<WarmUpNote>> notes,
@@ -110,9 +112,9 @@ void lift_when_ready(ecs::Query<ecs::Entity, Curtain&> curtains, ecs::Res<online
                      ecs::Query<ecs::Entity, ecs::With<scenery::BlocksCamera>> blockers,
                      ecs::Res<Settling> settling, ecs::Res<WarmUp> warm_up,
                      ecs::OptRes<ecs::State<AppState>> state, ecs::Res<ecs::RealTime> time,
-                     ecs::Res<asset::Assets<render::Image>> images,
-                     ecs::Res<asset::AssetServer> server, ecs::Res<render::RenderWorld> world,
-                     ecs::Res<render::LoadedImages> loaded, ProbedEntities entities,
+                     ecs::OptRes<asset::Assets<render::Image>> images,
+                     ecs::OptRes<asset::AssetServer> server, ecs::OptRes<render::RenderWorld> world,
+                     ecs::OptRes<render::LoadedImages> loaded, ProbedEntities entities,
                      ecs::ResMut<wc3::PreloadSounds> preload, ecs::Commands cmds);
 /// Shows, hides and turns the curtain's tip.
 void turn_curtain_tips(ecs::OptRes<ecs::State<AppState>> state, ecs::Res<WarmUp> warm_up,

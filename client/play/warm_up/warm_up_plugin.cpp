@@ -91,14 +91,15 @@ TipTurn first_tip_turn(WallTime now) noexcept {
 namespace detail {
 
 bool can_start_warm_up(Res<WarmUp> warm_up, Res<Settling> settling,
-                       Res<asset::Assets<render::Image>> images, Res<asset::AssetServer> server,
-                       Res<render::RenderWorld> world, Res<render::LoadedImages> loaded,
+                       OptRes<asset::Assets<render::Image>> images, OptRes<asset::AssetServer> server,
+                       OptRes<render::RenderWorld> world, OptRes<render::LoadedImages> loaded,
                        ProbedEntities entities) {
     if (warm_up->warmed || warm_up->stage || settling->quiet_frames < quiet_frames_needed ||
         has_pending_model(entities)) {
         return false;
     }
-    const LoadProbe probe{images.get(), server.get(), world.get(), loaded.get(), entities};
+    const LoadProbe probe{as_pointer(images), as_pointer(server), as_pointer(world),
+                          as_pointer(loaded), entities};
     for (auto [entity, has_request, has_instance, has_failed, material] : entities) {
         if (material != nullptr && !probe.material_loaded(material->material)) {
             return false;
@@ -107,14 +108,17 @@ bool can_start_warm_up(Res<WarmUp> warm_up, Res<Settling> settling,
     return true;
 }
 
-void start_warm_up(ResMut<WarmUp> warm_up, Res<Content> content,
-                   Res<content::visuals::Visuals> visuals, Res<Settings> settings,
-                   Res<wc3::ManifestHandle> manifest, Res<asset::Assets<wc3::ManifestAsset>> manifests,
-                   Res<asset::AssetServer> server, ResMut<render::RenderWorld> world,
-                   Res<asset::Assets<render::Image>> images, ResMut<render::LoadedImages> loaded,
-                   Res<RealTime> time, Commands cmds) {
+void start_warm_up(ResMut<WarmUp> warm_up, OptRes<Content> content,
+                   OptRes<content::visuals::Visuals> visuals, OptRes<Settings> settings,
+                   OptRes<wc3::ManifestHandle> manifest,
+                   OptRes<asset::Assets<wc3::ManifestAsset>> manifests,
+                   OptRes<asset::AssetServer> server, OptResMut<render::RenderWorld> world,
+                   OptRes<asset::Assets<render::Image>> images,
+                   OptResMut<render::LoadedImages> loaded, Res<RealTime> time, Commands cmds) {
     const std::span<const EmbeddedFile> texts = content::scenery::builtin_scenery_texts();
-    if (!content->pack || texts.empty()) {
+    // NOTE: a headless app without assets or renderer has no stage to warm up.
+    if (!content || !content->pack || !visuals || !settings || !manifest || !manifests ||
+        !server || !world || !images || !loaded || texts.empty()) {
         return;
     }
     scenery::spawn_warm_up_scene(

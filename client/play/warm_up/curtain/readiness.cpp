@@ -2,6 +2,7 @@
 // the warm-up, each recorded with its last pending moment, or a time-out.
 
 #include <algorithm>
+#include <optional>
 #include <variant>
 
 #include <fmt/format.h>
@@ -84,15 +85,16 @@ void lift_when_ready(Query<Entity, Curtain&> curtains, Res<online::NetState> net
                      Res<UnitEntities> units, Query<Entity, With<ZizorUnit>> shown,
                      Query<Entity, With<scenery::BlocksCamera>> blockers, Res<Settling> settling,
                      Res<WarmUp> warm_up, OptRes<State<AppState>> state, Res<RealTime> time,
-                     Res<asset::Assets<render::Image>> images, Res<asset::AssetServer> server,
-                     Res<render::RenderWorld> world, Res<render::LoadedImages> loaded,
+                     OptRes<asset::Assets<render::Image>> images, OptRes<asset::AssetServer> server,
+                     OptRes<render::RenderWorld> world, OptRes<render::LoadedImages> loaded,
                      ProbedEntities entities, ResMut<wc3::PreloadSounds> preload, Commands cmds) {
     if (curtains.count() != 1) {
         return;
     }
     auto [root, curtain] = curtains.single();
     const float now = static_cast<float>(time->elapsed_secs());
-    const LoadProbe probe{images.get(), server.get(), world.get(), loaded.get(), entities};
+    const LoadProbe probe{as_pointer(images), as_pointer(server), as_pointer(world),
+                          as_pointer(loaded), entities};
     const session::GameSession* session = net->session ? &*net->session : nullptr;
 
     Curtain next = curtain.get();

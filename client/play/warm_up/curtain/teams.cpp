@@ -1,6 +1,8 @@
 // The curtain's team row: both sides of the match with class portraits, names in class
 // colours and spec lines, rebuilt whenever the roster's heroes change.
 
+#include <optional>
+
 #include <fmt/format.h>
 
 #include "engine/ui/picking.hpp"

@@ -1,0 +1,206 @@
+#include "client/play/warm_up/curtain/curtain.hpp"
+
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/app/testing.hpp"
+#include "engine/ui/decoration.hpp"
+
+#include "client/play/warm_up/tests/curtain_fixture.hpp"
+
+namespace vornhall::play::warm_up {
+namespace {
+
+using namespace vornhall::ecs;
+using Mode = transform::Visibility::Mode;
+using test::CurtainApp;
+
+TEST(Curtain, RaisedOnEveryEntryWithTheStatusOfTheWorldAndTheNextTip) {
+    struct Case {
+        AppState state;
+        std::string_view status;
+    };
+    for (const Case& c : {Case{AppState::Town, town_status}, Case{AppState::Match, arena_status}}) {
+        SCOPED_TRACE(std::string(c.status));
+        CurtainApp app;
+        app.res<TipTurn>().next = 12;
+        app.frame(2.0);
+        app.go(c.state);
+        const std::optional<Entity> root = app.curtain();
+        ASSERT_TRUE(root.has_value());
+        EXPECT_EQ(app.roots().size(), 1u);
+        const Curtain& curtain = *app.world().get<Curtain>(*root);
+        const float now = app.now();
+        EXPECT_EQ(curtain, (Curtain{std::nullopt, now, now, now, now, now}));
+        EXPECT_EQ(app.text_of<CurtainLine>(), c.status);
+        EXPECT_EQ(app.world().get<ui::GlobalZIndex>(*root)->value, 1000);
+        const CurtainTip tip = [&] {
+            for (const CurtainTip& found : app.world().query<const CurtainTip&>()) {
+                return found;
+            }
+            return CurtainTip{99, 0.0f};
+        }();
+        EXPECT_EQ(tip, (CurtainTip{12, now}));
+        EXPECT_EQ(app.res<TipTurn>().next, 0u) << "advanced, wrapping at 13";
+        EXPECT_TRUE(app.res<wc3::LoadingFade>().fading_out) << "the sound fades out at once";
+        EXPECT_FALSE(app.res<wc3::PreloadSounds>().enabled);
+    }
+}
+
+TEST(Curtain, NamesTheArenaOnlyInAMatchOnceTheMapIsKnown) {
+    CurtainApp app;
+    app.res<MatchMap>().index = 0;
+    app.go(AppState::Town);
+    app.frame();
+    EXPECT_EQ(app.text_of<CurtainZizor>(), "") << "the town has no arena name";
+    app.res<MatchMap>().index = MatchMap::none;
+    app.go(AppState::Match);
+    app.frame();
+    EXPECT_EQ(app.text_of<CurtainZizor>(), "");
+    app.res<MatchMap>().index = 0;
+    app.frame();
+    EXPECT_EQ(app.text_of<CurtainZizor>(), "Ring of Trials");
+    app.res<MatchMap>().index = 7;
+    app.frame();
+    EXPECT_EQ(app.text_of<CurtainZizor>(), "") << "an index beyond the pack's maps names nothing";
+}
+
+/// The town's bar with `n` pieces of which `shown` are shown.
+class CurtainBarTest : public ::testing::Test {
+protected:
+    void SetUp() override { app.go(AppState::Town); }
+    void pieces(std::size_t n, std::size_t shown) {
+        for (std::size_t i = 0; i < n; ++i) {
+            app.world().spawn(Piece{i < shown});
+        }
+    }
+    [[nodiscard]] bool bar_shows() { return app.node_of<CurtainBar>().display == ui::Display::Flex; }
+    [[nodiscard]] ui::Val fill_width() { return app.node_of<CurtainFill>().width; }
+    [[nodiscard]] float fraction() {
+        for (const CurtainBar& bar : app.world().query<const CurtainBar&>()) {
+            return bar.fraction;
+        }
+        return -1.0f;
+    }
+    CurtainApp app;
+};
+
+TEST_F(CurtainBarTest, ShowsTheShareOfPiecesShownFlooredToAPercent) {
+    struct Case {
+        std::size_t pieces;
+        std::size_t shown;
+        std::string percent;
+        float width;
+    };
+    const std::vector<Case> cases = {
+        {0, 0, "0%", 0.0f}, {4, 1, "25%", 25.0f}, {200, 199, "99%", 99.5f}, {3, 3, "100%", 100.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.percent);
+        CurtainApp fresh;
+        fresh.go(AppState::Town);
+        for (std::size_t i = 0; i < c.pieces; ++i) {
+            fresh.world().spawn(Piece{i < c.shown});
+        }
+        fresh.frame();
+        EXPECT_EQ(fresh.node_of<CurtainBar>().display, ui::Display::Flex);
+        EXPECT_EQ(fresh.text_of<CurtainPercent>(), c.percent);
+        EXPECT_EQ(fresh.node_of<CurtainFill>().width.kind, ui::ValKind::Percent);
+        EXPECT_NEAR(fresh.node_of<CurtainFill>().width.value, c.width, 1e-3f);
+    }
+}
+
+TEST_F(CurtainBarTest, KeepsItsHighestShareWhenPiecesAreAdded) {
+    pieces(4, 2);
+    app.frame();
+    EXPECT_EQ(app.text_of<CurtainPercent>(), "50%");
+    pieces(4, 0);
+    app.frame();
+    EXPECT_EQ(app.text_of<CurtainPercent>(), "50%") << "2 of 8 shown, the bar keeps 50 %";
+    EXPECT_FLOAT_EQ(fraction(), 0.5f);
+}
+
+TEST_F(CurtainBarTest, HidesOnceTheWarmUpHasFinishedAndInAMatch) {
+    pieces(2, 1);
+    app.frame();
+    EXPECT_TRUE(bar_shows());
+    app.res<WarmUp>().warmed = true;
+    app.frame();
+    EXPECT_FALSE(bar_shows()) << "a finished warm-up hides the bar at once";
+
+    CurtainApp match;
+    match.go(AppState::Match);
+    match.world().spawn(Piece{true});
+    match.frame();
+    EXPECT_EQ(match.node_of<CurtainBar>().display, ui::Display::None);
+    EXPECT_EQ(match.text_of<CurtainPercent>(), "");
+}
+
+TEST(CurtainBarMath, PercentAndFractionEdges) {
+    EXPECT_EQ(bar_percent_text(0.995f), "99%");
+    EXPECT_EQ(bar_percent_text(0.999f), "99%");
+    EXPECT_EQ(bar_percent_text(1.0f), "100%");
+    EXPECT_EQ(bar_percent_text(-0.5f), "0%");
+    EXPECT_EQ(bar_percent_text(7.0f), "100%");
+    EXPECT_EQ(bar_percent_text(std::numeric_limits<float>::quiet_NaN()), "0%");
+    EXPECT_FLOAT_EQ(raised_fraction(std::numeric_limits<float>::quiet_NaN(), 1, 4), 0.25f);
+    EXPECT_FLOAT_EQ(raised_fraction(0.75f, 1, 4), 0.75f);
+    EXPECT_FLOAT_EQ(raised_fraction(0.0f, 0, 0), 0.0f);
+    EXPECT_FLOAT_EQ(raised_fraction(0.0f, 9, 4), 1.0f) << "at most a full bar";
+}
+
+TEST(Curtain, LiftsWithAFadeOfFourTenthsThenGoes) {
+    CurtainApp app;
+    app.make_ready();
+    app.go(AppState::Match, 0.05);
+    const Entity root = app.roots().at(0);
+    // Three smooth frames are needed before compiling counts as done.
+    app.frame(0.05);
+    app.frame(0.05);
+    ASSERT_FALSE(app.curtain().has_value()) << "lifted once every condition holds";
+    ASSERT_TRUE(app.world().has<Lifting>(root));
+    EXPECT_TRUE(app.res<wc3::PreloadSounds>().enabled);
+    app.frame(0.05);
+    for (auto [visibility, gradient] :
+         app.world().query<const transform::Visibility&, const ui::BackgroundGradient&>()) {
+        EXPECT_EQ(visibility.mode, Mode::Hidden) << "the bar's gloss goes at once";
+    }
+    EXPECT_FALSE(app.res<wc3::LoadingFade>().fading_out) << "no curtain holds the sound";
+    app.run_for(0.3, 0.05);
+    ASSERT_TRUE(app.world().is_alive(root)) << "still fading";
+    const Appear& fading = *app.world().get<Appear>(root);
+    EXPECT_FALSE(fading.shown);
+    EXPECT_GT(fading.progress, 0.0f);
+    app.run_for(0.25, 0.05);
+    EXPECT_FALSE(app.world().is_alive(root)) << "gone after the fade";
+    EXPECT_TRUE(app.roots().empty());
+}
+
+TEST(Curtain, LeavingTheWorldRemovesItWithoutAFade) {
+    CurtainApp app;
+    app.go(AppState::Match);
+    ASSERT_EQ(app.roots().size(), 1u);
+    app.go(AppState::Lobby);
+    EXPECT_TRUE(app.roots().empty());
+    EXPECT_EQ(app.world().query<const CurtainTip&>().count(), 0u);
+    app.frame();
+    EXPECT_FALSE(app.res<wc3::LoadingFade>().fading_out);
+}
+
+TEST(Curtain, ASteadyCurtainWritesNoTextDisplayWidthOrFraction) {
+    CurtainApp app;
+    app.go(AppState::Town);
+    app.world().spawn(Piece{true});
+    app.world().spawn(Piece{false});
+    app.run_for(1.0);
+    const FrameWrites writes = count_frame_writes(app.app, 5);
+    for (const std::string_view type : {"Text", "Node", "CurtainBar", "LoadingFade",
+                                        "PreloadSounds", "CurtainTeams"}) {
+        EXPECT_FALSE(writes.by_type.contains(type)) << type << " in " << writes.describe();
+    }
+}
+
+}  // namespace
+}  // namespace vornhall::play::warm_up
