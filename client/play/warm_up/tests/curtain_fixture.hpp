@@ -39,6 +39,7 @@
 #include "client/src/net/net_state.hpp"
 #include "client/wc3/sound.hpp"
 #include "content/pack/pack.hpp"
+#include "content/visuals/visuals.hpp"
 #include "net/connection.hpp"
 #include "protocol/server_messages.hpp"
 #include "session/session.hpp"
