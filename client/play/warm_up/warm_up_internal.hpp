@@ -131,7 +131,7 @@ void lift_curtain(ecs::Query<ecs::Entity, const Appear&, ecs::Ref<Lifting>,
                              const transform::Visibility&>
                       lifting,
                   ecs::Hierarchy hierarchy,
-                  ecs::Query<transform::Visibility&, ecs::With<ui::BackgroundGradient>> gradients,
+                  ecs::Query<transform::Visibility*, ecs::With<ui::BackgroundGradient>> gradients,
                   ecs::Commands cmds);
 
 }  // namespace vornhall::play::warm_up::detail

@@ -214,14 +214,21 @@ void fill_curtain_bar(OptRes<State<AppState>> state, Res<WarmUp> warm_up, Query<
 
 void lift_curtain(
     Query<Entity, const Appear&, Ref<Lifting>, const transform::Visibility&> lifting,
-    Hierarchy hierarchy, Query<transform::Visibility&, With<ui::BackgroundGradient>> gradients,
-    Commands cmds) {
+    Hierarchy hierarchy,
+    Query<transform::Visibility*, With<ui::BackgroundGradient>> gradients, Commands cmds) {
+    constexpr transform::Visibility hidden{transform::Visibility::Mode::Hidden};
     for (auto [entity, appear, marker, visibility] : lifting) {
         if (marker.is_added()) {
             // NOTE: gradients take no part in the fade, so they go at once.
             for (const Entity part : hierarchy.descendants(entity)) {
-                if (auto gradient = gradients.get(part)) {
-                    **gradient = transform::Visibility{transform::Visibility::Mode::Hidden};
+                auto gradient = gradients.get(part);
+                if (!gradient) {
+                    continue;
+                }
+                if (Mut<transform::Visibility>& shown = *gradient) {
+                    *shown = hidden;
+                } else {
+                    cmds.entity(part).insert(hidden);
                 }
             }
             continue;

@@ -163,18 +163,27 @@ TEST(Curtain, LiftsWithAFadeOfFourTenthsThenGoes) {
     ASSERT_TRUE(app.world().has<Lifting>(root));
     EXPECT_TRUE(app.res<wc3::PreloadSounds>().enabled);
     app.frame(0.05);
-    for (auto [visibility, gradient] :
-         app.world().query<const transform::Visibility&, const ui::BackgroundGradient&>()) {
-        EXPECT_EQ(visibility.mode, Mode::Hidden) << "the bar's gloss goes at once";
+    std::size_t glosses = 0;
+    for (auto [entity, gradient] : app.world().query<Entity, const ui::BackgroundGradient&>()) {
+        ++glosses;
+        const transform::Visibility* visibility = app.world().get<transform::Visibility>(entity);
+        ASSERT_NE(visibility, nullptr);
+        EXPECT_EQ(visibility->mode, Mode::Hidden) << "the bar's gloss goes at once";
     }
+    EXPECT_EQ(glosses, 1u);
     EXPECT_FALSE(app.res<wc3::LoadingFade>().fading_out) << "no curtain holds the sound";
-    app.run_for(0.3, 0.05);
-    ASSERT_TRUE(app.world().is_alive(root)) << "still fading";
-    const Appear& fading = *app.world().get<Appear>(root);
-    EXPECT_FALSE(fading.shown);
-    EXPECT_GT(fading.progress, 0.0f);
-    app.run_for(0.25, 0.05);
-    EXPECT_FALSE(app.world().is_alive(root)) << "gone after the fade";
+    double fading = 0.05;
+    while (app.world().is_alive(root) && fading < 2.0) {
+        const Appear& appear = *app.world().get<Appear>(root);
+        EXPECT_FALSE(appear.shown);
+        EXPECT_EQ(app.world().get<transform::Visibility>(root)->mode == Mode::Hidden,
+                  appear.progress <= 0.0f)
+            << "visible while it fades, at " << fading << " s";
+        app.frame(0.05);
+        fading += 0.05;
+    }
+    EXPECT_GE(fading, 0.35) << "a fade of 0.4 s";
+    EXPECT_LE(fading, 0.55) << "and gone in the frame after it";
     EXPECT_TRUE(app.roots().empty());
 }
 

@@ -155,7 +155,6 @@ TEST(Readiness, BothTeamsShownHoldAReadyMatchForOneAndAHalfSeconds) {
     CurtainApp app;
     app.make_ready(protocol::phase::Preparation{900});
     app.go(AppState::Match, 0.1);
-    app.run_for(0.5);
     ASSERT_TRUE(app.curtain().has_value());
     app.world().get_mut<Curtain>(*app.curtain())->teams_at = app.now();
     app.run_for(1.3);
@@ -166,10 +165,9 @@ TEST(Readiness, BothTeamsShownHoldAReadyMatchForOneAndAHalfSeconds) {
     CurtainApp open;
     open.make_ready(protocol::phase::Open{0});
     open.go(AppState::Match, 0.1);
-    open.run_for(0.3);
     ASSERT_TRUE(open.curtain().has_value());
     open.world().get_mut<Curtain>(*open.curtain())->teams_at = open.now();
-    open.run_for(0.2);
+    open.run_for(0.3);
     EXPECT_FALSE(open.curtain().has_value()) << "after the gates the teams hold nothing";
 }
 

@@ -1,6 +1,7 @@
 // The shader warm-up: pieces shown a few a frame, the finish, the kept assets, rehearsals of
 // spawned models and the effects' layers.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -42,10 +43,18 @@ protected:
     /// Runs the warm-up once with `smooth` smooth and `quiet` quiet frames; the pieces it
     /// showed.
     std::size_t run(std::uint32_t smooth, std::uint32_t quiet = 0) {
-        const std::size_t before = shown();
+        std::vector<Entity> hidden;
+        for (auto [entity, marker] : c.world().query<Entity, const Piece&>()) {
+            if (!marker.shown) {
+                hidden.push_back(entity);
+            }
+        }
         c.res<Settling>() = Settling{0, quiet, smooth};
         (void)c.world().run_system_once(detail::warm_up_shaders);
-        return shown() - before;
+        return static_cast<std::size_t>(std::ranges::count_if(hidden, [&](Entity e) {
+            const Piece* now = c.world().get<Piece>(e);
+            return now != nullptr && now->shown;
+        }));
     }
     [[nodiscard]] std::size_t shown() {
         std::size_t count = 0;
@@ -116,10 +125,14 @@ TEST_F(WarmingUp, APieceWaitsForItsDescendantsAndTheFinishForALaterQuietFrame) {
     EXPECT_TRUE(c.world().get<Piece>(ready)->shown);
     EXPECT_FALSE(c.world().get<Piece>(dressed)->shown);
     c.source->open_gate();
+    // NOTE: frames run the warm-up too; it rests while the texture comes.
+    const auto stage = *c.res<WarmUp>().stage;
+    c.res<WarmUp>().stage.reset();
     ASSERT_TRUE(asset::testing::update_until(c.app, [&] {
         return c.res<asset::AssetServer>().is_loaded(skin) &&
                c.res<asset::Assets<render::Image>>().contains(skin.id());
     }));
+    c.res<WarmUp>().stage = stage;
     LogCapture logs;
     EXPECT_EQ(run(20, 5), 1u);
     EXPECT_TRUE(c.res<WarmUp>().stage.has_value()) << "a frame that shows pieces never finishes";
@@ -150,9 +163,12 @@ TEST_F(WarmingUp, KeepsEachModelAndTextureOfTheStageOnce) {
     asset::AssetServer& server = c.res<asset::AssetServer>();
     const asset::Handle<render::Image> a = server.load<render::Image>("a.png");
     const asset::Handle<render::Image> b = server.load<render::Image>("b.png");
+    const auto stage = *c.res<WarmUp>().stage;
+    c.res<WarmUp>().stage.reset();
     ASSERT_TRUE(asset::testing::update_until(c.app, [&] {
         return server.is_loaded(a) && server.is_loaded(b);
     }));
+    c.res<WarmUp>().stage = stage;
     const auto material_of = [&](const asset::Handle<render::Image>& image) {
         render::StandardMaterial look;
         look.base_color_texture = c.res<render::LoadedImages>().render_image(

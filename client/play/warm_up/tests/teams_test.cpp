@@ -142,8 +142,8 @@ TEST_F(CurtainTeamsTest, StaysEmptyWithoutTheManifestOutsideAMatchOrUnderTwoCurt
     c.frame();
     EXPECT_TRUE(row().empty()) << "the town shows no teams";
 
-    c.go(AppState::Match);
     c.world().spawn(Curtain{});
+    c.go(AppState::Match);
     c.frame();
     EXPECT_TRUE(row().empty()) << "two curtains";
 }
