@@ -13,6 +13,7 @@
 #include "client/play/lobby/lobby_screen.hpp"
 #include "client/play/lobby/login_line.hpp"
 #include "client/play/menu/menu.hpp"
+#include "client/play/screen_halves.hpp"
 #include "client/play/skin.hpp"
 #include "client/play/states.hpp"
 #include "client/play/ui.hpp"
@@ -210,21 +211,7 @@ namespace {
 /// An empty half of the screen that grows to balance the other, so the line sits in the
 /// middle; the upper packs its children at its bottom, the lower at its top.
 Entity spawn_half(Commands& cmds, Entity root, bool is_upper) {
-    ui::Node node;
-    node.width = ui::percent(100);
-    node.flex_grow = 1.0f;
-    node.flex_basis = ui::px(0);
-    node.min_height = ui::px(0);
-    node.flex_direction = ui::FlexDirection::Column;
-    node.align_items = ui::AlignItems::Center;
-    node.justify_content = is_upper ? ui::JustifyContent::End : ui::JustifyContent::Start;
-    node.row_gap = ui::px(14);
-    if (is_upper) {
-        node.padding.bottom = ui::px(28);
-    } else {
-        node.padding.top = ui::px(28);
-    }
-    return cmds.spawn(node, ui::Pickable::ignore()).set_parent(root).id();
+    return cmds.spawn(screen_half_node(is_upper), ui::Pickable::ignore()).set_parent(root).id();
 }
 
 /// A carved text button, hidden until the screen's first update decides, whose label carries

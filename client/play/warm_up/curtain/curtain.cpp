@@ -13,6 +13,7 @@
 #include "engine/ui/text.hpp"
 
 #include "client/play/frames/bar_gloss.hpp"
+#include "client/play/screen_halves.hpp"
 #include "client/play/skin.hpp"
 #include "client/play/warm_up/warm_up_internal.hpp"
 
@@ -26,26 +27,6 @@ namespace {
 [[nodiscard]] auto curtain_text(std::string_view value, float size, ui::Color color) {
     return std::tuple{ui::Text{std::string(value)}, ui::TextFont{.font_size = size},
                       ui::TextColor{color}, interface_shadow(), ui::Pickable::ignore()};
-}
-
-/// A half of the curtain that takes its share of the height, its content packed at the
-/// bottom (`is_upper`) or the top.
-[[nodiscard]] ui::Node half_node(bool is_upper) {
-    ui::Node node;
-    node.width = ui::percent(100);
-    node.flex_grow = 1.0f;
-    node.flex_basis = ui::px(0);
-    node.min_height = ui::px(0);
-    node.flex_direction = ui::FlexDirection::Column;
-    node.align_items = ui::AlignItems::Center;
-    node.justify_content = is_upper ? ui::JustifyContent::End : ui::JustifyContent::Start;
-    if (is_upper) {
-        node.padding.bottom = ui::px(28);
-    } else {
-        node.padding.top = ui::px(28);
-    }
-    node.row_gap = ui::px(14);
-    return node;
 }
 
 template <class... Cs>
@@ -107,7 +88,7 @@ void raise_curtain(Res<RealTime> time, Res<State<AppState>> state, ResMut<TipTur
                    ui::Pickable::ignore())
             .id();
 
-    const Entity upper = spawn_child(cmds, root, half_node(true));
+    const Entity upper = spawn_child(cmds, root, screen_half_node(true));
     (void)spawn_text_child(cmds, upper, curtain_text("", 22.0f, curtain_look::gold), CurtainZizor{});
     ui::Node row;
     row.align_items = ui::AlignItems::Center;
@@ -118,7 +99,7 @@ void raise_curtain(Res<RealTime> time, Res<State<AppState>> state, ResMut<TipTur
                            ui::TextLayout{ui::Justify::Center, ui::LineBreak::WordBoundary},
                            CurtainLine{});
 
-    const Entity lower = spawn_child(cmds, root, half_node(false));
+    const Entity lower = spawn_child(cmds, root, screen_half_node(false));
     ui::Node bar_node;
     bar_node.display = ui::Display::None;
     bar_node.flex_direction = ui::FlexDirection::Column;
