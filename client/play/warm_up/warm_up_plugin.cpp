@@ -69,7 +69,9 @@ Settling settle(Settling settling, render::PipelineStats counts, float dt) noexc
 void track_settling(OptRes<render::RenderPipelines> pipelines, Res<RealTime> time,
                     ResMut<Settling> settling) {
     const render::PipelineStats counts = pipelines ? pipelines.get().counts : render::PipelineStats{};
-    *settling = settle(settling.get(), counts, time->delta_secs());
+    // NOTE: a frame counter like the clocks: written every frame without a change mark, so a
+    // steady app still counts no writes.
+    settling.bypass_change_detection() = settle(settling.get(), counts, time->delta_secs());
 }
 
 // --- Warm-up ---

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include "client/play/net_content.hpp"
 #include "client/play/orbit.hpp"
 #include "client/play/scene/world_camera.hpp"
+#include "client/play/warm_up/warm_up.hpp"
 #include "client/src/net/tests/net_fixture.hpp"
 #include "client/wc3/sound.hpp"
 #include "session/snapshots.hpp"
@@ -84,13 +86,19 @@ protected:
 TEST_F(ScriptedCamera, FliesOverWhenTheCurtainLiftsAndHandsOverWithoutAJump) {
     // NOTE: the loading curtain shows from the world's entry until the world is in.
     ASSERT_TRUE(step_until([&] { return app_.state() == AppState::Match; }));
-    world().resource<wc3::LoadingFade>().fading_out = true;
+    ASSERT_TRUE(world().resource<wc3::LoadingFade>().fading_out) << "the curtain is up";
     ASSERT_TRUE(step_until([&] { return orbit().fly_over.stage != FlyOver::Stage::Undecided; }));
     EXPECT_EQ(orbit().fly_over.stage, FlyOver::Stage::Waiting);
     for (int i = 0; i < 20; ++i) {
         step();
     }
-    world().resource<wc3::LoadingFade>().fading_out = false;
+    // The headless world has no scenery to wait for; the curtain is taken away at once.
+    std::vector<ecs::Entity> curtains;
+    for (auto [entity, curtain] : world().query<ecs::Entity, const warm_up::Curtain&>()) {
+        curtains.push_back(entity);
+    }
+    ASSERT_EQ(curtains.size(), 1u);
+    world().despawn(curtains[0]);
     step();
     ASSERT_EQ(orbit().fly_over.stage, FlyOver::Stage::Flying);
 
