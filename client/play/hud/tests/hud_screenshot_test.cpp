@@ -24,6 +24,7 @@
 
 #include "client/play/hud/hud.hpp"
 #include "client/play/tests/toolkit_fixtures.hpp"
+#include "client/play/warm_up/tests/without_curtain.hpp"
 #include "client/src/net/tests/scripted_client.hpp"
 #include "tests/scripted_server/run.hpp"
 #include "tests/scripted_server/scenarios.hpp"
@@ -102,6 +103,8 @@ TEST(HudScreenshot, TheMatchCornerDuringDampeningMatchesTheReference) {
     ASSERT_TRUE(client.play_until([&] { return text_of<PhaseText>(world) == "4:33"; }));
     EXPECT_EQ(text_of<DampeningText>(world), "Dampening 20%");
     EXPECT_EQ(text_of<Countdown>(world), "");
+    warm_up::test::take_curtains_away(world);
+    client.step();
 
     render::RenderWorld& pixels = world.resource<render::RenderWorld>();
     ASSERT_FALSE(pixels.ui.quads.empty());

@@ -21,6 +21,7 @@
 #include "client/play/lobby/tests/lobby_fixture.hpp"
 #include "client/play/tests/toolkit_fixtures.hpp"
 #include "client/play/ui.hpp"
+#include "client/play/warm_up/tests/without_curtain.hpp"
 #include "client/src/account/tests/support.hpp"
 
 namespace vornhall::play::test {
@@ -43,6 +44,8 @@ protected:
 
     /// Draws the client's last frame and compares it with the reference at `relative`.
     void expect_reference(const std::string& relative) {
+        warm_up::test::take_curtains_away(s.world());
+        s.frames(1);
         render::RenderWorld& pixels = s.world().resource<render::RenderWorld>();
         ASSERT_FALSE(pixels.ui.quads.empty()) << "nothing of the interface was drawn";
         renderer->render(pixels, glm::ivec2(ScreenClient::surface));

@@ -21,6 +21,7 @@
 #include "client/play/lobby/tests/lobby_fixture.hpp"
 #include "client/play/tests/toolkit_fixtures.hpp"
 #include "client/play/ui.hpp"
+#include "client/play/warm_up/tests/without_curtain.hpp"
 
 namespace vornhall::play {
 namespace {
@@ -61,6 +62,7 @@ TEST(PromptScreenshot, TheReadyPromptWithFourSeatsMatchesTheReference) {
         s.frames(1);
     }
     ASSERT_TRUE(world.get<Appear>(root)->settled);
+    warm_up::test::take_curtains_away(world);
     s.frames(4);
     EXPECT_EQ(world.get<ui::Text>(s.first<queue::PromptLine>())->value,
               "Enter within 8 s, or you leave the queue.");
