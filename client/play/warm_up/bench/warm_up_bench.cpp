@@ -80,8 +80,9 @@ void BM_CurtainSteadyFrame(benchmark::State& state) {
         state.SkipWithError("the curtain lifted");
         return;
     }
+    // NOTE: frames of no real time, so the curtain never reaches its time-out.
     for (auto _ : state) {
-        c.frame();
+        c.frame(0.0);
     }
 }
 BENCHMARK(BM_CurtainSteadyFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
