@@ -29,6 +29,7 @@
 #include "client/play/scenery/scenery_plugin.hpp"
 #include "client/play/scenery/tests/settled.hpp"
 #include "client/play/states.hpp"
+#include "client/play/warm_up/stage.hpp"
 #include "client/src/account/session.hpp"
 #include "client/src/app.hpp"
 #include "client/src/tests/support/run_until.hpp"
@@ -118,6 +119,9 @@ TEST(TownScenery, TheClientShowsTheTownFromTheServersPackAndRemovesItInTheLobby)
     // NOTE: the NPCs walk on the server's clock; held home, the picture does not depend on
     // when it is taken.
     app.add_systems(ecs::Update, ecs::system(hold_npcs_home).before(NpcMotionSystems{}));
+    // NOTE: as after an earlier stay in the town: the shader warm-up is done, so no stage note
+    // shows and the curtain waits only for the town itself.
+    app.world().resource<warm_up::WarmUp>().warmed = true;
     ASSERT_TRUE(update_until(app, [&] { return state_of(app) == AppState::Town; }));
     ASSERT_TRUE(update_until(app, [&] {
         return app.world().resource<ScenerySpawned>().is_spawned;
