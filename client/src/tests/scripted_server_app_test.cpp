@@ -21,6 +21,7 @@
 #include "client/src/account/session.hpp"
 #include "client/src/app.hpp"
 #include "client/src/net/net_state.hpp"
+#include "client/src/tests/support/kept_session.hpp"
 #include "client/src/tests/support/run_until.hpp"
 #include "net/tests/loopback.hpp"
 #include "tests/scripted_server/game_server.hpp"
@@ -32,6 +33,7 @@ namespace {
 using namespace std::chrono_literals;
 using play::AppState;
 
+using test::keep_session;
 using test::update_until;
 
 AppState state_of(ecs::App& app) { return app.world().resource<ecs::State<AppState>>().get(); }
@@ -58,13 +60,7 @@ TEST(ScriptedServerApp, TheRealClientSignsInConnectsOverEachTransportAndEntersTh
         scripted::ServerOptions{*scripted::arena_scenario(scripted::builtin_pack(), arena).build(),
                                 home.path() / "served"});
 
-    // The account's session as the server issued it, kept where the client looks for it.
-    account::Session kept;
-    kept.token = server.issue_token("Ana");
-    kept.expires_at = account::unix_seconds_now() + 3600;
-    kept.account.display_name = "Ana";
-    kept.server = account::server_origin(server.address());
-    account::write_session_files(kept);
+    keep_session(server, "Ana");
 
     struct Case {
         std::string transport;

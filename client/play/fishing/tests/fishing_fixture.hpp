@@ -27,6 +27,7 @@
 #include "engine/app/time.hpp"
 #include "engine/input/input_plugin.hpp"
 #include "engine/input/input_state.hpp"
+#include "engine/tests/support/message_log.hpp"
 #include "engine/tests/support/world_lookup.hpp"
 
 #include "client/play/appear.hpp"
@@ -82,15 +83,7 @@ inline protocol::fishing::Bite bite(std::optional<protocol::fishing::BarTuning> 
 }
 
 /// Every sound cue written so far (resource).
-struct HeardCues {
-    std::vector<wc3::SoundCue> cues;
-};
-
-inline void collect_cues(ecs::MessageReader<wc3::SoundCue> in, ecs::ResMut<HeardCues> out) {
-    for (const wc3::SoundCue& cue : in.read()) {
-        out->cues.push_back(cue);
-    }
-}
+using HeardCues = vornhall::test::MessageLog<wc3::SoundCue>;
 
 /// The fishing plugin in a headless app over the built-in pack.
 class FishingApp {
@@ -123,7 +116,7 @@ public:
             .init_resource<menu::MenuState>()
             .insert_resource(Sounds{std::move(sounds)})
             .init_resource<HeardCues>()
-            .add_systems(ecs::Last, collect_cues)
+            .add_systems(ecs::Last, vornhall::test::log_messages<wc3::SoundCue>)
             .add_plugins(FishingPlugin{});
         net().clocks.monotonic = [this] { return now; };
         net().clocks.wall = [this] { return wall; };

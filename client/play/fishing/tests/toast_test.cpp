@@ -152,10 +152,10 @@ TEST_F(CatchCard, RareAndBetterCatchesChime) {
         {"the_crater_king", "Legendary", true},
     };
     for (const Case& c : cases) {
-        const std::size_t before = f.res<HeardCues>().cues.size();
+        const std::size_t before = f.res<HeardCues>().items.size();
         f.step(step::Caught{c.fish, 2400});
         EXPECT_EQ(detail(), fmt::format("{} \u00b7 2.4 kg \u00b7 Well Fed", c.rarity));
-        const std::vector<wc3::SoundCue>& cues = f.res<HeardCues>().cues;
+        const std::vector<wc3::SoundCue>& cues = f.res<HeardCues>().items;
         ASSERT_EQ(cues.size(), before + (c.chimes ? 1u : 0u)) << c.fish;
         if (c.chimes) {
             EXPECT_EQ(cues.back().name, "sound/interface/rarecatch.wav");
@@ -175,7 +175,7 @@ TEST_F(CatchCard, AnUnknownFishShowsItsIdInWhiteAsCommonWithoutAChime) {
     EXPECT_EQ(detail(), "Common \u00b7 3.0 kg \u00b7 Well Fed");
     EXPECT_EQ(f.mode_of<CardIcon>(), Mode::Hidden);
     EXPECT_TRUE(shows_new());
-    EXPECT_TRUE(f.res<HeardCues>().cues.empty());
+    EXPECT_TRUE(f.res<HeardCues>().items.empty());
 }
 
 TEST_F(CatchCard, AnotherPlayersCatchChangesNothing) {
@@ -185,7 +185,7 @@ TEST_F(CatchCard, AnotherPlayersCatchChangesNothing) {
     EXPECT_FALSE(f.res<Toast>().shown);
     EXPECT_EQ(f.mode_of<Card>(), Mode::Hidden);
     EXPECT_TRUE(f.res<Haul>().catches->empty());
-    EXPECT_TRUE(f.res<HeardCues>().cues.empty());
+    EXPECT_TRUE(f.res<HeardCues>().items.empty());
 }
 
 TEST_F(CatchCard, IsGoneOnTheNextVisitAndIdleFramesWriteNothing) {

@@ -32,6 +32,7 @@
 #include "client/play/warm_up/stage.hpp"
 #include "client/src/account/session.hpp"
 #include "client/src/app.hpp"
+#include "client/src/tests/support/kept_session.hpp"
 #include "client/src/tests/support/run_until.hpp"
 #include "net/tests/loopback.hpp"
 #include "tests/scripted_server/game_server.hpp"
@@ -45,6 +46,7 @@ using namespace std::chrono_literals;
 /// Side of the blocks whose mean colours are compared, pixels.
 constexpr std::uint32_t block_side = 40;
 
+using client::test::keep_session;
 using client::test::update_until;
 using testing::is_settled;
 
@@ -105,12 +107,7 @@ TEST(TownScenery, TheClientShowsTheTownFromTheServersPackAndRemovesItInTheLobby)
     ASSERT_TRUE(art::write_pack(*assets, home.path() / "served").has_value());
     scripted::GameServer server(scripted::ServerOptions{
         *scripted::town_scenario(scripted::builtin_pack()).build(), home.path() / "served"});
-    account::Session kept;
-    kept.token = server.issue_token("Ana");
-    kept.expires_at = account::unix_seconds_now() + 3600;
-    kept.account.display_name = "Ana";
-    kept.server = account::server_origin(server.address());
-    account::write_session_files(kept);
+    keep_session(server, "Ana");
 
     ecs::App app;
     const std::vector<std::string> args = {"vornhall", "--server", server.address(),

@@ -32,6 +32,7 @@
 #include "engine/input/input_plugin.hpp"
 #include "engine/input/input_state.hpp"
 #include "engine/render/camera.hpp"
+#include "engine/tests/support/message_log.hpp"
 #include "engine/tests/support/world_lookup.hpp"
 #include "engine/transform/transform.hpp"
 #include "engine/ui/picking.hpp"
@@ -85,15 +86,7 @@ public:
 };
 
 /// Every sound cue written so far (resource).
-struct KeptCues {
-    std::vector<wc3::SoundCue> cues;
-};
-
-inline void keep_cues(ecs::MessageReader<wc3::SoundCue> in, ecs::ResMut<KeptCues> out) {
-    for (const wc3::SoundCue& cue : in.read()) {
-        out->cues.push_back(cue);
-    }
-}
+using KeptCues = vornhall::test::MessageLog<wc3::SoundCue>;
 
 /// What the NPC links were asked, in order (resource).
 struct LinkCalls {
@@ -136,7 +129,7 @@ public:
             .init_resource<asset::Assets<wc3::ModelAsset>>()
             .init_resource<KeptCues>()
             .init_resource<LinkCalls>()
-            .add_systems(ecs::Last, keep_cues);
+            .add_systems(ecs::Last, vornhall::test::log_messages<wc3::SoundCue>);
         if (before_start) {
             before_start(app_);
         }
@@ -300,7 +293,7 @@ public:
 
     /// The refusal text shown now, if any.
     [[nodiscard]] std::optional<std::string> refusal() { return res<CastFeedback>().message; }
-    [[nodiscard]] std::vector<wc3::SoundCue>& cues() { return res<KeptCues>().cues; }
+    [[nodiscard]] std::vector<wc3::SoundCue>& cues() { return res<KeptCues>().items; }
     [[nodiscard]] std::vector<std::string>& opened() { return browser->opened; }
 
     template <class Marker>
