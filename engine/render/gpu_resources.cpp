@@ -52,6 +52,7 @@ constexpr std::array<const char*, static_cast<std::size_t>(Uniform::Count)> unif
     "u_point_position_range",
     "u_point_color",
     "u_ambient_color",
+    "u_ambient_lightmapped",
     "u_joint_offset",
     "u_joints",
     "u_post_source",

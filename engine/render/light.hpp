@@ -61,6 +61,9 @@ struct AmbientLight {
     glm::vec3 color{1.0f};
     /// Luminance in cd/m² (default 80).
     float brightness = 80.0f;
+    /// Whether it also lights surfaces that carry a lightmap, on top of the lightmap
+    /// (default false: a lightmap replaces the ambient light).
+    bool lights_lightmapped = false;
 };
 
 /// How fog thickens with distance.

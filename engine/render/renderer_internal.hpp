@@ -87,6 +87,7 @@ enum class Uniform : std::uint8_t {
     PointPositionRange,
     PointColor,
     AmbientColor,
+    AmbientLightmapped,
     JointOffset,
     Joints,
     PostSource,

@@ -349,6 +349,8 @@ void Renderer::State::set_light_uniforms(const ShaderProgram& program, const Ren
     const float exposure = exposure_from_ev100(camera.exposure_ev100);
     const glm::vec3 ambient = world.ambient.color * world.ambient.brightness * exposure;
     glUniform3fv(program.at(Uniform::AmbientColor), 1, glm::value_ptr(ambient));
+    glUniform1i(program.at(Uniform::AmbientLightmapped),
+                world.ambient.lights_lightmapped ? 1 : 0);
     const DirectionalLight* sun = detail::sun_for(world, camera);
     const bool is_shadowed = shadow.is_enabled && shadow.sun == sun;
     if (sun != nullptr) {

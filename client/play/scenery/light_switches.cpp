@@ -44,8 +44,8 @@ void apply_shadow_quality(Res<Settings> settings, Query<render::DirectionalLight
 }
 
 void apply_baked_light(Res<Settings> settings, ResMut<BakedSurfaces> baked,
-                       ResMut<render::RenderWorld> world,
-                       Query<render::DirectionalLight&> lights) {
+                       ResMut<render::RenderWorld> world, OptResMut<render::AmbientLight> ambient,
+                       Query<render::DirectionalLight&> lights, Commands cmds) {
     const bool shadows = settings->graphics.shadows != ShadowQuality::Off;
     for (Mut<render::DirectionalLight> light : lights) {
         if (light.get().shadows_enabled != shadows) {
@@ -73,8 +73,11 @@ void apply_baked_light(Res<Settings> settings, ResMut<BakedSurfaces> baked,
         }
         world->materials.get_mut(handle)->lightmap_exposure = exposure;
     }
-    // NOTE: while off, lightmapped surfaces get no ambient light: the renderer's ambient
-    // light leaves every lightmapped surface to its lightmap.
+    if (ambient) {
+        ambient->lights_lightmapped = flat;
+    } else {
+        cmds.insert_resource(render::AmbientLight{.lights_lightmapped = flat});
+    }
 }
 
 }  // namespace vornhall::play::scenery

@@ -1,8 +1,9 @@
 #pragma once
 // The player's lighting settings applied to the scenery while the world exists: the Shadows
 // setting turns every directional light's shadows on or off and sizes each sun's shadow map
-// and reach; the Baked lighting setting shows or hides the scenery's lightmaps. Both write
-// only real changes, so a steady frame marks nothing.
+// and reach; the Baked lighting setting shows or hides the scenery's lightmaps, letting the
+// ambient light light those surfaces instead. Both write only real changes, so a steady
+// frame marks nothing.
 
 #include <cstdint>
 
@@ -38,10 +39,12 @@ void apply_shadow_quality(ecs::Res<Settings> settings,
 
 /// Turns every directional light's shadows on unless Shadows is Off; then, when Baked
 /// lighting changed since it was last applied or `BakedSurfaces` changed, logs a change as
-/// "baked light on" or "baked light off (flat ambient)" and gives every listed material that
-/// still exists the lightmap exposure (1 − exposure_cut) × exposure (0 while off).
+/// "baked light on" or "baked light off (flat ambient)", gives every listed material that
+/// still exists the lightmap exposure (1 − exposure_cut) × exposure (0 while off), and lets
+/// the ambient light light lightmapped surfaces exactly while off.
 void apply_baked_light(ecs::Res<Settings> settings, ecs::ResMut<BakedSurfaces> baked,
                        ecs::ResMut<render::RenderWorld> world,
-                       ecs::Query<render::DirectionalLight&> lights);
+                       ecs::OptResMut<render::AmbientLight> ambient,
+                       ecs::Query<render::DirectionalLight&> lights, ecs::Commands cmds);
 
 }  // namespace vornhall::play::scenery

@@ -1,6 +1,8 @@
 // Ambient light of the standard material: a uniform environment of one colour.
 // Hooks: ambient_result (region) sums the diffuse and specular parts into the radiance.
 uniform vec3 u_ambient_color;
+// Non-zero: the ambient light lights lightmapped surfaces too, on top of their lightmap.
+uniform int u_ambient_lightmapped;
 
 // Split-sum approximation of the environment BRDF (Karis, mobile).
 vec2 environment_brdf(float n_dot_v, float roughness) {

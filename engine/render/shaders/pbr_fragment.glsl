@@ -136,11 +136,13 @@ void main() {
                        u_point_color[i] * attenuation;
             }
         }
-        if ((u_flags & FLAG_LIGHTMAP) != 0) {
+        bool lightmapped = (u_flags & FLAG_LIGHTMAP) != 0;
+        if (lightmapped) {
             vec2 lightmap_uv = mix(u_lightmap_uv_rect.xy, u_lightmap_uv_rect.zw, v_uv1);
             lit += diffuse_color * texture(u_lightmap, lightmap_uv).rgb * u_lightmap_exposure *
                    u_exposure * diffuse_occlusion;
-        } else {
+        }
+        if (!lightmapped || u_ambient_lightmapped != 0) {
             vec3 ambient_f0 = f0;
             // hook: ambient
             lit += ambient_light(diffuse_color, ambient_f0, n_dot_v, roughness,

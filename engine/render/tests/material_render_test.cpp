@@ -259,6 +259,39 @@ TEST_F(MaterialRenderTest, LightmapReplacesAmbientAndOcclusionDarkensIt) {
     expect_pixel_near(center_pixel(), glm::vec3(0.0f), "no second UV set");
 }
 
+TEST_F(MaterialRenderTest, AmbientLightLightsLightmappedSurfacesOnlyWhenAskedTo) {
+    Mesh mesh = make_plane(1.0f);
+    mesh.uv1.assign(mesh.positions.size(), glm::vec2(0.5f));
+    StandardMaterial material;
+    material.base_color = glm::vec4(quad_color, 1.0f);
+    material.fog_enabled = false;
+    material.lightmap = world.images.add(
+        make_solid_image(1, 1, glm::u8vec4(255, 255, 255, 255), PixelFormat::Rgba8Unorm));
+    material.lightmap_exposure = 0.0f;
+    const std::uint32_t item = add_quad(material, 0.0f, world.meshes.add(mesh));
+    world.ambient.brightness = 0.4f / exposure_from_ev100(world.cameras[0].exposure_ev100);
+
+    // The same material without a lightmap shows what the ambient light alone gives.
+    StandardMaterial plain = material;
+    plain.lightmap = {};
+    world.items[item].material = world.materials.add(plain);
+    const glm::u8vec4 ambient_only = center_pixel();
+    ASSERT_GT(ambient_only.r, 40);
+    world.items[item].material = world.materials.add(material);
+
+    world.ambient.lights_lightmapped = false;
+    expect_pixel_near(center_pixel(), glm::vec3(0.0f), "a dark lightmap without the ambient");
+    world.ambient.lights_lightmapped = true;
+    const glm::u8vec4 lit = center_pixel();
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_NEAR(lit[c], ambient_only[c], 1) << "channel " << c;
+    }
+    // With the lightmap lit as well, both add up.
+    world.materials.get_mut(world.items[item].material)->lightmap_exposure =
+        0.2f / exposure_from_ev100(world.cameras[0].exposure_ev100);
+    EXPECT_GT(center_pixel().r, ambient_only.r + 10);
+}
+
 TEST_F(MaterialRenderTest, WhiteLightmapLightsAsItsExposureTimesTheViewExposure) {
     Mesh mesh = make_plane(1.0f);
     mesh.uv1.assign(mesh.positions.size(), glm::vec2(0.5f));

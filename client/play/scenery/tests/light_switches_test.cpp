@@ -57,6 +57,9 @@ public:
     [[nodiscard]] const render::DirectionalLight& light(Entity e) {
         return *app.world().get<render::DirectionalLight>(e);
     }
+    [[nodiscard]] bool ambient_lights_lightmapped() {
+        return app.world().resource<render::AmbientLight>().lights_lightmapped;
+    }
     [[nodiscard]] Graphics& graphics() { return app.world().resource<Settings>().graphics; }
     [[nodiscard]] render::RenderWorld& render() {
         return app.world().resource<render::RenderWorld>();
@@ -65,7 +68,7 @@ public:
     App app;
 };
 
-TEST(BakedLight, TogglingSwitchesTheLightmapsOncePerChange) {
+TEST(BakedLight, TogglingSwitchesTheLightmapsAndTheAmbientLightOncePerChange) {
     Switches s;
     const auto materials = s.bake(2, 1200.0f);
     LogCapture log;
@@ -74,6 +77,7 @@ TEST(BakedLight, TogglingSwitchesTheLightmapsOncePerChange) {
     for (const auto material : materials) {
         EXPECT_EQ(s.exposure_of(material), 1200.0f);
     }
+    EXPECT_FALSE(s.ambient_lights_lightmapped());
     EXPECT_EQ(log.count("baked light"), 0);
 
     struct Step {
@@ -95,6 +99,7 @@ TEST(BakedLight, TogglingSwitchesTheLightmapsOncePerChange) {
         for (const auto material : materials) {
             EXPECT_EQ(s.exposure_of(material), step.exposure);
         }
+        EXPECT_EQ(s.ambient_lights_lightmapped(), !step.baked_light);
         EXPECT_EQ(s.app.world().resource<BakedSurfaces>().flat, !step.baked_light);
     }
 }
@@ -112,7 +117,7 @@ TEST(BakedLight, TheNightCutTakesItsShareOffTheExposureWhileOn) {
     EXPECT_NEAR(s.exposure_of(materials[0]), 500.0f, 1e-3f);
 }
 
-TEST(BakedLight, WithoutMaterialsOnlyTheSunsFollow) {
+TEST(BakedLight, WithoutMaterialsOnlyTheAmbientLightAndTheSunsFollow) {
     Switches s;
     const render::Handle<render::StandardMaterial> unlisted =
         s.render().materials.add(render::StandardMaterial{});
@@ -123,6 +128,7 @@ TEST(BakedLight, WithoutMaterialsOnlyTheSunsFollow) {
     const std::uint64_t revision = s.render().materials.revision(unlisted);
     s.app.update();
     EXPECT_EQ(s.render().materials.revision(unlisted), revision);
+    EXPECT_TRUE(s.ambient_lights_lightmapped());
     EXPECT_FALSE(s.light(sun).shadows_enabled);
 }
 
