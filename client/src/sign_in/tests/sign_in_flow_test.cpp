@@ -334,7 +334,11 @@ TEST(SignInFlow, PlayAsGuestResumesTheKeptGuest) {
     EXPECT_TRUE(site.requests("GET /api/account").empty());
     client.click("sign-in guest");
     client.app.update();
-    ASSERT_TRUE(std::holds_alternative<RestoringGuest>(client.screen().status));
+    // The kept guest is being restored, unless the loopback site's answer came back within
+    // that same frame and the guest is already signed in.
+    const account::Session* signed_in = client.app.world().get_resource<account::Session>();
+    ASSERT_TRUE(std::holds_alternative<RestoringGuest>(client.screen().status) ||
+                (signed_in != nullptr && signed_in->token == "guest-token"));
     ASSERT_TRUE(client.reach(play::AppState::Lobby));
     const std::vector<std::string> asked = site.requests("GET /api/account");
     ASSERT_EQ(asked.size(), 1u);
