@@ -34,6 +34,7 @@ using namespace std::chrono_literals;
 using play::AppState;
 
 using test::keep_session;
+using test::TestHome;
 using test::update_until;
 
 AppState state_of(ecs::App& app) { return app.world().resource<ecs::State<AppState>>().get(); }
@@ -45,10 +46,8 @@ TEST(ScriptedServerApp, TheRealClientSignsInConnectsOverEachTransportAndEntersTh
     // NOTE: the WebTransport connect builds the process's one TLS configuration; with the test
     // authority in place first, later tests' secure servers are still trusted.
     (void)net::testing::test_ca();
-    vornhall::test::ScopedEnvironment environment{"LOCALAPPDATA", "XDG_CACHE_HOME", "APPDATA",
-                                        "XDG_CONFIG_HOME", "HOME"};
-    vornhall::test::TempDir home;
-    setenv("HOME", home.path().c_str(), 1);
+    const TestHome test_home;
+    const vornhall::test::TempDir& home = test_home.home;
 
     // The server streams the development asset pack.
     std::expected<art::AssetPack, std::vector<std::string>> assets = art::build_development_pack();

@@ -66,6 +66,19 @@ protected:
         return static_cast<std::uint32_t>(world.items.size() - 1);
     }
 
+    /// A quad in the quad colour whose second UV set reads a white 1×1 lightmap at `exposure`.
+    std::uint32_t add_white_lightmapped_quad(float exposure) {
+        Mesh mesh = make_plane(1.0f);
+        mesh.uv1.assign(mesh.positions.size(), glm::vec2(0.5f));
+        StandardMaterial material;
+        material.base_color = glm::vec4(quad_color, 1.0f);
+        material.fog_enabled = false;
+        material.lightmap = world.images.add(
+            make_solid_image(1, 1, glm::u8vec4(255, 255, 255, 255), PixelFormat::Rgba8Unorm));
+        material.lightmap_exposure = exposure;
+        return add_quad(material, 0.0f, world.meshes.add(mesh));
+    }
+
     glm::u8vec4 center_pixel() {
         renderer->render(world, frame_size);
         std::expected<Image, std::string> image = renderer->read_target(world, WindowTarget{});
@@ -260,15 +273,8 @@ TEST_F(MaterialRenderTest, LightmapReplacesAmbientAndOcclusionDarkensIt) {
 }
 
 TEST_F(MaterialRenderTest, AmbientLightLightsLightmappedSurfacesOnlyWhenAskedTo) {
-    Mesh mesh = make_plane(1.0f);
-    mesh.uv1.assign(mesh.positions.size(), glm::vec2(0.5f));
-    StandardMaterial material;
-    material.base_color = glm::vec4(quad_color, 1.0f);
-    material.fog_enabled = false;
-    material.lightmap = world.images.add(
-        make_solid_image(1, 1, glm::u8vec4(255, 255, 255, 255), PixelFormat::Rgba8Unorm));
-    material.lightmap_exposure = 0.0f;
-    const std::uint32_t item = add_quad(material, 0.0f, world.meshes.add(mesh));
+    const std::uint32_t item = add_white_lightmapped_quad(0.0f);
+    const StandardMaterial material = *world.materials.get(world.items[item].material);
     world.ambient.brightness = 0.4f / exposure_from_ev100(world.cameras[0].exposure_ev100);
 
     // The same material without a lightmap shows what the ambient light alone gives.
@@ -293,15 +299,7 @@ TEST_F(MaterialRenderTest, AmbientLightLightsLightmappedSurfacesOnlyWhenAskedTo)
 }
 
 TEST_F(MaterialRenderTest, WhiteLightmapLightsAsItsExposureTimesTheViewExposure) {
-    Mesh mesh = make_plane(1.0f);
-    mesh.uv1.assign(mesh.positions.size(), glm::vec2(0.5f));
-    StandardMaterial material;
-    material.base_color = glm::vec4(quad_color, 1.0f);
-    material.fog_enabled = false;
-    material.lightmap = world.images.add(
-        make_solid_image(1, 1, glm::u8vec4(255, 255, 255, 255), PixelFormat::Rgba8Unorm));
-    material.lightmap_exposure = 3464.79f;
-    add_quad(material, 0.0f, world.meshes.add(mesh));
+    add_white_lightmapped_quad(3464.79f);
     // Base colour × L × the exposure of the EV100, at two EV100 values a stop and a half apart.
     for (const float ev100 : {12.5f, 14.0f}) {
         world.cameras[0].exposure_ev100 = ev100;

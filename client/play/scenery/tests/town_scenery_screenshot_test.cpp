@@ -47,6 +47,7 @@ using namespace std::chrono_literals;
 constexpr std::uint32_t block_side = 40;
 
 using client::test::keep_session;
+using client::test::TestHome;
 using client::test::update_until;
 using testing::is_settled;
 
@@ -97,10 +98,8 @@ render::Image block_means(const render::Image& image) {
 TEST(TownScenery, TheClientShowsTheTownFromTheServersPackAndRemovesItInTheLobby) {
     VORNHALL_REQUIRE_DISPLAY();
     (void)net::testing::test_ca();
-    vornhall::test::ScopedEnvironment environment{"LOCALAPPDATA", "XDG_CACHE_HOME", "APPDATA",
-                                                  "XDG_CONFIG_HOME", "HOME"};
-    vornhall::test::TempDir home;
-    setenv("HOME", home.path().c_str(), 1);
+    const TestHome test_home;
+    const vornhall::test::TempDir& home = test_home.home;
 
     std::expected<art::AssetPack, std::vector<std::string>> assets = art::build_development_pack();
     ASSERT_TRUE(assets.has_value());
