@@ -3,6 +3,7 @@
 // their tests.
 
 #include <optional>
+#include <utility>
 
 #include "engine/app/state.hpp"
 #include "engine/app/time.hpp"
@@ -13,6 +14,7 @@
 #include "engine/render/render_layers.hpp"
 #include "engine/render/render_world.hpp"
 #include "engine/transform/transform.hpp"
+#include "engine/ui/picking.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
 #include "client/play/appear.hpp"
@@ -36,6 +38,16 @@ struct ClassColors;
 }  // namespace vornhall::play::scoreboard
 
 namespace vornhall::play::warm_up::detail {
+
+// --- Curtain tree (curtain.cpp, teams.cpp) ---
+
+/// Spawns `components` under `parent`, ignored by the pointer, as every curtain node is.
+template <class... Cs>
+ecs::Entity spawn_curtain_child(ecs::Commands& cmds, ecs::Entity parent, Cs&&... components) {
+    return cmds.spawn(std::forward<Cs>(components)..., ui::Pickable::ignore())
+        .set_parent(parent)
+        .id();
+}
 
 // --- Warm-up (warm_up_plugin.cpp, rehearsal.cpp, shader_warm_up.cpp) ---
 

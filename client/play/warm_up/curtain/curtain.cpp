@@ -29,12 +29,6 @@ namespace {
                       ui::TextColor{color}, interface_shadow(), ui::Pickable::ignore()};
 }
 
-template <class... Cs>
-Entity spawn_child(Commands& cmds, Entity parent, Cs&&... components) {
-    return cmds.spawn(std::forward<Cs>(components)..., ui::Pickable::ignore())
-        .set_parent(parent)
-        .id();
-}
 
 template <class Tuple, class... Cs>
 Entity spawn_text_child(Commands& cmds, Entity parent, Tuple text, Cs&&... more) {
@@ -88,36 +82,36 @@ void raise_curtain(Res<RealTime> time, Res<State<AppState>> state, ResMut<TipTur
                    ui::Pickable::ignore())
             .id();
 
-    const Entity upper = spawn_child(cmds, root, screen_half_node(true));
+    const Entity upper = detail::spawn_curtain_child(cmds, root, screen_half_node(true));
     (void)spawn_text_child(cmds, upper, curtain_text("", 22.0f, curtain_look::gold), CurtainZizor{});
     ui::Node row;
     row.align_items = ui::AlignItems::Center;
     row.column_gap = ui::px(28);
-    (void)spawn_child(cmds, upper, row, CurtainTeams{});
+    (void)detail::spawn_curtain_child(cmds, upper, row, CurtainTeams{});
 
     (void)spawn_text_child(cmds, root, curtain_text(status, 17.0f, curtain_look::status),
                            ui::TextLayout{ui::Justify::Center, ui::LineBreak::WordBoundary},
                            CurtainLine{});
 
-    const Entity lower = spawn_child(cmds, root, screen_half_node(false));
+    const Entity lower = detail::spawn_curtain_child(cmds, root, screen_half_node(false));
     ui::Node bar_node;
     bar_node.display = ui::Display::None;
     bar_node.flex_direction = ui::FlexDirection::Column;
     bar_node.align_items = ui::AlignItems::Center;
     bar_node.row_gap = ui::px(6);
-    const Entity bar = spawn_child(cmds, lower, bar_node, CurtainBar{});
+    const Entity bar = detail::spawn_curtain_child(cmds, lower, bar_node, CurtainBar{});
     ui::Node track_node;
     track_node.width = ui::px(280);
     track_node.height = ui::px(12);
     track_node.border = ui::UiRect::all(ui::px(1));
     const Entity track =
-        spawn_child(cmds, bar, track_node, ui::BorderColor::all(curtain_look::bronze),
+        detail::spawn_curtain_child(cmds, bar, track_node, ui::BorderColor::all(curtain_look::bronze),
                     ui::BackgroundColor{curtain_look::track});
     ui::Node fill_node;
     fill_node.width = ui::percent(0);
     fill_node.height = ui::percent(100);
     const Entity fill =
-        spawn_child(cmds, track, fill_node, ui::BackgroundColor{curtain_look::fill}, CurtainFill{});
+        detail::spawn_curtain_child(cmds, track, fill_node, ui::BackgroundColor{curtain_look::fill}, CurtainFill{});
     (void)spawn_full_node(ChildSpawner{fill, cmds});
     (void)spawn_text_child(cmds, bar, curtain_text("", 11.0f, curtain_look::muted), CurtainPercent{});
 

@@ -57,17 +57,11 @@ struct SeatLooks {
     TeamRowMemory& memory;
 };
 
-template <class... Cs>
-Entity spawn_under(Commands& cmds, Entity parent, Cs&&... components) {
-    return cmds.spawn(std::forward<Cs>(components)..., ui::Pickable::ignore())
-        .set_parent(parent)
-        .id();
-}
 
 /// A shadowed text of `size` px in `color` under `parent`.
 Entity spawn_seat_text(Commands& cmds, Entity parent, std::string text, float size,
                        ui::Color color) {
-    return spawn_under(cmds, parent, ui::Text{std::move(text)}, ui::TextFont{.font_size = size},
+    return detail::spawn_curtain_child(cmds, parent, ui::Text{std::move(text)}, ui::TextFont{.font_size = size},
                        ui::TextColor{color}, interface_shadow());
 }
 
@@ -97,13 +91,13 @@ void spawn_seat(Commands& cmds, Entity column, const CurtainSeat& seat, bool is_
     row_node.flex_direction = is_own ? ui::FlexDirection::RowReverse : ui::FlexDirection::Row;
     row_node.align_items = ui::AlignItems::Center;
     row_node.column_gap = ui::px(10);
-    const Entity row = spawn_under(cmds, column, row_node);
+    const Entity row = detail::spawn_curtain_child(cmds, column, row_node);
     ui::Node frame_node;
     frame_node.width = ui::px(40);
     frame_node.height = ui::px(40);
     frame_node.border = ui::UiRect::all(ui::px(1));
     const Entity frame =
-        spawn_under(cmds, row, frame_node, ui::BorderColor::all(curtain_look::bronze),
+        detail::spawn_curtain_child(cmds, row, frame_node, ui::BorderColor::all(curtain_look::bronze),
                     ui::BackgroundColor{curtain_look::portrait_frame});
     if (portrait) {
         cmds.entity(frame).insert(ui::ImageNode{.image = *portrait});
@@ -111,7 +105,7 @@ void spawn_seat(Commands& cmds, Entity column, const CurtainSeat& seat, bool is_
     ui::Node texts_node;
     texts_node.flex_direction = ui::FlexDirection::Column;
     texts_node.align_items = is_own ? ui::AlignItems::End : ui::AlignItems::Start;
-    const Entity texts = spawn_under(cmds, row, texts_node);
+    const Entity texts = detail::spawn_curtain_child(cmds, row, texts_node);
     (void)spawn_seat_text(cmds, texts, seat.name, 15.0f, color);
     (void)spawn_seat_text(cmds, texts, std::move(line), 11.0f, curtain_look::muted);
 }
@@ -130,7 +124,7 @@ void build_team_row(Commands& cmds, Entity row, const Sides& sides, SeatLooks& l
         column_node.flex_direction = ui::FlexDirection::Column;
         column_node.row_gap = ui::px(8);
         column_node.align_items = is_own ? ui::AlignItems::End : ui::AlignItems::Start;
-        const Entity column = spawn_under(cmds, row, column_node);
+        const Entity column = detail::spawn_curtain_child(cmds, row, column_node);
         for (const CurtainSeat& seat : seats) {
             spawn_seat(cmds, column, seat, is_own, looks);
         }
