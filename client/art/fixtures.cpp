@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -12,6 +13,7 @@
 
 #include "client/art/builders.hpp"
 #include "client/art/development.hpp"
+#include "client/art/props.hpp"
 #include "client/art/textures.hpp"
 #include "client/wc3/asset_file.hpp"
 #include "content/pack/build.hpp"
@@ -153,6 +155,25 @@ AssetPack scenery_pack() {
                      draw_texture({.kind = TextureKind::Lightmap}));
     pack.add_texture(std::string(scenery_outskirts_lightmap_path),
                      draw_texture({.kind = TextureKind::Lightmap}));
+    const std::string water(scenery_water_path);
+    for (std::uint32_t frame = 0; frame < 45; ++frame) {
+        if (std::ranges::find(scenery_missing_water_frames, frame) !=
+            std::end(scenery_missing_water_frames)) {
+            continue;
+        }
+        std::string path = water;
+        path.replace(path.size() - 6, 2, fmt::format("{:02}", frame));
+        pack.add_texture(path, draw_texture({.kind = TextureKind::Water, .frame = frame}));
+    }
+    wc3::ModelAsset gate = build_prop(std::string(scenery_gate_path), PropKind::Gate);
+    for (const wc3::Texture& slot : gate.textures) {
+        if (const auto* path = std::get_if<wc3::texture_source::Path>(&slot.source);
+            path != nullptr && !pack.has(path->path)) {
+            pack.add_texture(path->path,
+                             draw_texture({.kind = TextureKind::Swatch, .tint = {120, 110, 100}}));
+        }
+    }
+    add_checked(pack, std::string(scenery_gate_path), std::move(gate));
     return std::move(pack).finish();
 }
 

@@ -58,8 +58,16 @@ inline constexpr std::string_view scenery_ground_lightmap_path =
 inline constexpr std::string_view scenery_outskirts_lightmap_path =
     "lightmaps/scenery-fixture/outskirts";
 
+/// Frame 0 of `scenery_pack`'s pool water; frames "…01.dds" to "…44.dds" follow, except the
+/// ones in `scenery_missing_water_frames`.
+inline constexpr std::string_view scenery_water_path = "fixtures/water/water00.dds";
+/// The water frames `scenery_pack` leaves out.
+inline constexpr std::uint32_t scenery_missing_water_frames[] = {7, 30};
+/// A gate model of `scenery_pack` with the sequences "Stand" and "Death" (opening).
+inline constexpr std::string_view scenery_gate_path = "fixtures/gate.mdx";
+
 /// A manifest listing the scenery's textures and lightmaps at the paths above, with their
-/// files.
+/// files, the water frames and the gate model with its textures.
 [[nodiscard]] AssetPack scenery_pack();
 
 /// The smallest useful model: one bone, one textured box 64 units on a side (one metre), and

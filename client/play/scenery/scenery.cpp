@@ -11,6 +11,7 @@
 #include "client/play/scenery/ground_layers.hpp"
 #include "client/play/scenery/obstacles.hpp"
 #include "client/play/scenery/outskirts.hpp"
+#include "client/play/scenery/pieces.hpp"
 #include "client/play/scenery/shafts.hpp"
 #include "client/play/scenery/sky.hpp"
 #include "client/play/scenery/walls.hpp"
@@ -57,7 +58,7 @@ BakedSurfaces build_scenery(Commands& cmds, const content::ZizorGeometry& map,
     spawn_obstacle_looks(map, scenery, context, cmds);
     spawn_floor_looks(map, scenery, context, cmds);
     spawn_spikes(scenery, context, cmds);
-    // NOTE: the small pieces (tubes, decals, ledges, railings, pools) take their place here.
+    spawn_scenery_pieces(scenery, context, cmds);
     spawn_shafts(scenery, context, cmds);
     spawn_edge_wall(scenery, context, cmds);
     spawn_wall_runs(scenery, context, cmds);

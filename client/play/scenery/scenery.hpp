@@ -1,8 +1,9 @@
 #pragma once
 // Building an arena's scenery: `build_scenery` turns a checked scenery into the 3D world in a
 // fixed order (the sun, the fog on the cameras, the ambient light and clear colour, then the
-// pieces: ground tile layers, grass, outskirts ground, sky, and the later pieces in their
-// places) and gives back the materials that carry baked light.
+// pieces: ground tile layers, grass, outskirts ground, sky, obstacle and floor looks, spikes,
+// the small pieces, shafts, walls, ceilings and models) and gives back the materials that
+// carry baked light.
 //
 //   BakedSurfaces baked = build_scenery(cmds, map, checked, assets,
 //                                       {.fog_cameras = cameras, .purpose = PiecePurpose::Match});

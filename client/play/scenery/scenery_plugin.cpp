@@ -9,7 +9,10 @@
 #include "engine/core/log.hpp"
 
 #include "client/play/play_plugin.hpp"
+#include "client/play/scenery/gates.hpp"
 #include "client/play/scenery/light_switches.hpp"
+#include "client/play/scenery/pieces.hpp"
+#include "client/play/scenery/sky.hpp"
 #include "client/play/scenery/piece_context.hpp"
 #include "client/play/states.hpp"
 #include "content/error.hpp"
@@ -62,7 +65,8 @@ void SceneryPlugin::build(App& app) const {
                              // NOTE: after the spawn, so that a spawn's surfaces are switched in
                              // its own frame and the builder's ambient light is the one flagged.
                              system(apply_baked_light).after(spawn_world_scenery),
-                             apply_shadow_quality)
+                             apply_shadow_quality, open_gates, follow_camera_outskirts,
+                             tint_outskirts, animate_water)
                          .run_if(state_exists<InWorld>()));
 }
 

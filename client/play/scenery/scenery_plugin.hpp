@@ -4,7 +4,8 @@
 // the 3D world once per stay, and the build's baked surfaces, colour grade and the town's
 // day record go to the resources that lighting and grading read. The scenery's entities go
 // with the world; the stay's resources are put back when it ends. The per-frame scenery
-// systems (baked light, shadow quality) run while the world exists.
+// systems (baked light, shadow quality, gates, the sky on the camera and its tints, the
+// pools' water) run while the world exists.
 //
 //     app.add_plugins(SceneryPlugin{});   // after the grade plugin and the asset plugins
 
@@ -34,7 +35,8 @@ namespace vornhall::play::scenery {
 
 /// Adds the scenery's resources with their resets on leaving `InWorld`, the parse in
 /// `SceneryParsed` (between `PlaySet::Session` and `PlaySet::Present`, in every state), and,
-/// while `InWorld` exists, the spawn, the baked-light switch and the sun's shadow quality.
+/// while `InWorld` exists, the spawn, the baked-light switch, the sun's shadow quality, the
+/// gates, the sky's following and tints and the water's frames.
 /// Keeps a `SceneryTexts` inserted before it (tests); otherwise the built-in texts.
 /// Needs `MatchMap`, `Content`, `Settings`, `WorldGrade` and the asset plugins.
 struct SceneryPlugin {

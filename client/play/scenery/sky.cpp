@@ -130,4 +130,44 @@ void spawn_sky(const std::optional<content::scenery::Sky>& sky, PieceContext& co
     mark_piece(context.purpose, haze_entity, cmds);
 }
 
+// --- Systems ---
+
+void follow_camera_outskirts(
+    Query<const transform::GlobalTransform&, With<WorldCamera>> cameras,
+    Query<transform::Transform&, Or<With<SkyDome>, With<HorizonHaze>>> outskirts) {
+    std::optional<glm::vec3> eye;
+    int count = 0;
+    for (const transform::GlobalTransform& camera : cameras) {
+        eye = camera.translation();
+        ++count;
+    }
+    if (count != 1) {
+        return;
+    }
+    for (Mut<transform::Transform> placed : outskirts) {
+        if (placed.get().translation != *eye) {
+            placed->translation = *eye;
+        }
+    }
+}
+
+void tint_outskirts(Query<const SkyDome&> domes, Query<const HorizonHaze&> hazes,
+                    ResMut<render::RenderWorld> world) {
+    const glm::vec4 clear = world.get().settings.clear_color;
+    for (const SkyDome& dome : domes) {
+        const glm::vec3 c = dome.tint * dome.daylight_tint;
+        const glm::vec4 wanted = render::srgb_color(c.r, c.g, c.b);
+        if (const render::StandardMaterial* m = world.get().materials.get(dome.material);
+            m != nullptr && m->base_color != wanted) {
+            tint_material(world->materials, dome.material, wanted);
+        }
+    }
+    for (const HorizonHaze& haze : hazes) {
+        if (const render::StandardMaterial* m = world.get().materials.get(haze.material);
+            m != nullptr && m->base_color != clear) {
+            tint_material(world->materials, haze.material, clear);
+        }
+    }
+}
+
 }  // namespace vornhall::play::scenery

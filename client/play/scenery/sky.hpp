@@ -1,16 +1,20 @@
 #pragma once
 // The sky: a textured dome 450 m round the viewer and, inside it, a horizon haze 405 m round
 // that hides the dome's lower part and fades into the sky over the first 12° above the
-// horizon. Both are spawned at the origin; the sky systems keep them on the camera and
-// retint them (the dome tint × daylight, the haze the clear colour).
+// horizon. Both are spawned at the origin; `follow_camera_outskirts` keeps them on the world
+// camera and `tint_outskirts` retints them (the dome tint × daylight, the haze the clear
+// colour), each writing only what changed.
 
 #include <optional>
 
 #include <glm/vec3.hpp>
 
-#include "engine/ecs/commands.hpp"
+#include "engine/app/app.hpp"
 #include "engine/render/mesh.hpp"
+#include "engine/render/render_world.hpp"
+#include "engine/transform/transform.hpp"
 
+#include "client/play/scene/world_camera.hpp"
 #include "client/play/scenery/piece_context.hpp"
 #include "content/scenery/surroundings.hpp"
 
@@ -49,5 +53,18 @@ inline constexpr float horizon_haze_radius = 405.0f;
 /// manifest lists; warns and spawns neither when it does not.
 void spawn_sky(const std::optional<content::scenery::Sky>& sky, PieceContext& context,
                ecs::Commands& cmds);
+
+// --- Systems ---
+
+/// Puts the dome and the haze on the world camera's position (height included); with no world
+/// camera, or more than one, they stay where they are.
+void follow_camera_outskirts(
+    ecs::Query<const transform::GlobalTransform&, ecs::With<WorldCamera>> cameras,
+    ecs::Query<transform::Transform&, ecs::Or<ecs::With<SkyDome>, ecs::With<HorizonHaze>>> outskirts);
+
+/// Gives the dome's material the sRGB colour tint × daylight_tint (alpha 1) and the haze's the
+/// clear colour, each only when it differs.
+void tint_outskirts(ecs::Query<const SkyDome&> domes, ecs::Query<const HorizonHaze&> hazes,
+                    ecs::ResMut<render::RenderWorld> world);
 
 }  // namespace vornhall::play::scenery

@@ -5,7 +5,8 @@
 // whole `build_scenery` of that arena dressed like the largest arena (504 props, a quarter of
 // them lit and some burning, 12 dressed obstacles, 4 floors, the edge wall, 8 wall runs, a
 // ceiling, 20 spikes and 4 shafts): the build's own time, its commands queued (applying them,
-// then clearing the world and the render assets, is not timed).
+// then clearing the world and the render assets, is not timed). With the development pack:
+// every built-in arena's whole build, and the small pieces of the Dalaran scenery alone.
 
 #include <cstddef>
 #include <functional>
@@ -20,6 +21,7 @@
 #include "client/play/scenery/grass.hpp"
 #include "client/play/scenery/ground_layers.hpp"
 #include "client/play/scenery/outskirts.hpp"
+#include "client/play/scenery/pieces.hpp"
 #include "client/play/scenery/scenery.hpp"
 #include "client/wc3/tests/model_app.hpp"
 #include "client/art/development.hpp"
@@ -350,11 +352,59 @@ void BM_BuildBuiltinArena(benchmark::State& state) {
     state.counters["models"] = static_cast<double>(models);
 }
 
+/// `spawn_scenery_pieces` of the Dalaran scenery with the development pack (its two tubes
+/// with rims, four decals, two ledges, four railings): the pieces' own build time, and as
+/// counters their vertices and the commands queued.
+void BM_DalaranPieces(benchmark::State& state) {
+    const BuiltinArenas& arenas = builtin_arenas();
+    if (!arenas.ok) {
+        state.SkipWithError("the built-in content or the development pack did not build");
+        return;
+    }
+    const std::size_t arena = 5;
+    state.SetLabel(std::string(content::builtin_map_names[arena]));
+    wc3::testing::ModelApp app;
+    app.add_plugin();
+    app.serve(arenas.pack);
+    if (!app.settle_manifest()) {
+        state.SkipWithError("the development manifest did not load");
+        return;
+    }
+    ecs::World& world = app.world();
+    const auto& manifests = world.resource<asset::Assets<wc3::ManifestAsset>>();
+    SceneryAssets assets{*manifests.get(world.resource<wc3::ManifestHandle>().handle),
+                         world.resource<asset::AssetServer>(),
+                         world.resource<render::RenderWorld>(),
+                         world.resource<asset::Assets<render::Image>>(),
+                         world.resource<render::LoadedImages>(),
+                         std::nullopt};
+    std::size_t commands = 0;
+    std::size_t vertices = 0;
+    for (auto _ : state) {
+        ecs::CommandQueue queue;
+        ecs::Commands cmds(world, queue);
+        PieceContext context;
+        context.assets = &assets;
+        context.arena = arenas.maps[arena].name;
+        spawn_scenery_pieces(arenas.sceneries[arena], context, cmds);
+        state.PauseTiming();
+        const ecs::Entity keep = cmds.spawn(std::move(context.keep)).id();
+        mark_piece(PiecePurpose::Match, keep, cmds);
+        commands = queue.size();
+        queue.apply(world);
+        vertices = clear_built(world, assets);
+        state.ResumeTiming();
+    }
+    state.counters["queued_commands"] = static_cast<double>(commands);
+    state.counters["vertices"] = static_cast<double>(vertices);
+}
+
 BENCHMARK(BM_GroundLayers)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OutskirtsGround)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Grass)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildDressedArena)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildBuiltinArena)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DalaranPieces)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vornhall::play::scenery
