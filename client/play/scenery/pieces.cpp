@@ -418,15 +418,18 @@ render::Mesh pool_mesh(const content::ConvexShape& shape, float surface) {
     }
     // NOTE: a counter-clockwise outline's fan faces up as listed; a clockwise one is turned.
     const bool is_clockwise = twice_area < 0.0f;
+    std::vector<std::uint32_t> indices;
+    indices.reserve(3 * n);
     for (std::size_t i = 1; i <= n; ++i) {
         const auto current = static_cast<std::uint32_t>(i);
         const auto next = static_cast<std::uint32_t>(i == n ? 1 : i + 1);
         if (is_clockwise) {
-            mesh.indices.insert(mesh.indices.end(), {0u, next, current});
+            indices.insert(indices.end(), {0u, next, current});
         } else {
-            mesh.indices.insert(mesh.indices.end(), {0u, current, next});
+            indices.insert(indices.end(), {0u, current, next});
         }
     }
+    mesh.indices = std::move(indices);
     mesh.aabb = render::compute_aabb(mesh.positions);
     return mesh;
 }

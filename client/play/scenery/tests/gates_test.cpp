@@ -13,6 +13,7 @@
 #include "client/art/fixtures.hpp"
 #include "client/play/scenery/gates.hpp"
 #include "client/play/scenery/tests/scenery_world.hpp"
+#include "client/wc3/model.hpp"
 #include "client/wc3/records.hpp"
 #include "session/session.hpp"
 #include "tests/scripted_server/local_link.hpp"
@@ -64,7 +65,9 @@ struct GateSnapshots {
 
     /// The first snapshot at or after `offset` ticks from the welcome.
     [[nodiscard]] const protocol::Snapshot& at(std::uint64_t offset) const {
-        return by_tick.lower_bound(welcome + offset)->second;
+        const auto found = by_tick.lower_bound(welcome + offset);
+        EXPECT_NE(found, by_tick.end()) << "no snapshot " << offset << " ticks after the welcome";
+        return found != by_tick.end() ? found->second : by_tick.rbegin()->second;
     }
 };
 

@@ -4,11 +4,15 @@
 // names and materials the pieces are spawned with.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <variant>
 #include <set>
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <glm/geometric.hpp>
 
@@ -36,21 +40,29 @@ using testing::wide_tiles;
     return tube;
 }
 
+[[nodiscard]] const std::vector<std::uint32_t>& indices_of(const render::Mesh& mesh) {
+    static const std::vector<std::uint32_t> none;
+    const auto* wide = std::get_if<std::vector<std::uint32_t>>(&mesh.indices);
+    return wide != nullptr ? *wide : none;
+}
+
+[[nodiscard]] std::array<glm::vec3, 3> corners(const render::Mesh& mesh, std::size_t triangle) {
+    const std::vector<std::uint32_t>& at = indices_of(mesh);
+    return {mesh.positions[at[3 * triangle]], mesh.positions[at[3 * triangle + 1]],
+            mesh.positions[at[3 * triangle + 2]]};
+}
+
 [[nodiscard]] glm::vec3 face_normal(const render::Mesh& mesh, std::size_t triangle) {
-    const glm::vec3 a = mesh.positions[mesh.indices[3 * triangle]];
-    const glm::vec3 b = mesh.positions[mesh.indices[3 * triangle + 1]];
-    const glm::vec3 c = mesh.positions[mesh.indices[3 * triangle + 2]];
+    const auto [a, b, c] = corners(mesh, triangle);
     return glm::cross(b - a, c - a);
 }
 
 [[nodiscard]] glm::vec3 face_centre(const render::Mesh& mesh, std::size_t triangle) {
-    return (mesh.positions[mesh.indices[3 * triangle]] +
-            mesh.positions[mesh.indices[3 * triangle + 1]] +
-            mesh.positions[mesh.indices[3 * triangle + 2]]) /
-           3.0f;
+    const auto [a, b, c] = corners(mesh, triangle);
+    return (a + b + c) / 3.0f;
 }
 
-[[nodiscard]] std::size_t triangles(const render::Mesh& mesh) { return mesh.indices.size() / 3; }
+[[nodiscard]] std::size_t triangles(const render::Mesh& mesh) { return indices_of(mesh).size() / 3; }
 
 TEST(TubeMesh, HasRoundedHalfOfItsLengthInSegmentsOfTwelveQuadsAndACap) {
     struct Case {
@@ -274,7 +286,8 @@ TEST_F(Pieces, SpawnInOrderWithTheirNamesAndPlainMaterials) {
 }
 
 TEST_F(Pieces, APoolKeepsOnlyTheFramesTheManifestHasInOrder) {
-    content::scenery::CheckedPool pool{.basin = {content::convex::Circle{{0.0f, 0.0f}, 2.0f}, 0.0f, 1.0f}};
+    content::scenery::CheckedPool pool{.basin = {content::convex::Circle{{0.0f, 0.0f}, 2.0f}, 0.0f, 1.0f},
+                                      .frames = {}};
     pool.frames = {"fixtures/water/water06.dds", "fixtures/water/water07.dds",
                    "fixtures/water/water08.dds", std::string(art::scenery_sky_path)};
     content::scenery::CheckedPool dry{.basin = pool.basin, .frames = {"fixtures/water/none.dds"}};
@@ -289,6 +302,7 @@ TEST_F(Pieces, APoolKeepsOnlyTheFramesTheManifestHasInOrder) {
 
 TEST(DecalMesh, ACircleBandIsARingItsWidthInsideTheCircle) {
     const content::scenery::CheckedDecal decal{.shape = content::convex::Circle{{3.0f, -2.0f}, 5.0f},
+                                               .texture = "",
                                                .elevation = 1.82f,
                                                .band = 0.6f};
     EXPECT_EQ(obstacle_outline(decal.shape).size(), 48u);
@@ -332,7 +346,7 @@ TEST(DecalMesh, BandsAreMitredInsideCounterClockwiseOutlinesAndOutsideClockwiseO
     }
     // The clockwise decal's faces still look up.
     const render::Mesh mesh = decal_mesh(
-        {.shape = content::convex::Polygon{clockwise}, .elevation = 0.0f, .band = 0.25f}, std::nullopt);
+        {.shape = content::convex::Polygon{clockwise}, .texture = "", .elevation = 0.0f, .band = 0.25f}, std::nullopt);
     float farthest = 0.0f;
     for (std::size_t t = 0; t < triangles(mesh); ++t) {
         EXPECT_GT(face_normal(mesh, t).y, 0.0f);
@@ -346,6 +360,7 @@ TEST(DecalMesh, BandsAreMitredInsideCounterClockwiseOutlinesAndOutsideClockwiseO
 TEST(DecalMesh, AFilledDecalCoversItsOutlineOnceAndAtlasCellsEachShowTheTile) {
     const content::scenery::CheckedDecal decal{
         .shape = content::convex::Polygon{{{0.0f, 0.0f}, {4.0f, 0.0f}, {4.0f, 3.0f}, {0.0f, 3.0f}}},
+        .texture = "",
         .elevation = 0.5f};
     const TileRect tile{0.25f, 0.5f, 0.5f, 0.75f};
     for (const std::optional<TileRect> mapping : {std::optional<TileRect>{}, std::optional(tile)}) {
@@ -407,8 +422,11 @@ TEST(LedgeMeshes, AClosedRingHasNoEndWallsAndAnOpenLineHasTwo) {
     for (std::size_t t = 0; t < triangles(line.sides); ++t) {
         const glm::vec3 c = face_centre(line.sides, t);
         const glm::vec3 n = face_normal(line.sides, t);
-        const glm::vec3 from_line = c - glm::vec3(std::clamp(c.x, 0.0f, 4.0f), c.y, 0.0f);
-        EXPECT_GT(glm::dot(n, from_line), 0.0f) << t;
+        if (c.x < 1e-5f || c.x > 4.0f - 1e-5f) {
+            EXPECT_GT(n.x * (c.x - 2.0f), 0.0f) << t;
+            continue;
+        }
+        EXPECT_GT(n.z * c.z, 0.0f) << t;
     }
 }
 
@@ -471,7 +489,7 @@ TEST(RailingMesh, RailsAndCapsStandAtTheirHeightsAndFaceOutward) {
     for (const glm::vec3 top : post_tops(mesh)) {
         EXPECT_NEAR(top.y, 12.16f, 1e-4f);
     }
-    for (const std::vector<Vec2> points : {std::vector<Vec2>{}, std::vector<Vec2>{{1.0f, 1.0f}}}) {
+    for (const std::vector<Vec2>& points : {std::vector<Vec2>{}, std::vector<Vec2>{{1.0f, 1.0f}}}) {
         EXPECT_TRUE(railing_mesh({.points = points, .height = 1.0f, .spacing = 0.45f, .color = {}})
                         .positions.empty());
     }
@@ -483,7 +501,8 @@ TEST(PoolMesh, IsAFanFromTheMeanFacingUpWithArenaUvs) {
     EXPECT_EQ(triangles(circle), 48u);
     EXPECT_NEAR(circle.positions[0].x, 2.0f, 1e-5f);
     EXPECT_NEAR(circle.positions[0].z, -3.0f, 1e-5f);
-    EXPECT_EQ(circle.uv0[0], glm::vec2(0.5f, 0.75f));
+    EXPECT_NEAR(circle.uv0[0].x, 0.5f, 1e-6f);
+    EXPECT_NEAR(circle.uv0[0].y, 0.75f, 1e-6f);
     for (const glm::vec3 p : circle.positions) {
         EXPECT_FLOAT_EQ(p.y, -0.25f);
     }

@@ -2,6 +2,8 @@
 // frame clock, the sky dome and haze on the world camera with their colours, each written only
 // when it changes.
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -28,7 +30,7 @@ using testing::SceneryWorldOptions;
     return options;
 }
 
-[[nodiscard]] const std::string pool_text = fmt::format(
+const std::string pool_text = fmt::format(
     R"(pools: [Pool(shape: Circle(center: (0.0, 0.0), radius: 2.0), surface: -0.2, depth: 1.0,
                     texture: "{}", frames: 45)],)",
     art::scenery_water_path);
@@ -51,7 +53,7 @@ protected:
         for (auto [entity, water] : s.world().query<Entity, const Water&>()) {
             pool = entity;
         }
-        ASSERT_TRUE(pool.is_valid());
+        ASSERT_FALSE(pool.is_null());
     }
     [[nodiscard]] const Water& water() { return *s.world().get<Water>(pool); }
     [[nodiscard]] render::RenderWorld& render() { return s.world().resource<render::RenderWorld>(); }
@@ -117,7 +119,7 @@ TEST(WaterLifeSingle, OneFramePoolsAndDryPoolsAreLeftAlone) {
     }
 }
 
-[[nodiscard]] const std::string sky_text =
+const std::string sky_text =
     fmt::format(R"(sky: Some(Sky(texture: "{}", tint: (0.45, 0.55, 0.7))),)", art::scenery_sky_path);
 
 class SkyLife : public ::testing::Test {
@@ -134,8 +136,8 @@ protected:
         for (auto [entity, haze] : s.world().query<Entity, const HorizonHaze&>()) {
             haze_entity = entity;
         }
-        ASSERT_TRUE(sky.is_valid());
-        ASSERT_TRUE(haze_entity.is_valid());
+        ASSERT_FALSE(sky.is_null());
+        ASSERT_FALSE(haze_entity.is_null());
     }
     [[nodiscard]] glm::vec3 at(Entity e) { return s.world().get<transform::Transform>(e)->translation; }
     void move_camera(glm::vec3 to) {

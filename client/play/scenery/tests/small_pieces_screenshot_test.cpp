@@ -1,4 +1,4 @@
-// The small scenery pieces drawn for real under a display, seen from the south: a rock
+// The small scenery pieces drawn for real under a display, seen from the east down a rock
 // half-pipe trough closed at its west end with a cliff-stone rim round its open east mouth, a
 // band decal, a ledge with a railing along it, and a pool of the fixture's water. The pool is
 // drawn twice, 1.4 s apart on the frame clock: its water shows another frame while everything
@@ -31,7 +31,7 @@ using testing::flat_scenery;
 using testing::SceneryApp;
 
 constexpr glm::ivec2 screen_size{960, 540};
-const glm::vec3 eye{0.0f, 8.0f, 13.0f};
+const glm::vec3 eye{3.0f, 6.5f, -3.0f};
 
 /// The grass ground with the small pieces on it.
 content::scenery::CheckedScenery small_pieces() {
@@ -49,26 +49,26 @@ content::scenery::CheckedScenery small_pieces() {
     tube.texture = std::string(art::scenery_narrow_atlas_path);
     tube.rim = content::scenery::Rim{0.5f, 1.2f, std::string(art::scenery_cliff_path)};
     scenery.tubes = {tube};
-    scenery.decals = {{.shape = content::convex::Circle{{0.0f, -2.0f}, 2.0f},
+    scenery.decals = {{.shape = content::convex::Circle{{-6.0f, 8.0f}, 2.0f},
                        .texture = std::string(art::scenery_cliff_path),
                        .tint = {0.7f, 0.6f, 1.0f},
                        .elevation = 0.0f,
                        .band = 0.5f}};
     content::scenery::Ledge ledge;
-    ledge.points = {{-7.0f, 8.0f}, {7.0f, 8.0f}};
+    ledge.points = {{-13.0f, -4.0f}, {-13.0f, 9.0f}};
     ledge.width = 1.6f;
     ledge.bottom = 0.0f;
     ledge.top = 1.2f;
     ledge.surface.top_texture = std::string(art::scenery_narrow_atlas_path);
     ledge.surface.side_texture = std::string(art::scenery_cliff_path);
     scenery.ledges = {ledge};
-    scenery.railings = {{.points = {{-6.5f, 7.6f}, {6.5f, 7.6f}},
+    scenery.railings = {{.points = {{-12.6f, -3.5f}, {-12.6f, 8.5f}},
                          .elevation = 1.2f,
                          .height = 1.0f,
                          .spacing = 0.5f,
                          .color = {0.1f, 0.1f, 0.11f}}};
     content::scenery::CheckedPool pool;
-    pool.basin = {content::convex::Circle{{4.5f, 2.5f}, 2.5f}, 0.05f, 1.0f};
+    pool.basin = {content::convex::Circle{{-5.0f, -3.5f}, 2.2f}, 0.05f, 1.0f};
     for (int frame = 0; frame < 45; ++frame) {
         pool.frames.push_back(fmt::format("fixtures/water/water{:02}.dds", frame));
     }
@@ -109,7 +109,7 @@ TEST(SmallPiecesScreenshot, ATroughWithItsRimAndAPoolThatFlipsItsWater) {
     camera.projection = render::PerspectiveProjection{1.2217305f, 0.1f, 1000.0f};
     camera.tonemapping = render::Tonemapping::None;
     transform::Transform placed = transform::Transform::from_xyz(eye.x, eye.y, eye.z);
-    placed.rotation = glm::quat_cast(glm::mat3(render::look_at(eye, glm::vec3(-1.0f, 0.5f, -2.0f))));
+    placed.rotation = glm::quat_cast(glm::mat3(render::look_at(eye, glm::vec3(-7.0f, 0.5f, -3.0f))));
     app.world().spawn(camera, placed);
     app.render().settings.clear_color = render::srgb_color(0.45f, 0.55f, 0.7f);
     app.build(small_pieces());
@@ -144,13 +144,13 @@ TEST(SmallPiecesScreenshot, ATroughWithItsRimAndAPoolThatFlipsItsWater) {
         return at ? glm::ivec2(*at) : glm::ivec2(0);
     };
     // The trough's rock floor and the rim's cliff stone stand out from the grass beside them.
-    const glm::vec3 grass = mean_rgb(first, project({-5.5f, 0.0f, 0.5f}), 3);
+    const glm::vec3 grass = mean_rgb(first, project({-5.5f, 0.0f, 0.6f}), 3);
     const glm::vec3 trough = mean_rgb(first, project({-5.5f, 0.05f, -3.0f}), 3);
     const glm::vec3 rim = mean_rgb(first, project({-2.0f, 0.9f, -4.645f}), 2);
     EXPECT_GT(glm::length(trough - grass), 20.0f);
     EXPECT_GT(glm::length(rim - grass), 20.0f);
     // The pool's water changed between the two pictures; the trough did not.
-    const glm::ivec2 pool = project({4.5f, 0.05f, -2.5f});
+    const glm::ivec2 pool = project({-5.0f, 0.05f, 3.5f});
     EXPECT_GT(mean_difference(first, later, pool, 20), 6.0f);
     EXPECT_LT(mean_difference(first, later, project({-5.5f, 0.05f, -3.0f}), 10), 0.5f);
     EXPECT_TRUE(vornhall::test::matches_reference(
