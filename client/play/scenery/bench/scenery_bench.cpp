@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -297,6 +298,27 @@ const BuiltinArenas& builtin_arenas() {
     return arenas;
 }
 
+/// The model app serving an asset pack with its manifest loaded, and the asset access of a
+/// build over it (none when the manifest did not load).
+struct DevelopmentApp {
+    explicit DevelopmentApp(const art::AssetPack& pack) {
+        app.add_plugin();
+        app.serve(pack);
+        if (!app.settle_manifest()) {
+            return;
+        }
+        ecs::World& world = app.world();
+        const auto& manifests = world.resource<asset::Assets<wc3::ManifestAsset>>();
+        assets.emplace(*manifests.get(world.resource<wc3::ManifestHandle>().handle),
+                       world.resource<asset::AssetServer>(), world.resource<render::RenderWorld>(),
+                       world.resource<asset::Assets<render::Image>>(),
+                       world.resource<render::LoadedImages>(), std::nullopt);
+    }
+
+    wc3::testing::ModelApp app;
+    std::optional<SceneryAssets> assets;
+};
+
 /// A whole `build_scenery` of built-in arena `state.range(0)` with the development pack: the
 /// build's own time, and as counters the vertices of every mesh it made, the grass blades
 /// (three vertices each), the placed models and the commands it queued.
@@ -308,21 +330,13 @@ void BM_BuildBuiltinArena(benchmark::State& state) {
     }
     const auto arena = static_cast<std::size_t>(state.range(0));
     state.SetLabel(std::string(content::builtin_map_names[arena]));
-    wc3::testing::ModelApp app;
-    app.add_plugin();
-    app.serve(arenas.pack);
-    if (!app.settle_manifest()) {
+    DevelopmentApp development(arenas.pack);
+    if (!development.assets) {
         state.SkipWithError("the development manifest did not load");
         return;
     }
-    ecs::World& world = app.world();
-    const auto& manifests = world.resource<asset::Assets<wc3::ManifestAsset>>();
-    SceneryAssets assets{*manifests.get(world.resource<wc3::ManifestHandle>().handle),
-                         world.resource<asset::AssetServer>(),
-                         world.resource<render::RenderWorld>(),
-                         world.resource<asset::Assets<render::Image>>(),
-                         world.resource<render::LoadedImages>(),
-                         std::nullopt};
+    ecs::World& world = development.app.world();
+    SceneryAssets& assets = *development.assets;
     std::size_t commands = 0;
     std::size_t vertices = 0;
     std::size_t grass_vertices = 0;
@@ -363,21 +377,13 @@ void BM_DalaranPieces(benchmark::State& state) {
     }
     const std::size_t arena = 5;
     state.SetLabel(std::string(content::builtin_map_names[arena]));
-    wc3::testing::ModelApp app;
-    app.add_plugin();
-    app.serve(arenas.pack);
-    if (!app.settle_manifest()) {
+    DevelopmentApp development(arenas.pack);
+    if (!development.assets) {
         state.SkipWithError("the development manifest did not load");
         return;
     }
-    ecs::World& world = app.world();
-    const auto& manifests = world.resource<asset::Assets<wc3::ManifestAsset>>();
-    SceneryAssets assets{*manifests.get(world.resource<wc3::ManifestHandle>().handle),
-                         world.resource<asset::AssetServer>(),
-                         world.resource<render::RenderWorld>(),
-                         world.resource<asset::Assets<render::Image>>(),
-                         world.resource<render::LoadedImages>(),
-                         std::nullopt};
+    ecs::World& world = development.app.world();
+    SceneryAssets& assets = *development.assets;
     std::size_t commands = 0;
     std::size_t vertices = 0;
     for (auto _ : state) {

@@ -114,19 +114,11 @@ TEST_P(BuiltinArenasScreenshot, LooksAsItsReference) {
     camera.projection = render::PerspectiveProjection{1.0471976f, 0.1f, 1000.0f};
     transform::Transform placed = transform::Transform::from_xyz(view.eye.x, view.eye.y, view.eye.z);
     placed.rotation = glm::quat_cast(glm::mat3(render::look_at(view.eye, view.target)));
-    const Entity viewer = app.world().spawn(camera, placed);
+    const Entity viewer = app.world().spawn(WorldCamera{}, camera, placed);
     SceneryOptions options;
     options.fog_cameras.push_back(viewer);
     app.build((*sceneries)[arena], options);
-    // NOTE: the sky systems keep the dome and the haze on the camera and tint the haze
-    // every frame; here that is done once by hand.
-    for (auto [sky, where] : app.world().query<const SkyDome&, transform::Transform&>()) {
-        where->translation = view.eye;
-    }
-    for (auto [haze, where] : app.world().query<const HorizonHaze&, transform::Transform&>()) {
-        where->translation = view.eye;
-        tint_material(app.render().materials, haze.material, app.render().settings.clear_color);
-    }
+    app.follow_sky();
     ASSERT_TRUE(settle_placed_models(app));
 
     render::RenderWorld& pixels = app.render();

@@ -2,9 +2,11 @@
 // match (the socket-free outlet) whose gates open at a chosen tick, are closed again by the
 // script and then opened by the flag alone, handed to the session one at a time.
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -188,6 +190,7 @@ TEST_F(Gates, TheGateModelPlaysItsOpeningSequence) {
     // Let the fixture's gate model load, then open the gates.
     for (int i = 0; i < 600 && !s.world().has<wc3::ModelInstance>(grate); ++i) {
         s.frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     ASSERT_TRUE(s.world().has<wc3::ModelInstance>(grate));
     connect();

@@ -20,6 +20,7 @@
 
 #include "client/art/fixtures.hpp"
 #include "client/play/scenery/scenery.hpp"
+#include "client/play/scenery/sky.hpp"
 #include "client/src/underlay/underlay.hpp"
 #include "client/wc3/assets_plugin.hpp"
 #include "client/wc3/tests/model_app.hpp"
@@ -105,6 +106,15 @@ public:
             last_baked = context.baked_surfaces;
             cmds.spawn(ecs::Name{"scenery assets"}, std::move(context.keep));
         });
+    }
+
+    /// Runs the sky systems once, as the world runs them every frame: the dome and the haze
+    /// go on the `WorldCamera` (its global transform brought up to date first) and the haze
+    /// takes the clear colour.
+    void follow_sky() {
+        model.frame(0.0);
+        world().run_system_once(follow_camera_outskirts);
+        world().run_system_once(tint_outskirts);
     }
 
     /// The entities whose name is `name`, in spawn order.

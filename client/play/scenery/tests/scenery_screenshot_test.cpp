@@ -79,7 +79,7 @@ TEST(SceneryScreenshot, GroundSkyHazeAndAWetPatchMatchTheReference) {
     camera.tonemapping = render::Tonemapping::None;
     transform::Transform placed = transform::Transform::from_xyz(eye.x, eye.y, eye.z);
     placed.rotation = glm::quat_cast(glm::mat3(render::look_at(eye, glm::vec3(0.0f, 2.6f, 0.0f))));
-    const Entity viewer = app.world().spawn(camera, placed);
+    const Entity viewer = app.world().spawn(WorldCamera{}, camera, placed);
     SceneryOptions options;
     options.fog_cameras.push_back(viewer);
     const content::scenery::CheckedScenery arena = painted_arena();
@@ -97,16 +97,8 @@ TEST(SceneryScreenshot, GroundSkyHazeAndAWetPatchMatchTheReference) {
                    render::MeshMaterial3d{add_material(context, decal)},
                    transform::Transform::from_xyz(-1.6f, 0.0005f, 3.0f));
     });
-    // NOTE: the sky systems keep the dome and the haze on the camera and give the haze the
-    // clear colour every frame; here that is done once by hand.
+    app.follow_sky();
     World& world = app.world();
-    for (auto [sky, where] : world.query<const SkyDome&, transform::Transform&>()) {
-        where->translation = eye;
-    }
-    for (auto [haze, where] : world.query<const HorizonHaze&, transform::Transform&>()) {
-        where->translation = eye;
-        tint_material(app.render().materials, haze.material, app.render().settings.clear_color);
-    }
     ASSERT_TRUE(app.settle_textures());
     app.model.frame();
     std::string why;
