@@ -17,6 +17,7 @@
 #include "engine/tests/support/reference_image.hpp"
 
 #include "client/play/scenery/tests/scenery_fixture.hpp"
+#include "client/play/scenery/tests/scenery_picture.hpp"
 #include "client/src/tests/support/render_support.hpp"
 
 namespace vornhall::play::scenery {
@@ -24,7 +25,9 @@ namespace {
 
 using namespace vornhall::ecs;
 using testing::flat_scenery;
+using testing::Picture;
 using testing::SceneryApp;
+using testing::spawn_picture_camera;
 
 constexpr glm::ivec2 screen_size{960, 540};
 const glm::vec3 eye{0.0f, 9.0f, 19.0f};
@@ -82,33 +85,16 @@ TEST(SceneryPiecesScreenshot, APillarWallsASpikeAndAShaftMatchTheReference) {
     app.map.obstacles.push_back(
         {.name = "pillar",
          .shape = content::convex::Polygon{{{-5.0f, -1.0f}, {-3.0f, -1.0f}, {-3.0f, 1.0f}, {-5.0f, 1.0f}}}});
-    render::Camera camera;
-    camera.projection = render::PerspectiveProjection{1.2217305f, 0.1f, 1000.0f};
-    camera.tonemapping = render::Tonemapping::None;
-    transform::Transform placed = transform::Transform::from_xyz(eye.x, eye.y, eye.z);
-    placed.rotation = glm::quat_cast(glm::mat3(render::look_at(eye, glm::vec3(0.0f, 1.0f, 0.0f))));
-    app.world().spawn(camera, placed);
+    spawn_picture_camera(app, eye, glm::vec3(0.0f, 1.0f, 0.0f));
     app.render().settings.clear_color = render::srgb_color(0.45f, 0.55f, 0.7f);
     app.build(dressed_arena());
     ASSERT_TRUE(app.settle_textures());
     app.model.frame();
-    std::string why;
-    std::optional<platform::Window> window =
-        vornhall::test::open_hidden_gl_window(&why, "scenery pieces test");
-    ASSERT_TRUE(window.has_value()) << why;
-    std::expected<render::Renderer, std::string> renderer = client::test::lean_renderer();
-    ASSERT_TRUE(renderer.has_value()) << renderer.error();
+    Picture picture(screen_size, "scenery pieces test");
+    ASSERT_TRUE(picture.is_open()) << picture.why();
     render::RenderWorld& pixels = app.render();
-    ASSERT_EQ(pixels.cameras.size(), 1u);
-    const render::Image actual = client::test::draw(*renderer, pixels, screen_size);
-    ASSERT_GT(actual.width, 0u);
-    ASSERT_TRUE(render::write_png("scenery_pieces_screen.png", actual).has_value());
-
-    const auto project = [&](glm::vec3 p) {
-        const std::optional<glm::vec2> at = render::world_to_viewport(pixels.cameras[0], screen_size, p);
-        EXPECT_TRUE(at.has_value());
-        return at ? glm::ivec2(*at) : glm::ivec2(0);
-    };
+    const render::Image actual = picture.draw(pixels, "scenery_pieces_screen.png");
+    const auto project = [&](glm::vec3 p) { return picture.project(pixels, p); };
     const glm::vec3 clear(client::test::srgb_byte(pixels.settings.clear_color.r),
                           client::test::srgb_byte(pixels.settings.clear_color.g),
                           client::test::srgb_byte(pixels.settings.clear_color.b));

@@ -23,6 +23,7 @@
 #include "client/play/scenery/mesh_helpers.hpp"
 #include "client/play/scenery/sky.hpp"
 #include "client/play/scenery/tests/scenery_fixture.hpp"
+#include "client/play/scenery/tests/scenery_picture.hpp"
 #include "client/src/tests/support/render_support.hpp"
 
 namespace vornhall::play::scenery {
@@ -30,7 +31,9 @@ namespace {
 
 using namespace vornhall::ecs;
 using testing::flat_scenery;
+using testing::Picture;
 using testing::SceneryApp;
+using testing::spawn_picture_camera;
 
 constexpr glm::ivec2 screen_size{960, 540};
 const glm::vec3 eye{0.0f, 5.5f, 13.0f};
@@ -73,13 +76,8 @@ TEST(SceneryScreenshot, GroundSkyHazeAndAWetPatchMatchTheReference) {
     VORNHALL_REQUIRE_DISPLAY();
     SceneryApp app(true);
     ASSERT_TRUE(app.is_manifest_loaded);
-    render::Camera camera;
-    camera.projection = render::PerspectiveProjection{1.2217305f, 0.1f, 1000.0f};
     // NOTE: without a tone curve the unlit haze shows the clear colour exactly.
-    camera.tonemapping = render::Tonemapping::None;
-    transform::Transform placed = transform::Transform::from_xyz(eye.x, eye.y, eye.z);
-    placed.rotation = glm::quat_cast(glm::mat3(render::look_at(eye, glm::vec3(0.0f, 2.6f, 0.0f))));
-    const Entity viewer = app.world().spawn(WorldCamera{}, camera, placed);
+    const Entity viewer = spawn_picture_camera(app, eye, glm::vec3(0.0f, 2.6f, 0.0f));
     SceneryOptions options;
     options.fog_cameras.push_back(viewer);
     const content::scenery::CheckedScenery arena = painted_arena();
@@ -101,24 +99,13 @@ TEST(SceneryScreenshot, GroundSkyHazeAndAWetPatchMatchTheReference) {
     World& world = app.world();
     ASSERT_TRUE(app.settle_textures());
     app.model.frame();
-    std::string why;
-    std::optional<platform::Window> window =
-        vornhall::test::open_hidden_gl_window(&why, "scenery test");
-    ASSERT_TRUE(window.has_value()) << why;
-    std::expected<render::Renderer, std::string> renderer = client::test::lean_renderer();
-    ASSERT_TRUE(renderer.has_value()) << renderer.error();
+    Picture picture(screen_size, "scenery test");
+    ASSERT_TRUE(picture.is_open()) << picture.why();
+    render::Renderer& renderer = picture.renderer();
 
     render::RenderWorld& pixels = app.render();
-    ASSERT_EQ(pixels.cameras.size(), 1u);
-    const render::Image actual = client::test::draw(*renderer, pixels, screen_size);
-    ASSERT_GT(actual.width, 0u);
-    ASSERT_TRUE(render::write_png("scenery_ground_screen.png", actual).has_value());
-
-    const auto project = [&](glm::vec3 p) {
-        const std::optional<glm::vec2> at = render::world_to_viewport(pixels.cameras[0], screen_size, p);
-        EXPECT_TRUE(at.has_value());
-        return at ? glm::ivec2(*at) : glm::ivec2(0);
-    };
+    const render::Image actual = picture.draw(pixels, "scenery_ground_screen.png");
+    const auto project = [&](glm::vec3 p) { return picture.project(pixels, p); };
     const auto box_at = [&](glm::vec3 p, int half) {
         const glm::ivec2 c = project(p);
         return client::test::mean_rgb(actual, c - half, c + half);
@@ -142,11 +129,11 @@ TEST(SceneryScreenshot, GroundSkyHazeAndAWetPatchMatchTheReference) {
     view.transform = render::look_at(wet_slab + glm::vec3(0.0f, 8.0f, 0.5f), wet_slab);
     const glm::ivec2 middle = screen_size / 2;
     const float wet = glm::dot(
-        client::test::mean_rgb(client::test::draw(*renderer, pixels, screen_size), middle - 40, middle + 40),
+        client::test::mean_rgb(client::test::draw(renderer, pixels, screen_size), middle - 40, middle + 40),
         glm::vec3(1.0f));
     pixels.materials.get_mut(world.get<render::MeshMaterial3d>(slab)->material)->ior = 1.5f;
     const float dry = glm::dot(
-        client::test::mean_rgb(client::test::draw(*renderer, pixels, screen_size), middle - 40, middle + 40),
+        client::test::mean_rgb(client::test::draw(renderer, pixels, screen_size), middle - 40, middle + 40),
         glm::vec3(1.0f));
     EXPECT_LT(wet, dry);
     view.transform = player_view;

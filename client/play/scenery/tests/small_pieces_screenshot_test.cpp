@@ -10,17 +10,13 @@
 #include <string>
 
 #include <gtest/gtest.h>
-#include <glm/gtc/quaternion.hpp>
 
-#include "engine/platform/window.hpp"
-#include "engine/render/png_io.hpp"
-#include "engine/render/renderer.hpp"
 #include "engine/tests/support/display.hpp"
-#include "engine/tests/support/gl_window.hpp"
 #include "engine/tests/support/reference_image.hpp"
 
 #include "client/play/scenery/pieces.hpp"
 #include "client/play/scenery/tests/scenery_fixture.hpp"
+#include "client/play/scenery/tests/scenery_picture.hpp"
 #include "client/src/tests/support/render_support.hpp"
 
 namespace vornhall::play::scenery {
@@ -28,7 +24,9 @@ namespace {
 
 using namespace vornhall::ecs;
 using testing::flat_scenery;
+using testing::Picture;
 using testing::SceneryApp;
+using testing::spawn_picture_camera;
 
 constexpr glm::ivec2 screen_size{960, 540};
 const glm::vec3 eye{3.0f, 6.5f, -3.0f};
@@ -105,28 +103,16 @@ TEST(SmallPiecesScreenshot, ATroughWithItsRimAndAPoolThatFlipsItsWater) {
     VORNHALL_REQUIRE_DISPLAY();
     SceneryApp app(true);
     ASSERT_TRUE(app.is_manifest_loaded);
-    render::Camera camera;
-    camera.projection = render::PerspectiveProjection{1.2217305f, 0.1f, 1000.0f};
-    camera.tonemapping = render::Tonemapping::None;
-    transform::Transform placed = transform::Transform::from_xyz(eye.x, eye.y, eye.z);
-    placed.rotation = glm::quat_cast(glm::mat3(render::look_at(eye, glm::vec3(-7.0f, 0.5f, -3.0f))));
-    app.world().spawn(camera, placed);
+    spawn_picture_camera(app, eye, glm::vec3(-7.0f, 0.5f, -3.0f));
     app.render().settings.clear_color = render::srgb_color(0.45f, 0.55f, 0.7f);
     app.build(small_pieces());
     ASSERT_TRUE(app.settle_textures());
     app.model.frame();
     app.world().run_system_once(animate_water);
-    std::string why;
-    std::optional<platform::Window> window =
-        vornhall::test::open_hidden_gl_window(&why, "small scenery pieces test");
-    ASSERT_TRUE(window.has_value()) << why;
-    std::expected<render::Renderer, std::string> renderer = client::test::lean_renderer();
-    ASSERT_TRUE(renderer.has_value()) << renderer.error();
+    Picture picture(screen_size, "small scenery pieces test");
+    ASSERT_TRUE(picture.is_open()) << picture.why();
     render::RenderWorld& pixels = app.render();
-    ASSERT_EQ(pixels.cameras.size(), 1u);
-    const render::Image first = client::test::draw(*renderer, pixels, screen_size);
-    ASSERT_GT(first.width, 0u);
-    ASSERT_TRUE(render::write_png("small_pieces_screen.png", first).has_value());
+    const render::Image first = picture.draw(pixels, "small_pieces_screen.png");
 
     // 1.4 s later the water shows another frame.
     for (int i = 0; i < 7; ++i) {
@@ -134,15 +120,8 @@ TEST(SmallPiecesScreenshot, ATroughWithItsRimAndAPoolThatFlipsItsWater) {
     }
     app.world().run_system_once(animate_water);
     app.model.frame(0.0);
-    const render::Image later = client::test::draw(*renderer, pixels, screen_size);
-    ASSERT_TRUE(render::write_png("small_pieces_later.png", later).has_value());
-
-    const auto project = [&](glm::vec3 p) {
-        const std::optional<glm::vec2> at =
-            render::world_to_viewport(pixels.cameras[0], screen_size, p);
-        EXPECT_TRUE(at.has_value());
-        return at ? glm::ivec2(*at) : glm::ivec2(0);
-    };
+    const render::Image later = picture.draw(pixels, "small_pieces_later.png");
+    const auto project = [&](glm::vec3 p) { return picture.project(pixels, p); };
     // The trough's rock floor and the rim's cliff stone stand out from the grass beside them.
     const glm::vec3 grass = mean_rgb(first, project({-5.5f, 0.0f, 0.6f}), 3);
     const glm::vec3 trough = mean_rgb(first, project({-5.5f, 0.05f, -3.0f}), 3);
