@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -319,24 +320,36 @@ struct DevelopmentApp {
     std::optional<SceneryAssets> assets;
 };
 
+/// The development app for built-in arena `arena`, the benchmark labelled with its name;
+/// null (the benchmark skipped with the reason) when the content, the pack or its manifest
+/// is missing.
+std::unique_ptr<DevelopmentApp> development_app_for(benchmark::State& state, std::size_t arena) {
+    const BuiltinArenas& arenas = builtin_arenas();
+    if (!arenas.ok) {
+        state.SkipWithError("the built-in content or the development pack did not build");
+        return nullptr;
+    }
+    state.SetLabel(std::string(content::builtin_map_names[arena]));
+    auto development = std::make_unique<DevelopmentApp>(arenas.pack);
+    if (!development->assets) {
+        state.SkipWithError("the development manifest did not load");
+        return nullptr;
+    }
+    return development;
+}
+
 /// A whole `build_scenery` of built-in arena `state.range(0)` with the development pack: the
 /// build's own time, and as counters the vertices of every mesh it made, the grass blades
 /// (three vertices each), the placed models and the commands it queued.
 void BM_BuildBuiltinArena(benchmark::State& state) {
-    const BuiltinArenas& arenas = builtin_arenas();
-    if (!arenas.ok) {
-        state.SkipWithError("the built-in content or the development pack did not build");
-        return;
-    }
     const auto arena = static_cast<std::size_t>(state.range(0));
-    state.SetLabel(std::string(content::builtin_map_names[arena]));
-    DevelopmentApp development(arenas.pack);
-    if (!development.assets) {
-        state.SkipWithError("the development manifest did not load");
+    const BuiltinArenas& arenas = builtin_arenas();
+    const std::unique_ptr<DevelopmentApp> development = development_app_for(state, arena);
+    if (!development) {
         return;
     }
-    ecs::World& world = development.app.world();
-    SceneryAssets& assets = *development.assets;
+    ecs::World& world = development->app.world();
+    SceneryAssets& assets = *development->assets;
     std::size_t commands = 0;
     std::size_t vertices = 0;
     std::size_t grass_vertices = 0;
@@ -370,20 +383,14 @@ void BM_BuildBuiltinArena(benchmark::State& state) {
 /// with rims, four decals, two ledges, four railings): the pieces' own build time, and as
 /// counters their vertices and the commands queued.
 void BM_DalaranPieces(benchmark::State& state) {
-    const BuiltinArenas& arenas = builtin_arenas();
-    if (!arenas.ok) {
-        state.SkipWithError("the built-in content or the development pack did not build");
-        return;
-    }
     const std::size_t arena = 5;
-    state.SetLabel(std::string(content::builtin_map_names[arena]));
-    DevelopmentApp development(arenas.pack);
-    if (!development.assets) {
-        state.SkipWithError("the development manifest did not load");
+    const BuiltinArenas& arenas = builtin_arenas();
+    const std::unique_ptr<DevelopmentApp> development = development_app_for(state, arena);
+    if (!development) {
         return;
     }
-    ecs::World& world = development.app.world();
-    SceneryAssets& assets = *development.assets;
+    ecs::World& world = development->app.world();
+    SceneryAssets& assets = *development->assets;
     std::size_t commands = 0;
     std::size_t vertices = 0;
     for (auto _ : state) {
