@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "client/play/clock.hpp"
+#include "client/play/death_notice.hpp"
 #include "client/play/play_plugin.hpp"
 #include "client/play/states.hpp"
 #include "client/src/net/net_state.hpp"
@@ -29,8 +30,10 @@ void DeathPlugin::build(App& app) const {
     app.init_resource<Spectating>()
         .init_resource<Mourning>()
         .add_systems(OnExit{InWorld{}}, reset_spectating)
+        .add_systems(OnEnter{InWorld{}}, spawn_death_notice)
         .configure_sets(Update, sets(DeathSet{}).in_set(PlaySet::Present))
-        .add_systems(Update, chain(track_death, mourn_death).in_set(DeathSet{}));
+        .add_systems(Update,
+                     chain(track_death, mourn_death, show_death_notice).in_set(DeathSet{}));
 }
 
 bool is_local_hero_dead(const session::GameSession& session) {

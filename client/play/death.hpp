@@ -27,14 +27,16 @@ struct NetState;
 namespace vornhall::play {
 
 /// Adds `Spectating` with its reset on leaving `InWorld`, `Mourning` (the colour grade resets
-/// it) and `track_death` then `mourn_death` chained in `PlaySet::Present` (in `DeathSet`).
-/// Needs the network module and the frame clocks.
+/// it), the death notice spawned on entering `InWorld`, and `track_death`, `mourn_death` and
+/// `show_death_notice` chained in `PlaySet::Present` (in `DeathSet`). Needs the network
+/// module and the frame clocks; reads `Recap` when there is one.
 struct DeathPlugin {
     void build(ecs::App& app) const;
 };
 
-/// The set of `track_death` and `mourn_death`: after it `Spectating` and `Mourning` hold this
-/// frame's death state. The death notice, the ghost and the camera order after it.
+/// The set of `track_death`, `mourn_death` and `show_death_notice`: after it `Spectating`,
+/// `Mourning` and the death notice hold this frame's death state. The ghost and the camera
+/// order after it.
 struct DeathSet {
     bool operator==(const DeathSet&) const = default;
 };

@@ -21,6 +21,7 @@
 #include "client/play/flinch.hpp"
 #include "client/play/floors/floors.hpp"
 #include "client/play/frames/frames_plugin.hpp"
+#include "client/play/ghost.hpp"
 #include "client/play/grade.hpp"
 #include "client/play/hotbar/hotbar.hpp"
 #include "client/play/hover/hover.hpp"
@@ -39,6 +40,7 @@
 #include "client/play/net_content.hpp"
 #include "client/play/offscreen/offscreen.hpp"
 #include "client/play/orbit.hpp"
+#include "client/play/outline.hpp"
 #include "client/play/own_pets.hpp"
 #include "client/play/plates/plates.hpp"
 #include "client/play/posture.hpp"
@@ -53,7 +55,9 @@
 #include "client/play/settings/settings_plugin.hpp"
 #include "client/play/shared.hpp"
 #include "client/play/skin.hpp"
+#include "client/play/spirit.hpp"
 #include "client/play/states.hpp"
+#include "client/play/stealth.hpp"
 #include "client/play/tip_sources.hpp"
 #include "client/play/toast.hpp"
 #include "client/play/tooltip.hpp"
@@ -153,9 +157,10 @@ void PlayPlugin::build(ecs::App& app) const {
     app.add_plugins(PlatesPlugin{}, OffscreenPlugin{});
     app.add_plugins(scoreboard::ScoreboardPlugin{});
     app.add_plugins(ControlPlugin{});
-    app.add_plugins(OrbitPlugin{}, DeathPlugin{}, FeedbackPlugin{});
+    app.add_plugins(OrbitPlugin{}, DeathPlugin{}, GhostPlugin{}, StealthPlugin{}, FeedbackPlugin{});
     app.add_plugins(GradePlugin{}, RecapPlugin{});
-    app.add_plugins(BonesPlugin{}, PosturePlugin{}, EmotePlugin{}, OwnPetsPlugin{}, FlinchPlugin{});
+    app.add_plugins(BonesPlugin{}, OutlinePlugin{}, PosturePlugin{}, SpiritPlugin{}, EmotePlugin{},
+                    OwnPetsPlugin{}, FlinchPlugin{});
     app.add_plugins(HoverPlugin{});
     // NOTE: the ready check's notice column is the match's banner column for the callouts.
     app.add_plugins(ReadyPlugin{}, CalloutsPlugin{});

@@ -188,22 +188,13 @@ void pick_world_cursor(NonSend<online::NetState> net, Res<input::InputState> inp
     }
     const std::optional<std::uint16_t> local =
         session != nullptr ? session::local_unit_id(*session) : std::nullopt;
-    const bool is_watching = session != nullptr && session->match.world &&
-                             std::holds_alternative<protocol::BystanderSeat>(
-                                 session->match.world->seat);
     if (found && local && *found == *local) {
         found.reset();
     }
     bool hostile = false;
     bool alive = false;
     if (found) {
-        const protocol::RosterEntry* entry = detail::roster_entry(*session, *found);
-        if (local) {
-            const protocol::RosterEntry* mine = detail::roster_entry(*session, *local);
-            hostile = entry != nullptr && mine != nullptr && entry->team != mine->team;
-        } else if (is_watching) {
-            hostile = entry != nullptr && entry->team != 0;
-        }
+        hostile = detail::is_hostile_to_viewer(*session, *found);
         const protocol::Snapshot* latest = detail::latest_snapshot(*session);
         alive = latest != nullptr && detail::is_alive_in(*latest, *found);
     }

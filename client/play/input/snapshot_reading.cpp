@@ -52,6 +52,18 @@ bool same_team(const session::GameSession& session, std::uint16_t a, std::uint16
     return first != nullptr && second != nullptr && first->team == second->team;
 }
 
+bool is_hostile_to_viewer(const session::GameSession& session, std::uint16_t unit) {
+    const protocol::RosterEntry* entry = roster_entry(session, unit);
+    if (entry == nullptr) {
+        return false;
+    }
+    if (const std::optional<std::uint16_t> local = session::local_unit_id(session)) {
+        const protocol::RosterEntry* mine = roster_entry(session, *local);
+        return mine != nullptr && entry->team != mine->team;
+    }
+    return session::match_state(session) == session::MatchState::Watching && entry->team != 0;
+}
+
 const protocol::RosterEntry* pet_entry(const session::GameSession& session, std::uint16_t owner) {
     if (!session.match.roster) {
         return nullptr;

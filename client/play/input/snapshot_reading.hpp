@@ -61,6 +61,11 @@ template <class Test>
 [[nodiscard]] bool same_team(const session::GameSession& session, std::uint16_t a,
                              std::uint16_t b);
 
+/// Whether `unit` is hostile to the viewer: while playing, listed on another team than the
+/// local unit (both listed); while watching a match, listed on a team other than 0; never
+/// without a roster or in any other role.
+[[nodiscard]] bool is_hostile_to_viewer(const session::GameSession& session, std::uint16_t unit);
+
 /// The first roster entry that is `owner`'s pet (owned by it, not a summon), or null.
 [[nodiscard]] const protocol::RosterEntry* pet_entry(const session::GameSession& session,
                                                      std::uint16_t owner);

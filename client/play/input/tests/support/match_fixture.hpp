@@ -265,6 +265,15 @@ public:
         return session;
     }
 
+    /// `sync`, then moves the session into `slot` (a network state's session), taking back
+    /// the one `slot` held first, so a test can publish its changes frame after frame.
+    void sync_into(std::optional<session::GameSession>& slot) {
+        if (slot) {
+            session = std::move(*slot);
+        }
+        slot = std::move(sync());
+    }
+
     // --- The checks ---
 
     /// The checks' view of the fixture (after `sync`).
