@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
 #include <variant>
 
 #include "engine/ecs/hierarchy.hpp"
@@ -49,10 +48,9 @@ using OutlineWanted = std::unordered_map<Entity, OutlineLook>;
 OutlineWanted wanted_outlines(const HoverRing* hover, const Target& target,
                               const UnitEntities& units, const session::GameSession* session);
 std::optional<OutlineSource> outline_source(const Sources& sources, Entity mesh);
-std::vector<OutlineSource> eligible_meshes(Entity unit, const Kin& kin, const Sources& sources,
-                                           const render::AssetStore<render::StandardMaterial>* store);
-bool is_entry_current(const OutlineEntry& entry, OutlineLook look,
-                      const std::vector<OutlineSource>& meshes);
+std::vector<Entity> eligible_meshes(Entity unit, const Kin& kin, const Sources& sources,
+                                    const render::AssetStore<render::StandardMaterial>* store);
+bool is_entry_current(const OutlineEntry& entry, OutlineLook look, std::vector<Entity> meshes);
 
 }  // namespace
 
@@ -187,9 +185,10 @@ void update_outlines(OptRes<Settings> settings, OptRes<client::OutlinePatched> p
         OutlineEntry entry{{}, look.target, look.hostile};
         const render::Handle<render::StandardMaterial> material =
             outline_material(*materials, look);
-        for (const OutlineSource& source : eligible_meshes(unit, kin, sources, store)) {
-            entry.copies.emplace_back(source.mesh_entity,
-                                      spawn_outline_copy(cmds, source, material));
+        for (const Entity mesh : eligible_meshes(unit, kin, sources, store)) {
+            if (std::optional<OutlineSource> source = outline_source(sources, mesh)) {
+                entry.copies.emplace_back(mesh, spawn_outline_copy(cmds, *source, material));
+            }
         }
         outlined->units.emplace(unit, std::move(entry));
     }
@@ -249,22 +248,21 @@ std::optional<OutlineSource> outline_source(const Sources& sources, Entity mesh)
 }
 
 /// `unit`'s descendants that take an outline, breadth-first (children before grandchildren).
-std::vector<OutlineSource> eligible_meshes(Entity unit, const Kin& kin, const Sources& sources,
-                                           const render::AssetStore<render::StandardMaterial>* store) {
-    std::vector<OutlineSource> found;
+std::vector<Entity> eligible_meshes(Entity unit, const Kin& kin, const Sources& sources,
+                                    const render::AssetStore<render::StandardMaterial>* store) {
+    std::vector<Entity> found;
     if (store == nullptr) {
         return found;
     }
-    std::deque<Entity> next;
+    std::vector<Entity> next;
     if (Maybe<const Children&> children = kin.get(unit)) {
         next.assign(children->begin(), children->end());
     }
-    while (!next.empty()) {
-        const Entity at = next.front();
-        next.pop_front();
-        if (std::optional<OutlineSource> source = outline_source(sources, at);
-            source && material_takes_outline(*store, source->material)) {
-            found.push_back(*source);
+    for (std::size_t i = 0; i < next.size(); ++i) {
+        const Entity at = next[i];
+        if (Maybe<Sources::Item> source = sources.get(at);
+            source && material_takes_outline(*store, std::get<1>(*source).material)) {
+            found.push_back(at);
         }
         if (Maybe<const Children&> children = kin.get(at)) {
             next.insert(next.end(), children->begin(), children->end());
@@ -273,15 +271,29 @@ std::vector<OutlineSource> eligible_meshes(Entity unit, const Kin& kin, const So
     return found;
 }
 
-bool is_entry_current(const OutlineEntry& entry, OutlineLook look,
-                      const std::vector<OutlineSource>& meshes) {
+/// Whether an entry still fits: the same look and the same set of eligible meshes.
+bool is_entry_current(const OutlineEntry& entry, OutlineLook look, std::vector<Entity> meshes) {
     if (OutlineLook{entry.target, entry.hostile} != look || meshes.size() != entry.copies.size()) {
         return false;
     }
-    return std::ranges::all_of(entry.copies, [&](const std::pair<Entity, Entity>& pair) {
-        return std::ranges::any_of(
-            meshes, [&](const OutlineSource& source) { return source.mesh_entity == pair.first; });
-    });
+    // NOTE: the copies were made in walk order, so an unchanged model matches pair by pair;
+    // only a reordered one needs the sorted comparison.
+    const auto same_place = [&](std::size_t i) { return entry.copies[i].first == meshes[i]; };
+    bool is_in_order = true;
+    for (std::size_t i = 0; i < meshes.size() && is_in_order; ++i) {
+        is_in_order = same_place(i);
+    }
+    if (is_in_order) {
+        return true;
+    }
+    std::vector<Entity> copied;
+    copied.reserve(entry.copies.size());
+    for (const auto& [mesh, copy] : entry.copies) {
+        copied.push_back(mesh);
+    }
+    std::ranges::sort(copied);
+    std::ranges::sort(meshes);
+    return copied == meshes;
 }
 
 }  // namespace

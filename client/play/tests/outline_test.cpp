@@ -22,6 +22,7 @@
 
 #include "client/play/hover/hover.hpp"
 #include "client/play/input/tests/support/match_fixture.hpp"
+#include "client/play/play_plugin.hpp"
 #include "client/play/settings/settings.hpp"
 #include "client/play/shared.hpp"
 #include "client/play/states.hpp"
@@ -46,6 +47,8 @@ protected:
         match.add_unit(ally, {-5.0f, 0.0f}, 0);
         app.add_plugins(MinimalPlugins{});
         add_app_states(app);
+        // NOTE: as the play plugin gates it: the Present phase runs only in the world.
+        app.configure_sets(Update, sets(PlaySet::Present).run_if(state_exists<InWorld>()));
         app.insert_non_send_resource(online::make_net_state(nullptr))
             .init_resource<render::RenderWorld>()
             .insert_resource(Settings{})
@@ -58,6 +61,7 @@ protected:
             units[unit] = spawn_model({Kind::Opaque, Kind::Mask});
         }
         app.insert_resource(UnitEntities{units});
+        app.world().resource<NextState<AppState>>().set(AppState::Match);
         app.update();
     }
     render::AssetStore<render::StandardMaterial>& materials() {
@@ -323,8 +327,6 @@ TEST_F(Outlines, ACopyBendsWithItsMeshsSkin) {
 }
 
 TEST_F(Outlines, LeavingTheWorldEmptiesTheOutlines) {
-    app.world().resource<NextState<AppState>>().set(AppState::Match);
-    app.update();
     target(enemy);
     app.update();
     ASSERT_FALSE(outlined().units.empty());

@@ -13,6 +13,7 @@
 //     c.frame();
 
 #include <chrono>
+#include <functional>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -56,7 +57,8 @@ inline protocol::Facing wire_facing(sim::Vec2 direction) {
 /// The death state and the orbit camera in a headless app over the built-in pack.
 class CameraApp {
 public:
-    CameraApp() {
+    /// `more` adds the test's own plugins and resources before the first frame.
+    explicit CameraApp(const std::function<void(ecs::App&)>& more = {}) {
         app_.add_plugins(ecs::MinimalPlugins{});
         clock_ = &ecs::use_manual_clock(app_);
         add_app_states(app_);
@@ -75,6 +77,9 @@ public:
             .init_resource<Wheel>()
             .init_resource<input::InputState>()
             .add_plugins(DeathPlugin{}, OrbitPlugin{});
+        if (more) {
+            more(app_);
+        }
         net().clocks.monotonic = [this] { return now; };
         render::Camera camera;
         camera.projection = render::PerspectiveProjection{1.2217305f, 0.1f, 1000.0f};
