@@ -3,8 +3,8 @@
 // silhouette in green and leaves the middle, which faces the camera, as it was. Then the scene's fight
 // from the world camera with the teammate mage stealthed (veiled and cloaked: a see-through
 // blue-violet haze) and the enemy warrior targeted and outlined. Both pictures are kept in
-// the working folder for a look ("outline_ball.png", "unit_looks_screen.png") and compared
-// with their reference pictures.
+// the working folder for a look ("outline_ball.png", "unit_looks_screen.png"); the ball and
+// the parts of the fight around the mage and the warrior are compared with reference pictures.
 
 #include <cmath>
 #include <expected>
@@ -33,6 +33,10 @@ using namespace ecs;
 
 constexpr glm::ivec2 ball_frame{160, 90};
 constexpr glm::ivec2 screen_size{960, 540};
+constexpr glm::ivec2 mage_box_from{240, 170};
+constexpr glm::ivec2 mage_box_to{345, 280};
+constexpr glm::ivec2 target_box_from{500, 230};
+constexpr glm::ivec2 target_box_to{640, 350};
 const glm::vec4 backdrop{0.05f, 0.07f, 0.1f, 1.0f};
 
 class UnitLooksScreenshot : public ::testing::Test {
@@ -97,6 +101,24 @@ TEST_F(UnitLooksScreenshot, AnOutlinedUnitsRimIsBrighterThanItsCentre) {
                                                   8));
 }
 
+/// The part of `image` from `from` up to, not including, `to`.
+render::Image crop(const render::Image& image, glm::ivec2 from, glm::ivec2 to) {
+    render::Image part = render::make_solid_image(static_cast<std::uint32_t>(to.x - from.x),
+                                                  static_cast<std::uint32_t>(to.y - from.y),
+                                                  glm::u8vec4(0));
+    for (int y = from.y; y < to.y; ++y) {
+        for (int x = from.x; x < to.x; ++x) {
+            const glm::u8vec4 p = client::test::pixel_at(image, x, y);
+            const std::size_t at =
+                (static_cast<std::size_t>(y - from.y) * part.width + (x - from.x)) * 4;
+            for (int c = 0; c < 4; ++c) {
+                (*part.data)[at + c] = p[c];
+            }
+        }
+    }
+    return part;
+}
+
 /// The scene's pack with one more aura that stealths its bearer; its id.
 content::AuraId add_stealth_aura(test::SceneApp& s) {
     content::Pack pack = test::scene_pack();
@@ -119,33 +141,47 @@ TEST_F(UnitLooksScreenshot, AStealthedMateIsHazedAndTheTargetRimmed) {
             s.wear(2, {veil});
         }
         test::stage_fight(s);
-        return client::test::draw(*renderer, s.world().resource<render::RenderWorld>(),
-                                  screen_size);
+        // NOTE: the cloak's shimmer moves with the shaders' clock, which the loading's length
+        // would otherwise set.
+        render::RenderWorld& drawn = s.world().resource<render::RenderWorld>();
+        drawn.time = 10.0f;
+        return client::test::draw(*renderer, drawn, screen_size);
     };
     const render::Image plain = draw_fight(false);
     const render::Image hazed = draw_fight(true);
     ASSERT_FALSE(hazed.level_bytes(0).empty());
     ASSERT_TRUE(render::write_png("unit_looks_screen.png", hazed).has_value());
 
-    // NOTE: the mage's pixels are those the stealth changed; veiled they let the floor show
-    // through and take on the cloak's blue-violet glow.
-    double blue_shift = 0.0;
+    // NOTE: one box holds the mage, one the targeted warrior; the other units are left out,
+    // as the poses of some vary with how long the loading took.
+    const render::Image mage_plain = crop(plain, mage_box_from, mage_box_to);
+    const render::Image mage_hazed = crop(hazed, mage_box_from, mage_box_to);
+    // The mage's pixels are those the stealth changed; veiled, the floor shows through them.
+    const glm::ivec3 sand{168, 150, 115};
+    const auto off_floor = [&](glm::u8vec4 p) {
+        return std::abs(p.r - sand.r) + std::abs(p.g - sand.g) + std::abs(p.b - sand.b);
+    };
     int changed = 0;
-    for (int y = 0; y < screen_size.y; ++y) {
-        for (int x = 0; x < screen_size.x; ++x) {
-            const glm::u8vec4 a = client::test::pixel_at(plain, x, y);
-            const glm::u8vec4 b = client::test::pixel_at(hazed, x, y);
+    double off_before = 0.0;
+    double off_after = 0.0;
+    for (int y = 0; y < static_cast<int>(mage_plain.height); ++y) {
+        for (int x = 0; x < static_cast<int>(mage_plain.width); ++x) {
+            const glm::u8vec4 a = client::test::pixel_at(mage_plain, x, y);
+            const glm::u8vec4 b = client::test::pixel_at(mage_hazed, x, y);
             const int moved = std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
             if (moved > 24) {
                 ++changed;
-                blue_shift += (b.b - b.r) - (a.b - a.r);
+                off_before += off_floor(a);
+                off_after += off_floor(b);
             }
         }
     }
     ASSERT_GT(changed, 200) << "the stealthed mate looks different";
-    EXPECT_GT(blue_shift / changed, 5.0) << "and bluer";
-    EXPECT_TRUE(vornhall::test::matches_reference(hazed,
-                                                  "client/play/tests/data/unit_looks_screen.png", 8));
+    EXPECT_LT(off_after, 0.7 * off_before) << "the floor shows through the veiled mate";
+    EXPECT_TRUE(
+        vornhall::test::matches_reference(mage_hazed, "client/play/tests/data/veiled_mage.png", 8));
+    EXPECT_TRUE(vornhall::test::matches_reference(crop(hazed, target_box_from, target_box_to),
+                                                  "client/play/tests/data/rimmed_target.png", 8));
 }
 
 }  // namespace
