@@ -120,7 +120,7 @@ void BM_VeilUnits(benchmark::State& state) {
 }
 BENCHMARK(BM_VeilUnits)->Unit(benchmark::kMicrosecond);
 
-void BM_EmptyFrame(benchmark::State& state) {
+void BM_UnitLooksFloorFrame(benchmark::State& state) {
     ecs::App app;
     app.add_plugins(ecs::MinimalPlugins{});
     app.update();
@@ -128,7 +128,7 @@ void BM_EmptyFrame(benchmark::State& state) {
         app.update();
     }
 }
-BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UnitLooksFloorFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace vornhall::play
