@@ -120,12 +120,9 @@ void track_challenge(MessageReader<online::ServerEvent> events, OptRes<Ignored> 
                 challenge->pending = duel::Pending{
                     sent->from, answer_deadline(clock_now(net.get()), sent->answer_ms),
                     answer_window(sent->answer_ms), false};
-                const content::sounds::FileSound* sound =
-                    sounds ? content::sounds::interface_sound(sounds.get(), "duel") : nullptr;
-                if (sound != nullptr) {
-                    wc3::SoundCue cue = interface_cue(wc3::to_asset_path(sound->file));
-                    cue.volume = sound->volume;
-                    cues.write(std::move(cue));
+                if (std::optional<wc3::SoundCue> cue =
+                        named_interface_cue(as_pointer(sounds), "duel")) {
+                    cues.write(std::move(*cue));
                 }
                 break;
             }

@@ -18,6 +18,7 @@
 #include "client/play/lobby/micro_menu.hpp"
 #include "client/play/lobby/npcs/npcs.hpp"
 #include "client/play/lobby/queue_events.hpp"
+#include "client/play/lobby/social/social.hpp"
 #include "client/play/play_plugin.hpp"
 #include "client/play/ui.hpp"
 #include "client/src/config_files.hpp"
@@ -64,7 +65,8 @@ void LobbyPlugin::build(App& app) const {
     }
     app.init_resource<Editing>();
 
-    app.add_plugins(QueuePlugin{}, DuelPlugin{}, DownloadPlugin{}, MicroMenuPlugin{}, NpcsPlugin{});
+    app.add_plugins(QueuePlugin{}, DuelPlugin{}, DownloadPlugin{}, MicroMenuPlugin{}, NpcsPlugin{},
+                    SocialPlugin{});
     add_account_actions(app);
 
     app.add_systems(OnEnter{AppState::Town}, open_town_lobby)

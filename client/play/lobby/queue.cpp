@@ -7,6 +7,8 @@
 #include "client/play/toast.hpp"
 #include "client/src/net/net_plugin.hpp"
 #include "client/wc3/sound.hpp"
+#include "client/wc3/sound_names.hpp"
+#include "content/sounds/lookups.hpp"
 #include "content/sounds/resolved_sounds.hpp"
 #include "protocol/texts.hpp"
 #include "session/requests.hpp"
@@ -62,6 +64,18 @@ wc3::SoundCue interface_cue(std::string name) {
     cue.name = std::move(name);
     cue.volume = 1.0f;
     cue.channel = wc3::SoundChannel::Interface;
+    return cue;
+}
+
+std::optional<wc3::SoundCue> named_interface_cue(const content::sounds::ResolvedSounds* sounds,
+                                                 std::string_view name) {
+    const content::sounds::FileSound* sound =
+        sounds != nullptr ? content::sounds::interface_sound(*sounds, name) : nullptr;
+    if (sound == nullptr) {
+        return std::nullopt;
+    }
+    wc3::SoundCue cue = interface_cue(wc3::to_asset_path(sound->file));
+    cue.volume = sound->volume;
     return cue;
 }
 

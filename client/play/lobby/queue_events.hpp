@@ -6,7 +6,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "engine/app/app.hpp"
@@ -66,5 +68,10 @@ template <class T>
 
 /// The cue of an interface sound: not placed, volume 1, on the interface channel.
 [[nodiscard]] wc3::SoundCue interface_cue(std::string name);
+
+/// The interface cue of the sound row `name` of `sounds`: its file as an asset path, at its
+/// volume; none without the sounds or such a row.
+[[nodiscard]] std::optional<wc3::SoundCue> named_interface_cue(
+    const content::sounds::ResolvedSounds* sounds, std::string_view name);
 
 }  // namespace vornhall::play
