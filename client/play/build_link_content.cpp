@@ -2,32 +2,13 @@
 
 #include <utility>
 
+#include "client/play/kit.hpp"
 #include "content/pack/lookups.hpp"
 #include "content/talents/hero_build.hpp"
 
 namespace vornhall::play {
 
 namespace {
-
-content::HeroBuild to_content(const protocol::HeroBuild& build) {
-    return content::HeroBuild{
-        .class_id = build.class_id,
-        .spec = build.spec,
-        .talents = build.talents,
-        .utilities = build.utilities,
-        .opener = build.opener,
-    };
-}
-
-content::HeroChoice to_content(const protocol::HeroChoice& hero) {
-    content::HeroChoice out;
-    out.loadout = hero.loadout;
-    if (hero.build) {
-        out.build = to_content(*hero.build);
-    }
-    out.class_id = hero.class_id;
-    return out;
-}
 
 // The six build error kinds are the first six link error kinds, in the same order.
 protocol::LinkError to_link_error(const content::BuildError& error) {
@@ -78,10 +59,10 @@ protocol::BuildLinkContent build_link_content(std::shared_ptr<const content::Pac
     out.content_hash = pack->content_hash;
     out.class_count = pack->classes.size();
     out.resolve_hero = [pack](const protocol::HeroChoice& hero) {
-        return to_link_result(content::resolve_hero_build(*pack, to_content(hero)));
+        return to_link_result(content::resolve_hero_build(*pack, content_choice(hero)));
     };
     out.apply_build = [pack](const protocol::HeroBuild& build) {
-        return to_link_result(content::apply_build(*pack, to_content(build)));
+        return to_link_result(content::apply_build(*pack, content_build(build)));
     };
     out.class_loadout = [pack](content::ClassId class_id) {
         return to_spells(content::build_loadout(*pack, true, class_id));

@@ -1,7 +1,8 @@
 #pragma once
 // Build links as the chat shows and sends them: a chat text split into plain runs, readable
 // links (shown as "[Build: Fire Mage]" labels in the class colour) and links that don't read;
-// the labels of a draft and the link texts they stand for; the build waiting to be linked.
+// the labels of a draft and the link texts they stand for; the builds waiting to be linked or
+// imported.
 // The link codec itself is `protocol::encode_build_link` / `parse_build_link` over
 // `build_link_content` of the game's pack.
 
@@ -28,6 +29,12 @@ struct ClassColors;
 /// A build waiting to be added to the chat draft as a link (resource; none by default). The
 /// last write before the chat takes it wins.
 struct LinkToChat {
+    std::optional<protocol::HeroChoice> build;
+};
+
+/// A hero waiting to be imported as the player's own hero of its class (resource; none by
+/// default). The last write before the import takes it wins.
+struct ImportBuild {
     std::optional<protocol::HeroChoice> build;
 };
 

@@ -162,6 +162,16 @@ content::HeroBuild content_build(const protocol::HeroBuild& build) {
     };
 }
 
+content::HeroChoice content_choice(const protocol::HeroChoice& hero) {
+    content::HeroChoice out;
+    out.loadout = hero.loadout;
+    if (hero.build) {
+        out.build = content_build(*hero.build);
+    }
+    out.class_id = hero.class_id;
+    return out;
+}
+
 std::optional<content::HeroBuild> seated_build(const session::GameSession& session) {
     if (!session.match.world) {
         return std::nullopt;

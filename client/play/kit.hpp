@@ -13,6 +13,7 @@
 
 #include "content/pack/pack.hpp"
 #include "content/talents/hero_build.hpp"
+#include "protocol/build_link.hpp"
 #include "protocol/client_messages.hpp"
 
 namespace vornhall::session {
@@ -40,6 +41,9 @@ struct Kit {
 
 /// A build as the session reports it, in the pack's terms.
 [[nodiscard]] content::HeroBuild content_build(const protocol::HeroBuild& build);
+
+/// A hero (bar, build and class) as links and the inspect window carry it, in the pack's terms.
+[[nodiscard]] content::HeroChoice content_choice(const protocol::HeroChoice& hero);
 
 /// The build of the player's hero as the session reports it; none outside a world, without a
 /// hero of one's own, or for a hero without a build.

@@ -28,6 +28,7 @@
 #include "client/play/hud/hud.hpp"
 #include "client/play/hud_placement.hpp"
 #include "client/play/input/input_plugin.hpp"
+#include "client/play/inspect/inspect.hpp"
 #include "client/play/interface_font.hpp"
 #include "client/play/kit.hpp"
 #include "client/play/leave_shuffle.hpp"
@@ -154,6 +155,7 @@ void PlayPlugin::build(ecs::App& app) const {
     app.add_plugins(FloorsPlugin{});
     app.add_plugins(AppearPlugin{}, ToastPlugin{}, AttentionPlugin{});
     app.add_plugins(FramesPlugin{}, CastBarPlugin{});
+    app.add_plugins(InspectPlugin{});
     app.add_plugins(PlatesPlugin{}, OffscreenPlugin{});
     app.add_plugins(scoreboard::ScoreboardPlugin{});
     app.add_plugins(ControlPlugin{});

@@ -34,7 +34,7 @@ void press_frame(Trigger<ui::Pointer<ui::Press>> press, Query<const FrameRoot&> 
     if (button == ui::PointerButton::Primary) {
         pressed.set_if_neq(PressedFrame{root->subject});
     } else if (button == ui::PointerButton::Secondary) {
-        inspecting.set_if_neq(Inspecting{root->subject});
+        inspecting->frame_request = root->subject;
     } else {
         return;
     }

@@ -11,7 +11,7 @@
 #include "client/play/callout_wheel.hpp"
 #include "client/play/death.hpp"
 #include "client/play/frames/frame_parts.hpp"
-#include "client/play/inspecting.hpp"
+#include "client/play/inspect/inspect.hpp"
 #include "client/play/orbit.hpp"
 #include "client/play/shared.hpp"
 #include "client/play/sounds_record.hpp"
@@ -26,7 +26,7 @@ struct SoundCue;
 namespace vornhall::play {
 
 /// Observer: a press on a frame root. Primary: `PressedFrame` := the subject; secondary: the
-/// subject goes to `Inspecting`; either plays the click on the interface channel. Middle:
+/// subject goes to `Inspecting::frame_request`; either plays the click on the interface channel. Middle:
 /// nothing. The press goes no further.
 void press_frame(ecs::Trigger<ui::Pointer<ui::Press>> press, ecs::Query<const FrameRoot&> roots,
                  ecs::ResMut<PressedFrame> pressed, ecs::ResMut<Inspecting> inspecting,

@@ -18,6 +18,7 @@
 #include "client/play/callout_wheel.hpp"
 #include "client/play/input/cast_feedback.hpp"
 #include "client/play/input/links.hpp"
+#include "client/play/inspect/inspect.hpp"
 #include "client/play/menu/menu.hpp"
 #include "client/play/shared.hpp"
 #include "client/play/tooltip.hpp"
@@ -68,10 +69,6 @@ void quick_bind_hovered(ecs::Res<input::InputState> input, ecs::Res<Wheel> wheel
 
 // --- Escape ---
 
-/// Asks the inspect window to close: true when a request was pending or a hero was shown
-/// (the window then drops it), false when there was nothing to close.
-bool close_inspect(InspectLink& inspect);
-
 /// Empties the final score, which closes the scoreboard.
 void close_final_score(scoreboard::FinalScore& score);
 
@@ -89,7 +86,7 @@ void close_final_score(scoreboard::FinalScore& score);
 /// views. Runs in `PlaySet::Input` after `WindowSet::Keys`.
 void handle_world_escape(ecs::ResMut<input::InputState> input, ecs::ResMut<MenuState> state,
                          ecs::OptRes<Aiming> aiming, ecs::OptRes<CalloutWheel> wheel,
-                         ecs::OptResMut<InspectLink> inspect, ecs::ResMut<SheetPanel> sheet,
+                         ecs::OptResMut<Inspecting> inspect, ecs::ResMut<SheetPanel> sheet,
                          ecs::ResMut<WorldDialog> dialog, ecs::OptRes<online::NetState> net,
                          ecs::OptRes<CastFeedback> feedback, ecs::OptResMut<Target> target,
                          ecs::OptResMut<online::PlayerIntent> intent,

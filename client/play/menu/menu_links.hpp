@@ -1,10 +1,8 @@
 #pragma once
 // What the game menu asks of other features, each behind a small resource that its owner
-// inserts: the Solo Shuffle's leave prompt (`LeaveShuffle`), the lobby's account actions
-// (`AccountCommands`), and what the world's Escape must know of the inspect window
-// (`InspectLink`). While one of the first two is absent the menu leaves the
-// part of a command that needs it out and says so in the log; while the last is absent
-// Escape sees the inspect window closed.
+// inserts: the Solo Shuffle's leave prompt (`LeaveShuffle`) and the lobby's account actions
+// (`AccountCommands`). While one is absent the menu leaves the part of a command that needs
+// it out and says so in the log.
 
 #include <cstdint>
 #include <optional>
@@ -37,17 +35,6 @@ struct AccountCommands {
     std::optional<ecs::SystemId<void>> save_guest;
     /// Opens the account web page in the system's browser.
     std::optional<ecs::SystemId<void>> open_account_page;
-};
-
-/// The inspect window as the world's Escape closes it (resource, kept by the inspect window;
-/// nothing inspected by default). The window drops a pending request, else the shown hero,
-/// when `close_request` is set, and clears the flag.
-struct InspectLink {
-    /// An inspect request is pending or a hero is shown.
-    bool open = false;
-    /// Escape asks the window to close.
-    bool close_request = false;
-    bool operator==(const InspectLink&) const = default;
 };
 
 }  // namespace vornhall::play::menu

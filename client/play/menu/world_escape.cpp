@@ -36,14 +36,6 @@ void request(OptResMut<online::PlayerIntent>& intent, protocol::Action action);
 
 }  // namespace
 
-bool close_inspect(InspectLink& inspect) {
-    if (!inspect.open) {
-        return false;
-    }
-    inspect.close_request = true;
-    return true;
-}
-
 void close_final_score(scoreboard::FinalScore& score) {
     score.outcome.reset();
     score.kept.reset();
@@ -63,7 +55,7 @@ std::uint16_t recent_cast(const session::GameSession& session, const CastFeedbac
 
 void handle_world_escape(ResMut<input::InputState> input, ResMut<MenuState> state,
                          OptRes<Aiming> aiming, OptRes<CalloutWheel> wheel,
-                         OptResMut<InspectLink> inspect, ResMut<SheetPanel> sheet,
+                         OptResMut<Inspecting> inspect, ResMut<SheetPanel> sheet,
                          ResMut<WorldDialog> dialog, OptRes<online::NetState> net,
                          OptRes<CastFeedback> feedback, OptResMut<Target> target,
                          OptResMut<online::PlayerIntent> intent,
@@ -91,7 +83,7 @@ void handle_world_escape(ResMut<input::InputState> input, ResMut<MenuState> stat
         menu.open = false;
         return;
     }
-    if (inspect && close_inspect(*inspect)) {
+    if (inspect && close_top_inspect_layer(*inspect)) {
         return;
     }
     if (sheet.get().open != 0) {

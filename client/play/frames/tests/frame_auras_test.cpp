@@ -356,7 +356,7 @@ TEST_F(FrameAuras, ASecondaryPressCancelsOnlyAnExpiringCancellableOwnBuff) {
     EXPECT_EQ(action(), std::nullopt);
     EXPECT_EQ(m.world().resource<PressedFrame>(), PressedFrame{})
         << "the press stays with the cell";
-    EXPECT_EQ(m.world().resource<Inspecting>(), Inspecting{});
+    EXPECT_FALSE(m.world().resource<Inspecting>().frame_request.has_value());
 
     press(cell(player, false, 2), ui::PointerButton::Secondary);
     ASSERT_TRUE(action().has_value());

@@ -152,7 +152,7 @@ TEST_F(FramesInMatch, PressesTargetInspectOrDoNothing) {
 
     press_heard(party(0), ui::PointerButton::Secondary);
     m.frame();
-    EXPECT_EQ(m.world().resource<Inspecting>().subject, party(0));
+    EXPECT_EQ(m.world().resource<Inspecting>().frame_request, party(0));
     EXPECT_EQ(targeted(), std::optional<std::uint16_t>{5}) << "inspecting does not target";
 
     press_heard(party(0), ui::PointerButton::Middle);

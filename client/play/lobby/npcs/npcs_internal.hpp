@@ -12,6 +12,7 @@
 #include "client/play/hover/hover.hpp"
 #include "client/play/input/cast_feedback.hpp"
 #include "client/play/input/input_plugin.hpp"
+#include "client/play/inspect/inspect.hpp"
 #include "client/play/lobby/npcs/npcs.hpp"
 #include "client/play/lobby/queue.hpp"
 #include "client/play/menu/menu.hpp"
@@ -118,7 +119,7 @@ void show_npc_portraits(ecs::OptResMut<Icons> icons, ecs::OptRes<IconSource> sou
 /// the one opened last asks the others to close.
 void keep_one_world_window(ecs::ResMut<menu::WorldDialog> dialog,
                            ecs::ResMut<menu::SheetPanel> sheet,
-                           ecs::OptResMut<menu::InspectLink> inspect,
+                           ecs::OptResMut<Inspecting> inspect,
                            ecs::Local<WindowsSeen> seen);
 
 // --- On leaving ---

@@ -288,22 +288,22 @@ void approach_town_npc(Res<Time> time, NonSend<online::NetState> net, Query<cons
 }
 
 void keep_one_world_window(ResMut<menu::WorldDialog> dialog, ResMut<menu::SheetPanel> sheet,
-                           OptResMut<menu::InspectLink> inspect, Local<WindowsSeen> seen) {
+                           OptResMut<Inspecting> inspect, Local<WindowsSeen> seen) {
     const WindowsSeen now{dialog.get().open != 0, sheet.get().open != 0,
-                          inspect && inspect.get().open};
+                          inspect && inspect.get().shown.has_value()};
     if (now.dialog && !seen->dialog) {
         if (now.sheet) {
             sheet->close_request = 1;
         }
         if (now.inspect) {
-            inspect->close_request = true;
+            close_inspect_window(*inspect);
         }
     } else if (now.sheet && !seen->sheet) {
         if (now.dialog) {
             dialog->close_request = 1;
         }
         if (now.inspect) {
-            inspect->close_request = true;
+            close_inspect_window(*inspect);
         }
     } else if (now.inspect && !seen->inspect) {
         if (now.dialog) {

@@ -42,7 +42,7 @@ protected:
         World& world = m.world();
         world.init_resource<Aiming>();
         world.init_resource<CalloutWheel>();
-        world.init_resource<InspectLink>();
+        world.init_resource<Inspecting>();
         world.init_resource<CastFeedback>();
         world.init_resource<Target>();
         world.init_resource<online::PlayerIntent>();
@@ -72,7 +72,8 @@ TEST_F(WorldEscape, ClosesOneThingPerPressThenOpensTheMenu) {
     state.editing_layout = true;
     state.keys_before = default_key_bindings();
     state.open = true;
-    res<InspectLink>().open = true;
+    res<Inspecting>().menu = UnitMenu{.name = "Bo"};
+    res<Inspecting>().shown = ShownBuild{.subject = build_subject::Linked{}};
     res<SheetPanel>().open = 1;
     res<WorldDialog>().open = 1;
     res<CastFeedback>().casting = CastFeedback::Casting{net::Clock::now(), 1, 1.5};
@@ -94,11 +95,13 @@ TEST_F(WorldEscape, ClosesOneThingPerPressThenOpensTheMenu) {
     EXPECT_TRUE(menu().open) << "ending the mode does not touch the menu";
     escape();
     EXPECT_FALSE(menu().open);
-    EXPECT_FALSE(res<InspectLink>().close_request);
+    EXPECT_TRUE(res<Inspecting>().menu.has_value());
     escape();
-    EXPECT_TRUE(res<InspectLink>().close_request);
+    EXPECT_FALSE(res<Inspecting>().menu.has_value()) << "the unit menu closes first";
+    EXPECT_TRUE(res<Inspecting>().shown.has_value());
+    escape();
+    EXPECT_FALSE(res<Inspecting>().shown.has_value());
     EXPECT_EQ(res<SheetPanel>().close_request, 0);
-    res<InspectLink>() = InspectLink{};
     escape();
     EXPECT_EQ(res<SheetPanel>().close_request, 1);
     EXPECT_EQ(res<WorldDialog>().close_request, 0);
@@ -200,14 +203,7 @@ TEST(WorldEscapeHelpers, RecentCastCountsAnAttemptUnderOneSecondOrInTheFuture) {
     }
 }
 
-TEST(WorldEscapeHelpers, CloseInspectAndCloseFinalScore) {
-    InspectLink inspect;
-    EXPECT_FALSE(close_inspect(inspect));
-    EXPECT_FALSE(inspect.close_request);
-    inspect.open = true;
-    EXPECT_TRUE(close_inspect(inspect));
-    EXPECT_TRUE(inspect.close_request);
-
+TEST(WorldEscapeHelpers, CloseFinalScore) {
     scoreboard::FinalScore score{scoreboard::MatchOutcome{}, scoreboard::ScoreRoster{}};
     close_final_score(score);
     EXPECT_EQ(score, scoreboard::FinalScore{});

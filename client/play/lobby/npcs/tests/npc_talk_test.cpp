@@ -220,19 +220,23 @@ TEST(KeepOneWorldWindow, TheWindowOpenedLastAsksTheOthersToClose) {
         ecs::App app;
         app.add_plugins(ecs::MinimalPlugins{});
         app.init_resource<menu::WorldDialog>().init_resource<menu::SheetPanel>().init_resource<
-            menu::InspectLink>();
+            Inspecting>();
         app.add_systems(ecs::Update, npcs::keep_one_world_window);
         const auto set = [&](Open open) {
             app.world().resource<menu::WorldDialog>() = {open.dialog ? std::uint8_t{1} : std::uint8_t{0}, 0};
             app.world().resource<menu::SheetPanel>() = {open.sheet ? std::uint8_t{1} : std::uint8_t{0}, 0};
-            app.world().resource<menu::InspectLink>() = {open.inspect, false};
+            ShownBuild linked;
+            linked.subject = build_subject::Linked{};
+            app.world().resource<Inspecting>().shown =
+                open.inspect ? std::optional<ShownBuild>(linked) : std::nullopt;
             app.update();
         };
         set(c.before);
         set(c.after);
         EXPECT_EQ(app.world().resource<menu::WorldDialog>().close_request != 0, c.closing.dialog);
         EXPECT_EQ(app.world().resource<menu::SheetPanel>().close_request != 0, c.closing.sheet);
-        EXPECT_EQ(app.world().resource<menu::InspectLink>().close_request, c.closing.inspect);
+        EXPECT_EQ(c.after.inspect && !app.world().resource<Inspecting>().shown.has_value(),
+                  c.closing.inspect);
     }
 }
 
