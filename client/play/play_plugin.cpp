@@ -29,6 +29,7 @@
 #include "client/play/hud_placement.hpp"
 #include "client/play/input/input_plugin.hpp"
 #include "client/play/inspect/inspect.hpp"
+#include "client/play/lobby/import.hpp"
 #include "client/play/interface_font.hpp"
 #include "client/play/kit.hpp"
 #include "client/play/leave_shuffle.hpp"
@@ -148,6 +149,7 @@ void PlayPlugin::build(ecs::App& app) const {
     // NOTE: after the lobby, whose `Editing`, `PlayingAs` and flow the roster builds on.
     app.add_plugins(RosterPlugin{});
     app.add_plugins(TalentsPlugin{}, SheetPlugin{});
+    app.add_plugins(ImportPlugin{});
     // NOTE: the session's tooltip part goes into the slots the tip sources made.
     app.add_plugins(SessionTipsPlugin{});
     app.add_plugins(ChatPlugin{});
