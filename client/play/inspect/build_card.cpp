@@ -23,7 +23,7 @@ using namespace ecs;
 
 namespace {
 
-void spawn_identity(ChildSpawner card, const content::ClassEntry& entry, const ShownBuild& shown,
+void spawn_identity(ChildSpawner& card, const content::ClassEntry& entry, const ShownBuild& shown,
                     ui::Color class_colour);
 void spawn_talents_panel(ChildSpawner row, const content::ClassEntry& entry,
                          content::ClassId class_id, const ShownBuild& shown,
@@ -31,12 +31,12 @@ void spawn_talents_panel(ChildSpawner row, const content::ClassEntry& entry,
 void spawn_spells_panel(ChildSpawner row, const content::Pack& pack,
                         const content::ClassEntry& entry, const ShownBuild& shown,
                         const CardSources& sources, CardIcons& found);
-void spawn_card_buttons(ChildSpawner card);
+void spawn_card_buttons(ChildSpawner& card);
 /// The spell's icon, noting in `found` when it is not there.
 std::optional<render::Handle<render::Image>> icon_of(content::SpellId spell,
                                                      const CardSources& sources, CardIcons& found);
-EntityCommands spawn_card_text(ChildSpawner parent, std::string text, float size, ui::Color colour);
-Entity spawn_row(ChildSpawner parent, float gap);
+EntityCommands spawn_card_text(ChildSpawner& parent, std::string text, float size, ui::Color colour);
+Entity spawn_row(ChildSpawner& parent, float gap);
 bool contains(const std::vector<content::SpellId>& spells, content::SpellId spell);
 
 constexpr std::array<std::string_view, 4> bracket_labels{"1v1", "2v2", "3v3", "Solo Shuffle"};
@@ -125,7 +125,7 @@ void spawn_spell_slot(ChildSpawner parent, content::SpellId spell,
 namespace {
 
 /// The title line (the name with its title, or for a link the heading) and the info lines.
-void spawn_identity(ChildSpawner card, const content::ClassEntry& entry, const ShownBuild& shown,
+void spawn_identity(ChildSpawner& card, const content::ClassEntry& entry, const ShownBuild& shown,
                     ui::Color class_colour) {
     const std::string heading = card_heading(entry, shown.build);
     if (const auto* hero = std::get_if<build_subject::Inspected>(&shown.subject)) {
@@ -204,17 +204,16 @@ void spawn_spells_panel(ChildSpawner row, const content::Pack& pack,
                                                                  : std::string();
         ui::Node name_node;
         name_node.max_width = ui::px(74);
-        spawn_card_text(ChildSpawner{cell, inside.cmds}, name, 12.0f,
+        ChildSpawner in_cell{cell, inside.cmds};
+        spawn_card_text(in_cell, name, 12.0f,
                         spell_origin_colour(entry, spec, spell))
             .insert(name_node, ui::TextLayout{ui::Justify::Center, ui::LineBreak::WordBoundary});
     }
 
-    const Entity legend = spawn_row(inside, 10.0f);
-    spawn_card_text(ChildSpawner{legend, inside.cmds}, "Class", 11.0f, card_look::class_spell);
-    spawn_card_text(ChildSpawner{legend, inside.cmds}, spec != nullptr ? spec->name : "Spec", 11.0f,
-                    card_look::spec_spell);
-    spawn_card_text(ChildSpawner{legend, inside.cmds}, "From talents", 11.0f,
-                    card_look::talent_spell);
+    ChildSpawner legend{spawn_row(inside, 10.0f), inside.cmds};
+    spawn_card_text(legend, "Class", 11.0f, card_look::class_spell);
+    spawn_card_text(legend, spec != nullptr ? spec->name : "Spec", 11.0f, card_look::spec_spell);
+    spawn_card_text(legend, "From talents", 11.0f, card_look::talent_spell);
 
     spawn_card_text(inside, "Action bar", 14.0f, card_look::gold);
     std::vector<content::SpellId> extras;
@@ -246,7 +245,7 @@ void spawn_spells_panel(ChildSpawner row, const content::Pack& pack,
     }
 }
 
-void spawn_card_buttons(ChildSpawner card) {
+void spawn_card_buttons(ChildSpawner& card) {
     const Entity row = spawn_row(card, 10.0f);
     const LabelledButton import = spawn_carved_button(card.cmds, row, "Import Build", 13.0f);
     card.cmds.entity(import.button).insert(Name{"Import Build"}).observe(
@@ -275,11 +274,11 @@ std::optional<render::Handle<render::Image>> icon_of(content::SpellId spell,
     return std::nullopt;
 }
 
-EntityCommands spawn_card_text(ChildSpawner parent, std::string text, float size, ui::Color colour) {
+EntityCommands spawn_card_text(ChildSpawner& parent, std::string text, float size, ui::Color colour) {
     return spawn_label(parent.cmds, parent.entity, text, size, colour);
 }
 
-Entity spawn_row(ChildSpawner parent, float gap) {
+Entity spawn_row(ChildSpawner& parent, float gap) {
     ui::Node node;
     node.column_gap = ui::px(gap);
     node.justify_content = ui::JustifyContent::Center;

@@ -13,7 +13,7 @@
 #include "client/play/cooldown_sweep.hpp"
 #include "client/play/frames/frame_auras.hpp"
 #include "client/play/frames/tests/frames_match_fixture.hpp"
-#include "client/play/inspecting.hpp"
+#include "client/play/inspect/inspect.hpp"
 #include "client/src/net/net_plugin.hpp"
 #include "session/receive.hpp"
 

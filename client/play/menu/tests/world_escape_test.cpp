@@ -72,7 +72,7 @@ TEST_F(WorldEscape, ClosesOneThingPerPressThenOpensTheMenu) {
     state.editing_layout = true;
     state.keys_before = default_key_bindings();
     state.open = true;
-    res<Inspecting>().menu = UnitMenu{.name = "Bo"};
+    res<Inspecting>().menu = UnitMenu{"Bo"};
     res<Inspecting>().shown = ShownBuild{.subject = build_subject::Linked{}};
     res<SheetPanel>().open = 1;
     res<WorldDialog>().open = 1;
