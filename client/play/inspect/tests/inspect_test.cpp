@@ -64,30 +64,18 @@ protected:
         c.world().remove_resource<content::visuals::Visuals>();
     }
 
-    void tap(input::KeyCode code) {
-        auto& pending = c.world().resource<input::PendingInput>().events;
-        pending.push_back(input::KeyboardInput{code, {}, input::ButtonState::Pressed});
-        c.step();
-        c.world().resource<input::PendingInput>().events.push_back(
-            input::KeyboardInput{code, {}, input::ButtonState::Released});
-        c.step();
-    }
     /// Presses the inspect key on `unit` (none: no target) and lets the answer arrive.
     void inspect(std::optional<std::uint16_t> unit) {
         c.world().resource<Target>().unit = unit;
-        tap(input::KeyCode::KeyI);
+        c.tap(input::KeyCode::KeyI);
         c.step();
         c.step();
     }
     /// The units the server was asked about, in order.
     std::vector<std::uint16_t> asked() {
         std::vector<std::uint16_t> out;
-        for (const scripted::Heard& heard : c.server.newest()->run().log().heard) {
-            const auto* message = std::get_if<protocol::ClientMessage>(&heard.request);
-            if (const auto* ask = message != nullptr ? std::get_if<protocol::client::Inspect>(message)
-                                                     : nullptr) {
-                out.push_back(ask->unit);
-            }
+        for (const protocol::client::Inspect& ask : c.heard<protocol::client::Inspect>()) {
+            out.push_back(ask.unit);
         }
         return out;
     }
@@ -147,7 +135,7 @@ TEST_F(InspectInTown, RefusalsTextsAndTargetsThatAreNotShown) {
     // Another target: a request goes out and the old window stays until the answer.
     answers->by_unit.erase(3);
     c.world().resource<Target>().unit = 3;
-    tap(input::KeyCode::KeyI);
+    c.tap(input::KeyCode::KeyI);
     c.step();
     EXPECT_EQ(inspecting().pending, std::optional<std::uint16_t>{3});
     EXPECT_EQ(shown_unit(), std::optional<std::uint16_t>{2});
@@ -172,7 +160,7 @@ TEST_F(InspectInTown, RefusalsTextsAndTargetsThatAreNotShown) {
     inspecting().shown.reset();
     c.world().resource<online::NetState>().session.reset();
     c.world().resource<Target>().unit = 2;
-    tap(input::KeyCode::KeyI);
+    c.tap(input::KeyCode::KeyI);
     EXPECT_FALSE(inspecting().pending.has_value());
 }
 

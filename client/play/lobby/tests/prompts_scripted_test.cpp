@@ -32,14 +32,6 @@ protected:
         return built ? *built : nullptr;
     }
 
-    void tap(input::KeyCode code) {
-        auto& pending = c.world().resource<input::PendingInput>().events;
-        pending.push_back(input::KeyboardInput{code, {}, input::ButtonState::Pressed});
-        c.step();
-        c.world().resource<input::PendingInput>().events.push_back(
-            input::KeyboardInput{code, {}, input::ButtonState::Released});
-        c.step();
-    }
     /// The answers of kind `A` the server heard, in order.
     template <class A>
     std::vector<bool> heard() {
@@ -97,7 +89,7 @@ TEST_F(ScriptedPrompts, EnterAcceptsTheFoundMatchAndEscapeDeclinesTheDuel) {
     EXPECT_EQ(c.world().resource<Attention>().match_ready, "Your rated 2v2 is ready!");
     EXPECT_EQ(seats(), "wRvww") << "the teammate has accepted";
 
-    tap(input::KeyCode::Enter);
+    c.tap(input::KeyCode::Enter);
     ASSERT_TRUE(c.play_until([&] { return text_of<queue::PromptLine>() == "3 of 4 ready"; }, 60));
     EXPECT_EQ(heard<protocol::client::AnswerMatchFound>(), std::vector<bool>{true});
     EXPECT_EQ(seats(), "RRvRw");
@@ -107,7 +99,7 @@ TEST_F(ScriptedPrompts, EnterAcceptsTheFoundMatchAndEscapeDeclinesTheDuel) {
     ASSERT_TRUE(c.play_until([&] { return !text_of<duel::PromptLine>().empty(); }, 400));
     EXPECT_EQ(text_of<duel::PromptLine>(), "An unrated 1v1 in the arena. Answer within 30 s.");
     EXPECT_EQ(c.world().resource<Attention>().duel_challenge, "Bo challenges you to a duel!");
-    tap(input::KeyCode::Escape);
+    c.tap(input::KeyCode::Escape);
     ASSERT_TRUE(c.play_until([&] { return !heard<protocol::client::AnswerDuel>().empty(); }, 30));
     EXPECT_EQ(heard<protocol::client::AnswerDuel>(), std::vector<bool>{false});
     EXPECT_EQ(count<duel::Prompt>(), 0u);

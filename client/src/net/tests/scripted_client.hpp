@@ -10,8 +10,12 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <variant>
+#include <vector>
 
 #include "engine/app/time.hpp"
+#include "engine/input/input_plugin.hpp"
+#include "engine/input/input_state.hpp"
 
 #include "client/play/net_content.hpp"
 #include "client/play/states.hpp"
@@ -64,6 +68,30 @@ public:
             }
         }
         return false;
+    }
+    /// Presses and releases `code`, a frame each (the app needs the input plugin).
+    void tap(input::KeyCode code) {
+        auto& pending = world().resource<input::PendingInput>().events;
+        pending.push_back(input::KeyboardInput{code, {}, input::ButtonState::Pressed});
+        step();
+        world().resource<input::PendingInput>().events.push_back(
+            input::KeyboardInput{code, {}, input::ButtonState::Released});
+        step();
+    }
+    /// The reliable requests of type `M` the newest connection's server heard, in order.
+    template <class M>
+    std::vector<M> heard() {
+        std::vector<M> out;
+        if (server.newest() == nullptr) {
+            return out;
+        }
+        for (const scripted::Heard& heard : server.newest()->run().log().heard) {
+            const auto* message = std::get_if<protocol::ClientMessage>(&heard.request);
+            if (const auto* wanted = message != nullptr ? std::get_if<M>(message) : nullptr) {
+                out.push_back(*wanted);
+            }
+        }
+        return out;
     }
     /// Enters the lobby, connects and plays until the world entry takes the client into the
     /// match.

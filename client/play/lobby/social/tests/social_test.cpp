@@ -97,25 +97,6 @@ protected:
         c.step();
         c.step();
     }
-    template <class M>
-    std::vector<M> heard() {
-        std::vector<M> out;
-        for (const scripted::Heard& heard : c.server.newest()->run().log().heard) {
-            const auto* message = std::get_if<protocol::ClientMessage>(&heard.request);
-            if (const auto* wanted = message != nullptr ? std::get_if<M>(message) : nullptr) {
-                out.push_back(*wanted);
-            }
-        }
-        return out;
-    }
-    void tap(input::KeyCode code) {
-        auto& pending = c.world().resource<input::PendingInput>().events;
-        pending.push_back(input::KeyboardInput{code, {}, input::ButtonState::Pressed});
-        c.step();
-        c.world().resource<input::PendingInput>().events.push_back(
-            input::KeyboardInput{code, {}, input::ButtonState::Released});
-        c.step();
-    }
     Social& social() { return c.world().resource<Social>(); }
     Noticed& noticed() { return c.world().resource<Noticed>(); }
     bool is_panel_closed() { return c.world().resource<Settings>().interface.social_closed; }
@@ -170,7 +151,7 @@ TEST_F(SocialInTown, CountsPartyAndInvitationsFollowTheServer) {
     play_to(60);
     EXPECT_FALSE(social().invite.has_value()) << "BOB is ignored as bob";
     EXPECT_TRUE(noticed().cues.empty());
-    const auto answers = heard<protocol::client::AnswerPartyInvite>();
+    const auto answers = c.heard<protocol::client::AnswerPartyInvite>();
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_FALSE(answers[0].accept);
 
@@ -209,13 +190,13 @@ TEST_F(SocialInTown, RequestsGoOutOnceAndAnswersNeedAnInvitation) {
         EXPECT_FALSE(social().action.has_value());
         c.step();
         c.step();
-        EXPECT_EQ(heard<protocol::client::InviteToParty>().size(), test.invites);
-        EXPECT_EQ(heard<protocol::client::AnswerPartyInvite>().size(), test.answers);
-        EXPECT_EQ(heard<protocol::client::PromoteInParty>().size(), test.promotes);
-        EXPECT_EQ(heard<protocol::client::RemoveFromParty>().size(), test.removals);
-        EXPECT_EQ(heard<protocol::client::LeaveParty>().size(), test.leaves);
+        EXPECT_EQ(c.heard<protocol::client::InviteToParty>().size(), test.invites);
+        EXPECT_EQ(c.heard<protocol::client::AnswerPartyInvite>().size(), test.answers);
+        EXPECT_EQ(c.heard<protocol::client::PromoteInParty>().size(), test.promotes);
+        EXPECT_EQ(c.heard<protocol::client::RemoveFromParty>().size(), test.removals);
+        EXPECT_EQ(c.heard<protocol::client::LeaveParty>().size(), test.leaves);
     }
-    EXPECT_EQ(heard<protocol::client::InviteToParty>()[0].text, "Bo");
+    EXPECT_EQ(c.heard<protocol::client::InviteToParty>()[0].text, "Bo");
 
     play_to(70);
     social().action = social_action::Accept{};
@@ -223,7 +204,7 @@ TEST_F(SocialInTown, RequestsGoOutOnceAndAnswersNeedAnInvitation) {
     c.step();
     c.step();
     EXPECT_FALSE(social().invite.has_value()) << "the answer takes the invitation";
-    const auto answers = heard<protocol::client::AnswerPartyInvite>();
+    const auto answers = c.heard<protocol::client::AnswerPartyInvite>();
     ASSERT_EQ(answers.size(), 2u) << "the ignored BOB's decline, then the acceptance";
     EXPECT_TRUE(answers[1].accept);
 
@@ -243,20 +224,20 @@ TEST_F(SocialInTown, ThePanelKeyFlipsThePanelUnlessAMenuOrFieldHoldsTheKeyboard)
     const auto shown = [&] { return c.world().get<ui::Node>(panel)->display == ui::Display::Flex; };
     const bool was_closed = is_panel_closed();
     EXPECT_EQ(shown(), !was_closed);
-    tap(input::KeyCode::KeyO);
+    c.tap(input::KeyCode::KeyO);
     EXPECT_EQ(is_panel_closed(), !was_closed);
     EXPECT_EQ(shown(), was_closed);
 
     auto& menu = c.world().resource<menu::MenuState>();
     menu.open = true;
-    tap(input::KeyCode::KeyO);
+    c.tap(input::KeyCode::KeyO);
     EXPECT_EQ(is_panel_closed(), !was_closed) << "the game menu holds the key";
     menu.open = false;
     menu.panel_typing = true;
-    tap(input::KeyCode::KeyO);
+    c.tap(input::KeyCode::KeyO);
     EXPECT_EQ(is_panel_closed(), !was_closed) << "the add-friend field holds the key";
     menu.panel_typing = false;
-    tap(input::KeyCode::KeyO);
+    c.tap(input::KeyCode::KeyO);
     EXPECT_EQ(is_panel_closed(), was_closed);
 }
 
