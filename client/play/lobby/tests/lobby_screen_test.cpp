@@ -56,7 +56,9 @@ TEST(LobbyScreen, EnteringTheTownBuildsTheTreeWithItsMarkers) {
         parts.push_back(part);
     }
     EXPECT_EQ(parts.size(), 4U);
-    EXPECT_FALSE(s.is_displayed(s.first<SocialPanel>()));
+    EXPECT_EQ(s.is_displayed(s.first<SocialPanel>()),
+              !s.world().resource<Settings>().interface.social_closed)
+        << "the social panel shows unless the settings keep it closed";
     EXPECT_FALSE(s.is_displayed(s.first<TitlePicker>()));
     EXPECT_FALSE(s.is_displayed(s.first<NoFriends>()));
     EXPECT_EQ(s.world().get<ui::Text>(s.first<FoldSign>())->value, "\u2212");

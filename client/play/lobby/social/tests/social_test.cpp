@@ -130,6 +130,12 @@ TEST_F(SocialInTown, FriendsComingOnlineAreAnnouncedOnceInListOrder) {
     play_to(30);
     EXPECT_TRUE(noticed().toasts.empty()) << "going offline or changing presence is no arrival";
     EXPECT_EQ(social().friends.size(), 3u) << "the list is the server's, whole";
+
+    // The connection's end forgets the social world.
+    c.server.newest()->run().close();
+    ASSERT_TRUE(c.play_until([&] { return social().friends.empty(); }, 120));
+    EXPECT_FALSE(social().party || social().invite);
+    EXPECT_EQ(social().online, 0u);
 }
 
 TEST_F(SocialInTown, CountsPartyAndInvitationsFollowTheServer) {
