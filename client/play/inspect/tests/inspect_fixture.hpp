@@ -62,4 +62,18 @@ inline ShownBuild shown_for(const content::Pack& pack, const protocol::HeroChoic
                       resolved ? *resolved : nullptr};
 }
 
+/// An open unit menu titled `name`.
+inline UnitMenu menu_named(std::string name) {
+    UnitMenu menu;
+    menu.name = std::move(name);
+    return menu;
+}
+
+/// A shown linked build with nothing in it (for the window's layers).
+inline ShownBuild linked_record() {
+    ShownBuild shown;
+    shown.subject = build_subject::Linked{};
+    return shown;
+}
+
 }  // namespace vornhall::play::test

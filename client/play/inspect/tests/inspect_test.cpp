@@ -115,7 +115,7 @@ TEST_F(InspectInTown, TheKeyOnTheTargetOpensThenClosesTheMenuFirst) {
     EXPECT_NE(inspecting().shown->resolved, nullptr);
     EXPECT_EQ(windows().size(), 1u);
 
-    inspecting().menu = UnitMenu{"Bo"};
+    inspecting().menu = test::menu_named("Bo");
     inspect(2);
     EXPECT_FALSE(inspecting().menu.has_value()) << "the menu closes first";
     EXPECT_TRUE(inspecting().shown.has_value());
@@ -283,7 +283,7 @@ TEST_F(InspectInTown, AWindowWhoseIconsAreOnTheirWayIsBuiltEachFrame) {
 
 TEST_F(InspectInTown, LeavingTheWorldResetsInspecting) {
     inspect(2);
-    inspecting().menu = UnitMenu{"Bo"};
+    inspecting().menu = test::menu_named("Bo");
     inspecting().pending = 3;
     c.world().resource<ecs::NextState<AppState>>().set(AppState::Lobby);
     c.step();
@@ -354,8 +354,8 @@ TEST(CloseTopInspectLayer, MenuThenWindowAndAPendingRequestIsNoLayer) {
     EXPECT_FALSE(close_top_inspect_layer(state));
     EXPECT_FALSE(state.pending.has_value()) << "dropped all the same";
 
-    state.menu = UnitMenu{"Bo"};
-    state.shown = ShownBuild{.subject = build_subject::Linked{}};
+    state.menu = test::menu_named("Bo");
+    state.shown = test::linked_record();
     state.pending = 4;
     EXPECT_TRUE(close_top_inspect_layer(state));
     EXPECT_FALSE(state.menu.has_value());
@@ -366,8 +366,8 @@ TEST(CloseTopInspectLayer, MenuThenWindowAndAPendingRequestIsNoLayer) {
     EXPECT_FALSE(state.pending.has_value());
     EXPECT_FALSE(close_top_inspect_layer(state));
 
-    state.menu = UnitMenu{"Bo"};
-    state.shown = ShownBuild{.subject = build_subject::Linked{}};
+    state.menu = test::menu_named("Bo");
+    state.shown = test::linked_record();
     state.pending = 4;
     close_inspect_window(state);
     EXPECT_FALSE(state.menu || state.shown || state.pending) << "the close button closes all";

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "client/play/callout_wheel.hpp"
+#include "client/play/inspect/tests/inspect_fixture.hpp"
 #include "client/play/menu/menu_keys.hpp"
 #include "client/play/menu/tests/menu_fixture.hpp"
 #include "client/play/window.hpp"
@@ -72,8 +73,8 @@ TEST_F(WorldEscape, ClosesOneThingPerPressThenOpensTheMenu) {
     state.editing_layout = true;
     state.keys_before = default_key_bindings();
     state.open = true;
-    res<Inspecting>().menu = UnitMenu{"Bo"};
-    res<Inspecting>().shown = ShownBuild{.subject = build_subject::Linked{}};
+    res<Inspecting>().menu = play::test::menu_named("Bo");
+    res<Inspecting>().shown = play::test::linked_record();
     res<SheetPanel>().open = 1;
     res<WorldDialog>().open = 1;
     res<CastFeedback>().casting = CastFeedback::Casting{net::Clock::now(), 1, 1.5};
