@@ -18,6 +18,7 @@
 #include "client/play/inspect/tests/inspect_fixture.hpp"
 #include "client/play/menu/menu_state.hpp"
 #include "client/play/play_plugin.hpp"
+#include "client/play/tip_sources.hpp"
 #include "content/builtin/builtin_texts.hpp"
 #include "client/src/account/tests/support.hpp"
 #include "client/src/net/tests/scripted_client.hpp"
@@ -114,6 +115,10 @@ TEST_F(InspectInTown, TheKeyOnTheTargetOpensThenClosesTheMenuFirst) {
     EXPECT_EQ(inspecting().shown->loadout, bo.loadout);
     EXPECT_NE(inspecting().shown->resolved, nullptr);
     EXPECT_EQ(windows().size(), 1u);
+    // The card's spell tooltips describe the shown hero's spells.
+    const auto& tips = c.world().resource<TipParts>().slots->inspected;
+    ASSERT_NE(tips, nullptr);
+    EXPECT_TRUE(tips->inspected_spell(bo.loadout[0]).has_value());
 
     inspecting().menu = test::menu_named("Bo");
     inspect(2);
@@ -122,6 +127,7 @@ TEST_F(InspectInTown, TheKeyOnTheTargetOpensThenClosesTheMenuFirst) {
     inspect(2);
     EXPECT_FALSE(inspecting().shown.has_value());
     EXPECT_TRUE(windows().empty());
+    EXPECT_EQ(c.world().resource<TipParts>().slots->inspected, nullptr);
     EXPECT_EQ(asked(), std::vector<std::uint16_t>{2}) << "closing asks nothing";
 }
 
