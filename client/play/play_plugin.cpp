@@ -12,6 +12,7 @@
 #include "client/play/button.hpp"
 #include "client/play/callouts/callouts.hpp"
 #include "client/play/chat/chat.hpp"
+#include "client/play/combat_text/combat_text.hpp"
 #include "client/play/control/control.hpp"
 #include "client/play/death.hpp"
 #include "client/play/emote.hpp"
@@ -169,7 +170,7 @@ void PlayPlugin::build(ecs::App& app) const {
     // NOTE: the ready check's notice column is the match's banner column for the callouts.
     app.add_plugins(ReadyPlugin{}, CalloutsPlugin{});
     app.add_plugins(warm_up::WarmUpPlugin{});
-    app.add_plugins(hud::HudPlugin{});
+    app.add_plugins(hud::HudPlugin{}, combat_text::CombatTextPlugin{});
     app.add_plugins(HotbarPlugin{});
     // NOTE: after the action bar, whose place it shares, so its layer is drawn over it.
     app.add_plugins(WatchedBarPlugin{});
