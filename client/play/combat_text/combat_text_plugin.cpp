@@ -36,6 +36,12 @@ using namespace ecs;
 
 namespace {
 
+/// The full-window layer the texts float in (a root UI node is laid out over the whole
+/// window, so each text is a child of this one to take its own size).
+struct TextLayer {
+    bool operator==(const TextLayer&) const = default;
+};
+
 /// Events waiting for a blow, with their due time on the frame clock.
 struct Pending {
     std::vector<std::pair<float, protocol::SimEvent>> waiting;
@@ -47,7 +53,8 @@ void spawn_combat_text(MessageReader<online::ServerEvent> events,
                        Res<Content> content, Res<Settings> settings, ResMut<Sides> sides,
                        Res<OwnPets> pets, Res<Blows> blows, Res<Time> time,
                        Local<Pending> pending, Local<UnknownAuras> unknown,
-                       Query<Entity, With<Floating>> shown, Commands cmds);
+                       Query<Entity, With<Floating>> shown, Query<Entity, With<TextLayer>> layers,
+                       Commands cmds);
 void move_combat_text(
     NonSend<online::NetState> net, Res<Time> time, OptRes<UnitEntities> units,
     OptRes<PlateHeights> heights, OptRes<ui::UiScale> scale, OptRes<ui::UiSurface> surface,
@@ -59,7 +66,8 @@ void move_combat_text(
         texts,
     Query<ui::TextColor&, With<ui::TextSpan>> spans, Commands cmds);
 
-void spawn_text(Commands& cmds, const TextLook& made, float side);
+void spawn_text(Commands& cmds, Entity layer, const TextLook& made, float side);
+Entity layer_of(const Query<Entity, With<TextLayer>>& layers, Commands& cmds);
 
 /// A node's laid-out size in UI px; 0 × 0 before its first layout.
 glm::vec2 laid_out(const ui::ComputedNode* computed) {
@@ -87,7 +95,8 @@ void spawn_combat_text(MessageReader<online::ServerEvent> events,
                        Res<Content> content, Res<Settings> settings, ResMut<Sides> sides,
                        Res<OwnPets> pets, Res<Blows> blows, Res<Time> time,
                        Local<Pending> pending, Local<UnknownAuras> unknown,
-                       Query<Entity, With<Floating>> shown, Commands cmds) {
+                       Query<Entity, With<Floating>> shown, Query<Entity, With<TextLayer>> layers,
+                       Commands cmds) {
     // NOTE: a replay jump makes every shown text and every waiting blow stale.
     if (!jumps.read().empty()) {
         for (Entity entity : shown) {
@@ -132,6 +141,7 @@ void spawn_combat_text(MessageReader<online::ServerEvent> events,
     for (const OwnPet& pet : pets->pets) {
         pet_units.push_back(pet.unit);
     }
+    const Entity layer = layer_of(layers, cmds);
     const Viewer viewer{*own, pet_units, settings->interface.outgoing_numbers,
                         settings->interface.incoming_numbers};
     for (const protocol::SimEvent& event : due) {
@@ -140,11 +150,25 @@ void spawn_combat_text(MessageReader<online::ServerEvent> events,
             continue;
         }
         const float side = made->incoming ? 0.0f : next_side(*sides, made->target);
-        spawn_text(cmds, *made, side);
+        spawn_text(cmds, layer, *made, side);
     }
 }
 
-void spawn_text(Commands& cmds, const TextLook& made, float side) {
+Entity layer_of(const Query<Entity, With<TextLayer>>& layers, Commands& cmds) {
+    for (Entity layer : layers) {
+        return layer;
+    }
+    ui::Node node;
+    node.position_type = ui::PositionType::Absolute;
+    node.width = ui::percent(100);
+    node.height = ui::percent(100);
+    return cmds
+        .spawn(DespawnOnExit<InWorld>{InWorld{}}, std::move(node), ui::Pickable::ignore(),
+               ShownWithoutHud{}, TextLayer{})
+        .id();
+}
+
+void spawn_text(Commands& cmds, Entity layer, const TextLook& made, float side) {
     ui::Node node;
     node.position_type = ui::PositionType::Absolute;
     node.left = ui::px(0);
@@ -163,6 +187,7 @@ void spawn_text(Commands& cmds, const TextLook& made, float side) {
                    ui::TextColor{made.crit ? ui::white : made.color},
                    ui::TextShadow{ui::srgba(0.0f, 0.0f, 0.0f, 0.9f), glm::vec2(2.0f, 2.0f)},
                    std::move(node), placed, ui::Pickable::ignore(), ShownWithoutHud{}, floating)
+            .set_parent(layer)
             .id();
     if (!made.suffix.empty()) {
         cmds.spawn(ui::TextSpan{made.suffix},

@@ -20,6 +20,8 @@
 
 #include "engine/app/testing.hpp"
 #include "engine/app/time.hpp"
+#include "engine/input/input_plugin.hpp"
+#include "engine/render/render_world.hpp"
 #include "engine/tests/support/world_lookup.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
@@ -31,6 +33,7 @@
 #include "client/play/settings/settings.hpp"
 #include "client/play/shared.hpp"
 #include "client/play/states.hpp"
+#include "client/play/ui.hpp"
 #include "client/src/net/net_plugin.hpp"
 #include "client/src/net/net_state.hpp"
 #include "net/connection.hpp"
@@ -66,9 +69,17 @@ inline ev::Heal heal(std::uint16_t source, std::uint16_t target, std::uint32_t h
 
 class TextApp {
 public:
-    TextApp() {
+    /// With `drawn` the UI layer lays the texts out on a 960 × 540 surface and extracts them
+    /// for drawing.
+    explicit TextApp(bool drawn = false) {
         app_.add_plugins(ecs::MinimalPlugins{});
         clock_ = &ecs::use_manual_clock(app_);
+        if (drawn) {
+            app_.add_plugins(input::InputPlugin{}, ui::UiPlugin{});
+            add_interface_decoration(app_);
+            world().init_resource<render::RenderWorld>();
+            world().insert_resource(ui::UiSurface{glm::vec2(960.0f, 540.0f), 1.0f});
+        }
         add_app_states(app_);
         app_.add_message<online::ServerEvent>()
             .insert_non_send_resource(online::make_net_state(nullptr))
@@ -142,6 +153,7 @@ public:
         }
         return found;
     }
+    ecs::App& app() { return app_; }
     std::vector<ecs::Entity> all() {
         std::vector<ecs::Entity> found = vornhall::test::entities_with<Floating>(world());
         std::ranges::sort(found);
