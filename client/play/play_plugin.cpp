@@ -40,6 +40,7 @@
 #include "client/play/lobby/sync/sync_plugin.hpp"
 #include "client/play/lobby/talents/talents.hpp"
 #include "client/play/menu/menu.hpp"
+#include "client/play/meter/meter.hpp"
 #include "client/play/net_content.hpp"
 #include "client/play/offscreen/offscreen.hpp"
 #include "client/play/orbit.hpp"
@@ -170,7 +171,7 @@ void PlayPlugin::build(ecs::App& app) const {
     // NOTE: the ready check's notice column is the match's banner column for the callouts.
     app.add_plugins(ReadyPlugin{}, CalloutsPlugin{});
     app.add_plugins(warm_up::WarmUpPlugin{});
-    app.add_plugins(hud::HudPlugin{}, combat_text::CombatTextPlugin{});
+    app.add_plugins(hud::HudPlugin{}, combat_text::CombatTextPlugin{}, meter::MeterPlugin{});
     app.add_plugins(HotbarPlugin{});
     // NOTE: after the action bar, whose place it shares, so its layer is drawn over it.
     app.add_plugins(WatchedBarPlugin{});

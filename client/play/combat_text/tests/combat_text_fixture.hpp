@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -70,8 +71,8 @@ inline ev::Heal heal(std::uint16_t source, std::uint16_t target, std::uint32_t h
 class TextApp {
 public:
     /// With `drawn` the UI layer lays the texts out on a 960 × 540 surface and extracts them
-    /// for drawing.
-    explicit TextApp(bool drawn = false) {
+    /// for drawing; `more` adds further features before the first frame.
+    explicit TextApp(bool drawn = false, std::function<void(ecs::App&)> more = {}) {
         app_.add_plugins(ecs::MinimalPlugins{});
         clock_ = &ecs::use_manual_clock(app_);
         if (drawn) {
@@ -88,6 +89,9 @@ public:
             .init_resource<OwnPets>()
             .init_resource<Blows>()
             .add_plugins(CombatTextPlugin{});
+        if (more) {
+            more(app_);
+        }
         net().clocks.monotonic = [this] { return now; };
         net().status = online::status::Idle{};
         frame();

@@ -1,0 +1,95 @@
+#pragma once
+// The damage and healing meter's numbers: how much the player and the player's own pets dealt,
+// one row per spell, aura or auto attack ("Attack"), a pet's under "{pet}: {ability}". In the
+// town the meter empties itself after 10 seconds without a counted event; a tick that goes
+// backwards (a new fight, a replay) empties it everywhere.
+//
+// Index: Plugin · Resources · Counting
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+
+#include "engine/app/app.hpp"
+
+#include "client/play/own_pets.hpp"
+#include "content/ids.hpp"
+#include "content/pack/pack.hpp"
+#include "protocol/sim_types.hpp"
+
+namespace vornhall::play::meter {
+
+// --- Plugin ---
+
+/// Registers `Meter` (a fresh one when `InWorld` is left) and `Shown` (never reset), and
+/// counts the combat events in `PlaySet::Present` every frame, in every state.
+struct MeterPlugin {
+    void build(ecs::App& app) const;
+};
+
+// --- Resources ---
+
+/// What caused the latest event counted under a label: a spell, an aura, or neither (the
+/// unit's auto attack).
+struct EffectSource {
+    std::optional<content::SpellId> spell;
+    std::optional<content::AuraId> aura;
+    bool operator==(const EffectSource&) const = default;
+};
+
+/// One row's numbers.
+struct MeterEntry {
+    EffectSource source;
+    /// Saturates; never wraps.
+    std::uint64_t total = 0;
+    /// Counted events without an aura.
+    std::uint32_t hits = 0;
+    /// Critical ones among `hits`.
+    std::uint32_t crits = 0;
+    bool operator==(const MeterEntry&) const = default;
+};
+
+/// The meter (resource). Written only when an event is counted, it is cleared or the idle rule
+/// flips.
+struct Meter {
+    static constexpr std::uint64_t idle_ticks = 300;
+    /// Server tick of the first counted event; none while empty.
+    std::optional<std::uint64_t> first_tick;
+    std::uint64_t last_tick = 0;
+    /// The town's idle rule applies.
+    bool idle_reset = false;
+    std::uint64_t idle_limit = idle_ticks;
+    std::map<std::string, MeterEntry> damage;
+    std::map<std::string, MeterEntry> healing;
+    /// Emptied by Reset or automatically (keeps the empty panel on screen).
+    bool cleared = false;
+    bool operator==(const Meter&) const = default;
+};
+
+/// The list the panel shows (resource); the player's choice lasts until the program ends.
+enum class Shown : std::uint8_t { Damage = 0, Healing = 1 };
+
+// --- Counting ---
+
+/// The ids outside the pack already warned about.
+struct UnknownIds {
+    std::set<content::SpellId> spells;
+    std::set<content::AuraId> auras;
+};
+
+/// Who counts: the local player's unit and the player's pets.
+struct Counter {
+    std::uint16_t own = 0;
+    std::span<const OwnPet> pets;
+};
+
+/// Counts one event of `tick` into `meter`; true when it changed the meter. Only hits and heals
+/// of the player or the player's pets with an amount count. An id outside the pack counts
+/// under "Spell {}" or "Aura {}", with one warning per id.
+bool count_event(Meter& meter, const protocol::SimEvent& event, std::uint64_t tick,
+                 const Counter& counter, const content::Pack& pack, UnknownIds& unknown);
+
+}  // namespace vornhall::play::meter
