@@ -3,10 +3,9 @@
 // its chosen talents and spells, and the action bar's two boxes. No art is streamed, so the
 // panels, icons and buttons take the toolkit's plain looks.
 
-#include <chrono>
+#include <expected>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +16,7 @@
 
 #include "client/play/appear.hpp"
 #include "client/play/inspect/tests/inspect_fixture.hpp"
+#include "client/play/lobby/tests/drawn_screen.hpp"
 #include "client/play/lobby/tests/lobby_fixture.hpp"
 #include "client/play/tests/toolkit_fixtures.hpp"
 #include "client/play/ui.hpp"
@@ -25,8 +25,6 @@
 namespace vornhall::play {
 namespace {
 
-using namespace std::chrono_literals;
-
 TEST(InspectScreenshot, AFrostMagesBuildCardMatchesTheReference) {
     VORNHALL_REQUIRE_DISPLAY();
     std::expected<vornhall::test::TestScreen, std::string> screen =
@@ -34,11 +32,7 @@ TEST(InspectScreenshot, AFrostMagesBuildCardMatchesTheReference) {
     ASSERT_TRUE(screen.has_value()) << screen.error();
     test::ScreenClient s{online::test::test_account(), online::test::NetApp::default_options(),
                          true};
-    // NOTE: an empty manifest and no image source: every piece of art is missing for good,
-    // so panels and buttons take their plain looks at once.
-    s.world().remove_resource<IconSource>();
-    s.world().init_resource<asset::Assets<wc3::ManifestAsset>>();
-    test::load_manifest(s.world(), wc3::ManifestAsset{});
+    test::leave_art_out(s);
     s.enter_town();
 
     ecs::World& world = s.world();
@@ -63,11 +57,7 @@ TEST(InspectScreenshot, AFrostMagesBuildCardMatchesTheReference) {
     }
     ASSERT_FALSE(panel.is_null());
     // NOTE: the panel grows in on the real-time clock; draw it once it has settled.
-    for (int i = 0; i < 400 && !world.get<Appear>(panel)->settled; ++i) {
-        std::this_thread::sleep_for(2ms);
-        s.frames(1);
-    }
-    ASSERT_TRUE(world.get<Appear>(panel)->settled);
+    ASSERT_TRUE(test::settle_appear(s, panel));
     warm_up::test::take_curtains_away(world);
     s.frames(4);
     ASSERT_EQ(s.count<InspectWindow>(), 1u);

@@ -7,9 +7,11 @@
 //     class MyScreenshot : public test::DrawnScreen {};
 //     TEST_F(MyScreenshot, Matches) { s.enter_town(); s.frames(4); expect_reference("..."); }
 
+#include <chrono>
 #include <expected>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +20,7 @@
 #include "engine/tests/support/gl_window.hpp"
 #include "engine/tests/support/reference_image.hpp"
 
+#include "client/play/appear.hpp"
 #include "client/play/lobby/tests/lobby_fixture.hpp"
 #include "client/play/tests/toolkit_fixtures.hpp"
 #include "client/play/ui.hpp"
@@ -25,6 +28,25 @@
 #include "client/src/account/tests/support.hpp"
 
 namespace vornhall::play::test {
+
+/// Leaves every piece of art out of `s`: an empty manifest and no image source, so every art
+/// is missing for good and panels and buttons take their plain looks at once.
+inline void leave_art_out(ScreenClient& s) {
+    s.world().remove_resource<IconSource>();
+    s.world().init_resource<asset::Assets<wc3::ManifestAsset>>();
+    load_manifest(s.world(), wc3::ManifestAsset{});
+}
+
+/// Steps `s` until the `Appear` of `root`, which grows in on the real-time clock, has settled
+/// (for about a second at most); whether it did.
+[[nodiscard]] inline bool settle_appear(ScreenClient& s, ecs::Entity root) {
+    using namespace std::chrono_literals;
+    for (int i = 0; i < 400 && !s.world().get<Appear>(root)->settled; ++i) {
+        std::this_thread::sleep_for(2ms);
+        s.frames(1);
+    }
+    return s.world().get<Appear>(root)->settled;
+}
 
 class DrawnScreen : public ::testing::Test {
 protected:
@@ -37,9 +59,7 @@ protected:
             render::Renderer::create(render::ShaderStore::with_builtin_shaders());
         ASSERT_TRUE(made.has_value()) << made.error();
         renderer.emplace(std::move(*made));
-        s.world().remove_resource<IconSource>();
-        s.world().init_resource<asset::Assets<wc3::ManifestAsset>>();
-        load_manifest(s.world(), wc3::ManifestAsset{});
+        leave_art_out(s);
     }
 
     /// Draws the client's last frame and compares it with the reference at `relative`.

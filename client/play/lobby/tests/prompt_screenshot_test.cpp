@@ -7,7 +7,6 @@
 #include <chrono>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +17,7 @@
 
 #include "client/play/appear.hpp"
 #include "client/play/lobby/ready_prompt.hpp"
+#include "client/play/lobby/tests/drawn_screen.hpp"
 #include "client/play/lobby/tests/lobby_fixture.hpp"
 #include "client/play/tests/toolkit_fixtures.hpp"
 #include "client/play/ui.hpp"
@@ -35,11 +35,7 @@ TEST(PromptScreenshot, TheReadyPromptWithFourSeatsMatchesTheReference) {
     ASSERT_TRUE(screen.has_value()) << screen.error();
     test::ScreenClient s{online::test::test_account(), online::test::NetApp::default_options(),
                          true};
-    // NOTE: an empty manifest and no image source: every piece of art is missing for good,
-    // so panels and buttons take their plain looks at once.
-    s.world().remove_resource<IconSource>();
-    s.world().init_resource<asset::Assets<wc3::ManifestAsset>>();
-    test::load_manifest(s.world(), wc3::ManifestAsset{});
+    test::leave_art_out(s);
     s.enter_town();
 
     ecs::World& world = s.world();
@@ -57,11 +53,7 @@ TEST(PromptScreenshot, TheReadyPromptWithFourSeatsMatchesTheReference) {
     const ecs::Entity root = s.first<queue::Prompt>();
     ASSERT_FALSE(root.is_null());
     // NOTE: the prompt grows in on the real-time clock; draw it once it has settled.
-    for (int i = 0; i < 400 && !world.get<Appear>(root)->settled; ++i) {
-        std::this_thread::sleep_for(2ms);
-        s.frames(1);
-    }
-    ASSERT_TRUE(world.get<Appear>(root)->settled);
+    ASSERT_TRUE(test::settle_appear(s, root));
     warm_up::test::take_curtains_away(world);
     s.frames(4);
     EXPECT_EQ(world.get<ui::Text>(s.first<queue::PromptLine>())->value,
