@@ -48,6 +48,7 @@
 #include "client/play/own_pets.hpp"
 #include "client/play/plates/plates.hpp"
 #include "client/play/posture.hpp"
+#include "client/play/rain/rain.hpp"
 #include "client/play/ready/ready.hpp"
 #include "client/play/recap.hpp"
 #include "client/play/replay/replay.hpp"
@@ -167,6 +168,7 @@ void PlayPlugin::build(ecs::App& app) const {
     app.add_plugins(GradePlugin{}, RecapPlugin{});
     app.add_plugins(BonesPlugin{}, OutlinePlugin{}, PosturePlugin{}, SpiritPlugin{}, EmotePlugin{},
                     OwnPetsPlugin{}, FlinchPlugin{});
+    app.add_plugins(rain::RainPlugin{});
     app.add_plugins(HoverPlugin{});
     // NOTE: the ready check's notice column is the match's banner column for the callouts.
     app.add_plugins(ReadyPlugin{}, CalloutsPlugin{});

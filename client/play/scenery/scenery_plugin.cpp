@@ -30,7 +30,6 @@ namespace {
 
 void reset_baked_surfaces(Commands cmds);
 void reset_scenery_spawned(Commands cmds);
-void clear_town_day(Commands cmds);
 
 constexpr std::string_view log_module = "scenery";
 
@@ -53,10 +52,11 @@ void SceneryPlugin::build(App& app) const {
         .add_systems(OnExit{InWorld{}}, reset_baked_surfaces)
         .init_resource<ScenerySpawned>()
         .add_systems(OnExit{InWorld{}}, reset_scenery_spawned)
-        .init_resource<WorldScenery>()
-        // TODO: under the town's day and night once it has a plugin of its own.
-        .init_resource<TownDay>()
-        .add_systems(OnExit{InWorld{}}, clear_town_day);
+        .init_resource<WorldScenery>();
+    // NOTE: the town's day owns `TownDay`, which the spawn below fills.
+    if (!app.is_plugin_added<DaylightPlugin>()) {
+        app.add_plugins(DaylightPlugin{});
+    }
     app.configure_sets(Update,
                        sets(SceneryParsed{}).after(PlaySet::Session).before(PlaySet::Present))
         .add_systems(Update, system(parse_world_scenery).in_set(SceneryParsed{}))
@@ -193,8 +193,6 @@ namespace {
 void reset_baked_surfaces(Commands cmds) { cmds.insert_resource(BakedSurfaces{}); }
 
 void reset_scenery_spawned(Commands cmds) { cmds.insert_resource(ScenerySpawned{}); }
-
-void clear_town_day(Commands cmds) { cmds.insert_resource(TownDay{}); }
 
 }  // namespace
 

@@ -24,6 +24,7 @@
 #include "engine/render/render_world.hpp"
 
 #include "client/play/grade.hpp"
+#include "client/play/scenery/daylight.hpp"
 #include "client/play/scenery/scenery.hpp"
 #include "client/play/shared.hpp"
 #include "client/wc3/manifest.hpp"
@@ -89,20 +90,6 @@ struct WorldScenery {
 struct ScenerySpawned {
     bool is_spawned = false;
     bool operator==(const ScenerySpawned&) const = default;
-};
-
-/// The town's lighting and grade copied from its scenery (Town and Hollow only).
-struct TownLight {
-    content::scenery::Lighting lighting;
-    content::scenery::Grade grade;
-    bool operator==(const TownLight&) const = default;
-};
-
-/// What the town's day and night start from (resource): the town's light while the world
-/// shows Town or Hollow, else none; none again when the world is left.
-struct TownDay {
-    std::optional<TownLight> town;
-    bool operator==(const TownDay&) const = default;
 };
 
 /// The surface grain image (resource, present only when the grain shader patch is in

@@ -1,0 +1,127 @@
+#pragma once
+// The town's day and night. A 40-minute day of the wall clock (or a phase pinned by the
+// "KYR_TIME_OF_DAY" variable or the "hour" option) bends the town scenery's midday lighting
+// along an eleven-row day table toward dawn, dusk and moonlight: the sun's direction, colour
+// and strength, the ambient light, the haze (fog, clear colour and the sky's daylight tint),
+// the colour grade, the lightmaps' night dimming and two levels other features read, the
+// lamps' and the light shafts'. Rain dims the sun and greys the grade. The arenas keep their
+// scenery's fixed light.
+//
+//     app.add_plugins(DaylightPlugin{});   // added by the scenery plugin
+
+#include <array>
+#include <optional>
+#include <string_view>
+
+#include <glm/vec3.hpp>
+
+#include "engine/app/app.hpp"
+#include "engine/app/state.hpp"
+#include "engine/app/time.hpp"
+#include "engine/render/light.hpp"
+#include "engine/render/render_world.hpp"
+#include "engine/transform/transform.hpp"
+
+#include "client/play/grade.hpp"
+#include "client/play/rain/rain.hpp"
+#include "client/play/scenery/scenery.hpp"
+#include "client/play/scenery/sky.hpp"
+#include "client/play/states.hpp"
+#include "client/src/launch_options.hpp"
+#include "content/scenery/lighting.hpp"
+#include "content/scenery/surroundings.hpp"
+
+namespace vornhall::play::scenery {
+
+/// Reads "KYR_TIME_OF_DAY" once and adds `TimeOfDayOverride`, `ShaftGlow`, `TownDay` and
+/// `LampLevel` with their resets on leaving `InWorld`, and `apply_daylight` in Update while
+/// `InWorld` exists.
+struct DaylightPlugin {
+    void build(ecs::App& app) const;
+};
+
+/// The environment variable that pins the town's day phase.
+inline constexpr const char* time_of_day_variable = "KYR_TIME_OF_DAY";
+
+/// The day phase pinned for the whole run by the environment (resource).
+struct TimeOfDayOverride {
+    std::optional<float> phase;
+    bool operator==(const TimeOfDayOverride&) const = default;
+};
+
+/// The town's light copied from its scenery (Town and Hollow only).
+struct TownLight {
+    content::scenery::Lighting lighting;
+    content::scenery::Grade grade;
+    bool operator==(const TownLight&) const = default;
+};
+
+/// What the town's day and night start from (resource): the town's light while the world
+/// shows Town or Hollow, else none; none again when the world is left.
+struct TownDay {
+    std::optional<TownLight> town;
+    bool operator==(const TownDay&) const = default;
+};
+
+/// How bright the prop lamps burn (resource; 1 by day and in the arenas, 1.8 at night).
+struct LampLevel {
+    float level = 1.0f;
+    bool operator==(const LampLevel&) const = default;
+};
+
+/// How strongly the light shafts glow (resource; 0.3 by day, 1 at night and in the arenas).
+struct ShaftGlow {
+    float glow = 1.0f;
+    bool operator==(const ShaftGlow&) const = default;
+};
+
+/// A day phase from a text: a strict decimal 32-bit number, finite, wrapped into [0, 1);
+/// none otherwise.
+[[nodiscard]] std::optional<float> parse_time_of_day(std::string_view text) noexcept;
+
+/// One row of the day table.
+struct DayRow {
+    float phase = 0.0f;
+    glm::vec3 sun_color{1.0f};
+    float sun_strength = 1.0f;
+    float azimuth_offset = 0.0f;
+    float elevation = 0.0f;
+    glm::vec3 ambient_color{1.0f};
+    float ambient_strength = 1.0f;
+    glm::vec3 haze{1.0f};
+    float lamp = 1.0f;
+    float temperature_shift = 0.0f;
+    float saturation_factor = 1.0f;
+};
+
+/// The haze colour that stands for a scenery without fog.
+inline constexpr glm::vec3 night_haze{0.09f, 0.12f, 0.2f};
+
+/// The day table of a town light: eleven rows, the midday ones from the scenery.
+[[nodiscard]] std::array<DayRow, 11> day_table(const TownLight& town) noexcept;
+
+/// The table's values at phase `phase` (in [0, 1)): a smoothstep between its two key rows.
+[[nodiscard]] DayRow day_at(const std::array<DayRow, 11>& table, float phase) noexcept;
+
+/// The phase shown now: the override, else the "hour" option, else the day of the clock.
+[[nodiscard]] float current_day_phase(const TimeOfDayOverride& pinned,
+                                      const client::LaunchOptions* options,
+                                      ecs::ClockSource& clock);
+
+// --- Systems ---
+
+/// Turns the day phase into the town's light and grade (see the file comment); in an arena it
+/// only holds `LampLevel` and `ShaftGlow` at 1. Watched values are written only on change.
+void apply_daylight(
+    ecs::Res<TownDay> town, ecs::Res<TimeOfDayOverride> pinned,
+    ecs::OptRes<client::LaunchOptions> options, ecs::OptRes<rain::Raining> raining,
+    ecs::Res<ecs::TimeSource> clock,
+    ecs::Query<render::DirectionalLight&, transform::Transform&, ecs::With<Sun>,
+               ecs::With<ecs::DespawnOnExit<InWorld>>>
+        suns,
+    ecs::Query<render::DistanceFog&, ecs::With<WorldCamera>> fogs, ecs::Query<SkyDome&> domes,
+    ecs::OptResMut<render::AmbientLight> ambient, ecs::ResMut<render::RenderWorld> world,
+    ecs::ResMut<BakedSurfaces> baked, ecs::ResMut<ShaftGlow> glow, ecs::ResMut<WorldGrade> grade,
+    ecs::ResMut<LampLevel> lamps);
+
+}  // namespace vornhall::play::scenery
