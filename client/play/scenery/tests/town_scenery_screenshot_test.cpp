@@ -27,6 +27,7 @@
 #include "client/play/scenery/piece_context.hpp"
 #include "client/play/scenery/scenery.hpp"
 #include "client/play/scenery/scenery_plugin.hpp"
+#include "client/play/scenery/tests/block_means.hpp"
 #include "client/play/scenery/tests/settled.hpp"
 #include "client/play/states.hpp"
 #include "client/play/warm_up/stage.hpp"
@@ -43,10 +44,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-/// Side of the blocks whose mean colours are compared, pixels.
-constexpr std::uint32_t block_side = 40;
-
 using client::test::keep_session;
+using testing::block_means;
+using testing::block_side;
 using client::test::TestHome;
 using client::test::update_until;
 using testing::is_settled;
@@ -70,31 +70,6 @@ int scenery_count(ecs::World& world) {
     return n;
 }
 
-/// The mean colour of each `block_side` square of `image`, as an image of the blocks.
-render::Image block_means(const render::Image& image) {
-    const std::uint32_t columns = image.width / block_side;
-    const std::uint32_t rows = image.height / block_side;
-    render::Image blocks = render::make_solid_image(columns, rows, glm::u8vec4(0, 0, 0, 255),
-                                                    render::PixelFormat::Rgba8UnormSrgb);
-    const std::span<const std::uint8_t> from = image.level_bytes(0);
-    std::span<std::uint8_t> to = blocks.level_bytes(0);
-    for (std::uint32_t row = 0; row < rows; ++row) {
-        for (std::uint32_t column = 0; column < columns; ++column) {
-            for (int c = 0; c < 3; ++c) {
-                std::uint64_t sum = 0;
-                for (std::uint32_t y = row * block_side; y < (row + 1) * block_side; ++y) {
-                    for (std::uint32_t x = column * block_side; x < (column + 1) * block_side; ++x) {
-                        sum += from[(static_cast<std::size_t>(y) * image.width + x) * 4 + c];
-                    }
-                }
-                to[(static_cast<std::size_t>(row) * columns + column) * 4 + c] =
-                    static_cast<std::uint8_t>(sum / (block_side * block_side));
-            }
-        }
-    }
-    return blocks;
-}
-
 TEST(TownScenery, TheClientShowsTheTownFromTheServersPackAndRemovesItInTheLobby) {
     VORNHALL_REQUIRE_DISPLAY();
     (void)net::testing::test_ca();
@@ -109,8 +84,9 @@ TEST(TownScenery, TheClientShowsTheTownFromTheServersPackAndRemovesItInTheLobby)
     keep_session(server, "Ana");
 
     ecs::App app;
-    const std::vector<std::string> args = {"vornhall", "--server", server.address(),
-                                           "--transport", "ws"};
+    // NOTE: noon and dry: the town's day and weather would otherwise follow the wall clock.
+    const std::vector<std::string> args = {"vornhall", "--server", server.address(), "--transport",
+                                           "ws", "--hour", "0.5", "--rain", "0"};
     client::build_app(app, args);
     // NOTE: the NPCs walk on the server's clock; held home, the picture does not depend on
     // when it is taken.
