@@ -16,43 +16,19 @@
 #include "engine/render/screenshot.hpp"
 #include "engine/tests/support/display.hpp"
 #include "engine/tests/support/reference_image.hpp"
-#include "engine/tests/support/temp_dir.hpp"
 
-#include "client/art/development.hpp"
-#include "client/art/pack.hpp"
-#include "client/play/npc_motion.hpp"
 #include "client/play/rain/rain.hpp"
 #include "client/play/scenery/scenery_plugin.hpp"
 #include "client/play/scenery/tests/block_means.hpp"
-#include "client/play/scenery/tests/settled.hpp"
+#include "client/play/scenery/tests/town_client.hpp"
 #include "client/play/states.hpp"
-#include "client/play/warm_up/stage.hpp"
-#include "client/src/app.hpp"
-#include "client/src/tests/support/kept_session.hpp"
-#include "client/src/tests/support/run_until.hpp"
-#include "net/tests/loopback.hpp"
-#include "tests/scripted_server/game_server.hpp"
-#include "tests/scripted_server/scenarios.hpp"
 
 namespace vornhall::play::rain {
 namespace {
 
 using namespace std::chrono_literals;
-using client::test::keep_session;
-using client::test::TestHome;
-using client::test::update_until;
 using scenery::testing::block_means;
-using scenery::testing::is_settled;
-
-AppState state_of(ecs::App& app) { return app.world().resource<ecs::State<AppState>>().get(); }
-
-void hold_npcs_home(ecs::Query<NpcMotion&> npcs) {
-    for (auto motion : npcs) {
-        if (motion.get().patrol) {
-            motion->patrol.reset();
-        }
-    }
-}
+using scenery::testing::TownClient;
 
 /// The mean brightness (0 to 255, all three channels) of the rows from `from` to `to` (shares
 /// of the height).
@@ -84,7 +60,9 @@ public:
         options.rain = rain;
         // NOTE: straight to the level instead of the 1.5 s approach.
         app_.world().resource<Weather>().level = rain;
-        for (int frame = 0; frame < 12; ++frame) {
+        // NOTE: the weather and the rain follow in the first frame, the day's light in the
+        // next; a software renderer draws a town frame slowly, so no more are run.
+        for (int frame = 0; frame < 3; ++frame) {
             app_.update();
             std::this_thread::sleep_for(10ms);
         }
@@ -110,28 +88,9 @@ private:
 
 TEST(TownWeather, TheTownAtNoonAndMidnightDryAndInFullRain) {
     VORNHALL_REQUIRE_DISPLAY();
-    (void)net::testing::test_ca();
-    const TestHome test_home;
-    const vornhall::test::TempDir& home = test_home.home;
-
-    std::expected<art::AssetPack, std::vector<std::string>> assets = art::build_development_pack();
-    ASSERT_TRUE(assets.has_value());
-    ASSERT_TRUE(art::write_pack(*assets, home.path() / "served").has_value());
-    scripted::GameServer server(scripted::ServerOptions{
-        *scripted::town_scenario(scripted::builtin_pack()).build(), home.path() / "served"});
-    keep_session(server, "Ana");
-
-    ecs::App app;
-    const std::vector<std::string> args = {"vornhall", "--server", server.address(), "--transport",
-                                           "ws", "--hour", "0.5", "--rain", "0"};
-    client::build_app(app, args);
-    app.add_systems(ecs::Update, ecs::system(hold_npcs_home).before(NpcMotionSystems{}));
-    app.world().resource<warm_up::WarmUp>().warmed = true;
-    ASSERT_TRUE(update_until(app, [&] { return state_of(app) == AppState::Town; }));
-    ASSERT_TRUE(update_until(app, [&] {
-        return app.world().resource<scenery::ScenerySpawned>().is_spawned;
-    }));
-    ASSERT_TRUE(update_until(app, [&] { return is_settled(app.world()); }));
+    TownClient town;
+    ASSERT_TRUE(town.start({"--hour", "0.5", "--rain", "0"}));
+    ecs::App& app = town.app;
     EXPECT_FALSE(app.world().resource<scenery::BakedSurfaces>().materials.empty())
         << "the town's ground is baked, so it can look wet";
 

@@ -19,48 +19,23 @@
 #include "engine/tests/support/display.hpp"
 #include "engine/tests/support/environment.hpp"
 #include "engine/tests/support/reference_image.hpp"
-#include "engine/tests/support/temp_dir.hpp"
 
-#include "client/art/development.hpp"
-#include "client/art/pack.hpp"
-#include "client/play/npc_motion.hpp"
 #include "client/play/scenery/piece_context.hpp"
 #include "client/play/scenery/scenery.hpp"
 #include "client/play/scenery/scenery_plugin.hpp"
 #include "client/play/scenery/tests/block_means.hpp"
-#include "client/play/scenery/tests/settled.hpp"
+#include "client/play/scenery/tests/town_client.hpp"
 #include "client/play/states.hpp"
-#include "client/play/warm_up/stage.hpp"
-#include "client/src/account/session.hpp"
-#include "client/src/app.hpp"
-#include "client/src/tests/support/kept_session.hpp"
-#include "client/src/tests/support/run_until.hpp"
-#include "net/tests/loopback.hpp"
-#include "tests/scripted_server/game_server.hpp"
-#include "tests/scripted_server/scenarios.hpp"
 
 namespace vornhall::play::scenery {
 namespace {
 
 using namespace std::chrono_literals;
 
-using client::test::keep_session;
 using testing::block_means;
 using testing::block_side;
-using client::test::TestHome;
-using client::test::update_until;
-using testing::is_settled;
-
-AppState state_of(ecs::App& app) { return app.world().resource<ecs::State<AppState>>().get(); }
-
-/// Keeps every town NPC at its place: without its loop it stands home whatever the clock.
-void hold_npcs_home(ecs::Query<NpcMotion&> npcs) {
-    for (auto motion : npcs) {
-        if (motion.get().patrol) {
-            motion->patrol.reset();
-        }
-    }
-}
+using testing::state_of;
+using testing::TownClient;
 
 int scenery_count(ecs::World& world) {
     int n = 0;
@@ -72,35 +47,12 @@ int scenery_count(ecs::World& world) {
 
 TEST(TownScenery, TheClientShowsTheTownFromTheServersPackAndRemovesItInTheLobby) {
     VORNHALL_REQUIRE_DISPLAY();
-    (void)net::testing::test_ca();
-    const TestHome test_home;
-    const vornhall::test::TempDir& home = test_home.home;
-
-    std::expected<art::AssetPack, std::vector<std::string>> assets = art::build_development_pack();
-    ASSERT_TRUE(assets.has_value());
-    ASSERT_TRUE(art::write_pack(*assets, home.path() / "served").has_value());
-    scripted::GameServer server(scripted::ServerOptions{
-        *scripted::town_scenario(scripted::builtin_pack()).build(), home.path() / "served"});
-    keep_session(server, "Ana");
-
-    ecs::App app;
+    TownClient town;
     // NOTE: noon and dry: the town's day and weather would otherwise follow the wall clock.
-    const std::vector<std::string> args = {"vornhall", "--server", server.address(), "--transport",
-                                           "ws", "--hour", "0.5", "--rain", "0"};
-    client::build_app(app, args);
-    // NOTE: the NPCs walk on the server's clock; held home, the picture does not depend on
-    // when it is taken.
-    app.add_systems(ecs::Update, ecs::system(hold_npcs_home).before(NpcMotionSystems{}));
-    // NOTE: as after an earlier stay in the town: the shader warm-up is done, so no stage note
-    // shows and the curtain waits only for the town itself.
-    app.world().resource<warm_up::WarmUp>().warmed = true;
-    ASSERT_TRUE(update_until(app, [&] { return state_of(app) == AppState::Town; }));
-    ASSERT_TRUE(update_until(app, [&] {
-        return app.world().resource<ScenerySpawned>().is_spawned;
-    }));
+    ASSERT_TRUE(town.start({"--hour", "0.5", "--rain", "0"}));
+    ecs::App& app = town.app;
     EXPECT_GT(scenery_count(app.world()), 0);
     EXPECT_TRUE(app.world().resource<TownDay>().town.has_value());
-    ASSERT_TRUE(update_until(app, [&] { return is_settled(app.world()); }));
     // NOTE: a model posed and a texture given to its material show from the next frames on.
     for (int frame = 0; frame < 10; ++frame) {
         app.update();
@@ -121,7 +73,7 @@ TEST(TownScenery, TheClientShowsTheTownFromTheServersPackAndRemovesItInTheLobby)
         block_means(*image), "client/play/scenery/tests/data/town_scenery_blocks.png", 24));
 
     app.world().resource<ecs::NextState<AppState>>().set(AppState::Lobby);
-    ASSERT_TRUE(update_until(app, [&] { return state_of(app) == AppState::Lobby; }));
+    ASSERT_TRUE(client::test::update_until(app, [&] { return state_of(app) == AppState::Lobby; }));
     app.update();
     EXPECT_EQ(scenery_count(app.world()), 0);
     EXPECT_FALSE(app.world().resource<ScenerySpawned>().is_spawned);

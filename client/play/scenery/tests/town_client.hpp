@@ -1,0 +1,90 @@
+#pragma once
+// The real client in the town, for pictures: the scripted game server streams the development
+// asset pack and keeps "Ana" signed in, the client is built as the program builds it (with
+// extra command-line options), the town NPCs are held home and the shader warm-up counts as
+// done; `start` runs frames until the town's scenery is spawned and settled.
+//
+//     TownClient town;
+//     ASSERT_TRUE(town.start({"--hour", "0.5", "--rain", "0"}));
+//     town.app.update();
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/app/app.hpp"
+
+#include "client/art/development.hpp"
+#include "client/art/pack.hpp"
+#include "client/play/npc_motion.hpp"
+#include "client/play/scenery/scenery_plugin.hpp"
+#include "client/play/scenery/tests/settled.hpp"
+#include "client/play/states.hpp"
+#include "client/play/warm_up/stage.hpp"
+#include "client/src/app.hpp"
+#include "client/src/tests/support/kept_session.hpp"
+#include "client/src/tests/support/run_until.hpp"
+#include "net/tests/loopback.hpp"
+#include "tests/scripted_server/game_server.hpp"
+#include "tests/scripted_server/scenarios.hpp"
+
+namespace vornhall::play::scenery::testing {
+
+[[nodiscard]] inline AppState state_of(ecs::App& app) {
+    return app.world().resource<ecs::State<AppState>>().get();
+}
+
+/// Keeps every town NPC at its place: without its loop it stands home whatever the clock.
+inline void hold_npcs_home(ecs::Query<NpcMotion&> npcs) {
+    for (auto motion : npcs) {
+        if (motion.get().patrol) {
+            motion->patrol.reset();
+        }
+    }
+}
+
+struct TownClient {
+    client::test::TestHome home;
+    std::optional<scripted::GameServer> server;
+    ecs::App app;
+
+    /// Serves the pack, builds the client with `options` after the server's address and runs
+    /// it into the settled town.
+    [[nodiscard]] ::testing::AssertionResult start(const std::vector<std::string>& options) {
+        (void)net::testing::test_ca();
+        std::expected<art::AssetPack, std::vector<std::string>> assets =
+            art::build_development_pack();
+        if (!assets || !art::write_pack(*assets, home.home.path() / "served")) {
+            return ::testing::AssertionFailure() << "the development pack could not be served";
+        }
+        server.emplace(scripted::ServerOptions{
+            *scripted::town_scenario(scripted::builtin_pack()).build(),
+            home.home.path() / "served"});
+        client::test::keep_session(*server, "Ana");
+        std::vector<std::string> args = {"vornhall", "--server", server->address(), "--transport",
+                                         "ws"};
+        args.insert(args.end(), options.begin(), options.end());
+        client::build_app(app, args);
+        // NOTE: the NPCs walk on the server's clock; held home, the picture does not depend on
+        // when it is taken.
+        app.add_systems(ecs::Update, ecs::system(hold_npcs_home).before(NpcMotionSystems{}));
+        // NOTE: as after an earlier stay in the town: the shader warm-up is done, so no stage
+        // note shows and the curtain waits only for the town itself.
+        app.world().resource<warm_up::WarmUp>().warmed = true;
+        if (!client::test::update_until(app, [&] { return state_of(app) == AppState::Town; })) {
+            return ::testing::AssertionFailure() << "the client never reached the town";
+        }
+        if (!client::test::update_until(
+                app, [&] { return app.world().resource<ScenerySpawned>().is_spawned; })) {
+            return ::testing::AssertionFailure() << "the town's scenery was never spawned";
+        }
+        if (!client::test::update_until(app, [&] { return is_settled(app.world()); })) {
+            return ::testing::AssertionFailure() << "the town never settled";
+        }
+        return ::testing::AssertionSuccess();
+    }
+};
+
+}  // namespace vornhall::play::scenery::testing
