@@ -4,7 +4,8 @@
 // from the world camera with the teammate mage stealthed (veiled and cloaked: a see-through
 // blue-violet haze) and the enemy warrior targeted and outlined. Both pictures are kept in
 // the working folder for a look ("outline_ball.png", "unit_looks_screen.png", with the parts
-// around the mage and the warrior); the ball is compared with a reference picture.
+// around the mage and the warrior); the outlined ball is compared with a reference picture, and
+// so is a veiled and cloaked ball over sand, the haze without the fight's varying poses.
 
 #include <cmath>
 #include <expected>
@@ -99,6 +100,56 @@ TEST_F(UnitLooksScreenshot, AnOutlinedUnitsRimIsBrighterThanItsCentre) {
     EXPECT_GT(rim.g, rim.b + 40);
     EXPECT_TRUE(vornhall::test::matches_reference(picture, "client/play/tests/data/outline_ball.png",
                                                   8));
+}
+
+TEST_F(UnitLooksScreenshot, AVeiledBallShowsTheSandBehindItAndTheCloaksHaze) {
+    // The look the veil gives a stealthed unit's layers: 0.45 opacity, cloak 1, blended.
+    const glm::vec4 sand{0.65f, 0.58f, 0.45f, 1.0f};
+    const auto draw_ball = [&](float cloak) {
+        App app;
+        app.add_plugins(MinimalPlugins{}, transform::TransformPlugin{}, render::RenderPlugin{});
+        render::RenderWorld& stores = app.world().resource<render::RenderWorld>();
+        render::StandardMaterial veiled;
+        veiled.base_color = glm::vec4(0.25f, 0.25f, 0.25f, 0.45f);
+        veiled.alpha_mode = render::AlphaMode{render::AlphaModeKind::Blend};
+        veiled.thickness = cloak;
+        veiled.unlit = true;
+        veiled.fog_enabled = false;
+        app.world().spawn(
+            Name{"ball"}, render::Mesh3d{stores.meshes.add(render::make_uv_sphere(0.9f, 64, 32))},
+            render::MeshMaterial3d{stores.materials.add(veiled)}, transform::Transform{});
+        render::Camera camera;
+        camera.projection =
+            render::OrthographicProjection{.height = 2.0f, .near = 0.1f, .far = 100.0f};
+        camera.tonemapping = render::Tonemapping::None;
+        camera.clear = render::ClearKind::Custom;
+        camera.clear_color = sand;
+        app.world().spawn(Name{"camera"}, camera, transform::Transform::from_xyz(0.0f, 0.0f, 5.0f));
+        app.update();
+        render::RenderWorld& drawn = app.world().resource<render::RenderWorld>();
+        // NOTE: the cloak's shimmer moves with the shaders' clock.
+        drawn.time = 10.0f;
+        return client::test::draw(*renderer, drawn, ball_frame);
+    };
+    const render::Image veiled = draw_ball(0.0f);
+    const render::Image cloaked = draw_ball(1.0f);
+    ASSERT_FALSE(cloaked.level_bytes(0).empty());
+    ASSERT_TRUE(render::write_png("cloaked_ball.png", cloaked).has_value());
+    const glm::u8vec4 middle = client::test::pixel_at(veiled, ball_frame.x / 2, ball_frame.y / 2);
+    const glm::u8vec4 corner = client::test::pixel_at(veiled, 4, 4);
+    EXPECT_GT(middle.r, client::test::srgb_byte(0.25f) + 20) << "the sand shows through the ball";
+    EXPECT_LT(middle.r, corner.r - 20) << "the ball still dims the sand";
+    int hazed = 0;
+    for (int y = 0; y < ball_frame.y; ++y) {
+        for (int x = 0; x < ball_frame.x; ++x) {
+            const glm::u8vec4 a = client::test::pixel_at(veiled, x, y);
+            const glm::u8vec4 b = client::test::pixel_at(cloaked, x, y);
+            hazed += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 12 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(hazed, 200) << "the cloak changes how the ball looks";
+    EXPECT_TRUE(vornhall::test::matches_reference(
+        cloaked, "client/play/tests/data/cloaked_ball.png", 8));
 }
 
 /// The part of `image` from `from` up to, not including, `to`.
