@@ -1,7 +1,7 @@
 // Unit looks drawn for real under a display with the game's patched shaders. First a fixture
 // unit, one grey ball, targeted with no session (so a friend): its outline copy lights the
-// silhouette in green and leaves the middle, which faces the camera, as it was. Then the scene's fight
-// from the world camera with the teammate mage stealthed (veiled and cloaked: a see-through
+// silhouette in green and leaves the middle, which faces the camera, as it was. Then the scene's
+// fight from the world camera with the teammate mage stealthed (veiled and cloaked: a see-through
 // blue-violet haze) and the enemy warrior targeted and outlined. Both pictures are kept in
 // the working folder for a look ("outline_ball.png", "unit_looks_screen.png", with the parts
 // around the mage and the warrior); the outlined ball is compared with a reference picture, and
@@ -94,12 +94,13 @@ TEST_F(UnitLooksScreenshot, AnOutlinedUnitsRimIsBrighterThanItsCentre) {
     ASSERT_FALSE(picture.level_bytes(0).empty());
     ASSERT_TRUE(render::write_png("outline_ball.png", picture).has_value());
     const glm::u8vec4 centre = client::test::pixel_at(picture, ball_frame.x / 2, ball_frame.y / 2);
-    const glm::u8vec4 rim = client::test::pixel_at(picture, ball_frame.x / 2, ball_frame.y / 2 - 40);
+    const glm::u8vec4 rim =
+        client::test::pixel_at(picture, ball_frame.x / 2, ball_frame.y / 2 - 40);
     EXPECT_NEAR(centre.g, client::test::srgb_byte(0.25f), 3.0f) << "the middle shows the ball";
     EXPECT_GT(rim.g, centre.g + 60) << "the rim is lit green (no session: a friend)";
     EXPECT_GT(rim.g, rim.b + 40);
-    EXPECT_TRUE(vornhall::test::matches_reference(picture, "client/play/tests/data/outline_ball.png",
-                                                  8));
+    EXPECT_TRUE(
+        vornhall::test::matches_reference(picture, "client/play/tests/data/outline_ball.png", 8));
 }
 
 TEST_F(UnitLooksScreenshot, AVeiledBallShowsTheSandBehindItAndTheCloaksHaze) {
@@ -148,26 +149,8 @@ TEST_F(UnitLooksScreenshot, AVeiledBallShowsTheSandBehindItAndTheCloaksHaze) {
         }
     }
     EXPECT_GT(hazed, 200) << "the cloak changes how the ball looks";
-    EXPECT_TRUE(vornhall::test::matches_reference(
-        cloaked, "client/play/tests/data/cloaked_ball.png", 8));
-}
-
-/// The part of `image` from `from` up to, not including, `to`.
-render::Image crop(const render::Image& image, glm::ivec2 from, glm::ivec2 to) {
-    render::Image part = render::make_solid_image(static_cast<std::uint32_t>(to.x - from.x),
-                                                  static_cast<std::uint32_t>(to.y - from.y),
-                                                  glm::u8vec4(0));
-    for (int y = from.y; y < to.y; ++y) {
-        for (int x = from.x; x < to.x; ++x) {
-            const glm::u8vec4 p = client::test::pixel_at(image, x, y);
-            const std::size_t at =
-                (static_cast<std::size_t>(y - from.y) * part.width + (x - from.x)) * 4;
-            for (int c = 0; c < 4; ++c) {
-                (*part.data)[at + c] = p[c];
-            }
-        }
-    }
-    return part;
+    EXPECT_TRUE(
+        vornhall::test::matches_reference(cloaked, "client/play/tests/data/cloaked_ball.png", 8));
 }
 
 /// The scene's pack with one more aura that stealths its bearer; its id.
@@ -205,8 +188,8 @@ TEST_F(UnitLooksScreenshot, AStealthedMateIsHazedAndTheTargetRimmed) {
 
     // NOTE: one box holds the mage, one the targeted warrior; the other units are left out,
     // as the poses of some vary with how long the loading took.
-    const render::Image mage_plain = crop(plain, mage_box_from, mage_box_to);
-    const render::Image mage_hazed = crop(hazed, mage_box_from, mage_box_to);
+    const render::Image mage_plain = client::test::crop(plain, mage_box_from, mage_box_to);
+    const render::Image mage_hazed = client::test::crop(hazed, mage_box_from, mage_box_to);
     // The mage's pixels are those the stealth changed; veiled, the floor shows through them.
     const glm::ivec3 sand{168, 150, 115};
     const auto off_floor = [&](glm::u8vec4 p) {
@@ -232,9 +215,9 @@ TEST_F(UnitLooksScreenshot, AStealthedMateIsHazedAndTheTargetRimmed) {
     // NOTE: the crops are kept for a look but not compared with pictures: the units' poses
     // depend on how many frames their loading took, so a fixed reference fails now and then.
     ASSERT_TRUE(render::write_png("veiled_mage.png", mage_hazed).has_value());
-    ASSERT_TRUE(
-        render::write_png("rimmed_target.png", crop(hazed, target_box_from, target_box_to))
-            .has_value());
+    ASSERT_TRUE(render::write_png("rimmed_target.png",
+                                  client::test::crop(hazed, target_box_from, target_box_to))
+                    .has_value());
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "client/play/tests/toolkit_fixtures.hpp"
 #include "client/play/warm_up/tests/without_curtain.hpp"
 #include "client/src/net/tests/scripted_client.hpp"
+#include "client/src/tests/support/render_support.hpp"
 #include "tests/scripted_server/run.hpp"
 #include "tests/scripted_server/scenarios.hpp"
 
@@ -61,19 +62,7 @@ std::string text_of(ecs::World& world) {
 
 /// The part of `image` inside `box` (physical px, clamped to the image).
 render::Image crop(const render::Image& image, ui::Rect box) {
-    const auto x0 = static_cast<std::uint32_t>(std::clamp(box.min.x, 0.0f, float(image.width)));
-    const auto y0 = static_cast<std::uint32_t>(std::clamp(box.min.y, 0.0f, float(image.height)));
-    const auto x1 = static_cast<std::uint32_t>(std::clamp(box.max.x, 0.0f, float(image.width)));
-    const auto y1 = static_cast<std::uint32_t>(std::clamp(box.max.y, 0.0f, float(image.height)));
-    render::Image part = image;
-    part.width = x1 - x0;
-    part.height = y1 - y0;
-    part.data = std::vector<std::uint8_t>();
-    for (std::uint32_t y = y0; y < y1; ++y) {
-        const std::uint8_t* row = image.data->data() + (std::size_t(y) * image.width + x0) * 4;
-        part.data->insert(part.data->end(), row, row + std::size_t(part.width) * 4);
-    }
-    return part;
+    return client::test::crop(image, glm::ivec2(box.min), glm::ivec2(box.max));
 }
 
 TEST(HudScreenshot, TheMatchCornerDuringDampeningMatchesTheReference) {
@@ -125,8 +114,8 @@ TEST(HudScreenshot, TheMatchCornerDuringDampeningMatchesTheReference) {
     const ui::Rect around{corner.min - glm::vec2(24.0f), corner.max + glm::vec2(24.0f)};
     const render::Image part = crop(*actual, around);
     ASSERT_TRUE(render::write_png("hud_match_corner.png", part).has_value());
-    EXPECT_TRUE(vornhall::test::matches_reference(
-        part, "client/play/hud/tests/data/match_corner.png", 8));
+    EXPECT_TRUE(
+        vornhall::test::matches_reference(part, "client/play/hud/tests/data/match_corner.png", 8));
 }
 
 }  // namespace

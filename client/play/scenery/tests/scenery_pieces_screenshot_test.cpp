@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include <gtest/gtest.h>
 #include <glm/gtc/quaternion.hpp>
+#include <gtest/gtest.h>
 
 #include "engine/platform/window.hpp"
 #include "engine/render/png_io.hpp"
@@ -49,17 +49,19 @@ content::scenery::CheckedScenery dressed_arena() {
                             .azimuth_degrees = 300.0f,
                             .elevation_degrees = 40.0f};
     scenery.obstacles = {{.obstacle = 0, .height = 3.0f, .surface = rock_surface({4.0f, 1.0f})}};
-    scenery.edge_wall = content::scenery::Wall{.radius = 12.0f,
-                                               .thickness = 1.0f,
-                                               .height = 2.5f,
-                                               .surface = rock_surface({24.0f, 1.0f})};
+    scenery.edge_wall = content::scenery::Wall{
+        .radius = 12.0f, .thickness = 1.0f, .height = 2.5f, .surface = rock_surface({24.0f, 1.0f})};
     scenery.openings = {{90.0f, 40.0f}, {270.0f, 40.0f}};
     scenery.walls = {{.points = {{3.0f, -4.0f}, {8.0f, -2.0f}},
                       .thickness = 0.6f,
                       .height = 1.6f,
                       .surface = rock_surface({2.0f, 1.0f})}};
-    scenery.spikes = {{.position = {-1.0f, 4.0f}, .length = 2.6f, .radius = 0.18f, .point = 0.7f,
-                       .lean_degrees = 20.0f, .facing_degrees = 200.0f,
+    scenery.spikes = {{.position = {-1.0f, 4.0f},
+                       .length = 2.6f,
+                       .radius = 0.18f,
+                       .point = 0.7f,
+                       .lean_degrees = 20.0f,
+                       .facing_degrees = 200.0f,
                        .texture = std::string(art::scenery_narrow_atlas_path)}};
     content::scenery::CheckedShaft shaft;
     shaft.at = {4.5f, 3.0f};
@@ -73,18 +75,14 @@ content::scenery::CheckedScenery dressed_arena() {
     return scenery;
 }
 
-/// Mean red, green and blue over the square of half-side `half` around `centre`.
-[[nodiscard]] glm::vec3 mean_rgb(const render::Image& image, glm::ivec2 centre, int half) {
-    return client::test::mean_rgb(image, centre - half, centre + half);
-}
-
 TEST(SceneryPiecesScreenshot, APillarWallsASpikeAndAShaftMatchTheReference) {
     VORNHALL_REQUIRE_DISPLAY();
     SceneryApp app(true);
     ASSERT_TRUE(app.is_manifest_loaded);
     app.map.obstacles.push_back(
         {.name = "pillar",
-         .shape = content::convex::Polygon{{{-5.0f, -1.0f}, {-3.0f, -1.0f}, {-3.0f, 1.0f}, {-5.0f, 1.0f}}}});
+         .shape = content::convex::Polygon{
+             {{-5.0f, -1.0f}, {-3.0f, -1.0f}, {-3.0f, 1.0f}, {-5.0f, 1.0f}}}});
     spawn_picture_camera(app, eye, glm::vec3(0.0f, 1.0f, 0.0f));
     app.render().settings.clear_color = render::srgb_color(0.45f, 0.55f, 0.7f);
     app.build(dressed_arena());
@@ -99,17 +97,18 @@ TEST(SceneryPiecesScreenshot, APillarWallsASpikeAndAShaftMatchTheReference) {
                           client::test::srgb_byte(pixels.settings.clear_color.g),
                           client::test::srgb_byte(pixels.settings.clear_color.b));
     // The north opening shows the sky's clear colour past the ground; the wall beside it does not.
-    const glm::vec3 opening = mean_rgb(actual, project({0.0f, 1.2f, -13.5f}), 3);
-    const glm::vec3 wall = mean_rgb(actual, project({-9.0f, 1.2f, -8.8f}), 3);
+    const glm::vec3 opening =
+        client::test::mean_rgb_around(actual, project({0.0f, 1.2f, -13.5f}), 3);
+    const glm::vec3 wall = client::test::mean_rgb_around(actual, project({-9.0f, 1.2f, -8.8f}), 3);
     EXPECT_LT(glm::length(opening - clear), 12.0f);
     EXPECT_GT(glm::length(wall - clear), 30.0f);
     // The pillar's lit top stands out from the grass beside it.
-    const glm::vec3 top = mean_rgb(actual, project({-4.0f, 3.0f, 0.0f}), 3);
-    const glm::vec3 grass = mean_rgb(actual, project({-7.0f, 0.0f, 3.0f}), 3);
+    const glm::vec3 top = client::test::mean_rgb_around(actual, project({-4.0f, 3.0f, 0.0f}), 3);
+    const glm::vec3 grass = client::test::mean_rgb_around(actual, project({-7.0f, 0.0f, 3.0f}), 3);
     EXPECT_GT(glm::length(top - grass), 20.0f);
     // The shaft brightens the ground behind it.
-    const glm::vec3 beam = mean_rgb(actual, project({5.3f, 1.0f, -3.0f}), 2);
-    const glm::vec3 beside = mean_rgb(actual, project({2.0f, 0.0f, -5.0f}), 2);
+    const glm::vec3 beam = client::test::mean_rgb_around(actual, project({5.3f, 1.0f, -3.0f}), 2);
+    const glm::vec3 beside = client::test::mean_rgb_around(actual, project({2.0f, 0.0f, -5.0f}), 2);
     EXPECT_GT(beam.r + beam.g + beam.b, beside.r + beside.g + beside.b);
     EXPECT_TRUE(vornhall::test::matches_reference(
         actual, "client/play/scenery/tests/data/scenery_pieces.png", 8));

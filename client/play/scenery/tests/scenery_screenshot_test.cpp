@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include <gtest/gtest.h>
 #include <glm/gtc/quaternion.hpp>
+#include <gtest/gtest.h>
 
 #include "engine/platform/window.hpp"
 #include "engine/render/png_io.hpp"
@@ -40,10 +40,9 @@ const glm::vec3 eye{0.0f, 5.5f, 13.0f};
 
 /// Rock with grass on every corner west of x = −2, a sky and fog.
 content::scenery::CheckedScenery painted_arena() {
-    content::scenery::CheckedScenery scenery =
-        flat_scenery({std::string(art::scenery_narrow_atlas_path),
-                      std::string(art::scenery_wide_atlas_path)},
-                     9);
+    content::scenery::CheckedScenery scenery = flat_scenery(
+        {std::string(art::scenery_narrow_atlas_path), std::string(art::scenery_wide_atlas_path)},
+        9);
     for (std::uint32_t line = 0; line < 9; ++line) {
         for (std::uint32_t column = 0; column <= 3; ++column) {
             scenery.corners[line * 9 + column] = 1;
@@ -107,8 +106,7 @@ TEST(SceneryScreenshot, GroundSkyHazeAndAWetPatchMatchTheReference) {
     const render::Image actual = picture.draw(pixels, "scenery_ground_screen.png");
     const auto project = [&](glm::vec3 p) { return picture.project(pixels, p); };
     const auto box_at = [&](glm::vec3 p, int half) {
-        const glm::ivec2 c = project(p);
-        return client::test::mean_rgb(actual, c - half, c + half);
+        return client::test::mean_rgb_around(actual, project(p), half);
     };
     // The grass border blends: between the pure grass and the pure rock.
     const glm::vec3 grass = box_at({-5.0f, 0.0f, 0.0f}, 6);
@@ -128,19 +126,23 @@ TEST(SceneryScreenshot, GroundSkyHazeAndAWetPatchMatchTheReference) {
     const glm::mat4 player_view = view.transform;
     view.transform = render::look_at(wet_slab + glm::vec3(0.0f, 8.0f, 0.5f), wet_slab);
     const glm::ivec2 middle = screen_size / 2;
-    const float wet = glm::dot(
-        client::test::mean_rgb(client::test::draw(renderer, pixels, screen_size), middle - 40, middle + 40),
-        glm::vec3(1.0f));
+    const float wet =
+        glm::dot(client::test::mean_rgb(client::test::draw(renderer, pixels, screen_size),
+                                        middle - 40, middle + 40),
+                 glm::vec3(1.0f));
     pixels.materials.get_mut(world.get<render::MeshMaterial3d>(slab)->material)->ior = 1.5f;
-    const float dry = glm::dot(
-        client::test::mean_rgb(client::test::draw(renderer, pixels, screen_size), middle - 40, middle + 40),
-        glm::vec3(1.0f));
+    const float dry =
+        glm::dot(client::test::mean_rgb(client::test::draw(renderer, pixels, screen_size),
+                                        middle - 40, middle + 40),
+                 glm::vec3(1.0f));
     EXPECT_LT(wet, dry);
     view.transform = player_view;
     // Just below the horizon, past the ground, the haze shows the clear colour.
     const glm::ivec2 horizon = project(eye + glm::vec3(0.0f, 0.0f, -300.0f));
-    const glm::vec3 below = client::test::mean_rgb(actual, horizon + glm::ivec2(-20, 6), horizon + glm::ivec2(20, 10));
-    const glm::vec3 above = client::test::mean_rgb(actual, horizon + glm::ivec2(-20, -90), horizon + glm::ivec2(20, -80));
+    const glm::vec3 below =
+        client::test::mean_rgb(actual, horizon + glm::ivec2(-20, 6), horizon + glm::ivec2(20, 10));
+    const glm::vec3 above = client::test::mean_rgb(actual, horizon + glm::ivec2(-20, -90),
+                                                   horizon + glm::ivec2(20, -80));
     const glm::vec4 clear = pixels.settings.clear_color;
     for (int c = 0; c < 3; ++c) {
         EXPECT_NEAR(below[c], client::test::srgb_byte(clear[c]), 3.0f) << "channel " << c;

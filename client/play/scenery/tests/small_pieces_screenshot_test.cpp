@@ -95,10 +95,6 @@ content::scenery::CheckedScenery small_pieces() {
     return count > 0 ? sum / static_cast<float>(count) : 0.0f;
 }
 
-[[nodiscard]] glm::vec3 mean_rgb(const render::Image& image, glm::ivec2 centre, int half) {
-    return client::test::mean_rgb(image, centre - half, centre + half);
-}
-
 TEST(SmallPiecesScreenshot, ATroughWithItsRimAndAPoolThatFlipsItsWater) {
     VORNHALL_REQUIRE_DISPLAY();
     SceneryApp app(true);
@@ -123,9 +119,10 @@ TEST(SmallPiecesScreenshot, ATroughWithItsRimAndAPoolThatFlipsItsWater) {
     const render::Image later = picture.draw(pixels, "small_pieces_later.png");
     const auto project = [&](glm::vec3 p) { return picture.project(pixels, p); };
     // The trough's rock floor and the rim's cliff stone stand out from the grass beside them.
-    const glm::vec3 grass = mean_rgb(first, project({-5.5f, 0.0f, 0.6f}), 3);
-    const glm::vec3 trough = mean_rgb(first, project({-5.5f, 0.05f, -3.0f}), 3);
-    const glm::vec3 rim = mean_rgb(first, project({-2.0f, 0.9f, -4.645f}), 2);
+    const glm::vec3 grass = client::test::mean_rgb_around(first, project({-5.5f, 0.0f, 0.6f}), 3);
+    const glm::vec3 trough =
+        client::test::mean_rgb_around(first, project({-5.5f, 0.05f, -3.0f}), 3);
+    const glm::vec3 rim = client::test::mean_rgb_around(first, project({-2.0f, 0.9f, -4.645f}), 2);
     EXPECT_GT(glm::length(trough - grass), 20.0f);
     EXPECT_GT(glm::length(rim - grass), 20.0f);
     // The pool's water changed between the two pictures; the trough did not.

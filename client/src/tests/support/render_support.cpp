@@ -20,7 +20,8 @@ std::expected<render::Renderer, std::string> lean_renderer() {
 }
 
 glm::u8vec4 pixel_at(const render::Image& image, int x, int y) {
-    const std::uint8_t* p = &image.level_bytes(0)[(static_cast<std::size_t>(y) * image.width + x) * 4];
+    const std::uint8_t* p =
+        &image.level_bytes(0)[(static_cast<std::size_t>(y) * image.width + x) * 4];
     return glm::u8vec4(p[0], p[1], p[2], p[3]);
 }
 
@@ -46,6 +47,26 @@ glm::vec3 mean_rgb(const render::Image& image, glm::ivec2 from, glm::ivec2 to) {
         }
     }
     return sum / static_cast<float>(count);
+}
+
+glm::vec3 mean_rgb_around(const render::Image& image, glm::ivec2 centre, int half) {
+    return mean_rgb(image, centre - half, centre + half);
+}
+
+render::Image crop(const render::Image& image, glm::ivec2 from, glm::ivec2 to) {
+    const glm::ivec2 size(static_cast<int>(image.width), static_cast<int>(image.height));
+    const glm::ivec2 low = glm::clamp(from, glm::ivec2(0), size);
+    const glm::ivec2 high = glm::clamp(to, low, size);
+    render::Image part = image;
+    part.width = static_cast<std::uint32_t>(high.x - low.x);
+    part.height = static_cast<std::uint32_t>(high.y - low.y);
+    part.data = std::vector<std::uint8_t>();
+    for (int y = low.y; y < high.y; ++y) {
+        const std::uint8_t* row =
+            image.data->data() + (static_cast<std::size_t>(y) * image.width + low.x) * 4;
+        part.data->insert(part.data->end(), row, row + static_cast<std::size_t>(part.width) * 4);
+    }
+    return part;
 }
 
 float srgb_byte(float linear) {

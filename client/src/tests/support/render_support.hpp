@@ -33,6 +33,12 @@ namespace vornhall::client::test {
 /// Mean red, green and blue (0..255) over the box from `from` up to, not including, `to`.
 [[nodiscard]] glm::vec3 mean_rgb(const render::Image& image, glm::ivec2 from, glm::ivec2 to);
 
+/// Mean red, green and blue (0..255) over the square of half-side `half` around `centre`.
+[[nodiscard]] glm::vec3 mean_rgb_around(const render::Image& image, glm::ivec2 centre, int half);
+
+/// The part of `image` from `from` up to, not including, `to`, clamped to the image.
+[[nodiscard]] render::Image crop(const render::Image& image, glm::ivec2 from, glm::ivec2 to);
+
 /// sRGB-encoded 0..255 value of a linear channel.
 [[nodiscard]] float srgb_byte(float linear);
 
