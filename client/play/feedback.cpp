@@ -160,8 +160,8 @@ std::optional<Struck> struck_by(const protocol::SimEvent& event) {
         return struck;
     }
     if (const auto* dodge = std::get_if<protocol::event::Dodge>(&event)) {
-        // NOTE: the dodging unit is the source; the blow is the attacker's, the target's.
-        return Struck{dodge->source, 0.0f, 0.0f, dodge->target, false};
+        // NOTE: the target dodges the source's blow; the dodge waits for the attacker's blow.
+        return Struck{dodge->target, 0.0f, 0.0f, dodge->source, false};
     }
     if (const auto* died = std::get_if<protocol::event::Died>(&event)) {
         return Struck{died->unit, death_seconds, 1.0f, std::nullopt, true};
