@@ -59,6 +59,15 @@ void snap_to_layout_grid(LayoutAccess& access, HudPart part, glm::vec2 movement)
     }
 }
 
+void drag_part_by_pointer(LayoutAccess& access, HudPart part, glm::vec2 physical_movement) {
+    // NOTE: the picking layer reports physical pixels; the drag step takes logical ones.
+    const float window_scale = access.placement.window != nullptr &&
+                                       access.placement.window->scale_factor > 0.0f
+                                   ? access.placement.window->scale_factor
+                                   : 1.0f;
+    snap_to_layout_grid(access, part, physical_movement / window_scale);
+}
+
 void drop_dragged_part(Mut<Dragged>& dragged, Mut<Settings>& settings) {
     const std::optional<DragRecord> record = std::exchange(dragged->record, std::nullopt);
     if (record) {
@@ -170,12 +179,7 @@ void on_handle_drag(HudPart part, Trigger<ui::Pointer<ui::Drag>> drag, LayoutAcc
     if (drag->event.button != ui::PointerButton::Primary) {
         return;
     }
-    // NOTE: the picking layer reports physical pixels; the drag step takes logical ones.
-    const float window_scale = access.placement.window != nullptr &&
-                                       access.placement.window->scale_factor > 0.0f
-                                   ? access.placement.window->scale_factor
-                                   : 1.0f;
-    snap_to_layout_grid(access, part, drag->event.delta / window_scale);
+    drag_part_by_pointer(access, part, drag->event.delta);
 }
 
 void on_handle_drag_end(Trigger<ui::Pointer<ui::DragEnd>> end, ResMut<Dragged> dragged,

@@ -74,6 +74,10 @@ inline constexpr float min_scale = 1.1920929e-7f;
 /// part has no node or there is no window.
 void snap_to_layout_grid(LayoutAccess& access, HudPart part, glm::vec2 movement);
 
+/// `snap_to_layout_grid` for a pointer drag's movement, which the picking layer reports in
+/// physical pixels.
+void drag_part_by_pointer(LayoutAccess& access, HudPart part, glm::vec2 physical_movement);
+
 /// The drop: empties `Dragged` and stores the record's `shown` offset, if there was a record,
 /// marking `Settings` changed. `Dragged` is marked changed even when it held nothing.
 void drop_dragged_part(ecs::Mut<Dragged>& dragged, ecs::Mut<Settings>& settings);

@@ -2,9 +2,10 @@
 // The in-world heads-up display: the match corner (gates countdown, match clock, result,
 // dampening and the Solo Shuffle round), the big countdown before the gates open, the
 // frame-rate and latency readouts, the connection status line, the fading error lines of
-// refused actions, the HUD's own cast bar, and the combat log that turns the server's combat
-// events into sentences. The tree is built afresh on every entry into the world, with the
-// town or the match layout.
+// refused actions with their sound, the HUD's own cast bar and attack indicator, the practice
+// match's restart button, the first-match hint, the countdown's ticks, and the combat log that
+// turns the server's combat events into sentences. The tree is built afresh on every entry
+// into the world, with the town or the match layout.
 //
 // Index: Plugin · Resources · Components · Builder · Combat log
 
@@ -26,7 +27,8 @@ namespace vornhall::play::hud {
 /// `InWorld` is left), builds the HUD on entering `InWorld`, and runs the HUD's systems in
 /// `PlaySet::Present`, unordered among themselves (the three match-corner systems only while
 /// `AppState` is Match). Reads the network's `NetState`, `Content`, the visuals, `Icons`,
-/// `Settings`, `CastFeedback` and `scoreboard::ShuffleStanding`; registers no message types.
+/// `Settings`, `CastFeedback`, `Sounds` (when present) and `scoreboard::ShuffleStanding`;
+/// writes `wc3::SoundCue` messages. The practice restart is the only request it sends.
 struct HudPlugin {
     void build(ecs::App& app) const;
 };

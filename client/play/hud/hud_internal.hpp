@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "engine/ui/ui_plugin.hpp"
 
@@ -53,6 +54,12 @@ inline constexpr float pulse_secs = 0.45f;
 [[nodiscard]] std::uint8_t phase_index(const protocol::MatchPhase& phase);
 /// The tick at which the gates open (or opened).
 [[nodiscard]] std::uint64_t phase_end_tick(const protocol::MatchPhase& phase);
+
+/// The newest snapshot's phase, when the session holds a snapshot that has one.
+[[nodiscard]] const protocol::MatchPhase* newest_phase(const session::GameSession& session);
+/// The server time in fractional ticks, while the session's clock knows it.
+[[nodiscard]] std::optional<double> server_ticks(const online::NetState& net,
+                                                 const session::GameSession& session);
 
 /// The dampening fraction (0 to 1), known only in the fight with the server time known.
 [[nodiscard]] std::optional<float> dampening_now(const protocol::MatchPhase& phase,
@@ -122,6 +129,44 @@ struct ErrorLook {
 /// them): texts under 2 s old, oldest on top, each popping and fading with its age.
 [[nodiscard]] std::array<ErrorLook, 3> error_looks(const CastFeedback& feedback,
                                                    net::Clock::time_point now);
+
+// --- Small systems ---
+
+/// The config file that counts the matches whose preparation the player has seen.
+inline constexpr std::string_view matches_played_file = "matches-played";
+/// The first-match hint shows while fewer matches than this are counted.
+inline constexpr std::uint32_t hint_matches = 4;
+
+/// The count a "matches-played" text holds: its decimal number with white space around it
+/// and one leading "+" allowed. Anything else, or a number above the u32 range, is 0.
+[[nodiscard]] std::uint32_t parse_matches_played(std::string_view text);
+
+/// The first-match hint's two lines, with `key` naming the Spells & Talents key.
+[[nodiscard]] std::string first_match_hint(std::string_view key);
+
+/// Whole seconds from `server_ticks` to `end_tick`, raised to the next whole number; held to
+/// the i64 range, 0 when the difference is not a number.
+[[nodiscard]] std::int64_t seconds_until(std::uint64_t end_tick, double server_ticks);
+
+/// How the countdown sounds one second.
+struct CountdownTick {
+    float volume = 1.0f;
+    /// Playback speed.
+    float speed = 1.0f;
+    bool operator==(const CountdownTick&) const = default;
+};
+/// The tick at `seconds` left: 10 and 5 quiet and slow, 3, 2 and 1 louder, 0 the loudest and
+/// slowest; none for the other seconds.
+[[nodiscard]] std::optional<CountdownTick> countdown_tick(std::int64_t seconds);
+
+/// "Attacking {}" with the name of the own hero's auto-attack target in the newest snapshot;
+/// empty without a snapshot, an own record or a target.
+[[nodiscard]] std::string attack_text(const session::GameSession& session);
+
+/// Whether the predicted own cast is over by more than a second at `now`; a start in the
+/// future never is.
+[[nodiscard]] bool has_cast_expired(const CastFeedback::Casting& casting,
+                                    net::Clock::time_point now);
 
 // --- Combat log ---
 

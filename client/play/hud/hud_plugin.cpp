@@ -17,7 +17,8 @@ void reset_restart_request(Commands cmds);
 
 void HudPlugin::build(App& app) const {
     using namespace detail;
-    app.init_resource<CombatLog>()
+    app.add_message<wc3::SoundCue>()
+        .init_resource<CombatLog>()
         .add_systems(OnExit{InWorld{}}, reset_combat_log)
         .init_resource<RestartRequest>()
         .add_systems(OnExit{InWorld{}}, reset_restart_request)
@@ -26,7 +27,9 @@ void HudPlugin::build(App& app) const {
                                  .run_if(in_state(AppState::Match))
                                  .in_set(PlaySet::Present))
         .add_systems(Update,
-                     systems(write_combat_log, update_status_texts, hide_empty_panels,
+                     systems(write_combat_log, update_cast_bar, update_attack_indicator,
+                             update_restart_button, update_status_texts, play_feedback_sound,
+                             play_countdown_sound, update_first_match_hint, hide_empty_panels,
                              update_fps_text, update_latency_text)
                          .in_set(PlaySet::Present));
 }

@@ -2,6 +2,7 @@
 // The HUD's per-frame systems, registered by `HudPlugin` in `PlaySet::Present`. Each writes a
 // UI component only when its value changes.
 
+#include <cstdint>
 #include <optional>
 
 #include "engine/app/app.hpp"
@@ -11,11 +12,13 @@
 
 #include "client/play/hud/hud.hpp"
 #include "client/play/hud/hud_internal.hpp"
+#include "client/play/castbar/cast_bar.hpp"
 #include "client/play/icon_cache.hpp"
 #include "client/play/input/cast_feedback.hpp"
 #include "client/play/scoreboard/scoreboard.hpp"
 #include "client/play/settings/settings.hpp"
 #include "client/play/shared.hpp"
+#include "client/play/sounds_record.hpp"
 #include "client/play/states.hpp"
 #include "client/play/ui.hpp"
 #include "client/src/net/net_plugin.hpp"
@@ -103,5 +106,47 @@ void update_status_texts(
 void hide_empty_panels(
     ecs::Query<const ecs::Children&, transform::Visibility&, ecs::With<HideWhenEmpty>> panels,
     ecs::Query<const ui::Text&> texts);
+
+// --- Small systems ---
+
+/// Shows the restart button in a practice match only, and takes `RestartRequest`: a request
+/// taken in a practice match asks the server to restart it, any other is dropped.
+void update_restart_button(ecs::NonSendMut<online::NetState> net,
+                           ecs::ResMut<RestartRequest> request,
+                           ecs::Query<transform::Visibility&, ecs::With<RestartButton>> buttons);
+
+/// What the first-match hint keeps for the program's run.
+struct HintMemory {
+    /// "matches-played" has been read.
+    bool is_loaded = false;
+    std::uint32_t count = 0;
+    /// The match counted last; never forgotten, so a reconnect does not count it again.
+    std::optional<std::uint64_t> last_match;
+};
+
+/// Counts each match whose preparation is seen outside the town into "matches-played" and
+/// shows the first-match hint during the preparation of the first three counted matches.
+void update_first_match_hint(ecs::NonSend<online::NetState> net, ecs::Res<Settings> settings,
+                             ecs::Local<HintMemory> memory,
+                             ecs::Query<ui::Text&, ecs::With<FirstMatchHint>> hints);
+
+/// "Attacking {}" while the own hero auto-attacks, else empty.
+void update_attack_indicator(ecs::NonSend<online::NetState> net,
+                             ecs::Query<ui::Text&, ecs::With<AttackIndicator>> indicators);
+
+/// Drops the predicted own cast once it is over by more than a second, and points the HUD's
+/// cast bar at the local unit with its own cast shown. Does nothing without a session.
+void update_cast_bar(ecs::NonSend<online::NetState> net, ecs::ResMut<CastFeedback> feedback,
+                     ecs::Query<CastOf&, ecs::With<CastBar>> bars);
+
+/// Plays the `error` sound once for each refusal the feedback raised.
+void play_feedback_sound(ecs::ResMut<CastFeedback> feedback, ecs::OptRes<Sounds> sounds,
+                         ecs::MessageWriter<wc3::SoundCue> cues);
+
+/// Plays the `click` sound as the preparation counts down through 10, 5, 3, 2, 1 and 0
+/// seconds; the first second seen after a pause never sounds.
+void play_countdown_sound(ecs::NonSend<online::NetState> net, ecs::OptRes<Sounds> sounds,
+                          ecs::Local<std::optional<std::int64_t>> last,
+                          ecs::MessageWriter<wc3::SoundCue> cues);
 
 }  // namespace vornhall::play::hud::detail

@@ -18,11 +18,6 @@ using namespace ecs;
 
 namespace {
 
-/// The newest snapshot's phase, when the session holds a snapshot that has one.
-const protocol::MatchPhase* newest_phase(const session::GameSession& session);
-/// The server time in fractional ticks, while the session's clock knows it.
-std::optional<double> server_ticks(const online::NetState& net,
-                                   const session::GameSession& session);
 Role role_of(const session::GameSession& session);
 void show_dampening(std::optional<float> fraction, float pulse,
                     Query<ui::Node&, ui::UiTransform&, With<DampeningRow>>& rows,
@@ -224,8 +219,6 @@ void update_shuffle_round(NonSend<online::NetState> net, Res<scoreboard::Shuffle
     }
 }
 
-namespace {
-
 const protocol::MatchPhase* newest_phase(const session::GameSession& session) {
     if (session.match.snapshots.empty()) {
         return nullptr;
@@ -239,6 +232,8 @@ std::optional<double> server_ticks(const online::NetState& net,
     const auto [is_synced, ticks] = session::server_tick_now(session, clock_now(net));
     return is_synced ? std::optional(ticks) : std::nullopt;
 }
+
+namespace {
 
 Role role_of(const session::GameSession& session) {
     return Role{session::match_state(session) != session::MatchState::NotInWorld,

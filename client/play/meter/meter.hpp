@@ -1,10 +1,12 @@
 #pragma once
-// The damage and healing meter's numbers: how much the player and the player's own pets dealt,
-// one row per spell, aura or auto attack ("Attack"), a pet's under "{pet}: {ability}". In the
-// town the meter empties itself after 10 seconds without a counted event; a tick that goes
-// backwards (a new fight, a replay) empties it everywhere.
+// The damage and healing meter: how much the player and the player's own pets dealt, one row
+// per spell, aura or auto attack ("Attack"), a pet's under "{pet}: {ability}". In the town the
+// meter empties itself after 10 seconds without a counted event; a tick that goes backwards (a
+// new fight, a replay) empties it everywhere. A small movable panel shows it: Damage and
+// Healing tabs, the time counted, the total and rate, and the largest rows with icon, bar,
+// amount, critical share and share; Reset empties it, "×" turns the `damage_meter` option off.
 //
-// Index: Plugin · Resources · Counting
+// Index: Plugin · Resources · Components · Counting · Numbers
 
 #include <cstdint>
 #include <map>
@@ -24,8 +26,11 @@ namespace vornhall::play::meter {
 
 // --- Plugin ---
 
-/// Registers `Meter` (a fresh one when `InWorld` is left) and `Shown` (never reset), and
-/// counts the combat events in `PlaySet::Present` every frame, in every state.
+/// Registers `Meter` (a fresh one when `InWorld` is left) and `Shown` (never reset), builds
+/// the panel on entering `InWorld`, and in `PlaySet::Present`, every frame in every state,
+/// counts the combat events, then places the panel, writes its header and rebuilds its rows.
+/// Reads `OwnPets`, `Content`, the visuals, `Icons` and the layout editor's `Dragged`,
+/// `Picked` and `Settings`.
 struct MeterPlugin {
     void build(ecs::App& app) const;
 };
@@ -72,6 +77,30 @@ struct Meter {
 /// The list the panel shows (resource); the player's choice lasts until the program ends.
 enum class Shown : std::uint8_t { Damage = 0, Healing = 1 };
 
+// --- Components ---
+
+/// The panel's root.
+struct MeterPanel {
+    bool operator==(const MeterPanel&) const = default;
+};
+/// A tab button and the list it shows.
+struct MeterTab {
+    Shown list = Shown::Damage;
+    bool operator==(const MeterTab&) const = default;
+};
+/// The text of the time counted.
+struct MeterClock {
+    bool operator==(const MeterClock&) const = default;
+};
+/// The text of the shown list's total and rate.
+struct MeterSummary {
+    bool operator==(const MeterSummary&) const = default;
+};
+/// The container of the rows.
+struct MeterBody {
+    bool operator==(const MeterBody&) const = default;
+};
+
 // --- Counting ---
 
 /// The ids outside the pack already warned about.
@@ -86,10 +115,20 @@ struct Counter {
     std::span<const OwnPet> pets;
 };
 
+/// Empties both lists and forgets the first tick; `cleared` keeps the empty panel on screen.
+/// The idle rule's fields stay.
+void empty_meter(Meter& meter);
+
 /// Counts one event of `tick` into `meter`; true when it changed the meter. Only hits and heals
 /// of the player or the player's pets with an amount count. An id outside the pack counts
 /// under "Spell {}" or "Aura {}", with one warning per id.
 bool count_event(Meter& meter, const protocol::SimEvent& event, std::uint64_t tick,
                  const Counter& counter, const content::Pack& pack, UnknownIds& unknown);
+
+// --- Numbers ---
+
+/// The decimal digits of `value` with a comma before each group of three from the right:
+/// 1234567 reads "1,234,567".
+[[nodiscard]] std::string group_thousands(std::uint64_t value);
 
 }  // namespace vornhall::play::meter

@@ -7,6 +7,7 @@
 #include "engine/core/log.hpp"
 
 #include "client/play/meter/meter.hpp"
+#include "client/play/meter/meter_internal.hpp"
 #include "client/play/play_plugin.hpp"
 #include "client/play/shared.hpp"
 #include "client/play/states.hpp"
@@ -29,15 +30,25 @@ void count_combat_events(MessageReader<online::ServerEvent> events,
 
 std::string ability_name(const content::Pack& pack, const EffectSource& source,
                          UnknownIds& unknown);
-void clear(Meter& meter);
 
 }  // namespace
 
 void MeterPlugin::build(App& app) const {
+    using namespace detail;
     app.init_resource<Meter>()
         .init_resource<Shown>()
+        .add_systems(OnEnter{InWorld{}}, build_meter_panel)
         .add_systems(OnExit{InWorld{}}, reset_meter)
-        .add_systems(Update, systems(count_combat_events).in_set(PlaySet::Present));
+        .add_systems(Update, chain(count_combat_events, place_meter_panel, update_meter_header,
+                                   rebuild_meter_rows)
+                                 .in_set(PlaySet::Present));
+}
+
+void empty_meter(Meter& meter) {
+    meter.damage.clear();
+    meter.healing.clear();
+    meter.first_tick.reset();
+    meter.cleared = true;
 }
 
 bool count_event(Meter& meter, const protocol::SimEvent& event, std::uint64_t tick,
@@ -80,7 +91,7 @@ bool count_event(Meter& meter, const protocol::SimEvent& event, std::uint64_t ti
         const bool is_back = tick < meter.last_tick;
         const bool is_idle = meter.idle_reset && tick - meter.last_tick > meter.idle_limit;
         if (is_back || is_idle) {
-            clear(meter);
+            empty_meter(meter);
         }
     }
     MeterEntry& entry = (is_damage ? meter.damage : meter.healing)[label];
@@ -161,13 +172,6 @@ std::string ability_name(const content::Pack& pack, const EffectSource& source,
         return fmt::format("Aura {}", *source.aura);
     }
     return "Attack";
-}
-
-void clear(Meter& meter) {
-    meter.damage.clear();
-    meter.healing.clear();
-    meter.first_tick.reset();
-    meter.cleared = true;
 }
 
 }  // namespace

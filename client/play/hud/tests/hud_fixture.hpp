@@ -2,8 +2,9 @@
 // A headless app with the HUD and what it reads: the app states, a manual clock, the network's
 // record with a monotonic clock of the test's own, a game session whose seat, roster, newest
 // snapshot, server time and silence the test sets by hand, the built-in pack, settings, cast
-// feedback and the Solo Shuffle standing. With `real_layout` the UI layer lays the tree out
-// on a 1280 × 720 surface and the layout plugin moves the movable parts.
+// feedback, the Solo Shuffle standing and a sounds record with a click and an error row; the
+// test hears the sound cues and takes out what the session sent. With `real_layout` the UI
+// layer lays the tree out on a 1280 × 720 surface and the layout plugin moves the movable parts.
 //
 //     HudApp h;
 //     h.go(AppState::Match);
@@ -18,11 +19,13 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "engine/app/testing.hpp"
 #include "engine/app/time.hpp"
 #include "engine/input/input_plugin.hpp"
+#include "engine/tests/support/message_log.hpp"
 #include "engine/tests/support/world_lookup.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
@@ -33,12 +36,14 @@
 #include "client/play/scoreboard/scoreboard.hpp"
 #include "client/play/settings/settings.hpp"
 #include "client/play/shared.hpp"
+#include "client/play/sounds_record.hpp"
 #include "client/play/states.hpp"
 #include "client/play/ui.hpp"
 #include "client/src/net/net_plugin.hpp"
 #include "client/src/net/net_state.hpp"
 #include "content/visuals/visuals.hpp"
 #include "net/connection.hpp"
+#include "protocol/client_messages.hpp"
 #include "protocol/server_messages.hpp"
 #include "session/session.hpp"
 #include "tests/scripted_server/scenarios.hpp"
@@ -81,6 +86,17 @@ inline online::ServerEvent combat(std::vector<protocol::SimEvent> events) {
         protocol::ServerMessage{protocol::server::Events{1, std::move(events)}}}};
 }
 
+/// The sound cues the HUD wrote, oldest first.
+using HeardCues = vornhall::test::MessageLog<wc3::SoundCue>;
+
+/// A sounds record with only the two interface rows the HUD plays.
+inline Sounds hud_sounds() {
+    auto record = std::make_shared<content::sounds::ResolvedSounds>();
+    record->click = "click";
+    record->error = "error";
+    return Sounds{std::move(record)};
+}
+
 /// The HUD in a headless app over the built-in pack.
 class HudApp {
 public:
@@ -102,7 +118,10 @@ public:
             .insert_resource(Settings{})
             .init_resource<CastFeedback>()
             .init_resource<scoreboard::ShuffleStanding>()
-            .add_plugins(HudPlugin{});
+            .insert_resource(hud_sounds())
+            .init_resource<HeardCues>()
+            .add_plugins(HudPlugin{})
+            .add_systems(ecs::Last, vornhall::test::log_messages<wc3::SoundCue>);
         net().clocks.monotonic = [this] { return now; };
         // NOTE: without a runtime the record starts as the networking failure; the tests
         // start from an idle connection instead.
@@ -140,7 +159,9 @@ public:
     /// A welcomed session in no world.
     void connect() {
         if (!net().session) {
-            net().session = session::new_session(net::new_connection().connection,
+            net::NewConnection made = net::new_connection();
+            ends_.emplace(std::move(made.ends));
+            net().session = session::new_session(std::move(made.connection),
                                                  std::make_shared<session::SessionContent>(),
                                                  now);
             net().session->welcome = protocol::server::Welcome{"Ana", false};
@@ -179,6 +200,26 @@ public:
         session().last_heard = session::seconds_since_epoch(session(), now) - seconds;
     }
 
+    /// The kind bytes of the messages the session sent since the last call.
+    std::vector<std::uint8_t> sent_kinds() {
+        std::vector<std::uint8_t> kinds;
+        while (ends_) {
+            std::variant<net::OutgoingMessage, net::ChannelPoll> polled =
+                ends_->outbound.try_receive();
+            auto* message = std::get_if<net::OutgoingMessage>(&polled);
+            if (message == nullptr) {
+                return kinds;
+            }
+            net::release_budget(*ends_->outbound_budget, message->bytes.size());
+            if (!message->bytes.empty()) {
+                kinds.push_back(message->bytes.front());
+            }
+        }
+        return kinds;
+    }
+    /// The sound cues heard since the last call.
+    std::vector<wc3::SoundCue> heard() { return std::exchange(res<HeardCues>().items, {}); }
+
     /// The server sends an event (taken in the next frame).
     void send(online::ServerEvent event) { world().write_message(std::move(event)); }
 
@@ -215,6 +256,8 @@ public:
 private:
     ecs::App app_;
     ecs::ManualClock* clock_ = nullptr;
+    /// The transport's end of the session's connection, once connected.
+    std::optional<net::TransportEnds> ends_;
 };
 
 }  // namespace vornhall::play::hud::test

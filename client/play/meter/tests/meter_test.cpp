@@ -8,6 +8,7 @@
 
 #include "client/play/combat_text/tests/combat_text_fixture.hpp"
 #include "client/play/meter/meter.hpp"
+#include "client/play/meter/tests/meter_fixture.hpp"
 
 namespace vornhall::play::meter {
 namespace {
@@ -116,7 +117,7 @@ TEST_F(Counting, TheIdleRuleAndBackwardTicksClear) {
 }
 
 TEST(MeterPlugin, CountsOnlyWithALocalUnitFollowsTheTownAndEmptiesOnLeaving) {
-    combat_text::test::TextApp t(false, [](ecs::App& app) { app.add_plugins(MeterPlugin{}); });
+    test::MeterApp t;
     t.go(AppState::Town);
     t.seat(std::nullopt);
     t.send({hit(me, 9, 5)});
