@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "client/play/input/snapshot_reading.hpp"
+#include "client/play/meter/meter.hpp"
 #include "client/play/play_plugin.hpp"
 #include "client/play/shared.hpp"
 #include "client/play/states.hpp"
@@ -71,18 +72,7 @@ std::string_view category_word(content::DrCategory category) noexcept {
     return "";
 }
 
-std::string grouped_amount(std::uint32_t amount) {
-    const std::string digits = std::to_string(amount);
-    std::string grouped;
-    grouped.reserve(digits.size() + digits.size() / 3);
-    for (std::size_t at = 0; at < digits.size(); ++at) {
-        if (at > 0 && (digits.size() - at) % 3 == 0) {
-            grouped.push_back(',');
-        }
-        grouped.push_back(digits[at]);
-    }
-    return grouped;
-}
+std::string grouped_amount(std::uint32_t amount) { return meter::group_thousands(amount); }
 
 std::optional<RecapLine> recap_line(const protocol::SimEvent& event, std::uint16_t local,
                                     const session::GameSession* session,

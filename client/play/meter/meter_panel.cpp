@@ -58,6 +58,9 @@ ImageAnswer row_icon(const MeterRow& row, Icons& icons, const IconSource* source
                      const content::visuals::Visuals& visuals);
 void spawn_row(Commands& cmds, Entity body, const MeterRow& row, std::uint64_t reference,
                ui::Color bar, const std::optional<render::Handle<render::Image>>& icon);
+/// A row's text on one line.
+void spawn_row_text(Commands& cmds, Entity row, ui::Node node, std::string text, float size,
+                    ui::Color color, ui::Justify justify);
 
 }  // namespace
 
@@ -405,6 +408,7 @@ void spawn_row(Commands& cmds, Entity body, const MeterRow& row, std::uint64_t r
     ui::Node icon_node;
     icon_node.width = ui::px(16);
     icon_node.height = ui::px(16);
+    icon_node.flex_shrink = 0.0f;
     const Entity icon_box = cmds.spawn(icon_node).set_parent(row_entity).id();
     if (icon) {
         ui::ImageNode image;
@@ -412,19 +416,32 @@ void spawn_row(Commands& cmds, Entity body, const MeterRow& row, std::uint64_t r
         cmds.entity(icon_box).insert(image);
     }
 
-    (void)spawn_text(cmds, row_entity, ui::Node{}, row.label, 12.0f, ui::white);
+    // NOTE: a row is one line: a long label is cut at the numbers rather than squeezing them.
+    ui::Node name_box;
+    name_box.min_width = ui::px(0);
+    name_box.overflow = ui::Overflow::clip();
+    const Entity name = cmds.spawn(name_box).set_parent(row_entity).id();
+    spawn_row_text(cmds, name, ui::Node{}, row.label, 12.0f, ui::white, ui::Justify::Left);
+    ui::Node number_node;
+    number_node.flex_shrink = 0.0f;
     if (row.crit_share) {
-        (void)spawn_text(cmds, row_entity, ui::Node{}, fmt::format("{}% crit", *row.crit_share),
-                         11.0f, look::muted);
+        spawn_row_text(cmds, row_entity, number_node, fmt::format("{}% crit", *row.crit_share),
+                       11.0f, look::muted, ui::Justify::Left);
     }
-    ui::Node amount_node;
+    ui::Node amount_node = number_node;
     amount_node.margin.left = ui::Val::automatic();
-    (void)spawn_text(cmds, row_entity, amount_node, group_thousands(row.total), 12.0f, ui::white);
-    ui::Node share_node;
+    spawn_row_text(cmds, row_entity, amount_node, group_thousands(row.total), 12.0f, ui::white,
+                   ui::Justify::Left);
+    ui::Node share_node = number_node;
     share_node.width = ui::px(30);
-    cmds.entity(spawn_text(cmds, row_entity, share_node, fmt::format("{}%", row.share), 11.0f,
-                           look::muted))
-        .insert(ui::TextLayout{ui::Justify::Right, ui::LineBreak::WordBoundary});
+    spawn_row_text(cmds, row_entity, share_node, fmt::format("{}%", row.share), 11.0f,
+                   look::muted, ui::Justify::Right);
+}
+
+void spawn_row_text(Commands& cmds, Entity row, ui::Node node, std::string text, float size,
+                    ui::Color color, ui::Justify justify) {
+    cmds.entity(spawn_text(cmds, row, std::move(node), std::move(text), size, color))
+        .insert(ui::TextLayout{justify, ui::LineBreak::NoWrap});
 }
 
 }  // namespace

@@ -28,7 +28,7 @@
 
 namespace vornhall::play::meter::test {
 
-/// What one shown row says: every text of the row in order (name, crit share when there is
+/// What one shown row says: every text of the row in order (label, crit share when there is
 /// one, amount, share) and the bar's width in percent.
 struct RowSeen {
     std::vector<std::string> texts;
@@ -65,6 +65,13 @@ public:
         world().write_message(online::ServerEvent{session::SessionEvent{
             session::event_kind::tick_events,
             protocol::ServerMessage{protocol::server::Events{tick, std::move(events)}}}});
+    }
+
+    /// Replaces the meter between frames, as the panel's observers do, so that the next
+    /// frame sees it changed.
+    void put(Meter meter) {
+        world().increment_change_tick();
+        world().insert_resource(std::move(meter));
     }
 
     template <class Marker>
@@ -119,6 +126,12 @@ public:
                     one.texts.push_back(text->value);
                 } else if (world().get<ui::BackgroundColor>(part) != nullptr) {
                     one.bar_percent = world().get<ui::Node>(part)->width.value;
+                }
+                // NOTE: the label sits in a box of its own that cuts it short.
+                for (ecs::Entity inner : world().children_of(part)) {
+                    if (const ui::Text* text = world().get<ui::Text>(inner)) {
+                        one.texts.push_back(text->value);
+                    }
                 }
             }
             seen.push_back(std::move(one));

@@ -220,7 +220,7 @@ TEST(MeterPanel, ShowsTheLargestSixInAMatchAndEightInTheTown) {
     for (const bool is_town : {false, true}) {
         MeterApp m;
         m.enter(is_town ? AppState::Town : AppState::Match, me);
-        m.world().insert_resource(counted(ten));
+        m.put(counted(ten));
         m.frame();
         const std::vector<RowSeen> rows = m.rows();
         ASSERT_EQ(rows.size(), is_town ? 8u : 6u);
@@ -236,7 +236,7 @@ TEST(MeterPanel, ShowsTheLargestSixInAMatchAndEightInTheTown) {
 TEST(MeterPanel, BarsAreRelativeToTheLargestRowAndCritSharesShowOnlyWithHits) {
     MeterApp m;
     m.enter(AppState::Match, me);
-    m.world().insert_resource(counted({{"Big", MeterEntry{{}, 100, 8, 3}},
+    m.put(counted({{"Big", MeterEntry{{}, 100, 8, 3}},
                                        {"Mid", attack(50)},
                                        {"Tick", MeterEntry{{std::nullopt, 0}, 25, 0, 0}}}));
     m.frame();
@@ -257,7 +257,7 @@ TEST(MeterPanel, FollowsTheTownAndTheMatch) {
     EXPECT_EQ(m.world().get<HudMovable>(panel)->part, HudPart::DamageMeter);
     EXPECT_EQ(m.world().get<ui::Node>(panel)->top, ui::px(16));
     m.net().session.reset();
-    m.world().insert_resource(counted({{"Attack", attack(5)}}));
+    m.put(counted({{"Attack", attack(5)}}));
     m.frame();
     EXPECT_FALSE(m.is_panel_shown()) << "no session: no player in a world";
 }

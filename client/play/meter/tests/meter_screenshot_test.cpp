@@ -60,7 +60,7 @@ TEST(MeterScreenshot, HiddenWhenFreshThenTopRowsWithSharesThenDraggedByItsTitleB
         {pack->spells[spell(3)].name, MeterEntry{{spell(3), std::nullopt}, 45210, 5, 5}},
         {pack->spells[spell(4)].name, MeterEntry{{spell(4), std::nullopt}, 3000, 1, 0}},
     };
-    m.world().insert_resource(meter);
+    m.put(meter);
     for (int i = 0; i < 4; ++i) {
         m.frame();
     }
