@@ -51,7 +51,7 @@ TEST_F(Counting, HitsAndHealsOfThePlayerAndPetsCountUnderTheirLabels) {
     EXPECT_TRUE(count(heal(me, me, 300, 120)));
     EXPECT_FALSE(count(hit(mate, 9, 500))) << "a teammate's hit";
     EXPECT_FALSE(count(hit(their_wolf, 9, 500))) << "someone else's pet";
-    EXPECT_FALSE(count(ev::Died{9}));
+    EXPECT_FALSE(count(ev::Died{9, std::nullopt}));
 
     EXPECT_EQ(meter.damage.at("Attack").total, 140u);
     EXPECT_EQ(meter.damage.at(spell), (MeterEntry{{content::SpellId{0}, std::nullopt}, 100, 2, 1}));
