@@ -15,6 +15,7 @@
 #include "client/play/combat_text/combat_text.hpp"
 #include "client/play/control/control.hpp"
 #include "client/play/death.hpp"
+#include "client/play/effects/effects.hpp"
 #include "client/play/emote.hpp"
 #include "client/play/feedback.hpp"
 #include "client/play/castbar/cast_tracking.hpp"
@@ -24,6 +25,7 @@
 #include "client/play/frames/frames_plugin.hpp"
 #include "client/play/ghost.hpp"
 #include "client/play/grade.hpp"
+#include "client/play/ground/spell_light.hpp"
 #include "client/play/hotbar/hotbar.hpp"
 #include "client/play/hover/hover.hpp"
 #include "client/play/hud/hud.hpp"
@@ -168,6 +170,7 @@ void PlayPlugin::build(ecs::App& app) const {
     app.add_plugins(GradePlugin{}, RecapPlugin{});
     app.add_plugins(BonesPlugin{}, OutlinePlugin{}, PosturePlugin{}, SpiritPlugin{}, EmotePlugin{},
                     OwnPetsPlugin{}, FlinchPlugin{});
+    app.add_plugins(fx::EffectsPlugin{}, SpellLightPlugin{});
     app.add_plugins(rain::RainPlugin{});
     app.add_plugins(HoverPlugin{});
     // NOTE: the ready check's notice column is the match's banner column for the callouts.

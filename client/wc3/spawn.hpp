@@ -59,6 +59,13 @@ struct FollowingParticles {
     bool operator==(const FollowingParticles&) const = default;
 };
 
+/// The instance's world-space particles are dragged along by `factor` of its movement
+/// (component; absent: 0, they stay where they were emitted).
+struct TowedParticles {
+    float factor = 0.0f;
+    bool operator==(const TowedParticles&) const = default;
+};
+
 /// The instance casts shadows only when its model size is at least `size` world units
 /// (component); without it an instance always casts them.
 struct ShadowIfLarger {

@@ -1,0 +1,79 @@
+#include "client/play/effects/effects.hpp"
+
+#include "engine/core/log.hpp"
+
+#include "client/play/effects/effects_internal.hpp"
+#include "client/play/play_plugin.hpp"
+#include "client/play/states.hpp"
+#include "client/src/net/net_state.hpp"
+#include "client/wc3/spawn.hpp"
+#include "content/pack/lookups.hpp"
+
+namespace vornhall::play::fx {
+
+using namespace ecs;
+
+void EffectsPlugin::build(App& app) const {
+    app.init_resource<Effects>();
+    // NOTE: each phase sees the entities the one before spawned: a missile launched by the
+    // frame's events is flown and aged in the same frame.
+    app.configure_sets(Update, chain_sets(EffectsSet::Events, EffectsSet::Looks,
+                                          EffectsSet::Motion)
+                                   .in_set(PlaySet::Present))
+        .add_systems(OnExit{InWorld{}}, reset_effects)
+        .add_systems(Update, chain(play_match_events, keep_aura_effects, keep_stand_ins)
+                                 .in_set(EffectsSet::Events))
+        .add_systems(Update,
+                     chain(fly_missiles, follow_stand_ins, age_effects).in_set(EffectsSet::Motion));
+}
+
+void reset_effects(ResMut<Effects> effects) { *effects = Effects{}; }
+
+// --- Shared helpers ---
+
+const session::GameSession* session_of(const online::NetState& net) noexcept {
+    return net.session ? &*net.session : nullptr;
+}
+
+const wc3::ManifestAsset* loaded_manifest(const wc3::ManifestHandle* handle,
+                                          const asset::Assets<wc3::ManifestAsset>* manifests) {
+    if (handle == nullptr || manifests == nullptr) {
+        return nullptr;
+    }
+    return manifests->get(handle->handle);
+}
+
+namespace {
+
+constexpr std::string_view log_module = "effects";
+
+}  // namespace
+
+const content::SpellEntry* checked_spell(const content::Pack& pack, content::SpellId id,
+                                         UnknownIds& unknown) {
+    const content::SpellEntry* spell = content::find_spell(pack, id);
+    if (spell == nullptr && unknown.spells.insert(id).second) {
+        log::warn(log_module, "the content has no spell {}", id);
+    }
+    return spell;
+}
+
+const content::AuraEntry* checked_aura(const content::Pack& pack, content::AuraId id,
+                                       UnknownIds& unknown) {
+    const content::AuraEntry* aura = content::find_aura(pack, id);
+    if (aura == nullptr && unknown.auras.insert(id).second) {
+        log::warn(log_module, "the content has no aura {}", id);
+    }
+    return aura;
+}
+
+const content::TrapEntry* checked_trap(const content::Pack& pack, content::TrapId id,
+                                       UnknownIds& unknown) {
+    const content::TrapEntry* trap = content::find_trap(pack, id);
+    if (trap == nullptr && unknown.traps.insert(id).second) {
+        log::warn(log_module, "the content has no trap {}", id);
+    }
+    return trap;
+}
+
+}  // namespace vornhall::play::fx
