@@ -33,6 +33,7 @@
 
 #include "client/play/effects/effects.hpp"
 #include "client/play/effects/effects_internal.hpp"
+#include "client/play/play_plugin.hpp"
 #include "client/play/input/tests/support/match_fixture.hpp"
 #include "client/play/shared.hpp"
 #include "client/play/states.hpp"
@@ -109,6 +110,9 @@ public:
             .add_message<online::ServerEvent>()
             .init_resource<asset::Assets<wc3::ModelAsset>>()
             .init_resource<UnitEntities>();
+        // NOTE: as in the application, the world's systems run only while it exists.
+        app.configure_sets(ecs::Update, ecs::chain_sets(PlaySet::Input, PlaySet::Session, PlaySet::Present))
+            .configure_sets(ecs::Update, ecs::sets(PlaySet::Present).run_if(ecs::state_exists<InWorld>()));
         app.add_plugins(EffectsPlugin{});
     }
 

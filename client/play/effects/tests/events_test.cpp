@@ -63,13 +63,12 @@ protected:
         content::visuals::ClassVisuals rogue;
         rogue.shot = f.missile(std::string(arrow));
         f.visuals.classes[play::test::classes::rogue] = rogue;
-        f.match.pack.classes[play::test::classes::rogue].auto_attack =
-            content::CheckedAutoAttack{.damage = 1.0f, .range = 30.0f, .projectile_speed = 30.0f};
+        f.match.pack.classes[play::test::classes::rogue].auto_attack = shooting(30.0f);
 
         // Unit 5 is the pet of another player (the ally, unit 3); unit 4 the hero's own.
         f.add_unit(ally, {0.0f, 0.0f, 6.0f}, 0, play::test::classes::warrior);
         content::PetEntry wolf;
-        wolf.auto_attack = content::CheckedAutoAttack{.damage = 1.0f, .range = 30.0f, .projectile_speed = 20.0f};
+        wolf.auto_attack = shooting(20.0f);
         f.match.pack.pets.push_back(wolf);
         content::visuals::PetVisuals wolf_look;
         wolf_look.shot = f.missile(std::string(spit));
@@ -89,6 +88,14 @@ protected:
         f.start();
     }
 
+    /// A Physical auto attack that shoots at `speed` metres a second.
+    static content::CheckedAutoAttack shooting(float speed) {
+        content::CheckedAutoAttack attack;
+        attack.damage = 1.0f;
+        attack.range = 30.0f;
+        attack.projectile_speed = speed;
+        return attack;
+    }
     static protocol::SimEvent cast(content::SpellId spell, std::uint16_t caster = me) {
         return event::CastStart{caster, spell, enemy, 30};
     }
