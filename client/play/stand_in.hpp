@@ -1,10 +1,10 @@
 #pragma once
 // Substitute models: while a harmful aura turns a unit into something else (a sheep, a frog),
 // a separate model entity, the stand-in, is shown in the unit's place and the unit's own
-// entity is marked `Transformed`. The spell effects put and take these components; the
-// nameplates read them to measure a transformed unit's height from its stand-in, and the
-// stealth veil keeps a `Transformed` unit's own model hidden. Until the spell effects add
-// them, no entity carries either.
+// entity is marked `Transformed`. The spell effects put and take these components
+// (`keep_stand_ins`, `follow_stand_ins`); the nameplates read them to measure a transformed
+// unit's height from its stand-in, and the stealth veil keeps a `Transformed` unit's own
+// model hidden.
 
 #include <cstdint>
 
