@@ -185,8 +185,10 @@ Step next_step(const EffectLife& life, const wc3::Wc3Animation& animation,
     const bool has_played =
         animation.sequence >= sequences.size() ||
         life.time >= static_cast<float>(wc3::sequence_length(sequences[animation.sequence])) / 1000.0f;
-    const std::optional<std::size_t> named =
+    const std::optional<std::size_t> found_named =
         life.sequence ? find_exact_sequence(sequences, *life.sequence) : std::nullopt;
+    const bool has_named = found_named.has_value();
+    const std::size_t named = found_named.value_or(0);
 
     std::uint8_t wanted = 0;
     switch (life.phase) {
@@ -194,7 +196,7 @@ Step next_step(const EffectLife& life, const wc3::Wc3Animation& animation,
             return has_played ? despawned() : stay();
         case EffectLife::unchosen:
             if (life.sequence) {
-                return named ? switch_to(stand, *named) : despawned();
+                return has_named ? switch_to(stand, named) : despawned();
             }
             wanted = birth;
             break;
@@ -204,7 +206,9 @@ Step next_step(const EffectLife& life, const wc3::Wc3Animation& animation,
             } else if (!has_played) {
                 return stay();
             } else {
-                wanted = life.held ? stand : death;
+                // NOTE: an effect that is not held plays its stand once too: a birth, a stand
+                // and a death, then it goes.
+                wanted = stand;
             }
             break;
         default:
@@ -218,8 +222,8 @@ Step next_step(const EffectLife& life, const wc3::Wc3Animation& animation,
             break;
     }
     if (life.sequence) {
-        if (wanted == stand && named) {
-            return switch_to(stand, *named);
+        if (wanted == stand && has_named) {
+            return switch_to(stand, named);
         }
         return despawned();
     }

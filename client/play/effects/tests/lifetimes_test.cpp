@@ -227,12 +227,15 @@ TEST_F(EffectLives, AnAurasLooksFollowTheSnapshot) {
 
     give_aura(enemy, shield, me);
     f.frame();
+    const Entity before = f.effects().aura_effects.at({enemy, shield}).effects.front();
     clear_auras(enemy);
     f.frame();
     give_aura(enemy, shield, me);
     f.frame();
-    EXPECT_EQ(f.showing(fade).size(), 2u) << "gone and back: ended";
-    EXPECT_EQ(f.showing(shine).size(), 3u) << "and applied again";
+    const Entity after = f.effects().aura_effects.at({enemy, shield}).effects.front();
+    EXPECT_TRUE(f.life(before).ending) << "gone and back: ended";
+    EXPECT_NE(after, before) << "and a new set spawned";
+    EXPECT_FALSE(f.life(after).ending);
 }
 
 TEST_F(EffectLives, AnAuraFromTwoCastersKeepsOneSetWithTheLaterSource) {

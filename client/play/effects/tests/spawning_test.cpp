@@ -223,6 +223,8 @@ TEST_F(EffectSpawning, AMissileLeavesFromTheCastersHandPointWhenItsModelHasOne) 
     f.looks(frost).casting.back().attach = "  Hand Right ";
     f.app.world().resource<content::visuals::Visuals>() = f.visuals;
     give_model(me, pointed_model({"Chest Ref", "Hand Right Ref", "Hand Left Ref"}));
+    // NOTE: a frame without time, so the missile is not flown from where it starts.
+    f.step(std::chrono::milliseconds(0));
     f.send({event::Event8{1, me, enemy, frost, std::nullopt, false}});
     f.app.update();
     const Entity missile = f.first(bolt);

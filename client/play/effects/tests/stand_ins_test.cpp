@@ -161,13 +161,14 @@ TEST_F(StandIns, ASubstituteWalksWithItsUnitAtTheUnitsCurrentScale) {
 }
 
 TEST_F(StandIns, TheFirstFrameSeesNoMotionInTheJumpToTheUnit) {
+    // The unit stands 12 m from the origin, where a substitute's last place starts.
     auras(enemy, {polymorph});
     f.frame();
     const Entity shown = substitute();
-    f.move(enemy, {40.0f, 0.0f, 0.0f});
-    f.frame();
+    EXPECT_TRUE(f.get<StandIn>(shown)->seen);
     EXPECT_FALSE(f.get<StandIn>(shown)->walking);
     EXPECT_EQ(f.get<StandIn>(shown)->velocity, glm::vec2(0.0f));
+    EXPECT_EQ(f.get<StandIn>(shown)->last, glm::vec3(12.0f, 0.0f, 0.0f));
 }
 
 TEST_F(StandIns, AUnitWithoutAnEntityGetsItsSubstituteOnceItHasOne) {
