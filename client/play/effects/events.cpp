@@ -1,6 +1,7 @@
 // The effects' reader of the server's tick events: casting glows on, casting glows off,
 // went-off looks, launches, hits, aura hits and sprung traps.
 
+#include <optional>
 #include <variant>
 
 #include "engine/core/log.hpp"
@@ -70,12 +71,18 @@ void play_match_events(MessageReader<online::ServerEvent> events, NonSend<online
         .manifest = loaded_manifest(manifest_handle ? &manifest_handle.get() : nullptr,
                                     manifests ? &manifests.get() : nullptr),
     };
-    EventContext c{scene, *effects, lives, *unknown};
+    // NOTE: the book-keeping is taken for writing only in a frame with tick events, so a
+    // quiet frame writes nothing.
+    std::optional<EventContext> context;
     for (const online::ServerEvent& message : events.read()) {
         const protocol::server::Events* tick = online::tick_events_of(message);
         if (tick == nullptr) {
             continue;
         }
+        if (!context) {
+            context.emplace(scene, *effects, lives, *unknown);
+        }
+        EventContext& c = *context;
         for (const protocol::SimEvent& event : tick->events) {
             std::visit(
                 [&](const auto& e) {

@@ -127,7 +127,9 @@ void keep_aura_effects(NonSend<online::NetState> net, Res<Content> content,
 
     std::vector<AuraOnUnit>& gone = scratch->gone;
     gone.clear();
-    for (const auto& [key, looks] : effects->aura_effects) {
+    // NOTE: the book-keeping is read until something changes, so a steady frame writes
+    // nothing.
+    for (const auto& [key, looks] : effects.get().aura_effects) {
         if (!is_current(current, key)) {
             gone.push_back(key);
         }
@@ -154,7 +156,7 @@ void keep_aura_effects(NonSend<online::NetState> net, Res<Content> content,
             continue;
         }
         const auto [key, source] = current[i];
-        if (effects->aura_effects.contains(key) || !units->units.contains(key.unit)) {
+        if (effects.get().aura_effects.contains(key) || !units->units.contains(key.unit)) {
             continue;
         }
         const content::visuals::AuraVisuals* look =

@@ -84,19 +84,26 @@ void keep_stand_ins(NonSend<online::NetState> net, Res<Content> content, Res<Uni
         }
         return found->second;
     };
-    std::erase_if(effects->stand_ins, [&](const std::pair<const std::uint16_t, StandInEntry>& entry) {
+    const auto is_ended = [&](const std::pair<const std::uint16_t, StandInEntry>& entry) {
         const std::optional<std::string_view> model = wanted_model(entry.first);
-        if (model && *model == entry.second.model) {
-            return false;
-        }
-        cmds.despawn(entry.second.entity);
-        if (const auto unit = units->units.find(entry.first); unit != units->units.end()) {
-            cmds.entity(unit->second).remove<Transformed>();
-        }
-        return true;
-    });
+        return !model || *model != entry.second.model;
+    };
+    // NOTE: the book-keeping is read until something changes, so a steady frame writes
+    // nothing.
+    if (std::ranges::any_of(effects.get().stand_ins, is_ended)) {
+        std::erase_if(effects->stand_ins, [&](const std::pair<const std::uint16_t, StandInEntry>& entry) {
+            if (!is_ended(entry)) {
+                return false;
+            }
+            cmds.despawn(entry.second.entity);
+            if (const auto unit = units->units.find(entry.first); unit != units->units.end()) {
+                cmds.entity(unit->second).remove<Transformed>();
+            }
+            return true;
+        });
+    }
     for (const auto& [unit, model] : wanted) {
-        if (effects->stand_ins.contains(unit)) {
+        if (effects.get().stand_ins.contains(unit)) {
             continue;
         }
         const auto entity = units->units.find(unit);

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/app/testing.hpp"
+
 #include "client/play/effects/tests/effects_fixture.hpp"
 
 namespace vornhall::play::fx {
@@ -49,6 +51,7 @@ protected:
         shielded.lasting = {f.effect("ring.mdx")};
         f.visuals.auras[shield] = shielded;
         sheep = f.add_aura(std::string("sheep.mdx"));
+        bare = f.add_aura();
         f.start();
     }
     test::EffectsFixture f;
@@ -56,6 +59,7 @@ protected:
     content::SpellId plain = 0;
     content::AuraId shield = 0;
     content::AuraId sheep = 0;
+    content::AuraId bare = 0;
 };
 
 TEST_F(EffectsWorld, AMissileIsFlownAndAgedInTheFrameItIsLaunched) {
@@ -105,6 +109,16 @@ TEST_F(EffectsWorld, LeavingTheWorldTakesEveryEffectAndEntryWithIt) {
     f.frame();
     EXPECT_EQ(f.effects().casting.at(me).size(), 1u) << "a reused unit id has no old casting list";
     EXPECT_EQ(f.showing("glow.mdx").size(), 1u);
+}
+
+TEST_F(EffectsWorld, AFrameWithoutEventsOrChangesWritesNothing) {
+    f.match.unit(enemy).auras = {protocol::UnitAura{.aura = bare, .source = me}};
+    f.publish();
+    f.send({event::Event9{99, enemy}});
+    f.frames(2);
+    ASSERT_EQ(f.effects().aura_effects.size(), 1u) << "an aura without looks is recorded";
+    const FrameWrites writes = count_idle_writes(f.app, 3);
+    EXPECT_EQ(writes.total, 0u) << writes.describe();
 }
 
 TEST_F(EffectsWorld, EndEffectOnAHeldEffectEndsItAtTheNextAging) {
