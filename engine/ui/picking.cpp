@@ -48,11 +48,35 @@ Entity drop_target(const HoverMap& hover, const Hierarchy& tree, Entity dragged)
     return Entity::null();
 }
 
+/// The pickable span of a text node whose glyph run holds `local` (a node-local point), or
+/// null: only spans that carry a hoverable `Pickable` are ever hit on their own.
+Entity span_under(const ComputedNode& node, glm::vec2 local, const TextLayoutInfo* info,
+                  const Query<const Pickable&, With<TextSpan>>& spans) {
+    if (info == nullptr) {
+        return Entity::null();
+    }
+    const glm::vec2 origin = -node.size * 0.5f + glm::vec2(node.border.left + node.padding.left,
+                                                           node.border.top + node.padding.top);
+    const glm::vec2 at = local - origin;
+    for (const SectionBox& box : info->boxes) {
+        if (at.x < box.min.x || at.y < box.min.y || at.x >= box.max.x || at.y >= box.max.y ||
+            box.section == 0 || box.section >= info->sections.size()) {
+            continue;
+        }
+        const Entity section = info->sections[box.section];
+        auto pickable = spans.get(section);
+        return pickable && pickable->is_hoverable ? section : Entity::null();
+    }
+    return Entity::null();
+}
+
 }  // namespace
 
 void update_hover_map(Res<input::InputState> input, Res<UiStack> stack,
                       Query<const ComputedNode&, const UiGlobalTransform&, const Pickable*> nodes,
-                      OptRes<WorldHits> world, ResMut<HoverMap> hover) {
+                      Query<const TextLayoutInfo&> texts,
+                      Query<const Pickable&, With<TextSpan>> spans, OptRes<WorldHits> world,
+                      ResMut<HoverMap> hover) {
     HoverMap next;
     next.position = input->cursor_physical;
     if (next.position) {
@@ -76,6 +100,11 @@ void update_hover_map(Res<input::InputState> input, Res<UiStack> stack,
             }
             const Pickable flags = pickable != nullptr ? *pickable : Pickable{};
             if (flags.is_hoverable) {
+                auto text = texts.get(*it);
+                const Entity span = span_under(node, *local, text ? &*text : nullptr, spans);
+                if (!span.is_null()) {
+                    next.hits.push_back(span);
+                }
                 next.hits.push_back(*it);
             }
             if (flags.is_hoverable || flags.should_block_lower) {

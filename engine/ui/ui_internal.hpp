@@ -134,7 +134,9 @@ struct PointerState {
 
 void update_hover_map(Res<input::InputState> input, Res<UiStack> stack,
                       Query<const ComputedNode&, const UiGlobalTransform&, const Pickable*> nodes,
-                      OptRes<WorldHits> world, ResMut<HoverMap> hover);
+                      Query<const TextLayoutInfo&> texts,
+                      Query<const Pickable&, With<TextSpan>> spans, OptRes<WorldHits> world,
+                      ResMut<HoverMap> hover);
 void send_pointer_events(Res<input::InputState> input, Res<HoverMap> hover, Hierarchy tree,
                          Commands cmds, Local<PointerState> state);
 void scroll_hovered_areas(Res<input::InputState> input, Res<HoverMap> hover, Hierarchy tree,

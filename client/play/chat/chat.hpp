@@ -5,13 +5,19 @@
 // marks tabs with unread lines and scrolls back with the wheel and Page Up / Page Down.
 // Other features add lines with `ShowLine` and make town NPCs speak with `NpcSays`.
 //
-// Index: Plugin and sets · The log · Tabs and scrolling · The input line's state ·
-// Speech bubbles · Messages · Window components
+// Lines show as coloured spans with clickable build links; Enter opens the input line, which
+// sends to the current channel or runs a slash command; room, party and team lines rise as
+// speech bubbles over their speakers; a game master's announcement stays pinned on top.
+//
+// Index: Plugin and sets · The log · Tabs and scrolling · Line spans · The input line's
+// state · Commands · Speech bubbles · The player menu's hand-off · Messages · Window
+// components
 
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,10 +28,22 @@
 #include "engine/app/time.hpp"
 #include "engine/ui/color.hpp"
 
+#include "client/play/build_links.hpp"
 #include "client/play/ignore.hpp"
+#include "client/play/states.hpp"
 #include "protocol/records.hpp"
 
+namespace vornhall::session {
+struct GameSession;
+}  // namespace vornhall::session
+
 namespace vornhall::play {
+
+namespace scoreboard {
+struct ClassColors;
+}  // namespace scoreboard
+struct UnitEntities;
+struct CrowdEntities;
 
 // --- Plugin and sets ---
 
@@ -245,6 +263,46 @@ inline constexpr ui::Color unread_border = ui::srgba(1.0f, 0.5f, 0.1f, 1.0f);
 /// The unread border's alpha at `seconds` of the frame clock: 0.55 + 0.45 sin(5 t).
 [[nodiscard]] float unread_pulse(float seconds) noexcept;
 
+// --- Line spans ---
+
+/// The build link a span shows.
+struct SpanLink {
+    /// The decoded build, as the link reads.
+    protocol::HeroChoice build;
+    /// Who posted it; none on a whisper the player sent.
+    std::optional<std::string> poster;
+    bool operator==(const SpanLink&) const = default;
+};
+
+/// One coloured run of a shown line.
+struct LineSpan {
+    std::string text;
+    /// Present only on a build-link span.
+    std::optional<SpanLink> link;
+    /// sRGB, alpha 1.
+    ui::Color colour = ui::white;
+    bool operator==(const LineSpan&) const = default;
+};
+
+/// The colours of the line kinds and the parts of a line (sRGB, alpha 1).
+namespace line_colors {
+inline constexpr ui::Color lobby = ui::srgba(1.0f, 0.86f, 0.6f, 1.0f);
+inline constexpr ui::Color group = ui::srgba(0.67f, 0.67f, 1.0f, 1.0f);
+inline constexpr ui::Color gm = ui::srgba(0.25f, 0.85f, 1.0f, 1.0f);
+inline constexpr ui::Color spectators = ui::srgba(1.0f, 0.62f, 0.38f, 1.0f);
+inline constexpr ui::Color whisper = ui::srgba(1.0f, 0.5f, 1.0f, 1.0f);
+inline constexpr ui::Color notice = ui::srgba(1.0f, 1.0f, 0.0f, 1.0f);
+inline constexpr ui::Color emote = ui::srgba(1.0f, 0.5f, 0.25f, 1.0f);
+inline constexpr ui::Color broken_link = ui::srgba(0.6f, 0.6f, 0.6f, 1.0f);
+}  // namespace line_colors
+
+/// A line as spans in reading order: notices and emotes one span of their whole text (links
+/// not read); every other kind its prefix with the sender, the title (" <{}>"), ": " and the
+/// text's pieces, build links as their labels. Never empty for a line of a speaking kind.
+[[nodiscard]] std::vector<LineSpan> line_spans(const protocol::ChatLine& line,
+                                               const std::shared_ptr<const content::Pack>& pack,
+                                               const scoreboard::ClassColors* colours = nullptr);
+
 // --- The input line's state ---
 
 /// The input line is open (resource; false at start and after leaving the world).
@@ -292,6 +350,47 @@ struct SentLines {
     bool operator==(const SentLines&) const = default;
 };
 
+// --- Commands ---
+
+/// What a sent line's command step reads and changes.
+struct CommandScope {
+    session::GameSession& session;
+    bool is_in_match = false;
+    ChatMode& mode;
+    const LastWhisper& last_whisper;
+    /// Takes the commands' notices.
+    ChatLog& log;
+    Timestamps& timestamps;
+    Ignored& ignored;
+    /// The monotonic reading and the wall time the notices are logged with.
+    ecs::Duration now{0};
+    ecs::WallTime wall{};
+};
+
+/// Runs a line sent with a session (its build links written out): a known command word runs
+/// its command; an unknown word of letters and digits gets a notice; anything else goes to
+/// the channel of `ChatMode`. Returns the channel the sent line counts as for the tabs, none
+/// for a notice or a command that only changes state.
+std::optional<protocol::ChatChannel> run_chat_command(std::string_view text, CommandScope scope);
+
+/// The low and high bound of a roll's argument: one number N is 1 to N, two any way round,
+/// anything else (or a high bound over 1,000,000, or a low bound over the high) 1 to 100.
+struct RollBounds {
+    std::uint32_t low = 1;
+    std::uint32_t high = 100;
+    bool operator==(const RollBounds&) const = default;
+};
+[[nodiscard]] RollBounds roll_bounds(std::string_view argument);
+
+/// A name and the rest: a name in double quotes may hold spaces; else the first word. None
+/// for an empty name or a quote that is never closed.
+struct NameAndRest {
+    std::string name;
+    std::string rest;
+    bool operator==(const NameAndRest&) const = default;
+};
+[[nodiscard]] std::optional<NameAndRest> split_name_and_rest(std::string_view argument);
+
 // --- Speech bubbles ---
 
 /// Whose speech bubble: a unit of the scene, a spectator in the stands or a town NPC.
@@ -330,6 +429,62 @@ struct SpeechBubble {
 /// The current speech bubble of each speaker (resource; emptied when the world is left).
 struct Bubbles {
     std::unordered_map<Speaker, SpeechBubble, SpeakerHash> current;
+};
+
+/// Seconds a chat line's bubble stays, and an NPC's remark's.
+inline constexpr double line_bubble_seconds = 6.0;
+inline constexpr double npc_bubble_seconds = 10.0;
+
+/// Puts a speaker's bubble in, replacing the one it had.
+void set_bubble(Bubbles& bubbles, Speaker speaker, SpeechBubble bubble);
+
+/// The bubble a chat line raises in `state` (Town: room and party lines; Match: spectators
+/// and team lines; a speaker by unit, else by crowd seat, which must be shown in `units` or
+/// `crowd`), expiring `line_bubble_seconds` after `now`; none for any other line.
+struct LineBubble {
+    Speaker speaker;
+    SpeechBubble bubble;
+};
+[[nodiscard]] std::optional<LineBubble> bubble_for_line(
+    const protocol::ChatLine& line, AppState state, ecs::Duration now,
+    const std::shared_ptr<const content::Pack>& pack, const UnitEntities* units,
+    const CrowdEntities* crowd);
+
+/// A bubble widget's root (component): whose bubble it shows, in which style.
+struct Bubble {
+    Speaker speaker;
+    BubbleStyle style = BubbleStyle::Public;
+    bool operator==(const Bubble&) const = default;
+};
+
+/// The looks of the two bubble styles (sRGB with alpha).
+struct BubbleLook {
+    ui::Color top;
+    /// The gradient's bottom and the tail.
+    ui::Color bottom;
+    ui::Color border;
+    ui::Color text;
+};
+[[nodiscard]] BubbleLook bubble_look(BubbleStyle style) noexcept;
+
+// --- The player menu's hand-off ---
+
+/// Who said a shown line (component of the line's text entity).
+struct SaidBy {
+    std::string name;
+    bool operator==(const SaidBy&) const = default;
+};
+
+/// The player menu's request (resource): a name waiting for the menu to open on it.
+struct ChatMenu {
+    std::optional<std::string> pending;
+    bool operator==(const ChatMenu&) const = default;
+};
+
+/// A text another feature wants in the input line (resource; taken by the input line).
+struct ChatDraft {
+    std::optional<std::string> text;
+    bool operator==(const ChatDraft&) const = default;
 };
 
 // --- Messages ---
@@ -377,5 +532,37 @@ struct JumpToNewest {
 struct InputRow {
     bool operator==(const InputRow&) const = default;
 };
+
+/// The input line's text field (a child of the `InputRow` while the line is open).
+struct ChatInput {
+    bool operator==(const ChatInput&) const = default;
+};
+
+/// A shown chat line's text entity: the `seq` of the entry it shows.
+struct ShownLine {
+    std::uint64_t seq = 0;
+    bool operator==(const ShownLine&) const = default;
+};
+
+/// A shown text's full-opacity colour, kept the first time the fading touches it.
+struct BaseColor {
+    ui::Color color;
+    bool operator==(const BaseColor&) const = default;
+};
+
+/// Chat lines and their spans, and combat-log lines (logical pixels).
+inline constexpr float chat_font_size = 15.0f;
+inline constexpr float combat_font_size = 14.0f;
+
+/// Combat-log lines the Combat tab shows (the newest).
+inline constexpr std::size_t combat_lines_in_view = 12;
+
+/// Whether a logged entry may be shown on `tab` at `now`: the entry's kind must belong to the
+/// tab; on the All tab, while the chat is not `in_use`, only entries younger than 27.5 s.
+[[nodiscard]] bool line_in_view(const LogEntry& entry, TabKind tab, bool in_use,
+                                ecs::Duration now) noexcept;
+
+/// The time-stamp text of a line: "[09:05] ".
+[[nodiscard]] std::string time_stamp_text(std::uint8_t hour, std::uint8_t minute);
 
 }  // namespace vornhall::play

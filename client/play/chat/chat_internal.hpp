@@ -2,14 +2,31 @@
 // The chat's systems and observers, for the plugin that schedules them (`ChatPlugin`) and the
 // chat's own tests; other features order against `ChatSet`, never against these.
 
+#include <span>
+#include <string>
+#include <variant>
+#include <vector>
+
 #include "engine/app/app.hpp"
 #include "engine/app/time.hpp"
 #include "engine/input/input_state.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/render_world.hpp"
+#include "engine/transform/transform.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
 #include "client/play/button.hpp"
 #include "client/play/chat/chat.hpp"
+#include "client/play/emote.hpp"
+#include "client/play/hud/hud.hpp"
+#include "client/play/inspect/inspect.hpp"
+#include "client/play/lobby/town_npc.hpp"
 #include "client/play/menu/menu_state.hpp"
+#include "client/play/plates/plates.hpp"
+#include "client/play/scene/world_camera.hpp"
+#include "client/play/scoreboard/links.hpp"
+#include "client/play/shared.hpp"
+#include "client/play/ui.hpp"
 #include "client/src/net/net_plugin.hpp"
 
 namespace vornhall::play {
@@ -22,9 +39,31 @@ namespace vornhall::play {
 /// announcement, then is logged with the run's one clock reading.
 void take_chat_lines(ecs::MessageReader<online::ServerEvent> server,
                      ecs::MessageReader<ShowLine> shown, ecs::Res<Ignored> ignored,
-                     ecs::Res<ecs::TimeSource> clock, ecs::ResMut<ChatLog> log,
-                     ecs::ResMut<PinnedGm> pinned, ecs::ResMut<LastWhisper> last_whisper,
-                     ecs::ResMut<ChatTab> tabs, ecs::ResMut<ChatScroll> scroll);
+                     ecs::Res<ecs::TimeSource> clock, ecs::OptRes<ecs::State<AppState>> state,
+                     ecs::OptRes<Content> content, ecs::OptResMut<Bubbles> bubbles,
+                     ecs::OptRes<UnitEntities> units, ecs::OptRes<CrowdEntities> crowd,
+                     ecs::ResMut<ChatLog> log, ecs::ResMut<PinnedGm> pinned,
+                     ecs::ResMut<LastWhisper> last_whisper, ecs::ResMut<ChatTab> tabs,
+                     ecs::ResMut<ChatScroll> scroll);
+
+// --- Line spans ---
+
+/// Spawns one text span per span under `parent` (a text entity), in order; a build-link span
+/// also gets `LinkSpan`, a `Pickable` and the observers `open_link`, `underline_link` and
+/// `plain_link`. True when at least one link span was spawned.
+bool spawn_line_spans(ecs::Commands& cmds, ecs::Entity parent, std::span<const LineSpan> spans,
+                      const ui::TextFont& font);
+
+/// A primary click on a link span (in the world) opens the inspect window on its build, or
+/// closes it when it already shows that build; the click goes no further. Other buttons
+/// travel on to the line.
+void open_link(ecs::Trigger<ui::Pointer<ui::Click>> click, ecs::Query<const LinkSpan&> links,
+               ecs::OptRes<ecs::State<AppState>> state, ecs::Res<Content> content,
+               ecs::ResMut<Inspecting> inspecting);
+
+/// Underlines a link span while the pointer is over it.
+void underline_link(ecs::Trigger<ui::Pointer<ui::Over>> over, ecs::Commands cmds);
+void plain_link(ecs::Trigger<ui::Pointer<ui::Out>> out, ecs::Commands cmds);
 
 // --- The window (entering and leaving the world) ---
 
@@ -39,6 +78,94 @@ void reset_chat_state(ecs::ResMut<Typing> typing, ecs::ResMut<ChatScroll> scroll
 void clear_bubbles(ecs::Commands cmds);
 
 // --- The window (`ChatSet::Window`, chained in this order) ---
+
+/// Whether the pointer is over a `ChatBox`: inside its transformed rectangle and, in a
+/// rounded corner, inside the corner's ellipse. Writes only a change.
+void track_chat_hover(ecs::Res<input::InputState> input, ecs::Res<ui::UiSurface> surface,
+                      ecs::Query<const ui::ComputedNode&, const ui::UiGlobalTransform&,
+                                 const ui::BorderRadius*, ecs::With<ChatBox>>
+                          boxes,
+                      ecs::ResMut<ChatHover> hover);
+
+/// Runs the input line: opens it on Enter or a new text (a draft, a posted build, a line of
+/// the history), keeps the draft, sends or runs a line on Enter, closes on Escape or when the
+/// focus leaves the field, and copies `Typing` to `MenuState` and the row's visibility.
+void run_chat_input(ecs::Commands cmds, ecs::ResMut<input::InputState> input,
+                    ecs::ResMut<Typing> typing, ecs::OptResMut<menu::MenuState> menu,
+                    ecs::NonSendMut<online::NetState> net, ecs::Res<ui::InputFocus> focus,
+                    ecs::Res<ecs::State<AppState>> state,
+                    ecs::Query<ecs::Entity, const ecs::Children*, ecs::With<InputRow>> rows,
+                    ecs::Query<transform::Visibility&, ecs::With<InputRow>> row_visibility,
+                    ecs::Query<ui::Text&> texts,
+                    ecs::Query<ecs::Entity, const ui::TextInput&, ecs::With<ChatInput>> fields,
+                    ecs::Query<ecs::Entity, ecs::With<ChatInput>> field_entities,
+                    ecs::ResMut<ChatLog> log, ecs::ResMut<ChatDraft> draft,
+                    ecs::Res<LastWhisper> last_whisper, ecs::ResMut<ChatMode> mode,
+                    ecs::ResMut<ChatTab> tabs, ecs::ResMut<LinkToChat> link_to_chat,
+                    ecs::ResMut<PendingLinks> pending, ecs::Res<Content> content,
+                    ecs::ResMut<KeptDraft> kept, ecs::ResMut<SentLines> sent,
+                    ecs::ResMut<ChatScroll> scroll, ecs::ResMut<Timestamps> timestamps,
+                    ecs::ResMut<Ignored> ignored, ecs::MessageWriter<MakeEmote> emotes,
+                    ecs::Res<ecs::TimeSource> clock);
+
+/// What the lines area was last built with.
+struct LastShown {
+    struct CombatView {
+        std::vector<std::string> texts;
+        bool operator==(const CombatView&) const = default;
+    };
+    struct ChatView {
+        /// Oldest first.
+        std::vector<std::uint64_t> seqs;
+        bool with_stamps = false;
+        bool operator==(const ChatView&) const = default;
+    };
+    using View = std::variant<std::monostate, CombatView, ChatView>;
+    ecs::Entity box_entity;
+    View view;
+    bool is_typing = false;
+    /// The tab seen at the last run.
+    TabKind tab = TabKind::All;
+};
+
+/// Shows the current tab's lines (at most 10, scrolled back by `ChatScroll::offset`) or the
+/// combat log's last 12, rebuilding the lines area only when what it shows changes; keeps
+/// young lines on the All tab fresh while the chat is in use or hovered.
+void show_chat_lines(
+    ecs::Res<ecs::TimeSource> clock, ecs::ResMut<ChatLog> log, ecs::OptRes<CombatLog> combat,
+    ecs::Res<Typing> typing, ecs::Res<ChatHover> hover, ecs::Res<Timestamps> stamps,
+    ecs::Res<Content> content, ecs::OptRes<scoreboard::ClassColors> colours,
+    ecs::ResMut<ChatTab> tabs, ecs::ResMut<ChatScroll> scroll,
+    ecs::Query<ecs::Entity, ui::Node&, ui::BackgroundColor&, ui::Pickable&, ecs::With<ChatLines>>
+        areas,
+    ecs::Local<LastShown> last, ecs::Commands cmds);
+
+/// Fades the shown lines of the idle All tab from 25 s to 27.5 s of age; full opacity
+/// otherwise. Writes only changes.
+void fade_chat_lines(
+    ecs::Res<ecs::TimeSource> clock, ecs::Res<ChatLog> log, ecs::Res<ChatTab> tabs,
+    ecs::Res<Typing> typing, ecs::Res<ChatHover> hover, ecs::Res<ChatScroll> scroll,
+    ecs::Query<ecs::Entity, const ShownLine&, ui::TextShadow&, ui::TextColor&, const BaseColor*,
+               const ecs::Children*>
+        lines,
+    ecs::Query<ecs::Entity, ui::TextColor&, const BaseColor*, ecs::Without<ShownLine>> spans,
+    ecs::Commands cmds);
+
+/// What the pin was last built with.
+struct LastPin {
+    struct Built {
+        ecs::Entity pin;
+        std::optional<protocol::ChatLine> line;
+    };
+    std::optional<Built> built;
+};
+
+/// Shows the pinned announcement in the `GmPin` strip with its close button, or hides the
+/// strip; rebuilt only when the pinned line or the strip changes.
+void show_gm_pin(ecs::Res<PinnedGm> pinned, ecs::Res<Content> content,
+                 ecs::OptRes<scoreboard::ClassColors> colours,
+                 ecs::Query<ecs::Entity, ui::Node&, ecs::With<GmPin>> pins,
+                 ecs::Local<LastPin> last, ecs::Commands cmds);
 
 /// Scrolls the current tab with the wheel (over the window) and Page Up / Page Down (over the
 /// window or while typing), bounded by the matching lines minus 10. Does nothing on the
@@ -66,5 +193,33 @@ void pick_chat_tab(ecs::Trigger<ui::Pointer<ui::Click>> click, ecs::Query<const 
 
 /// A press of the jump button returns the view to the newest line.
 void jump_to_newest(ecs::Trigger<Clicked> press, ecs::ResMut<ChatScroll> scroll);
+
+/// A right click on a shown line with a `SaidBy` asks the player menu for that player.
+void open_line_menu(ecs::Trigger<ui::Pointer<ui::Click>> click, ecs::Query<const SaidBy&> speakers,
+                    ecs::ResMut<ChatMenu> menu);
+
+/// A press of the pin's close button unpins the announcement.
+void unpin_gm(ecs::Trigger<Clicked> press, ecs::ResMut<PinnedGm> pinned);
+
+// --- Speech bubbles (`ChatSet::Bubbles`, chained in this order) ---
+
+/// Turns the frame's `NpcSays` into public bubbles of 10 s over the NPCs.
+void bubble_npc_says(ecs::MessageReader<NpcSays> said, ecs::Res<ecs::TimeSource> clock,
+                     ecs::ResMut<Bubbles> bubbles);
+
+/// Drops expired bubbles, then keeps one widget per bubble, 44 units over its speaker's
+/// projected head (off screen when the speaker isn't found or is behind the camera). Without
+/// one world camera nothing is placed or spawned.
+void place_bubbles(ecs::Res<ecs::TimeSource> clock, ecs::ResMut<Bubbles> bubbles,
+                   ecs::OptRes<UnitEntities> units, ecs::OptRes<CrowdEntities> crowd,
+                   ecs::OptRes<PlateHeights> heights, ecs::OptRes<ui::UiScale> scale,
+                   ecs::OptRes<ui::UiSurface> surface, ecs::OptRes<render::RenderWorld> stores,
+                   ecs::Query<ecs::Entity, const render::Camera&, ecs::With<WorldCamera>> cameras,
+                   ecs::Query<const transform::Transform&, const ecs::Parent*> transforms,
+                   ecs::Query<const TownNpc&> npcs,
+                   ecs::Query<ecs::Entity, const Bubble&, const ui::ComputedNode&, ui::UiTransform&,
+                              const ecs::Children*>
+                       widgets,
+                   ecs::Query<ui::Text&> texts, ecs::Commands cmds);
 
 }  // namespace vornhall::play

@@ -12,10 +12,19 @@ using protocol::ChatChannel;
 namespace {
 
 bool is_filtered(ChatChannel channel);
+/// What a line raises a bubble with: the state and the pack, and the bubbles when they exist.
+struct BubbleScope {
+    std::optional<AppState> state;
+    std::shared_ptr<const content::Pack> pack;
+    Bubbles* bubbles = nullptr;
+    const UnitEntities* units = nullptr;
+    const CrowdEntities* crowd = nullptr;
+};
+
 void take_chat_line(const protocol::ChatLine& line, const Ignored& ignored, Duration now,
-                    WallTime wall, ResMut<ChatLog>& log, ResMut<PinnedGm>& pinned,
-                    ResMut<LastWhisper>& last_whisper, ResMut<ChatTab>& tabs,
-                    ResMut<ChatScroll>& scroll);
+                    WallTime wall, const BubbleScope& raise, ResMut<ChatLog>& log,
+                    ResMut<PinnedGm>& pinned, ResMut<LastWhisper>& last_whisper,
+                    ResMut<ChatTab>& tabs, ResMut<ChatScroll>& scroll);
 
 }  // namespace
 
@@ -70,7 +79,9 @@ bool tab_takes(TabKind tab, ChatChannel channel) noexcept {
 }
 
 void take_chat_lines(MessageReader<online::ServerEvent> server, MessageReader<ShowLine> shown,
-                     Res<Ignored> ignored, Res<TimeSource> clock, ResMut<ChatLog> log,
+                     Res<Ignored> ignored, Res<TimeSource> clock, OptRes<State<AppState>> state,
+                     OptRes<Content> content, OptResMut<Bubbles> bubbles,
+                     OptRes<UnitEntities> units, OptRes<CrowdEntities> crowd, ResMut<ChatLog> log,
                      ResMut<PinnedGm> pinned, ResMut<LastWhisper> last_whisper,
                      ResMut<ChatTab> tabs, ResMut<ChatScroll> scroll) {
     if (server.is_empty() && shown.is_empty()) {
@@ -79,15 +90,20 @@ void take_chat_lines(MessageReader<online::ServerEvent> server, MessageReader<Sh
     // NOTE: one reading for the whole run: lines taken together are equally old.
     const Duration now = clock->clock->monotonic();
     const WallTime wall = clock->clock->wall();
+    const BubbleScope raise{state ? std::optional<AppState>(state->get()) : std::nullopt,
+                            content ? content->pack : nullptr, bubbles ? &*bubbles : nullptr, as_pointer(units),
+                            as_pointer(crowd)};
     for (const online::ServerEvent& event : server.read()) {
         const auto* message = std::get_if<protocol::ServerMessage>(&event.event.payload);
         const auto* line = message != nullptr ? std::get_if<protocol::ChatLine>(message) : nullptr;
         if (line != nullptr) {
-            take_chat_line(*line, *ignored, now, wall, log, pinned, last_whisper, tabs, scroll);
+            take_chat_line(*line, *ignored, now, wall, raise, log, pinned, last_whisper, tabs,
+                           scroll);
         }
     }
     for (const ShowLine& show : shown.read()) {
-        take_chat_line(show.line, *ignored, now, wall, log, pinned, last_whisper, tabs, scroll);
+        take_chat_line(show.line, *ignored, now, wall, raise, log, pinned, last_whisper, tabs,
+                       scroll);
     }
 }
 
@@ -114,9 +130,9 @@ bool is_filtered(ChatChannel channel) {
 }
 
 void take_chat_line(const protocol::ChatLine& line, const Ignored& ignored, Duration now,
-                    WallTime wall, ResMut<ChatLog>& log, ResMut<PinnedGm>& pinned,
-                    ResMut<LastWhisper>& last_whisper, ResMut<ChatTab>& tabs,
-                    ResMut<ChatScroll>& scroll) {
+                    WallTime wall, const BubbleScope& raise, ResMut<ChatLog>& log,
+                    ResMut<PinnedGm>& pinned, ResMut<LastWhisper>& last_whisper,
+                    ResMut<ChatTab>& tabs, ResMut<ChatScroll>& scroll) {
     if (is_filtered(line.channel) && !line.sender.empty() && is_ignored(ignored, line.sender)) {
         return;
     }
@@ -125,7 +141,13 @@ void take_chat_line(const protocol::ChatLine& line, const Ignored& ignored, Dura
     if (scroll.get().offset > 0 && tab_takes(current, line.channel)) {
         scroll->offset += 1;
     }
-    // TODO: raise the speaker's speech bubble here once speech bubbles exist.
+    if (raise.bubbles != nullptr && raise.state) {
+        if (std::optional<LineBubble> bubble =
+                bubble_for_line(line, *raise.state, now, raise.pack, raise.units,
+                                                                raise.crowd)) {
+            set_bubble(*raise.bubbles, bubble->speaker, std::move(bubble->bubble));
+        }
+    }
     for (TabKind tab : {TabKind::All, TabKind::Party, TabKind::Whispers}) {
         if (tab != current && tab_takes(tab, line.channel) && !tabs.get().unread.contains(tab)) {
             tabs->unread.insert(tab);

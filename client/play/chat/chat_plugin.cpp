@@ -6,6 +6,7 @@
 #include "client/play/build_links.hpp"
 #include "client/play/chat/chat.hpp"
 #include "client/play/chat/chat_internal.hpp"
+#include "client/play/orbit.hpp"
 #include "client/play/play_plugin.hpp"
 #include "client/play/states.hpp"
 #include "client/src/config_files.hpp"
@@ -37,6 +38,8 @@ void ChatPlugin::build(App& app) const {
     if (!world.has_resource<Ignored>()) {
         app.insert_resource(load_ignore_list());
     }
+    // NOTE: the player menu takes `ChatMenu` and fills `ChatDraft`; the chat hands them over.
+    app.init_resource<ChatMenu>().init_resource<ChatDraft>();
     app.init_resource<Bubbles>()
         .add_systems(OnExit{InWorld{}}, clear_bubbles)
         .add_message<NpcSays>()
@@ -52,14 +55,16 @@ void ChatPlugin::build(App& app) const {
                                     .after(ChatSet::Lines)
                                     .after(PlaySet::Input)
                                     .run_if(state_exists<InWorld>()))
-        // TODO: also after the camera's placing set once the orbit camera exists, so that
-        // bubbles are placed with the frame's camera.
-        .configure_sets(
-            Update, sets(ChatSet::Bubbles).after(PlaySet::Present).run_if(state_exists<InWorld>()));
+        .configure_sets(Update, sets(ChatSet::Bubbles)
+                                    .after(PlaySet::Present)
+                                    .after(CameraPlaced{})
+                                    .run_if(state_exists<InWorld>()));
     app.add_systems(Update, system(take_chat_lines).in_set(ChatSet::Lines))
-        .add_systems(
-            Update,
-            chain(scroll_chat, show_jump_to_newest, color_tab_buttons).in_set(ChatSet::Window));
+        .add_systems(Update,
+                     chain(track_chat_hover, run_chat_input, scroll_chat, show_chat_lines,
+                           fade_chat_lines, show_jump_to_newest, show_gm_pin, color_tab_buttons)
+                         .in_set(ChatSet::Window))
+        .add_systems(Update, chain(bubble_npc_says, place_bubbles).in_set(ChatSet::Bubbles));
 }
 
 bool timestamps_from_text(std::optional<std::string_view> text) {

@@ -194,6 +194,53 @@ TEST_F(UiEvents, PointerEventsBubbleUntilStopped) {
     EXPECT_EQ(trail(), (std::vector<std::string>{"panel out at panel"}));
 }
 
+TEST_F(UiEvents, APickableSpanIsHitOnItsOwnGlyphsAndItsClicksReachTheText) {
+    const Entity text = spawn("text", box(0, 220, 390, 40), root);
+    world().insert(text, Text{"plain "}, ZIndex{5});
+    const Entity link = world().spawn(TextSpan{"link"}, Name{"link"}, Pickable{});
+    const Entity tail = world().spawn(TextSpan{" tail"}, Name{"tail"});
+    ASSERT_TRUE(world().set_parent(link, text));
+    ASSERT_TRUE(world().set_parent(tail, text));
+    frame();
+    const TextLayoutInfo& info = *world().get<TextLayoutInfo>(text);
+    const ComputedNode& node = *world().get<ComputedNode>(text);
+    auto middle_of = [&](std::uint32_t section) {
+        for (const SectionBox& run : info.boxes) {
+            if (run.section == section) {
+                return node.top_left() + (run.min + run.max) * 0.5f;
+            }
+        }
+        ADD_FAILURE() << "no run of section " << section;
+        return glm::vec2(0.0f);
+    };
+    struct Case {
+        std::uint32_t section;
+        std::vector<Entity> hits;
+    };
+    for (const Case& c : {Case{0, {text}}, Case{1, {link, text}}, Case{2, {text}}}) {
+        const glm::vec2 at = middle_of(c.section);
+        move_to(at.x, at.y);
+        frame();
+        EXPECT_EQ(hits(), c.hits) << "over section " << c.section;
+    }
+    record<Click>(link, "link click");
+    record<Click>(text, "text click");
+    record<Over>(link, "link over");
+    record<Out>(link, "link out");
+    const glm::vec2 on_link = middle_of(1);
+    move_to(on_link.x, on_link.y);
+    frame();
+    mouse(true);
+    frame();
+    mouse(false);
+    frame();
+    const glm::vec2 on_tail = middle_of(2);
+    move_to(on_tail.x, on_tail.y);
+    frame();
+    EXPECT_EQ(trail(), (std::vector<std::string>{"link over at link", "link click at link",
+                                                 "text click at text", "link out at link"}));
+}
+
 TEST_F(UiEvents, DragsReportMovementAndDrops) {
     std::vector<std::string>& steps = trail();
     world().observe(button, [](Trigger<Pointer<Drag>> t, ResMut<Trail> trail) {

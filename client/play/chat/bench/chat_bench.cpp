@@ -1,6 +1,6 @@
 // The chat's per-frame cost: a burst of 500 lines taken in one frame against a full ignore
-// list of 100 names, the scrolling pass over a full log, and an idle frame in the world
-// (which must spawn nothing).
+// list of 100 names, the scrolling pass over a full log, an idle frame in the world (which
+// must spawn nothing), and rebuilding the shown lines of a full log with time stamps.
 
 #include <chrono>
 #include <string>
@@ -10,14 +10,20 @@
 
 #include "engine/app/app.hpp"
 #include "engine/app/time.hpp"
+#include "engine/input/input_plugin.hpp"
 #include "engine/input/input_state.hpp"
+#include "engine/ui/ui_plugin.hpp"
 
 #include "client/play/button.hpp"
 #include "client/play/chat/chat.hpp"
+#include "client/play/emote.hpp"
+#include "client/play/inspect/inspect.hpp"
+#include "client/play/shared.hpp"
 #include "client/play/states.hpp"
 #include "client/src/net/net_plugin.hpp"
 #include "protocol/server_messages.hpp"
 #include "session/session.hpp"
+#include "tests/scripted_server/scenarios.hpp"
 
 namespace vornhall::play {
 namespace {
@@ -31,11 +37,14 @@ struct ChatBench {
         unsetenv("APPDATA");
         unsetenv("XDG_CONFIG_HOME");
         unsetenv("HOME");
-        app.add_plugins(MinimalPlugins{});
+        app.add_plugins(MinimalPlugins{}, input::InputPlugin{}, ui::UiPlugin{});
         use_manual_clock(app);
         add_app_states(app);
         app.add_message<online::ServerEvent>();
-        app.world().init_resource<input::InputState>();
+        app.add_message<MakeEmote>();
+        app.insert_resource(Content{scripted::builtin_pack()});
+        app.init_resource<online::NetState>();
+        app.init_resource<Inspecting>();
         Ignored ignored;
         for (int i = 0; i < 100; ++i) {
             ignored.names.push_back(fmt::format("Ignored{:03}", i));
@@ -106,6 +115,25 @@ void an_idle_frame_in_the_world(benchmark::State& state) {
     state.counters["writes"] = static_cast<double>(world.write_count() - writes);
 }
 BENCHMARK(an_idle_frame_in_the_world)->Unit(benchmark::kMicrosecond);
+
+void rebuild_the_lines_of_a_full_log_with_time_stamps(benchmark::State& state) {
+    ChatBench bench(AppState::Town);
+    bench.send(250);
+    bench.app.update();
+    World& world = bench.app.world();
+    world.resource<Timestamps>().is_on = true;
+    // NOTE: while typing every line of the tab is in view; the offset moves between 0 and 1
+    // so that each frame shows another ten lines and rebuilds them all.
+    world.resource<Typing>().is_open = true;
+    std::uint64_t offset = 0;
+    for (auto _ : state) {
+        offset = 1 - offset;
+        world.resource<ChatScroll>().offset = offset;
+        bench.app.update();
+    }
+    state.counters["lines"] = static_cast<double>(chat_lines_in_view);
+}
+BENCHMARK(rebuild_the_lines_of_a_full_log_with_time_stamps)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace vornhall::play

@@ -1,12 +1,14 @@
 #pragma once
 // A headless app with the chat in a config folder of the test's own: the app states, the
 // input and UI layers (layout and picking on a surface set by hand), the toolkit's buttons,
-// a manual clock, and the server's events fed straight in as `ServerEvent` messages. Files
-// the chat reads at start are written before `start()`.
+// a manual clock, the built-in content pack, a network module without a session (tests give
+// it an offline one when they need it), and the server's events fed straight in as
+// `ServerEvent` messages. Files the chat reads at start are written before `start()`.
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,13 +23,20 @@
 #include "engine/tests/support/world_lookup.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
+#include "client/play/build_link_content.hpp"
 #include "client/play/button.hpp"
 #include "client/play/chat/chat.hpp"
+#include "client/play/emote.hpp"
+#include "client/play/inspect/inspect.hpp"
 #include "client/play/play_plugin.hpp"
+#include "client/play/shared.hpp"
 #include "client/play/states.hpp"
 #include "client/src/net/net_plugin.hpp"
+#include "content/pack/build.hpp"
+#include "net/connection.hpp"
 #include "protocol/server_messages.hpp"
 #include "session/session.hpp"
+#include "tests/scripted_server/scenarios.hpp"
 
 namespace vornhall::play::test {
 
@@ -44,6 +53,43 @@ inline protocol::ChatLine chat_line(protocol::ChatChannel channel, std::string s
 /// The server event that carries a chat line (the session hands chat lines up as kind 6).
 inline online::ServerEvent server_event(protocol::ChatLine line) {
     return online::ServerEvent{session::SessionEvent{6, protocol::ServerMessage{std::move(line)}}};
+}
+
+/// The built-in pack, built once.
+inline const std::shared_ptr<const content::Pack>& chat_pack() {
+    static const std::shared_ptr<const content::Pack> built = scripted::builtin_pack();
+    return built;
+}
+
+/// A warrior of spec `spec` with the first eight spells of its build on the bar.
+inline protocol::HeroChoice warrior(std::uint8_t spec) {
+    protocol::HeroChoice hero;
+    hero.class_id = 0;
+    hero.build = protocol::HeroBuild{
+        .class_id = 0, .spec = spec, .talents = {0, 1, 2, 0, 1}, .utilities = {0, 1}};
+    const auto resolved =
+        content::apply_build(*chat_pack(), content::HeroBuild{.class_id = 0,
+                                                              .spec = spec,
+                                                              .talents = hero.build->talents,
+                                                              .utilities = hero.build->utilities});
+    EXPECT_TRUE(resolved.has_value());
+    if (resolved && resolved->spellbook.size() >= 8) {
+        hero.loadout.assign(resolved->spellbook.begin(), resolved->spellbook.begin() + 8);
+    }
+    return hero;
+}
+
+/// The link text of a hero.
+inline std::string link_of(const protocol::HeroChoice& hero) {
+    auto link = protocol::encode_build_link(hero, build_link_content(chat_pack()));
+    EXPECT_TRUE(link.has_value());
+    return link.value_or("");
+}
+
+/// The label a warrior's link shows.
+inline std::string warrior_label(std::uint8_t spec) {
+    return build_label(chat_pack()->classes[0].specs[spec].name + " " +
+                       chat_pack()->classes[0].name);
 }
 
 class ChatWorld : public ::testing::Test {
@@ -64,9 +110,22 @@ protected:
         clock = &ecs::use_manual_clock(app);
         add_app_states(app);
         app.add_message<online::ServerEvent>();
+        app.add_message<MakeEmote>();
+        app.insert_resource(Content{chat_pack()});
+        app.init_resource<online::NetState>();
+        app.init_resource<Inspecting>();
+        if (before_chat) {
+            before_chat(app);
+        }
         app.add_plugins(ButtonPlugin{}, ChatPlugin{});
         world().insert_resource(ui::UiSurface{glm::vec2(1280.0f, 720.0f), 1.0f});
         frame();
+    }
+    /// Gives the network module a session with no server behind it (requests go nowhere).
+    session::GameSession& offline_session() {
+        online::NetState& net = res<online::NetState>();
+        net.session = session::new_session(net::new_connection().connection, nullptr, {});
+        return *net.session;
     }
 
     ecs::World& world() { return app.world(); }
@@ -132,7 +191,41 @@ protected:
     std::vector<ecs::Entity> all_with() {
         return vornhall::test::entities_with<Marker>(world());
     }
+    ecs::Entity only(const std::vector<ecs::Entity>& entities) {
+        EXPECT_EQ(entities.size(), 1u);
+        return entities.empty() ? ecs::Entity::null() : entities.front();
+    }
+    const ui::ComputedNode& computed(ecs::Entity e) { return *world().get<ui::ComputedNode>(e); }
+    /// The text of an entity's `Text` and its `TextSpan` children, joined.
+    std::string shown_text(ecs::Entity e) {
+        std::string text = world().get<ui::Text>(e)->value;
+        if (const ecs::Children* children = world().get<ecs::Children>(e)) {
+            for (ecs::Entity child : *children) {
+                if (const ui::TextSpan* span = world().get<ui::TextSpan>(child)) {
+                    text += span->value;
+                }
+            }
+        }
+        return text;
+    }
+    ecs::Entity first_child(ecs::Entity e) { return (*world().get<ecs::Children>(e))[0]; }
+    /// Clicks a point with a mouse button, for real: the pointer moves there, the button goes
+    /// down in one frame and up in the next.
+    void click_at(glm::vec2 point, input::MouseButton button = input::mouse_buttons::left) {
+        send(input::CursorMoved{point});
+        frame();
+        send(input::MouseButtonInput{button, true});
+        frame();
+        send(input::MouseButtonInput{button, false});
+        frame();
+    }
+    /// Clicks the centre of an entity.
+    void click(ecs::Entity e, input::MouseButton button = input::mouse_buttons::left) {
+        click_at(computed(e).position, button);
+    }
 
+    /// Adds plugins and systems a test needs before the chat's (none by default).
+    std::function<void(ecs::App&)> before_chat;
     vornhall::test::ScopedEnvironment environment{"APPDATA", "XDG_CONFIG_HOME", "HOME"};
     vornhall::test::TempDir home;
     ecs::App app;

@@ -1,18 +1,25 @@
 // The chat window drawn for real under a display, as a player sees it in the town: the tab
 // row with All current, Party and Whispers unread (their borders pulsing), the view scrolled
-// back so that "Jump to newest" shows, compared with a reference picture.
+// back so that "Jump to newest" shows; and the window in use: coloured lines with a title and
+// a build link, the pinned announcement, the open input line with its label, and a speech
+// bubble over a unit. Each is compared with a reference picture.
 
 #include <optional>
 #include <string>
 
+#include <glm/gtc/quaternion.hpp>
+#include <glm/mat3x3.hpp>
 #include <gtest/gtest.h>
 
+#include "engine/render/camera.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/tests/support/display.hpp"
 #include "engine/tests/support/gl_window.hpp"
 #include "engine/tests/support/reference_image.hpp"
+#include "engine/transform/transform.hpp"
 
 #include "client/play/chat/tests/chat_fixture.hpp"
+#include "client/play/scene/world_camera.hpp"
 
 namespace vornhall::play {
 namespace {
@@ -21,8 +28,21 @@ using namespace ecs;
 using protocol::ChatChannel;
 
 constexpr glm::ivec2 screen_size{560, 360};
+constexpr glm::ivec2 in_use_size{820, 420};
 
-class ChatScreenshot : public test::ChatWorld {};
+class ChatScreenshot : public test::ChatWorld {
+protected:
+    /// Draws the frame and compares it with the reference at `relative`.
+    void expect_picture(render::Renderer& renderer, glm::ivec2 size, const std::string& relative) {
+        render::RenderWorld& pixels = world().resource<render::RenderWorld>();
+        ASSERT_FALSE(pixels.ui.quads.empty());
+        renderer.render(pixels, size);
+        std::expected<render::Image, std::string> actual =
+            renderer.read_target(pixels, render::WindowTarget{});
+        ASSERT_TRUE(actual.has_value()) << actual.error();
+        EXPECT_TRUE(vornhall::test::matches_reference(*actual, relative, 8));
+    }
+};
 
 TEST_F(ChatScreenshot, TheWindowInTheTownMatchesTheReference) {
     VORNHALL_REQUIRE_DISPLAY();
@@ -48,14 +68,55 @@ TEST_F(ChatScreenshot, TheWindowInTheTownMatchesTheReference) {
     for (int i = 0; i < 3; ++i) {
         frame();
     }
-    render::RenderWorld& pixels = world().resource<render::RenderWorld>();
-    ASSERT_FALSE(pixels.ui.quads.empty());
-    renderer->render(pixels, screen_size);
-    std::expected<render::Image, std::string> actual =
-        renderer->read_target(pixels, render::WindowTarget{});
-    ASSERT_TRUE(actual.has_value()) << actual.error();
-    EXPECT_TRUE(vornhall::test::matches_reference(
-        *actual, "client/play/chat/tests/data/chat_window.png", 8));
+    expect_picture(*renderer, screen_size, "client/play/chat/tests/data/chat_window.png");
+}
+
+TEST_F(ChatScreenshot, LinesTheInputLineAndABubbleMatchTheReference) {
+    VORNHALL_REQUIRE_DISPLAY();
+    std::string why;
+    std::optional<platform::Window> window = vornhall::test::open_hidden_gl_window(&why, "chat");
+    ASSERT_TRUE(window.has_value()) << why;
+    std::expected<render::Renderer, std::string> renderer =
+        render::Renderer::create(render::ShaderStore::with_builtin_shaders());
+    ASSERT_TRUE(renderer.has_value()) << renderer.error();
+
+    before_chat = [](App& made) { made.init_resource<UnitEntities>(); };
+    start();
+    world().init_resource<render::RenderWorld>();
+    world().insert_resource(ui::UiSurface{glm::vec2(in_use_size), 1.0f});
+    clock->set_wall(WallTime{} + std::chrono::hours(24 * 400) + std::chrono::hours(21) +
+                    std::chrono::minutes(7));
+    go(AppState::Lobby);
+    go(AppState::Town);
+    res<Timestamps>().is_on = true;
+
+    const glm::vec3 eye(0.0f, 6.0f, 12.0f);
+    transform::Transform placed = transform::Transform::from_xyz(eye.x, eye.y, eye.z);
+    placed.rotation = glm::quat_cast(glm::mat3(render::look_at(eye, glm::vec3(0.0f))));
+    render::Camera lens;
+    lens.projection = render::PerspectiveProjection{1.2217305f, 0.1f, 1000.0f};
+    world().spawn(lens, WorldCamera{}, placed);
+    res<UnitEntities>().units[5] = world().spawn(transform::Transform::from_xyz(3.0f, 0.0f, 0.0f));
+
+    protocol::ChatLine titled = test::chat_line(ChatChannel::Lobby, "Ann", "anyone for a duel?");
+    titled.title = protocol::Title{"Gladiator", {255, 128, 0}};
+    titled.speaker_unit = 5;
+    from_server(test::chat_line(ChatChannel::Announcement, "Gm", "Server restarts at noon"));
+    from_server(test::chat_line(ChatChannel::WhisperFrom, "Cy", "meet me by the well"));
+    from_server(titled);
+    from_server(
+        test::chat_line(ChatChannel::Party, "Bo", "my build: " + test::link_of(test::warrior(1))));
+    show(notice_line("Chat timestamps on (UTC)."));
+    frame();
+    tap({input::KeyCode::Enter});
+    for (int i = 0; i < 4; ++i) {
+        frame();
+    }
+    world().get_mut<ui::TextInput>(only(all_with<ChatInput>()))->value = "see you there";
+    for (int i = 0; i < 3; ++i) {
+        frame();
+    }
+    expect_picture(*renderer, in_use_size, "client/play/chat/tests/data/chat_in_use.png");
 }
 
 }  // namespace

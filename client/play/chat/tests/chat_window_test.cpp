@@ -31,40 +31,12 @@ protected:
         go(AppState::Town);
         frame();
     }
-    Entity only(auto entities) {
-        EXPECT_EQ(entities.size(), 1u);
-        return entities.empty() ? Entity::null() : entities.front();
-    }
-    const ui::ComputedNode& computed(Entity e) { return *world().get<ui::ComputedNode>(e); }
-    /// The text of an entity's `Text` and its `TextSpan` children, joined.
-    std::string shown_text(Entity e) {
-        std::string text = world().get<ui::Text>(e)->value;
-        if (const Children* children = world().get<Children>(e)) {
-            for (Entity child : *children) {
-                if (const ui::TextSpan* span = world().get<ui::TextSpan>(child)) {
-                    text += span->value;
-                }
-            }
-        }
-        return text;
-    }
-    Entity first_child(Entity e) { return (*world().get<Children>(e))[0]; }
     /// Logs `count` lines of a channel.
     void log_lines(int count, ChatChannel channel = ChatChannel::Lobby) {
         for (int i = 0; i < count; ++i) {
             push_chat_line(res<ChatLog>(), chat_line(channel, "Bo", std::to_string(i)), Duration{0},
                            WallTime{});
         }
-    }
-    /// Clicks the centre of an entity with a mouse button, for real: the pointer moves there,
-    /// the button goes down in one frame and up in the next.
-    void click(Entity e, input::MouseButton button = input::mouse_buttons::left) {
-        send(input::CursorMoved{computed(e).position});
-        frame();
-        send(input::MouseButtonInput{button, true});
-        frame();
-        send(input::MouseButtonInput{button, false});
-        frame();
     }
     void wheel(input::ScrollUnit unit, float amount) {
         send(input::MouseWheel{unit, glm::vec2(0.0f, amount)});
@@ -259,7 +231,11 @@ protected:
         log_lines(25);
         res<ChatScroll>().has_lines = true;
     }
-    void hover(bool on) { res<ChatHover>().is_over = on; }
+    /// The pointer rests over the window's middle, or far from it (taken in the next frame).
+    void hover(bool on) {
+        const Entity box = only(all_with<ChatBox>());
+        send(input::CursorMoved{on ? computed(box).position : glm::vec2(1200.0f, 80.0f)});
+    }
 };
 
 TEST_F(ChatScrolling, PixelWheelGathersTwentyPixelsALine) {

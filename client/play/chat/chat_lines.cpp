@@ -1,0 +1,368 @@
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <ranges>
+#include <span>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "client/play/chat/chat.hpp"
+#include "client/play/chat/chat_internal.hpp"
+
+namespace vornhall::play {
+
+using namespace ecs;
+using protocol::ChatChannel;
+
+namespace {
+
+/// A line on the All tab stays this long while the chat is not in use, and starts fading at
+/// `fade_start`.
+constexpr Duration shown_for = std::chrono::milliseconds(27'500);
+constexpr Duration fade_start = std::chrono::seconds(25);
+constexpr double fade_seconds = 2.5;
+
+namespace lines_look {
+constexpr ui::Color stamp = ui::srgba(0.75f, 0.72f, 0.65f, 0.8f);
+constexpr ui::Color combat = ui::srgba(0.88f, 0.88f, 0.85f, 1.0f);
+constexpr ui::Color shadow = ui::srgba(0.0f, 0.0f, 0.0f, 0.9f);
+constexpr ui::Color combat_background = ui::srgba(0.0f, 0.0f, 0.0f, 0.5f);
+constexpr ui::Color lines_background = ui::srgba(0.0f, 0.0f, 0.0f, 0.45f);
+constexpr float padding = 4.0f;
+}  // namespace lines_look
+
+Duration age_of(const LogEntry& entry, Duration now) noexcept;
+bool is_in_use(const Typing& typing, const ChatScroll& scroll, const ChatHover& hover) noexcept;
+void keep_fresh_lines_fresh(ResMut<ChatLog>& log, Duration now);
+LastShown::View choose_view(const ChatLog& log, const CombatLog* combat, const ChatTab& tabs,
+                            const ChatScroll& scroll, bool is_typing, const Timestamps& stamps,
+                            Duration now);
+void spawn_combat_line(Commands& cmds, Entity parent, const std::string& text);
+void spawn_chat_line(Commands& cmds, Entity parent, const LogEntry& entry, bool with_stamp,
+                     const Content& content, const scoreboard::ClassColors* colours);
+ui::TextShadow line_shadow(float factor);
+float fade_factor(Duration age) noexcept;
+bool is_inside_rounded(glm::vec2 local, glm::vec2 size, const ui::BorderRadius* radius,
+                       float inverse_scale) noexcept;
+
+}  // namespace
+
+bool line_in_view(const LogEntry& entry, TabKind tab, bool in_use, Duration now) noexcept {
+    if (!tab_takes(tab, entry.line.channel)) {
+        return false;
+    }
+    if (tab != TabKind::All || in_use) {
+        return true;
+    }
+    return age_of(entry, now) < shown_for;
+}
+
+std::string time_stamp_text(std::uint8_t hour, std::uint8_t minute) {
+    return fmt::format("[{:02}:{:02}] ", hour, minute);
+}
+
+void track_chat_hover(Res<input::InputState> input, Res<ui::UiSurface> surface,
+                      Query<const ui::ComputedNode&, const ui::UiGlobalTransform&,
+                            const ui::BorderRadius*, With<ChatBox>>
+                          boxes,
+                      ResMut<ChatHover> hover) {
+    bool is_over = false;
+    const std::optional<glm::vec2> cursor = input->cursor_physical;
+    if (cursor && cursor->x >= 0.0f && cursor->y >= 0.0f && cursor->x < surface->size.x &&
+        cursor->y < surface->size.y) {
+        for (auto [node, global, radius] : boxes) {
+            const std::optional<glm::vec2> local = global.inverse(*cursor);
+            if (local && is_inside_rounded(*local, node.size, radius, node.inverse_scale_factor)) {
+                is_over = true;
+                break;
+            }
+        }
+    }
+    hover.set_if_neq(ChatHover{is_over});
+}
+
+void show_chat_lines(
+    Res<TimeSource> clock, ResMut<ChatLog> log, OptRes<CombatLog> combat, Res<Typing> typing,
+    Res<ChatHover> hover, Res<Timestamps> stamps, Res<Content> content,
+    OptRes<scoreboard::ClassColors> colours, ResMut<ChatTab> tabs, ResMut<ChatScroll> scroll,
+    Query<Entity, ui::Node&, ui::BackgroundColor&, ui::Pickable&, With<ChatLines>> areas,
+    Local<LastShown> last, Commands cmds) {
+    const Duration now = clock->clock->monotonic();
+    if (typing->is_open && tabs.get().current == TabKind::Combat) {
+        tabs->current = TabKind::All;
+        tabs->unread.erase(TabKind::All);
+    }
+    if (tabs.get().current != last->tab) {
+        last->tab = tabs.get().current;
+        if (scroll.get().offset != 0) {
+            scroll->offset = 0;
+        }
+    }
+    if (tabs.get().current == TabKind::All &&
+        (typing->is_open || scroll.get().offset > 0 || hover->is_over)) {
+        keep_fresh_lines_fresh(log, now);
+    }
+    LastShown::View view = choose_view(log.get(), as_pointer(combat), tabs.get(), scroll.get(),
+                                       typing->is_open, *stamps, now);
+    auto single = areas.get_single();
+    if (!single) {
+        return;
+    }
+    auto [area, node, background, pickable] = *single;
+    if (last->box_entity == area && last->view == view && last->is_typing == typing->is_open) {
+        return;
+    }
+    cmds.entity(area).despawn_descendants();
+    const auto* chat = std::get_if<LastShown::ChatView>(&view);
+    const auto* combat_view = std::get_if<LastShown::CombatView>(&view);
+    const bool has_chat_lines = chat != nullptr && !chat->seqs.empty();
+    const bool shows_any =
+        has_chat_lines || (combat_view != nullptr && !combat_view->texts.empty());
+    if (scroll.get().has_lines != has_chat_lines) {
+        scroll->has_lines = has_chat_lines;
+    }
+    pickable.set_if_neq(shows_any ? ui::Pickable{} : ui::Pickable::ignore());
+    ui::Color fill = ui::transparent;
+    float pad = 0.0f;
+    if (combat_view != nullptr) {
+        fill = lines_look::combat_background;
+        pad = lines_look::padding;
+    } else if (has_chat_lines || typing->is_open) {
+        fill = lines_look::lines_background;
+        pad = lines_look::padding;
+    }
+    background.set_if_neq(ui::BackgroundColor{fill});
+    const ui::UiRect padding = ui::UiRect::all(ui::px(pad));
+    if (node.get().padding != padding) {
+        node->padding = padding;
+    }
+    if (combat_view != nullptr) {
+        for (const std::string& text : combat_view->texts) {
+            spawn_combat_line(cmds, area, text);
+        }
+    }
+    const ChatLog& logged = log.get();
+    if (chat != nullptr && !logged.lines.empty()) {
+        const std::uint64_t oldest = logged.lines.front().seq;
+        for (const std::uint64_t seq : chat->seqs) {
+            if (seq < oldest || seq - oldest >= logged.lines.size()) {
+                continue;
+            }
+            spawn_chat_line(cmds, area, logged.lines[seq - oldest], chat->with_stamps, *content,
+                            as_pointer(colours));
+        }
+    }
+    last->box_entity = area;
+    last->view = std::move(view);
+    last->is_typing = typing->is_open;
+}
+
+void fade_chat_lines(Res<TimeSource> clock, Res<ChatLog> log, Res<ChatTab> tabs, Res<Typing> typing,
+                     Res<ChatHover> hover, Res<ChatScroll> scroll,
+                     Query<Entity, const ShownLine&, ui::TextShadow&, ui::TextColor&,
+                           const BaseColor*, const Children*>
+                         lines,
+                     Query<Entity, ui::TextColor&, const BaseColor*, Without<ShownLine>> spans,
+                     Commands cmds) {
+    if (log->lines.empty()) {
+        return;
+    }
+    const Duration now = clock->clock->monotonic();
+    const bool in_use = is_in_use(*typing, *scroll, *hover);
+    const std::uint64_t oldest = log->lines.front().seq;
+    auto fade = [&](Entity entity, Mut<ui::TextColor>& colour, const BaseColor* base,
+                    float factor) {
+        const ui::Color full = base != nullptr ? base->color : colour.get().color;
+        if (base == nullptr) {
+            cmds.entity(entity).insert(BaseColor{full});
+        }
+        ui::Color faded = full;
+        faded.a = full.a * factor;
+        colour.set_if_neq(ui::TextColor{faded});
+    };
+    for (auto [entity, shown, shadow, colour, base, children] : lines) {
+        if (shown.seq < oldest || shown.seq - oldest >= log->lines.size()) {
+            continue;
+        }
+        const LogEntry& entry = log->lines[shown.seq - oldest];
+        const float factor =
+            tabs->current != TabKind::All || in_use ? 1.0f : fade_factor(age_of(entry, now));
+        shadow.set_if_neq(line_shadow(factor));
+        fade(entity, colour, base, factor);
+        if (children == nullptr) {
+            continue;
+        }
+        for (const Entity child : *children) {
+            if (auto span = spans.get(child)) {
+                auto [span_entity, span_colour, span_base] = *span;
+                fade(span_entity, span_colour, span_base, factor);
+            }
+        }
+    }
+}
+
+void open_line_menu(Trigger<ui::Pointer<ui::Click>> click, Query<const SaidBy&> speakers,
+                    ResMut<ChatMenu> menu) {
+    if (click->event.button != ui::PointerButton::Secondary) {
+        return;
+    }
+    auto said = speakers.get(click.target());
+    if (!said) {
+        return;
+    }
+    click.propagate(false);
+    menu->pending = said->name;
+}
+
+namespace {
+
+Duration age_of(const LogEntry& entry, Duration now) noexcept {
+    return entry.arrived > now ? Duration{0} : now - entry.arrived;
+}
+
+bool is_in_use(const Typing& typing, const ChatScroll& scroll, const ChatHover& hover) noexcept {
+    return typing.is_open || scroll.offset > 0 || hover.is_over;
+}
+
+/// Lines younger than the showing time count from now again; older ones stay faded.
+void keep_fresh_lines_fresh(ResMut<ChatLog>& log, Duration now) {
+    const bool is_any_fresh = std::ranges::any_of(log.get().lines, [&](const LogEntry& entry) {
+        return age_of(entry, now) < shown_for && entry.arrived != now;
+    });
+    if (!is_any_fresh) {
+        return;
+    }
+    // NOTE: moving arrival times on is no change of what the log holds; nothing watches it.
+    ChatLog& lines = log.bypass_change_detection();
+    for (std::size_t i = 0; i < lines.lines.size(); ++i) {
+        LogEntry& entry = lines.lines[i];
+        if (age_of(entry, now) < shown_for) {
+            entry.arrived = now;
+        }
+    }
+}
+
+LastShown::View choose_view(const ChatLog& log, const CombatLog* combat, const ChatTab& tabs,
+                            const ChatScroll& scroll, bool is_typing, const Timestamps& stamps,
+                            Duration now) {
+    if (tabs.current == TabKind::Combat && combat != nullptr) {
+        LastShown::CombatView view;
+        const std::size_t from = combat->lines.size() > combat_lines_in_view
+                                     ? combat->lines.size() - combat_lines_in_view
+                                     : 0;
+        view.texts.assign(combat->lines.begin() + static_cast<std::ptrdiff_t>(from),
+                          combat->lines.end());
+        return view;
+    }
+    LastShown::ChatView view;
+    view.with_stamps = stamps.is_on;
+    const bool in_use = is_typing || scroll.offset > 0;
+    std::uint64_t skipped = 0;
+    for (const LogEntry& entry : std::views::reverse(log.lines)) {
+        if (view.seqs.size() >= chat_lines_in_view) {
+            break;
+        }
+        if (!line_in_view(entry, tabs.current, in_use, now)) {
+            continue;
+        }
+        if (skipped < scroll.offset) {
+            ++skipped;
+            continue;
+        }
+        view.seqs.push_back(entry.seq);
+    }
+    std::ranges::reverse(view.seqs);
+    return view;
+}
+
+void spawn_combat_line(Commands& cmds, Entity parent, const std::string& text) {
+    cmds.spawn(ui::Text{text}, ui::TextFont{{}, combat_font_size, ui::FontWeight::Normal},
+               ui::TextColor{lines_look::combat}, line_shadow(1.0f), ui::Pickable::ignore())
+        .set_parent(parent);
+}
+
+void spawn_chat_line(Commands& cmds, Entity parent, const LogEntry& entry, bool with_stamp,
+                     const Content& content, const scoreboard::ClassColors* colours) {
+    std::vector<LineSpan> spans = line_spans(entry.line, content.pack, colours);
+    if (with_stamp) {
+        spans.insert(spans.begin(), LineSpan{time_stamp_text(entry.hour, entry.minute),
+                                             std::nullopt, lines_look::stamp});
+    }
+    if (spans.empty()) {
+        return;
+    }
+    const ui::TextFont font{{}, chat_font_size, ui::FontWeight::Normal};
+    const Entity line =
+        cmds.spawn(ui::Text{spans.front().text}, font, ui::TextColor{spans.front().colour},
+                   line_shadow(1.0f), ui::Pickable::ignore(), ShownLine{entry.seq})
+            .set_parent(parent)
+            .id();
+    const bool has_link =
+        spawn_line_spans(cmds, line, std::span<const LineSpan>(spans).subspan(1), font);
+    const ChatChannel channel = entry.line.channel;
+    const bool is_said = channel != ChatChannel::Notice && channel != ChatChannel::Notice2 &&
+                         channel != ChatChannel::Announcement && !entry.line.sender.empty();
+    if (is_said) {
+        cmds.entity(line).insert(SaidBy{entry.line.sender}, ui::Pickable{}).observe(open_line_menu);
+    } else if (has_link) {
+        cmds.entity(line).insert(ui::Pickable{});
+    }
+}
+
+ui::TextShadow line_shadow(float factor) {
+    ui::Color colour = lines_look::shadow;
+    colour.a *= factor;
+    return ui::TextShadow{colour, glm::vec2(1.0f, 1.0f)};
+}
+
+float fade_factor(Duration age) noexcept {
+    if (age < fade_start) {
+        return 1.0f;
+    }
+    const double past = std::chrono::duration<double>(age - fade_start).count();
+    return static_cast<float>(std::clamp(1.0 - past / fade_seconds, 0.0, 1.0));
+}
+
+/// A corner radius in physical pixels: pixels scaled, percentages of the smaller side.
+float corner_radius(ui::Val radius, glm::vec2 size, float inverse_scale) noexcept {
+    switch (radius.kind) {
+        case ui::ValKind::Px:
+            return inverse_scale > 0.0f ? radius.value / inverse_scale : radius.value;
+        case ui::ValKind::Percent:
+            return radius.value / 100.0f * std::min(size.x, size.y);
+        default:
+            return 0.0f;
+    }
+}
+
+bool is_inside_rounded(glm::vec2 local, glm::vec2 size, const ui::BorderRadius* radius,
+                       float inverse_scale) noexcept {
+    const glm::vec2 half = size * 0.5f;
+    if (!(std::abs(local.x) < half.x) || !(std::abs(local.y) < half.y)) {
+        return false;
+    }
+    if (radius == nullptr) {
+        return true;
+    }
+    const bool is_left = local.x < 0.0f;
+    const bool is_top = local.y < 0.0f;
+    const ui::Val corner = is_top ? (is_left ? radius->top_left : radius->top_right)
+                                  : (is_left ? radius->bottom_left : radius->bottom_right);
+    const float r = std::min(corner_radius(corner, size, inverse_scale), std::min(half.x, half.y));
+    if (!(r > 0.0f)) {
+        return true;
+    }
+    // NOTE: only the square of the corner's radius is cut by the ellipse.
+    const glm::vec2 into(std::abs(local.x) - (half.x - r), std::abs(local.y) - (half.y - r));
+    if (into.x <= 0.0f || into.y <= 0.0f) {
+        return true;
+    }
+    return into.x * into.x + into.y * into.y < r * r;
+}
+
+}  // namespace
+
+}  // namespace vornhall::play
