@@ -48,13 +48,6 @@ struct UnitEntities {
     bool operator==(const UnitEntities&) const = default;
 };
 
-/// The entity of each spectator figure in the stands, by its crowd id (resource; filled by the
-/// stands while a crowd is shown).
-struct CrowdEntities {
-    std::unordered_map<std::uint16_t, ecs::Entity> figures;
-    bool operator==(const CrowdEntities&) const = default;
-};
-
 /// The index of the current world's arena map in the pack's arena maps (resource);
 /// `none` (255) means no arena map.
 struct MatchMap {

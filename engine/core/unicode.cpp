@@ -200,19 +200,6 @@ bool is_white_space(char32_t code_point) noexcept {
     return code_point <= 0x10ffff && u_isUWhiteSpace(static_cast<UChar32>(code_point));
 }
 
-bool is_alphanumeric(char32_t code_point) noexcept {
-    if (code_point > 0x10ffff) {
-        return false;
-    }
-    const auto point = static_cast<UChar32>(code_point);
-    if (u_hasBinaryProperty(point, UCHAR_ALPHABETIC)) {
-        return true;
-    }
-    const std::int8_t category = u_charType(point);
-    return category == U_DECIMAL_DIGIT_NUMBER || category == U_LETTER_NUMBER ||
-           category == U_OTHER_NUMBER;
-}
-
 std::string_view trim_white_space_start(std::string_view text) noexcept {
     for (const Utf8Step& step : code_points(text)) {
         if (!step.is_valid || !is_white_space(step.code_point)) {

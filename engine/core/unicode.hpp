@@ -105,10 +105,6 @@ void append_utf8(std::string& out, char32_t code_point);
 /// U+0085, U+00A0, U+1680, U+2000..U+200A, U+2028, U+2029, U+202F, U+205F, U+3000).
 [[nodiscard]] bool is_white_space(char32_t code_point) noexcept;
 
-/// Whether a code point is a letter or a number: Unicode's Alphabetic property, or a general
-/// category of numbers (Nd, Nl, No).
-[[nodiscard]] bool is_alphanumeric(char32_t code_point) noexcept;
-
 /// The text without leading and trailing White_Space code points.
 [[nodiscard]] std::string_view trim_white_space(std::string_view text) noexcept;
 

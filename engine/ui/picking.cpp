@@ -48,24 +48,35 @@ Entity drop_target(const HoverMap& hover, const Hierarchy& tree, Entity dragged)
     return Entity::null();
 }
 
-/// The pickable span of a text node whose glyph run holds `local` (a node-local point), or
-/// null: only spans that carry a hoverable `Pickable` are ever hit on their own.
+/// Whether `at` (content-box pixels) lies on glyph `i`: from its pen to the next glyph's pen
+/// on the same baseline (or about half its size for a line's last glyph), from the ascent
+/// above the baseline to the descent below it.
+bool is_on_glyph(const std::vector<PositionedGlyph>& glyphs, std::size_t i, glm::vec2 at) {
+    const PositionedGlyph& glyph = glyphs[i];
+    const bool has_next = i + 1 < glyphs.size() && glyphs[i + 1].pen.y == glyph.pen.y &&
+                          glyphs[i + 1].pen.x > glyph.pen.x;
+    const float right = has_next ? glyphs[i + 1].pen.x : glyph.pen.x + glyph.size * 0.6f;
+    return at.x >= glyph.pen.x && at.x < right && at.y >= glyph.pen.y - glyph.size * 0.85f &&
+           at.y < glyph.pen.y + glyph.size * 0.25f;
+}
+
+/// The pickable span of a text node whose glyphs hold `local` (a node-local point), or null:
+/// only spans that carry a hoverable `Pickable` are ever hit on their own.
 Entity span_under(const ComputedNode& node, glm::vec2 local, const TextLayoutInfo* info,
                   const Query<const Pickable&, With<TextSpan>>& spans) {
-    if (info == nullptr) {
+    if (info == nullptr || info->sections.size() < 2) {
         return Entity::null();
     }
     const glm::vec2 origin = -node.size * 0.5f + glm::vec2(node.border.left + node.padding.left,
                                                            node.border.top + node.padding.top);
     const glm::vec2 at = local - origin;
-    for (const SectionBox& box : info->boxes) {
-        if (at.x < box.min.x || at.y < box.min.y || at.x >= box.max.x || at.y >= box.max.y ||
-            box.section == 0 || box.section >= info->sections.size()) {
+    for (std::size_t i = 0; i < info->glyphs.size(); ++i) {
+        const std::uint32_t section = info->glyphs[i].section;
+        if (section == 0 || section >= info->sections.size() || !is_on_glyph(info->glyphs, i, at)) {
             continue;
         }
-        const Entity section = info->sections[box.section];
-        auto pickable = spans.get(section);
-        return pickable && pickable->is_hoverable ? section : Entity::null();
+        auto pickable = spans.get(info->sections[section]);
+        return pickable && pickable->is_hoverable ? info->sections[section] : Entity::null();
     }
     return Entity::null();
 }

@@ -135,16 +135,8 @@ TextLayoutInfo break_lines(const ShapedText& text, std::optional<float> width, T
                                                        : 0.0f;
         pen = std::round(pen);
         std::optional<UnderlineStroke> stroke;
-        const float bottom = baseline + below;
         for (std::size_t i = l.first; i < l.last; ++i) {
             const ShapedText::Glyph& g = glyphs[i];
-            if (!info.boxes.empty() && info.boxes.back().section == g.section &&
-                info.boxes.back().min.y == y) {
-                info.boxes.back().max.x = pen + g.advance;
-            } else {
-                info.boxes.push_back(
-                    SectionBox{g.section, glm::vec2(pen, y), glm::vec2(pen + g.advance, bottom)});
-            }
             if (!g.is_space) {
                 PositionedGlyph placed;
                 placed.face = g.face;

@@ -116,22 +116,12 @@ struct UnderlineStroke {
     bool operator==(const UnderlineStroke&) const = default;
 };
 
-/// The box one section's run of glyphs takes on one line, from the line's top to its bottom.
-struct SectionBox {
-    std::uint32_t section = 0;
-    glm::vec2 min{0.0f};
-    glm::vec2 max{0.0f};
-    bool operator==(const SectionBox&) const = default;
-};
-
 /// The laid-out text of a node (computed).
 struct TextLayoutInfo {
     /// Size of the text block, physical pixels.
     glm::vec2 size{0.0f};
     std::vector<PositionedGlyph> glyphs;
     std::vector<UnderlineStroke> underlines;
-    /// Each section's runs, line by line (what picking tests a pickable span against).
-    std::vector<SectionBox> boxes;
     /// The entity of each section (the node, then its spans).
     std::vector<ecs::Entity> sections;
     /// Number of lines.

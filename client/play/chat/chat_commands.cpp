@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/letters.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/unicode.hpp"
 

@@ -111,7 +111,7 @@ void run_chat_input(Commands cmds, ResMut<input::InputState> input, ResMut<Typin
                       log,     draft,   last_whisper,   mode,  tabs,   link_to_chat,
                       pending, content, kept,           sent,  scroll, timestamps,
                       ignored, emotes,  clock};
-    const LineKeys keys = read_line_keys(*p.input);
+    const LineKeys keys = read_line_keys(p.input.get());
     const Duration now = p.clock->clock->monotonic();
     const WallTime wall = p.clock->clock->wall();
     const bool is_in_match = p.state->get() == AppState::Match;

@@ -17,6 +17,7 @@
 
 #include "client/play/button.hpp"
 #include "client/play/chat/chat.hpp"
+#include "client/play/crowd_entities.hpp"
 #include "client/play/emote.hpp"
 #include "client/play/hud/hud.hpp"
 #include "client/play/inspect/inspect.hpp"
@@ -132,7 +133,7 @@ struct LastShown {
 /// combat log's last 12, rebuilding the lines area only when what it shows changes; keeps
 /// young lines on the All tab fresh while the chat is in use or hovered.
 void show_chat_lines(
-    ecs::Res<ecs::TimeSource> clock, ecs::ResMut<ChatLog> log, ecs::OptRes<CombatLog> combat,
+    ecs::Res<ecs::TimeSource> clock, ecs::ResMut<ChatLog> log, ecs::OptRes<hud::CombatLog> combat,
     ecs::Res<Typing> typing, ecs::Res<ChatHover> hover, ecs::Res<Timestamps> stamps,
     ecs::Res<Content> content, ecs::OptRes<scoreboard::ClassColors> colours,
     ecs::ResMut<ChatTab> tabs, ecs::ResMut<ChatScroll> scroll,

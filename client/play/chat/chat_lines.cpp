@@ -37,7 +37,7 @@ constexpr float padding = 4.0f;
 Duration age_of(const LogEntry& entry, Duration now) noexcept;
 bool is_in_use(const Typing& typing, const ChatScroll& scroll, const ChatHover& hover) noexcept;
 void keep_fresh_lines_fresh(ResMut<ChatLog>& log, Duration now);
-LastShown::View choose_view(const ChatLog& log, const CombatLog* combat, const ChatTab& tabs,
+LastShown::View choose_view(const ChatLog& log, const hud::CombatLog* combat, const ChatTab& tabs,
                             const ChatScroll& scroll, bool is_typing, const Timestamps& stamps,
                             Duration now);
 void spawn_combat_line(Commands& cmds, Entity parent, const std::string& text);
@@ -85,7 +85,7 @@ void track_chat_hover(Res<input::InputState> input, Res<ui::UiSurface> surface,
 }
 
 void show_chat_lines(
-    Res<TimeSource> clock, ResMut<ChatLog> log, OptRes<CombatLog> combat, Res<Typing> typing,
+    Res<TimeSource> clock, ResMut<ChatLog> log, OptRes<hud::CombatLog> combat, Res<Typing> typing,
     Res<ChatHover> hover, Res<Timestamps> stamps, Res<Content> content,
     OptRes<scoreboard::ClassColors> colours, ResMut<ChatTab> tabs, ResMut<ChatScroll> scroll,
     Query<Entity, ui::Node&, ui::BackgroundColor&, ui::Pickable&, With<ChatLines>> areas,
@@ -245,7 +245,7 @@ void keep_fresh_lines_fresh(ResMut<ChatLog>& log, Duration now) {
     }
 }
 
-LastShown::View choose_view(const ChatLog& log, const CombatLog* combat, const ChatTab& tabs,
+LastShown::View choose_view(const ChatLog& log, const hud::CombatLog* combat, const ChatTab& tabs,
                             const ChatScroll& scroll, bool is_typing, const Timestamps& stamps,
                             Duration now) {
     if (tabs.current == TabKind::Combat && combat != nullptr) {

@@ -91,8 +91,8 @@ void take_chat_lines(MessageReader<online::ServerEvent> server, MessageReader<Sh
     const Duration now = clock->clock->monotonic();
     const WallTime wall = clock->clock->wall();
     const BubbleScope raise{state ? std::optional<AppState>(state->get()) : std::nullopt,
-                            content ? content->pack : nullptr, bubbles ? &*bubbles : nullptr, as_pointer(units),
-                            as_pointer(crowd)};
+                            content ? content->pack : nullptr, bubbles ? &*bubbles : nullptr,
+                            as_pointer(units), as_pointer(crowd)};
     for (const online::ServerEvent& event : server.read()) {
         const auto* message = std::get_if<protocol::ServerMessage>(&event.event.payload);
         const auto* line = message != nullptr ? std::get_if<protocol::ChatLine>(message) : nullptr;
@@ -143,8 +143,7 @@ void take_chat_line(const protocol::ChatLine& line, const Ignored& ignored, Dura
     }
     if (raise.bubbles != nullptr && raise.state) {
         if (std::optional<LineBubble> bubble =
-                bubble_for_line(line, *raise.state, now, raise.pack, raise.units,
-                                                                raise.crowd)) {
+                bubble_for_line(line, *raise.state, now, raise.pack, raise.units, raise.crowd)) {
             set_bubble(*raise.bubbles, bubble->speaker, std::move(bubble->bubble));
         }
     }

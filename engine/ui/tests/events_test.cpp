@@ -204,13 +204,17 @@ TEST_F(UiEvents, APickableSpanIsHitOnItsOwnGlyphsAndItsClicksReachTheText) {
     frame();
     const TextLayoutInfo& info = *world().get<TextLayoutInfo>(text);
     const ComputedNode& node = *world().get<ComputedNode>(text);
+    // NOTE: a glyph's middle: a little right of its pen, a little above its baseline.
     auto middle_of = [&](std::uint32_t section) {
-        for (const SectionBox& run : info.boxes) {
-            if (run.section == section) {
-                return node.top_left() + (run.min + run.max) * 0.5f;
+        for (const PositionedGlyph& glyph : info.glyphs) {
+            if (glyph.section == section) {
+                return node.top_left() +
+                       glm::vec2(node.border.left + node.padding.left,
+                                 node.border.top + node.padding.top) +
+                       glyph.pen + glm::vec2(glyph.size * 0.2f, -glyph.size * 0.3f);
             }
         }
-        ADD_FAILURE() << "no run of section " << section;
+        ADD_FAILURE() << "no glyph of section " << section;
         return glm::vec2(0.0f);
     };
     struct Case {

@@ -16,6 +16,7 @@
 #include "engine/transform/transform.hpp"
 
 #include "client/play/chat/tests/chat_fixture.hpp"
+#include "client/play/crowd_entities.hpp"
 #include "client/play/lobby/town_npc.hpp"
 #include "client/play/plates/plates.hpp"
 #include "client/play/scene/world_camera.hpp"
@@ -89,8 +90,8 @@ TEST(SpeechBubbleLines, TheSpeakerIsTheUnitElseTheCrowdSeatWhenTheSceneShowsIt) 
     line.speaker_unit.reset();
     line.speaker_crowd = 10;
     EXPECT_FALSE(scene.bubble(line, AppState::Town)) << "a crowd seat nobody sits in";
-    EXPECT_FALSE(bubble_for_line(line, AppState::Town, Duration{0}, test::chat_pack(), nullptr,
-                                 nullptr))
+    EXPECT_FALSE(
+        bubble_for_line(line, AppState::Town, Duration{0}, test::chat_pack(), nullptr, nullptr))
         << "without the maps";
 }
 

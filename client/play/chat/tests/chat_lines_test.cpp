@@ -105,7 +105,7 @@ TEST_F(ChatLinesArea, AnIdleAllTabFadesLinesFromTwentyFiveSeconds) {
     EXPECT_NEAR(alpha_of(message), 0.6f, 1e-4f) << "the spans fade with the line";
     EXPECT_NEAR(world().get<ui::TextShadow>(line)->color.a, 0.9f * 0.6f, 1e-4f);
     EXPECT_EQ(world().get<BaseColor>(message)->color, line_colors::lobby);
-    wait(1.5s);
+    wait(1500ms);
     EXPECT_TRUE(line_entities().empty()) << "past 27.5 s the line is no longer shown";
     EXPECT_FALSE(res<ChatScroll>().has_lines);
     EXPECT_EQ(world().get<ui::BackgroundColor>(area())->color, ui::transparent);
@@ -154,7 +154,7 @@ TEST_F(ChatLinesArea, ThePartyTabKeepsItsOldLines) {
 }
 
 TEST_F(ChatLinesArea, TheCombatTabShowsTheLastTwelveCombatLines) {
-    CombatLog combat;
+    hud::CombatLog combat;
     for (int i = 1; i <= 15; ++i) {
         combat.lines.push_back("hit " + std::to_string(i));
     }

@@ -119,18 +119,25 @@ protected:
         }
         return Entity::null();
     }
-    /// The middle of a span's glyphs on screen.
+    /// A point on the middle glyph of a span on screen.
     glm::vec2 middle_of(Entity span) {
         const Entity line = world().get<Parent>(span)->entity;
         const ui::TextLayoutInfo& info = *world().get<ui::TextLayoutInfo>(line);
         const ui::ComputedNode& node = computed(line);
-        for (const ui::SectionBox& run : info.boxes) {
-            if (info.sections[run.section] == span) {
-                return node.top_left() + (run.min + run.max) * 0.5f;
+        std::vector<ui::PositionedGlyph> glyphs;
+        for (const ui::PositionedGlyph& glyph : info.glyphs) {
+            if (glyph.section < info.sections.size() && info.sections[glyph.section] == span) {
+                glyphs.push_back(glyph);
             }
         }
-        ADD_FAILURE() << "the span was not laid out";
-        return glm::vec2(0.0f);
+        if (glyphs.empty()) {
+            ADD_FAILURE() << "the span was not laid out";
+            return glm::vec2(0.0f);
+        }
+        const ui::PositionedGlyph& middle = glyphs[glyphs.size() / 2];
+        return node.top_left() +
+               glm::vec2(node.border.left + node.padding.left, node.border.top + node.padding.top) +
+               middle.pen + glm::vec2(middle.size * 0.15f, -middle.size * 0.3f);
     }
     Inspecting& inspecting() { return res<Inspecting>(); }
 };
