@@ -21,8 +21,7 @@ std::optional<glm::vec2> ScreenCamera::project(glm::vec3 point) const noexcept {
     return *at / scale_factor;
 }
 
-std::optional<ScreenCamera> screen_camera(const render::Camera& camera,
-                                          const glm::mat4& placement,
+std::optional<ScreenCamera> screen_camera(const render::Camera& camera, const glm::mat4& placement,
                                           const ui::UiSurface* surface,
                                           const render::RenderWorld* stores) {
     ScreenCamera made{&camera, placement};
@@ -34,9 +33,9 @@ std::optional<ScreenCamera> screen_camera(const render::Camera& camera,
         made.scale_factor = surface->scale_factor;
     } else {
         const render::Image* image =
-            stores != nullptr ? stores->images.get(std::get<render::Handle<render::Image>>(
-                                    camera.target))
-                              : nullptr;
+            stores != nullptr
+                ? stores->images.get(std::get<render::Handle<render::Image>>(camera.target))
+                : nullptr;
         if (image == nullptr) {
             return std::nullopt;
         }
@@ -87,6 +86,18 @@ glm::vec2 plate_corner(glm::vec2 point, glm::vec2 size, float factor) noexcept {
     }
     return glm::vec2(std::floor(corner.x / factor + 0.5f) * factor,
                      std::floor(corner.y / factor + 0.5f) * factor);
+}
+
+void stand_node_at(glm::vec2 point, const ui::ComputedNode& computed,
+                   ecs::Mut<ui::UiTransform>& moved) {
+    if (computed.size.x == 0.0f && computed.size.y == 0.0f) {
+        return;
+    }
+    const glm::vec2 corner = plate_corner(point, computed.size, computed.inverse_scale_factor);
+    const ui::Val2 translation{ui::px(corner.x), ui::px(corner.y)};
+    if (moved.get().translation != translation) {
+        moved->translation = translation;
+    }
 }
 
 }  // namespace vornhall::play

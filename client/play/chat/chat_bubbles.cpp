@@ -157,14 +157,7 @@ void place_bubbles(
         if (projected) {
             point = *projected / ui_scale - glm::vec2(0.0f, bubble_place::above_head);
         }
-        if (computed.size.x == 0.0f && computed.size.y == 0.0f) {
-            continue;
-        }
-        const glm::vec2 corner = plate_corner(point, computed.size, computed.inverse_scale_factor);
-        const ui::Val2 translation{ui::px(corner.x), ui::px(corner.y)};
-        if (moved.get().translation != translation) {
-            moved->translation = translation;
-        }
+        stand_node_at(point, computed, moved);
     }
     for (const auto& [speaker, bubble] : bubbles.get().current) {
         if (std::ranges::find(shown, speaker) == shown.end()) {

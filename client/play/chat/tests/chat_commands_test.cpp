@@ -16,6 +16,7 @@
 #include "engine/tests/support/temp_dir.hpp"
 
 #include "client/play/chat/chat.hpp"
+#include "client/play/chat/tests/chat_fixture.hpp"
 #include "client/src/config_files.hpp"
 #include "client/src/net/tests/scripted_client.hpp"
 #include "session/session.hpp"
@@ -117,15 +118,7 @@ protected:
         }
         return out;
     }
-    std::vector<std::string> notices() {
-        std::vector<std::string> out;
-        for (const LogEntry& entry : res<ChatLog>().lines) {
-            if (entry.line.channel == ChatChannel::Notice) {
-                out.push_back(entry.line.text);
-            }
-        }
-        return out;
-    }
+    std::vector<std::string> notices() { return test::notice_texts(res<ChatLog>()); }
 
     ConfigHome config;
     online::test::ScriptedClient c;

@@ -66,12 +66,13 @@ inline protocol::HeroChoice warrior(std::uint8_t spec) {
     protocol::HeroChoice hero;
     hero.class_id = 0;
     hero.build = protocol::HeroBuild{
-        .class_id = 0, .spec = spec, .talents = {0, 1, 2, 0, 1}, .utilities = {0, 1}};
+        .class_id = 0, .spec = spec, .talents = {0, 1, 2, 0, 1}, .utilities = {0, 1}, .opener = {}};
     const auto resolved =
         content::apply_build(*chat_pack(), content::HeroBuild{.class_id = 0,
                                                               .spec = spec,
                                                               .talents = hero.build->talents,
-                                                              .utilities = hero.build->utilities});
+                                                              .utilities = hero.build->utilities,
+                                                              .opener = {}});
     EXPECT_TRUE(resolved.has_value());
     if (resolved && resolved->spellbook.size() >= 8) {
         hero.loadout.assign(resolved->spellbook.begin(), resolved->spellbook.begin() + 8);
@@ -90,6 +91,17 @@ inline std::string link_of(const protocol::HeroChoice& hero) {
 inline std::string warrior_label(std::uint8_t spec) {
     return build_label(chat_pack()->classes[0].specs[spec].name + " " +
                        chat_pack()->classes[0].name);
+}
+
+/// The texts of the log's notices, oldest first.
+inline std::vector<std::string> notice_texts(const ChatLog& log) {
+    std::vector<std::string> out;
+    for (const LogEntry& entry : log.lines) {
+        if (entry.line.channel == protocol::ChatChannel::Notice) {
+            out.push_back(entry.line.text);
+        }
+    }
+    return out;
 }
 
 class ChatWorld : public ::testing::Test {
@@ -119,6 +131,13 @@ protected:
         }
         app.add_plugins(ButtonPlugin{}, ChatPlugin{});
         world().insert_resource(ui::UiSurface{glm::vec2(1280.0f, 720.0f), 1.0f});
+        frame();
+    }
+    /// Builds the app and walks it through the lobby into the town, where the window stands.
+    void start_in_town() {
+        start();
+        go(AppState::Lobby);
+        go(AppState::Town);
         frame();
     }
     /// Gives the network module a session with no server behind it (requests go nowhere).

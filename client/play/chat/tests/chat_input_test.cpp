@@ -40,10 +40,7 @@ protected:
                 }
             });
         };
-        start();
-        go(AppState::Lobby);
-        go(AppState::Town);
-        frame();
+        start_in_town();
     }
     std::optional<Entity> field() {
         const std::vector<Entity> fields = all_with<ChatInput>();
@@ -76,15 +73,7 @@ protected:
         const Entity row = only(all_with<InputRow>());
         return world().get<ui::Text>(first_child(row))->value;
     }
-    std::vector<std::string> notices() {
-        std::vector<std::string> out;
-        for (const LogEntry& entry : res<ChatLog>().lines) {
-            if (entry.line.channel == ChatChannel::Notice) {
-                out.push_back(entry.line.text);
-            }
-        }
-        return out;
-    }
+    std::vector<std::string> notices() { return test::notice_texts(res<ChatLog>()); }
     std::size_t bows() { return res<BowCount>().asked; }
 };
 

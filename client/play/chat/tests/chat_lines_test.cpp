@@ -24,12 +24,7 @@ using test::chat_line;
 
 class ChatLinesArea : public test::ChatWorld {
 protected:
-    void SetUp() override {
-        start();
-        go(AppState::Lobby);
-        go(AppState::Town);
-        frame();
-    }
+    void SetUp() override { start_in_town(); }
     Duration now() { return clock->monotonic(); }
     /// Logs a line that arrived now, at a UTC time of day.
     void log_line(protocol::ChatLine line, WallTime wall = WallTime{}) {

@@ -32,6 +32,16 @@ constexpr glm::ivec2 in_use_size{820, 420};
 
 class ChatScreenshot : public test::ChatWorld {
 protected:
+    /// A hidden window with a renderer to draw into it (the test stops without a display).
+    void open_renderer() {
+        std::string why;
+        window = vornhall::test::open_hidden_gl_window(&why, "chat");
+        ASSERT_TRUE(window.has_value()) << why;
+        std::expected<render::Renderer, std::string> made =
+            render::Renderer::create(render::ShaderStore::with_builtin_shaders());
+        ASSERT_TRUE(made.has_value()) << made.error();
+        renderer.emplace(std::move(*made));
+    }
     /// Draws the frame and compares it with the reference at `relative`.
     void expect_picture(render::Renderer& renderer, glm::ivec2 size, const std::string& relative) {
         render::RenderWorld& pixels = world().resource<render::RenderWorld>();
@@ -42,16 +52,15 @@ protected:
         ASSERT_TRUE(actual.has_value()) << actual.error();
         EXPECT_TRUE(vornhall::test::matches_reference(*actual, relative, 8));
     }
+
+    std::optional<platform::Window> window;
+    std::optional<render::Renderer> renderer;
 };
 
 TEST_F(ChatScreenshot, TheWindowInTheTownMatchesTheReference) {
     VORNHALL_REQUIRE_DISPLAY();
-    std::string why;
-    std::optional<platform::Window> window = vornhall::test::open_hidden_gl_window(&why, "chat");
-    ASSERT_TRUE(window.has_value()) << why;
-    std::expected<render::Renderer, std::string> renderer =
-        render::Renderer::create(render::ShaderStore::with_builtin_shaders());
-    ASSERT_TRUE(renderer.has_value()) << renderer.error();
+    open_renderer();
+    ASSERT_TRUE(renderer.has_value());
 
     start();
     world().init_resource<render::RenderWorld>();
@@ -73,12 +82,8 @@ TEST_F(ChatScreenshot, TheWindowInTheTownMatchesTheReference) {
 
 TEST_F(ChatScreenshot, LinesTheInputLineAndABubbleMatchTheReference) {
     VORNHALL_REQUIRE_DISPLAY();
-    std::string why;
-    std::optional<platform::Window> window = vornhall::test::open_hidden_gl_window(&why, "chat");
-    ASSERT_TRUE(window.has_value()) << why;
-    std::expected<render::Renderer, std::string> renderer =
-        render::Renderer::create(render::ShaderStore::with_builtin_shaders());
-    ASSERT_TRUE(renderer.has_value()) << renderer.error();
+    open_renderer();
+    ASSERT_TRUE(renderer.has_value());
 
     before_chat = [](App& made) { made.init_resource<UnitEntities>(); };
     start();

@@ -101,12 +101,7 @@ TEST(LineSpans, AWhisperSentHasNoPosterForItsLinks) {
 
 class ChatLinks : public test::ChatWorld {
 protected:
-    void SetUp() override {
-        start();
-        go(AppState::Lobby);
-        go(AppState::Town);
-        frame();
-    }
+    void SetUp() override { start_in_town(); }
     /// Shows one line and gives its link span (null without one).
     Entity show_link_line(ChatChannel channel, std::string sender) {
         from_server(chat_line(channel, std::move(sender),

@@ -25,12 +25,7 @@ using test::chat_line;
 
 class ChatWindow : public test::ChatWorld {
 protected:
-    void SetUp() override {
-        start();
-        go(AppState::Lobby);
-        go(AppState::Town);
-        frame();
-    }
+    void SetUp() override { start_in_town(); }
     /// Logs `count` lines of a channel.
     void log_lines(int count, ChatChannel channel = ChatChannel::Lobby) {
         for (int i = 0; i < count; ++i) {
