@@ -21,7 +21,8 @@ std::optional<glm::vec2> ScreenCamera::project(glm::vec3 point) const noexcept {
     return *at / scale_factor;
 }
 
-std::optional<ScreenCamera> screen_camera(const render::Camera& camera, const glm::mat4& placement,
+std::optional<ScreenCamera> screen_camera(const render::Camera& camera,
+                                          const glm::mat4& placement,
                                           const ui::UiSurface* surface,
                                           const render::RenderWorld* stores) {
     ScreenCamera made{&camera, placement};
@@ -33,9 +34,9 @@ std::optional<ScreenCamera> screen_camera(const render::Camera& camera, const gl
         made.scale_factor = surface->scale_factor;
     } else {
         const render::Image* image =
-            stores != nullptr
-                ? stores->images.get(std::get<render::Handle<render::Image>>(camera.target))
-                : nullptr;
+            stores != nullptr ? stores->images.get(std::get<render::Handle<render::Image>>(
+                                    camera.target))
+                              : nullptr;
         if (image == nullptr) {
             return std::nullopt;
         }

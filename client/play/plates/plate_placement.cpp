@@ -55,7 +55,7 @@ void place_plates(
         screen_camera(camera, *placement, as_pointer(surface), as_pointer(stores));
     const glm::vec3 eye(placement->operator[](3));
     const FrameView view = frame_view(session_of(*net), target->unit, std::nullopt);
-    const Interface shown = settings ? settings->interface : Interface {};
+    const Interface shown = settings ? settings->interface : Interface{};
 
     for (auto [plate, computed, visibility, depth, moved] : plates) {
         const std::uint16_t unit = plate.unit;
@@ -74,17 +74,17 @@ void place_plates(
 
         glm::vec2 point = placing::off_screen;
         const auto entity = units->units.find(unit);
-        const std::optional<glm::mat4> body = entity != units->units.end()
-                                                  ? fresh_world_matrix(entity->second, transforms)
-                                                  : std::nullopt;
+        const std::optional<glm::mat4> body =
+            entity != units->units.end() ? fresh_world_matrix(entity->second, transforms)
+                                         : std::nullopt;
         if (body) {
             const auto height = heights->heights.find(unit);
             const glm::vec3 head =
-                glm::vec3((*body)[3]) + glm::vec3(0.0f,
-                                                  height != heights->heights.end()
-                                                      ? height->second
-                                                      : plate_look::default_height,
-                                                  0.0f);
+                glm::vec3((*body)[3]) +
+                glm::vec3(0.0f,
+                          height != heights->heights.end() ? height->second
+                                                           : plate_look::default_height,
+                          0.0f);
             depth.set_if_neq(
                 ui::GlobalZIndex{is_target ? -1 : plate_depth(glm::distance(eye, head))});
             const std::optional<glm::vec2> projected =

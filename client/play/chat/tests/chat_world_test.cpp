@@ -111,8 +111,9 @@ TEST_F(ChatInTheClient, LinesFromTheLobbyOnAndTheWindowThroughAWorldChange) {
     EXPECT_EQ(windows(), 1u);
 
     ASSERT_TRUE(play_until([&] { return res<PinnedGm>().line.has_value(); }));
-    EXPECT_EQ(logged_texts(), (std::vector<std::string>{"welcome to the lobby", "meet at the water",
-                                                        "psst", "server restarts soon"}))
+    EXPECT_EQ(logged_texts(), (std::vector<std::string>{"welcome to the lobby",
+                                                        "meet at the water", "psst",
+                                                        "server restarts soon"}))
         << "the ignored player's whisper never arrives";
     EXPECT_EQ(res<LastWhisper>().name, "Bo");
     EXPECT_TRUE(res<ChatTab>().unread.contains(TabKind::Party));
