@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -161,6 +162,20 @@ TEST_F(ChatPluginStates, GroupsRunInTheirPlaceInTheFrame) {
     EXPECT_LT(at("scroll_chat"), at("show_jump_to_newest"));
     EXPECT_LT(at("show_jump_to_newest"), at("color_tab_buttons"));
     EXPECT_LT(at("probe_present"), at("probe_bubbles"));
+    // NOTE: the window's chain in its order, the input line after the play phase Input, and
+    // the bubbles after the phase Present.
+    const std::vector<std::pair<std::string_view, std::string_view>> before = {
+        {"take_chat_lines", "track_chat_hover"}, {"track_chat_hover", "run_chat_input"},
+        {"probe_input", "run_chat_input"},       {"run_chat_input", "scroll_chat"},
+        {"scroll_chat", "show_chat_lines"},      {"show_chat_lines", "fade_chat_lines"},
+        {"fade_chat_lines", "show_jump_to_newest"}, {"show_jump_to_newest", "show_gm_pin"},
+        {"show_gm_pin", "color_tab_buttons"},    {"probe_present", "bubble_npc_says"},
+        {"bubble_npc_says", "place_bubbles"},
+    };
+    for (const auto& [first, then] : before) {
+        EXPECT_LT(at(first), at(then)) << first << " before " << then;
+        EXPECT_LT(at(then), static_cast<std::ptrdiff_t>(order.size())) << then << " is scheduled";
+    }
 
     go(AppState::Lobby);
     go(AppState::Town);
