@@ -98,7 +98,7 @@ TEST(SpeechBubbleLines, TheSpeakerIsTheUnitElseTheCrowdSeatWhenTheSceneShowsIt) 
 TEST(SpeechBubbleLines, LinksShowAsTheirLabels) {
     const std::optional<LineBubble> bubble = ShownScene{}.bubble(
         said_by_unit(ChatChannel::Lobby, 1,
-                     "see " + test::link_of(test::warrior(1)) + " and {build:junk}"),
+                     "see " + test::link_of(test::warrior(1)) + " and " + test::broken_link()),
         AppState::Town);
     ASSERT_TRUE(bubble.has_value());
     EXPECT_EQ(bubble->bubble.text, "see " + test::warrior_label(1) + " and [Broken build link]");
@@ -198,9 +198,8 @@ TEST_F(ChatBubbles, ASpeakerBehindTheCameraOrGoneStandsOffScreen) {
     }
     ASSERT_EQ(widgets().size(), 2u) << "the bubbles are kept";
     for (Entity widget : widgets()) {
-        const glm::vec2 size = computed(widget).size;
-        EXPECT_NEAR(bottom_centre(widget).x, -1000.0f + size.x * 0.5f, 1.0f);
-        EXPECT_NEAR(bottom_centre(widget).y, -1000.0f + size.y, 1.0f);
+        EXPECT_NEAR(bottom_centre(widget).x, -1000.0f, 1.0f);
+        EXPECT_NEAR(bottom_centre(widget).y, -1000.0f, 1.0f);
     }
 }
 

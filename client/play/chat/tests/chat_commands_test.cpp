@@ -143,7 +143,7 @@ TEST_F(ChatCommands, EachCommandMakesItsRequestOrSaysHowToUseIt) {
         {"/SAY loud", {"say loud"}, {}, ChatChannel::Lobby},
         {"/s", {}, {}, std::nullopt},
         {"/p", {}, {}, std::nullopt, ChatMode::party()},
-        {"/Party now", {"say now"}, {}, ChatChannel::Lobby, ChatMode::party()},
+        {"/Party now", {"party now"}, {}, ChatChannel::Party, ChatMode::party()},
         {"/w Thrall hi there",
          {"whisper Thrall: hi there"},
          {},

@@ -87,6 +87,9 @@ inline std::string link_of(const protocol::HeroChoice& hero) {
     return link.value_or("");
 }
 
+/// A text shaped like a link that does not read (its content fingerprint fits no pack).
+inline std::string broken_link() { return "{build:" + std::string(28, 'A') + "}"; }
+
 /// The label a warrior's link shows.
 inline std::string warrior_label(std::uint8_t spec) {
     return build_label(chat_pack()->classes[0].specs[spec].name + " " +

@@ -309,6 +309,8 @@ TEST_F(ChatInputLine, BowIsTheFirstWordInAnyCase) {
         frame();
         const std::size_t before = bows();
         say(c.text);
+        // NOTE: the count is taken by a system that may run before the line is sent.
+        frame();
         EXPECT_EQ(bows() > before, c.bows) << c.text;
     }
 }

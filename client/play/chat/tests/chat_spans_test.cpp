@@ -71,7 +71,7 @@ TEST(LineSpans, NoticesAndEmotesAreTheirWholeTextWithLinksUnread) {
 TEST(LineSpans, ATitleAndLinksFollowThePrefix) {
     protocol::ChatLine line =
         chat_line(ChatChannel::Party, "Ann",
-                  "try " + test::link_of(test::warrior(1)) + " or {build:nonsense} now");
+                  "try " + test::link_of(test::warrior(1)) + " or " + test::broken_link() + " now");
     line.title = protocol::Title{"Champion", {255, 0, 51}};
     const std::vector<LineSpan> spans = line_spans(line, test::chat_pack());
     const ui::Color title = ui::srgba(1.0f, 0.0f, 0.2f, 1.0f);

@@ -328,13 +328,18 @@ TEST_F(ChatScrolling, KeysNeedThePointerOverTheWindowOrTheInputLineOpen) {
 
 TEST_F(ChatScrolling, TheCombatLogAndAnOpenMenuScrollNothing) {
     hover(true);
+    // NOTE: a change of tab scrolls back to the newest lines, so the offset is set after the
+    // window has seen the tab.
     res<ChatTab>().current = TabKind::Combat;
+    frame();
     res<ChatScroll>().offset = 50;
     wheel(input::ScrollUnit::Line, 1.0f);
     tap({input::KeyCode::PageDown});
     EXPECT_EQ(offset(), 50u) << "not even bounded";
 
     res<ChatTab>().current = TabKind::All;
+    frame();
+    res<ChatScroll>().offset = 50;
     menu::MenuState open_menu;
     open_menu.open = true;
     world().insert_resource(open_menu);
