@@ -106,15 +106,17 @@ void bubble_npc_says(MessageReader<NpcSays> said, Res<TimeSource> clock, ResMut<
     }
 }
 
-void place_bubbles(
-    Res<TimeSource> clock, ResMut<Bubbles> bubbles, OptRes<UnitEntities> units,
-    OptRes<CrowdEntities> crowd, OptRes<PlateHeights> heights, OptRes<ui::UiScale> scale,
-    OptRes<ui::UiSurface> surface, OptRes<render::RenderWorld> stores,
-    Query<Entity, const render::Camera&, With<WorldCamera>> cameras,
-    Query<const transform::Transform&, const Parent*> transforms, Query<const TownNpc&> npcs,
-    Query<Entity, const Bubble&, const ui::ComputedNode&, ui::UiTransform&, const Children*>
-        widgets,
-    Query<ui::Text&> texts, Commands cmds) {
+void place_bubbles(Res<TimeSource> clock, ResMut<Bubbles> bubbles, OptRes<UnitEntities> units,
+                   OptRes<CrowdEntities> crowd, OptRes<PlateHeights> heights,
+                   OptRes<ui::UiScale> scale, OptRes<ui::UiSurface> surface,
+                   OptRes<render::RenderWorld> stores,
+                   Query<Entity, const render::Camera&, With<WorldCamera>> cameras,
+                   Query<const transform::Transform&, const Parent*> transforms,
+                   Query<const TownNpc&> npcs,
+                   Query<Entity, const Bubble&, const ui::ComputedNode&, ui::UiTransform&,
+                         const Children*, const Parent*>
+                       widgets,
+                   Query<ui::Text&> texts, Commands cmds) {
     const Duration now = clock->clock->monotonic();
     const BubbleWorld world{
         as_pointer(units),   as_pointer(crowd),  as_pointer(heights), scale ? scale->value : 1.0f,
@@ -135,10 +137,11 @@ void place_bubbles(
     const float ui_scale = world.scale > 0.0f ? world.scale : 1.0f;
 
     std::vector<Speaker> shown;
-    for (auto [entity, bubble, computed, moved, children] : widgets) {
+    for (auto [entity, bubble, computed, moved, children, layer] : widgets) {
         const auto entry = bubbles.get().current.find(bubble.speaker);
         if (entry == bubbles.get().current.end() || entry->second.style != bubble.style) {
-            cmds.entity(entity).despawn();
+            // NOTE: the widget hangs in a layer of its own, which goes with it.
+            cmds.entity(layer != nullptr ? layer->entity : entity).despawn();
             continue;
         }
         shown.push_back(bubble.speaker);
@@ -261,6 +264,14 @@ void spawn_bubble(Commands& cmds, const Speaker& speaker, const SpeechBubble& bu
     ui::UiTransform start;
     start.translation =
         ui::Val2{ui::px(bubble_place::off_screen.x), ui::px(bubble_place::off_screen.y)};
+    // NOTE: the UI layer stretches a root over the whole surface, so the bubble hangs in a
+    // clear full-screen layer that keeps it to its own size.
+    ui::Node layer_node;
+    layer_node.position_type = ui::PositionType::Absolute;
+    layer_node.left = ui::px(0);
+    layer_node.top = ui::px(0);
+    const Entity layer =
+        cmds.spawn(layer_node, ui::Pickable::ignore(), DespawnOnExit<InWorld>{InWorld{}}).id();
     const Entity widget =
         cmds.spawn(Bubble{speaker, bubble.style}, DespawnOnExit<InWorld>{InWorld{}}, root, start,
                    ui::BorderRadius::all(ui::px(10)), ui::BackgroundGradient{{fill}},
@@ -268,6 +279,7 @@ void spawn_bubble(Commands& cmds, const Speaker& speaker, const SpeechBubble& bu
                    ui::BoxShadow{{ui::ShadowStyle{ui::srgba(0.0f, 0.0f, 0.0f, 0.55f), ui::px(0),
                                                   ui::px(3), ui::px(0), ui::px(6)}}},
                    ui::Pickable::ignore())
+            .set_parent(layer)
             .id();
     cmds.spawn(ui::Text{bubble.text}, ui::TextFont{{}, 13.0f, ui::FontWeight::Normal},
                ui::TextColor{look.text}, ui::TextShadow{look.text, glm::vec2(0.6f, 0.0f)},

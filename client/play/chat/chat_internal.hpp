@@ -219,7 +219,7 @@ void place_bubbles(ecs::Res<ecs::TimeSource> clock, ecs::ResMut<Bubbles> bubbles
                    ecs::Query<const transform::Transform&, const ecs::Parent*> transforms,
                    ecs::Query<const TownNpc&> npcs,
                    ecs::Query<ecs::Entity, const Bubble&, const ui::ComputedNode&, ui::UiTransform&,
-                              const ecs::Children*>
+                              const ecs::Children*, const ecs::Parent*>
                        widgets,
                    ecs::Query<ui::Text&> texts, ecs::Commands cmds);
 

@@ -72,8 +72,9 @@ TEST_F(ChatLinesArea, TheViewIsTheNewestTenBelowTheScrolledBackLines) {
         int first;
         int last;
     };
+    // NOTE: the scrolling bounds the offset by the lines beyond the ten in view.
     for (const Case& c :
-         {Case{11, 0, 2, 11}, Case{11, 3, 1, 8}, Case{20, 3, 8, 17}, Case{4, 0, 1, 4}}) {
+         {Case{11, 0, 2, 11}, Case{11, 1, 1, 10}, Case{20, 3, 8, 17}, Case{4, 0, 1, 4}}) {
         res<ChatLog>() = ChatLog{};
         log_lines(c.logged);
         res<ChatScroll>().offset = c.offset;

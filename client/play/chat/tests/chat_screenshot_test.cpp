@@ -20,6 +20,7 @@
 
 #include "client/play/chat/tests/chat_fixture.hpp"
 #include "client/play/scene/world_camera.hpp"
+#include "client/play/scoreboard/links.hpp"
 
 namespace vornhall::play {
 namespace {
@@ -101,7 +102,10 @@ TEST_F(ChatScreenshot, LinesTheInputLineAndABubbleMatchTheReference) {
     render::Camera lens;
     lens.projection = render::PerspectiveProjection{1.2217305f, 0.1f, 1000.0f};
     world().spawn(lens, WorldCamera{}, placed);
-    res<UnitEntities>().units[5] = world().spawn(transform::Transform::from_xyz(3.0f, 0.0f, 0.0f));
+    res<UnitEntities>().units[5] = world().spawn(transform::Transform::from_xyz(3.0f, 0.0f, 2.0f));
+    // NOTE: the class colours come with the content; a warrior's links show in its brown.
+    world().insert_resource(scoreboard::ClassColors{
+        [](std::string_view) { return ui::srgba(0.78f, 0.61f, 0.43f, 1.0f); }});
 
     protocol::ChatLine titled = test::chat_line(ChatChannel::Lobby, "Ann", "anyone for a duel?");
     titled.title = protocol::Title{"Gladiator", {255, 128, 0}};
