@@ -142,21 +142,24 @@ TEST_F(BuildSheet, LinkInChatPutsTheHerosBuildForTheChatOrClearsItWithAWarning) 
     }
     open({mage}, "mage");
     s.click(ecs::find_named(world(), "link in chat"));
-    const auto& waiting = world().resource<LinkToChat>().build;
-    ASSERT_TRUE(waiting.has_value());
-    EXPECT_EQ(waiting->class_id, mage_id);
-    const auto link = protocol::encode_build_link(*waiting, links);
-    ASSERT_TRUE(link.has_value()) << protocol::link_error_text(link.error());
-    const auto parsed = protocol::parse_build_link(*link, links);
+    // NOTE: the chat's input line takes the build at once: it shows the build's label and
+    // keeps the link the label stands for.
+    EXPECT_FALSE(world().resource<LinkToChat>().build.has_value());
+    const std::vector<PendingLink>& pending = world().resource<PendingLinks>().links;
+    ASSERT_EQ(pending.size(), 1u);
+    const auto parsed = protocol::parse_build_link(pending[0].link, links);
     ASSERT_TRUE(parsed.has_value()) << protocol::link_error_text(parsed.error());
     EXPECT_EQ(parsed->hero.class_id, mage_id);
-    EXPECT_EQ(parsed->hero.loadout, waiting->loadout);
+    const std::vector<content::SpellId> bar(
+        spells->spellbook.begin(),
+        spells->spellbook.begin() +
+            static_cast<std::ptrdiff_t>(std::min<std::size_t>(8, spells->spellbook.size())));
+    EXPECT_EQ(parsed->hero.loadout, bar);
     EXPECT_EQ(parsed->hero.loadout.size(), mage.loadout.size());
     ASSERT_TRUE(parsed->hero.build.has_value());
     EXPECT_EQ(parsed->hero.build->spec, 1);
     EXPECT_EQ(parsed->hero.build->talents, build.talents);
-    EXPECT_EQ(parsed->hero.build->utilities, waiting->build->utilities);
-    EXPECT_EQ(parsed->hero.build->opener, waiting->build->opener);
+    EXPECT_EQ(parsed->hero.build->utilities, build.utilities);
 
     roster().heroes[0].loadout = {"mage.no_such_spell"};
     ecs::LogCapture logs;
