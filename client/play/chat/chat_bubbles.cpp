@@ -264,14 +264,7 @@ void spawn_bubble(Commands& cmds, const Speaker& speaker, const SpeechBubble& bu
     ui::UiTransform start;
     start.translation =
         ui::Val2{ui::px(bubble_place::off_screen.x), ui::px(bubble_place::off_screen.y)};
-    // NOTE: the UI layer stretches a root over the whole surface, so the bubble hangs in a
-    // clear full-screen layer that keeps it to its own size.
-    ui::Node layer_node;
-    layer_node.position_type = ui::PositionType::Absolute;
-    layer_node.left = ui::px(0);
-    layer_node.top = ui::px(0);
-    const Entity layer =
-        cmds.spawn(layer_node, ui::Pickable::ignore(), DespawnOnExit<InWorld>{InWorld{}}).id();
+    const Entity layer = spawn_world_layer(cmds);
     const Entity widget =
         cmds.spawn(Bubble{speaker, bubble.style}, DespawnOnExit<InWorld>{InWorld{}}, root, start,
                    ui::BorderRadius::all(ui::px(10)), ui::BackgroundGradient{{fill}},

@@ -72,6 +72,11 @@ void plain_link(ecs::Trigger<ui::Pointer<ui::Out>> out, ecs::Commands cmds);
 /// row (despawned when `InWorld` ends).
 void spawn_chat_window(ecs::Commands cmds);
 
+/// A clear full-screen layer that takes no part in picking, despawned when `InWorld`
+/// ends. The UI layer stretches a root over the whole surface, so a node that keeps its own
+/// size and place (the window, a bubble) hangs in one of these.
+ecs::Entity spawn_world_layer(ecs::Commands& cmds);
+
 /// Closes the input line and puts the scroll state back (leaving the world).
 void reset_chat_state(ecs::ResMut<Typing> typing, ecs::ResMut<ChatScroll> scroll);
 

@@ -60,14 +60,7 @@ void spawn_chat_window(Commands cmds) {
     box_node.width = ui::px(400);
     box_node.flex_direction = ui::FlexDirection::Column;
     box_node.row_gap = ui::px(4);
-    // NOTE: the UI layer stretches a root over the whole surface, so the box hangs in a clear
-    // full-screen layer of its own and keeps its own size and corner.
-    ui::Node layer_node;
-    layer_node.position_type = ui::PositionType::Absolute;
-    layer_node.left = ui::px(0);
-    layer_node.top = ui::px(0);
-    const Entity layer =
-        cmds.spawn(layer_node, ui::Pickable::ignore(), DespawnOnExit<InWorld>{InWorld{}}).id();
+    const Entity layer = spawn_world_layer(cmds);
     const Entity box =
         cmds.spawn(box_node, ChatBox{}, HudMovable{HudPart::Chat}, ui::Pickable::ignore())
             .set_parent(layer)
@@ -144,6 +137,14 @@ void spawn_chat_window(Commands cmds) {
                                   ui::BackgroundColor{ui::srgba(0.02f, 0.02f, 0.03f, 0.85f)},
                                   transform::Visibility{transform::Visibility::Mode::Hidden});
     spawn_label(cmds, input_row, "", 15.0f);
+}
+
+Entity spawn_world_layer(Commands& cmds) {
+    ui::Node layer_node;
+    layer_node.position_type = ui::PositionType::Absolute;
+    layer_node.left = ui::px(0);
+    layer_node.top = ui::px(0);
+    return cmds.spawn(layer_node, ui::Pickable::ignore(), DespawnOnExit<InWorld>{InWorld{}}).id();
 }
 
 void reset_chat_state(ResMut<Typing> typing, ResMut<ChatScroll> scroll) {
