@@ -173,17 +173,26 @@ constexpr auto wire_fields(std::type_identity<ChatLine>) {
 
 namespace presence {
 
-struct Online {};
-struct InTown {};
+struct Online {
+    bool operator==(const Online&) const = default;
+};
+struct InTown {
+    bool operator==(const InTown&) const = default;
+};
 struct Queued {
     Bracket bracket = Bracket::OneVsOne;
     bool rated = false;
+    bool operator==(const Queued&) const = default;
 };
 constexpr auto wire_fields(std::type_identity<Queued>) {
     return std::tuple{&Queued::bracket, &Queued::rated};
 }
-struct InMatch {};
-struct Watching {};
+struct InMatch {
+    bool operator==(const InMatch&) const = default;
+};
+struct Watching {
+    bool operator==(const Watching&) const = default;
+};
 
 }  // namespace presence
 

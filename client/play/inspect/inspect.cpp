@@ -11,6 +11,7 @@
 #include "client/play/appear.hpp"
 #include "client/play/button.hpp"
 #include "client/play/inspect/build_card.hpp"
+#include "client/play/inspect/unit_menu.hpp"
 #include "client/play/input/action_keys.hpp"
 #include "client/play/kit.hpp"
 #include "client/play/lobby/queue_events.hpp"
@@ -79,6 +80,7 @@ void InspectPlugin::build(App& app) const {
                                  .run_if(state_exists<InWorld>()))
         .add_systems(Update, systems(show_inspect_window, share_inspected_with_tips)
                                  .in_set(PlaySet::Present));
+    add_unit_menu(app);
 }
 
 // --- Operations ---

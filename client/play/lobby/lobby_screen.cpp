@@ -4,7 +4,6 @@
 #include <string>
 
 #include "engine/core/log.hpp"
-#include "engine/core/unicode.hpp"
 #include "engine/ui/decoration.hpp"
 #include "engine/ui/picking.hpp"
 #include "engine/ui/style.hpp"
@@ -12,10 +11,10 @@
 
 #include "client/play/lobby/lobby_plugin.hpp"
 #include "client/play/lobby/roster/roster.hpp"
+#include "client/play/lobby/social/add_friend.hpp"
 #include "client/play/skin.hpp"
 #include "client/play/ui.hpp"
 #include "client/play/window.hpp"
-#include "session/requests.hpp"
 
 namespace vornhall::play {
 
@@ -30,8 +29,6 @@ void spawn_top_column(Entity root, Commands& cmds);
 void press_bracket(Trigger<Clicked> click, Query<const BracketButton&> buttons,
                    ResMut<ChosenBracket> chosen);
 void press_practice(Trigger<Clicked> click);
-void press_add_friend(Trigger<Clicked> click, NonSendMut<online::NetState> net,
-                      Query<ui::TextInput&, With<AddFriendField>> fields);
 
 /// The bracket buttons' labels in code order.
 constexpr std::array<std::string_view, 4> bracket_labels = {"1v1", "2v2", "3v3", "Shuffle"};
@@ -282,7 +279,10 @@ void spawn_social_panel(Entity root, Commands& cmds) {
     ui::Node add_node;
     add_node.padding = ui::UiRect::axes(ui::px(6), ui::px(1));
     const Entity add =
-        spawn_dark_button(cmds, row, add_node, lobby_look::bronze).observe(press_add_friend).id();
+        spawn_dark_button(cmds, row, add_node, lobby_look::bronze)
+            .insert(AddFriendButton{})
+            .observe(submit_add_friend_fields)
+            .id();
     spawn_label(cmds, add, "Add", 11.0f, lobby_look::gold);
 
     ui::Node party_node = column();
@@ -353,24 +353,6 @@ void press_bracket(Trigger<Clicked> click, Query<const BracketButton&> buttons,
 /// The practice button: opens the practice window once it exists.
 void press_practice(Trigger<Clicked>) {
     log::info("lobby", "the practice window is not in the game yet");
-}
-
-/// The add-friend button: sends a friend request for the field's trimmed text while a game
-/// session exists, then empties the field.
-void press_add_friend(Trigger<Clicked>, NonSendMut<online::NetState> net,
-                      Query<ui::TextInput&, With<AddFriendField>> fields) {
-    for (auto field : fields) {
-        const std::string name(trim_white_space(field.get().value));
-        if (!name.empty()) {
-            if (session::GameSession* live = online::live_session(net.bypass_change_detection())) {
-                session::add_friend(*live, protocol::FriendName{name});
-                net.set_changed();
-            }
-        }
-        if (!field.get().value.empty()) {
-            field->value.clear();
-        }
-    }
 }
 
 }  // namespace

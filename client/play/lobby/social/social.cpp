@@ -10,6 +10,9 @@
 #include "client/play/icon_cache.hpp"
 #include "client/play/input/action_keys.hpp"
 #include "client/play/lobby/queue_events.hpp"
+#include "client/play/lobby/social/add_friend.hpp"
+#include "client/play/lobby/social/invite_prompt.hpp"
+#include "client/play/lobby/social/social_panel.hpp"
 #include "client/play/menu/menu_state.hpp"
 #include "client/play/states.hpp"
 #include "client/wc3/sound.hpp"
@@ -36,8 +39,10 @@ void SocialPlugin::build(App& app) const {
         .add_systems(Update, system(apply_social_events)
                                  .in_set(SocialSet::Events)
                                  .after(online::NetSet::Publish))
-        .add_systems(Update, systems(toggle_social_panel, show_social_panel, send_social_actions,
-                                     show_online_line, fill_class_portraits)
+        .add_systems(Update, systems(toggle_social_panel, show_social_panel,
+                                     handle_add_friend_keys, send_social_actions,
+                                     show_online_line, refresh_social_panel, show_friend_hints,
+                                     show_invite_prompt, fill_class_portraits)
                                  .after(SocialSet::Events)
                                  .run_if(in_state(AppState::Town)));
 }

@@ -45,8 +45,9 @@ struct MenuState;
 // --- Plugin ---
 
 /// Adds `Social`, `apply_social_events` in every state (`SocialSet::Events`) and, after it and
-/// only in the town, the panel key, the panel's visibility, the sending of social requests,
-/// the online line and the class portraits.
+/// only in the town, the panel key, the panel's visibility, the add-friend field's keys and
+/// hints, the sending of social requests, the online line, the panel's lists, the party
+/// invitation prompt and the class portraits.
 struct SocialPlugin {
     void build(ecs::App& app) const;
 };
@@ -69,6 +70,7 @@ struct Friend {
     std::uint64_t id = 0;
     /// None: offline.
     std::optional<FriendStatus> status;
+    bool operator==(const Friend&) const = default;
 };
 
 /// The player's party.
