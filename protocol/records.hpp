@@ -173,26 +173,17 @@ constexpr auto wire_fields(std::type_identity<ChatLine>) {
 
 namespace presence {
 
-struct Online {
-    bool operator==(const Online&) const = default;
-};
-struct InTown {
-    bool operator==(const InTown&) const = default;
-};
+struct Online {};
+struct InTown {};
 struct Queued {
     Bracket bracket = Bracket::OneVsOne;
     bool rated = false;
-    bool operator==(const Queued&) const = default;
 };
 constexpr auto wire_fields(std::type_identity<Queued>) {
     return std::tuple{&Queued::bracket, &Queued::rated};
 }
-struct InMatch {
-    bool operator==(const InMatch&) const = default;
-};
-struct Watching {
-    bool operator==(const Watching&) const = default;
-};
+struct InMatch {};
+struct Watching {};
 
 }  // namespace presence
 

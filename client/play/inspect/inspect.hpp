@@ -48,8 +48,8 @@ struct ClassColors;
 
 /// Adds `Inspecting`, `ImportBuild` and `LinkToChat` (each unless present), the inspect key in
 /// `PlaySet::Input`, the answers and the refresh between `Session` and `Present` while in the
-/// world, the window in `Present`, the reset on leaving the world, the inspected hero's
-/// part of the tooltips, and the unit menu (`add_unit_menu`).
+/// world, the window in `Present`, the reset on leaving the world, and the inspected hero's
+/// part of the tooltips.
 struct InspectPlugin {
     void build(ecs::App& app) const;
 };

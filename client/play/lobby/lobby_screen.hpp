@@ -68,8 +68,6 @@ struct AddFriendFrame {};
 struct AddFriendHint {};
 /// The add-friend text field (marker).
 struct AddFriendField {};
-/// The "Add" button beside the add-friend field (marker).
-struct AddFriendButton {};
 /// The node the social panel spawns its party rows into (marker).
 struct PartyList {};
 

@@ -235,12 +235,11 @@ TEST_F(UnitMenuInTown, AFrameRequestWinsOverAFriendRequestInTheSameFrame) {
     EXPECT_EQ(s.menu_lines(), (Lines{"Ana", "Inspect", "Cancel"})) << "the friend's is dropped";
 }
 
-TEST_F(UnitMenuInTown, OnlyUnitsThatResolveToAnEntityOpenAMenu) {
+TEST_F(UnitMenuInTown, ASubjectWithoutAUnitOpensNothing) {
     open_on(FrameSubject{FrameKind::Focus, 0});
     EXPECT_FALSE(s.inspecting().menu.has_value()) << "no focus: no unit";
-    s.world().resource<UnitEntities>().units.erase(2);
-    open_on_target(2);
-    EXPECT_FALSE(s.inspecting().menu.has_value()) << "a unit without its entity";
+    open_on(FrameSubject{FrameKind::Party, 5});
+    EXPECT_FALSE(s.inspecting().menu.has_value()) << "no sixth teammate";
 }
 
 TEST_F(UnitMenuInTown, ARightClickOnTheOwnFrameOpensItsMenuAtThePointer) {

@@ -26,7 +26,8 @@ void set_typing(OptResMut<menu::MenuState>& menu, AddFriendKeys& keys, bool is_t
 
 void show_friend_hints(Res<Social> social, Query<ui::Node&, With<NoFriends>> areas,
                        Query<const ui::TextInput&, With<AddFriendField>> fields,
-                       Query<transform::Visibility&, With<AddFriendHint>> hints) {
+                       Query<Entity, const transform::Visibility*, With<AddFriendHint>> hints,
+                       Commands cmds) {
     const ui::Display display = social->friends.empty() ? ui::Display::Flex : ui::Display::None;
     for (auto node : areas) {
         if (node.get().display != display) {
@@ -40,8 +41,11 @@ void show_friend_hints(Res<Social> social, Query<ui::Node&, With<NoFriends>> are
     }
     const transform::Visibility wanted{is_empty ? transform::Visibility::Mode::Inherited
                                                 : transform::Visibility::Mode::Hidden};
-    for (auto visibility : hints) {
-        visibility.set_if_neq(wanted);
+    for (auto [hint, visibility] : hints) {
+        // NOTE: a hint without a visibility of its own is shown.
+        if ((visibility != nullptr ? *visibility : transform::Visibility{}) != wanted) {
+            cmds.entity(hint).insert(wanted);
+        }
     }
 }
 

@@ -27,6 +27,11 @@ namespace menu {
 struct MenuState;
 }  // namespace menu
 
+/// The "Add" button beside the add-friend field (marker).
+struct AddFriendButton {
+    bool operator==(const AddFriendButton&) const = default;
+};
+
 /// The add-friend keys' memory between frames.
 struct AddFriendKeys {
     /// This system raised `MenuState::panel_typing`.
@@ -43,7 +48,10 @@ struct AddFriendKeys {
 void show_friend_hints(ecs::Res<Social> social,
                        ecs::Query<ui::Node&, ecs::With<NoFriends>> areas,
                        ecs::Query<const ui::TextInput&, ecs::With<AddFriendField>> fields,
-                       ecs::Query<transform::Visibility&, ecs::With<AddFriendHint>> hints);
+                       ecs::Query<ecs::Entity, const transform::Visibility*,
+                                  ecs::With<AddFriendHint>>
+                           hints,
+                       ecs::Commands cmds);
 
 /// While an add-friend field has the focus: raises the typing flag; Enter or keypad Enter
 /// (consumed) submits and drops the focus; Escape (consumed) drops the focus and keeps the

@@ -47,6 +47,19 @@ void SocialPlugin::build(App& app) const {
                                  .run_if(in_state(AppState::Town)));
 }
 
+bool same_presence(const std::optional<FriendStatus>& a,
+                   const std::optional<FriendStatus>& b) noexcept {
+    if (!a || !b) {
+        return a.has_value() == b.has_value();
+    }
+    if (a->index() != b->index()) {
+        return false;
+    }
+    const auto* left = std::get_if<protocol::presence::Queued>(&*a);
+    const auto* right = std::get_if<protocol::presence::Queued>(&*b);
+    return left == nullptr || (left->bracket == right->bracket && left->rated == right->rated);
+}
+
 std::string online_line_text(const Social& social) {
     const std::uint32_t queued =
         std::accumulate(social.queue_counts.begin(), social.queue_counts.end(), std::uint32_t{0});

@@ -63,6 +63,11 @@ enum class SocialSet : std::uint8_t {
 /// A friend's presence; none is offline.
 using FriendStatus = protocol::Presence;
 
+/// Whether two presences are the same: both offline, or the same kind (for a queue, the
+/// same bracket and rating too).
+[[nodiscard]] bool same_presence(const std::optional<FriendStatus>& a,
+                                 const std::optional<FriendStatus>& b) noexcept;
+
 /// One friend as the server listed them.
 struct Friend {
     std::string name;
@@ -70,7 +75,9 @@ struct Friend {
     std::uint64_t id = 0;
     /// None: offline.
     std::optional<FriendStatus> status;
-    bool operator==(const Friend&) const = default;
+    bool operator==(const Friend& other) const {
+        return name == other.name && id == other.id && same_presence(status, other.status);
+    }
 };
 
 /// The player's party.

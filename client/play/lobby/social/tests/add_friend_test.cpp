@@ -56,8 +56,10 @@ TEST(NextPresentEntry, FindsHitsInsideTheMatchedSubtreeAndWalksOn) {
     using Hits = std::vector<ecs::Entity>;
     EXPECT_EQ(walk({caret}), Hits{caret}) << "a text inside the field counts as the field";
     EXPECT_EQ(walk({button, panel}), Hits{}) << "outside every matched subtree";
-    EXPECT_EQ(walk({ecs::Entity::null(), gone, button, frame, caret}), (Hits{frame, caret}))
-        << "empty and despawned entries are skipped, and the walk goes on after a find";
+    EXPECT_EQ(walk({ecs::Entity::null(), frame}), Hits{frame}) << "an empty entry is skipped";
+    EXPECT_EQ(walk({gone, frame}), Hits{frame}) << "a despawned entry is skipped";
+    EXPECT_EQ(walk({button, frame, caret}), (Hits{frame, caret}))
+        << "the walk goes on after a find";
     EXPECT_EQ(walk({}), Hits{});
 }
 
@@ -88,8 +90,8 @@ protected:
     std::string value() { return s.world().get<ui::TextInput>(field)->value; }
     bool is_typing() { return s.world().resource<menu::MenuState>().panel_typing; }
     bool is_hint_shown() {
-        return s.world().get<transform::Visibility>(s.first<AddFriendHint>())->mode !=
-               transform::Visibility::Mode::Hidden;
+        const auto* shown = s.world().get<transform::Visibility>(s.first<AddFriendHint>());
+        return shown == nullptr || shown->mode != transform::Visibility::Mode::Hidden;
     }
     std::vector<std::string> names_sent() {
         std::vector<std::string> names;

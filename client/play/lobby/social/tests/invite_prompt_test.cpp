@@ -156,8 +156,9 @@ TEST_F(InvitePromptInTown, LeavingTheTownHidesThePromptAndReturningShowsTheTimeL
     EXPECT_EQ(s.count<InvitePrompt>(), 0u);
     EXPECT_TRUE(s.social().invite.has_value()) << "the invitation waits";
     wait(15s);
-    ASSERT_TRUE(s.c.play_until([&] { return s.c.app.state() == AppState::Town; }));
+    s.c.app.go(AppState::Town);
     s.step(2);
+    ASSERT_EQ(s.c.app.state(), AppState::Town);
     EXPECT_EQ(s.count<InvitePrompt>(), 1u);
     EXPECT_EQ(countdown(), "Answer within 45 s.");
 }

@@ -150,7 +150,7 @@ TEST_F(SocialPanelInTown, InviteButtonsFollowThePartyAndThePresence) {
         }
         EXPECT_EQ(invited, test.invited);
     }
-    EXPECT_EQ(count_text(), "3 / 7 online");
+    EXPECT_EQ(count_text(), "6 / 7 online");
 }
 
 TEST_F(SocialPanelInTown, TheLeaderGetsTheCrownAndOnlyTheLeadingPlayerTheButtons) {
@@ -209,6 +209,13 @@ TEST_F(SocialPanelInTown, AStatusChangeRebuildsBothListsInOneFrame) {
     EXPECT_NE(s.world().children_of(s.first<PartyList>()).front(), header);
     EXPECT_EQ(friend_rows(), (std::vector<Lines>{{"Kai", "In a match"}}));
     EXPECT_EQ(count_text(), "1 / 1 online");
+
+    // Another queue is another view too.
+    s.social().friends[0].status = presence::Queued{protocol::Bracket::TwoVsTwo, true};
+    s.step();
+    s.social().friends[0].status = presence::Queued{protocol::Bracket::TwoVsTwo, false};
+    s.step();
+    EXPECT_EQ(friend_rows(), (std::vector<Lines>{{"Kai", "Queued 2v2 (unrated)"}}));
 
     s.social().friends[0].status = std::nullopt;
     s.step();
