@@ -14,6 +14,7 @@
 #include "client/play/chat/chat.hpp"
 #include "client/play/combat_text/combat_text.hpp"
 #include "client/play/control/control.hpp"
+#include "client/play/collision.hpp"
 #include "client/play/death.hpp"
 #include "client/play/effects/effects.hpp"
 #include "client/play/emote.hpp"
@@ -185,6 +186,7 @@ void PlayPlugin::build(ecs::App& app) const {
     // the tip sources, into whose slots they go.
     app.add_plugins(menu::MenuPlugin{});
     app.add_plugins(LeaveShufflePlugin{});
+    app.add_plugins(CollisionPlugin{});
 }
 
 }  // namespace vornhall::play

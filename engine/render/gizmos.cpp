@@ -7,7 +7,7 @@
 
 namespace vornhall::render {
 
-void Gizmos::box(const Aabb& box, const glm::mat4& transform, glm::vec4 color) {
+void GizmoLines::box(const Aabb& box, const glm::mat4& transform, glm::vec4 color) {
     glm::vec3 corners[8];
     for (int i = 0; i < 8; ++i) {
         const glm::vec3 sign((i & 1) != 0 ? 1.0f : -1.0f, (i & 2) != 0 ? 1.0f : -1.0f,
@@ -23,7 +23,7 @@ void Gizmos::box(const Aabb& box, const glm::mat4& transform, glm::vec4 color) {
     }
 }
 
-void Gizmos::circle(glm::vec3 center, glm::vec3 normal, float radius, glm::vec4 color,
+void GizmoLines::circle(glm::vec3 center, glm::vec3 normal, float radius, glm::vec4 color,
                     int segments) {
     const glm::vec3 n = glm::normalize(normal);
     const glm::vec3 helper = std::abs(n.y) < 0.99f ? glm::vec3(0, 1, 0) : glm::vec3(1, 0, 0);
@@ -38,11 +38,38 @@ void Gizmos::circle(glm::vec3 center, glm::vec3 normal, float radius, glm::vec4 
     }
 }
 
-void Gizmos::axes(const glm::mat4& transform, float length) {
+void GizmoLines::axes(const glm::mat4& transform, float length) {
     const glm::vec3 origin(transform[3]);
     line(origin, origin + glm::vec3(transform[0]) * length, {1, 0, 0, 1});
     line(origin, origin + glm::vec3(transform[1]) * length, {0, 1, 0, 1});
     line(origin, origin + glm::vec3(transform[2]) * length, {0, 0, 1, 1});
+}
+
+GizmoGroup& Gizmos::group(std::string_view name) {
+    for (GizmoGroup& group : groups) {
+        if (group.name == name) {
+            return group;
+        }
+    }
+    GizmoGroup& made = groups.emplace_back();
+    made.name = std::string(name);
+    return made;
+}
+
+const GizmoGroup* Gizmos::find_group(std::string_view name) const noexcept {
+    for (const GizmoGroup& group : groups) {
+        if (group.name == name) {
+            return &group;
+        }
+    }
+    return nullptr;
+}
+
+void Gizmos::clear() {
+    lines.clear();
+    for (GizmoGroup& group : groups) {
+        group.clear();
+    }
 }
 
 }  // namespace vornhall::render

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/app/time.hpp"
 #include "engine/core/log.hpp"
 #include "engine/platform/window_plugin.hpp"
 
@@ -36,7 +37,8 @@ using LampQuery = Query<const PointLight&, const GlobalTransform*, const Inherit
 void extract_render_world(
     CameraQuery cameras, MeshQuery meshes, Query<const GlobalTransform&> joints,
     SunQuery suns, LampQuery lamps, OptRes<AmbientLight> ambient, ResMut<Gizmos> gizmos,
-    ResMut<RenderWorld> world, ResMut<ExtractedEntities> entities, Local<bool> warned);
+    OptRes<Time> time, ResMut<RenderWorld> world, ResMut<ExtractedEntities> entities,
+    Local<bool> warned);
 void draw_frame(ResMut<RenderWorld> world, ResMut<RenderDevice> device, Res<ShaderStore> shaders,
                 OptResMut<platform::PrimaryWindow> primary, MessageReader<RequestReadback> requests,
                 MessageWriter<ReadbackFinished> finished, ResMut<RenderPipelines> pipelines,
@@ -84,7 +86,7 @@ void propagate_render_layers(Query<Entity, InheritedRenderLayers&> inherited,
 void extract_render_world(
     CameraQuery cameras, MeshQuery meshes, Query<const GlobalTransform&> joints,
     SunQuery suns, LampQuery lamps, OptRes<AmbientLight> ambient, ResMut<Gizmos> gizmos,
-    ResMut<RenderWorld> world_param,
+    OptRes<Time> time, ResMut<RenderWorld> world_param,
     ResMut<ExtractedEntities> entities_param, Local<bool> warned) {
     RenderWorld& world = *world_param;
     ExtractedEntities& entities = *entities_param;
@@ -193,6 +195,23 @@ void extract_render_world(
     if (!gizmos.get().lines.empty()) {
         world.gizmos.lines.swap(gizmos->lines);
         gizmos->lines.clear();
+    }
+    if (!gizmos.get().groups.empty()) {
+        for (GizmoGroup& group : gizmos->groups) {
+            GizmoGroup& drawn = world.gizmos.group(group.name);
+            drawn.enabled = group.enabled;
+            drawn.depth_test = group.depth_test;
+            // NOTE: a disabled group's lines are dropped here, so it never draws them later.
+            if (group.enabled) {
+                drawn.lines.swap(group.lines);
+            }
+            group.lines.clear();
+        }
+    }
+    // NOTE: a 32-bit float keeps the shaders' clock to about a millisecond for the first
+    // two hours and to about 8 ms after 18 hours; a paused clock holds it.
+    if (time) {
+        world.time = static_cast<float>(time->elapsed_secs());
     }
 }
 

@@ -92,7 +92,8 @@ struct RenderWorld {
     UiDrawList ui;
     /// The interface parts drawn into images (kept until replaced).
     std::vector<UiTargetDrawList> ui_targets;
-    /// Seconds since start, given to shaders.
+    /// Seconds of the game clock (`ecs::Time`) since start, given to shaders as `u_time`;
+    /// the render plugin writes it every frame.
     float time = 0.0f;
 
     /// Written by the renderer: per item, whether any camera drew it last frame

@@ -118,6 +118,16 @@ void draw_mesh(const GpuMesh& mesh) {
     }
 }
 
+/// Whether the frame has any gizmo line to draw: in the default list or an enabled group.
+[[nodiscard]] bool has_gizmo_lines(const Gizmos& gizmos) noexcept {
+    if (!gizmos.lines.empty()) {
+        return true;
+    }
+    return std::ranges::any_of(gizmos.groups, [](const GizmoGroup& group) {
+        return group.enabled && !group.lines.empty();
+    });
+}
+
 }  // namespace
 
 // --- Shadow map ---
@@ -298,7 +308,7 @@ void Renderer::State::render_view(const RenderWorld& world, std::uint32_t camera
         glDisable(GL_POLYGON_OFFSET_FILL);
         set_coverage_state(AlphaModeKind::Opaque);
     }
-    if (!world.gizmos.lines.empty() && camera.layers.intersects(world.gizmo_layers)) {
+    if (has_gizmo_lines(world.gizmos) && camera.layers.intersects(world.gizmo_layers)) {
         if (ShaderProgram* gizmo = program(ProgramSlot::Gizmo)) {
             glUseProgram(gizmo->program.get());
             set_view_uniforms(*gizmo, world, camera, projection);
@@ -517,9 +527,21 @@ GLint Renderer::State::joint_offset(const RenderWorld& world, const MeshItem& it
 // --- Gizmos ---
 
 void Renderer::State::draw_gizmos(const RenderWorld& world) {
+    draw_gizmo_lines(world.gizmos.lines, world.gizmos.depth_test);
+    for (const GizmoGroup& group : world.gizmos.groups) {
+        if (group.enabled) {
+            draw_gizmo_lines(group.lines, group.depth_test);
+        }
+    }
+}
+
+void Renderer::State::draw_gizmo_lines(std::span<const GizmoLine> lines, bool depth_test) {
+    if (lines.empty()) {
+        return;
+    }
     gizmo_vertices.clear();
-    gizmo_vertices.reserve(world.gizmos.lines.size() * 2);
-    for (const GizmoLine& line : world.gizmos.lines) {
+    gizmo_vertices.reserve(lines.size() * 2);
+    for (const GizmoLine& line : lines) {
         gizmo_vertices.push_back(GizmoVertex{line.start, line.color});
         gizmo_vertices.push_back(GizmoVertex{line.end, line.color});
     }
@@ -542,7 +564,7 @@ void Renderer::State::draw_gizmos(const RenderWorld& world) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    if (!world.gizmos.depth_test) {
+    if (!depth_test) {
         glDisable(GL_DEPTH_TEST);
     }
     glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(gizmo_vertices.size()));

@@ -167,6 +167,8 @@ struct Renderer::State {
                             const Camera& camera);
     void draw_item(const ShaderProgram& program, const RenderWorld& world, const MeshItem& item);
     void draw_gizmos(const RenderWorld& world);
+    /// Draws one list of gizmo lines with or without the depth test.
+    void draw_gizmo_lines(std::span<const GizmoLine> lines, bool depth_test);
     void draw_ui(const RenderWorld& world, const UiDrawList& list, glm::ivec2 size,
                  GLuint framebuffer);
 };

@@ -36,8 +36,8 @@ void DaylightPlugin::build(App& app) const {
         .add_systems(OnExit{InWorld{}}, clear_town_day)
         .insert_resource(LampLevel{})
         .add_systems(OnExit{InWorld{}}, reset_lamp_level)
-        // TODO: the lamps' flicker follows `apply_daylight` in this chain once it lands.
-        .add_systems(Update, system(apply_daylight).run_if(state_exists<InWorld>()));
+        .add_systems(Update,
+                     chain(apply_daylight, flicker_lamps).run_if(state_exists<InWorld>()));
 }
 
 std::optional<float> parse_time_of_day(std::string_view text) noexcept {
@@ -227,6 +227,27 @@ void apply_daylight(
         .highlights = g.highlights};
     if (!(grade.get() == wanted)) {
         *grade = wanted;
+    }
+}
+
+LampFlicker lamp_flicker(const Lamp& lamp, float seconds) noexcept {
+    const float s = lamp.phase + seconds;
+    if (!lamp.flame) {
+        return LampFlicker{.factor = 1.0f + 0.05f * std::sin(0.9f * s), .translation = lamp.position};
+    }
+    const float flicker = 0.5f * std::sin(2.1f * s) + 0.3f * std::sin(3.7f * s + 1.3f) +
+                          0.2f * std::sin(5.9f * s + 2.1f);
+    const glm::vec3 sway{std::sin(2.3f * s), std::sin(2.9f * s + 0.7f), std::sin(2.1f * s + 1.9f)};
+    return LampFlicker{.factor = 1.0f + 0.25f * flicker, .translation = lamp.position + 0.1f * sway};
+}
+
+void flicker_lamps(Res<Time> time, Res<LampLevel> level,
+                   Query<const Lamp&, render::PointLight&, transform::Transform&> lamps) {
+    const float seconds = static_cast<float>(time->elapsed_secs());
+    for (auto [lamp, light, placed] : lamps) {
+        const LampFlicker now = lamp_flicker(lamp, seconds);
+        light->intensity = lamp.intensity * level->level * now.factor;
+        placed->translation = now.translation;
     }
 }
 

@@ -5,7 +5,8 @@
 // and strength, the ambient light, the haze (fog, clear colour and the sky's daylight tint),
 // the colour grade, the lightmaps' night dimming and two levels other features read, the
 // lamps' and the light shafts'. Rain dims the sun and greys the grade. The arenas keep their
-// scenery's fixed light.
+// scenery's fixed light. Right after it, the prop lamps burn at their intensity times the lamp
+// level with a flicker of the frame clock: flames flicker and sway, other lamps only breathe.
 //
 //     app.add_plugins(DaylightPlugin{});   // added by the scenery plugin
 
@@ -24,6 +25,7 @@
 
 #include "client/play/grade.hpp"
 #include "client/play/rain/rain.hpp"
+#include "client/play/scenery/markers.hpp"
 #include "client/play/scenery/scenery.hpp"
 #include "client/play/scenery/sky.hpp"
 #include "client/play/states.hpp"
@@ -34,8 +36,8 @@
 namespace vornhall::play::scenery {
 
 /// Reads "KYR_TIME_OF_DAY" once and adds `TimeOfDayOverride`, `ShaftGlow`, `TownDay` and
-/// `LampLevel` with their resets on leaving `InWorld`, and `apply_daylight` in Update while
-/// `InWorld` exists.
+/// `LampLevel` with their resets on leaving `InWorld`, and `apply_daylight` then
+/// `flicker_lamps` in Update while `InWorld` exists.
 struct DaylightPlugin {
     void build(ecs::App& app) const;
 };
@@ -108,6 +110,18 @@ inline constexpr glm::vec3 night_haze{0.09f, 0.12f, 0.2f};
                                       const client::LaunchOptions* options,
                                       ecs::ClockSource& clock);
 
+/// A lamp's light at one instant: its intensity factor and where it stands.
+struct LampFlicker {
+    /// Times `intensity` × `LampLevel`: 0.75 to 1.25 for a flame, 0.95 to 1.05 otherwise.
+    float factor = 1.0f;
+    /// The light's translation: within 0.1 m per axis of `position` for a flame, else it.
+    glm::vec3 translation{0.0f};
+    bool operator==(const LampFlicker&) const = default;
+};
+
+/// `lamp`'s flicker `seconds` after the application started (its phase is added here).
+[[nodiscard]] LampFlicker lamp_flicker(const Lamp& lamp, float seconds) noexcept;
+
 // --- Systems ---
 
 /// Turns the day phase into the town's light and grade (see the file comment); in an arena it
@@ -123,5 +137,10 @@ void apply_daylight(
     ecs::OptResMut<render::AmbientLight> ambient, ecs::ResMut<render::RenderWorld> world,
     ecs::ResMut<BakedSurfaces> baked, ecs::ResMut<ShaftGlow> glow, ecs::ResMut<WorldGrade> grade,
     ecs::ResMut<LampLevel> lamps);
+
+/// Sets every lamp's point light to `intensity` × `LampLevel` × its flicker and its translation
+/// to its sway, every frame (rotation and scale stay). Runs right after `apply_daylight`.
+void flicker_lamps(ecs::Res<ecs::Time> time, ecs::Res<LampLevel> level,
+                   ecs::Query<const Lamp&, render::PointLight&, transform::Transform&> lamps);
 
 }  // namespace vornhall::play::scenery

@@ -6,6 +6,7 @@
 #include <limits>
 #include <map>
 #include <numbers>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -106,6 +107,50 @@ void spawn_grass(const CheckedScenery& scenery, PieceContext& context, Commands&
             cmds.entity(patch).insert(transform::Visibility{transform::Visibility::Mode::Hidden});
         }
         mark_piece(context.purpose, patch, cmds);
+    }
+}
+
+float grass_distance(const GrassPatch& patch, float x, float z) noexcept {
+    return std::hypot(std::clamp(x, patch.min.x, patch.max.x) - x,
+                      std::clamp(z, patch.min.y, patch.max.y) - z);
+}
+
+glm::vec3 lean_grass(glm::vec3 world, float mark, float time, glm::vec3 camera) noexcept {
+    if (mark < 1.5f) {
+        return world;
+    }
+    const float h = mark - 2.0f;
+    const float px = world.x;
+    const float pz = world.z;
+    const float gust = 0.55f + 0.45f * std::sin(0.7f * time - (0.23f * px + 0.11f * pz));
+    const float flutter = std::sin(2.3f * time + 3.1f * px + 2.3f * pz);
+    const float bend = (0.6f + 0.4f * flutter) * gust * h * 0.22f;
+    world.x += bend;
+    world.z += 0.45f * bend;
+    const float away = std::hypot(px - camera.x, pz - camera.z);
+    const float s = std::clamp((away - 18.0f) / (grass_reach - 18.0f), 0.0f, 1.0f);
+    world.y -= h * 1.2f * (s * s * (3.0f - 2.0f * s));
+    return world;
+}
+
+void show_near_grass(Res<Settings> settings,
+                     Query<const transform::GlobalTransform&, With<WorldCamera>> cameras,
+                     Query<const GrassPatch&, transform::Visibility&> patches) {
+    std::optional<glm::vec3> camera;
+    int count = 0;
+    for (const transform::GlobalTransform& placed : cameras) {
+        camera = placed.translation();
+        ++count;
+    }
+    const bool is_shown_at_all = count == 1 && settings->graphics.grass;
+    for (auto [patch, visibility] : patches) {
+        if (!patch.managed) {
+            continue;
+        }
+        const bool is_shown =
+            is_shown_at_all && grass_distance(patch, camera->x, camera->z) < grass_reach;
+        visibility.set_if_neq(transform::Visibility{is_shown ? transform::Visibility::Mode::Inherited
+                                                             : transform::Visibility::Mode::Hidden});
     }
 }
 

@@ -41,8 +41,8 @@ struct Lamp {
     glm::vec3 position{0.0f};
     /// Its flicker phase: |sin(78.233 z + 12.9898 x)| × 100 of the placement's world x and z.
     float phase = 0.0f;
-    /// A fire (red above blue + 0.15) rather than a cold lamp.
-    bool fire = false;
+    /// A flame (red above blue + 0.15): strong flicker and sway; else it only breathes.
+    bool flame = false;
     bool operator==(const Lamp&) const = default;
 };
 
@@ -54,16 +54,17 @@ struct GateModel {
 };
 
 /// One of a light shaft's materials with the alpha it has at full strength.
-struct ShaftLayer {
+struct ShaftPart {
     render::Handle<render::StandardMaterial> material;
-    float base_alpha = 0.0f;
-    bool operator==(const ShaftLayer&) const = default;
+    float full_alpha = 0.0f;
+    bool operator==(const ShaftPart&) const = default;
 };
 
 /// A light shaft's beam (component): its beam, glow and mote materials, in that order, and
 /// the phase of its slow breathing.
 struct ShaftLook {
-    std::array<ShaftLayer, 3> layers;
+    std::array<ShaftPart, 3> parts;
+    /// Radians: shaft i breathes 2.4 i out of step with the first.
     float phase = 0.0f;
     bool operator==(const ShaftLook&) const = default;
 };
@@ -78,23 +79,24 @@ struct ShaftLamp {
 /// random values.
 struct Mote {
     /// Two unit vectors across the beam, perpendicular to it and to each other.
-    glm::vec3 side_a{1.0f, 0.0f, 0.0f};
-    glm::vec3 side_b{0.0f, 0.0f, 1.0f};
-    /// The shaft's foot.
-    glm::vec3 start{0.0f};
-    /// Unit vector up the beam.
-    glm::vec3 axis{0.0f, 1.0f, 0.0f};
+    glm::vec3 axis_a{1.0f, 0.0f, 0.0f};
+    glm::vec3 axis_b{0.0f, 0.0f, 1.0f};
+    /// The beam's foot, from which the mote's height along the beam is measured.
+    glm::vec3 foot{0.0f};
+    /// Unit vector up the beam, from its foot toward the sky.
+    glm::vec3 along{0.0f, 1.0f, 0.0f};
+    /// The beam's length, its radius at the foot and its widening toward the far end.
     float length = 0.0f;
     float radius = 0.0f;
     float spread = 1.0f;
-    /// Phase offset in [0, 1).
-    float p0 = 0.0f;
+    /// Where in its cycle the mote starts, [0, 1).
+    float phase = 0.0f;
     /// Angle round the beam, [0, 2π).
-    float theta = 0.0f;
-    /// Share of the radius out from the axis, [0, 0.85).
-    float q = 0.0f;
-    /// Cycle factor: a cycle lasts 16 × c seconds, [0.7, 1.3).
-    float c = 1.0f;
+    float angle = 0.0f;
+    /// Distance from the beam's axis as a share of the beam's radius there, [0, 0.85).
+    float reach = 0.0f;
+    /// Cycle factor: a cycle lasts 16 × pace seconds, [0.7, 1.3).
+    float pace = 1.0f;
     bool operator==(const Mote&) const = default;
 };
 

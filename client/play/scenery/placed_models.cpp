@@ -65,7 +65,7 @@ Entity spawn_placement(Commands& cmds, const Placement& placed, glm::vec4 team_c
                        Lamp{.intensity = light.intensity,
                             .position = at,
                             .phase = lamp_phase(base.x, base.z),
-                            .fire = is_fire_color(light.color)})
+                            .flame = is_fire_color(light.color)})
                 .id();
         mark_piece(purpose, lamp, cmds);
         if (light.flame) {

@@ -10,9 +10,12 @@
 
 #include "client/play/play_plugin.hpp"
 #include "client/play/scenery/gates.hpp"
+#include "client/play/scenery/grass.hpp"
 #include "client/play/scenery/light_switches.hpp"
 #include "client/play/scenery/pieces.hpp"
+#include "client/play/scenery/shafts.hpp"
 #include "client/play/scenery/sky.hpp"
+#include "client/play/scenery/surface_grain.hpp"
 #include "client/play/scenery/piece_context.hpp"
 #include "client/play/states.hpp"
 #include "content/error.hpp"
@@ -66,8 +69,11 @@ void SceneryPlugin::build(App& app) const {
                              // its own frame and the builder's ambient light is the one flagged.
                              system(apply_baked_light).after(spawn_world_scenery),
                              apply_shadow_quality, open_gates, follow_camera_outskirts,
-                             tint_outskirts, animate_water)
+                             tint_outskirts, animate_water, glow_shafts, drift_motes,
+                             show_near_grass)
                          .run_if(state_exists<InWorld>()));
+    // NOTE: the grain is made once for the run, before any world is built.
+    app.add_systems(Startup, make_surface_grain);
 }
 
 WorldGrade scenery_grade(const CheckedScenery& scenery) noexcept {

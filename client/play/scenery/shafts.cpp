@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <glm/geometric.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/hash.hpp"
 #include "engine/ecs/hierarchy.hpp"
@@ -162,27 +163,32 @@ Mote make_mote(const CheckedShaft& shaft, const ShaftFrame& frame, std::uint64_t
     const float theta = tau * splitmix_draw(random);
     const float q = std::sqrt(splitmix_draw(random)) * 0.85f;
     const float c = 0.7f + 0.6f * splitmix_draw(random);
-    return Mote{.side_a = frame.side_a,
-                .side_b = frame.side_b,
-                .start = frame.start,
-                .axis = frame.axis,
+    return Mote{.axis_a = frame.side_a,
+                .axis_b = frame.side_b,
+                .foot = frame.start,
+                .along = frame.axis,
                 .length = shaft.length,
                 .radius = shaft.radius,
                 .spread = shaft.spread,
-                .p0 = p0,
-                .theta = theta,
-                .q = q,
-                .c = c};
+                .phase = p0,
+                .angle = theta,
+                .reach = q,
+                .pace = c};
 }
 
-glm::vec3 mote_start(const Mote& mote) noexcept {
-    const float p = mote.p0;
-    const float along = 0.7f * (1.0f - p) * mote.length;
-    const float widening = 1.0f + (mote.spread - 1.0f) * 0.7f * (1.0f - p);
-    const float lateral = mote.radius * mote.q * widening;
-    const float psi = mote.theta + 0.4f * std::sin(tau * mote.p0);
-    return mote.start + mote.axis * along +
-           (std::cos(psi) * mote.side_a + std::sin(psi) * mote.side_b) * lateral;
+MotePlace mote_at(const Mote& mote, float seconds) noexcept {
+    const float x = seconds / (mote.pace * 16.0f) + mote.phase;
+    const float f = x - std::trunc(x);
+    const float rise = (1.0f - f) * 0.7f;
+    const float a = std::sin(mote.phase * tau + 0.4f * seconds) * 0.4f + mote.angle;
+    const float r = mote.reach * (1.0f + (mote.spread - 1.0f) * rise) * mote.radius;
+    return MotePlace{.translation = mote.foot + mote.along * (mote.length * rise) +
+                                    (mote.axis_a * std::cos(a) + mote.axis_b * std::sin(a)) * r,
+                     .scale = std::sin(f * std::numbers::pi_v<float>)};
+}
+
+float beam_breath(float phase, float seconds) noexcept {
+    return 1.0f - 0.075f * (1.0f - std::cos(phase + tau * seconds / 7.0f));
 }
 
 void spawn_spikes(const CheckedScenery& scenery, PieceContext& context, Commands& cmds) {
@@ -211,15 +217,15 @@ void spawn_shafts(const CheckedScenery& scenery, PieceContext& context, Commands
         const ShaftFrame frame = shaft_frame(shaft);
         const float glow_alpha = 0.7f * shaft.strength;
         const ShaftLook look{
-            .layers = {ShaftLayer{add_material(context, shaft_material(shaft.color, shaft.strength)),
+            .parts = {ShaftPart{add_material(context, shaft_material(shaft.color, shaft.strength)),
                                   shaft.strength},
-                       ShaftLayer{add_material(context, shaft_material(shaft.color, glow_alpha)),
+                       ShaftPart{add_material(context, shaft_material(shaft.color, glow_alpha)),
                                   glow_alpha},
-                       ShaftLayer{add_material(context, shaft_material(shaft.color, 1.0f)), 1.0f}},
+                       ShaftPart{add_material(context, shaft_material(shaft.color, 1.0f)), 1.0f}},
             .phase = 2.4f * static_cast<float>(k)};
         const Entity beam = cmds.spawn(Name{fmt::format("shaft {}", k)},
                                        render::Mesh3d{add_mesh(context, beam_mesh(shaft, frame))},
-                                       render::MeshMaterial3d{look.layers[0].material},
+                                       render::MeshMaterial3d{look.parts[0].material},
                                        render::NotShadowCaster{}, render::NotShadowReceiver{}, look)
                                 .id();
         mark_piece(context.purpose, beam, cmds);
@@ -228,7 +234,7 @@ void spawn_shafts(const CheckedScenery& scenery, PieceContext& context, Commands
         const Entity ground_glow =
             cmds.spawn(Name{fmt::format("shaft {} glow", k)},
                        render::Mesh3d{add_mesh(context, soft_disc_mesh(glow.a, glow.b, glow.u, glow.v))},
-                       render::MeshMaterial3d{look.layers[1].material},
+                       render::MeshMaterial3d{look.parts[1].material},
                        at_point(frame.start + glm::vec3(0.0f, 0.04f, 0.0f)),
                        render::NotShadowCaster{}, render::NotShadowReceiver{})
                 .id();
@@ -236,11 +242,12 @@ void spawn_shafts(const CheckedScenery& scenery, PieceContext& context, Commands
 
         for (std::uint32_t j = 0; j < shaft.motes; ++j) {
             const Mote mote = make_mote(shaft, frame, k, j);
-            transform::Transform placed = at_point(mote_start(mote));
-            placed.scale = glm::vec3(std::sin(std::numbers::pi_v<float> * mote.p0));
+            const MotePlace start = mote_at(mote, 0.0f);
+            transform::Transform placed = at_point(start.translation);
+            placed.scale = glm::vec3(start.scale);
             const Entity speck = cmds.spawn(Name{fmt::format("shaft {} mote", k)},
                                             render::Mesh3d{mote_mesh},
-                                            render::MeshMaterial3d{look.layers[2].material}, placed,
+                                            render::MeshMaterial3d{look.parts[2].material}, placed,
                                             render::NotShadowCaster{}, render::NotShadowReceiver{},
                                             mote)
                                      .id();
@@ -260,6 +267,57 @@ void spawn_shafts(const CheckedScenery& scenery, PieceContext& context, Commands
                     .id();
             mark_piece(context.purpose, lamp, cmds);
         }
+    }
+}
+
+void glow_shafts(Res<Time> time, Res<ShaftGlow> glow, Query<const ShaftLamp&, render::PointLight&> lamps,
+                 Query<const ShaftLook&> looks, ResMut<render::RenderWorld> world) {
+    const float g = glow->glow;
+    for (auto [lamp, light] : lamps) {
+        const float intensity = lamp.intensity * g;
+        if (light.get().intensity != intensity) {
+            light->intensity = intensity;
+        }
+    }
+    const float seconds = static_cast<float>(time->elapsed_secs());
+    for (const ShaftLook& look : looks) {
+        const float breath = beam_breath(look.phase, seconds);
+        for (const ShaftPart& part : look.parts) {
+            const render::StandardMaterial* material = world.get().materials.get(part.material);
+            if (material == nullptr) {
+                continue;
+            }
+            const float target = g * part.full_alpha * breath;
+            const float alpha = material->base_color.a;
+            if (std::abs(alpha - target) >= 1.0f / 255.0f || (target <= 0.0f && alpha > 0.0f)) {
+                world->materials.get_mut(part.material)->base_color.a = std::max(target, 0.0f);
+            }
+        }
+    }
+}
+
+void drift_motes(Res<Time> time, Query<const transform::GlobalTransform&, With<WorldCamera>> cameras,
+                 Query<const Mote&, transform::Transform&> motes) {
+    const transform::GlobalTransform* camera = nullptr;
+    for (const transform::GlobalTransform& placed : cameras) {
+        camera = &placed;
+        break;
+    }
+    if (camera == nullptr) {
+        return;
+    }
+    // NOTE: a quarter turn about x stands the horizontal disc up to face the camera.
+    const glm::mat3 axes(camera->matrix);
+    const glm::quat turned =
+        glm::quat_cast(glm::mat3(glm::normalize(axes[0]), glm::normalize(axes[1]), glm::normalize(axes[2])));
+    const glm::quat facing = turned *
+                             glm::angleAxis(std::numbers::pi_v<float> / 2.0f, glm::vec3(1, 0, 0));
+    const float seconds = static_cast<float>(time->elapsed_secs());
+    for (auto [mote, placed] : motes) {
+        const MotePlace now = mote_at(mote, seconds);
+        placed->translation = now.translation;
+        placed->scale = glm::vec3(now.scale);
+        placed->rotation = facing;
     }
 }
 

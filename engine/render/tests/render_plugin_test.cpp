@@ -1,8 +1,11 @@
 #include "engine/render/render_plugin.hpp"
 
+#include <chrono>
+
 #include <gtest/gtest.h>
 
 #include "engine/app/testing.hpp"
+#include "engine/app/time.hpp"
 #include "engine/input/input_plugin.hpp"
 #include "engine/platform/window_plugin.hpp"
 #include "engine/tests/support/display.hpp"
@@ -182,6 +185,54 @@ TEST(RenderPlugin, PatchedShaderTextReachesTheRunningRenderer) {
         renderer.read_target(r.app.world().resource<RenderWorld>(), WindowTarget{});
     ASSERT_TRUE(image.has_value());
     EXPECT_EQ((*image->data)[(45 * 160 + 80) * 4 + 1], 255);
+}
+
+TEST(RenderPlugin, GivesTheShadersTheGameClockAndHoldsItWhilePaused) {
+    RenderApp r(false);
+    r.app.add_plugins(ecs::MinimalPlugins{});
+    ecs::ManualClock& clock = ecs::use_manual_clock(r.app);
+    r.app.update();
+    clock.advance(std::chrono::milliseconds(200));
+    r.app.update();
+    const float first = r.app.world().resource<RenderWorld>().time;
+    // NOTE: one frame advances the game clock by at most 250 ms.
+    for (int frame = 0; frame < 2; ++frame) {
+        clock.advance(std::chrono::milliseconds(250));
+        r.app.update();
+    }
+    const float second = r.app.world().resource<RenderWorld>().time;
+    EXPECT_GT(first, 0.0f);
+    EXPECT_NEAR(second - first, 0.5f, 1e-5f);
+
+    r.app.world().resource<ecs::Time>().pause();
+    clock.advance(std::chrono::milliseconds(200));
+    r.app.update();
+    EXPECT_EQ(r.app.world().resource<RenderWorld>().time, second);
+}
+
+TEST(RenderPlugin, HandsOnlyEnabledGizmoGroupsLinesToTheFrame) {
+    RenderApp r(false);
+    Gizmos& gizmos = r.app.world().resource<Gizmos>();
+    gizmos.group("on").line(glm::vec3(0.0f), glm::vec3(1.0f), glm::vec4(1.0f));
+    GizmoGroup& off = gizmos.group("off");
+    off.enabled = false;
+    off.depth_test = false;
+    off.line(glm::vec3(0.0f), glm::vec3(1.0f), glm::vec4(1.0f));
+    r.app.update();
+    const Gizmos& drawn = r.app.world().resource<RenderWorld>().gizmos;
+    ASSERT_NE(drawn.find_group("on"), nullptr);
+    EXPECT_EQ(drawn.find_group("on")->lines.size(), 1u);
+    ASSERT_NE(drawn.find_group("off"), nullptr);
+    EXPECT_FALSE(drawn.find_group("off")->enabled);
+    EXPECT_FALSE(drawn.find_group("off")->depth_test);
+    EXPECT_TRUE(drawn.find_group("off")->lines.empty());
+    EXPECT_TRUE(r.app.world().resource<Gizmos>().group("off").lines.empty())
+        << "a disabled group's lines do not wait for it to be enabled";
+
+    // Enabling it later draws only what is drawn from then on.
+    r.app.world().resource<Gizmos>().group("off").enabled = true;
+    r.app.update();
+    EXPECT_TRUE(r.app.world().resource<RenderWorld>().gizmos.find_group("off")->lines.empty());
 }
 
 }  // namespace

@@ -406,5 +406,44 @@ TEST_F(RendererTest, GizmoLinesShowOverTheScene) {
     EXPECT_TRUE(found);
 }
 
+TEST_F(RendererTest, GizmoGroupsDrawByTheirOwnSwitchAndDepthTest) {
+    RenderWorld world;
+    build_demo_scene(world);
+    world.cameras[0].tonemapping = Tonemapping::None;
+    // Three lines behind the red cuboid (x -2.75..-1.25, z -0.75..0.75), seen from the front.
+    const auto behind = [](float y) {
+        return std::pair{glm::vec3(-2.3f, y, -1.5f), glm::vec3(-1.7f, y, -1.5f)};
+    };
+    struct Row {
+        const char* group;
+        bool enabled;
+        bool depth_test;
+        float y;
+        glm::u8vec4 color;
+        bool is_seen;
+    };
+    const Row rows[] = {
+        {"over", true, false, 0.3f, {0, 255, 0, 255}, true},
+        {"behind", true, true, 0.6f, {255, 0, 255, 255}, false},
+        {"off", false, false, 0.9f, {0, 0, 255, 255}, false},
+    };
+    for (const Row& row : rows) {
+        GizmoGroup& group = world.gizmos.group(row.group);
+        group.enabled = row.enabled;
+        group.depth_test = row.depth_test;
+        const auto [start, end] = behind(row.y);
+        group.line(start, end, glm::vec4(row.color) / 255.0f);
+    }
+    const Image frame = draw(world);
+    for (const Row& row : rows) {
+        const glm::ivec2 middle = pixel_of(world, glm::vec3(-2.0f, row.y, -1.5f));
+        bool found = false;
+        for (int dy = -1; dy <= 1; ++dy) {
+            found = found || test::pixel_at(frame, middle.x, middle.y + dy) == row.color;
+        }
+        EXPECT_EQ(found, row.is_seen) << row.group;
+    }
+}
+
 }  // namespace
 }  // namespace vornhall::render

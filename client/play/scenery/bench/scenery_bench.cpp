@@ -8,6 +8,8 @@
 // then clearing the world and the render assets, is not timed). With the development pack:
 // every built-in arena's whole build, and the small pieces of the Dalaran scenery alone.
 
+#include <chrono>
+#include <cmath>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -21,6 +23,8 @@
 
 #include "client/art/fixtures.hpp"
 #include "client/play/scenery/grass.hpp"
+#include "client/play/scenery/shafts.hpp"
+#include "client/play/scenery/surface_grain.hpp"
 #include "client/play/scenery/ground_layers.hpp"
 #include "client/play/scenery/outskirts.hpp"
 #include "client/play/scenery/pieces.hpp"
@@ -412,12 +416,99 @@ void BM_DalaranPieces(benchmark::State& state) {
     state.counters["vertices"] = static_cast<double>(vertices);
 }
 
+/// The surface grain's making at start-up: the noise of 65,536 texels in four octaves, its
+/// scaling and the mip chain.
+void BM_SurfaceGrain(benchmark::State& state) {
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(make_grain_image());
+    }
+}
+
+/// Built-in arena `arena` built into its development world for a match (not timed).
+void build_into_world(DevelopmentApp& development, std::size_t arena) {
+    const BuiltinArenas& arenas = builtin_arenas();
+    ecs::World& world = development.app.world();
+    ecs::CommandQueue queue;
+    ecs::Commands cmds(world, queue);
+    (void)build_scenery(cmds, arenas.maps[arena], arenas.sceneries[arena], *development.assets,
+                        SceneryOptions{.purpose = PiecePurpose::Match});
+    queue.apply(world);
+    if (world.get_resource<ecs::Time>() == nullptr) {
+        world.insert_resource(ecs::Time{});
+    }
+
+}
+
+/// A world camera circling the arena's middle at 20 m, a step further each frame.
+struct CirclingCamera {
+    ecs::Entity entity;
+    int frame = 0;
+
+    explicit CirclingCamera(ecs::World& world)
+        : entity(world.spawn(WorldCamera{}, transform::GlobalTransform{})) {}
+    void step(ecs::World& world) {
+        const float angle = 0.05f * static_cast<float>(++frame);
+        world.get_mut<transform::GlobalTransform>(entity)->matrix[3] =
+            glm::vec4(20.0f * std::cos(angle), 8.0f, 20.0f * std::sin(angle), 1.0f);
+    }
+};
+
+/// `show_near_grass` over every grass patch of built-in arena `state.range(0)` as the camera
+/// circles: one frame's pass, with the patches as a counter.
+void BM_GrassVisibility(benchmark::State& state) {
+    const auto arena = static_cast<std::size_t>(state.range(0));
+    const std::unique_ptr<DevelopmentApp> development = development_app_for(state, arena);
+    if (!development) {
+        return;
+    }
+    build_into_world(*development, arena);
+    ecs::World& world = development->app.world();
+    world.insert_resource(Settings{});
+    CirclingCamera camera(world);
+    std::size_t patches = 0;
+    for (const GrassPatch& patch : world.query<const GrassPatch&>()) {
+        patches += patch.managed ? 1 : 0;
+    }
+    for (auto _ : state) {
+        camera.step(world);
+        (void)world.run_system_once(show_near_grass);
+    }
+    state.counters["patches"] = static_cast<double>(patches);
+}
+
+/// `glow_shafts` and `drift_motes` of the town (its light shafts and their motes) per frame, the
+/// clock a frame further each time; the motes as a counter.
+void BM_ShaftsAndMotes(benchmark::State& state) {
+    const std::size_t town = 2;
+    const std::unique_ptr<DevelopmentApp> development = development_app_for(state, town);
+    if (!development) {
+        return;
+    }
+    build_into_world(*development, town);
+    ecs::World& world = development->app.world();
+    world.insert_resource(ShaftGlow{0.3f});
+    CirclingCamera camera(world);
+    std::size_t motes = 0;
+    for ([[maybe_unused]] const Mote& mote : world.query<const Mote&>()) {
+        ++motes;
+    }
+    for (auto _ : state) {
+        world.resource<ecs::Time>().advance(std::chrono::milliseconds(16));
+        (void)world.run_system_once(glow_shafts);
+        (void)world.run_system_once(drift_motes);
+    }
+    state.counters["motes"] = static_cast<double>(motes);
+}
+
 BENCHMARK(BM_GroundLayers)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OutskirtsGround)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Grass)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildDressedArena)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildBuiltinArena)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DalaranPieces)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SurfaceGrain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GrassVisibility)->DenseRange(0, 7)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ShaftsAndMotes)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace vornhall::play::scenery

@@ -107,7 +107,7 @@ TEST_F(PlacedModels, ALightAndItsFlameComeBeforeTheModelAtTheirPlaces) {
             EXPECT_EQ(point.intensity, 800.0f);
             EXPECT_EQ(point.range, 6.0f);
             const Lamp& lamp = *world.get<Lamp>(light);
-            EXPECT_TRUE(lamp.fire);
+            EXPECT_TRUE(lamp.flame);
             expect_near(lamp.position, {10, 2.2f, -5});
             EXPECT_NEAR(lamp.phase, std::fabs(std::sin(78.233f * -5.0f + 12.9898f * 10.0f)) * 100.0f,
                         1e-3f);

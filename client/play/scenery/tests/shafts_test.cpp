@@ -143,24 +143,24 @@ TEST(Shaft, AMotesValuesDependOnItsShaftAndNumberAlone) {
     far.at = {-40.0f, 12.0f};
     const Mote a = make_mote(near, shaft_frame(near), 3, 7);
     const Mote b = make_mote(far, shaft_frame(far), 3, 7);
-    EXPECT_EQ(a.p0, b.p0);
-    EXPECT_EQ(a.theta, b.theta);
-    EXPECT_EQ(a.q, b.q);
-    EXPECT_EQ(a.c, b.c);
+    EXPECT_EQ(a.phase, b.phase);
+    EXPECT_EQ(a.angle, b.angle);
+    EXPECT_EQ(a.reach, b.reach);
+    EXPECT_EQ(a.pace, b.pace);
     const Mote other = make_mote(near, shaft_frame(near), 3, 8);
-    EXPECT_NE(a.p0, other.p0);
+    EXPECT_NE(a.phase, other.phase);
     // The values as the generator draws them for state (3 × step) XOR 7.
     SplitMix64 draws{(3 * SplitMix64::step) ^ 7};
-    EXPECT_EQ(a.p0, draws.next_f32());
-    EXPECT_EQ(a.theta, 2.0f * 3.14159265f * draws.next_f32());
-    EXPECT_EQ(a.q, std::sqrt(draws.next_f32()) * 0.85f);
-    EXPECT_EQ(a.c, 0.7f + 0.6f * draws.next_f32());
-    EXPECT_GE(a.p0, 0.0f);
-    EXPECT_LT(a.q, 0.85f);
+    EXPECT_EQ(a.phase, draws.next_f32());
+    EXPECT_EQ(a.angle, 2.0f * 3.14159265f * draws.next_f32());
+    EXPECT_EQ(a.reach, std::sqrt(draws.next_f32()) * 0.85f);
+    EXPECT_EQ(a.pace, 0.7f + 0.6f * draws.next_f32());
+    EXPECT_GE(a.phase, 0.0f);
+    EXPECT_LT(a.reach, 0.85f);
     // It starts at most 70 % up the beam.
-    const glm::vec3 start = mote_start(a);
-    const float along = glm::dot(start - a.start, a.axis);
-    EXPECT_NEAR(along, 0.7f * (1.0f - a.p0) * a.length, 1e-4f);
+    const glm::vec3 start = mote_at(a, 0.0f).translation;
+    const float along = glm::dot(start - a.foot, a.along);
+    EXPECT_NEAR(along, 0.7f * (1.0f - a.phase) * a.length, 1e-4f);
 }
 
 class ShaftPieces : public ::testing::Test {
@@ -202,9 +202,9 @@ TEST_F(ShaftPieces, SpikesAndShaftsAreSpawnedWithTheirParts) {
     const Entity beam = app.named("shaft 1").at(0);
     const ShaftLook& look = *world.get<ShaftLook>(beam);
     EXPECT_NEAR(look.phase, 2.4f, tolerance);
-    EXPECT_NEAR(look.layers[0].base_alpha, 0.4f, tolerance);
-    EXPECT_NEAR(look.layers[1].base_alpha, 0.28f, tolerance);
-    EXPECT_EQ(look.layers[2].base_alpha, 1.0f);
+    EXPECT_NEAR(look.parts[0].full_alpha, 0.4f, tolerance);
+    EXPECT_NEAR(look.parts[1].full_alpha, 0.28f, tolerance);
+    EXPECT_EQ(look.parts[2].full_alpha, 1.0f);
     const render::StandardMaterial& material = app.material_of(beam);
     EXPECT_EQ(material.alpha_mode.kind, render::AlphaModeKind::Add);
     EXPECT_TRUE(material.unlit);
@@ -215,7 +215,7 @@ TEST_F(ShaftPieces, SpikesAndShaftsAreSpawnedWithTheirParts) {
                 {2.0f, 0.54f, -3.0f});
     const Entity mote = app.named("shaft 0 mote").at(0);
     EXPECT_EQ(world.get<render::MeshMaterial3d>(mote)->material,
-              world.get<ShaftLook>(app.named("shaft 0").at(0))->layers[2].material);
+              world.get<ShaftLook>(app.named("shaft 0").at(0))->parts[2].material);
 }
 
 TEST_F(ShaftPieces, TheMoteMeshIsMadeEvenWithoutShafts) {
