@@ -18,6 +18,7 @@
 #include "engine/tests/support/reference_image.hpp"
 
 #include "client/play/rain/rain.hpp"
+#include "client/play/scenery/markers.hpp"
 #include "client/play/scenery/scenery_plugin.hpp"
 #include "client/play/scenery/tests/block_means.hpp"
 #include "client/play/scenery/tests/town_client.hpp"
@@ -60,6 +61,7 @@ public:
         options.rain = rain;
         // NOTE: straight to the level instead of the 1.5 s approach.
         app_.world().resource<Weather>().level = rain;
+        hold_lamps_still();
         // NOTE: the weather and the rain follow in the first frame, the day's light in the
         // next; a software renderer draws a town frame slowly, so no more are run.
         for (int frame = 0; frame < 3; ++frame) {
@@ -83,6 +85,18 @@ public:
     }
 
 private:
+    /// Takes the lamps from their flicker, which follows the frame clock and so the software
+    /// renderer's pace: they keep the light they were built with, on every run the same.
+    void hold_lamps_still() {
+        std::vector<ecs::Entity> lamps;
+        for (auto [entity, lamp] : app_.world().query<ecs::Entity, const scenery::Lamp&>()) {
+            lamps.push_back(entity);
+        }
+        for (const ecs::Entity lamp : lamps) {
+            app_.world().remove<scenery::Lamp>(lamp);
+        }
+    }
+
     ecs::App& app_;
 };
 
