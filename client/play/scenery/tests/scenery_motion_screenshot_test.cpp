@@ -27,6 +27,7 @@
 
 #include "client/play/scenery/grass.hpp"
 #include "client/play/scenery/surface_grain.hpp"
+#include "client/play/scenery/tests/clock_steps.hpp"
 #include "client/play/scenery/tests/scenery_picture.hpp"
 #include "client/src/tests/support/render_support.hpp"
 
@@ -64,16 +65,10 @@ public:
                                  render::MeshMaterial3d{render().materials.add(material)},
                                  transform::Transform{}, render::NoFrustumCulling{});
     }
-    /// Advances the frame clock by `seconds` in steps of at most 0.25 s.
+    /// One frame, then frames until `seconds` more have passed on the frame clock.
     void run_for(double seconds) {
         app.update();
-        while (seconds > 1e-9) {
-            const double step = std::min(seconds, 0.25);
-            clock->advance(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                std::chrono::duration<double>(step)));
-            app.update();
-            seconds -= step;
-        }
+        testing::run_clock_for(app, *clock, seconds);
     }
     [[nodiscard]] glm::vec3 eye() const { return eye_; }
 

@@ -24,6 +24,7 @@
 #include "client/play/scenery/daylight.hpp"
 #include "client/play/scenery/grass.hpp"
 #include "client/play/scenery/shafts.hpp"
+#include "client/play/scenery/tests/clock_steps.hpp"
 
 namespace vornhall::play::scenery {
 namespace {
@@ -46,16 +47,8 @@ public:
         (app.add_systems(Update, systems), ...);
         app.update();
     }
-    /// Runs frames of at most 0.25 s until `seconds` more have passed on the frame clock.
-    void run_for(double seconds) {
-        while (seconds > 1e-9) {
-            const double step = std::min(seconds, 0.25);
-            clock->advance(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                std::chrono::duration<double>(step)));
-            app.update();
-            seconds -= step;
-        }
-    }
+    /// Runs frames until `seconds` more have passed on the frame clock.
+    void run_for(double seconds) { testing::run_clock_for(app, *clock, seconds); }
     [[nodiscard]] float elapsed() { return static_cast<float>(app.world().resource<Time>().elapsed_secs()); }
     [[nodiscard]] render::RenderWorld& render() { return app.world().resource<render::RenderWorld>(); }
     template <class T>
@@ -119,7 +112,6 @@ TEST(LampFlicker, EveryLampBurnsAtItsIntensityTimesTheLampLevelOutOfStepWithTheO
     // At night in the town: 1.8 times as bright at the same flicker.
     const float by_day = intensity(first);
     m.app.world().resource<LampLevel>().level = 1.8f;
-    m.clock->advance(milliseconds(0));
     m.app.update();
     EXPECT_NEAR(intensity(first), by_day * 1.8f, 1e-2f);
 }
