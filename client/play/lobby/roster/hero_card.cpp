@@ -56,14 +56,8 @@ CardView card_view(const content::Pack& pack, content::ClassId class_id,
     CardView view;
     view.class_id = class_id;
     view.title = entry.name;
-    if (hero.spec) {
-        const std::string global = content::global_name(entry.id, *hero.spec);
-        for (const content::Spec& spec : entry.specs) {
-            if (spec.id == *hero.spec || spec.id == global) {
-                view.title = fmt::format("{} {}", spec.name, entry.name);
-                break;
-            }
-        }
+    if (const std::optional<std::size_t> spec = hero_spec_index(entry, hero)) {
+        view.title = fmt::format("{} {}", entry.specs[*spec].name, entry.name);
     }
     view.title_colour = colour;
     const content::BuildStats stats = hero_stats(pack, class_id, entry, hero);

@@ -10,17 +10,12 @@ namespace vornhall::play {
 
 namespace {
 
-/// The spec of `entry` named by a saved build: its full id ("mage.frost") or its key within
-/// the class ("frost"); none past position 255.
+/// The spec of `entry` named by a saved build as a byte; none past position 255.
 std::optional<std::uint8_t> find_saved_spec(const content::ClassEntry& entry,
                                             std::string_view spec) {
-    const std::string global = content::global_name(entry.id, spec);
-    for (std::size_t at = 0; at < entry.specs.size() && at <= 0xff; ++at) {
-        if (entry.specs[at].id == spec || entry.specs[at].id == global) {
-            return static_cast<std::uint8_t>(at);
-        }
-    }
-    return std::nullopt;
+    const std::optional<std::size_t> at = saved_spec_index(entry, spec);
+    return at && *at <= 0xff ? std::optional<std::uint8_t>(static_cast<std::uint8_t>(*at))
+                             : std::nullopt;
 }
 
 /// The choice of one talent row for a saved entry: the first talent that matches, else 0.
@@ -146,6 +141,26 @@ bool has_chosen_hero(const Roster* roster) {
            find_hero(roster->heroes, *roster->selected) != nullptr;
 }
 
+const account::Character* chosen_hero(const Roster& roster) {
+    return roster.selected ? find_hero(roster.heroes, *roster.selected) : nullptr;
+}
+
+std::optional<std::size_t> saved_spec_index(const content::ClassEntry& entry,
+                                            std::string_view spec) {
+    const std::string global = content::global_name(entry.id, spec);
+    for (std::size_t at = 0; at < entry.specs.size(); ++at) {
+        if (entry.specs[at].id == spec || entry.specs[at].id == global) {
+            return at;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::size_t> hero_spec_index(const content::ClassEntry& entry,
+                                           const account::Character& hero) {
+    return hero.spec ? saved_spec_index(entry, *hero.spec) : std::nullopt;
+}
+
 const account::Character* open_hero(const Roster& roster) {
     if (!roster.sheet_open || !roster.selected) {
         return nullptr;
@@ -175,12 +190,9 @@ std::optional<std::uint8_t> rating_spec(const content::ClassEntry& entry,
     if (!hero.spec) {
         return 0;
     }
-    const std::string global = content::global_name(entry.id, *hero.spec);
-    for (std::size_t at = 0; at < entry.specs.size(); ++at) {
-        if (entry.specs[at].id == *hero.spec || entry.specs[at].id == global) {
-            return at <= 0xff ? std::optional<std::uint8_t>(static_cast<std::uint8_t>(at))
-                              : std::nullopt;
-        }
+    if (const std::optional<std::size_t> at = saved_spec_index(entry, *hero.spec)) {
+        return *at <= 0xff ? std::optional<std::uint8_t>(static_cast<std::uint8_t>(*at))
+                           : std::nullopt;
     }
     return 0;
 }

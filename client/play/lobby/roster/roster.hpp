@@ -230,6 +230,18 @@ void close_sheet(ecs::ResMut<Roster> roster);
 /// Whether the roster has a selected hero that is one of its heroes (false without one).
 [[nodiscard]] bool has_chosen_hero(const Roster* roster);
 
+/// The selected hero when it is one of the roster's heroes; null otherwise.
+[[nodiscard]] const account::Character* chosen_hero(const Roster& roster);
+
+/// The position among `entry`'s specs of the spec a saved build names by its key within the
+/// class ("frost") or its full id ("mage.frost"); none when the class doesn't have it.
+[[nodiscard]] std::optional<std::size_t> saved_spec_index(const content::ClassEntry& entry,
+                                                          std::string_view spec);
+
+/// `saved_spec_index` of `hero`'s spec; none for a hero without one.
+[[nodiscard]] std::optional<std::size_t> hero_spec_index(const content::ClassEntry& entry,
+                                                         const account::Character& hero);
+
 /// The selected hero while the build sheet is open; null otherwise.
 [[nodiscard]] const account::Character* open_hero(const Roster& roster);
 

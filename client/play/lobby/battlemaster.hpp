@@ -1,0 +1,69 @@
+#pragma once
+// The battlemaster's page kept current: its four bracket cards (the queue counts, the notes
+// of a party too big for a bracket, the chosen bracket's pressed-in look), the note that
+// explains the chosen bracket, the caption of the rated join button and the switch between
+// the join columns and the queued line. The page's nodes are built by the NPC dialog; these
+// systems only write them, and only where a value differs.
+//
+//     // a party of two: the 1v1 and Solo Shuffle cards refuse with their texts
+//     card_refusal(Bracket::OneVsOne, 2) == "Your party has too many players for this bracket."
+//
+// Sections: Plugin -- Operations -- Systems
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/app/app.hpp"
+#include "engine/ui/color.hpp"
+
+#include "client/play/lobby/queue.hpp"
+#include "protocol/records.hpp"
+
+namespace vornhall::content {
+struct Pack;
+}  // namespace vornhall::content
+
+namespace vornhall::play {
+
+struct Roster;
+
+// --- Plugin ---
+
+/// Adds `update_queue_cards`, `update_choice_note`, `update_rated_caption` and
+/// `update_queue_columns` to the update schedule, unordered, each only in the town.
+struct BattlemasterPlugin {
+    void build(ecs::App& app) const;
+};
+
+// --- Operations ---
+
+/// The most players a party may bring to `bracket`: 1, 2, 3 and 1 for Solo Shuffle.
+[[nodiscard]] unsigned largest_party(protocol::Bracket bracket) noexcept;
+
+/// Why a card of `bracket` refuses a party of `party_size`; none when the party fits.
+[[nodiscard]] std::optional<std::string_view> card_refusal(protocol::Bracket bracket,
+                                                           unsigned party_size) noexcept;
+
+/// A card's queue count: "–" for nobody, "{n} of {needed}" while short of a match, else `n`.
+[[nodiscard]] std::string card_count_text(unsigned count, protocol::Bracket bracket);
+
+/// The note under the cards for the chosen bracket.
+[[nodiscard]] std::string_view choice_note(protocol::Bracket bracket) noexcept;
+
+/// The rated join button's caption: "Moves your {spec} {class} {bracket} rating" for the
+/// chosen hero (its spec, else its class's first; the class alone without specs), or "Moves
+/// your rating" without a chosen hero the roster and the pack both know.
+[[nodiscard]] std::string rated_caption(const content::Pack& pack, const Roster* roster,
+                                        protocol::Bracket bracket);
+
+/// The queued column's line: none while idle; "You're in the queue for {rated} {bracket}
+/// ({m:ss})." while queued (0:00 for a wait that begins after `now`); "Your {rated}
+/// {bracket} match is ready." while a match waits.
+[[nodiscard]] std::optional<std::string> queued_line(const QueueState& queue,
+                                                     net::Clock::time_point now);
+
+/// The leave button's refusal while a found match waits for its answer.
+inline constexpr std::string_view answer_first = "Answer the match first.";
+
+}  // namespace vornhall::play
