@@ -11,12 +11,14 @@
 
 #include "client/play/download_page.hpp"
 #include "client/play/lobby/account_actions.hpp"
+#include "client/play/lobby/battlemaster.hpp"
 #include "client/play/lobby/between_screen.hpp"
 #include "client/play/lobby/duel.hpp"
 #include "client/play/lobby/enter_buttons.hpp"
 #include "client/play/lobby/lobby_screen.hpp"
 #include "client/play/lobby/micro_menu.hpp"
 #include "client/play/lobby/npcs/npcs.hpp"
+#include "client/play/lobby/practice.hpp"
 #include "client/play/lobby/queue_events.hpp"
 #include "client/play/lobby/social/social.hpp"
 #include "client/play/play_plugin.hpp"
@@ -66,7 +68,7 @@ void LobbyPlugin::build(App& app) const {
     app.init_resource<Editing>();
 
     app.add_plugins(QueuePlugin{}, DuelPlugin{}, DownloadPlugin{}, MicroMenuPlugin{}, NpcsPlugin{},
-                    SocialPlugin{});
+                    SocialPlugin{}, BattlemasterPlugin{}, practice::PracticePlugin{});
     add_account_actions(app);
 
     app.add_systems(OnEnter{AppState::Town}, open_town_lobby)

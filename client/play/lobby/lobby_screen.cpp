@@ -3,13 +3,13 @@
 #include <array>
 #include <string>
 
-#include "engine/core/log.hpp"
 #include "engine/ui/decoration.hpp"
 #include "engine/ui/picking.hpp"
 #include "engine/ui/style.hpp"
 #include "engine/ui/text_input.hpp"
 
 #include "client/play/lobby/lobby_plugin.hpp"
+#include "client/play/lobby/practice.hpp"
 #include "client/play/lobby/roster/roster.hpp"
 #include "client/play/lobby/social/add_friend.hpp"
 #include "client/play/skin.hpp"
@@ -28,7 +28,7 @@ void spawn_top_column(Entity root, Commands& cmds);
 
 void press_bracket(Trigger<Clicked> click, Query<const BracketButton&> buttons,
                    ResMut<ChosenBracket> chosen);
-void press_practice(Trigger<Clicked> click);
+void press_practice(Trigger<Clicked> click, Commands cmds);
 
 /// The bracket buttons' labels in code order.
 constexpr std::array<std::string_view, 4> bracket_labels = {"1v1", "2v2", "3v3", "Shuffle"};
@@ -350,10 +350,8 @@ void press_bracket(Trigger<Clicked> click, Query<const BracketButton&> buttons,
     }
 }
 
-/// The practice button: opens the practice window once it exists.
-void press_practice(Trigger<Clicked>) {
-    log::info("lobby", "the practice window is not in the game yet");
-}
+/// The practice button: opens the practice window, or closes it again.
+void press_practice(Trigger<Clicked>, Commands cmds) { cmds.run_system_cached(practice::open); }
 
 }  // namespace
 
