@@ -15,6 +15,7 @@
 #include "client/play/lobby/between_screen.hpp"
 #include "client/play/lobby/duel.hpp"
 #include "client/play/lobby/enter_buttons.hpp"
+#include "client/play/lobby/leaderboard.hpp"
 #include "client/play/lobby/lobby_screen.hpp"
 #include "client/play/lobby/micro_menu.hpp"
 #include "client/play/lobby/npcs/npcs.hpp"
@@ -68,7 +69,8 @@ void LobbyPlugin::build(App& app) const {
     app.init_resource<Editing>();
 
     app.add_plugins(QueuePlugin{}, DuelPlugin{}, DownloadPlugin{}, MicroMenuPlugin{}, NpcsPlugin{},
-                    SocialPlugin{}, BattlemasterPlugin{}, practice::PracticePlugin{});
+                    SocialPlugin{}, BattlemasterPlugin{}, practice::PracticePlugin{},
+                    leaderboard::LeaderboardPlugin{});
     add_account_actions(app);
 
     app.add_systems(OnEnter{AppState::Town}, open_town_lobby)

@@ -42,15 +42,32 @@ void fetch_leaderboard(Board& board, const Session* session, std::string_view se
     }
 }
 
+const LeaderboardResult* find_result(const Board& board, const LeaderboardKey& key) {
+    const auto found = std::ranges::find_if(
+        board.results, [&key](const auto& filed) { return filed.first == key; });
+    return found != board.results.end() ? &found->second : nullptr;
+}
+
+void file_result(Board& board, LeaderboardKey key, LeaderboardResult result) {
+    const auto found = std::ranges::find_if(
+        board.results, [&key](const auto& filed) { return filed.first == key; });
+    if (found != board.results.end()) {
+        found->second = std::move(result);
+        return;
+    }
+    board.results.emplace_back(std::move(key), std::move(result));
+}
+
 bool set_leaderboard_filter(Board& board, LeaderboardFilter filter, const Session* session,
-                            std::string_view server, std::span<ecs::Mut<ScrollOffset>> rows) {
+                            std::string_view server,
+                            std::span<ecs::Mut<ui::ScrollPosition>> rows) {
     if (filter == board.filter) {
         return false;
     }
     board.filter = std::move(filter);
     fetch_leaderboard(board, session, server);
-    for (ecs::Mut<ScrollOffset>& offset : rows) {
-        *offset = ScrollOffset{};
+    for (ecs::Mut<ui::ScrollPosition>& position : rows) {
+        position.set_if_neq(ui::ScrollPosition{});
     }
     return true;
 }
@@ -70,18 +87,22 @@ LeaderboardFilter spec_tab_filter(std::string class_name, std::optional<std::str
 }
 
 std::expected<void, std::string> pick_leaderboard_tab(ecs::World& world, LeaderboardFilter filter) {
-    Board* board = world.get_resource<Board>();
     const client::LaunchOptions* options = world.get_resource<client::LaunchOptions>();
-    if (board == nullptr || options == nullptr) {
-        return std::unexpected(
-            std::string(board == nullptr ? "the leaderboard is not open" : "no launch options"));
+    if (!world.has_resource<Board>() || options == nullptr) {
+        return std::unexpected(std::string(!world.has_resource<Board>()
+                                               ? "the leaderboard is not open"
+                                               : "no launch options"));
     }
-    std::vector<ecs::Mut<ScrollOffset>> rows;
-    for (ecs::Mut<ScrollOffset> offset : world.query<ScrollOffset&, ecs::With<Rows>>()) {
-        rows.push_back(offset);
+    std::vector<ecs::Mut<ui::ScrollPosition>> rows;
+    for (ecs::Mut<ui::ScrollPosition> position :
+         world.query<ui::ScrollPosition&, ecs::With<Rows>>()) {
+        rows.push_back(position);
     }
-    set_leaderboard_filter(*board, std::move(filter), world.get_resource<Session>(),
-                           options->server, rows);
+    ecs::Mut<Board> board = world.resource_mut<Board>();
+    if (set_leaderboard_filter(board.bypass_change_detection(), std::move(filter),
+                               world.get_resource<Session>(), options->server, rows)) {
+        board.set_changed();
+    }
     return {};
 }
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/ecs/ecs.hpp"
+#include "engine/ui/node.hpp"
 
 #include "client/src/account/calls.hpp"
 
@@ -79,7 +80,11 @@ struct LeaderboardCall {
     PendingCall<CallResult<std::vector<LeaderboardEntry>>> call;
 };
 
-/// Resource: the leaderboard window's state as far as the calls go.
+/// What a leaderboard call answered: the standings in the server's order, or the
+/// player-facing text of its failure.
+using LeaderboardResult = std::expected<std::vector<LeaderboardEntry>, std::string>;
+
+/// Resource: the leaderboard window's state, kept for the whole run.
 struct Board {
     /// The filter shown (default every class).
     LeaderboardFilter filter;
@@ -87,27 +92,30 @@ struct Board {
     std::vector<LeaderboardKey> requested;
     /// Calls started and not yet taken, in start order.
     std::vector<LeaderboardCall> pending;
+    /// The bracket whose standings are shown.
+    LeaderboardBracket bracket = LeaderboardBracket::OneVOne;
+    /// The last answer for each key, in the order they first came.
+    std::vector<std::pair<LeaderboardKey, LeaderboardResult>> results;
 };
+
+/// The last answer for `key`; null when none came yet.
+[[nodiscard]] const LeaderboardResult* find_result(const Board& board, const LeaderboardKey& key);
+
+/// Files `result` under `key`, replacing an older answer for it.
+void file_result(Board& board, LeaderboardKey key, LeaderboardResult result);
 
 /// Marker of the leaderboard window's scrolling row lists.
 struct Rows {};
-
-/// The scroll position of a row list, in pixels.
-// TODO: use the UI layer's scroll position once it exists.
-struct ScrollOffset {
-    float x = 0.0f;
-    float y = 0.0f;
-    bool operator==(const ScrollOffset&) const = default;
-};
 
 /// Starts one GET per bracket whose key (bracket, current filter) was not requested before,
 /// in bracket order, each with the session's token. Nothing without a session.
 void fetch_leaderboard(Board& board, const Session* session, std::string_view server);
 
 /// Applies a chosen filter: nothing when it equals the current one (false); otherwise stores
-/// it, fetches what is missing and scrolls every given list to zero on both axes (true).
+/// it, fetches what is missing and scrolls every given list back to its top-left (true).
 bool set_leaderboard_filter(Board& board, LeaderboardFilter filter, const Session* session,
-                            std::string_view server, std::span<ecs::Mut<ScrollOffset>> rows);
+                            std::string_view server,
+                            std::span<ecs::Mut<ui::ScrollPosition>> rows);
 
 /// The filter of a class tab: every class without a class name, else that class.
 [[nodiscard]] LeaderboardFilter class_tab_filter(std::optional<std::string> class_name);
@@ -117,8 +125,8 @@ bool set_leaderboard_filter(Board& board, LeaderboardFilter filter, const Sessio
                                                 std::optional<std::string> spec);
 
 /// What a tab's click observer does: `set_leaderboard_filter` with the `Board`, the `Session`
-/// if any, the `LaunchOptions` server and the scroll offsets of every `Rows` entity. Fails
-/// when `Board` or `LaunchOptions` is missing.
+/// if any, the `LaunchOptions` server and the scroll positions of every `Rows` entity, marking
+/// `Board` changed when the filter changed. Fails when `Board` or `LaunchOptions` is missing.
 [[nodiscard]] std::expected<void, std::string> pick_leaderboard_tab(ecs::World& world,
                                                                     LeaderboardFilter filter);
 

@@ -26,6 +26,7 @@
 
 #include "client/play/input/targeting.hpp"
 #include "client/play/lobby/town_npc.hpp"
+#include "client/src/account/leaderboard.hpp"
 #include "protocol/records.hpp"
 
 namespace vornhall::session {
@@ -177,12 +178,17 @@ namespace board {
 struct Tab {
     protocol::Bracket bracket = protocol::Bracket::TwoVsTwo;
 };
-/// The row the class filter buttons go into (marker).
-struct ClassRow {};
-/// The row the spec filter buttons go into (marker).
-struct SpecRow {};
-/// The scrolling standings list (marker).
-struct Rows {};
+/// The row the class filter buttons go into: whether they were put in.
+struct ClassRow {
+    bool filled = false;
+};
+/// The row the spec filter buttons go into: the class they were last put in for (none: never
+/// filled; an empty class: every class).
+struct SpecRow {
+    std::optional<std::optional<std::string>> filled_for;
+};
+/// The scrolling standings list (marker; the account side scrolls it).
+using Rows = account::Rows;
 /// The player's own standing text (marker).
 struct Standing {};
 }  // namespace board

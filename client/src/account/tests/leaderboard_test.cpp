@@ -92,11 +92,13 @@ protected:
         world_.insert_resource(client::LaunchOptions{.server = server_.url()});
         world_.insert_resource(session_for(server_.url()));
         world_.insert_resource(Board{});
-        list_ = world_.spawn(Rows{}, ScrollOffset{3.0f, 250.0f});
-        other_ = world_.spawn(ScrollOffset{1.0f, 2.0f});  // not a row list
+        list_ = world_.spawn(Rows{}, ui::ScrollPosition{{3.0f, 250.0f}});
+        other_ = world_.spawn(ui::ScrollPosition{{1.0f, 2.0f}});  // not a row list
     }
 
-    [[nodiscard]] ScrollOffset scroll(ecs::Entity e) const { return *world_.get<ScrollOffset>(e); }
+    [[nodiscard]] ui::ScrollPosition scroll(ecs::Entity e) const {
+        return *world_.get<ui::ScrollPosition>(e);
+    }
     Board& board() { return world_.resource<Board>(); }
 
     AccountServer server_{http_answer(200, "[]")};
@@ -108,29 +110,29 @@ protected:
 TEST_F(LeaderboardWindow, TheShownFilterStartsNothingAndKeepsTheScroll) {
     ASSERT_TRUE(pick_leaderboard_tab(world_, class_tab_filter(std::nullopt)));
     EXPECT_TRUE(board().pending.empty());
-    EXPECT_EQ(scroll(list_), (ScrollOffset{3.0f, 250.0f}));
+    EXPECT_EQ(scroll(list_), (ui::ScrollPosition{{3.0f, 250.0f}}));
 }
 
 TEST_F(LeaderboardWindow, ANewFilterFetchesAndScrollsBackToTheTop) {
     ASSERT_TRUE(pick_leaderboard_tab(world_, class_tab_filter("mage")));
     EXPECT_EQ(board().filter, LeaderboardFilter(ClassFilter{"mage"}));
     EXPECT_EQ(board().pending.size(), 4u);
-    EXPECT_EQ(scroll(list_), (ScrollOffset{}));
-    EXPECT_EQ(scroll(other_), (ScrollOffset{1.0f, 2.0f}));
+    EXPECT_EQ(scroll(list_), (ui::ScrollPosition{}));
+    EXPECT_EQ(scroll(other_), (ui::ScrollPosition{{1.0f, 2.0f}}));
 
-    world_.get_mut<ScrollOffset>(list_)->y = 80.0f;
+    world_.get_mut<ui::ScrollPosition>(list_)->offset.y = 80.0f;
     ASSERT_TRUE(pick_leaderboard_tab(world_, spec_tab_filter("mage", "fire")));
     EXPECT_EQ(board().pending.size(), 8u);
-    EXPECT_EQ(scroll(list_), (ScrollOffset{}));
+    EXPECT_EQ(scroll(list_), (ui::ScrollPosition{}));
     EXPECT_EQ(board().pending.back().key,
               (LeaderboardKey{LeaderboardBracket::Shuffle, ClassSpecFilter{"mage", "fire"}}));
 
     // "All specs" goes back to the class alone: fetched before, so nothing new, but it scrolls.
-    world_.get_mut<ScrollOffset>(list_)->y = 80.0f;
+    world_.get_mut<ui::ScrollPosition>(list_)->offset.y = 80.0f;
     ASSERT_TRUE(pick_leaderboard_tab(world_, spec_tab_filter("mage", std::nullopt)));
     EXPECT_EQ(board().filter, LeaderboardFilter(ClassFilter{"mage"}));
     EXPECT_EQ(board().pending.size(), 8u);
-    EXPECT_EQ(scroll(list_), (ScrollOffset{}));
+    EXPECT_EQ(scroll(list_), (ui::ScrollPosition{}));
 
     ASSERT_TRUE(pick_leaderboard_tab(world_, class_tab_filter(std::nullopt)));
     EXPECT_EQ(board().filter, LeaderboardFilter(AllClasses{}));
@@ -146,7 +148,7 @@ TEST_F(LeaderboardWindow, WithoutASessionTheFilterIsStillStored) {
     ASSERT_TRUE(pick_leaderboard_tab(world_, class_tab_filter("rogue")));
     EXPECT_EQ(board().filter, LeaderboardFilter(ClassFilter{"rogue"}));
     EXPECT_TRUE(board().pending.empty());
-    EXPECT_EQ(scroll(list_), (ScrollOffset{}));
+    EXPECT_EQ(scroll(list_), (ui::ScrollPosition{}));
 }
 
 TEST_F(LeaderboardWindow, AMissingBoardIsAnError) {
