@@ -1,3 +1,4 @@
+#include "client/play/weapon_trails.hpp"
 #include "client/play/play_plugin.hpp"
 
 #include <fmt/format.h>
@@ -171,7 +172,7 @@ void PlayPlugin::build(ecs::App& app) const {
     app.add_plugins(GradePlugin{}, RecapPlugin{});
     app.add_plugins(BonesPlugin{}, OutlinePlugin{}, PosturePlugin{}, SpiritPlugin{}, EmotePlugin{},
                     OwnPetsPlugin{}, FlinchPlugin{});
-    app.add_plugins(fx::EffectsPlugin{}, SpellLightPlugin{});
+    app.add_plugins(fx::EffectsPlugin{}, SpellLightPlugin{}, WeaponTrailsPlugin{});
     app.add_plugins(rain::RainPlugin{});
     app.add_plugins(HoverPlugin{});
     // NOTE: the ready check's notice column is the match's banner column for the callouts.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "engine/render/mesh.hpp"
@@ -45,9 +46,14 @@ render::Image make_glow_noise_image() {
             bytes.insert(bytes.end(), {n, n, n, n});
         }
     }
+    return repeating_image(glow_noise_size, glow_noise_size, std::move(bytes));
+}
+
+render::Image repeating_image(std::uint32_t width, std::uint32_t height,
+                              std::vector<std::uint8_t> bytes) {
     render::Image image;
-    image.width = glow_noise_size;
-    image.height = glow_noise_size;
+    image.width = width;
+    image.height = height;
     image.format = render::PixelFormat::Rgba8UnormSrgb;
     image.data = std::move(bytes);
     render::Sampler sampler;

@@ -4,6 +4,7 @@
 // that body and weapon glows scroll over (`GlowNoise`).
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/app/app.hpp"
 #include "engine/render/render_world.hpp"
@@ -29,6 +30,11 @@ inline constexpr std::uint32_t glow_noise_size = 64;
 /// The glow noise image: 64 × 64 grey texels, 8-bit sRGB RGBA, repeat addressing, linear
 /// filtering, kept only by the renderer once uploaded.
 [[nodiscard]] render::Image make_glow_noise_image();
+
+/// A generated texture: `width` × `height` 8-bit sRGB RGBA texels (`bytes`, rows top to
+/// bottom), repeat addressing, linear filtering, kept only by the renderer once uploaded.
+[[nodiscard]] render::Image repeating_image(std::uint32_t width, std::uint32_t height,
+                                            std::vector<std::uint8_t> bytes);
 
 /// A noise value's byte: clamped to 0..1, times 255, rounded half away from zero.
 [[nodiscard]] std::uint8_t glow_noise_byte(float value) noexcept;

@@ -8,6 +8,7 @@
 
 #include "client/wc3/animate.hpp"
 #include "client/wc3/attach.hpp"
+#include "client/wc3/body_glow.hpp"
 #include "client/wc3/assets_plugin.hpp"
 #include "client/wc3/cache.hpp"
 #include "client/wc3/clock.hpp"
@@ -21,6 +22,7 @@
 #include "client/wc3/startup_assets.hpp"
 #include "client/wc3/team_colors.hpp"
 #include "client/wc3/view.hpp"
+#include "client/wc3/weapon_glow.hpp"
 
 namespace vornhall::wc3 {
 
@@ -60,6 +62,8 @@ void Wc3Plugin::build(App& app) const {
         .add_systems(Update, system(trim_model_cache).in_set(Wc3Step::TrimModelCache),
                      system(request_models).in_set(Wc3Step::RequestModels),
                      system(spawn_models).in_set(Wc3Step::SpawnModels),
+                     system(build_weapon_glow).in_set(Wc3Step::AddWeaponGlows),
+                     system(build_body_glows).in_set(Wc3Step::AddBodyGlows),
                      system(update_team_colors).in_set(Wc3Step::UpdateTeamColors),
                      system(attach_models).in_set(Wc3Step::AttachModels),
                      system(play_requested_sequence).in_set(Wc3Step::PlayRequestedSequence),
@@ -67,6 +71,8 @@ void Wc3Plugin::build(App& app) const {
                      system(plant_feet).in_set(Wc3Step::PlantFeet))
         .add_systems(PostUpdate, system(update_model_view).in_set(Wc3Step::UpdateModelView),
                      system(animate_models).in_set(Wc3Step::AnimateModels),
+                     system(tint_weapon_glow).in_set(Wc3Step::UpdateWeaponGlows),
+                     system(update_body_glows).in_set(Wc3Step::UpdateBodyGlows),
                      system(track_attachment_visibility)
                          .in_set(Wc3Step::TrackAttachmentVisibility),
                      system(make_sharp_images).in_set(Wc3Step::MakeSharpImages),

@@ -23,6 +23,8 @@ void EffectsPlugin::build(App& app) const {
         .add_systems(OnExit{InWorld{}}, reset_effects)
         .add_systems(Update, chain(play_match_events, keep_aura_effects, keep_stand_ins)
                                  .in_set(EffectsSet::Events))
+        .add_systems(Update, chain(blend_aura_skins, request_weapon_glows, request_body_glows)
+                                 .in_set(EffectsSet::Looks))
         .add_systems(Update,
                      chain(fly_missiles, follow_stand_ins, age_effects).in_set(EffectsSet::Motion));
 }

@@ -33,10 +33,12 @@
 #include "client/play/sounds_record.hpp"
 #include "client/play/trails.hpp"
 #include "client/wc3/assets_plugin.hpp"
+#include "client/wc3/body_glow.hpp"
 #include "client/wc3/manifest.hpp"
 #include "client/wc3/model.hpp"
 #include "client/wc3/records.hpp"
 #include "client/wc3/spawn.hpp"
+#include "client/wc3/weapon_glow.hpp"
 #include "content/pack/pack.hpp"
 #include "content/records/schools.hpp"
 #include "content/visuals/visuals.hpp"
@@ -274,6 +276,23 @@ void keep_stand_ins(ecs::NonSend<online::NetState> net, ecs::Res<Content> conten
                     ecs::Res<UnitEntities> units, ecs::ResMut<Effects> effects,
                     StandInSources sources, ecs::Commands cmds,
                     ecs::Local<WantedStandIns> wanted, ecs::Local<UnknownIds> unknown);
+
+/// Keeps each unit's `SkinBlend` in step with the first skin of its auras, fading it over
+/// 0.6 s; a change of skin keeps the weight where it was.
+void blend_aura_skins(ecs::NonSend<online::NetState> net, ecs::Res<content::visuals::Visuals> visuals,
+                      ecs::Res<UnitEntities> units, ecs::Res<ecs::Time> time,
+                      ecs::Query<wc3::SkinBlend&> skins, ecs::Query<ecs::Entity> alive,
+                      ecs::Commands cmds);
+/// Keeps each unit's `WeaponGlow` in step with the first weapon glow of its auras.
+void request_weapon_glows(ecs::NonSend<online::NetState> net,
+                          ecs::Res<content::visuals::Visuals> visuals, ecs::Res<UnitEntities> units,
+                          ecs::Res<ecs::Time> time, ecs::Query<wc3::WeaponGlow&> glows,
+                          ecs::Query<ecs::Entity> alive, ecs::Commands cmds);
+/// Keeps each unit's `BodyGlow` in step with the first body glow of its auras.
+void request_body_glows(ecs::NonSend<online::NetState> net,
+                        ecs::Res<content::visuals::Visuals> visuals, ecs::Res<UnitEntities> units,
+                        ecs::Res<ecs::Time> time, ecs::Query<wc3::BodyGlow&> glows,
+                        ecs::Query<ecs::Entity> alive, ecs::Commands cmds);
 
 /// The missiles' query of `fly_missiles`.
 using Flights = ecs::Query<ecs::Entity, Missile&, transform::Transform&, EffectLife&,

@@ -1,0 +1,173 @@
+// The looks auras lay on the units' own models: a skin blended in, a glowing weapon, a
+// glowing body. Each system keeps its component on every unit entity in step with the first
+// aura of the newest snapshot that has such a look, and ramps its level up while the look is
+// wanted and down after it, a full fade taking 0.6 s.
+
+#include <algorithm>
+#include <optional>
+
+#include "client/play/effects/effects_internal.hpp"
+#include "client/src/net/net_state.hpp"
+#include "content/visuals/lookups.hpp"
+#include "protocol/snapshot.hpp"
+#include "session/session.hpp"
+
+namespace vornhall::play::fx {
+
+using namespace ecs;
+
+namespace {
+
+/// Seconds of a full fade in or out.
+constexpr float fade_seconds = 0.6f;
+
+/// The unit table of the newest snapshot, or none before the first or without a session.
+const protocol::Snapshot* newest_snapshot(const online::NetState& net) noexcept;
+
+/// The look of the first aura of `unit` whose visuals have one (`pick` returns a pointer to
+/// it, or null); none for a unit missing from the snapshot.
+template <class Look, class Pick>
+const Look* wanted_look(const protocol::Snapshot& snapshot, std::uint16_t unit,
+                        const content::visuals::Visuals& visuals, Pick pick);
+
+/// Moves every unit's look component one step: `level` reaches into it, `apply` copies the
+/// wanted look's fields, `make` builds a new component at a level.
+template <class Component, class Look, class Pick, class Level, class Apply, class Make>
+void keep_looks(const online::NetState& net, const content::visuals::Visuals& visuals,
+                const UnitEntities& units, float dt, Query<Component&>& shown,
+                const Query<Entity>& alive, Commands& cmds, Pick pick, Level level, Apply apply,
+                Make make);
+
+wc3::BodyGlow body_glow_of(const content::visuals::BodyGlow& look);
+
+}  // namespace
+
+void blend_aura_skins(NonSend<online::NetState> net, Res<content::visuals::Visuals> visuals,
+                      Res<UnitEntities> units, Res<Time> time, Query<wc3::SkinBlend&> skins,
+                      Query<Entity> alive, Commands cmds) {
+    keep_looks<wc3::SkinBlend, std::string>(
+        *net, *visuals, *units, time->delta_secs(), skins, alive, cmds,
+        [](const content::visuals::AuraVisuals& v) { return v.skin ? &*v.skin : nullptr; },
+        [](wc3::SkinBlend& skin) -> float& { return skin.weight; },
+        [](wc3::SkinBlend& skin, const std::string& texture) {
+            // NOTE: the text is replaced only when it differs; the weight goes on rising.
+            if (skin.texture != texture) {
+                skin.texture = texture;
+            }
+        },
+        [](const std::string& texture, float level) { return wc3::SkinBlend{texture, level}; });
+}
+
+void request_weapon_glows(NonSend<online::NetState> net, Res<content::visuals::Visuals> visuals,
+                          Res<UnitEntities> units, Res<Time> time, Query<wc3::WeaponGlow&> glows,
+                          Query<Entity> alive, Commands cmds) {
+    using Color = content::visuals::Color;
+    keep_looks<wc3::WeaponGlow, Color>(
+        *net, *visuals, *units, time->delta_secs(), glows, alive, cmds,
+        [](const content::visuals::AuraVisuals& v) { return v.weapon_glow ? &*v.weapon_glow : nullptr; },
+        [](wc3::WeaponGlow& glow) -> float& { return glow.fade; },
+        [](wc3::WeaponGlow& glow, const Color& color) { glow.color = {color[0], color[1], color[2]}; },
+        [](const Color& color, float level) {
+            return wc3::WeaponGlow{{color[0], color[1], color[2]}, level};
+        });
+}
+
+void request_body_glows(NonSend<online::NetState> net, Res<content::visuals::Visuals> visuals,
+                        Res<UnitEntities> units, Res<Time> time, Query<wc3::BodyGlow&> glows,
+                        Query<Entity> alive, Commands cmds) {
+    using Look = content::visuals::BodyGlow;
+    keep_looks<wc3::BodyGlow, Look>(
+        *net, *visuals, *units, time->delta_secs(), glows, alive, cmds,
+        [](const content::visuals::AuraVisuals& v) { return v.body_glow ? &*v.body_glow : nullptr; },
+        [](wc3::BodyGlow& glow) -> float& { return glow.fade; },
+        [](wc3::BodyGlow& glow, const Look& look) {
+            wc3::BodyGlow wanted = body_glow_of(look);
+            wanted.fade = glow.fade;
+            // NOTE: written only on a change, so a steady glow leaves its build key alone.
+            if (wanted != glow) {
+                glow = wanted;
+            }
+        },
+        [](const Look& look, float level) {
+            wc3::BodyGlow glow = body_glow_of(look);
+            glow.fade = level;
+            return glow;
+        });
+}
+
+namespace {
+
+const protocol::Snapshot* newest_snapshot(const online::NetState& net) noexcept {
+    const session::GameSession* session = session_of(net);
+    if (session == nullptr || session->match.snapshots.empty()) {
+        return nullptr;
+    }
+    return &session->match.snapshots.back();
+}
+
+template <class Look, class Pick>
+const Look* wanted_look(const protocol::Snapshot& snapshot, std::uint16_t unit,
+                        const content::visuals::Visuals& visuals, Pick pick) {
+    const protocol::UnitState* state = protocol::find_snapshot_unit(snapshot, unit);
+    if (state == nullptr) {
+        return nullptr;
+    }
+    for (const protocol::UnitAura& aura : state->auras) {
+        if (const content::visuals::AuraVisuals* look = content::visuals::aura_visuals(visuals, aura.aura)) {
+            if (const Look* found = pick(*look)) {
+                return found;
+            }
+        }
+    }
+    return nullptr;
+}
+
+template <class Component, class Look, class Pick, class Level, class Apply, class Make>
+void keep_looks(const online::NetState& net, const content::visuals::Visuals& visuals,
+                const UnitEntities& units, float dt, Query<Component&>& shown,
+                const Query<Entity>& alive, Commands& cmds, Pick pick, Level level, Apply apply,
+                Make make) {
+    const protocol::Snapshot* snapshot = newest_snapshot(net);
+    if (snapshot == nullptr || units.units.empty()) {
+        return;
+    }
+    const float step = dt / fade_seconds;
+    for (const auto& [unit, entity] : units.units) {
+        const Look* look = wanted_look<Look>(*snapshot, unit, visuals, pick);
+        if (auto current = shown.get(entity)) {
+            Mut<Component>& component = *current;
+            if (look != nullptr) {
+                apply(*component, *look);
+                float& value = level(*component);
+                value = std::min(value + step, 1.0f);
+            } else {
+                float& value = level(*component);
+                value -= step;
+                if (value <= 0.0f) {
+                    cmds.entity(entity).template remove<Component>();
+                }
+            }
+        } else if (look != nullptr && alive.contains(entity)) {
+            // NOTE: a unit entity that is gone gets no insertion, which would only fail.
+            cmds.entity(entity).insert(make(*look, std::min(step, 1.0f)));
+        }
+    }
+}
+
+wc3::BodyGlow body_glow_of(const content::visuals::BodyGlow& look) {
+    wc3::BodyGlow glow;
+    glow.color = {look.color[0], look.color[1], look.color[2]};
+    glow.strength = look.strength;
+    glow.trunk = look.trunk;
+    if (look.horns) {
+        glow.horns = *look.horns == content::visuals::Horns::Demon ? wc3::HornKind::Demon
+                                                                   : wc3::HornKind::Antlers;
+    }
+    glow.pattern = static_cast<wc3::GlowPattern>(look.pattern);
+    glow.textured = look.textured;
+    return glow;
+}
+
+}  // namespace
+
+}  // namespace vornhall::play::fx
