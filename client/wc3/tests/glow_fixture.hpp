@@ -89,7 +89,7 @@ inline art::AssetPack glow_pack() {
     art::PackBuilder pack;
     EXPECT_TRUE(pack.add_model(std::string(glow_model_path), glow_model()).has_value());
     pack.add_texture(std::string(glow_texture_path),
-                     art::draw_texture({.kind = art::TextureKind::FigureSkin, .tint = {150, 120, 90}}));
+                     art::draw_texture({.kind = art::TextureKind::Swatch, .tint = {150, 120, 90}}));
     return std::move(pack).finish();
 }
 

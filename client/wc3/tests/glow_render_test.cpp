@@ -1,0 +1,60 @@
+// Glows drawn for real under a display and compared with a reference picture: two
+// swordsmen, one at rest and one in the middle of its swing, each with a glowing blade and a
+// glowing body whose shells bend with the skin. The picture is kept in the working folder as
+// "model_glows_screen.png" for a look.
+
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/render/png_io.hpp"
+#include "engine/tests/support/reference_image.hpp"
+
+#include "client/wc3/body_glow.hpp"
+#include "client/wc3/tests/glow_fixture.hpp"
+#include "client/wc3/tests/model_scene.hpp"
+#include "client/wc3/weapon_glow.hpp"
+
+namespace vornhall::wc3 {
+namespace {
+
+using testing::ModelRender;
+using testing::ModelScene;
+
+Wc3Animation held_at(std::uint64_t sequence, float time) {
+    Wc3Animation animation;
+    animation.sequence = sequence;
+    animation.time = time;
+    animation.paused = true;
+    return animation;
+}
+
+TEST_F(ModelRender, WeaponAndBodyGlowsFollowTheSkinIntoASecondPose) {
+    ModelScene scene(testing::glow_pack(), {1.9f, 0.95f, 0.9f}, {0.0f, 0.55f, 0.0f});
+    BodyGlow body;
+    body.color = {0.35f, 0.55f, 1.0f};
+    body.fade = 1.0f;
+    body.trunk = 0.3f;
+    const WeaponGlow blade{{0.3f, 1.0f, 0.35f}, 1.0f};
+    for (const auto& [at, animation] :
+         {std::pair{glm::vec3(0.0f, 0.0f, -0.45f), held_at(0, 0.0f)},
+          std::pair{glm::vec3(0.0f, 0.0f, 0.45f), held_at(1, 500.0f)}}) {
+        const ecs::Entity e =
+            scene.request_playing(std::string(testing::glow_model_path), at, animation, 1.0f);
+        scene.world().insert(e, body, blade);
+    }
+    ASSERT_TRUE(scene.settle());
+    for (const ecs::Entity e : scene.requests) {
+        ASSERT_NE(scene.world().get<GlowLayers>(e), nullptr);
+        EXPECT_EQ(scene.world().get<GlowLayers>(e)->layers.size(), 2u);
+        ASSERT_NE(scene.world().get<BodyGlowParts>(e), nullptr);
+    }
+    const std::optional<render::Image> image = scene.draw(*renderer);
+    ASSERT_TRUE(image);
+    ASSERT_TRUE(render::write_png("model_glows_screen.png", *image).has_value());
+    EXPECT_TRUE(vornhall::test::matches_reference(*image, "client/wc3/tests/data/model_glows.png", 8));
+}
+
+}  // namespace
+}  // namespace vornhall::wc3
