@@ -12,7 +12,7 @@
 #include "engine/tests/support/reference_image.hpp"
 
 #include "client/wc3/body_glow.hpp"
-#include "client/wc3/tests/glow_fixture.hpp"
+#include "client/wc3/tests/glow_model.hpp"
 #include "client/wc3/tests/model_scene.hpp"
 #include "client/wc3/weapon_glow.hpp"
 

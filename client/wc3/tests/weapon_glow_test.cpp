@@ -10,7 +10,8 @@
 #include "engine/ecs/hierarchy.hpp"
 
 #include "client/wc3/glow_tint.hpp"
-#include "client/wc3/tests/glow_fixture.hpp"
+#include "client/wc3/tests/glow_model.hpp"
+#include "client/wc3/tests/layer_world.hpp"
 
 namespace vornhall::wc3 {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 // Test support for the glows: a small skinned swordsman (body, head and an arm whose sword
-// hangs from its own bone below a "Weapon Ref" point, with "Head Ref" and "Chest Ref"), its
-// pack, and the layer world with the glow systems running on instances built by hand.
+// hangs from its own bone below a "Weapon Ref" point, with "Head Ref" and "Chest Ref") and
+// its pack. Header-only, so the benchmarks use it too.
 //
 // Nodes: 0 root, 1 chest, 2 head, 3 arm, 4 sword, 5 "Weapon Ref" (on the sword), 6 "Head Ref",
 // 7 "Chest Ref". Geosets: 0 body (material 0), 1 blade (material 1). Sequences: "Stand"
@@ -11,12 +11,12 @@
 #include <string>
 #include <utility>
 
+#include "engine/core/panic.hpp"
+
 #include "client/art/builders.hpp"
-#include "client/art/fixtures.hpp"
 #include "client/art/pack.hpp"
 #include "client/art/textures.hpp"
 #include "client/wc3/model.hpp"
-#include "client/wc3/tests/layer_world.hpp"
 
 namespace vornhall::wc3::testing {
 
@@ -87,7 +87,9 @@ inline ModelAsset glow_model(std::string name = std::string(glow_model_path)) {
 /// The swordsman and its texture.
 inline art::AssetPack glow_pack() {
     art::PackBuilder pack;
-    EXPECT_TRUE(pack.add_model(std::string(glow_model_path), glow_model()).has_value());
+    if (!pack.add_model(std::string(glow_model_path), glow_model())) {
+        panic("the swordsman fails the model checks");
+    }
     pack.add_texture(std::string(glow_texture_path),
                      art::draw_texture({.kind = art::TextureKind::Swatch, .tint = {150, 120, 90}}));
     return std::move(pack).finish();
