@@ -79,7 +79,8 @@ void add_shells(BuildSite& site, const LayerPart& part, const render::Mesh& mesh
 void add_horns(BuildSite& site, std::span<const std::size_t> geosets, BodyGlowParts& parts);
 render::Handle<render::Image> pattern_texture(BuildSite& site);
 bool is_same_build(const BodyGlowParts& parts, const BodyGlow& glow, Entity root) noexcept;
-void despawn_parts(Commands& cmds, const BodyGlowParts& parts);
+void remove_parts(Commands& cmds, GeosetLayers& overlays, render::RenderWorld& world,
+                  const BodyGlowParts& parts);
 glm::vec3 brightened(glm::vec3 color, float k) noexcept;
 std::uint32_t smoke_hash(std::uint32_t a, std::uint32_t b, std::uint32_t n) noexcept;
 
@@ -92,12 +93,14 @@ void build_body_glows(Query<Entity, const BodyGlow&, const ModelInstance&, const
                       Res<GlowNoise> noise, ResMut<render::RenderWorld> world,
                       Local<GlowTextures> textures, Commands cmds) {
     for (auto [entity, glow, instance, built] : glows) {
-        if (built != nullptr && is_same_build(*built, glow, instance.model_space)) {
+        // NOTE: a glow at 0 would be taken down again in the same frame.
+        if ((built != nullptr && is_same_build(*built, glow, instance.model_space)) ||
+            glow.fade <= 0.0f) {
             continue;
         }
         if (built != nullptr) {
             // NOTE: the stale component stays until the new one replaces it.
-            despawn_parts(cmds, *built);
+            remove_parts(cmds, geosets, world.bypass_change_detection(), *built);
         }
         const ModelAsset* model = assets->get(instance.model);
         if (model == nullptr) {
@@ -112,14 +115,15 @@ void build_body_glows(Query<Entity, const BodyGlow&, const ModelInstance&, const
 }
 
 void update_body_glows(Query<Entity, const BodyGlowParts&, const BodyGlow*, const Opacity*> glows,
-                       Query<Visibility&> visibility, Query<Transform&> horns, Res<Time> time,
+                       Query<Visibility&> visibility, Query<Transform&> horns,
+                       GeosetLayers overlays, Res<Time> time,
                        ResMut<render::RenderWorld> world, Commands cmds) {
     const float t = glow_seconds(*time);
     const float breath = glow_pulse(t, breath_hertz, breath_depth);
     const float twinkle = glow_pulse(t, twinkle_hertz, twinkle_depth);
     for (auto [entity, parts, glow, opacity] : glows) {
         if (glow == nullptr || glow->fade <= 0.0f) {
-            despawn_parts(cmds, parts);
+            remove_parts(cmds, overlays, world.bypass_change_detection(), parts);
             cmds.entity(entity).remove<BodyGlowParts>();
             continue;
         }
@@ -142,9 +146,7 @@ void update_body_glows(Query<Entity, const BodyGlowParts&, const BodyGlow*, cons
                 look.offset = glm::vec2(glow_scroll(t, shell.scroll_speed.x),
                                         glow_scroll(t, shell.scroll_speed.y));
             }
-            if (world.get().materials.get(shell.material) != nullptr) {
-                write_glow_look(world.bypass_change_detection().materials, shell.material, look);
-            }
+            write_glow_look(world.bypass_change_detection().materials, shell.material, look);
         }
         const float g = horn_growth(glow->fade);
         for (const HornPart& horn : parts.horn_parts) {
@@ -425,12 +427,14 @@ bool is_same_build(const BodyGlowParts& parts, const BodyGlow& glow, Entity root
            parts.textured == glow.textured && parts.horns == glow.horns && parts.pattern == glow.pattern;
 }
 
-void despawn_parts(Commands& cmds, const BodyGlowParts& parts) {
+void remove_parts(Commands& cmds, GeosetLayers& overlays, render::RenderWorld& world,
+                  const BodyGlowParts& parts) {
+    // NOTE: horn glows hang below their horns, so they are freed before the horns go.
     for (const GlowShell& shell : parts.shells) {
-        cmds.despawn(shell.entity);
+        remove_overlay(cmds, overlays, world, shell.entity);
     }
     for (const HornPart& horn : parts.horn_parts) {
-        cmds.despawn(horn.entity);
+        remove_overlay(cmds, overlays, world, horn.entity);
     }
 }
 

@@ -115,17 +115,20 @@ struct GlowTextures {
 
 /// Update, model chain after the weapon glows: builds the shells (and horns) of every body
 /// glow without parts for its instance and key, despawning stale ones first. A model still
-/// loading, without a solid geoset or of no height is tried again next frame, silently.
+/// loading, without a solid geoset or of no height is tried again next frame, silently; a glow
+/// faded to 0 waits until it rises.
 void build_body_glows(
     ecs::Query<ecs::Entity, const BodyGlow&, const ModelInstance&, const BodyGlowParts*> glows,
     GeosetLayers geosets, ecs::Res<asset::Assets<ModelAsset>> assets, ecs::Res<GlowNoise> noise,
     ecs::ResMut<render::RenderWorld> world, ecs::Local<GlowTextures> textures, ecs::Commands cmds);
 
 /// PostUpdate, after the weapon glows: breathes, twinkles, scrolls and shows or hides the
-/// shells, grows the horns; a glow whose `BodyGlow` is gone or faded to 0 loses its parts.
+/// shells, grows the horns; a glow whose `BodyGlow` is gone or faded to 0 loses its parts
+/// (their meshes and materials freed).
 void update_body_glows(
     ecs::Query<ecs::Entity, const BodyGlowParts&, const BodyGlow*, const Opacity*> glows,
     ecs::Query<transform::Visibility&> visibility, ecs::Query<transform::Transform&> horns,
+    GeosetLayers overlays,
     ecs::Res<ecs::Time> time, ecs::ResMut<render::RenderWorld> world, ecs::Commands cmds);
 
 // --- Textures and horns ---

@@ -136,6 +136,16 @@ void show_overlay(Query<Visibility&>& visibility, Entity overlay, bool shown) {
     }
 }
 
+void remove_overlay(Commands& cmds, GeosetLayers& overlays, render::RenderWorld& world,
+                    Entity overlay) {
+    if (auto found = overlays.get(overlay)) {
+        const auto [mesh, material] = *found;
+        world.meshes.remove(mesh.mesh);
+        world.materials.remove(material.material);
+    }
+    cmds.despawn(overlay);
+}
+
 // --- Systems ---
 
 void build_weapon_glow(Query<Entity, const WeaponGlow&, const ModelInstance&, const GlowLayers*> glows,
@@ -143,7 +153,8 @@ void build_weapon_glow(Query<Entity, const WeaponGlow&, const ModelInstance&, co
                        Res<GlowNoise> noise, ResMut<render::RenderWorld> world_param,
                        Commands cmds) {
     for (auto [entity, glow, instance, built] : glows) {
-        if (built != nullptr && built->root == instance.model_space) {
+        // NOTE: a glow at 0 would be taken down again in the same frame.
+        if ((built != nullptr && built->root == instance.model_space) || glow.fade <= 0.0f) {
             continue;
         }
         const ModelAsset* model = assets->get(instance.model);
@@ -174,7 +185,7 @@ void build_weapon_glow(Query<Entity, const WeaponGlow&, const ModelInstance&, co
 }
 
 void tint_weapon_glow(Query<Entity, const GlowLayers&, const WeaponGlow*, const Opacity*> glows,
-                      Query<Visibility&> visibility, Res<Time> time,
+                      Query<Visibility&> visibility, GeosetLayers overlays, Res<Time> time,
                       ResMut<render::RenderWorld> world_param, Commands cmds) {
     const float t = glow_seconds(*time);
     const float pulse = glow_pulse(t, pulse_hertz, pulse_depth);
@@ -182,7 +193,7 @@ void tint_weapon_glow(Query<Entity, const GlowLayers&, const WeaponGlow*, const 
     for (auto [entity, built, glow, opacity] : glows) {
         if (glow == nullptr || glow->fade <= 0.0f) {
             for (const GlowLayer& layer : built.layers) {
-                cmds.despawn(layer.entity);
+                remove_overlay(cmds, overlays, world_param.bypass_change_detection(), layer.entity);
             }
             cmds.entity(entity).remove<GlowLayers>();
             continue;
@@ -203,9 +214,7 @@ void tint_weapon_glow(Query<Entity, const GlowLayers&, const WeaponGlow*, const 
             }
             // NOTE: only a visible change is written, so a steady glow re-uploads nothing but
             // its pulse and scroll.
-            if (world_param.get().materials.get(layer.material) != nullptr) {
-                write_glow_look(world_param.bypass_change_detection().materials, layer.material, look);
-            }
+            write_glow_look(world_param.bypass_change_detection().materials, layer.material, look);
         }
     }
 }

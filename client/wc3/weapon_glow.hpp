@@ -94,20 +94,26 @@ using GeosetLayers = ecs::Query<const render::Mesh3d&, const render::MeshMateria
 /// Sets an overlay's visibility to inherited or hidden, writing only a change.
 void show_overlay(ecs::Query<transform::Visibility&>& visibility, ecs::Entity overlay, bool shown);
 
+/// Despawns an overlay entity and frees the mesh and material it owns (an entity already gone
+/// frees nothing).
+void remove_overlay(ecs::Commands& cmds, GeosetLayers& overlays, render::RenderWorld& world,
+                    ecs::Entity overlay);
+
 /// Update, model chain after spawning: builds the overlays of every glowing instance that has
 /// none for its current "model space" entity, and inserts `GlowLayers` (also empty; a model
 /// without a weapon of its own is said at debug level). A model still loading is tried again
-/// next frame.
+/// next frame; a glow faded to 0 waits until it rises.
 void build_weapon_glow(
     ecs::Query<ecs::Entity, const WeaponGlow&, const ModelInstance&, const GlowLayers*> glows,
     GeosetLayers geosets, ecs::Res<asset::Assets<ModelAsset>> assets, ecs::Res<GlowNoise> noise,
     ecs::ResMut<render::RenderWorld> world, ecs::Commands cmds);
 
 /// PostUpdate, after posing: pulses, scrolls and shows or hides the overlays; a glow whose
-/// `WeaponGlow` is gone or faded to 0 loses its overlays and `GlowLayers`.
+/// `WeaponGlow` is gone or faded to 0 loses its overlays (their meshes and materials freed)
+/// and `GlowLayers`.
 void tint_weapon_glow(ecs::Query<ecs::Entity, const GlowLayers&, const WeaponGlow*,
                                  const Opacity*> glows,
-                      ecs::Query<transform::Visibility&> visibility,
+                      ecs::Query<transform::Visibility&> visibility, GeosetLayers overlays,
                       ecs::Res<ecs::Time> time, ecs::ResMut<render::RenderWorld> world,
                       ecs::Commands cmds);
 

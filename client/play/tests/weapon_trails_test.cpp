@@ -218,6 +218,18 @@ TEST_F(WeaponTrails, HalfOpacityHalvesTheAlphaAndTheSettingEmptiesTheRibbonsAtOn
     EXPECT_EQ(ribbon(trail).samples.size(), 2u);
 }
 
+TEST_F(WeaponTrails, AMeshThatIsGoneIsWarnedOfOncePerRibbon) {
+    f.start();
+    arm(enemy, blade_model(), 1);
+    f.frame();
+    const Entity trail = ribbons().at(0);
+    f.app.world().resource<render::RenderWorld>().meshes.remove(ribbon(trail).mesh);
+    LogCapture logs;
+    f.frames(5);
+    EXPECT_EQ(logs.count("a weapon trail's mesh is gone"), 1) << logs.text();
+    EXPECT_GE(ribbon(trail).samples.size(), 2u);
+}
+
 TEST(WeaponTrailMesh, TwoSamplesMakeFivePointsAndFourQuads) {
     const std::vector<RibbonSample> samples = {{{0, 0, 0}, {0, 1, 0}, 1.0f}, {{1, 0, 0}, {1, 1, 0}, 1.1f}};
     const render::Mesh mesh = ribbon_mesh(samples, {0.2f, 0.4f, 0.6f, 1.0f}, 0.6f, 1.1f);

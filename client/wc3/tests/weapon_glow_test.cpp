@@ -196,7 +196,11 @@ TEST(WeaponGlow, AFadeOfZeroTakesTheLayersAwayAndALaterGlowBuildsAfresh) {
     EXPECT_EQ(sword.layers(), nullptr);
     for (const GlowLayer& layer : first.layers) {
         EXPECT_FALSE(sword.world.world().is_alive(layer.entity));
+        EXPECT_EQ(sword.world.render().materials.get(layer.material), nullptr);
     }
+    // While the glow stays at 0 nothing is built again.
+    sword.world.app.frame(0.0);
+    EXPECT_EQ(sword.layers(), nullptr);
     sword.world.world().get_mut<WeaponGlow>(sword.unit)->fade = 0.5f;
     sword.world.app.frame(0.0);
     ASSERT_NE(sword.layers(), nullptr);
