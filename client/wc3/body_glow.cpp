@@ -432,6 +432,7 @@ void remove_parts(Commands& cmds, GeosetLayers& overlays, render::RenderWorld& w
     // NOTE: horn glows hang below their horns, so they are freed before the horns go.
     for (const GlowShell& shell : parts.shells) {
         remove_overlay(cmds, overlays, world, shell.entity);
+        world.materials.remove(shell.material);
     }
     for (const HornPart& horn : parts.horn_parts) {
         remove_overlay(cmds, overlays, world, horn.entity);

@@ -47,6 +47,8 @@ void spawn_layers(Commands& cmds, render::RenderWorld& world, const WeaponPiece&
                   const LayerSource& source, Entity root, std::vector<GlowLayer>& out);
 bool is_weapon_vertex(const Geoset& geoset, std::size_t vertex,
                       std::span<const std::uint8_t> marked) noexcept;
+void remove_layers(Commands& cmds, GeosetLayers& overlays, render::RenderWorld& world,
+                   const GlowLayers& layers);
 
 }  // namespace
 
@@ -162,6 +164,11 @@ void build_weapon_glow(Query<Entity, const WeaponGlow&, const ModelInstance&, co
             continue;
         }
         render::RenderWorld& world = world_param.bypass_change_detection();
+        if (built != nullptr) {
+            // NOTE: the layers of the old instance may have gone with it; their materials
+            // are freed all the same.
+            remove_layers(cmds, geosets, world, *built);
+        }
         GlowLayers layers{.layers = {}, .root = instance.model_space};
         for (const WeaponPiece& piece : weapon_pieces(*model, instance)) {
             auto source = geosets.get(piece.part->entity);
@@ -192,9 +199,7 @@ void tint_weapon_glow(Query<Entity, const GlowLayers&, const WeaponGlow*, const 
     const float scroll = glow_scroll(t, flow_speed);
     for (auto [entity, built, glow, opacity] : glows) {
         if (glow == nullptr || glow->fade <= 0.0f) {
-            for (const GlowLayer& layer : built.layers) {
-                remove_overlay(cmds, overlays, world_param.bypass_change_detection(), layer.entity);
-            }
+            remove_layers(cmds, overlays, world_param.bypass_change_detection(), built);
             cmds.entity(entity).remove<GlowLayers>();
             continue;
         }
@@ -265,6 +270,14 @@ void spawn_layers(Commands& cmds, render::RenderWorld& world, const WeaponPiece&
                 .id();
         cmds.queue([geoset_entity, layer](World& w) { render::copy_skin(w, geoset_entity, layer); });
         out.push_back(GlowLayer{material, layer, geoset_entity, kind});
+    }
+}
+
+void remove_layers(Commands& cmds, GeosetLayers& overlays, render::RenderWorld& world,
+                   const GlowLayers& layers) {
+    for (const GlowLayer& layer : layers.layers) {
+        remove_overlay(cmds, overlays, world, layer.entity);
+        world.materials.remove(layer.material);
     }
 }
 

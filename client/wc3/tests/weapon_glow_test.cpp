@@ -208,6 +208,21 @@ TEST(WeaponGlow, AFadeOfZeroTakesTheLayersAwayAndALaterGlowBuildsAfresh) {
     EXPECT_NE(sword.layers()->layers[0].entity, first.layers[0].entity);
 }
 
+TEST(WeaponGlow, ARebuiltInstanceGetsNewLayersAndTheOldMaterialsGo) {
+    GlowingSword sword;
+    const GlowLayers first = *sword.layers();
+    const ecs::Entity space = sword.world.world().spawn(transform::Transform{}, transform::Visibility{});
+    sword.world.world().get_mut<ModelInstance>(sword.unit)->model_space = space;
+    sword.world.app.frame(0.0);
+    ASSERT_NE(sword.layers(), nullptr);
+    EXPECT_EQ(sword.layers()->root, space);
+    EXPECT_EQ(sword.layers()->layers.size(), 2u);
+    for (const GlowLayer& layer : first.layers) {
+        EXPECT_FALSE(sword.world.world().is_alive(layer.entity));
+        EXPECT_EQ(sword.world.render().materials.get(layer.material), nullptr);
+    }
+}
+
 TEST(WeaponGlow, WritesTheMaterialOnlyWhenTheChangeShows) {
     GlowingSword sword;
     const GlowLayer sheen = sword.layers()->layers[0];
