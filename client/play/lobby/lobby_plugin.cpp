@@ -22,6 +22,7 @@
 #include "client/play/lobby/practice.hpp"
 #include "client/play/lobby/queue_events.hpp"
 #include "client/play/lobby/social/social.hpp"
+#include "client/play/lobby/spectate.hpp"
 #include "client/play/play_plugin.hpp"
 #include "client/play/ui.hpp"
 #include "client/src/config_files.hpp"
@@ -70,7 +71,7 @@ void LobbyPlugin::build(App& app) const {
 
     app.add_plugins(QueuePlugin{}, DuelPlugin{}, DownloadPlugin{}, MicroMenuPlugin{}, NpcsPlugin{},
                     SocialPlugin{}, BattlemasterPlugin{}, practice::PracticePlugin{},
-                    leaderboard::LeaderboardPlugin{});
+                    leaderboard::LeaderboardPlugin{}, spectate::SpectatePlugin{});
     add_account_actions(app);
 
     app.add_systems(OnEnter{AppState::Town}, open_town_lobby)

@@ -96,8 +96,9 @@ struct PracticeHost {
 };
 
 /// What the NPC dialogs start in the windows of the practice matches, the leaderboard and the
-/// live matches, which are written by those features (resource). An empty link means the
-/// window is not in the game: the dialog logs that once per press and does nothing else.
+/// live matches (resource), filled by `PracticePlugin`, `LeaderboardPlugin` and
+/// `SpectatePlugin`, so the dialogs need not know those windows. An empty link (an app
+/// without that window) logs once per press and does nothing else.
 struct NpcLinks {
     /// Opens the practice window hosted by the NPC.
     std::function<void(ecs::World&, PracticeHost)> open_practice;

@@ -15,9 +15,6 @@ using namespace ecs;
 
 namespace {
 
-bool was_mouse_pressed(const input::InputState& input);
-bool is_over_frame(const ui::HoverMap* hover, const Query<const Parent&>& parents,
-                   const std::function<bool(Entity)>& is_frame_part);
 void set_typing(OptResMut<menu::MenuState>& menu, AddFriendKeys& keys, bool is_typing);
 
 }  // namespace
@@ -116,6 +113,23 @@ void submit_add_friend_fields(Trigger<ui::Pointer<ui::Click>>, NonSendMut<online
 
 // --- Helpers ---
 
+bool was_mouse_pressed(const input::InputState& input) {
+    return input.mouse_buttons.just_pressed(input::mouse_buttons::left) ||
+           input.mouse_buttons.just_pressed(input::mouse_buttons::right) ||
+           input.mouse_buttons.just_pressed(input::mouse_buttons::middle) ||
+           input.mouse_buttons.just_pressed(input::mouse_buttons::back) ||
+           input.mouse_buttons.just_pressed(input::mouse_buttons::forward);
+}
+
+bool is_over_frame(const ui::HoverMap* hover, const Query<const Parent&>& parents,
+                   const std::function<bool(Entity)>& is_frame_part) {
+    if (hover == nullptr) {
+        return false;
+    }
+    std::span<const Entity> remaining(hover->hits);
+    return next_present_entry(remaining, parents, is_frame_part).has_value();
+}
+
 bool submit_add_friend(ui::TextInput& field, ui::TextInputState& state,
                        session::GameSession* session) {
     const std::string name(trim_white_space(field.value));
@@ -158,25 +172,6 @@ std::optional<Entity> next_present_entry(std::span<const Entity>& remaining,
 }
 
 namespace {
-
-bool was_mouse_pressed(const input::InputState& input) {
-    return input.mouse_buttons.just_pressed(input::mouse_buttons::left) ||
-           input.mouse_buttons.just_pressed(input::mouse_buttons::right) ||
-           input.mouse_buttons.just_pressed(input::mouse_buttons::middle) ||
-           input.mouse_buttons.just_pressed(input::mouse_buttons::back) ||
-           input.mouse_buttons.just_pressed(input::mouse_buttons::forward);
-}
-
-/// Whether the pointer is over the field's frame or something inside it; false without a
-/// hover map.
-bool is_over_frame(const ui::HoverMap* hover, const Query<const Parent&>& parents,
-                   const std::function<bool(Entity)>& is_frame_part) {
-    if (hover == nullptr) {
-        return false;
-    }
-    std::span<const Entity> remaining(hover->hits);
-    return next_present_entry(remaining, parents, is_frame_part).has_value();
-}
 
 /// Raises or lowers the typing flag together with the memory of having raised it; without
 /// `MenuState` neither changes.

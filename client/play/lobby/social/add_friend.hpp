@@ -85,6 +85,15 @@ void submit_add_friend_fields(ecs::Trigger<ui::Pointer<ui::Click>> click,
 bool submit_add_friend(ui::TextInput& field, ui::TextInputState& state,
                        session::GameSession* session);
 
+/// Whether any mouse button went down this frame.
+[[nodiscard]] bool was_mouse_pressed(const input::InputState& input);
+
+/// Whether the pointer is over a field's frame or something inside it (`is_frame_part` says
+/// which entities are the frame's); false without a hover map.
+[[nodiscard]] bool is_over_frame(const ui::HoverMap* hover,
+                                 const ecs::Query<const ecs::Parent&>& parents,
+                                 const std::function<bool(ecs::Entity)>& is_frame_part);
+
 /// The next of `remaining` (one pointer's hovered entities, topmost first) that `matches`, or
 /// that lies under an entity that does, following `parents` upwards; `remaining` moves past
 /// it, so the walk can go on. Entities no query knows (despawned ones) match nothing and stop
