@@ -12,7 +12,9 @@ namespace vornhall::render {
 
 namespace detail {
 
-inline constexpr int max_point_lights = 16;
+/// The point lights that light one view at most, the nearest to its camera first. Keep equal
+/// to `MAX_POINT_LIGHTS` in pbr_fragment.glsl.
+inline constexpr int max_point_lights = 64;
 
 /// The directional light that lights `camera`: the first on a layer it sees, or none.
 [[nodiscard]] const DirectionalLight* sun_for(const RenderWorld& world, const Camera& camera);

@@ -1,6 +1,8 @@
 // Renderer benchmarks: a frame of the demo scene at 1280×720 (under Mesa llvmpipe when
-// there is no GPU) and the CPU cost of preparing 5,000 mesh items for a view.
+// there is no GPU), alone and lit by 16 or 64 point lights, and the CPU cost of preparing
+// 5,000 mesh items for a view.
 
+#include <cmath>
 #include <optional>
 
 #include <benchmark/benchmark.h>
@@ -26,6 +28,32 @@ void BM_DemoSceneFrame1280x720(benchmark::State& state) {
     bench::time_frames(state, gl->renderer, world, glm::ivec2(1280, 720));
 }
 BENCHMARK(BM_DemoSceneFrame1280x720)->Unit(benchmark::kMillisecond);
+
+// The demo scene lit by as many coloured point lights as the argument (16, the old limit of a
+// view, and 64, the limit now), spread in a ring over the ground so that each reaches part of
+// the scene: what shading more lights per fragment costs a whole frame.
+void BM_LitSceneFrame1280x720(benchmark::State& state) {
+    std::optional<bench::GlBench> gl = bench::open_gl_bench(state);
+    if (!gl) {
+        return;
+    }
+    RenderWorld world;
+    build_demo_scene(world);
+    world.point_lights.clear();
+    const int count = static_cast<int>(state.range(0));
+    for (int i = 0; i < count; ++i) {
+        const float angle = 6.2831855f * static_cast<float>(i) / static_cast<float>(count);
+        world.point_lights.push_back(
+            PointLight{.position = glm::vec3(4.0f * std::cos(angle), 1.2f, 4.0f * std::sin(angle)),
+                       .color = glm::vec3(0.5f + 0.5f * std::cos(angle), 0.6f,
+                                          0.5f + 0.5f * std::sin(angle)),
+                       .intensity = 20000.0f,
+                       .range = 5.0f});
+    }
+    bench::time_frames(state, gl->renderer, world, glm::ivec2(1280, 720));
+    state.counters["lights"] = static_cast<double>(count);
+}
+BENCHMARK(BM_LitSceneFrame1280x720)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond);
 
 // The extraction-equivalent work for 5,000 mesh entities: filling the frame's items from
 // entity transforms, then bounds, culling and sorting for one camera.

@@ -40,7 +40,7 @@ const int ALPHA_MULTIPLY = 5;
 // Alpha becomes sample coverage on a multisampled target; the colour keeps its alpha.
 const int ALPHA_TO_COVERAGE = 6;
 
-const int MAX_POINT_LIGHTS = 16;
+const int MAX_POINT_LIGHTS = 64;
 
 uniform vec4 u_base_color;
 uniform sampler2D u_base_color_texture;
