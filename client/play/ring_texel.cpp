@@ -12,7 +12,7 @@ std::uint8_t byte_of(float value) noexcept;
 
 }  // namespace
 
-std::pair<float, float> target_ring_texel(float r, float theta) noexcept {
+std::pair<float, float> ring_shade(float r, float theta) noexcept {
     float glow = 0.0f;
     if (r > 0.88f) {
         const float t = std::max(0.0f, 1.0f - (r - 0.88f) / 0.12f);
@@ -40,7 +40,7 @@ std::vector<std::uint8_t> ring_image_bytes(std::uint32_t side) {
             const float x = static_cast<float>(column) + 0.5f - half;
             const float y = static_cast<float>(row) + 0.5f - half;
             const auto [brightness, alpha] =
-                target_ring_texel(std::sqrt(x * x + y * y) / half, std::atan2(y, x));
+                ring_shade(std::sqrt(x * x + y * y) / half, std::atan2(y, x));
             const std::uint8_t grey = byte_of(brightness);
             bytes.insert(bytes.end(), {grey, grey, grey, byte_of(alpha)});
         }

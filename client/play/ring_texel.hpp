@@ -11,9 +11,15 @@
 
 namespace vornhall::play {
 
-/// (brightness, alpha), both 0 to 1, of the ring at radius `r` (in half-widths of the image)
-/// and angle `theta` (radians, atan2 of the texel's offset from the centre). Single precision.
-[[nodiscard]] std::pair<float, float> target_ring_texel(float r, float theta) noexcept;
+/// (brightness, alpha), both 0 to 1, of the ring at the normalised radius `d` (1 = half the
+/// image's width) and angle `a` (radians, atan2 of the texel's offset from the centre).
+/// Single precision. Every ring image of the program is drawn with it.
+[[nodiscard]] std::pair<float, float> ring_shade(float d, float a) noexcept;
+
+/// The ring's texel for the target marker's image: `ring_shade` of `r` and `theta`.
+[[nodiscard]] inline std::pair<float, float> target_ring_texel(float r, float theta) noexcept {
+    return ring_shade(r, theta);
+}
 
 /// The ring as grey RGBA bytes of a square image `side` texels wide, row 0 at the top: each
 /// texel sampled at its centre, channels round(255 × value) clamped to 0..255.
