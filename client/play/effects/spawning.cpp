@@ -252,8 +252,9 @@ void end_effects(Lives& lives, std::span<const Entity> effects) {
 Entity spawn_spell_flash(Commands& cmds, glm::vec3 position, glm::vec3 color) {
     return cmds
         .spawn(DespawnOnExit<InWorld>{InWorld{}}, Name{"spell flash"}, SpellLight{},
-               Dying{.duration = 0.25f}, point_light(color, 60000.0f, 6.0f),
-               transform::Transform::from_xyz(position.x, position.y, position.z))
+               Dying{.fade = 0.25f}, point_light(color, 60000.0f, 6.0f),
+               transform::Transform::from_xyz(position.x, position.y, position.z),
+               transform::Visibility{})
         .id();
 }
 
@@ -414,7 +415,7 @@ void finish_missile(EffectScene& scene, Entity missile, const Missile& flight, E
             .remove_parent()
             .insert(DespawnOnExit<InWorld>{InWorld{}},
                     transform::Transform::from_xyz(point.x, point.y, point.z),
-                    Dying{.duration = 0.2f});
+                    Dying{.fade = 0.2f});
     }
     if (spell == nullptr) {
         return;

@@ -1,50 +1,91 @@
 #pragma once
-// Spell light: the point lights that spells add to the world (missile lights, spell
-// flashes) carry `SpellLight`; a light given `Dying` fades out and goes. The fade takes the
-// light's intensity on its first frame and scales it by the square of the share of the
-// duration left each frame after; the entity is despawned when that share reaches 0.
-//
-// Which spell lights shine at once (the "Spell lighting" setting and its limit) is not
-// decided here: every spell light shines.
+// Spell light: the point lights that spells and ground areas add to the world (impact
+// flashes, missile lights, cast telegraphs, area glows) carry `SpellLight`. A light given
+// `Rising` fades in to its peak over 0.4 s; a light given `Dying` fades out from whatever it
+// shines at and is then despawned. At most the 16 brightest spell lights shine at once, and
+// the "Spell lighting" setting hides them all. Spawners choose colour, range and shadows; only
+// the intensity and the visibility are driven here.
+
+#include <cstddef>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "engine/app/app.hpp"
 #include "engine/app/time.hpp"
 #include "engine/ecs/commands.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/render/light.hpp"
+#include "engine/transform/transform.hpp"
 
 namespace vornhall::play {
 
-/// Adds `fade_dying_lights` to `PlaySet::Present`.
+struct Settings;
+
+/// Adds `raise_spell_lights`, `fade_spell_lights` and `limit_spell_lights`, chained in that
+/// order, to `PlaySet::Present`.
 struct SpellLightPlugin {
     void build(ecs::App& app) const;
 };
 
-/// Marks a point light that a spell added to the world (component, no data).
+/// Seconds a `Rising` light takes to reach its peak.
+inline constexpr float spell_light_rise_seconds = 0.4f;
+/// Spell lights shown at once at most: the brightest.
+inline constexpr std::size_t MAX_SPELL_LIGHTS = 16;
+
+/// Marks a point light that a spell or a ground area added (component, no data): it is
+/// counted by the limit and hidden by the setting.
 struct SpellLight {
     bool operator==(const SpellLight&) const = default;
 };
 
-/// Fades the point light out over `duration` seconds, then despawns its entity (component).
-struct Dying {
-    /// Seconds the fade takes.
-    float duration = 0.0f;
-    /// Seconds since the fade began.
+/// Fades the point light in from 0 to `peak` over 0.4 s (component); removed once the rise is
+/// over, the light keeping `peak`.
+struct Rising {
+    /// Seconds since the rise began (0 at insertion).
     float elapsed = 0.0f;
-    /// The light's intensity when the fade began; taken on the first frame.
-    float start = 0.0f;
-    /// The first frame has taken `start`.
-    bool started = false;
+    /// The intensity reached at the end of the rise.
+    float peak = 0.0f;
+    bool operator==(const Rising&) const = default;
+};
+
+/// Fades the point light out over `fade` seconds, then despawns its entity (component). A
+/// spawner ending a rising light removes `Rising` first.
+struct Dying {
+    /// The intensity the fade starts from; unset at insertion, taken from the light on the
+    /// fade's first frame.
+    std::optional<float> start = std::nullopt;
+    /// Seconds since the fade began (0 at insertion).
+    float elapsed = 0.0f;
+    /// Seconds the fade takes; 0 despawns the light in its first frame.
+    float fade = 0.0f;
     bool operator==(const Dying&) const = default;
 };
 
-/// The fade's factor on the starting intensity: max(0, 1 − elapsed / duration)², 0 for a
-/// duration that is not above 0.
+/// The rise's intensity `elapsed` seconds in: `peak` × c² × (3 − 2c), c = clamp(elapsed / 0.4).
+[[nodiscard]] float rising_intensity(const Rising& rising) noexcept;
+
+/// The fade's factor on its start: max(1 − elapsed / fade, 0)²; 0 for a fade not above 0.
 [[nodiscard]] float dying_factor(const Dying& dying) noexcept;
 
-/// Each frame: takes the starting intensity of a new fade, advances every fade by the
-/// frame's time and sets the light's intensity, and despawns the lights whose factor is 0.
-void fade_dying_lights(ecs::Query<ecs::Entity, Dying&, render::PointLight&> lights,
+/// Each frame: advances every rise and sets the light's intensity; removes `Rising` once
+/// 0.4 s have passed.
+void raise_spell_lights(ecs::Query<ecs::Entity, Rising&, render::PointLight&> lights,
+                        ecs::Res<ecs::Time> time, ecs::Commands cmds);
+
+/// Each frame, after the rise: takes a new fade's start from the light, advances every fade
+/// and sets the intensity, and despawns the lights whose fade is over.
+void fade_spell_lights(ecs::Query<ecs::Entity, Dying&, render::PointLight&> lights,
                        ecs::Res<ecs::Time> time, ecs::Commands cmds);
+
+/// Each frame, after the fades: hides every spell light but the 16 brightest, or all of them
+/// while the "Spell lighting" setting is off (no `Settings`: on); the others inherit their
+/// visibility. Writes a visibility only when it differs.
+void limit_spell_lights(
+    ecs::OptRes<Settings> settings,
+    ecs::Query<ecs::Entity, const render::PointLight&, transform::Visibility&,
+               ecs::With<SpellLight>>
+        lights,
+    ecs::Local<std::vector<std::pair<float, ecs::Entity>>> dimmed);
 
 }  // namespace vornhall::play

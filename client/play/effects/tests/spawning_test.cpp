@@ -302,12 +302,12 @@ TEST_F(EffectSpawning, APhysicalLandingLeavesItsLightAndAFrostLandingFlashes) {
             const render::PointLight& shine = *f.get<render::PointLight>(flashes[0]);
             EXPECT_EQ(shine.color, glm::vec3(render::srgb_color(0.45f, 0.78f, 1.0f)));
             EXPECT_EQ(shine.range, 6.0f);
-            EXPECT_EQ(f.get<Dying>(flashes[0])->duration, 0.25f);
+            EXPECT_EQ(f.get<Dying>(flashes[0])->fade, 0.25f);
             EXPECT_TRUE(f.has<SpellLight>(flashes[0]));
         } else {
             EXPECT_TRUE(flashes.empty());
             ASSERT_TRUE(f.alive(light));
-            EXPECT_EQ(f.get<Dying>(light)->duration, 0.2f) << "it fades where the missile landed";
+            EXPECT_EQ(f.get<Dying>(light)->fade, 0.2f) << "it fades where the missile landed";
             EXPECT_EQ(f.get<transform::Transform>(light)->translation, glm::vec3(12.0f, 1.0f, 0.0f));
             EXPECT_EQ(f.get<render::PointLight>(light)->color,
                       glm::vec3(render::srgb_color(0.95f, 0.38f, 0.2f)));
