@@ -27,6 +27,8 @@
 #include "client/play/frames/frames_plugin.hpp"
 #include "client/play/ghost.hpp"
 #include "client/play/grade.hpp"
+#include "client/play/ground/dome.hpp"
+#include "client/play/ground/ground.hpp"
 #include "client/play/ground/spell_light.hpp"
 #include "client/play/hotbar/hotbar.hpp"
 #include "client/play/hover/hover.hpp"
@@ -164,12 +166,14 @@ void PlayPlugin::build(ecs::App& app) const {
     app.add_plugins(FloorsPlugin{});
     app.add_plugins(AppearPlugin{}, ToastPlugin{}, AttentionPlugin{});
     app.add_plugins(FramesPlugin{}, CastBarPlugin{});
+    // NOTE: after the input, whose ground aim moves the aiming circle this one spawns.
+    app.add_plugins(ground::GroundPlugin{});
     app.add_plugins(InspectPlugin{});
     app.add_plugins(PlatesPlugin{}, OffscreenPlugin{});
     app.add_plugins(scoreboard::ScoreboardPlugin{});
     app.add_plugins(ControlPlugin{});
     app.add_plugins(OrbitPlugin{}, DeathPlugin{}, GhostPlugin{}, StealthPlugin{}, FeedbackPlugin{});
-    app.add_plugins(GradePlugin{}, RecapPlugin{});
+    app.add_plugins(GradePlugin{}, DomePlugin{}, RecapPlugin{});
     app.add_plugins(BonesPlugin{}, OutlinePlugin{}, PosturePlugin{}, SpiritPlugin{}, EmotePlugin{},
                     OwnPetsPlugin{}, FlinchPlugin{});
     app.add_plugins(fx::EffectsPlugin{}, SpellLightPlugin{}, WeaponTrailsPlugin{});

@@ -1,9 +1,7 @@
 #include "client/play/input/input_plugin.hpp"
 
 #include "engine/render/render_plugin.hpp"
-#include "engine/render/render_world.hpp"
 
-#include "client/play/ground/ring_look.hpp"
 #include "client/play/hotbar/bar_state.hpp"
 #include "client/play/input/action_keys.hpp"
 #include "client/play/input/autoplay.hpp"
@@ -20,13 +18,6 @@ namespace vornhall::play {
 namespace {
 
 bool not_exporting(ecs::Res<InputBlockers> blockers);
-/// The reticle's mesh and material, made once and shared by every stay in the world.
-struct ReticleLook {
-    render::Handle<render::Mesh> mesh;
-    render::Handle<render::StandardMaterial> material;
-};
-void spawn_reticle(ecs::OptResMut<render::RenderWorld> stores, ecs::Commands cmds,
-                   ecs::Local<std::optional<ReticleLook>> look);
 
 }  // namespace
 
@@ -38,14 +29,15 @@ void InputPlugin::build(ecs::App& app) const {
         .add_systems(OnExit{InWorld{}}, reset_tab_round)
         .init_resource<AutoWalk>()
         .add_systems(OnExit{InWorld{}}, reset_auto_walk)
+        // NOTE: the ground plugin owns `Aiming` and the aiming circle; the ground aim needs
+        // the resource even in an app without it.
         .init_resource<Aiming>()
         .init_resource<ActionBarLink>()
         .init_resource<SlotClick>()
         .init_resource<HotbarOrder>()
         .init_resource<TownBar>()
         .init_resource<InputBlockers>()
-        .init_resource<AutoplayRun>()
-        .add_systems(OnEnter{InWorld{}}, spawn_reticle);
+        .init_resource<AutoplayRun>();
     app.configure_sets(Update, chain_sets(InputSystems::Movement, InputSystems::GroundAim,
                                           InputSystems::Targeting, InputSystems::ActionKeys,
                                           InputSystems::Autoplay, InputSystems::GhostWalk)
@@ -77,24 +69,6 @@ void reset_auto_walk(ecs::ResMut<AutoWalk> walk) {
 namespace {
 
 bool not_exporting(ecs::Res<InputBlockers> blockers) { return !blockers->exporting; }
-
-/// The ground aim's reticle for this stay in the world, hidden until a ground spell is aimed:
-/// the shared ring look under a material of its own.
-void spawn_reticle(ecs::OptResMut<render::RenderWorld> stores, ecs::Commands cmds,
-                   ecs::Local<std::optional<ReticleLook>> look) {
-    if (!*look && stores) {
-        render::RenderWorld& store = stores.bypass_change_detection();
-        const RingAssets ring = ring_assets(store.images, store.meshes, store.materials);
-        *look = ReticleLook{ring.mesh,
-                            textured_material(ring.image, reticle_in_range, store.materials)};
-    }
-    const ReticleLook shared = look->value_or(ReticleLook{});
-    cmds.spawn(ecs::DespawnOnExit<InWorld>{InWorld{}}, ecs::Name{"reticle"}, Reticle{},
-               render::Mesh3d{shared.mesh}, render::MeshMaterial3d{shared.material},
-               transform::Transform{},
-               transform::Visibility{transform::Visibility::Mode::Hidden},
-               render::NotShadowCaster{}, render::NotShadowReceiver{});
-}
 
 }  // namespace
 

@@ -31,6 +31,7 @@
 #include "engine/ui/picking.hpp"
 
 #include "client/play/death.hpp"
+#include "client/play/ground/ground.hpp"
 #include "client/play/hover/hover.hpp"
 #include "client/play/input/input_plugin.hpp"
 #include "client/play/input/links.hpp"
@@ -88,7 +89,8 @@ public:
                             ecs::chain_sets(PlaySet::Input, PlaySet::Session, PlaySet::Present))
             .configure_sets(ecs::Update,
                             ecs::sets(PlaySet::Input).run_if(ecs::state_exists<InWorld>()));
-        app_.add_plugins(InputPlugin{}, HoverPlugin{});
+        app_.add_plugins(InputPlugin{}, HoverPlugin{})
+            .add_systems(ecs::OnEnter{InWorld{}}, ground::spawn_aiming_circle);
         if (more_plugins) {
             more_plugins(app_);
         }
