@@ -151,6 +151,53 @@ TEST(GroundMarks, AreasRingSoundDomeAndGlowAndAForeignOneIsQuieter) {
     }
 }
 
+TEST(GroundMarks, ADecalLiesFlatOverTheAreaWhenTheManifestHasItsTexture) {
+    const content::AreaId zone = area_named("death_knight.anti_magic_zone");
+    const content::AreaId fury = area_named("warlock.shadowfury");
+    const ScriptedSnapshots played = scripted_snapshots([&](scripted::ScenarioBuilder& b) {
+        b.at(20, [&](scripted::ScriptRun& run) {
+            run.add_ground(ground_item(71, Area{zone}, me, 2.0f, 2.0f, run.server_tick()));
+            run.add_ground(ground_item(72, Area{fury}, me, 8.0f, 2.0f, run.server_tick()));
+        });
+    });
+    content::visuals::Visuals looks;
+    content::visuals::AreaLook rune;
+    rune.decal = "war3.w3mod/textures/rune.blp";
+    rune.opacity = 0.6f;
+    rune.tint = content::visuals::Color{0.5f, 1.0f, 0.5f};
+    looks.areas[zone] = rune;
+    content::visuals::AreaLook missing;
+    missing.decal = "War3.w3mod/Textures/Rune.blp";
+    looks.areas[fury] = missing;
+    ecs::LogCapture log;
+    GroundWorld g(playing_me(), looks);
+    g.load_manifest({"war3.w3mod/textures/rune.blp"});
+    g.receive(played.at(20));
+
+    ASSERT_TRUE(g.mark(71).decal.has_value());
+    const Entity decal = *g.mark(71).decal;
+    EXPECT_EQ(g.world().get<ecs::Name>(decal)->value, "decal on the ground");
+    EXPECT_NEAR(g.world().get<transform::Transform>(decal)->translation.y, 0.1f, 1e-5f);
+    const render::RenderWorld& store = g.world().resource<render::RenderWorld>();
+    const render::StandardMaterial* material =
+        store.materials.get(g.world().get<render::MeshMaterial3d>(decal)->material);
+    ASSERT_NE(material, nullptr);
+    expect_near(material->base_color, render::srgb_color(0.5f, 1.0f, 0.5f, 0.6f), "tint");
+    EXPECT_TRUE(material->base_color_texture.is_valid());
+    EXPECT_TRUE(material->unlit);
+    EXPECT_TRUE(material->double_sided);
+    EXPECT_EQ(material->cull_mode, render::CullMode::None);
+    EXPECT_EQ(material->alpha_mode.kind, render::AlphaModeKind::Blend);
+    const render::Mesh* square = store.meshes.get(g.world().get<render::Mesh3d>(decal)->mesh);
+    ASSERT_NE(square, nullptr);
+    ASSERT_TRUE(square->aabb.has_value());
+    EXPECT_NEAR(square->aabb->half_extents.x, 6.0f, 1e-4f) << "2r across";
+    EXPECT_TRUE(g.world().has<KeptTexture>(decal));
+
+    EXPECT_FALSE(g.mark(72).decal.has_value()) << "a path differing in case is not found";
+    EXPECT_EQ(log.count("decal texture War3.w3mod/Textures/Rune.blp is not in the manifest"), 1);
+}
+
 TEST(GroundMarks, TwoGatesFaceEachOtherAndOnlyTheSmallerKeyTakesTheNearTint) {
     const content::AreaId gateway = area_named("warlock.demonic_gateway");
     const ScriptedSnapshots played = scripted_snapshots([&](scripted::ScenarioBuilder& b) {

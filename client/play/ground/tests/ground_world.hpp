@@ -35,6 +35,7 @@
 #include "client/play/states.hpp"
 #include "client/src/net/net_state.hpp"
 #include "client/wc3/assets_plugin.hpp"
+#include "client/wc3/manifest.hpp"
 #include "content/pack/lookups.hpp"
 #include "content/visuals/visuals.hpp"
 #include "protocol/snapshot.hpp"
@@ -174,6 +175,18 @@ public:
     void receive(const protocol::Snapshot& snapshot) {
         net().session->match.snapshots.push(snapshot);
         frame();
+    }
+
+    /// Loads a manifest that lists these Warcraft III texture paths.
+    void load_manifest(const std::vector<std::string>& textures) {
+        wc3::ManifestAsset manifest;
+        for (const std::string& path : textures) {
+            manifest.files[path] =
+                wc3::ManifestFile{"textures/" + std::to_string(manifest.files.size()) + ".mip.png",
+                                  wc3::file_kind::Texture{64, 64}, 100};
+        }
+        world().insert_resource(wc3::ManifestHandle{
+            world().resource<asset::Assets<wc3::ManifestAsset>>().add(std::move(manifest))});
     }
 
     [[nodiscard]] online::NetState& net() { return app_.world().resource<online::NetState>(); }
