@@ -1,7 +1,8 @@
 #pragma once
-// A link to the ground marks: the render image of a texture the asset manifest lists, by its
-// asset path, as decals and other small pictures use it. The ground marks put the lookup in
-// place; until they do, and for a texture the manifest lacks, there is none and callers fall
+// A link for the bones: the render image of a texture the asset manifest lists, by its asset
+// path. Nothing fills the lookup yet (the ground marks load their textures with
+// `decal_texture` of ground/looks.hpp, which needs the asset stores as system parameters);
+// until something does, and for a texture the manifest lacks, there is none and callers fall
 // back to a plain look.
 
 #include <functional>
