@@ -73,9 +73,9 @@ void breathe_domes(Res<Time> time, Query<Breathing&, transform::Transform&> dome
     for (auto [breathing, placed] : domes) {
         breathing->elapsed += dt;
         const float elapsed = breathing->elapsed;
-        glm::vec3 scale = placed->scale;
-        scale.y = dome_height_share(elapsed) * scale.x;
-        placed.set_if_neq(transform::Transform{placed->translation, placed->rotation, scale});
+        transform::Transform shaped = placed.get();
+        shaped.scale.y = dome_height_share(elapsed) * shaped.scale.x;
+        placed.set_if_neq(shaped);
         if (!stores) {
             continue;
         }

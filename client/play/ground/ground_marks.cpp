@@ -78,7 +78,9 @@ bool is_foreign(const Viewer& viewer, std::uint16_t owner);
 const protocol::RosterEntry* roster_entry(const session::GameSession& session, std::uint16_t unit);
 /// The item's look; none (with one warning per id) for an id outside the pack.
 std::optional<ItemLook> look_of(const protocol::GroundObject& item, const content::Pack& pack,
-                                const content::visuals::Visuals& visuals, Marks& marks);
+                                const content::visuals::Visuals& visuals, ResMut<Marks>& marks);
+/// Whether `id` is warned about for the first time (and so noted).
+bool is_first_warning(ResMut<Marks>& marks, std::uint32_t id);
 float ring_alpha(const ItemLook& look, bool is_active) noexcept;
 glm::vec4 ring_color(bool hostile, float alpha) noexcept;
 void take_apart(const MarkParts& parts, Commands& cmds);
@@ -118,13 +120,19 @@ void update_ground_marks(
         return;
     }
     const Viewer viewer = viewer_of(*net->session);
-    std::erase_if(marks->by_key, [&](const auto& entry) {
-        if (detail::lists_key(*snapshot, entry.first)) {
-            return false;
-        }
-        take_apart(entry.second, cmds);
-        return true;
-    });
+    // NOTE: `Marks` is written only when a mark comes or goes, so a steady frame writes nothing.
+    const auto is_gone = [&](const auto& entry) {
+        return !detail::lists_key(*snapshot, entry.first);
+    };
+    if (std::ranges::any_of(marks.get().by_key, is_gone)) {
+        std::erase_if(marks->by_key, [&](const auto& entry) {
+            if (!is_gone(entry)) {
+                return false;
+            }
+            take_apart(entry.second, cmds);
+            return true;
+        });
+    }
     // NOTE: the stores are written through without marking the render world changed; the
     // assets added and the materials recoloured carry their own revisions.
     render::RenderWorld* store = stores ? &stores.bypass_change_detection() : nullptr;
@@ -146,13 +154,13 @@ void update_ground_marks(
         if (throws->by_key.contains(item.id)) {
             continue;
         }
-        const std::optional<ItemLook> look = look_of(item, *content->pack, *visuals, *marks);
+        const std::optional<ItemLook> look = look_of(item, *content->pack, *visuals, marks);
         if (!look) {
             continue;
         }
         const bool is_active = snapshot->tick >= item.armed_at;
-        const auto found = marks->by_key.find(item.id);
-        if (found == marks->by_key.end()) {
+        const auto found = marks.get().by_key.find(item.id);
+        if (found == marks.get().by_key.end()) {
             marks->by_key.emplace(item.id,
                                   make_mark(item, *snapshot, *look, viewer, **assets, making));
             continue;
@@ -162,7 +170,7 @@ void update_ground_marks(
             continue;
         }
         auto [mark, ring_material] = *ring;
-        if (mark->armed == is_active) {
+        if (mark.get().armed == is_active) {
             continue;
         }
         mark->armed = is_active;
@@ -224,12 +232,12 @@ bool is_foreign(const Viewer& viewer, std::uint16_t owner) {
 }
 
 std::optional<ItemLook> look_of(const protocol::GroundObject& item, const content::Pack& pack,
-                                const content::visuals::Visuals& visuals, Marks& marks) {
+                                const content::visuals::Visuals& visuals, ResMut<Marks>& marks) {
     ItemLook look;
     if (const auto* area = std::get_if<protocol::ground::Area>(&item.kind)) {
         const content::AreaEntry* entry = content::find_area(pack, area->area);
         if (entry == nullptr) {
-            if (marks.warned.insert(0x10000U | area->area).second) {
+            if (is_first_warning(marks, 0x10000U | area->area)) {
                 log::warn("play", "ground item {} names area {}, which the pack lacks", item.id,
                           area->area);
             }
@@ -247,7 +255,7 @@ std::optional<ItemLook> look_of(const protocol::GroundObject& item, const conten
     const auto& trap = std::get<protocol::ground::Trap>(item.kind);
     const content::TrapEntry* entry = content::find_trap(pack, trap.trap);
     if (entry == nullptr) {
-        if (marks.warned.insert(trap.trap).second) {
+        if (is_first_warning(marks, trap.trap)) {
             log::warn("play", "ground item {} names trap {}, which the pack lacks", item.id,
                       trap.trap);
         }
@@ -259,6 +267,14 @@ std::optional<ItemLook> look_of(const protocol::GroundObject& item, const conten
         look.model = &look.trap->model;
     }
     return look;
+}
+
+bool is_first_warning(ResMut<Marks>& marks, std::uint32_t id) {
+    if (marks.get().warned.contains(id)) {
+        return false;
+    }
+    marks->warned.insert(id);
+    return true;
 }
 
 float ring_alpha(const ItemLook& look, bool is_active) noexcept {

@@ -59,19 +59,24 @@ void throw_traps(NonSend<online::NetState> net, Res<Content> content,
     }
     const net::Clock::time_point now = net->clocks.monotonic();
     landed->clear();
-    std::erase_if(throws->by_key, [&](const auto& entry) {
-        const bool is_over =
-            now >= entry.second.lands_at || !detail::lists_key(*snapshot, entry.first);
-        if (is_over) {
+    // NOTE: `Throws` is written only when a throw begins or ends.
+    const auto is_over = [&](const auto& entry) {
+        return now >= entry.second.lands_at || !detail::lists_key(*snapshot, entry.first);
+    };
+    if (std::ranges::any_of(throws.get().by_key, is_over)) {
+        std::erase_if(throws->by_key, [&](const auto& entry) {
+            if (!is_over(entry)) {
+                return false;
+            }
             cmds.despawn(entry.second.model);
             landed->push_back(entry.first);
-        }
-        return is_over;
-    });
+            return true;
+        });
+    }
     for (const protocol::GroundObject& item : snapshot->ground) {
         // NOTE: a throw that ended this frame is not begun again, though its trap may still be
         // within the throw window: its mark is made later in this frame.
-        if (marks->by_key.contains(item.id) || throws->by_key.contains(item.id) ||
+        if (marks->by_key.contains(item.id) || throws.get().by_key.contains(item.id) ||
             std::ranges::find(*landed, item.id) != landed->end()) {
             continue;
         }
@@ -109,7 +114,7 @@ void fly_thrown(NonSend<online::NetState> net, Query<const Thrown&, transform::T
         const float t =
             thrown.duration > 0.0f ? std::clamp(seconds / thrown.duration, 0.0f, 1.0f) : 1.0f;
         const glm::vec3 at = thrown_position(thrown, t);
-        if (placed->translation != at) {
+        if (placed.get().translation != at) {
             placed->translation = at;
         }
     }

@@ -92,6 +92,10 @@ TEST(GroundMarks, ATrapIsSeeThroughUntilArmedThenShowsFully) {
     expect_near(g.ring_color(8), ring(hostile_mark_ring, 1.0f), "armed");
     EXPECT_EQ(g.world().get<wc3::Opacity>(model), nullptr) << "the model shows fully";
     EXPECT_EQ(g.mark(7).circle, circle) << "the same mark";
+
+    g.frame();
+    const ecs::FrameWrites steady = ecs::count_idle_writes(g.app());
+    EXPECT_EQ(steady.total, 0u) << "steady marks write nothing: " << steady.describe();
 }
 
 TEST(GroundMarks, AreasRingSoundDomeAndGlowAndAForeignOneIsQuieter) {
