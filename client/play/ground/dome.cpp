@@ -30,8 +30,7 @@ float dome_height_share(float elapsed) noexcept {
 }
 
 float dome_alpha(float opacity, float elapsed) noexcept {
-    const float swing =
-        std::sin(2.0f * std::numbers::pi_v<float> * elapsed / dome_breath_seconds);
+    const float swing = std::sin(2.0f * std::numbers::pi_v<float> * elapsed / dome_breath_seconds);
     return std::clamp((1.0f + 0.12f * swing) * opacity, 0.0f, 1.0f);
 }
 

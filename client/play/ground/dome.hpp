@@ -52,8 +52,7 @@ struct Breathing {
 
 /// Each frame, for every dome: ages it, sets its vertical scale from its horizontal one and,
 /// while its material exists, its breathing colour and its texture's drift.
-void breathe_domes(ecs::Res<ecs::Time> time,
-                   ecs::Query<Breathing&, transform::Transform&> domes,
+void breathe_domes(ecs::Res<ecs::Time> time, ecs::Query<Breathing&, transform::Transform&> domes,
                    ecs::OptResMut<render::RenderWorld> stores);
 
 }  // namespace vornhall::play

@@ -19,8 +19,8 @@
 #include <glm/vec4.hpp>
 
 #include "engine/app/app.hpp"
-#include "engine/asset/server.hpp"
 #include "engine/asset/assets.hpp"
+#include "engine/asset/server.hpp"
 #include "engine/ecs/commands.hpp"
 #include "engine/ecs/entity.hpp"
 #include "engine/ecs/message.hpp"
@@ -173,16 +173,16 @@ void fly_thrown(ecs::NonSend<online::NetState> net,
 /// Each frame, after the throws: keeps the marks in step with the newest snapshot's ground
 /// items (see the header comment); an item whose area or trap id is outside the pack gets no
 /// mark, with one warning per id.
-void update_ground_marks(
-    ecs::NonSend<online::NetState> net, ecs::Res<Content> content,
-    ecs::Res<content::visuals::Visuals> visuals, ecs::OptRes<Sounds> sounds,
-    ecs::MessageWriter<wc3::SoundCue> cues, ecs::ResMut<Marks> marks, ecs::Res<Throws> throws,
-    ecs::OptResMut<render::RenderWorld> stores, ecs::OptResMut<render::LoadedImages> loaded,
-    ecs::OptRes<asset::Assets<render::Image>> images,
-    ecs::Query<Mark&, const render::MeshMaterial3d&> rings,
-    ecs::OptRes<wc3::ManifestHandle> manifest,
-    ecs::Res<asset::Assets<wc3::ManifestAsset>> manifests,
-    ecs::Res<asset::AssetServer> asset_server, ecs::Local<std::optional<MarkAssets>> assets,
-    ecs::Commands cmds);
+void update_ground_marks(ecs::NonSend<online::NetState> net, ecs::Res<Content> content,
+                         ecs::Res<content::visuals::Visuals> visuals, ecs::OptRes<Sounds> sounds,
+                         ecs::MessageWriter<wc3::SoundCue> cues, ecs::ResMut<Marks> marks,
+                         ecs::Res<Throws> throws, ecs::OptResMut<render::RenderWorld> stores,
+                         ecs::OptResMut<render::LoadedImages> loaded,
+                         ecs::OptRes<asset::Assets<render::Image>> images,
+                         ecs::Query<Mark&, const render::MeshMaterial3d&> rings,
+                         ecs::OptRes<wc3::ManifestHandle> manifest,
+                         ecs::Res<asset::Assets<wc3::ManifestAsset>> manifests,
+                         ecs::Res<asset::AssetServer> asset_server,
+                         ecs::Local<std::optional<MarkAssets>> assets, ecs::Commands cmds);
 
 }  // namespace vornhall::play::ground

@@ -100,18 +100,16 @@ std::optional<Entity> spawn_glow(const protocol::GroundObject& item, const ItemL
                                  Commands& cmds);
 /// The render image of a manifest texture, kept alive by `keep`; none when it is not found
 /// or the image stores are missing.
-std::optional<render::Handle<render::Image>> texture_for(std::string_view path,
-                                                         MarkMaking& making,
+std::optional<render::Handle<render::Image>> texture_for(std::string_view path, MarkMaking& making,
                                                          std::optional<KeptTexture>& keep);
 
 }  // namespace
 
 void update_ground_marks(
-    NonSend<online::NetState> net, Res<Content> content,
-    Res<content::visuals::Visuals> visuals, OptRes<Sounds> sounds,
-    MessageWriter<wc3::SoundCue> cues, ResMut<Marks> marks, Res<Throws> throws,
-    OptResMut<render::RenderWorld> stores, OptResMut<render::LoadedImages> loaded,
-    OptRes<asset::Assets<render::Image>> images,
+    NonSend<online::NetState> net, Res<Content> content, Res<content::visuals::Visuals> visuals,
+    OptRes<Sounds> sounds, MessageWriter<wc3::SoundCue> cues, ResMut<Marks> marks,
+    Res<Throws> throws, OptResMut<render::RenderWorld> stores,
+    OptResMut<render::LoadedImages> loaded, OptRes<asset::Assets<render::Image>> images,
     Query<Mark&, const render::MeshMaterial3d&> rings, OptRes<wc3::ManifestHandle> manifest,
     Res<asset::Assets<wc3::ManifestAsset>> manifests, Res<asset::AssetServer> asset_server,
     Local<std::optional<MarkAssets>> assets, Commands cmds) {
@@ -146,10 +144,13 @@ void update_ground_marks(
     }
     const ManifestsAndAssetServer textures{manifest ? &manifest.get() : nullptr, manifests.get(),
                                            asset_server.get()};
-    MarkMaking making{store,    loaded ? &loaded.bypass_change_detection() : nullptr,
+    MarkMaking making{store,
+                      loaded ? &loaded.bypass_change_detection() : nullptr,
                       images ? &images.get() : nullptr,
-                      textures, sounds ? &sounds.get() : nullptr,
-                      cues,     cmds};
+                      textures,
+                      sounds ? &sounds.get() : nullptr,
+                      cues,
+                      cmds};
     for (const protocol::GroundObject& item : snapshot->ground) {
         if (throws->by_key.contains(item.id)) {
             continue;
@@ -175,7 +176,8 @@ void update_ground_marks(
         }
         mark->armed = is_active;
         if (store != nullptr) {
-            if (render::StandardMaterial* material = store->materials.get_mut(ring_material.material)) {
+            if (render::StandardMaterial* material =
+                    store->materials.get_mut(ring_material.material)) {
                 material->base_color =
                     ring_color(is_hostile(viewer, item.owner), ring_alpha(*look, is_active));
             }
@@ -192,8 +194,7 @@ Viewer viewer_of(const session::GameSession& session) {
     return Viewer{&session, session::match_state(session), session::local_unit_id(session)};
 }
 
-const protocol::RosterEntry* roster_entry(const session::GameSession& session,
-                                          std::uint16_t unit) {
+const protocol::RosterEntry* roster_entry(const session::GameSession& session, std::uint16_t unit) {
     if (!session.match.roster) {
         return nullptr;
     }
@@ -316,9 +317,9 @@ MarkParts make_mark(const protocol::GroundObject& item, const protocol::Snapshot
     const glm::vec3 at = detail::item_position(item);
     render::Handle<render::StandardMaterial> material;
     if (making.stores != nullptr) {
-        material = textured_material(shared.ring.image,
-                                     ring_color(hostile, ring_alpha(look, is_active)),
-                                     making.stores->materials);
+        material =
+            textured_material(shared.ring.image, ring_color(hostile, ring_alpha(look, is_active)),
+                              making.stores->materials);
     }
     // NOTE: the ring's outer band edge lies at 0.88 of the square's half-width.
     const float ring_scale = 2.0f * look.radius / 0.88f;
@@ -329,8 +330,7 @@ MarkParts make_mark(const protocol::GroundObject& item, const protocol::Snapshot
                    render::Mesh3d{shared.ring.mesh}, render::MeshMaterial3d{material},
                    render::NotShadowCaster{}, render::NotShadowReceiver{},
                    transform::Transform{at + glm::vec3(0.0f, 0.05f, 0.0f),
-                                        glm::quat(1.0f, 0.0f, 0.0f, 0.0f),
-                                        glm::vec3(ring_scale)})
+                                        glm::quat(1.0f, 0.0f, 0.0f, 0.0f), glm::vec3(ring_scale)})
             .id();
     parts.model = spawn_mark_model(item, snapshot, look, hostile, foreign, is_active, making.cmds);
     if (!look.is_area) {
@@ -432,12 +432,12 @@ std::optional<Entity> spawn_decal(const protocol::GroundObject& item, const Item
     material.depth_bias = 0.0f;
     render::RenderWorld& store = *making.stores;
     const render::Handle<render::StandardMaterial> made = store.materials.add(std::move(material));
-    const render::Handle<render::Mesh> square = store.meshes.add(render::make_plane(2.0f * look.radius));
+    const render::Handle<render::Mesh> square =
+        store.meshes.add(render::make_plane(2.0f * look.radius));
     EntityCommands decal = making.cmds.spawn(
         DespawnOnExit<InWorld>{InWorld{}}, Name{"decal on the ground"}, render::Mesh3d{square},
         render::MeshMaterial3d{made}, render::NotShadowCaster{}, render::NotShadowReceiver{},
-        detail::placed_at(detail::item_position(item) +
-                                               glm::vec3(0.0f, 0.1f, 0.0f)));
+        detail::placed_at(detail::item_position(item) + glm::vec3(0.0f, 0.1f, 0.0f)));
     if (keep) {
         decal.insert(std::move(*keep));
     }
@@ -494,14 +494,12 @@ std::optional<Entity> spawn_glow(const protocol::GroundObject& item, const ItemL
     return cmds
         .spawn(DespawnOnExit<InWorld>{InWorld{}}, Name{"spell glow"}, SpellLight{},
                Rising{.elapsed = 0.0f, .peak = glow_peak}, light,
-               detail::placed_at(detail::item_position(item) +
-                                                      glm::vec3(0.0f, 1.4f, 0.0f)),
+               detail::placed_at(detail::item_position(item) + glm::vec3(0.0f, 1.4f, 0.0f)),
                transform::Visibility{})
         .id();
 }
 
-std::optional<render::Handle<render::Image>> texture_for(std::string_view path,
-                                                         MarkMaking& making,
+std::optional<render::Handle<render::Image>> texture_for(std::string_view path, MarkMaking& making,
                                                          std::optional<KeptTexture>& keep) {
     std::optional<asset::Handle<render::Image>> image = decal_texture(making.textures, path);
     if (!image || making.loaded == nullptr || making.images == nullptr ||

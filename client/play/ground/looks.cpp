@@ -20,10 +20,9 @@ ecs::Entity spawn_effect_model(ecs::Commands& cmds, const ModelLook& look, glm::
     transform::Transform placed;
     placed.translation = position;
     placed.scale = glm::vec3(look.scale);
-    ecs::EntityCommands made =
-        cmds.spawn(ecs::DespawnOnExit<InWorld>{InWorld{}}, ecs::Name{look.model},
-                   wc3::Wc3Model{look.model}, wc3::TeamColor{team_color}, wc3::Wc3Animation{},
-                   std::move(life), placed);
+    ecs::EntityCommands made = cmds.spawn(
+        ecs::DespawnOnExit<InWorld>{InWorld{}}, ecs::Name{look.model}, wc3::Wc3Model{look.model},
+        wc3::TeamColor{team_color}, wc3::Wc3Animation{}, std::move(life), placed);
     if (look.tint) {
         made.insert(wc3::Tint{glm::vec3((*look.tint)[0], (*look.tint)[1], (*look.tint)[2])});
     }

@@ -11,8 +11,9 @@ namespace vornhall::play {
 using namespace ecs;
 
 void SpellLightPlugin::build(App& app) const {
-    app.add_systems(Update, chain(raise_spell_lights, fade_spell_lights, limit_spell_lights)
-                                .in_set(PlaySet::Present));
+    app.add_systems(
+        Update,
+        chain(raise_spell_lights, fade_spell_lights, limit_spell_lights).in_set(PlaySet::Present));
 }
 
 float rising_intensity(const Rising& rising) noexcept {

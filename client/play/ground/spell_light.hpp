@@ -81,11 +81,10 @@ void fade_spell_lights(ecs::Query<ecs::Entity, Dying&, render::PointLight&> ligh
 /// Each frame, after the fades: hides every spell light but the 16 brightest, or all of them
 /// while the "Spell lighting" setting is off (no `Settings`: on); the others inherit their
 /// visibility. Writes a visibility only when it differs.
-void limit_spell_lights(
-    ecs::OptRes<Settings> settings,
-    ecs::Query<ecs::Entity, const render::PointLight&, transform::Visibility&,
-               ecs::With<SpellLight>>
-        lights,
-    ecs::Local<std::vector<std::pair<float, ecs::Entity>>> dimmed);
+void limit_spell_lights(ecs::OptRes<Settings> settings,
+                        ecs::Query<ecs::Entity, const render::PointLight&, transform::Visibility&,
+                                   ecs::With<SpellLight>>
+                            lights,
+                        ecs::Local<std::vector<std::pair<float, ecs::Entity>>> dimmed);
 
 }  // namespace vornhall::play

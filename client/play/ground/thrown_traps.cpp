@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <vector>
 #include <variant>
+#include <vector>
 
 #include "engine/render/material.hpp"
 
@@ -40,9 +40,7 @@ bool is_fresh(const protocol::GroundObject& item, const content::TrapEntry& trap
 
 float throw_height(float distance) noexcept { return std::clamp(distance * 0.2f, 0.5f, 4.0f); }
 
-float throw_duration(float distance) noexcept {
-    return std::clamp(distance / 30.0f, 0.2f, 0.8f);
-}
+float throw_duration(float distance) noexcept { return std::clamp(distance / 30.0f, 0.2f, 0.8f); }
 
 glm::vec3 thrown_position(const Thrown& thrown, float t) noexcept {
     const float lift = thrown.height * 4.0f * t * (1.0f - t);
@@ -50,9 +48,8 @@ glm::vec3 thrown_position(const Thrown& thrown, float t) noexcept {
 }
 
 void throw_traps(NonSend<online::NetState> net, Res<Content> content,
-                 Res<content::visuals::Visuals> visuals, Res<Marks> marks,
-                 ResMut<Throws> throws, Local<std::vector<std::uint32_t>> landed,
-                 Commands cmds) {
+                 Res<content::visuals::Visuals> visuals, Res<Marks> marks, ResMut<Throws> throws,
+                 Local<std::vector<std::uint32_t>> landed, Commands cmds) {
     const protocol::Snapshot* snapshot = detail::newest_snapshot(*net);
     if (snapshot == nullptr) {
         return;

@@ -19,7 +19,8 @@ constexpr glm::ivec2 frame_size{64, 64};
 /// A lamp that lights nothing (its range ends long before the square) `distance` metres
 /// above the camera, so that only its rank among the nearest lights matters.
 PointLight dark_lamp(float distance) {
-    return PointLight{.position = glm::vec3(0.0f, distance, 5.0f), .intensity = 1.0f, .range = 0.01f};
+    return PointLight{
+        .position = glm::vec3(0.0f, distance, 5.0f), .intensity = 1.0f, .range = 0.01f};
 }
 
 /// A white lit square at the origin facing an orthographic camera at z = 5, lit only
@@ -41,8 +42,8 @@ protected:
         MeshItem item;
         item.mesh = world.meshes.add(make_plane(1.0f));
         item.material = world.materials.add(white);
-        item.transform = glm::rotate(glm::mat4(1.0f), std::numbers::pi_v<float> / 2.0f,
-                                     glm::vec3(1, 0, 0));
+        item.transform =
+            glm::rotate(glm::mat4(1.0f), std::numbers::pi_v<float> / 2.0f, glm::vec3(1, 0, 0));
         world.items.push_back(item);
         Camera view;
         view.projection = OrthographicProjection{.height = 2.0f, .near = 0.1f, .far = 100.0f};

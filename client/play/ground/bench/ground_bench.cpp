@@ -33,12 +33,13 @@ void BM_GroundMarksFrame40Items(benchmark::State& state) {
     });
     content::visuals::Visuals looks;
     content::visuals::AreaLook look;
-    look.model = content::visuals::CheckedGroundLook{"war3.w3mod/zone.mdx", 1.0f, std::nullopt, 1.0f};
+    look.model =
+        content::visuals::CheckedGroundLook{"war3.w3mod/zone.mdx", 1.0f, std::nullopt, 1.0f};
     look.light = content::visuals::Color{0.6f, 0.3f, 1.0f};
     look.dome = content::visuals::Dome{{0.65f, 0.35f, 1.0f}, 0.35f, 0.7f, std::nullopt};
     looks.areas[zone] = look;
-    GroundWorld g(scripted::SessionState{}.playing(me).hero(me, 0, "Ana").hero(foe, 1, "Bo").build(),
-                  looks);
+    GroundWorld g(
+        scripted::SessionState{}.playing(me).hero(me, 0, "Ana").hero(foe, 1, "Bo").build(), looks);
     g.receive(played.at(25));
     g.frame();
     if (g.marks().by_key.size() != 40) {

@@ -115,7 +115,12 @@ TEST(GroundMarks, AreasRingSoundDomeAndGlowAndAForeignOneIsQuieter) {
     content::sounds::ResolvedSounds sounds;
     sounds.areas[zone] = content::sounds::FileSound{"Sound\\Ambient\\AntiMagicZone.wav", 0.8f};
     // In the town, other players' things are shown quieter.
-    GroundWorld g(scripted::SessionState{}.playing(me).in_town().hero(me, 0, "Ana").hero(foe, 1, "Bo").build(),
+    GroundWorld g(scripted::SessionState{}
+                      .playing(me)
+                      .in_town()
+                      .hero(me, 0, "Ana")
+                      .hero(foe, 1, "Bo")
+                      .build(),
                   looks, sounds);
     (void)g.cues();
     g.receive(played.at(20));
@@ -243,9 +248,10 @@ TEST(GroundMarks, TwoGatesFaceEachOtherAndOnlyTheSmallerKeyTakesTheNearTint) {
 TEST(GroundMarks, AKeyThatReturnsGetsANewMarkWhileTheOldOneEnds) {
     const content::AreaId zone = area_named("death_knight.anti_magic_zone");
     const ScriptedSnapshots played = scripted_snapshots([&](scripted::ScenarioBuilder& b) {
-        b.at(20, [&](scripted::ScriptRun& run) {
-             run.add_ground(ground_item(5, Area{zone}, me, 0.0f, 4.0f, run.server_tick()));
-         })
+        b.at(20,
+             [&](scripted::ScriptRun& run) {
+                 run.add_ground(ground_item(5, Area{zone}, me, 0.0f, 4.0f, run.server_tick()));
+             })
             .at(30, [](scripted::ScriptRun& run) { run.remove_ground(5); })
             .at(40, [&](scripted::ScriptRun& run) {
                 run.add_ground(ground_item(5, Area{zone}, me, 0.0f, 4.0f, run.server_tick()));
@@ -292,14 +298,21 @@ TEST(GroundMarks, AllegianceFollowsTheSeatAndTheRoster) {
     };
     std::vector<Case> cases;
     cases.push_back({"playing team 0", playing_me(), friendly_mark_ring, hostile_mark_ring});
-    cases.push_back({"playing team 1",
-                     scripted::SessionState{}.playing(foe).hero(me, 0, "Ana").hero(foe, 1, "Bo").build(),
-                     hostile_mark_ring, friendly_mark_ring});
-    cases.push_back({"watching: team 0 is friendly",
-                     scripted::SessionState{}.watching().hero(me, 0, "Ana").hero(foe, 1, "Bo").build(),
-                     friendly_mark_ring, hostile_mark_ring});
+    cases.push_back(
+        {"playing team 1",
+         scripted::SessionState{}.playing(foe).hero(me, 0, "Ana").hero(foe, 1, "Bo").build(),
+         hostile_mark_ring, friendly_mark_ring});
+    cases.push_back(
+        {"watching: team 0 is friendly",
+         scripted::SessionState{}.watching().hero(me, 0, "Ana").hero(foe, 1, "Bo").build(),
+         friendly_mark_ring, hostile_mark_ring});
     cases.push_back({"no roster",
-                     scripted::SessionState{}.playing(me).hero(me, 0, "Ana").hero(foe, 1, "Bo").without_roster().build(),
+                     scripted::SessionState{}
+                         .playing(me)
+                         .hero(me, 0, "Ana")
+                         .hero(foe, 1, "Bo")
+                         .without_roster()
+                         .build(),
                      friendly_mark_ring, friendly_mark_ring});
     for (Case& c : cases) {
         GroundWorld g(std::move(c.session));
@@ -336,7 +349,8 @@ ScriptedSnapshots trap_thrown(float east, std::optional<std::uint64_t> gone = st
     return scripted_snapshots([&](scripted::ScenarioBuilder& b) {
         b.at(20, [=](scripted::ScriptRun& run) {
             const content::Ticks arm = run.pack().traps[freezing].arm;
-            run.add_ground(ground_item(41, Trap{freezing}, me, east, 0.0f, run.server_tick() + arm));
+            run.add_ground(
+                ground_item(41, Trap{freezing}, me, east, 0.0f, run.server_tick() + arm));
         });
         if (gone) {
             b.at(*gone, [](scripted::ScriptRun& run) { run.remove_ground(41); });

@@ -1,8 +1,8 @@
 // Ground marks drawn for real under a display, seen from above as a player sees them: an
 // enemy's armed trap, whose ring's HDR red blooms on a camera with the world's bloom beyond
 // the ring's own band; and an ally's area dome seen from the side, drawn as it rises and at
-// the top and the bottom of its breath. Kept as "ground_*.png" in the working folder for a look, and compared
-// with the reference pictures.
+// the top and the bottom of its breath. Kept as "ground_*.png" in the working folder for a look,
+// and compared with the reference pictures.
 
 #include <algorithm>
 #include <expected>
@@ -30,9 +30,7 @@ using namespace test;
 constexpr glm::ivec2 screen_size{480, 360};
 
 /// The transform and render plugins, so that the marks reach the render world.
-void drawn(ecs::App& app) {
-    app.add_plugins(transform::TransformPlugin{}, render::RenderPlugin{});
-}
+void drawn(ecs::App& app) { app.add_plugins(transform::TransformPlugin{}, render::RenderPlugin{}); }
 
 /// A camera at `eye` looking at the origin with the world's bloom, over a dark floor.
 void stage(GroundWorld& g, glm::vec3 eye) {
@@ -77,12 +75,13 @@ TEST(GroundScreenshot, AnEnemysArmedTrapRingBloomsRed) {
     const content::TrapId tar = trap_named("hunter.tar_trap");
     const ScriptedSnapshots played = scripted_snapshots([&](scripted::ScenarioBuilder& b) {
         b.at(20, [&](scripted::ScriptRun& run) {
-            run.add_ground(ground_item(61, protocol::ground::Trap{tar}, foe, 0.0f, 0.0f,
-                                       run.server_tick()));
+            run.add_ground(
+                ground_item(61, protocol::ground::Trap{tar}, foe, 0.0f, 0.0f, run.server_tick()));
         });
     });
-    GroundWorld g(scripted::SessionState{}.playing(me).hero(me, 0, "Ana").hero(foe, 1, "Bo").build(),
-                  {}, {}, drawn);
+    GroundWorld g(
+        scripted::SessionState{}.playing(me).hero(me, 0, "Ana").hero(foe, 1, "Bo").build(), {}, {},
+        drawn);
     stage(g, glm::vec3(0.0f, 9.0f, 5.0f));
     g.receive(played.at(25));
     g.frame();
@@ -104,8 +103,8 @@ TEST(GroundScreenshot, AnEnemysArmedTrapRingBloomsRed) {
     }
     EXPECT_GT(band_red, 230) << "the band is red at full strength";
     EXPECT_GT(haze_red, 10) << "the red spreads beyond the band";
-    EXPECT_TRUE(vornhall::test::matches_reference(picture,
-                                                  "client/play/ground/tests/data/ground_ring.png", 8));
+    EXPECT_TRUE(vornhall::test::matches_reference(
+        picture, "client/play/ground/tests/data/ground_ring.png", 8));
 }
 
 TEST(GroundScreenshot, AnAllysDomeRisesAndBreathes) {
@@ -116,8 +115,8 @@ TEST(GroundScreenshot, AnAllysDomeRisesAndBreathes) {
     const content::AreaId zone = area_named("death_knight.anti_magic_zone");
     const ScriptedSnapshots played = scripted_snapshots([&](scripted::ScenarioBuilder& b) {
         b.at(20, [&](scripted::ScriptRun& run) {
-            run.add_ground(ground_item(62, protocol::ground::Area{zone}, me, 0.0f, 0.0f,
-                                       run.server_tick()));
+            run.add_ground(
+                ground_item(62, protocol::ground::Area{zone}, me, 0.0f, 0.0f, run.server_tick()));
         });
     });
     content::visuals::Visuals looks;
@@ -125,11 +124,12 @@ TEST(GroundScreenshot, AnAllysDomeRisesAndBreathes) {
     look.circle = false;
     look.dome = content::visuals::Dome{{0.65f, 0.35f, 1.0f}, 0.6f, 0.7f, std::nullopt};
     looks.areas[zone] = look;
-    GroundWorld g(scripted::SessionState{}.playing(me).hero(me, 0, "Ana").hero(foe, 1, "Bo").build(),
-                  looks, {}, [](ecs::App& app) {
-                      drawn(app);
-                      app.add_plugins(DomePlugin{});
-                  });
+    GroundWorld g(
+        scripted::SessionState{}.playing(me).hero(me, 0, "Ana").hero(foe, 1, "Bo").build(), looks,
+        {}, [](ecs::App& app) {
+            drawn(app);
+            app.add_plugins(DomePlugin{});
+        });
     stage(g, glm::vec3(0.0f, 7.0f, 13.0f));
     g.receive(played.at(20));
     // NOTE: the dome ages from the frame after its spawn: 0.15 s, then 0.6 s and 1.8 s.

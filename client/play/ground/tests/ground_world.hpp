@@ -79,7 +79,8 @@ struct ScriptedSnapshots {
 }
 
 /// A ground item as the script puts it down: `key`, at (x, y) metres, armed at `armed_at`.
-[[nodiscard]] inline protocol::GroundObject ground_item(std::uint32_t key, protocol::GroundKind kind,
+[[nodiscard]] inline protocol::GroundObject ground_item(std::uint32_t key,
+                                                        protocol::GroundKind kind,
                                                         std::uint16_t owner, float x, float y,
                                                         std::uint64_t armed_at) {
     return protocol::GroundObject{key,
@@ -129,8 +130,7 @@ struct ScriptedSnapshots {
 class GroundWorld {
 public:
     /// `more` adds plugins first (the transform and render plugins of a picture test).
-    explicit GroundWorld(session::GameSession session,
-                         content::visuals::Visuals looks = {},
+    explicit GroundWorld(session::GameSession session, content::visuals::Visuals looks = {},
                          content::sounds::ResolvedSounds sounds = {},
                          const std::function<void(ecs::App&)>& more = {}) {
         app_.add_plugins(ecs::MinimalPlugins{}, asset::AssetPlugin{});
@@ -146,8 +146,8 @@ public:
         app_.insert_non_send_resource(std::move(net))
             .insert_resource(Content{scripted::builtin_pack()})
             .insert_resource(std::move(looks))
-            .insert_resource(Sounds{std::make_shared<const content::sounds::ResolvedSounds>(
-                std::move(sounds))})
+            .insert_resource(
+                Sounds{std::make_shared<const content::sounds::ResolvedSounds>(std::move(sounds))})
             .init_resource<render::RenderWorld>()
             .add_message<wc3::SoundCue>();
         add_app_states(app_);
@@ -208,7 +208,10 @@ public:
             ADD_FAILURE() << "the ring of " << key << " has no material";
             return {};
         }
-        return world().resource<render::RenderWorld>().materials.get(material->material)->base_color;
+        return world()
+            .resource<render::RenderWorld>()
+            .materials.get(material->material)
+            ->base_color;
     }
     /// Every sound cue written since the last call.
     [[nodiscard]] std::vector<wc3::SoundCue> cues() {

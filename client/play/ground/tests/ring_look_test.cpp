@@ -69,8 +69,8 @@ TEST(RingShade, ATickCoversTheFirstSixHundredthsOfEachSegment) {
         float degrees;
         bool is_tick;
     };
-    const Case cases[] = {{0.0f, true},    {1.7f, true},  {1.9f, false}, {30.5f, true},
-                          {31.9f, false},  {-10.0f, false}, {-29.5f, true}, {29.0f, false}};
+    const Case cases[] = {{0.0f, true},   {1.7f, true},    {1.9f, false},  {30.5f, true},
+                          {31.9f, false}, {-10.0f, false}, {-29.5f, true}, {29.0f, false}};
     for (const Case& c : cases) {
         const float brightness = ring_shade(0.78f, c.degrees * degree).first;
         EXPECT_NEAR(brightness, c.is_tick ? 0.35f : 0.72f, 1e-4f) << c.degrees << "°";

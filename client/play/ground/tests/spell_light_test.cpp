@@ -86,7 +86,8 @@ TEST_F(SpellLights, AFadeOverARiseStartsFromTheRisenIntensity) {
     EXPECT_NEAR(*app.world().get<Dying>(glow)->start, 16875.0f, 1.0f);
     EXPECT_NEAR(intensity(glow), 16875.0f * 0.64f, 1.0f);
     frame(0.1);
-    EXPECT_NEAR(intensity(glow), 16875.0f * 0.36f, 1.0f) << "the fade's value stays, not the rise's";
+    EXPECT_NEAR(intensity(glow), 16875.0f * 0.36f, 1.0f)
+        << "the fade's value stays, not the rise's";
 }
 
 TEST_F(SpellLights, OnlyTheSixteenBrightestShineAndLampsAreNeverCounted) {
