@@ -13,6 +13,8 @@
 #include "client/play/button.hpp"
 #include "client/play/callouts/callouts.hpp"
 #include "client/play/chat/chat.hpp"
+#include "client/play/chat/chat_menu.hpp"
+#include "client/play/chat/moderation.hpp"
 #include "client/play/combat_text/combat_text.hpp"
 #include "client/play/control/control.hpp"
 #include "client/play/collision.hpp"
@@ -161,7 +163,7 @@ void PlayPlugin::build(ecs::App& app) const {
     app.add_plugins(ImportPlugin{});
     // NOTE: the session's tooltip part goes into the slots the tip sources made.
     app.add_plugins(SessionTipsPlugin{});
-    app.add_plugins(ChatPlugin{});
+    app.add_plugins(ChatPlugin{}, chat_menu::ChatMenuPlugin{}, ModerationPlugin{});
     app.add_plugins(replay::ReplayPlugin{});
     app.add_plugins(FloorsPlugin{});
     app.add_plugins(AppearPlugin{}, ToastPlugin{}, AttentionPlugin{});

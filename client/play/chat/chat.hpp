@@ -13,6 +13,7 @@
 // state · Commands · Speech bubbles · The player menu's hand-off · Messages · Window
 // components
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -22,6 +23,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <variant>
 #include <vector>
 
 #include "engine/app/app.hpp"
@@ -29,6 +31,7 @@
 #include "engine/ui/color.hpp"
 
 #include "client/play/build_links.hpp"
+#include "client/play/chat/moderation.hpp"
 #include "client/play/ignore.hpp"
 #include "client/play/states.hpp"
 #include "protocol/records.hpp"
@@ -475,9 +478,76 @@ struct SaidBy {
     bool operator==(const SaidBy&) const = default;
 };
 
-/// The player menu's request (resource): a name waiting for the menu to open on it.
+namespace chat_menu {
+
+/// What a row of the player menu does, with what it needs (one struct per kind).
+namespace menu_action {
+/// "Invite to Party": the party-invite request for the player.
+struct InviteToParty {
+    std::string name;
+    bool operator==(const InviteToParty&) const = default;
+};
+/// "Add Friend": the add-friend request by name.
+struct AddFriend {
+    std::string name;
+    bool operator==(const AddFriend&) const = default;
+};
+/// "Remove Friend": asks whether to remove the friend with this id from the friends list.
+struct RemoveFriend {
+    std::string name;
+    std::uint64_t friend_id = 0;
+    bool operator==(const RemoveFriend&) const = default;
+};
+/// "Ignore": adds the player to the ignore list.
+struct Ignore {
+    std::string name;
+    bool operator==(const Ignore&) const = default;
+};
+/// "Unignore": takes the player off the ignore list.
+struct Unignore {
+    std::string name;
+    bool operator==(const Unignore&) const = default;
+};
+/// "Whisper" and "Report": a text for the chat input line.
+struct Draft {
+    std::string text;
+    bool operator==(const Draft&) const = default;
+};
+}  // namespace menu_action
+
+/// What a row of the player menu does.
+using MenuAction = std::variant<menu_action::InviteToParty, menu_action::AddFriend,
+                                menu_action::RemoveFriend, menu_action::Ignore,
+                                menu_action::Unignore, menu_action::Draft>;
+
+/// One row of the player menu: its fixed label and its action.
+struct MenuEntry {
+    std::string_view label;
+    MenuAction action;
+    bool operator==(const MenuEntry&) const = default;
+};
+
+/// The open player menu.
+struct OpenMenu {
+    /// The player the menu is for (its title).
+    std::string name;
+    /// The rows in display order, "Cancel" not included (four or five).
+    std::vector<MenuEntry> entries;
+    /// The rows of the "Moderation" section; empty: no section.
+    std::vector<StaffAction> staff_actions;
+    /// The panel's top-left corner, interface units.
+    std::array<float, 2> at{};
+    bool operator==(const OpenMenu&) const = default;
+};
+
+}  // namespace chat_menu
+
+/// The player menu's model (resource): a right-clicked name waiting to be opened, and the open
+/// menu. The menu's view follows `open` (`ChatMenuPlugin`).
 struct ChatMenu {
     std::optional<std::string> pending;
+    /// None: the menu is closed.
+    std::optional<chat_menu::OpenMenu> open;
     bool operator==(const ChatMenu&) const = default;
 };
 

@@ -23,6 +23,7 @@
 #include "engine/input/input_state.hpp"
 
 #include "client/play/build_links.hpp"
+#include "client/play/chat/moderation.hpp"
 #include "client/play/frames/frame_subject.hpp"
 #include "client/play/input/cast_feedback.hpp"
 #include "client/play/settings/settings.hpp"
@@ -124,8 +125,8 @@ struct UnitMenu {
     /// The player's name, the menu's title.
     std::string name;
     Friendship friendship = friendship::Unrelated{};
-    /// Indices into the staff actions, in order; empty for players without a staff rank.
-    std::vector<std::uint8_t> staff_actions;
+    /// The "Moderation" section's rows, in order; empty for players without a staff rank.
+    std::vector<StaffAction> staff_actions;
     /// The panel's top-left corner in interface units.
     std::array<float, 2> position{};
     /// The unit it was opened on; none from the friends list.

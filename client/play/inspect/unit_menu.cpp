@@ -24,19 +24,17 @@ using namespace ecs;
 namespace {
 
 void close_on_outside_click(Trigger<ui::Pointer<ui::Click>> click, ResMut<Inspecting> inspecting);
-void keep_panel_clicks(Trigger<ui::Pointer<ui::Click>> click);
-void light_entry(Trigger<ui::Pointer<ui::Over>> over, Query<ui::BackgroundColor&> rows);
-void unlight_entry(Trigger<ui::Pointer<ui::Out>> out, Query<ui::BackgroundColor&> rows);
 void choose_entry(Trigger<ui::Pointer<ui::Click>> click, Query<const MenuEntry&> entries,
                   NonSendMut<online::NetState> net, ResMut<Inspecting> inspecting);
 
 std::optional<UnitMenu> menu_for_unit(const session::GameSession& session, std::uint16_t unit,
                                       std::string_view own, bool is_town,
-                                      std::span<const std::uint8_t> staff);
+                                      std::span<const StaffAction> staff);
 std::optional<UnitMenu> menu_for_friend(const session::GameSession& session,
                                         std::uint64_t friend_id, std::string_view own,
                                         bool is_town);
 void spawn_unit_menu(Commands& cmds, const UnitMenu& menu);
+void close_unit_menu(World& world);
 std::optional<PartyNames> session_party(const session::GameSession& session);
 
 }  // namespace
@@ -64,18 +62,6 @@ bool can_invite_to_party(std::optional<PartyNames> party, std::string_view own,
     }
     return std::holds_alternative<protocol::presence::Online>(*status) ||
            std::holds_alternative<protocol::presence::InTown>(*status);
-}
-
-std::span<const std::uint8_t> staff_actions_for_rank(std::optional<std::uint8_t> rank) noexcept {
-    static constexpr std::array<std::uint8_t, 4> moderator = {2, 3, 6, 7};
-    static constexpr std::array<std::uint8_t, 8> administrator = {0, 1, 2, 3, 4, 5, 6, 7};
-    if (rank == 0) {
-        return moderator;
-    }
-    if (rank == 1) {
-        return administrator;
-    }
-    return {};
 }
 
 float assumed_menu_height(std::size_t staff_rows) noexcept {
@@ -119,7 +105,7 @@ MenuAnchor menu_anchor(const ui::UiSurface& surface, float ui_scale,
 void open_unit_menu(NonSend<online::NetState> net, Res<Target> target, Res<Focus> focus,
                     OptRes<UnitEntities> units, OptRes<input::InputState> input,
                     OptRes<ui::UiSurface> surface, OptRes<ui::UiScale> scale,
-                    ResMut<Inspecting> inspecting) {
+                    OptRes<StaffRank> rank, ResMut<Inspecting> inspecting) {
     if (!inspecting->frame_request && !inspecting->friend_request) {
         return;
     }
@@ -131,8 +117,7 @@ void open_unit_menu(NonSend<online::NetState> net, Res<Target> target, Res<Focus
     }
     const MenuAnchor placed = menu_anchor(surface.get(), scale ? scale->value : 1.0f,
                                           input ? input->cursor_physical : std::nullopt);
-    // NOTE: the player's staff rank is not known to the client yet, so no staff rows.
-    const std::span<const std::uint8_t> staff = staff_actions_for_rank(std::nullopt);
+    const std::span<const StaffAction> staff = staff_actions_for(rank ? rank.get() : StaffRank{});
     const std::string own = session->welcome ? session->welcome->name : std::string();
     const bool is_town = session->match.world && session->match.world->town;
 
@@ -175,7 +160,7 @@ namespace {
 /// gets the friend entry, the staff rows and, in the town, the party and duel entries.
 std::optional<UnitMenu> menu_for_unit(const session::GameSession& session, std::uint16_t unit,
                                       std::string_view own, bool is_town,
-                                      std::span<const std::uint8_t> staff) {
+                                      std::span<const StaffAction> staff) {
     const protocol::RosterEntry* entry = nullptr;
     if (session.match.roster) {
         for (const protocol::RosterEntry& listed : session.match.roster->units) {
@@ -246,21 +231,6 @@ void close_on_outside_click(Trigger<ui::Pointer<ui::Click>> click, ResMut<Inspec
     }
 }
 
-/// Clicks on the panel's padding and gaps stop at the panel.
-void keep_panel_clicks(Trigger<ui::Pointer<ui::Click>> click) { click.propagate(false); }
-
-void light_entry(Trigger<ui::Pointer<ui::Over>> over, Query<ui::BackgroundColor&> rows) {
-    if (auto row = rows.get(over.target())) {
-        row->set_if_neq(ui::BackgroundColor{unit_menu_look::row_hovered});
-    }
-}
-
-void unlight_entry(Trigger<ui::Pointer<ui::Out>> out, Query<ui::BackgroundColor&> rows) {
-    if (auto row = rows.get(out.target())) {
-        row->set_if_neq(ui::BackgroundColor{ui::Color{0.0f, 0.0f, 0.0f, 0.0f}});
-    }
-}
-
 /// An entry's click: stopped at the row for every button; only the left button closes the
 /// menu and performs the entry (the requests need a session, the removal does not).
 void choose_entry(Trigger<ui::Pointer<ui::Click>> click, Query<const MenuEntry&> entries,
@@ -297,18 +267,7 @@ void choose_entry(Trigger<ui::Pointer<ui::Click>> click, Query<const MenuEntry&>
 
 /// Queues one entry row: its label and the observers that light it and perform it.
 void spawn_entry(Commands& cmds, Entity panel, std::string_view label, MenuEntry entry) {
-    ui::Node row_node;
-    row_node.flex_direction = ui::FlexDirection::Row;
-    row_node.padding = ui::UiRect::axes(ui::px(6), ui::px(2));
-    const Entity row =
-        cmds.spawn(row_node, ui::BackgroundColor{ui::Color{0.0f, 0.0f, 0.0f, 0.0f}},
-                   std::move(entry), Name{std::string(label)})
-            .set_parent(panel)
-            .observe(light_entry)
-            .observe(unlight_entry)
-            .observe(choose_entry)
-            .id();
-    spawn_label(cmds, row, label, 13.0f, ui::white);
+    spawn_menu_row_node(cmds, panel, label).insert(std::move(entry)).observe(choose_entry);
 }
 
 /// Queues the whole menu: the full-window layer, the panel at the menu's position, the title
@@ -331,7 +290,7 @@ void spawn_unit_menu(Commands& cmds, const UnitMenu& menu) {
         cmds.spawn(panel_node, ui::BackgroundColor{panel_art::fill}, Backdrop{22.0f},
                    Appear::scale(0.97f, 0.12f, 0.08f), Name{"unit menu panel"})
             .set_parent(root)
-            .observe(keep_panel_clicks)
+            .observe(stop_click)
             .id();
     spawn_label(cmds, panel, menu.name, 14.0f, lobby_look::gold);
     if (menu.unit) {
@@ -349,9 +308,16 @@ void spawn_unit_menu(Commands& cmds, const UnitMenu& menu) {
         spawn_entry(cmds, panel, "Remove Friend",
                     menu_entry::RemoveFriend{Unfriend{known->friend_id, menu.name}});
     }
-    // NOTE: the staff section is built by the moderation screens, which are not in the game
-    // yet; until then `staff_actions` only sizes the menu.
+    spawn_staff_actions(cmds, panel, menu.name, menu.staff_actions, close_unit_menu);
     spawn_entry(cmds, panel, "Cancel", menu_entry::Cancel{});
+}
+
+/// A staff row closes the menu before it acts.
+void close_unit_menu(World& world) {
+    Inspecting& inspecting = world.resource<Inspecting>();
+    if (inspecting.menu) {
+        inspecting.menu.reset();
+    }
 }
 
 std::optional<PartyNames> session_party(const session::GameSession& session) {

@@ -88,7 +88,6 @@ inline constexpr float plain_height = 160.0f;
 inline constexpr float staff_base_height = 184.0f;
 inline constexpr float staff_row_height = 22.0f;
 inline constexpr int z = 40;
-inline constexpr ui::Color row_hovered = ui::srgba(0.30f, 0.24f, 0.05f, 0.90f);
 }  // namespace unit_menu_look
 
 // --- Rules ---
@@ -105,12 +104,6 @@ struct PartyNames {
 [[nodiscard]] bool can_invite_to_party(std::optional<PartyNames> party, std::string_view own,
                                        std::string_view other,
                                        const std::optional<protocol::Presence>& status);
-
-/// The staff actions a staff rank offers (indices into the eight staff actions): rank 0 the
-/// four of "Mute...", "Unmute", "Grant Supporter" and "Revoke Supporter", rank 1 all eight in
-/// order, no rank (or another) none.
-[[nodiscard]] std::span<const std::uint8_t> staff_actions_for_rank(
-    std::optional<std::uint8_t> rank) noexcept;
 
 /// The menu height placement assumes for `staff_rows` staff rows.
 [[nodiscard]] float assumed_menu_height(std::size_t staff_rows) noexcept;
@@ -141,7 +134,8 @@ struct MenuAnchor {
 void open_unit_menu(ecs::NonSend<online::NetState> net, ecs::Res<Target> target,
                     ecs::Res<Focus> focus, ecs::OptRes<UnitEntities> units,
                     ecs::OptRes<input::InputState> input, ecs::OptRes<ui::UiSurface> surface,
-                    ecs::OptRes<ui::UiScale> scale, ecs::ResMut<Inspecting> inspecting);
+                    ecs::OptRes<ui::UiScale> scale, ecs::OptRes<StaffRank> rank,
+                    ecs::ResMut<Inspecting> inspecting);
 
 /// Makes the menu's entities follow `Inspecting::menu`: rebuilt whole whenever the description
 /// differs from the one last built, despawned when it is none.

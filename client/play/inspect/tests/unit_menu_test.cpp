@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "client/play/chat/chat_menu.hpp"
 #include "client/play/frames/frame_parts.hpp"
 #include "client/play/lobby/lobby_screen.hpp"
 #include "client/play/lobby/social/tests/social_client.hpp"
@@ -64,14 +65,16 @@ TEST(MenuPlacement, AnchorsAtTheCursorInInterfaceUnitsOrAtTheCentre) {
 }
 
 TEST(StaffActions, EachRankHasItsFixedListAndHeight) {
-    const auto listed = [](std::optional<std::uint8_t> rank) {
-        const std::span<const std::uint8_t> actions = staff_actions_for_rank(rank);
-        return std::vector<std::uint8_t>(actions.begin(), actions.end());
+    const auto listed = [](StaffRank::Level level) {
+        std::vector<std::uint8_t> values;
+        for (const StaffAction action : staff_actions_for(StaffRank{level})) {
+            values.push_back(static_cast<std::uint8_t>(action));
+        }
+        return values;
     };
-    EXPECT_EQ(listed(0), (std::vector<std::uint8_t>{2, 3, 6, 7}));
-    EXPECT_EQ(listed(1), (std::vector<std::uint8_t>{0, 1, 2, 3, 4, 5, 6, 7}));
-    EXPECT_TRUE(listed(std::nullopt).empty());
-    EXPECT_TRUE(listed(2).empty());
+    EXPECT_EQ(listed(StaffRank::Level::Limited), (std::vector<std::uint8_t>{2, 3, 6, 7}));
+    EXPECT_EQ(listed(StaffRank::Level::Full), (std::vector<std::uint8_t>{0, 1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_TRUE(listed(StaffRank::Level::None).empty());
     EXPECT_EQ(assumed_menu_height(0), 160.0f);
     EXPECT_EQ(assumed_menu_height(4), 272.0f);
     EXPECT_EQ(assumed_menu_height(8), 360.0f);
@@ -273,7 +276,10 @@ TEST_F(UnitMenuInTown, ALeftClickOnAnEntryPerformsItAndCloses) {
 
     open_on_target(2);
     s.click(s.text("Remove Friend"));
-    EXPECT_EQ(s.inspecting().unfriend, (Unfriend{40, "Bo"})) << "only asks for the confirmation";
+    EXPECT_EQ(s.world().resource<chat_menu::UnfriendAsked>(),
+              (chat_menu::UnfriendAsked{40, "Bo"}))
+        << "only asks for the confirmation, which the unfriend window takes over";
+    EXPECT_FALSE(s.text("Remove Bo from your friends?").is_null());
     EXPECT_TRUE(s.c.heard<protocol::client::RemoveFriend>().empty());
 
     s.seed_friends({});
