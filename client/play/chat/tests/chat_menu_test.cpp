@@ -320,5 +320,113 @@ TEST_F(PlayerMenu, LeavingTheTownClosesTheMenuAndDropsWhatWaitsButNotTheDraft) {
     EXPECT_EQ(s.count<ChatMenuRoot>(), 0u) << "and closes when the lobby is left";
 }
 
+// --- The unfriend window ---
+
+class UnfriendWindow : public PlayerMenu {
+protected:
+    void SetUp() override {
+        PlayerMenu::SetUp();
+        s.seed_friends({{41, "Ann", protocol::presence::Online{}},
+                        {42, "Bo", protocol::presence::Online{}}});
+    }
+    /// Chooses "Remove Friend" in the menu for `name`.
+    void ask_about(const std::string& name) {
+        s.open_menu(name);
+        s.click(s.row("Remove Friend"));
+        s.step();
+    }
+    std::size_t windows() { return s.count<chat_menu::UnfriendWindow>(); }
+    Sent removals() { return s.heard_bytes<protocol::client::RemoveFriend>(); }
+    static std::vector<std::uint8_t> removal(std::uint64_t id) {
+        return test::ChatMenuClient::bytes_of(protocol::client::RemoveFriend{id});
+    }
+};
+
+TEST_F(UnfriendWindow, AsksByNameAndCancelKeepsTheFriend) {
+    ask_about("Ann");
+    EXPECT_EQ(s.count<ChatMenuRoot>(), 0u) << "the menu closed";
+    ASSERT_EQ(windows(), 1u);
+    EXPECT_FALSE(s.text("Remove Ann from your friends?").is_null());
+    s.click(s.row("Cancel"));
+    EXPECT_EQ(windows(), 0u);
+    EXPECT_FALSE(s.asked().friend_name.has_value());
+    s.step(3);
+    EXPECT_TRUE(removals().empty());
+}
+
+TEST_F(UnfriendWindow, RemoveAndEnterSendOneRemovalByIdAndEscapeDismisses) {
+    ask_about("Ann");
+    s.click(s.row("Remove"));
+    EXPECT_EQ(windows(), 0u);
+    s.step(3);
+    EXPECT_EQ(removals(), (Sent{removal(41)}));
+
+    ask_about("Bo");
+    s.tap({input::KeyCode::Enter});
+    EXPECT_EQ(windows(), 0u);
+    EXPECT_FALSE(s.world().resource<Typing>().is_open) << "the window took the Enter";
+    s.step(3);
+    EXPECT_EQ(removals(), (Sent{removal(41), removal(42)}));
+
+    ask_about("Ann");
+    s.tap({input::KeyCode::Escape});
+    EXPECT_EQ(windows(), 0u);
+    EXPECT_FALSE(s.world().resource<menu::MenuState>().open) << "the window took the Escape";
+    s.step(3);
+    EXPECT_EQ(removals().size(), 2u);
+}
+
+TEST_F(UnfriendWindow, ANewQuestionReplacesTheWindowAndTheSameOneChangesNothing) {
+    ask_about("Ann");
+    const ecs::Entity first = s.first<chat_menu::UnfriendWindow>();
+    ask_about("Ann");
+    EXPECT_EQ(s.first<chat_menu::UnfriendWindow>(), first) << "the same question twice";
+    ask_about("Bo");
+    ASSERT_EQ(windows(), 1u);
+    EXPECT_NE(s.first<chat_menu::UnfriendWindow>(), first);
+    EXPECT_FALSE(s.text("Remove Bo from your friends?").is_null());
+    s.click(s.row("Remove"));
+    s.step(3);
+    EXPECT_EQ(removals(), (Sent{removal(42)})) << "only Bo goes";
+}
+
+TEST_F(UnfriendWindow, TheInspectWindowsRequestWinsOverTheMenusInOneFrame) {
+    s.asked() = UnfriendAsked{41, "Ann"};
+    s.inspecting().unfriend = Unfriend{42, "Bo"};
+    s.step();
+    EXPECT_FALSE(s.inspecting().unfriend.has_value()) << "taken out";
+    EXPECT_EQ(s.asked(), (UnfriendAsked{42, "Bo"}));
+    EXPECT_FALSE(s.text("Remove Bo from your friends?").is_null());
+}
+
+TEST_F(UnfriendWindow, AClickBesideThePanelLeavesItOpen) {
+    ask_about("Ann");
+    s.click_at({20.0f, 20.0f});
+    EXPECT_EQ(windows(), 1u);
+}
+
+TEST_F(UnfriendWindow, AFriendWhoLeftTheListIsNotRemoved) {
+    ask_about("Ann");
+    s.seed_friends({{42, "Bo", protocol::presence::Online{}}});
+    s.click(s.row("Remove"));
+    s.step(3);
+    EXPECT_TRUE(removals().empty());
+    EXPECT_EQ(windows(), 0u);
+}
+
+TEST(UnfriendInTheLobby, AQuestionAskedThereIsNeverShownAndDroppedOnLeaving) {
+    test::ChatMenuClient s;
+    s.c.app.go(AppState::Lobby);
+    ASSERT_TRUE(s.c.app.settle());
+    ASSERT_EQ(s.c.app.state(), AppState::Lobby);
+    s.asked() = UnfriendAsked{41, "Ann"};
+    s.step(3);
+    EXPECT_EQ(s.count<chat_menu::UnfriendWindow>(), 0u);
+    ASSERT_TRUE(s.c.play_until([&] { return s.c.app.state() == AppState::Town; }));
+    s.step(3);
+    EXPECT_FALSE(s.asked().friend_name.has_value());
+    EXPECT_EQ(s.count<chat_menu::UnfriendWindow>(), 0u);
+}
+
 }  // namespace
 }  // namespace vornhall::play
