@@ -523,7 +523,8 @@ void spawn_dialog(Commands& cmds, const OpenStaffDialog& open) {
     hint_node.left = ui::px(8);
     cmds.spawn(hint_node, ui::Text{"Reason (they read it)"},
                ui::TextFont{{}, 14.0f, ui::FontWeight::Normal},
-               ui::TextColor{staff_dialog_look::muted}, ui::Pickable::ignore(), ReasonHint{})
+               ui::TextColor{staff_dialog_look::muted}, ui::Pickable::ignore(),
+               transform::Visibility{}, ReasonHint{})
         .set_parent(box);
     ui::Node field_node;
     field_node.flex_grow = 1.0f;
