@@ -16,6 +16,7 @@
 #include "client/play/inspect/inspect.hpp"
 #include "client/play/inspect/unit_menu.hpp"
 #include "client/play/lobby/lobby_screen.hpp"
+#include "client/play/menu/menu.hpp"
 #include "client/play/skin.hpp"
 #include "client/play/states.hpp"
 #include "client/play/ui.hpp"
@@ -71,10 +72,11 @@ void ChatMenuPlugin::build(App& app) const {
     app.init_resource<ChatDraft>().init_resource<ChatMenu>().init_resource<UnfriendAsked>();
     // NOTE: the staff dialog and the window keys (the unfriend window, and the menu itself
     // as the topmost dismissable window) take Escape first: the menu closes on a press no
-    // dialog above it took.
+    // dialog above it took, and takes it before the game menu could open on it.
     app.add_systems(Update, chain(fill_chat_menu, close_chat_menu_on_escape, spawn_chat_menu)
                                 .after(ModerationSet::Dialog)
                                 .after(WindowSet::Keys)
+                                .before(menu::MenuSet::Escape)
                                 .run_if(in_state(AppState::Lobby) || state_exists<InWorld>()))
         .add_systems(Update, system(show_unfriend_window).run_if(state_exists<InWorld>()))
         .add_systems(OnExit{AppState::Lobby}, reset_chat_menu)

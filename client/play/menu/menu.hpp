@@ -45,6 +45,13 @@ struct MenuPlugin {
     void build(ecs::App& app) const;
 };
 
+/// The game menu's Escape handling, in the world and in the lobby. Features that close on
+/// Escape and take the key order themselves before it, so the same press does not also open
+/// the menu.
+enum class MenuSet : std::uint8_t {
+    Escape = 0,
+};
+
 // --- Resources ---
 
 /// What a check box flips: one on-off field of `Settings`.

@@ -81,11 +81,15 @@ void MenuPlugin::build(App& app) const {
     // takes the press first.
     app.add_systems(Update, chain(bind_captured_action, quick_bind_hovered, handle_world_escape)
                                 .in_set(PlaySet::Input)
+                                .in_set(MenuSet::Escape)
                                 .after(WindowSet::Keys))
         .add_systems(Update, systems(apply_pressed_actions, drag_sliders, refresh_menu_widgets)
                                  .in_set(PlaySet::Present))
-        .add_systems(Update, systems(toggle_menu_on_escape, bind_captured_action,
-                                     apply_pressed_actions, drag_sliders, refresh_menu_widgets)
+        .add_systems(Update, system(toggle_menu_on_escape)
+                                 .in_set(MenuSet::Escape)
+                                 .run_if(in_state(AppState::Lobby)))
+        .add_systems(Update, systems(bind_captured_action, apply_pressed_actions, drag_sliders,
+                                     refresh_menu_widgets)
                                  .run_if(in_state(AppState::Lobby)));
     add_key_texts(app);
 }

@@ -28,7 +28,7 @@ TEST_F(ChatMenuScreenshot, ThePlayerMenuWithTheModerationSectionMatchesTheRefere
     s.frames(2);
     chat_menu::OpenMenu open;
     open.name = "Bo";
-    open.entries = chat_menu::menu_entries("Bo", {.friend_id = 7});
+    open.entries = chat_menu::menu_entries("Bo", chat_menu::MenuFacts{false, 7, false, false});
     const auto staff = staff_actions_for(StaffRank{StaffRank::Level::Full});
     open.staff_actions.assign(staff.begin(), staff.end());
     open.at = {240.0f, 80.0f};

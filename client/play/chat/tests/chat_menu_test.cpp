@@ -46,23 +46,24 @@ TEST(ChatMenuRules, RowsFollowPartyFriendshipIgnoringAndTheMatch) {
     };
     struct Case {
         const char* what;
+        /// Party member, friend id, ignored, in a match.
         MenuFacts facts;
         Lines rows;
     };
     const Case cases[] = {
-        {"a stranger", {}, {"Whisper", "Invite to Party", "Add Friend", "Ignore", "Report"}},
-        {"a party member", {.is_party_member = true},
+        {"a stranger", {false, std::nullopt, false, false}, {"Whisper", "Invite to Party", "Add Friend", "Ignore", "Report"}},
+        {"a party member", {true, std::nullopt, false, false},
          {"Whisper", "Add Friend", "Ignore", "Report"}},
-        {"in a match", {.is_in_match = true}, {"Whisper", "Add Friend", "Ignore", "Report"}},
-        {"a friend", {.friend_id = 41},
+        {"in a match", {false, std::nullopt, false, true}, {"Whisper", "Add Friend", "Ignore", "Report"}},
+        {"a friend", {false, 41, false, false},
          {"Whisper", "Invite to Party", "Remove Friend", "Ignore", "Report"}},
-        {"ignored", {.is_ignored = true},
+        {"ignored", {false, std::nullopt, true, false},
          {"Whisper", "Invite to Party", "Add Friend", "Unignore", "Report"}},
     };
     for (const Case& test : cases) {
         EXPECT_EQ(labels(test.facts), test.rows) << test.what;
     }
-    const std::vector<ChatMenuEntry> befriended = chat_menu::menu_entries("Ann", {.friend_id = 41});
+    const std::vector<ChatMenuEntry> befriended = chat_menu::menu_entries("Ann", MenuFacts{false, 41, false, false});
     EXPECT_EQ(befriended[2].action, (MenuAction{menu_action::RemoveFriend{"Ann", 41}}));
     EXPECT_EQ(befriended[0].action, MenuAction{menu_action::Draft{"/w Ann "}});
     EXPECT_EQ(befriended[4].action, MenuAction{menu_action::Draft{"/report Ann "}});
@@ -315,6 +316,10 @@ TEST_F(PlayerMenu, LeavingTheTownClosesTheMenuAndDropsWhatWaitsButNotTheDraft) {
 
     s.open_menu("Bo");
     EXPECT_EQ(s.count<ChatMenuRoot>(), 1u) << "the menu works in the lobby";
+    s.tap({input::KeyCode::Escape});
+    EXPECT_EQ(s.count<ChatMenuRoot>(), 0u) << "and closes on Escape there";
+    EXPECT_FALSE(s.world().resource<menu::MenuState>().open) << "which the menu took";
+    s.open_menu("Bo");
     s.world().resource<ecs::NextState<AppState>>().set(AppState::Town);
     s.step(2);
     EXPECT_EQ(s.count<ChatMenuRoot>(), 0u) << "and closes when the lobby is left";
