@@ -14,6 +14,7 @@
 
 #include "client/play/button.hpp"
 #include "client/play/chat/tests/chat_menu_client.hpp"
+#include "client/play/inspect/inspect.hpp"
 #include "client/play/menu/menu_state.hpp"
 
 namespace vornhall::play {
@@ -126,6 +127,26 @@ TEST_F(StaffTools, SimpleRowsCloseTheMenuAndSendAtOnce) {
                                   staff_bytes("Bo", staff::GrantSupporter{}),
                                   staff_bytes("Bo", staff::RevokeSupporter{})}));
     EXPECT_EQ(s.count<DialogRoot>(), 0u);
+}
+
+TEST_F(StaffTools, TheUnitMenusStaffRowsCloseItBeforeTheyAct) {
+    UnitMenu menu;
+    menu.name = "Bo";
+    menu.position = {200.0f, 100.0f};
+    const std::span<const StaffAction> all = staff_actions_for(StaffRank{Level::Full});
+    menu.staff_actions.assign(all.begin(), all.end());
+    s.inspecting().menu = menu;
+    s.step(2);
+    ASSERT_FALSE(s.text("Moderation").is_null());
+    s.click(s.row("Kick"));
+    EXPECT_FALSE(s.inspecting().menu.has_value());
+    s.inspecting().menu = menu;
+    s.step(2);
+    s.click(s.row("Ban..."));
+    EXPECT_FALSE(s.inspecting().menu.has_value());
+    EXPECT_EQ(s.dialog().open, (OpenStaffDialog{"Bo", 3, StaffDialogKind::Ban}));
+    s.step(3);
+    EXPECT_EQ(staff_sent(), (Sent{staff_bytes("Bo", staff::Kick{})}));
 }
 
 TEST_F(StaffTools, AStaffRowActsOnlyOnAPrimaryClick) {
