@@ -279,6 +279,23 @@ TEST_F(PlayerMenu, IgnoringAnswersInTheChat) {
     EXPECT_TRUE(ignored.names.empty());
 }
 
+TEST_F(PlayerMenu, ARowLightsUpWhileThePointerIsOverIt) {
+    s.world().resource<StaffRank>() = StaffRank{StaffRank::Level::Limited};
+    s.open_menu("Bo");
+    const auto background = [&](std::string_view label) {
+        // NOTE: the panel's pop-in fades the alpha for a moment; the colour tells.
+        return glm::vec3(s.world().get<ui::BackgroundColor>(s.row(label))->color);
+    };
+    for (const std::string_view label : {"Whisper", "Unmute"}) {
+        s.send(input::CursorMoved{s.rect(s.row(label)).center()});
+        s.step(2);
+        EXPECT_EQ(background(label), glm::vec3(menu_row_look::hovered)) << label;
+        s.send(input::CursorMoved{{5.0f, 5.0f}});
+        s.step(2);
+        EXPECT_EQ(background(label), glm::vec3(menu_row_look::plain)) << label;
+    }
+}
+
 TEST_F(PlayerMenu, RowsWithoutASessionOnlyClose) {
     s.open_menu("Bo");
     s.world().resource<online::NetState>().session.reset();
