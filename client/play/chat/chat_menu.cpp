@@ -322,16 +322,9 @@ void spawn_menu(Commands& cmds, const OpenMenu& open) {
                             .observe(close_menu_on_click)
                             .observe(close_menu_on_dismiss)
                             .id();
-    ui::Node panel_node;
-    panel_node.position_type = ui::PositionType::Absolute;
-    panel_node.left = ui::px(open.at[0]);
-    panel_node.top = ui::px(open.at[1]);
-    panel_node.width = ui::px(menu_size::width);
-    panel_node.padding = ui::UiRect::all(ui::px(4.4f));
-    panel_node.flex_direction = ui::FlexDirection::Column;
-    panel_node.row_gap = ui::px(4);
     const Entity panel =
-        cmds.spawn(panel_node, ui::BackgroundColor{panel_art::fill}, Backdrop{22.0f},
+        cmds.spawn(menu_panel_node(open.at, menu_size::width),
+                   ui::BackgroundColor{panel_art::fill}, Backdrop{22.0f},
                    Appear::scale(0.97f, 0.12f, 0.08f), Name{"player menu panel"})
             .set_parent(root)
             .observe(stop_click)

@@ -84,6 +84,18 @@ std::array<float, 2> place_menu(std::array<float, 2> anchor, std::array<float, 2
     return corner;
 }
 
+ui::Node menu_panel_node(std::array<float, 2> at, float width) {
+    ui::Node node;
+    node.position_type = ui::PositionType::Absolute;
+    node.left = ui::px(at[0]);
+    node.top = ui::px(at[1]);
+    node.width = ui::px(width);
+    node.padding = ui::UiRect::all(ui::px(4.4f));
+    node.flex_direction = ui::FlexDirection::Column;
+    node.row_gap = ui::px(4);
+    return node;
+}
+
 MenuAnchor menu_anchor(const ui::UiSurface& surface, float ui_scale,
                        std::optional<glm::vec2> cursor_physical) noexcept {
     const float per_unit = surface.scale_factor * ui_scale;
@@ -278,16 +290,9 @@ void spawn_unit_menu(Commands& cmds, const UnitMenu& menu) {
                    DespawnOnExit<InWorld>{InWorld{}}, Name{"unit menu"})
             .observe(close_on_outside_click)
             .id();
-    ui::Node panel_node;
-    panel_node.position_type = ui::PositionType::Absolute;
-    panel_node.left = ui::px(menu.position[0]);
-    panel_node.top = ui::px(menu.position[1]);
-    panel_node.width = ui::px(unit_menu_look::width);
-    panel_node.padding = ui::UiRect::all(ui::px(4.4f));
-    panel_node.flex_direction = ui::FlexDirection::Column;
-    panel_node.row_gap = ui::px(4);
     const Entity panel =
-        cmds.spawn(panel_node, ui::BackgroundColor{panel_art::fill}, Backdrop{22.0f},
+        cmds.spawn(menu_panel_node(menu.position, unit_menu_look::width),
+                   ui::BackgroundColor{panel_art::fill}, Backdrop{22.0f},
                    Appear::scale(0.97f, 0.12f, 0.08f), Name{"unit menu panel"})
             .set_parent(root)
             .observe(stop_click)

@@ -115,6 +115,10 @@ struct PartyNames {
                                               std::array<float, 2> window, float width,
                                               float height) noexcept;
 
+/// The layout of a player menu's panel: `width` wide at `at` (interface units, absolute),
+/// its rows in a padded column.
+[[nodiscard]] ui::Node menu_panel_node(std::array<float, 2> at, float width);
+
 /// Where the menu is anchored, in interface units: the cursor (physical pixels) when it lies
 /// inside the surface, else the surface's centre. Divides by the surface's scale factor and
 /// by `ui_scale`. Also gives the logical window size.

@@ -34,17 +34,12 @@ inline constexpr ui::Color panel = ui::srgba(0.035f, 0.035f, 0.045f, 1.0f);
 inline constexpr ui::Color gold = ui::srgba(1.0f, 0.82f, 0.0f, 1.0f);
 inline constexpr ui::Color section = ui::srgba(0.85f, 0.83f, 0.76f, 1.0f);
 inline constexpr ui::Color host_title = ui::srgba(0.8f, 0.88f, 0.8f, 1.0f);
-inline constexpr ui::Color speech_border = ui::srgba(0.28f, 0.2f, 0.08f, 1.0f);
-inline constexpr ui::Color ink = ui::srgba(0.2f, 0.13f, 0.05f, 1.0f);
-/// Under the parchment art, and its plain look while the art is missing.
-inline constexpr ui::Color parchment = ui::srgba(0.80f, 0.70f, 0.52f, 1.0f);
 inline constexpr ui::Color selected_fill = ui::srgba(0.3f, 0.24f, 0.05f, 0.9f);
 inline constexpr ui::Color selected_border = ui::srgba(0.62f, 0.5f, 0.25f, 1.0f);
 inline constexpr ui::Color option_fill = ui::srgba(0.12f, 0.1f, 0.08f, 0.95f);
 inline constexpr ui::Color option_border = ui::srgba(0.5f, 0.48f, 0.42f, 1.0f);
 }  // namespace look
 
-constexpr std::string_view speech_art = "wow/interface/questframe/questbg.blp";
 constexpr std::string_view speech =
     "My bots don't tire and don't hold grudges. Pick a fight, and we'll see what you've "
     "learned.";
@@ -269,15 +264,7 @@ void start(NonSendMut<online::NetState> net, OptRes<account::Session> session,
 namespace {
 
 void spawn_shell(Commands& cmds, const PracticeDialog& dialog) {
-    ui::Node root_node;
-    root_node.position_type = ui::PositionType::Absolute;
-    root_node.left = ui::px(0);
-    root_node.top = ui::px(140);
-    root_node.width = ui::percent(100);
-    root_node.justify_content = ui::JustifyContent::Center;
-    // NOTE: the panel takes its content's height, not the rest of the screen's.
-    root_node.align_items = ui::AlignItems::Start;
-    const Entity root = cmds.spawn(root_node, Dialog{}, ui::GlobalZIndex{30},
+    const Entity root = cmds.spawn(town_dialog_root_node(), Dialog{}, ui::GlobalZIndex{30},
                                    ui::Pickable::ignore(), DespawnOnExit<AppState>{AppState::Town},
                                    Name{"practice window"})
                             .id();
@@ -310,23 +297,7 @@ void spawn_host_lines(Commands& cmds, Entity column, const PracticeHost& host) {
     ui::Node holder_node;
     holder_node.max_width = ui::px(420);
     const Entity holder = cmds.spawn(holder_node).set_parent(column).id();
-    ui::Node box_node;
-    box_node.width = ui::percent(100);
-    box_node.padding = ui::UiRect::axes(ui::px(18), ui::px(12));
-    box_node.border = ui::UiRect::all(ui::px(1));
-    box_node.justify_content = ui::JustifyContent::Center;
-    Skin parchment;
-    parchment.art = speech_art;
-    parchment.rect = ui::Rect{glm::vec2(0.0f, 0.0f), glm::vec2(300.0f, 336.0f)};
-    const Entity box = cmds.spawn(box_node, parchment, ui::BackgroundColor{look::parchment},
-                                  ui::BorderColor::all(look::speech_border),
-                                  Name{"practice speech"})
-                           .set_parent(holder)
-                           .id();
-    cmds.spawn(ui::Text{std::string(speech)}, ui::TextFont{{}, 15.0f, ui::FontWeight::Normal},
-               ui::TextColor{look::ink},
-               ui::TextLayout{ui::Justify::Center, ui::LineBreak::WordBoundary})
-        .set_parent(box);
+    spawn_parchment(cmds, holder, speech, "practice speech");
 }
 
 void spawn_content(Commands& cmds, Entity column, const PracticeDialog& dialog,

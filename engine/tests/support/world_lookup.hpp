@@ -1,11 +1,14 @@
 #pragma once
 // Test support: finding entities by a marker component, as the feature fixtures' checks do.
 
+#include <string>
 #include <vector>
 
 #include "engine/ecs/entity.hpp"
+#include "engine/ecs/hierarchy.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/world.hpp"
+#include "engine/ui/text.hpp"
 
 namespace vornhall::test {
 
@@ -26,6 +29,27 @@ template <class Marker>
         return entity;
     }
     return ecs::Entity::null();
+}
+
+/// Every text of `root` and below, depth first in child order (the order they are laid out);
+/// nothing for a null root.
+[[nodiscard]] inline std::vector<std::string> texts_below(ecs::World& world, ecs::Entity root) {
+    std::vector<std::string> out;
+    std::vector<ecs::Entity> waiting{root};
+    while (!waiting.empty()) {
+        const ecs::Entity at = waiting.back();
+        waiting.pop_back();
+        if (at.is_null()) {
+            continue;
+        }
+        if (const ui::Text* text = world.get<ui::Text>(at)) {
+            out.push_back(text->value);
+        }
+        if (const ecs::Children* children = world.get<ecs::Children>(at)) {
+            waiting.insert(waiting.end(), children->list.rbegin(), children->list.rend());
+        }
+    }
+    return out;
 }
 
 }  // namespace vornhall::test

@@ -124,6 +124,39 @@ void spawn_gold_frame(Entity parent, Commands& cmds, std::string portrait) {
         .set_parent(ring);
 }
 
+ui::Node town_dialog_root_node() {
+    ui::Node node;
+    node.position_type = ui::PositionType::Absolute;
+    node.left = ui::px(0);
+    node.top = ui::px(140);
+    node.width = ui::percent(100);
+    node.justify_content = ui::JustifyContent::Center;
+    // NOTE: the panel takes its content's height, not the rest of the screen's.
+    node.align_items = ui::AlignItems::Start;
+    return node;
+}
+
+Entity spawn_parchment(Commands& cmds, Entity parent, std::string_view text, std::string name) {
+    ui::Node box_node;
+    box_node.width = ui::percent(100);
+    box_node.padding = ui::UiRect::axes(ui::px(18), ui::px(12));
+    box_node.border = ui::UiRect::all(ui::px(1));
+    box_node.justify_content = ui::JustifyContent::Center;
+    Skin parchment;
+    parchment.art = greeting_art;
+    parchment.rect = ui::Rect{glm::vec2(0.0f, 0.0f), glm::vec2(300.0f, 336.0f)};
+    const Entity box = cmds.spawn(box_node, parchment, ui::BackgroundColor{look::parchment},
+                                  ui::BorderColor::all(look::greeting_border),
+                                  Name{std::move(name)})
+                           .set_parent(parent)
+                           .id();
+    cmds.spawn(ui::Text{std::string(text)}, ui::TextFont{{}, 15.0f, ui::FontWeight::Normal},
+               ui::TextColor{look::ink},
+               ui::TextLayout{ui::Justify::Center, ui::LineBreak::WordBoundary})
+        .set_parent(box);
+    return box;
+}
+
 namespace npcs {
 
 void show_npc_dialog(Res<Talking> talking, OptRes<client::DownloadOffer> offer,
@@ -195,15 +228,7 @@ void spawn_dialog_window(Commands& cmds, Entity npc_entity, const TownNpc& npc,
     const NpcRole role = npc.npc.role;
     const RoleLook& shape = role_look(role);
 
-    ui::Node root_node;
-    root_node.position_type = ui::PositionType::Absolute;
-    root_node.left = ui::px(0);
-    root_node.top = ui::px(140);
-    root_node.width = ui::percent(100);
-    root_node.justify_content = ui::JustifyContent::Center;
-    // NOTE: the panel takes its content's height, not the rest of the screen's.
-    root_node.align_items = ui::AlignItems::Start;
-    const Entity root = cmds.spawn(root_node, ui::GlobalZIndex{30}, ui::Pickable::ignore(),
+    const Entity root = cmds.spawn(town_dialog_root_node(), ui::GlobalZIndex{30}, ui::Pickable::ignore(),
                                    NpcDialog{npc_entity}, DespawnOnExit<AppState>{AppState::Town},
                                    Name{"npc dialog"})
                             .id();
@@ -235,23 +260,7 @@ void spawn_dialog_window(Commands& cmds, Entity npc_entity, const TownNpc& npc,
         greeting = shape.greeting;
     }
     if (!greeting.empty()) {
-        ui::Node box_node;
-        box_node.width = ui::percent(100);
-        box_node.padding = ui::UiRect::axes(ui::px(18), ui::px(12));
-        box_node.border = ui::UiRect::all(ui::px(1));
-        box_node.justify_content = ui::JustifyContent::Center;
-        Skin parchment;
-        parchment.art = greeting_art;
-        parchment.rect = ui::Rect{glm::vec2(0.0f, 0.0f), glm::vec2(300.0f, 336.0f)};
-        const Entity box = cmds.spawn(box_node, parchment, ui::BackgroundColor{look::parchment},
-                                      ui::BorderColor::all(look::greeting_border),
-                                      Name{"npc greeting"})
-                               .set_parent(panel)
-                               .id();
-        cmds.spawn(ui::Text{std::string(greeting)}, ui::TextFont{{}, 15.0f, ui::FontWeight::Normal},
-                   ui::TextColor{look::ink},
-                   ui::TextLayout{ui::Justify::Center, ui::LineBreak::WordBoundary})
-            .set_parent(box);
+        spawn_parchment(cmds, panel, greeting, "npc greeting");
     }
     fill_npc_dialog(panel, cmds, role, has_download_link, is_guest);
     spawn_action_row(cmds, panel, role, has_download_link, is_guest);

@@ -23,6 +23,7 @@
 
 #include "engine/app/app.hpp"
 #include "engine/render/camera.hpp"
+#include "engine/ui/node.hpp"
 
 #include "client/play/input/targeting.hpp"
 #include "client/play/lobby/town_npc.hpp"
@@ -267,6 +268,15 @@ void start_talking(ecs::Entity entity, const TownNpc& npc, Talking& talking,
 /// Queues the round gold-ringed portrait badge over `parent`'s top-left corner, showing the
 /// image `portrait` once the interface image cache has it.
 void spawn_gold_frame(ecs::Entity parent, ecs::Commands& cmds, std::string portrait);
+
+/// The root node of a town dialog window: across the screen 140 px from its top, the panel
+/// centred and as tall as its content.
+[[nodiscard]] ui::Node town_dialog_root_node();
+
+/// Queues the parchment box under `parent` (named `name`) holding `text` in dark ink, its
+/// lines centred; the box's entity.
+ecs::Entity spawn_parchment(ecs::Commands& cmds, ecs::Entity parent, std::string_view text,
+                            std::string name);
 
 /// Queues the page of `role` under the dialog's `content` node: the battlemaster's cards,
 /// the leaderboard's tabs, filter rows and table, the patch-notes page, the live matches'

@@ -21,11 +21,15 @@
 #include "engine/tests/support/reference_image.hpp"
 
 #include "client/play/appear.hpp"
+#include "client/play/lobby/npcs/npcs.hpp"
+#include "client/play/npc_motion.hpp"
+#include "client/play/tests/town_seat.hpp"
 #include "client/play/lobby/tests/lobby_fixture.hpp"
 #include "client/play/tests/toolkit_fixtures.hpp"
 #include "client/play/ui.hpp"
 #include "client/play/warm_up/tests/without_curtain.hpp"
 #include "client/src/account/tests/support.hpp"
+#include "session/prediction.hpp"
 
 namespace vornhall::play::test {
 
@@ -46,6 +50,31 @@ inline void leave_art_out(ScreenClient& s) {
         s.frames(1);
     }
     return s.world().get<Appear>(root)->settled;
+}
+
+/// Stands the player (unit 1) on the town square's middle and talks to an NPC of `record`
+/// 3 m north of it; the NPC's entity.
+inline ecs::Entity talk_on_the_square(ScreenClient& s, content::scenery::Npc record) {
+    session::GameSession& live = *s.app.net().session;
+    live.match.prediction = *session::make_prediction(1, 0.5f, 7.0f);
+    stand_in_town(live, sim::Vec2{0.0f, 0.0f});
+    NpcMotion motion;
+    motion.home = motion.position = glm::vec2(0.0f, 3.0f);
+    const ecs::Entity npc = s.world().spawn(
+        TownNpc{.npc = std::move(record), .point = {0.0f, 3.0f}, .elevation = 0.0f, .scale = 1.0f},
+        std::move(motion));
+    s.world().resource<Talking>().talking_to = npc;
+    return npc;
+}
+
+/// The entity named `name`, or null.
+inline ecs::Entity named(ScreenClient& s, std::string_view name) {
+    for (auto [entity, given] : s.world().query<ecs::Entity, const ecs::Name&>()) {
+        if (given.value == name) {
+            return entity;
+        }
+    }
+    return ecs::Entity::null();
 }
 
 class DrawnScreen : public ::testing::Test {

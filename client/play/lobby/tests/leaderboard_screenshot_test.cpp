@@ -8,11 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "client/play/lobby/leaderboard.hpp"
-#include "client/play/lobby/npcs/npcs.hpp"
 #include "client/play/lobby/tests/drawn_screen.hpp"
-#include "client/play/npc_motion.hpp"
-#include "client/play/tests/town_seat.hpp"
-#include "session/prediction.hpp"
 
 namespace vornhall::play {
 namespace {
@@ -23,20 +19,11 @@ class LeaderboardScreenshot : public test::DrawnScreen {};
 
 TEST_F(LeaderboardScreenshot, TheStandingsPageMatchesTheReference) {
     s.enter_town();
-    session::GameSession& live = *s.app.net().session;
-    live.match.prediction = *session::make_prediction(1, 0.5f, 7.0f);
-    test::stand_in_town(live, sim::Vec2{0.0f, 0.0f});
-
     content::scenery::Npc record;
     record.role = content::scenery::NpcRole::Leaderboard;
     record.name = "Standings Keeper";
     record.title = "Keeper of Ratings";
-    NpcMotion motion;
-    motion.home = motion.position = glm::vec2(0.0f, 3.0f);
-    const ecs::Entity npc = s.world().spawn(
-        TownNpc{.npc = record, .point = {0.0f, 3.0f}, .elevation = 0.0f, .scale = 1.0f},
-        std::move(motion));
-    s.world().resource<Talking>().talking_to = npc;
+    test::talk_on_the_square(s, record);
     s.frames(2);
     // NOTE: the calls of the opening fail (no account server here); the fixture's standings
     // are filed after them.
@@ -58,10 +45,7 @@ TEST_F(LeaderboardScreenshot, TheStandingsPageMatchesTheReference) {
                          entries);
     board.bracket = account::LeaderboardBracket::TwoVTwo;
     s.world().resource_mut<account::Board>().set_changed();
-    ecs::Entity panel = ecs::Entity::null();
-    for (auto [entity, name] : s.world().query<ecs::Entity, const ecs::Name&>()) {
-        panel = name.value == "npc dialog panel" ? entity : panel;
-    }
+    const ecs::Entity panel = test::named(s, "npc dialog panel");
     ASSERT_FALSE(panel.is_null());
     ASSERT_TRUE(test::settle_appear(s, panel));
     s.frames(2);

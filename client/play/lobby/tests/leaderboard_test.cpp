@@ -133,24 +133,10 @@ struct Page {
         ASSERT_TRUE(board().pending.empty());
         t.frame();
     }
-    /// The texts under the table's rows, in the order they are laid out.
+    /// The texts under the table's rows, in layout order.
     std::vector<std::string> table() {
-        std::vector<std::string> out;
-        collect(vornhall::test::first_with<board::Rows>(t.world()), out);
-        return out;
-    }
-    void collect(ecs::Entity at, std::vector<std::string>& out) {
-        if (at.is_null()) {
-            return;
-        }
-        if (const ui::Text* text = t.world().get<ui::Text>(at)) {
-            out.push_back(text->value);
-        }
-        if (const ecs::Children* children = t.world().get<ecs::Children>(at)) {
-            for (const ecs::Entity child : *children) {
-                collect(child, out);
-            }
-        }
+        return vornhall::test::texts_below(t.world(),
+                                           vornhall::test::first_with<board::Rows>(t.world()));
     }
     bool shows(std::string_view value) {
         for (const ui::Text& text : t.world().query<const ui::Text&>()) {

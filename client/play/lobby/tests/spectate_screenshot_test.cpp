@@ -4,13 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "client/play/lobby/npcs/npcs.hpp"
 #include "client/play/lobby/spectate.hpp"
 #include "client/play/lobby/tests/drawn_screen.hpp"
-#include "client/play/npc_motion.hpp"
-#include "client/play/tests/town_seat.hpp"
 #include "client/src/net/net_plugin.hpp"
-#include "session/prediction.hpp"
 
 namespace vornhall::play {
 namespace {
@@ -24,21 +20,12 @@ protocol::LivePlayer fighter(std::string name, content::ClassId class_id,
 
 TEST_F(SpectateScreenshot, TheLiveMatchesPageMatchesTheReference) {
     s.enter_town();
-    session::GameSession& live = *s.app.net().session;
-    live.match.prediction = *session::make_prediction(1, 0.5f, 7.0f);
-    test::stand_in_town(live, sim::Vec2{0.0f, 0.0f});
-
     content::scenery::Npc record;
     record.role = content::scenery::NpcRole::Spectate;
     record.name = "Herald Voss";
     record.title = "Arena Herald";
-    NpcMotion motion;
-    motion.home = motion.position = glm::vec2(0.0f, 3.0f);
-    const ecs::Entity npc = s.world().spawn(
-        TownNpc{.npc = record, .point = {0.0f, 3.0f}, .elevation = 0.0f, .scale = 1.0f},
-        std::move(motion));
     s.world().resource<ChosenBracket>().bracket = protocol::Bracket::TwoVsTwo;
-    s.world().resource<Talking>().talking_to = npc;
+    test::talk_on_the_square(s, record);
     s.frames(2);
 
     std::vector<protocol::LiveMatch> matches(3);
@@ -67,10 +54,7 @@ TEST_F(SpectateScreenshot, TheLiveMatchesPageMatchesTheReference) {
         session::event_kind::live_matches,
         protocol::ServerMessage{protocol::server::LiveMatches{std::move(matches)}}}});
     s.frames(2);
-    ecs::Entity panel = ecs::Entity::null();
-    for (auto [entity, name] : s.world().query<ecs::Entity, const ecs::Name&>()) {
-        panel = name.value == "npc dialog panel" ? entity : panel;
-    }
+    const ecs::Entity panel = test::named(s, "npc dialog panel");
     ASSERT_FALSE(panel.is_null());
     ASSERT_TRUE(test::settle_appear(s, panel));
     // NOTE: the clocks count on in real time; hold them still for the picture.

@@ -144,22 +144,8 @@ struct Page {
     }
     /// The texts under the card list, in layout order.
     std::vector<std::string> cards() {
-        std::vector<std::string> out;
-        collect(vornhall::test::first_with<live::Rows>(t.world()), out);
-        return out;
-    }
-    void collect(ecs::Entity at, std::vector<std::string>& out) {
-        if (at.is_null()) {
-            return;
-        }
-        if (const ui::Text* text = t.world().get<ui::Text>(at)) {
-            out.push_back(text->value);
-        }
-        if (const ecs::Children* children = t.world().get<ecs::Children>(at)) {
-            for (const ecs::Entity child : *children) {
-                collect(child, out);
-            }
-        }
+        return vornhall::test::texts_below(t.world(),
+                                           vornhall::test::first_with<live::Rows>(t.world()));
     }
     bool shows(std::string_view value) {
         const std::vector<std::string> all = cards();

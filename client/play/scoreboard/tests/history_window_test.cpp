@@ -32,11 +32,6 @@ std::vector<ecs::Entity> children_of(ecs::World& world, ecs::Entity entity) {
     return children != nullptr ? children->list : std::vector<ecs::Entity>{};
 }
 
-std::string text_of(ecs::World& world, ecs::Entity entity) {
-    const ui::Text* text = world.get<ui::Text>(entity);
-    return text != nullptr ? text->value : std::string();
-}
-
 /// Every text below `entity`, depth first in spawn order.
 std::vector<std::string> texts_under(ecs::World& world, ecs::Entity entity) {
     std::vector<std::string> texts;

@@ -12,9 +12,6 @@
 
 #include "client/play/lobby/npcs/npcs.hpp"
 #include "client/play/lobby/tests/drawn_screen.hpp"
-#include "client/play/npc_motion.hpp"
-#include "client/play/tests/town_seat.hpp"
-#include "session/prediction.hpp"
 
 namespace vornhall::play {
 namespace {
@@ -23,33 +20,18 @@ using namespace std::chrono_literals;
 
 class NpcDialogScreenshot : public test::DrawnScreen {
 protected:
-    /// The player (unit 1) stands at the square's middle.
-    void stand_on_the_square() {
-        session::GameSession& live = *s.app.net().session;
-        live.match.prediction = *session::make_prediction(1, 0.5f, 7.0f);
-        test::stand_in_town(live, sim::Vec2{0.0f, 0.0f});
-    }
-
-    /// A battlemaster 3 m north of the player, talked to.
+    /// A battlemaster 3 m north of the player, who stands on the square's middle, talked to.
     ecs::Entity talk_to_battlemaster() {
         content::scenery::Npc record;
         record.role = content::scenery::NpcRole::Battlemaster;
         record.name = "Samuro";
         record.title = "Zizor Battlemaster";
         record.portrait = "war3.w3mod/replaceabletextures/commandbuttons/btnheroblademaster.dds";
-        NpcMotion motion;
-        motion.home = motion.position = glm::vec2(0.0f, 3.0f);
-        const ecs::Entity npc = s.world().spawn(
-            TownNpc{.npc = record, .point = {0.0f, 3.0f}, .elevation = 0.0f, .scale = 1.0f},
-            std::move(motion));
-        s.world().resource<Talking>().talking_to = npc;
-        return npc;
+        return test::talk_on_the_square(s, std::move(record));
     }
 };
-
 TEST_F(NpcDialogScreenshot, TheBattlemasterDialogMatchesTheReferenceAndItsLabelsPassClicksOn) {
     s.enter_town();
-    stand_on_the_square();
     talk_to_battlemaster();
     s.frames(2);
     ASSERT_EQ(s.count<NpcDialog>(), 1u);
