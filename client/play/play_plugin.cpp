@@ -48,6 +48,7 @@
 #include "client/play/lobby/spellbook/spellbook.hpp"
 #include "client/play/lobby/sync/sync_plugin.hpp"
 #include "client/play/lobby/talents/talents.hpp"
+#include "client/play/lobby/utilities/utilities.hpp"
 #include "client/play/menu/menu.hpp"
 #include "client/play/meter/meter.hpp"
 #include "client/play/net_content.hpp"
@@ -160,7 +161,7 @@ void PlayPlugin::build(ecs::App& app) const {
     app.add_plugins(LobbyPlugin{});
     // NOTE: after the lobby, whose `Editing`, `PlayingAs` and flow the roster builds on.
     app.add_plugins(RosterPlugin{});
-    app.add_plugins(TalentsPlugin{}, SheetPlugin{}, SpellbookPlugin{});
+    app.add_plugins(TalentsPlugin{}, SheetPlugin{}, SpellbookPlugin{}, UtilitiesPlugin{});
     app.add_plugins(ImportPlugin{});
     // NOTE: the session's tooltip part goes into the slots the tip sources made.
     app.add_plugins(SessionTipsPlugin{});

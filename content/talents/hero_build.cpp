@@ -35,14 +35,6 @@ Ticks clamp_ticks(std::int64_t value, std::int64_t low) {
     return static_cast<Ticks>(std::clamp(value, low, max_ticks));
 }
 
-/// Whether a utility's resource gains suit the class.
-bool utility_suits(const SpellEntry& spell, const ClassEntry& entry) {
-    return std::all_of(spell.effects.begin(), spell.effects.end(), [&](const Effect& effect) {
-        const auto* gain = std::get_if<ce::Gain>(&effect.kind);
-        return gain == nullptr || class_uses_resource(entry, gain->resource);
-    });
-}
-
 /// Effects that free their target go before the spell's other effects.
 bool frees(const EffectKind& kind) {
     return std::holds_alternative<ce::RemoveControls>(kind) ||
@@ -349,6 +341,13 @@ std::expected<void, BuildError> choose_opener(ResolvedBuild& hero, std::optional
 }
 
 }  // namespace
+
+bool utility_suits(const SpellEntry& spell, const ClassEntry& entry) {
+    return std::all_of(spell.effects.begin(), spell.effects.end(), [&](const Effect& effect) {
+        const auto* gain = std::get_if<checked_effect::Gain>(&effect.kind);
+        return gain == nullptr || class_uses_resource(entry, gain->resource);
+    });
+}
 
 std::string fmt_build_error(const BuildError& error) {
     switch (error.kind) {

@@ -114,6 +114,10 @@ struct BuildError {
 
 // --- Operations ---
 
+/// Whether a class can carry `spell` as a utility: every Gain effect of it gains the class's
+/// resource or one of its pools' (a spell without Gain effects always can).
+[[nodiscard]] bool utility_suits(const SpellEntry& spell, const ClassEntry& entry);
+
 /// The hero of `choices`, or the first broken choice.
 [[nodiscard]] std::expected<ResolvedBuild, BuildError> apply_build(const Pack& pack,
                                                                    const HeroBuild& choices);
