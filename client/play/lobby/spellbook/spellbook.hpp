@@ -143,6 +143,17 @@ void refit_bar(Spellbook& book, std::span<const content::SpellId> old_spells,
 /// changed; without a held spell it only clears `dropped`.
 void drop_held_spell(Spellbook& book, const Place& to, ecs::Duration now);
 
+/// Where a spell of a hero's build comes from.
+enum class SpellOrigin : std::uint8_t { Class = 0, Spec = 1, Other = 2 };
+
+/// `Class` for a spell of the class's own list, else `Spec` for one of `spec`'s list (none:
+/// the hero has no spec), else `Other`.
+[[nodiscard]] SpellOrigin spell_origin(const content::ClassEntry& entry, const content::Spec* spec,
+                                       content::SpellId spell);
+
+/// The colour of a spell's name on the page.
+[[nodiscard]] ui::Color origin_colour(SpellOrigin origin);
+
 /// The status line's colour for `status`: the failure red for `Failed`, else the soft text.
 [[nodiscard]] ui::Color status_colour(const SaveStatus& status);
 

@@ -15,27 +15,24 @@
 #include "client/play/tooltip.hpp"
 #include "content/pack/lookups.hpp"
 
-namespace vornhall::play::spellbook_systems {
+namespace vornhall::play {
+namespace spellbook_systems {
 
 using namespace ecs;
 
 namespace {
 
-/// Where a spell of the build comes from.
-enum class Origin : std::uint8_t { Class = 0, Spec = 1, Other = 2 };
-
 /// One spell of the page.
 struct PageEntry {
     render::Handle<render::Image> icon;
     content::SpellId spell = 0;
-    Origin origin = Origin::Other;
+    SpellOrigin origin = SpellOrigin::Other;
 };
 
 bool contains(std::span<const content::SpellId> list, content::SpellId spell) {
     return std::ranges::find(list, spell) != list.end();
 }
 
-ui::Color origin_colour(Origin origin);
 /// Queues the grid of `entries` and the status line under `pane`.
 void spawn_page(Commands& cmds, Entity pane, const std::vector<PageEntry>& entries,
                 const Spellbook& book, const content::Pack& pack);
@@ -84,12 +81,7 @@ void show_spellbook_page(Res<Roster> roster, Res<Spellbook> book, Res<Content> c
     std::vector<PageEntry> entries;
     bool is_waiting = false;
     for (const content::SpellId spell : spells) {
-        PageEntry page{{}, spell, Origin::Other};
-        if (contains(entry.spells, spell)) {
-            page.origin = Origin::Class;
-        } else if (spec != nullptr && contains(spec->spells, spell)) {
-            page.origin = Origin::Spec;
-        }
+        PageEntry page{{}, spell, spell_origin(entry, spec, spell)};
         if (icons && visuals) {
             // NOTE: asking the cache about icons on their way is no change of the cache.
             const ImageAnswer icon = spell_icon_image(icons.bypass_change_detection(),
@@ -110,18 +102,6 @@ void show_spellbook_page(Res<Roster> roster, Res<Spellbook> book, Res<Content> c
 }
 
 namespace {
-
-ui::Color origin_colour(Origin origin) {
-    switch (origin) {
-        case Origin::Class:
-            return spellbook_look::class_text;
-        case Origin::Spec:
-            return spellbook_look::spec_text;
-        case Origin::Other:
-            break;
-    }
-    return spellbook_look::other_text;
-}
 
 void spawn_page(Commands& cmds, Entity pane, const std::vector<PageEntry>& entries,
                 const Spellbook& book, const content::Pack& pack) {
@@ -168,4 +148,29 @@ void spawn_page(Commands& cmds, Entity pane, const std::vector<PageEntry>& entri
 }
 
 }  // namespace
-}  // namespace vornhall::play::spellbook_systems
+}  // namespace spellbook_systems
+
+SpellOrigin spell_origin(const content::ClassEntry& entry, const content::Spec* spec,
+                         content::SpellId spell) {
+    if (std::ranges::find(entry.spells, spell) != entry.spells.end()) {
+        return SpellOrigin::Class;
+    }
+    if (spec != nullptr && std::ranges::find(spec->spells, spell) != spec->spells.end()) {
+        return SpellOrigin::Spec;
+    }
+    return SpellOrigin::Other;
+}
+
+ui::Color origin_colour(SpellOrigin origin) {
+    switch (origin) {
+        case SpellOrigin::Class:
+            return spellbook_look::class_text;
+        case SpellOrigin::Spec:
+            return spellbook_look::spec_text;
+        case SpellOrigin::Other:
+            break;
+    }
+    return spellbook_look::other_text;
+}
+
+}  // namespace vornhall::play
