@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "engine/ui/decoration.hpp"
+#include "engine/ui/text.hpp"
 
 #include "client/play/icon_cache.hpp"
 #include "client/play/lobby/lobby_screen.hpp"
@@ -138,8 +139,14 @@ void spawn_page(Commands& cmds, Entity pane, const std::vector<PageEntry>& entri
         icon.color = is_on_bar ? ui::white : spellbook_look::dimmed;
         cmds.spawn(icon_node, icon, ui::Pickable::ignore()).set_parent(frame.id());
         const content::SpellEntry* spell = content::find_spell(pack, entry.spell);
-        spawn_label(cmds, cell, spell != nullptr ? spell->name : std::string(), 12.0f,
-                    origin_colour(entry.origin));
+        // NOTE: names are centred under their icons and break between words only: a single
+        // word a little wider than the cell runs into the gap rather than being cut.
+        const std::string name = spell != nullptr ? spell->name : std::string();
+        const ui::LineBreak breaks = name.find(' ') == std::string::npos
+                                         ? ui::LineBreak::NoWrap
+                                         : ui::LineBreak::WordBoundary;
+        spawn_label(cmds, cell, name, 12.0f, origin_colour(entry.origin))
+            .insert(ui::TextLayout{ui::Justify::Center, breaks});
     }
     ui::Node status_node;
     status_node.min_height = ui::px(16);

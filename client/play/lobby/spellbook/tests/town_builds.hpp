@@ -1,6 +1,6 @@
 #pragma once
 // The whole headless client in the town with the build sheet open, against a scripted
-// account server on loopback and with the app's clock moved by hand: a Frost mage (spec 0,
+// account server on loopback and with the app's clock moved by hand: a Fire mage (spec 0,
 // the first talent of every row) whose saved bar holds the first six spells of its build and
 // a hunter with a saved bar of its own, the mage played. Used by the spellbook's and the
 // utilities picker's town tests.

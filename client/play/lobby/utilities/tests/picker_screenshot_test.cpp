@@ -1,7 +1,7 @@
 // The build sheet's spellbook page with the first utility slot's picker open, drawn for real
 // under a display by the whole client in the town and compared with a reference picture. No
 // art is streamed, so spell icons are blank and panels take their plain looks: the page shows
-// the Frost mage's spells (six on the bar framed in bronze, the others dimmed) and the picker
+// the Fire mage's spells (six on the bar framed in bronze, the others dimmed) and the picker
 // over the innate box lists the utilities with the current one highlighted and the other
 // slot's marked "In Utility 2".
 
