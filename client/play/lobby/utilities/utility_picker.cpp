@@ -145,7 +145,7 @@ void show_utility_picker(OptRes<account::Session> session, Res<Editing> editing,
         close_panes(picker, panes, cmds);
         return;
     }
-    const PickerKey key = *picker->open;
+    const PickerKey key = *picker.get().open;
     const account::Character& hero = *played_hero(*playing, roster.get());
     ShownPicker wanted{hero.class_name, key, current_choices(*pack, hero, key)};
     if (picker.get().shown == wanted && panes.count() > 0) {

@@ -15,6 +15,9 @@
 #include "client/play/hotbar/bar_state.hpp"
 #include "client/play/lobby/roster/tests/roster_client.hpp"
 #include "client/play/lobby/spellbook/spellbook.hpp"
+#include "client/play/lobby/utilities/utilities.hpp"
+#include "client/play/offscreen/offscreen.hpp"
+#include "engine/transform/transform.hpp"
 #include "client/src/net/tests/scripted_client.hpp"
 #include "content/talents/hero_build.hpp"
 
@@ -191,13 +194,31 @@ TEST(SpellbookInAWarmUp, ATalentThatTakesASpellAwayRefitsTheBarAndSendsItOnce) {
     EXPECT_FALSE(c.world().resource<Spellbook>().dirty);
 }
 
-TEST(SpellbookInAWarmUp, OnceTheGatesOpenTheTownBarIsCleared) {
-    ScriptedClient c(online::test::stock_arena(60));
+TEST(SpellbookInAWarmUp, OnceTheGatesOpenTheTownBarIsClearedAndThePickerCloses) {
+    ScriptedClient c(online::test::stock_arena(60), [](ecs::App& made) {
+        // NOTE: the arrow image is drawn only with a renderer; the tabs need just its handle.
+        made.world().insert_resource(OffscreenArt{});
+    });
     enter_with(c, [](account::Character&) {});
+    const auto tabs_shown = [&] {
+        std::size_t shown = 0;
+        for (auto [arrow, visibility] :
+             c.world().query<const PickerArrow&, const transform::Visibility&>()) {
+            shown += visibility.mode == transform::Visibility::Mode::Inherited ? 1 : 0;
+        }
+        return shown;
+    };
+    EXPECT_EQ(tabs_shown(), 3u) << "two utility slots and the opener cell";
+    c.world().resource<UtilityPicker>().open = PickerKey{1};
+    c.step();
     ASSERT_TRUE(c.play_until(
         [&] { return c.world().resource<Editing>().place == EditPlace::Nowhere; }, 600));
     c.step();
+    c.step();
     EXPECT_FALSE(c.world().resource<TownBar>().spells);
+    EXPECT_FALSE(c.world().resource<UtilityPicker>().open);
+    EXPECT_EQ(tabs_shown(), 0u);
+    EXPECT_EQ((c.world().query<ecs::Entity, ecs::With<PickerPane>>().count()), 0u);
 }
 
 }  // namespace

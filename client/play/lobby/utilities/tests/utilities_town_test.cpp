@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/app/testing.hpp"
 #include "engine/transform/transform.hpp"
 #include "engine/ui/decoration.hpp"
 #include "engine/ui/text.hpp"
@@ -209,6 +210,24 @@ TEST_F(UtilitiesInTown, ChoiceIconsShowOnALaterFrame) {
     s.frames(1);
     EXPECT_EQ(world().get<ui::ImageNode>(icon)->image, (render::Handle<render::Image>{9, 0}))
         << "the same row, not rebuilt";
+}
+
+TEST_F(UtilitiesInTown, SteadyFramesSpawnAndWriteNothingOfThePageOrThePicker) {
+    // NOTE: without an image source every icon is missing for good, so no page waits for one.
+    world().remove_resource<IconSource>();
+    s.click(tab(0));
+    s.clock->advance(1s);
+    s.frames(3);
+    ASSERT_EQ(s.count<PickerPane>(), 1u);
+    const std::size_t entities = world().query<ecs::Entity>().count();
+    const ecs::FrameWrites writes = ecs::count_idle_writes(s.app.app(), 3);
+    for (const std::string_view type :
+         {"Spellbook", "TownBar", "UtilityPicker", "Roster", "Place", "PickerArrow",
+          "PickerArrowHead", "PickerPane", "ChoiceIcon", "StatusLine", "Ghost", "Children",
+          "Parent"}) {
+        EXPECT_FALSE(writes.by_type.contains(type)) << type << ": " << writes.describe();
+    }
+    EXPECT_EQ(world().query<ecs::Entity>().count(), entities) << "nothing spawned";
 }
 
 }  // namespace
