@@ -6,6 +6,8 @@
 
 #include <fmt/format.h>
 
+#include "engine/input/input_state.hpp"
+
 #include "client/play/appear.hpp"
 #include "client/play/hotbar/hotbar.hpp"
 #include "client/play/icon_cache.hpp"
@@ -114,7 +116,9 @@ namespace {
 
 void pick_choice(Trigger<ui::Pointer<ui::Press>> press, content::SpellId spell,
                  ResMut<UtilityPicker> picker);
-void close_dismissed_picker(Trigger<Dismiss> dismiss, PickerKey key, ResMut<UtilityPicker> picker);
+void close_dismissed_picker(Trigger<Dismiss> dismiss, PickerKey key, ResMut<UtilityPicker> picker,
+                            Res<input::InputState> input,
+                            Query<const PickerArrow&, const ui::RelativeCursorPosition&> tabs);
 template <class E>
 void stop_pane_pointer(Trigger<ui::Pointer<E>> event) {
     event.propagate(false);
@@ -189,7 +193,17 @@ void pick_choice(Trigger<ui::Pointer<ui::Press>> press, content::SpellId spell,
 }
 
 void close_dismissed_picker(Trigger<Dismiss> /*dismiss*/, PickerKey key,
-                            ResMut<UtilityPicker> picker) {
+                            ResMut<UtilityPicker> picker, Res<input::InputState> input,
+                            Query<const PickerArrow&, const ui::RelativeCursorPosition&> tabs) {
+    // NOTE: a press on the pane's own tab is the tab's to answer (a primary one closes the
+    // picker there, a secondary one does nothing), though it falls outside the pane.
+    const bool is_press = input->mouse_buttons.just_pressed(input::mouse_buttons::left) ||
+                          input->mouse_buttons.just_pressed(input::mouse_buttons::right);
+    for (auto [tab, cursor] : tabs) {
+        if (is_press && tab.key == key && cursor.is_over_subtree) {
+            return;
+        }
+    }
     if (picker.get().open == key) {
         picker->open.reset();
     }
@@ -210,8 +224,10 @@ void spawn_picker_pane(Commands& cmds, Entity parent, PickerKey key,
         cmds.spawn(pane_node, Backdrop{22.0f}, ui::GlobalZIndex{30}, PickerPane{},
                    Appear::scale(0.97f, 0.12f, 0.08f), Popover{}, Name{"utility picker"});
     pane.set_parent(parent);
-    pane.observe([key](Trigger<Dismiss> dismiss, ResMut<UtilityPicker> picker) {
-        close_dismissed_picker(dismiss, key, picker);
+    pane.observe([key](Trigger<Dismiss> dismiss, ResMut<UtilityPicker> picker,
+                       Res<input::InputState> input,
+                       Query<const PickerArrow&, const ui::RelativeCursorPosition&> tabs) {
+        close_dismissed_picker(dismiss, key, picker, input, tabs);
     });
     pane.observe(stop_pane_pointer<ui::Press>);
     pane.observe(stop_pane_pointer<ui::Release>);

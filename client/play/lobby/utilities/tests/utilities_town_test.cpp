@@ -99,9 +99,14 @@ TEST_F(UtilitiesInTown, EachCellGetsAShownTabThatOpensItsPicker) {
     EXPECT_EQ(row_texts(row(choices[0])),
               (std::vector<std::string>{pack().spells[choices[0]].name, "In Utility 1"}));
 
+    s.click(tab(1), input::mouse_buttons::right);
+    EXPECT_EQ(picker().open, PickerKey{1}) << "a secondary press on the open tab does nothing";
     s.click(tab(1));
     EXPECT_FALSE(picker().open);
     EXPECT_EQ(s.count<PickerPane>(), 0u);
+    s.click(tab(0));
+    s.click_at({4.0f, 400.0f});
+    EXPECT_FALSE(picker().open) << "a press outside the pane closes it";
 }
 
 TEST_F(UtilitiesInTown, ChoosingTheOtherSlotsUtilitySwapsThemAndSavesBoth) {
