@@ -67,6 +67,9 @@ void spawn_sheet(Commands& cmds, const std::string& title, ui::Color colour) {
     spawn_label(cmds, panel, title, 15.0f, colour).insert(SheetTitle{});
 
     ui::Node note_node;
+    // NOTE: a set width, so the note's lines are measured at the width they wrap to even
+    // when the sheet is wider than the text's one-line length.
+    note_node.width = ui::percent(100);
     note_node.max_width = ui::px(560);
     note_node.display = ui::Display::None;
     spawn_label(cmds, panel, "", 13.0f, lobby_look::pale)

@@ -4,6 +4,8 @@
 // dropped while a save runs, a failed save undone by the fetched heroes, presses that only
 // stop, the "In Utility {}" note and the opener picker of a build without stealth spells.
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "engine/app/testing.hpp"
@@ -215,6 +217,50 @@ TEST_F(UtilitiesInTown, ChoiceIconsShowOnALaterFrame) {
     s.frames(1);
     EXPECT_EQ(world().get<ui::ImageNode>(icon)->image, (render::Handle<render::Image>{9, 0}))
         << "the same row, not rebuilt";
+}
+
+TEST_F(UtilitiesInTown, AnOpenerChoiceIsSavedOnlyWhenItChangesAndShowsWithTheAnswer) {
+    const content::ClassEntry& rogue_class = pack().classes[pack().class_ids.at("rogue")];
+    account::Character rogue = test::hero_of("rogue", rogue_class.specs[0].id);
+    for (const auto& row : rogue_class.specs[0].talents) {
+        rogue.talents.push_back(row[0].id);
+    }
+    const std::vector<content::SpellId> openers = picker_choices(pack(), rogue, opener_key);
+    const std::vector<std::string> current = current_choices(pack(), rogue, opener_key);
+    ASSERT_EQ(current.size(), 1u) << "the rogue's build opens from stealth";
+    const auto other = std::ranges::find_if(
+        openers, [&](content::SpellId spell) { return name(spell) != current[0]; });
+    ASSERT_NE(other, openers.end()) << "and has another opener to choose";
+    roster().heroes.push_back(rogue);
+    world().resource<PlayingAs>().class_name = "rogue";
+    s.frames(2);
+
+    picker().open = opener_key;
+    s.frames(2);
+    picker().chosen = openers[0];
+    s.frames(2);
+    EXPECT_FALSE(picker().open);
+    EXPECT_FALSE(picker().pending_save) << "the hero already opens with it";
+
+    account::Character saved = rogue;
+    saved.opener = name(*other);
+    server.answer_with(account::testing::http_answer(200, test::character_json(saved)));
+    picker().open = opener_key;
+    s.frames(2);
+    picker().chosen = *other;
+    s.frames(1);
+    EXPECT_EQ(find_hero(roster().heroes, "rogue")->opener, std::nullopt)
+        << "an opener changes with the account's answer";
+    ASSERT_TRUE(saves_heard(1));
+    ASSERT_TRUE(s.app.frame_until([&] { return !picker().pending_save; }));
+    const std::vector<std::string> puts = requests("PUT ");
+    ASSERT_EQ(puts.size(), 1u);
+    EXPECT_TRUE(puts[0].starts_with("PUT /api/characters/rogue ")) << puts[0];
+    EXPECT_EQ(test::request_body(puts[0]),
+              fmt::format(R"({{"spec":null,"talents":null,"utilities":null,"opener":"{}",)"
+                          R"("loadout":null}})",
+                          name(*other)));
+    EXPECT_EQ(find_hero(roster().heroes, "rogue")->opener, name(*other));
 }
 
 TEST_F(UtilitiesInTown, SteadyFramesSpawnAndWriteNothingOfThePageOrThePicker) {
