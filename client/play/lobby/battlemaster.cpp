@@ -74,26 +74,6 @@ std::string queue_name(bool rated, Bracket bracket) {
 
 }  // namespace
 
-// --- Systems ---
-
-void update_queue_cards(
-    Res<ChosenBracket> chosen, Res<Social> social,
-    Query<const Card&, Carved&, UiButton&> cards,
-    Query<const CardName&, ui::TextColor&> names,
-    Query<const TooBig&, ui::Node&, Without<CardLine>, Without<CardRule>> too_big,
-    Query<const CardCount&, ui::Text&, ui::TextColor&, Without<CardName>> counts,
-    Query<const CardLine&, ui::Node&, Without<TooBig>, Without<CardRule>> lines,
-    Query<const CardRule&, ui::Node&, Without<TooBig>, Without<CardLine>> rules);
-void update_choice_note(Res<ChosenBracket> chosen, Query<ui::Text&, With<ChoiceNote>> notes);
-void update_rated_caption(Res<Content> content, Res<Roster> roster, Res<ChosenBracket> chosen,
-                          Query<ui::Text&, With<RatedCaption>> captions);
-void update_queue_columns(
-    NonSend<online::NetState> net, Res<QueueState> queue,
-    Query<ui::Node&, With<JoinColumn>, Without<QueuedColumn>> join_columns,
-    Query<ui::Node&, With<QueuedColumn>, Without<JoinColumn>> queued_columns,
-    Query<ui::Text&, With<QueuedLine>> lines, Query<const Parent&, With<LeaveLabel>> labels,
-    Query<UiButton&> buttons);
-
 // --- Plugin ---
 
 void BattlemasterPlugin::build(App& app) const {

@@ -15,9 +15,17 @@
 #include <string_view>
 
 #include "engine/app/app.hpp"
+#include "engine/ecs/hierarchy.hpp"
 #include "engine/ui/color.hpp"
+#include "engine/ui/node.hpp"
+#include "engine/ui/text.hpp"
 
+#include "client/play/button.hpp"
+#include "client/play/lobby/npcs/npcs.hpp"
 #include "client/play/lobby/queue.hpp"
+#include "client/play/shared.hpp"
+#include "client/play/skin.hpp"
+#include "client/src/net/net_state.hpp"
 #include "protocol/records.hpp"
 
 namespace vornhall::content {
@@ -26,7 +34,9 @@ struct Pack;
 
 namespace vornhall::play {
 
+struct ChosenBracket;
 struct Roster;
+struct Social;
 
 // --- Plugin ---
 
@@ -65,5 +75,36 @@ struct BattlemasterPlugin {
 
 /// The leave button's refusal while a found match waits for its answer.
 inline constexpr std::string_view answer_first = "Answer the match first.";
+
+// --- Systems ---
+
+/// Refuses the cards a party is too big for, carves the chosen one, colours the names and
+/// shows the too-big notes, the queue counts with their lines and the rules.
+void update_queue_cards(
+    ecs::Res<ChosenBracket> chosen, ecs::Res<Social> social,
+    ecs::Query<const Card&, Carved&, UiButton&> cards,
+    ecs::Query<const CardName&, ui::TextColor&> names,
+    ecs::Query<const TooBig&, ui::Node&, ecs::Without<CardLine>, ecs::Without<CardRule>> too_big,
+    ecs::Query<const CardCount&, ui::Text&, ui::TextColor&, ecs::Without<CardName>> counts,
+    ecs::Query<const CardLine&, ui::Node&, ecs::Without<TooBig>, ecs::Without<CardRule>> lines,
+    ecs::Query<const CardRule&, ui::Node&, ecs::Without<TooBig>, ecs::Without<CardLine>> rules);
+
+/// Writes the chosen bracket's note.
+void update_choice_note(ecs::Res<ChosenBracket> chosen,
+                        ecs::Query<ui::Text&, ecs::With<ChoiceNote>> notes);
+
+/// Writes the rated join button's caption.
+void update_rated_caption(ecs::Res<Content> content, ecs::Res<Roster> roster,
+                          ecs::Res<ChosenBracket> chosen,
+                          ecs::Query<ui::Text&, ecs::With<RatedCaption>> captions);
+
+/// Shows the join columns while idle and the queued column otherwise, with its line, and
+/// refuses the leave button while a found match waits.
+void update_queue_columns(
+    ecs::NonSend<online::NetState> net, ecs::Res<QueueState> queue,
+    ecs::Query<ui::Node&, ecs::With<JoinColumn>, ecs::Without<QueuedColumn>> join_columns,
+    ecs::Query<ui::Node&, ecs::With<QueuedColumn>, ecs::Without<JoinColumn>> queued_columns,
+    ecs::Query<ui::Text&, ecs::With<QueuedLine>> lines,
+    ecs::Query<const ecs::Parent&, ecs::With<LeaveLabel>> labels, ecs::Query<UiButton&> buttons);
 
 }  // namespace vornhall::play

@@ -127,21 +127,10 @@ struct Window {
         }
         s.frames(2);
     }
-    /// The window's texts, in spawn order.
+    /// The window's texts, in layout order.
     std::vector<std::string> texts() {
-        std::vector<std::pair<ecs::Entity, std::string>> found;
-        const ecs::Entity root = vornhall::test::first_with<practice::Dialog>(s.world());
-        for (auto [entity, text] : s.world().query<ecs::Entity, const ui::Text&>()) {
-            if (!root.is_null() && is_under(entity, root)) {
-                found.emplace_back(entity, text.value);
-            }
-        }
-        std::sort(found.begin(), found.end());
-        std::vector<std::string> out;
-        for (auto& [entity, text] : found) {
-            out.push_back(std::move(text));
-        }
-        return out;
+        return vornhall::test::texts_below(s.world(),
+                                           vornhall::test::first_with<practice::Dialog>(s.world()));
     }
     long count_text(std::string_view value) {
         const std::vector<std::string> all = texts();

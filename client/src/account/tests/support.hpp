@@ -10,6 +10,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -146,6 +147,30 @@ public:
     [[nodiscard]] std::vector<std::string> requests() {
         std::lock_guard guard(lock_);
         return requests_;
+    }
+
+    /// The requests so far whose first line starts with `starting`, in arrival order.
+    [[nodiscard]] std::vector<std::string> requests_starting(std::string_view starting) {
+        std::vector<std::string> out;
+        for (std::string& request : requests()) {
+            if (request.starts_with(starting)) {
+                out.push_back(std::move(request));
+            }
+        }
+        return out;
+    }
+
+    /// Waits (without running frames) up to 10 s until `count` requests starting with
+    /// `starting` were heard; whether they were.
+    [[nodiscard]] bool heard(std::string_view starting, std::size_t count) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < until) {
+            if (requests_starting(starting).size() >= count) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
     }
 
     /// Replaces the answer for later requests.

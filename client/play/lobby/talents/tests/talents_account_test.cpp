@@ -99,25 +99,10 @@ protected:
         return (*world().get<ecs::Children>(cell))[at];
     }
     std::vector<std::string> requests(std::string_view starting) {
-        std::vector<std::string> out;
-        for (std::string& request : server.requests()) {
-            if (request.starts_with(starting)) {
-                out.push_back(std::move(request));
-            }
-        }
-        return out;
+        return server.requests_starting(starting);
     }
     /// Waits (without running frames) until the server has heard `count` saves.
-    bool saves_heard(std::size_t count) {
-        const auto until = std::chrono::steady_clock::now() + 10s;
-        while (std::chrono::steady_clock::now() < until) {
-            if (requests("PUT ").size() >= count) {
-                return true;
-            }
-            std::this_thread::sleep_for(1ms);
-        }
-        return false;
-    }
+    bool saves_heard(std::size_t count) { return server.heard("PUT ", count); }
 
     AccountServer server;
     test::ScreenClient s;
