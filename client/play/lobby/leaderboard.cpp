@@ -15,6 +15,8 @@
 #include "client/play/download_page.hpp"
 #include "client/play/icon_cache.hpp"
 #include "client/play/lobby/lobby_plugin.hpp"
+#include "client/play/lobby/lobby_screen.hpp"
+#include "client/play/lobby/roster/roster.hpp"
 #include "client/play/skin.hpp"
 #include "client/play/states.hpp"
 #include "client/play/tooltip.hpp"
@@ -69,13 +71,8 @@ const content::ClassEntry* class_of(const content::Pack& pack, std::string_view 
 
 /// The spec of `entry` named `key` (its key within the class or its full id), or null.
 const content::Spec* spec_of(const content::ClassEntry& entry, std::string_view key) {
-    const std::string global = content::global_name(entry.id, key);
-    for (const content::Spec& spec : entry.specs) {
-        if (spec.id == key || spec.id == global) {
-            return &spec;
-        }
-    }
-    return nullptr;
+    const std::optional<std::size_t> at = saved_spec_index(entry, key);
+    return at ? &entry.specs[*at] : nullptr;
 }
 
 /// The class's portrait through the image cache; none without visuals or a cache.
@@ -87,15 +84,6 @@ std::optional<ImageAnswer> portrait_of(const content::Pack& pack,
         return std::nullopt;
     }
     return class_portrait_image(*icons, source, *visuals, *id);
-}
-
-/// A text under `parent` that lets the pointer through.
-EntityCommands spawn_text(Commands& cmds, Entity parent, std::string_view text, float size,
-                          ui::Color color) {
-    return cmds
-        .spawn(ui::Text{std::string(text)}, ui::TextFont{{}, size, ui::FontWeight::Normal},
-               ui::TextColor{color}, interface_shadow(), ui::Pickable::ignore())
-        .set_parent(parent);
 }
 
 /// One table row of `entry` at 0-based `at`; whether its portrait is on its way.
@@ -225,7 +213,7 @@ void spawn_table_message(Commands& cmds, Entity rows, std::string_view text) {
     node.justify_content = ui::JustifyContent::Center;
     node.align_items = ui::AlignItems::Center;
     const Entity holder = cmds.spawn(node, ui::Pickable::ignore()).set_parent(rows).id();
-    spawn_text(cmds, holder, text, 14.0f, look::dim);
+    spawn_label(cmds, holder, text, 14.0f, look::dim);
 }
 
 void spawn_class_tab(Commands& cmds, Entity row, std::optional<std::string> class_name,
@@ -247,7 +235,7 @@ void spawn_class_tab(Commands& cmds, Entity row, std::optional<std::string> clas
             })
             .id();
     if (is_all) {
-        spawn_text(cmds, chip, "All", 15.0f, look::gold);
+        spawn_label(cmds, chip, "All", 15.0f, look::gold);
         return;
     }
     ui::Node picture;
@@ -277,7 +265,7 @@ void spawn_spec_tab(Commands& cmds, Entity row, const content::ClassEntry& entry
                 press_spec_tab(class_name, spec, queue);
             })
             .id();
-    spawn_text(cmds, chip, label, 12.0f, color);
+    spawn_label(cmds, chip, label, 12.0f, color);
 }
 
 // --- Systems ---
@@ -339,9 +327,9 @@ void fill_spec_row(Res<Board> board, Res<Content> content, Query<Entity, board::
         const content::ClassEntry* entry =
             klass ? class_of(*content.get().pack, *klass) : nullptr;
         if (entry == nullptr) {
-            spawn_text(cmds, entity, "Every class", 14.0f, look::gold);
+            spawn_label(cmds, entity, "Every class", 14.0f, look::gold);
         } else {
-            spawn_text(cmds, entity, entry->name, 14.0f, class_color(entry->id));
+            spawn_label(cmds, entity, entry->name, 14.0f, class_color(entry->id));
             spawn_spec_tab(cmds, entity, *entry, std::nullopt, "All specs");
             for (const content::Spec& spec : entry->specs) {
                 const std::string key = spec.id.substr(spec.id.find('.') + 1);
@@ -484,7 +472,7 @@ bool spawn_row(Commands& cmds, Entity rows, const content::Pack& pack,
         shown.image = portrait->image;
         slot.insert(std::move(shown));
     }
-    spawn_text(cmds, player, entry.name, 13.0f, is_own ? look::gold : class_shade);
+    spawn_label(cmds, player, entry.name, 13.0f, is_own ? look::gold : class_shade);
 
     spawn_table_cell(cmds, row, spec_label(pack, entry, is_long), 12.0f,
                      is_own ? look::bright : class_shade, 146.0f, false);

@@ -11,6 +11,7 @@
 #include "client/play/button.hpp"
 #include "client/play/class_color.hpp"
 #include "client/play/lobby/lobby_plugin.hpp"
+#include "client/play/lobby/lobby_screen.hpp"
 #include "client/play/menu/menu.hpp"
 #include "client/play/skin.hpp"
 #include "client/play/states.hpp"
@@ -44,15 +45,6 @@ constexpr std::string_view speech =
     "My bots don't tire and don't hold grudges. Pick a fight, and we'll see what you've "
     "learned.";
 
-/// A shadowed label that lets the pointer through to its button.
-EntityCommands spawn_text(Commands& cmds, Entity parent, std::string_view text, float size,
-                          ui::Color color) {
-    return cmds
-        .spawn(ui::Text{std::string(text)}, ui::TextFont{{}, size, ui::FontWeight::Normal},
-               ui::TextColor{color}, interface_shadow(), ui::Pickable::ignore())
-        .set_parent(parent);
-}
-
 /// An option button (bracket, foe or arena) of `width` (none: at least 56 px) under `parent`,
 /// with its label; `on_press` writes the choice.
 template <class F>
@@ -76,7 +68,7 @@ Entity spawn_option(Commands& cmds, Entity parent, std::string_view label, ui::C
                 on_press(*dialog);
             })
             .id();
-    spawn_text(cmds, button, label, 15.0f, color);
+    spawn_label(cmds, button, label, 15.0f, color);
     return button;
 }
 
@@ -293,7 +285,7 @@ void spawn_shell(Commands& cmds, const PracticeDialog& dialog) {
 }
 
 void spawn_host_lines(Commands& cmds, Entity column, const PracticeHost& host) {
-    spawn_text(cmds, column, host.title, 13.0f, look::host_title);
+    spawn_label(cmds, column, host.title, 13.0f, look::host_title);
     ui::Node holder_node;
     holder_node.max_width = ui::px(420);
     const Entity holder = cmds.spawn(holder_node).set_parent(column).id();
@@ -315,7 +307,7 @@ void spawn_content(Commands& cmds, Entity column, const PracticeDialog& dialog,
                      [bracket](PracticeDialog& d) { d.bracket = bracket; });
     }
 
-    spawn_text(cmds, column, "Against", 13.0f, look::section);
+    spawn_label(cmds, column, "Against", 13.0f, look::section);
     ui::Node foes_node;
     foes_node.flex_direction = ui::FlexDirection::Column;
     foes_node.row_gap = ui::px(4);
@@ -341,7 +333,7 @@ void spawn_content(Commands& cmds, Entity column, const PracticeDialog& dialog,
         spawn_option(cmds, row, "\u203a", look::gold, false, std::nullopt, step_on);
     }
 
-    spawn_text(cmds, column, "Zizor", 13.0f, look::section);
+    spawn_label(cmds, column, "Zizor", 13.0f, look::section);
     ui::Node grid_node;
     grid_node.flex_wrap = ui::FlexWrap::Wrap;
     // NOTE: a definite width, so the wrapped lines are measured at the width they take.
@@ -374,7 +366,7 @@ void spawn_content(Commands& cmds, Entity column, const PracticeDialog& dialog,
             .set_parent(bottom)
             .observe([](Trigger<Clicked>, Commands queue) { queue.run_system_cached(start); })
             .id();
-    spawn_text(cmds, start_button, "Start Practice", 16.0f, look::gold).insert(StartLabel{});
+    spawn_label(cmds, start_button, "Start Practice", 16.0f, look::gold).insert(StartLabel{});
 }
 
 }  // namespace

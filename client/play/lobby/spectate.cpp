@@ -18,6 +18,7 @@
 #include "client/play/clock.hpp"
 #include "client/play/icon_cache.hpp"
 #include "client/play/lobby/lobby_plugin.hpp"
+#include "client/play/lobby/lobby_screen.hpp"
 #include "client/play/lobby/queue_events.hpp"
 #include "client/play/lobby/social/add_friend.hpp"
 #include "client/play/menu/menu_state.hpp"
@@ -57,34 +58,18 @@ inline constexpr ui::Color watch_fill = ui::srgba(0.12f, 0.1f, 0.08f, 0.95f);
 /// How often the list is asked for again while the page is on screen.
 constexpr std::chrono::seconds refresh_every{3};
 
-/// What a card list shows, to tell whether it must be rebuilt: the refusal, the message and
-/// each card's match, kind, room and players.
-std::string view_key(const LiveList& list, const std::optional<std::string>& message,
-                     const std::vector<const LiveMatch*>& cards) {
-    std::string key = fmt::format("{}|{}|", list.refusal ? static_cast<int>(*list.refusal) : -1,
-                                  message.value_or(""));
-    for (const LiveMatch* match : cards) {
-        key += fmt::format("#{}:{}:{}", match->id, static_cast<int>(match->kind),
-                           match->watching < stands_size);
-        for (const auto& team : match->teams) {
-            key += "[";
-            for (const LivePlayer& player : team) {
-                key += fmt::format("{}\x1f{}\x1f{}\x1f{};", player.name, player.class_id,
-                                   player.spec ? static_cast<int>(*player.spec) : -1,
-                                   player.rating ? static_cast<int>(*player.rating) : -1);
-            }
-            key += "]";
-        }
-    }
-    return key;
+bool same_player(const LivePlayer& a, const LivePlayer& b) {
+    return a.name == b.name && a.class_id == b.class_id && a.spec == b.spec &&
+           a.rating == b.rating;
 }
 
-EntityCommands spawn_card_text(Commands& cmds, Entity parent, std::string_view text, float size,
-                               ui::Color color) {
-    return cmds
-        .spawn(ui::Text{std::string(text)}, ui::TextFont{{}, size, ui::FontWeight::Normal},
-               ui::TextColor{color}, interface_shadow(), ui::Pickable::ignore())
-        .set_parent(parent);
+SpectateView view_of(const LiveList& list, const std::optional<std::string>& message,
+                     const std::vector<const LiveMatch*>& cards) {
+    SpectateView view{list.refusal, message, {}};
+    for (const LiveMatch* match : cards) {
+        view.cards.push_back({match->id, match->kind, match->watching < stands_size, match->teams});
+    }
+    return view;
 }
 
 /// A padded line above or instead of the cards.
@@ -94,7 +79,7 @@ void spawn_view_line(Commands& cmds, Entity rows, std::string_view text, ui::Col
     node.align_self = ui::AlignSelf::Center;
     node.flex_shrink = 0.0f;
     const Entity holder = cmds.spawn(node, ui::Pickable::ignore()).set_parent(rows).id();
-    spawn_card_text(cmds, holder, text, 14.0f, color);
+    spawn_label(cmds, holder, text, 14.0f, color);
 }
 
 std::string_view kind_word(protocol::LiveMatchKind kind) {
@@ -150,6 +135,14 @@ void SpectatePlugin::build(App& app) const {
         list->tab = bracket;
         return is_other;
     };
+}
+
+// --- Components ---
+
+bool LiveCard::operator==(const LiveCard& other) const {
+    return match == other.match && kind == other.kind && has_room == other.has_room &&
+           std::ranges::equal(teams[0], other.teams[0], same_player) &&
+           std::ranges::equal(teams[1], other.teams[1], same_player);
 }
 
 // --- Operations ---
@@ -267,7 +260,7 @@ void spawn_team_column(Commands& cmds, Entity parent, const std::vector<LivePlay
     column_node.justify_content = ui::JustifyContent::Center;
     const Entity column = cmds.spawn(column_node, ui::Pickable::ignore()).set_parent(parent).id();
     if (players.empty()) {
-        spawn_card_text(cmds, column, "Taking their places\u2026", 12.0f, look::dim);
+        spawn_label(cmds, column, "Taking their places\u2026", 12.0f, look::dim);
         return;
     }
     for (const LivePlayer& player : players) {
@@ -298,12 +291,12 @@ void spawn_team_column(Commands& cmds, Entity parent, const std::vector<LivePlay
         const Entity names = cmds.spawn(name_node, ui::Pickable::ignore()).set_parent(row).id();
         // NOTE: a class id the pack doesn't have (a bad list) shows the raw id in grey.
         const ui::Color name_color = entry != nullptr ? class_color(entry->id) : class_color("");
-        spawn_card_text(cmds, names, player.name, 13.0f, name_color);
+        spawn_label(cmds, names, player.name, 13.0f, name_color);
         std::string class_line = entry != nullptr ? entry->name : fmt::format("{}", player.class_id);
         if (entry != nullptr && player.spec && *player.spec < entry->specs.size()) {
             class_line = fmt::format("{} {}", entry->specs[*player.spec].name, entry->name);
         }
-        spawn_card_text(cmds, names, class_line, 10.5f, look::dim);
+        spawn_label(cmds, names, class_line, 10.5f, look::dim);
         if (player.rating) {
             ui::Node rating_node;
             rating_node.width = ui::px(38);
@@ -311,7 +304,7 @@ void spawn_team_column(Commands& cmds, Entity parent, const std::vector<LivePlay
             rating_node.justify_content = ui::JustifyContent::End;
             const Entity rating =
                 cmds.spawn(rating_node, ui::Pickable::ignore()).set_parent(row).id();
-            spawn_card_text(cmds, rating, fmt::format("{}", *player.rating), 13.0f, look::gold);
+            spawn_label(cmds, rating, fmt::format("{}", *player.rating), 13.0f, look::gold);
         }
     }
 }
@@ -461,7 +454,7 @@ void update_live_list(Res<LiveList> list, Res<Content> content, NonSend<online::
                       OptRes<IconSource> source, Query<Entity, Ref<live::Rows>> rows,
                       Query<const CardTime&, ui::Text&, Without<CardStands>> clocks,
                       Query<const CardStands&, ui::Text&, Without<CardTime>> stands,
-                      Local<std::optional<std::string>> built, Commands cmds) {
+                      Local<std::optional<SpectateView>> built, Commands cmds) {
     if (content.get().pack == nullptr) {
         return;
     }
@@ -475,8 +468,8 @@ void update_live_list(Res<LiveList> list, Res<Content> content, NonSend<online::
         std::vector<LiveMatch> passed = filter_live_matches(shown).value_or(std::vector<LiveMatch>{});
         const std::vector<const LiveMatch*> cards = spectate_order(passed, shown.tab);
         const std::optional<std::string> message = list_message(shown, !cards.empty());
-        std::string key = view_key(shown, message, cards);
-        if (!marker.is_added() && *built == key) {
+        SpectateView view = view_of(shown, message, cards);
+        if (!marker.is_added() && *built == view) {
             continue;
         }
         cmds.entity(entity).despawn_descendants();
@@ -492,7 +485,7 @@ void update_live_list(Res<LiveList> list, Res<Content> content, NonSend<online::
                        as_pointer(visuals), icons ? &icons.bypass_change_detection() : nullptr,
                        as_pointer(source));
         }
-        *built = std::move(key);
+        *built = std::move(view);
     }
     for (auto [clock, text] : clocks) {
         const LiveMatch* match = find_match(shown, clock.match);
@@ -555,9 +548,9 @@ void spawn_card(Commands& cmds, Entity rows, const LiveMatch& match, std::size_t
     kind_node.flex_shrink = 0.0f;
     kind_node.flex_direction = ui::FlexDirection::Column;
     const Entity kind = cmds.spawn(kind_node, ui::Pickable::ignore()).set_parent(card).id();
-    spawn_card_text(cmds, kind, kind_word(match.kind), 14.0f,
+    spawn_label(cmds, kind, kind_word(match.kind), 14.0f,
                     match.kind == protocol::LiveMatchKind::Rated ? look::gold : look::bright);
-    spawn_card_text(cmds, kind, clock_text(match, list.received_at, now), 12.0f, look::dim)
+    spawn_label(cmds, kind, clock_text(match, list.received_at, now), 12.0f, look::dim)
         .insert(CardTime{match.id});
 
     spawn_team_column(cmds, card, match.teams[0], pack, visuals, icons, source);
@@ -566,7 +559,7 @@ void spawn_card(Commands& cmds, Entity rows, const LiveMatch& match, std::size_t
     vs_node.flex_shrink = 0.0f;
     vs_node.justify_content = ui::JustifyContent::Center;
     const Entity vs = cmds.spawn(vs_node, ui::Pickable::ignore()).set_parent(card).id();
-    spawn_card_text(cmds, vs, "vs", 12.0f, look::dim);
+    spawn_label(cmds, vs, "vs", 12.0f, look::dim);
     spawn_team_column(cmds, card, match.teams[1], pack, visuals, icons, source);
 
     ui::Node stands_node;
@@ -590,12 +583,12 @@ void spawn_card(Commands& cmds, Entity rows, const LiveMatch& match, std::size_t
                     queue.run_system_cached_with(watch_live_match, id);
                 })
                 .id();
-        spawn_card_text(cmds, button, "Watch", 13.0f, look::gold);
+        spawn_label(cmds, button, "Watch", 13.0f, look::gold);
     } else {
-        spawn_card_text(cmds, stands_box, "Full", 13.0f, look::full);
+        spawn_label(cmds, stands_box, "Full", 13.0f, look::full);
     }
     // NOTE: "10/10 watching" is a little wider than its column; it stays on one line.
-    spawn_card_text(cmds, stands_box, stands_text(match.watching), 11.0f, look::dim)
+    spawn_label(cmds, stands_box, stands_text(match.watching), 11.0f, look::dim)
         .insert(CardStands{match.id}, ui::TextLayout{ui::Justify::Center, ui::LineBreak::NoWrap});
 }
 

@@ -11,6 +11,7 @@
 //
 // Sections: Plugin -- Resources -- Components -- Operations -- Systems -- One-shot actions
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -86,6 +87,25 @@ struct CardTime {
 /// A card's watchers text: its match id.
 struct CardStands {
     std::uint64_t match = 0;
+};
+
+/// One card as it is built: its match, kind, whether its stands have room, and its teams.
+struct LiveCard {
+    std::uint64_t match = 0;
+    protocol::LiveMatchKind kind = protocol::LiveMatchKind::Rated;
+    bool has_room = false;
+    std::array<std::vector<protocol::LivePlayer>, 2> teams;
+
+    /// Equal matches, kinds, rooms and players (name, class, spec and rating).
+    bool operator==(const LiveCard& other) const;
+};
+
+/// What a card list shows, to tell whether it must be rebuilt.
+struct SpectateView {
+    std::optional<protocol::WatchRefusal> refusal;
+    std::optional<std::string> message;
+    std::vector<LiveCard> cards;
+    bool operator==(const SpectateView&) const = default;
 };
 
 // --- Operations ---
@@ -164,7 +184,7 @@ void update_live_list(ecs::Res<LiveList> list, ecs::Res<Content> content,
                       ecs::Query<ecs::Entity, ecs::Ref<live::Rows>> rows,
                       ecs::Query<const CardTime&, ui::Text&, ecs::Without<CardStands>> clocks,
                       ecs::Query<const CardStands&, ui::Text&, ecs::Without<CardTime>> stands,
-                      ecs::Local<std::optional<std::string>> built, ecs::Commands cmds);
+                      ecs::Local<std::optional<SpectateView>> built, ecs::Commands cmds);
 
 // --- One-shot actions ---
 

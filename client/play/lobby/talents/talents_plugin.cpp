@@ -128,22 +128,6 @@ EntityCommands spawn_page_line(Commands& cmds, Entity parent, ui::Node node, std
     return spawn_label(cmds, holder, text, 12.0f, colour);
 }
 
-/// The index of the hero's spec among the class's specs; none without one.
-std::optional<std::size_t> current_spec(const content::ClassEntry& entry,
-                                        const account::Character& hero) {
-    if (!hero.spec) {
-        return std::nullopt;
-    }
-    // NOTE: saved heroes name their spec by its key within the class or its full id.
-    const std::string global = content::global_name(entry.id, *hero.spec);
-    for (std::size_t at = 0; at < entry.specs.size(); ++at) {
-        if (entry.specs[at].id == *hero.spec || entry.specs[at].id == global) {
-            return at;
-        }
-    }
-    return std::nullopt;
-}
-
 void fill_talents_page(Res<Roster> roster, Res<Talents> talents, Res<Content> content,
                        Res<Editing> editing, OptResMut<Icons> icons, OptRes<IconSource> source,
                        OptRes<content::visuals::Visuals> visuals,
@@ -162,7 +146,7 @@ void fill_talents_page(Res<Roster> roster, Res<Talents> talents, Res<Content> co
         return;
     }
     const content::ClassEntry& entry = content->pack->classes[*class_id];
-    const std::optional<std::size_t> current = current_spec(entry, *hero);
+    const std::optional<std::size_t> current = hero_spec_index(entry, *hero);
     // NOTE: asking the cache about icons on their way is no change of the cache.
     const TalentIcons sources{icons ? &icons.bypass_change_detection() : nullptr,
                               as_pointer(source), as_pointer(visuals), nullptr};
