@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstddef>
 
 #include <glm/gtc/type_ptr.hpp>
@@ -63,11 +64,12 @@ void Renderer::State::draw_ui(const RenderWorld& world, const UiDrawList& list, 
                 static_cast<float>(size.y));
     glBindVertexArray(ui_vertex_array.get());
     glBindBuffer(GL_ARRAY_BUFFER, ui_buffer.get());
+    // NOTE: the buffer is orphaned before every list, so a list drawn earlier in the frame
+    // (an image's interface before the window's) keeps the quads it was drawn with: some
+    // drivers read the vertices only when the draw runs, after the next list was written.
     const std::size_t bytes = list.quads.size() * sizeof(UiQuad);
-    if (bytes > ui_capacity) {
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), nullptr, GL_STREAM_DRAW);
-        ui_capacity = bytes;
-    }
+    ui_capacity = std::max(ui_capacity, bytes);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ui_capacity), nullptr, GL_STREAM_DRAW);
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), list.quads.data());
     for (const UiBatch& batch : list.batches) {
         const GLuint texture = texture_or_white(world, batch.texture);
