@@ -15,6 +15,7 @@
 #include "client/play/chat/chat.hpp"
 #include "client/play/chat/chat_menu.hpp"
 #include "client/play/chat/moderation.hpp"
+#include "client/play/class_color.hpp"
 #include "client/play/combat_text/combat_text.hpp"
 #include "client/play/control/control.hpp"
 #include "client/play/collision.hpp"
@@ -64,6 +65,7 @@
 #include "client/play/replay/replay.hpp"
 #include "client/play/scene/scene.hpp"
 #include "client/play/scenery/scenery_plugin.hpp"
+#include "client/play/scoreboard/links.hpp"
 #include "client/play/scoreboard/scoreboard.hpp"
 #include "client/play/scrollbar.hpp"
 #include "client/play/session_tips.hpp"
@@ -122,6 +124,9 @@ void PlayPlugin::build(ecs::App& app) const {
     app.insert_resource(Kit{default_loadout(*shared_pack)})
         .insert_resource(Content{shared_pack}).insert_resource(net_content(*shared_pack));
     app.insert_resource(std::move(visuals));
+    // Names, class bars and rows everywhere are drawn in their class's colour.
+    app.insert_resource(
+        scoreboard::ClassColors{[](std::string_view key) { return class_color(key); }});
     app.init_resource<Target>()
         .add_systems(OnExit{InWorld{}}, clear_target)
         .init_resource<Focus>()

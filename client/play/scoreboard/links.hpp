@@ -1,9 +1,8 @@
 #pragma once
-// What the scoreboard needs of two features the client does not have yet: whether the
-// replay's analysis of the match exists (it feeds the graphs) and the interface colour of each
-// class. Nothing inserts these resources until those features exist: without the first the
-// Graphs tab is never offered, without the second every class bar is drawn in the grey of a
-// class the colours do not know.
+// What the scoreboard needs of features beside it: whether the replay's analysis of the match
+// exists (it feeds the graphs; until the analysis inserts it, the Graphs tab is never offered)
+// and the interface colour of each class (the play plugin inserts it over `play::class_color`;
+// without it every class bar is drawn in the grey of a class the colours do not know).
 
 #include <functional>
 #include <string_view>

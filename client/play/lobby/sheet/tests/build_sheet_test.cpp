@@ -10,11 +10,11 @@
 
 #include "client/play/build_link_content.hpp"
 #include "client/play/build_links.hpp"
+#include "client/play/class_color.hpp"
 #include "client/play/lobby/roster/tests/roster_fixture.hpp"
 #include "client/play/lobby/sheet/sheet.hpp"
 #include "client/play/lobby/talents/talents.hpp"
 #include "client/play/lobby/tests/lobby_fixture.hpp"
-#include "client/play/scoreboard/links.hpp"
 #include "client/play/tooltip.hpp"
 #include "content/pack/lookups.hpp"
 
@@ -66,12 +66,13 @@ TEST_F(BuildSheet, OpensOnlyWithASelectedHeroAndFollowsTheSelection) {
     ASSERT_EQ(s.count<SheetRoot>(), 1u);
     const ecs::Entity sheet = s.first<SheetRoot>();
     EXPECT_EQ(title().value, "Mage");
-    EXPECT_EQ(title_colour(), glm::vec3(scoreboard::unknown_class_color)) << "no class colours yet";
+    EXPECT_EQ(title_colour(), glm::vec3(class_color("mage")));
 
     roster().selected = "priest";
     s.frames(2);
     EXPECT_EQ(s.first<SheetRoot>(), sheet);
     EXPECT_EQ(title().value, "Priest");
+    EXPECT_EQ(title_colour(), glm::vec3(class_color("priest")));
 
     roster().heroes.push_back(test::hero_of("nobody"));
     roster().selected = "nobody";

@@ -107,6 +107,18 @@ protected:
         }
         return rows;
     }
+    /// The text of the party list's member named `name`, or null.
+    ecs::Entity party_member(std::string_view name) {
+        for (const ecs::Entity row : s.world().children_of(s.first<PartyList>())) {
+            for (const ecs::Entity part : s.world().children_of(row)) {
+                const ui::Text* text = s.world().get<ui::Text>(part);
+                if (text != nullptr && text->value == name) {
+                    return part;
+                }
+            }
+        }
+        return ecs::Entity::null();
+    }
     std::string count_text() { return s.world().get<ui::Text>(s.first<FriendsCount>())->value; }
 
     test::SocialClient s;
@@ -161,7 +173,8 @@ TEST_F(SocialPanelInTown, TheLeaderGetsTheCrownAndOnlyTheLeadingPlayerTheButtons
                                                 {"Ana", "crown"},
                                                 {"Cleric", "Promote", "Remove"},
                                                 {"Leave Party"}}));
-    const ecs::Entity own = s.text("Ana");
+    const ecs::Entity own = party_member("Ana");
+    ASSERT_FALSE(own.is_null());
     EXPECT_EQ(s.world().get<ui::TextColor>(own)->color, ui::srgba(1.0f, 1.0f, 1.0f, 1.0f));
 
     s.seed_party(protocol::PartyInfo{"Bo", {"Bo", "Ana"}});
