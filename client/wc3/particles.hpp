@@ -1,9 +1,10 @@
 #pragma once
-// The particle and ribbon emitters of a model instance as the instance is built: one hidden
+// The particle and ribbon emitters of a model instance: as the instance is built, one hidden
 // entity per emitter showing the shared placeholder mesh with the emitter's material, and the
-// effect state (`ModelEffects`) that the particle system starts from. Also the emitters'
-// vertex buffers and the mesh made from them, which the placeholder and every rebuilt emitter
-// mesh share.
+// effect state (`ModelEffects`); every frame after, `update_model_effects` ages, emits and
+// moves the particles and ribbon points (emitters.hpp) and rebuilds each shown emitter's own
+// render-side mesh from the vertex buffers here, sparing emitters that are empty or out of
+// view, and holds the frame to the particle budget.
 //
 // A particle emitter follows the model (its entity hangs under "model space") when its node
 // works in model space (flag 0x80000) or the instance carries `FollowingParticles`; every
@@ -14,19 +15,33 @@
 #include <deque>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
+#include <glm/mat4x4.hpp>
+
 #include "engine/app/app.hpp"
+#include "engine/app/time.hpp"
+#include "engine/asset/assets.hpp"
+#include "engine/platform/window_plugin.hpp"
 #include "engine/render/asset_store.hpp"
+#include "engine/render/camera.hpp"
 #include "engine/render/mesh.hpp"
+#include "engine/render/phase.hpp"
+#include "engine/render/render_plugin.hpp"
+#include "engine/render/render_world.hpp"
+#include "engine/transform/transform.hpp"
 
 #include "client/wc3/cache.hpp"
+#include "client/wc3/effects.hpp"
 #include "client/wc3/materials.hpp"
 #include "client/wc3/model.hpp"
+#include "client/wc3/records.hpp"
+#include "client/wc3/spawn.hpp"
 
 namespace vornhall::wc3 {
 
@@ -58,6 +73,8 @@ struct EmitterState {
     std::optional<std::uint64_t> burst_key;
     /// The fraction of a particle carried from frame to frame.
     float carry = 0.0f;
+    /// The loss of `mesh` has been logged.
+    bool mesh_warned = false;
     bool operator==(const EmitterState&) const = default;
 };
 
@@ -84,6 +101,8 @@ struct RibbonState {
     std::uint64_t emitted = 0;
     /// The fraction of a point carried from frame to frame.
     float carry = 0.0f;
+    /// The loss of `mesh` has been logged.
+    bool mesh_warned = false;
     bool operator==(const RibbonState&) const = default;
 };
 
@@ -125,13 +144,35 @@ struct ParticleBuffers {
     std::vector<glm::vec4> colors;
 };
 
-/// Empty arrays with room for four vertices per particle for min(`particles`, 4000).
-[[nodiscard]] ParticleBuffers new_particle_buffers(std::size_t particles);
+/// Empty arrays with room for four vertices per quad for min(`quads`, 4000).
+[[nodiscard]] ParticleBuffers new_particle_buffers(std::size_t quads);
 
-/// The triangle-list mesh of `buffers`: their positions, texture coordinates and colours, a
-/// normal (0, 0, 1) per vertex, and 16-bit indices, two triangles per complete quad, for at
-/// most 4000 quads.
+/// The render-side-only triangle-list mesh of `buffers`: their positions, texture coordinates
+/// and colours, a normal (0, 1, 0) per vertex, and 16-bit indices from the shared quad table,
+/// two triangles per complete quad, for at most 4000 quads.
 [[nodiscard]] render::Mesh new_particle_mesh(ParticleBuffers buffers);
+
+/// Whether an emitter entity shows its mesh: a rehearsal instance shows every emitter while
+/// it is visible itself; any other shows an emitter while it has vertices.
+struct ShowRule {
+    bool rehearsal = false;
+    /// The instance's inherited visibility (read for a rehearsal only).
+    bool instance_visible = false;
+};
+
+/// Puts one emitter's rebuilt buffers in place: sets the entity's visibility by `rule` (written
+/// only on a change) and, when there are vertices, replaces the emitter's own mesh asset, made
+/// on its first non-empty frame and switched to from the placeholder. A mesh asset that has
+/// gone is logged once ("an emitter's mesh is gone ({})") and tried again next frame.
+void upload_emitter_mesh(std::optional<render::Handle<render::Mesh>>& mesh, bool& warned,
+                         ecs::Mut<transform::Visibility>& visibility,
+                         ecs::Mut<render::Mesh3d>& shown, render::AssetStore<render::Mesh>& meshes,
+                         ParticleBuffers buffers, ShowRule rule);
+
+/// Whether `box`, placed by `space`, lies at least partly inside `frustum` (near and far
+/// planes included).
+[[nodiscard]] bool emitter_in_view(const render::Aabb& box, const glm::mat4& space,
+                                   const render::Frustum& frustum) noexcept;
 
 /// The placeholder mesh every emitter entity shows until it has particles: one quad of four
 /// vertices at the origin. Made on the first call and kept in `cache` for the whole run.
@@ -146,6 +187,27 @@ struct ParticleBuffers {
 /// are in range.
 [[nodiscard]] ModelEffects spawn_model_emitters(EmitterContext& context, const ModelAsset& model,
                                                 bool particles_follow);
+
+// --- The particle system ---
+
+/// PostUpdate, after transform propagation: for every built instance, through the camera
+/// with the lowest order, tows, ages and emits its particles, advances its ribbons and rebuilds
+/// the meshes of the emitters that are shown; then settles the particle budget that governs
+/// the next frame. Without a camera nothing changes. Emitters whose node, texture or material
+/// lies outside their model are skipped, logged once per model.
+void update_model_effects(
+    ecs::Res<ecs::Time> time, ecs::Res<asset::Assets<ModelAsset>> models,
+    ecs::Query<const render::Camera&, const transform::GlobalTransform*> cameras,
+    ecs::Query<const ModelInstance&, const Wc3Animation&, ModelEffects&, const Tint*,
+               const Opacity*, const TowedParticles*, ecs::Has<Rehearsal>,
+               const transform::InheritedVisibility*>
+        instances,
+    ecs::Query<const transform::GlobalTransform&> places,
+    ecs::Query<transform::Visibility&, ecs::With<EffectMesh>> visibilities,
+    ecs::Query<render::Mesh3d&, ecs::With<EffectMesh>> shown,
+    ecs::ResMut<render::RenderWorld> world, ecs::ResMut<ParticleBudget> budget,
+    ecs::OptRes<platform::PrimaryWindow> window,
+    ecs::Local<std::unordered_set<asset::AssetId<ModelAsset>>> warned);
 
 /// Observer: when an instance's effect state goes (its entity is despawned), its world-space
 /// emitter entities go with it.

@@ -70,6 +70,7 @@ void Wc3Plugin::build(App& app) const {
                      system(advance_animations).in_set(Wc3Step::AdvanceAnimations),
                      system(plant_feet).in_set(Wc3Step::PlantFeet))
         .add_systems(PostUpdate, system(update_model_view).in_set(Wc3Step::UpdateModelView),
+                     system(update_model_effects).in_set(Wc3Step::UpdateModelParticles),
                      system(animate_models).in_set(Wc3Step::AnimateModels),
                      system(tint_weapon_glow).in_set(Wc3Step::UpdateWeaponGlows),
                      system(update_body_glows).in_set(Wc3Step::UpdateBodyGlows),

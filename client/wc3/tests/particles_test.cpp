@@ -234,7 +234,7 @@ TEST(ParticleBuffers, RoomAndIndicesAreCappedAtFourThousandQuads) {
         const render::Mesh mesh = new_particle_mesh(std::move(buffers));
         const auto& indices = std::get<std::vector<std::uint16_t>>(mesh.indices);
         EXPECT_EQ(indices.size(), c.indices) << c.vertices;
-        EXPECT_EQ(mesh.normals, std::vector<glm::vec3>(c.vertices, glm::vec3(0.0f, 0.0f, 1.0f)));
+        EXPECT_EQ(mesh.normals, std::vector<glm::vec3>(c.vertices, glm::vec3(0.0f, 1.0f, 0.0f)));
         EXPECT_EQ(mesh.positions.size(), c.vertices);
         EXPECT_EQ(mesh.colors.size(), c.vertices);
         if (c.indices >= 12) {
