@@ -261,8 +261,9 @@ std::uint32_t texture_cell(const std::array<std::uint32_t, 3>& intervals, float 
             g = turns - std::floor(turns);
         }
         const double span = static_cast<double>(last - first);
-        const double step = std::floor(static_cast<double>(std::clamp(g, 0.0f, 1.0f)) * span);
-        cell = first + std::min(last - first, static_cast<std::uint64_t>(std::max(step, 0.0)));
+        const float within = g >= 0.0f ? std::min(g, 1.0f) : 0.0f;
+        const double step = std::floor(static_cast<double>(within) * span);
+        cell = first + std::min(last - first, static_cast<std::uint64_t>(step));
     }
     // NOTE: in 64 bits, so 65536 × 65536 cells cannot wrap to a modulo by zero.
     const std::uint64_t cells =

@@ -193,8 +193,9 @@ void upload_emitter_mesh(std::optional<render::Handle<render::Mesh>>& mesh, bool
 /// PostUpdate, after transform propagation: for every built instance, through the camera
 /// with the lowest order, tows, ages and emits its particles, advances its ribbons and rebuilds
 /// the meshes of the emitters that are shown; then settles the particle budget that governs
-/// the next frame. Without a camera nothing changes. Emitters whose node, texture or material
-/// lies outside their model are skipped, logged once per model.
+/// the next frame. Without a camera nothing changes. The instance's second play rate
+/// (`Wc3Animation::base_rate`) scales the frame's time for its particles and ribbons. Emitters
+/// whose node, texture or material lies outside their model are skipped, logged once per model.
 void update_model_effects(
     ecs::Res<ecs::Time> time, ecs::Res<asset::Assets<ModelAsset>> models,
     ecs::Query<const render::Camera&, const transform::GlobalTransform*> cameras,

@@ -100,8 +100,8 @@ struct Wc3Animation {
     float time = 0.0f;
     /// Playback rate of the current sequence.
     float rate = 1.0f;
-    /// The second play rate: scales the frame's time for the instance's particles and
-    /// ribbons (an effect's birth speed while its birth plays); the poses read only `rate`.
+    /// Kept beside `rate` by features that change or pause the playback rate; the model
+    /// systems read only `rate`.
     float base_rate = 1.0f;
     /// Cross-fade length when a new sequence is requested; 0 switches at once.
     float blend = 0.0f;

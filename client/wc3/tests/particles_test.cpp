@@ -1,6 +1,8 @@
 // The emitter entities and effect state an instance is built with: which emitters follow the
 // model, their textures and blending, the shared placeholder mesh, team images shared per
-// packed colour, and world-space emitters going with their instance.
+// packed colour, and world-space emitters going with their instance. Then the particle system
+// on them: which emitters show and are rebuilt, model-space and towed particles, a missing
+// camera, and emitters or meshes that are not there.
 
 #include "client/wc3/particles.hpp"
 
@@ -9,7 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/app/testing.hpp"
 #include "engine/ecs/hierarchy.hpp"
+#include "engine/render/camera.hpp"
 #include "engine/render/render_plugin.hpp"
 
 #include "client/art/fixtures.hpp"
@@ -205,6 +214,236 @@ TEST_F(ModelEmitters, WorldSpaceEmittersGoWithTheirInstance) {
         EXPECT_FALSE(model.world().is_alive(emitter.entity));
     }
     EXPECT_FALSE(model.world().is_alive(state.ribbons[0].entity));
+}
+
+/// The emitter model with a camera 6 m in front of it, seen through a 640 × 480 viewport.
+class ParticleSystem : public ModelEmitters {
+protected:
+    void SetUp() override {
+        ModelEmitters::SetUp();
+        render::Camera camera;
+        camera.transform = render::look_at(glm::vec3(0.0f, 1.0f, 6.0f), glm::vec3(0.0f, 1.0f, 0.0f));
+        camera.viewport = render::Viewport{glm::ivec2(0), glm::ivec2(640, 480)};
+        this->camera = model.world().spawn(camera);
+    }
+    /// The loaded emitter model, for changing its emitters in place.
+    ModelAsset& asset_of(Entity e) {
+        const ModelInstance& instance = *model.world().get<ModelInstance>(e);
+        return *model.world().resource<asset::Assets<ModelAsset>>().get_mut(instance.model);
+    }
+    void frames(int count) {
+        for (int i = 0; i < count; ++i) {
+            model.frame();
+        }
+    }
+    [[nodiscard]] transform::Visibility::Mode mode_of(Entity emitter) {
+        return model.world().get<transform::Visibility>(emitter)->mode;
+    }
+    [[nodiscard]] render::Handle<render::Mesh> mesh_of(Entity emitter) {
+        return model.world().get<render::Mesh3d>(emitter)->mesh;
+    }
+    [[nodiscard]] render::AssetStore<render::Mesh>& meshes() {
+        return model.world().resource<render::RenderWorld>().meshes;
+    }
+
+    Entity camera;
+};
+
+using Mode = transform::Visibility::Mode;
+
+TEST_F(ParticleSystem, AnEmitterShowsItsOwnMeshWhileItHasParticlesAndKeepsItWhenTheyGo) {
+    const Entity e = spawn();
+    asset_of(e).particle_emitters[0].emission_rate.value = 0.0f;
+    frames(10);
+    const render::Handle<render::Mesh> placeholder = *model.world().resource<ModelCache>().effect_mesh;
+    const EmitterState& silent = effects(e).particles[0];
+    EXPECT_TRUE(silent.live.empty());
+    EXPECT_FALSE(silent.mesh);
+    EXPECT_EQ(mesh_of(silent.entity), placeholder);
+    EXPECT_EQ(mode_of(silent.entity), Mode::Hidden);
+
+    const EmitterState& busy = effects(e).particles[1];
+    ASSERT_FALSE(busy.live.empty());
+    ASSERT_TRUE(busy.mesh);
+    EXPECT_EQ(mesh_of(busy.entity), *busy.mesh);
+    EXPECT_EQ(mode_of(busy.entity), Mode::Inherited);
+    const render::Mesh& drawn = *meshes().get(*busy.mesh);
+    EXPECT_EQ(drawn.positions.size(), 4 * busy.live.size());
+    EXPECT_FALSE(drawn.keep_cpu_copy);
+    const RibbonState& ribbon = effects(e).ribbons[0];
+    ASSERT_TRUE(ribbon.mesh);
+    EXPECT_EQ(mode_of(ribbon.entity), Mode::Inherited);
+
+    // Once its particles are gone the emitter hides with its last mesh left as it was.
+    const render::Handle<render::Mesh> own = *busy.mesh;
+    asset_of(e).particle_emitters[1].emission_rate.value = 0.0f;
+    frames(60);
+    EXPECT_TRUE(effects(e).particles[1].live.empty());
+    EXPECT_EQ(mode_of(busy.entity), Mode::Hidden);
+    EXPECT_EQ(effects(e).particles[1].mesh, own);
+    EXPECT_EQ(mesh_of(busy.entity), own);
+    EXPECT_FALSE(meshes().get(own)->positions.empty());
+}
+
+TEST_F(ParticleSystem, AVisibleRehearsalShowsEveryEmitterAndAHiddenOneNone) {
+    const Entity e = spawn(Rehearsal{});
+    asset_of(e).particle_emitters[0].emission_rate.value = 0.0f;
+    frames(3);
+    for (const EmitterState& emitter : effects(e).particles) {
+        EXPECT_EQ(mode_of(emitter.entity), Mode::Inherited);
+    }
+    EXPECT_EQ(mode_of(effects(e).ribbons[0].entity), Mode::Inherited);
+    EXPECT_TRUE(model.world().resource<ParticleBudget>().requests.empty());
+
+    model.world().get_mut<transform::Visibility>(e)->mode = Mode::Hidden;
+    frames(2);
+    for (const EmitterState& emitter : effects(e).particles) {
+        EXPECT_EQ(mode_of(emitter.entity), Mode::Hidden);
+    }
+}
+
+TEST_F(ParticleSystem, HidingAnInstanceHidesItsModelSpaceEmittersButNotItsWorldSpaceOnes) {
+    const Entity e = spawn();
+    frames(10);
+    model.world().get_mut<transform::Visibility>(e)->mode = Mode::Hidden;
+    frames(2);
+    const EmitterState& follower = effects(e).particles[0];
+    const EmitterState& left = effects(e).particles[1];
+    ASSERT_TRUE(follower.model_space);
+    ASSERT_FALSE(left.model_space);
+    EXPECT_FALSE(model.world().get<transform::InheritedVisibility>(follower.entity)->visible);
+    EXPECT_TRUE(model.world().get<transform::InheritedVisibility>(left.entity)->visible);
+    EXPECT_EQ(mode_of(left.entity), Mode::Inherited);
+}
+
+TEST_F(ParticleSystem, EmittersOutOfViewAreNeitherRebuiltNorShown) {
+    const Entity e = spawn();
+    frames(10);
+    const ModelEffects& state = effects(e);
+    std::vector<std::uint64_t> revisions;
+    for (const EmitterState& emitter : state.particles) {
+        ASSERT_TRUE(emitter.mesh);
+        revisions.push_back(meshes().revision(*emitter.mesh));
+    }
+    model.world().get_mut<render::Camera>(camera)->transform =
+        render::look_at(glm::vec3(0.0f, 1.0f, 6.0f), glm::vec3(0.0f, 1.0f, 12.0f));
+    frames(3);
+    for (std::size_t i = 0; i < state.particles.size(); ++i) {
+        EXPECT_EQ(meshes().revision(*state.particles[i].mesh), revisions[i]) << i;
+        EXPECT_EQ(mode_of(state.particles[i].entity), Mode::Hidden) << i;
+        EXPECT_FALSE(state.particles[i].live.empty()) << i;
+    }
+    EXPECT_EQ(mode_of(state.ribbons[0].entity), Mode::Hidden);
+}
+
+/// Sorted positions of an emitter's particles, to compare them whatever their order.
+std::vector<std::array<float, 3>> positions_of(const EmitterState& emitter) {
+    std::vector<std::array<float, 3>> positions;
+    for (const Particle& particle : emitter.live) {
+        positions.push_back({particle.position.x, particle.position.y, particle.position.z});
+    }
+    std::ranges::sort(positions);
+    return positions;
+}
+
+TEST_F(ParticleSystem, ModelSpaceParticlesGoWithTheModelAndWorldSpaceOnesAreTowedByTheirShare) {
+    struct Case {
+        const char* what;
+        std::optional<float> tow;
+        glm::vec3 move;
+        float turn;
+        glm::vec3 world_shift;
+    };
+    const std::vector<Case> cases = {
+        {"moved", std::nullopt, glm::vec3(1.0f, 0.0f, 0.0f), 0.0f, glm::vec3(0.0f)},
+        {"turned", std::nullopt, glm::vec3(0.0f), 90.0f, glm::vec3(0.0f)},
+        {"moved towing 0.7", 0.7f, glm::vec3(1.0f, 0.0f, 0.0f), 0.0f,
+         glm::vec3(0.7f, 0.0f, 0.0f)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Entity e = c.tow ? spawn(TowedParticles{*c.tow}) : spawn();
+        for (ParticleEmitter& emitter : asset_of(e).particle_emitters) {
+            emitter.speed = AnimatedFloat{};
+            emitter.gravity = AnimatedFloat{};
+            emitter.lifespan = 100.0f;
+        }
+        frames(10);
+        for (ParticleEmitter& emitter : asset_of(e).particle_emitters) {
+            emitter.emission_rate.value = 0.0f;
+        }
+        frames(1);
+        const ModelEffects before = effects(e);
+        transform::Transform& placed = *model.world().get_mut<transform::Transform>(e);
+        placed.translation += c.move;
+        placed.rotation = glm::angleAxis(glm::radians(c.turn), glm::vec3(0.0f, 1.0f, 0.0f));
+        frames(1);
+        const ModelEffects& after = effects(e);
+        for (std::size_t i = 0; i < before.particles.size(); ++i) {
+            SCOPED_TRACE(i);
+            ASSERT_FALSE(before.particles[i].live.empty());
+            std::vector<std::array<float, 3>> expected = positions_of(before.particles[i]);
+            if (!before.particles[i].model_space) {
+                for (std::array<float, 3>& p : expected) {
+                    p = {p[0] + c.world_shift.x, p[1] + c.world_shift.y, p[2] + c.world_shift.z};
+                }
+            }
+            const std::vector<std::array<float, 3>> got = positions_of(after.particles[i]);
+            ASSERT_EQ(got.size(), expected.size());
+            for (std::size_t k = 0; k < got.size(); ++k) {
+                for (int axis = 0; axis < 3; ++axis) {
+                    EXPECT_NEAR(got[k][axis], expected[k][axis], 1e-4f);
+                }
+            }
+        }
+        model.world().despawn(e);
+        model.frame();
+    }
+}
+
+TEST_F(ParticleSystem, WithoutACameraNothingChanges) {
+    const Entity e = spawn();
+    frames(5);
+    model.world().despawn(camera);
+    model.frame();
+    const ModelEffects before = effects(e);
+    ParticleBudget& budget = model.world().resource<ParticleBudget>();
+    budget.cutoff = 42.0f;
+    const std::uint64_t revision = meshes().revision(*before.particles[1].mesh);
+    frames(5);
+    EXPECT_EQ(effects(e), before);
+    EXPECT_EQ(model.world().resource<ParticleBudget>().cutoff, 42.0f);
+    EXPECT_EQ(meshes().revision(*before.particles[1].mesh), revision);
+}
+
+TEST_F(ParticleSystem, EmittersOutsideTheirModelAreLeftOutAndLoggedOnce) {
+    ecs::LogCapture log;
+    const Entity e = spawn();
+    ModelAsset& asset = asset_of(e);
+    asset.particle_emitters[1].node = 999;
+    asset.particle_emitters[2].texture = 999;
+    asset.ribbon_emitters[0].node = 999;
+    const Entity second = spawn();
+    frames(10);
+    for (const Entity instance : {e, second}) {
+        EXPECT_FALSE(effects(instance).particles[0].live.empty());
+        EXPECT_TRUE(effects(instance).particles[1].live.empty());
+        EXPECT_TRUE(effects(instance).particles[2].live.empty());
+        EXPECT_TRUE(effects(instance).ribbons[0].points.empty());
+    }
+    EXPECT_EQ(log.count("has emitters whose node, texture or material is not in the model"), 1)
+        << log.text();
+}
+
+TEST_F(ParticleSystem, AMeshThatIsGoneIsLoggedOnceAndTheEmitterKeepsItsHandle) {
+    ecs::LogCapture log;
+    const Entity e = spawn();
+    frames(5);
+    const render::Handle<render::Mesh> own = *effects(e).particles[1].mesh;
+    meshes().remove(own);
+    frames(5);
+    EXPECT_EQ(effects(e).particles[1].mesh, own);
+    EXPECT_EQ(log.count("an emitter's mesh is gone"), 1) << log.text();
 }
 
 TEST(ParticleBuffers, RoomAndIndicesAreCappedAtFourThousandQuads) {
