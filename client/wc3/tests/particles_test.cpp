@@ -367,6 +367,7 @@ TEST_F(ParticleSystem, ModelSpaceParticlesGoWithTheModelAndWorldSpaceOnesAreTowe
             emitter.speed = AnimatedFloat{};
             emitter.gravity = AnimatedFloat{};
             emitter.lifespan = 100.0f;
+            emitter.emission_rate.value = 30.0f;
         }
         frames(10);
         for (ParticleEmitter& emitter : asset_of(e).particle_emitters) {
@@ -403,7 +404,8 @@ TEST_F(ParticleSystem, ModelSpaceParticlesGoWithTheModelAndWorldSpaceOnesAreTowe
 
 TEST_F(ParticleSystem, WithoutACameraNothingChanges) {
     const Entity e = spawn();
-    frames(5);
+    frames(20);
+    ASSERT_TRUE(effects(e).particles[1].mesh);
     model.world().despawn(camera);
     model.frame();
     const ModelEffects before = effects(e);
@@ -438,7 +440,8 @@ TEST_F(ParticleSystem, EmittersOutsideTheirModelAreLeftOutAndLoggedOnce) {
 TEST_F(ParticleSystem, AMeshThatIsGoneIsLoggedOnceAndTheEmitterKeepsItsHandle) {
     ecs::LogCapture log;
     const Entity e = spawn();
-    frames(5);
+    frames(20);
+    ASSERT_TRUE(effects(e).particles[1].mesh);
     const render::Handle<render::Mesh> own = *effects(e).particles[1].mesh;
     meshes().remove(own);
     frames(5);
