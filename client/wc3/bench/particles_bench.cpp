@@ -37,7 +37,11 @@ AnimatedFloat fixed(float value) { return AnimatedFloat{value, std::nullopt}; }
 /// blended (sorted), one with tails.
 ModelAsset effect_model() {
     ModelAsset model;
-    model.sequences.push_back(Sequence{"Stand", 0, 1000, true});
+    Sequence stand;
+    stand.name = "Stand";
+    stand.end = 1000;
+    stand.looping = true;
+    model.sequences.push_back(stand);
     model.textures.push_back(Texture{});
     for (int i = 0; i < emitters_per_model; ++i) {
         Node node;
