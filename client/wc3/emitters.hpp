@@ -94,17 +94,6 @@ struct InstanceFrame {
 
 // --- Particle emitters ---
 
-/// What one particle emitter's frame hands on to the showing step.
-struct EmitterFrame {
-    /// The continuous emission rate sampled this frame (0 for squirt emitters and when
-    /// invisible), for the budget request.
-    float rate = 0.0f;
-    /// The distance detail used.
-    float detail = 1.0f;
-    /// Metres from the camera to the emitter's node.
-    float distance = 0.0f;
-};
-
 /// Ages, moves and drops the live particles, then emits this frame's new ones. `node_matrix`
 /// is the node's model-space matrix; `detail` the budget's distance factors (both 1 for a
 /// rehearsal). Returns the frame's rate for the budget request.

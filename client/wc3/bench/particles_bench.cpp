@@ -241,7 +241,8 @@ void settle_500_requests(benchmark::State& state) {
     for (auto _ : state) {
         budget.requests = requests;
         settle_budget(budget);
-        benchmark::DoNotOptimize(budget.cutoff);
+        // NOTE: not `DoNotOptimize` on the float, which g++ may hand back as garbage.
+        benchmark::ClobberMemory();
     }
     state.counters["cutoff_m"] = budget.cutoff;
 }
