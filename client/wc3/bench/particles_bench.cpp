@@ -1,7 +1,9 @@
 // The particle system: one frame of `update_model_effects` in a stress scene of 40 effect
 // models with 4 emitters each, 5 to 80 m from the camera (whole frame, and the CPU build of
-// the quads alone, with the bytes a frame hands to the renderer); 20 ribbons at their full
-// 1,000 points; settling a budget of 500 requests.
+// the quads alone, with the bytes a frame hands to the renderer); the scene's particle meshes
+// drawn over the renderer's demo scene at 1280 × 720, rewritten before every frame or not, so
+// that the difference is their GL upload; 20 ribbons at their full 1,000 points; settling a
+// budget of 500 requests.
 
 #include <chrono>
 #include <cstdint>
@@ -13,7 +15,9 @@
 #include "engine/app/app.hpp"
 #include "engine/app/time.hpp"
 #include "engine/asset/assets.hpp"
+#include "engine/render/bench/gl_bench.hpp"
 #include "engine/render/camera.hpp"
+#include "engine/render/demo_scene.hpp"
 #include "engine/render/render_plugin.hpp"
 #include "engine/render/render_world.hpp"
 #include "engine/transform/transform.hpp"
@@ -192,6 +196,58 @@ void build_quads_of_a_stress_scene(benchmark::State& state) {
     state.counters["bytes_per_frame"] = static_cast<double>(mesh_bytes(vertices));
 }
 BENCHMARK(build_quads_of_a_stress_scene)->Unit(benchmark::kMicrosecond);
+
+void stress_particles_drawn_at_1280x720(benchmark::State& state) {
+    std::optional<render::bench::GlBench> gl = render::bench::open_gl_bench(state);
+    if (!gl) {
+        return;
+    }
+    ParticleWorld w(effect_models);
+    for (int i = 0; i < 180; ++i) {
+        w.frame();
+    }
+    const render::AssetStore<render::Mesh>& built = w.app.world().resource<render::RenderWorld>().meshes;
+    render::RenderWorld world;
+    render::build_demo_scene(world);
+    world.cameras[0].transform =
+        render::look_at(glm::vec3(0.0f, 2.0f, 0.0f), glm::vec3(0.0f, 2.0f, 80.0f));
+    render::StandardMaterial glow;
+    glow.unlit = true;
+    glow.alpha_mode.kind = render::AlphaModeKind::Add;
+    const render::Handle<render::StandardMaterial> material = world.materials.add(glow);
+    std::vector<std::pair<render::Handle<render::Mesh>, render::Mesh>> meshes;
+    for (const ModelEffects& effects : w.app.world().query<const ModelEffects&>()) {
+        for (const EmitterState& emitter : effects.particles) {
+            if (!emitter.mesh || built.get(*emitter.mesh)->positions.empty()) {
+                continue;
+            }
+            const render::Mesh& mesh = *built.get(*emitter.mesh);
+            const render::Handle<render::Mesh> handle = world.meshes.add(mesh);
+            render::MeshItem item;
+            item.mesh = handle;
+            item.material = material;
+            item.no_frustum_culling = true;
+            item.casts_shadows = false;
+            item.receives_shadows = false;
+            world.items.push_back(item);
+            meshes.emplace_back(handle, mesh);
+        }
+    }
+    const bool rewrite = state.range(0) != 0;
+    gl->renderer.render(world, glm::ivec2(1280, 720));
+    glFinish();
+    for (auto _ : state) {
+        if (rewrite) {
+            for (const auto& [handle, mesh] : meshes) {
+                *world.meshes.get_mut(handle) = mesh;
+            }
+        }
+        gl->renderer.render(world, glm::ivec2(1280, 720));
+        glFinish();
+    }
+    state.counters["meshes"] = static_cast<double>(meshes.size());
+}
+BENCHMARK(stress_particles_drawn_at_1280x720)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void twenty_ribbons_at_full_length(benchmark::State& state) {
     RibbonEmitter ribbon;

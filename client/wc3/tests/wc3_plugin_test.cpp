@@ -199,7 +199,7 @@ constexpr Row rows[] = {
     {18, "PostUpdate", "update_body_glows", true},
     {19, "PostUpdate", "track_attachment_visibility", true},
     {20, "PostUpdate", "make_sharp_images", true},
-    {21, "PostUpdate", "update_model_particles", false},
+    {21, "PostUpdate", "update_model_effects", true},
     {22, "PostUpdate", "play_model_events", false},
     {23, "PostUpdate", "place_decals", false},
     {24, "PostUpdate", "fade_decals", false},
