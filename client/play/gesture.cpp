@@ -70,6 +70,13 @@ void blend_gesture(Commands& cmds, Entity entity, Gesture* gesture, const Gestur
     gesture->duration = pose.down * share_down(pose, value);
 }
 
+void turn_back_gesture(Gesture& gesture) noexcept {
+    gesture.from = gesture_value(gesture);
+    gesture.phase = 0;
+    gesture.elapsed = 0.0f;
+    gesture.duration = gesture.pose.down * share_down(gesture.pose, gesture.from);
+}
+
 void advance_gestures(Res<Time> time, Query<Entity, Gesture&> gestures, Commands cmds) {
     const float dt = time->delta_secs();
     for (auto [entity, gesture_ref] : gestures) {

@@ -80,6 +80,10 @@ struct Gesture {
 void blend_gesture(ecs::Commands& cmds, ecs::Entity entity, Gesture* gesture,
                    const GesturePose& pose);
 
+/// Sends a gesture that is coming up down again from its present bend, over the share of
+/// its pose's `down` still to go; its cycles left stay. The caller marks it changed.
+void turn_back_gesture(Gesture& gesture) noexcept;
+
 /// Steps every gesture by the frame's time: at most one segment ends per frame (the time past
 /// its end is dropped), and after the last cycle `Gesture` and `wc3::Bend` are removed
 /// together; otherwise the gesture's present value is queued as the entity's `wc3::Bend`.

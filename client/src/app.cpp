@@ -25,6 +25,7 @@
 #include "client/src/underlay/underlay.hpp"
 #include "client/src/update_plugin.hpp"
 #include "client/src/window_icon/window_icon.hpp"
+#include "client/viewer/viewer_plugin.hpp"
 #include "client/wc3/wc3_plugin.hpp"
 #include "content/patch_notes/patch_notes.hpp"
 
@@ -102,8 +103,7 @@ void build_app(ecs::App& app, std::span<const std::string> args) {
         app.insert_resource(std::move(*settings));
         app.add_plugins(LeanShadersPlugin{}, play::PlayPlugin{}, UpdatePlugin{});
     } else {
-        // TODO: add the model viewer's plugin here once the viewer exists; until then the
-        // viewer mode is the bare window.
+        app.add_plugins(viewer::ViewerPlugin{});
     }
 }
 

@@ -24,10 +24,12 @@ struct Orbit {
     bool operator==(const Orbit&) const = default;
 };
 
-/// A shown model whose sequence is played again every `period` seconds (component).
+/// A shown model whose sequence is played again every `every` seconds (component).
 struct Replay {
     /// Seconds between two starts of the sequence.
-    float period = 0.0f;
+    float every = 0.0f;
+    /// Seconds of the sequence played since its last start, at the animation's speed.
+    float elapsed = 0.0f;
     bool operator==(const Replay&) const = default;
 };
 

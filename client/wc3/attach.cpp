@@ -159,7 +159,7 @@ void spawn_attached_wc3_model(Commands& cmds, std::string_view path, Entity targ
                               std::string_view point, std::string_view sequence, float period) {
     cmds.spawn(viewer::Showcase{}, Wc3Model{std::string(path), 1.0f, 1.0f},
                AttachedTo{std::string(point), target, 1.0f, 0.0f},
-               PlaySequence{std::string(sequence)}, viewer::Replay{period});
+               PlaySequence{std::string(sequence)}, viewer::Replay{period, 0.0f});
 }
 
 namespace {

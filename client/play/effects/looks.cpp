@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "client/play/effects/body_glow_look.hpp"
 #include "client/play/effects/effects_internal.hpp"
 #include "client/src/net/net_state.hpp"
 #include "content/visuals/lookups.hpp"
@@ -38,7 +39,6 @@ void keep_looks(const online::NetState& net, const content::visuals::Visuals& vi
                 const Query<Entity>& alive, Commands& cmds, Pick pick, Level level, Apply apply,
                 Make make);
 
-wc3::BodyGlow body_glow_of(const content::visuals::BodyGlow& look);
 
 }  // namespace
 
@@ -154,6 +154,8 @@ void keep_looks(const online::NetState& net, const content::visuals::Visuals& vi
     }
 }
 
+}  // namespace
+
 wc3::BodyGlow body_glow_of(const content::visuals::BodyGlow& look) {
     wc3::BodyGlow glow;
     glow.color = {look.color[0], look.color[1], look.color[2]};
@@ -167,7 +169,5 @@ wc3::BodyGlow body_glow_of(const content::visuals::BodyGlow& look) {
     glow.textured = look.textured;
     return glow;
 }
-
-}  // namespace
 
 }  // namespace vornhall::play::fx

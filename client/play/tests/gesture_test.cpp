@@ -150,5 +150,32 @@ TEST_F(Gestures, RepeatsPlayFurtherCyclesAndZeroCountsAsOne) {
     EXPECT_EQ(gesture()->repeats_left, 0);
 }
 
+TEST_F(Gestures, AStageOfNoLengthEndsInItsFirstFrame) {
+    blend(GesturePose{0.5f, 0.0f, 0.0f, 0.0f, 0.0f, 1});
+    step(1ms);
+    EXPECT_EQ(gesture()->phase, 1) << "down at once";
+    EXPECT_EQ(bend()->angle, 0.5f);
+    step(1ms);
+    EXPECT_EQ(gesture()->phase, 2);
+    EXPECT_EQ(bend()->angle, 0.0f) << "a stage of no length shows its end (t = 1): rest";
+    step(1ms);
+    EXPECT_EQ(gesture(), nullptr);
+}
+
+TEST_F(Gestures, ABowTurnedBackWhileRisingGoesDownFromWhereItIsAndKeepsItsCycles) {
+    blend(GesturePose{bottom, 0.0f, 0.55f, 0.7f, 0.6f, 3});
+    steps({250ms, 250ms, 100ms, 250ms, 250ms, 250ms, 250ms, 50ms});
+    ASSERT_EQ(gesture()->phase, 2);
+    ASSERT_EQ(gesture()->repeats_left, 2);
+    const float angle = bend()->angle;
+    Gesture turned = *gesture();
+    turn_back_gesture(turned);
+    EXPECT_EQ(turned.phase, 0);
+    EXPECT_EQ(turned.elapsed, 0.0f);
+    EXPECT_NEAR(turned.from.x, angle, 1e-6f);
+    EXPECT_NEAR(turned.duration, 0.55f * (bottom - angle) / bottom, 1e-6f);
+    EXPECT_EQ(turned.repeats_left, 2) << "the cycles left stay";
+}
+
 }  // namespace
 }  // namespace vornhall::play

@@ -392,7 +392,7 @@ TEST_F(Attachments, TheViewerSpawnIsCompleteAndPlaysItsSequence) {
     EXPECT_EQ(*world().get<Wc3Model>(e), (Wc3Model{"abilities/mark.mdx", 1.0f, 1.0f}));
     EXPECT_EQ(*world().get<AttachedTo>(e), (AttachedTo{"overhead", target, 1.0f, 0.0f}));
     EXPECT_EQ(world().get<PlaySequence>(e)->name, "Stand");
-    EXPECT_EQ(*world().get<viewer::Replay>(e), viewer::Replay{4.0f});
+    EXPECT_EQ(*world().get<viewer::Replay>(e), (viewer::Replay{4.0f, 0.0f}));
     EXPECT_TRUE(world().has<Wc3Animation>(e));
 }
 
