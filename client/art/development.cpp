@@ -13,6 +13,7 @@
 #include "client/art/references.hpp"
 #include "client/art/rules.hpp"
 #include "client/art/textures.hpp"
+#include "client/viewer/roster.hpp"
 #include "content/error.hpp"
 #include "content/pack/build.hpp"
 #include "content/sounds/builtin_sounds.hpp"
@@ -241,6 +242,10 @@ std::expected<PackRequest, std::string> development_request() {
     }
     const std::vector<std::string> base = base_set();
     request.paths.insert(request.paths.end(), base.begin(), base.end());
+    // NOTE: the model viewer shows its own heroes and spell effects, some of which no
+    // built-in text names.
+    const std::vector<std::string> viewer_paths = viewer::viewer_model_paths();
+    request.paths.insert(request.paths.end(), viewer_paths.begin(), viewer_paths.end());
     for (const content::ZizorGeometry& map : content->maps) {
         request.paths.push_back(fmt::format("lightmaps/{}/ground", arena_slug(map.name)));
     }
