@@ -6,6 +6,7 @@
 // unspent step time and its facing.
 
 #include <cstdint>
+#include <optional>
 
 #include "sim/vec2.hpp"
 
@@ -45,11 +46,14 @@ struct LocalWalker {
     bool operator==(const LocalWalker&) const = default;
 };
 
-/// Moves `walker` through the arena by `move` (a vector of length at most 1, x east, y north)
-/// for `seconds`, in whole steps of 1/30 s at its speed: each step keeps the body out of the
-/// arena's shapes, puts its feet on the floor under it (climbing at most a step) and turns
-/// it toward a nonzero move. Afterwards its unspent step time lies in (-1/30, 0].
+/// Moves `walker` through `shapes` by `move` (x east, y north; a longer vector is shortened
+/// to length 1, a shorter one walks slower, one with a component that is not finite stands)
+/// for `seconds` (at most 0.25; a negative time counts as 0), in whole steps of 1/30 s at
+/// its speed. Each step keeps the body out of the shapes (their gates are no walls for it),
+/// turns it to `facing` when given (a vector of no usable length counts as not given) or
+/// else toward a nonzero move, lifts its feet at once onto a floor at most 0.35 m higher and
+/// lets them fall at most 0.2 m. Afterwards its unspent step time lies in (-1/30, 0].
 void walk_locally(LocalWalker& walker, const sim::ZizorShapes& shapes, float seconds,
-                  sim::Vec2 move);
+                  sim::Vec2 move, std::optional<sim::Vec2> facing = std::nullopt);
 
 }  // namespace vornhall::play
