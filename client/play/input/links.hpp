@@ -4,11 +4,12 @@
 // input back), the ground aim and its reticle, the floors (`UnderDeck`) and the stands
 // (`StandsLink`). Until an owner writes its part, the input sees that feature idle: targets
 // taken as given, no sheet shown, no export running, no aim, never under a deck, nobody to
-// watch from the stands. The game menu's own `menu::MenuState` and the action bar's state
+// follow from the stands. The game menu's own `menu::MenuState` and the action bar's state
 // (`hotbar/bar_state.hpp`) are read where they exist.
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "content/ids.hpp"
 #include "net/message.hpp"
@@ -89,8 +90,9 @@ struct Reticle {
     bool operator==(const Reticle&) const = default;
 };
 
-/// What the stands tell the targeting (resource, written by the stands): the units a
-/// spectator walking the stands may watch, in their fixed order.
+/// What the stands tell the targeting (resource, written by the stands' `follow_target` each
+/// frame in the stands): the fighters a spectator may follow (`followable_fighters`), by team
+/// and in roster order; empty outside the stands.
 struct StandsLink {
     std::vector<std::uint16_t> watchable;
     bool operator==(const StandsLink&) const = default;
