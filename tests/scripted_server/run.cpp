@@ -164,6 +164,30 @@ void ScriptRun::jump(std::uint16_t unit) {
     b->arc_base = b->height;
 }
 
+void ScriptRun::jump_onlooker(std::uint16_t crowd_id) {
+    const auto found = std::ranges::find_if(
+        spectators_, [crowd_id](const Spectator& s) { return s.member.id == crowd_id; });
+    if (found == spectators_.end()) {
+        fail(fmt::format("spectator {} is not in the stands", crowd_id));
+        return;
+    }
+    found->member.flag = true;
+    found->member.jumped_at = static_cast<std::uint32_t>(tick_);
+    // NOTE: a jump lasts 0.6 s (18 ticks); the flag stays a while after the landing, as the
+    // client's interpolation shows the jump some ticks late.
+    schedule(tick_ + 30, [crowd_id](ScriptRun& run) {
+        for (Spectator& s : run.spectators_) {
+            if (s.member.id == crowd_id) {
+                s.member.flag = false;
+            }
+        }
+    });
+}
+
+void ScriptRun::hide_onlooker(std::uint16_t crowd_id) {
+    std::erase_if(spectators_, [crowd_id](const Spectator& s) { return s.member.id == crowd_id; });
+}
+
 void ScriptRun::add_ground(protocol::GroundObject object) { ground_.push_back(std::move(object)); }
 
 void ScriptRun::remove_ground(std::uint32_t id) {
@@ -502,6 +526,7 @@ void ScriptRun::take_datagram(const protocol::ClientDatagram& datagram, float ti
         }
     } else if (const auto* watching = std::get_if<protocol::client::Spectator>(&datagram)) {
         acked = watching->newest_tick;
+        log_.stands.push_back(*watching);
     }
     if (acked && (!log_.acked_tick || *acked > *log_.acked_tick)) {
         log_.acked_tick = acked;

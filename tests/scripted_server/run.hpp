@@ -77,6 +77,8 @@ struct RunLog {
     std::uint64_t malformed = 0;
     /// The newest snapshot tick the client acknowledged.
     std::optional<std::uint64_t> acked_tick;
+    /// Every stands-movement datagram of a watching client, in arrival order.
+    std::vector<protocol::client::Spectator> stands;
     /// The newest input tick applied to the player's hero.
     std::optional<std::uint64_t> last_input;
     /// Why the script failed (a datagram over 1,100 bytes, a bad step).
@@ -138,6 +140,10 @@ public:
     void walk(std::uint16_t unit, std::vector<sim::Vec2> path);
     /// `unit` jumps now.
     void jump(std::uint16_t unit);
+    /// Spectator `crowd_id` jumps now (jumping in the snapshots for 1 s).
+    void jump_onlooker(std::uint16_t crowd_id);
+    /// Spectator `crowd_id` leaves the snapshots' crowd table (it stays in the crowd list).
+    void hide_onlooker(std::uint16_t crowd_id);
     /// Puts a trap or area on the ground.
     void add_ground(protocol::GroundObject object);
     /// Takes a ground object away.

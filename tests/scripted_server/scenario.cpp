@@ -514,6 +514,14 @@ ScenarioBuilder& ScenarioBuilder::jump(std::uint64_t when, std::uint16_t unit) {
     return at(when, [unit](ScriptRun& run) { run.jump(unit); });
 }
 
+ScenarioBuilder& ScenarioBuilder::onlooker_jump(std::uint64_t when, std::uint16_t crowd_id) {
+    return at(when, [crowd_id](ScriptRun& run) { run.jump_onlooker(crowd_id); });
+}
+
+ScenarioBuilder& ScenarioBuilder::hide_onlooker(std::uint64_t when, std::uint16_t crowd_id) {
+    return at(when, [crowd_id](ScriptRun& run) { run.hide_onlooker(crowd_id); });
+}
+
 ScenarioBuilder& ScenarioBuilder::combat(std::uint64_t when, bool in_combat) {
     return at(when, [in_combat](ScriptRun& run) {
         for (const std::uint16_t id : run.unit_ids()) {

@@ -231,6 +231,10 @@ public:
     ScenarioBuilder& die(std::uint64_t at, std::uint16_t unit, std::optional<std::uint16_t> killer);
     /// `unit` jumps.
     ScenarioBuilder& jump(std::uint64_t at, std::uint16_t unit);
+    /// Spectator `crowd_id` jumps (jumping in the snapshots for 1 s).
+    ScenarioBuilder& onlooker_jump(std::uint64_t at, std::uint16_t crowd_id);
+    /// Spectator `crowd_id` leaves the snapshots' crowd table, staying in the crowd list.
+    ScenarioBuilder& hide_onlooker(std::uint64_t at, std::uint16_t crowd_id);
     /// Every unit enters (or leaves) combat and its combat stance.
     ScenarioBuilder& combat(std::uint64_t at, bool in_combat);
     /// The match is decided for `winner` (none: nobody won): the phase, the result and,
