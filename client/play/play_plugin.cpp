@@ -18,6 +18,7 @@
 #include "client/play/class_color.hpp"
 #include "client/play/combat_text/combat_text.hpp"
 #include "client/play/control/control.hpp"
+#include "client/play/crowd.hpp"
 #include "client/play/collision.hpp"
 #include "client/play/death.hpp"
 #include "client/play/effects/effects.hpp"
@@ -73,6 +74,7 @@
 #include "client/play/shared.hpp"
 #include "client/play/skin.hpp"
 #include "client/play/spirit.hpp"
+#include "client/play/stands.hpp"
 #include "client/play/states.hpp"
 #include "client/play/stealth.hpp"
 #include "client/play/tip_sources.hpp"
@@ -178,6 +180,8 @@ void PlayPlugin::build(ecs::App& app) const {
     // NOTE: after the input, whose ground aim moves the aiming circle this one spawns.
     app.add_plugins(ground::GroundPlugin{});
     app.add_plugins(InspectPlugin{});
+    // NOTE: the stands walk after the ghost walk, which the input plugin adds.
+    app.add_plugins(StandsPlugin{}, CrowdPlugin{});
     app.add_plugins(PlatesPlugin{}, OffscreenPlugin{});
     app.add_plugins(scoreboard::ScoreboardPlugin{});
     app.add_plugins(ControlPlugin{});
