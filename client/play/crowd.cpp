@@ -52,7 +52,7 @@ std::optional<std::uint16_t> own_crowd_id(const session::GameSession& session) n
 void spawn_body(Commands& cmds, std::uint16_t id, std::uint8_t class_id,
                 const content::ClassEntry& entry, const content::visuals::Visuals* visuals,
                 CrowdEntities& crowd);
-void spawn_name(Commands& cmds, std::uint16_t id);
+void spawn_name(Commands& cmds, std::uint16_t id, std::optional<Entity> layer);
 void set_visibility(Mut<Visibility>& visibility, Visibility::Mode mode);
 std::optional<glm::vec2> normalised(glm::vec2 v) noexcept;
 
@@ -124,6 +124,13 @@ void clear_crowd(ResMut<CrowdEntities> crowd) {
 }
 
 void spawn_watch_panel(Commands cmds) {
+    // NOTE: a root node takes the whole surface, so the labels and the panel hang in layers
+    // of their own that ignore the pointer.
+    cmds.spawn(full_size_node(), ui::Pickable::ignore(), ui::GlobalZIndex{-1},
+               DespawnOnExit<InWorld>{InWorld{}}, CrowdNameLayer{}, Name{"crowd names"});
+    const Entity layer = cmds.spawn(full_size_node(), ui::Pickable::ignore(),
+                                    DespawnOnExit<InWorld>{InWorld{}}, Name{"watcher count layer"})
+                             .id();
     ui::Node node;
     node.position_type = ui::PositionType::Absolute;
     node.top = ui::px(14);
@@ -131,7 +138,8 @@ void spawn_watch_panel(Commands cmds) {
     node.padding = ui::UiRect{ui::px(10), ui::px(10), ui::px(3), ui::px(3)};
     const Entity panel =
         cmds.spawn(node, Backdrop{22.0f}, Visibility{Visibility::Mode::Hidden}, WatchCount{},
-                   DespawnOnExit<InWorld>{InWorld{}}, Name{"watcher count"})
+                   Name{"watcher count"})
+            .set_parent(layer)
             .id();
     cmds.spawn(ui::Text{std::string()}, ui::TextFont{{}, 13.0f, ui::FontWeight::Normal},
                ui::TextColor{ui::srgba(0.85f, 0.83f, 0.76f)}, interface_shadow(),
@@ -142,7 +150,8 @@ void spawn_watch_panel(Commands cmds) {
 void sync_crowd(NonSend<online::NetState> net, Res<Content> content,
                 OptRes<content::visuals::Visuals> visuals, ResMut<CrowdEntities> crowd,
                 ResMut<UnknownCrowdClasses> unknown, Query<Entity, const CrowdBody&> bodies,
-                Query<Entity, const CrowdName&> names, Commands cmds) {
+                Query<Entity, const CrowdName&> names,
+                Query<Entity, With<CrowdNameLayer>> layers, Commands cmds) {
     std::unordered_map<std::uint16_t, std::uint8_t> current;
     if (const std::vector<protocol::Onlooker>* list = crowd_list(*net)) {
         for (const protocol::Onlooker& member : *list) {
@@ -166,6 +175,10 @@ void sync_crowd(NonSend<online::NetState> net, Res<Content> content,
             cmds.despawn(entity);
         }
     }
+    std::optional<Entity> layer;
+    if (auto found = layers.get_single()) {
+        layer = *found;
+    }
     for (const auto& [id, class_id] : current) {
         if (crowd.get().figures.contains(id)) {
             continue;
@@ -180,7 +193,7 @@ void sync_crowd(NonSend<online::NetState> net, Res<Content> content,
                       id, class_id);
         }
         if (std::ranges::find(labelled, id) == labelled.end()) {
-            spawn_name(cmds, id);
+            spawn_name(cmds, id, layer);
         }
     }
 }
@@ -472,7 +485,7 @@ void spawn_body(Commands& cmds, std::uint16_t id, std::uint8_t class_id,
     crowd.figures.emplace(id, made);
 }
 
-void spawn_name(Commands& cmds, std::uint16_t id) {
+void spawn_name(Commands& cmds, std::uint16_t id, std::optional<Entity> layer) {
     ui::Node node;
     node.position_type = ui::PositionType::Absolute;
     node.left = ui::px(-1000);
@@ -486,6 +499,9 @@ void spawn_name(Commands& cmds, std::uint16_t id) {
             .id();
     cmds.spawn(ui::TextSpan{std::string()}, font, ui::TextColor{ui::white}, CrowdTitle{id})
         .set_parent(label);
+    if (layer) {
+        cmds.entity(label).set_parent(*layer);
+    }
 }
 
 void set_visibility(Mut<Visibility>& visibility, Visibility::Mode mode) {

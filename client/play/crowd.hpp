@@ -100,6 +100,11 @@ struct CrowdTitle {
     bool operator==(const CrowdTitle&) const = default;
 };
 
+/// Marks the layer the name labels hang in (component).
+struct CrowdNameLayer {
+    bool operator==(const CrowdNameLayer&) const = default;
+};
+
 /// Marks the panel that counts the watchers (component).
 struct WatchCount {
     bool operator==(const WatchCount&) const = default;
@@ -159,7 +164,8 @@ struct CrowdHeading {
 /// Empties `CrowdEntities` (on leaving a match).
 void clear_crowd(ecs::ResMut<CrowdEntities> crowd);
 
-/// Spawns the watcher panel, hidden; it goes with the world.
+/// Spawns the watcher panel, hidden, and the layer the name labels hang in; both go with the
+/// world.
 void spawn_watch_panel(ecs::Commands cmds);
 
 /// Keeps one body per watcher of the session's crowd list (the later entry of an id wins; a
@@ -170,7 +176,8 @@ void sync_crowd(ecs::NonSend<online::NetState> net, ecs::Res<Content> content,
                 ecs::OptRes<content::visuals::Visuals> visuals,
                 ecs::ResMut<CrowdEntities> crowd, ecs::ResMut<UnknownCrowdClasses> unknown,
                 ecs::Query<ecs::Entity, const CrowdBody&> bodies,
-                ecs::Query<ecs::Entity, const CrowdName&> names, ecs::Commands cmds);
+                ecs::Query<ecs::Entity, const CrowdName&> names,
+                ecs::Query<ecs::Entity, ecs::With<CrowdNameLayer>> layers, ecs::Commands cmds);
 
 /// Places, turns and lifts each body: the own body from the stands walker and `OwnJump`,
 /// the others from the snapshots at the render time of the presentation clock (hidden,

@@ -241,6 +241,7 @@ void spawn_bar(Commands cmds) {
     root_node.top = ui::px(12);
     root_node.width = ui::percent(100);
     root_node.justify_content = ui::JustifyContent::Center;
+    root_node.align_items = ui::AlignItems::Start;
     const Entity root = cmds.spawn(root_node, ui::Pickable::ignore(),
                                    DespawnOnExit<InWorld>{InWorld{}}, Name{"stands bar"})
                             .id();

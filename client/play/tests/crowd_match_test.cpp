@@ -120,7 +120,6 @@ protected:
         const std::uint8_t map = world().resource<MatchMap>().index;
         return scripted::builtin_pack()->maps[map].stands->elevation;
     }
-    input::InputState& input() { return world().resource<input::InputState>(); }
     const scripted::RunLog& heard() { return server_.newest()->run().log(); }
     void send(protocol::ServerMessage message) {
         server_.newest()->send(message, app_.now());
@@ -180,12 +179,13 @@ TEST_F(CrowdMatch, EveryWatcherStandsInTheStandsWithANameAndTheCountSaysFour) {
 TEST_F(CrowdMatch, TheOwnBodyWalksWithTheWalkerAndTheServerHearsEachNewSnapshot) {
     enter();
     const std::size_t before = heard().stands.size();
-    input().keys.press(input::KeyCode::KeyW);
+    // NOTE: the headless client has no keyboard; the movement is asked for as the keys would.
+    app_.intent().move = {1.0f, 0.0f};
     steps(20);
-    input().keys.release(input::KeyCode::KeyW);
-    input().keys.press(input::KeyCode::Space);
+    app_.intent().move = {};
+    app_.intent().jump = true;
     step();
-    input().keys.release(input::KeyCode::Space);
+    app_.intent().jump = false;
     steps(5);
 
     const LocalWalker& walker = *world().resource<Spectating>().walker;
@@ -269,9 +269,9 @@ TEST_F(CrowdMatch, TheCrowdListDecidesBodiesClassesAndTitles) {
     ecs::LogCapture log;
     protocol::server::Onlookers list;
     list.onlookers.push_back(protocol::Onlooker{1, "Ana", std::nullopt, 0, std::nullopt});
-    list.onlookers.push_back(protocol::Onlooker{2, "Dee", std::nullopt, 0, std::nullopt});
     list.onlookers.push_back(protocol::Onlooker{
-        2, "Dee", protocol::Title{"the <b>Bold</b>", {255, 128, 0}}, 1, std::nullopt});
+        2, "Dee", protocol::Title{"the <b>Bold</b>", {255, 128, 0}}, 0, std::nullopt});
+    list.onlookers.push_back(protocol::Onlooker{2, "Dee Later", std::nullopt, 1, std::nullopt});
     list.onlookers.push_back(protocol::Onlooker{3, "Eli", std::nullopt, 0, std::nullopt});
     list.onlookers.push_back(protocol::Onlooker{4, "Fay", std::nullopt, 200, std::nullopt});
     list.onlookers.push_back(protocol::Onlooker{5, "Gus", std::nullopt, 0, std::nullopt});
@@ -282,6 +282,7 @@ TEST_F(CrowdMatch, TheCrowdListDecidesBodiesClassesAndTitles) {
     EXPECT_EQ(crowd().figures.size(), 4u) << "one body per id; none for an unknown class";
     steps(3);
     EXPECT_EQ(label(2), dee_label) << "the label stays";
+    EXPECT_EQ(on<ui::Text>(label(2)).value, "Dee") << "the label reads the id's first entry";
     EXPECT_EQ(title_of(2), " <the <b>Bold</b>>") << "plain text, no markup";
     ASSERT_NE(label(4), ecs::Entity::null()) << "an unknown class keeps its name";
     EXPECT_EQ(on<ui::Text>(label(4)).value, "Fay");

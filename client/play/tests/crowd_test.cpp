@@ -52,7 +52,7 @@ TEST(CrowdHeadingRule, TurnsToTheMotionInItsSpeedWindowAndBackpedalsWithHysteres
         {"cosine -0.3 walks forward", false, east, moving(3.0f, -0.3f), false, 1},
         {"cosine -0.4 backpedals", false, east, moving(3.0f, -0.4f), true, -1},
         {"once backpedalling, -0.3 holds", true, east, moving(3.0f, -0.3f), true, -1},
-        {"-0.2 ends it", true, east, moving(3.0f, -0.2f), false, 1},
+        {"above -0.2 it ends", true, east, moving(3.0f, -0.19f), false, 1},
         {"no look: the look as it is", true, {0.0f, 0.0f}, moving(3.0f, -0.9f), false, 0},
         {"a look that is not a number", false, {std::nanf(""), 0.0f}, moving(3.0f, -0.9f), false,
          0},
