@@ -19,6 +19,8 @@
 #include "client/play/death.hpp"
 #include "client/play/input/input_plugin.hpp"
 #include "client/play/input/links.hpp"
+#include "client/play/input/snapshot_reading.hpp"
+#include "client/play/lobby/answer_prompt.hpp"
 #include "client/play/lobby/lobby_requests.hpp"
 #include "client/play/lobby/queue.hpp"
 #include "client/play/lobby/social/social.hpp"
@@ -51,8 +53,8 @@ const protocol::BystanderSeat* bystander_seat(const session::GameSession& sessio
 LocalWalker arrival_walker(sim::Vec2 spot);
 void report_walker(session::GameSession& session, const LocalWalker& walker, bool is_moving);
 bool may_jump(const OwnJump& jump, net::Clock::time_point now) noexcept;
-EntityCommands spawn_bar_text(Commands& cmds, Entity parent, std::string text, float size,
-                              ui::Color colour);
+EntityCommands spawn_stands_text(Commands& cmds, Entity parent, std::string text, float size,
+                                 ui::Color colour);
 
 namespace look {
 constexpr ui::Color gold = ui::srgba(1.0f, 0.82f, 0.0f);
@@ -112,12 +114,10 @@ std::string watching_line(const session::GameSession* session,
     if (!followed) {
         return std::string(stands::in_the_stands);
     }
-    if (session != nullptr && session->match.roster) {
-        const std::vector<protocol::RosterEntry>& units = session->match.roster->units;
-        if (const auto entry = std::ranges::find(units, *followed, &protocol::RosterEntry::unit);
-            entry != units.end()) {
-            return fmt::format("Watching {}", entry->name);
-        }
+    const protocol::RosterEntry* entry =
+        session != nullptr ? detail::roster_entry(*session, *followed) : nullptr;
+    if (entry != nullptr) {
+        return fmt::format("Watching {}", entry->name);
     }
     return fmt::format("Watching {}", fmt::format("Unit {}", *followed));
 }
@@ -251,10 +251,10 @@ void spawn_bar(Commands cmds) {
     panel_node.padding = ui::UiRect{ui::px(18), ui::px(18), ui::px(8), ui::px(8)};
     panel_node.row_gap = ui::px(4);
     const Entity panel = cmds.spawn(panel_node, Backdrop{22.0f}).set_parent(root).id();
-    spawn_bar_text(cmds, panel, std::string(stands::in_the_stands), 17.0f, look::gold)
+    spawn_stands_text(cmds, panel, std::string(stands::in_the_stands), 17.0f, look::gold)
         .insert(WatchingLine{});
-    spawn_bar_text(cmds, panel, std::string(stands::help_line), 12.0f, look::pale);
-    spawn_bar_text(cmds, panel, std::string(), 12.0f, look::pale).insert(QueueText{});
+    spawn_stands_text(cmds, panel, std::string(stands::help_line), 12.0f, look::pale);
+    spawn_stands_text(cmds, panel, std::string(), 12.0f, look::pale).insert(QueueText{});
     ui::Node button_node;
     button_node.padding = ui::UiRect::axes(ui::px(22), ui::px(8));
     button_node.border = ui::UiRect::all(ui::px(1));
@@ -266,7 +266,7 @@ void spawn_bar(Commands cmds) {
     button.observe([](Trigger<Clicked>, Commands commands) {
         commands.run_system_cached(leave_stands);
     });
-    spawn_bar_text(cmds, button.id(), "Leave", 15.0f, look::gold);
+    spawn_stands_text(cmds, button.id(), "Leave", 15.0f, look::gold);
 }
 
 void update_stands_lines(NonSend<online::NetState> net, Res<Spectating> spectating,
@@ -350,13 +350,11 @@ bool may_jump(const OwnJump& jump, net::Clock::time_point now) noexcept {
     return passed >= stands::jump_seconds;
 }
 
-EntityCommands spawn_bar_text(Commands& cmds, Entity parent, std::string text, float size,
-                              ui::Color colour) {
-    EntityCommands made =
-        cmds.spawn(ui::Text{std::move(text)}, ui::TextFont{{}, size, ui::FontWeight::Normal},
-                   ui::TextColor{colour}, interface_shadow(), ui::Pickable::ignore(),
-                   transform::Visibility{});
-    made.set_parent(parent);
+/// A bar text with a visibility of its own (the queue line hides by it).
+EntityCommands spawn_stands_text(Commands& cmds, Entity parent, std::string text, float size,
+                                 ui::Color colour) {
+    EntityCommands made = spawn_prompt_text(cmds, parent, std::move(text), size, colour);
+    made.insert(transform::Visibility{});
     return made;
 }
 

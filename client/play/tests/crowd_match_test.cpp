@@ -275,11 +275,15 @@ TEST_F(CrowdMatch, TheCrowdListDecidesBodiesClassesAndTitles) {
     list.onlookers.push_back(protocol::Onlooker{3, "Eli", std::nullopt, 0, std::nullopt});
     list.onlookers.push_back(protocol::Onlooker{4, "Fay", std::nullopt, 200, std::nullopt});
     list.onlookers.push_back(protocol::Onlooker{5, "Gus", std::nullopt, 0, std::nullopt});
+    list.onlookers.push_back(protocol::Onlooker{6, "Hal", std::nullopt, 0, std::nullopt});
     send(list);
     ASSERT_TRUE(step_until([&] { return body(2) != dee; }));
     EXPECT_FALSE(world().is_alive(dee)) << "a changed class makes a new body";
     EXPECT_EQ(on<CrowdBody>(body(2)).class_id, 1) << "the later entry of an id wins";
-    EXPECT_EQ(crowd().figures.size(), 4u) << "one body per id; none for an unknown class";
+    EXPECT_EQ(crowd().figures.size(), 5u) << "one body per id; none for an unknown class";
+    ASSERT_NE(body(6), ecs::Entity::null());
+    EXPECT_EQ(on<transform::Visibility>(body(6)).mode, transform::Visibility::Mode::Hidden)
+        << "hidden until the snapshots place it";
     steps(3);
     EXPECT_EQ(label(2), dee_label) << "the label stays";
     EXPECT_EQ(on<ui::Text>(label(2)).value, "Dee") << "the label reads the id's first entry";
@@ -289,7 +293,7 @@ TEST_F(CrowdMatch, TheCrowdListDecidesBodiesClassesAndTitles) {
     steps(10);
     EXPECT_EQ(log.count("crowd member 4 is of class 200"), 1) << log.text();
     for (auto [panel, children] : world().query<const WatchCount&, const ecs::Children&>()) {
-        EXPECT_EQ(on<ui::Text>(children[0]).value, "6 watching");
+        EXPECT_EQ(on<ui::Text>(children[0]).value, "7 watching");
     }
 
     send(protocol::server::Onlookers{});
