@@ -47,21 +47,22 @@ struct Held {
 /// Entity event: the target button was clicked.
 struct Clicked {};
 
-/// What a click asks the audio system to play: the sound file, no position, volume 1.0,
-/// on the interface volume channel.
+/// What a click asks the audio system to play: the click's sound row, no position, volume
+/// 1.0, on the interface volume channel.
 struct ClickCue {
+    /// The sound row's name, passed to the sound player unchanged.
     std::string path;
     float volume = 1.0f;
     std::uint8_t channel = 2;
     bool operator==(const ClickCue&) const = default;
 };
 
-/// The sounds record's click file and the audio system's cue queue, as buttons use them
-/// (filled in by the audio subsystem).
+/// The sounds record's click row and the audio system's cue queue, as buttons use them
+/// (the sound plugin inserts the game's implementation).
 class ButtonSounds {
 public:
     virtual ~ButtonSounds() = default;
-    /// The click sound file of the sounds record; none makes clicks silent.
+    /// The click row of the sounds record; none makes clicks silent.
     [[nodiscard]] virtual std::optional<std::string> click_file() const = 0;
     /// Queues one cue for the audio system.
     virtual void play(ClickCue cue) = 0;
@@ -72,7 +73,7 @@ struct ButtonAudio {
     std::shared_ptr<ButtonSounds> sounds;
 };
 
-/// The cue of the click sound, or none when the sounds record has no click file.
+/// The cue of the click sound, or none when the sounds record has no click row.
 [[nodiscard]] std::optional<ClickCue> click_cue(const ButtonSounds& sounds);
 
 /// The overlay colour of a greyed button.

@@ -40,6 +40,7 @@
 #include "client/play/hud_placement.hpp"
 #include "client/play/input/input_plugin.hpp"
 #include "client/play/inspect/inspect.hpp"
+#include "client/play/interface_sounds.hpp"
 #include "client/play/lobby/import.hpp"
 #include "client/play/interface_font.hpp"
 #include "client/play/kit.hpp"
@@ -60,6 +61,7 @@
 #include "client/play/own_pets.hpp"
 #include "client/play/plates/plates.hpp"
 #include "client/play/posture.hpp"
+#include "client/play/prop_sounds.hpp"
 #include "client/play/rain/rain.hpp"
 #include "client/play/ready/ready.hpp"
 #include "client/play/recap.hpp"
@@ -73,6 +75,7 @@
 #include "client/play/settings/settings_plugin.hpp"
 #include "client/play/shared.hpp"
 #include "client/play/skin.hpp"
+#include "client/play/sound/sound.hpp"
 #include "client/play/spirit.hpp"
 #include "client/play/stands.hpp"
 #include "client/play/states.hpp"
@@ -166,6 +169,9 @@ void PlayPlugin::build(ecs::App& app) const {
     // NOTE: after the settings plugin, which inserts the `Settings` the sync works on.
     app.add_plugins(SyncPlugin{});
     app.add_plugins(LobbyPlugin{});
+    // NOTE: after the content is in place, which the sounds are checked against; the button
+    // clicks and every sound of the content read the record it inserts.
+    app.add_plugins(SoundPlugin{}, PropSoundsPlugin{}, InterfaceSoundsPlugin{});
     // NOTE: after the lobby, whose `Editing`, `PlayingAs` and flow the roster builds on.
     app.add_plugins(RosterPlugin{});
     app.add_plugins(TalentsPlugin{}, SheetPlugin{}, SpellbookPlugin{}, UtilitiesPlugin{});

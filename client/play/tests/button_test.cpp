@@ -13,7 +13,7 @@ namespace {
 
 using namespace ecs;
 
-/// Records the cues written and answers with a configurable click file.
+/// Records the cues written and answers with a configurable click row.
 class RecordingSounds final : public ButtonSounds {
 public:
     std::optional<std::string> click = "sound/interface/click.wav";
