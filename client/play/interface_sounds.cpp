@@ -146,8 +146,10 @@ void play_alert_sounds(MessageReader<online::ServerEvent> events, NonSend<online
         }
         for (const protocol::SimEvent& event : tick->events) {
             if (const auto* cut = std::get_if<protocol::event::Interrupted>(&event)) {
-                interrupted = interrupted || (cut->unit == *local &&
-                                              std::holds_alternative<protocol::Payload<3, std::uint16_t>>(cut->how));
+                interrupted =
+                    interrupted ||
+                    (cut->unit == *local &&
+                     std::holds_alternative<protocol::Payload<3, std::uint16_t>>(cut->how));
             } else if (const auto* death = std::get_if<protocol::event::Died>(&event)) {
                 died = died || death->unit == *local;
             }
@@ -165,9 +167,8 @@ void play_alert_sounds(MessageReader<online::ServerEvent> events, NonSend<online
             ? nullptr
             : protocol::find_snapshot_unit(session->match.snapshots.back(), *local);
     const std::optional<ControlEffect> control =
-        me != nullptr && me->health > 0
-            ? current_control_effect(*content->pack, me->auras, true)
-            : std::nullopt;
+        me != nullptr && me->health > 0 ? current_control_effect(*content->pack, me->auras, true)
+                                        : std::nullopt;
     if (!control) {
         memory->was_controlled = false;
         return;

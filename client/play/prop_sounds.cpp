@@ -64,7 +64,8 @@ void play_prop_loops(Res<MatchMap> map, Res<scenery::WorldScenery> scenery,
         return;
     }
     for (const content::scenery::Placement& prop : checked->props) {
-        const content::sounds::FileSound* loop = content::sounds::prop_loop_for_model(sounds.get(), prop.model);
+        const content::sounds::FileSound* loop =
+            content::sounds::prop_loop_for_model(sounds.get(), prop.model);
         if (loop == nullptr) {
             continue;
         }

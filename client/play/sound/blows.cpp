@@ -2,6 +2,8 @@
 // swing lands, crits ring over them, aura pulses and pets swing with rows of their own,
 // gateways whoosh, and the player's hero cries out at the gates and acknowledges attacks.
 
+#include "client/play/scene/blows.hpp"
+
 #include <cmath>
 #include <string>
 #include <variant>
@@ -10,7 +12,6 @@
 
 #include "client/play/clock.hpp"
 #include "client/play/due_entries.hpp"
-#include "client/play/scene/blows.hpp"
 #include "client/play/scene/spawning.hpp"
 #include "client/play/sound/sound_internal.hpp"
 #include "client/wc3/sound_names.hpp"
@@ -88,6 +89,8 @@ void play_blows_and_voices(MessageReader<online::ServerEvent> events, NonSend<on
                       clock_now(*net),
                       now,
                       session::local_unit_id(*session)};
+    // NOTE: the warned ids are this module's memory; nobody watches them change.
+    UnknownIds& missing = unknown.bypass_change_detection();
     for (const online::ServerEvent& message : events.read()) {
         const protocol::server::Events* tick = online::tick_events_of(message);
         if (tick == nullptr) {
@@ -99,14 +102,13 @@ void play_blows_and_voices(MessageReader<online::ServerEvent> events, NonSend<on
                     cry_at_gates(s, cues);
                 }
             } else if (const auto* cast = std::get_if<protocol::event::CastStart>(&event)) {
-                acknowledge_attack(s, *cast, *voice, cues, *unknown);
+                acknowledge_attack(s, *cast, *voice, cues, missing);
             } else if (const auto* hit = std::get_if<protocol::event::Damage>(&event)) {
                 if (hit->aura) {
-                    if (known_aura(s.pack, *hit->aura, *unknown) != nullptr) {
+                    if (known_aura(s.pack, *hit->aura, missing) != nullptr) {
                         land_pulse(s, *hit, *pending);
                     }
-                } else if (!hit->spell ||
-                           known_spell(s.pack, *hit->spell, *unknown) != nullptr) {
+                } else if (!hit->spell || known_spell(s.pack, *hit->spell, missing) != nullptr) {
                     land_blow(s, *hit, *pending);
                 }
             } else if (const auto* passage = std::get_if<protocol::event::PairEvent<24>>(&event)) {
@@ -126,7 +128,8 @@ void cry_at_gates(const BlowScene& s, MessageWriter<wc3::SoundCue>& cues) {
     if (me == nullptr || !me->class_id) {
         return;
     }
-    if (const content::sounds::ClassSounds* voice = content::sounds::class_sounds(s.sounds, *me->class_id)) {
+    if (const content::sounds::ClassSounds* voice =
+            content::sounds::class_sounds(s.sounds, *me->class_id)) {
         cues.write(voice_cue(fmt::format("{}{}", voice->voice, "Warcry")));
     }
 }
@@ -155,7 +158,8 @@ void acknowledge_attack(const BlowScene& s, const protocol::event::CastStart& ca
     if (me == nullptr || !me->class_id) {
         return;
     }
-    if (const content::sounds::ClassSounds* sounds = content::sounds::class_sounds(s.sounds, *me->class_id)) {
+    if (const content::sounds::ClassSounds* sounds =
+            content::sounds::class_sounds(s.sounds, *me->class_id)) {
         cues.write(voice_cue(fmt::format("{}{}", sounds->voice, "YesAttack")));
     }
 }
@@ -164,7 +168,8 @@ void land_pulse(const BlowScene& s, const protocol::event::Damage& hit, PendingB
     if (hit.amount == 0 || hit.source == hit.target) {
         return;
     }
-    const std::optional<std::string_view> row = content::sounds::pulse_blow_row(s.sounds, *hit.aura);
+    const std::optional<std::string_view> row =
+        content::sounds::pulse_blow_row(s.sounds, *hit.aura);
     if (!row) {
         return;
     }
@@ -204,8 +209,10 @@ void land_blow(const BlowScene& s, const protocol::event::Damage& hit, PendingBl
     if (hit.amount == 0 || hit.source == hit.target) {
         return;
     }
-    const content::SpellEntry* spell = hit.spell ? content::find_spell(s.pack, *hit.spell) : nullptr;
-    const bool own_strike = spell != nullptr && content::sounds::spell_has_strike_sound(s.sounds, *hit.spell);
+    const content::SpellEntry* spell =
+        hit.spell ? content::find_spell(s.pack, *hit.spell) : nullptr;
+    const bool own_strike =
+        spell != nullptr && content::sounds::spell_has_strike_sound(s.sounds, *hit.spell);
     if (spell != nullptr && !own_strike) {
         // NOTE: a spell without a strike row of its own whose impact sounds needs no blow.
         const wc3::SpellSounds* wow = wow_spell_sounds(s.manifest, *spell);
@@ -227,7 +234,8 @@ void land_blow(const BlowScene& s, const protocol::event::Damage& hit, PendingBl
         const std::optional<std::uint8_t> kind = roster_pet(*attacker);
         if (kind && spell == nullptr) {
             pet = content::find_pet(s.pack, *kind);
-            if (const std::optional<std::string_view> row = content::sounds::pet_blow_row(s.sounds, *kind)) {
+            if (const std::optional<std::string_view> row =
+                    content::sounds::pet_blow_row(s.sounds, *kind)) {
                 fallback = std::string(*row);
             }
         }
@@ -246,7 +254,8 @@ void land_blow(const BlowScene& s, const protocol::event::Damage& hit, PendingBl
         }
         const std::string kind = own_strike ? fmt::format("strike:{}", spell->id) : "blow";
         if (const content::ClassEntry* hero = content::find_class(s.pack, *class_id)) {
-            if (std::optional<std::string> custom = custom_sound_for_model(s.manifest, hero->model, kind)) {
+            if (std::optional<std::string> custom =
+                    custom_sound_for_model(s.manifest, hero->model, kind)) {
                 sound = std::move(custom);
             }
         }
@@ -264,9 +273,8 @@ void land_blow(const BlowScene& s, const protocol::event::Damage& hit, PendingBl
     if (!at) {
         return;
     }
-    const float delay = s.blows != nullptr
-                            ? blow_delay_left(*s.blows, hit.source, s.instant).value_or(0.0f)
-                            : 0.0f;
+    const float delay =
+        s.blows != nullptr ? blow_delay_left(*s.blows, hit.source, s.instant).value_or(0.0f) : 0.0f;
     const float volume = town_volume_scale(&s.session, hit.source);
     pending.entries.emplace_back(s.now + delay, effect_cue(std::move(*sound), at, volume));
     if (hit.crit && crit) {
@@ -276,7 +284,8 @@ void land_blow(const BlowScene& s, const protocol::event::Damage& hit, PendingBl
 
 void pass_gateway(const BlowScene& s, const protocol::event::PairEvent<24>& passage,
                   MessageWriter<wc3::SoundCue>& cues) {
-    const content::sounds::FileSound* sound = content::sounds::passage_sound(s.sounds, passage.first);
+    const content::sounds::FileSound* sound =
+        content::sounds::passage_sound(s.sounds, passage.first);
     if (sound == nullptr) {
         return;
     }

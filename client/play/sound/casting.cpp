@@ -74,7 +74,7 @@ void play_casting_sounds(MessageReader<online::ServerEvent> events, NonSend<onli
                                 manifests ? &manifests.get() : nullptr),
                 cues,
                 stops,
-                *unknown,
+                unknown.bypass_change_detection(),
                 {}};
     for (const online::ServerEvent& message : events.read()) {
         const protocol::server::Events* tick = online::tick_events_of(message);
@@ -84,7 +84,8 @@ void play_casting_sounds(MessageReader<online::ServerEvent> events, NonSend<onli
         for (const protocol::SimEvent& event : tick->events) {
             if (const auto* cast = std::get_if<protocol::event::CastStart>(&event)) {
                 begin_cast(s, *cast);
-            } else if (const auto* went_off = std::get_if<protocol::event::CasterEvent<2>>(&event)) {
+            } else if (const auto* went_off =
+                           std::get_if<protocol::event::CasterEvent<2>>(&event)) {
                 go_off(s, *went_off);
             } else if (const auto* landed = std::get_if<protocol::event::CasterEvent<3>>(&event)) {
                 land(s, *landed);
@@ -93,7 +94,8 @@ void play_casting_sounds(MessageReader<online::ServerEvent> events, NonSend<onli
             } else if (const auto* cut = std::get_if<protocol::event::Interrupted>(&event)) {
                 end_loop(s, cut->unit);
             } else if (const auto* launched = std::get_if<protocol::event::Event8>(&event)) {
-                if (launched->fourth && known_spell(s.pack, *launched->fourth, s.unknown) != nullptr) {
+                if (launched->fourth &&
+                    known_spell(s.pack, *launched->fourth, s.unknown) != nullptr) {
                     missiles->flying[launched->first] = {*launched->fourth, launched->unit};
                 }
             } else if (const auto* arrived = std::get_if<protocol::event::Event9>(&event)) {

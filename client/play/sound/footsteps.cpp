@@ -49,13 +49,12 @@ constexpr float landing_volume = 1.6f;
 
 }  // namespace
 
-void play_footsteps(
-    NonSend<online::NetState> net, Res<content::sounds::ResolvedSounds> sounds,
-    Query<Entity, const ZizorUnit&, const transform::GlobalTransform&, Stride*,
-          const wc3::FootClock*>
-        walkers,
-    MessageReader<wc3::FootPlant> plants, MessageWriter<wc3::SoundCue> cues,
-    MessageWriter<wc3::Footprint> prints, Commands cmds) {
+void play_footsteps(NonSend<online::NetState> net, Res<content::sounds::ResolvedSounds> sounds,
+                    Query<Entity, const ZizorUnit&, const transform::GlobalTransform&, Stride*,
+                          const wc3::FootClock*>
+                        walkers,
+                    MessageReader<wc3::FootPlant> plants, MessageWriter<wc3::SoundCue> cues,
+                    MessageWriter<wc3::Footprint> prints, Commands cmds) {
     const session::GameSession* session = session_of(*net);
     const std::optional<std::uint16_t> local =
         session != nullptr ? session::local_unit_id(*session) : std::nullopt;
@@ -121,8 +120,8 @@ void play_jumps_and_landings(
             cmds.entity(entity).insert(InAir{});
             cues.write(effect_cue(*sounds->footstep, at, push_off_volume));
             if (sounds->jump) {
-                cues.write(effect_cue(wc3::to_asset_path(sounds->jump->file), at,
-                                      sounds->jump->volume));
+                cues.write(
+                    effect_cue(wc3::to_asset_path(sounds->jump->file), at, sounds->jump->volume));
             }
         } else if (height <= std::numeric_limits<float>::epsilon() && in_air) {
             cmds.entity(entity).remove<InAir>();

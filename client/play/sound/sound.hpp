@@ -106,7 +106,8 @@ using UnitPlaces = ecs::Query<const transform::GlobalTransform&>;
                                       std::uint16_t unit) noexcept;
 
 /// The model's own sound of `kind` ("custom/{slug}/{kind}") when the manifest has that row.
-[[nodiscard]] std::optional<std::string> custom_sound_for_model(
-    const wc3::ManifestAsset* manifest, std::string_view model_path, std::string_view kind);
+[[nodiscard]] std::optional<std::string> custom_sound_for_model(const wc3::ManifestAsset* manifest,
+                                                                std::string_view model_path,
+                                                                std::string_view kind);
 
 }  // namespace vornhall::play

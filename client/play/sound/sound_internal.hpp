@@ -13,11 +13,11 @@
 #include "engine/app/time.hpp"
 #include "engine/asset/assets.hpp"
 
+#include "client/play/death.hpp"
 #include "client/play/scene/scene.hpp"
 #include "client/play/scene/zizor_unit.hpp"
-#include "client/play/sound/sound.hpp"
 #include "client/play/scoreboard/scoreboard.hpp"
-#include "client/play/death.hpp"
+#include "client/play/sound/sound.hpp"
 #include "client/src/net/net_plugin.hpp"
 #include "client/src/net/net_state.hpp"
 #include "client/wc3/assets_plugin.hpp"
@@ -40,15 +40,14 @@ struct UnknownIds {
 };
 
 /// The pack's spell, or null with one warning per unknown id.
-[[nodiscard]] const content::SpellEntry* known_spell(const content::Pack& pack,
-                                                     content::SpellId id, UnknownIds& unknown);
+[[nodiscard]] const content::SpellEntry* known_spell(const content::Pack& pack, content::SpellId id,
+                                                     UnknownIds& unknown);
 /// The pack's aura, or null with one warning per unknown id.
 [[nodiscard]] const content::AuraEntry* known_aura(const content::Pack& pack, content::AuraId id,
                                                    UnknownIds& unknown);
 /// The entity showing `unit`, or none with one warning per unit id the scene does not show.
 [[nodiscard]] std::optional<ecs::Entity> known_unit_entity(const UnitEntities& units,
-                                                           std::uint16_t unit,
-                                                           UnknownIds& unknown);
+                                                           std::uint16_t unit, UnknownIds& unknown);
 /// The manifest once loaded, else null.
 [[nodiscard]] const wc3::ManifestAsset* loaded_manifest(
     const wc3::ManifestHandle* handle, const asset::Assets<wc3::ManifestAsset>* manifests);
@@ -89,14 +88,15 @@ struct Missiles {
     bool operator==(const Missiles&) const = default;
 };
 
-void play_casting_sounds(
-    ecs::MessageReader<online::ServerEvent> events, ecs::NonSend<online::NetState> net,
-    ecs::OptRes<Content> content, ecs::Res<content::sounds::ResolvedSounds> sounds,
-    ecs::Res<UnitEntities> units, UnitPlaces places,
-    ecs::OptRes<wc3::ManifestHandle> manifest_handle,
-    ecs::OptRes<asset::Assets<wc3::ManifestAsset>> manifests, ecs::ResMut<Missiles> missiles,
-    ecs::ResMut<UnknownIds> unknown, ecs::MessageWriter<wc3::SoundCue> cues,
-    ecs::MessageWriter<wc3::StopHeld> stops);
+void play_casting_sounds(ecs::MessageReader<online::ServerEvent> events,
+                         ecs::NonSend<online::NetState> net, ecs::OptRes<Content> content,
+                         ecs::Res<content::sounds::ResolvedSounds> sounds,
+                         ecs::Res<UnitEntities> units, UnitPlaces places,
+                         ecs::OptRes<wc3::ManifestHandle> manifest_handle,
+                         ecs::OptRes<asset::Assets<wc3::ManifestAsset>> manifests,
+                         ecs::ResMut<Missiles> missiles, ecs::ResMut<UnknownIds> unknown,
+                         ecs::MessageWriter<wc3::SoundCue> cues,
+                         ecs::MessageWriter<wc3::StopHeld> stops);
 
 /// A unit's walk since its last step (component, on every `ZizorUnit` entity).
 struct Stride {
@@ -112,13 +112,14 @@ struct InAir {
     bool operator==(const InAir&) const = default;
 };
 
-void play_footsteps(
-    ecs::NonSend<online::NetState> net, ecs::Res<content::sounds::ResolvedSounds> sounds,
-    ecs::Query<ecs::Entity, const ZizorUnit&, const transform::GlobalTransform&, Stride*,
-               const wc3::FootClock*>
-        walkers,
-    ecs::MessageReader<wc3::FootPlant> plants, ecs::MessageWriter<wc3::SoundCue> cues,
-    ecs::MessageWriter<wc3::Footprint> prints, ecs::Commands cmds);
+void play_footsteps(ecs::NonSend<online::NetState> net,
+                    ecs::Res<content::sounds::ResolvedSounds> sounds,
+                    ecs::Query<ecs::Entity, const ZizorUnit&, const transform::GlobalTransform&,
+                               Stride*, const wc3::FootClock*>
+                        walkers,
+                    ecs::MessageReader<wc3::FootPlant> plants,
+                    ecs::MessageWriter<wc3::SoundCue> cues,
+                    ecs::MessageWriter<wc3::Footprint> prints, ecs::Commands cmds);
 
 void play_jumps_and_landings(
     ecs::NonSend<online::NetState> net, ecs::Res<content::sounds::ResolvedSounds> sounds,
@@ -126,12 +127,14 @@ void play_jumps_and_landings(
         walkers,
     ecs::MessageWriter<wc3::SoundCue> cues, ecs::Commands cmds);
 
-void play_ambience_and_music(
-    ecs::Res<content::sounds::ResolvedSounds> sounds, ecs::Res<MatchMap> map,
-    ecs::OptRes<scoreboard::FinalScore> final_score, ecs::OptRes<wc3::ManifestHandle> manifest_handle,
-    ecs::OptRes<asset::Assets<wc3::ManifestAsset>> manifests,
-    ecs::Query<const wc3::PlayingSound&> playing, ecs::ResMut<Backdrop> backdrop,
-    ecs::ResMut<Playlist> playlist, ecs::MessageWriter<wc3::SoundCue> cues,
-    ecs::MessageWriter<wc3::PreloadSound> preloads);
+void play_ambience_and_music(ecs::Res<content::sounds::ResolvedSounds> sounds,
+                             ecs::Res<MatchMap> map,
+                             ecs::OptRes<scoreboard::FinalScore> final_score,
+                             ecs::OptRes<wc3::ManifestHandle> manifest_handle,
+                             ecs::OptRes<asset::Assets<wc3::ManifestAsset>> manifests,
+                             ecs::Query<const wc3::PlayingSound&> playing,
+                             ecs::ResMut<Backdrop> backdrop, ecs::ResMut<Playlist> playlist,
+                             ecs::MessageWriter<wc3::SoundCue> cues,
+                             ecs::MessageWriter<wc3::PreloadSound> preloads);
 
 }  // namespace vornhall::play::sound

@@ -1,5 +1,3 @@
-#include "client/play/sound/sound.hpp"
-
 #include <chrono>
 #include <cmath>
 #include <expected>
@@ -13,6 +11,7 @@
 #include "client/play/clock.hpp"
 #include "client/play/orbit.hpp"
 #include "client/play/play_plugin.hpp"
+#include "client/play/sound/sound.hpp"
 #include "client/play/sound/sound_internal.hpp"
 #include "client/play/sounds_record.hpp"
 #include "client/wc3/sound_names.hpp"
@@ -111,9 +110,8 @@ void SoundPlugin::build(App& app) const {
         .add_systems(OnExit{InWorld{}}, reset_missiles)
         // NOTE: clicks happen in every state, the sign-in screen included.
         .add_systems(Update, send_button_clicks)
-        .add_systems(Update, system(play_blows_and_voices)
-                                 .in_set(PlaySet::Present)
-                                 .after(BlowTiming{}))
+        .add_systems(Update,
+                     system(play_blows_and_voices).in_set(PlaySet::Present).after(BlowTiming{}))
         .add_systems(Update, systems(place_listener, play_casting_sounds, play_footsteps,
                                      play_jumps_and_landings, play_ambience_and_music)
                                  .in_set(PlaySet::Present));

@@ -80,27 +80,27 @@ struct Arena {
             const auto source = static_cast<std::uint16_t>((frame + i) % 6 + 1);
             const auto target = static_cast<std::uint16_t>((source + 2) % 6 + 1);
             switch ((frame + i) % 5) {
-            case 0:
-            case 1: {
-                protocol::event::Damage hit;
-                hit.source = source;
-                hit.target = target;
-                hit.amount = 100;
-                hit.crit = i == 0;
-                made.emplace_back(hit);
-                break;
-            }
-            case 2:
-                made.emplace_back(protocol::event::CastStart{source, bolt, target, 30});
-                break;
-            case 3:
-                made.emplace_back(protocol::event::CasterEvent<2>{source, bolt, target});
-                made.emplace_back(
-                    protocol::event::Event8{next_missile++, source, target, bolt, {}, false});
-                break;
-            default:
-                made.emplace_back(protocol::event::Event9{next_missile - 1, target});
-                break;
+                case 0:
+                case 1: {
+                    protocol::event::Damage hit;
+                    hit.source = source;
+                    hit.target = target;
+                    hit.amount = 100;
+                    hit.crit = i == 0;
+                    made.emplace_back(hit);
+                    break;
+                }
+                case 2:
+                    made.emplace_back(protocol::event::CastStart{source, bolt, target, 30});
+                    break;
+                case 3:
+                    made.emplace_back(protocol::event::CasterEvent<2>{source, bolt, target});
+                    made.emplace_back(
+                        protocol::event::Event8{next_missile++, source, target, bolt, {}, false});
+                    break;
+                default:
+                    made.emplace_back(protocol::event::Event9{next_missile - 1, target});
+                    break;
             }
         }
         return made;

@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "client/play/scoreboard/scoreboard.hpp"
-#include "client/wc3/sound_names.hpp"
 #include "client/play/sound/tests/sound_fixture.hpp"
+#include "client/wc3/sound_names.hpp"
 
 namespace vornhall::play::sound::test {
 namespace {

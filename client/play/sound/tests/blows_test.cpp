@@ -102,7 +102,7 @@ TEST_F(Blows, InTheTownOtherUnitsAreQuieterThanTheHeroAndItsPets) {
         std::uint16_t target;
         float volume;
     } cases[] = {
-        {true, enemy, me, 0.35f}, {true, me, enemy, 1.0f},  {true, pet, enemy, 1.0f},
+        {true, enemy, me, 0.35f}, {true, me, enemy, 1.0f},   {true, pet, enemy, 1.0f},
         {false, enemy, me, 1.0f}, {false, pet, enemy, 1.0f},
     };
     for (const auto& c : cases) {
@@ -129,15 +129,15 @@ TEST_F(Blows, AStrikeWithoutARowIsSilentUnlessTheModelHasItsOwnBlow) {
     f.manifest().sounds["custom/jaina/strike:mage.slam"] = wc3::SoundRow{};
     f.send({hit(me, enemy, frostbolt), hit(me, enemy, slam), hit(me, enemy)});
     f.frames(2);
-    EXPECT_EQ(f.names(), (std::vector<std::string>{"custom/jaina/blow",
-                                                   "custom/jaina/strike:mage.slam",
-                                                   "custom/jaina/blow"}));
+    EXPECT_EQ(f.names(),
+              (std::vector<std::string>{"custom/jaina/blow", "custom/jaina/strike:mage.slam",
+                                        "custom/jaina/blow"}));
 }
 
 TEST_F(Blows, ASpellWhoseOwnImpactSoundsMakesNoBlow) {
     const content::SpellId bolt = f.add_spell(f.spell("bolt"));
-    f.manifest().spell_sounds["mage.bolt"] = wc3::SpellSounds{std::nullopt, std::nullopt,
-                                                              "BoltImpact", std::nullopt};
+    f.manifest().spell_sounds["mage.bolt"] =
+        wc3::SpellSounds{std::nullopt, std::nullopt, "BoltImpact", std::nullopt};
     f.start();
     f.send({hit(me, enemy, bolt)});
     f.frames(2);
@@ -228,7 +228,8 @@ TEST_F(Blows, AGatewayWhooshesAtTheTraveller) {
     f.sounds().passages[3] = content::sounds::FileSound{"War3.w3mod\\Sound\\Gate.ogg", 0.5f};
     f.start();
     f.in_town();
-    f.send({protocol::event::PairEvent<24>{3, enemy, me}, protocol::event::PairEvent<24>{4, me, me}});
+    f.send(
+        {protocol::event::PairEvent<24>{3, enemy, me}, protocol::event::PairEvent<24>{4, me, me}});
     f.frame();
     const std::vector<wc3::SoundCue> heard = f.cues();
     ASSERT_EQ(heard.size(), 1u);

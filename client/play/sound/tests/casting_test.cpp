@@ -120,7 +120,8 @@ TEST_F(Casting, AMissileLandsAudiblyOnArrival) {
     f.manifest().spell_sounds["mage.lance"] =
         wc3::SpellSounds{std::nullopt, "LanceLaunch", "LanceImpact", std::nullopt};
     f.start();
-    f.send({went_off(me, ice_lance, enemy), protocol::event::Event8{7, me, enemy, ice_lance, std::nullopt, false},
+    f.send({went_off(me, ice_lance, enemy),
+            protocol::event::Event8{7, me, enemy, ice_lance, std::nullopt, false},
             protocol::event::Event8{8, me, enemy, plain, std::nullopt, false}});
     f.frame();
     EXPECT_EQ(f.names(), std::vector<std::string>{"LanceLaunch"});

@@ -1,5 +1,7 @@
 // Interface sounds: windows, targeting, whispers and the hero's alerts.
 
+#include "client/play/interface_sounds.hpp"
+
 #include <chrono>
 #include <string>
 #include <vector>
@@ -7,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include "client/play/appear.hpp"
-#include "client/play/interface_sounds.hpp"
 #include "client/play/sound/tests/sound_fixture.hpp"
 #include "client/play/window.hpp"
 
@@ -27,10 +28,10 @@ protected:
             f.sounds().interface[name] =
                 content::sounds::FileSound{std::string("Sound\\UI\\") + name + ".OGG", 0.7f};
         }
-        stun = f.match.add_aura({content::checked_modifier::Control{content::Control::Stun}},
-                                "stun");
-        fear = f.match.add_aura({content::checked_modifier::Control{content::Control::Fear}},
-                                "fear");
+        stun =
+            f.match.add_aura({content::checked_modifier::Control{content::Control::Stun}}, "stun");
+        fear =
+            f.match.add_aura({content::checked_modifier::Control{content::Control::Fear}}, "fear");
         f.match.pack.auras[stun].harmful = true;
         f.match.pack.auras[fear].harmful = true;
     }
@@ -112,8 +113,8 @@ TEST_F(InterfaceSounds, TargetingAndLosingTheTarget) {
         std::optional<std::uint16_t> unit;
         Names names;
     } steps[] = {
-        {2, {"target.ogg"}},     {3, {"target.ogg"}},      {3, {}},
-        {std::nullopt, {"target_lost.ogg"}}, {std::nullopt, {}},
+        {2, {"target.ogg"}}, {3, {"target.ogg"}}, {3, {}}, {std::nullopt, {"target_lost.ogg"}},
+        {std::nullopt, {}},
     };
     for (const auto& step : steps) {
         target(step.unit);
@@ -154,11 +155,11 @@ TEST_F(InterfaceSounds, LossesOfControlWarnAtMostEveryOneAndAHalfSeconds) {
         Names names;
     } steps[] = {
         {0.0, stun, 10, {"controlled.ogg"}},
-        {0.5, stun, 10, {}},                 // the same control lasting
-        {0.5, fear, 40, {}},                 // a new one 1.0 s after the warning: too soon
-        {0.6, fear, 70, {"controlled.ogg"}}, // 1.6 s after it
+        {0.5, stun, 10, {}},                  // the same control lasting
+        {0.5, fear, 40, {}},                  // a new one 1.0 s after the warning: too soon
+        {0.6, fear, 70, {"controlled.ogg"}},  // 1.6 s after it
         {0.1, std::nullopt, 0, {}},
-        {2.0, fear, 70, {"controlled.ogg"}}, // the same entry again after it ended
+        {2.0, fear, 70, {"controlled.ogg"}},  // the same entry again after it ended
     };
     for (const auto& step : steps) {
         f.advance(step.after);

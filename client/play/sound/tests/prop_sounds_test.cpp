@@ -1,6 +1,8 @@
 // Prop loops: placed models whose model the sounds content gives a loop sound where they
 // stand, once each time a new arena's scenery is ready.
 
+#include "client/play/prop_sounds.hpp"
+
 #include <string>
 #include <vector>
 
@@ -8,7 +10,6 @@
 
 #include "engine/ecs/hierarchy.hpp"
 
-#include "client/play/prop_sounds.hpp"
 #include "client/play/scenery/scenery_plugin.hpp"
 #include "client/play/sound/tests/sound_fixture.hpp"
 
@@ -46,7 +47,8 @@ protected:
     std::uint8_t looping() { return f.app.world().resource<Looping>().map; }
     std::size_t holders() {
         std::size_t n = 0;
-        for (auto [e, name] : f.app.world().query<ecs::Entity, const ecs::Name&, ecs::With<PropLoop>>()) {
+        for (auto [e, name] :
+             f.app.world().query<ecs::Entity, const ecs::Name&, ecs::With<PropLoop>>()) {
             EXPECT_EQ(name.value, "prop loop");
             ++n;
         }

@@ -218,7 +218,6 @@ public:
     play::test::MatchFixture match;
     bool manifest_loaded = false;
 
-
 private:
     template <class T>
     std::vector<T> take() {
