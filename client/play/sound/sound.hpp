@@ -49,6 +49,9 @@ struct SoundsStartup {
     bool shared_pack = false;
 };
 
+// NOTE: the match-sound module's own resources; the toolkit's `play::Backdrop` is a panel.
+namespace sound {
+
 /// The voice lines' memory (resource; back to its start on leaving the world).
 struct Voice {
     static constexpr std::uint32_t start_random = 0x9E3779B9u;
@@ -73,6 +76,8 @@ struct Playlist {
     std::uint32_t random = 1;
     bool operator==(const Playlist&) const = default;
 };
+
+}  // namespace sound
 
 /// The listener's height above the ground plane, metres.
 inline constexpr float listener_height = 1.8f;

@@ -93,15 +93,15 @@ void SoundPlugin::build(App& app) const {
     app.insert_resource(std::move(read))
         .insert_resource(Sounds{record})
         .insert_resource(SoundsStartup{spent.count(), shared != nullptr && shared->pack});
-    if (!app.world().has_resource<Voice>()) {
-        app.init_resource<Voice>();
+    if (!app.world().has_resource<sound::Voice>()) {
+        app.init_resource<sound::Voice>();
     }
-    if (!app.world().has_resource<Backdrop>()) {
-        app.init_resource<Backdrop>();
+    if (!app.world().has_resource<sound::Backdrop>()) {
+        app.init_resource<sound::Backdrop>();
     }
-    if (!app.world().has_resource<Playlist>()) {
-        app.insert_resource(Playlist{std::nullopt, playlist_seed.value_or(playlist_seed_at(
-                                                       std::chrono::system_clock::now()))});
+    if (!app.world().has_resource<sound::Playlist>()) {
+        app.insert_resource(sound::Playlist{std::nullopt, playlist_seed.value_or(playlist_seed_at(
+                                                              std::chrono::system_clock::now()))});
     }
     app.init_resource<Missiles>()
         .init_resource<UnknownIds>()
@@ -289,9 +289,9 @@ void send_button_clicks(Res<ButtonClicks> clicks, MessageWriter<wc3::SoundCue> c
     }
 }
 
-void reset_voice(Commands cmds) { cmds.insert_resource(Voice{}); }
+void reset_voice(Commands cmds) { cmds.insert_resource(sound::Voice{}); }
 
-void reset_backdrop(Commands cmds) { cmds.insert_resource(Backdrop{}); }
+void reset_backdrop(Commands cmds) { cmds.insert_resource(sound::Backdrop{}); }
 
 void reset_missiles(Commands cmds) { cmds.insert_resource(Missiles{}); }
 
