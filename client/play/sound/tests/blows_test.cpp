@@ -212,15 +212,22 @@ TEST_F(Blows, AttacksAreAcknowledgedOnFourInTenDrawsAndOnlyTwelveSecondsAfterALi
     // The first draw (0.317) speaks.
     EXPECT_EQ(cast(bolt), std::vector<std::string>{"JainaYesAttack"});
     const std::uint32_t after_line = f.app.world().resource<Voice>().random;
+    // NOTE: the frame clock caps long steps, so the wait is moved back instead.
+    const auto line_at = [&](double seconds_ago) {
+        const double now = f.app.world().resource<ecs::Time>().elapsed_secs() + 0.1;
+        f.app.world().resource<Voice>().last = static_cast<float>(now - seconds_ago);
+    };
     // Within 12 s nothing is drawn.
-    f.step(std::chrono::milliseconds(11800));
+    line_at(11.9);
     EXPECT_TRUE(cast(bolt).empty());
     EXPECT_EQ(f.app.world().resource<Voice>().random, after_line);
     // Then the draws 0.876 and 0.483 fail without starting a wait; 0.006 speaks.
-    f.step(300ms);
+    line_at(12.5);
+    const std::optional<float> last = f.app.world().resource<Voice>().last;
     EXPECT_TRUE(cast(bolt).empty());
-    f.step(10ms);
+    EXPECT_NE(f.app.world().resource<Voice>().random, after_line);
     EXPECT_TRUE(cast(bolt).empty());
+    EXPECT_EQ(f.app.world().resource<Voice>().last, last);
     EXPECT_EQ(cast(bolt), std::vector<std::string>{"JainaYesAttack"});
 }
 

@@ -106,6 +106,7 @@ TEST_F(Casting, AChannelSoundsOnceAsItBeginsAndItsWentOffOnlyEndsTheLoop) {
     f.send({begin(me, channel)});
     f.frame();
     EXPECT_EQ(f.names(), (std::vector<std::string>{"DrainStart", std::string(frost_loop)}));
+    f.stops();
     f.send({went_off(me, channel)});
     f.frame();
     EXPECT_TRUE(f.cues().empty());

@@ -72,6 +72,7 @@ public:
             .add_message<wc3::Footprint>()
             .init_resource<UnitEntities>()
             .init_resource<MatchMap>()
+            .add_systems(ecs::OnExit{InWorld{}}, clear_match_map)
             .init_resource<wc3::Listener>()
             .init_resource<HeardCues>()
             .init_resource<SeenStops>()

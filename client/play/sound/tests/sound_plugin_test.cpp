@@ -75,7 +75,8 @@ TEST(SoundPluginStart, ABlankCritLogsOneErrorAndLeavesMatchesWithoutContentSound
     EXPECT_EQ(log.count("the sounds are invalid; matches will be quieter: "), 1);
     EXPECT_EQ(log.count("the crit sound"), 1);
     EXPECT_EQ(log.count("an empty name"), 1);
-    EXPECT_EQ(log.count("[error]"), 1);
+    EXPECT_EQ(log.count(" error sound: the sounds are invalid"), 1);
+    EXPECT_EQ(log.count("\n"), 1);
     EXPECT_EQ(f.sounds(), content::sounds::ResolvedSounds{});
     EXPECT_EQ(f.app.world().resource<ButtonAudio>().sounds->click_file(), std::nullopt);
     // A match runs, without voices, blows, ambience or music.
