@@ -12,6 +12,7 @@
 
 #include "client/play/clock.hpp"
 #include "client/play/due_entries.hpp"
+#include "client/play/input/snapshot_reading.hpp"
 #include "client/play/scene/spawning.hpp"
 #include "client/play/sound/sound_internal.hpp"
 #include "client/wc3/sound_names.hpp"
@@ -124,7 +125,7 @@ void cry_at_gates(const BlowScene& s, MessageWriter<wc3::SoundCue>& cues) {
     if (!s.local) {
         return;
     }
-    const protocol::RosterEntry* me = roster_entry(s.session, *s.local);
+    const protocol::RosterEntry* me = detail::roster_entry(s.session, *s.local);
     if (me == nullptr || !me->class_id) {
         return;
     }
@@ -154,7 +155,7 @@ void acknowledge_attack(const BlowScene& s, const protocol::event::CastStart& ca
     }
     // NOTE: the wait starts with the successful draw, even when no line can be formed.
     voice.last = s.now;
-    const protocol::RosterEntry* me = roster_entry(s.session, *s.local);
+    const protocol::RosterEntry* me = detail::roster_entry(s.session, *s.local);
     if (me == nullptr || !me->class_id) {
         return;
     }
@@ -228,7 +229,8 @@ void land_blow(const BlowScene& s, const protocol::event::Damage& hit, PendingBl
         if (spell != nullptr) {
             return;
         }
-    } else if (const protocol::RosterEntry* attacker = roster_entry(s.session, hit.source)) {
+    } else if (const protocol::RosterEntry* attacker =
+                   detail::roster_entry(s.session, hit.source)) {
         found = true;
         class_id = attacker->class_id;
         const std::optional<std::uint8_t> kind = roster_pet(*attacker);

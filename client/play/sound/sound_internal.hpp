@@ -56,9 +56,6 @@ struct UnknownIds {
                                                        const content::SpellEntry& spell);
 /// The session in the network module, or null.
 [[nodiscard]] const session::GameSession* session_of(const online::NetState& net) noexcept;
-/// The roster's entry of `unit`, or null (also without a roster).
-[[nodiscard]] const protocol::RosterEntry* roster_entry(const session::GameSession& session,
-                                                        std::uint16_t unit) noexcept;
 /// A one-shot cue of `name` on the effects channel.
 [[nodiscard]] wc3::SoundCue effect_cue(std::string name, std::optional<glm::vec3> position,
                                        float volume);

@@ -9,6 +9,7 @@
 
 #include "client/play/button.hpp"
 #include "client/play/clock.hpp"
+#include "client/play/input/snapshot_reading.hpp"
 #include "client/play/orbit.hpp"
 #include "client/play/play_plugin.hpp"
 #include "client/play/sound/sound.hpp"
@@ -162,7 +163,7 @@ float town_volume_scale(const session::GameSession* session, std::uint16_t unit)
     if (!local || unit == *local) {
         return 1.0f;
     }
-    const protocol::RosterEntry* entry = roster_entry(*session, unit);
+    const protocol::RosterEntry* entry = detail::roster_entry(*session, unit);
     if (entry != nullptr && entry->owner && entry->owner->unit == *local) {
         return 1.0f;
     }
@@ -229,19 +230,6 @@ const wc3::SpellSounds* wow_spell_sounds(const wc3::ManifestAsset* manifest,
 
 const session::GameSession* session_of(const online::NetState& net) noexcept {
     return net.session ? &*net.session : nullptr;
-}
-
-const protocol::RosterEntry* roster_entry(const session::GameSession& session,
-                                          std::uint16_t unit) noexcept {
-    if (!session.match.roster) {
-        return nullptr;
-    }
-    for (const protocol::RosterEntry& entry : session.match.roster->units) {
-        if (entry.unit == unit) {
-            return &entry;
-        }
-    }
-    return nullptr;
 }
 
 wc3::SoundCue effect_cue(std::string name, std::optional<glm::vec3> position, float volume) {
