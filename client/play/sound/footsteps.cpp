@@ -41,10 +41,21 @@ constexpr float landing_volume = 1.6f;
     return {at.x, at.z};
 }
 
-/// Whether a step of `unit` is heard: the footstep row is set and it is the local unit.
-[[nodiscard]] bool is_heard(const content::sounds::ResolvedSounds& sounds,
-                            std::optional<std::uint16_t> local, const ZizorUnit& unit) {
-    return sounds.footstep && local && unit.unit == *local;
+/// No unit is heard stepping (a spectator, no session).
+constexpr int nobody = -1;
+
+/// The unit heard stepping: the local unit, else `nobody`.
+[[nodiscard]] int heard_unit(const online::NetState& net) {
+    const session::GameSession* session = session_of(net);
+    const std::optional<std::uint16_t> local =
+        session != nullptr ? session::local_unit_id(*session) : std::nullopt;
+    return local ? static_cast<int>(*local) : nobody;
+}
+
+/// Whether a step of `unit` is heard: the footstep row is set and it is the heard unit.
+[[nodiscard]] bool is_heard(const content::sounds::ResolvedSounds& sounds, int heard,
+                            const ZizorUnit& unit) {
+    return sounds.footstep.has_value() && static_cast<int>(unit.unit) == heard;
 }
 
 }  // namespace
@@ -55,9 +66,7 @@ void play_footsteps(NonSend<online::NetState> net, Res<content::sounds::Resolved
                         walkers,
                     MessageReader<wc3::FootPlant> plants, MessageWriter<wc3::SoundCue> cues,
                     MessageWriter<wc3::Footprint> prints, Commands cmds) {
-    const session::GameSession* session = session_of(*net);
-    const std::optional<std::uint16_t> local =
-        session != nullptr ? session::local_unit_id(*session) : std::nullopt;
+    const int local = heard_unit(*net);
     for (const wc3::FootPlant& plant : plants.read()) {
         auto walker = walkers.get(plant.entity);
         if (!walker) {
@@ -104,14 +113,12 @@ void play_jumps_and_landings(
     NonSend<online::NetState> net, Res<content::sounds::ResolvedSounds> sounds,
     Query<Entity, const ZizorUnit&, const transform::GlobalTransform&, Has<InAir>> walkers,
     MessageWriter<wc3::SoundCue> cues, Commands cmds) {
-    const session::GameSession* session = session_of(*net);
-    const std::optional<std::uint16_t> local =
-        session != nullptr ? session::local_unit_id(*session) : std::nullopt;
-    if (!sounds->footstep || !local) {
+    const int local = heard_unit(*net);
+    if (!sounds->footstep || local == nobody) {
         return;
     }
     for (auto [entity, unit, placed, in_air] : walkers) {
-        if (unit.unit != *local) {
+        if (static_cast<int>(unit.unit) != local) {
             continue;
         }
         const float height = height_above_floor(unit);
