@@ -1,12 +1,14 @@
 #include <utility>
 
 #include "client/play/play_plugin.hpp"
+#include "client/play/replay/analysis.hpp"
 #include "client/play/replay/camera.hpp"
 #include "client/play/replay/controls.hpp"
 #include "client/play/replay/export.hpp"
 #include "client/play/replay/hud.hpp"
 #include "client/play/replay/replay.hpp"
 #include "client/play/replay/replay_internal.hpp"
+#include "client/play/replay/timeline.hpp"
 
 namespace vornhall::play::replay {
 
@@ -43,7 +45,7 @@ void ReplayPlugin::build(App& app) const {
         .add_systems(OnEnter{AppState::Match}, mark_replay_entered)
         .add_systems(OnExit{InWorld{}}, end_replay);
     app.add_plugins(ControlsPlugin{}, ScrubPlugin{}, ListsPlugin{}, HudPlugin{}, CameraPlugin{},
-                    ExportPlugin{});
+                    ExportPlugin{}, AnalysisPlugin{}, TimelinePlugin{});
 }
 
 }  // namespace vornhall::play::replay

@@ -1,6 +1,7 @@
 #include <variant>
 
 #include "client/play/play_plugin.hpp"
+#include "client/play/scoreboard/graphs.hpp"
 #include "client/play/scoreboard/history.hpp"
 #include "client/play/scoreboard/scoreboard.hpp"
 #include "client/play/scoreboard/scoreboard_internal.hpp"
@@ -31,7 +32,7 @@ void ScoreboardPlugin::build(App& app) const {
                            show_queue_again, place_leave_buttons, update_shuffle_line)
                          .in_set(ScoreboardSystems::Chain)
                          .in_set(PlaySet::Present));
-    app.add_plugins(HistoryPlugin{});
+    app.add_plugins(HistoryPlugin{}, GraphsPlugin{});
 }
 
 MatchOutcome outcome_of(const protocol::MatchResult& result) {
