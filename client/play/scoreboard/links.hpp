@@ -1,8 +1,7 @@
 #pragma once
-// What the scoreboard needs of features beside it: whether the replay's analysis of the match
-// exists (it feeds the graphs; until the analysis inserts it, the Graphs tab is never offered)
-// and the interface colour of each class (the play plugin inserts it over `play::class_color`;
-// without it every class bar is drawn in the grey of a class the colours do not know).
+// What the scoreboard needs of a feature beside it: the interface colour of each class (the
+// play plugin inserts it over `play::class_color`; without it every class bar is drawn in the
+// grey of a class the colours do not know).
 
 #include <functional>
 #include <string_view>
@@ -10,14 +9,6 @@
 #include "engine/ui/color.hpp"
 
 namespace vornhall::play::scoreboard {
-
-/// Where the replay's analysis of the match stands (resource; absent: there is none).
-struct MatchAnalysis {
-    /// The analysis has been read through.
-    bool is_read = false;
-    /// A recording is being read for it.
-    bool is_reading = false;
-};
 
 /// The interface colours of the classes (resource).
 struct ClassColors {

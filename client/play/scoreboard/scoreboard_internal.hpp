@@ -20,6 +20,7 @@
 
 #include "client/play/appear.hpp"
 #include "client/play/lobby/lobby_requests.hpp"
+#include "client/play/replay/analysis.hpp"
 #include "client/play/replay/replay.hpp"
 #include "client/play/scoreboard/links.hpp"
 #include "client/play/scoreboard/scoreboard.hpp"
@@ -73,10 +74,12 @@ void play_reveal_sounds(
 void spawn_scoreboard(ecs::Commands cmds, ecs::NonSend<online::NetState> net,
                       ecs::OptRes<replay::Watching> watching);
 
-/// Second of the chain: offers the Graphs tab while an analysis exists and no kept match is
-/// shown, and falls back from the graphs to "Damage Done" when it is not offered.
-void mark_graphs_tab(ecs::Res<FinalScore> final_score, ecs::OptRes<MatchAnalysis> analysis,
-                     ecs::ResMut<Shown> shown, ecs::Query<ui::Node&, ecs::With<GraphsTab>> tabs);
+/// Second of the chain: offers the Graphs tab while the replay's analysis exists or is being
+/// read and no kept match is shown, and falls back from the graphs to "Damage Done" when it is
+/// not offered.
+void mark_graphs_tab(ecs::Res<FinalScore> final_score, ecs::OptRes<replay::Analysis> analysis,
+                     ecs::OptRes<replay::Reading> reading, ecs::ResMut<Shown> shown,
+                     ecs::Query<ui::Node&, ecs::With<GraphsTab>> tabs);
 
 /// Ninth of the chain: the tab of the shown view is the carved one.
 void mark_meter_tabs(ecs::Res<Shown> shown, ecs::Query<const MeterTab&, Carved&> tabs);

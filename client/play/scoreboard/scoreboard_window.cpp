@@ -176,9 +176,10 @@ void spawn_scoreboard(Commands cmds, NonSend<online::NetState> net,
     spawn_leave_row(cmds, panel, choice);
 }
 
-void mark_graphs_tab(Res<FinalScore> final_score, OptRes<MatchAnalysis> analysis,
-                     ResMut<Shown> shown, Query<ui::Node&, With<GraphsTab>> tabs) {
-    const bool has_analysis = analysis && (analysis->is_read || analysis->is_reading);
+void mark_graphs_tab(Res<FinalScore> final_score, OptRes<replay::Analysis> analysis,
+                     OptRes<replay::Reading> reading, ResMut<Shown> shown,
+                     Query<ui::Node&, With<GraphsTab>> tabs) {
+    const bool has_analysis = analysis || reading;
     const bool is_offered = !final_score->kept && has_analysis;
     const ui::Display display = is_offered ? ui::Display::Flex : ui::Display::None;
     for (Mut<ui::Node> tab : tabs) {

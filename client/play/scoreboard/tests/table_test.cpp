@@ -11,6 +11,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "client/play/replay/analysis.hpp"
+
 #include "client/play/button.hpp"
 #include "client/play/scoreboard/scoreboard_internal.hpp"
 #include "client/play/scoreboard/tests/scoreboard_fixture.hpp"
@@ -283,7 +285,7 @@ TEST_F(TableApp, AClassPastThePackIsUnknownWithOneWarningPerRoster) {
 }
 
 TEST_F(TableApp, TheGraphsViewReplacesTheRowsAndBackRebuildsThemWhereTheRevealStands) {
-    s.world().insert_resource(MatchAnalysis{true, false});
+    s.world().insert_resource(replay::Analysis{});
     s.seat(1, {hero(1, 0, "Ana", 0), hero(2, 1, "Bo", 1)});
     s.send(final_score(result_of({totals(1, 5), totals(2, 9)}, 0)));
     s.frame();

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "client/play/replay/analysis.hpp"
+
 #include "client/play/button.hpp"
 #include "client/play/scoreboard/scoreboard_internal.hpp"
 #include "client/play/scoreboard/tests/scoreboard_fixture.hpp"
@@ -129,21 +131,22 @@ TEST(ScoreboardWindow, TheGraphsTabFollowsTheAnalysisAndFallsBackInTheSameFrame)
     const ecs::Entity graphs = s.first<GraphsTab>();
     EXPECT_EQ(display_of(s, graphs), ui::Display::None);
 
-    s.world().insert_resource(MatchAnalysis{false, true});
+    s.world().insert_resource(replay::Reading{});
     s.frame();
     EXPECT_EQ(display_of(s, graphs), ui::Display::Flex) << "offered while reading";
-    s.world().insert_resource(MatchAnalysis{true, false});
+    s.world().insert_resource(replay::Analysis{});
+    s.world().remove_resource<replay::Reading>();
     s.frame();
     EXPECT_EQ(display_of(s, graphs), ui::Display::Flex) << "offered once read";
     click(s, graphs);
     EXPECT_EQ(s.res<Shown>().view, Shown::graphs);
 
-    s.world().remove_resource<MatchAnalysis>();
+    s.world().remove_resource<replay::Analysis>();
     s.frame();
     EXPECT_EQ(display_of(s, graphs), ui::Display::None);
     EXPECT_EQ(s.res<Shown>().view, 0) << "back to Damage Done in the same frame";
 
-    s.world().insert_resource(MatchAnalysis{true, false});
+    s.world().insert_resource(replay::Analysis{});
     s.change<FinalScore>()->outcome = MatchOutcome{};
     s.change<FinalScore>()->kept = ScoreRoster{};
     s.frame();
@@ -153,7 +156,7 @@ TEST(ScoreboardWindow, TheGraphsTabFollowsTheAnalysisAndFallsBackInTheSameFrame)
 TEST(ScoreboardWindow, ExactlyTheShownTabIsCarved) {
     ScoreboardApp s;
     s.enter_world();
-    s.world().insert_resource(MatchAnalysis{true, false});
+    s.world().insert_resource(replay::Analysis{});
     const auto carved = [&s] {
         std::vector<std::uint8_t> views;
         for (auto [tab, flag] : s.world().query<const MeterTab&, const Carved&>()) {

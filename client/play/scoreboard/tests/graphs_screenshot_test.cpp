@@ -1,0 +1,133 @@
+// The scoreboard's graphs tab drawn for real under a display for a fixed fitted analysis of a
+// 2v2 (the player's side in cool colours, her own line thicker and on top), compared with a
+// reference picture; the plot's own bytes are also compared with the software drawing.
+
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/asset/asset_plugin.hpp"
+#include "engine/asset/assets.hpp"
+#include "engine/input/input_plugin.hpp"
+#include "engine/render/renderer.hpp"
+#include "engine/tests/support/display.hpp"
+#include "engine/tests/support/gl_window.hpp"
+#include "engine/tests/support/reference_image.hpp"
+#include "engine/ui/ui_plugin.hpp"
+
+#include "client/play/appear.hpp"
+#include "client/play/button.hpp"
+#include "client/play/replay/analysis.hpp"
+#include "client/play/scoreboard/graphs.hpp"
+#include "client/play/scoreboard/tests/scoreboard_fixture.hpp"
+#include "client/play/skin.hpp"
+
+namespace vornhall::play::scoreboard {
+namespace {
+
+using namespace test;
+
+constexpr glm::ivec2 screen_size{800, 620};
+
+/// A hero's series over 180 s: damage growing at `rate` a sample with a bend, healing at a
+/// tenth of it, and health swinging; `gap` samples from 120 on without health.
+replay::HeroSeries curve(std::uint16_t unit, std::string name, float rate, bool ally, bool own,
+                         std::size_t gap = 0) {
+    replay::HeroSeries hero;
+    hero.unit = unit;
+    hero.name = std::move(name);
+    hero.ally = ally;
+    hero.own = own;
+    for (std::size_t n = 0; n <= 360; ++n) {
+        const float x = static_cast<float>(n);
+        hero.damage.push_back(rate * x + rate * 40.0f * std::sin(x / 30.0f) * (x / 360.0f));
+        hero.healing.push_back(rate * 0.1f * x);
+        const bool missing = n >= 120 && n < 120 + gap;
+        hero.health.push_back(missing ? std::nullopt
+                                      : std::optional(0.55f + 0.4f * std::cos(x / (20.0f + rate))));
+    }
+    return hero;
+}
+
+class GraphsScreenshot : public ::testing::Test {
+protected:
+    void SetUp() override {
+        VORNHALL_REQUIRE_DISPLAY();
+        std::string why;
+        window = vornhall::test::open_hidden_gl_window(&why, "graphs");
+        ASSERT_TRUE(window.has_value()) << why;
+        std::expected<render::Renderer, std::string> made =
+            render::Renderer::create(render::ShaderStore::with_builtin_shaders());
+        ASSERT_TRUE(made.has_value()) << made.error();
+        renderer.emplace(std::move(*made));
+
+        s.emplace([](ecs::App& app) {
+            app.add_plugins(input::InputPlugin{}, ui::UiPlugin{});
+            if (!app.world().has_resource<asset::Assets<asset::Image>>()) {
+                asset::init_asset<asset::Image>(app);
+            }
+            add_interface_decoration(app);
+            app.add_plugins(ButtonPlugin{}, SkinPlugin{}, AppearPlugin{});
+            app.world().init_resource<render::RenderWorld>();
+            app.world().insert_resource(ui::UiSurface{glm::vec2(screen_size), 1.0f});
+            app.world().insert_resource(ClassColors{stand_in_class_color});
+        });
+        ScoreboardApp& app = *s;
+        app.enter_world();
+        app.seat(1, {hero(1, 0, "Ana"), hero(2, 0, "Tomas"), hero(3, 1, "Bo"), hero(4, 1, "Cyra")});
+        protocol::MatchResult result =
+            result_of({totals(1, 160'000), totals(2, 52'000), totals(3, 131'000),
+                       totals(4, 98'000)},
+                      0);
+        result.length = 5'400;
+        app.send(final_score(result));
+        replay::Analysis analysis;
+        analysis.heroes = {curve(1, "Ana", 400.0f, true, true),
+                           curve(2, "Tomas", 150.0f, true, false, 40),
+                           curve(3, "Bo", 360.0f, false, false),
+                           curve(4, "Cyra", 260.0f, false, false)};
+        analysis.length = 180.0;
+        analysis.end = 180.0;
+        app.world().insert_resource(std::move(analysis));
+        app.frame();
+        app.change<Shown>()->view = Shown::graphs;
+    }
+
+    std::expected<render::Image, std::string> draw() {
+        ScoreboardApp& app = *s;
+        for (int i = 0; i < 300; ++i) {
+            app.frame();
+        }
+        render::RenderWorld& pixels = app.world().resource<render::RenderWorld>();
+        if (pixels.ui.quads.empty()) {
+            return std::unexpected("nothing of the interface was drawn");
+        }
+        renderer->render(pixels, screen_size);
+        return renderer->read_target(pixels, render::WindowTarget{});
+    }
+
+    std::optional<platform::Window> window;
+    std::optional<render::Renderer> renderer;
+    std::optional<ScoreboardApp> s;
+};
+
+TEST_F(GraphsScreenshot, TheDamageGraphOfATwoVersusTwoMatchesTheReference) {
+    std::expected<render::Image, std::string> actual = draw();
+    ASSERT_TRUE(actual.has_value()) << actual.error();
+    EXPECT_TRUE(vornhall::test::matches_reference(
+        *actual, "client/play/scoreboard/tests/data/graphs_damage.png", 8));
+
+    const Fitted& fitted = s->res<Fitted>();
+    ASSERT_TRUE(fitted.analysis.has_value());
+    const asset::Image* plot =
+        s->world().resource<asset::Assets<asset::Image>>().get(s->res<PlotImage>().image);
+    ASSERT_NE(plot, nullptr);
+    EXPECT_EQ(*plot->data,
+              plot_canvas(fitted.analysis->heroes, fitted.analysis->length, graph_choice::damage));
+}
+
+}  // namespace
+}  // namespace vornhall::play::scoreboard
