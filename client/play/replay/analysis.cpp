@@ -37,10 +37,9 @@ void clear_analysis(NonSendMut<ReadThrough> read, Commands cmds);
 
 void AnalysisPlugin::build(App& app) const {
     app.insert_non_send_resource(ReadThrough{})
-        .add_systems(Update,
-                     chain(system(read_for_graphs),
-                           system(read_watched).run_if(resource_added<Watching>()),
-                           system(advance_reading)))
+        .add_systems(Update, chain(system(read_for_graphs),
+                                   system(read_watched).run_if(resource_added<Watching>()),
+                                   system(advance_reading)))
         .add_systems(OnEnter{AppState::Match},
                      system(clear_analysis).run_if(!resource_exists<Watching>()));
 }
@@ -122,8 +121,8 @@ void clear_analysis(NonSendMut<ReadThrough> read, Commands cmds) {
 }  // namespace
 
 void begin_reading(std::shared_ptr<const session::Recording> recording,
-                   std::shared_ptr<const session::SessionContent> content,
-                   const Analysis* analysis, ReadThrough& read, Commands& cmds) {
+                   std::shared_ptr<const session::SessionContent> content, const Analysis* analysis,
+                   ReadThrough& read, Commands& cmds) {
     if (!recording) {
         return;
     }
@@ -137,8 +136,9 @@ void begin_reading(std::shared_ptr<const session::Recording> recording,
     }
     cmds.remove_resource<Analysis>();
     cmds.insert_resource(Reading{});
-    read.state = std::make_unique<ReadState>(ReadState{
-        session::start_playback(std::move(recording), std::move(content), net::Clock::now())});
+    read.state = std::make_unique<ReadState>(
+        ReadState{.run = session::start_playback(std::move(recording), std::move(content),
+                                                 net::Clock::now())});
     read.state->recording = started;
     read.state->length = length;
     read.state->end = length;
@@ -250,7 +250,7 @@ void mark_big_hit(ReadState& state, const Names& names, const protocol::event::D
     if (static_cast<double>(hit.amount) < 0.25 * static_cast<double>(most)) {
         return;
     }
-    std::string source = hit.spell ? names.spell(*hit.spell)
+    std::string source = hit.spell  ? names.spell(*hit.spell)
                          : hit.aura ? names.aura(*hit.aura)
                                     : std::string("Attack");
     const std::uint64_t percent = std::uint64_t{hit.amount} * 100 / most;
@@ -386,8 +386,8 @@ void finish_reading(ReadThrough& read, Commands& cmds) {
               std::chrono::duration_cast<std::chrono::milliseconds>(state.work).count(),
               state.frames, fmt::format("{:.0f}", state.end), state.marks.size(),
               state.heroes.size());
-    cmds.insert_resource(Analysis{std::move(state.marks), std::move(state.heroes),
-                                  state.recording, state.length, state.end});
+    cmds.insert_resource(Analysis{std::move(state.marks), std::move(state.heroes), state.recording,
+                                  state.length, state.end});
     cmds.remove_resource<Reading>();
 }
 

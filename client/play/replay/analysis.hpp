@@ -164,8 +164,8 @@ inline constexpr double sample_every = 0.5;
 /// and length) or a reading of it is under way: queues the removal of `Analysis` and the
 /// insertion of `Reading`, and replaces any reading under way.
 void begin_reading(std::shared_ptr<const session::Recording> recording,
-                   std::shared_ptr<const session::SessionContent> content,
-                   const Analysis* analysis, ReadThrough& read, ecs::Commands& cmds);
+                   std::shared_ptr<const session::SessionContent> content, const Analysis* analysis,
+                   ReadThrough& read, ecs::Commands& cmds);
 
 /// Reads on for one frame (whole steps of 1/30 s until `slice_budget` has passed on the
 /// reading's clock, at least one); once the recording is through, logs the reading's figures,

@@ -7,12 +7,13 @@
 
 #include <fmt/format.h>
 
+#include "engine/ui/ui_plugin.hpp"
+
 #include "client/play/play_plugin.hpp"
 #include "client/play/replay/analysis.hpp"
 #include "client/play/replay/controls.hpp"
 #include "client/play/replay/ui_internal.hpp"
 #include "client/play/skin.hpp"
-#include "engine/ui/ui_plugin.hpp"
 
 namespace vornhall::play::replay {
 
@@ -22,10 +23,10 @@ namespace {
 
 void put_ticks(OptRes<Analysis> analysis, Query<Entity, With<Scrub>, Without<Ticked>> bars,
                Commands cmds);
-void show_tick_label(Query<const Tick&, const ui::RelativeCursorPosition&> ticks,
-                     Res<Watching> watching,
-                     Query<const Children&, ui::Node&, transform::Visibility&, With<TickLabel>> labels,
-                     Query<ui::Text&, Without<Clock>> texts);
+void show_tick_label(
+    Query<const Tick&, const ui::RelativeCursorPosition&> ticks, Res<Watching> watching,
+    Query<const Children&, ui::Node&, transform::Visibility&, With<TickLabel>> labels,
+    Query<ui::Text&, Without<Clock>> texts);
 void on_tick_press(Trigger<ui::Pointer<ui::Press>> press, Query<const Tick&> ticks,
                    ResMut<Watching> watching);
 
@@ -46,6 +47,10 @@ constexpr ui::Color label_text = ui::srgba(0.95f, 0.93f, 0.88f, 1.0f);
 
 const transform::Visibility hidden{transform::Visibility::Mode::Hidden};
 const transform::Visibility shown{transform::Visibility::Mode::Inherited};
+
+/// A tick takes presses and hover without hiding the ticks and the bar under it, so that
+/// overlapping ticks are all hovered.
+constexpr ui::Pickable overlapping{false, true};
 
 /// Above this percentage of the bar a label extends to the left of its tick.
 constexpr double label_flip_percent = 60.0;
@@ -72,9 +77,10 @@ void put_ticks(OptRes<Analysis> analysis, Query<Entity, With<Scrub>, Without<Tic
             tick_node.margin.left = ui::px(-3.5f);
             tick_node.justify_content = ui::JustifyContent::Center;
             const Entity tick =
-                cmds.spawn(tick_node,
-                           Tick{fmt::format("{} · {}", clock_text(mark.time), mark.text), mark.time},
-                           ui::RelativeCursorPosition{}, Name{"replay tick"})
+                cmds.spawn(
+                        tick_node,
+                        Tick{fmt::format("{} · {}", clock_text(mark.time), mark.text), mark.time},
+                        ui::RelativeCursorPosition{}, overlapping, Name{"replay tick"})
                     .set_parent(bar)
                     .observe(on_tick_press)
                     .id();
@@ -90,9 +96,9 @@ void put_ticks(OptRes<Analysis> analysis, Query<Entity, With<Scrub>, Without<Tic
         label_node.top = ui::px(24);
         label_node.max_width = ui::px(460);
         label_node.padding = ui::UiRect{ui::px(6), ui::px(6), ui::px(3), ui::px(3)};
-        const Entity label = cmds.spawn(label_node, TickLabel{}, ui::BackgroundColor{look::label_box},
-                                        ui::GlobalZIndex{96}, hidden, ui::Pickable::ignore(),
-                                        Name{"replay tick label"})
+        const Entity label = cmds.spawn(label_node, TickLabel{},
+                                        ui::BackgroundColor{look::label_box}, ui::GlobalZIndex{96},
+                                        hidden, ui::Pickable::ignore(), Name{"replay tick label"})
                                  .set_parent(bar)
                                  .id();
         cmds.spawn(ui::Text{}, ui::TextFont{{}, 12.0f, ui::FontWeight::Normal},
@@ -101,10 +107,10 @@ void put_ticks(OptRes<Analysis> analysis, Query<Entity, With<Scrub>, Without<Tic
     }
 }
 
-void show_tick_label(Query<const Tick&, const ui::RelativeCursorPosition&> ticks,
-                     Res<Watching> watching,
-                     Query<const Children&, ui::Node&, transform::Visibility&, With<TickLabel>> labels,
-                     Query<ui::Text&, Without<Clock>> texts) {
+void show_tick_label(
+    Query<const Tick&, const ui::RelativeCursorPosition&> ticks, Res<Watching> watching,
+    Query<const Children&, ui::Node&, transform::Visibility&, With<TickLabel>> labels,
+    Query<ui::Text&, Without<Clock>> texts) {
     std::vector<const Tick*> hovered;
     for (auto [tick, cursor] : ticks) {
         if (cursor.is_over_subtree) {
@@ -129,10 +135,10 @@ void show_tick_label(Query<const Tick&, const ui::RelativeCursorPosition&> ticks
     }
     const double divisor = std::max(watched_length(*watching), 0.001);
     const double p = std::clamp(hovered.front()->time / divisor, 0.0, 1.0) * 100.0;
-    const ui::Val left = p > label_flip_percent ? ui::Val::automatic()
-                                                : ui::percent(static_cast<float>(p));
-    const ui::Val right = p > label_flip_percent ? ui::percent(static_cast<float>(100.0 - p))
-                                                 : ui::Val::automatic();
+    const ui::Val left =
+        p > label_flip_percent ? ui::Val::automatic() : ui::percent(static_cast<float>(p));
+    const ui::Val right =
+        p > label_flip_percent ? ui::percent(static_cast<float>(100.0 - p)) : ui::Val::automatic();
     for (auto [children, node, visibility] : labels) {
         visibility.set_if_neq(shown);
         for (const Entity child : children.list) {

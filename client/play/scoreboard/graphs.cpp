@@ -45,12 +45,11 @@ void pick_graph(Trigger<Clicked> click, Query<const GraphPick&> picks, ResMut<Gr
 }  // namespace
 
 void GraphsPlugin::build(App& app) const {
-    app.init_resource<Graph>()
-        .init_resource<Fitted>()
-        .add_systems(Update, chain(fit_graphs, fill_graphs_panel, draw_graph, fill_legend,
-                                   mark_graph_pick, follow_plot_cursor)
-                                 .after(ScoreboardSystems::Table)
-                                 .in_set(PlaySet::Present));
+    app.init_resource<Graph>().init_resource<Fitted>().add_systems(
+        Update, chain(fit_graphs, fill_graphs_panel, draw_graph, fill_legend, mark_graph_pick,
+                      follow_plot_cursor)
+                    .after(ScoreboardSystems::Table)
+                    .in_set(PlaySet::Present));
 }
 
 void fit_graphs(OptRes<replay::Analysis> analysis, Res<FinalScore> score, ResMut<Fitted> fitted) {
@@ -145,8 +144,8 @@ void spawn_picks(Commands& cmds, Entity panel) {
         node.justify_content = ui::JustifyContent::Center;
         const Entity button =
             cmds.spawn(node, ui::BackgroundColor{look::button_face},
-                       ui::BorderColor::all(look::bronze), ui::RelativeCursorPosition{},
-                       UiButton{}, Carved{false}, Name{std::string(pick_labels[choice])})
+                       ui::BorderColor::all(look::bronze), ui::RelativeCursorPosition{}, UiButton{},
+                       Carved{false}, Name{std::string(pick_labels[choice])})
                 .set_parent(row)
                 .observe(pick_graph)
                 .id();

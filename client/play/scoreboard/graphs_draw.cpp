@@ -35,15 +35,16 @@ std::vector<std::optional<float>> series_of(const replay::HeroSeries& hero, std:
     if (choice == graph_choice::health) {
         return hero.health;
     }
-    const std::vector<float>& values =
-        choice == graph_choice::healing ? hero.healing : hero.damage;
+    const std::vector<float>& values = choice == graph_choice::healing ? hero.healing : hero.damage;
     return {values.begin(), values.end()};
 }
 
 void draw_segment(std::span<std::uint8_t> canvas, std::uint32_t width, std::uint32_t height,
                   float x0, float y0, float x1, float y1, float r, Rgba colour) {
     const float reach = r + 1.0f;
-    const auto first = [](float low) { return static_cast<std::int64_t>(std::floor(std::max(low, 0.0f))); };
+    const auto first = [](float low) {
+        return static_cast<std::int64_t>(std::floor(std::max(low, 0.0f)));
+    };
     const auto past = [](float high, std::uint32_t size) {
         return std::min(static_cast<std::int64_t>(std::ceil(std::max(high, 0.0f))),
                         static_cast<std::int64_t>(size));
@@ -138,9 +139,10 @@ std::vector<std::uint8_t> plot_canvas(std::span<const replay::HeroSeries> heroes
                 previous.reset();
                 continue;
             }
-            const auto x = static_cast<float>(
-                std::min(static_cast<double>(n) * 0.5 / span, 1.0) * last_column);
-            const float y = (1.0f - std::clamp(*samples[n] / top, 0.0f, 1.0f)) * (last_row - 2 * r) + r;
+            const auto x = static_cast<float>(std::min(static_cast<double>(n) * 0.5 / span, 1.0) *
+                                              last_column);
+            const float y =
+                (1.0f - std::clamp(*samples[n] / top, 0.0f, 1.0f)) * (last_row - 2 * r) + r;
             const std::pair<float, float> from = previous.value_or(std::pair{x, y});
             draw_segment(canvas, plot_width, plot_height, from.first, from.second, x, y, r, colour);
             previous = std::pair{x, y};

@@ -1,16 +1,17 @@
+#include "client/play/replay/analysis.hpp"
+
 #include <algorithm>
-#include <cmath>
-#include <unordered_map>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "client/play/replay/analysis.hpp"
 #include "client/play/replay/tests/analysis_fixture.hpp"
 #include "client/play/replay/tests/replay_fixture.hpp"
 #include "content/pack/lookups.hpp"
@@ -40,8 +41,7 @@ ev::Damage hit(std::uint16_t source, std::uint16_t target, std::uint32_t amount,
     return made;
 }
 
-ev::Gain gain(std::uint16_t bearer, content::AuraId id, std::uint16_t caster,
-              std::uint32_t ticks) {
+ev::Gain gain(std::uint16_t bearer, content::AuraId id, std::uint16_t caster, std::uint32_t ticks) {
     return ev::Gain{bearer, id, caster, ticks};
 }
 
@@ -73,8 +73,8 @@ const HeroSeries* series_of_unit(const Analysis& analysis, std::uint16_t unit) {
 
 /// The fight every mark test reads, once per process.
 const std::shared_ptr<const session::Recording>& fight_recording() {
-    static const std::shared_ptr<const session::Recording> made = record(analysis_scenario(
-        [](ScenarioBuilder& b) {
+    static const std::shared_ptr<const session::Recording> made =
+        record(analysis_scenario([](ScenarioBuilder& b) {
             thousand_health(b, gates_tick + 2);
             const std::uint64_t g = gates_tick + 10;
             b.emit(g, hit(units::ana, units::bo, 300, spell("hunter.arcane_shot")))
@@ -94,10 +94,10 @@ const std::shared_ptr<const session::Recording>& fight_recording() {
                                               protocol::Payload<3, std::uint16_t>{units::bo}})
                 .emit(g + 16, ev::Interrupted{units::ana, spell("hunter.arcane_shot"),
                                               protocol::Empty<0>{}})
-                .emit(g + 20, ev::Heal{units::wolf, units::ana, std::nullopt, std::nullopt, 100,
-                                       40, false})
-                .emit(g + 20, ev::Heal{units::cleric, units::ana, std::nullopt, std::nullopt, 70,
-                                       0, false})
+                .emit(g + 20,
+                      ev::Heal{units::wolf, units::ana, std::nullopt, std::nullopt, 100, 40, false})
+                .emit(g + 20,
+                      ev::Heal{units::cleric, units::ana, std::nullopt, std::nullopt, 70, 0, false})
                 .emit(g + 30, ev::Died{units::wolf, units::bo})
                 .emit(g + 31, ev::Died{units::cleric, units::cleric})
                 .emit(g + 32, ev::Died{units::bo, units::wolf})
@@ -297,9 +297,36 @@ TEST(ReplayAnalysis, EnteringAReplayedMatchKeepsAReadingUnderWay) {
 }
 
 TEST(ReplayAnalysis, NamesUnitsOutsideTheRosterByTheirId) {
-    std::unordered_map<std::uint16_t, UnitInfo> units{{1, UnitInfo{"Ana"}}};
+    std::unordered_map<std::uint16_t, UnitInfo> units{{1, UnitInfo{.name = "Ana"}}};
     EXPECT_EQ(unit_name(units, 1), "Ana");
     EXPECT_EQ(unit_name(units, 7), "Unit 7");
+}
+
+}  // namespace
+}  // namespace vornhall::play::replay::test
+
+namespace vornhall::play::replay::test {
+namespace {
+
+TEST(ReplayAnalysisLive, AMatchsEndReadsItsRecordingAndTheNextMatchClearsIt) {
+    ReplayClient client;
+    const std::shared_ptr<net::TransportEnds> ends = client.connect_welcomed();
+    client.enter_match(*ends);
+    client.steps(20);
+    ASSERT_TRUE(client.net().session && client.net().session->recorder);
+    client.send(*ends, match_over());
+    const bool started =
+        client.world().has_resource<Reading>() || client.world().has_resource<Analysis>();
+    EXPECT_TRUE(started);
+    client.steps(5);
+    ASSERT_NE(client.world().get_resource<Analysis>(), nullptr);
+    EXPECT_FALSE(client.world().has_resource<Reading>());
+
+    client.send(*ends, left_world());
+    client.steps(3);
+    client.enter_match(*ends);
+    client.steps(2);
+    EXPECT_EQ(client.world().get_resource<Analysis>(), nullptr);
 }
 
 }  // namespace

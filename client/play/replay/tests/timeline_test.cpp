@@ -2,6 +2,8 @@
 // length, hovering lists the hovered ticks in a label that flips sides past 60 %, and a press
 // on a tick jumps two seconds before its mark without reaching the bar.
 
+#include "client/play/replay/timeline.hpp"
+
 #include <string>
 #include <vector>
 
@@ -9,7 +11,6 @@
 
 #include "client/play/replay/analysis.hpp"
 #include "client/play/replay/tests/replay_ui_fixture.hpp"
-#include "client/play/replay/timeline.hpp"
 #include "client/play/replay/ui_internal.hpp"
 
 namespace vornhall::play::replay::test {
@@ -51,7 +52,8 @@ protected:
         return ui.world().get<ui::Text>(children->list.front())->value;
     }
     bool is_shown(ecs::Entity e) {
-        return ui.world().get<transform::Visibility>(e)->mode != transform::Visibility::Mode::Hidden;
+        return ui.world().get<transform::Visibility>(e)->mode !=
+               transform::Visibility::Mode::Hidden;
     }
     ui::Node& node(ecs::Entity e) { return *ui.world().get<ui::Node>(e); }
 

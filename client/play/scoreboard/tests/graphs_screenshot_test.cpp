@@ -65,10 +65,9 @@ protected:
         renderer.emplace(std::move(*made));
 
         s.emplace([](ecs::App& app) {
-            app.add_plugins(input::InputPlugin{}, ui::UiPlugin{});
-            if (!app.world().has_resource<asset::Assets<asset::Image>>()) {
-                asset::init_asset<asset::Image>(app);
-            }
+            app.add_plugins(asset::AssetPlugin{.io_threads = 1}, input::InputPlugin{},
+                            ui::UiPlugin{});
+            asset::init_asset<asset::Image>(app);
             add_interface_decoration(app);
             app.add_plugins(ButtonPlugin{}, SkinPlugin{}, AppearPlugin{});
             app.world().init_resource<render::RenderWorld>();
@@ -78,17 +77,14 @@ protected:
         ScoreboardApp& app = *s;
         app.enter_world();
         app.seat(1, {hero(1, 0, "Ana"), hero(2, 0, "Tomas"), hero(3, 1, "Bo"), hero(4, 1, "Cyra")});
-        protocol::MatchResult result =
-            result_of({totals(1, 160'000), totals(2, 52'000), totals(3, 131'000),
-                       totals(4, 98'000)},
-                      0);
+        protocol::MatchResult result = result_of(
+            {totals(1, 160'000), totals(2, 52'000), totals(3, 131'000), totals(4, 98'000)}, 0);
         result.length = 5'400;
         app.send(final_score(result));
         replay::Analysis analysis;
-        analysis.heroes = {curve(1, "Ana", 400.0f, true, true),
-                           curve(2, "Tomas", 150.0f, true, false, 40),
-                           curve(3, "Bo", 360.0f, false, false),
-                           curve(4, "Cyra", 260.0f, false, false)};
+        analysis.heroes = {
+            curve(1, "Ana", 400.0f, true, true), curve(2, "Tomas", 150.0f, true, false, 40),
+            curve(3, "Bo", 360.0f, false, false), curve(4, "Cyra", 260.0f, false, false)};
         analysis.length = 180.0;
         analysis.end = 180.0;
         app.world().insert_resource(std::move(analysis));

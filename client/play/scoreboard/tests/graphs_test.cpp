@@ -3,11 +3,13 @@
 // the match is read, its labels, its one picture redrawn only when the choice or the data
 // change, the legend and the cursor.
 
+#include "client/play/scoreboard/graphs.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,7 +20,6 @@
 
 #include "client/play/button.hpp"
 #include "client/play/replay/analysis.hpp"
-#include "client/play/scoreboard/graphs.hpp"
 #include "client/play/scoreboard/tests/scoreboard_fixture.hpp"
 
 namespace vornhall::play::scoreboard::test {
