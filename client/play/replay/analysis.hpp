@@ -107,9 +107,9 @@ struct Reading {};
 
 /// A unit of the roster as the reading keeps it.
 struct UnitInfo {
-    std::string name;
+    std::string name{};
     /// A pet's master.
-    std::optional<std::uint16_t> owner;
+    std::optional<std::uint16_t> owner{};
     bool hero = false;
     std::uint8_t roster_byte = 0;
     std::uint8_t team = 0;
@@ -122,11 +122,11 @@ using ReadClock = std::function<std::chrono::steady_clock::time_point()>;
 struct ReadState {
     /// The private playback session and its cursor.
     session::StartedPlayback run;
-    std::vector<HeroSeries> heroes;
-    std::vector<Mark> marks;
-    std::unordered_map<std::uint16_t, UnitInfo> units;
+    std::vector<HeroSeries> heroes{};
+    std::vector<Mark> marks{};
+    std::unordered_map<std::uint16_t, UnitInfo> units{};
     /// Damage and healing done, by unit.
-    std::unordered_map<std::uint16_t, std::pair<double, double>> totals;
+    std::unordered_map<std::uint16_t, std::pair<double, double>> totals{};
     std::uint64_t samples = 0;
     bool local_known = false;
     std::uint16_t local_unit = 0;
@@ -139,8 +139,8 @@ struct ReadState {
     double length = 0.0;
     double end = 0.0;
     /// Spell and aura ids outside the pack already warned about in this reading.
-    std::unordered_set<std::uint32_t> unknown_spells;
-    std::unordered_set<std::uint32_t> unknown_auras;
+    std::unordered_set<std::uint32_t> unknown_spells{};
+    std::unordered_set<std::uint32_t> unknown_auras{};
 };
 
 /// The reading under way, if any (main-thread-only resource: the playback session it holds

@@ -55,7 +55,7 @@ protected:
         return ui.world().get<transform::Visibility>(e)->mode !=
                transform::Visibility::Mode::Hidden;
     }
-    ui::Node& node(ecs::Entity e) { return *ui.world().get<ui::Node>(e); }
+    const ui::Node& node(ecs::Entity e) { return *ui.world().get<ui::Node>(e); }
 
     ReplayUiApp ui;
 };

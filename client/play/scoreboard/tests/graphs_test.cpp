@@ -21,6 +21,7 @@
 #include "client/play/button.hpp"
 #include "client/play/replay/analysis.hpp"
 #include "client/play/scoreboard/tests/scoreboard_fixture.hpp"
+#include "client/play/skin.hpp"
 
 namespace vornhall::play::scoreboard::test {
 namespace {
