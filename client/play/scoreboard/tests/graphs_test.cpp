@@ -236,6 +236,9 @@ protected:
         s.send(final_score(result_of({totals(1, 48000, 2000), totals(2, 9000)}, 0)));
         s.frame();
         s.change<Shown>()->view = Shown::graphs;
+        // NOTE: the table spawns the panel, the panel its tree, a frame each.
+        s.frame();
+        s.frame();
         s.frame();
     }
 
@@ -308,6 +311,9 @@ protected:
         heroes[0].healing = {0.0f, 500.0f, 1000.0f};
         analyse(std::move(heroes));
         s.world().resource<replay::Analysis>().length = 187.4;
+        // NOTE: the legend's rows are spawned in the first frame, their values written in the
+        // next.
+        s.frame();
         s.frame();
     }
 };
@@ -368,6 +374,7 @@ TEST_F(PanelTest, ANewPanelReusesThePictureAndOnlyRewritesItsLabels) {
     s.change<Shown>()->view = 0;
     s.frame();
     s.change<Shown>()->view = Shown::graphs;
+    s.frame();
     s.frame();
     s.frame();
     EXPECT_EQ(s.res<PlotImage>().image.id(), first);
