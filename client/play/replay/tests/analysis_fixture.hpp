@@ -10,17 +10,13 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <spdlog/sinks/ostream_sink.h>
 
 #include "engine/app/app.hpp"
 #include "engine/app/testing.hpp"
-#include "engine/core/log.hpp"
 
 #include "client/play/net_content.hpp"
 #include "client/play/replay/analysis.hpp"
@@ -86,32 +82,6 @@ inline std::shared_ptr<const session::Recording> record(scripted::ScenarioBuilde
     }
     return std::make_shared<const session::Recording>(std::move(*read));
 }
-
-/// Counts the log lines written while it lives.
-class LogLines {
-public:
-    LogLines() : sink_(std::make_shared<spdlog::sinks::ostream_sink_st>(stream_)) {
-        log::add_sink(sink_);
-    }
-    LogLines(const LogLines&) = delete;
-    LogLines& operator=(const LogLines&) = delete;
-    ~LogLines() { log::remove_sink(sink_); }
-
-    /// How many lines hold `part`.
-    [[nodiscard]] std::size_t count_containing(std::string_view part) {
-        sink_->flush();
-        std::istringstream lines(stream_.str());
-        std::size_t count = 0;
-        for (std::string line; std::getline(lines, line);) {
-            count += line.find(part) != std::string::npos ? 1 : 0;
-        }
-        return count;
-    }
-
-private:
-    std::ostringstream stream_;
-    spdlog::sink_ptr sink_;
-};
 
 /// A headless app with the analysis plugin on the built-in content.
 class AnalysisApp {
