@@ -164,7 +164,7 @@ TEST(Graphs, ALengthOfZeroPutsEverySampleButTheFirstAtTheRightEdge) {
     EXPECT_EQ(alpha_at(0), 255);
     EXPECT_EQ(alpha_at(520), 255);
     EXPECT_EQ(alpha_at(1039), 255);
-    EXPECT_EQ(pixel(plot, plot_width, 520, 200)[3], 0);
+    EXPECT_EQ(pixel(plot, plot_width, 520, 150)[3], 0);
 }
 
 TEST(Graphs, AHealthGapBreaksTheLine) {
