@@ -185,8 +185,9 @@ void spawn_plot(Commands& cmds, Entity panel, const asset::Handle<asset::Image>&
     ui::Node overlay_node = fill;
     overlay_node.justify_content = ui::JustifyContent::Center;
     overlay_node.align_items = ui::AlignItems::Center;
-    const Entity overlay =
-        cmds.spawn(overlay_node, ReadingNote{}, ui::Pickable::ignore()).set_parent(frame).id();
+    const Entity overlay = cmds.spawn(overlay_node, ReadingNote{}, shown, ui::Pickable::ignore())
+                               .set_parent(frame)
+                               .id();
     spawn_text(cmds, overlay, "Reading the match…", 13.0f, look::note_text);
     ui::Node cursor_node;
     cursor_node.position_type = ui::PositionType::Absolute;

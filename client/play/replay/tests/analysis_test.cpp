@@ -318,10 +318,8 @@ TEST(ReplayAnalysisLive, AMatchsEndReadsItsRecordingAndTheNextMatchClearsIt) {
     client.enter_match(*ends);
     client.steps(20);
     ASSERT_TRUE(client.net().session && client.net().session->recorder);
+    EXPECT_FALSE(client.world().has_resource<Reading>());
     client.send(*ends, match_over());
-    const bool started =
-        client.world().has_resource<Reading>() || client.world().has_resource<Analysis>();
-    EXPECT_TRUE(started);
     client.steps(5);
     ASSERT_NE(client.world().get_resource<Analysis>(), nullptr);
     EXPECT_FALSE(client.world().has_resource<Reading>());
