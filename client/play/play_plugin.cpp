@@ -56,6 +56,11 @@
 #include "client/play/meter/meter.hpp"
 #include "client/play/net_content.hpp"
 #include "client/play/offscreen/offscreen.hpp"
+#include "client/play/overlays/beam.hpp"
+#include "client/play/overlays/cone.hpp"
+#include "client/play/overlays/nova.hpp"
+#include "client/play/overlays/telegraph.hpp"
+#include "client/play/overlays/trails.hpp"
 #include "client/play/orbit.hpp"
 #include "client/play/outline.hpp"
 #include "client/play/own_pets.hpp"
@@ -196,6 +201,8 @@ void PlayPlugin::build(ecs::App& app) const {
     app.add_plugins(BonesPlugin{}, OutlinePlugin{}, PosturePlugin{}, SpiritPlugin{}, EmotePlugin{},
                     OwnPetsPlugin{}, FlinchPlugin{});
     app.add_plugins(fx::EffectsPlugin{}, SpellLightPlugin{}, WeaponTrailsPlugin{});
+    app.add_plugins(beam::BeamPlugin{}, nova::NovaPlugin{}, cone::ConePlugin{},
+                    telegraph::TelegraphPlugin{}, trails::TrailsPlugin{});
     app.add_plugins(rain::RainPlugin{});
     app.add_plugins(HoverPlugin{});
     // NOTE: the ready check's notice column is the match's banner column for the callouts.

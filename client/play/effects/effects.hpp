@@ -24,6 +24,7 @@
 #include "client/play/effect_life.hpp"
 #include "client/play/stand_in.hpp"
 #include "content/ids.hpp"
+#include "content/records/schools.hpp"
 
 namespace vornhall::play::fx {
 
@@ -106,6 +107,10 @@ struct Effects {
 
 /// Replaces `Effects` with an empty one (runs on leaving `InWorld`).
 void reset_effects(ecs::ResMut<Effects> effects);
+
+/// The fixed sRGB colour of a spell school: of its missiles, flashes, novas, cones and cast
+/// telegraphs.
+[[nodiscard]] glm::vec3 school_color(content::School school) noexcept;
 
 // --- Effect records ---
 

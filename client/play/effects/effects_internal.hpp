@@ -31,7 +31,7 @@
 #include "client/play/effects/effects.hpp"
 #include "client/play/shared.hpp"
 #include "client/play/sounds_record.hpp"
-#include "client/play/trails.hpp"
+#include "client/play/overlays/trails.hpp"
 #include "client/wc3/assets_plugin.hpp"
 #include "client/wc3/body_glow.hpp"
 #include "client/wc3/manifest.hpp"
@@ -53,6 +53,9 @@ struct GameSession;
 }  // namespace vornhall::session
 
 namespace vornhall::play::fx {
+
+/// The trail a missile leaves while it flies.
+using trails::Trail;
 
 // --- Scene ---
 
@@ -117,9 +120,6 @@ struct UnknownIds {
                                                      content::TrapId id, UnknownIds& unknown);
 
 // --- Colours and numbers ---
-
-/// The fixed sRGB colour of a spell school.
-[[nodiscard]] glm::vec3 school_color(content::School school) noexcept;
 
 /// The grey that effect models show where a model would show its team colour (linear).
 [[nodiscard]] glm::vec4 effect_team_color();

@@ -20,7 +20,7 @@
 #include "client/play/effects/effects.hpp"
 #include "client/play/ground/spell_light.hpp"
 #include "client/play/scene/tests/fight_stage.hpp"
-#include "client/play/trails.hpp"
+#include "client/play/overlays/trails.hpp"
 #include "client/wc3/records.hpp"
 #include "content/visuals/visuals.hpp"
 
@@ -133,7 +133,7 @@ TEST_F(EffectsScreenshot, ACastItsLitBoltAndItsImpactMatchTheReferences) {
     ASSERT_EQ(bolts.size(), 1u);
     const fx::Missile* flight = s.world().get<fx::Missile>(bolts[0]);
     ASSERT_NE(flight, nullptr);
-    EXPECT_TRUE(s.world().has<Trail>(bolts[0])) << "it asks for its trail";
+    EXPECT_TRUE(s.world().has<trails::Trail>(bolts[0])) << "it asks for its trail";
     EXPECT_TRUE(s.world().has<SpellLight>(flight->light)) << "and is lit";
     EXPECT_EQ(s.world().get<EffectLife>(glows[0])->phase, 2) << "the glow plays its death";
     picture("effects_bolt");
