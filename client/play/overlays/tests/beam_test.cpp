@@ -267,17 +267,17 @@ TEST_F(Beams, AMissingTextureIsWarnedOfOnceAndStartsNothing) {
 }
 
 TEST_F(Beams, LeavingTheWorldTakesEveryBeamAndItsAssets) {
-    const auto [meshes, materials] = w.asset_slots();
     channel(drain);
-    w.send({event::CasterEvent<2>{caster, grip, target}});
+    w.send({event::CasterEvent<2>{other, grip, target}});
     w.frame();
     const ecs::Entity kept = running().at(caster);
     const render::Handle<render::StandardMaterial> material = beam(kept).material;
+    const render::Handle<render::Mesh> mesh = beam(kept).mesh;
     w.leave();
     EXPECT_TRUE(w.named("beam").empty());
     EXPECT_TRUE(w.app.world().resource<beam::Beams>().by_unit.empty());
     EXPECT_EQ(w.stores().materials.get(material), nullptr) << "its material went with it";
-    EXPECT_EQ(w.asset_slots(), std::pair(meshes + 2, materials + 2)) << "used once, now free";
+    EXPECT_EQ(w.stores().meshes.get(mesh), nullptr) << "and its mesh";
 }
 
 TEST_F(Beams, AssetCountsPlateauOverAThousandBeams) {

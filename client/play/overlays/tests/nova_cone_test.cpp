@@ -9,6 +9,7 @@
 #include "client/play/overlays/cone.hpp"
 #include "client/play/overlays/nova.hpp"
 #include "client/play/overlays/tests/overlay_world.hpp"
+#include "client/wc3/records.hpp"
 
 namespace vornhall::play {
 namespace {

@@ -62,6 +62,8 @@ public:
         if (more) {
             more(app);
         }
+        // NOTE: a test steps frames longer than the game clock's 0.25 s cap on one frame.
+        app.world().resource<ecs::Time>().set_max_delta(std::chrono::seconds(1));
         add_app_states(app);
         wc3::add_wc3_asset_types(app);
         render::init_loaded_images(app);

@@ -1,6 +1,7 @@
 // The spell overlays drawn for real under a display, each at a fixed age, over a grey floor
-// as a player sees them from the world camera: a frost ray's beam between two units, a
-// nova's ring sweeping out, a fire cone fanning in front of its caster, a cast telegraph
+// as a player sees them from the world camera: a frost ray's beam between two units (its
+// caster's cast telegraph under it), a nova's ring sweeping out and a fire cone fanning in
+// front of its caster (each with the went-off flash of its caster's ring), a cast telegraph
 // under a caster, and the glowing puffs a missile leaves. Kept as "overlay_*.png" in the
 // working folder for a look, and compared with the reference pictures.
 
@@ -8,6 +9,7 @@
 #include <cmath>
 #include <expected>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include <glm/gtc/quaternion.hpp>
@@ -97,6 +99,8 @@ struct Scene {
     glm::vec3 eye;
     std::function<void(OverlayWorld&)> cast;
 };
+
+void PrintTo(const Scene& scene, std::ostream* out) { *out << scene.name; }
 
 class OverlaysScreenshot : public ::testing::TestWithParam<Scene> {};
 

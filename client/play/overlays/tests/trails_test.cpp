@@ -40,10 +40,13 @@ TEST_F(Trails, EmitEveryFourHundredthsCarryingTheRemainderAndCatchingUpAfterSlow
     trail_at({0.0f, 1.0f, 0.0f});
     w.step(std::chrono::nanoseconds(16'666'667));
     std::vector<int> per_frame;
+    // NOTE: the first frame and 59 more: a second, short of the frame at 1 s where the 26th
+    // puff is due.
     for (int i = 0; i < 60; ++i) {
         w.frame();
         per_frame.push_back(newborn());
     }
+    per_frame.pop_back();
     EXPECT_EQ(per_frame.front(), 1) << "a new trail emits in its first frame";
     int total = 0;
     for (const int n : per_frame) {
@@ -133,14 +136,14 @@ TEST_F(Trails, BubblesVaryInSizeSpreadAroundTheTrailAndRise) {
 
 TEST_F(Trails, LooksThatQuantiseAlikeShareAMaterialAndGlowsAndBubblesDoNot) {
     const ecs::Entity a = trail_at({0.0f, 0.0f, 0.0f}, {0.5f, 0.5f, 0.5f});
-    const ecs::Entity b = trail_at({2.0f, 0.0f, 0.0f}, {0.5001f, 0.5f, 0.4999f});
+    const ecs::Entity b = trail_at({2.0f, 0.0f, 0.0f}, {0.5015f, 0.5f, 0.501f});
     const ecs::Entity c = trail_at({4.0f, 0.0f, 0.0f}, {0.5f, 0.5f, 0.5f});
     w.app.world().insert(c, PuffStyle{Bubble{0.45f}, 0.2f, 0.5f});
     w.frames(20);
     (void)a;
     (void)b;
     EXPECT_EQ(w.app.world().resource<TrailArt>().materials.size(), 2U);
-    EXPECT_EQ(puff_key({0.5f, 0.5f, 0.5f}, Glow{}), puff_key({0.5001f, 0.5f, 0.4999f}, Glow{}));
+    EXPECT_EQ(puff_key({0.5f, 0.5f, 0.5f}, Glow{}), puff_key({0.5015f, 0.5f, 0.501f}, Glow{}));
     EXPECT_NE(puff_key({0.5f, 0.5f, 0.5f}, Glow{}), puff_key({0.5f, 0.5f, 0.5f}, Bubble{0.45f}));
     EXPECT_NE(puff_key({0.5f, 0.5f, 0.5f}, Bubble{0.45f}), puff_key({0.5f, 0.5f, 0.5f}, Bubble{0.5f}));
     const auto slots = w.asset_slots();
