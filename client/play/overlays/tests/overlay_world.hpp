@@ -24,6 +24,7 @@
 #include <vector>
 
 #include <glm/vec3.hpp>
+#include <gtest/gtest.h>
 
 #include "engine/app/app.hpp"
 #include "engine/app/time.hpp"
