@@ -1,5 +1,6 @@
 #include "engine/core/atomic_file.hpp"
 
+#include <chrono>
 #include <expected>
 #include <filesystem>
 #include <string>
@@ -97,6 +98,38 @@ TEST(WriteFileAtomic, FailsInAFolderItCannotWriteTo) {
     fs::permissions(dir.path(), fs::perms::owner_all);
     EXPECT_EQ(read_file(file), "old");
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"hero.ron"});
+}
+
+TEST(WriteFileAtomic, RemovesOnlyItsOwnTemporariesOnceTheyAreStale) {
+    TempDir dir;
+    const auto long_ago = fs::file_time_type::clock::now() - std::chrono::minutes(5);
+    const auto just_now = fs::file_time_type::clock::now() - std::chrono::seconds(5);
+    struct Left {
+        std::string name;
+        fs::file_time_type written;
+        bool is_removed;
+    };
+    const Left left[] = {
+        {".session.tmp-Ab3dE9", long_ago, true},    // a save killed before its rename
+        {".session.tmp-Zz0000", just_now, false},   // may be a concurrent save's live file
+        {".guest.tmp-Ab3dE9", long_ago, false},     // another target's
+        {".session.tmp-Ab3dE", long_ago, false},    // not a name mkostemp makes
+        {".session.tmp-Ab3dE99", long_ago, false},  // not a name mkostemp makes
+        {"session.tmp-Ab3dE9", long_ago, false},    // not hidden, so not ours
+    };
+    for (const Left& file : left) {
+        test::write_file(dir / file.name, "cut off");
+        fs::last_write_time(dir / file.name, file.written);
+    }
+    fs::create_directory(dir / ".session.tmp-folder");
+    fs::last_write_time(dir / ".session.tmp-folder", long_ago);
+
+    ASSERT_TRUE(write_file_atomic(dir / "session", "token").has_value());
+    for (const Left& file : left) {
+        EXPECT_EQ(fs::exists(dir / file.name), !file.is_removed) << file.name;
+    }
+    EXPECT_TRUE(fs::is_directory(dir / ".session.tmp-folder"));
+    EXPECT_EQ(read_file(dir / "session"), "token");
 }
 
 TEST(CreateParentDirs, CreatesMissingFoldersAndRefusesFilesInTheWay) {
