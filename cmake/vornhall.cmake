@@ -76,17 +76,27 @@ function(vornhall_benchmarks target)
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
 
+# Limits every fuzz run holds each input to: a slow input or one allocation larger than this
+# is a finding (a decoder that reserves memory from a declared length it never checked).
+set(VORNHALL_FUZZ_INPUT_SECONDS 1 CACHE STRING "longest a fuzz target may spend on one input")
+set(VORNHALL_FUZZ_MALLOC_MB 512 CACHE STRING "largest single allocation a fuzz target may make")
+
 # vornhall_fuzzers(DIR <dir> LIBS <targets>...)
 # One libFuzzer executable per <name>_fuzz.cpp inside a fuzz/ folder below DIR, each
 # registered as a test (label "fuzz") that runs for VORNHALL_FUZZ_SECONDS.
-# A fuzz/<name>_corpus/ folder beside the source seeds it.
+# A fuzz/<name>_corpus/ folder beside the source seeds it, and a fuzz/<name>.dict beside it
+# gives its dictionary.
+# Outside the fuzz build the same sources are compiled (without libFuzzer) into one replay
+# program per DIR, and every committed corpus is replayed through it as an ordinary test
+# (label "corpus"), so a regression shows in the release test run.
 function(vornhall_fuzzers)
     cmake_parse_arguments(ARG "" "DIR" "LIBS" ${ARGN})
-    if(NOT VORNHALL_FUZZ)
-        return()
-    endif()
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${ARG_DIR}/*.cpp")
     list(FILTER sources INCLUDE REGEX "/fuzz/[^/]*_fuzz\\.cpp$")
+    if(NOT VORNHALL_FUZZ)
+        vornhall_corpus_replay(DIR ${ARG_DIR} LIBS ${ARG_LIBS} SOURCES ${sources})
+        return()
+    endif()
     foreach(source IN LISTS sources)
         get_filename_component(name ${source} NAME_WE)
         get_filename_component(dir ${source} DIRECTORY)
@@ -96,8 +106,13 @@ function(vornhall_fuzzers)
         add_dependencies(fuzzers ${name})
         set(work ${CMAKE_CURRENT_BINARY_DIR}/${name}_work)
         set(corpus ${dir}/${name}_corpus)
-        set(args -max_total_time=${VORNHALL_FUZZ_SECONDS} -rss_limit_mb=2048 -timeout=10
-            -artifact_prefix=${work}/ ${work}/corpus)
+        set(args -max_total_time=${VORNHALL_FUZZ_SECONDS} -rss_limit_mb=2048
+            -timeout=${VORNHALL_FUZZ_INPUT_SECONDS} -malloc_limit_mb=${VORNHALL_FUZZ_MALLOC_MB}
+            -artifact_prefix=${work}/)
+        if(EXISTS ${dir}/${name}.dict)
+            list(APPEND args -dict=${dir}/${name}.dict)
+        endif()
+        list(APPEND args ${work}/corpus)
         if(EXISTS ${corpus})
             list(APPEND args ${corpus})
         endif()
@@ -105,6 +120,44 @@ function(vornhall_fuzzers)
             COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
                     sh -c "mkdir -p '${work}/corpus' && exec \"$0\" \"$@\"" $<TARGET_FILE:${name}> ${args})
         set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 600)
+    endforeach()
+endfunction()
+
+# vornhall_corpus_replay(DIR <dir> LIBS <targets>... SOURCES <fuzz sources>...)
+# The release-build side of vornhall_fuzzers: <folder>_corpus_replay runs each named target's
+# entry on every file of its corpus once; one test per corpus, named <name>_corpus.
+function(vornhall_corpus_replay)
+    cmake_parse_arguments(ARG "" "DIR" "LIBS;SOURCES" ${ARGN})
+    if(NOT VORNHALL_TESTS OR NOT ARG_SOURCES)
+        return()
+    endif()
+    get_filename_component(folder ${ARG_DIR} NAME)
+    set(target ${folder}_corpus_replay)
+    set(table "${CMAKE_CURRENT_BINARY_DIR}/${target}_entries.cpp")
+    set(decls "")
+    set(rows "")
+    foreach(source IN LISTS ARG_SOURCES)
+        get_filename_component(name ${source} NAME_WE)
+        # NOTE: every target defines the same libFuzzer entry; each gets its own name here.
+        set_source_files_properties(${source} PROPERTIES
+            COMPILE_DEFINITIONS "LLVMFuzzerTestOneInput=vornhall_fuzz_entry_${name}")
+        string(APPEND decls "extern \"C\" int vornhall_fuzz_entry_${name}(const std::uint8_t*, std::size_t);\n")
+        string(APPEND rows "    {\"${name}\", vornhall_fuzz_entry_${name}},\n")
+    endforeach()
+    file(CONFIGURE OUTPUT "${table}" CONTENT
+"#include <cstddef>\n#include <cstdint>\n#include <span>\n#include \"engine/tests/replay/corpus_replay.hpp\"\n${decls}
+namespace vornhall::test {\nstd::span<const FuzzEntry> fuzz_entries() {
+    static const FuzzEntry entries[] = {\n${rows}    };\n    return entries;\n}\n}\n")
+    add_executable(${target} ${ARG_SOURCES} ${table}
+        ${PROJECT_SOURCE_DIR}/engine/tests/replay/corpus_replay.cpp)
+    target_link_libraries(${target} PRIVATE ${ARG_LIBS})
+    foreach(source IN LISTS ARG_SOURCES)
+        get_filename_component(name ${source} NAME_WE)
+        get_filename_component(dir ${source} DIRECTORY)
+        if(EXISTS ${dir}/${name}_corpus)
+            add_test(NAME ${name}_corpus COMMAND ${target} ${name} ${dir}/${name}_corpus)
+            set_tests_properties(${name}_corpus PROPERTIES LABELS corpus TIMEOUT 120)
+        endif()
     endforeach()
 endfunction()
 

@@ -13,7 +13,6 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
-#include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http/field.hpp>
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
@@ -21,6 +20,7 @@
 
 #include "net/address.hpp"
 #include "net/deadline.hpp"
+#include "net/websocket_reader.hpp"
 
 namespace vornhall::net {
 
@@ -30,9 +30,6 @@ namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace ws = boost::beast::websocket;
 
-constexpr const char* reason_peer_closed = "the peer closed the connection";
-constexpr const char* reason_malformed = "the peer sent a malformed message";
-constexpr const char* reason_over_budget = "the peer sent more than could be read in time";
 constexpr const char* reason_local = "closed locally";
 
 template <class Layer>
@@ -63,48 +60,13 @@ constexpr std::chrono::milliseconds closing_check{100};
 template <class Layer>
 asio::awaitable<void> read_websocket(std::shared_ptr<Socket<Layer>> socket,
                                      std::shared_ptr<Budget> budget, InboundSender inbound) {
-    beast::flat_buffer buffer;
-    std::string reason;
-    for (;;) {
-        boost::system::error_code ec;
-        co_await socket->ws.async_read(buffer, asio::redirect_error(asio::use_awaitable, ec));
-        if (ec) {
-            // NOTE: a peer that drops the connection without a close message ends the read
-            // half like a close message does.
-            const bool is_end = ec == ws::error::closed || ec == asio::error::eof ||
-                                ec == asio::ssl::error::stream_truncated;
-            // NOTE: a message over the read limit could never pass the inbound budget either.
-            const bool is_too_big = ec == ws::error::message_too_big;
-            // NOTE: a cut closing handshake has no error of its own worth showing.
-            reason = is_end || socket->was_cut ? reason_peer_closed
-                     : is_too_big              ? reason_over_budget
-                                               : ec.message();
-            break;
-        }
-        if (!socket->ws.got_binary()) {
-            buffer.consume(buffer.size());
-            continue;
-        }
-        const auto* bytes = static_cast<const std::uint8_t*>(buffer.cdata().data());
-        const std::size_t size = buffer.size();
-        if (size == 0 || bytes[0] > websocket_kind::unreliable) {
-            reason = reason_malformed;
-            break;
-        }
-        std::vector<std::uint8_t> message(bytes + 1, bytes + size);
-        const bool unreliable = bytes[0] == websocket_kind::unreliable;
-        buffer.consume(size);
-        const PushOutcome outcome = push_arrival(*budget, inbound, std::move(message), unreliable);
-        if (outcome == PushOutcome::ReceiverGone) {
-            co_return;
-        }
-        if (outcome == PushOutcome::OverBudget) {
-            reason = reason_over_budget;
-            break;
-        }
+    std::optional<std::string> reason = co_await websocket_reader::read_game_messages(
+        socket->ws, *budget, inbound, socket->was_cut);
+    if (!reason) {
+        co_return;
     }
     socket->is_read_done = true;
-    push_closed_report(inbound, std::move(reason));
+    push_closed_report(inbound, std::move(*reason));
 }
 
 /// Bounds every closing handshake, whoever started it: once the WebSocket is no longer open,

@@ -5,33 +5,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string_view>
+#include <vector>
 
 #include "client/play/build_link_content.hpp"
 #include "client/play/build_links.hpp"
-#include "content/builtin/builtin_texts.hpp"
-#include "content/fishing/builtin_fish.hpp"
-#include "content/pack/build.hpp"
-#include "content/zizor/builtin_maps.hpp"
-
-namespace {
-
-std::shared_ptr<const vornhall::content::Pack> builtin_pack() {
-    using namespace vornhall::content;
-    const PackSources sources{builtin_rules_text(), builtin_map_texts(), builtin_class_files(),
-                              fishing::builtin_fish_text()};
-    auto built = build_pack(sources);
-    if (!built) {
-        std::abort();
-    }
-    return std::make_shared<const Pack>(std::move(*built));
-}
-
-}  // namespace
+#include "client/play/fuzz/fuzz_pack.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace vornhall;
-    static const std::shared_ptr<const content::Pack> pack = builtin_pack();
+    static const std::shared_ptr<const content::Pack> pack = play::fuzz::builtin_pack();
     static const protocol::BuildLinkContent links = play::build_link_content(pack);
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     std::vector<play::PendingLink> pending;

@@ -1,5 +1,5 @@
-// Feeds arbitrary bytes to every account answer reader and to the session file reader. A
-// session that reads must write to a text that reads back to the same session; a refusal
+// Feeds arbitrary bytes to every account answer reader and to the session and kept-hero file
+// readers. A session or kept hero that reads must write to a text that reads back the same; a refusal
 // that reads must give a player text without failing. A token taken from a sign-in answer
 // or a session file must be a bearer token that the HTTP client sends unchanged, and the
 // bearer-token check must never pass a byte that could break a header line.
@@ -56,6 +56,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check_sendable(session->token);
         const auto again = read_session(write_session(*session));
         if (!again || *again != *session) {
+            std::abort();
+        }
+    }
+    if (auto kept = read_kept(text)) {
+        const auto again = read_kept(write_kept(*kept));
+        if (!again || *again != *kept) {
             std::abort();
         }
     }
