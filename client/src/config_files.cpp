@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <mutex>
+#include <new>
 #include <set>
 #include <system_error>
 
@@ -114,6 +115,10 @@ bool is_first_report(const std::filesystem::path& path) {
     return reported.insert(path.string()).second;
 }
 
+/// `write_config_file` without its guard against running out of memory.
+std::expected<void, std::string> replace_config_file(std::string_view name,
+                                                     std::string_view contents);
+
 }  // namespace
 
 std::optional<std::filesystem::path> config_dir() {
@@ -210,6 +215,18 @@ bool may_replace_config_file(std::string_view name, const ConfigCheck& check) {
 
 std::expected<void, std::string> write_config_file(std::string_view name,
                                                    std::string_view contents) {
+    // NOTE: running out of memory fails the save like a full disk does; the old file stays.
+    try {
+        return replace_config_file(name, contents);
+    } catch (const std::bad_alloc&) {
+        return std::unexpected(std::string("out of memory"));
+    }
+}
+
+namespace {
+
+std::expected<void, std::string> replace_config_file(std::string_view name,
+                                                     std::string_view contents) {
     std::expected<std::filesystem::path, std::string> path = file_of(name);
     if (!path) {
         return std::unexpected(path.error());
@@ -234,6 +251,8 @@ std::expected<void, std::string> write_config_file(std::string_view name,
     }
     return write_file_atomic(*file, contents, owner_only);
 }
+
+}  // namespace
 
 std::expected<bool, std::string> copy_config_file(std::string_view from, std::string_view to) {
     std::expected<std::filesystem::path, std::string> source = file_of(from);

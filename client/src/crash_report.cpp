@@ -3,9 +3,11 @@
 #include <chrono>
 #include <expected>
 #include <mutex>
+#include <string>
 #include <system_error>
 #include <utility>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/atomic_file.hpp"
@@ -30,6 +32,11 @@ std::optional<std::int64_t> seconds_since_1970() {
     return std::chrono::duration_cast<std::chrono::seconds>(now).count();
 }
 
+/// A text as a JSON string; bytes that are not UTF-8 become U+FFFD.
+std::string json_string(const std::string& text) {
+    return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 }  // namespace
 
 std::string client_version() { return std::string(content::game_version()); }
@@ -46,14 +53,13 @@ std::string crash_report_json(const PanicInfo& info, std::optional<std::string> 
     report.detail = std::move(backtrace);
     report = protocol::clamp_crash_report(std::move(report));
 
-    nlohmann::ordered_json json;
-    json["version"] = report.version;
-    json["platform"] = report.platform;
-    json["kind"] = report.kind;
-    json["message"] = report.message;
-    json["detail"] = report.detail ? nlohmann::ordered_json(*report.detail) : nullptr;
-    json["at"] = at ? nlohmann::ordered_json(*at) : nullptr;
-    return json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    // WARNING: composed field by field: nlohmann's object value can crash while it unwinds
+    // from an allocation that failed inside it, and this runs while the program is failing.
+    return fmt::format(R"({{"version":{},"platform":{},"kind":{},"message":{},"detail":{},"at":{}}})",
+                       json_string(report.version), json_string(report.platform),
+                       json_string(report.kind), json_string(report.message),
+                       report.detail ? json_string(*report.detail) : "null",
+                       at ? std::to_string(*at) : "null");
 }
 
 void write_crash_report(const PanicInfo& info) {

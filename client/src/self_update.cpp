@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <future>
+#include <new>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -238,9 +239,12 @@ boost::asio::awaitable<void> download_update(DownloadsRuntime& runtime, std::str
     }
 }
 
-std::expected<void, std::string> install_update(const std::filesystem::path& executable,
-                                                std::span<const std::uint8_t> bytes,
-                                                const RenameFile& rename) {
+namespace {
+
+/// `install_update` without its guard against running out of memory.
+std::expected<void, std::string> swap_executable(const std::filesystem::path& executable,
+                                                 std::span<const std::uint8_t> bytes,
+                                                 const RenameFile& rename) {
     const RenameFile& move = rename ? rename : RenameFile(rename_file);
     const std::filesystem::path fresh = sibling_path(executable, "new");
     const std::filesystem::path old = sibling_path(executable, "old");
@@ -253,6 +257,9 @@ std::expected<void, std::string> install_update(const std::filesystem::path& exe
     // NOTE: the atomic writer flushes the new file to disk before anything is renamed.
     if (std::expected<void, std::string> written = write_file_atomic(fresh, bytes, permissions);
         !written) {
+        // NOTE: a new file placed but not flushed into its folder is no use either.
+        std::error_code ignored;
+        std::filesystem::remove(fresh, ignored);
         return written;
     }
     const auto give_up = [&](std::string why) -> std::expected<void, std::string> {
@@ -272,6 +279,20 @@ std::expected<void, std::string> install_update(const std::filesystem::path& exe
         return give_up(placed.message());
     }
     return {};
+}
+
+}  // namespace
+
+std::expected<void, std::string> install_update(const std::filesystem::path& executable,
+                                                std::span<const std::uint8_t> bytes,
+                                                const RenameFile& rename) {
+    // NOTE: between the two renames nothing allocates, so running out of memory leaves the
+    // old executable in place.
+    try {
+        return swap_executable(executable, bytes, rename);
+    } catch (const std::bad_alloc&) {
+        return std::unexpected(std::string("out of memory"));
+    }
 }
 
 std::filesystem::path sibling_path(const std::filesystem::path& path, std::string_view suffix) {

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <chrono>
+#include <new>
 
 #include "engine/core/log.hpp"
 #include "engine/ron/record.hpp"
@@ -148,7 +149,10 @@ std::uint64_t unix_seconds_now() {
     return seconds < 0 ? 0 : static_cast<std::uint64_t>(seconds);
 }
 
-void write_session_files(const Session& session) {
+namespace {
+
+/// `write_session_files` without its guard against running out of memory.
+void write_session_texts(const Session& session) {
     const std::string text = write_session(session);
     for (std::string_view name : {std::string_view("session"), std::string_view("guest")}) {
         if (name == "guest" && session.account.email) {
@@ -163,6 +167,17 @@ void write_session_files(const Session& session) {
         if (auto written = client::write_config_file(name, text); !written) {
             log::warn(log_module, "couldn't keep the session: {}", written.error());
         }
+    }
+}
+
+}  // namespace
+
+void write_session_files(const Session& session) {
+    // NOTE: running out of memory fails the save like a full disk does; the old files stay.
+    try {
+        write_session_texts(session);
+    } catch (const std::bad_alloc&) {
+        log::warn(log_module, "couldn't keep the session: out of memory");
     }
 }
 
@@ -211,9 +226,14 @@ void forget_guest() {
 }
 
 void keep_selected_hero(std::string_view account_key, std::string_view class_name) {
-    const std::string text = write_kept(Kept{std::string(account_key), std::string(class_name)});
-    if (auto written = client::write_config_file("hero", text); !written) {
-        log::warn(log_module, "couldn't keep the selected hero: {}", written.error());
+    try {
+        const std::string text =
+            write_kept(Kept{std::string(account_key), std::string(class_name)});
+        if (auto written = client::write_config_file("hero", text); !written) {
+            log::warn(log_module, "couldn't keep the selected hero: {}", written.error());
+        }
+    } catch (const std::bad_alloc&) {
+        log::warn(log_module, "couldn't keep the selected hero: out of memory");
     }
 }
 

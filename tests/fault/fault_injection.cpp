@@ -1,0 +1,589 @@
+#include "tests/fault/fault_injection.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <pthread.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vornhall::test::fault {
+namespace {
+
+struct TraceSlot {
+    Call call = Call::Open;
+    bool is_exclusive = false;
+    bool was_failed = false;
+    char path[256] = {};
+};
+
+// NOTE: plain globals, not function statics: the hooks run before main and on every thread,
+// and must neither allocate nor take a lock.
+std::atomic<bool> is_active{false};
+std::atomic<CallMask> counted_calls{0};
+std::atomic<std::uint64_t> fail_index{0};
+std::atomic<std::uint64_t> kill_index{0};
+std::atomic<bool> is_tracing{false};
+std::atomic<std::uint64_t> counter{0};
+std::atomic<bool> did_fail{false};
+std::atomic<Call> failed_kind{Call::Open};
+std::atomic<std::size_t> trace_length{0};
+TraceSlot trace_slots[max_trace];
+
+// Set while a hook does its own bookkeeping, so nothing it calls is counted.
+thread_local bool is_in_hook = false;
+
+template <class F>
+F real(const char* name) {
+    void* found = ::dlsym(RTLD_NEXT, name);
+    if (found == nullptr) {
+        std::fprintf(stderr, "fault injection: no %s below the interposer\n", name);
+        std::abort();
+    }
+    return reinterpret_cast<F>(found);
+}
+
+#define VORNHALL_REAL(name) \
+    static const auto real_##name = real<decltype(&::name)>(#name)
+
+enum class FdKind : std::uint8_t { File, Socket, Other };
+
+FdKind kind_of(int fd) {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) {
+        return FdKind::Other;
+    }
+    if (S_ISREG(status.st_mode)) {
+        return FdKind::File;
+    }
+    return S_ISSOCK(status.st_mode) ? FdKind::Socket : FdKind::Other;
+}
+
+void path_of_fd(int fd, char (&out)[256]) {
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t n = ::readlink(link, out, sizeof out - 1);
+    out[n < 0 ? 0 : n] = '\0';
+}
+
+void copy_path(const char* path, char (&out)[256]) {
+    if (path == nullptr) {
+        out[0] = '\0';
+        return;
+    }
+    std::strncpy(out, path, sizeof out - 1);
+    out[sizeof out - 1] = '\0';
+}
+
+/// The outcome of counting one call.
+struct Counted {
+    std::uint64_t index = 0;  ///< 0 when not counted
+    bool must_fail = false;
+};
+
+// Counts a call of `kind` made now; `describe` fills the trace slot's path.
+template <class Describe>
+Counted count_call(Call kind, bool is_exclusive, Describe describe) {
+    if (!is_active.load(std::memory_order_acquire) || is_in_hook ||
+        (counted_calls.load(std::memory_order_relaxed) & mask_of(kind)) == 0) {
+        return {};
+    }
+    is_in_hook = true;
+    const std::uint64_t index = counter.fetch_add(1) + 1;
+    const bool must_fail = index == fail_index.load(std::memory_order_relaxed);
+    if (must_fail) {
+        failed_kind.store(kind);
+        did_fail.store(true);
+    }
+    if (is_tracing.load(std::memory_order_relaxed)) {
+        const std::size_t slot = trace_length.fetch_add(1);
+        if (slot < max_trace) {
+            trace_slots[slot].call = kind;
+            trace_slots[slot].is_exclusive = is_exclusive;
+            trace_slots[slot].was_failed = must_fail;
+            describe(trace_slots[slot].path);
+        }
+    }
+    is_in_hook = false;
+    return {index, must_fail};
+}
+
+Counted count_plain(Call kind) {
+    return count_call(kind, false, [](char (&out)[256]) { out[0] = '\0'; });
+}
+Counted count_path(Call kind, const char* path, bool is_exclusive = false) {
+    return count_call(kind, is_exclusive, [path](char (&out)[256]) { copy_path(path, out); });
+}
+Counted count_fd(Call kind, int fd) {
+    return count_call(kind, false, [fd](char (&out)[256]) { path_of_fd(fd, out); });
+}
+
+// Kills the process when the call just made was the planned one.
+void after(const Counted& counted) {
+    if (counted.index != 0 && counted.index == kill_index.load(std::memory_order_relaxed)) {
+        ::kill(::getpid(), SIGKILL);
+    }
+}
+
+template <class Result>
+Result failed(int error, Result value) {
+    errno = error;
+    return value;
+}
+
+bool is_exclusive_create(int flags) {
+    return (flags & O_CREAT) != 0 && (flags & O_EXCL) != 0;
+}
+
+void* allocate(std::size_t size, bool may_throw) {
+    const Counted counted = count_plain(Call::Allocate);
+    if (counted.must_fail) {
+        if (may_throw) {
+            throw std::bad_alloc();
+        }
+        return nullptr;
+    }
+    void* memory = std::malloc(size == 0 ? 1 : size);
+    if (memory == nullptr && may_throw) {
+        throw std::bad_alloc();
+    }
+    after(counted);
+    return memory;
+}
+
+void* allocate_aligned(std::size_t size, std::align_val_t alignment, bool may_throw) {
+    const Counted counted = count_plain(Call::Allocate);
+    if (counted.must_fail) {
+        if (may_throw) {
+            throw std::bad_alloc();
+        }
+        return nullptr;
+    }
+    const auto align = std::max(static_cast<std::size_t>(alignment), sizeof(void*));
+    void* memory = std::aligned_alloc(align, (std::max<std::size_t>(size, 1) + align - 1) / align * align);
+    if (memory == nullptr && may_throw) {
+        throw std::bad_alloc();
+    }
+    after(counted);
+    return memory;
+}
+
+}  // namespace
+
+std::string_view call_name(Call call) {
+    constexpr std::array<std::string_view, call_kind_count> names = {
+        "open",    "write",  "flush",   "close",   "rename",  "mkdir",   "unlink",   "chmod",
+        "socket",  "connect", "send",   "receive", "resolve", "thread",  "allocate"};
+    return names[static_cast<std::size_t>(call)];
+}
+
+FaultRegion::FaultRegion(FaultPlan plan) {
+    counter.store(0);
+    did_fail.store(false);
+    trace_length.store(0);
+    counted_calls.store(plan.calls);
+    fail_index.store(plan.fail_at);
+    kill_index.store(plan.kill_after);
+    is_tracing.store(plan.is_tracing);
+    is_active.store(true, std::memory_order_release);
+}
+
+FaultRegion::~FaultRegion() { is_active.store(false, std::memory_order_release); }
+
+std::uint64_t FaultRegion::count() const { return counter.load(); }
+bool FaultRegion::has_failed() const { return did_fail.load(); }
+Call FaultRegion::failed_call() const { return failed_kind.load(); }
+
+std::vector<TracedCall> FaultRegion::trace() const {
+    const bool was_active = is_active.exchange(false);
+    const std::size_t length = std::min(trace_length.load(), max_trace);
+    std::vector<TracedCall> calls;
+    calls.reserve(length);
+    for (std::size_t i = 0; i < length; ++i) {
+        calls.push_back({trace_slots[i].call, trace_slots[i].path, trace_slots[i].is_exclusive,
+                         trace_slots[i].was_failed});
+    }
+    is_active.store(was_active);
+    return calls;
+}
+
+}  // namespace vornhall::test::fault
+
+// --- The interposed calls ---
+
+using namespace vornhall::test::fault;
+
+extern "C" {
+
+int open(const char* path, int flags, ...) {
+    VORNHALL_REAL(open);
+    mode_t mode = 0;
+    if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
+        va_list args;
+        va_start(args, flags);
+        mode = static_cast<mode_t>(va_arg(args, int));
+        va_end(args);
+    }
+    const Counted counted = count_path(Call::Open, path, is_exclusive_create(flags));
+    if (counted.must_fail) {
+        return failed(EACCES, -1);
+    }
+    const int fd = real_open(path, flags, mode);
+    after(counted);
+    return fd;
+}
+
+int open64(const char* path, int flags, ...) {
+    VORNHALL_REAL(open64);
+    mode_t mode = 0;
+    if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
+        va_list args;
+        va_start(args, flags);
+        mode = static_cast<mode_t>(va_arg(args, int));
+        va_end(args);
+    }
+    const Counted counted = count_path(Call::Open, path, is_exclusive_create(flags));
+    if (counted.must_fail) {
+        return failed(EACCES, -1);
+    }
+    const int fd = real_open64(path, flags, mode);
+    after(counted);
+    return fd;
+}
+
+int openat(int dir, const char* path, int flags, ...) {
+    VORNHALL_REAL(openat);
+    mode_t mode = 0;
+    if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
+        va_list args;
+        va_start(args, flags);
+        mode = static_cast<mode_t>(va_arg(args, int));
+        va_end(args);
+    }
+    const Counted counted = count_path(Call::Open, path, is_exclusive_create(flags));
+    if (counted.must_fail) {
+        return failed(EACCES, -1);
+    }
+    const int fd = real_openat(dir, path, flags, mode);
+    after(counted);
+    return fd;
+}
+
+int mkostemp(char* pattern, int flags) {
+    VORNHALL_REAL(mkostemp);
+    const Counted counted = count_path(Call::Open, pattern, true);
+    if (counted.must_fail) {
+        return failed(EACCES, -1);
+    }
+    const int fd = real_mkostemp(pattern, flags);
+    after(counted);
+    return fd;
+}
+
+int mkstemp(char* pattern) {
+    VORNHALL_REAL(mkstemp);
+    const Counted counted = count_path(Call::Open, pattern, true);
+    if (counted.must_fail) {
+        return failed(EACCES, -1);
+    }
+    const int fd = real_mkstemp(pattern);
+    after(counted);
+    return fd;
+}
+
+ssize_t write(int fd, const void* bytes, size_t size) {
+    VORNHALL_REAL(write);
+    Counted counted;
+    if (is_active.load(std::memory_order_acquire) && !is_in_hook) {
+        const FdKind kind = kind_of(fd);
+        if (kind == FdKind::File) {
+            counted = count_fd(Call::Write, fd);
+        } else if (kind == FdKind::Socket) {
+            counted = count_fd(Call::Send, fd);
+        }
+    }
+    if (counted.must_fail) {
+        return failed(kind_of(fd) == FdKind::Socket ? ECONNRESET : ENOSPC, ssize_t{-1});
+    }
+    const ssize_t written = real_write(fd, bytes, size);
+    after(counted);
+    return written;
+}
+
+ssize_t read(int fd, void* bytes, size_t size) {
+    VORNHALL_REAL(read);
+    Counted counted;
+    if (is_active.load(std::memory_order_acquire) && !is_in_hook && kind_of(fd) == FdKind::Socket) {
+        counted = count_fd(Call::Receive, fd);
+    }
+    if (counted.must_fail) {
+        return failed(ECONNRESET, ssize_t{-1});
+    }
+    const ssize_t got = real_read(fd, bytes, size);
+    after(counted);
+    return got;
+}
+
+int fsync(int fd) {
+    VORNHALL_REAL(fsync);
+    const Counted counted = count_fd(Call::Flush, fd);
+    if (counted.must_fail) {
+        return failed(EIO, -1);
+    }
+    const int result = real_fsync(fd);
+    after(counted);
+    return result;
+}
+
+int fdatasync(int fd) {
+    VORNHALL_REAL(fdatasync);
+    const Counted counted = count_fd(Call::Flush, fd);
+    if (counted.must_fail) {
+        return failed(EIO, -1);
+    }
+    const int result = real_fdatasync(fd);
+    after(counted);
+    return result;
+}
+
+int close(int fd) {
+    VORNHALL_REAL(close);
+    Counted counted;
+    if (is_active.load(std::memory_order_acquire) && !is_in_hook && kind_of(fd) != FdKind::Other) {
+        counted = count_fd(Call::Close, fd);
+    }
+    // NOTE: a failed close still releases the descriptor, as on Linux.
+    const int result = real_close(fd);
+    if (counted.must_fail) {
+        return failed(EIO, -1);
+    }
+    after(counted);
+    return result;
+}
+
+int rename(const char* from, const char* to) noexcept {
+    VORNHALL_REAL(rename);
+    const Counted counted = count_path(Call::Rename, to);
+    if (counted.must_fail) {
+        return failed(EIO, -1);
+    }
+    const int result = real_rename(from, to);
+    after(counted);
+    return result;
+}
+
+int renameat(int from_dir, const char* from, int to_dir, const char* to) noexcept {
+    VORNHALL_REAL(renameat);
+    const Counted counted = count_path(Call::Rename, to);
+    if (counted.must_fail) {
+        return failed(EIO, -1);
+    }
+    const int result = real_renameat(from_dir, from, to_dir, to);
+    after(counted);
+    return result;
+}
+
+int mkdir(const char* path, mode_t mode) noexcept {
+    VORNHALL_REAL(mkdir);
+    const Counted counted = count_path(Call::MakeDir, path);
+    if (counted.must_fail) {
+        return failed(EACCES, -1);
+    }
+    const int result = real_mkdir(path, mode);
+    after(counted);
+    return result;
+}
+
+int unlink(const char* path) noexcept {
+    VORNHALL_REAL(unlink);
+    const Counted counted = count_path(Call::Unlink, path);
+    if (counted.must_fail) {
+        return failed(EIO, -1);
+    }
+    const int result = real_unlink(path);
+    after(counted);
+    return result;
+}
+
+int unlinkat(int dir, const char* path, int flags) noexcept {
+    VORNHALL_REAL(unlinkat);
+    const Counted counted = count_path(Call::Unlink, path);
+    if (counted.must_fail) {
+        return failed(EIO, -1);
+    }
+    const int result = real_unlinkat(dir, path, flags);
+    after(counted);
+    return result;
+}
+
+int fchmod(int fd, mode_t mode) noexcept {
+    VORNHALL_REAL(fchmod);
+    const Counted counted = count_fd(Call::Chmod, fd);
+    if (counted.must_fail) {
+        return failed(EACCES, -1);
+    }
+    const int result = real_fchmod(fd, mode);
+    after(counted);
+    return result;
+}
+
+int socket(int domain, int type, int protocol) noexcept {
+    VORNHALL_REAL(socket);
+    const Counted counted = count_plain(Call::Socket);
+    if (counted.must_fail) {
+        return failed(EMFILE, -1);
+    }
+    const int result = real_socket(domain, type, protocol);
+    after(counted);
+    return result;
+}
+
+int connect(int fd, const sockaddr* address, socklen_t length) {
+    VORNHALL_REAL(connect);
+    const Counted counted = count_plain(Call::Connect);
+    if (counted.must_fail) {
+        return failed(ECONNREFUSED, -1);
+    }
+    const int result = real_connect(fd, address, length);
+    after(counted);
+    return result;
+}
+
+ssize_t send(int fd, const void* bytes, size_t size, int flags) {
+    VORNHALL_REAL(send);
+    const Counted counted = count_plain(Call::Send);
+    if (counted.must_fail) {
+        return failed(ECONNRESET, ssize_t{-1});
+    }
+    const ssize_t result = real_send(fd, bytes, size, flags);
+    after(counted);
+    return result;
+}
+
+ssize_t sendto(int fd, const void* bytes, size_t size, int flags, const sockaddr* to,
+               socklen_t length) {
+    VORNHALL_REAL(sendto);
+    const Counted counted = count_plain(Call::Send);
+    if (counted.must_fail) {
+        return failed(ECONNRESET, ssize_t{-1});
+    }
+    const ssize_t result = real_sendto(fd, bytes, size, flags, to, length);
+    after(counted);
+    return result;
+}
+
+ssize_t sendmsg(int fd, const msghdr* message, int flags) {
+    VORNHALL_REAL(sendmsg);
+    const Counted counted = count_plain(Call::Send);
+    if (counted.must_fail) {
+        return failed(ECONNRESET, ssize_t{-1});
+    }
+    const ssize_t result = real_sendmsg(fd, message, flags);
+    after(counted);
+    return result;
+}
+
+ssize_t recv(int fd, void* bytes, size_t size, int flags) {
+    VORNHALL_REAL(recv);
+    const Counted counted = count_plain(Call::Receive);
+    if (counted.must_fail) {
+        return failed(ECONNRESET, ssize_t{-1});
+    }
+    const ssize_t result = real_recv(fd, bytes, size, flags);
+    after(counted);
+    return result;
+}
+
+ssize_t recvfrom(int fd, void* bytes, size_t size, int flags, sockaddr* from,
+                 socklen_t* length) {
+    VORNHALL_REAL(recvfrom);
+    const Counted counted = count_plain(Call::Receive);
+    if (counted.must_fail) {
+        return failed(ECONNRESET, ssize_t{-1});
+    }
+    const ssize_t result = real_recvfrom(fd, bytes, size, flags, from, length);
+    after(counted);
+    return result;
+}
+
+ssize_t recvmsg(int fd, msghdr* message, int flags) {
+    VORNHALL_REAL(recvmsg);
+    const Counted counted = count_plain(Call::Receive);
+    if (counted.must_fail) {
+        return failed(ECONNRESET, ssize_t{-1});
+    }
+    const ssize_t result = real_recvmsg(fd, message, flags);
+    after(counted);
+    return result;
+}
+
+int getaddrinfo(const char* node, const char* service, const addrinfo* hints,
+                addrinfo** found) {
+    VORNHALL_REAL(getaddrinfo);
+    const Counted counted = count_path(Call::Resolve, node);
+    if (counted.must_fail) {
+        return EAI_FAIL;
+    }
+    const int result = real_getaddrinfo(node, service, hints, found);
+    after(counted);
+    return result;
+}
+
+int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*run)(void*),
+                   void* argument) noexcept {
+    VORNHALL_REAL(pthread_create);
+    const Counted counted = count_plain(Call::Thread);
+    if (counted.must_fail) {
+        return EAGAIN;
+    }
+    const int result = real_pthread_create(thread, attributes, run, argument);
+    after(counted);
+    return result;
+}
+
+}  // extern "C"
+
+// --- The replaced allocation functions ---
+
+void* operator new(std::size_t size) { return allocate(size, true); }
+void* operator new[](std::size_t size) { return allocate(size, true); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return allocate(size, false);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    return allocate(size, false);
+}
+void* operator new(std::size_t size, std::align_val_t alignment) {
+    return allocate_aligned(size, alignment, true);
+}
+void* operator new[](std::size_t size, std::align_val_t alignment) {
+    return allocate_aligned(size, alignment, true);
+}
+void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
+    return allocate_aligned(size, alignment, false);
+}
+void* operator new[](std::size_t size, std::align_val_t alignment,
+                     const std::nothrow_t&) noexcept {
+    return allocate_aligned(size, alignment, false);
+}
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete[](void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete(void* memory, std::align_val_t) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::align_val_t) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t, std::align_val_t) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::size_t, std::align_val_t) noexcept {
+    std::free(memory);
+}
