@@ -269,13 +269,22 @@ std::expected<void, std::string> swap_executable(const std::filesystem::path& ex
     };
     std::error_code ignored;
     std::filesystem::remove(old, ignored);
+    // NOTE: with "old" a second name of the executable, renaming the executable to it leaves
+    // both names in place, so a process killed between the two renames still finds the old
+    // program at the executable's path; the second rename then replaces it in one step.
+    // Without hard links the plain renames are all there is.
+    std::filesystem::create_hard_link(executable, old, ignored);
     if (std::error_code moved = move(executable, old)) {
+        std::filesystem::remove(old, ignored);
         return give_up(moved.message());
     }
     if (std::error_code placed = move(fresh, executable)) {
         // NOTE: putting the old program back is all that is left to try; the placing error is
         // reported.
         (void)move(old, executable);
+        if (std::filesystem::equivalent(old, executable, ignored)) {
+            std::filesystem::remove(old, ignored);
+        }
         return give_up(placed.message());
     }
     return {};

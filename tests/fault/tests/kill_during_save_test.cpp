@@ -1,0 +1,284 @@
+// Kills a helper process in the middle of saves: right after each file call of a save (through
+// the interposer) and at seeded random moments while it saves over and over. After every kill
+// the target holds the whole old or the whole new content, its reader takes it, the writer's
+// permissions hold, and the next save leaves no temporary behind.
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <random>
+#include <span>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "engine/core/atomic_file.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/panic.hpp"
+#include "engine/tests/support/environment.hpp"
+#include "engine/tests/support/temp_dir.hpp"
+#include "client/play/settings/settings_file.hpp"
+#include "client/src/account/session.hpp"
+#include "client/src/config_files.hpp"
+#include "client/src/crash_report.hpp"
+#include "client/src/remote_assets.hpp"
+#include "client/src/self_update.hpp"
+#include "session/replay.hpp"
+#include "tests/fault/fault_injection.hpp"
+
+namespace vornhall::test::fault {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::span<const std::uint8_t> bytes_of(const std::string& text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+constexpr fs::perms owner_only = fs::perms::owner_read | fs::perms::owner_write;
+
+/// One writer: its target, a save of content 0 or 1, and what those contents are.
+struct Writer {
+    std::string name;
+    fs::path target;
+    std::function<void(int which)> save;
+    /// Whether the target's bytes are the complete content `which`.
+    std::function<bool(const std::string& now, int which)> is_content;
+    /// Whether the writer's reader takes the bytes.
+    std::function<bool(const std::string& now)> reads;
+    /// The permission bits the writer keeps, if it sets them.
+    std::optional<fs::perms> permissions;
+};
+
+/// Which of the two contents the target holds, or -1 when neither (torn or missing).
+int content_of(const Writer& writer) {
+    const std::string now = read_file(writer.target);
+    for (int which : {0, 1}) {
+        if (writer.is_content(now, which)) {
+            return which;
+        }
+    }
+    return -1;
+}
+
+std::vector<fs::path> temporaries_in(const fs::path& folder) {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with(".") && name.find(".tmp-") != std::string::npos) {
+            found.push_back(entry.path());
+        }
+    }
+    return found;
+}
+
+/// Runs `save` in a child process, killed with SIGKILL after its `kill_after`th file call or,
+/// when 0, saving over and over until the parent kills it after `delay`.
+void save_in_child(const std::function<void()>& save, std::uint64_t kill_after,
+                   std::chrono::microseconds delay) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (kill_after != 0) {
+            FaultRegion region({.calls = file_calls, .kill_after = kill_after});
+            save();
+        } else {
+            for (;;) {
+                save();
+            }
+        }
+        ::_exit(0);
+    }
+    if (kill_after == 0) {
+        std::this_thread::sleep_for(delay);
+        ::kill(child, SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    if (kill_after == 0) {
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    }
+}
+
+/// Checks the target after a kill, then saves once unharmed (after ageing what the kill left)
+/// and checks that no temporary is left; returns the content the target then holds.
+int check_after_kill(const Writer& writer, const std::string& moment) {
+    SCOPED_TRACE(writer.name + ", killed " + moment);
+    const int held = content_of(writer);
+    EXPECT_NE(held, -1) << "torn: " << read_file(writer.target).size() << " bytes";
+    EXPECT_TRUE(writer.reads(read_file(writer.target)));
+    if (writer.permissions) {
+        EXPECT_EQ(fs::status(writer.target).permissions() & fs::perms::mask, *writer.permissions);
+    }
+    for (const fs::path& left : temporaries_in(writer.target.parent_path())) {
+        fs::last_write_time(left, fs::file_time_type::clock::now() - std::chrono::minutes(2));
+    }
+    const int next = held == 1 ? 0 : 1;
+    writer.save(next);
+    EXPECT_EQ(content_of(writer), next);
+    EXPECT_TRUE(temporaries_in(writer.target.parent_path()).empty());
+    return next;
+}
+
+/// Kills saves of `writer` after each of their file calls, then at seeded random moments.
+void kill_during_saves(const Writer& writer) {
+    SCOPED_TRACE(writer.name);
+    writer.save(0);
+    ASSERT_EQ(content_of(writer), 0);
+    std::uint64_t calls = 0;
+    {
+        FaultRegion region({.calls = file_calls});
+        writer.save(1);
+        calls = region.count();
+    }
+    ASSERT_EQ(content_of(writer), 1);
+    ASSERT_GT(calls, 4u);
+    int held = 1;
+    for (std::uint64_t k = 1; k <= calls; ++k) {
+        const int next = held == 1 ? 0 : 1;
+        save_in_child([&] { writer.save(next); }, k, {});
+        held = check_after_kill(writer, "after file call " + std::to_string(k));
+        if (::testing::Test::HasFailure()) {
+            return;
+        }
+    }
+    std::mt19937 random(20261227);
+    std::uniform_int_distribution<int> delay_us(0, 4000);
+    for (int run = 0; run < 12; ++run) {
+        const int first = held == 1 ? 0 : 1;
+        int which = first;
+        const std::chrono::microseconds delay(delay_us(random));
+        save_in_child([&] { writer.save(which); which = 1 - which; }, 0, delay);
+        held = check_after_kill(writer, "after " + std::to_string(delay.count()) + " us");
+        if (::testing::Test::HasFailure()) {
+            return;
+        }
+    }
+}
+
+class KillDuringSave : public ::testing::Test {
+public:
+    KillDuringSave() {
+        setenv("APPDATA", (home / "config").c_str(), 1);
+        setenv("LOCALAPPDATA", (home / "cache").c_str(), 1);
+        log::set_console_enabled(false);
+    }
+    ~KillDuringSave() override { log::set_console_enabled(true); }
+
+    ScopedEnvironment environment{"APPDATA", "LOCALAPPDATA", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"};
+    TempDir home;
+    /// Two contents of different sizes (the second over 64 KiB).
+    const std::string contents[2] = {"a short first content\n",
+                                     std::string(100'000, 'b') + "\nthe end\n"};
+
+    /// A writer of raw bytes whose reader is byte equality.
+    Writer byte_writer(std::string name, fs::path target, std::function<void(int)> save) {
+        return {std::move(name), std::move(target), std::move(save),
+                [this](const std::string& now, int which) { return now == contents[which]; },
+                [](const std::string&) { return true; }, std::nullopt};
+    }
+};
+
+TEST_F(KillDuringSave, TheAtomicWriter) {
+    const fs::path target = home / "plain" / "file.bin";
+    ASSERT_TRUE(create_parent_dirs(target).has_value());
+    kill_during_saves(byte_writer("write_file_atomic", target, [&](int which) {
+        (void)write_file_atomic(target, contents[which]);
+    }));
+}
+
+TEST_F(KillDuringSave, TheSettingsFile) {
+    play::Settings settings[2];
+    settings[1].ui_scale = 1.25f;
+    kill_during_saves({"settings", home / "config" / "vornhall" / "settings.ron",
+                       [&](int which) {
+                           (void)client::write_config_file("settings",
+                                                           play::write_settings(settings[which]));
+                       },
+                       [&](const std::string& now, int which) {
+                           return now == play::write_settings(settings[which]);
+                       },
+                       [](const std::string& now) { return play::read_settings(now).has_value(); },
+                       owner_only});
+}
+
+TEST_F(KillDuringSave, TheSessionFile) {
+    account::Session sessions[2] = {
+        {"first-token", 1'700'000'000, {std::string("ann@example.com"), "Ann", true},
+         "http://127.0.0.1:8080"},
+        {std::string(600, 't'), 1'800'000'000, {std::string("ann@example.com"), "Ann", true},
+         "http://127.0.0.1:8080"}};
+    kill_during_saves({"session", home / "config" / "vornhall" / "session.ron",
+                       [&](int which) { account::write_session_files(sessions[which]); },
+                       [&](const std::string& now, int which) {
+                           return now == account::write_session(sessions[which]);
+                       },
+                       [](const std::string& now) { return account::read_session(now).has_value(); },
+                       owner_only});
+}
+
+TEST_F(KillDuringSave, TheKeptHeroFile) {
+    const std::string classes[2] = {"mage", std::string(300, 'w')};
+    kill_during_saves({"hero", home / "config" / "vornhall" / "hero.ron",
+                       [&](int which) { account::keep_selected_hero("ann@example.com", classes[which]); },
+                       [&](const std::string& now, int which) {
+                           return now == account::write_kept({"ann@example.com", classes[which]});
+                       },
+                       [](const std::string& now) { return account::read_kept(now).has_value(); },
+                       owner_only});
+}
+
+TEST_F(KillDuringSave, TheRecordingFile) {
+    const fs::path target = home / "cache" / "vornhall" / "replays" / "match.rec";
+    kill_during_saves(byte_writer("recording", target, [&](int which) {
+        (void)session::write_recording_file(target, bytes_of(contents[which]));
+    }));
+}
+
+TEST_F(KillDuringSave, TheCrashReport) {
+    const fs::path target = home / "cache" / "vornhall" / std::string(client::crash_report_file);
+    ASSERT_TRUE(create_parent_dirs(target).has_value());
+    const PanicInfo panics[2] = {{"client/src/main.cpp", 1, 1, std::string("first")},
+                                 {"client/src/main.cpp", 2, 2, std::string(900, 's')}};
+    kill_during_saves({"crash report", target,
+                       [&](int which) { client::write_crash_report(panics[which]); },
+                       [&](const std::string& now, int which) {
+                           const auto json = nlohmann::json::parse(now, nullptr, false);
+                           return json.is_object() &&
+                                  json.value("message", "") == panics[which].description();
+                       },
+                       [](const std::string& now) {
+                           return nlohmann::json::parse(now, nullptr, false).is_object();
+                       },
+                       owner_only});
+}
+
+TEST_F(KillDuringSave, ACachedAssetFile) {
+    const fs::path target = home / "cache" / "vornhall" / "assets" / "models" / "hero.model";
+    kill_during_saves(byte_writer("asset", target, [&](int which) {
+        client::keep_asset_file(target, bytes_of(contents[which]));
+    }));
+}
+
+TEST_F(KillDuringSave, TheDownloadedExecutable) {
+    const fs::path target = home / "game" / "vornhall";
+    ASSERT_TRUE(create_parent_dirs(target).has_value());
+    ASSERT_TRUE(write_file_atomic(target, contents[1], fs::perms::owner_all).has_value());
+    Writer writer = byte_writer("executable", target, [&](int which) {
+        (void)client::install_update(target, bytes_of(contents[which]));
+    });
+    writer.permissions = fs::perms::owner_all;
+    kill_during_saves(writer);
+}
+
+}  // namespace
+}  // namespace vornhall::test::fault
