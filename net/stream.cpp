@@ -145,9 +145,19 @@ asio::awaitable<std::expected<NetStream, NetError>> open_stream(ServerAddress ad
             resolver.cancel();
             socket.close(ignored);
         });
-        const tcp::resolver::results_type endpoints = co_await resolver.async_resolve(
-            address.host, std::to_string(address.port), tcp::resolver::numeric_service,
-            asio::redirect_error(asio::use_awaitable, ec));
+        boost::system::error_code literal_ec;
+        const asio::ip::address literal = asio::ip::make_address(address.host, literal_ec);
+        tcp::resolver::results_type endpoints;
+        if (!literal_ec) {
+            // NOTE: an address given as numbers needs no resolver, and so no resolver thread
+            // that could fail to start (Asio ends the program then).
+            endpoints = tcp::resolver::results_type::create(
+                tcp::endpoint(literal, address.port), address.host, std::to_string(address.port));
+        } else {
+            endpoints = co_await resolver.async_resolve(
+                address.host, std::to_string(address.port), tcp::resolver::numeric_service,
+                asio::redirect_error(asio::use_awaitable, ec));
+        }
         if (!deadline.expired() && !ec) {
             if (endpoints.empty()) {
                 co_return std::unexpected(connect_error(fmt::format(

@@ -41,8 +41,13 @@ std::atomic<Call> failed_kind{Call::Open};
 std::atomic<std::size_t> trace_length{0};
 TraceSlot trace_slots[max_trace];
 
+std::atomic<bool> is_region_scoped{false};
+
 // Set while a hook does its own bookkeeping, so nothing it calls is counted.
 thread_local bool is_in_hook = false;
+// Set on the region's own thread and on the threads started from such threads while a region
+// lives (see `ThreadScope::Region`).
+thread_local bool is_region_thread = false;
 
 template <class F>
 F real(const char* name) {
@@ -96,7 +101,8 @@ struct Counted {
 template <class Describe>
 Counted count_call(Call kind, bool is_exclusive, Describe describe) {
     if (!is_active.load(std::memory_order_acquire) || is_in_hook ||
-        (counted_calls.load(std::memory_order_relaxed) & mask_of(kind)) == 0) {
+        (counted_calls.load(std::memory_order_relaxed) & mask_of(kind)) == 0 ||
+        (is_region_scoped.load(std::memory_order_relaxed) && !is_region_thread)) {
         return {};
     }
     is_in_hook = true;
@@ -179,6 +185,19 @@ void* allocate_aligned(std::size_t size, std::align_val_t alignment, bool may_th
     return memory;
 }
 
+/// What a thread started from a region thread runs, handed over to `start_region_thread`.
+struct ThreadStart {
+    void* (*run)(void*) = nullptr;
+    void* argument = nullptr;
+};
+
+void* start_region_thread(void* handed) {
+    const ThreadStart start = *static_cast<ThreadStart*>(handed);
+    std::free(handed);
+    is_region_thread = true;
+    return start.run(start.argument);
+}
+
 }  // namespace
 
 std::string_view call_name(Call call) {
@@ -196,10 +215,15 @@ FaultRegion::FaultRegion(FaultPlan plan) {
     fail_index.store(plan.fail_at);
     kill_index.store(plan.kill_after);
     is_tracing.store(plan.is_tracing);
+    is_region_scoped.store(plan.threads == ThreadScope::Region);
+    is_region_thread = true;
     is_active.store(true, std::memory_order_release);
 }
 
-FaultRegion::~FaultRegion() { is_active.store(false, std::memory_order_release); }
+FaultRegion::~FaultRegion() {
+    is_active.store(false, std::memory_order_release);
+    is_region_thread = false;
+}
 
 std::uint64_t FaultRegion::count() const { return counter.load(); }
 bool FaultRegion::has_failed() const { return did_fail.load(); }
@@ -547,7 +571,21 @@ int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*
     if (counted.must_fail) {
         return EAGAIN;
     }
-    const int result = real_pthread_create(thread, attributes, run, argument);
+    int result = 0;
+    if (is_active.load(std::memory_order_acquire) && is_region_thread) {
+        // NOTE: malloc, not new: the hand-over must not count as the path's allocation.
+        auto* start = static_cast<ThreadStart*>(std::malloc(sizeof(ThreadStart)));
+        if (start == nullptr) {
+            return EAGAIN;
+        }
+        *start = {run, argument};
+        result = real_pthread_create(thread, attributes, start_region_thread, start);
+        if (result != 0) {
+            std::free(start);
+        }
+    } else {
+        result = real_pthread_create(thread, attributes, run, argument);
+    }
     after(counted);
     return result;
 }

@@ -59,6 +59,15 @@ inline constexpr CallMask all_calls = (CallMask{1} << call_kind_count) - 1;
 /// The name of a call kind ("open", "write", ...).
 [[nodiscard]] std::string_view call_name(Call call);
 
+/// Which threads' calls a region counts.
+enum class ThreadScope : std::uint8_t {
+    /// Every thread of the process (a runtime started before the region included).
+    All,
+    /// The thread that made the region and the threads started from those while it lives
+    /// (so loopback servers started before it are left alone).
+    Region,
+};
+
 /// What a region does to the calls it counts.
 struct FaultPlan {
     /// The kinds counted. Default: all.
@@ -69,6 +78,8 @@ struct FaultPlan {
     std::uint64_t kill_after = 0;
     /// Whether to keep a trace of the counted calls (up to `max_trace`). Default false.
     bool is_tracing = false;
+    /// Whose calls count. Default: every thread's.
+    ThreadScope threads = ThreadScope::All;
 };
 
 /// One traced call: its kind and the file or folder it touched ("" when none).

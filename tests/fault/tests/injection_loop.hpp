@@ -30,14 +30,18 @@ struct Injected {
 
 /// Runs `run()` with the Nth call of `calls` failing, for N = 1, 2, ... until a run makes
 /// fewer than N such calls; `check(injected)` follows each run, outside the region. An
-/// exception out of `run` fails the test. Returns the number of calls of the unharmed run.
+/// exception out of `run` fails the test. `base` gives the rest of each run's plan (its
+/// threads). Returns the number of calls of the unharmed run.
 template <class Run, class Check>
-std::uint64_t fail_each_call(CallMask calls, Run run, Check check,
+std::uint64_t fail_each_call(CallMask calls, Run run, Check check, FaultPlan base = {},
                              std::uint64_t max_runs = 50'000) {
     for (std::uint64_t n = 1; n <= max_runs; ++n) {
         Injected injected{n, false, Call::Open, {}};
         {
-            FaultRegion region({.calls = calls, .fail_at = n});
+            FaultPlan plan = base;
+            plan.calls = calls;
+            plan.fail_at = n;
+            FaultRegion region(plan);
             try {
                 run();
             } catch (const std::exception& thrown) {

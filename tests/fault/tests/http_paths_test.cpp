@@ -1,0 +1,150 @@
+// The HTTP client with each of its socket, name resolution and thread calls failing in turn,
+// over plain TCP and TLS, against a loopback server answering with a chunked gzip body: every
+// run ends in time with exactly one result, which is the whole body or a classified error, and
+// nothing escapes.
+
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <zlib.h>
+
+#include "engine/core/log.hpp"
+#include "net/http.hpp"
+#include "net/tests/loopback.hpp"
+#include "tests/fault/tests/injection_loop.hpp"
+
+namespace vornhall::test::fault {
+namespace {
+
+using net::testing::PeerConnection;
+using net::testing::ScriptedServer;
+
+std::string gzip(std::string_view plain) {
+    z_stream zs{};
+    deflateInit2(&zs, 6, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&zs, plain.size()) + 64, '\0');
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.data()));
+    zs.avail_in = static_cast<uInt>(plain.size());
+    zs.next_out = reinterpret_cast<Bytef*>(out.data());
+    zs.avail_out = static_cast<uInt>(out.size());
+    deflate(&zs, Z_FINISH);
+    out.resize(zs.total_out);
+    deflateEnd(&zs);
+    return out;
+}
+
+/// `body` in chunks of at most 700 bytes.
+std::string chunked(std::string_view body) {
+    std::string out;
+    while (!body.empty()) {
+        const std::string_view piece = body.substr(0, 700);
+        char size[16];
+        std::snprintf(size, sizeof size, "%zx\r\n", piece.size());
+        out += size;
+        out += piece;
+        out += "\r\n";
+        body.remove_prefix(piece.size());
+    }
+    return out + "0\r\n\r\n";
+}
+
+std::string served_text() {
+    std::string text;
+    for (int line = 0; line < 400; ++line) {
+        text += "line " + std::to_string(line * 7919 % 1000) + " of the served text\n";
+    }
+    return text;
+}
+
+/// Answers every request with `text`, gzip-encoded and chunked.
+ScriptedServer::Script answer_gzip_chunked(std::string text) {
+    return [answer = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Encoding: gzip\r\n"
+                     "Transfer-Encoding: chunked\r\n\r\n" +
+                     chunked(gzip(text))](PeerConnection& c) {
+        (void)c.read_request_head();
+        c.write(answer);
+    };
+}
+
+/// Runs one GET of `url` with each client call failing in turn.
+void check_http_request(const std::string& url, const std::string& text) {
+    net::HttpTimeouts timeouts;
+    timeouts.read = std::chrono::seconds(2);
+    timeouts.stream.connect = std::chrono::seconds(2);
+    timeouts.stream.handshake = std::chrono::seconds(2);
+    std::optional<std::optional<std::expected<net::HttpAnswer, net::NetError>>> result;
+    int results = 0;
+    const std::uint64_t calls = fail_each_call(
+        // NOTE: allocations are left out: Boost 1.74's coroutine frames end the program when
+        // one can't be allocated, below anything the client could catch.
+        network_calls,
+        [&] {
+            result.reset();
+            results = 0;
+            const net::HttpRequest request{net::HttpMethod::Get, "/text", {}, {}};
+            const net::HttpProgress ignore = [](std::uint64_t, std::optional<std::uint64_t>) {};
+            result = net::testing::run_bounded(
+                net::http_request(url, request, "*/*", ignore, timeouts), std::chrono::seconds(20));
+            ++results;
+        },
+        [&](const Injected& injected) {
+            SCOPED_TRACE(injected.describe());
+            if (!injected.escaped.empty()) {
+                return;
+            }
+            ASSERT_EQ(results, 1);
+            ASSERT_TRUE(result && *result) << "the request did not end in time";
+            const std::expected<net::HttpAnswer, net::NetError>& answer = **result;
+            if (answer) {
+                EXPECT_EQ(answer->status, 200);
+                EXPECT_TRUE(answer->body == text) << "a wrong body of " << answer->body.size();
+            } else {
+                EXPECT_NE(net::describe_net_error(answer.error()), "");
+                EXPECT_FALSE(std::holds_alternative<net::NetTooLarge>(answer.error()))
+                    << net::describe_net_error(answer.error());
+            }
+            if (!injected.has_failed) {
+                EXPECT_TRUE(answer.has_value()) << net::describe_net_error(answer.error());
+            }
+        },
+        FaultPlan{.threads = ThreadScope::Region});
+    EXPECT_GT(calls, 4u);
+}
+
+class HttpPaths : public ::testing::Test {
+protected:
+    // NOTE: the test authority must be in SSL_CERT_FILE before the first secure connection.
+    void SetUp() override {
+        (void)net::testing::test_ca();
+        log::set_console_enabled(false);
+        // NOTE: the loopback server writes to connections the failing client has dropped.
+        ::signal(SIGPIPE, SIG_IGN);
+    }
+    void TearDown() override { log::set_console_enabled(true); }
+};
+
+TEST_F(HttpPaths, PlainChunkedGzip) {
+    const std::string text = served_text();
+    ScriptedServer server(answer_gzip_chunked(text));
+    check_http_request(server.url() + "/", text);
+}
+
+TEST_F(HttpPaths, SecureChunkedGzip) {
+    const std::string text = served_text();
+    SSL_CTX* tls = net::testing::server_tls("DNS:localhost,IP:127.0.0.1");
+    {
+        ScriptedServer server(answer_gzip_chunked(text), tls);
+        check_http_request(server.url("https"), text);
+    }
+    SSL_CTX_free(tls);
+}
+
+}  // namespace
+}  // namespace vornhall::test::fault
