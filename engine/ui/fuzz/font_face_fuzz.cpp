@@ -13,9 +13,18 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace vornhall::ui;
-    TextEngine engine;
+    // NOTE: starting the font engine costs far more than most inputs; one engine serves a few
+    // dozen inputs (it keeps every face it loaded) before a fresh one takes over.
+    static std::unique_ptr<TextEngine> kept;
+    static int faces = 0;
+    if (!kept || faces == 32) {
+        kept = std::make_unique<TextEngine>();
+        faces = 0;
+    }
+    TextEngine& engine = *kept;
     auto bytes = std::make_shared<const std::vector<std::uint8_t>>(data, data + size);
     const auto face = engine.load_face(bytes);
+    ++faces;
     if (!face) {
         return 0;
     }
