@@ -6,15 +6,16 @@
 #include <thread>
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include "net/failure.hpp"
 #include "net/http.hpp"
+#include "net/tests/gzip.hpp"
 #include "net/tests/loopback.hpp"
 
 namespace vornhall::net {
 namespace {
 
+using testing::gzip_file_bytes;
 using testing::Nginx;
 using testing::PeerConnection;
 using testing::run_bounded;
@@ -65,20 +66,6 @@ std::string make_binary(std::size_t size) {
         c = static_cast<char>(random());
     }
     return data;
-}
-
-std::string gzip_file_bytes(std::string_view plain) {
-    z_stream zs{};
-    deflateInit2(&zs, 9, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&zs, plain.size()) + 64, '\0');
-    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.data()));
-    zs.avail_in = static_cast<uInt>(plain.size());
-    zs.next_out = reinterpret_cast<Bytef*>(out.data());
-    zs.avail_out = static_cast<uInt>(out.size());
-    deflate(&zs, Z_FINISH);
-    out.resize(zs.total_out);
-    deflateEnd(&zs);
-    return out;
 }
 
 /// The raw answer head nginx gives for `path` (to check which framing a test exercises).

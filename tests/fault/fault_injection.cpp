@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <optional>
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -248,145 +249,123 @@ std::vector<TracedCall> FaultRegion::trace() const {
 
 using namespace vornhall::test::fault;
 
+namespace {
+
+// Makes the counted call fail with `error` and `failure` when planned, else runs it for real
+// (and kills the process after it when planned).
+template <class Result, class Real>
+Result pass_or_fail(const Counted& counted, int error, Result failure, Real real) {
+    if (counted.must_fail) {
+        return failed(error, failure);
+    }
+    const Result result = real();
+    after(counted);
+    return result;
+}
+
+// The mode an open passes on: present only when it may create the file.
+mode_t mode_of(int flags, va_list& args) {
+    if ((flags & O_CREAT) == 0 && (flags & O_TMPFILE) != O_TMPFILE) {
+        return 0;
+    }
+    return static_cast<mode_t>(va_arg(args, int));
+}
+
+// The call kind of a write or read on `fd`: `on_file` on a regular file, `on_socket` on a
+// socket, none (not counted) on anything else or outside a region.
+std::optional<Call> io_kind(int fd, std::optional<Call> on_file, Call on_socket) {
+    if (!is_active.load(std::memory_order_acquire) || is_in_hook) {
+        return std::nullopt;
+    }
+    switch (kind_of(fd)) {
+        case FdKind::File:
+            return on_file;
+        case FdKind::Socket:
+            return on_socket;
+        case FdKind::Other:
+            break;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 extern "C" {
 
 int open(const char* path, int flags, ...) {
     VORNHALL_REAL(open);
-    mode_t mode = 0;
-    if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
-        va_list args;
-        va_start(args, flags);
-        mode = static_cast<mode_t>(va_arg(args, int));
-        va_end(args);
-    }
-    const Counted counted = count_path(Call::Open, path, is_exclusive_create(flags));
-    if (counted.must_fail) {
-        return failed(EACCES, -1);
-    }
-    const int fd = real_open(path, flags, mode);
-    after(counted);
-    return fd;
+    va_list args;
+    va_start(args, flags);
+    const mode_t mode = mode_of(flags, args);
+    va_end(args);
+    return pass_or_fail(count_path(Call::Open, path, is_exclusive_create(flags)), EACCES, -1,
+                        [&] { return real_open(path, flags, mode); });
 }
 
 int open64(const char* path, int flags, ...) {
     VORNHALL_REAL(open64);
-    mode_t mode = 0;
-    if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
-        va_list args;
-        va_start(args, flags);
-        mode = static_cast<mode_t>(va_arg(args, int));
-        va_end(args);
-    }
-    const Counted counted = count_path(Call::Open, path, is_exclusive_create(flags));
-    if (counted.must_fail) {
-        return failed(EACCES, -1);
-    }
-    const int fd = real_open64(path, flags, mode);
-    after(counted);
-    return fd;
+    va_list args;
+    va_start(args, flags);
+    const mode_t mode = mode_of(flags, args);
+    va_end(args);
+    return pass_or_fail(count_path(Call::Open, path, is_exclusive_create(flags)), EACCES, -1,
+                        [&] { return real_open64(path, flags, mode); });
 }
 
 int openat(int dir, const char* path, int flags, ...) {
     VORNHALL_REAL(openat);
-    mode_t mode = 0;
-    if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
-        va_list args;
-        va_start(args, flags);
-        mode = static_cast<mode_t>(va_arg(args, int));
-        va_end(args);
-    }
-    const Counted counted = count_path(Call::Open, path, is_exclusive_create(flags));
-    if (counted.must_fail) {
-        return failed(EACCES, -1);
-    }
-    const int fd = real_openat(dir, path, flags, mode);
-    after(counted);
-    return fd;
+    va_list args;
+    va_start(args, flags);
+    const mode_t mode = mode_of(flags, args);
+    va_end(args);
+    return pass_or_fail(count_path(Call::Open, path, is_exclusive_create(flags)), EACCES, -1,
+                        [&] { return real_openat(dir, path, flags, mode); });
 }
 
 int mkostemp(char* pattern, int flags) {
     VORNHALL_REAL(mkostemp);
-    const Counted counted = count_path(Call::Open, pattern, true);
-    if (counted.must_fail) {
-        return failed(EACCES, -1);
-    }
-    const int fd = real_mkostemp(pattern, flags);
-    after(counted);
-    return fd;
+    return pass_or_fail(count_path(Call::Open, pattern, true), EACCES, -1,
+                        [&] { return real_mkostemp(pattern, flags); });
 }
 
 int mkstemp(char* pattern) {
     VORNHALL_REAL(mkstemp);
-    const Counted counted = count_path(Call::Open, pattern, true);
-    if (counted.must_fail) {
-        return failed(EACCES, -1);
-    }
-    const int fd = real_mkstemp(pattern);
-    after(counted);
-    return fd;
+    return pass_or_fail(count_path(Call::Open, pattern, true), EACCES, -1,
+                        [&] { return real_mkstemp(pattern); });
 }
 
 ssize_t write(int fd, const void* bytes, size_t size) {
     VORNHALL_REAL(write);
-    Counted counted;
-    if (is_active.load(std::memory_order_acquire) && !is_in_hook) {
-        const FdKind kind = kind_of(fd);
-        if (kind == FdKind::File) {
-            counted = count_fd(Call::Write, fd);
-        } else if (kind == FdKind::Socket) {
-            counted = count_fd(Call::Send, fd);
-        }
-    }
-    if (counted.must_fail) {
-        return failed(kind_of(fd) == FdKind::Socket ? ECONNRESET : ENOSPC, ssize_t{-1});
-    }
-    const ssize_t written = real_write(fd, bytes, size);
-    after(counted);
-    return written;
+    const std::optional<Call> kind = io_kind(fd, Call::Write, Call::Send);
+    const Counted counted = kind ? count_fd(*kind, fd) : Counted{};
+    return pass_or_fail(counted, kind == Call::Send ? ECONNRESET : ENOSPC, ssize_t{-1},
+                        [&] { return real_write(fd, bytes, size); });
 }
 
 ssize_t read(int fd, void* bytes, size_t size) {
     VORNHALL_REAL(read);
-    Counted counted;
-    if (is_active.load(std::memory_order_acquire) && !is_in_hook && kind_of(fd) == FdKind::Socket) {
-        counted = count_fd(Call::Receive, fd);
-    }
-    if (counted.must_fail) {
-        return failed(ECONNRESET, ssize_t{-1});
-    }
-    const ssize_t got = real_read(fd, bytes, size);
-    after(counted);
-    return got;
+    // NOTE: reads of files are not among the calls that fail; reads of sockets are.
+    const std::optional<Call> kind = io_kind(fd, std::nullopt, Call::Receive);
+    const Counted counted = kind ? count_fd(*kind, fd) : Counted{};
+    return pass_or_fail(counted, ECONNRESET, ssize_t{-1},
+                        [&] { return real_read(fd, bytes, size); });
 }
 
 int fsync(int fd) {
     VORNHALL_REAL(fsync);
-    const Counted counted = count_fd(Call::Flush, fd);
-    if (counted.must_fail) {
-        return failed(EIO, -1);
-    }
-    const int result = real_fsync(fd);
-    after(counted);
-    return result;
+    return pass_or_fail(count_fd(Call::Flush, fd), EIO, -1, [&] { return real_fsync(fd); });
 }
 
 int fdatasync(int fd) {
     VORNHALL_REAL(fdatasync);
-    const Counted counted = count_fd(Call::Flush, fd);
-    if (counted.must_fail) {
-        return failed(EIO, -1);
-    }
-    const int result = real_fdatasync(fd);
-    after(counted);
-    return result;
+    return pass_or_fail(count_fd(Call::Flush, fd), EIO, -1, [&] { return real_fdatasync(fd); });
 }
 
 int close(int fd) {
     VORNHALL_REAL(close);
-    Counted counted;
-    if (is_active.load(std::memory_order_acquire) && !is_in_hook && kind_of(fd) != FdKind::Other) {
-        counted = count_fd(Call::Close, fd);
-    }
+    const bool is_counted =
+        is_active.load(std::memory_order_acquire) && !is_in_hook && kind_of(fd) != FdKind::Other;
+    const Counted counted = is_counted ? count_fd(Call::Close, fd) : Counted{};
     // NOTE: a failed close still releases the descriptor, as on Linux.
     const int result = real_close(fd);
     if (counted.must_fail) {
@@ -398,164 +377,95 @@ int close(int fd) {
 
 int rename(const char* from, const char* to) noexcept {
     VORNHALL_REAL(rename);
-    const Counted counted = count_path(Call::Rename, to);
-    if (counted.must_fail) {
-        return failed(EIO, -1);
-    }
-    const int result = real_rename(from, to);
-    after(counted);
-    return result;
+    return pass_or_fail(count_path(Call::Rename, to), EIO, -1,
+                        [&] { return real_rename(from, to); });
 }
 
 int renameat(int from_dir, const char* from, int to_dir, const char* to) noexcept {
     VORNHALL_REAL(renameat);
-    const Counted counted = count_path(Call::Rename, to);
-    if (counted.must_fail) {
-        return failed(EIO, -1);
-    }
-    const int result = real_renameat(from_dir, from, to_dir, to);
-    after(counted);
-    return result;
+    return pass_or_fail(count_path(Call::Rename, to), EIO, -1,
+                        [&] { return real_renameat(from_dir, from, to_dir, to); });
 }
 
 int mkdir(const char* path, mode_t mode) noexcept {
     VORNHALL_REAL(mkdir);
-    const Counted counted = count_path(Call::MakeDir, path);
-    if (counted.must_fail) {
-        return failed(EACCES, -1);
-    }
-    const int result = real_mkdir(path, mode);
-    after(counted);
-    return result;
+    return pass_or_fail(count_path(Call::MakeDir, path), EACCES, -1,
+                        [&] { return real_mkdir(path, mode); });
 }
 
 int unlink(const char* path) noexcept {
     VORNHALL_REAL(unlink);
-    const Counted counted = count_path(Call::Unlink, path);
-    if (counted.must_fail) {
-        return failed(EIO, -1);
-    }
-    const int result = real_unlink(path);
-    after(counted);
-    return result;
+    return pass_or_fail(count_path(Call::Unlink, path), EIO, -1,
+                        [&] { return real_unlink(path); });
 }
 
 int unlinkat(int dir, const char* path, int flags) noexcept {
     VORNHALL_REAL(unlinkat);
-    const Counted counted = count_path(Call::Unlink, path);
-    if (counted.must_fail) {
-        return failed(EIO, -1);
-    }
-    const int result = real_unlinkat(dir, path, flags);
-    after(counted);
-    return result;
+    return pass_or_fail(count_path(Call::Unlink, path), EIO, -1,
+                        [&] { return real_unlinkat(dir, path, flags); });
 }
 
 int fchmod(int fd, mode_t mode) noexcept {
     VORNHALL_REAL(fchmod);
-    const Counted counted = count_fd(Call::Chmod, fd);
-    if (counted.must_fail) {
-        return failed(EACCES, -1);
-    }
-    const int result = real_fchmod(fd, mode);
-    after(counted);
-    return result;
+    return pass_or_fail(count_fd(Call::Chmod, fd), EACCES, -1,
+                        [&] { return real_fchmod(fd, mode); });
 }
 
 int socket(int domain, int type, int protocol) noexcept {
     VORNHALL_REAL(socket);
-    const Counted counted = count_plain(Call::Socket);
-    if (counted.must_fail) {
-        return failed(EMFILE, -1);
-    }
-    const int result = real_socket(domain, type, protocol);
-    after(counted);
-    return result;
+    return pass_or_fail(count_plain(Call::Socket), EMFILE, -1,
+                        [&] { return real_socket(domain, type, protocol); });
 }
 
 int connect(int fd, const sockaddr* address, socklen_t length) {
     VORNHALL_REAL(connect);
-    const Counted counted = count_plain(Call::Connect);
-    if (counted.must_fail) {
-        return failed(ECONNREFUSED, -1);
-    }
-    const int result = real_connect(fd, address, length);
-    after(counted);
-    return result;
+    return pass_or_fail(count_plain(Call::Connect), ECONNREFUSED, -1,
+                        [&] { return real_connect(fd, address, length); });
 }
 
 ssize_t send(int fd, const void* bytes, size_t size, int flags) {
     VORNHALL_REAL(send);
-    const Counted counted = count_plain(Call::Send);
-    if (counted.must_fail) {
-        return failed(ECONNRESET, ssize_t{-1});
-    }
-    const ssize_t result = real_send(fd, bytes, size, flags);
-    after(counted);
-    return result;
+    return pass_or_fail(count_plain(Call::Send), ECONNRESET, ssize_t{-1},
+                        [&] { return real_send(fd, bytes, size, flags); });
 }
 
 ssize_t sendto(int fd, const void* bytes, size_t size, int flags, const sockaddr* to,
                socklen_t length) {
     VORNHALL_REAL(sendto);
-    const Counted counted = count_plain(Call::Send);
-    if (counted.must_fail) {
-        return failed(ECONNRESET, ssize_t{-1});
-    }
-    const ssize_t result = real_sendto(fd, bytes, size, flags, to, length);
-    after(counted);
-    return result;
+    return pass_or_fail(count_plain(Call::Send), ECONNRESET, ssize_t{-1},
+                        [&] { return real_sendto(fd, bytes, size, flags, to, length); });
 }
 
 ssize_t sendmsg(int fd, const msghdr* message, int flags) {
     VORNHALL_REAL(sendmsg);
-    const Counted counted = count_plain(Call::Send);
-    if (counted.must_fail) {
-        return failed(ECONNRESET, ssize_t{-1});
-    }
-    const ssize_t result = real_sendmsg(fd, message, flags);
-    after(counted);
-    return result;
+    return pass_or_fail(count_plain(Call::Send), ECONNRESET, ssize_t{-1},
+                        [&] { return real_sendmsg(fd, message, flags); });
 }
 
 ssize_t recv(int fd, void* bytes, size_t size, int flags) {
     VORNHALL_REAL(recv);
-    const Counted counted = count_plain(Call::Receive);
-    if (counted.must_fail) {
-        return failed(ECONNRESET, ssize_t{-1});
-    }
-    const ssize_t result = real_recv(fd, bytes, size, flags);
-    after(counted);
-    return result;
+    return pass_or_fail(count_plain(Call::Receive), ECONNRESET, ssize_t{-1},
+                        [&] { return real_recv(fd, bytes, size, flags); });
 }
 
 ssize_t recvfrom(int fd, void* bytes, size_t size, int flags, sockaddr* from,
                  socklen_t* length) {
     VORNHALL_REAL(recvfrom);
-    const Counted counted = count_plain(Call::Receive);
-    if (counted.must_fail) {
-        return failed(ECONNRESET, ssize_t{-1});
-    }
-    const ssize_t result = real_recvfrom(fd, bytes, size, flags, from, length);
-    after(counted);
-    return result;
+    return pass_or_fail(count_plain(Call::Receive), ECONNRESET, ssize_t{-1},
+                        [&] { return real_recvfrom(fd, bytes, size, flags, from, length); });
 }
 
 ssize_t recvmsg(int fd, msghdr* message, int flags) {
     VORNHALL_REAL(recvmsg);
-    const Counted counted = count_plain(Call::Receive);
-    if (counted.must_fail) {
-        return failed(ECONNRESET, ssize_t{-1});
-    }
-    const ssize_t result = real_recvmsg(fd, message, flags);
-    after(counted);
-    return result;
+    return pass_or_fail(count_plain(Call::Receive), ECONNRESET, ssize_t{-1},
+                        [&] { return real_recvmsg(fd, message, flags); });
 }
 
 int getaddrinfo(const char* node, const char* service, const addrinfo* hints,
                 addrinfo** found) {
     VORNHALL_REAL(getaddrinfo);
     const Counted counted = count_path(Call::Resolve, node);
+    // NOTE: name resolution reports its own error codes, not errno.
     if (counted.must_fail) {
         return EAI_FAIL;
     }

@@ -54,23 +54,17 @@ void write_plain(const std::filesystem::path& path, const std::vector<std::uint8
     ::close(fd);
 }
 
-void plain_write(benchmark::State& state) {
+void write_plain_repeatedly(benchmark::State& state, bool is_flushed) {
     const BenchFolder folder;
     const std::vector<std::uint8_t> bytes = random_bytes(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
-        write_plain(folder.path / "file", bytes, false);
+        write_plain(folder.path / "file", bytes, is_flushed);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
 
-void flushed_plain_write(benchmark::State& state) {
-    const BenchFolder folder;
-    const std::vector<std::uint8_t> bytes = random_bytes(static_cast<std::size_t>(state.range(0)));
-    for (auto _ : state) {
-        write_plain(folder.path / "file", bytes, true);
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
-}
+void plain_write(benchmark::State& state) { write_plain_repeatedly(state, false); }
+void flushed_plain_write(benchmark::State& state) { write_plain_repeatedly(state, true); }
 
 void atomic_save(benchmark::State& state) {
     const BenchFolder folder;

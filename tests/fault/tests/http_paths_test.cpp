@@ -13,10 +13,10 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <zlib.h>
 
 #include "engine/core/log.hpp"
 #include "net/http.hpp"
+#include "net/tests/gzip.hpp"
 #include "net/tests/loopback.hpp"
 #include "tests/fault/tests/injection_loop.hpp"
 
@@ -25,20 +25,6 @@ namespace {
 
 using net::testing::PeerConnection;
 using net::testing::ScriptedServer;
-
-std::string gzip(std::string_view plain) {
-    z_stream zs{};
-    deflateInit2(&zs, 6, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&zs, plain.size()) + 64, '\0');
-    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.data()));
-    zs.avail_in = static_cast<uInt>(plain.size());
-    zs.next_out = reinterpret_cast<Bytef*>(out.data());
-    zs.avail_out = static_cast<uInt>(out.size());
-    deflate(&zs, Z_FINISH);
-    out.resize(zs.total_out);
-    deflateEnd(&zs);
-    return out;
-}
 
 /// `body` in chunks of at most 700 bytes.
 std::string chunked(std::string_view body) {
@@ -67,7 +53,7 @@ std::string served_text() {
 ScriptedServer::Script answer_gzip_chunked(std::string text) {
     return [answer = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Encoding: gzip\r\n"
                      "Transfer-Encoding: chunked\r\n\r\n" +
-                     chunked(gzip(text))](PeerConnection& c) {
+                     chunked(net::testing::gzip_file_bytes(text))](PeerConnection& c) {
         (void)c.read_request_head();
         c.write(answer);
     };

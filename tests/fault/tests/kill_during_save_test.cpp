@@ -24,7 +24,6 @@
 #include "engine/core/atomic_file.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/panic.hpp"
-#include "engine/tests/support/environment.hpp"
 #include "engine/tests/support/temp_dir.hpp"
 #include "client/play/settings/settings_file.hpp"
 #include "client/src/account/session.hpp"
@@ -34,15 +33,12 @@
 #include "client/src/self_update.hpp"
 #include "session/replay.hpp"
 #include "tests/fault/fault_injection.hpp"
+#include "tests/fault/tests/save_fixture.hpp"
 
 namespace vornhall::test::fault {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::span<const std::uint8_t> bytes_of(const std::string& text) {
-    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
 
 constexpr fs::perms owner_only = fs::perms::owner_read | fs::perms::owner_write;
 
@@ -68,17 +64,6 @@ int content_of(const Writer& writer) {
         }
     }
     return -1;
-}
-
-std::vector<fs::path> temporaries_in(const fs::path& folder) {
-    std::vector<fs::path> found;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        const std::string name = entry.path().filename().string();
-        if (name.starts_with(".") && name.find(".tmp-") != std::string::npos) {
-            found.push_back(entry.path());
-        }
-    }
-    return found;
 }
 
 /// Runs `save` in a child process, killed with SIGKILL after its `kill_after`th file call or,
@@ -119,13 +104,13 @@ int check_after_kill(const Writer& writer, const std::string& moment) {
     if (writer.permissions) {
         EXPECT_EQ(fs::status(writer.target).permissions() & fs::perms::mask, *writer.permissions);
     }
-    for (const fs::path& left : temporaries_in(writer.target.parent_path())) {
+    for (const fs::path& left : temporaries_beside(writer.target)) {
         fs::last_write_time(left, fs::file_time_type::clock::now() - std::chrono::minutes(2));
     }
     const int next = held == 1 ? 0 : 1;
     writer.save(next);
     EXPECT_EQ(content_of(writer), next);
-    EXPECT_TRUE(temporaries_in(writer.target.parent_path()).empty());
+    EXPECT_TRUE(temporaries_beside(writer.target).empty());
     return next;
 }
 
@@ -165,17 +150,8 @@ void kill_during_saves(const Writer& writer) {
     }
 }
 
-class KillDuringSave : public ::testing::Test {
+class KillDuringSave : public PrivateUserFolders {
 public:
-    KillDuringSave() {
-        setenv("APPDATA", (home / "config").c_str(), 1);
-        setenv("LOCALAPPDATA", (home / "cache").c_str(), 1);
-        log::set_console_enabled(false);
-    }
-    ~KillDuringSave() override { log::set_console_enabled(true); }
-
-    ScopedEnvironment environment{"APPDATA", "LOCALAPPDATA", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"};
-    TempDir home;
     /// Two contents of different sizes (the second over 64 KiB).
     const std::string contents[2] = {"a short first content\n",
                                      std::string(100'000, 'b') + "\nthe end\n"};

@@ -20,7 +20,6 @@
 #include "engine/core/atomic_file.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/panic.hpp"
-#include "engine/tests/support/environment.hpp"
 #include "engine/tests/support/temp_dir.hpp"
 #include "client/src/account/session.hpp"
 #include "client/src/config_files.hpp"
@@ -29,15 +28,12 @@
 #include "client/src/self_update.hpp"
 #include "session/replay.hpp"
 #include "tests/fault/tests/injection_loop.hpp"
+#include "tests/fault/tests/save_fixture.hpp"
 
 namespace vornhall::test::fault {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::span<const std::uint8_t> bytes_of(std::string_view text) {
-    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
 
 /// One save path: where it writes, and a save of given bytes that says whether it succeeded
 /// (paths that only log give none).
@@ -53,19 +49,6 @@ struct SavePath {
     /// The calls that fail in turn.
     CallMask calls = file_calls | mask_of(Call::Allocate);
 };
-
-/// The temporaries of atomic saves left in the folder of `target`.
-std::vector<fs::path> temporaries_of(const fs::path& target) {
-    std::vector<fs::path> found;
-    std::error_code ignored;
-    for (const auto& entry : fs::directory_iterator(target.parent_path(), ignored)) {
-        const std::string name = entry.path().filename().string();
-        if (name.starts_with(".") && name.find(".tmp-") != std::string::npos) {
-            found.push_back(entry.path());
-        }
-    }
-    return found;
-}
 
 /// Runs `path` once per call it makes with that call failing, between an old and a new
 /// content of different sizes.
@@ -100,7 +83,7 @@ void check_save_path(const SavePath& path, std::string_view old_bytes, std::stri
             }
             // NOTE: only a failed removal of the temporary may leave it; the next save removes
             // it once it is stale.
-            const std::vector<fs::path> left = temporaries_of(path.target);
+            const std::vector<fs::path> left = temporaries_beside(path.target);
             if (!left.empty()) {
                 EXPECT_EQ(injected.call, Call::Unlink) << "left " << left.front();
                 for (const fs::path& file : left) {
@@ -108,7 +91,7 @@ void check_save_path(const SavePath& path, std::string_view old_bytes, std::stri
                                                   std::chrono::minutes(2));
                 }
                 ASSERT_TRUE(write_file_atomic(path.target, old_bytes).has_value());
-                EXPECT_TRUE(temporaries_of(path.target).empty());
+                EXPECT_TRUE(temporaries_beside(path.target).empty());
             }
             ASSERT_TRUE(write_file_atomic(path.target, old_bytes).has_value());
         });
@@ -118,18 +101,8 @@ void check_save_path(const SavePath& path, std::string_view old_bytes, std::stri
     }
 }
 
-class SavePaths : public ::testing::Test {
+class SavePaths : public PrivateUserFolders {
 public:
-    SavePaths() {
-        setenv("APPDATA", (home / "config").c_str(), 1);
-        setenv("LOCALAPPDATA", (home / "cache").c_str(), 1);
-        // NOTE: each run logs its failure; the captured log is what the checks read.
-        log::set_console_enabled(false);
-    }
-    ~SavePaths() override { log::set_console_enabled(true); }
-
-    ScopedEnvironment environment{"APPDATA", "LOCALAPPDATA", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"};
-    TempDir home;
     const std::string small = "(token:\"t\")";
     const std::string large = std::string(70'000, 'x') + "end";
 };
