@@ -1,11 +1,18 @@
 #include "engine/asset/png.hpp"
 
+#include <utility>
+
 #include <png.h>
+
+#include "engine/render/png_io.hpp"
 
 namespace vornhall::asset {
 
 std::expected<Image, std::string> decode_png(std::span<const std::uint8_t> file,
                                              const ImageLoaderSettings& settings) {
+    if (auto checked = render::check_png_chunks(file); !checked) {
+        return std::unexpected(std::move(checked.error()));
+    }
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
     if (png_image_begin_read_from_memory(&png, file.data(), file.size()) == 0) {

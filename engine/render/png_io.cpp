@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -27,7 +28,28 @@ std::expected<void, std::string> write_png(const std::filesystem::path& path, co
     return {};
 }
 
+std::expected<void, std::string> check_png_chunks(std::span<const std::uint8_t> bytes) {
+    // NOTE: the signature, then chunks of a 4-byte length, a 4-byte type, the data and a 4-byte
+    // check value.
+    constexpr std::size_t signature = 8;
+    std::size_t at = signature;
+    while (at + 8 <= bytes.size()) {
+        const std::uint32_t length = (std::uint32_t{bytes[at]} << 24) |
+                                     (std::uint32_t{bytes[at + 1]} << 16) |
+                                     (std::uint32_t{bytes[at + 2]} << 8) | bytes[at + 3];
+        const std::size_t left = bytes.size() - at - 8;
+        if (length > left || left - length < 4) {
+            return std::unexpected(std::string("a PNG chunk runs past the end of the file"));
+        }
+        at += 12 + std::size_t{length};
+    }
+    return {};
+}
+
 std::expected<Image, std::string> decode_png(std::span<const std::uint8_t> bytes) {
+    if (auto checked = check_png_chunks(bytes); !checked) {
+        return std::unexpected(std::move(checked.error()));
+    }
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
     if (png_image_begin_read_from_memory(&png, bytes.data(), bytes.size()) == 0) {
