@@ -62,6 +62,7 @@ public:
         // NOTE: straight to the level instead of the 1.5 s approach.
         app_.world().resource<Weather>().level = rain;
         hold_lamps_still();
+        scenery::testing::hold_particles_still(app_.world());
         // NOTE: the weather and the rain follow in the first frame, the day's light in the
         // next; a software renderer draws a town frame slowly, so no more are run.
         for (int frame = 0; frame < 3; ++frame) {

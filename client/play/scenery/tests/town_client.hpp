@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/app/app.hpp"
+#include "engine/transform/transform.hpp"
 
 #include "client/art/development.hpp"
 #include "client/art/pack.hpp"
@@ -26,6 +27,8 @@
 #include "client/src/app.hpp"
 #include "client/src/tests/support/kept_session.hpp"
 #include "client/src/tests/support/run_until.hpp"
+#include "client/wc3/materials.hpp"
+#include "client/wc3/particles.hpp"
 #include "net/tests/loopback.hpp"
 #include "tests/scripted_server/game_server.hpp"
 #include "tests/scripted_server/scenarios.hpp"
@@ -34,6 +37,24 @@ namespace vornhall::play::scenery::testing {
 
 [[nodiscard]] inline AppState state_of(ecs::App& app) {
     return app.world().resource<ecs::State<AppState>>().get();
+}
+
+/// Takes the model particles out of the picture: they are born and age with the frame clock,
+/// and so with the software renderer's pace. Their instances stop emitting and every emitter
+/// mesh is hidden, so a picture is the same on every run (the particles have pictures of their
+/// own).
+inline void hold_particles_still(ecs::World& world) {
+    std::vector<ecs::Entity> instances;
+    for (ecs::Entity instance : world.query<ecs::Entity, ecs::With<wc3::ModelEffects>>()) {
+        instances.push_back(instance);
+    }
+    for (const ecs::Entity instance : instances) {
+        world.remove<wc3::ModelEffects>(instance);
+    }
+    for (ecs::Mut<transform::Visibility> shown :
+         world.query<transform::Visibility&, ecs::With<wc3::EffectMesh>>()) {
+        shown->mode = transform::Visibility::Mode::Hidden;
+    }
 }
 
 /// Keeps every town NPC at its place: without its loop it stands home whatever the clock.
