@@ -22,6 +22,7 @@
 #include "client/play/button.hpp"
 #include "client/play/replay/analysis.hpp"
 #include "client/play/scoreboard/graphs.hpp"
+#include "client/play/scoreboard/tests/scoreboard_display.hpp"
 #include "client/play/scoreboard/tests/scoreboard_fixture.hpp"
 #include "client/play/skin.hpp"
 
@@ -29,8 +30,6 @@ namespace vornhall::play::scoreboard {
 namespace {
 
 using namespace test;
-
-constexpr glm::ivec2 screen_size{800, 620};
 
 /// A hero's series over 180 s: damage growing at `rate` a sample with a bend, healing at a
 /// tenth of it, and health swinging; `gap` samples from 120 on without health.
@@ -52,28 +51,17 @@ replay::HeroSeries curve(std::uint16_t unit, std::string name, float rate, bool 
     return hero;
 }
 
-class GraphsScreenshot : public ::testing::Test {
+class GraphsScreenshot : public ScoreboardDisplay {
 protected:
     void SetUp() override {
         VORNHALL_REQUIRE_DISPLAY();
-        std::string why;
-        window = vornhall::test::open_hidden_gl_window(&why, "graphs");
-        ASSERT_TRUE(window.has_value()) << why;
-        std::expected<render::Renderer, std::string> made =
-            render::Renderer::create(render::ShaderStore::with_builtin_shaders());
-        ASSERT_TRUE(made.has_value()) << made.error();
-        renderer.emplace(std::move(*made));
-
-        s.emplace([](ecs::App& app) {
-            app.add_plugins(asset::AssetPlugin{.io_threads = 1}, input::InputPlugin{},
-                            ui::UiPlugin{});
+        open("graphs", [](ecs::App& app) {
+            app.add_plugins(asset::AssetPlugin{.io_threads = 1});
             asset::init_asset<asset::Image>(app);
-            add_interface_decoration(app);
-            app.add_plugins(ButtonPlugin{}, SkinPlugin{}, AppearPlugin{});
-            app.world().init_resource<render::RenderWorld>();
-            app.world().insert_resource(ui::UiSurface{glm::vec2(screen_size), 1.0f});
-            app.world().insert_resource(ClassColors{stand_in_class_color});
         });
+        if (HasFatalFailure()) {
+            return;
+        }
         ScoreboardApp& app = *s;
         app.enter_world();
         app.seat(1, {hero(1, 0, "Ana"), hero(2, 0, "Tomas"), hero(3, 1, "Bo"), hero(4, 1, "Cyra")});
@@ -93,21 +81,11 @@ protected:
     }
 
     std::expected<render::Image, std::string> draw() {
-        ScoreboardApp& app = *s;
         for (int i = 0; i < 300; ++i) {
-            app.frame();
+            s->frame();
         }
-        render::RenderWorld& pixels = app.world().resource<render::RenderWorld>();
-        if (pixels.ui.quads.empty()) {
-            return std::unexpected("nothing of the interface was drawn");
-        }
-        renderer->render(pixels, screen_size);
-        return renderer->read_target(pixels, render::WindowTarget{});
+        return draw_now();
     }
-
-    std::optional<platform::Window> window;
-    std::optional<render::Renderer> renderer;
-    std::optional<ScoreboardApp> s;
 };
 
 TEST_F(GraphsScreenshot, TheDamageGraphOfATwoVersusTwoMatchesTheReference) {

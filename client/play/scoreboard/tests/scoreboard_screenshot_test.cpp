@@ -19,6 +19,7 @@
 
 #include "client/play/appear.hpp"
 #include "client/play/button.hpp"
+#include "client/play/scoreboard/tests/scoreboard_display.hpp"
 #include "client/play/scoreboard/tests/scoreboard_fixture.hpp"
 #include "client/play/skin.hpp"
 
@@ -27,28 +28,14 @@ namespace {
 
 using namespace test;
 
-constexpr glm::ivec2 screen_size{800, 620};
-
-class ScoreboardScreenshot : public ::testing::Test {
+class ScoreboardScreenshot : public ScoreboardDisplay {
 protected:
     void SetUp() override {
         VORNHALL_REQUIRE_DISPLAY();
-        std::string why;
-        window = vornhall::test::open_hidden_gl_window(&why, "scoreboard");
-        ASSERT_TRUE(window.has_value()) << why;
-        std::expected<render::Renderer, std::string> made =
-            render::Renderer::create(render::ShaderStore::with_builtin_shaders());
-        ASSERT_TRUE(made.has_value()) << made.error();
-        renderer.emplace(std::move(*made));
-
-        s.emplace([](ecs::App& app) {
-            app.add_plugins(input::InputPlugin{}, ui::UiPlugin{});
-            add_interface_decoration(app);
-            app.add_plugins(ButtonPlugin{}, SkinPlugin{}, AppearPlugin{});
-            app.world().init_resource<render::RenderWorld>();
-            app.world().insert_resource(ui::UiSurface{glm::vec2(screen_size), 1.0f});
-            app.world().insert_resource(ClassColors{stand_in_class_color});
-        });
+        open("scoreboard");
+        if (HasFatalFailure()) {
+            return;
+        }
         ScoreboardApp& app = *s;
         app.enter_world();
         const content::Pack& pack = *app.pack;
@@ -86,17 +73,8 @@ protected:
         while (app.res<Reveal>().elapsed < seconds) {
             app.frame();
         }
-        render::RenderWorld& pixels = app.world().resource<render::RenderWorld>();
-        if (pixels.ui.quads.empty()) {
-            return std::unexpected("nothing of the interface was drawn");
-        }
-        renderer->render(pixels, screen_size);
-        return renderer->read_target(pixels, render::WindowTarget{});
+        return draw_now();
     }
-
-    std::optional<platform::Window> window;
-    std::optional<render::Renderer> renderer;
-    std::optional<ScoreboardApp> s;
 };
 
 TEST_F(ScoreboardScreenshot, TheBannerAtThreeTenthsOfASecondMatchesTheReference) {
