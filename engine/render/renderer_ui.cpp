@@ -64,9 +64,8 @@ void Renderer::State::draw_ui(const RenderWorld& world, const UiDrawList& list, 
                 static_cast<float>(size.y));
     glBindVertexArray(ui_vertex_array.get());
     glBindBuffer(GL_ARRAY_BUFFER, ui_buffer.get());
-    // NOTE: the buffer is orphaned before every list, so a list drawn earlier in the frame
-    // (an image's interface before the window's) keeps the quads it was drawn with: some
-    // drivers read the vertices only when the draw runs, after the next list was written.
+    // NOTE: the buffer gets fresh storage before every list, so writing the next list (the
+    // window's after an image's) never touches the storage an earlier draw reads from.
     const std::size_t bytes = list.quads.size() * sizeof(UiQuad);
     ui_capacity = std::max(ui_capacity, bytes);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ui_capacity), nullptr, GL_STREAM_DRAW);
