@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -66,6 +67,22 @@ bool start_xvfb(std::string& why) {
     return true;
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+/// Where Debian keeps the Mesa drivers the GL library loads.
+constexpr const char* gl_driver_folder = "/usr/lib/x86_64-linux-gnu/dri";
+
+// NOTE: the GL library unloads its driver when the last context goes, before the leak check at
+// exit runs; what the driver keeps for the whole process then counts as leaked, with frames no
+// loaded module owns. Holding the software driver for good keeps its memory reachable.
+void keep_gl_driver_loaded() {
+    const char* folder = std::getenv("LIBGL_DRIVERS_PATH");
+    const std::string path =
+        std::string(folder != nullptr && *folder != '\0' ? folder : gl_driver_folder) +
+        "/swrast_dri.so";
+    (void)dlopen(path.c_str(), RTLD_LAZY | RTLD_NODELETE);  // no driver: nothing to hold
+}
+#endif
+
 }  // namespace
 
 bool ensure_display(std::string* why) {
@@ -75,6 +92,9 @@ bool ensure_display(std::string* why) {
     std::call_once(once, [] {
         const char* display = std::getenv("DISPLAY");
         ok = (display != nullptr && *display != '\0') || start_xvfb(reason);
+#if defined(__SANITIZE_ADDRESS__)
+        keep_gl_driver_loaded();
+#endif
     });
     if (!ok && why != nullptr) {
         *why = reason;
