@@ -1,10 +1,12 @@
 // Kills a helper process in the middle of saves: right after each file call of a save (through
 // the interposer) and at seeded random moments while it saves over and over. After every kill
-// the target holds the whole old or the whole new content, its reader takes it, the writer's
-// permissions hold, and the next save leaves no temporary behind.
+// the target holds the whole old or the whole new content, the program's own reader of that
+// file loads it and gives that content back, the writer's permissions hold, and the next save
+// leaves no temporary behind.
 
 #include <chrono>
 #include <cstdint>
+#include <expected>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -22,6 +24,8 @@
 #include <unistd.h>
 
 #include "engine/core/atomic_file.hpp"
+#include "engine/core/blake3.hpp"
+#include "engine/core/file_read.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/panic.hpp"
 #include "engine/tests/support/temp_dir.hpp"
@@ -31,6 +35,7 @@
 #include "client/src/crash_report.hpp"
 #include "client/src/remote_assets.hpp"
 #include "client/src/self_update.hpp"
+#include "session/recorder.hpp"
 #include "session/replay.hpp"
 #include "tests/fault/fault_injection.hpp"
 #include "tests/fault/tests/save_fixture.hpp"
@@ -49,8 +54,8 @@ struct Writer {
     std::function<void(int which)> save;
     /// Whether the target's bytes are the complete content `which`.
     std::function<bool(const std::string& now, int which)> is_content;
-    /// Whether the writer's reader takes the bytes.
-    std::function<bool(const std::string& now)> reads;
+    /// Whether the program's reader of the target loads it and gives content `which` back.
+    std::function<bool(int which)> reads;
     /// The permission bits the writer keeps, if it sets them.
     std::optional<fs::perms> permissions;
 };
@@ -100,7 +105,9 @@ int check_after_kill(const Writer& writer, const std::string& moment) {
     SCOPED_TRACE(writer.name + ", killed " + moment);
     const int held = content_of(writer);
     EXPECT_NE(held, -1) << "torn: " << read_file(writer.target).size() << " bytes";
-    EXPECT_TRUE(writer.reads(read_file(writer.target)));
+    if (held != -1) {
+        EXPECT_TRUE(writer.reads(held)) << "its reader refused content " << held;
+    }
     if (writer.permissions) {
         EXPECT_EQ(fs::status(writer.target).permissions() & fs::perms::mask, *writer.permissions);
     }
@@ -156,11 +163,18 @@ public:
     const std::string contents[2] = {"a short first content\n",
                                      std::string(100'000, 'b') + "\nthe end\n"};
 
-    /// A writer of raw bytes whose reader is byte equality.
-    Writer byte_writer(std::string name, fs::path target, std::function<void(int)> save) {
+    /// A writer of raw bytes read back whole by `read_whole_file` within `limit`.
+    Writer byte_writer(std::string name, fs::path target, std::function<void(int)> save,
+                       std::uint64_t limit = file_limits::asset) {
+        const fs::path read_from = target;
         return {std::move(name), std::move(target), std::move(save),
                 [this](const std::string& now, int which) { return now == contents[which]; },
-                [](const std::string&) { return true; }, std::nullopt};
+                [this, read_from, limit](int which) {
+                    const std::expected<std::string, FileReadError> read =
+                        read_whole_file(read_from, limit);
+                    return read && *read == contents[which];
+                },
+                std::nullopt};
     }
 };
 
@@ -183,7 +197,10 @@ TEST_F(KillDuringSave, TheSettingsFile) {
                        [&](const std::string& now, int which) {
                            return now == play::write_settings(settings[which]);
                        },
-                       [](const std::string& now) { return play::read_settings(now).has_value(); },
+                       [&](int which) {
+                           return play::write_settings(play::load_settings()) ==
+                                  play::write_settings(settings[which]);
+                       },
                        owner_only});
 }
 
@@ -198,7 +215,13 @@ TEST_F(KillDuringSave, TheSessionFile) {
                        [&](const std::string& now, int which) {
                            return now == account::write_session(sessions[which]);
                        },
-                       [](const std::string& now) { return account::read_session(now).has_value(); },
+                       [&](int which) {
+                           // NOTE: "now" is before both sessions expire.
+                           const std::optional<account::Session> loaded =
+                               account::load_session("session", "http://127.0.0.1:8080", 1);
+                           return loaded && account::write_session(*loaded) ==
+                                                account::write_session(sessions[which]);
+                       },
                        owner_only});
 }
 
@@ -209,15 +232,47 @@ TEST_F(KillDuringSave, TheKeptHeroFile) {
                        [&](const std::string& now, int which) {
                            return now == account::write_kept({"ann@example.com", classes[which]});
                        },
-                       [](const std::string& now) { return account::read_kept(now).has_value(); },
+                       [&](int which) {
+                           return account::load_kept_hero("ann@example.com") == classes[which];
+                       },
                        owner_only});
+}
+
+/// A finished recording of `frames` received frames of `frame_size` bytes each.
+std::vector<std::uint8_t> recording_of(int frames, std::size_t frame_size) {
+    const net::Clock::time_point start = net::Clock::time_point{} + std::chrono::hours(1);
+    protocol::RecordingHeader header;
+    header.version = "1.2.3";
+    header.label = "ranked";
+    session::MatchRecorder recorder = session::new_recorder(header, start);
+    for (int i = 0; i < frames; ++i) {
+        session::record_entry(recorder,
+                              protocol::record::Message{static_cast<std::uint64_t>(i) * 1000, true,
+                                                        std::vector<std::uint8_t>(frame_size, 7)});
+    }
+    session::end_recording(recorder, start + std::chrono::seconds(frames));
+    return recorder.bytes;
 }
 
 TEST_F(KillDuringSave, TheRecordingFile) {
     const fs::path target = home / "cache" / "vornhall" / "replays" / "match.rec";
-    kill_during_saves(byte_writer("recording", target, [&](int which) {
-        (void)session::write_recording_file(target, bytes_of(contents[which]));
-    }));
+    // NOTE: recordings of different sizes, the second over 64 KiB; each ends with its end
+    // record, so a reader that took a cut file would show fewer entries.
+    const std::vector<std::uint8_t> recordings[2] = {recording_of(3, 40), recording_of(90, 1000)};
+    const std::size_t entries[2] = {4, 91};
+    kill_during_saves({"recording", target,
+                       [&](int which) {
+                           (void)session::write_recording_file(target, recordings[which]);
+                       },
+                       [&](const std::string& now, int which) {
+                           return now == std::string(recordings[which].begin(),
+                                                     recordings[which].end());
+                       },
+                       [&](int which) {
+                           const auto loaded = session::load_recording_file(target);
+                           return loaded && (*loaded)->entries.size() == entries[which];
+                       },
+                       std::nullopt});
 }
 
 TEST_F(KillDuringSave, TheCrashReport) {
@@ -232,8 +287,13 @@ TEST_F(KillDuringSave, TheCrashReport) {
                            return json.is_object() &&
                                   json.value("message", "") == panics[which].description();
                        },
-                       [](const std::string& now) {
-                           return nlohmann::json::parse(now, nullptr, false).is_object();
+                       // NOTE: the next start reads the report as it is and sends it.
+                       [&](int which) {
+                           const std::expected<std::string, FileReadError> read =
+                               read_whole_file(target, file_limits::small_text);
+                           return read && nlohmann::json::parse(*read, nullptr, false)
+                                                  .value("message", "") ==
+                                              panics[which].description();
                        },
                        owner_only});
 }
@@ -253,6 +313,11 @@ TEST_F(KillDuringSave, TheDownloadedExecutable) {
         (void)client::install_update(target, bytes_of(contents[which]));
     });
     writer.permissions = fs::perms::owner_all;
+    // NOTE: the update check reads the executable to learn the running version.
+    writer.reads = [&](int which) {
+        const std::expected<std::string, std::string> version = client::file_version(target);
+        return version && *version == blake3_hex(blake3(contents[which]));
+    };
     kill_during_saves(writer);
 }
 
