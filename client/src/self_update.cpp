@@ -95,7 +95,13 @@ UpdateGateResult run_update_gate(std::string_view server, UpdateGateSetup setup)
     const std::filesystem::path old = sibling_path(executable, "old");
     std::error_code ignored;
     if (std::filesystem::exists(old, ignored)) {
-        std::thread([old] { delete_stale_file(old); }).detach();
+        // NOTE: a clean-up that can't start now is tried again at the next start; the update
+        // check goes on without it.
+        try {
+            std::thread([old] { delete_stale_file(old); }).detach();
+        } catch (const std::system_error& error) {
+            log::warn("client", "couldn't start deleting {}: {}", old.string(), error.what());
+        }
     }
 
     UpdateStatus outcome = UpdateStatus::idle();

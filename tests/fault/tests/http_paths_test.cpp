@@ -12,13 +12,12 @@
 #include <variant>
 
 #include <gtest/gtest.h>
-#include <signal.h>
 
-#include "engine/core/log.hpp"
 #include "net/http.hpp"
 #include "net/tests/gzip.hpp"
 #include "net/tests/loopback.hpp"
 #include "tests/fault/tests/injection_loop.hpp"
+#include "tests/fault/tests/network_fixture.hpp"
 
 namespace vornhall::test::fault {
 namespace {
@@ -104,17 +103,7 @@ void check_http_request(const std::string& url, const std::string& text) {
     EXPECT_GT(calls, 4u);
 }
 
-class HttpPaths : public ::testing::Test {
-protected:
-    // NOTE: the test authority must be in SSL_CERT_FILE before the first secure connection.
-    void SetUp() override {
-        (void)net::testing::test_ca();
-        log::set_console_enabled(false);
-        // NOTE: the loopback server writes to connections the failing client has dropped.
-        ::signal(SIGPIPE, SIG_IGN);
-    }
-    void TearDown() override { log::set_console_enabled(true); }
-};
+using HttpPaths = NetworkPaths;
 
 TEST_F(HttpPaths, PlainChunkedGzip) {
     const std::string text = served_text();
