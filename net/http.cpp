@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/ssl/error.hpp>
@@ -375,6 +376,16 @@ asio::awaitable<std::expected<HttpAnswer, NetError>> read_answer(NetStream& stre
     co_return answer;
 }
 
+/// The text of a request that ran out of memory.
+constexpr std::string_view out_of_memory = "out of memory";
+
+/// The whole exchange of `http_request`.
+asio::awaitable<std::expected<HttpAnswer, NetError>> exchange(std::string address_text,
+                                                              HttpRequest request,
+                                                              std::string accept,
+                                                              HttpProgress progress,
+                                                              HttpTimeouts timeouts);
+
 std::unexpected<NetError> whole_time_out(std::chrono::nanoseconds whole) {
     return failed(fmt::format("the server didn't finish answering within {:g} seconds",
                               std::chrono::duration<double>(whole).count()));
@@ -387,6 +398,23 @@ asio::awaitable<std::expected<HttpAnswer, NetError>> http_request(std::string ad
                                                                   std::string accept,
                                                                   HttpProgress progress,
                                                                   HttpTimeouts timeouts) {
+    // NOTE: running out of memory anywhere in the client's own work ends the request as a
+    // failed one; an operation that Asio itself can't allocate ends the program inside Asio.
+    try {
+        co_return co_await exchange(std::move(address_text), std::move(request),
+                                    std::move(accept), std::move(progress), timeouts);
+    } catch (const std::bad_alloc&) {
+        co_return failed(std::string(out_of_memory));
+    }
+}
+
+namespace {
+
+asio::awaitable<std::expected<HttpAnswer, NetError>> exchange(std::string address_text,
+                                                              HttpRequest request,
+                                                              std::string accept,
+                                                              HttpProgress progress,
+                                                              HttpTimeouts timeouts) {
     if (!progress) {
         progress = [](std::uint64_t, std::optional<std::uint64_t>) {};
     }
@@ -440,6 +468,8 @@ asio::awaitable<std::expected<HttpAnswer, NetError>> http_request(std::string ad
     }
     co_return answer;
 }
+
+}  // namespace
 
 asio::awaitable<std::expected<JsonAnswer, NetError>> post_json(std::string address,
                                                                HttpRequest request,

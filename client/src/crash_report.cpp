@@ -3,6 +3,7 @@
 #include <chrono>
 #include <expected>
 #include <mutex>
+#include <new>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -96,10 +97,15 @@ void install_crash_hook() {
 }
 
 boost::asio::awaitable<void> send_crash_report(std::string bytes, std::string server) {
-    net::HttpRequest request{net::HttpMethod::Post, "/api/crash", std::nullopt, std::move(bytes),
-                             net::limits::small_answer_body};
     std::expected<net::JsonAnswer, net::NetError> answer =
-        co_await net::post_json(std::move(server), std::move(request));
+        std::unexpected(net::connect_error("out of memory"));
+    // NOTE: nobody waits for the upload; running out of memory is logged like any failure.
+    try {
+        net::HttpRequest request{net::HttpMethod::Post, "/api/crash", std::nullopt,
+                                 std::move(bytes), net::limits::small_answer_body};
+        answer = co_await net::post_json(std::move(server), std::move(request));
+    } catch (const std::bad_alloc&) {
+    }
     if (answer) {
         log::info("client", "sent the report of the last crash");
     } else {

@@ -203,9 +203,12 @@ std::expected<std::optional<std::string>, std::string> check_for_update(
     return offered;
 }
 
-boost::asio::awaitable<void> download_update(DownloadsRuntime& runtime, std::string server,
-                                             std::filesystem::path executable, std::string version,
-                                             UpdateProgress progress) {
+namespace {
+
+/// The download, its check and the swap of `download_update`: the error, or none.
+boost::asio::awaitable<std::optional<std::string>> download_and_install(
+    DownloadsRuntime& runtime, std::string server, const std::filesystem::path& executable,
+    const std::string& version, const UpdateProgress& progress) {
     net::HttpRequest request{net::HttpMethod::Get, std::string(executable_download_path),
                              std::nullopt, std::nullopt};
     std::string accept = "*/*";
@@ -215,13 +218,12 @@ boost::asio::awaitable<void> download_update(DownloadsRuntime& runtime, std::str
     };
     std::expected<net::HttpAnswer, net::NetError> answer = co_await net::http_request(
         std::move(server), std::move(request), std::move(accept), std::move(on_progress));
-    std::optional<std::string> error;
     if (!answer) {
-        error = net::describe_net_error(answer.error());
+        co_return net::describe_net_error(answer.error());
     } else if (answer->status < 200 || answer->status > 299) {
-        error = fmt::format("the download failed (HTTP {})", answer->status);
+        co_return fmt::format("the download failed (HTTP {})", answer->status);
     } else if (blake3_hex(blake3(std::string_view(answer->body))) != version) {
-        error = "the download arrived damaged";
+        co_return std::string("the download arrived damaged");
     } else {
         const std::span<const std::uint8_t> bytes(
             reinterpret_cast<const std::uint8_t*>(answer->body.data()), answer->body.size());
@@ -234,8 +236,24 @@ boost::asio::awaitable<void> download_update(DownloadsRuntime& runtime, std::str
             installed = std::unexpected(std::string(failure.what()));
         }
         if (!installed) {
-            error = fmt::format("couldn't install it: {}", installed.error());
+            co_return fmt::format("couldn't install it: {}", installed.error());
         }
+    }
+    co_return std::nullopt;
+}
+
+}  // namespace
+
+boost::asio::awaitable<void> download_update(DownloadsRuntime& runtime, std::string server,
+                                             std::filesystem::path executable, std::string version,
+                                             UpdateProgress progress) {
+    std::optional<std::string> error;
+    // NOTE: the updater window waits for the outcome, so running out of memory is one too.
+    try {
+        error = co_await download_and_install(runtime, std::move(server), executable, version,
+                                              progress);
+    } catch (const std::bad_alloc&) {
+        error = "out of memory";
     }
     if (error) {
         log::warn("client", "couldn't update: {}", *error);

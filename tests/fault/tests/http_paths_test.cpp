@@ -25,21 +25,6 @@ namespace {
 using net::testing::PeerConnection;
 using net::testing::ScriptedServer;
 
-/// `body` in chunks of at most 700 bytes.
-std::string chunked(std::string_view body) {
-    std::string out;
-    while (!body.empty()) {
-        const std::string_view piece = body.substr(0, 700);
-        char size[16];
-        std::snprintf(size, sizeof size, "%zx\r\n", piece.size());
-        out += size;
-        out += piece;
-        out += "\r\n";
-        body.remove_prefix(piece.size());
-    }
-    return out + "0\r\n\r\n";
-}
-
 std::string served_text() {
     std::string text;
     for (int line = 0; line < 400; ++line) {

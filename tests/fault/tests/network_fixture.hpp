@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <mutex>
 #include <string>
@@ -39,6 +40,21 @@ protected:
 inline std::string whole_answer(int status, const std::string& body,
                                 const std::string& type = "application/json") {
     return account::testing::http_answer(status, body, type);
+}
+
+/// `body` in chunks of at most 700 bytes.
+inline std::string chunked(std::string_view body) {
+    std::string out;
+    while (!body.empty()) {
+        const std::string_view piece = body.substr(0, 700);
+        char size[16];
+        std::snprintf(size, sizeof size, "%zx\r\n", piece.size());
+        out += size;
+        out += piece;
+        out += "\r\n";
+        body.remove_prefix(piece.size());
+    }
+    return out + "0\r\n\r\n";
 }
 
 /// A loopback server (plain, or TLS with a server context) that answers each request with the
