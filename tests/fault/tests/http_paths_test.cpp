@@ -52,8 +52,8 @@ void check_http_request(const std::string& url, const std::string& text) {
     std::optional<std::optional<std::expected<net::HttpAnswer, net::NetError>>> result;
     int results = 0;
     const std::uint64_t calls = fail_each_call(
-        // NOTE: allocations are left out: Boost 1.74's coroutine frames end the program when
-        // one can't be allocated, below anything the client could catch.
+        // NOTE: allocations are left out: some end the program inside Boost 1.74's Asio, so
+        // http_allocation_test.cpp fails them one per child process.
         network_calls,
         [&] {
             result.reset();
