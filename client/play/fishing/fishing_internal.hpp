@@ -1,11 +1,22 @@
 #pragma once
 // The fishing systems that the plugin schedules from other files: the key and the line's
-// states (`line.cpp`) and the account's catches (`catches.cpp`).
+// states (`line.cpp`), the account's catches (`catches.cpp`), and the pieces that the lines
+// (`lines.cpp`), the leaping fish (`leaps.cpp`) and the water's murmur (`water.cpp`) share.
+
+#include <optional>
+
+#include <glm/vec3.hpp>
 
 #include "engine/app/app.hpp"
+#include "engine/app/time.hpp"
 #include "engine/input/input_state.hpp"
+#include "engine/transform/transform.hpp"
 
 #include "client/play/fishing/fishing.hpp"
+#include "client/play/fishing/lines.hpp"
+#include "client/wc3/sound.hpp"
+#include "content/scenery/checked.hpp"
+#include "content/sounds/sounds_file.hpp"
 #include "protocol/records.hpp"
 
 namespace vornhall::online {
@@ -25,6 +36,8 @@ namespace vornhall::play {
 struct Content;
 struct MatchMap;
 struct Settings;
+struct Sounds;
+struct UnitEntities;
 struct Wheel;
 namespace menu {
 struct MenuState;
@@ -68,5 +81,40 @@ void fetch_catches(ecs::OptRes<account::Session> session,
 
 /// Inserts a fresh `RefusedTunings` (on leaving the world).
 void reset_refused_tunings(ecs::Commands cmds);
+
+// --- Lines, leaps and the water ---
+
+/// The height of the water at `point` (map metres): the surface of the first of the scenery's
+/// pools, in its order, that holds the point; otherwise the scenery's ground there.
+[[nodiscard]] float water_height_at(const content::scenery::CheckedScenery& scenery,
+                                    content::Vec2 point) noexcept;
+
+/// The middle of a fishing water (map metres): a circle's centre, the mean of a polygon's
+/// corners summed in their order ((0, 0) for a polygon without corners).
+[[nodiscard]] content::Vec2 water_middle(const content::ConvexShape& water);
+
+/// The world point (x, h, -y) of map point (x, y) at height `h`.
+[[nodiscard]] glm::vec3 world_point(content::Vec2 point, float h) noexcept;
+
+/// Spawns the splash of `kind` at `at` (world) as a short-lived effect model.
+void splash_at(ecs::Commands& cmds, glm::vec3 at, SplashKind kind);
+
+/// Plays `sound` at `at` (world), `loudness` times its own volume, when the line is `mine`
+/// and the sound is set.
+void angler_sound(ecs::MessageWriter<wc3::SoundCue>& cues,
+                  const std::optional<content::sounds::FileSound>& sound, glm::vec3 at,
+                  float loudness, bool mine);
+
+/// Spawns `fish` of `family` leaping from `from` (world) to the hands of `unit`.
+void spawn_leap(ecs::Commands& cmds, glm::vec3 from, std::uint16_t unit, bool mine, float now,
+                const content::fishing::Fish& fish, const content::fishing::Family& family);
+
+/// Moves every leaping fish toward its angler's hands and ends it, with the eating sound for
+/// the local player, once it has arrived (the last system of the lines' chain).
+void move_leaps(ecs::Res<ecs::Time> time, ecs::OptRes<UnitEntities> units,
+                ecs::OptRes<Sounds> sounds,
+                ecs::Query<ecs::Entity, Leap&, transform::Transform&> leaps,
+                ecs::Query<const transform::GlobalTransform&> placed,
+                ecs::MessageWriter<wc3::SoundCue> cues, ecs::Commands cmds);
 
 }  // namespace vornhall::play::fishing::detail

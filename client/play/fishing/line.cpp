@@ -33,7 +33,6 @@ namespace cf = content::fishing;
 
 namespace {
 
-content::Vec2 water_centre(const content::ConvexShape& water);
 std::optional<content::Vec2> unit_toward(content::Vec2 vector);
 std::optional<cf::BarTuning> received_tuning(const protocol::fishing::Bite& bite,
                                              detail::RefusedTunings& refused);
@@ -75,10 +74,26 @@ std::optional<protocol::FishingAction> next_fishing_action(const MyLine& line,
 
 std::optional<content::Vec2> direction_to_water(content::Vec2 from,
                                                 const content::ConvexShape& water) {
-    return unit_toward(water_centre(water) - from);
+    return unit_toward(detail::water_middle(water) - from);
 }
 
 namespace detail {
+
+content::Vec2 water_middle(const content::ConvexShape& water) {
+    if (const auto* circle = std::get_if<content::convex::Circle>(&water)) {
+        return circle->center;
+    }
+    const std::vector<content::Vec2>& points = std::get<content::convex::Polygon>(water).points;
+    if (points.empty()) {
+        return {};
+    }
+    content::Vec2 sum;
+    for (const content::Vec2 point : points) {
+        sum = sum + point;
+    }
+    const auto n = static_cast<float>(points.size());
+    return content::Vec2{sum.x / n, sum.y / n};
+}
 
 const protocol::FishingEvent* fishing_event_of(const online::ServerEvent& event) {
     const auto* message = std::get_if<protocol::ServerMessage>(&event.event.payload);
@@ -200,21 +215,6 @@ void cancel_stale_line(Res<ByTheWater> water, NonSendMut<online::NetState> net,
 }  // namespace detail
 
 namespace {
-
-content::Vec2 water_centre(const content::ConvexShape& water) {
-    if (const auto* circle = std::get_if<content::convex::Circle>(&water)) {
-        return circle->center;
-    }
-    const std::vector<content::Vec2>& points = std::get<content::convex::Polygon>(water).points;
-    if (points.empty()) {
-        return {};
-    }
-    content::Vec2 sum;
-    for (const content::Vec2 point : points) {
-        sum = sum + point;
-    }
-    return sum * (1.0f / static_cast<float>(points.size()));
-}
 
 std::optional<content::Vec2> unit_toward(content::Vec2 vector) {
     const float inverse = 1.0f / std::sqrt(vector.x * vector.x + vector.y * vector.y);

@@ -13,6 +13,7 @@
 //     f.press_jump();
 //     EXPECT_EQ(f.heard(), (std::vector<protocol::FishingAction>{Cast{0}}));
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -27,6 +28,7 @@
 #include "engine/app/time.hpp"
 #include "engine/input/input_plugin.hpp"
 #include "engine/input/input_state.hpp"
+#include "engine/transform/transform.hpp"
 #include "engine/tests/support/message_log.hpp"
 #include "engine/tests/support/world_lookup.hpp"
 
@@ -209,6 +211,32 @@ public:
             }
         }
         return out;
+    }
+
+    /// A hero entity of `unit` standing at world point `at`, entered in `UnitEntities`.
+    ecs::Entity angler(std::uint16_t unit, glm::vec3 at) {
+        if (!world().has_resource<UnitEntities>()) {
+            world().init_resource<UnitEntities>();
+        }
+        const ecs::Entity hero =
+            world().spawn(ecs::Name{"hero"}, transform::Transform::from_xyz(at.x, at.y, at.z),
+                          transform::Visibility{});
+        res<UnitEntities>().units[unit] = hero;
+        return hero;
+    }
+    /// Frames of at most 0.25 s (the frame clock's longest step) until the frame clock shows
+    /// `at`, an instant not before the current one.
+    void frame_until(std::chrono::nanoseconds at) {
+        std::chrono::nanoseconds left = at - world().resource<ecs::Time>().elapsed();
+        while (left > std::chrono::nanoseconds{0}) {
+            const std::chrono::nanoseconds by = std::min<std::chrono::nanoseconds>(left, 250ms);
+            frame(by);
+            left -= by;
+        }
+    }
+    /// The frame clock's seconds, as the fishing components keep them.
+    [[nodiscard]] float seconds() {
+        return static_cast<float>(world().resource<ecs::Time>().elapsed_secs());
     }
 
     /// The first entity with `Marker`, or null.
