@@ -1,0 +1,91 @@
+#include "client/play/fishing/water.hpp"
+
+#include "engine/core/log.hpp"
+#include "engine/ecs/hierarchy.hpp"
+
+#include "client/play/fishing/fishing_internal.hpp"
+#include "client/play/play_plugin.hpp"
+#include "client/play/scenery/scenery_plugin.hpp"
+#include "client/play/shared.hpp"
+#include "client/play/sounds_record.hpp"
+#include "client/play/states.hpp"
+#include "client/wc3/sound.hpp"
+#include "client/wc3/sound_names.hpp"
+
+namespace vornhall::play::fishing {
+
+using namespace vornhall::ecs;
+
+namespace {
+
+void place_murmurs(Query<Entity, With<Murmur>> murmurs, Res<MatchMap> map,
+                   OptRes<Content> content, OptRes<scenery::WorldScenery> scenery,
+                   OptRes<Sounds> sounds, ResMut<Murmuring> murmuring,
+                   MessageWriter<wc3::SoundCue> cues, Local<bool> warned, Commands cmds);
+void reset_murmuring(Commands cmds);
+
+}  // namespace
+
+void WaterPlugin::build(App& app) const {
+    app.add_message<wc3::SoundCue>()
+        .insert_resource(Murmuring{})
+        .add_systems(OnExit{InWorld{}}, reset_murmuring)
+        .add_systems(Update, system(place_murmurs).in_set(PlaySet::Present));
+}
+
+namespace {
+
+void place_murmurs(Query<Entity, With<Murmur>> murmurs, Res<MatchMap> map,
+                   OptRes<Content> content, OptRes<scenery::WorldScenery> scenery,
+                   OptRes<Sounds> sounds, ResMut<Murmuring> murmuring,
+                   MessageWriter<wc3::SoundCue> cues, Local<bool> warned, Commands cmds) {
+    if (!content || !scenery || !sounds) {
+        return;
+    }
+    std::uint8_t shown = map->index;
+    const bool is_map = content->pack && shown < content->pack->maps.size();
+    if (shown != MatchMap::none && !is_map) {
+        // NOTE: only the pack's maps have waters; any other index counts as no map.
+        if (!*warned) {
+            *warned = true;
+            log::warn("fishing", "no arena map {}: its waters do not murmur", shown);
+        }
+        shown = MatchMap::none;
+    }
+    if (murmuring.get().map == shown) {
+        return;
+    }
+    if (shown != MatchMap::none && !scenery->holds(shown)) {
+        return;
+    }
+    murmuring->map = shown;
+    for (const Entity murmur : murmurs) {
+        cmds.despawn(murmur);
+    }
+    if (shown == MatchMap::none || !sounds->record || !sounds->record->fishing.water) {
+        return;
+    }
+    const content::sounds::FileSound& water = *sounds->record->fishing.water;
+    const content::scenery::CheckedScenery* checked = scenery->valid_for(shown);
+    for (const content::ConvexShape& shape : content->pack->maps[shown].fishing) {
+        const content::Vec2 at = detail::water_middle(shape);
+        const float h = checked != nullptr ? detail::water_height_at(*checked, at) : 0.0f;
+        const Entity holder = cmds.spawn(Name{"fishing water murmur"}, Murmur{},
+                                         DespawnOnExit<InWorld>{InWorld{}})
+                                  .id();
+        wc3::SoundCue cue;
+        cue.name = wc3::to_asset_path(water.file);
+        cue.position = detail::world_point(at, h);
+        cue.held_by = holder;
+        cue.volume = water.volume;
+        cue.looping = true;
+        cue.channel = wc3::SoundChannel::Ambience;
+        cues.write(std::move(cue));
+    }
+}
+
+void reset_murmuring(Commands cmds) { cmds.insert_resource(Murmuring{}); }
+
+}  // namespace
+
+}  // namespace vornhall::play::fishing
