@@ -17,6 +17,7 @@
 #include "client/play/fishing/fishing_internal.hpp"
 #include "client/play/fishing/lines.hpp"
 #include "client/play/fishing/toast.hpp"
+#include "client/play/fishing/trophy.hpp"
 #include "client/play/fishing/water.hpp"
 #include "client/play/play_plugin.hpp"
 #include "client/play/settings/settings.hpp"
@@ -55,7 +56,8 @@ bool is_same_direction(const std::optional<content::Vec2>& a,
 
 void FishingPlugin::build(App& app) const {
     app.insert_resource(FishStock{read_fish_stock()});
-    app.add_plugins(LinesPlugin{}, BarPlugin{}, toast::ToastPlugin{}, WaterPlugin{});
+    app.add_plugins(LinesPlugin{}, BarPlugin{}, toast::ToastPlugin{}, TrophyPlugin{},
+                    WaterPlugin{});
     app.init_resource<Haul>()
         .add_systems(OnExit{InWorld{}}, reset_to_start<Haul>)
         .init_resource<Spooked>()

@@ -29,7 +29,7 @@ namespace vornhall::play::fishing {
 // --- Plugin ---
 
 /// Reads the built-in fish text into `FishStock`, adds the lines (`lines.hpp`), the catch bar,
-/// the catch card and the water's murmur (`water.hpp`),
+/// the catch card, the trophy swimmers (`trophy.hpp`) and the water's murmur (`water.hpp`),
 /// creates the shared fishing resources (put back to their start values whenever the world is
 /// left), runs `press_fish_key` in `PlaySet::Input` and the fishing chain in
 /// `PlaySet::Present`: the account's catches, the server's events, the spot, the stale-line
