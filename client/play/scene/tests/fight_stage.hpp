@@ -36,8 +36,10 @@ namespace vornhall::play::test {
 /// Runs frames, bounded at 20 s of real time, until every unit and every entity of `more` has
 /// its model instance (or a failed model) and every texture those models asked for has its
 /// pixels. A model spawns before its textures arrive, and shows white (or the fallback grey)
-/// until they do. Answers whether everything settled in time.
-inline bool settle_unit_models(SceneApp& s, std::span<const ecs::Entity> more = {}) {
+/// until they do. Each frame moves the clocks on by `step` (0: a picture that must not move
+/// while it loads). Answers whether everything settled in time.
+inline bool settle_unit_models(SceneApp& s, std::span<const ecs::Entity> more = {},
+                               std::chrono::nanoseconds step = std::chrono::nanoseconds{16'666'667}) {
     const auto is_spawned = [&](ecs::Entity entity) {
         return s.world().has<wc3::ModelInstance>(entity) ||
                s.world().has<wc3::FailedModel>(entity);
@@ -63,7 +65,7 @@ inline bool settle_unit_models(SceneApp& s, std::span<const ecs::Entity> more = 
     };
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!settled() && std::chrono::steady_clock::now() < until) {
-        s.frame();
+        s.frame(step);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return settled();
