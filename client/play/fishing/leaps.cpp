@@ -97,8 +97,8 @@ void move_leaps(Res<Time> time, OptRes<UnitEntities> units, OptRes<Sounds> sound
         const glm::vec3 d = leap_point(leap.get().from, leap.get().to, ahead) - p;
         const float inverse = 1.0f / glm::length(d);
         if (std::isfinite(inverse) && inverse > 0.0f) {
-            at->rotation = turn_onto(glm::vec3(1.0f, 0.0f, 0.0f), d * inverse,
-                                     glm::vec3(0.0f, 1.0f, 0.0f));
+            at->rotation =
+                turn_onto(glm::vec3(1.0f, 0.0f, 0.0f), d * inverse, glm::vec3(0.0f, 1.0f, 0.0f));
         }
         at->translation = p;
         at->scale = glm::vec3(std::min((1.0f - t) / shrink_share, 1.0f) * leap.get().scale);

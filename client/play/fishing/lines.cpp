@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <string_view>
 #include <variant>
 
 #include "engine/core/log.hpp"
@@ -38,6 +39,12 @@ namespace step = protocol::fishing;
 
 namespace {
 
+/// What `show_fishing_events` has warned of once.
+struct Warned {
+    bool unit = false;
+    bool fish = false;
+};
+
 void reset_lines(Commands cmds);
 void make_tackle(OptResMut<render::RenderWorld> stores, Commands cmds);
 void show_fishing_events(MessageReader<online::ServerEvent> events, Res<MatchMap> map,
@@ -46,7 +53,7 @@ void show_fishing_events(MessageReader<online::ServerEvent> events, Res<MatchMap
                          Res<Time> time, NonSend<online::NetState> net, ResMut<Lines> lines,
                          Query<Bobber&> bobbers, Query<const GlobalTransform&> placed,
                          MessageWriter<wc3::SoundCue> cues, MessageWriter<Act> acts,
-                         Local<bool> warned, Commands cmds);
+                         Local<Warned> warned, Commands cmds);
 void move_bobbers(Res<Time> time, OptRes<Sounds> sounds, Query<Bobber&, Transform&> bobbers,
                   MessageWriter<wc3::SoundCue> cues, Commands cmds);
 void draw_fishing_lines(Query<const FishingLine&, Transform&, Visibility&> lines,
@@ -65,7 +72,9 @@ struct EventScene {
 };
 
 void despawn_line(Commands& cmds, const LineEntities& line);
-std::optional<LineEntities> take_line(Lines& lines, std::uint16_t unit);
+void remove_line(Commands& cmds, Lines& lines, std::uint16_t unit);
+void leap_caught_fish(Commands& cmds, const FishStock& stock, std::string_view id,
+                      const EventScene& scene, std::uint16_t unit, float now, Warned& warned);
 const content::sounds::FishingSounds* fishing_sounds(const Sounds* sounds);
 std::optional<float> landing_height(const MatchMap& map, const scenery::WorldScenery* scenery,
                                     content::Vec2 point);
@@ -79,25 +88,25 @@ void LinesPlugin::build(App& app) const {
     app.init_resource<Lines>()
         .add_systems(OnExit{InWorld{}}, reset_lines)
         .add_systems(Startup, make_tackle)
-        .add_systems(Update, chain(show_fishing_events, move_bobbers, draw_fishing_lines,
-                                   detail::move_leaps)
-                                 .in_set(PlaySet::Present));
+        .add_systems(
+            Update, chain(show_fishing_events, move_bobbers, draw_fishing_lines, detail::move_leaps)
+                        .in_set(PlaySet::Present));
 }
 
 SplashLook splash_look(SplashKind kind) noexcept {
     switch (kind) {
-    case SplashKind::Landing:
-        return {splash_model, 0.35f, false};
-    case SplashKind::LandingRing:
-    case SplashKind::Ripple:
-    case SplashKind::Nibble:
-        return {ring_model, 0.75f, true};
-    case SplashKind::Bite:
-        return {splash_model, 0.6f, false};
-    case SplashKind::Caught:
-        return {splash_model, 0.9f, false};
-    case SplashKind::GotAway:
-        return {splash_model, 0.45f, false};
+        case SplashKind::Landing:
+            return {splash_model, 0.35f, false};
+        case SplashKind::LandingRing:
+        case SplashKind::Ripple:
+        case SplashKind::Nibble:
+            return {ring_model, 0.75f, true};
+        case SplashKind::Bite:
+            return {splash_model, 0.6f, false};
+        case SplashKind::Caught:
+            return {splash_model, 0.9f, false};
+        case SplashKind::GotAway:
+            return {splash_model, 0.45f, false};
     }
     return {splash_model, 1.0f, false};
 }
@@ -196,7 +205,7 @@ void show_fishing_events(MessageReader<online::ServerEvent> events, Res<MatchMap
                          Res<Time> time, NonSend<online::NetState> net, ResMut<Lines> lines,
                          Query<Bobber&> bobbers, Query<const GlobalTransform&> placed,
                          MessageWriter<wc3::SoundCue> cues, MessageWriter<Act> acts,
-                         Local<bool> warned, Commands cmds) {
+                         Local<Warned> warned, Commands cmds) {
     if (!tackle) {
         return;
     }
@@ -226,9 +235,7 @@ void show_fishing_events(MessageReader<online::ServerEvent> events, Res<MatchMap
         }
         scene.mine = local && *local == unit;
         if (const auto* landed = std::get_if<step::Landed>(&fishing->step)) {
-            if (const std::optional<LineEntities> old = take_line(*lines, unit)) {
-                despawn_line(cmds, *old);
-            }
+            remove_line(cmds, *lines, unit);
             const content::Vec2 point{static_cast<float>(landed->x) / 100.0f,
                                       static_cast<float>(landed->y) / 100.0f};
             const std::optional<float> h = landing_height(*map, as_pointer(scenery), point);
@@ -236,8 +243,8 @@ void show_fishing_events(MessageReader<online::ServerEvent> events, Res<MatchMap
                 continue;
             }
             if (!scene.hero) {
-                if (!*warned) {
-                    *warned = true;
+                if (!warned->unit) {
+                    warned->unit = true;
                     log::warn("fishing", "unit {} has no entity: its line is not shown", unit);
                 }
                 continue;
@@ -264,32 +271,15 @@ void show_fishing_events(MessageReader<online::ServerEvent> events, Res<MatchMap
             detail::splash_at(cmds, at, is_bite ? SplashKind::Bite : SplashKind::Nibble);
             detail::angler_sound(cues, is_bite ? said.bite : said.nibble, at, 1.0f, scene.mine);
         } else if (const auto* caught = std::get_if<step::Caught>(&fishing->step)) {
-            if (const std::optional<LineEntities> old = take_line(*lines, unit)) {
-                despawn_line(cmds, *old);
-            }
+            remove_line(cmds, *lines, unit);
             acts.write(Act{unit, 1});
-            if (!scene.splash) {
-                continue;
+            if (scene.splash) {
+                detail::splash_at(cmds, *scene.splash, SplashKind::Caught);
+                detail::angler_sound(cues, said.bite, *scene.splash, 1.0f, scene.mine);
+                leap_caught_fish(cmds, *stock, caught->fish, scene, unit, now, *warned);
             }
-            detail::splash_at(cmds, *scene.splash, SplashKind::Caught);
-            detail::angler_sound(cues, said.bite, *scene.splash, 1.0f, scene.mine);
-            if (!stock->content) {
-                continue;
-            }
-            const content::fishing::Fish* fish = content::fishing::fish_by_id(*stock->content,
-                                                                              caught->fish);
-            const content::fishing::Family* family =
-                fish ? content::fishing::family_by_id(*stock->content, fish->family) : nullptr;
-            if (family == nullptr) {
-                log::warn("fishing", "no fish or family for the caught fish {}: it leaps not",
-                          caught->fish);
-                continue;
-            }
-            detail::spawn_leap(cmds, *scene.splash, unit, scene.mine, now, *fish, *family);
         } else {
-            if (const std::optional<LineEntities> old = take_line(*lines, unit)) {
-                despawn_line(cmds, *old);
-            }
+            remove_line(cmds, *lines, unit);
             if (std::holds_alternative<step::GotAway>(fishing->step) && scene.splash) {
                 detail::splash_at(cmds, *scene.splash, SplashKind::GotAway);
                 detail::angler_sound(cues, said.escape, *scene.splash, 1.0f, scene.mine);
@@ -365,14 +355,32 @@ void despawn_line(Commands& cmds, const LineEntities& line) {
     cmds.despawn(line.hand);
 }
 
-std::optional<LineEntities> take_line(Lines& lines, std::uint16_t unit) {
+void remove_line(Commands& cmds, Lines& lines, std::uint16_t unit) {
     const auto found = lines.units.find(unit);
     if (found == lines.units.end()) {
-        return std::nullopt;
+        return;
     }
-    const LineEntities taken = found->second;
+    despawn_line(cmds, found->second);
     lines.units.erase(found);
-    return taken;
+}
+
+void leap_caught_fish(Commands& cmds, const FishStock& stock, std::string_view id,
+                      const EventScene& scene, std::uint16_t unit, float now, Warned& warned) {
+    if (!stock.content || !scene.splash) {
+        return;
+    }
+    const content::fishing::Fish* fish = content::fishing::fish_by_id(*stock.content, id);
+    const content::fishing::Family* family =
+        fish ? content::fishing::family_by_id(*stock.content, fish->family) : nullptr;
+    if (family == nullptr) {
+        // NOTE: the splash and the sound stay; only the fish that nobody knows stays under.
+        if (!warned.fish) {
+            warned.fish = true;
+            log::warn("fishing", "no fish or family for the caught fish {}: it leaps not", id);
+        }
+        return;
+    }
+    detail::spawn_leap(cmds, *scene.splash, unit, scene.mine, now, *fish, *family);
 }
 
 const content::sounds::FishingSounds* fishing_sounds(const Sounds* sounds) {
@@ -407,17 +415,17 @@ LineEntities spawn_line(Commands& cmds, const Tackle& tackle, const EventScene& 
     cmds.spawn(render::Mesh3d{tackle.cap_mesh}, render::MeshMaterial3d{tackle.cap_material},
                Transform::from_xyz(0.0f, 0.1f, 0.0f), Visibility{}, render::NotShadowReceiver{})
         .set_parent(made.bobber);
-    made.hand = cmds.spawn(DespawnOnExit<InWorld>{InWorld{}}, Name{"angler's hand"}, Hand{},
-                           Transform{}, Visibility{},
-                           wc3::AttachedTo{"hand right", *scene.hero, 1.0f, 0.0f})
-                    .id();
-    made.line = cmds.spawn(DespawnOnExit<InWorld>{InWorld{}}, Name{"fishing line"},
-                           render::Mesh3d{tackle.line_mesh},
-                           render::MeshMaterial3d{tackle.line_material},
-                           Transform::from_xyz(target.x, target.y, target.z),
-                           Visibility{Visibility::Mode::Hidden}, render::NotShadowCaster{},
-                           render::NotShadowReceiver{}, FishingLine{made.bobber, made.hand})
-                    .id();
+    made.hand =
+        cmds.spawn(DespawnOnExit<InWorld>{InWorld{}}, Name{"angler's hand"}, Hand{}, Transform{},
+                   Visibility{}, wc3::AttachedTo{"hand right", *scene.hero, 1.0f, 0.0f})
+            .id();
+    made.line =
+        cmds.spawn(DespawnOnExit<InWorld>{InWorld{}}, Name{"fishing line"},
+                   render::Mesh3d{tackle.line_mesh}, render::MeshMaterial3d{tackle.line_material},
+                   Transform::from_xyz(target.x, target.y, target.z),
+                   Visibility{Visibility::Mode::Hidden}, render::NotShadowCaster{},
+                   render::NotShadowReceiver{}, FishingLine{made.bobber, made.hand})
+            .id();
     return made;
 }
 

@@ -135,7 +135,15 @@ struct Leap {
 };
 
 /// What a splash marks.
-enum class SplashKind : std::uint8_t { Landing, LandingRing, Ripple, Nibble, Bite, Caught, GotAway };
+enum class SplashKind : std::uint8_t {
+    Landing,
+    LandingRing,
+    Ripple,
+    Nibble,
+    Bite,
+    Caught,
+    GotAway
+};
 
 /// How a splash looks: its model, its scale and whether it is the faint ring (drawn at 40 %
 /// opacity) rather than a splash that keeps its own sounds quiet.

@@ -78,8 +78,8 @@ Entity spawn_swimmer(Commands& cmds, std::uint16_t unit, const Transform& hero, 
 }  // namespace
 
 void TrophyPlugin::build(App& app) const {
-    app.add_systems(Update, chain(sync_trophy_swimmers, move_trophy_swimmers)
-                                .in_set(PlaySet::Present));
+    app.add_systems(Update,
+                    chain(sync_trophy_swimmers, move_trophy_swimmers).in_set(PlaySet::Present));
 }
 
 float swimmer_start_angle(std::uint16_t unit) noexcept {
@@ -109,7 +109,8 @@ void sync_trophy_swimmers(Res<Time> time, NonSend<online::NetState> net, OptRes<
     const UnitEntities& shown = units ? units.get() : nobody;
     for (auto kept = memory->swimmers.begin(); kept != memory->swimmers.end();) {
         const auto& [unit, swimmer] = *kept;
-        const std::optional<Qualified> now = legendary_fish_of(unit, shown, heroes, newest, *memory);
+        const std::optional<Qualified> now =
+            legendary_fish_of(unit, shown, heroes, newest, *memory);
         if (now && now->fish == swimmer.first) {
             ++kept;
             continue;
@@ -124,7 +125,8 @@ void sync_trophy_swimmers(Res<Time> time, NonSend<online::NetState> net, OptRes<
         if (memory->swimmers.contains(unit)) {
             continue;
         }
-        const std::optional<Qualified> found = legendary_fish_of(unit, shown, heroes, newest, *memory);
+        const std::optional<Qualified> found =
+            legendary_fish_of(unit, shown, heroes, newest, *memory);
         if (!found) {
             continue;
         }

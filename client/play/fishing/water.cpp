@@ -18,10 +18,10 @@ using namespace vornhall::ecs;
 
 namespace {
 
-void place_murmurs(Query<Entity, With<Murmur>> murmurs, Res<MatchMap> map,
-                   OptRes<Content> content, OptRes<scenery::WorldScenery> scenery,
-                   OptRes<Sounds> sounds, ResMut<Murmuring> murmuring,
-                   MessageWriter<wc3::SoundCue> cues, Local<bool> warned, Commands cmds);
+void place_murmurs(Query<Entity, With<Murmur>> murmurs, Res<MatchMap> map, OptRes<Content> content,
+                   OptRes<scenery::WorldScenery> scenery, OptRes<Sounds> sounds,
+                   ResMut<Murmuring> murmuring, MessageWriter<wc3::SoundCue> cues,
+                   Local<bool> warned, Commands cmds);
 void reset_murmuring(Commands cmds);
 
 }  // namespace
@@ -35,10 +35,10 @@ void WaterPlugin::build(App& app) const {
 
 namespace {
 
-void place_murmurs(Query<Entity, With<Murmur>> murmurs, Res<MatchMap> map,
-                   OptRes<Content> content, OptRes<scenery::WorldScenery> scenery,
-                   OptRes<Sounds> sounds, ResMut<Murmuring> murmuring,
-                   MessageWriter<wc3::SoundCue> cues, Local<bool> warned, Commands cmds) {
+void place_murmurs(Query<Entity, With<Murmur>> murmurs, Res<MatchMap> map, OptRes<Content> content,
+                   OptRes<scenery::WorldScenery> scenery, OptRes<Sounds> sounds,
+                   ResMut<Murmuring> murmuring, MessageWriter<wc3::SoundCue> cues,
+                   Local<bool> warned, Commands cmds) {
     if (!content || !scenery || !sounds) {
         return;
     }
@@ -70,9 +70,9 @@ void place_murmurs(Query<Entity, With<Murmur>> murmurs, Res<MatchMap> map,
     for (const content::ConvexShape& shape : content->pack->maps[shown].fishing) {
         const content::Vec2 at = detail::water_middle(shape);
         const float h = checked != nullptr ? detail::water_height_at(*checked, at) : 0.0f;
-        const Entity holder = cmds.spawn(Name{"fishing water murmur"}, Murmur{},
-                                         DespawnOnExit<InWorld>{InWorld{}})
-                                  .id();
+        const Entity holder =
+            cmds.spawn(Name{"fishing water murmur"}, Murmur{}, DespawnOnExit<InWorld>{InWorld{}})
+                .id();
         wc3::SoundCue cue;
         cue.name = wc3::to_asset_path(water.file);
         cue.position = detail::world_point(at, h);

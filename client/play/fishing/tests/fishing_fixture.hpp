@@ -28,9 +28,9 @@
 #include "engine/app/time.hpp"
 #include "engine/input/input_plugin.hpp"
 #include "engine/input/input_state.hpp"
-#include "engine/transform/transform.hpp"
 #include "engine/tests/support/message_log.hpp"
 #include "engine/tests/support/world_lookup.hpp"
+#include "engine/transform/transform.hpp"
 
 #include "client/play/appear.hpp"
 #include "client/play/fishing/bar.hpp"

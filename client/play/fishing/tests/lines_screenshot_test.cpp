@@ -90,8 +90,7 @@ void spawn_pool(SceneApp& s) {
     water.base_color = glm::vec4(0.08f, 0.22f, 0.34f, 1.0f);
     water.unlit = true;
     water.fog_enabled = false;
-    transform::Transform at =
-        transform::Transform::from_xyz(pool_centre.x, -0.02f, -pool_centre.y);
+    transform::Transform at = transform::Transform::from_xyz(pool_centre.x, -0.02f, -pool_centre.y);
     s.world().spawn(ecs::Name{"pool"},
                     render::Mesh3d{stores.meshes.add(render::make_cylinder(pool_radius, 0.1f, 48))},
                     render::MeshMaterial3d{stores.materials.add(std::move(water))}, at);
@@ -99,8 +98,7 @@ void spawn_pool(SceneApp& s) {
 
 /// The world camera at `eye`, looking at `at`, and a sun.
 void look(SceneApp& s, glm::vec3 eye, glm::vec3 at) {
-    for (auto [marker, placed] :
-         s.world().query<const WorldCamera&, transform::Transform&>()) {
+    for (auto [marker, placed] : s.world().query<const WorldCamera&, transform::Transform&>()) {
         *placed = transform::Transform::from_xyz(eye.x, eye.y, eye.z);
         placed->rotation = glm::quat_cast(glm::mat3(render::look_at(eye, at)));
     }
@@ -141,13 +139,12 @@ TEST(FishingSceneScreenshot, AnAnglersBobberFloatsOnThePoolOnTheLineFromTheHand)
     VORNHALL_REQUIRE_DISPLAY();
     SceneApp s(SceneApp::Drawing::Extracted);
     add_fishing(s);
-    stage_hero(s, spot, {0.0f, 1.0f},
-               {std::string(splash_model), std::string(ring_model)});
+    stage_hero(s, spot, {0.0f, 1.0f}, {std::string(splash_model), std::string(ring_model)});
     spawn_pool(s);
     hold_poses(s);
     s.world().write_message(online::ServerEvent{session::SessionEvent{
-        session::event_kind::fishing_event,
-        protocol::ServerMessage{protocol::FishingEvent{SceneApp::local, step::Landed{241, 2250}}}}});
+        session::event_kind::fishing_event, protocol::ServerMessage{protocol::FishingEvent{
+                                                SceneApp::local, step::Landed{241, 2250}}}}});
     // NOTE: past the 0.8 s of the casting act, so the hero is back in its stand.
     for (int i = 0; i < 50; ++i) {
         s.frame(20ms);

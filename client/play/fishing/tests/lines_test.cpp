@@ -3,8 +3,10 @@
 // cap, the splashes and the sounds only the angler hears, and the caught fish leaping into the
 // angler's hands.
 
-#include <chrono>
+#include "client/play/fishing/lines.hpp"
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -17,7 +19,6 @@
 #include "engine/ecs/hierarchy.hpp"
 #include "engine/transform/transform.hpp"
 
-#include "client/play/fishing/lines.hpp"
 #include "client/play/fishing/tests/fishing_fixture.hpp"
 #include "client/play/scene/scene.hpp"
 #include "client/play/scenery/scenery_plugin.hpp"
@@ -135,8 +136,10 @@ TEST_F(AnglersLine, TheBobberLandsOnTheFirstPoolThatHoldsThePoint) {
     };
     const std::vector<Case> cases{
         {"one pool", town, {pool({-3.5f, 1.27f}, 2.0f, -0.25f)}, -0.21f},
-        {"two pools: the first", town,
-         {pool({-3.0f, 1.0f}, 2.0f, -0.5f), pool({-3.5f, 1.27f}, 2.0f, -0.25f)}, -0.46f},
+        {"two pools: the first",
+         town,
+         {pool({-3.0f, 1.0f}, 2.0f, -0.5f), pool({-3.5f, 1.27f}, 2.0f, -0.25f)},
+         -0.46f},
         {"outside every pool: the ground", town, {pool({10.0f, 10.0f}, 1.0f, -0.25f)}, 0.04f},
         {"another map's scenery", std::uint8_t{0}, {pool({-3.5f, 1.27f}, 2.0f, -0.25f)}, 0.04f},
         {"no scenery", std::nullopt, {}, 0.04f},
@@ -219,7 +222,8 @@ TEST_F(AnglersLine, ANibbleRestartsTheDipsAndABitePullsTheBobberUnder) {
     const float shake = 0.03f * std::exp(-1.5f * peak);
     const std::vector<Case> cases{
         {0.0f, {0.0f, 0.0f, 0.0f}, 1.4f},
-        {peak, {shake, -0.11f * (1.0f - std::exp(-14.0f * peak)), 0.6f * shake},
+        {peak,
+         {shake, -0.11f * (1.0f - std::exp(-14.0f * peak)), 0.6f * shake},
          1.0f + 0.4f * std::exp(-4.0f * peak)},
         {20.0f, {0.0f, -0.11f, 0.0f}, 1.0f},
     };
@@ -379,9 +383,8 @@ TEST_F(AnglersLine, TheLineRunsFromTheAttachedHandToTheCap) {
     f.frame();
     const glm::vec3 hand = hero_at + glm::vec3(0.0f, 1.5f, 0.0f);
     // NOTE: the line follows the ends as the last propagation placed them, before this frame.
-    const glm::vec3 cap =
-        f.world().get<transform::GlobalTransform>(line.bobber)->translation() +
-        glm::vec3(0.0f, cap_top, 0.0f);
+    const glm::vec3 cap = f.world().get<transform::GlobalTransform>(line.bobber)->translation() +
+                          glm::vec3(0.0f, cap_top, 0.0f);
     f.frame();
     const Transform& drawn = placed(line.line);
     EXPECT_EQ(f.world().get<transform::Visibility>(line.line)->mode, Mode::Inherited);

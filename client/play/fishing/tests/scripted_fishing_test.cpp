@@ -1,6 +1,7 @@
 // A bout of fishing by the town's water through the whole client, against the scripted game
 // server: the prompt, the cast, the bobber landing, the bite, the hook and the landing
-// attempt as the server hears them, and the card with the catch.
+// attempt as the server hears them, and the card with the catch; and another angler's line
+// and catch in the town, seen but not heard.
 
 #include <chrono>
 #include <memory>
@@ -11,12 +12,17 @@
 
 #include "engine/input/input_plugin.hpp"
 #include "engine/input/input_state.hpp"
+#include "engine/tests/support/message_log.hpp"
 #include "engine/transform/transform.hpp"
 
 #include "client/play/fishing/bar.hpp"
 #include "client/play/fishing/fishing.hpp"
+#include "client/play/fishing/lines.hpp"
 #include "client/play/fishing/toast.hpp"
+#include "client/play/sounds_record.hpp"
 #include "client/src/net/tests/scripted_client.hpp"
+#include "client/wc3/sound.hpp"
+#include "client/wc3/sound_names.hpp"
 #include "tests/scripted_server/scenarios.hpp"
 
 namespace vornhall::play::fishing {
@@ -112,6 +118,47 @@ TEST_F(ScriptedFishing, ABoutByTheWaterEndsWithACatchCard) {
     EXPECT_LE(std::get<step::Hook>(requests[1]).millis, 20u);
     ASSERT_TRUE(std::holds_alternative<step::Land>(requests[2]));
     EXPECT_NEAR(std::get<step::Land>(requests[2]).millis, 21 * 1000 / 60, 2);
+}
+
+TEST(ScriptedTown, AnotherAnglersLineAndCatchAreSeenButNotHeard) {
+    using Heard = vornhall::test::MessageLog<wc3::SoundCue>;
+    online::test::ScriptedClient c(
+        *scripted::town_scenario(scripted::builtin_pack()).build(), [](ecs::App& made) {
+            made.add_plugins(input::InputPlugin{})
+                .init_resource<Heard>()
+                .add_systems(ecs::Last, vornhall::test::log_messages<wc3::SoundCue>);
+        });
+    c.app.go(AppState::Lobby);
+    ASSERT_TRUE(c.app.settle());
+    // Hero 3 casts by the water; its bobber is thrown and floats.
+    const auto line_of_3 = [&] { return c.world().resource<Lines>().units.contains(3); };
+    ASSERT_TRUE(c.play_until(line_of_3));
+    const LineEntities line = c.world().resource<Lines>().units.at(3);
+    const Bobber* bobber = c.world().get<Bobber>(line.bobber);
+    ASSERT_NE(bobber, nullptr);
+    EXPECT_FALSE(bobber->mine);
+    EXPECT_FLOAT_EQ(bobber->target.x, 2.4f);
+    EXPECT_FLOAT_EQ(bobber->target.z, -23.0f);
+    // It catches a Barrens Carp, which leaps into its hands.
+    const auto leaping = [&] {
+        for (const ecs::Name& name : c.world().query<const ecs::Name&, ecs::With<Leap>>()) {
+            return name.value == "caught barrens_carp";
+        }
+        return false;
+    };
+    ASSERT_TRUE(c.play_until(leaping));
+    EXPECT_FALSE(line_of_3());
+    ASSERT_TRUE(c.play_until([&] { return c.world().query<const Leap&>().count() == 0; }, 60));
+
+    const content::sounds::FishingSounds& fishing = c.world().resource<Sounds>().record->fishing;
+    for (const wc3::SoundCue& cue : c.world().resource<Heard>().items) {
+        for (const auto* sound :
+             {&fishing.cast, &fishing.nibble, &fishing.bite, &fishing.escape, &fishing.eat}) {
+            if (*sound) {
+                EXPECT_NE(cue.name, wc3::to_asset_path((*sound)->file)) << "heard another's line";
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 // Trophy swimmers: the fish of a Legendary Well Fed aura circling its hero, kept in step with
 // the newest snapshot of a scripted town, and its lap around the hero.
 
+#include "client/play/fishing/trophy.hpp"
+
 #include <algorithm>
 #include <chrono>
-#include <map>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <numbers>
 #include <optional>
@@ -17,7 +19,6 @@
 
 #include "client/play/fishing/fishing.hpp"
 #include "client/play/fishing/tests/fishing_fixture.hpp"
-#include "client/play/fishing/trophy.hpp"
 #include "client/play/overlays/trails.hpp"
 #include "client/src/net/tests/scripted_client.hpp"
 #include "client/wc3/records.hpp"

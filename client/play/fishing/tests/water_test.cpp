@@ -2,6 +2,8 @@
 // middle of the water and the height of its surface, replaced when the map changes once the
 // new map's scenery is ready.
 
+#include "client/play/fishing/water.hpp"
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include "client/play/fishing/tests/fishing_fixture.hpp"
-#include "client/play/fishing/water.hpp"
 #include "client/play/scenery/scenery_plugin.hpp"
 #include "content/scenery/builtin_scenery.hpp"
 #include "content/scenery/check.hpp"

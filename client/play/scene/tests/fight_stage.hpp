@@ -33,13 +33,16 @@
 
 namespace vornhall::play::test {
 
+/// A frame of `settle_unit_models` unless told otherwise: 1/60 s.
+inline constexpr std::chrono::nanoseconds settle_step{16'666'667};
+
 /// Runs frames, bounded at 20 s of real time, until every unit and every entity of `more` has
 /// its model instance (or a failed model) and every texture those models asked for has its
 /// pixels. A model spawns before its textures arrive, and shows white (or the fallback grey)
 /// until they do. Each frame moves the clocks on by `step` (0: a picture that must not move
 /// while it loads). Answers whether everything settled in time.
 inline bool settle_unit_models(SceneApp& s, std::span<const ecs::Entity> more = {},
-                               std::chrono::nanoseconds step = std::chrono::nanoseconds{16'666'667}) {
+                               std::chrono::nanoseconds step = settle_step) {
     const auto is_spawned = [&](ecs::Entity entity) {
         return s.world().has<wc3::ModelInstance>(entity) ||
                s.world().has<wc3::FailedModel>(entity);
