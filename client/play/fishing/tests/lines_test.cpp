@@ -354,6 +354,18 @@ TEST_F(AnglersLine, ANewLandingReplacesTheLineAndTheEndsGoWithIt) {
     EXPECT_TRUE(named("bobber").empty());
 }
 
+TEST_F(AnglersLine, LeavingTheWorldTakesEveryLineAway) {
+    land(241, 2100);
+    land(241, 2100, other);
+    f.leave_world();
+    EXPECT_TRUE(f.res<Lines>().units.empty());
+    EXPECT_TRUE(named("bobber").empty());
+    EXPECT_TRUE(named("fishing line").empty());
+    EXPECT_TRUE(named("angler's hand").empty());
+    f.go(AppState::Town);
+    EXPECT_TRUE(f.res<Lines>().units.empty()) << "a new stay starts with no lines";
+}
+
 TEST_F(AnglersLine, WithoutTackleNothingIsShownAndAUnitWithoutAnEntityShowsNothing) {
     f.world().remove_resource<Tackle>();
     f.step(step::Landed{241, 2100});
