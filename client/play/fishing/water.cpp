@@ -1,5 +1,6 @@
 #include "client/play/fishing/water.hpp"
 
+#include "engine/asset/assets.hpp"
 #include "engine/core/log.hpp"
 #include "engine/ecs/hierarchy.hpp"
 
@@ -9,6 +10,8 @@
 #include "client/play/shared.hpp"
 #include "client/play/sounds_record.hpp"
 #include "client/play/states.hpp"
+#include "client/wc3/assets_plugin.hpp"
+#include "client/wc3/manifest.hpp"
 #include "client/wc3/sound.hpp"
 #include "client/wc3/sound_names.hpp"
 
@@ -20,8 +23,9 @@ namespace {
 
 void place_murmurs(Query<Entity, With<Murmur>> murmurs, Res<MatchMap> map, OptRes<Content> content,
                    OptRes<scenery::WorldScenery> scenery, OptRes<Sounds> sounds,
-                   ResMut<Murmuring> murmuring, MessageWriter<wc3::SoundCue> cues,
-                   Local<bool> warned, Commands cmds);
+                   OptRes<wc3::ManifestHandle> manifest_handle,
+                   OptRes<asset::Assets<wc3::ManifestAsset>> manifests, ResMut<Murmuring> murmuring,
+                   MessageWriter<wc3::SoundCue> cues, Local<bool> warned, Commands cmds);
 void reset_murmuring(Commands cmds);
 
 }  // namespace
@@ -37,8 +41,9 @@ namespace {
 
 void place_murmurs(Query<Entity, With<Murmur>> murmurs, Res<MatchMap> map, OptRes<Content> content,
                    OptRes<scenery::WorldScenery> scenery, OptRes<Sounds> sounds,
-                   ResMut<Murmuring> murmuring, MessageWriter<wc3::SoundCue> cues,
-                   Local<bool> warned, Commands cmds) {
+                   OptRes<wc3::ManifestHandle> manifest_handle,
+                   OptRes<asset::Assets<wc3::ManifestAsset>> manifests, ResMut<Murmuring> murmuring,
+                   MessageWriter<wc3::SoundCue> cues, Local<bool> warned, Commands cmds) {
     if (!content || !scenery || !sounds) {
         return;
     }
@@ -55,7 +60,10 @@ void place_murmurs(Query<Entity, With<Murmur>> murmurs, Res<MatchMap> map, OptRe
     if (murmuring.get().map == shown) {
         return;
     }
-    if (shown != MatchMap::none && !scenery->holds(shown)) {
+    // NOTE: the audio drops cues while the manifest is loading, so a loop waits for it.
+    const bool is_loaded =
+        manifest_handle && manifests && manifests->get(manifest_handle->handle) != nullptr;
+    if (shown != MatchMap::none && (!scenery->holds(shown) || !is_loaded)) {
         return;
     }
     murmuring->map = shown;

@@ -2,7 +2,7 @@
 // The murmur of the fishing waters: every fishing water of the map being shown loops a soft
 // water sound at its middle, at the height of its surface, held by one entity per water. The
 // murmurs of a map are replaced all at once when the map changes, as soon as the new map's
-// scenery is ready; until then the old ones go on.
+// scenery is ready and the asset manifest has loaded; until then the old ones go on.
 
 #include <cstdint>
 

@@ -11,8 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/asset/assets.hpp"
+
 #include "client/play/fishing/tests/fishing_fixture.hpp"
 #include "client/play/scenery/scenery_plugin.hpp"
+#include "client/wc3/assets_plugin.hpp"
+#include "client/wc3/manifest.hpp"
 #include "content/scenery/builtin_scenery.hpp"
 #include "content/scenery/check.hpp"
 #include "content/scenery/scenery.hpp"
@@ -47,6 +51,7 @@ protected:
         sounds->fishing.water = cs::FileSound{std::string(water_file), 0.35f};
         f.res<Sounds>().record = std::move(sounds);
         f.world().init_resource<scenery::WorldScenery>();
+        f.world().init_resource<asset::Assets<wc3::ManifestAsset>>();
         f.enter_town();
         town = f.res<MatchMap>().index;
     }
@@ -61,6 +66,11 @@ protected:
         return out;
     }
     std::vector<wc3::SoundCue>& heard() { return f.res<HeardCues>().items; }
+    /// The asset manifest has loaded.
+    void load_manifest() {
+        f.world().insert_resource(wc3::ManifestHandle{
+            f.res<asset::Assets<wc3::ManifestAsset>>().add(wc3::ManifestAsset{})});
+    }
     /// `WorldScenery` holds a parse of `arena`: `scenery`, or a failed one.
     void parsed(std::uint8_t arena, std::optional<content::scenery::CheckedScenery> scenery) {
         f.world().insert_resource(scenery::WorldScenery{arena, true, std::move(scenery)});
@@ -77,6 +87,9 @@ TEST_F(WaterMurmur, TheTownsWaterMurmursAtItsSurfaceOnTheAmbienceChannel) {
 
     parsed(town, builtin_scenery(town));
     ASSERT_TRUE(f.res<scenery::WorldScenery>().scenery);
+    f.frame();
+    EXPECT_TRUE(murmurs().empty()) << "the manifest has not loaded: a cue would be dropped";
+    load_manifest();
     f.frame();
     const std::vector<ecs::Entity> held = murmurs();
     ASSERT_EQ(held.size(), 1u);
@@ -99,6 +112,7 @@ TEST_F(WaterMurmur, TheTownsWaterMurmursAtItsSurfaceOnTheAmbienceChannel) {
 }
 
 TEST_F(WaterMurmur, ASwitchKeepsTheOldMurmursUntilTheNewSceneryIsReady) {
+    load_manifest();
     f.use_waters({content::convex::Circle{{1.0f, 2.0f}, 3.0f},
                   content::convex::Polygon{{{0.0f, 0.0f}, {4.0f, 0.0f}, {4.0f, 2.0f}}}});
     parsed(town, content::scenery::CheckedScenery{});
@@ -130,6 +144,7 @@ TEST_F(WaterMurmur, ASwitchKeepsTheOldMurmursUntilTheNewSceneryIsReady) {
 }
 
 TEST_F(WaterMurmur, NoMapOrAnUnknownMapSilencesTheWaters) {
+    load_manifest();
     parsed(town, builtin_scenery(town));
     f.frame();
     ASSERT_EQ(murmurs().size(), 1u);
@@ -146,6 +161,7 @@ TEST_F(WaterMurmur, NoMapOrAnUnknownMapSilencesTheWaters) {
 }
 
 TEST_F(WaterMurmur, AMissingWaterSoundBuildsNoneAndIsNotRetried) {
+    load_manifest();
     f.res<Sounds>().record = std::make_shared<cs::ResolvedSounds>();
     parsed(town, builtin_scenery(town));
     f.frame();
@@ -159,6 +175,7 @@ TEST_F(WaterMurmur, AMissingWaterSoundBuildsNoneAndIsNotRetried) {
 }
 
 TEST_F(WaterMurmur, LeavingTheWorldAndComingBackRebuildsTheMurmurs) {
+    load_manifest();
     parsed(town, builtin_scenery(town));
     f.frame();
     ASSERT_EQ(murmurs().size(), 1u);
