@@ -12,9 +12,11 @@
 #include "client/wc3/assets_plugin.hpp"
 #include "client/wc3/cache.hpp"
 #include "client/wc3/clock.hpp"
+#include "client/wc3/decals.hpp"
 #include "client/wc3/effects.hpp"
 #include "client/wc3/feet.hpp"
 #include "client/wc3/instance.hpp"
+#include "client/wc3/model_events.hpp"
 #include "client/wc3/particles.hpp"
 #include "client/wc3/sharp.hpp"
 #include "client/wc3/sound.hpp"
@@ -77,6 +79,9 @@ void Wc3Plugin::build(App& app) const {
                      system(track_attachment_visibility)
                          .in_set(Wc3Step::TrackAttachmentVisibility),
                      system(make_sharp_images).in_set(Wc3Step::MakeSharpImages),
+                     system(play_model_events).in_set(Wc3Step::PlayModelEvents),
+                     system(place_footprints).in_set(Wc3Step::PlaceDecals),
+                     system(fade_decals).in_set(Wc3Step::FadeDecals),
                      system(end_one_shots).in_set(Wc3Step::EndOneShots),
                      system(fade_loading_volume).in_set(Wc3Step::FadeLoadingVolume),
                      system(place_ears).in_set(Wc3Step::PlaceEars),
@@ -87,7 +92,9 @@ void Wc3Plugin::build(App& app) const {
                      system(apply_sound_volumes).in_set(Wc3Step::ApplySoundVolumes));
     // NOTE: world-space emitters are not descendants of their instance, and render assets
     // are not counted: both go with the instance by hand.
-    app.add_observer(despawn_world_effects).add_observer(free_instance_materials);
+    app.add_observer(despawn_world_effects)
+        .add_observer(free_instance_materials)
+        .add_observer(free_decal_material);
 }
 
 void Wc3Plugin::finish(App& app) const { make_sound_channels(app.world()); }
