@@ -9,6 +9,7 @@
 
 #include "client/play/appear.hpp"
 #include "client/play/attention.hpp"
+#include "client/play/bite.hpp"
 #include "client/play/bones.hpp"
 #include "client/play/button.hpp"
 #include "client/play/callouts/callouts.hpp"
@@ -94,6 +95,7 @@
 #include "client/play/window.hpp"
 #include "client/src/net/net_plugin.hpp"
 #include "client/src/sign_in/sign_in_plugin.hpp"
+#include "client/wc3/decals.hpp"
 #include "content/builtin/builtin_texts.hpp"
 #include "content/pack/build.hpp"
 
@@ -148,6 +150,7 @@ void PlayPlugin::build(ecs::App& app) const {
         .add_systems(Update, system(take_match_map).in_set(PlaySet::Session))
         .add_observer(scope_sound_to_state)
         .add_observer(scope_to_state<wc3::OneShot>)
+        .add_observer(scope_to_state<wc3::Decal>)
         .add_systems(OnExit{InWorld{}}, fade_world_backdrop)
         // NOTE: in every state, the sign-in screen included.
         .add_systems(Update, install_interface_font);
@@ -199,7 +202,7 @@ void PlayPlugin::build(ecs::App& app) const {
     app.add_plugins(OrbitPlugin{}, DeathPlugin{}, GhostPlugin{}, StealthPlugin{}, FeedbackPlugin{});
     app.add_plugins(GradePlugin{}, DomePlugin{}, RecapPlugin{});
     app.add_plugins(BonesPlugin{}, OutlinePlugin{}, PosturePlugin{}, SpiritPlugin{}, EmotePlugin{},
-                    OwnPetsPlugin{}, FlinchPlugin{});
+                    OwnPetsPlugin{}, FlinchPlugin{}, bite::BitePlugin{});
     app.add_plugins(fx::EffectsPlugin{}, SpellLightPlugin{}, WeaponTrailsPlugin{});
     app.add_plugins(beam::BeamPlugin{}, nova::NovaPlugin{}, cone::ConePlugin{},
                     telegraph::TelegraphPlugin{}, trails::TrailsPlugin{});

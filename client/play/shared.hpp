@@ -3,8 +3,8 @@
 // entities and the current arena map) and the systems that put them back to their start
 // values whenever the 3D world is torn down, so every world starts from the same state.
 // Every sound is tied to the screen or world it started in: ambience and music of the world
-// fade out when it is left, every other sound ends with its state. Short-lived effect models
-// (`wc3::OneShot`) end with the screen or world they were made in.
+// fade out when it is left, every other sound ends with its state. One-shot models and event
+// decals (`wc3::OneShot`, `wc3::Decal`) end with the screen or world they were made in.
 
 #include <cstdint>
 #include <memory>
@@ -81,8 +81,8 @@ void take_match_map(ecs::MessageReader<online::ServerEvent> events, ecs::ResMut<
 /// the lobby itself, else the world (`InWorld`, whether town or match).
 void scope_to(ecs::Commands& cmds, ecs::Entity entity, AppState now);
 
-/// Observer of a new `Scoped` component (`wc3::OneShot`): its entity is despawned when the
-/// screen or world it was made in ends. Does nothing without `AppState`.
+/// Observer of a new `Scoped` component (`wc3::OneShot`, `wc3::Decal`): its entity goes when
+/// the screen or world it was made in ends. Does nothing without `AppState`.
 template <class Scoped>
 void scope_to_state(ecs::Trigger<ecs::OnAdd<Scoped>> trigger,
                     ecs::OptRes<ecs::State<AppState>> state, ecs::Commands cmds) {

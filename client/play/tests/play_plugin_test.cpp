@@ -14,6 +14,7 @@
 #include "client/play/states.hpp"
 #include "client/src/launch_options.hpp"
 #include "client/src/net/net_plugin.hpp"
+#include "client/wc3/decals.hpp"
 #include "content/fishing/builtin_fish.hpp"
 #include "content/fishing/fish_content.hpp"
 #include "content/pack/build.hpp"
@@ -256,6 +257,30 @@ TEST(PlayPlugin, OneShotModelsEndWithTheScreenOrWorldTheyWereMadeIn) {
     request(app, AppState::Lobby);
     app.update();
     EXPECT_FALSE(world.is_alive(in_match));
+}
+
+TEST(PlayPlugin, EventDecalsEndWithTheScreenOrWorldTheyWereMadeIn) {
+    App app;
+    build(app);
+    request(app, AppState::Lobby);
+    app.update();
+    World& world = app.world();
+    const Entity in_lobby = world.spawn(wc3::Decal{});
+    EXPECT_EQ(world.get<DespawnOnExit<AppState>>(in_lobby)->value, AppState::Lobby);
+
+    request(app, AppState::Match);
+    app.update();
+    EXPECT_FALSE(world.is_alive(in_lobby)) << "leaving the lobby ends it";
+    const Entity in_match = world.spawn(wc3::Decal{});
+    const Entity one_shot = world.spawn(wc3::OneShot{});
+    EXPECT_TRUE(world.has<DespawnOnExit<InWorld>>(in_match));
+    EXPECT_FALSE(world.has<DespawnOnExit<AppState>>(in_match));
+    app.update();
+    EXPECT_TRUE(world.is_alive(in_match));
+    request(app, AppState::Lobby);
+    app.update();
+    EXPECT_FALSE(world.is_alive(in_match)) << "leaving the world ends it";
+    EXPECT_FALSE(world.is_alive(one_shot));
 }
 
 /// Which state hooks ran, in order.
