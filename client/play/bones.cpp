@@ -10,11 +10,12 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/app/time.hpp"
+#include "engine/render/loaded_images.hpp"
 #include "engine/render/render_plugin.hpp"
 #include "engine/render/render_world.hpp"
 #include "engine/transform/transform.hpp"
 
-#include "client/play/decal_texture.hpp"
+#include "client/play/ground/looks.hpp"
 #include "client/play/play_plugin.hpp"
 #include "client/play/scene/zizor_unit.hpp"
 #include "client/play/shared.hpp"
@@ -40,8 +41,10 @@ void forget_bones(Commands cmds);
 void show_bones(NonSend<online::NetState> net, Res<content::visuals::Visuals> visuals,
                 Res<UnitEntities> units, Res<Time> time, UnitPlaces placed, BonePlaces bones,
                 ResMut<Bones> shown, ResMut<BoneAssets> assets,
-                OptResMut<render::RenderWorld> world, OptRes<DecalTextures> textures,
-                Commands cmds);
+                OptResMut<render::RenderWorld> world, OptRes<wc3::ManifestHandle> manifest,
+                OptRes<asset::Assets<wc3::ManifestAsset>> manifests,
+                OptRes<asset::AssetServer> server, OptRes<asset::Assets<render::Image>> images,
+                OptResMut<render::LoadedImages> loaded, Commands cmds);
 
 constexpr float pi = std::numbers::pi_v<float>;
 constexpr int rings = 13;
@@ -69,9 +72,17 @@ glm::vec3 bone_normal(float t, float phi);
 std::vector<Bearer> find_bearers(const session::GameSession* session,
                                  const content::visuals::Visuals& visuals,
                                  const UnitEntities& units, const UnitPlaces& placed);
+/// Where bone textures come from: the manifest's textures, loaded through the asset server and
+/// drawn through their render images (none without the asset stores: plain bones).
+struct BoneTextures {
+    const ManifestsAndAssetServer& source;
+    const asset::Assets<render::Image>& images;
+    render::LoadedImages& loaded;
+};
+
 render::Handle<render::StandardMaterial> material_for(BoneAssets& assets, const Orbit& look,
                                                       render::RenderWorld* world,
-                                                      const DecalTextures* textures);
+                                                      BoneTextures* textures);
 transform::Transform bone_place(const Bearer& bearer, std::size_t index, float seconds);
 /// The shortest rotation taking the unit vector `from` onto the unit vector `to`.
 glm::quat shortest_turn(glm::vec3 from, glm::vec3 to);
@@ -129,8 +140,10 @@ void forget_bones(Commands cmds) { cmds.insert_resource(Bones{}); }
 void show_bones(NonSend<online::NetState> net, Res<content::visuals::Visuals> visuals,
                 Res<UnitEntities> units, Res<Time> time, UnitPlaces placed, BonePlaces bones,
                 ResMut<Bones> shown, ResMut<BoneAssets> assets,
-                OptResMut<render::RenderWorld> world, OptRes<DecalTextures> textures,
-                Commands cmds) {
+                OptResMut<render::RenderWorld> world, OptRes<wc3::ManifestHandle> manifest,
+                OptRes<asset::Assets<wc3::ManifestAsset>> manifests,
+                OptRes<asset::AssetServer> server, OptRes<asset::Assets<render::Image>> images,
+                OptResMut<render::LoadedImages> loaded, Commands cmds) {
     const std::vector<Bearer> found =
         find_bearers(net->session ? &*net->session : nullptr, *visuals, *units, placed);
     const auto bears = [&](std::uint16_t unit) {
@@ -156,10 +169,16 @@ void show_bones(NonSend<online::NetState> net, Res<content::visuals::Visuals> vi
         }
         const std::size_t kept = list.size();
         if (kept < bearer.stacks) {
-            const render::Handle<render::StandardMaterial> material =
-                material_for(assets.bypass_change_detection(), *bearer.look,
-                             world ? &world.bypass_change_detection() : nullptr,
-                             textures ? &*textures : nullptr);
+            std::optional<ManifestsAndAssetServer> source;
+            std::optional<BoneTextures> textures;
+            if (manifests && server && images && loaded) {
+                source.emplace(manifest ? &manifest.get() : nullptr, manifests.get(),
+                               server.get());
+                textures.emplace(*source, images.get(), loaded.bypass_change_detection());
+            }
+            const render::Handle<render::StandardMaterial> material = material_for(
+                assets.bypass_change_detection(), *bearer.look,
+                world ? &world.bypass_change_detection() : nullptr, textures ? &*textures : nullptr);
             while (list.size() < bearer.stacks) {
                 list.push_back(cmds.spawn(Bone{}, Name{"bone"}, render::Mesh3d{assets.get().mesh},
                                           render::MeshMaterial3d{material}, transform::Transform{},
@@ -242,7 +261,7 @@ std::vector<Bearer> find_bearers(const session::GameSession* session,
 
 render::Handle<render::StandardMaterial> material_for(BoneAssets& assets, const Orbit& look,
                                                       render::RenderWorld* world,
-                                                      const DecalTextures* textures) {
+                                                      BoneTextures* textures) {
     const content::visuals::Region& r = look.region;
     BoneLookKey key{look.texture,
                     {std::bit_cast<std::uint32_t>(r[0]), std::bit_cast<std::uint32_t>(r[1]),
@@ -251,9 +270,14 @@ render::Handle<render::StandardMaterial> material_for(BoneAssets& assets, const 
         return made->second;
     }
     render::StandardMaterial material;
-    if (const std::optional<render::Handle<render::Image>> picture =
-            decal_texture(textures, look.texture)) {
-        material.base_color_texture = *picture;
+    std::optional<ShownTexture> picture;
+    if (world != nullptr && textures != nullptr) {
+        picture = show_decal_texture(textures->source, look.texture, textures->images,
+                                     textures->loaded, *world);
+    }
+    if (picture) {
+        material.base_color_texture = picture->shown;
+        assets.images.push_back(std::move(picture->image));
     } else {
         material.base_color = render::srgb_color(0.92f, 0.88f, 0.76f, 1.0f);
     }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/app/app.hpp"
+#include "engine/asset/handle.hpp"
 #include "engine/render/asset_store.hpp"
 #include "engine/render/material.hpp"
 #include "engine/render/mesh.hpp"
@@ -21,7 +22,9 @@ namespace vornhall::play {
 
 /// Inserts `Bones` (emptied on leaving `InWorld`), adds `make_bone_mesh` to start-up and
 /// `show_bones` to `PlaySet::Present`, neither with a run condition. Needs the network module, the
-/// visuals, `UnitEntities` and, to draw, a render world.
+/// visuals, `UnitEntities` and, to draw, a render world. With the asset server, the manifest
+/// and loaded images a look's texture is the manifest's texture of its path; without one the
+/// bone shows its plain colour.
 struct BonesPlugin {
     void build(ecs::App& app) const;
 };
@@ -45,6 +48,8 @@ using BoneLookKey = std::pair<std::string, std::array<std::uint32_t, 4>>;
 struct BoneAssets {
     render::Handle<render::Mesh> mesh;
     std::map<BoneLookKey, render::Handle<render::StandardMaterial>> materials;
+    /// Keeps the textures of the materials loaded.
+    std::vector<asset::Handle<render::Image>> images;
 };
 
 /// The bone's shape: 0.4 m along its y axis, a thin, slightly bowed shaft thickening toward

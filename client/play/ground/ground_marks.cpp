@@ -501,15 +501,16 @@ std::optional<Entity> spawn_glow(const protocol::GroundObject& item, const ItemL
 
 std::optional<render::Handle<render::Image>> texture_for(std::string_view path, MarkMaking& making,
                                                          std::optional<KeptTexture>& keep) {
-    std::optional<asset::Handle<render::Image>> image = decal_texture(making.textures, path);
-    if (!image || making.loaded == nullptr || making.images == nullptr ||
-        making.stores == nullptr) {
+    if (making.loaded == nullptr || making.images == nullptr || making.stores == nullptr) {
         return std::nullopt;
     }
-    const render::Handle<render::Image> shown =
-        making.loaded->render_image(*image, *making.images, *making.stores);
-    keep = KeptTexture{std::move(*image)};
-    return shown;
+    std::optional<ShownTexture> texture =
+        show_decal_texture(making.textures, path, *making.images, *making.loaded, *making.stores);
+    if (!texture) {
+        return std::nullopt;
+    }
+    keep = KeptTexture{std::move(texture->image)};
+    return texture->shown;
 }
 
 }  // namespace

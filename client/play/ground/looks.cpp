@@ -46,4 +46,17 @@ std::optional<asset::Handle<render::Image>> decal_texture(const ManifestsAndAsse
     return assets.asset_server.load<render::Image>(file->path);
 }
 
+std::optional<ShownTexture> show_decal_texture(const ManifestsAndAssetServer& assets,
+                                               std::string_view path,
+                                               const asset::Assets<render::Image>& images,
+                                               render::LoadedImages& loaded,
+                                               render::RenderWorld& world) {
+    std::optional<asset::Handle<render::Image>> image = decal_texture(assets, path);
+    if (!image) {
+        return std::nullopt;
+    }
+    const render::Handle<render::Image> shown = loaded.render_image(*image, images, world);
+    return ShownTexture{std::move(*image), shown};
+}
+
 }  // namespace vornhall::play

@@ -15,6 +15,8 @@
 #include "engine/ecs/commands.hpp"
 #include "engine/ecs/entity.hpp"
 #include "engine/render/image.hpp"
+#include "engine/render/loaded_images.hpp"
+#include "engine/render/render_world.hpp"
 
 #include "client/wc3/assets_plugin.hpp"
 #include "content/visuals/visuals.hpp"
@@ -45,5 +47,19 @@ struct ManifestsAndAssetServer {
 /// not a texture.
 [[nodiscard]] std::optional<asset::Handle<render::Image>> decal_texture(
     const ManifestsAndAssetServer& assets, std::string_view path);
+
+/// A manifest texture ready to draw: the loaded image, to be kept for as long as the render
+/// image is used, and the render image showing it (white until the pixels are in).
+struct ShownTexture {
+    asset::Handle<render::Image> image;
+    render::Handle<render::Image> shown;
+};
+
+/// The texture of `path` as `decal_texture` finds it, with its render image from `loaded`.
+[[nodiscard]] std::optional<ShownTexture> show_decal_texture(const ManifestsAndAssetServer& assets,
+                                                             std::string_view path,
+                                                             const asset::Assets<render::Image>& images,
+                                                             render::LoadedImages& loaded,
+                                                             render::RenderWorld& world);
 
 }  // namespace vornhall::play

@@ -16,17 +16,20 @@
 
 #include "engine/app/app.hpp"
 #include "engine/app/time.hpp"
+#include "engine/asset/asset_plugin.hpp"
+#include "engine/render/loaded_images.hpp"
 #include "engine/render/render_plugin.hpp"
 #include "engine/render/render_world.hpp"
 #include "engine/transform/transform.hpp"
 
-#include "client/play/decal_texture.hpp"
 #include "client/play/input/tests/support/match_fixture.hpp"
 #include "client/play/play_plugin.hpp"
 #include "client/play/scene/zizor_unit.hpp"
 #include "client/play/shared.hpp"
 #include "client/play/states.hpp"
 #include "client/src/net/net_state.hpp"
+#include "client/wc3/assets_plugin.hpp"
+#include "client/wc3/manifest.hpp"
 #include "content/visuals/visuals.hpp"
 
 namespace vornhall::play {
@@ -70,9 +73,11 @@ TEST(BoneMesh, ThirteenRingsOfNineAroundABowedBone) {
 class BonesShowing : public ::testing::Test {
 protected:
     void SetUp() override {
-        app.add_plugins(MinimalPlugins{});
+        app.add_plugins(MinimalPlugins{}, asset::AssetPlugin{});
         clock = &use_manual_clock(app);
         add_app_states(app);
+        wc3::add_wc3_asset_types(app);
+        render::init_loaded_images(app);
         content::visuals::Visuals visuals;
         visuals.auras[shield].orbit =
             look("textures/skeleton.dds", {0.281f, 0.012f, 0.371f, 0.0625f});
@@ -269,10 +274,11 @@ TEST_F(BonesShowing, LeavingTheWorldForgetsTheBones) {
 }
 
 TEST_F(BonesShowing, OneMaterialPerTextureAndRegion) {
-    const render::Handle<render::Image> skeleton{7, 0};
-    app.insert_resource(DecalTextures{[skeleton](std::string_view path) {
-        return path == "textures/skeleton.dds" ? std::optional(skeleton) : std::nullopt;
-    }});
+    wc3::ManifestAsset manifest;
+    manifest.files["textures/skeleton.dds"] =
+        wc3::ManifestFile{"textures/skeleton.mip.png", wc3::file_kind::Texture{64, 64}, 100};
+    app.insert_resource(wc3::ManifestHandle{
+        app.world().resource<asset::Assets<wc3::ManifestAsset>>().add(std::move(manifest))});
     wear({{shield, 2}}, enemy);
     wear({{shield, 1}});
     step();
@@ -282,7 +288,14 @@ TEST_F(BonesShowing, OneMaterialPerTextureAndRegion) {
     const render::RenderWorld& stores = app.world().resource<render::RenderWorld>();
     const render::StandardMaterial* lit = stores.materials.get(assets.materials.begin()->second);
     ASSERT_NE(lit, nullptr);
-    EXPECT_EQ(lit->base_color_texture, skeleton);
+    // The manifest's texture, loaded through the asset server and drawn through its render
+    // image, which the bones keep loaded.
+    ASSERT_EQ(assets.images.size(), 1u);
+    EXPECT_EQ(app.world().resource<asset::AssetServer>().path_of(
+                  asset::UntypedAssetId::of(assets.images[0].id())),
+              "textures/skeleton.mip.png");
+    EXPECT_EQ(std::optional(lit->base_color_texture),
+              app.world().resource<render::LoadedImages>().find(assets.images[0].id()));
     EXPECT_EQ(lit->base_color, glm::vec4(1.0f));
     EXPECT_EQ(lit->perceptual_roughness, 0.75f);
     // The bone's length runs across the region's width, its girth down its height.
