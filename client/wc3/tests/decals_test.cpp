@@ -204,7 +204,8 @@ TEST(EventDecals, ASplatLiesAtTheUnitsGroundUnderItsNodeWithAMaterialOfItsOwn) {
     render::RenderWorld& stores = events.world().resource<render::RenderWorld>();
     const render::StandardMaterial* lit = stores.materials.get(decal.material);
     ASSERT_NE(lit, nullptr);
-    EXPECT_EQ(lit->base_color, glm::vec4(1.0f)) << "white until the first fade";
+    EXPECT_EQ(lit->base_color, render::srgb_color(1.0f, 1.0f, 1.0f, 0.0f))
+        << "the splat's start colour from the first fade on";
     EXPECT_TRUE(lit->unlit);
     EXPECT_TRUE(lit->double_sided);
     EXPECT_EQ(lit->cull_mode, render::CullMode::None);
