@@ -11,6 +11,7 @@
 #include "engine/asset/assets.hpp"
 
 #include "client/art/figure.hpp"
+#include "client/wc3/bench/walkers.hpp"
 #include "client/wc3/clock.hpp"
 #include "client/wc3/feet.hpp"
 
@@ -47,21 +48,11 @@ void find_plants_of_a_100_node_walk(benchmark::State& state) {
 }
 BENCHMARK(find_plants_of_a_100_node_walk)->Unit(benchmark::kMillisecond);
 
-/// Walks every planting model on by one frame of 60 Hz, wrapping at the walk's end.
-void step_walks(ecs::Query<Wc3Animation&, ecs::With<PlantedFeet>> walkers) {
-    for (auto animation : walkers) {
-        animation->time += 1000.0f / 60.0f;
-        if (animation->time >= 1000.0f) {
-            animation->time -= 1000.0f;
-        }
-    }
-}
-
 void plant_feet_frame(benchmark::State& state) {
     ecs::App app;
     app.add_plugins(ecs::MinimalPlugins{});
     app.init_resource<asset::Assets<ModelAsset>>().init_resource<Plants>().add_message<FootPlant>();
-    app.add_systems(ecs::Update, ecs::chain(step_walks, plant_feet));
+    app.add_systems(ecs::Update, ecs::chain(bench::step_walks, plant_feet));
     ecs::World& world = app.world();
     const asset::Handle<ModelAsset> figure = world.resource<asset::Assets<ModelAsset>>().add(
         art::build_figure("figure", art::class_figures()[0].shape));
