@@ -166,7 +166,11 @@ TEST_F(ModelEmitters, TheEffectStateStartsEmpty) {
     EXPECT_FALSE(state.last_global_time);
     EXPECT_FALSE(state.last_position);
     EXPECT_TRUE(state.kept.empty());
-    EXPECT_EQ(*model.world().get<EventCursor>(e), EventCursor{});
+    // NOTE: the builder inserts the cursor empty; the model events have walked it since.
+    const EventCursor& cursor = *model.world().get<EventCursor>(e);
+    ASSERT_TRUE(cursor.last);
+    EXPECT_EQ(cursor.last->first, model.world().get<Wc3Animation>(e)->sequence);
+    EXPECT_TRUE(cursor.sound_times.empty());
 }
 
 TEST_F(ModelEmitters, TheFirstInstanceMakesThePlaceholderMeshAndLaterOnesShareIt) {
