@@ -10,6 +10,8 @@
 #include "engine/ui/style.hpp"
 #include "engine/ui/text.hpp"
 
+#include "client/play/chat/chat.hpp"
+#include "client/play/lobby/town_npc.hpp"
 #include "client/play/states.hpp"
 #include "client/src/net/net_state.hpp"
 #include "client/src/update_plugin.hpp"
@@ -20,18 +22,16 @@ using namespace ecs;
 
 namespace {
 
-void say_download_chatter(World& world);
+void say_download_chatter(Res<RealTime> clock, OptRes<online::NetState> net,
+                          Query<Entity, const TownNpc&> npcs, ResMut<Chatter> chatter,
+                          MessageWriter<NpcSays> says);
 void reset_chatter(Commands cmds);
-std::optional<double> session_round_trip(World& world);
 
 }  // namespace
 
 void DownloadPlugin::build(App& app) const {
-    ChatterLinks& links = app.world().init_resource<ChatterLinks>();
-    if (links.round_trip_time == nullptr) {
-        links.round_trip_time = session_round_trip;
-    }
     app.init_resource<Chatter>()
+        .add_message<NpcSays>()
         .add_systems(Update, system(say_download_chatter)
                                  .run_if(in_state(AppState::Town) &&
                                          resource_exists<client::DownloadOffer>()))
@@ -68,42 +68,33 @@ void spawn_table_cell(Commands& cmds, Entity parent, std::string_view text, floa
 
 namespace {
 
-void say_download_chatter(World& world) {
-    const std::chrono::nanoseconds now = world.resource<RealTime>().elapsed;
-    Chatter& chatter = world.resource<Chatter>();
-    if (!chatter.next_line) {
-        chatter.next_line = now + first_line_wait;
+/// Says the next line through the first Download NPC when one is due; with no such NPC the
+/// line waits for one. The ping line needs the game session's measured round trip.
+void say_download_chatter(Res<RealTime> clock, OptRes<online::NetState> net,
+                          Query<Entity, const TownNpc&> npcs, ResMut<Chatter> chatter,
+                          MessageWriter<NpcSays> says) {
+    const std::chrono::nanoseconds now = clock->elapsed;
+    if (!chatter.get().next_line) {
+        chatter->next_line = now + first_line_wait;
     }
-    if (now < *chatter.next_line) {
+    if (now < *chatter.get().next_line) {
         return;
     }
-    const ChatterLinks links = world.resource<ChatterLinks>();
-    const std::optional<Entity> npc =
-        links.find_download_npc ? links.find_download_npc(world) : std::nullopt;
-    if (!npc) {
+    for (auto [entity, npc] : npcs) {
+        if (npc.npc.role != content::scenery::NpcRole::Download) {
+            continue;
+        }
+        const std::optional<double> round_trip =
+            net && net->session ? net->session->stats.rtt : std::nullopt;
+        ChatterLine line = choose_chatter_line(round_trip, chatter.get().lines);
+        says.write(NpcSays{entity, std::move(line.text)});
+        chatter->lines += 1;
+        chatter->next_line = now + line.wait;
         return;
     }
-    const std::optional<double> round_trip =
-        links.round_trip_time ? links.round_trip_time(world) : std::nullopt;
-    ChatterLine line = choose_chatter_line(round_trip, chatter.lines);
-    if (links.say) {
-        links.say(world, *npc, std::move(line.text));
-    }
-    Chatter& after = world.resource<Chatter>();
-    after.lines += 1;
-    after.next_line = now + line.wait;
 }
 
 void reset_chatter(Commands cmds) { cmds.insert_resource(Chatter{}); }
-
-/// The game session's smoothed round trip, when the client is connected and has measured one.
-std::optional<double> session_round_trip(World& world) {
-    const online::NetState* net = world.get_resource<online::NetState>();
-    if (net == nullptr || !net->session) {
-        return std::nullopt;
-    }
-    return net->session->stats.rtt;
-}
 
 }  // namespace
 }  // namespace vornhall::play

@@ -6,7 +6,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,9 +15,8 @@
 
 namespace vornhall::play {
 
-/// Inserts `Chatter` and `ChatterLinks` (unless present; the round-trip link defaults to the
-/// game connection's session), says the lines in the town and resets the chatter on
-/// leaving the world.
+/// Inserts `Chatter`, says the lines in the town through the first town NPC in the Download
+/// role (as its `NpcSays`) and resets the chatter on leaving the world.
 struct DownloadPlugin {
     void build(ecs::App& app) const;
 };
@@ -29,18 +27,6 @@ struct Chatter {
     std::uint64_t lines = 0;
     std::optional<std::chrono::nanoseconds> next_line;
     bool operator==(const Chatter&) const = default;
-};
-
-/// What the chatter uses of the town, the chat and the game connection (resource). The
-/// round trip comes from the game connection's session; the town NPC and chat features fill
-/// in the other two. An empty link finds no NPC or no round-trip time.
-struct ChatterLinks {
-    /// The first town NPC in the Download role that is free to speak.
-    std::function<std::optional<ecs::Entity>(ecs::World&)> find_download_npc;
-    /// The game session's measured round-trip time in seconds.
-    std::function<std::optional<double>(ecs::World&)> round_trip_time;
-    /// Lets the NPC say the text.
-    std::function<void(ecs::World&, ecs::Entity, std::string)> say;
 };
 
 /// The first line comes this long after the chatter first runs.

@@ -11,18 +11,22 @@
 
 #include "client/play/download_page.hpp"
 #include "client/play/lobby/account_actions.hpp"
+#include "client/play/lobby/barks.hpp"
 #include "client/play/lobby/battlemaster.hpp"
 #include "client/play/lobby/between_screen.hpp"
 #include "client/play/lobby/duel.hpp"
 #include "client/play/lobby/enter_buttons.hpp"
 #include "client/play/lobby/leaderboard.hpp"
 #include "client/play/lobby/lobby_screen.hpp"
+#include "client/play/lobby/menu_scene.hpp"
 #include "client/play/lobby/micro_menu.hpp"
 #include "client/play/lobby/npcs/npcs.hpp"
+#include "client/play/lobby/patch_notes.hpp"
 #include "client/play/lobby/practice.hpp"
 #include "client/play/lobby/queue_events.hpp"
 #include "client/play/lobby/social/social.hpp"
 #include "client/play/lobby/spectate.hpp"
+#include "client/play/lobby/support.hpp"
 #include "client/play/play_plugin.hpp"
 #include "client/play/ui.hpp"
 #include "client/src/config_files.hpp"
@@ -70,7 +74,9 @@ void LobbyPlugin::build(App& app) const {
     app.init_resource<Editing>();
 
     app.add_plugins(QueuePlugin{}, DuelPlugin{}, DownloadPlugin{}, MicroMenuPlugin{}, NpcsPlugin{},
-                    SocialPlugin{}, BattlemasterPlugin{}, practice::PracticePlugin{},
+                    BarksPlugin{}, PatchNotesPlugin{}, SupportPlugin{}, lobby_scene::ScenePlugin{},
+                    SocialPlugin{},
+                    BattlemasterPlugin{}, practice::PracticePlugin{},
                     leaderboard::LeaderboardPlugin{}, spectate::SpectatePlugin{});
     add_account_actions(app);
 

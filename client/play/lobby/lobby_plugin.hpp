@@ -34,10 +34,11 @@ namespace vornhall::play {
 // --- Plugin ---
 
 /// Initialises the lobby's resources (each unless present; `ChosenBracket` from the
-/// "bracket" file), adds the lobby's sub-plugins (`QueuePlugin`, `DuelPlugin`, `DownloadPlugin`,
-/// `MicroMenuPlugin`, `NpcsPlugin`, `SocialPlugin`, `BattlemasterPlugin`, `PracticePlugin`,
-/// `LeaderboardPlugin`, `SpectatePlugin`), the game
-/// menu's account actions, the two screens' openers and `LobbySet::Flow`.
+/// "bracket" file), adds the lobby's sub-plugins (`QueuePlugin`, `DuelPlugin`,
+/// `DownloadPlugin`, `MicroMenuPlugin`, `NpcsPlugin`, `BarksPlugin`, `PatchNotesPlugin`,
+/// `SupportPlugin`, the menu scene's `ScenePlugin`, `SocialPlugin`, `BattlemasterPlugin`,
+/// `PracticePlugin`, `LeaderboardPlugin`, `SpectatePlugin`), the game menu's account
+/// actions, the two screens' openers and `LobbySet::Flow`.
 struct LobbyPlugin {
     void build(ecs::App& app) const;
 };

@@ -1,5 +1,6 @@
-// The Download NPC's chatter on a manual clock: its timing table, the ping line, a missing NPC
-// and the restart after leaving the world.
+// The Download NPC's chatter on a manual clock, spoken through a real town NPC: its timing
+// table, the ping line from the game session, a missing NPC and the restart after leaving the
+// world.
 
 #include "client/play/download_page.hpp"
 
@@ -14,8 +15,14 @@
 #include "engine/ui/style.hpp"
 #include "engine/ui/text.hpp"
 
+#include "client/play/chat/chat.hpp"
+#include "client/play/lobby/town_npc.hpp"
 #include "client/play/states.hpp"
+#include "client/src/net/net_state.hpp"
+#include "client/src/net/tests/net_fixture.hpp"
 #include "client/src/update_plugin.hpp"
+#include "net/connection.hpp"
+#include "session/session.hpp"
 
 namespace vornhall::play {
 namespace {
@@ -34,6 +41,26 @@ struct Said {
     std::string text;
 };
 
+/// Every line an NPC said, with the time (resource).
+struct SaidLines {
+    std::vector<Said> lines;
+};
+
+void keep_said(ecs::Res<ecs::RealTime> clock, ecs::MessageReader<NpcSays> says,
+               ecs::ResMut<SaidLines> said) {
+    for (const NpcSays& line : says.read()) {
+        said->lines.push_back({clock->elapsed_secs(), line.npc, line.text});
+    }
+}
+
+/// A town NPC record of `role`.
+TownNpc town_npc(content::scenery::NpcRole role) {
+    TownNpc npc;
+    npc.npc.role = role;
+    npc.npc.name = "Gazlowe";
+    return npc;
+}
+
 class DownloadChatter : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -41,19 +68,30 @@ protected:
         clock = &ecs::use_manual_clock(app);
         add_app_states(app);
         app.add_plugins(DownloadPlugin{});
-        app.insert_resource(client::DownloadOffer{"https://x.example/download/Vornhall.exe"});
-        npc = app.world().spawn_empty();
-        ChatterLinks links;
-        links.find_download_npc = [this](ecs::World&) -> std::optional<Entity> {
-            return has_npc ? std::optional(npc) : std::nullopt;
-        };
-        links.round_trip_time = [this](ecs::World&) { return round_trip; };
-        links.say = [this](ecs::World& world, Entity who, std::string text) {
-            said.push_back({world.resource<ecs::RealTime>().elapsed_secs(), who, std::move(text)});
-        };
-        app.insert_resource(std::move(links));
+        app.insert_resource(client::DownloadOffer{"https://x.example/download/Vornhall.exe"})
+            .init_resource<SaidLines>()
+            .add_systems(ecs::Last, keep_said);
+        // NOTE: another role first, so the chatter must look for the Download role itself.
+        app.world().spawn(town_npc(content::scenery::NpcRole::Vendor));
+        npc = app.world().spawn(town_npc(content::scenery::NpcRole::Download));
         go(AppState::Town);
     }
+
+    /// A game session whose measured round trip is `seconds`.
+    void measure_round_trip(std::optional<double> seconds) {
+        if (!app.world().has_resource<online::NetState>()) {
+            online::NetState net = online::make_net_state(nullptr);
+            net::NewConnection made = net::new_connection();
+            ends = std::make_shared<net::TransportEnds>(std::move(made.ends));
+            net.session = session::new_session(std::move(made.connection),
+                                               online::test::test_content().session,
+                                               net::Clock::now());
+            app.insert_non_send_resource(std::move(net));
+        }
+        app.world().resource<online::NetState>().session->stats.rtt = seconds;
+    }
+
+    [[nodiscard]] std::vector<Said>& said() { return app.world().resource<SaidLines>().lines; }
 
     void go(AppState state) {
         app.world().resource<ecs::NextState<AppState>>().set(state);
@@ -71,66 +109,76 @@ protected:
     ecs::App app;
     ecs::ManualClock* clock = nullptr;
     Entity npc;
-    bool has_npc = true;
-    std::optional<double> round_trip;
-    std::vector<Said> said;
+    std::shared_ptr<net::TransportEnds> ends;
 };
 
 TEST_F(DownloadChatter, GeneralLinesAlternateOnTheirTimetable) {
     const double start = app.world().resource<ecs::RealTime>().elapsed_secs();
     run_for(20 + 120 + 120 + 5);
-    ASSERT_EQ(said.size(), 3u);
+    ASSERT_EQ(said().size(), 3u);
     const std::pair<double, const char*> expected[] = {
         {20, lag_line}, {140, psst_line}, {260, lag_line}};
     for (std::size_t i = 0; i < 3; ++i) {
-        EXPECT_NEAR(said[i].at - start, expected[i].first, 1.01) << i;
-        EXPECT_EQ(said[i].text, expected[i].second) << i;
-        EXPECT_EQ(said[i].npc, npc);
+        EXPECT_NEAR(said()[i].at - start, expected[i].first, 1.01) << i;
+        EXPECT_EQ(said()[i].text, expected[i].second) << i;
+        EXPECT_EQ(said()[i].npc, npc);
     }
     EXPECT_EQ(app.world().resource<play::Chatter>().lines, 3u);
 }
 
 TEST_F(DownloadChatter, HighRoundTripGivesThePingLineSoonerAgain) {
-    round_trip = 0.15;
+    measure_round_trip(0.15);
     run_for(21);
-    ASSERT_EQ(said.size(), 1u);
-    EXPECT_EQ(said[0].text,
+    ASSERT_EQ(said().size(), 1u);
+    EXPECT_EQ(said()[0].text,
               "150 ms ping? Ouch! The Windows app usually fixes browser lag. Click me to get it.");
-    round_trip = 0.1499;
+    measure_round_trip(0.1499);
     run_for(45);
-    ASSERT_EQ(said.size(), 2u);
-    EXPECT_NEAR(said[1].at - said[0].at, 45, 1e-6);
-    EXPECT_EQ(said[1].text, psst_line) << "the ping line counts as a line said";
-    round_trip = 0.4567;
+    ASSERT_EQ(said().size(), 2u);
+    EXPECT_NEAR(said()[1].at - said()[0].at, 45, 1e-6);
+    EXPECT_EQ(said()[1].text, psst_line) << "the ping line counts as a line said";
+    measure_round_trip(0.4567);
     run_for(120);
-    ASSERT_EQ(said.size(), 3u);
-    EXPECT_EQ(said[2].text,
+    ASSERT_EQ(said().size(), 3u);
+    EXPECT_EQ(said()[2].text,
               "457 ms ping? Ouch! The Windows app usually fixes browser lag. Click me to get it.");
 }
 
 TEST_F(DownloadChatter, WaitsForTheDownloadNpc) {
-    has_npc = false;
+    app.world().despawn(npc);
     run_for(60);
-    EXPECT_TRUE(said.empty());
+    EXPECT_TRUE(said().empty());
     EXPECT_EQ(app.world().resource<play::Chatter>().lines, 0u);
-    has_npc = true;
+    npc = app.world().spawn(town_npc(content::scenery::NpcRole::Download));
     clock->advance(100ms);
     app.update();
-    ASSERT_EQ(said.size(), 1u);
-    EXPECT_EQ(said[0].text, lag_line);
+    ASSERT_EQ(said().size(), 1u);
+    EXPECT_EQ(said()[0].text, lag_line);
+    EXPECT_EQ(said()[0].npc, npc);
+}
+
+TEST_F(DownloadChatter, AMeasuredLowRoundTripKeepsTheGeneralLines) {
+    measure_round_trip(0.03);
+    run_for(21);
+    ASSERT_EQ(said().size(), 1u);
+    EXPECT_EQ(said()[0].text, lag_line);
+    measure_round_trip(std::nullopt);
+    run_for(120);
+    ASSERT_EQ(said().size(), 2u);
+    EXPECT_EQ(said()[1].text, psst_line) << "a session without a measurement";
 }
 
 TEST_F(DownloadChatter, LeavingTheWorldStartsOver) {
     run_for(21);
-    ASSERT_EQ(said.size(), 1u);
+    ASSERT_EQ(said().size(), 1u);
     go(AppState::Lobby);
     EXPECT_EQ(app.world().resource<play::Chatter>(), play::Chatter{});
     go(AppState::Town);
     run_for(19);
-    EXPECT_EQ(said.size(), 1u);
+    EXPECT_EQ(said().size(), 1u);
     run_for(2);
-    ASSERT_EQ(said.size(), 2u);
-    EXPECT_EQ(said[1].text, lag_line);
+    ASSERT_EQ(said().size(), 2u);
+    EXPECT_EQ(said()[1].text, lag_line);
 }
 
 TEST_F(DownloadChatter, SilentWithoutAnOfferOrOutsideTheTown) {
@@ -139,18 +187,7 @@ TEST_F(DownloadChatter, SilentWithoutAnOfferOrOutsideTheTown) {
     app.insert_resource(client::DownloadOffer{"x"});
     go(AppState::Match);
     run_for(30);
-    EXPECT_TRUE(said.empty());
-}
-
-TEST(DownloadChatterLinks, RoundTripComesFromTheGameConnection) {
-    ecs::App app;
-    app.add_plugins(ecs::MinimalPlugins{});
-    add_app_states(app);
-    app.add_plugins(DownloadPlugin{});
-    const ChatterLinks& links = app.world().resource<ChatterLinks>();
-    ASSERT_TRUE(links.round_trip_time);
-    EXPECT_EQ(links.round_trip_time(app.world()), std::nullopt) << "no connection";
-    EXPECT_TRUE(links.find_download_npc == nullptr);
+    EXPECT_TRUE(said().empty());
 }
 
 TEST(TableCell, FixedWidthCellWithShadowedText) {

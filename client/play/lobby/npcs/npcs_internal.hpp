@@ -134,4 +134,8 @@ void forget_world_dialog(ecs::ResMut<menu::WorldDialog> dialog);
 /// Puts `Talking` back to its default (leaving the world).
 void reset_talking(ecs::ResMut<Talking> talking);
 
+/// Adds the plates' chain in the town after the talk chain and `CameraPlaced`:
+/// `spawn_npc_plates`, `show_news_marks`, `place_npc_plates` (plates.cpp).
+void add_plate_systems(ecs::App& app);
+
 }  // namespace vornhall::play::npcs

@@ -44,6 +44,7 @@ void NpcsPlugin::build(App& app) const {
                           npcs::approach_town_npc, npcs::check_talk_reach, npcs::show_npc_dialog,
                           npcs::show_npc_portraits)
                         .in_set(NpcTalkSet::Chain));
+    npcs::add_plate_systems(app);
     app.add_systems(Update, system(npcs::keep_one_world_window)
                                 .run_if(in_state(AppState::Town))
                                 .after(npcs::check_talk_reach));

@@ -2,6 +2,7 @@
 // worlds, queueing again after a match, the autoplay join, leaving a match while the
 // connection is being restored, and the Download NPC's chatter in the town.
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -11,8 +12,10 @@
 
 #include "engine/app/testing.hpp"
 #include "engine/app/time.hpp"
+#include "engine/tests/support/message_log.hpp"
 
 #include "client/play/lobby/roster/tests/roster_fixture.hpp"
+#include "client/play/chat/chat.hpp"
 #include "client/play/download_page.hpp"
 #include "client/play/lobby/lobby_plugin.hpp"
 #include "client/play/lobby/tests/lobby_fixture.hpp"
@@ -193,18 +196,25 @@ TEST_F(InTown, TheJoinLeavesTheQueueWhileQueuedAndJoinsSoloShuffleRated) {
 TEST_F(InTown, TheDownloadNpcsChatterRunsInTheTownOfTheBuiltApp) {
     EXPECT_TRUE(app.app().is_plugin_added<DownloadPlugin>());
     world().insert_resource(client::DownloadOffer{"https://x.example/download/Vornhall.exe"});
-    const ecs::Entity npc = world().spawn_empty();
-    std::vector<std::string> said;
-    ChatterLinks& links = world().resource<ChatterLinks>();
-    links.find_download_npc = [npc](ecs::World&) { return std::optional(npc); };
-    links.say = [&said](ecs::World&, ecs::Entity, std::string text) {
-        said.push_back(std::move(text));
+    TownNpc download;
+    download.npc.role = content::scenery::NpcRole::Download;
+    download.npc.name = "Gazlowe";
+    const ecs::Entity npc = world().spawn(std::move(download));
+    app.app()
+        .init_resource<vornhall::test::MessageLog<NpcSays>>()
+        .add_systems(ecs::Last, vornhall::test::log_messages<NpcSays>);
+    const auto chatter_said = [&] {
+        const std::vector<NpcSays>& said =
+            world().resource<vornhall::test::MessageLog<NpcSays>>().items;
+        return std::count_if(said.begin(), said.end(), [&](const NpcSays& line) {
+            return line.npc == npc && line.text.find("Windows app") != std::string::npos;
+        });
     };
-    for (int i = 0; i < 30 && said.empty(); ++i) {
+    for (int i = 0; i < 30 && chatter_said() == 0; ++i) {
         world().resource<Chatter>().next_line = std::chrono::nanoseconds{0};
         app.frame();
     }
-    EXPECT_EQ(said.size(), 1u);
+    EXPECT_EQ(chatter_said(), 1) << "said as the Download NPC's speech";
 }
 
 TEST(LobbyAutoplay, JoinsTheRated2v2QueueOnceAfterTheWelcome) {
