@@ -94,10 +94,12 @@ namespace npcs {
 void add_plate_systems(App& app) {
     // NOTE: after the talk chain (the hovered NPC is this frame's) and after the world
     // camera has moved, so a plate never lags its NPC by a frame.
+    app.configure_sets(Update, sets(NpcPlateSet::Place)
+                                   .after(NpcTalkSet::Chain)
+                                   .after(CameraPlaced{})
+                                   .run_if(in_state(AppState::Town)));
     app.add_systems(Update, chain(spawn_npc_plates, show_news_marks, place_npc_plates)
-                                .after(NpcTalkSet::Chain)
-                                .after(CameraPlaced{})
-                                .run_if(in_state(AppState::Town)));
+                                .in_set(NpcPlateSet::Place));
 }
 
 }  // namespace npcs

@@ -14,6 +14,12 @@
 
 namespace vornhall::play {
 
+/// The plates' chain in the town (set), after the NPCs' talk chain and `CameraPlaced`: after
+/// it every plate stands over its NPC for this frame's camera.
+enum class NpcPlateSet : std::uint8_t {
+    Place = 0,
+};
+
 /// A plate's root node (component): its NPC and the smoothed line-of-sight visibility, 0 to 1.
 struct NpcPlate {
     ecs::Entity npc;
