@@ -39,7 +39,8 @@ using transform::Visibility;
 
 namespace {
 
-void spawn_npc_plates(Query<Entity, const TownNpc&, Added<TownNpc>> added, Commands cmds);
+void spawn_npc_plates(Query<Entity, const TownNpc&, Added<TownNpc>> added,
+                      Query<Entity, With<NpcPlateLayer>> layers, Commands cmds);
 void show_news_marks(OptRes<NewsUnread> unread, Query<ui::Node&, With<NewsMark>> marks);
 void place_npc_plates(
     Res<Time> time, OptRes<ui::UiScale> scale, OptRes<ui::UiSurface> surface,
@@ -83,8 +84,10 @@ bool is_npc_in_sight(const session::GameSession& session, net::Clock::time_point
 /// The fade of one node's colours to `alpha`; adds `Ink` to a node without one.
 template <class Node>
 void fade_node(Node& node, float alpha, Commands& cmds);
-/// One colour's alpha faded to `alpha`, written only when it changes.
-float fade_alpha(InkSlot& slot, bool has_ink, float current, float alpha, bool& changes);
+/// One colour's alpha faded to `alpha` (a node without the colour is left alone), written
+/// only when it changes.
+template <class Colored>
+void fade_color(Mut<Colored>& colored, InkSlot& slot, bool has_ink, float alpha);
 ui::TextShadow text_shadow();
 
 }  // namespace
@@ -142,12 +145,24 @@ float fade_ink(InkSlot& slot, bool has_ink, float current, float alpha) noexcept
 
 namespace {
 
-/// Builds the plate tree of every new NPC but the townsfolk.
-void spawn_npc_plates(Query<Entity, const TownNpc&, Added<TownNpc>> added, Commands cmds) {
+/// Builds the plate tree of every new NPC but the townsfolk, in the plates' layer.
+void spawn_npc_plates(Query<Entity, const TownNpc&, Added<TownNpc>> added,
+                      Query<Entity, With<NpcPlateLayer>> layers, Commands cmds) {
+    std::optional<Entity> layer;
+    if (auto found = layers.get_single()) {
+        layer = *found;
+    }
     for (auto [entity, town_npc] : added) {
         const content::scenery::Npc& npc = town_npc.npc;
         if (npc.role == NpcRole::Townsfolk) {
             continue;
+        }
+        // NOTE: a root node would be laid out across the whole window; inside a full-window
+        // layer a plate takes its content's size.
+        if (!layer) {
+            layer = cmds.spawn(full_size_node(), ui::Pickable::ignore(), NpcPlateLayer{},
+                               Name{"npc plates"}, DespawnOnExit<AppState>{AppState::Town})
+                        .id();
         }
         ui::Node root_node;
         root_node.position_type = ui::PositionType::Absolute;
@@ -161,8 +176,8 @@ void spawn_npc_plates(Query<Entity, const TownNpc&, Added<TownNpc>> added, Comma
                        ui::UiTransform{ui::Val2{ui::px(off_screen.x), ui::px(off_screen.y)},
                                        glm::vec2(1.0f), 0.0f},
                        ui::GlobalZIndex{-1}, Visibility{}, ui::Pickable::ignore(),
-                       Name{fmt::format("plate of {}", npc.name)},
-                       DespawnOnExit<AppState>{AppState::Town})
+                       Name{fmt::format("plate of {}", npc.name)})
+                .set_parent(*layer)
                 .id();
         const auto spawn_text = [&](std::string text, float size, ui::Color color) {
             return cmds
@@ -341,43 +356,19 @@ void fade_node(Node& node, float alpha, Commands& cmds) {
     auto& [entity, ink, fill, text, shadow, image, border, is_name, children] = node;
     const bool has_ink = static_cast<bool>(ink);
     Ink next = has_ink ? ink.get() : Ink{};
-    bool changes = false;
-    if (fill) {
-        const float a = fade_alpha(next.background, has_ink, fill.get().color.a, alpha, changes);
-        if (changes) {
-            fill->color.a = a;
-        }
-    }
-    changes = false;
-    if (text) {
-        const float a = fade_alpha(next.text, has_ink, text.get().color.a, alpha, changes);
-        if (changes) {
-            text->color.a = a;
-        }
-    }
-    changes = false;
-    if (shadow) {
-        const float a = fade_alpha(next.shadow, has_ink, shadow.get().color.a, alpha, changes);
-        if (changes) {
-            shadow->color.a = a;
-        }
-    }
-    changes = false;
-    if (image) {
-        const float a = fade_alpha(next.image, has_ink, image.get().color.a, alpha, changes);
-        if (changes) {
-            image->color.a = a;
-        }
-    }
-    changes = false;
+    fade_color(fill, next.background, has_ink, alpha);
+    fade_color(text, next.text, has_ink, alpha);
+    fade_color(shadow, next.shadow, has_ink, alpha);
+    fade_color(image, next.image, has_ink, alpha);
     if (border) {
-        const float a = fade_alpha(next.border, has_ink, border.get().top.a, alpha, changes);
-        if (changes) {
+        const float current = border.get().top.a;
+        const float faded = fade_ink(next.border, has_ink, current, alpha);
+        if (std::abs(faded - current) > alpha_tolerance) {
             ui::BorderColor& sides = *border;
-            sides.left.a = a;
-            sides.right.a = a;
-            sides.top.a = a;
-            sides.bottom.a = a;
+            sides.left.a = faded;
+            sides.right.a = faded;
+            sides.top.a = faded;
+            sides.bottom.a = faded;
         }
     }
     if (!has_ink) {
@@ -387,10 +378,16 @@ void fade_node(Node& node, float alpha, Commands& cmds) {
     }
 }
 
-float fade_alpha(InkSlot& slot, bool has_ink, float current, float alpha, bool& changes) {
+template <class Colored>
+void fade_color(Mut<Colored>& colored, InkSlot& slot, bool has_ink, float alpha) {
+    if (!colored) {
+        return;
+    }
+    const float current = colored.get().color.a;
     const float faded = fade_ink(slot, has_ink, current, alpha);
-    changes = std::abs(faded - current) > alpha_tolerance;
-    return faded;
+    if (std::abs(faded - current) > alpha_tolerance) {
+        colored->color.a = faded;
+    }
 }
 
 ui::TextShadow text_shadow() { return ui::TextShadow{look::shadow, glm::vec2(1.0f, 1.0f)}; }

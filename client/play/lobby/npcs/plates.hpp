@@ -27,6 +27,11 @@ struct NpcPlate {
     bool operator==(const NpcPlate&) const = default;
 };
 
+/// The full-window node the plates stand in (marker), made with the first plate in the town.
+struct NpcPlateLayer {
+    bool operator==(const NpcPlateLayer&) const = default;
+};
+
 /// The name text of a plate (marker).
 struct NpcName {
     bool operator==(const NpcName&) const = default;

@@ -24,13 +24,11 @@
 #include "client/play/lobby/npcs/npcs.hpp"
 #include "client/play/npc_motion.hpp"
 #include "client/play/tests/town_seat.hpp"
-#include "client/play/lobby/patch_notes.hpp"
 #include "client/play/lobby/tests/lobby_fixture.hpp"
 #include "client/play/tests/toolkit_fixtures.hpp"
 #include "client/play/ui.hpp"
 #include "client/play/warm_up/tests/without_curtain.hpp"
 #include "client/src/account/tests/support.hpp"
-#include "client/src/config_files.hpp"
 #include "session/prediction.hpp"
 
 namespace vornhall::play::test {
@@ -107,9 +105,6 @@ protected:
     }
 
     account::testing::ConfigFolder config;
-    // NOTE: the newest patch counts as read, so the news toast stays out of the pictures.
-    bool is_news_read =
-        client::write_config_file(patch_read_file, content::game_version()).has_value();
     std::optional<platform::Window> window;
     std::optional<render::Renderer> renderer;
     ScreenClient s{online::test::test_account(), online::test::NetApp::default_options(), true};

@@ -19,12 +19,14 @@
 
 #include "client/art/development.hpp"
 #include "client/art/pack.hpp"
+#include "client/play/lobby/patch_notes.hpp"
 #include "client/play/npc_motion.hpp"
 #include "client/play/scenery/scenery_plugin.hpp"
 #include "client/play/scenery/tests/settled.hpp"
 #include "client/play/states.hpp"
 #include "client/play/warm_up/stage.hpp"
 #include "client/src/app.hpp"
+#include "client/src/config_files.hpp"
 #include "client/src/tests/support/kept_session.hpp"
 #include "client/src/tests/support/run_until.hpp"
 #include "client/wc3/materials.hpp"
@@ -68,6 +70,8 @@ inline void hold_npcs_home(ecs::Query<NpcMotion&> npcs) {
 
 struct TownClient {
     client::test::TestHome home;
+    /// Whether the newest patch notes count as read (default true: no news toast shows).
+    bool is_news_read = true;
     std::optional<scripted::GameServer> server;
     ecs::App app;
 
@@ -84,6 +88,9 @@ struct TownClient {
             *scripted::town_scenario(scripted::builtin_pack()).build(),
             home.home.path() / "served"});
         client::test::keep_session(*server, "Ana");
+        if (is_news_read) {
+            (void)client::write_config_file(patch_read_file, content::game_version());
+        }
         std::vector<std::string> args = {"vornhall", "--server", server->address(), "--transport",
                                          "ws"};
         args.insert(args.end(), options.begin(), options.end());

@@ -30,10 +30,12 @@
 #include "engine/tests/support/environment.hpp"
 #include "engine/tests/support/temp_dir.hpp"
 
+#include "client/play/lobby/patch_notes.hpp"
 #include "client/play/play_plugin.hpp"
 #include "client/play/states.hpp"
 #include "client/src/account/session.hpp"
 #include "client/src/account/tests/support.hpp"
+#include "client/src/config_files.hpp"
 #include "client/src/launch_options.hpp"
 #include "client/src/net/net_plugin.hpp"
 #include "client/src/net/net_state.hpp"
@@ -365,6 +367,10 @@ private:
     // NOTE: made before the app, so the kept hero and the kept recording are read from the
     // test's own folders.
     account::testing::ConfigFolder config_;
+    // NOTE: the newest patch notes count as read, so the town's news toast stays out of the
+    // screens and toast lists of every test.
+    bool is_news_read_ =
+        client::write_config_file(play::patch_read_file, content::game_version()).has_value();
     std::shared_ptr<::vornhall::test::TempDir> cache_;
     CacheFolder cache_env_{cache_->path()};
     std::shared_ptr<net::Clock::time_point> clock_ =

@@ -16,6 +16,7 @@
 #include "client/play/button.hpp"
 #include "client/play/lobby/lobby_screen.hpp"
 #include "client/play/tooltip.hpp"
+#include "client/play/lobby/npcs/plates.hpp"
 #include "client/play/lobby/npcs/tests/npcs_fixture.hpp"
 #include "client/src/account/tests/support.hpp"
 #include "client/src/config_files.hpp"
@@ -41,11 +42,14 @@ struct Dialog {
         t.talking().talking_to = entity;
         t.frame();
     }
-    /// Every text shown, in spawn order.
+    /// Every text shown, in spawn order, but for the NPCs' name plates.
     std::vector<std::string> texts() {
         std::vector<std::pair<ecs::Entity, std::string>> found;
-        for (auto [entity, text] : t.world().query<ecs::Entity, const ui::Text&>()) {
-            found.emplace_back(entity, text.value);
+        for (auto [entity, text, parent] :
+             t.world().query<ecs::Entity, const ui::Text&, const ecs::Parent*>()) {
+            if (parent == nullptr || t.world().get<NpcPlate>(parent->entity) == nullptr) {
+                found.emplace_back(entity, text.value);
+            }
         }
         std::sort(found.begin(), found.end());
         std::vector<std::string> out;

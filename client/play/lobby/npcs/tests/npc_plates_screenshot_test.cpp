@@ -34,8 +34,8 @@ using namespace std::chrono_literals;
 
 /// Puts the world camera north-east of the crier, looking at him.
 void aim_at_the_crier(ecs::Query<transform::Transform&, ecs::With<WorldCamera>> cameras) {
-    const glm::vec3 eye(-1.5f, 4.0f, 3.5f);
-    const glm::vec3 target(-6.0f, 2.2f, 9.5f);
+    const glm::vec3 eye(1.0f, 9.0f, -3.0f);
+    const glm::vec3 target(-5.5f, 1.0f, 9.0f);
     const glm::mat4 placed = render::look_at(eye, target, glm::vec3(0.0f, 1.0f, 0.0f));
     for (ecs::Mut<transform::Transform> camera : cameras) {
         camera->translation = eye;
@@ -46,6 +46,7 @@ void aim_at_the_crier(ecs::Query<transform::Transform&, ecs::With<WorldCamera>> 
 TEST(NpcPlatesScreenshot, TheCriersPlateCarriesTheNewsMarkOverTheTown) {
     VORNHALL_REQUIRE_DISPLAY();
     scenery::testing::TownClient town;
+    town.is_news_read = false;
     ASSERT_TRUE(town.start({"--hour", "0.5", "--rain", "0"}));
     ecs::App& app = town.app;
     ASSERT_TRUE(app.world().resource<NewsUnread>().is_unread) << "a fresh home has read nothing";

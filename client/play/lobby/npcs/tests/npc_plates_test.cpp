@@ -15,9 +15,9 @@
 #include "engine/ui/text.hpp"
 
 #include "client/play/lobby/npcs/tests/npcs_fixture.hpp"
+#include "client/play/lobby/npcs/tests/plates_fixture.hpp"
 #include "client/play/lobby/patch_notes.hpp"
 #include "client/play/ui.hpp"
-#include "session/content.hpp"
 #include "sim/geometry.hpp"
 
 namespace vornhall::play::test {
@@ -57,21 +57,6 @@ Entity plate_line(ecs::World& world, Entity plate, std::string_view text) {
     return Entity{};
 }
 
-/// Counts the frames' UI component writes (resource).
-struct UiWrites {
-    std::size_t count = 0;
-};
-
-void count_ui_writes(
-    ecs::Query<Entity, ecs::Or<ecs::Changed<ui::UiTransform>, ecs::Changed<Visibility>,
-                               ecs::Changed<ui::GlobalZIndex>, ecs::Changed<ui::TextColor>,
-                               ecs::Changed<ui::TextShadow>, ecs::Changed<ui::BackgroundColor>,
-                               ecs::Changed<ui::BorderColor>, ecs::Changed<ui::Node>>>
-        written,
-    ecs::ResMut<UiWrites> writes) {
-    writes->count += written.count();
-}
-
 /// A town NPC record of `role` with a title.
 Npc titled(NpcRole role, std::string name, std::string title) {
     Npc npc = npc_record(role, std::move(name));
@@ -90,16 +75,7 @@ protected:
                   .add_systems(ecs::Last, count_ui_writes);
           }) {}
 
-    /// Seats the player at `at` in a session that knows the town's walls and has a snapshot.
-    void seat_in_walled_town(glm::vec2 at) {
-        t.seat(at);
-        session::GameSession& session = *t.net().session;
-        const content::Pack& pack = *scripted::builtin_pack();
-        const session::SessionContent content = session::session_content_of(pack);
-        session.shapes = sim::build_zizor_shapes(
-            content.arenas.at(*content::zizor_map_by_file_name("town")));
-        session.match.snapshots.push(protocol::Snapshot{});
-    }
+    void seat_in_walled_town(glm::vec2 at) { test::seat_in_walled_town(t, at); }
     /// A round obstacle of the town, 0.4 to 3 m across in radius, that hides things and
     /// has clear, mutually visible ground 2 m beyond it on its east and west sides.
     [[nodiscard]] std::optional<sim::CollisionCircle> town_pillar() {
