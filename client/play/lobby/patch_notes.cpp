@@ -82,16 +82,20 @@ void PatchNotesPlugin::build(App& app) const {
 std::pair<PatchNotesView, NewsUnread> initial_patch_notes(
     const ron::Result<std::vector<content::Patch>>& notes,
     const std::optional<std::string>& read_mark) {
+    PatchNotesView view;
     if (!notes) {
         log::error(log_module, "the patch notes don't parse: {}", ron::to_string(notes.error()));
-        return {PatchNotesView{.notice = "The crier has lost his notes."}, NewsUnread{false}};
+        view.notice = "The crier has lost his notes.";
+        return {std::move(view), NewsUnread{false}};
     }
     if (notes->empty()) {
-        return {PatchNotesView{.notice = "No news yet."}, NewsUnread{false}};
+        view.notice = "No news yet.";
+        return {std::move(view), NewsUnread{false}};
     }
     const bool is_unread =
         !read_mark || trim_white_space(*read_mark) != notes->front().version;
-    return {PatchNotesView{.patches = *notes}, NewsUnread{is_unread}};
+    view.patches = *notes;
+    return {std::move(view), NewsUnread{is_unread}};
 }
 
 std::string display_date(std::string_view date) {

@@ -8,6 +8,7 @@
 //     ASSERT_TRUE(town.start({"--hour", "0.5", "--rain", "0"}));
 //     town.app.update();
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,7 +20,9 @@
 
 #include "client/art/development.hpp"
 #include "client/art/pack.hpp"
+#include "client/play/lobby/barks.hpp"
 #include "client/play/lobby/patch_notes.hpp"
+#include "client/play/lobby/support.hpp"
 #include "client/play/npc_motion.hpp"
 #include "client/play/scenery/scenery_plugin.hpp"
 #include "client/play/scenery/tests/settled.hpp"
@@ -68,6 +71,21 @@ inline void hold_npcs_home(ecs::Query<NpcMotion&> npcs) {
     }
 }
 
+/// Keeps the town's NPCs quiet: no bark, hello or chatter line is ever due, so no speech
+/// bubble comes and goes with the wall clock.
+inline void hold_npcs_quiet(ecs::Query<Barker&> barkers, ecs::ResMut<SupportChatter> support) {
+    for (ecs::Mut<Barker> barker : barkers) {
+        if (barker.get().timer < 1e9f || !barker.get().near) {
+            barker->timer = 1e9f;
+            barker->near = true;
+        }
+    }
+    const auto never = std::chrono::nanoseconds::max();
+    if (support.get().speaks_at != never) {
+        support->speaks_at = never;
+    }
+}
+
 struct TownClient {
     client::test::TestHome home;
     /// Whether the newest patch notes count as read (default true: no news toast shows).
@@ -97,7 +115,8 @@ struct TownClient {
         client::build_app(app, args);
         // NOTE: the NPCs walk on the server's clock; held home, the picture does not depend on
         // when it is taken.
-        app.add_systems(ecs::Update, ecs::system(hold_npcs_home).before(NpcMotionSystems{}));
+        app.add_systems(ecs::Update, ecs::systems(hold_npcs_home, hold_npcs_quiet)
+                                         .before(NpcMotionSystems{}));
         // NOTE: as after an earlier stay in the town: the shader warm-up is done, so no stage
         // note shows and the curtain waits only for the town itself.
         app.world().resource<warm_up::WarmUp>().warmed = true;
