@@ -264,6 +264,9 @@ TEST(ModelEvents, AOneShotStaysWhereItWasSpawnedAndGoesAfterItsSequence) {
     EXPECT_EQ(spawned.scale, glm::vec3(1.0f));
     EXPECT_EQ(app.world().get<Wc3Model>(*puff)->path, puff_path);
     EXPECT_FALSE(app.world().has<ecs::Parent>(*puff));
+    // NOTE: the puff's own model loads on the asset threads; its sequence only counts once it has.
+    ASSERT_TRUE(asset::testing::update_until(
+        app.app, [&] { return app.world().has<ModelInstance>(*puff); }));
 
     transform::Transform& moved = *app.world().get_mut<transform::Transform>(unit);
     moved.translation = {20.0f, 0.0f, 4.0f};
