@@ -37,4 +37,8 @@ bool is_transparent(AlphaModeKind kind) {
     return false;
 }
 
+bool draws_after_depth(const StandardMaterial& material) {
+    return is_transparent(material.alpha_mode.kind) || material.depth_test == DepthTest::Greater;
+}
+
 }  // namespace vornhall::render

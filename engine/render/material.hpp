@@ -43,6 +43,15 @@ struct AlphaMode {
 /// Which faces are not drawn.
 enum class CullMode : std::uint8_t { None, Front, Back };
 
+/// Which fragments pass against the depth already drawn.
+enum class DepthTest : std::uint8_t {
+    /// As near as or nearer than what is drawn: the ordinary test.
+    LessOrEqual,
+    /// Only farther than what is drawn, so the surface shows exactly where something drawn
+    /// earlier hides it (equal depth fails).
+    Greater,
+};
+
 /// The standard material. Colours are linear RGBA unless said otherwise.
 struct StandardMaterial {
     /// Linear base colour (default white); see `srgb_color` to give it in sRGB.
@@ -68,6 +77,12 @@ struct StandardMaterial {
     CullMode cull_mode = CullMode::Back;
     /// Moves the surface towards the camera in depth (default 0; larger wins ties).
     float depth_bias = 0.0f;
+    /// Default LessOrEqual. A `Greater` material is drawn in the transparent pass, after
+    /// every item that writes depth, and writes no depth itself.
+    DepthTest depth_test = DepthTest::LessOrEqual;
+    /// Whether an opaque-pass surface (opaque, mask, alpha to coverage) writes depth
+    /// (default true); transparent-pass surfaces never do.
+    bool depth_write = true;
     /// UV transform: uv' = uv_transform * vec3(uv, 1) (2×2 and translation; default identity).
     glm::mat3 uv_transform{1.0f};
     /// Ambient occlusion in the red channel (linear image; default none).
@@ -99,5 +114,9 @@ struct StandardMaterial {
 
 /// True when the mode draws in the sorted transparent pass.
 [[nodiscard]] bool is_transparent(AlphaModeKind kind);
+
+/// True when the material draws in the sorted transparent pass: a transparent alpha mode or
+/// the `Greater` depth test.
+[[nodiscard]] bool draws_after_depth(const StandardMaterial& material);
 
 }  // namespace vornhall::render

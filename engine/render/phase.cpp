@@ -103,7 +103,7 @@ void prepare_view(const RenderWorld& world, const PreparedItems& items, std::uin
         const float depth = glm::dot(depth_row, glm::vec4(bounds.center, 1.0f));
         const StandardMaterial& material = *world.materials.get(item.material);
         const auto index = static_cast<std::uint32_t>(i);
-        if (is_transparent(material.alpha_mode.kind)) {
+        if (draws_after_depth(material)) {
             view.transparent.push_back(TransparentItem{index, item.entity, depth});
         } else {
             opaque_by_depth.emplace_back(-depth, index);

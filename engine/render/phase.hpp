@@ -45,7 +45,8 @@ struct PreparedView {
     glm::vec3 position{0.0f};
     /// Items drawn in the opaque pass, nearest first.
     std::vector<std::uint32_t> opaque;
-    /// Items drawn in the transparent pass, in drawing order (ascending sort value).
+    /// Items drawn in the transparent pass (transparent alpha modes and the `Greater` depth
+    /// test), in drawing order (ascending sort value).
     std::vector<TransparentItem> transparent;
 };
 

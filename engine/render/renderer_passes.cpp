@@ -295,15 +295,14 @@ void Renderer::State::render_view(const RenderWorld& world, std::uint32_t camera
         }
         set_light_uniforms(*pbr, world, camera);
         glDisable(GL_BLEND);
-        glDepthMask(GL_TRUE);
         for (std::uint32_t index : view.opaque) {
-            draw_item(*pbr, world, world.items[index]);
+            draw_item(*pbr, world, world.items[index], true);
         }
-        glDepthMask(GL_FALSE);
         for (const TransparentItem& item : view.transparent) {
-            draw_item(*pbr, world, world.items[item.item]);
+            draw_item(*pbr, world, world.items[item.item], false);
         }
         glDepthMask(GL_TRUE);
+        glDepthFunc(GL_LEQUAL);
         glDisable(GL_BLEND);
         glDisable(GL_POLYGON_OFFSET_FILL);
         set_coverage_state(AlphaModeKind::Opaque);
@@ -420,7 +419,7 @@ void Renderer::State::set_light_uniforms(const ShaderProgram& program, const Ren
 }
 
 void Renderer::State::draw_item(const ShaderProgram& program, const RenderWorld& world,
-                                const MeshItem& item) {
+                                const MeshItem& item, bool is_opaque_pass) {
     const GpuMesh* gpu = mesh(world, item.mesh);
     const StandardMaterial* material = world.materials.get(item.material);
     if (gpu == nullptr || material == nullptr) {
@@ -442,6 +441,8 @@ void Renderer::State::draw_item(const ShaderProgram& program, const RenderWorld&
             glCullFace(GL_BACK);
             break;
     }
+    glDepthFunc(material->depth_test == DepthTest::Greater ? GL_GREATER : GL_LEQUAL);
+    glDepthMask(is_opaque_pass && material->depth_write ? GL_TRUE : GL_FALSE);
     if (material->depth_bias != 0.0f) {
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(0.0f, -material->depth_bias);

@@ -167,7 +167,8 @@ struct Renderer::State {
                            const Camera& camera, const glm::mat4& projection);
     void set_light_uniforms(const ShaderProgram& program, const RenderWorld& world,
                             const Camera& camera);
-    void draw_item(const ShaderProgram& program, const RenderWorld& world, const MeshItem& item);
+    void draw_item(const ShaderProgram& program, const RenderWorld& world, const MeshItem& item,
+                   bool is_opaque_pass);
     void draw_gizmos(const RenderWorld& world);
     /// Draws one list of gizmo lines with or without the depth test.
     void draw_gizmo_lines(std::span<const GizmoLine> lines, bool depth_test);

@@ -1,5 +1,5 @@
 // Standard-material features drawn on a camera-facing quad over a known clear colour:
-// alpha modes, vertex colours, UV transform, emissive, fog and depth bias.
+// alpha modes, vertex colours, UV transform, emissive, fog, depth bias and depth state.
 
 #include <cmath>
 #include <numbers>
@@ -77,6 +77,14 @@ protected:
             make_solid_image(1, 1, glm::u8vec4(255, 255, 255, 255), PixelFormat::Rgba8Unorm));
         material.lightmap_exposure = exposure;
         return add_quad(material, 0.0f, world.meshes.add(mesh));
+    }
+
+    /// Draws the frame and gives its pixels.
+    Image frame() {
+        renderer->render(world, frame_size);
+        std::expected<Image, std::string> image = renderer->read_target(world, WindowTarget{});
+        EXPECT_TRUE(image.has_value());
+        return image ? std::move(*image) : Image{};
     }
 
     glm::u8vec4 center_pixel() {
@@ -231,6 +239,49 @@ TEST_F(MaterialRenderTest, DepthBiasWinsACoplanarTie) {
     expect_pixel_near(center_pixel(), glm::vec3(0, 1, 0), "biased first draw stays in front");
     world.materials.get_mut(world.items[first].material)->depth_bias = 0.0f;
     expect_pixel_near(center_pixel(), glm::vec3(1, 0, 0), "without bias the later draw wins");
+}
+
+// The quads are 1 × 1 at 45 px per unit: one at the centre spans x 58 to 102, and a cover
+// moved half a unit left hides the centre quad's left half.
+TEST_F(MaterialRenderTest, FartherTestShowsOnlyWhereSomethingHidesTheSurfaceAndWritesNoDepth) {
+    const glm::vec3 cover_color(0.0f, 0.0f, 1.0f);
+    add_quad(unlit(glm::vec4(cover_color, 1.0f)), 1.0f);
+    world.items.back().transform =
+        glm::translate(glm::mat4(1.0f), glm::vec3(-0.5f, 0.0f, 0.0f)) * world.items.back().transform;
+    StandardMaterial behind = unlit(glm::vec4(0.0f, 1.0f, 0.0f, 1.0f));
+    behind.depth_test = DepthTest::Greater;
+    behind.depth_write = false;
+    add_quad(behind, 0.0f);
+    const int covered_x = 68;
+    const int open_x = 92;
+    const int cover_only_x = 45;
+    const int y = frame_size.y / 2;
+    {
+        const Image image = frame();
+        expect_pixel_near(test::pixel_at(image, covered_x, y), glm::vec3(0, 1, 0),
+                          "the covered half shows over the cover");
+        expect_pixel_near(test::pixel_at(image, open_x, y), glm::vec3(background),
+                          "the open half fails the test: nothing is drawn there");
+        expect_pixel_near(test::pixel_at(image, cover_only_x, y), cover_color,
+                          "the cover beside it is untouched");
+    }
+    // A second farther-test quad between the cover and the first one is drawn after it: it
+    // passes only if the first left the cover's depth in place.
+    StandardMaterial between = behind;
+    between.base_color = glm::vec4(1.0f, 0.0f, 0.0f, 1.0f);
+    add_quad(between, 0.5f);
+    expect_pixel_near(test::pixel_at(frame(), covered_x, y), glm::vec3(1, 0, 0),
+                      "the first farther-test quad wrote no depth");
+}
+
+TEST_F(MaterialRenderTest, OpaqueSurfaceWithoutDepthWritesHidesNothingBehindIt) {
+    StandardMaterial front = unlit(glm::vec4(0.0f, 0.0f, 1.0f, 1.0f));
+    const std::uint32_t near = add_quad(front, 1.0f);
+    add_quad(unlit(glm::vec4(quad_color, 1.0f)), 0.0f);
+    expect_pixel_near(center_pixel(), glm::vec3(0, 0, 1), "the nearer quad hides the farther");
+    world.materials.get_mut(world.items[near].material)->depth_write = false;
+    expect_pixel_near(center_pixel(), quad_color,
+                      "drawn first (nearest first) without depth, it is painted over");
 }
 
 TEST_F(MaterialRenderTest, BackFacesFollowTheCullMode) {

@@ -65,6 +65,22 @@ TEST(Phase, OpaqueNearestFirstTransparentFarthestFirst) {
     EXPECT_FLOAT_EQ(view.transparent[0].sort_value, -30.0f);
 }
 
+TEST(Phase, FartherTestItemsDrawInTheTransparentPassWhateverTheirAlphaMode) {
+    PhaseWorld w;
+    StandardMaterial behind;
+    behind.depth_test = DepthTest::Greater;
+    const Handle<StandardMaterial> opaque_behind = w.world.materials.add(behind);
+    behind.alpha_mode = AlphaMode{AlphaModeKind::Blend};
+    const Handle<StandardMaterial> blended_behind = w.world.materials.add(behind);
+    const std::uint32_t plain = w.add({0, 0, -5}, w.opaque, 1);
+    w.add({0, 0, -6}, opaque_behind, 2);
+    w.add({0, 0, -7}, blended_behind, 3);
+    w.add({0, 0, -8}, w.blended, 4);
+    const PreparedView view = w.prepare();
+    EXPECT_EQ(view.opaque, (std::vector<std::uint32_t>{plain}));
+    EXPECT_EQ(entities(view), (std::vector<std::uint64_t>{4, 3, 2}));
+}
+
 TEST(Phase, SortHookPutsUnderlaysBehindEveryOrdinaryItem) {
     PhaseWorld w;
     w.add({0, 0, -900}, w.blended, 1);
