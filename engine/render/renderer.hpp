@@ -2,7 +2,8 @@
 // The OpenGL 3.3 core renderer: draws a `RenderWorld` through each active camera, in
 // camera order, into the window's surface or image targets, and reads targets back.
 // Implements: standard-material shading with a directional light and its shadow map,
-// point lights, ambient light, fog, alpha modes, transparent sorting, gizmo lines,
+// point lights, ambient light, fog, alpha modes, per-material depth test and depth writes,
+// transparent sorting, gizmo lines,
 // GPU caches of meshes and images keyed by asset revision, shader rebuilds on store changes,
 // synchronous and asynchronous read-back, skinning (joint matrices in a buffer texture),
 // per-camera post-processing (HDR, MSAA, bloom, colour grading, tonemapping, vignette, FXAA).
