@@ -63,6 +63,7 @@
 #include "client/play/overlays/telegraph.hpp"
 #include "client/play/overlays/trails.hpp"
 #include "client/play/orbit.hpp"
+#include "client/play/occlusion/occlusion.hpp"
 #include "client/play/outline.hpp"
 #include "client/play/own_pets.hpp"
 #include "client/play/plates/plates.hpp"
@@ -201,6 +202,7 @@ void PlayPlugin::build(ecs::App& app) const {
     app.add_plugins(ControlPlugin{});
     app.add_plugins(OrbitPlugin{}, DeathPlugin{}, GhostPlugin{}, StealthPlugin{}, FeedbackPlugin{});
     app.add_plugins(GradePlugin{}, DomePlugin{}, RecapPlugin{});
+    app.add_plugins(OcclusionPlugin{});
     app.add_plugins(BonesPlugin{}, OutlinePlugin{}, PosturePlugin{}, SpiritPlugin{}, EmotePlugin{},
                     OwnPetsPlugin{}, FlinchPlugin{}, bite::BitePlugin{});
     app.add_plugins(fx::EffectsPlugin{}, SpellLightPlugin{}, WeaponTrailsPlugin{});

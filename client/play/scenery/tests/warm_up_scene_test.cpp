@@ -154,8 +154,9 @@ TEST_F(WarmUpScene, BuildsTheStageItsFlatLooksAndNoteAllHidden) {
     ASSERT_TRUE(record.stage.has_value());
     EXPECT_EQ(record.stage->second, 12.5f);
     World& world = app.world();
-    for (const char* name : {"ground layer 0 (full)", "flat look: target circle", "flat look Blend",
-                             "flat look Add", "flat look Multiply", "floor block"}) {
+    for (const char* name : {"ground layer 0 (full)", "flat look: target circle",
+                             "flat look: target circle x-ray", "flat look Blend", "flat look Add",
+                             "flat look Multiply", "floor block"}) {
         SCOPED_TRACE(name);
         const Entity piece = app.named(name).at(0);
         EXPECT_EQ(world.get<transform::Visibility>(piece)->mode, transform::Visibility::Mode::Hidden);
@@ -165,6 +166,18 @@ TEST_F(WarmUpScene, BuildsTheStageItsFlatLooksAndNoteAllHidden) {
     EXPECT_EQ(app.material_of(app.named("flat look Multiply").at(0)).alpha_mode.kind,
               render::AlphaModeKind::Multiply);
     EXPECT_EQ(app.material_of(app.named("flat look: target circle").at(0)).depth_bias, 10.0f);
+    // The x-ray look: once, just above the circle's look, its material seen through what is
+    // nearer at 0.8 of the circle's alpha.
+    ASSERT_EQ(app.named("flat look: target circle x-ray").size(), 1u);
+    const Entity xray = app.named("flat look: target circle x-ray").at(0);
+    const render::StandardMaterial& circle = app.material_of(app.named("flat look: target circle").at(0));
+    const render::StandardMaterial& seen_through = app.material_of(xray);
+    EXPECT_EQ(seen_through.depth_test, render::DepthTest::Greater);
+    EXPECT_FALSE(seen_through.depth_write);
+    EXPECT_FLOAT_EQ(seen_through.base_color.a, circle.base_color.a * 0.8f);
+    EXPECT_EQ(seen_through.alpha_mode.kind, render::AlphaModeKind::Blend);
+    EXPECT_EQ(seen_through.depth_bias, 10.0f);
+    EXPECT_EQ(world.get<transform::Transform>(xray)->translation, glm::vec3(10.0f, 0.2f, 0.0f));
     EXPECT_EQ(world.get<transform::Transform>(app.named("floor block").at(0))->translation,
               glm::vec3(0.0f, 0.5f, 5.0f));
     const Entity note = app.named("warm-up note").at(0);
