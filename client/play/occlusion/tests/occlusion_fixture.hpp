@@ -17,10 +17,14 @@
 #include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <glm/mat3x3.hpp>
 
 #include "engine/app/app.hpp"
 #include "engine/app/testing.hpp"
 #include "engine/app/time.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/render_plugin.hpp"
 #include "engine/render/render_world.hpp"
 #include "engine/transform/transform.hpp"
 
@@ -107,8 +111,12 @@ inline glm::vec3 world_point(float x, float y, float h = 0.0f) { return {x, h, -
 /// camera and a frame clock of 1/60 s.
 class OcclusionApp {
 public:
-    OcclusionApp() {
-        app.add_plugins(MinimalPlugins{});
+    /// `drawing` adds the transform and render plugins, so the scene can be drawn.
+    explicit OcclusionApp(bool drawing = false) {
+        app.add_plugins(ecs::MinimalPlugins{});
+        if (drawing) {
+            app.add_plugins(transform::TransformPlugin{}, render::RenderPlugin{});
+        }
         add_app_states(app);
         // NOTE: as the play plugin gates it: the Present phase runs only in the world.
         app.configure_sets(ecs::Update,
@@ -124,7 +132,7 @@ public:
             .insert_resource(scenery::WorldScenery{0, true, occlusion_scenery()})
             .insert_resource(ecs::TimeStep{std::chrono::microseconds(16667)})
             .add_plugins(OcclusionPlugin{});
-        camera = app.world().spawn(ecs::Name{"camera"}, WorldCamera{},
+        camera = app.world().spawn(ecs::Name{"camera"}, WorldCamera{}, transform::Transform{},
                                    transform::GlobalTransform{});
         sync();
         app.world().resource<ecs::NextState<AppState>>().set(AppState::Match);
@@ -136,24 +144,35 @@ public:
     void sync() { match.sync_into(world().resource<online::NetState>().session); }
     /// Drops the session.
     void drop_session() { world().resource<online::NetState>().session.reset(); }
-    /// Places the camera at arena (x, y, h).
-    void place_camera(float x, float y, float h) {
-        world().get_mut<transform::GlobalTransform>(camera)->matrix =
-            glm::translate(glm::mat4(1.0f), world_point(x, y, h));
+    /// Places the camera at arena (x, y, h), looking at arena point `at` when given.
+    void place_camera(float x, float y, float h, std::optional<glm::vec3> at = std::nullopt) {
+        place(camera, world_point(x, y, h),
+              at ? std::optional(world_point(at->x, at->y, at->z)) : std::nullopt);
     }
     /// A unit entity standing at arena (x, y) (its model above it is the test's).
     ecs::Entity spawn_unit(std::uint16_t id, float x, float y, float lift = 0.0f, float h = 0.0f) {
         ZizorUnit unit;
         unit.unit = id;
         unit.lift = lift;
-        return world().spawn(ecs::Name{"unit"}, unit, transform::Transform{},
-                             transform::Visibility{},
-                             transform::GlobalTransform{glm::translate(glm::mat4(1.0f),
-                                                                       world_point(x, y, h))});
+        const ecs::Entity made = world().spawn(ecs::Name{"unit"}, unit, transform::Transform{},
+                                               transform::Visibility{},
+                                               transform::GlobalTransform{});
+        move_unit(made, x, y, h);
+        return made;
     }
     void move_unit(ecs::Entity unit, float x, float y, float h = 0.0f) {
-        world().get_mut<transform::GlobalTransform>(unit)->matrix =
-            glm::translate(glm::mat4(1.0f), world_point(x, y, h));
+        place(unit, world_point(x, y, h), std::nullopt);
+    }
+    /// Puts an entity at world point `at` (turned toward `toward` when given), in both its
+    /// transform and its global transform, so the scene agrees with or without propagation.
+    void place(ecs::Entity entity, glm::vec3 at, std::optional<glm::vec3> toward) {
+        transform::Transform placed = transform::Transform::from_xyz(at.x, at.y, at.z);
+        if (toward) {
+            placed.rotation = glm::quat_cast(glm::mat3(render::look_at(at, *toward)));
+        }
+        *world().get_mut<transform::Transform>(entity) = placed;
+        world().get_mut<transform::GlobalTransform>(entity)->matrix =
+            toward ? render::look_at(at, *toward) : glm::translate(glm::mat4(1.0f), at);
     }
     void target(std::optional<std::uint16_t> unit) { world().resource<Target>().unit = unit; }
     const Hidden& hidden() { return world().resource<Hidden>(); }

@@ -53,8 +53,8 @@ void count_silhouette_writes(
 class Silhouettes : public ::testing::Test {
 protected:
     void SetUp() override {
-        s.match.add_unit(enemy, hidden_place, 1);
-        s.match.add_unit(ally, open_place, 0);
+        s.match.add_unit(enemy, {hidden_place.x, hidden_place.y}, 1);
+        s.match.add_unit(ally, {open_place.x, open_place.y}, 0);
         s.sync();
         s.place_camera(0.0f, -10.0f, 5.0f);
         s.app.init_resource<SilhouetteWrites>().add_systems(PostUpdate, count_silhouette_writes);
