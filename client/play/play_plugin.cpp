@@ -202,7 +202,7 @@ void PlayPlugin::build(ecs::App& app) const {
     app.add_plugins(ControlPlugin{});
     app.add_plugins(OrbitPlugin{}, DeathPlugin{}, GhostPlugin{}, StealthPlugin{}, FeedbackPlugin{});
     app.add_plugins(GradePlugin{}, DomePlugin{}, RecapPlugin{});
-    app.add_plugins(OcclusionPlugin{});
+    app.add_plugins(occlusion::OcclusionPlugin{});
     app.add_plugins(BonesPlugin{}, OutlinePlugin{}, PosturePlugin{}, SpiritPlugin{}, EmotePlugin{},
                     OwnPetsPlugin{}, FlinchPlugin{}, bite::BitePlugin{});
     app.add_plugins(fx::EffectsPlugin{}, SpellLightPlugin{}, WeaponTrailsPlugin{});

@@ -17,7 +17,7 @@
 #include "client/play/warm_up/stage.hpp"
 #include "client/src/net/net_state.hpp"
 
-namespace vornhall::play {
+namespace vornhall::play::occlusion {
 
 using namespace ecs;
 using transform::Visibility;
@@ -193,4 +193,4 @@ Entity spawn_silhouette_copy(Commands& cmds, Entity mesh, const Meshes::Item& so
 
 }  // namespace
 
-}  // namespace vornhall::play
+}  // namespace vornhall::play::occlusion

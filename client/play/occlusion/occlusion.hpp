@@ -52,6 +52,10 @@ namespace warm_up {
 struct RehearsedUnit;
 }  // namespace warm_up
 
+}  // namespace vornhall::play
+
+namespace vornhall::play::occlusion {
+
 // --- Plugin ---
 
 /// Adds `Hidden` with its reset on leaving `InWorld`, the silhouette materials at start-up,
@@ -268,4 +272,4 @@ void fade_obstacles(
     ecs::Query<ecs::Entity, const scenery::ObstacleVisual&, const Fade*> pieces,
     ecs::Commands cmds);
 
-}  // namespace vornhall::play
+}  // namespace vornhall::play::occlusion

@@ -9,7 +9,7 @@
 #include "client/play/scenery/markers.hpp"
 #include "client/wc3/records.hpp"
 
-namespace vornhall::play {
+namespace vornhall::play::occlusion {
 
 using namespace ecs;
 using transform::Visibility;
@@ -102,4 +102,4 @@ void follow_circle_materials(Materials& store, XrayCache& cache) {
 
 }  // namespace
 
-}  // namespace vornhall::play
+}  // namespace vornhall::play::occlusion

@@ -15,7 +15,7 @@
 #include "client/src/net/net_state.hpp"
 #include "session/snapshots.hpp"
 
-namespace vornhall::play {
+namespace vornhall::play::occlusion {
 
 using namespace ecs;
 
@@ -253,4 +253,4 @@ std::optional<std::uint16_t> viewed_unit(const online::NetState& net, const Spec
 
 }  // namespace
 
-}  // namespace vornhall::play
+}  // namespace vornhall::play::occlusion

@@ -100,7 +100,7 @@ void spawn_flat_looks(Commands& cmds, PieceContext& context) {
     circle.fog_enabled = false;
     circle.depth_bias = 10.0f;
     spawn_look("flat look: target circle", circle, flat, {10.0f, 0.1f, 0.0f});
-    spawn_look("flat look: target circle x-ray", xray_material(circle), flat, {10.0f, 0.2f, 0.0f});
+    spawn_look("flat look: target circle x-ray", occlusion::xray_material(circle), flat, {10.0f, 0.2f, 0.0f});
     const std::pair<render::AlphaModeKind, std::string_view> modes[] = {
         {render::AlphaModeKind::Blend, "Blend"},
         {render::AlphaModeKind::Add, "Add"},

@@ -18,7 +18,7 @@
 #include "content/scenery/builtin_scenery.hpp"
 #include "content/zizor/builtin_maps.hpp"
 
-namespace vornhall::play {
+namespace vornhall::play::occlusion {
 namespace {
 
 /// Puts built-in arena `index` (maps and checked scenery) in place of the fixture's; false
@@ -100,4 +100,4 @@ void BM_SilhouetteItemsIn3v3(benchmark::State& state) {
 BENCHMARK(BM_SilhouetteItemsIn3v3)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-}  // namespace vornhall::play
+}  // namespace vornhall::play::occlusion

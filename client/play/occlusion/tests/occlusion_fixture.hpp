@@ -131,7 +131,7 @@ public:
             .insert_resource(Content{std::move(pack)})
             .insert_resource(scenery::WorldScenery{0, true, occlusion_scenery()})
             .insert_resource(ecs::TimeStep{std::chrono::microseconds(16667)})
-            .add_plugins(OcclusionPlugin{});
+            .add_plugins(occlusion::OcclusionPlugin{});
         camera = app.world().spawn(ecs::Name{"camera"}, WorldCamera{}, transform::Transform{},
                                    transform::GlobalTransform{});
         sync();
@@ -175,7 +175,7 @@ public:
             toward ? render::look_at(at, *toward) : glm::translate(glm::mat4(1.0f), at);
     }
     void target(std::optional<std::uint16_t> unit) { world().resource<Target>().unit = unit; }
-    const Hidden& hidden() { return world().resource<Hidden>(); }
+    const occlusion::Hidden& hidden() { return world().resource<occlusion::Hidden>(); }
     void frame() { app.update(); }
 
     MatchFixture match;

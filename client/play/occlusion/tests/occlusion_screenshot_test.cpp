@@ -2,7 +2,7 @@
 // arena's pillar is a grey column on a sand floor; a blue box unit stands half behind it,
 // seen from the south. Its covered half shows as a flat green silhouette over the pillar when
 // it is the player's teammate and red when it is an enemy, and nothing extra is drawn over its
-// visible half or when it steps into the open. The enemy is targeted, so the pillar fades
+// visible half or when it steps into the open. The enemy is targeted, so the pillar is to fade
 // and its ring's x-ray shows where the pillar covers the ring. Pictures
 // "occlusion_friend.png", "occlusion_foe.png" and "occlusion_target.png" are kept in the
 // working folder for a look; the first two are compared with references.
@@ -27,7 +27,7 @@
 #include "client/play/scene/target_circle.hpp"
 #include "client/src/tests/support/render_support.hpp"
 
-namespace vornhall::play {
+namespace vornhall::play::occlusion {
 namespace {
 
 using namespace ecs;
@@ -205,4 +205,4 @@ TEST_F(OcclusionScreenshot, TheTargetsRingShowsThroughThePillarWhereItCoversIt) 
 }
 
 }  // namespace
-}  // namespace vornhall::play
+}  // namespace vornhall::play::occlusion

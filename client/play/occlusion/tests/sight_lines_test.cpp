@@ -11,7 +11,7 @@
 #include "client/play/occlusion/occlusion.hpp"
 #include "client/play/occlusion/tests/occlusion_fixture.hpp"
 
-namespace vornhall::play {
+namespace vornhall::play::occlusion {
 namespace {
 
 using namespace ecs;
@@ -221,4 +221,4 @@ TEST_F(FindHidden, LeavingTheWorldEmptiesTheRecord) {
 }
 
 }  // namespace
-}  // namespace vornhall::play
+}  // namespace vornhall::play::occlusion

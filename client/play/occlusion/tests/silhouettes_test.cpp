@@ -23,7 +23,7 @@
 #include "client/play/warm_up/stage.hpp"
 #include "client/wc3/records.hpp"
 
-namespace vornhall::play {
+namespace vornhall::play::occlusion {
 namespace {
 
 using namespace ecs;
@@ -464,4 +464,4 @@ TEST_F(CircleXrays, ACircleWhoseMaterialIsNotThereYetWaitsForIt) {
 }
 
 }  // namespace
-}  // namespace vornhall::play
+}  // namespace vornhall::play::occlusion
