@@ -201,7 +201,7 @@ TEST_F(FindHidden, NothingIsHiddenWithoutOneCameraAnArenaOrItsScenery) {
     s.world().despawn(second);
     s.world().despawn(s.camera);
     expect_empty("no camera");
-    s.camera = s.world().spawn(WorldCamera{}, transform::GlobalTransform{});
+    s.camera = s.world().spawn(WorldCamera{}, transform::Transform{}, transform::GlobalTransform{});
     s.place_camera(0.0f, -10.0f, 5.0f);
     ASSERT_FALSE(after_frame().units.empty());
     s.world().resource<MatchMap>().index = MatchMap::none;

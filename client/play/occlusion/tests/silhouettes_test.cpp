@@ -245,7 +245,7 @@ TEST_F(Silhouettes, TheColourFollowsTheViewersSide) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.seat) {
-            s.match.session.match.world->seat = *c.seat;
+            s.world().resource<online::NetState>().session->match.world->seat = *c.seat;
             s.sync();
         } else {
             s.drop_session();
@@ -299,7 +299,8 @@ TEST_F(Silhouettes, WarmUpModelsInTheTownGetPlainCopiesThatGoWithThem) {
     s.frame();
     std::vector<Entity> made;
     for (auto [e, shown] : s.world().query<Entity, const render::Mesh3d&>()) {
-        if (s.world().get<Name>(e)->value == "silhouette") {
+        const Name* name = s.world().get<Name>(e);
+        if (name != nullptr && name->value == "silhouette") {
             made.push_back(e);
         }
     }
