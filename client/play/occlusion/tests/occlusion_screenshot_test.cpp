@@ -5,8 +5,9 @@
 // visible half or when it steps into the open. The enemy is targeted, so the pillar is to fade
 // and its ring's x-ray shows where the pillar covers the ring. Pictures
 // "occlusion_friend.png", "occlusion_foe.png" and "occlusion_target.png" are kept in the
-// working folder for a look; the first two are compared with references.
+// working folder for a look and compared with references.
 
+#include <algorithm>
 #include <cmath>
 #include <expected>
 #include <optional>
@@ -195,13 +196,24 @@ TEST_F(OcclusionScreenshot, TheTargetsRingShowsThroughThePillarWhereItCoversIt) 
     ASSERT_TRUE(render::write_png("occlusion_target.png", picture).has_value());
     EXPECT_TRUE(s->hidden().target_circle_hidden);
     EXPECT_EQ(s->hidden().obstacles, std::vector<std::size_t>{test::obstacles::pillar});
-    // The ring is a band near its rim: its front edge, in the open and behind the pillar.
-    const glm::vec3 front_open{2.6f, half_hidden.y - 1.25f, 0.05f};
-    const glm::vec3 front_covered{0.45f, half_hidden.y - 1.0f, 0.05f};
-    const glm::vec3 open_ring = colour_at(picture, front_open);
-    const glm::vec3 covered_ring = colour_at(picture, front_covered);
-    EXPECT_GT(open_ring.r, open_ring.g + 40.0f) << "the ring in the open is red";
-    EXPECT_GT(covered_ring.r, covered_ring.g + 30.0f) << "the ring shows through the pillar";
+    // NOTE: the ring straddles the pillar's right edge on screen; its redness is sought in the
+    // rows round its centre, left of that edge (behind the pillar) and right of it (open).
+    const glm::ivec2 centre = pixel_of({half_hidden.x, half_hidden.y, 0.05f});
+    const int edge = pixel_of({1.0f, 0.0f, 0.05f}).x;
+    const auto reddest = [&](int from, int to) {
+        float most = -255.0f;
+        for (int y = centre.y - 4; y <= centre.y + 4; ++y) {
+            for (int x = from; x <= to; ++x) {
+                const glm::u8vec4 p = client::test::pixel_at(picture, x, y);
+                most = std::max(most, static_cast<float>(p.r) - static_cast<float>(p.g));
+            }
+        }
+        return most;
+    };
+    EXPECT_GT(reddest(edge + 3, edge + 30), 60.0f) << "the ring in the open is red";
+    EXPECT_GT(reddest(edge - 30, edge - 3), 30.0f) << "the ring shows through the pillar";
+    EXPECT_TRUE(vornhall::test::matches_reference(
+        picture, "client/play/occlusion/tests/data/occlusion_target.png", 8));
 }
 
 }  // namespace

@@ -80,8 +80,9 @@ TEST(SightBlockers, TracesThroughObstaclesAndWalls) {
 TEST(SightBlockers, TheLastStretchAtTheFarEndIsNotSampled) {
     // A unit standing just inside the block's edge: the last 3/96 of the line are not looked
     // at, so a footprint that reaches less than that far from the end hides nothing.
-    const SightBlockers blockers =
-        gather_sight_blockers(test::occlusion_map(), test::occlusion_scenery());
+    const content::ZizorGeometry map = test::occlusion_map();
+    const content::scenery::CheckedScenery scenery = test::occlusion_scenery();
+    const SightBlockers blockers = gather_sight_blockers(map, scenery);
     EXPECT_TRUE(sight_blockers(blockers, {11, -10, 0.3f}, {11, -0.5f, 0.3f}).is_blocked());
     EXPECT_FALSE(sight_blockers(blockers, {11, -10, 0.3f}, {11, -0.8f, 0.3f}).is_blocked());
 }
