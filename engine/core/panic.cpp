@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <utility>
 
@@ -127,13 +128,17 @@ void route_fatal_errors_to_panic() {
 std::string capture_backtrace() {
     void* frames[128];
     const int count = ::backtrace(frames, 128);
-    char** symbols = ::backtrace_symbols(frames, count);
+    // NOTE: the names come in one malloc'd block, freed however the formatting below ends (a
+    // report written while memory runs out may throw).
+    struct FreeBlock {
+        void operator()(char** block) const noexcept { std::free(static_cast<void*>(block)); }
+    };
+    const std::unique_ptr<char*, FreeBlock> symbols(::backtrace_symbols(frames, count));
     std::string text;
     for (int i = 0; i < count; ++i) {
         text += fmt::format("{:>4}: {}\n", i,
-                            symbols != nullptr ? symbols[i] : fmt::format("{}", frames[i]));
+                            symbols ? symbols.get()[i] : fmt::format("{}", frames[i]));
     }
-    std::free(static_cast<void*>(symbols));
     return text;
 }
 
