@@ -41,7 +41,8 @@ std::filesystem::path source_path(const std::string& relative) {
 }
 
 ::testing::AssertionResult matches_reference(const render::Image& actual,
-                                             const std::string& relative, int tolerance) {
+                                             const std::string& relative, int tolerance,
+                                             std::optional<std::size_t> pixels_over) {
     const std::filesystem::path path = source_path(relative);
     if (std::getenv("VORNHALL_UPDATE_REFERENCES") != nullptr) {
         if (std::expected<void, std::string> written = render::write_png(path, actual); !written) {
@@ -58,7 +59,7 @@ std::filesystem::path source_path(const std::string& relative) {
                << actual.width << "x" << actual.height << " against the reference's "
                << reference->width << "x" << reference->height;
     }
-    if (difference.pixels_over_tolerance <= difference.pixels / 200) {
+    if (difference.pixels_over_tolerance <= pixels_over.value_or(difference.pixels / 200)) {
         return ::testing::AssertionSuccess();
     }
     const std::string kept = path.stem().string() + "_actual.png";

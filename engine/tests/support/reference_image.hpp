@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -29,11 +30,11 @@ struct ImageDifference {
 [[nodiscard]] std::filesystem::path source_path(const std::string& relative);
 
 /// Whether `actual` matches the reference picture at `relative` (below the source tree) within
-/// `tolerance` per channel, allowing one pixel in 200 over it. With $VORNHALL_UPDATE_REFERENCES
-/// set the reference is first rewritten from `actual`. A mismatch leaves `actual` beside the
-/// tests as `<name>_actual.png` and says so.
-[[nodiscard]] ::testing::AssertionResult matches_reference(const render::Image& actual,
-                                                           const std::string& relative,
-                                                           int tolerance);
+/// `tolerance` per channel, allowing `pixels_over` pixels over it (by default one in 200). With
+/// $VORNHALL_UPDATE_REFERENCES set the reference is first rewritten from `actual`. A mismatch
+/// leaves `actual` beside the tests as `<name>_actual.png` and says so.
+[[nodiscard]] ::testing::AssertionResult matches_reference(
+    const render::Image& actual, const std::string& relative, int tolerance,
+    std::optional<std::size_t> pixels_over = std::nullopt);
 
 }  // namespace vornhall::test

@@ -4,7 +4,7 @@
 // and the night is darker than the day.
 
 #include <chrono>
-#include <cstdlib>
+#include <cstddef>
 #include <string>
 #include <thread>
 #include <vector>
@@ -51,26 +51,10 @@ double mean_brightness(const render::Image& image, double from, double to) {
     return n > 0 ? sum / (3.0 * static_cast<double>(n)) : 0.0;
 }
 
-/// Whether the picture's block means match the reference within 24 per channel. The weather
-/// and the day's light move nearly every block; a few blocks may differ, as parts of the town
-/// still follow the frame clock (seen: the own figure's turn, a plate's fade on its sight line).
-::testing::AssertionResult matches_town_reference(const render::Image& blocks,
-                                                  const std::string& relative) {
-    constexpr std::size_t live_blocks = 8;
-    if (std::getenv("VORNHALL_UPDATE_REFERENCES") == nullptr) {
-        std::expected<render::Image, std::string> reference =
-            render::read_png(vornhall::test::source_path(relative));
-        if (reference) {
-            const vornhall::test::ImageDifference difference =
-                vornhall::test::compare_images(blocks, *reference, 24);
-            if (difference.same_size && difference.pixels_over_tolerance <= live_blocks) {
-                return ::testing::AssertionSuccess();
-            }
-        }
-    }
-    // NOTE: the shared check says how it failed and keeps the picture (or rewrites the reference).
-    return vornhall::test::matches_reference(blocks, relative, 24);
-}
+/// Blocks of the town picture that may differ from the reference: the weather and the day's
+/// light move nearly every block, while parts of the town still follow the frame clock (seen:
+/// the own figure's turn, a plate's fade on its sight line).
+constexpr std::size_t live_blocks = 8;
 
 class TownWeatherPictures {
 public:
@@ -102,8 +86,9 @@ public:
         if (!image || image->width < scenery::testing::block_side) {
             return {};
         }
-        EXPECT_TRUE(matches_town_reference(
-            block_means(*image), "client/play/rain/tests/data/town_weather_" + name + ".png"));
+        EXPECT_TRUE(vornhall::test::matches_reference(
+            block_means(*image), "client/play/rain/tests/data/town_weather_" + name + ".png", 24,
+            live_blocks));
         return std::move(*image);
     }
 
