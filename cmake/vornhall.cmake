@@ -5,6 +5,9 @@ add_compile_options(-Wall -Wextra -ffp-contract=off)
 if(VORNHALL_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)
+    # Each unoptimised, instrumented test program takes several GiB to link: two at a time.
+    set_property(GLOBAL APPEND PROPERTY JOB_POOLS vornhall_link=2)
+    set(CMAKE_JOB_POOL_LINK vornhall_link)
 endif()
 if(VORNHALL_FUZZ)
     add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
@@ -34,11 +37,19 @@ function(vornhall_library target)
     endif()
 endfunction()
 
+# Test programs larger than this many source files are cut into several programs of at most
+# this many (0: never). Unoptimised sanitizer builds need it: one program from every client test
+# outgrows the 2 GiB that the default code model lets code reach its data across.
+set(VORNHALL_TEST_SHARD_FILES 0 CACHE STRING "most test sources in one test program (0: no limit)")
+
 # vornhall_tests(<target> DIR <dir> LIBS <targets>...)
 # One GoogleTest executable from every .cpp inside a tests/ folder below DIR
 # (engine/tests/support/ is the shared support library, linked into every one).
+# Sets <target>_TARGETS in the caller to the programs made: <target> itself, or
+# <target>_1, <target>_2, ... under VORNHALL_TEST_SHARD_FILES with <target> building them all.
 function(vornhall_tests target)
     cmake_parse_arguments(ARG "" "DIR" "LIBS" ${ARGN})
+    set(${target}_TARGETS "" PARENT_SCOPE)
     if(NOT VORNHALL_TESTS)
         return()
     endif()
@@ -48,8 +59,44 @@ function(vornhall_tests target)
     if(NOT sources)
         return()
     endif()
-    add_executable(${target} ${sources})
-    target_link_libraries(${target} PRIVATE ${ARG_LIBS} vornhall_test_support GTest::gtest GTest::gmock GTest::gtest_main)
+    list(LENGTH sources count)
+    if(VORNHALL_TEST_SHARD_FILES LESS_EQUAL 0 OR count LESS_EQUAL VORNHALL_TEST_SHARD_FILES)
+        vornhall_test_program(${target} "${ARG_LIBS}" ${sources})
+        set(${target}_TARGETS ${target} PARENT_SCOPE)
+        return()
+    endif()
+    # A folder's support files go into every part; the rest are cut in path order, so that
+    # a folder's tests mostly stay together.
+    set(support ${sources})
+    list(FILTER support INCLUDE REGEX "/tests/support/[^/]*\\.cpp$")
+    list(FILTER sources EXCLUDE REGEX "/tests/support/[^/]*\\.cpp$")
+    list(SORT sources)
+    add_custom_target(${target})
+    set(parts "")
+    set(part_sources "")
+    set(index 0)
+    foreach(source IN LISTS sources)
+        list(APPEND part_sources ${source})
+        list(LENGTH part_sources part_count)
+        if(part_count EQUAL VORNHALL_TEST_SHARD_FILES)
+            math(EXPR index "${index} + 1")
+            vornhall_test_program(${target}_${index} "${ARG_LIBS}" ${part_sources} ${support})
+            list(APPEND parts ${target}_${index})
+            set(part_sources "")
+        endif()
+    endforeach()
+    if(part_sources)
+        math(EXPR index "${index} + 1")
+        vornhall_test_program(${target}_${index} "${ARG_LIBS}" ${part_sources} ${support})
+        list(APPEND parts ${target}_${index})
+    endif()
+    add_dependencies(${target} ${parts})
+    set(${target}_TARGETS ${parts} PARENT_SCOPE)
+endfunction()
+
+function(vornhall_test_program target libs)
+    add_executable(${target} ${ARGN})
+    target_link_libraries(${target} PRIVATE ${libs} vornhall_test_support GTest::gtest GTest::gmock GTest::gtest_main)
     # NOTE: tests find their data files beside their sources through test::source_path, which
     # reads this variable; keeping the path off the compile line lets checkouts share objects.
     gtest_discover_tests(${target}
