@@ -12,7 +12,9 @@
 //   not throw (`async_result<use_awaitable_t>::initiate` and the `await_suspend` it runs in),
 //   so an allocation failing there ends the program with std::terminate, which no code of the
 //   client's can see; such runs are counted, not failed.
-// A wrong result, any other exception, a hang or any other crash fails the test.
+// A wrong result, any other exception, a hang or any other crash fails the test, and so does,
+// in a sanitizer build, memory left unreachable in a run that ended (the leak check runs in the
+// child, which ends without the exit-time check).
 
 #include <chrono>
 #include <csignal>
@@ -38,6 +40,9 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include "engine/app/testing.hpp"
 #include "engine/core/blake3.hpp"
@@ -77,6 +82,17 @@ constexpr int child_wrong = 1;
 constexpr int child_unharmed = 2;
 constexpr int child_terminated = 3;
 constexpr int child_handed_on = 4;
+constexpr int child_leaked = 5;
+
+/// Whether the child's memory is all still reachable (always, without the leak checker); the
+/// checker prints what it found.
+bool has_no_leaks() {
+#if defined(__SANITIZE_ADDRESS__)
+    return __lsan_do_recoverable_leak_check() == 0;
+#else
+    return true;
+#endif
+}
 
 [[noreturn]] void on_terminate() {
     ::_exit(child_terminated);
@@ -117,6 +133,9 @@ AllocationTally fail_each_allocation(const std::function<void()>& prepare,
                 }
                 has_failed = region.has_failed();
             }
+            if (!has_no_leaks()) {
+                ::_exit(child_leaked);
+            }
             ::_exit(has_failed ? status : child_unharmed);
         }
         int status = 0;
@@ -149,6 +168,9 @@ AllocationTally fail_each_allocation(const std::function<void()>& prepare,
             case child_terminated:
                 ++tally.ended_in_asio;
                 break;
+            case child_leaked:
+                ADD_FAILURE() << "allocation " << n << ": memory left unreachable";
+                return tally;
             default:
                 ADD_FAILURE() << "allocation " << n << ": a wrong result or another exception";
                 break;
