@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -210,6 +211,9 @@ TEST_F(AccountCatches, AResultArrivingAfterLeavingIsDropped) {
 }
 
 TEST_F(AccountCatches, ReadsOverTlsWithTheTestAuthority) {
+    // NOTE: the server only borrows its TLS context.
+    const std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)> tls(
+        net::testing::server_tls("DNS:localhost,IP:127.0.0.1"), &SSL_CTX_free);
     net::testing::ScriptedServer secure(
         [](net::testing::PeerConnection& peer) {
             const std::string request = account::testing::read_request(peer);
@@ -219,7 +223,7 @@ TEST_F(AccountCatches, ReadsOverTlsWithTheTestAuthority) {
                            ? http_answer(200, fmt::format(R"({{"fish":[{}]}})", carp_entry))
                            : http_answer(401, R"({"error":"Unauthorized","message":"no token"})"));
         },
-        net::testing::server_tls("DNS:localhost,IP:127.0.0.1"));
+        tls.get());
     const std::string url = secure.url("https");
     point_at(url);
     sign_in(url);
