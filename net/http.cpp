@@ -625,6 +625,11 @@ std::expected<std::string, NetError> gunzip_body(std::string_view compressed,
     if (inflateInit2(&zs, 16 + MAX_WBITS) != Z_OK) {
         return malformed("its gzip is damaged");
     }
+    // NOTE: the output's growth can run out of memory; the inflater's state goes with it.
+    struct InflateEnd {
+        z_stream& zs;
+        ~InflateEnd() { inflateEnd(&zs); }
+    } const end_inflate{zs};
     max_body = std::min(max_body, limits::max_answer_body);
     const std::uint64_t stop_after = max_body + 1;
     std::string out;
@@ -656,7 +661,6 @@ std::expected<std::string, NetError> gunzip_body(std::string_view compressed,
             break;
         }
     }
-    inflateEnd(&zs);
     if (produced > max_body) {
         return malformed("its body is too large");
     }
