@@ -101,9 +101,9 @@ TEST(LeaderboardTexts, TheOwnPlaceNamesTheFirstOwnEntry) {
 }
 
 /// A talk with the leaderboard NPC, signed in (unless `signed_in` is false) against the
-/// scripted account server.
+/// scripted account server, which keeps its answers back while `held`.
 struct Page {
-    explicit Page(std::string answer, bool signed_in = true)
+    explicit Page(std::string answer, bool signed_in = true, bool held = false)
         : server(std::move(answer)),
           t([this, signed_in](ecs::App& app) {
               client::LaunchOptions options;
@@ -117,6 +117,9 @@ struct Page {
                                                        account::server_origin(server.url())});
               }
           }) {
+        if (held) {
+            server.hold();
+        }
         npc = t.meet(test::npc_record(content::scenery::NpcRole::Leaderboard, "Standings"), 2.0f);
         t.talking().talking_to = npc;
         t.frame();
@@ -180,9 +183,10 @@ constexpr std::string_view two_rows =
     R"({"name":"G","class":"rogue","spec":null,"rating":1700,"games":0,"wins":0}])";
 
 TEST(LeaderboardPage, OpeningAsksForTheFourBracketsAndDrawsTheAnswers) {
-    Page p(account::testing::http_answer(200, std::string(two_rows)));
+    Page p(account::testing::http_answer(200, std::string(two_rows)), true, true);
     EXPECT_EQ(p.table(), std::vector<std::string>{"Asking the arena\u2026"});
     EXPECT_TRUE(p.shows("Every class")) << "the spec row of every class";
+    p.server.release();
     p.settle();
     EXPECT_EQ(p.paths(), (std::vector<std::string>{"/api/leaderboard/1v1", "/api/leaderboard/2v2",
                                                    "/api/leaderboard/3v3",

@@ -4,6 +4,7 @@
 // records every request it receives (head and body) and answers from a script.
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -132,12 +133,16 @@ public:
               std::string request = read_request(peer);
               std::string reply;
               {
-                  std::lock_guard guard(lock_);
+                  std::unique_lock guard(lock_);
                   requests_.push_back(std::move(request));
+                  released_.wait(guard, [this] { return !held_; });
                   reply = answer_;
               }
               peer.write(reply);
           }) {}
+    ~AccountServer() { release(); }
+    AccountServer(const AccountServer&) = delete;
+    AccountServer& operator=(const AccountServer&) = delete;
 
     /// "http://127.0.0.1:{port}".
     [[nodiscard]] std::string url() const { return server_.url(); }
@@ -173,6 +178,20 @@ public:
         return false;
     }
 
+    /// Keeps every answer back (the requests are still heard) until `release`, so a test can
+    /// look at the client while its calls are in flight, however fast the machine answers.
+    void hold() {
+        std::lock_guard guard(lock_);
+        held_ = true;
+    }
+    void release() {
+        {
+            std::lock_guard guard(lock_);
+            held_ = false;
+        }
+        released_.notify_all();
+    }
+
     /// Replaces the answer for later requests.
     void answer_with(std::string answer) {
         std::lock_guard guard(lock_);
@@ -181,6 +200,8 @@ public:
 
 private:
     std::mutex lock_;
+    std::condition_variable released_;
+    bool held_ = false;
     std::string answer_;
     std::vector<std::string> requests_;
     net::testing::ScriptedServer server_;
