@@ -1,7 +1,6 @@
 #pragma once
-// Counting heap allocations in the client tests and benchmarks: both programs replace the
-// global `operator new` (allocations.cpp), so a test can show that a function allocates
-// nothing and a benchmark can report allocations per frame.
+// Counting heap allocations in the client tests and benchmarks, through the tests' counting
+// `operator new` (engine/tests/counting/allocation_counter.hpp).
 
 #include <cstddef>
 

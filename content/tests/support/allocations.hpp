@@ -1,7 +1,7 @@
 #pragma once
 // Counting heap allocations in the content tests, so that a test can show a query or a
-// lookup allocates nothing. The content test binary replaces the global `operator new`
-// (allocations.cpp); it counts only on the thread of a live `AllocationCount`.
+// lookup allocates nothing, through the tests' counting `operator new`
+// (engine/tests/counting/allocation_counter.hpp), on the thread of the `AllocationCount`.
 
 #include <cstddef>
 
