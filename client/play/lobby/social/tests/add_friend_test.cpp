@@ -54,18 +54,12 @@ TEST(NextPresentEntry, FindsHitsInsideTheMatchedSubtreeAndWalksOn) {
         return found;
     };
     using Hits = std::vector<ecs::Entity>;
-    // NOTE: each walk's result is a named value: g++ 12's sanitizer takes the hits written
-    // into an unnamed result inside the check for a use outside its scope.
-    const Hits in_field = walk({caret});
-    EXPECT_EQ(in_field, Hits{caret}) << "a text inside the field counts as the field";
-    const Hits outside = walk({button, panel});
-    EXPECT_EQ(outside, Hits{}) << "outside every matched subtree";
-    const Hits after_empty = walk({ecs::Entity::null(), frame});
-    EXPECT_EQ(after_empty, Hits{frame}) << "an empty entry is skipped";
-    const Hits after_gone = walk({gone, frame});
-    EXPECT_EQ(after_gone, Hits{frame}) << "a despawned entry is skipped";
-    const Hits after_find = walk({button, frame, caret});
-    EXPECT_EQ(after_find, (Hits{frame, caret})) << "the walk goes on after a find";
+    EXPECT_EQ(walk({caret}), Hits{caret}) << "a text inside the field counts as the field";
+    EXPECT_EQ(walk({button, panel}), Hits{}) << "outside every matched subtree";
+    EXPECT_EQ(walk({ecs::Entity::null(), frame}), Hits{frame}) << "an empty entry is skipped";
+    EXPECT_EQ(walk({gone, frame}), Hits{frame}) << "a despawned entry is skipped";
+    EXPECT_EQ(walk({button, frame, caret}), (Hits{frame, caret}))
+        << "the walk goes on after a find";
     EXPECT_EQ(walk({}), Hits{});
 }
 
