@@ -554,7 +554,13 @@ auto World::register_system_cached(F&& system) {
 
 template <class F>
 SystemResult World::run_system_once(F&& system) {
-    return run_system_raw(register_system_cached(std::forward<F>(system)).index, nullptr);
+    // NOTE: a cached closure would keep the captures of its first call, which can be gone by
+    // the next (a helper's locals); only a plain function is the same system every time.
+    if constexpr (detail::is_plain_function_v<std::decay_t<F>>) {
+        return run_system_raw(register_system_cached(std::forward<F>(system)).index, nullptr);
+    } else {
+        return run_unregistered_system(make_system(std::forward<F>(system)));
+    }
 }
 
 }  // namespace vornhall::ecs

@@ -342,6 +342,18 @@ SystemResult World::run_system_raw(std::uint32_t index, const void* input) {
     return {};
 }
 
+SystemResult World::run_unregistered_system(std::unique_ptr<System> system) {
+    system->initialize(*this);
+    RunContext context;
+    auto result = system->run(*this, context, nullptr);
+    system->apply_deferred(*this);
+    if (!result) {
+        report_error({"system", system->name()}, result.error());
+        return std::unexpected(result.error());
+    }
+    return {};
+}
+
 // --- Deferred commands ---
 
 void World::flush() {

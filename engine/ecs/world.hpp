@@ -341,7 +341,9 @@ public:
     SystemResult run_system_with(SystemId<I> id, I input) {
         return run_system_raw(id.index, &input);
     }
-    /// Runs a system once: a cached registration of `system`.
+    /// Runs a system once. A plain function runs through its cached registration; any other
+    /// callable (a lambda with its captures) is built afresh for this run, so each call sees
+    /// its own captures.
     template <class F>
     SystemResult run_system_once(F&& system);
 
@@ -364,6 +366,8 @@ public:
 
     void run_observers(TypeId event, Entity target, void* trigger);
     SystemResult run_system_raw(std::uint32_t index, const void* input);
+    /// Initialises, runs and drops `system`, applying its commands.
+    SystemResult run_unregistered_system(std::unique_ptr<System> system);
     std::uint32_t add_observer_raw(TypeId event, Entity watched, std::unique_ptr<System> system);
     std::uint32_t add_one_shot_raw(std::unique_ptr<System> system, const void* key);
 

@@ -163,6 +163,29 @@ TEST(OneShotSystems, RunByIdThroughCommandsWithInput) {
               app.world().register_system_cached(toggle_menu));
 }
 
+/// Runs a system with the caller's value: the same lambda, with new captures, at every call.
+int count_from(World& world, int start) {
+    int counted = start;
+    EXPECT_TRUE(world.run_system_once([&counted](Query<const Menu&> menus) {
+        for (const Menu& menu : menus) {
+            counted += menu.opened_with;
+        }
+    }));
+    return counted;
+}
+
+TEST(OneShotSystems, RunOnceSeesEachCallsOwnCapturesAndItsPlainFunctionStaysCached) {
+    World world;
+    world.spawn(Menu{false, 2});
+    EXPECT_EQ(count_from(world, 10), 12);
+    EXPECT_EQ(count_from(world, 20), 22) << "the second call counts into its own local";
+    world.insert_resource(Menu{});
+    EXPECT_TRUE(world.run_system_once(toggle_menu));
+    EXPECT_TRUE(world.run_system_once(toggle_menu));
+    EXPECT_FALSE(world.resource<Menu>().open);
+    EXPECT_EQ(world.register_system_cached(toggle_menu), world.register_system_cached(toggle_menu));
+}
+
 TEST(OneShotSystems, ARunOfItselfIsRefused) {
     World world;
     std::vector<std::string> errors;
