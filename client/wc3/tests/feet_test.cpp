@@ -66,7 +66,8 @@ ModelAsset walker(std::vector<Node> bones, std::vector<EventObject> events) {
         at.name = event.name;
         at.kind = NodeKind::EventObject;
         at.parent = 0;
-        at.pivot = model.nodes[event.node].pivot;
+        // NOTE: an event at a bone the walker lacks sits at the root.
+        at.pivot = model.nodes[event.node < model.nodes.size() ? event.node : 0].pivot;
         model.nodes.push_back(at);
         event.node = static_cast<std::uint16_t>(model.nodes.size() - 1);
         model.events.push_back(std::move(event));
