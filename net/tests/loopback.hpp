@@ -162,7 +162,16 @@ public:
         const test::LoopbackListener listener = test::listen_on_loopback(16);
         listener_ = listener.fd;
         port_ = listener.port;
-        thread_ = std::thread([this] { serve(); });
+        // NOTE: the server is handed over with its thread running: a test that forks right
+        // after would otherwise copy a thread still starting (under the sanitizers, with their
+        // thread registry locked, so the child's first thread or leak check waits forever).
+        std::promise<void> started;
+        std::future<void> running = started.get_future();
+        thread_ = std::thread([this, started = std::move(started)]() mutable {
+            started.set_value();
+            serve();
+        });
+        running.wait();
     }
     ScriptedServer(const ScriptedServer&) = delete;
     ScriptedServer& operator=(const ScriptedServer&) = delete;

@@ -109,10 +109,6 @@ AllocationTally fail_each_allocation(const std::function<void()>& prepare,
                                      const std::function<Outcome()>& run,
                                      std::chrono::seconds limit = std::chrono::seconds(30)) {
     AllocationTally tally;
-    // NOTE: the test's servers start their threads just before; a fork while a thread starts
-    // copies the sanitizers' thread registry locked, and the child's first thread or leak
-    // check then waits forever.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     for (std::uint64_t n = 1; n <= 20'000; ++n) {
         std::fflush(nullptr);
         const pid_t child = ::fork();
