@@ -311,6 +311,15 @@ std::expected<std::uint64_t, std::string> Renderer::request_readback(const Rende
         return std::unexpected(std::string("the target has not been drawn"));
     }
     const auto [framebuffer, size] = *found;
+    // NOTE: the context's first read into a pixel buffer waits for the drawing before it.
+    // Mesa's threaded software rasteriser builds its copy program on that first read, and
+    // under load the copy was seen to take the target before the frame's last draws (an
+    // exported video's first picture without its interface, one run in twenty). Later reads
+    // keep their order; the one wait costs a frame once.
+    if (!s.readback_started) {
+        s.readback_started = true;
+        glFinish();
+    }
     detail::PendingReadback pending;
     pending.id = s.next_readback_id++;
     pending.width = size.x;

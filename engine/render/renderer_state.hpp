@@ -127,6 +127,8 @@ struct Renderer::State {
     std::size_t ui_capacity = 0;
     std::vector<detail::PendingReadback> readbacks;
     std::uint64_t next_readback_id = 1;
+    /// Whether a read-back was started on this context yet (see `request_readback`).
+    bool readback_started = false;
     RenderStats stats;
 
     ShaderProgram* program(ProgramSlot slot);
