@@ -18,6 +18,7 @@
 #include "client/play/scene/zizor_unit.hpp"
 #include "client/play/shared.hpp"
 #include "client/src/net/net_plugin.hpp"
+#include "client/src/tests/support/tick_events.hpp"
 #include "client/wc3/records.hpp"
 #include "content/visuals/visuals.hpp"
 #include "protocol/server_messages.hpp"
@@ -91,10 +92,7 @@ protected:
         app.update();
     }
     void send(std::vector<protocol::SimEvent> happenings) {
-        protocol::server::Events tick;
-        tick.events = std::move(happenings);
-        app.world().write_message(online::ServerEvent{session::SessionEvent{
-            session::event_kind::tick_events, protocol::ServerMessage{std::move(tick)}}});
+        app.world().write_message(client::test::tick_event(0, std::move(happenings)));
     }
     static event::Damage hit(std::uint16_t by, std::optional<content::SpellId> spell = {},
                              std::optional<content::AuraId> aura = {}) {

@@ -16,6 +16,7 @@
 #include "client/play/tests/toolkit_fixtures.hpp"
 #include "client/src/net/net_plugin.hpp"
 #include "client/src/net/net_state.hpp"
+#include "client/src/tests/support/tick_events.hpp"
 #include "client/wc3/records.hpp"
 
 namespace vornhall::play {
@@ -51,8 +52,7 @@ protected:
     void send(protocol::SimEvent happening) {
         protocol::server::Events tick;
         tick.events.push_back(std::move(happening));
-        app.world().write_message(online::ServerEvent{session::SessionEvent{
-            session::event_kind::tick_events, protocol::ServerMessage{std::move(tick)}}});
+        app.world().write_message(client::test::tick_event(std::move(tick)));
     }
     /// The rogue's blow lands `after` from the network clock's now.
     void blow_lands(std::chrono::milliseconds after) {

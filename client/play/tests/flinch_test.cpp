@@ -23,6 +23,7 @@
 #include "client/play/shared.hpp"
 #include "client/src/net/net_plugin.hpp"
 #include "client/src/net/net_state.hpp"
+#include "client/src/tests/support/tick_events.hpp"
 #include "client/wc3/records.hpp"
 
 namespace vornhall::play {
@@ -78,10 +79,7 @@ protected:
         app.update();
     }
     void send(std::vector<protocol::SimEvent> happenings) {
-        protocol::server::Events tick;
-        tick.events = std::move(happenings);
-        app.world().write_message(online::ServerEvent{session::SessionEvent{
-            session::event_kind::tick_events, protocol::ServerMessage{std::move(tick)}}});
+        app.world().write_message(client::test::tick_event(0, std::move(happenings)));
     }
     /// A hit of `amount` on the hero by the enemy: a plain attack unless given a spell or a
     /// school other than Physical.

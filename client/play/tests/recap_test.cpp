@@ -7,6 +7,7 @@
 
 #include "client/play/input/tests/support/input_world.hpp"
 #include "client/src/net/net_plugin.hpp"
+#include "client/src/tests/support/tick_events.hpp"
 
 namespace vornhall::play {
 namespace {
@@ -34,9 +35,7 @@ public:
     }
     /// The tick events of `tick`, read in the next frame.
     void hear(std::vector<protocol::SimEvent> events, std::uint64_t tick) {
-        w.world().write_message(online::ServerEvent{session::SessionEvent{
-            session::event_kind::tick_events,
-            protocol::ServerMessage{protocol::server::Events{tick, std::move(events)}}}});
+        w.world().write_message(client::test::tick_event(tick, std::move(events)));
     }
     /// The latest snapshot at `tick` with the hero's health `health`.
     void snapshot(std::uint64_t tick, std::uint16_t health) {

@@ -16,6 +16,7 @@
 #include "client/play/shared.hpp"
 #include "client/src/net/net_plugin.hpp"
 #include "client/src/net/net_state.hpp"
+#include "client/src/tests/support/tick_events.hpp"
 #include "client/wc3/records.hpp"
 
 namespace vornhall::play {
@@ -44,10 +45,7 @@ protected:
         app.update();
     }
     void send(std::vector<protocol::SimEvent> events) {
-        protocol::server::Events tick;
-        tick.events = std::move(events);
-        app.world().write_message(online::ServerEvent{session::SessionEvent{
-            session::event_kind::tick_events, protocol::ServerMessage{std::move(tick)}}});
+        app.world().write_message(client::test::tick_event(0, std::move(events)));
     }
     online::NetState& net() { return app.world().resource<online::NetState>(); }
     static protocol::SimEvent death(std::uint16_t unit) { return protocol::event::Died{unit, {}}; }

@@ -23,6 +23,7 @@
 #include "client/play/stand_in.hpp"
 #include "client/src/net/net_plugin.hpp"
 #include "client/src/net/net_state.hpp"
+#include "client/src/tests/support/tick_events.hpp"
 #include "client/wc3/records.hpp"
 #include "content/pack/modifier.hpp"
 
@@ -102,8 +103,7 @@ protected:
     void send_stealthed(std::uint16_t unit) {
         protocol::server::Events tick;
         tick.events.push_back(protocol::event::Event22{unit});
-        app.world().write_message(online::ServerEvent{session::SessionEvent{
-            session::event_kind::tick_events, protocol::ServerMessage{std::move(tick)}}});
+        app.world().write_message(client::test::tick_event(std::move(tick)));
     }
     Target& target() { return app.world().resource<Target>(); }
     Focus& focus() { return app.world().resource<Focus>(); }

@@ -37,6 +37,7 @@
 #include "client/play/ui.hpp"
 #include "client/src/net/net_plugin.hpp"
 #include "client/src/net/net_state.hpp"
+#include "client/src/tests/support/tick_events.hpp"
 #include "net/connection.hpp"
 #include "protocol/server_messages.hpp"
 #include "session/session.hpp"
@@ -140,9 +141,7 @@ public:
     }
     /// One server tick's combat events (taken in the next frame).
     void send(std::vector<protocol::SimEvent> events) {
-        world().write_message(online::ServerEvent{session::SessionEvent{
-            session::event_kind::tick_events,
-            protocol::ServerMessage{protocol::server::Events{1, std::move(events)}}}});
+        world().write_message(client::test::tick_event(1, std::move(events)));
     }
     /// `unit`'s blow lands `after` from the clock's now.
     void blow_in(std::uint16_t unit, std::chrono::milliseconds after) {

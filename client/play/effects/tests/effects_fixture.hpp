@@ -39,6 +39,7 @@
 #include "client/play/states.hpp"
 #include "client/src/net/net_plugin.hpp"
 #include "client/src/net/net_state.hpp"
+#include "client/src/tests/support/tick_events.hpp"
 #include "client/wc3/records.hpp"
 #include "client/wc3/spawn.hpp"
 #include "content/visuals/visuals.hpp"
@@ -195,10 +196,7 @@ public:
 
     /// Sends one tick of events.
     void send(std::vector<protocol::SimEvent> events) {
-        protocol::server::Events tick;
-        tick.events = std::move(events);
-        app.world().write_message(online::ServerEvent{session::SessionEvent{
-            session::event_kind::tick_events, protocol::ServerMessage{std::move(tick)}}});
+        app.world().write_message(client::test::tick_event(0, std::move(events)));
     }
     /// Sets the frame's time step.
     void step(std::chrono::milliseconds each) { app.insert_resource(ecs::TimeStep{each}); }

@@ -21,6 +21,7 @@
 #include "client/play/ground/spell_light.hpp"
 #include "client/play/scene/tests/fight_stage.hpp"
 #include "client/play/overlays/trails.hpp"
+#include "client/src/tests/support/tick_events.hpp"
 #include "client/wc3/records.hpp"
 #include "content/visuals/visuals.hpp"
 
@@ -84,10 +85,7 @@ protected:
         }
     }
     void send(std::vector<protocol::SimEvent> events) {
-        protocol::server::Events tick;
-        tick.events = std::move(events);
-        s.world().write_message(online::ServerEvent{session::SessionEvent{
-            session::event_kind::tick_events, protocol::ServerMessage{std::move(tick)}}});
+        s.world().write_message(client::test::tick_event(0, std::move(events)));
     }
     void frames(int count) {
         for (int i = 0; i < count; ++i) {

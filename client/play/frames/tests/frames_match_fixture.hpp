@@ -22,6 +22,7 @@
 #include "client/play/shared.hpp"
 #include "client/src/net/net_plugin.hpp"
 #include "client/src/net/net_state.hpp"
+#include "client/src/tests/support/tick_events.hpp"
 
 namespace vornhall::play::test {
 
@@ -74,9 +75,7 @@ public:
     }
     /// Sends one batch of combat events, read in the next frame.
     void events(std::vector<protocol::SimEvent> batch) {
-        world().write_message(online::ServerEvent{session::SessionEvent{
-            session::event_kind::tick_events,
-            protocol::ServerMessage{protocol::server::Events{match.newest.tick, std::move(batch)}}}});
+        world().write_message(client::test::tick_event(match.newest.tick, std::move(batch)));
     }
 
     [[nodiscard]] online::NetState& net() { return world().resource<online::NetState>(); }

@@ -41,6 +41,7 @@
 #include "client/play/ui.hpp"
 #include "client/src/net/net_plugin.hpp"
 #include "client/src/net/net_state.hpp"
+#include "client/src/tests/support/tick_events.hpp"
 #include "content/visuals/visuals.hpp"
 #include "net/connection.hpp"
 #include "protocol/client_messages.hpp"
@@ -81,9 +82,7 @@ inline protocol::MatchPhase over(std::optional<std::uint8_t> winner) {
 
 /// One server tick's combat events as the network publishes them.
 inline online::ServerEvent combat(std::vector<protocol::SimEvent> events) {
-    return online::ServerEvent{session::SessionEvent{
-        session::event_kind::tick_events,
-        protocol::ServerMessage{protocol::server::Events{1, std::move(events)}}}};
+    return client::test::tick_event(1, std::move(events));
 }
 
 /// The sound cues the HUD wrote, oldest first.

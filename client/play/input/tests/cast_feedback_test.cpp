@@ -17,6 +17,7 @@
 #include "client/play/states.hpp"
 #include "client/src/net/net_plugin.hpp"
 #include "client/src/net/net_state.hpp"
+#include "client/src/tests/support/tick_events.hpp"
 
 namespace vornhall::play {
 namespace {
@@ -249,9 +250,7 @@ public:
 
     /// Publishes one tick's events and runs a frame.
     void tick(std::vector<protocol::SimEvent> events) {
-        protocol::server::Events message{2000, std::move(events)};
-        app_.world().write_message(online::ServerEvent{session::SessionEvent{
-            session::event_kind::tick_events, protocol::ServerMessage{std::move(message)}}});
+        app_.world().write_message(client::test::tick_event(2000, std::move(events)));
         app_.update();
     }
     /// Predictions as the cast attempt leaves them: a cast, the global cooldown, a queued spell.

@@ -24,6 +24,7 @@
 #include "client/play/icon_cache.hpp"
 #include "client/play/menu/menu_state.hpp"
 #include "client/play/meter/meter.hpp"
+#include "client/src/tests/support/tick_events.hpp"
 #include "content/visuals/visuals.hpp"
 
 namespace vornhall::play::meter::test {
@@ -62,9 +63,7 @@ public:
     }
     /// The combat events of server tick `tick` (taken in the next frame).
     void send_at(std::uint64_t tick, std::vector<protocol::SimEvent> events) {
-        world().write_message(online::ServerEvent{session::SessionEvent{
-            session::event_kind::tick_events,
-            protocol::ServerMessage{protocol::server::Events{tick, std::move(events)}}}});
+        world().write_message(client::test::tick_event(tick, std::move(events)));
     }
 
     /// Replaces the meter between frames, as the panel's observers do, so that the next

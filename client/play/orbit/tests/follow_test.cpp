@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "client/play/orbit/tests/camera_fixture.hpp"
+#include "client/src/tests/support/tick_events.hpp"
 #include "content/pack/pack.hpp"
 
 namespace vornhall::play {
@@ -107,8 +108,7 @@ TEST_F(FollowTest, StepBehindAnotherUnitTurnsTheHeroesHeading) {
         protocol::server::Events batch;
         batch.tick = 1001;
         batch.events.push_back(protocol::event::CasterEvent<2>{1, spell, target});
-        c.send(online::ServerEvent{session::SessionEvent{
-            session::event_kind::tick_events, protocol::ServerMessage{std::move(batch)}}});
+        c.send(client::test::tick_event(std::move(batch)));
         c.frame();
     };
     ASSERT_TRUE(c.orbit().facing);

@@ -46,6 +46,7 @@
 #include "client/play/shared.hpp"
 #include "client/play/states.hpp"
 #include "client/src/net/net_plugin.hpp"
+#include "client/src/tests/support/tick_events.hpp"
 #include "client/wc3/assets_plugin.hpp"
 #include "client/wc3/manifest.hpp"
 #include "content/visuals/visuals.hpp"
@@ -150,10 +151,7 @@ public:
 
     /// Sends one tick of events.
     void send(std::vector<protocol::SimEvent> events) {
-        protocol::server::Events tick;
-        tick.events = std::move(events);
-        app.world().write_message(online::ServerEvent{session::SessionEvent{
-            session::event_kind::tick_events, protocol::ServerMessage{std::move(tick)}}});
+        app.world().write_message(client::test::tick_event(0, std::move(events)));
     }
     /// Sets the frame's time step.
     void step(std::chrono::nanoseconds each) { app.insert_resource(ecs::TimeStep{each}); }

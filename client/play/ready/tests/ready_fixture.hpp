@@ -25,6 +25,7 @@
 #include "client/play/ready/ready.hpp"
 #include "client/play/ready/ready_internal.hpp"
 #include "client/play/sounds_record.hpp"
+#include "client/src/tests/support/tick_events.hpp"
 #include "client/wc3/records.hpp"
 #include "net/connection.hpp"
 #include "protocol/client_messages.hpp"
@@ -112,9 +113,7 @@ public:
 
     /// The server's events of one tick, read in the next frame.
     void hear(std::vector<protocol::SimEvent> events, std::uint64_t tick = now_tick) {
-        w.world().write_message(online::ServerEvent{session::SessionEvent{
-            session::event_kind::tick_events,
-            protocol::ServerMessage{protocol::server::Events{tick, std::move(events)}}}});
+        w.world().write_message(client::test::tick_event(tick, std::move(events)));
     }
 
     /// The server's tick now, as the session's clock tells it.

@@ -26,6 +26,7 @@
 #include "client/play/scene/tests/fight_stage.hpp"
 #include "client/play/ui.hpp"
 #include "client/src/net/net_plugin.hpp"
+#include "client/src/tests/support/tick_events.hpp"
 
 namespace vornhall::play {
 namespace {
@@ -80,9 +81,7 @@ TEST(ReadyScreenshot, PlatesOverTheTeamsLeversAndTheNoticesMatchTheReference) {
     }
 
     namespace ev = protocol::event;
-    s.world().write_message(online::ServerEvent{session::SessionEvent{
-        session::event_kind::tick_events, protocol::ServerMessage{protocol::server::Events{
-                                              newest.tick, {ev::Ready{2}, ev::Ready{4}}}}}});
+    s.world().write_message(client::test::tick_event(newest.tick, {ev::Ready{2}, ev::Ready{4}}));
     // The mouse over the left lever, whose middle stands 0.6 m up.
     for (auto [marker, placed, lens] :
          s.world()

@@ -17,6 +17,7 @@
 #include "client/art/fixtures.hpp"
 #include "client/play/scene/blows.hpp"
 #include "client/play/scene/tests/scene_fixture.hpp"
+#include "client/src/tests/support/tick_events.hpp"
 #include "client/wc3/records.hpp"
 
 namespace vornhall::play {
@@ -352,9 +353,7 @@ TEST_F(Swings, TheSwingFreezesBeforeItsBlowUntilTheServersBlowArrives) {
     protocol::event::Damage hit;
     hit.source = 1;
     hit.target = 2;
-    s.world().write_message(online::ServerEvent{session::SessionEvent{
-        session::event_kind::tick_events,
-        protocol::ServerMessage{protocol::server::Events{1001, {hit}}}}});
+    s.world().write_message(client::test::tick_event(1001, {hit}));
     s.frame();
     EXPECT_FALSE(shown(1).swing_open);
     EXPECT_EQ(played(1).rate, 1.0f);

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "client/play/scene/tests/scene_fixture.hpp"
+#include "client/src/tests/support/tick_events.hpp"
 #include "protocol/sim_types.hpp"
 
 namespace vornhall::play {
@@ -29,9 +30,7 @@ protected:
     }
     /// Publishes one tick's events and runs a frame; its `now` is `s.now()` afterwards.
     void tick(std::vector<protocol::SimEvent> events) {
-        protocol::server::Events batch{1001, std::move(events)};
-        s.world().write_message(online::ServerEvent{session::SessionEvent{
-            session::event_kind::tick_events, protocol::ServerMessage{std::move(batch)}}});
+        s.world().write_message(client::test::tick_event(1001, std::move(events)));
         s.frame();
     }
     ZizorUnit& unit(std::uint16_t id) { return *s.world().get_mut<ZizorUnit>(s.entity(id)); }

@@ -38,6 +38,7 @@
 #include "client/play/states.hpp"
 #include "client/src/net/net_plugin.hpp"
 #include "client/src/net/net_state.hpp"
+#include "client/src/tests/support/tick_events.hpp"
 #include "protocol/server_messages.hpp"
 
 namespace vornhall::play::sound::test {
@@ -180,10 +181,7 @@ public:
 
     /// Sends one tick of events.
     void send(std::vector<protocol::SimEvent> events) {
-        protocol::server::Events tick;
-        tick.events = std::move(events);
-        app.world().write_message(online::ServerEvent{session::SessionEvent{
-            session::event_kind::tick_events, protocol::ServerMessage{std::move(tick)}}});
+        app.world().write_message(client::test::tick_event(0, std::move(events)));
     }
     /// Sets the frame's time step.
     void step(std::chrono::milliseconds each) { app.insert_resource(ecs::TimeStep{each}); }

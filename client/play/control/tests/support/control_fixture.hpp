@@ -28,6 +28,7 @@
 #include "client/play/tests/toolkit_fixtures.hpp"
 #include "client/src/net/net_plugin.hpp"
 #include "client/src/net/net_state.hpp"
+#include "client/src/tests/support/tick_events.hpp"
 #include "content/visuals/visuals.hpp"
 
 namespace vornhall::play::test {
@@ -185,9 +186,7 @@ public:
     }
     /// Publishes one tick's events and runs a frame.
     void tick(std::uint64_t at, std::vector<protocol::SimEvent> events) {
-        protocol::server::Events message{at, std::move(events)};
-        world().write_message(online::ServerEvent{session::SessionEvent{
-            session::event_kind::tick_events, protocol::ServerMessage{std::move(message)}}});
+        world().write_message(client::test::tick_event(at, std::move(events)));
         app_.update();
     }
     void frames(int n = 1) {
