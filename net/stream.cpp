@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 
-#include <boost/asio/connect.hpp>
 #include <boost/asio/read.hpp>
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/this_coro.hpp>
@@ -58,6 +57,32 @@ std::string handshake_error_text(const boost::system::error_code& ec, long verif
         text += fmt::format(" ({})", X509_verify_cert_error_string(verify_result));
     }
     return text;
+}
+
+/// Connects `socket` to the first of `endpoints` that takes it: the error of the last try,
+/// or none. Each try opens its socket here, as Asio's range connect reports a socket that
+/// could not be opened (out of descriptors) as cancelled.
+asio::awaitable<boost::system::error_code> connect_any(tcp::socket& socket,
+                                                       const tcp::resolver::results_type& endpoints,
+                                                       const Deadline& deadline) {
+    boost::system::error_code ec = asio::error::not_found;
+    for (const auto& entry : endpoints) {
+        if (deadline.expired()) {
+            break;
+        }
+        const tcp::endpoint endpoint = entry.endpoint();
+        boost::system::error_code ignored;
+        socket.close(ignored);
+        socket.open(endpoint.protocol(), ec);
+        if (ec) {
+            continue;
+        }
+        co_await socket.async_connect(endpoint, asio::redirect_error(asio::use_awaitable, ec));
+        if (!ec) {
+            break;
+        }
+    }
+    co_return ec;
 }
 
 }  // namespace
@@ -163,8 +188,7 @@ asio::awaitable<std::expected<NetStream, NetError>> open_stream(ServerAddress ad
                 co_return std::unexpected(connect_error(fmt::format(
                     "failed to reach {}: could not resolve to any address", authority)));
             }
-            co_await asio::async_connect(socket, endpoints,
-                                         asio::redirect_error(asio::use_awaitable, ec));
+            ec = co_await connect_any(socket, endpoints, deadline);
         }
         if (deadline.expired()) {
             co_return std::unexpected(connect_error(fmt::format("{} didn't answer", authority)));

@@ -7,7 +7,8 @@
 // Outside a `FaultRegion` every call goes straight through. Inside one, the calls of the
 // region's kinds made on any thread are counted; the plan can make the Nth fail with a fitting
 // error (ENOSPC for writes, EIO for flushes, closes and renames, EACCES for opens, folders and
-// permissions, ECONNRESET for sockets, EAI_FAIL for names, EAGAIN for threads,
+// permissions, EMFILE for new sockets, ECONNREFUSED for connects, ECONNRESET for sends and
+// receives, EAI_FAIL for names, EAGAIN for threads,
 // `std::bad_alloc` for allocations), kill the process with SIGKILL right after the Nth returns,
 // and keep a trace of the calls with the file each one touched.
 

@@ -3,7 +3,9 @@
 // run ends in time with exactly one result, which is the whole body or a classified error, and
 // nothing escapes.
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -79,6 +81,11 @@ void check_http_request(const std::string& url, const std::string& text) {
                 EXPECT_NE(net::describe_net_error(answer.error()), "");
                 EXPECT_FALSE(std::holds_alternative<net::NetTooLarge>(answer.error()))
                     << net::describe_net_error(answer.error());
+                if (injected.call == Call::Socket) {
+                    // The socket that could not be made is told as such, not as a cancel.
+                    const std::string told = net::describe_net_error(answer.error());
+                    EXPECT_NE(told.find(std::strerror(EMFILE)), std::string::npos) << told;
+                }
             }
             if (!injected.has_failed) {
                 EXPECT_TRUE(answer.has_value()) << net::describe_net_error(answer.error());
