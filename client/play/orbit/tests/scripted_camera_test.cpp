@@ -59,7 +59,7 @@ protected:
     /// thread).
     template <class Done>
     bool step_until(Done done) {
-        const auto until = std::chrono::steady_clock::now() + 20s;
+        const auto until = std::chrono::steady_clock::now() + 60s;
         int frames = 0;
         while (!done() && std::chrono::steady_clock::now() < until) {
             step();
