@@ -304,6 +304,24 @@ void World::run_observers(TypeId event, Entity target, void* trigger) {
 
 // --- One-shot systems ---
 
+namespace {
+
+/// Runs an initialised one-shot system with `input` and applies its commands; its error is
+/// reported under its name.
+SystemResult run_one_shot(World& world, System& system, const void* input) {
+    RunContext context;
+    context.input = input;
+    auto result = system.run(world, context, nullptr);
+    system.apply_deferred(world);
+    if (!result) {
+        world.report_error({"system", system.name()}, result.error());
+        return std::unexpected(result.error());
+    }
+    return {};
+}
+
+}  // namespace
+
 std::uint32_t World::add_one_shot_raw(std::unique_ptr<System> system, const void* key) {
     auto index = static_cast<std::uint32_t>(one_shots_.size());
     one_shots_.push_back({std::move(system), false});
@@ -330,28 +348,14 @@ SystemResult World::run_system_raw(std::uint32_t index, const void* input) {
         system->initialize(*this);
         one_shots_[index].initialized = true;
     }
-    RunContext context;
-    context.input = input;
-    auto result = system->run(*this, context, nullptr);
-    system->apply_deferred(*this);
+    SystemResult result = run_one_shot(*this, *system, input);
     one_shots_[index].system = std::move(system);
-    if (!result) {
-        report_error({"system", one_shots_[index].system->name()}, result.error());
-        return std::unexpected(result.error());
-    }
-    return {};
+    return result;
 }
 
 SystemResult World::run_unregistered_system(std::unique_ptr<System> system) {
     system->initialize(*this);
-    RunContext context;
-    auto result = system->run(*this, context, nullptr);
-    system->apply_deferred(*this);
-    if (!result) {
-        report_error({"system", system->name()}, result.error());
-        return std::unexpected(result.error());
-    }
-    return {};
+    return run_one_shot(*this, *system, nullptr);
 }
 
 // --- Deferred commands ---
