@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
     # build tools
     build-essential g++ cmake ninja-build pkg-config git
+    # compiler cache: a rebuild of an unchanged file, in this checkout or another, is a copy
+    ccache
     # tests, benchmarks, fuzzing
     libgtest-dev libgmock-dev libbenchmark-dev clang-19 libclang-rt-19-dev b3sum
     # window, input, graphics

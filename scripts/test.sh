@@ -6,6 +6,8 @@
 #   VORNHALL_FUZZ_SECONDS  how long each fuzz target runs (default 20)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# NOTE: cached objects are keyed by paths relative to the checkout, so any clone reuses them.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
 ./scripts/install-deps.sh
 
 jobs=$(nproc)
