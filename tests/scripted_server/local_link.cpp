@@ -42,6 +42,7 @@ void LocalLink::step(net::Clock::time_point now) {
         run_.receive(message->bytes, message->unreliable, fraction);
         if (!welcomed_at_ && run_.log().is_welcomed) {
             welcomed_at_ = now;
+            welcome_tick_ = run_.server_tick();
         }
         deliver(now);
     }
@@ -68,7 +69,8 @@ void LocalLink::drop(std::string reason) {
 }
 
 net::Clock::time_point LocalLink::instant_of(std::uint64_t tick) const {
-    const std::uint64_t start = run_.scenario().start_tick;
+    // NOTE: a run that takes up a shared world is welcomed at that world's tick.
+    const std::uint64_t start = welcome_tick_;
     const net::Clock::time_point welcomed = welcomed_at_.value_or(net::Clock::time_point{});
     return welcomed + tick_duration * static_cast<std::int64_t>(tick >= start ? tick - start : 0);
 }

@@ -4,7 +4,8 @@
 // takes what the client sent, runs the server ticks that are due and puts every frame in
 // with a chosen arrival instant, so a session or a whole app plays a scenario
 // deterministically and as fast as the test runs it. The server's clock starts at the step
-// that delivers the Hello: tick k of the run is at that instant plus (k - start tick) / 30 s.
+// that delivers the Hello: tick k of the run is at that instant plus (k - the welcome's tick)
+// / 30 s.
 //
 // `LocalServer` makes a link for every connect attempt of the client's network module (its
 // `connector` fits `NetState::connector`).
@@ -61,6 +62,7 @@ private:
     std::optional<net::NewConnection> made_;
     net::TransportEnds ends_;
     std::optional<net::Clock::time_point> welcomed_at_;
+    std::uint64_t welcome_tick_ = 0;
     bool is_dropped_ = false;
 };
 

@@ -1,7 +1,7 @@
 // Serves one stock scenario of the scripted game server on 127.0.0.1 until interrupted, so a
 // client can be pointed at it by hand.
 //
-//   scripted_server [--scenario arena|town|fishing|matchmaking|watching] [--port N]
+//   scripted_server [--scenario journey|arena|town|fishing|matchmaking|watching] [--port N]
 //                   [--assets DIR] [--websocket-only]
 //
 // Without --assets it serves the development pack beside the built client, when written.
@@ -27,10 +27,11 @@ std::atomic<bool> is_stopping{false};
 void stop(int) { is_stopping = true; }
 
 int usage(const char* why) {
-    std::fprintf(stderr,
-                 "%s\nusage: scripted_server [--scenario arena|town|fishing|matchmaking|watching] "
-                 "[--port N] [--assets DIR] [--websocket-only]\n",
-                 why);
+    std::fprintf(
+        stderr,
+        "%s\nusage: scripted_server [--scenario journey|arena|town|fishing|matchmaking|watching] "
+        "[--port N] [--assets DIR] [--websocket-only]\n",
+        why);
     return 2;
 }
 
@@ -39,7 +40,7 @@ int usage(const char* why) {
 int main(int argc, char** argv) {
     using namespace vornhall;
     const std::vector<std::string_view> args(argv + 1, argv + argc);
-    std::string name = "arena";
+    std::string name = "journey";
     scripted::ServerOptions options;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const bool has_value = i + 1 < args.size();

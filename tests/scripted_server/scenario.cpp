@@ -430,8 +430,13 @@ ScenarioBuilder& ScenarioBuilder::trap(std::uint64_t when, std::uint16_t owner,
     }
     const content::TrapId id = found->second;
     const content::Ticks arm = pack().traps[id].arm;
-    // NOTE: a trap whose aura has the trap's own name puts it on the unit it catches.
-    const std::optional<content::AuraId> aura = content::find_aura_by_name(pack(), trap);
+    // NOTE: the unit caught gets the auras the trap's own effects apply.
+    std::vector<content::AuraId> auras;
+    for (const content::Effect& effect : pack().traps[id].effects) {
+        if (const auto* apply = std::get_if<content::checked_effect::ApplyAura>(&effect.kind)) {
+            auras.push_back(apply->aura);
+        }
+    }
     const protocol::Point16 point = point_of(place);
     return at(when, [=](ScriptRun& run) {
         const std::uint32_t object = run.next_object_id();
@@ -442,8 +447,8 @@ ScenarioBuilder& ScenarioBuilder::trap(std::uint64_t when, std::uint16_t owner,
             later.emit(
                 protocol::event::PairEvent<23>{static_cast<std::uint16_t>(object), owner, caught});
             later.remove_ground(object);
-            if (aura) {
-                later.add_aura(caught, *aura, owner);
+            for (const content::AuraId aura : auras) {
+                later.add_aura(caught, aura, owner);
             }
         });
     });
@@ -584,6 +589,11 @@ ScenarioBuilder& ScenarioBuilder::ready_replies() {
 ScenarioBuilder& ScenarioBuilder::refuse_player_casts(std::string_view spell,
                                                       protocol::RefusalKind reason) {
     scenario_.refusals.emplace_back(spell_id(spell), reason);
+    return *this;
+}
+
+ScenarioBuilder& ScenarioBuilder::rules(ScenarioRules rules) {
+    scenario_.rules = std::move(rules);
     return *this;
 }
 

@@ -27,6 +27,7 @@
 namespace vornhall::scripted {
 
 class ScriptRun;
+struct RunWorld;
 
 // --- Script data ---
 
@@ -106,6 +107,28 @@ struct Knobs {
     bool send_snapshots = true;
 };
 
+/// Hooks of a scenario that plays by rules rather than by a timeline alone (the journey).
+/// Each is called on the run's thread with the run's world held; an empty one does nothing.
+struct ScenarioRules {
+    /// The world every run of one account plays (none: each run plays its own). Called at the
+    /// welcome with the name the player is welcomed by.
+    std::function<std::shared_ptr<RunWorld>(const std::string& account)> shared_world;
+    /// After the welcome of a run that takes up a world already under way (a reconnect): the
+    /// run has sent the world entry again; the hook sends the rest of what the player knew.
+    std::function<void(ScriptRun&)> rejoined;
+    /// Every tick, after the script's steps and before the units move.
+    std::function<void(ScriptRun&)> every_tick;
+    /// A cast that went off (an instant one too), after its cast-end event.
+    std::function<void(ScriptRun&, std::uint16_t caster, content::SpellId spell,
+                       std::optional<std::uint16_t> target)>
+        went_off;
+    /// Why the player's cast of `spell` at `target` is refused (none: it starts); asked after
+    /// the scripted refusals and the run's own rules (an unknown spell, a cast under way).
+    std::function<std::optional<protocol::RefusalKind>(
+        ScriptRun&, content::SpellId spell, std::optional<std::uint16_t> target, bool is_moving)>
+        check_cast;
+};
+
 /// A built script; every run of it starts from this.
 struct Scenario {
     std::shared_ptr<const content::Pack> pack;
@@ -126,6 +149,7 @@ struct Scenario {
     /// The player's casts of these spells are refused with the given reason.
     std::vector<std::pair<content::SpellId, protocol::RefusalKind>> refusals;
     Knobs knobs;
+    ScenarioRules rules;
 };
 
 // --- Builder ---
@@ -250,6 +274,8 @@ public:
     ScenarioBuilder& ready_replies();
     /// Refuses the player's casts of `spell` with `reason`.
     ScenarioBuilder& refuse_player_casts(std::string_view spell, protocol::RefusalKind reason);
+    /// Plays by `rules` besides the timeline.
+    ScenarioBuilder& rules(ScenarioRules rules);
 
     // Knobs.
     /// The snapshot datagram of tick `at` is dropped, doubled or held back.

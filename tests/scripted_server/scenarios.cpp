@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "content/pack/build.hpp"
+#include "tests/scripted_server/journey.hpp"
 #include "tests/scripted_server/run.hpp"
 
 namespace vornhall::scripted {
@@ -249,6 +250,8 @@ std::optional<std::shared_ptr<const Scenario>> stock_scenario(
             matchmaking_scenario(std::move(pack), MatchmakingOptions{.challenge_at = 60}));
     } else if (name == "watching") {
         builder.emplace(watching_scenario(std::move(pack)));
+    } else if (name == "journey") {
+        builder.emplace(journey_scenario(std::move(pack)));
     } else {
         return std::nullopt;
     }

@@ -114,9 +114,8 @@ struct MatchmakingOptions {
 /// The arena match watched from the stands (crowd member 1) beside two spectators.
 [[nodiscard]] ScenarioBuilder watching_scenario(std::shared_ptr<const content::Pack> pack);
 
-/// The stock scenario of a name ("arena", "town", "fishing", "matchmaking", "watching"),
-/// built; none for
-/// another name.
+/// The stock scenario of a name ("arena", "town", "fishing", "matchmaking", "watching",
+/// "journey" of `journey.hpp`), built; none for another name.
 [[nodiscard]] std::optional<std::shared_ptr<const Scenario>> stock_scenario(
     std::shared_ptr<const content::Pack> pack, std::string_view name);
 

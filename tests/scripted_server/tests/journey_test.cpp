@@ -1,0 +1,463 @@
+// The journey driven run by run: the town and the queue, a match fought to its end by the
+// player's own casts, the final score and the way back to the town; the server's checks of a
+// cast; declining and missing a found match; the party, the duels and the spectate list; a
+// Solo Shuffle's rounds; and a reconnect that takes up the same world.
+
+#include "tests/scripted_server/journey.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "content/pack/lookups.hpp"
+#include "protocol/server_messages.hpp"
+#include "session/session.hpp"
+#include "tests/scripted_server/run.hpp"
+#include "tests/scripted_server/scenarios.hpp"
+
+namespace vornhall::scripted {
+namespace {
+
+namespace client = protocol::client;
+namespace server = protocol::server;
+
+std::shared_ptr<const Scenario> built(ScenarioBuilder builder) {
+    std::expected<std::shared_ptr<const Scenario>, ScriptError> made = builder.build();
+    EXPECT_TRUE(made.has_value()) << (made ? "" : made.error().message);
+    return made ? *made : nullptr;
+}
+
+/// A quick journey: a short preparation and bots that barely hurt.
+JourneyOptions quick() {
+    JourneyOptions options;
+    options.preparation = 150;
+    options.bot_power = 0.05f;
+    return options;
+}
+
+/// One client's connection to a journey, driven tick by tick; it keeps everything the server
+/// sent.
+class Connection {
+public:
+    Connection(std::shared_ptr<const Scenario> scenario, std::string name)
+        : run(std::move(scenario)) {
+        client::Hello hello;
+        hello.build =
+            session::build_fingerprint(session::build_revision(), builtin_pack()->content_hash);
+        hello.identity = protocol::IdentityName{std::move(name)};
+        request(hello);
+    }
+
+    void request(const protocol::ClientMessage& message) {
+        run.receive(protocol::encode_client_message(message), false);
+        take();
+    }
+    /// One input at the next tick: a move, an action, a target.
+    void input(std::optional<protocol::Action> action, std::optional<std::uint16_t> target = {},
+               std::int8_t move_x = 0) {
+        client::Input datagram;
+        datagram.inputs.push_back(protocol::TickInput{
+            run.server_tick() + 1, move_x, 0, {}, std::move(action), false, target});
+        run.receive(protocol::encode_client_datagram(datagram), true);
+    }
+    void tick(std::uint64_t ticks = 1) {
+        for (std::uint64_t i = 0; i < ticks && !run.is_closing(); ++i) {
+            run.tick();
+            take();
+        }
+    }
+    /// Ticks until `done` holds (at most `ticks` times); whether it did.
+    bool tick_until(const std::function<bool()>& done, std::uint64_t ticks = 3000) {
+        for (std::uint64_t i = 0; i < ticks; ++i) {
+            if (done()) {
+                return true;
+            }
+            tick();
+        }
+        return done();
+    }
+
+    template <class M>
+    std::vector<M> all() const {
+        std::vector<M> out;
+        for (const protocol::ServerMessage& message : got) {
+            if (const auto* m = std::get_if<M>(&message)) {
+                out.push_back(*m);
+            }
+        }
+        return out;
+    }
+    template <class M>
+    std::size_t count() const {
+        return all<M>().size();
+    }
+    /// Every tick event of kind `E`, in order.
+    template <class E>
+    std::vector<E> events() const {
+        std::vector<E> out;
+        for (const server::Events& batch : all<server::Events>()) {
+            for (const protocol::SimEvent& event : batch.events) {
+                if (const auto* e = std::get_if<E>(&event)) {
+                    out.push_back(*e);
+                }
+            }
+        }
+        return out;
+    }
+    [[nodiscard]] server::EnterWorld entry() const { return all<server::EnterWorld>().back(); }
+
+    ScriptRun run;
+    std::vector<protocol::ServerMessage> got;
+
+private:
+    void take() {
+        for (const Frame& frame : run.take_frames()) {
+            if (frame.unreliable) {
+                continue;
+            }
+            std::expected<protocol::ServerMessage, protocol::MessageError> decoded =
+                protocol::decode_server_message(frame.bytes);
+            ASSERT_TRUE(decoded.has_value());
+            got.push_back(std::move(*decoded));
+        }
+    }
+};
+
+content::SpellId spell(std::string_view name) {
+    return *content::find_spell_id(*builtin_pack(), name);
+}
+std::uint8_t class_id(std::string_view name) {
+    return builtin_pack()->class_ids.at(std::string(name));
+}
+
+/// Queues `c` as a hunter, accepts the found match and plays until the arena is entered.
+void enter_arena(Connection& c, protocol::Bracket bracket = protocol::Bracket::TwoVsTwo,
+                 bool rated = true) {
+    c.request(client::JoinQueue{bracket, class_id("hunter"), rated});
+    ASSERT_TRUE(c.tick_until([&] { return c.count<server::MatchFound>() > 0; }));
+    c.request(client::AnswerMatchFound{true});
+    ASSERT_TRUE(c.tick_until([&] { return !c.entry().town; }));
+}
+
+/// Fights with Arcane Shot at the nearest standing enemy until the match is decided.
+void fight_to_the_end(Connection& c) {
+    c.request(client::Ready{});
+    ASSERT_TRUE(c.tick_until([&] { return protocol::gates_of(c.run.phase()).is_open; }));
+    const content::SpellId shot = spell("hunter.arcane_shot");
+    ASSERT_TRUE(c.tick_until(
+        [&] {
+            if (c.run.phase() && std::holds_alternative<protocol::phase::Over>(*c.run.phase())) {
+                return true;
+            }
+            const protocol::RosterEntry* own = c.run.roster(1);
+            const sim::Vec3 at = *c.run.position_of(1);
+            std::optional<std::uint16_t> nearest;
+            float shortest = 1e9f;
+            for (const std::uint16_t id : c.run.unit_ids()) {
+                const sim::Vec3 there = *c.run.position_of(id);
+                const float d = std::hypot(there.x - at.x, there.y - at.y);
+                if (c.run.roster(id)->team != own->team && c.run.unit(id)->health > 0 &&
+                    d < shortest) {
+                    shortest = d;
+                    nearest = id;
+                }
+            }
+            if (nearest) {
+                c.input(protocol::action::CastSpell{shot, *nearest}, *nearest);
+            }
+            return false;
+        },
+        20'000));
+}
+
+TEST(Journey, GoesFromTheTownThroughAQueuedMatchFoughtToItsEndBackToTheTown) {
+    Connection c(built(journey_scenario(builtin_pack(), quick())), "Ana");
+    // Welcomed into the town, among the others, with the friend online.
+    ASSERT_FALSE(c.got.empty());
+    EXPECT_TRUE(std::holds_alternative<server::Welcome>(c.got.front()));
+    EXPECT_TRUE(c.entry().town);
+    ASSERT_EQ(c.count<server::Friends>(), 1u);
+    EXPECT_EQ(c.all<server::Friends>()[0].friends[0].name, journey_friend);
+    EXPECT_TRUE(c.all<server::Friends>()[0].friends[0].presence.has_value());
+    const server::UnitRoster town = c.all<server::UnitRoster>().back();
+    ASSERT_EQ(town.units.size(), 4u);
+    EXPECT_EQ(town.units[0].name, "Ana");
+    c.tick(120);
+    EXPECT_FALSE(c.all<protocol::ChatLine>().empty()) << "the town talks";
+    EXPECT_FALSE(c.all<protocol::FishingEvent>().empty()) << "and fishes";
+
+    // The queue finds a match; the others accept a few seconds later, one by one.
+    c.request(client::JoinQueue{protocol::Bracket::TwoVsTwo, class_id("hunter"), true});
+    ASSERT_EQ(c.count<server::Queued>(), 1u);
+    EXPECT_TRUE(c.all<server::Queued>()[0].rated);
+    ASSERT_TRUE(c.tick_until([&] { return c.count<server::MatchFound>() > 0; }, 200));
+    const server::MatchFound found = c.all<server::MatchFound>()[0];
+    EXPECT_EQ(found.bracket, protocol::Bracket::TwoVsTwo);
+    EXPECT_FALSE(found.accepted);
+    const auto ready_count = [](const server::ReadyAnswers& answers) {
+        return std::ranges::count_if(answers.seats, [](const auto& s) { return s.ready; }) +
+               std::ranges::count(answers.marks, true);
+    };
+    ASSERT_TRUE(
+        c.tick_until([&] { return ready_count(c.all<server::ReadyAnswers>().back()) == 3; }, 200));
+    EXPECT_EQ(c.all<server::ReadyAnswers>().back().seats.size() +
+                  c.all<server::ReadyAnswers>().back().marks.size(),
+              4u);
+    EXPECT_TRUE(c.entry().town) << "not before the player has accepted";
+    c.request(client::AnswerMatchFound{true});
+    EXPECT_EQ(ready_count(c.all<server::ReadyAnswers>().back()), 4);
+    ASSERT_TRUE(c.tick_until([&] { return !c.entry().town; }, 100));
+
+    // The arena: seated as a hunter, preparing until everyone is ready.
+    const server::EnterWorld arena = c.entry();
+    const auto& seat = std::get<protocol::HeroSeat>(arena.seat);
+    EXPECT_EQ(seat.unit, 1u);
+    EXPECT_FALSE(seat.loadout.empty());
+    ASSERT_EQ(c.all<server::UnitRoster>().back().units.size(), 4u);
+    ASSERT_TRUE(c.run.phase().has_value());
+    EXPECT_TRUE(std::holds_alternative<protocol::phase::Preparation>(*c.run.phase()));
+    fight_to_the_end(c);
+
+    // The player's side won by the player's casts: the final score says who did what.
+    const auto& over = std::get<protocol::phase::Over>(*c.run.phase());
+    EXPECT_EQ(over.winner, std::optional<std::uint8_t>{0});
+    EXPECT_EQ(c.events<protocol::event::Died>().size(), 2u);
+    c.tick(2);
+    ASSERT_EQ(c.count<server::MatchOver>(), 1u);
+    const protocol::MatchResult result = c.all<server::MatchOver>()[0].result;
+    EXPECT_EQ(result.winner, std::optional<std::uint8_t>{0});
+    EXPECT_EQ(result.match_id, arena.world);
+    EXPECT_GT(result.length, 0u);
+    ASSERT_EQ(result.stats.size(), 4u);
+    const protocol::UnitStats own = result.stats[0].stats;
+    EXPECT_EQ(result.stats[0].unit, 1u);
+    EXPECT_EQ(own.damage, c.run.unit(3)->max_health + c.run.unit(4)->max_health)
+        << "both opponents fell to the player's shots";
+    EXPECT_EQ(own.killing_blows, 2u);
+    EXPECT_GT(result.stats[2].stats.damage_taken, 0u);
+    EXPECT_GT(result.stats[2].stats.damage + result.stats[3].stats.damage, 0u)
+        << "the opponents cast back";
+    ASSERT_FALSE(result.ratings.empty()) << "a rated match";
+    EXPECT_EQ(result.ratings[0].unit, 1u);
+    EXPECT_GT(result.ratings[0].after, result.ratings[0].before);
+
+    // The world stays up for the scoreboard until the player leaves it.
+    c.tick(600);
+    EXPECT_EQ(c.count<server::LeftWorld>(), 0u);
+    EXPECT_FALSE(c.entry().town);
+    c.request(client::LeaveWorld{});
+    EXPECT_EQ(c.count<server::LeftWorld>(), 1u);
+    c.tick(2);
+    EXPECT_TRUE(c.entry().town) << "back in the town";
+    c.request(client::JoinQueue{protocol::Bracket::TwoVsTwo, class_id("hunter"), false});
+    EXPECT_EQ(c.count<server::Queued>(), 2u) << "the next queue";
+    EXPECT_TRUE(c.run.log().failures.empty());
+}
+
+TEST(Journey, TheServerChecksThePlayersCastsAndRefusesThemWithTheirReasons) {
+    Connection c(built(journey_scenario(builtin_pack(), quick())), "Ana");
+    const auto refusal_of = [&](protocol::Action action, std::optional<std::uint16_t> target,
+                                std::int8_t move_x = 0) -> std::optional<std::size_t> {
+        const std::size_t before = c.events<protocol::event::Refused>().size();
+        c.input(std::move(action), target, move_x);
+        c.tick();
+        const std::vector<protocol::event::Refused> refused = c.events<protocol::event::Refused>();
+        if (refused.size() == before) {
+            return std::nullopt;
+        }
+        return refused.back().reason.index();
+    };
+    const content::SpellId shot = spell("hunter.arcane_shot");
+    EXPECT_EQ(refusal_of(protocol::action::CastSpell{shot, 3}, 3), 19u)
+        << "nothing hostile in the town";
+
+    enter_arena(c);
+    EXPECT_EQ(refusal_of(protocol::action::CastSpell{shot, 3}, 3), 2u) << "the gates are shut";
+    c.request(client::Ready{});
+    ASSERT_TRUE(c.tick_until([&] { return protocol::gates_of(c.run.phase()).is_open; }));
+    struct Case {
+        const char* what;
+        protocol::Action action;
+        std::optional<std::uint16_t> target;
+        std::int8_t move_x;
+        std::optional<std::size_t> reason;
+    };
+    const Case cases[] = {
+        {"out of range across the arena", protocol::action::CastSpell{shot, 3}, 3, 0, 13},
+        {"another class's spell", protocol::action::CastSpell{spell("mage.frostbolt"), 3}, 3, 0, 1},
+        {"no target", protocol::action::CastSpell{shot, std::nullopt}, std::nullopt, 0, 11},
+        {"the teammate", protocol::action::CastSpell{shot, 2}, 2, 0, 12},
+        {"no such unit", protocol::action::CastSpell{shot, 77}, 77, 0, 12},
+        {"a cast time while moving", protocol::action::CastSpell{spell("hunter.aimed_shot"), 3}, 3,
+         127, 7},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.what);
+        EXPECT_EQ(refusal_of(each.action, each.target, each.move_x), each.reason);
+    }
+    // Once the opponent has come within reach: a cast under way refuses the next one, and the
+    // global cooldown of a shot that went off refuses another.
+    const content::SpellId steady = spell("hunter.steady_shot");
+    ASSERT_TRUE(c.tick_until(
+        [&] {
+            return !refusal_of(protocol::action::CastSpell{steady, 3}, 3).has_value();
+        },
+        900));
+    ASSERT_TRUE(c.run.unit(1)->cast.has_value());
+    EXPECT_EQ(refusal_of(protocol::action::CastSpell{shot, 3}, 3), 6u) << "already casting";
+    ASSERT_TRUE(c.tick_until([&] { return !c.run.unit(1)->cast.has_value(); }, 100));
+    EXPECT_EQ(refusal_of(protocol::action::CastSpell{shot, 3}, 3), 9u) << "the global cooldown";
+}
+
+TEST(Journey, AFoundMatchDeclinedOrLeftUnansweredTakesThePlayerOutOfTheQueue) {
+    struct Case {
+        const char* what;
+        std::optional<bool> answer;
+        protocol::LeaveReason reason;
+    };
+    for (const Case& each : {Case{"declined", false, protocol::LeaveReason::Declined},
+                             Case{"unanswered", std::nullopt, protocol::LeaveReason::Away}}) {
+        SCOPED_TRACE(each.what);
+        JourneyOptions options = quick();
+        options.answer_ms = 2'000;
+        Connection c(built(journey_scenario(builtin_pack(), options)), "Ana");
+        c.request(client::JoinQueue{protocol::Bracket::ThreeVsThree, class_id("mage"), false});
+        ASSERT_TRUE(c.tick_until([&] { return c.count<server::MatchFound>() > 0; }));
+        if (each.answer) {
+            c.request(client::AnswerMatchFound{*each.answer});
+        }
+        ASSERT_TRUE(c.tick_until([&] { return c.count<server::LeftQueue>() > 0; }, 200));
+        EXPECT_EQ(c.all<server::LeftQueue>()[0].reason, each.reason);
+        c.tick(200);
+        EXPECT_TRUE(c.entry().town) << "no match follows";
+    }
+}
+
+TEST(Journey, TheFriendJoinsAPartyAndDuelsComeOnRequest) {
+    Connection c(built(journey_scenario(builtin_pack(), quick())), "Ana");
+    c.request(client::InviteToParty{std::string(journey_friend)});
+    ASSERT_TRUE(c.tick_until([&] { return c.all<server::Party>().back().party.has_value(); }, 60));
+    const protocol::PartyInfo party = *c.all<server::Party>().back().party;
+    EXPECT_EQ(party.leader, "Ana");
+    EXPECT_EQ(party.members, (std::vector<std::string>{"Ana", std::string(journey_friend)}));
+
+    // Asking in chat brings a challenge; accepting it starts an unrated 1v1 with the challenger.
+    c.request(client::Chat{"anyone for a duel?"});
+    ASSERT_TRUE(c.tick_until([&] { return c.count<server::DuelChallenge>() > 0; }, 60));
+    EXPECT_EQ(c.all<server::DuelChallenge>()[0].from, journey_challenger);
+    c.request(client::AnswerDuel{true});
+    ASSERT_TRUE(c.tick_until([&] { return !c.entry().town; }, 100));
+    const server::UnitRoster duel = c.all<server::UnitRoster>().back();
+    ASSERT_EQ(duel.units.size(), 2u);
+    EXPECT_EQ(duel.units[1].name, journey_challenger);
+    EXPECT_NE(duel.units[0].team, duel.units[1].team);
+    c.request(client::LeaveWorld{});
+    c.tick(2);
+    ASSERT_TRUE(c.entry().town);
+
+    // A town player challenged by name accepts.
+    c.request(client::ChallengeToDuel{"Cleric"});
+    ASSERT_TRUE(c.tick_until([&] { return !c.entry().town; }, 100));
+    EXPECT_EQ(c.all<server::UnitRoster>().back().units[1].name, "Cleric");
+}
+
+TEST(Journey, TheSpectateListOffersALiveMatchWatchedFromTheStands) {
+    Connection c(built(journey_scenario(builtin_pack(), quick())), "Ana");
+    c.request(client::ListLiveMatches{});
+    ASSERT_EQ(c.count<server::LiveMatches>(), 1u);
+    const std::vector<protocol::LiveMatch> live = c.all<server::LiveMatches>()[0].matches;
+    ASSERT_EQ(live.size(), 1u);
+    EXPECT_EQ(live[0].teams[0].size(), 2u);
+    c.request(client::Watch{live[0].id + 1});
+    ASSERT_EQ(c.count<server::WatchRefused>(), 1u);
+    EXPECT_EQ(c.all<server::WatchRefused>()[0].reason, protocol::WatchRefusal::Over);
+
+    c.request(client::Watch{live[0].id});
+    ASSERT_FALSE(c.entry().town);
+    EXPECT_TRUE(std::holds_alternative<protocol::BystanderSeat>(c.entry().seat));
+    ASSERT_EQ(c.count<server::Onlookers>(), 1u);
+    EXPECT_EQ(c.all<server::Onlookers>()[0].onlookers[0].name, "Ana");
+    ASSERT_TRUE(protocol::gates_of(c.run.phase()).is_open) << "the match is under way";
+    ASSERT_TRUE(c.tick_until([&] { return !c.events<protocol::event::Damage>().empty(); }, 900))
+        << "the bots fight";
+    c.request(client::LeaveWorld{});
+    c.tick(2);
+    EXPECT_TRUE(c.entry().town);
+}
+
+TEST(Journey, ASoloShufflePlaysThreeRoundsWithTheStandingAfterEach) {
+    JourneyOptions options = quick();
+    options.bot_power = 0.0f;
+    options.round_break_ticks = 60;
+    Connection c(built(journey_scenario(builtin_pack(), options)), "Ana");
+    enter_arena(c, protocol::Bracket::SoloShuffle, false);
+    EXPECT_TRUE(c.all<server::Queued>()[0].rated) << "Solo Shuffle is always rated";
+    for (std::uint8_t round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << int{round});
+        fight_to_the_end(c);
+        c.tick(2);
+        const protocol::MatchResult result = c.all<server::MatchOver>().back().result;
+        ASSERT_TRUE(result.shuffle.has_value());
+        EXPECT_EQ(result.shuffle->round, round);
+        EXPECT_EQ(result.shuffle->rounds, 3u);
+        EXPECT_EQ(result.shuffle->over, round == 3);
+        EXPECT_EQ(result.shuffle->records[0].won, round);
+        if (round < 3) {
+            const auto partner = static_cast<std::uint16_t>(1 + round + 1);
+            ASSERT_TRUE(c.tick_until(
+                [&] { return !std::holds_alternative<protocol::phase::Over>(*c.run.phase()); },
+                200));
+            EXPECT_EQ(c.run.roster(partner)->team, c.run.roster(1)->team) << "a new partner";
+            EXPECT_EQ(c.run.unit(partner)->health, c.run.unit(partner)->max_health);
+        }
+    }
+    EXPECT_EQ(c.count<protocol::ShuffleProgress>(), 2u);
+    EXPECT_FALSE(c.all<server::MatchOver>().back().result.ratings.empty());
+}
+
+TEST(Journey, AReconnectTakesUpTheSameWorldAndAnotherAccountHasItsOwn) {
+    const std::shared_ptr<const Scenario> scenario =
+        built(journey_scenario(builtin_pack(), quick()));
+    Connection first(scenario, "Ana");
+    first.request(client::JoinQueue{protocol::Bracket::TwoVsTwo, class_id("hunter"), true});
+    ASSERT_TRUE(first.tick_until([&] { return first.count<server::MatchFound>() > 0; }));
+    first.request(client::AnswerMatchFound{true});
+    first.tick(5);
+    const std::uint64_t left_at = first.run.server_tick();
+
+    // Back while the match waits for the others: the same town, the queue and the answers.
+    Connection again(scenario, "Ana");
+    EXPECT_EQ(again.run.server_tick(), left_at);
+    EXPECT_EQ(again.entry().world, first.entry().world);
+    EXPECT_EQ(again.entry().instance, first.entry().instance);
+    ASSERT_EQ(again.count<server::MatchFound>(), 1u);
+    EXPECT_TRUE(again.all<server::MatchFound>()[0].accepted);
+    EXPECT_EQ(again.count<server::ReadyAnswers>(), 1u);
+    first.tick();
+    ASSERT_FALSE(first.all<server::TurnedAway>().empty()) << "the older connection is gone";
+    EXPECT_TRUE(std::holds_alternative<protocol::refusal::SignedInElsewhere>(
+        first.all<server::TurnedAway>()[0].reason));
+    EXPECT_TRUE(first.run.is_closing());
+
+    // The match goes on in the new connection, and a later one is put back into the arena.
+    ASSERT_TRUE(again.tick_until([&] { return !again.entry().town; }, 300));
+    again.tick(30);
+    Connection third(scenario, "Ana");
+    EXPECT_EQ(third.entry().world, again.entry().world);
+    EXPECT_FALSE(third.entry().town);
+    EXPECT_EQ(third.count<server::FullSnapshot>(), 0u) << "sent with the next tick";
+    third.tick();
+    EXPECT_EQ(third.count<server::FullSnapshot>(), 1u);
+
+    Connection other(scenario, "Bo");
+    EXPECT_TRUE(other.entry().town);
+    EXPECT_EQ(other.count<server::MatchFound>(), 0u);
+}
+
+}  // namespace
+}  // namespace vornhall::scripted
