@@ -77,22 +77,15 @@ bool asks_for_duel(std::string_view text) {
     return lower.find("duel") != std::string::npos;
 }
 
-/// The class key and the first spec of class `id` (hunter when the id is no class).
-std::pair<std::string, std::optional<std::string>> hero_of(const content::Pack& pack,
-                                                           std::uint8_t id) {
-    const content::ClassEntry& entry =
-        id < pack.classes.size() ? pack.classes[id] : pack.classes[pack.class_ids.at("hunter")];
-    std::optional<std::string> spec;
-    if (!entry.specs.empty()) {
-        const std::string& global = entry.specs.front().id;
-        spec = global.substr(global.find('.') + 1);
-    }
-    return {entry.id, spec};
+/// The class key of class `id` (hunter when the id is no class).
+std::string class_key_of(const content::Pack& pack, std::uint8_t id) {
+    return id < pack.classes.size() ? pack.classes[id].id : std::string("hunter");
 }
 
 /// The town world of `player`.
 WorldScript town_of(const Journey& journey, const Player& player) {
-    const auto [class_key, spec] = hero_of(*journey.pack, player.town_hero);
+    const std::string class_key = class_key_of(*journey.pack, player.town_hero);
+    const std::optional<std::string> spec = first_spec(*journey.pack, class_key);
     ScenarioBuilder b(journey.pack, "journey town");
     b.town()
         .hero({own_unit, 0, class_key, spec, player.name, false})
@@ -104,13 +97,7 @@ WorldScript town_of(const Journey& journey, const Player& player) {
                    sim::Vec2{0.0f, 6.0f}, sim::Vec2{-8.0f, 10.0f}})
         .walk(cleric, {sim::Vec2{2.0f, 19.0f}})
         .stand(dee, sim::Vec2{-3.0f, 4.0f});
-    std::expected<std::shared_ptr<const Scenario>, ScriptError> built = b.build();
-    if (!built || !(*built)->world) {
-        log::warn(log_module, "the journey's town does not build: {}",
-                  built ? "no world" : built.error().message);
-        return {};
-    }
-    WorldScript world = *(*built)->world;
+    WorldScript world = world_of(b).value_or(WorldScript{});
     world.entry.world = town_world;
     world.entry.instance = town_world;
     return world;

@@ -58,15 +58,6 @@ float distance(sim::Vec3 a, sim::Vec3 b) {
     return std::sqrt(dx * dx + dy * dy);
 }
 
-std::optional<std::string> first_spec(const content::Pack& pack, std::string_view class_key) {
-    const content::ClassEntry& entry = pack.classes[pack.class_ids.at(std::string(class_key))];
-    if (entry.specs.empty()) {
-        return std::nullopt;
-    }
-    const std::string& global = entry.specs.front().id;
-    return global.substr(global.find('.') + 1);
-}
-
 /// Whether `spell` strikes its target (or around it) and whether it heals.
 bool strikes(const content::SpellEntry& spell) {
     return std::ranges::any_of(spell.effects, [](const content::Effect& effect) {
@@ -116,13 +107,7 @@ std::optional<WorldScript> build_world(const Journey& journey, const std::vector
     } else {
         b.play_as(own_unit).match(preparation);
     }
-    std::expected<std::shared_ptr<const Scenario>, ScriptError> built = b.build();
-    if (!built || !(*built)->world) {
-        log::warn(log_module, "the journey's match does not build: {}",
-                  built ? "no world" : built.error().message);
-        return std::nullopt;
-    }
-    return *(*built)->world;
+    return world_of(b);
 }
 
 Fight make_fight(const Journey& journey, const std::vector<SeatPlan>& seats,
@@ -539,6 +524,25 @@ void act(ScriptRun& run, Journey& journey, Fight& fight, Fighter& bot) {
 }  // namespace
 
 // --- Starting ---
+
+std::optional<std::string> first_spec(const content::Pack& pack, std::string_view class_key) {
+    const content::ClassEntry& entry = pack.classes[pack.class_ids.at(std::string(class_key))];
+    if (entry.specs.empty()) {
+        return std::nullopt;
+    }
+    const std::string& global = entry.specs.front().id;
+    return global.substr(global.find('.') + 1);
+}
+
+std::optional<WorldScript> world_of(ScenarioBuilder& builder) {
+    std::expected<std::shared_ptr<const Scenario>, ScriptError> built = builder.build();
+    if (!built || !(*built)->world) {
+        log::warn(log_module, "a journey world does not build: {}",
+                  built ? "no world" : built.error().message);
+        return std::nullopt;
+    }
+    return *(*built)->world;
+}
 
 void start_match(ScriptRun& run, Journey& journey, Player& player, const Waiting& queue,
                  std::optional<std::string> duel_with) {

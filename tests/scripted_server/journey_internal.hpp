@@ -121,6 +121,11 @@ struct Journey {
 
 // --- The fight (journey_fight.cpp) ---
 
+/// The id within its class of the first spec of `class_key` (none for a class without one).
+std::optional<std::string> first_spec(const content::Pack& pack, std::string_view class_key);
+/// The world `builder` composes, or none (logged) when it does not build.
+std::optional<WorldScript> world_of(ScenarioBuilder& builder);
+
 /// Starts a match for the player: the arena world with the player as unit 1 (a hero of
 /// `hero`'s class), the bots around them, entered now.
 void start_match(ScriptRun& run, Journey& journey, Player& player, const Waiting& queue,

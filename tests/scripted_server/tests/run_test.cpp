@@ -253,10 +253,13 @@ TEST(ScriptedRun, ThePlayersCastsStartAndGoOffOrAreRefused) {
         protocol::TickInput{1001, 0, 0, {}, protocol::action::CastSpell{frostbolt, 2}, false, {}});
     input.inputs.push_back(
         protocol::TickInput{1002, 0, 0, {}, protocol::action::CastSpell{polymorph, 2}, false, {}});
+    // A second Frostbolt while the first is under way is refused as already casting.
+    input.inputs.push_back(
+        protocol::TickInput{1003, 0, 0, {}, protocol::action::CastSpell{frostbolt, 2}, false, {}});
     run.receive(protocol::encode_client_datagram(input), true);
     // The same inputs again (every datagram repeats the newest ones) are taken once.
     run.receive(protocol::encode_client_datagram(input), true);
-    ASSERT_EQ(run.log().heard.size(), 2u);
+    ASSERT_EQ(run.log().heard.size(), 3u);
 
     std::vector<Frame> frames;
     const std::uint64_t cast_ticks = pack.spells[frostbolt].cast.ticks;
@@ -267,7 +270,7 @@ TEST(ScriptedRun, ThePlayersCastsStartAndGoOffOrAreRefused) {
         }
     }
     const auto events = tick_events(frames);
-    ASSERT_EQ(events.size(), 3u);
+    ASSERT_EQ(events.size(), 4u);
     EXPECT_EQ(events[0].first, 1001u);
     const auto& start = std::get<protocol::event::CastStart>(events[0].second);
     EXPECT_EQ(start.spell, frostbolt);
@@ -277,9 +280,12 @@ TEST(ScriptedRun, ThePlayersCastsStartAndGoOffOrAreRefused) {
     const auto& refused = std::get<protocol::event::Refused>(events[1].second);
     EXPECT_EQ(refused.spell, polymorph);
     EXPECT_TRUE(std::holds_alternative<protocol::Empty<7>>(refused.reason));
-    EXPECT_EQ(events[2].first, 1001u + cast_ticks);
-    EXPECT_EQ(std::get<protocol::event::CasterEvent<2>>(events[2].second).second, frostbolt);
-    EXPECT_EQ(run.log().last_input, std::optional<std::uint64_t>{1002});
+    EXPECT_EQ(events[2].first, 1003u);
+    EXPECT_TRUE(std::holds_alternative<protocol::Empty<6>>(
+        std::get<protocol::event::Refused>(events[2].second).reason));
+    EXPECT_EQ(events[3].first, 1001u + cast_ticks);
+    EXPECT_EQ(std::get<protocol::event::CasterEvent<2>>(events[3].second).second, frostbolt);
+    EXPECT_EQ(run.log().last_input, std::optional<std::uint64_t>{1003});
 }
 
 TEST(ScenarioBuilder, NamesThePackDoesNotHaveFailTheBuild) {
