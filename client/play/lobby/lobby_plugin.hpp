@@ -18,7 +18,6 @@
 #include "client/play/lobby/lobby_requests.hpp"
 #include "client/play/lobby/queue.hpp"
 #include "client/play/lobby/roster/roster.hpp"
-#include "client/play/lobby/sync/lobby_links.hpp"
 #include "client/play/lobby/town_npc.hpp"
 #include "client/play/shared.hpp"
 #include "client/play/states.hpp"
