@@ -10,6 +10,7 @@
 #include "engine/input/input_state.hpp"
 #include "engine/ui/picking.hpp"
 
+#include "client/play/bottom_bar.hpp"
 #include "client/play/hotbar/tests/hotbar_fixture.hpp"
 #include "client/play/lobby/lobby_plugin.hpp"
 

@@ -6,6 +6,9 @@
 #include <array>
 #include <cstdlib>
 #include <memory>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -48,15 +51,19 @@ TEST(LobbyPluginParts, AddsEachOfItsTwentyOneSubPluginsItself) {
     app.add_plugins(ecs::MinimalPlugins{});
     add_app_states(app);
     app.add_plugins(LobbyPlugin{});
-    const auto expect_added = [&]<class... P>() {
-        ((EXPECT_TRUE(app.is_plugin_added<P>()) << ecs::short_type_name<P>()), ...);
+    const auto added = [&]<class... P>() {
+        return std::vector<std::pair<std::string_view, bool>>{
+            {ecs::short_type_name<P>(), app.is_plugin_added<P>()}...};
     };
-    expect_added.template operator()<
+    const std::vector<std::pair<std::string_view, bool>> found = added.template operator()<
         BattlemasterPlugin, RosterPlugin, lobby_scene::ScenePlugin, SpellbookPlugin,
         TalentsPlugin, SheetPlugin, QueuePlugin, DuelPlugin, practice::PracticePlugin,
         leaderboard::LeaderboardPlugin, PatchNotesPlugin, SyncPlugin, SocialPlugin, NpcsPlugin,
         DownloadPlugin, spectate::SpectatePlugin, UtilitiesPlugin, SupportPlugin, BarksPlugin,
         ImportPlugin, MicroMenuPlugin>();
+    for (const auto& [name, is_added] : found) {
+        EXPECT_TRUE(is_added) << name;
+    }
 }
 
 TEST(BracketFile, ReadsOnlyAnExactKeyAndFallsBackTo2v2) {

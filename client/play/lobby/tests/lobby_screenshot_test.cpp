@@ -17,6 +17,7 @@
 #include "client/play/lobby/lobby_screen.hpp"
 #include "client/play/lobby/roster/roster.hpp"
 #include "client/play/lobby/roster/tests/roster_fixture.hpp"
+#include "client/play/lobby/social/social.hpp"
 #include "client/play/lobby/talents/talents.hpp"
 #include "client/play/scoreboard/links.hpp"
 #include "client/play/lobby/tests/drawn_screen.hpp"

@@ -289,6 +289,7 @@ TEST_F(SecretKeys, ThePasteKeyPastesAsControlVDoes) {
     set_text("ab", 1);
     named(KeyCode::Unidentified, NamedKey::Paste);
     frame();
+    frame();
     EXPECT_EQ(secret().text, "awordb");
     EXPECT_EQ(secret().caret, 5u);
     EXPECT_EQ(bubbled, 0) << "the field takes the key";
@@ -298,6 +299,7 @@ TEST_F(SecretKeys, ThePasteKeyPastesAsControlVDoes) {
     named(KeyCode::Unidentified, NamedKey::Paste);
     frame();
     hold(false, false);
+    frame();
     EXPECT_EQ(secret().text, "awordwordb");
 }
 
