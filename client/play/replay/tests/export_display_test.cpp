@@ -173,16 +173,25 @@ std::optional<fs::path> save_video(render::Renderer& renderer, bool hud, bool sc
     return kept;
 }
 
-TEST(ExportDisplay, AShortReplayBecomesAnMp4WithItsHudAsChosen) {
-    VORNHALL_REQUIRE_DISPLAY();
-    std::string why;
-    std::optional<platform::Window> window =
-        vornhall::test::open_hidden_gl_window(&why, "export test");
-    ASSERT_TRUE(window.has_value()) << why;
-    std::expected<render::Renderer, std::string> renderer =
-        render::Renderer::create(render::ShaderStore::with_builtin_shaders());
-    ASSERT_TRUE(renderer.has_value()) << renderer.error();
+/// A hidden window with its GL context, and a renderer on it.
+class ExportDisplay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        VORNHALL_REQUIRE_DISPLAY();
+        std::string why;
+        window = vornhall::test::open_hidden_gl_window(&why, "export test");
+        ASSERT_TRUE(window.has_value()) << why;
+        std::expected<render::Renderer, std::string> made =
+            render::Renderer::create(render::ShaderStore::with_builtin_shaders());
+        ASSERT_TRUE(made.has_value()) << made.error();
+        renderer.emplace(std::move(*made));
+    }
 
+    std::optional<platform::Window> window;
+    std::optional<render::Renderer> renderer;
+};
+
+TEST_F(ExportDisplay, AShortReplayBecomesAnMp4WithItsHudAsChosen) {
     ::vornhall::test::TempDir scratch;
     const std::optional<fs::path> shown = save_video(*renderer, true, true, scratch.path());
     const std::optional<fs::path> hidden = save_video(*renderer, false, false, scratch.path());
@@ -212,16 +221,7 @@ TEST(ExportDisplay, AShortReplayBecomesAnMp4WithItsHudAsChosen) {
     EXPECT_LT(far_with.r, 100);
 }
 
-TEST(ExportDisplay, WithoutAVideosFolderTheProgressPanelNamesTheFolderTheVideoGoesIn) {
-    VORNHALL_REQUIRE_DISPLAY();
-    std::string why;
-    std::optional<platform::Window> window =
-        vornhall::test::open_hidden_gl_window(&why, "export test");
-    ASSERT_TRUE(window.has_value()) << why;
-    std::expected<render::Renderer, std::string> renderer =
-        render::Renderer::create(render::ShaderStore::with_builtin_shaders());
-    ASSERT_TRUE(renderer.has_value()) << renderer.error();
-
+TEST_F(ExportDisplay, WithoutAVideosFolderTheProgressPanelNamesTheFolderTheVideoGoesIn) {
     ExportApp app(0.3, true, video_size, stage);
     fs::remove_all(app.home.videos());
     const fs::path cache = app.home.home() / "cache";
