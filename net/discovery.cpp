@@ -65,6 +65,117 @@ std::expected<std::optional<std::string>, std::string> read_text(const nlohmann:
                                        type_name(value), name, end_position(body)));
 }
 
+/// Reads the discovery answer's top level only: the three fields of an object (each at most
+/// once) or the elements of an array. Every other key is skipped with its value, however
+/// often it repeats, and nothing below the top level is kept, so nested values are never
+/// checked for repeated keys of their own.
+class DiscoveryReader {
+public:
+    DiscoveryReader(std::string_view text, const char* const* furthest) noexcept
+        : text_(text), furthest_(furthest) {}
+
+    bool null() { return add(nlohmann::json(nullptr)); }
+    bool boolean(bool value) { return add(nlohmann::json(value)); }
+    bool number_integer(nlohmann::json::number_integer_t value) {
+        return add(nlohmann::json(value));
+    }
+    bool number_unsigned(nlohmann::json::number_unsigned_t value) {
+        return add(nlohmann::json(value));
+    }
+    bool number_float(nlohmann::json::number_float_t value, const nlohmann::json::string_t&) {
+        return add(nlohmann::json(value));
+    }
+    bool string(nlohmann::json::string_t& value) { return add(nlohmann::json(std::move(value))); }
+    bool binary(nlohmann::json::binary_t&) { return add(nlohmann::json(nullptr)); }
+
+    bool start_object(std::size_t) { return open(nlohmann::json::object()); }
+    bool end_object() { return close(); }
+    bool start_array(std::size_t) { return open(nlohmann::json::array()); }
+    bool end_array() { return close(); }
+
+    bool key(nlohmann::json::string_t& name) {
+        if (depth_ != 1) {
+            return true;
+        }
+        slot_ = field_names.size();
+        for (std::size_t i = 0; i < field_names.size(); ++i) {
+            if (name == field_names[i]) {
+                slot_ = i;
+            }
+        }
+        if (slot_ < field_names.size() && is_seen_[slot_]) {
+            error_ = fmt::format("duplicate field `{}` at {}", field_names[slot_],
+                                 json_position(text_, static_cast<std::size_t>(
+                                                          *furthest_ - text_.data())));
+            return false;
+        }
+        return true;
+    }
+
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& fault) {
+        error_ = describe_json_fault(fault);
+        return false;
+    }
+
+    /// The top-level value: a scalar, or an object or array holding only the values read.
+    [[nodiscard]] const nlohmann::json& top() const noexcept { return top_; }
+    /// The elements of a top-level array.
+    [[nodiscard]] std::size_t length() const noexcept { return length_; }
+    [[nodiscard]] const std::string& error() const noexcept { return error_; }
+
+private:
+    // Takes a value at the level it stands: the top, or one of the top's entries.
+    bool add(nlohmann::json value) {
+        if (depth_ == 0) {
+            top_ = std::move(value);
+        } else if (depth_ == 1) {
+            keep(std::move(value));
+        }
+        return true;
+    }
+
+    bool open(nlohmann::json empty) {
+        if (depth_ >= max_json_depth) {
+            error_ = fmt::format("nesting deeper than {} levels at {}", max_json_depth,
+                                 json_position(text_, static_cast<std::size_t>(
+                                                          *furthest_ - text_.data())));
+            return false;
+        }
+        // NOTE: a container inside the top one is kept empty, only for its type.
+        add(std::move(empty));
+        ++depth_;
+        return true;
+    }
+
+    bool close() {
+        --depth_;
+        return true;
+    }
+
+    void keep(nlohmann::json value) {
+        if (top_.is_array()) {
+            if (length_ < field_names.size()) {
+                top_.push_back(std::move(value));
+            }
+            ++length_;
+            return;
+        }
+        if (slot_ < field_names.size()) {
+            is_seen_[slot_] = true;
+            top_[std::string(field_names[slot_])] = std::move(value);
+        }
+    }
+
+    std::string_view text_;
+    const char* const* furthest_;
+    nlohmann::json top_;
+    std::size_t depth_ = 0;
+    std::size_t length_ = 0;
+    std::size_t slot_ = field_names.size();
+    std::array<bool, 3> is_seen_{};
+    std::string error_;
+};
+
 }  // namespace
 
 std::string_view transport_kind_name(TransportKind kind) noexcept {
@@ -72,16 +183,19 @@ std::string_view transport_kind_name(TransportKind kind) noexcept {
 }
 
 std::expected<TransportInfo, std::string> parse_transport_info(std::string_view body) {
-    // NOTE: the strict reader refuses any repeated key, with the "duplicate field" text.
-    std::expected<nlohmann::json, std::string> parsed = parse_json_strict(body);
-    if (!parsed) {
-        return std::unexpected(std::move(parsed.error()));
+    // NOTE: only the three fields may not repeat; other keys and nested values are skipped.
+    const char* furthest = body.data();
+    DiscoveryReader reader(body, &furthest);
+    if (!sax_parse_tracked(body, reader, furthest)) {
+        return std::unexpected(reader.error().empty() ? std::string("the JSON text is unreadable")
+                                                      : reader.error());
     }
+    const nlohmann::json* parsed = &reader.top();
     std::array<const nlohmann::json*, 3> values{};
     if (parsed->is_array()) {
-        if (parsed->size() != 3) {
+        if (reader.length() != 3) {
             return std::unexpected(fmt::format("invalid length {}, expected 3 elements at {}",
-                                               parsed->size(), end_position(body)));
+                                               reader.length(), end_position(body)));
         }
         for (std::size_t i = 0; i < 3; ++i) {
             values[i] = &(*parsed)[i];

@@ -50,9 +50,10 @@ using CertificateHash = std::array<std::uint8_t, 32>;
 /// The discovery request's path.
 inline constexpr std::string_view transport_path = "/api/transport";
 
-/// Reads a discovery answer body: an object with the three fields (other keys ignored, a
-/// repeated key refused) or an array of exactly the three values in field order. The error
-/// is the reader's description, e.g. "missing field `websocket` at line 1, column 2".
+/// Reads a discovery answer body: an object with the three fields (other keys skipped with
+/// their values, nested or not, and free to repeat; one of the three given twice refused) or
+/// an array of exactly the three values in field order. The error is the reader's
+/// description, e.g. "missing field `websocket` at line 1, column 2".
 [[nodiscard]] std::expected<TransportInfo, std::string> parse_transport_info(std::string_view body);
 
 /// The pinned hash: 32 groups of two hexadecimal digits (or "+" and one digit); none when

@@ -1,7 +1,7 @@
 #pragma once
 // The action bar's bottom bar, as other parts of the screen keep clear of it: the action bar
-// marks its bar node with `BottomBar`. Until the action bar does, no node carries it and
-// nothing moves aside.
+// marks both its boxes (the bar and the innate box) with `BottomBar`, and the micro menu
+// rises above the visible ones.
 
 namespace vornhall::play {
 

@@ -108,7 +108,7 @@ content::visuals::Visuals load_visuals(std::string_view text, const content::Pac
     std::expected<content::visuals::Visuals, content::ContentError> visuals =
         content::visuals::parse_visuals(text, pack);
     if (!visuals) {
-        log::warn("play", "the spell visuals are invalid; spells will look plain: {}",
+        log::error("play", "the spell visuals are invalid; spells will look plain: {}",
                   content::fmt_content_error(visuals.error()));
         return {};
     }
@@ -175,16 +175,11 @@ void PlayPlugin::build(ecs::App& app) const {
     // NOTE: the scenery's parse orders itself between the Session and Present phases; the
     // floors order themselves after it.
     app.add_plugins(scenery::SceneryPlugin{});
-    // NOTE: after the settings plugin, which inserts the `Settings` the sync works on.
-    app.add_plugins(SyncPlugin{});
+    // NOTE: after the settings plugin, which inserts the `Settings` the lobby's sync works on.
     app.add_plugins(LobbyPlugin{});
     // NOTE: after the content is in place, which the sounds are checked against; the button
     // clicks and every sound of the content read the record it inserts.
     app.add_plugins(SoundPlugin{}, PropSoundsPlugin{}, InterfaceSoundsPlugin{});
-    // NOTE: after the lobby, whose `Editing`, `PlayingAs` and flow the roster builds on.
-    app.add_plugins(RosterPlugin{});
-    app.add_plugins(TalentsPlugin{}, SheetPlugin{}, SpellbookPlugin{}, UtilitiesPlugin{});
-    app.add_plugins(ImportPlugin{});
     // NOTE: the session's tooltip part goes into the slots the tip sources made.
     app.add_plugins(SessionTipsPlugin{});
     app.add_plugins(ChatPlugin{}, chat_menu::ChatMenuPlugin{}, ModerationPlugin{});

@@ -24,7 +24,7 @@ struct PlayPlugin {
 [[nodiscard]] glm::vec4 clear_color();
 
 /// The looks of the visuals `text` resolved against `pack` (the play plugin inserts them as
-/// the `Visuals` resource). A text that fails is logged once at WARN, "the spell visuals are
+/// the `Visuals` resource). A text that fails is logged once at ERROR, "the spell visuals are
 /// invalid; spells will look plain: {}", and gives the empty visuals: looks never stop a game.
 [[nodiscard]] content::visuals::Visuals load_visuals(std::string_view text,
                                                      const content::Pack& pack);

@@ -84,6 +84,10 @@ public:
         return said(fmt::format("Removes all harmful effects from {}.", tp_));
     }
     std::optional<EffectSentence> operator()(const ce::Interrupt& e) const {
+        // NOTE: an interrupt that locks nothing out (a silence's) would read "for 0 sec".
+        if (e.lockout == 0) {
+            return said("Interrupts spellcasting.");
+        }
         return said(
             fmt::format("Interrupts spellcasting and locks the target out of that school for {}.",
                         format_ticks(e.lockout)));
@@ -142,9 +146,11 @@ public:
                                 format_ticks(e.by)));
     }
     std::optional<EffectSentence> operator()(const ce::BurnMana& e) const {
+        // NOTE: the damage per point is mostly a fraction (half a point for each point burned),
+        // which a whole number would give as 0.
         return said(
             fmt::format("Burns up to {} mana from {}, dealing {} damage for each point burned.",
-                        format_whole(e.amount), tp_, format_whole(e.damage)));
+                        format_whole(e.amount), tp_, format_fine(e.damage)));
     }
     std::optional<EffectSentence> operator()(const ce::Backlash& e) const {
         return said(

@@ -158,6 +158,17 @@ std::string format_tick_seconds(Ticks ticks) {
 
 std::string format_whole(float value) { return fmt::format("{:.0f}", std::fabs(value)); }
 
+std::string format_fine(float value) {
+    std::string text = fmt::format("{:.2f}", std::fabs(value));
+    while (text.back() == '0') {
+        text.pop_back();
+    }
+    if (text.back() == '.') {
+        text.pop_back();
+    }
+    return text;
+}
+
 std::string dose_suffix(const AuraEntry& aura) {
     if (aura.max_stacks < 2) {
         return {};

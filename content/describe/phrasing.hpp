@@ -86,6 +86,10 @@ using AuraLookup = std::function<const AuraEntry&(AuraId)>;
 /// 150.0 gives "150", -120.0 gives "120", 0.5 gives "0".
 [[nodiscard]] std::string format_whole(float value);
 
+/// The magnitude of `value` to two decimals without trailing zeros: 0.5 is "0.5", 2.0 is "2",
+/// -0.25 is "0.25" (for amounts that are mostly fractions of a point).
+[[nodiscard]] std::string format_fine(float value);
+
 /// " per dose (up to {})" with the aura's `max_stacks` when it is 2 or more, else empty.
 [[nodiscard]] std::string dose_suffix(const AuraEntry& aura);
 

@@ -41,39 +41,6 @@ inline constexpr std::uint32_t content_max_depth = 128;
     return ron::ReaderOptions{.max_depth = content_max_depth, .extensions = {}};
 }
 
-/// Reads a map `{key: value, ...}` (cleared first) like the shared map reader, except that a
-/// key given twice is no error: the later entry replaces the earlier, as the sounds and
-/// visuals texts promise their authors. Keys and values are read with their `read_value`.
-template <typename Map>
-[[nodiscard]] ron::Status read_later_wins(ron::Reader& reader, Map& out) {
-    using ron::read_value;
-    out.clear();
-    if (ron::Status s = ron::open_group(reader, '{'); !s) {
-        return s;
-    }
-    for (bool first = true;; first = false) {
-        ron::Result<bool> more = ron::next_item(reader, '}', first);
-        if (!more) {
-            return std::unexpected(more.error());
-        }
-        if (!*more) {
-            return {};
-        }
-        typename Map::key_type key{};
-        if (ron::Status s = read_value(reader, key); !s) {
-            return s;
-        }
-        if (ron::Status s = reader.expect(':'); !s) {
-            return s;
-        }
-        typename Map::mapped_type value{};
-        if (ron::Status s = read_value(reader, value); !s) {
-            return s;
-        }
-        out.insert_or_assign(std::move(key), std::move(value));
-    }
-}
-
 /// Reads a whole content text holding one top record T; after it only blanks and
 /// comments may follow. The error carries the line and column where reading stopped.
 template <typename T>

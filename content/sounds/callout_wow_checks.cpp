@@ -94,6 +94,9 @@ Step check_wow_auras(ByName<std::uint32_t>& auras, const Pack& pack, ResolvedSou
 
 Step check_wow_swings(ByName<FormSwing>& swings, const Pack& pack, ResolvedSounds& out) {
     for (auto& [name, swing] : swings) {
+        if (is_left_out(pack, name)) {
+            continue;
+        }
         const std::string context = fmt::format("the World of Warcraft swing of {}", name);
         // NOTE: the kits are tested before the key is looked up.
         if (swing.hit == 0 || swing.crit == 0u) {

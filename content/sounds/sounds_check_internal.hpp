@@ -13,6 +13,7 @@
 #include "engine/core/unicode.hpp"
 
 #include "content/error.hpp"
+#include "content/pack/lookups.hpp"
 #include "content/pack/pack.hpp"
 #include "content/sounds/sounds_file.hpp"
 
@@ -35,15 +36,19 @@ using Step = std::expected<void, ContentError>;
     return {};
 }
 
-/// Walks `map` in ascending key order. For each entry: the context `context_form` with the key,
-/// the key's id by `find` (else `missing` under that context), then `store(id, value, context)`.
-/// The first fault ends the walk.
+/// Walks `map` in ascending key order, passing over, unchecked and unstored, the entries whose
+/// key's class is one the pack leaves out (`is_left_out`). For each other entry: the context
+/// `context_form` with the key, the key's id by `find` (else `missing` under that context),
+/// then `store(id, value, context)`. The first fault ends the walk.
 template <typename Id, typename V, typename Store>
 [[nodiscard]] Step for_each_named(ByName<V>& map,
                                   fmt::format_string<const std::string&> context_form,
                                   std::optional<Id> (*find)(const Pack&, std::string_view),
                                   const Pack& pack, std::string_view missing, Store&& store) {
     for (auto& [key, value] : map) {
+        if (is_left_out(pack, key)) {
+            continue;
+        }
         const std::string context = fmt::format(context_form, key);
         const std::optional<Id> id = find(pack, key);
         if (!id) {

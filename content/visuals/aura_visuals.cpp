@@ -101,7 +101,7 @@ void write_value(ron::Writer& writer, const AuraVisuals& value) {
 }
 
 ron::Status read_aura_visuals_map(ron::Reader& reader, NameMap<AuraVisuals>& out) {
-    return read_later_wins(reader, out);
+    return ron::read_value(reader, out);
 }
 
 }  // namespace vornhall::content::visuals

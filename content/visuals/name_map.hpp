@@ -1,9 +1,8 @@
 #pragma once
 // The maps of the visuals text: `{"name": value, ...}`, each key a RON string, held in
 // ascending byte order of the names (`std::string` compares bytes as unsigned, then the
-// shorter name first), whatever the order of the text. They are read with
-// `read_later_wins` (content/records/reading.hpp): unlike the shared map reader, a later
-// entry under a name replaces the earlier one without error.
+// shorter name first), whatever the order of the text. A later entry under a name replaces
+// the earlier one without error, as the shared map reader reads every map.
 
 #include <functional>
 #include <map>

@@ -37,7 +37,7 @@ void write_value(ron::Writer& writer, const SpellVisuals& value) {
 }
 
 ron::Status read_spell_visuals_map(ron::Reader& reader, NameMap<SpellVisuals>& out) {
-    return read_later_wins(reader, out);
+    return ron::read_value(reader, out);
 }
 
 }  // namespace vornhall::content::visuals

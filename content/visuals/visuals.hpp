@@ -7,7 +7,7 @@
 //     std::expected<Visuals, ContentError> looks = parse_visuals(builtin_visuals_text(), pack);
 //     if (!looks) {
 //         // "invalid visuals for class druid: the model's scale must be positive"
-//         log::warn("play", "the spell visuals are invalid; spells will look plain: {}",
+//         log::error("play", "the spell visuals are invalid; spells will look plain: {}",
 //                   fmt_content_error(looks.error()));
 //     }
 //

@@ -9,18 +9,18 @@ namespace vornhall::content::visuals {
 namespace {
 
 constexpr ron::Field<VisualsFile> visuals_fields[] = {
-    ron::with_default<&VisualsFile::classes, read_later_wins<NameMap<ClassVisuals>>>("classes"),
-    ron::with_default<&VisualsFile::pets, read_later_wins<NameMap<PetVisuals>>>("pets"),
+    ron::with_default<&VisualsFile::classes>("classes"),
+    ron::with_default<&VisualsFile::pets>("pets"),
     ron::with_default<&VisualsFile::spells, read_spell_visuals_map>("spells"),
     ron::with_default<&VisualsFile::auras, read_aura_visuals_map>("auras"),
-    ron::with_default<&VisualsFile::talents, read_later_wins<NameMap<std::string>>>("talents"),
-    ron::with_default<&VisualsFile::traps, read_later_wins<NameMap<TrapVisuals>>>("traps"),
-    ron::with_default<&VisualsFile::areas, read_later_wins<NameMap<AreaVisuals>>>("areas"),
+    ron::with_default<&VisualsFile::talents>("talents"),
+    ron::with_default<&VisualsFile::traps>("traps"),
+    ron::with_default<&VisualsFile::areas>("areas"),
     ron::with_default<&VisualsFile::dummy_portrait>("dummy_portrait"),
     ron::with_default<&VisualsFile::dampening_icon>("dampening_icon"),
     ron::with_default<&VisualsFile::thrown_trap>("thrown_trap"),
-    ron::with_default<&VisualsFile::callouts, read_later_wins<NameMap<std::string>>>("callouts"),
-    ron::with_default<&VisualsFile::walk_pace, read_later_wins<NameMap<float>>>("walk_pace"),
+    ron::with_default<&VisualsFile::callouts>("callouts"),
+    ron::with_default<&VisualsFile::walk_pace>("walk_pace"),
 };
 constexpr ron::RecordDesc<VisualsFile> visuals_desc{"Visuals", visuals_fields};
 

@@ -13,32 +13,6 @@ namespace {
 
 using nlohmann::json;
 
-// A pointer into the text that publishes how far the parser has read, so that events
-// which carry no position (a key) can still be placed.
-struct TrackingIterator {
-    using iterator_category = std::forward_iterator_tag;
-    using value_type = char;
-    using difference_type = std::ptrdiff_t;
-    using pointer = const char*;
-    using reference = const char&;
-
-    const char* at = nullptr;
-    const char** furthest = nullptr;
-
-    reference operator*() const noexcept { return *at; }
-    TrackingIterator& operator++() noexcept {
-        ++at;
-        *furthest = at;
-        return *this;
-    }
-    TrackingIterator operator++(int) noexcept {
-        TrackingIterator before = *this;
-        ++*this;
-        return before;
-    }
-    bool operator==(const TrackingIterator& other) const noexcept { return at == other.at; }
-};
-
 /// Whether a key may be named in an error: a short snake_case name, as the keys readers
 /// know are; any other text from the answer (a token, megabytes of it) is not repeated.
 bool is_plain_name(std::string_view name) {
@@ -70,20 +44,6 @@ std::string_view expected_suffix(std::string_view what) {
         }
     }
     return {};
-}
-
-// Line and column (both from 1) of the last byte read before `end`.
-std::string describe_position(std::string_view text, std::size_t end) {
-    const std::size_t last = end == 0 ? 0 : end - 1;
-    std::size_t line = 1;
-    std::size_t line_start = 0;
-    for (std::size_t i = 0; i < last && i < text.size(); ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            line_start = i + 1;
-        }
-    }
-    return fmt::format("line {}, column {}", line, last - line_start + 1);
 }
 
 // Builds the value like nlohmann's own DOM reader, refusing repeated keys and deep nesting.
@@ -118,23 +78,7 @@ public:
     bool end_array() { return close(); }
 
     bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& fault) {
-        // NOTE: drop the library's "[json.exception.parse_error.101] " tag; the rest names
-        // the fault and its line and column.
-        std::string_view what = fault.what();
-        if (const std::size_t tag_end = what.find("] ");
-            !what.empty() && what.front() == '[' && tag_end != std::string_view::npos) {
-            what.remove_prefix(tag_end + 2);
-        }
-        // NOTE: the library quotes the token it read last, which may be any part of the text
-        // (a secret cut off in the middle, or megabytes of it); the fixed words before it say
-        // where and what went wrong.
-        if (const std::size_t quoted = what.find("; last read: '");
-            quoted != std::string_view::npos) {
-            error_ = std::string(what.substr(0, quoted));
-            error_ += expected_suffix(what);
-            return false;
-        }
-        error_ = std::string(what);
+        error_ = describe_json_fault(fault);
         return false;
     }
 
@@ -143,7 +87,7 @@ public:
 
 private:
     std::string position() const {
-        return describe_position(text_, static_cast<std::size_t>(*furthest_ - text_.data()));
+        return json_position(text_, static_cast<std::size_t>(*furthest_ - text_.data()));
     }
 
     // Places a value where the next one belongs; returns where it now lives.
@@ -198,13 +142,42 @@ private:
 
 }  // namespace
 
+std::string json_position(std::string_view text, std::size_t end) {
+    const std::size_t last = end == 0 ? 0 : end - 1;
+    std::size_t line = 1;
+    std::size_t line_start = 0;
+    for (std::size_t i = 0; i < last && i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            line_start = i + 1;
+        }
+    }
+    return fmt::format("line {}, column {}", line, last - line_start + 1);
+}
+
+std::string describe_json_fault(const nlohmann::detail::exception& fault) {
+    // NOTE: drop the library's "[json.exception.parse_error.101] " tag; the rest names the
+    // fault and its line and column.
+    std::string_view what = fault.what();
+    if (const std::size_t tag_end = what.find("] ");
+        !what.empty() && what.front() == '[' && tag_end != std::string_view::npos) {
+        what.remove_prefix(tag_end + 2);
+    }
+    // NOTE: the library quotes the token it read last, which may be any part of the text (a
+    // secret cut off in the middle, or megabytes of it); the fixed words before it say where
+    // and what went wrong.
+    if (const std::size_t quoted = what.find("; last read: '"); quoted != std::string_view::npos) {
+        std::string described(what.substr(0, quoted));
+        described += expected_suffix(what);
+        return described;
+    }
+    return std::string(what);
+}
+
 std::expected<json, std::string> parse_json_strict(std::string_view text) {
     const char* furthest = text.data();
     StrictReader reader(text, &furthest);
-    const TrackingIterator first{text.data(), &furthest};
-    const TrackingIterator last{text.data() + text.size(), &furthest};
-    const bool accepted = json::sax_parse(first, last, &reader, json::input_format_t::json,
-                                          /*strict=*/true, /*ignore_comments=*/false);
+    const bool accepted = sax_parse_tracked(text, reader, furthest);
     if (!accepted) {
         if (reader.error().empty()) {
             return std::unexpected("the JSON text is unreadable");

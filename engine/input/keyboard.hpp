@@ -186,6 +186,8 @@ enum class NamedKey : std::uint16_t {
     F22,
     F23,
     F24,
+    /// The keyboard's own Paste key.
+    Paste,
 };
 
 /// A logical key: a named key, or the character the layout puts on the key (UTF-8).

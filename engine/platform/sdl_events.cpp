@@ -310,7 +310,7 @@ input::Key logical_key_from_sdl(SDL_Keycode keycode) {
         return input::named_key(
             static_cast<NamedKey>(static_cast<int>(NamedKey::F13) + (keycode - SDLK_F13)));
     }
-    static constexpr std::array<std::pair<SDL_Keycode, NamedKey>, 33> table{{
+    static constexpr std::array<std::pair<SDL_Keycode, NamedKey>, 34> table{{
         {SDLK_RETURN, NamedKey::Enter},
         {SDLK_KP_ENTER, NamedKey::Enter},
         {SDLK_ESCAPE, NamedKey::Escape},
@@ -343,6 +343,7 @@ input::Key logical_key_from_sdl(SDL_Keycode keycode) {
         {SDLK_LGUI, NamedKey::Super},
         {SDLK_RGUI, NamedKey::Super},
         {SDLK_MENU, NamedKey::ContextMenu},
+        {SDLK_PASTE, NamedKey::Paste},
         {SDLK_UNKNOWN, NamedKey::Unidentified},
     }};
     for (const auto& [sdl, named] : table) {

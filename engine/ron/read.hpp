@@ -11,7 +11,7 @@
 // Forms: an optional is `None` or `Some(value)` (a bare value only with the
 // `implicit_some` extension); a list is `[a, b,]`; an array and a tuple are
 // `(a, b)` of exactly their length ("invalid length 1, expected a tuple of size 2");
-// a map is `{key: value,}` and refuses a key given twice.
+// a map is `{key: value,}`, where a key given twice keeps its later value.
 
 #include <array>
 #include <cstddef>
@@ -226,7 +226,7 @@ Status read_value(Reader& reader, std::tuple<T...>& out) {
     });
 }
 
-/// `{key: value, ...}`; a key given twice is refused.
+/// `{key: value, ...}`; a key given twice keeps its later value.
 template <typename K, typename V, typename C, typename A>
 Status read_value(Reader& reader, std::map<K, V, C, A>& out) {
     out.clear();
@@ -241,8 +241,6 @@ Status read_value(Reader& reader, std::map<K, V, C, A>& out) {
         if (!*more) {
             return {};
         }
-        reader.skip_blanks();
-        const std::size_t at = reader.offset();
         K key{};
         if (Status s = read_value(reader, key); !s) {
             return s;
@@ -250,13 +248,12 @@ Status read_value(Reader& reader, std::map<K, V, C, A>& out) {
         if (Status s = reader.expect(':'); !s) {
             return s;
         }
-        auto [slot, inserted] = out.try_emplace(std::move(key));
-        if (!inserted) {
-            return reader.fail_at(at, "duplicate map key");
-        }
-        if (Status s = read_value(reader, slot->second); !s) {
+        // NOTE: a repeated key is no error: its later entry replaces the earlier value.
+        V value{};
+        if (Status s = read_value(reader, value); !s) {
             return s;
         }
+        out.insert_or_assign(std::move(key), std::move(value));
     }
 }
 

@@ -317,7 +317,9 @@ void push_text_input(Builder& builder, const UiQuad& frame, const ComputedNode& 
         const float x = is_placeholder ? 0.0f : x_at(shown.preedit_end);
         caret_quad.rect =
             glm::vec4(std::round(left + x), line_top, std::max(1.0f, builder.factor), line_height);
-        caret_quad.color = to_linear(field.caret_color);
+        const bool is_composing = shown.preedit_end > shown.preedit_start;
+        caret_quad.color =
+            to_linear(is_composing ? field.composing_caret_color : field.caret_color);
         caret_quad.params = glm::vec4(0.0f);
         builder.list().push(caret_quad);
     }

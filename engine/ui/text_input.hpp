@@ -26,6 +26,8 @@ struct TextInput {
     std::size_t max_chars = 0;
     Color caret_color = white;
     Color selection_color{0.25f, 0.45f, 0.9f, 0.6f};
+    /// The caret's colour while an input-method composition is shown (default white).
+    Color composing_caret_color = white;
     /// Shown while the value and the pre-edit are empty (default none).
     std::string placeholder;
     Color placeholder_color{1.0f, 1.0f, 1.0f, 0.45f};

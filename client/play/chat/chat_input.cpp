@@ -29,6 +29,8 @@ namespace input_look {
 /// The field's selection, caret and caret-while-composing colours.
 constexpr ui::Color selection = ui::srgba(51.0f / 255.0f, 65.0f / 255.0f, 85.0f / 255.0f, 1.0f);
 constexpr ui::Color caret = ui::srgba(125.0f / 255.0f, 211.0f / 255.0f, 252.0f / 255.0f, 1.0f);
+constexpr ui::Color composing_caret =
+    ui::srgba(56.0f / 255.0f, 189.0f / 255.0f, 248.0f / 255.0f, 1.0f);
 }  // namespace input_look
 
 /// The system's parameters, for its helpers.
@@ -350,6 +352,7 @@ void open_line(ChatInputParams& p, Entity row, const std::optional<std::string>&
     field.max_chars = most_chars;
     field.caret_color = input_look::caret;
     field.selection_color = input_look::selection;
+    field.composing_caret_color = input_look::composing_caret;
     ui::TextInputState state;
     state.caret = initial.size();
     p.cmds

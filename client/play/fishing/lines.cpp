@@ -41,7 +41,6 @@ namespace {
 
 /// What `show_fishing_events` has warned of once.
 struct Warned {
-    bool unit = false;
     bool fish = false;
 };
 
@@ -242,17 +241,13 @@ void show_fishing_events(MessageReader<online::ServerEvent> events, Res<MatchMap
             if (!h) {
                 continue;
             }
-            if (!scene.hero) {
-                if (!warned->unit) {
-                    warned->unit = true;
-                    log::warn("fishing", "unit {} has no entity: its line is not shown", unit);
-                }
-                continue;
-            }
             const glm::vec3 target = detail::world_point(point, *h + float_height);
+            // NOTE: an angler without an entity throws from the landing point itself.
             glm::vec3 start = target;
-            if (auto at = placed.get(*scene.hero)) {
-                start = at->translation() + glm::vec3(0.0f, throw_height, 0.0f);
+            if (scene.hero) {
+                if (auto at = placed.get(*scene.hero)) {
+                    start = at->translation() + glm::vec3(0.0f, throw_height, 0.0f);
+                }
             }
             lines->units[unit] = spawn_line(cmds, *tackle, scene, start, target, now);
             acts.write(Act{unit, 0});
@@ -415,10 +410,14 @@ LineEntities spawn_line(Commands& cmds, const Tackle& tackle, const EventScene& 
     cmds.spawn(render::Mesh3d{tackle.cap_mesh}, render::MeshMaterial3d{tackle.cap_material},
                Transform::from_xyz(0.0f, 0.1f, 0.0f), Visibility{}, render::NotShadowReceiver{})
         .set_parent(made.bobber);
-    made.hand =
-        cmds.spawn(DespawnOnExit<InWorld>{InWorld{}}, Name{"angler's hand"}, Hand{}, Transform{},
-                   Visibility{}, wc3::AttachedTo{"hand right", *scene.hero, 1.0f, 0.0f})
-            .id();
+    EntityCommands hand = cmds.spawn(DespawnOnExit<InWorld>{InWorld{}}, Name{"angler's hand"},
+                                     Hand{}, Visibility{});
+    if (scene.hero) {
+        hand.insert(Transform{}, wc3::AttachedTo{"hand right", *scene.hero, 1.0f, 0.0f});
+    } else {
+        hand.insert(Transform::from_xyz(target.x, target.y, target.z));
+    }
+    made.hand = hand.id();
     made.line =
         cmds.spawn(DespawnOnExit<InWorld>{InWorld{}}, Name{"fishing line"},
                    render::Mesh3d{tackle.line_mesh}, render::MeshMaterial3d{tackle.line_material},

@@ -32,7 +32,7 @@ std::optional<UnitMenu> menu_for_unit(const session::GameSession& session, std::
                                       std::span<const StaffAction> staff);
 std::optional<UnitMenu> menu_for_friend(const session::GameSession& session,
                                         std::uint64_t friend_id, std::string_view own,
-                                        bool is_town);
+                                        bool is_town, std::span<const StaffAction> staff);
 void spawn_unit_menu(Commands& cmds, const UnitMenu& menu);
 void close_unit_menu(World& world);
 std::optional<PartyNames> session_party(const session::GameSession& session);
@@ -115,7 +115,7 @@ MenuAnchor menu_anchor(const ui::UiSurface& surface, float ui_scale,
 // --- Systems ---
 
 void open_unit_menu(NonSend<online::NetState> net, Res<Target> target, Res<Focus> focus,
-                    OptRes<UnitEntities> units, OptRes<input::InputState> input,
+                    OptRes<input::InputState> input,
                     OptRes<ui::UiSurface> surface, OptRes<ui::UiScale> scale,
                     OptRes<StaffRank> rank, ResMut<Inspecting> inspecting) {
     if (!inspecting->frame_request && !inspecting->friend_request) {
@@ -137,12 +137,14 @@ void open_unit_menu(NonSend<online::NetState> net, Res<Target> target, Res<Focus
     if (frame) {
         const std::optional<std::uint16_t> unit =
             resolve_frame_unit(*frame, session, target->unit, focus->unit);
-        if (!unit || !units || !units->units.contains(*unit)) {
+        // NOTE: a unit not placed in the world (no model yet, or none at all) still has a
+        // frame, and its menu.
+        if (!unit) {
             return;
         }
         menu = menu_for_unit(*session, *unit, own, is_town, staff);
     } else {
-        menu = menu_for_friend(*session, *friend_id, own, is_town);
+        menu = menu_for_friend(*session, *friend_id, own, is_town, staff);
     }
     if (!menu) {
         return;
@@ -211,7 +213,7 @@ std::optional<UnitMenu> menu_for_unit(const session::GameSession& session, std::
 /// The menu for a friend of the friends list; none when the id is not listed.
 std::optional<UnitMenu> menu_for_friend(const session::GameSession& session,
                                         std::uint64_t friend_id, std::string_view own,
-                                        bool is_town) {
+                                        bool is_town, std::span<const StaffAction> staff) {
     if (!session.player_roster) {
         return std::nullopt;
     }
@@ -225,6 +227,7 @@ std::optional<UnitMenu> menu_for_friend(const session::GameSession& session,
     UnitMenu menu;
     menu.name = listed->name;
     menu.friendship = friendship::Befriended{friend_id};
+    menu.staff_actions.assign(staff.begin(), staff.end());
     if (is_town) {
         menu.can_duel = listed->presence &&
                         (std::holds_alternative<protocol::presence::Online>(*listed->presence) ||

@@ -133,11 +133,12 @@ struct MenuAnchor {
 
 /// Takes both requests out of `Inspecting` every frame and, with a session and a surface,
 /// opens the menu for the frame's unit (which wins) or for the friend, replacing an open one.
-/// A subject that resolves to no unit, a unit without an entity in `UnitEntities` or a friend
-/// missing from the session's list opens nothing.
+/// A subject that resolves to no unit or a friend missing from the session's list opens
+/// nothing; a unit that is not placed in the world still gets its menu. A friend's menu gets
+/// the staff actions of the player's rank, as a player's does.
 void open_unit_menu(ecs::NonSend<online::NetState> net, ecs::Res<Target> target,
-                    ecs::Res<Focus> focus, ecs::OptRes<UnitEntities> units,
-                    ecs::OptRes<input::InputState> input, ecs::OptRes<ui::UiSurface> surface,
+                    ecs::Res<Focus> focus, ecs::OptRes<input::InputState> input,
+                    ecs::OptRes<ui::UiSurface> surface,
                     ecs::OptRes<ui::UiScale> scale, ecs::OptRes<StaffRank> rank,
                     ecs::ResMut<Inspecting> inspecting);
 

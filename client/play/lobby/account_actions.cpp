@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "client/play/menu/menu_links.hpp"
 #include "client/play/ui.hpp"
 #include "client/src/account/calls.hpp"
 #include "client/src/remote_assets.hpp"
@@ -32,19 +31,15 @@ void save_guest(ResMut<NextState<AppState>> next, Commands cmds) {
     next->set(AppState::SignIn);
 }
 
-void open_account_page(Res<client::LaunchOptions> options, OptRes<client::Browser> browser) {
+void open_account_page(OptRes<client::LaunchOptions> options, OptRes<client::Browser> browser) {
+    if (!options) {
+        return;
+    }
     client::open_link(as_pointer(browser), account_page_link(options.get().server));
 }
 
 void press_discord(Trigger<Clicked>, OptRes<client::Browser> browser) {
     client::open_link(as_pointer(browser), community_link);
-}
-
-void add_account_actions(App& app) {
-    World& world = app.world();
-    world.insert_resource(menu::AccountCommands{world.register_system_cached(sign_out),
-                                                world.register_system_cached(save_guest),
-                                                world.register_system_cached(open_account_page)});
 }
 
 }  // namespace vornhall::play

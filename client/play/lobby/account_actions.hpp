@@ -33,14 +33,12 @@ void sign_out(ecs::OptRes<account::Session> session, ecs::OptRes<client::LaunchO
 /// Takes a guest to the sign-in screen's save form (cached one-shot); the session stays.
 void save_guest(ecs::ResMut<ecs::NextState<AppState>> next, ecs::Commands cmds);
 
-/// Opens the account page of the launch options' server in the browser (cached one-shot).
-void open_account_page(ecs::Res<client::LaunchOptions> options,
+/// Opens the account page of the launch options' server in the browser (cached one-shot);
+/// nothing without launch options.
+void open_account_page(ecs::OptRes<client::LaunchOptions> options,
                        ecs::OptRes<client::Browser> browser);
 
 /// A community button's click: opens the community server's invite link.
 void press_discord(ecs::Trigger<Clicked> click, ecs::OptRes<client::Browser> browser);
-
-/// Inserts the account actions the game menu runs (`menu::AccountCommands`).
-void add_account_actions(ecs::App& app);
 
 }  // namespace vornhall::play

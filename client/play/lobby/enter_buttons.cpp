@@ -96,15 +96,16 @@ std::string describe_connection_line(const online::ConnectionStatus& status, con
 }
 
 std::string describe_queue_detail(const QueueState& queue, const Joining& joining,
-                                  const QueueSizes* sizes, net::Clock::time_point now) {
+                                  const Social* social, net::Clock::time_point now) {
     const auto* queued = std::get_if<queue_state::Queued>(&queue.state);
     if (queued == nullptr || joining.kind) {
         return {};
     }
-    const auto bracket = static_cast<std::size_t>(queued->bracket);
+    const std::size_t at =
+        static_cast<std::size_t>(queued->bracket) * 2 + (queued->rated ? 1 : 0);
     unsigned count = 0;
-    if (sizes != nullptr && bracket < sizes->waiting.size()) {
-        count = sizes->waiting[bracket][queued->rated ? 1 : 0];
+    if (social != nullptr && at < social->queue_counts.size()) {
+        count = social->queue_counts[at];
     }
     count = std::max(count, 1U);
     const unsigned needed = players_needed(queued->bracket);
@@ -154,7 +155,7 @@ std::string_view enter_label_text(EnterLabel label, const EnterFacts& facts,
 void update_enter_buttons(
     NonSend<online::NetState> net, Res<Joining> joining, Res<NotLetIn> not_let_in,
     Res<QueueState> queue, Res<ChosenBracket> chosen, OptRes<account::Session> session,
-    OptRes<Roster> roster, OptRes<QueueSizes> sizes,
+    OptRes<Roster> roster, OptRes<Social> social,
     Query<ui::Text&, With<ConnectionLine>, Without<QueueDetail>> connection_lines,
     Query<ui::Text&, With<QueueDetail>, Without<ConnectionLine>> detail_lines,
     Query<const EnterLabel&, const Parent&, ui::Text&, ui::TextColor&, Without<ConnectionLine>,
@@ -171,7 +172,7 @@ void update_enter_buttons(
         set_text_if_neq(text, line);
     }
     const std::string detail =
-        describe_queue_detail(queue.get(), joining.get(), as_pointer(sizes), now);
+        describe_queue_detail(queue.get(), joining.get(), as_pointer(social), now);
     for (Mut<ui::Text> text : detail_lines) {
         set_text_if_neq(text, detail);
     }

@@ -15,6 +15,7 @@
 #include "client/play/button.hpp"
 #include "client/play/lobby/lobby_plugin.hpp"
 #include "client/play/lobby/lobby_screen.hpp"
+#include "client/play/lobby/social/social.hpp"
 #include "client/src/account/session.hpp"
 #include "client/src/net/net_state.hpp"
 
@@ -56,7 +57,7 @@ struct EnterFacts {
 /// put back at the front, else followed by "Looking for opponents of a similar rating" in
 /// the first 20 s of a rated wait; joined by " · ". Empty otherwise.
 [[nodiscard]] std::string describe_queue_detail(const QueueState& queue, const Joining& joining,
-                                                const QueueSizes* sizes,
+                                                const Social* social,
                                                 net::Clock::time_point now);
 
 /// Why the enter button of `label` can't be used now, or none.
@@ -75,7 +76,7 @@ void update_enter_buttons(
     ecs::NonSend<online::NetState> net, ecs::Res<Joining> joining, ecs::Res<NotLetIn> not_let_in,
     ecs::Res<QueueState> queue, ecs::Res<ChosenBracket> chosen,
     ecs::OptRes<account::Session> session, ecs::OptRes<Roster> roster,
-    ecs::OptRes<QueueSizes> sizes,
+    ecs::OptRes<Social> social,
     ecs::Query<ui::Text&, ecs::With<ConnectionLine>, ecs::Without<QueueDetail>> connection_lines,
     ecs::Query<ui::Text&, ecs::With<QueueDetail>, ecs::Without<ConnectionLine>> detail_lines,
     ecs::Query<const EnterLabel&, const ecs::Parent&, ui::Text&, ui::TextColor&,

@@ -10,12 +10,12 @@
 #include "engine/ui/style.hpp"
 
 #include "client/play/download_page.hpp"
-#include "client/play/lobby/account_actions.hpp"
 #include "client/play/lobby/barks.hpp"
 #include "client/play/lobby/battlemaster.hpp"
 #include "client/play/lobby/between_screen.hpp"
 #include "client/play/lobby/duel.hpp"
 #include "client/play/lobby/enter_buttons.hpp"
+#include "client/play/lobby/import.hpp"
 #include "client/play/lobby/leaderboard.hpp"
 #include "client/play/lobby/lobby_screen.hpp"
 #include "client/play/lobby/menu_scene.hpp"
@@ -24,9 +24,15 @@
 #include "client/play/lobby/patch_notes.hpp"
 #include "client/play/lobby/practice.hpp"
 #include "client/play/lobby/queue_events.hpp"
+#include "client/play/lobby/roster/roster.hpp"
+#include "client/play/lobby/sheet/sheet.hpp"
 #include "client/play/lobby/social/social.hpp"
 #include "client/play/lobby/spectate.hpp"
+#include "client/play/lobby/spellbook/spellbook.hpp"
 #include "client/play/lobby/support.hpp"
+#include "client/play/lobby/sync/sync_plugin.hpp"
+#include "client/play/lobby/talents/talents.hpp"
+#include "client/play/lobby/utilities/utilities.hpp"
 #include "client/play/play_plugin.hpp"
 #include "client/play/ui.hpp"
 #include "client/src/config_files.hpp"
@@ -73,12 +79,14 @@ void LobbyPlugin::build(App& app) const {
     }
     app.init_resource<Editing>();
 
-    app.add_plugins(QueuePlugin{}, DuelPlugin{}, DownloadPlugin{}, MicroMenuPlugin{}, NpcsPlugin{},
-                    BarksPlugin{}, PatchNotesPlugin{}, SupportPlugin{}, lobby_scene::ScenePlugin{},
-                    SocialPlugin{},
-                    BattlemasterPlugin{}, practice::PracticePlugin{},
-                    leaderboard::LeaderboardPlugin{}, spectate::SpectatePlugin{});
-    add_account_actions(app);
+    // NOTE: the sync works on the `Settings` that the settings plugin, added before the
+    // lobby, inserts.
+    app.add_plugins(BattlemasterPlugin{}, RosterPlugin{}, lobby_scene::ScenePlugin{},
+                    SpellbookPlugin{}, TalentsPlugin{}, SheetPlugin{}, QueuePlugin{},
+                    DuelPlugin{}, practice::PracticePlugin{}, leaderboard::LeaderboardPlugin{},
+                    PatchNotesPlugin{}, SyncPlugin{}, SocialPlugin{}, NpcsPlugin{},
+                    DownloadPlugin{}, spectate::SpectatePlugin{}, UtilitiesPlugin{},
+                    SupportPlugin{}, BarksPlugin{}, ImportPlugin{}, MicroMenuPlugin{});
 
     app.add_systems(OnEnter{AppState::Town}, open_town_lobby)
         .add_systems(OnEnter{AppState::Lobby}, open_between_screen);

@@ -18,7 +18,6 @@
 #include "client/play/lobby/lobby_requests.hpp"
 #include "client/play/lobby/queue.hpp"
 #include "client/play/lobby/roster/roster.hpp"
-#include "client/play/lobby/sync/lobby_links.hpp"
 #include "client/play/lobby/town_npc.hpp"
 #include "client/play/shared.hpp"
 #include "client/play/states.hpp"
@@ -34,11 +33,13 @@ namespace vornhall::play {
 // --- Plugin ---
 
 /// Initialises the lobby's resources (each unless present; `ChosenBracket` from the
-/// "bracket" file), adds the lobby's sub-plugins (`QueuePlugin`, `DuelPlugin`,
-/// `DownloadPlugin`, `MicroMenuPlugin`, `NpcsPlugin`, `BarksPlugin`, `PatchNotesPlugin`,
-/// `SupportPlugin`, the menu scene's `ScenePlugin`, `SocialPlugin`, `BattlemasterPlugin`,
-/// `PracticePlugin`, `LeaderboardPlugin`, `SpectatePlugin`), the game menu's account
-/// actions, the two screens' openers and `LobbySet::Flow`.
+/// "bracket" file), adds the lobby's 21 sub-plugins, each once (`BattlemasterPlugin`,
+/// `RosterPlugin`, the menu scene's `ScenePlugin`, `SpellbookPlugin`, `TalentsPlugin`,
+/// `SheetPlugin`, `QueuePlugin`, `DuelPlugin`, `PracticePlugin`, `LeaderboardPlugin`,
+/// `PatchNotesPlugin`, `SyncPlugin`, `SocialPlugin`, `NpcsPlugin`, `DownloadPlugin`,
+/// `SpectatePlugin`, `UtilitiesPlugin`, `SupportPlugin`, `BarksPlugin`, `ImportPlugin`,
+/// `MicroMenuPlugin`, in that order), the two screens' openers and `LobbySet::Flow`. It
+/// registers no one-shot systems: the buttons' actions are cached on their first run.
 struct LobbyPlugin {
     void build(ecs::App& app) const;
 };

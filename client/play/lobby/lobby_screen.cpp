@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/ui/decoration.hpp"
+#include "engine/ui/focus.hpp"
 #include "engine/ui/picking.hpp"
 #include "engine/ui/style.hpp"
 #include "engine/ui/text_input.hpp"
@@ -273,7 +274,7 @@ void spawn_social_panel(Entity root, Commands& cmds) {
     ui::TextInput input;
     input.max_chars = add_friend_limit;
     cmds.spawn(input, input_node, ui::TextFont{{}, 12.0f, ui::FontWeight::Normal},
-               ui::TextColor{ui::white}, AddFriendField{})
+               ui::TextColor{ui::white}, ui::TabIndex{0}, AddFriendField{})
         .set_parent(frame);
 
     ui::Node add_node;

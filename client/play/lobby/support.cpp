@@ -31,17 +31,6 @@ void SupportPlugin::build(App& app) const {
         .add_systems(OnEnter{AppState::SignIn}, reset_chatter);
 }
 
-std::string account_page(std::string_view server) {
-    return client::trim_server_address(server) + "/account";
-}
-
-void open_account_page(OptRes<client::LaunchOptions> options, OptRes<client::Browser> browser) {
-    if (!options) {
-        return;
-    }
-    client::open_link(browser ? &browser.get() : nullptr, account_page(options->server));
-}
-
 namespace {
 
 /// Says the support line when it is due, through the first support NPC without barks; with

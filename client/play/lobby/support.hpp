@@ -37,12 +37,4 @@ inline constexpr std::chrono::seconds support_first_wait{30};
 /// And the next ones this long apart.
 inline constexpr std::chrono::seconds support_line_wait{120};
 
-/// The account page of a server: its address without trailing '/' and "/account".
-[[nodiscard]] std::string account_page(std::string_view server);
-
-/// Opens the account page of the launch options' server in the browser (cached one-shot);
-/// nothing without launch options.
-void open_account_page(ecs::OptRes<client::LaunchOptions> options,
-                       ecs::OptRes<client::Browser> browser);
-
 }  // namespace vornhall::play

@@ -411,7 +411,6 @@ void apply_pressed_actions(ecs::ResMut<Pressed> pressed, ecs::ResMut<MenuState> 
                            ecs::OptResMut<replay::WatchRequested> watch,
                            ecs::OptRes<scoreboard::ShuffleStanding> standing,
                            ecs::OptResMut<LeaveShuffle> leave_shuffle,
-                           ecs::OptRes<AccountCommands> account,
                            ecs::MessageWriter<ecs::AppExit> exit, ecs::Commands cmds);
 
 /// Follows a dragged slider and the arrow keys over a hovered one.

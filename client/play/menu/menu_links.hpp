@@ -1,8 +1,6 @@
 #pragma once
-// What the game menu asks of other features, each behind a small resource that its owner
-// inserts: the Solo Shuffle's leave prompt (`LeaveShuffle`) and the lobby's account actions
-// (`AccountCommands`). While one is absent the menu leaves the part of a command that needs
-// it out and says so in the log.
+// What the game menu asks of the Solo Shuffle's leave prompt, behind a small resource that
+// the prompt inserts (`LeaveShuffle`). While it is absent the menu leaves at once.
 
 #include <cstdint>
 #include <optional>
@@ -24,17 +22,6 @@ enum class ShuffleLeave : std::uint8_t {
 struct LeaveShuffle {
     std::optional<ShuffleLeave> wish;
     bool operator==(const LeaveShuffle&) const = default;
-};
-
-/// The lobby's one-shot systems that the town's account buttons run (resource, inserted by
-/// the lobby once it has them). An empty slot runs nothing.
-struct AccountCommands {
-    /// Signs out and returns to the sign-in screen.
-    std::optional<ecs::SystemId<void>> sign_out;
-    /// Opens the form that saves a guest's progress as an account.
-    std::optional<ecs::SystemId<void>> save_guest;
-    /// Opens the account web page in the system's browser.
-    std::optional<ecs::SystemId<void>> open_account_page;
 };
 
 }  // namespace vornhall::play::menu

@@ -5,6 +5,7 @@
 
 #include "engine/core/log.hpp"
 
+#include "client/play/lobby/account_actions.hpp"
 #include "client/play/menu/menu.hpp"
 
 namespace vornhall::play::menu {
@@ -19,7 +20,6 @@ struct Reach {
     OptResMut<replay::WatchRequested>& watch;
     OptRes<scoreboard::ShuffleStanding>& standing;
     OptResMut<LeaveShuffle>& leave_shuffle;
-    OptRes<AccountCommands>& account;
     MessageWriter<AppExit>& exit;
     Commands& cmds;
 };
@@ -28,8 +28,6 @@ void press_slider(SliderKind slider, MenuInstant now, Sliding& sliding, ResMut<S
 void reset_page(std::uint8_t page, Settings& settings);
 /// Whether a Solo Shuffle is running and its leave prompt is there to confirm a leave.
 bool shuffle_confirms_leave(Reach& reach);
-void run_account_command(Reach& reach, std::optional<SystemId<void>> AccountCommands::*slot,
-                         std::string_view what);
 
 }  // namespace
 
@@ -38,14 +36,14 @@ void apply_pressed_actions(ResMut<Pressed> pressed, ResMut<MenuState> state,
                            ResMut<Settings> settings, Res<MenuClock> clock,
                            OptResMut<LeaveRequested> leave, OptResMut<replay::WatchRequested> watch,
                            OptRes<scoreboard::ShuffleStanding> standing,
-                           OptResMut<LeaveShuffle> leave_shuffle, OptRes<AccountCommands> account,
-                           MessageWriter<AppExit> exit, Commands cmds) {
+                           OptResMut<LeaveShuffle> leave_shuffle, MessageWriter<AppExit> exit,
+                           Commands cmds) {
     // NOTE: an empty list is left unmarked, so an idle frame changes nothing.
     if (pressed.get().actions.empty()) {
         return;
     }
     const std::vector<MenuAction> actions = std::exchange(pressed->actions, {});
-    Reach reach{leave, watch, standing, leave_shuffle, account, exit, cmds};
+    Reach reach{leave, watch, standing, leave_shuffle, exit, cmds};
     MenuState& menu = *state;
     for (const MenuAction& action : actions) {
         if (const auto* capture = std::get_if<menu_action::Capture>(&action)) {
@@ -114,13 +112,12 @@ void apply_pressed_actions(ResMut<Pressed> pressed, ResMut<MenuState> state,
                     menu.open = false;
                 } else if constexpr (std::is_same_v<A, SignOut>) {
                     menu.open = false;
-                    run_account_command(reach, &AccountCommands::sign_out, "signing out");
+                    reach.cmds.run_system_cached(sign_out);
                 } else if constexpr (std::is_same_v<A, AccountPage>) {
-                    run_account_command(reach, &AccountCommands::open_account_page,
-                                        "the account page");
+                    reach.cmds.run_system_cached(open_account_page);
                 } else if constexpr (std::is_same_v<A, SaveProgress>) {
                     menu.open = false;
-                    run_account_command(reach, &AccountCommands::save_guest, "saving a guest");
+                    reach.cmds.run_system_cached(save_guest);
                 } else if constexpr (std::is_same_v<A, ExitGame>) {
                     if (shuffle_confirms_leave(reach)) {
                         reach.leave_shuffle->wish = ShuffleLeave::ExitGame;
@@ -176,15 +173,6 @@ void reset_page(std::uint8_t page, Settings& settings) {
 bool shuffle_confirms_leave(Reach& reach) {
     return reach.leave_shuffle && reach.standing && reach.standing->table &&
            !reach.standing->table->over;
-}
-
-void run_account_command(Reach& reach, std::optional<SystemId<void>> AccountCommands::*slot,
-                         std::string_view what) {
-    if (!reach.account || !((*reach.account).*slot)) {
-        log::warn("menu", "{} is not available yet", what);
-        return;
-    }
-    reach.cmds.run_system(*((*reach.account).*slot));
 }
 
 }  // namespace

@@ -130,6 +130,8 @@ void spawn_pick_row(ecs::Commands& cmds, ecs::Entity panel, std::string_view lab
 struct ProgressPanel {
     std::string display_name;
     std::string summary;
+    /// Where the file goes (`videos_hint`).
+    std::string hint{"It goes in your Videos folder, under Vornhall."};
     render::Handle<render::Image> image;
     /// Logical px.
     glm::vec2 preview{0.0f};
@@ -226,6 +228,12 @@ inline constexpr std::uint8_t export_warm_up = 6;
 /// The folder videos go into: "Videos" under USERPROFILE (else HOME) when it is a directory,
 /// else the cache folder; none when there is neither.
 [[nodiscard]] std::optional<std::filesystem::path> videos_folder();
+
+/// The progress panel's line on where the video goes, given the folder it is written into:
+/// "It goes in your Videos folder, under Vornhall." when that is "Vornhall" in the home's
+/// "Videos" folder, else "It goes in {folder}." naming the folder itself (the cache folder's
+/// "Vornhall" when the home has no "Videos").
+[[nodiscard]] std::string videos_hint(const std::filesystem::path& folder);
 
 /// `videos_folder`, then "Vornhall", then `file_name`; none without a videos folder. Creates
 /// nothing.

@@ -75,6 +75,24 @@ std::string arena_name(const content::Pack& pack, const session::Recording& reco
     return "Replay";
 }
 
+/// "Videos" under USERPROFILE (else HOME) when it is a directory; none otherwise.
+std::optional<fs::path> home_videos_folder() {
+    std::optional<std::string> home = platform::environment_variable("USERPROFILE");
+    if (!home) {
+        home = platform::environment_variable("HOME");
+    }
+    // NOTE: only an absolute home counts, so a video never lands relative to the working
+    // folder.
+    if (home && !home->empty() && fs::path(*home).is_absolute()) {
+        fs::path videos = fs::path(*home) / "Videos";
+        std::error_code error;
+        if (fs::is_directory(videos, error)) {
+            return videos;
+        }
+    }
+    return std::nullopt;
+}
+
 bool is_taken(const std::string& file_name) {
     const std::optional<fs::path> path = videos_path(file_name);
     if (!path) {
@@ -182,20 +200,18 @@ std::optional<std::string> free_file_name(std::string_view base,
 }
 
 std::optional<fs::path> videos_folder() {
-    std::optional<std::string> home = platform::environment_variable("USERPROFILE");
-    if (!home) {
-        home = platform::environment_variable("HOME");
-    }
-    // NOTE: only an absolute home counts, so a video never lands relative to the working
-    // folder.
-    if (home && !home->empty() && fs::path(*home).is_absolute()) {
-        const fs::path videos = fs::path(*home) / "Videos";
-        std::error_code error;
-        if (fs::is_directory(videos, error)) {
-            return videos;
-        }
+    if (std::optional<fs::path> videos = home_videos_folder()) {
+        return videos;
     }
     return client::cache_dir();
+}
+
+std::string videos_hint(const fs::path& folder) {
+    const std::optional<fs::path> videos = home_videos_folder();
+    if (videos && folder == *videos / "Vornhall") {
+        return "It goes in your Videos folder, under Vornhall.";
+    }
+    return fmt::format("It goes in {}.", folder.string());
 }
 
 std::optional<fs::path> videos_path(std::string_view file_name) {
@@ -325,7 +341,8 @@ void start_export(ResMut<ExportChoice> choice, ResMut<Watching> watching,
         preview_size(logical_window_size(surface ? &surface.get() : nullptr), frame);
     spawn_progress(cmds, ProgressPanel{display_name,
                                        export_summary(chosen.under_10_mb, frame, rate, total, speed),
-                                       image, preview.size, preview.content_width});
+                                       videos_hint(path->parent_path()), image, preview.size,
+                                       preview.content_width});
 
     Exporting exporting;
     video::VideoSettings settings;

@@ -316,7 +316,7 @@ Entity spawn_progress(Commands& cmds, const ProgressPanel& panel) {
     fill_node.height = ui::percent(100);
     cmds.spawn(fill_node, ui::BackgroundColor{look::bar_fill}, ProgressFill{}).set_parent(bar);
     spawn_text(cmds, body, "Starting\u2026", 14.0f, look::gold).insert(Progress{});
-    spawn_text(cmds, body, "It goes in your Videos folder, under Vornhall.", 12.0f, look::body);
+    spawn_text(cmds, body, panel.hint, 12.0f, look::body);
     spawn_big_button(cmds, body, "Stop", run_action<stop_export>);
     return root;
 }

@@ -109,8 +109,10 @@ struct History {
 
 // --- File ---
 
-/// The key that names the signed-in account's history: its e-mail address, else its display
-/// name, byte for byte.
+/// The key that names the signed-in account's history: its e-mail address, byte for byte;
+/// a guest account, which has none, is named by a fingerprint of its token ("guest-" and 16
+/// hex digits), as guests of the same display name are different accounts. The token itself
+/// never goes into the key.
 [[nodiscard]] std::string account_key(const account::Session& session);
 
 /// "match-history-" and the FNV-1a 64 of the key's bytes as 16 lower-case hex digits.

@@ -82,7 +82,15 @@ void write_value(ron::Writer& writer, const Kept& value) {
 }
 
 std::string account_key(const account::Session& session) {
-    return account::account_key(session.account);
+    if (session.account.email) {
+        return *session.account.email;
+    }
+    // NOTE: a guest's display name is not its own ("Guest 1" comes back for a later guest);
+    // its token is, for as long as the guest account lives.
+    Fnv1a64 fingerprint;
+    fingerprint.update(std::string_view("guest history\n"));
+    fingerprint.update(session.token);
+    return fmt::format("guest-{:016x}", fingerprint.value());
 }
 
 std::string history_file_name(std::string_view key) {

@@ -50,7 +50,7 @@ struct HistoryClock {
 
 /// The result last handled since the last world entry (system-local).
 struct LastResult {
-    std::optional<std::uint64_t> tick;
+    std::optional<ResultKey> key;
 };
 
 /// First of the chain: keeps each new final score of the signed-in account's own matches

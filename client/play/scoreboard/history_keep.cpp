@@ -96,7 +96,7 @@ void keep_finished_match(MessageReader<online::ServerEvent> events, NonSend<onli
                          ResMut<History> history, Local<LastResult> last_result) {
     for (const online::ServerEvent& event : events.read()) {
         if (event.event.kind == session::event_kind::world_entered) {
-            last_result->tick.reset();
+            last_result->key.reset();
             continue;
         }
         if (event.event.kind != session::event_kind::match_over) {
@@ -110,11 +110,12 @@ void keep_finished_match(MessageReader<online::ServerEvent> events, NonSend<onli
         }
         // NOTE: the result counts as handled before any check, so a result passed over now
         // is passed over again when it comes back.
-        const std::uint64_t ended_at = over->result.match_id;
-        if (last_result->tick == ended_at) {
+        const MatchOutcome outcome = outcome_of(over->result);
+        const ResultKey key = result_key(outcome);
+        if (last_result->key == key) {
             continue;
         }
-        last_result->tick = ended_at;
+        last_result->key = key;
         // NOTE: a watched recording delivers its final score again on every jump back over its
         // end; it is the recording's match, not a new one.
         if (!session || watching) {
@@ -132,7 +133,7 @@ void keep_finished_match(MessageReader<online::ServerEvent> events, NonSend<onli
             unix_seconds(clock ? clock->now() : std::chrono::system_clock::now()).value_or(0);
         bool foreign_class = false;
         std::optional<MatchRecord> match =
-            match_record_of(outcome_of(over->result), live->match.roster->units, *own,
+            match_record_of(outcome, live->match.roster->units, *own,
                             live->match.world->practice, ended, *content->pack, foreign_class);
         if (!match) {
             continue;

@@ -224,6 +224,7 @@ void show_kept_match(const MatchRecord& match, const content::Pack& pack,
         }
     }
     outcome.spectators = match.spectators;
+    outcome.match_id = match.ended;
     outcome.ended_at = match.ended;
     outcome.length = match.length;
     outcome.winner = match.winner;

@@ -99,7 +99,7 @@ void drive_reveal(Res<RealTime> time, Res<FinalScore> final_score, NonSend<onlin
     const std::optional<MatchOutcome>& outcome = final_score->outcome;
     const std::optional<ScoreRoster>& kept = final_score->kept;
     if (outcome) {
-        const bool is_same = current.run && current.run->ended_at == outcome->ended_at;
+        const bool is_same = current.run && current.run->key == result_key(*outcome);
         if (is_same && kept.has_value() == current.instant) {
             const float elapsed = now - current.run->started;
             if (!current.instant && current.elapsed != elapsed) {
@@ -261,7 +261,7 @@ namespace {
 Reveal started_normally(float now, const MatchOutcome& outcome, const session::GameSession* session,
                         bool is_replay, std::uint8_t last_winner) {
     Reveal reveal;
-    reveal.run = RevealRun{now, outcome.ended_at};
+    reveal.run = RevealRun{now, result_key(outcome)};
     reveal.winner_team = outcome.winner.value_or(last_winner);
     const std::uint8_t watched = outcome.winner ? reveal_outcome::team_won : reveal_outcome::draw;
     reveal.outcome = watched;
@@ -296,7 +296,7 @@ Reveal started_normally(float now, const MatchOutcome& outcome, const session::G
 Reveal started_at_once(float now, const MatchOutcome& outcome, const ScoreRoster& kept,
                        std::uint8_t last_winner) {
     Reveal reveal;
-    reveal.run = RevealRun{now, outcome.ended_at};
+    reveal.run = RevealRun{now, result_key(outcome)};
     reveal.elapsed = instant_elapsed;
     reveal.winner_team = outcome.winner.value_or(last_winner);
     if (!outcome.winner) {

@@ -111,8 +111,12 @@ struct MatchOutcome {
     std::vector<std::string> spectators;
     /// The standing after this round; none outside a Solo Shuffle.
     std::optional<ShuffleTable> shuffle;
-    /// The server tick at which the match (or round) ended: the key that tells one result
-    /// from the next.
+    /// The match's id as the server sent it; the rounds of one Solo Shuffle share it.
+    std::uint64_t match_id = 0;
+    /// The server tick at which the match (or round) ended, as far as the client can tell:
+    /// the game session's estimate of the server's tick when the result arrived, never
+    /// below its newest snapshot's tick; 0 without a session. A newer snapshot in a phase
+    /// other than over means the next round has begun.
     std::uint64_t ended_at = 0;
     /// The match's length in ticks (30 a second).
     std::uint64_t length = 0;
@@ -121,6 +125,19 @@ struct MatchOutcome {
 
     bool operator==(const MatchOutcome&) const = default;
 };
+
+/// Tells one final score from another: the match's id and, in a Solo Shuffle, the round
+/// whose score it is. The same result delivered again has the same key.
+struct ResultKey {
+    std::uint64_t match_id = 0;
+    std::optional<std::uint8_t> round;
+
+    bool operator==(const ResultKey&) const = default;
+};
+
+/// The key of `outcome`: its `match_id` and its Solo Shuffle table's round (none outside a
+/// Solo Shuffle).
+[[nodiscard]] ResultKey result_key(const MatchOutcome& outcome);
 
 /// One hero as the scoreboard looks it up.
 struct RosterHero {
@@ -198,8 +215,8 @@ inline constexpr std::uint8_t none = 255;
 struct RevealRun {
     /// The real-time clock in seconds when it began.
     float started = 0.0f;
-    /// The `ended_at` of the outcome it reveals.
-    std::uint64_t ended_at = 0;
+    /// The key of the outcome it reveals (`result_key`).
+    ResultKey key;
 
     bool operator==(const RevealRun&) const = default;
 };

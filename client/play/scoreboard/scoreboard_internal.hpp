@@ -63,6 +63,11 @@ void play_reveal_sounds(
     ecs::Query<ecs::Entity, const wc3::PlayingSound&, ecs::Without<wc3::Stopping>> playing,
     ecs::MessageWriter<wc3::SoundCue> cues, ecs::Commands cmds);
 
+/// The `ended_at` of a result that arrives now: the newest snapshot's tick, or the estimated
+/// server tick now when the session's clock is synced and that is later.
+[[nodiscard]] std::uint64_t result_tick(const session::GameSession& session,
+                                        net::Clock::time_point now);
+
 /// Whether the newest snapshot of `session` shows the next round under way after a result
 /// that ended at `ended_at`: a snapshot past that tick in a phase other than over.
 [[nodiscard]] bool next_round_begun(const session::GameSession& session, std::uint64_t ended_at);

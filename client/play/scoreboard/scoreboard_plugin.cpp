@@ -7,6 +7,7 @@
 #include "client/play/scoreboard/scoreboard_internal.hpp"
 #include "client/play/states.hpp"
 #include "protocol/texts.hpp"
+#include "session/receive.hpp"
 
 namespace vornhall::play::scoreboard {
 
@@ -51,10 +52,31 @@ MatchOutcome outcome_of(const protocol::MatchResult& result) {
     if (result.shuffle) {
         outcome.shuffle = shuffle_table_of(*result.shuffle);
     }
-    outcome.ended_at = result.match_id;
+    outcome.match_id = result.match_id;
     outcome.length = result.length;
     outcome.winner = result.winner;
     return outcome;
+}
+
+ResultKey result_key(const MatchOutcome& outcome) {
+    return ResultKey{outcome.match_id,
+                     outcome.shuffle ? std::optional<std::uint8_t>(outcome.shuffle->round)
+                                     : std::nullopt};
+}
+
+std::uint64_t result_tick(const session::GameSession& session, net::Clock::time_point now) {
+    std::uint64_t tick = 0;
+    if (!session.match.snapshots.empty()) {
+        tick = session.match.snapshots.back().tick;
+    }
+    // NOTE: the result is sent once the match is over, and snapshots sent before it may
+    // still be under way: the server's tick now, as estimated, keeps them from counting as
+    // the next round.
+    if (const auto [is_synced, estimate] = session::server_tick_now(session, now);
+        is_synced && estimate > static_cast<double>(tick)) {
+        tick = static_cast<std::uint64_t>(estimate);
+    }
+    return tick;
 }
 
 ShuffleTable shuffle_table_of(const protocol::ShuffleProgress& progress) {
@@ -110,6 +132,9 @@ void take_final_score(MessageReader<online::ServerEvent> events, NonSend<online:
                     break;
                 }
                 MatchOutcome outcome = outcome_of(over->result);
+                if (net->session) {
+                    outcome.ended_at = result_tick(*net->session, net->clocks.monotonic());
+                }
                 if (outcome.shuffle) {
                     standing->table = outcome.shuffle;
                     standing->since = net->clocks.monotonic();

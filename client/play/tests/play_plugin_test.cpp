@@ -150,7 +150,7 @@ TEST(PlayPlugin, BrokenVisualsAreLoggedOnceAndLookPlain) {
     const content::visuals::Visuals plain =
         load_visuals(R"((walk_pace: {"shaman.mdx": 9.0}))", pack);
     EXPECT_EQ(plain, content::visuals::Visuals{});
-    EXPECT_EQ(log.count("warning play: the spell visuals are invalid; spells will look plain: "
+    EXPECT_EQ(log.count("error play: the spell visuals are invalid; spells will look plain: "
                         "invalid shaman.mdx's walk pace: must be 0.25 to 4\n"),
               1);
 

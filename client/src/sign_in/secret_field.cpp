@@ -245,6 +245,9 @@ KeyOutcome apply_secret_key(Secret& secret, Field field, const input::KeyboardIn
     if (key.state != input::ButtonState::Pressed) {
         return KeyOutcome::Ignored;
     }
+    if (key.logical_key.named == NamedKey::Paste) {
+        return KeyOutcome::PasteRequested;
+    }
     // NOTE: Control with Alt is how many layouts report AltGr, which types characters.
     const bool shortcut = modifiers.command && !modifiers.alt;
     if (shortcut) {

@@ -32,6 +32,18 @@ TEST(BuiltinRules, ReadsWithTheMatchValues) {
     EXPECT_EQ(auras, (std::vector<std::string>{"recently_bandaged", "hustle", "well_fed_common",
                                                "well_fed_uncommon", "well_fed_rare",
                                                "well_fed_epic", "well_fed_legendary"}));
+    // The Well Fed templates carry nothing of their own: each fish's copy gets its stats.
+    for (const AuraDef& aura : rules->utility_auras) {
+        if (!aura.id.starts_with("well_fed_")) {
+            continue;
+        }
+        SCOPED_TRACE(aura.id);
+        EXPECT_EQ(aura.name, "Well Fed");
+        EXPECT_EQ(aura.duration, 1800.0f);
+        EXPECT_FALSE(aura.harmful);
+        EXPECT_TRUE(aura.modifiers.empty());
+        EXPECT_EQ(aura.description, "Ate a fish.");
+    }
 
     EXPECT_EQ(rules->preparation, 40.0f);
     EXPECT_EQ(rules->all_ready, 5.0f);

@@ -487,6 +487,8 @@ TEST(BuiltinVisuals, ShowTheTellingAuraLooks) {
 
     EXPECT_EQ(visuals::find_talent_text(v, "death_knight.blood.dancing_rune_weapon"),
               icon("inv_sword_07"));
+    EXPECT_EQ(visuals::find_talent_text(v, "druid.restoration.omen_of_clarity"),
+              icon("spell_nature_crystalball"));
 }
 
 TEST(BuiltinVisuals, ShowTheTellingTrapAndAreaLooks) {

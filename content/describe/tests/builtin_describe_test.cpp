@@ -105,6 +105,21 @@ TEST(BuiltinSpells, EverySpellDescribesWithoutAnUnfilledSlot) {
     }
 }
 
+TEST(BuiltinSpells, NoSpellReadsANoughtWhereItsNumberBelongs) {
+    const Pack& pack = builtin_pack();
+    for (std::size_t id = 0; id < pack.spells.size(); ++id) {
+        const std::string text = describe_spell_by_id(pack, static_cast<SpellId>(id))->text;
+        for (const std::string_view nought : {"for 0 sec", " 0 damage", " 0 mana", "dealing 0 "}) {
+            EXPECT_EQ(text.find(nought), std::string::npos) << pack.spells[id].id << ": " << text;
+        }
+    }
+    const std::optional<SpellId> burn = find_spell_id(pack, "priest.mana_burn");
+    ASSERT_TRUE(burn);
+    EXPECT_NE(describe_spell_by_id(pack, *burn)->text.find(
+                  "Burns up to 600 mana from the target, dealing 0.5 damage for each point burned."),
+              std::string::npos);
+}
+
 /// The tooltip of a spell as the reviewed file keeps it.
 std::string tooltip_block(const Pack& pack, std::string_view name) {
     const std::optional<SpellId> id = find_spell_id(pack, name);

@@ -137,6 +137,8 @@ TEST(EffectDescriptions, WrapsConditionsExceptionsAndChances) {
         {unless(effect_of(ce::Interrupt{30, std::nullopt}), behind),
          "Interrupts spellcasting and locks the target out of that school for 1 sec, but not "
          "from behind."},
+        // A silence's interrupt locks nothing out, and says so by saying nothing of it.
+        {effect_of(ce::Interrupt{0, std::nullopt}), "Interrupts spellcasting."},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(told(p, {c.effect}, School::Frost), c.text);
@@ -176,7 +178,7 @@ TEST(EffectDescriptions, EachKindReadsAsItsSentence) {
          "Your Slow and Stun on every target last 3 sec longer."},
         {{effect_of(ce::BurnMana{600.0f, 1.5f}), effect_of(ce::Backlash{300.0f}),
           effect_of(ce::Leech{0.5f})},
-         "Burns up to 600 mana from the target, dealing 2 damage for each point burned. If it "
+         "Burns up to 600 mana from the target, dealing 1.5 damage for each point burned. If it "
          "hurts the target and the target survives, you take 300 damage. Heals you for 50% of "
          "the damage it deals the target."},
         {{effect_of(ce::Unload{20.0f, std::nullopt}), effect_of(ce::Unload{20.0f, 2.0f})},

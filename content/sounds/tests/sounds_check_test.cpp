@@ -129,6 +129,48 @@ TEST(SoundsCheck, AGoodRecordIsRebuiltUnderThePacksIds) {
     EXPECT_TRUE(r.form_swings.size() == 1 && r.pet_swings.size() == 1);
 }
 
+TEST(SoundsCheck, EntriesOfLeftOutClassesAreDroppedUncheckedWhereTheStepSkipsThem) {
+    Pack without_warriors = make_pack();
+    without_warriors.left_out_kits = {"warrior", "paladin"};
+    Sounds s = good_sounds();
+    // Entries of a left-out class that would fail any check: none is looked at.
+    s.classes.insert_or_assign("paladin", ClassSounds{"", "", std::nullopt});
+    s.strikes.insert_or_assign("paladin.nothing", std::string(""));
+    s.pulses.insert_or_assign("paladin.nothing", "");
+    s.pets.insert_or_assign("paladin.nothing", "");
+    s.goes_off.insert_or_assign("paladin.nothing", "");
+    s.goes_off_files.insert_or_assign("paladin.nothing", FileSound{"", nan});
+    s.areas.insert_or_assign("paladin.nothing", FileSound{"", nan});
+    s.passages.insert_or_assign("warrior.patch", FileSound{"step.ogg", 1.0f});
+    s.wow_spells.insert_or_assign("paladin.nothing", 0u);
+    s.wow_auras.insert_or_assign("paladin.nothing", 0u);
+    s.wow_swings.insert_or_assign("paladin.nothing", FormSwing{0, 0});
+    std::expected<ResolvedSounds, ContentError> resolved =
+        check_sounds(std::move(s), without_warriors);
+    ASSERT_TRUE(resolved.has_value()) << fmt_content_error(resolved.error());
+    const ResolvedSounds& r = *resolved;
+    EXPECT_FALSE(r.classes.contains(fixture::warrior)) << "the warrior's entries leave no trace";
+    EXPECT_TRUE(r.classes.contains(fixture::mage));
+    EXPECT_TRUE(r.strikes.empty());
+    EXPECT_TRUE(r.pulses.empty());
+    EXPECT_TRUE(r.goes_off.empty());
+    EXPECT_TRUE(r.goes_off_files.contains(fixture::frostbolt));
+    EXPECT_TRUE(r.areas.empty());
+    EXPECT_TRUE(r.wow_spells.empty());
+    EXPECT_TRUE(r.wow_auras.empty());
+    EXPECT_EQ(r.pets.size(), 1u) << "the hunter's stay";
+    EXPECT_EQ(r.form_swings.size(), 1u);
+
+    // Where a step does not skip, a left-out class's key is checked as any other.
+    Sounds callouts = good_sounds();
+    callouts.callouts.insert_or_assign("paladin.call", CalloutSound{"", 1.0f, 1.0f});
+    const std::expected<ResolvedSounds, ContentError> refused =
+        check_sounds(std::move(callouts), without_warriors);
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_NE(fmt_content_error(refused.error()).find("an empty name"), std::string::npos)
+        << fmt_content_error(refused.error());
+}
+
 TEST(SoundsCheck, AnEmptyRecordPassesEmpty) {
     EXPECT_EQ(check_sounds(Sounds{}, pack()).value(), ResolvedSounds{});
 }

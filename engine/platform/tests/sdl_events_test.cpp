@@ -133,6 +133,7 @@ TEST(SdlInput, KeyTablesMapEdgesOfEachRange) {
         EXPECT_EQ(key_code_from_sdl(c.scancode), c.code) << SDL_GetScancodeName(c.scancode);
     }
     EXPECT_EQ(logical_key_from_sdl(SDLK_F13), input::named_key(NamedKey::F13));
+    EXPECT_EQ(logical_key_from_sdl(SDLK_PASTE), input::named_key(NamedKey::Paste));
     EXPECT_EQ(logical_key_from_sdl(0xE9), input::character_key("\xC3\xA9"));  // é
     EXPECT_EQ(logical_key_from_sdl(SDLK_VOLUMEUP), input::named_key(NamedKey::Unidentified));
 }

@@ -235,11 +235,19 @@ TEST(RonReader, ChecksTupleAndArrayLengths) {
     EXPECT_EQ(error_of(parse<Mixed>(R"(("a"))")), "1:1: invalid length 1, expected a tuple of size 3");
 }
 
-TEST(RonReader, ReadsMapsAndRefusesRepeatedKeys) {
+TEST(RonReader, ReadsMapsWhereARepeatedKeyKeepsItsLaterEntry) {
     using Map = std::map<std::string, int>;
     EXPECT_EQ(parse<Map>("{}").value(), Map{});
     EXPECT_EQ(parse<Map>(R"({"a": 1, "b": 2,})").value(), (Map{{"a", 1}, {"b", 2}}));
-    EXPECT_EQ(error_of(parse<Map>(R"({"a": 1, "a": 2})")), "1:10: duplicate map key");
+    EXPECT_EQ(parse<Map>(R"({"a": 1, "a": 2})").value(), (Map{{"a", 2}}));
+    EXPECT_EQ(parse<Map>(R"({"b": 1, "a": 5, "b": 3, "b": 4,})").value(),
+              (Map{{"a", 5}, {"b", 4}}));
+    using Nested = std::map<std::string, std::map<std::string, int>>;
+    EXPECT_EQ(parse<Nested>(R"({"x": {"a": 1, "b": 2}, "x": {"c": 3}})").value(),
+              (Nested{{"x", {{"c", 3}}}}))
+        << "a later entry replaces the whole earlier value, it does not merge into it";
+    EXPECT_EQ(error_of(parse<Map>(R"({"a": 1, "a": x})")), "1:15: expected a number, found `x`")
+        << "the repeated entry's value is still read by the rules";
     EXPECT_EQ(error_of(parse<Map>(R"({"a" 1})")), "1:6: expected `:`, found `1`");
 }
 

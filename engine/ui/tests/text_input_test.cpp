@@ -131,6 +131,33 @@ TEST_F(UiTextInput, ShowsThePreeditUntilItIsCommitted) {
     EXPECT_EQ(state().preedit, "");
 }
 
+TEST_F(UiTextInput, TheCaretTakesItsComposingColourWhileAPreeditIsShown) {
+    world().init_resource<render::RenderWorld>();
+    const Color caret{0.1f, 0.9f, 0.2f, 1.0f};
+    const Color composing{0.8f, 0.1f, 0.7f, 1.0f};
+    world().get_mut<TextInput>(field)->caret_color = caret;
+    world().get_mut<TextInput>(field)->composing_caret_color = composing;
+    const auto carets = [&](const Color& wanted) {
+        int count = 0;
+        for (const render::UiQuad& quad : world().resource<render::RenderWorld>().ui.quads) {
+            count += quad.params.x == static_cast<float>(render::UiQuadKind::Box) &&
+                     quad.color == to_linear(wanted);
+        }
+        return count;
+    };
+    type("a");
+    frame();
+    EXPECT_EQ(carets(caret), 1);
+    EXPECT_EQ(carets(composing), 0);
+    send(input::ImeEvent{input::ImeKind::Preedit, "ni", 2, 2});
+    frame();
+    EXPECT_EQ(carets(caret), 0);
+    EXPECT_EQ(carets(composing), 1);
+    send(input::ImeEvent{input::ImeKind::Commit, "\u4f60"});
+    frame();
+    EXPECT_EQ(carets(caret), 1);
+}
+
 TEST_F(UiTextInput, ScrollsToKeepTheCaretInView) {
     world().get_mut<TextInput>(field)->max_chars = 0;
     type("WWWWWWWWWWWWWWWWWWWW");

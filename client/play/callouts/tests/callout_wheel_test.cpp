@@ -99,9 +99,23 @@ TEST_F(Wheeling, LettingGoSendsTheHoveredChoice) {
 }
 
 TEST_F(Wheeling, TheDeadZoneAndCancelsSendNothingAndSpendNoToken) {
+    const auto is_shown = [&](std::string_view wanted) {
+        for (const ui::Text& text : w.world().query<const ui::Text&>()) {
+            if (text.value == wanted) {
+                return true;
+            }
+        }
+        return false;
+    };
     open_over({-6.0f, 0.0f, 2.0f});
     hover({0.0f, -49.0f});
     EXPECT_EQ(wheel().hovered, std::nullopt);
+    w.frame();
+    EXPECT_TRUE(is_shown("Let go here to cancel")) << "the hub says what letting go does";
+    hover({0.0f, -100.0f});
+    w.frame();
+    EXPECT_FALSE(is_shown("Let go here to cancel")) << "over a choice the hub names it";
+    hover({0.0f, -49.0f});
     w.up(K::KeyG);
     w.frame();
     EXPECT_TRUE(sent().empty());

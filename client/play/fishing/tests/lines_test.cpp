@@ -366,7 +366,7 @@ TEST_F(AnglersLine, LeavingTheWorldTakesEveryLineAway) {
     EXPECT_TRUE(f.res<Lines>().units.empty()) << "a new stay starts with no lines";
 }
 
-TEST_F(AnglersLine, WithoutTackleNothingIsShownAndAUnitWithoutAnEntityShowsNothing) {
+TEST_F(AnglersLine, WithoutTackleNothingIsShown) {
     f.world().remove_resource<Tackle>();
     f.step(step::Landed{241, 2100});
     EXPECT_FALSE(line_of(me));
@@ -374,12 +374,24 @@ TEST_F(AnglersLine, WithoutTackleNothingIsShownAndAUnitWithoutAnEntityShowsNothi
     f.world().insert_resource(Tackle{});
     f.step(step::Landed{241, 2100});
     EXPECT_TRUE(line_of(me));
+}
 
+TEST_F(AnglersLine, AnAnglerWithoutAnEntityThrowsFromTheLandingPoint) {
     constexpr std::uint16_t stranger = 40;
     f.step(step::Landed{241, 2100}, stranger);
-    EXPECT_FALSE(line_of(stranger));
+    ASSERT_TRUE(line_of(stranger)) << "its line is shown all the same";
+    const LineEntities line = *line_of(stranger);
+    const glm::vec3 target = bobber_of(stranger).target;
+    ASSERT_TRUE(bobber_of(stranger).flight.has_value());
+    EXPECT_EQ(bobber_of(stranger).flight->from, target) << "thrown from where it lands";
+    EXPECT_EQ(f.world().get<wc3::AttachedTo>(line.hand), nullptr);
+    EXPECT_EQ(placed(line.hand).translation, target) << "the hand is put at the target";
+    f.frame();
+    f.frame();
+    EXPECT_EQ(f.world().get<transform::Visibility>(line.line)->mode, Mode::Hidden)
+        << "a hand on no hero holds no line";
     f.step(step::Caught{"barrens_carp", 1850}, stranger);
-    EXPECT_TRUE(named("caught barrens_carp").empty());
+    EXPECT_FALSE(line_of(stranger));
 }
 
 TEST_F(AnglersLine, TheLineRunsFromTheAttachedHandToTheCap) {

@@ -10,6 +10,7 @@
 #include "engine/input/input_state.hpp"
 #include "engine/ui/picking.hpp"
 
+#include "client/play/bottom_bar.hpp"
 #include "client/play/hotbar/tests/hotbar_fixture.hpp"
 #include "client/play/lobby/lobby_plugin.hpp"
 
@@ -66,6 +67,7 @@ TEST_F(Interaction, AFreshBarOnEveryWorldEntryAndNoneInTheStands) {
     EXPECT_EQ(m.count<DragGhost>(), 1u);
     EXPECT_EQ(m.count<KeyLabel>(), 14u * 9u);
     EXPECT_TRUE(m.is_hidden(*m.world().query<ecs::Entity, ecs::With<InnateBox>>().begin()));
+    EXPECT_EQ(m.count<BottomBar>(), 2u) << "both boxes are bottom bars to keep clear of";
     m.go(AppState::Lobby);
     EXPECT_EQ(m.count<SlotFrame>(), 0u);
     m.go(AppState::Match);

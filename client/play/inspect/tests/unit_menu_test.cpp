@@ -5,6 +5,7 @@
 
 #include "client/play/inspect/unit_menu.hpp"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -227,6 +228,32 @@ TEST_F(UnitMenuInTown, AFriendsMenuFollowsPresencePartyAndLeadership) {
     }
     open_on_friend(99);
     EXPECT_FALSE(s.inspecting().menu.has_value()) << "an id missing from the list opens nothing";
+}
+
+TEST_F(UnitMenuInTown, AFriendsMenuGetsTheStaffActionsOfTheRank) {
+    s.seed_friends({{12, "Kai", std::nullopt}});
+    s.world().insert_resource(StaffRank{StaffRank::Level::Limited});
+    open_on_friend(12);
+    ASSERT_TRUE(s.inspecting().menu.has_value());
+    EXPECT_EQ(s.inspecting().menu->staff_actions.size(), 4u);
+    const Lines lines = s.menu_lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Moderation"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Mute..."), lines.end());
+    EXPECT_EQ(lines.back(), "Cancel");
+    s.inspecting().menu.reset();
+    s.step();
+    s.world().insert_resource(StaffRank{});
+    open_on_friend(12);
+    ASSERT_TRUE(s.inspecting().menu.has_value());
+    EXPECT_TRUE(s.inspecting().menu->staff_actions.empty()) << "no rank, no staff rows";
+}
+
+TEST_F(UnitMenuInTown, AUnitNotPlacedInTheWorldStillGetsItsMenu) {
+    ASSERT_FALSE(s.world().resource<UnitEntities>().units.contains(250));
+    open_on_target(250);
+    EXPECT_EQ(s.menu_lines(), (Lines{"Unit 250", "Inspect", "Cancel"}));
+    ASSERT_TRUE(s.inspecting().menu.has_value());
+    EXPECT_EQ(s.inspecting().menu->unit, std::optional<std::uint16_t>(250));
 }
 
 TEST_F(UnitMenuInTown, AFrameRequestWinsOverAFriendRequestInTheSameFrame) {

@@ -17,7 +17,6 @@
 
 #include "client/play/lobby/between_screen.hpp"
 #include "client/play/lobby/tests/lobby_fixture.hpp"
-#include "client/play/menu/menu_links.hpp"
 #include "client/src/account/tests/support.hpp"
 #include "client/src/sign_in/screen.hpp"
 
@@ -146,15 +145,19 @@ TEST(LinkActions, TheCommunityButtonOpensItsLinkOnAPrimaryClickOnly) {
 }
 
 TEST(LinkActions, TheAccountPageIsTheTrimmedServerAddressAndAccount) {
+    EXPECT_EQ(account_page_link("https://play.example"), "https://play.example/account");
+    EXPECT_EQ(account_page_link("https://play.example//"), "https://play.example/account");
+    EXPECT_EQ(account_page_link("http://127.0.0.1:8080/"), "http://127.0.0.1:8080/account");
+
+    ecs::World world;
     auto browser = std::make_shared<TestBrowser>();
-    client::LaunchOptions options = online::test::NetApp::default_options();
+    world.insert_resource(client::Browser{browser});
+    ASSERT_TRUE(world.run_system_once(open_account_page).has_value());
+    EXPECT_TRUE(browser->opened.empty()) << "no launch options";
+    client::LaunchOptions options;
     options.server = "https://play.example//";
-    test::ScreenClient s(online::test::test_account(), options);
-    s.world().insert_resource(client::Browser{browser});
-    const std::optional<ecs::SystemId<void>> open =
-        s.world().resource<menu::AccountCommands>().open_account_page;
-    ASSERT_TRUE(open.has_value());
-    ASSERT_TRUE(s.world().run_system(*open).has_value());
+    world.insert_resource(options);
+    ASSERT_TRUE(world.run_system_once(open_account_page).has_value());
     EXPECT_EQ(browser->opened, (std::vector<std::string>{"https://play.example/account"}));
 }
 

@@ -11,6 +11,7 @@
 
 #include "client/play/lobby/login_line.hpp"
 #include "client/play/lobby/tests/lobby_fixture.hpp"
+#include "client/play/menu/menu_state.hpp"
 
 namespace vornhall::play {
 namespace {
@@ -195,6 +196,10 @@ TEST_F(Between, OnlyTheLineShowsForTwoSecondsThenSettingsAndSignOut) {
     EXPECT_TRUE(button_shown<BetweenSignOutButton>());
     EXPECT_FALSE(button_shown<ReconnectButton>());
     EXPECT_FALSE(line_controls_shown());
+
+    ASSERT_FALSE(s.world().resource<menu::MenuState>().open);
+    s.click(s.world().get<ecs::Parent>(s.first<BetweenSettingsButton>())->entity);
+    EXPECT_TRUE(s.world().resource<menu::MenuState>().open) << "Settings opens the settings";
 }
 
 TEST_F(Between, TheLoginLineShowsItsControlsUntilTheConnectionFails) {

@@ -90,15 +90,14 @@ TEST(EnterButtons, TheDetailLineCountsThePlayersOfThePlayersQueue) {
         state.at_front = at_front;
         return QueueState{state};
     };
-    QueueSizes sizes;
-    sizes.waiting[1] = {3, 3};
-    sizes.waiting[2] = {0, 9};
-    sizes.waiting[0] = {0, 0};
+    // NOTE: the server's counts sit at 2 × bracket (unrated) and 2 × bracket + 1 (rated).
+    Social sizes;
+    sizes.queue_counts = {0, 0, 3, 3, 0, 9, 7, 0};
     struct Case {
         const char* what;
         QueueState queue;
         Joining joining;
-        const QueueSizes* sizes;
+        const Social* sizes;
         std::string line;
     };
     const Case cases[] = {
@@ -125,6 +124,16 @@ TEST(EnterButtons, TheDetailLineCountsThePlayersOfThePlayersQueue) {
          {},
          nullptr,
          "1 of 4 players"},
+        {"the rated count is not the unrated one",
+         queued(Bracket::SoloShuffle, true, 60s),
+         {},
+         &sizes,
+         "1 of 4 players"},
+        {"the unrated count is not the rated one",
+         queued(Bracket::SoloShuffle, false, 60s),
+         {},
+         &sizes,
+         "7 players"},
         {"back at the front, no rated hint",
          queued(Bracket::TwoVsTwo, true, 1s, true),
          {},
@@ -214,12 +223,22 @@ TEST(EnterButtons, TheTopBarFollowsTheRosterThePartyAndTheQueue) {
     EXPECT_EQ(refusal(), "Your party's leader queues for you.");
 
     queue_state::Queued queued;
+    queued.bracket = Bracket::TwoVsTwo;
     queued.since = s.app.now();
     world.resource<QueueState>() = QueueState{queued};
     s.frames(1);
     EXPECT_EQ(refusal(), std::nullopt) << "once queued, the button can leave the queue";
     EXPECT_EQ(world.get<ui::Text>(label)->value, "Leave Queue");
     EXPECT_EQ(world.get<ui::Text>(s.first<QueueDetail>())->value, "1 of 4 players");
+
+    // The server's population counts: three waiting in the unrated 2v2 queue.
+    protocol::server::Population counts;
+    counts.online = 12;
+    counts.queued[static_cast<std::size_t>(Bracket::TwoVsTwo) * 2] = 3;
+    counts.queued[static_cast<std::size_t>(Bracket::TwoVsTwo) * 2 + 1] = 8;
+    online::test::send_server(*s.ends, counts, s.app.now());
+    s.frames(2);
+    EXPECT_EQ(world.get<ui::Text>(s.first<QueueDetail>())->value, "3 of 4 players");
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 #include <array>
 #include <cstdlib>
 #include <memory>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -15,7 +18,26 @@
 #include "engine/ui/decoration.hpp"
 #include "engine/ui/style.hpp"
 
+#include "client/play/download_page.hpp"
+#include "client/play/lobby/barks.hpp"
+#include "client/play/lobby/battlemaster.hpp"
+#include "client/play/lobby/duel.hpp"
+#include "client/play/lobby/import.hpp"
+#include "client/play/lobby/leaderboard.hpp"
+#include "client/play/lobby/menu_scene.hpp"
+#include "client/play/lobby/micro_menu.hpp"
+#include "client/play/lobby/npcs/npcs.hpp"
+#include "client/play/lobby/patch_notes.hpp"
+#include "client/play/lobby/practice.hpp"
+#include "client/play/lobby/sheet/sheet.hpp"
+#include "client/play/lobby/social/social.hpp"
+#include "client/play/lobby/spectate.hpp"
+#include "client/play/lobby/spellbook/spellbook.hpp"
+#include "client/play/lobby/support.hpp"
+#include "client/play/lobby/sync/sync_plugin.hpp"
+#include "client/play/lobby/talents/talents.hpp"
 #include "client/play/lobby/tests/lobby_fixture.hpp"
+#include "client/play/lobby/utilities/utilities.hpp"
 #include "client/src/account/tests/support.hpp"
 #include "client/src/config_files.hpp"
 
@@ -23,6 +45,26 @@ namespace vornhall::play {
 namespace {
 
 using protocol::Bracket;
+
+TEST(LobbyPluginParts, AddsEachOfItsTwentyOneSubPluginsItself) {
+    ecs::App app;
+    app.add_plugins(ecs::MinimalPlugins{});
+    add_app_states(app);
+    app.add_plugins(LobbyPlugin{});
+    const auto added = [&]<class... P>() {
+        return std::vector<std::pair<std::string_view, bool>>{
+            {ecs::short_type_name<P>(), app.is_plugin_added<P>()}...};
+    };
+    const std::vector<std::pair<std::string_view, bool>> found = added.template operator()<
+        BattlemasterPlugin, RosterPlugin, lobby_scene::ScenePlugin, SpellbookPlugin,
+        TalentsPlugin, SheetPlugin, QueuePlugin, DuelPlugin, practice::PracticePlugin,
+        leaderboard::LeaderboardPlugin, PatchNotesPlugin, SyncPlugin, SocialPlugin, NpcsPlugin,
+        DownloadPlugin, spectate::SpectatePlugin, UtilitiesPlugin, SupportPlugin, BarksPlugin,
+        ImportPlugin, MicroMenuPlugin>();
+    for (const auto& [name, is_added] : found) {
+        EXPECT_TRUE(is_added) << name;
+    }
+}
 
 TEST(BracketFile, ReadsOnlyAnExactKeyAndFallsBackTo2v2) {
     account::testing::ConfigFolder config;

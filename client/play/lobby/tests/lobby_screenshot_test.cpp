@@ -17,6 +17,7 @@
 #include "client/play/lobby/lobby_screen.hpp"
 #include "client/play/lobby/roster/roster.hpp"
 #include "client/play/lobby/roster/tests/roster_fixture.hpp"
+#include "client/play/lobby/social/social.hpp"
 #include "client/play/lobby/talents/talents.hpp"
 #include "client/play/scoreboard/links.hpp"
 #include "client/play/lobby/tests/drawn_screen.hpp"
@@ -62,9 +63,9 @@ TEST_F(LobbyScreenshot, TheLobbyScreenOverTheTownMatchesTheReference) {
     world.insert_resource(
         OwnTitles{{OwnTitle{"duelist", "Duelist", {163, 53, 238}}}, "duelist", std::nullopt, {}});
     world.insert_resource(scoreboard::ClassColors{drawn_class_colour});
-    QueueSizes sizes;
-    sizes.waiting[1][1] = 3;
-    world.insert_resource(sizes);
+    // Three in the rated 2v2 queue the player waits in, ten in all queues.
+    world.resource<Social>().online = 57;
+    world.resource<Social>().queue_counts = {0, 0, 0, 3, 0, 0, 7, 0};
     queue_state::Queued queued;
     queued.bracket = protocol::Bracket::TwoVsTwo;
     queued.rated = true;

@@ -123,29 +123,5 @@ TEST_F(SupportChatterTest, OnlyABarklessSupportNpcSpeaksAndTheLineWaitsForOne) {
     EXPECT_EQ(said()[0].second, dog);
 }
 
-/// Writes down the links it is asked to open.
-class KeptLinks final : public client::LinkOpener {
-public:
-    void open(std::string_view url) override { opened.emplace_back(url); }
-    std::vector<std::string> opened;
-};
-
-TEST(AccountPage, IsTheServerAddressWithoutTrailingSlashes) {
-    EXPECT_EQ(account_page("https://play.example"), "https://play.example/account");
-    EXPECT_EQ(account_page("https://play.example//"), "https://play.example/account");
-    EXPECT_EQ(account_page("http://127.0.0.1:8080/"), "http://127.0.0.1:8080/account");
-
-    ecs::World world;
-    const auto links = std::make_shared<KeptLinks>();
-    world.insert_resource(client::Browser{links});
-    ASSERT_TRUE(world.run_system_once(open_account_page).has_value());
-    EXPECT_TRUE(links->opened.empty()) << "no launch options";
-    client::LaunchOptions options;
-    options.server = "https://play.example//";
-    world.insert_resource(options);
-    ASSERT_TRUE(world.run_system_once(open_account_page).has_value());
-    EXPECT_EQ(links->opened, (std::vector<std::string>{"https://play.example/account"}));
-}
-
 }  // namespace
 }  // namespace vornhall::play

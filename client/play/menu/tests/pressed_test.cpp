@@ -4,7 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/tests/support/environment.hpp"
+#include "engine/tests/support/temp_dir.hpp"
+
 #include "client/play/menu/tests/menu_fixture.hpp"
+#include "client/src/account/session.hpp"
+#include "client/src/launch_options.hpp"
+#include "client/src/open_url.hpp"
+#include "client/src/sign_in/screen.hpp"
 
 namespace vornhall::play::menu {
 namespace {
@@ -234,24 +241,28 @@ TEST(PressedLeaving, LeaveMatchAndExitGameWaitForARunningSoloShuffle) {
     }
 }
 
-/// Counts the account one-shots run.
-struct AccountRuns {
-    int sign_out = 0;
-    int save_guest = 0;
-    int account_page = 0;
+/// Writes down the links it is asked to open.
+class KeptLinks final : public client::LinkOpener {
+public:
+    void open(std::string_view url) override { opened.emplace_back(url); }
+    std::vector<std::string> opened;
 };
 
-TEST(PressedAccount, AccountCommandsRunTheirOneShotsAndCloseOrKeepTheMenu) {
+TEST(PressedAccount, TheAccountItemsRunTheLobbysActionsAndCloseOrKeepTheMenu) {
+    ::vornhall::test::ScopedEnvironment environment{"APPDATA", "XDG_CONFIG_HOME", "HOME"};
+    ::vornhall::test::TempDir config;
+    unsetenv("APPDATA");
+    setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
     MenuApp m;
-    m.world().init_resource<AccountRuns>();
-    AccountCommands commands;
-    commands.sign_out =
-        m.app.register_system([](ResMut<AccountRuns> runs) { ++runs->sign_out; });
-    commands.save_guest =
-        m.app.register_system([](ResMut<AccountRuns> runs) { ++runs->save_guest; });
-    commands.open_account_page =
-        m.app.register_system([](ResMut<AccountRuns> runs) { ++runs->account_page; });
-    m.world().insert_resource(commands);
+    const auto links = std::make_shared<KeptLinks>();
+    m.world().insert_resource(client::Browser{links});
+    client::LaunchOptions options;
+    options.server = "https://play.example/";
+    m.world().insert_resource(options);
+    account::Session guest;
+    guest.token = "token";
+    guest.account.display_name = "Guest 1";
+    m.world().insert_resource(guest);
     m.go(AppState::Town);
     const auto run = [&](MenuAction action) {
         m.state().open = true;
@@ -260,28 +271,25 @@ TEST(PressedAccount, AccountCommandsRunTheirOneShotsAndCloseOrKeepTheMenu) {
         return m.res<MenuState>().open;
     };
     EXPECT_TRUE(run(AccountPage{})) << "Account Settings keeps the menu open";
-    EXPECT_EQ(m.res<AccountRuns>().account_page, 1);
+    EXPECT_EQ(links->opened, (std::vector<std::string>{"https://play.example/account"}));
     EXPECT_FALSE(run(SaveProgress{}));
-    EXPECT_EQ(m.res<AccountRuns>().save_guest, 1);
+    EXPECT_TRUE(m.world().has_resource<sign_in::SaveGuest>());
+    m.frame();
+    EXPECT_EQ(m.res<State<AppState>>().get(), AppState::SignIn);
+    EXPECT_TRUE(m.world().has_resource<account::Session>()) << "saving keeps the session";
+
+    m.go(AppState::Town);
     EXPECT_FALSE(run(SignOut{}));
-    EXPECT_EQ(m.res<AccountRuns>().sign_out, 1);
+    EXPECT_FALSE(m.world().has_resource<account::Session>());
+    m.frame();
+    EXPECT_EQ(m.res<State<AppState>>().get(), AppState::SignIn);
+    m.go(AppState::Town);
 
     // Watch Last Match: only closes while nothing watches; sets the request when it can.
     EXPECT_FALSE(run(WatchLastMatch{}));
     m.world().insert_resource(replay::WatchRequested{});
     EXPECT_FALSE(run(WatchLastMatch{}));
     EXPECT_TRUE(m.res<replay::WatchRequested>().is_requested);
-}
-
-TEST(PressedAccount, WithoutTheLobbysCommandsTheMenuClosesAndSaysSo) {
-    LogCapture log;
-    MenuApp m;
-    m.go(AppState::Town);
-    m.state().open = true;
-    m.press({SignOut{}});
-    m.frame();
-    EXPECT_FALSE(m.res<MenuState>().open);
-    EXPECT_EQ(log.count("signing out is not available yet"), 1);
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 // encoder writes an MP4, and the file is read back with the ffmpeg tools (when installed):
 // its first picture is not black and the HUD's corner shows or hides with the choice. The
 // progress panel in the window is compared with a reference picture, and kept as
-// "export_progress_screen.png" in the working folder for a look.
+// "export_progress_screen.png" in the working folder for a look; without a "Videos" folder
+// the panel names the cache folder the video goes in ("export_progress_cache_screen.png").
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <optional>
@@ -171,16 +173,25 @@ std::optional<fs::path> save_video(render::Renderer& renderer, bool hud, bool sc
     return kept;
 }
 
-TEST(ExportDisplay, AShortReplayBecomesAnMp4WithItsHudAsChosen) {
-    VORNHALL_REQUIRE_DISPLAY();
-    std::string why;
-    std::optional<platform::Window> window =
-        vornhall::test::open_hidden_gl_window(&why, "export test");
-    ASSERT_TRUE(window.has_value()) << why;
-    std::expected<render::Renderer, std::string> renderer =
-        render::Renderer::create(render::ShaderStore::with_builtin_shaders());
-    ASSERT_TRUE(renderer.has_value()) << renderer.error();
+/// A hidden window with its GL context, and a renderer on it.
+class ExportDisplay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        VORNHALL_REQUIRE_DISPLAY();
+        std::string why;
+        window = vornhall::test::open_hidden_gl_window(&why, "export test");
+        ASSERT_TRUE(window.has_value()) << why;
+        std::expected<render::Renderer, std::string> made =
+            render::Renderer::create(render::ShaderStore::with_builtin_shaders());
+        ASSERT_TRUE(made.has_value()) << made.error();
+        renderer.emplace(std::move(*made));
+    }
 
+    std::optional<platform::Window> window;
+    std::optional<render::Renderer> renderer;
+};
+
+TEST_F(ExportDisplay, AShortReplayBecomesAnMp4WithItsHudAsChosen) {
     ::vornhall::test::TempDir scratch;
     const std::optional<fs::path> shown = save_video(*renderer, true, true, scratch.path());
     const std::optional<fs::path> hidden = save_video(*renderer, false, false, scratch.path());
@@ -208,6 +219,42 @@ TEST(ExportDisplay, AShortReplayBecomesAnMp4WithItsHudAsChosen) {
     EXPECT_LT(corner_without.r, 100);
     EXPECT_GT(far_with.b, 100);
     EXPECT_LT(far_with.r, 100);
+}
+
+TEST_F(ExportDisplay, WithoutAVideosFolderTheProgressPanelNamesTheFolderTheVideoGoesIn) {
+    ExportApp app(0.3, true, video_size, stage);
+    fs::remove_all(app.home.videos());
+    const fs::path cache = app.home.home() / "cache";
+    setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+    const fs::path folder = cache / "vornhall" / "Vornhall";
+    Gpu gpu(*renderer);
+    app.save();
+    ASSERT_NE(app.exporting(), nullptr);
+    std::vector<std::string> texts;
+    for (const ui::Text& text : app.world().query<const ui::Text&>()) {
+        texts.push_back(text.value);
+    }
+    const std::string hint = fmt::format("It goes in {}.", folder.string());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), hint), texts.end()) << hint;
+    EXPECT_EQ(std::find(texts.begin(), texts.end(),
+                        std::string("It goes in your Videos folder, under Vornhall.")),
+              texts.end());
+    EXPECT_TRUE(fs::is_directory(folder)) << "the folder named is the one made";
+    for (int i = 0; i < 200 && app.exporting() != nullptr && app.exporting()->issued < 1; ++i) {
+        app.ui.step();
+        gpu.draw(app.world());
+    }
+    std::expected<render::Image, std::string> shown =
+        renderer->read_target(app.world().resource<render::RenderWorld>(), render::WindowTarget{});
+    ASSERT_TRUE(shown.has_value()) << shown.error();
+    EXPECT_TRUE(render::write_png("export_progress_cache_screen.png", *shown).has_value());
+    (void)app.world().run_system(app.world().register_system_cached(stop_export));
+    for (int i = 0; i < 2000 && app.exporting() != nullptr; ++i) {
+        app.ui.step();
+        gpu.draw(app.world());
+        app.let_writer_work();
+    }
+    EXPECT_EQ(app.exporting(), nullptr);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "client/play/replay/tests/export_fixture.hpp"
@@ -155,6 +156,11 @@ TEST(ExportStart, TheVideosFolderIsTheHomesVideosElseTheCacheFolderElseNone) {
         EXPECT_EQ(videos_folder(), c.expected);
         if (c.expected) {
             EXPECT_EQ(videos_path("a.mp4"), *c.expected / "Vornhall" / "a.mp4");
+            const fs::path folder = *c.expected / "Vornhall";
+            EXPECT_EQ(videos_hint(folder),
+                      c.expected->filename() == "Videos"
+                          ? std::string("It goes in your Videos folder, under Vornhall.")
+                          : fmt::format("It goes in {}.", folder.string()));
         } else {
             EXPECT_EQ(videos_path("a.mp4"), std::nullopt);
         }

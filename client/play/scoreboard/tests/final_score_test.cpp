@@ -39,7 +39,7 @@ TEST_F(FinalScoreFlow, EventsOfOneFrameApplyInArrivalOrder) {
     s.send(final_score(result_of({totals(1, 10), totals(2, 20)}, 1, 200)));
     s.frame();
     ASSERT_TRUE(held().outcome.has_value()) << "a world entry then a final score: the score";
-    EXPECT_EQ(held().outcome->ended_at, 200u);
+    EXPECT_EQ(held().outcome->match_id, 200u);
     EXPECT_EQ(held().outcome->winner, std::optional<std::uint8_t>(1));
     ASSERT_EQ(held().outcome->heroes.size(), 2u);
     EXPECT_EQ(held().outcome->heroes[1], (HeroTotals{2, 20, 0, 0, 0, 0, 0}));
@@ -59,7 +59,7 @@ TEST_F(FinalScoreFlow, CopiesTheWholeResultFieldByField) {
     EXPECT_EQ(outcome.ratings, (std::vector<RatingChange>{RatingChange{4, 1500, 1512}}));
     EXPECT_EQ(outcome.spectators, (std::vector<std::string>{"A", "B"}));
     EXPECT_EQ(outcome.length, 181u);
-    EXPECT_EQ(outcome.ended_at, 77u);
+    EXPECT_EQ(outcome.match_id, 77u);
     EXPECT_FALSE(outcome.winner.has_value());
     EXPECT_FALSE(outcome.shuffle.has_value());
 }
@@ -96,7 +96,7 @@ TEST_F(FinalScoreFlow, AFinalScoreReplacesAKeptMatch) {
     s.send(final_score(result_of({totals(1, 10)}, 0, 900)));
     s.frame();
     ASSERT_TRUE(held().outcome.has_value());
-    EXPECT_EQ(held().outcome->ended_at, 900u);
+    EXPECT_EQ(held().outcome->match_id, 900u);
     EXPECT_FALSE(held().kept.has_value());
 }
 
@@ -139,6 +139,29 @@ TEST_F(FinalScoreFlow, TheNextRoundClearsALiveResultOnly) {
         app.frame();
         EXPECT_EQ(app.res<FinalScore>().outcome.has_value(), c.stays) << c.what;
     }
+}
+
+TEST_F(FinalScoreFlow, TheEndIsTheSessionsTickNotTheMatchIdAndTheNextRoundClearsIt) {
+    ScoreboardApp app;
+    app.enter_world();
+    app.connect();
+    app.snapshot(7000, MatchPhase{protocol::phase::Over{0, 6990}});
+    protocol::MatchResult round = result_of({totals(1, 10)}, 0, 3);
+    round.shuffle = standing_of(1, 6, {{1, 1, 0, 0}});
+    app.send(final_score(round));
+    app.frame();
+    ASSERT_TRUE(app.res<FinalScore>().outcome.has_value());
+    EXPECT_EQ(app.res<FinalScore>().outcome->match_id, 3u);
+    EXPECT_EQ(app.res<FinalScore>().outcome->ended_at, 7000u)
+        << "the newest snapshot's tick, the clock not being synced";
+
+    app.snapshot(7010, MatchPhase{protocol::phase::Over{0, 6990}});
+    app.frame();
+    EXPECT_TRUE(app.res<FinalScore>().outcome.has_value()) << "still over: the round's score";
+    app.snapshot(7100, MatchPhase{protocol::phase::Preparation{7100}});
+    app.frame();
+    EXPECT_FALSE(app.res<FinalScore>().outcome.has_value()) << "the next round is under way";
+    EXPECT_TRUE(app.res<ShuffleStanding>().table.has_value()) << "the standing stays";
 }
 
 TEST_F(FinalScoreFlow, LeavingTheWorldPutsEveryResourceBack) {

@@ -49,6 +49,31 @@ TEST(HistoryFile, IsNamedBySixteenHexDigitsOfTheKeysHash) {
     EXPECT_NE(history_file_name("Ann@Example.com"), history_file_name("ann@example.com"));
 }
 
+TEST(HistoryFile, IsKeptPerAccountAndNotPerDisplayName) {
+    const auto session = [](std::optional<std::string> email, std::string name,
+                            std::string token) {
+        account::Session made;
+        made.account.email = std::move(email);
+        made.account.display_name = std::move(name);
+        made.token = std::move(token);
+        return made;
+    };
+    const account::Session ann = session("Ann@x", "Ann", "t1");
+    const account::Session ann_again = session("Ann@x", "Ann", "t2");
+    const account::Session guest = session(std::nullopt, "Guest 1", "token-of-the-first");
+    const account::Session guest_back = session(std::nullopt, "Guest 1", "token-of-the-first");
+    const account::Session later_guest = session(std::nullopt, "Guest 1", "token-of-a-later");
+
+    EXPECT_EQ(account_key(ann), "Ann@x") << "an address is the key, byte for byte";
+    EXPECT_EQ(account_key(ann_again), "Ann@x") << "a new sign-in is the same account";
+    EXPECT_EQ(account_key(guest), account_key(guest_back)) << "a guest kept across runs";
+    EXPECT_NE(account_key(guest), account_key(later_guest))
+        << "a later guest of the same name is another account";
+    EXPECT_NE(account_key(guest), "Guest 1");
+    EXPECT_EQ(account_key(guest).find("token"), std::string::npos) << "the token stays secret";
+    EXPECT_TRUE(account_key(guest).starts_with("guest-")) << account_key(guest);
+}
+
 TEST(HistoryFile, MissingOptionalFieldsTakeTheirDefaults) {
     std::expected<Kept, std::string> kept = read_kept_history(history_text(plain_match()));
     ASSERT_TRUE(kept.has_value()) << kept.error();

@@ -124,8 +124,27 @@ TEST_F(KeepingMatches, AResultIsKeptOncePerWorldEntry) {
     s.send(final_score(result));
     s.frame();
     EXPECT_EQ(history().matches.size(), 2u);
-    // NOTE: every round of a Solo Shuffle ends at a tick of its own.
     finish(result_of({totals(1, 10)}, 0, 800));
+    EXPECT_EQ(history().matches.size(), 3u);
+    EXPECT_EQ(file_of("a@x")->size(), 3u);
+}
+
+TEST_F(KeepingMatches, SoloShuffleRoundsOfOneMatchIdAreEachKeptOnce) {
+    sign_in();
+    seat_three_a_side();
+    const auto round = [](std::uint8_t number, std::uint64_t damage) {
+        protocol::MatchResult result = result_of({totals(1, damage)}, 0, 42);
+        result.shuffle = standing_of(number, 6, {{1, number, 0, 0}});
+        return result;
+    };
+    finish(round(1, 10));
+    finish(round(2, 20));
+    ASSERT_EQ(history().matches.size(), 2u) << "the rounds share the match's id";
+    EXPECT_EQ(history().matches[0].heroes.at(0).damage, 20u) << "the newest first";
+    EXPECT_EQ(history().matches[1].heroes.at(0).damage, 10u);
+    finish(round(2, 20));
+    EXPECT_EQ(history().matches.size(), 2u) << "a round delivered again is the same round";
+    finish(round(3, 30));
     EXPECT_EQ(history().matches.size(), 3u);
     EXPECT_EQ(file_of("a@x")->size(), 3u);
 }

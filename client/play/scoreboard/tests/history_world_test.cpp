@@ -33,12 +33,12 @@ struct ClientRun : online::test::ScriptedClient {
         : ScriptedClient(short_arena(), [kept](ecs::App&) {
               if (kept) {
                   EXPECT_TRUE(client::write_config_file(
-                      history_file_name(online::test::test_account().account.display_name),
+                      history_file_name(account_key(online::test::test_account())),
                       *kept));
               }
           }) {}
 
-    const std::string key = online::test::test_account().account.display_name;
+    const std::string key = account_key(online::test::test_account());
 };
 
 TEST(HistoryInTheClient, AFinishedMatchIsInTheFileAndInRecentMatchesAfterARestart) {

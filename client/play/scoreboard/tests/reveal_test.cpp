@@ -108,6 +108,30 @@ TEST_F(RevealApp, TheSameOutcomeAgainLeavesTheBannerWhileAnotherTeamsWinRewrites
     EXPECT_EQ(banner_text(), "VICTORY");
 }
 
+TEST_F(RevealApp, EachSoloShuffleRoundOfOneMatchIdRestartsTheReveal) {
+    s.seat(1, {hero(1, 0, "Ana"), hero(2, 1, "Bo")});
+    const auto round = [](std::uint8_t number) {
+        protocol::MatchResult result = result_of({totals(1, 10)}, 0, 42);
+        result.shuffle = standing_of(number, 6, {{1, number, 0, 0}});
+        return result;
+    };
+    s.send(final_score(round(1)));
+    s.frame();
+    ASSERT_TRUE(s.res<Reveal>().run.has_value());
+    EXPECT_EQ(s.res<Reveal>().run->key, (ResultKey{42, 1}));
+    s.frame(500);
+    ASSERT_GT(s.res<Reveal>().elapsed, 0.0f);
+
+    s.send(final_score(round(1)));
+    s.frame();
+    EXPECT_GT(s.res<Reveal>().elapsed, 0.0f) << "the same round again runs on";
+
+    s.send(final_score(round(2)));
+    s.frame();
+    EXPECT_EQ(s.res<Reveal>().run->key, (ResultKey{42, 2}));
+    EXPECT_EQ(s.res<Reveal>().elapsed, 0.0f) << "the next round's score starts from the start";
+}
+
 TEST_F(RevealApp, BannerWindowAndDimFollowTheTimeline) {
     s.seat(1, {hero(1, 0, "Ana"), hero(2, 1, "Bo")});
     const ecs::Entity banner = s.first<Banner>();

@@ -284,6 +284,25 @@ TEST_F(SecretKeys, PasteInsertsTheFirstLineOfTheClipboardWithinTheLimit) {
     EXPECT_EQ(secret().caret, 128u);
 }
 
+TEST_F(SecretKeys, ThePasteKeyPastesAsControlVDoes) {
+    ASSERT_TRUE(world().resource<ui::UiClipboard>().source->write_text("word"));
+    set_text("ab", 1);
+    named(KeyCode::Unidentified, NamedKey::Paste);
+    frame();
+    frame();
+    EXPECT_EQ(secret().text, "awordb");
+    EXPECT_EQ(secret().caret, 5u);
+    EXPECT_EQ(bubbled, 0) << "the field takes the key";
+
+    // With a modifier held it pastes all the same.
+    hold(true, false);
+    named(KeyCode::Unidentified, NamedKey::Paste);
+    frame();
+    hold(false, false);
+    frame();
+    EXPECT_EQ(secret().text, "awordwordb");
+}
+
 TEST_F(SecretKeys, APasteStartingWithALineFeedStillReplacesASelection) {
     ASSERT_TRUE(world().resource<ui::UiClipboard>().source->write_text("\nsecond line"));
     set_text("old", 3);

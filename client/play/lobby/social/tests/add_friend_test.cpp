@@ -147,6 +147,15 @@ TEST_F(AddFriendInTown, EnterSendsTheTrimmedNameEmptiesTheFieldAndDropsTheFocus)
     EXPECT_TRUE(focused().is_null());
 }
 
+TEST_F(AddFriendInTown, TabBringsTheFocusToTheField) {
+    ASSERT_TRUE(focused().is_null());
+    press(input::KeyCode::Tab, input::NamedKey::Tab);
+    EXPECT_EQ(focused(), field);
+    EXPECT_TRUE(is_typing());
+    type("Kai");
+    EXPECT_EQ(value(), "Kai");
+}
+
 TEST_F(AddFriendInTown, EscapeDropsTheFocusAndKeepsTheText) {
     focus_field();
     type("Kai");
