@@ -21,6 +21,7 @@
 #include "client/play/scene/zizor_unit.hpp"
 #include "client/play/scenery/piece_context.hpp"
 #include "client/play/settings/settings.hpp"
+#include "client/play/skin.hpp"
 #include "client/play/shared.hpp"
 #include "client/play/states.hpp"
 #include "client/play/ui.hpp"
