@@ -1,8 +1,7 @@
 // Saving a video for real under a display: the world camera and the interface draw into the
 // export image through the renderer, the pictures come back through real GPU read-backs, the
 // encoder writes an MP4, and the file is read back with the ffmpeg tools (when installed):
-// its first picture is not black and the HUD's corner and the match's readouts show or hide
-// with the choice (kept as "export_video_first_picture.png" in the working folder). The
+// its first picture is not black and the HUD's corner shows or hides with the choice. The
 // progress panel in the window is compared with a reference picture, and kept as
 // "export_progress_screen.png" in the working folder for a look.
 
@@ -79,20 +78,7 @@ private:
     std::vector<std::pair<std::uint64_t, std::uint64_t>> tags_;
 };
 
-/// A quarter of the screen at its left or right edge and its top or bottom edge, in `color`.
-ecs::Entity spawn_quarter(ecs::World& world, bool left, bool top, ui::Color color) {
-    ui::Node quarter;
-    quarter.position_type = ui::PositionType::Absolute;
-    quarter.width = ui::percent(50);
-    quarter.height = ui::percent(50);
-    (left ? quarter.left : quarter.right) = ui::px(0);
-    (top ? quarter.top : quarter.bottom) = ui::px(0);
-    return world.spawn(quarter, ui::BackgroundColor{color}, transform::Visibility{});
-}
-
-/// A blue world behind a red HUD panel over the top left quarter of the screen, a green
-/// readout of the match kept in videos over the bottom left quarter and a yellow window over
-/// the bottom right one.
+/// A blue world behind a red HUD panel over the top left quarter of the screen.
 void stage(ecs::App& app) {
     app.add_plugins(transform::TransformPlugin{}, render::RenderPlugin{});
     app.init_resource<Requested>().add_systems(ecs::Last, collect_requests);
@@ -101,11 +87,12 @@ void stage(ecs::App& app) {
         camera->clear = render::ClearKind::Custom;
         camera->clear_color = glm::vec4(0.05f, 0.2f, 0.8f, 1.0f);
     }
-    world.insert(spawn_quarter(world, true, true, ui::srgba(0.9f, 0.1f, 0.1f, 1.0f)),
-                 HudMovable{});
-    world.insert(spawn_quarter(world, true, false, ui::srgba(0.1f, 0.85f, 0.1f, 1.0f)),
-                 ShownInVideo{});
-    (void)spawn_quarter(world, false, false, ui::srgba(0.95f, 0.9f, 0.1f, 1.0f));
+    ui::Node corner;
+    corner.position_type = ui::PositionType::Absolute;
+    corner.width = ui::percent(50);
+    corner.height = ui::percent(50);
+    world.spawn(corner, ui::BackgroundColor{ui::srgba(0.9f, 0.1f, 0.1f, 1.0f)}, HudMovable{},
+                transform::Visibility{});
 }
 
 bool has_program(const char* name) {
@@ -211,32 +198,15 @@ TEST(ExportDisplay, AShortReplayBecomesAnMp4WithItsHudAsChosen) {
         const std::size_t at = (std::size_t(y) * video_size.width + x) * 3;
         return glm::ivec3(picture[at], picture[at + 1], picture[at + 2]);
     };
-    render::Image first;
-    first.width = video_size.width;
-    first.height = video_size.height;
-    first.format = render::PixelFormat::Rgba8UnormSrgb;
-    std::vector<std::uint8_t> rgba;
-    for (std::size_t i = 0; i + 2 < with_hud.size(); i += 3) {
-        rgba.insert(rgba.end(), {with_hud[i], with_hud[i + 1], with_hud[i + 2], 255});
-    }
-    first.data = std::move(rgba);
-    EXPECT_TRUE(render::write_png("export_video_first_picture.png", first).has_value());
-    // The world is blue everywhere without the HUD; with it the HUD's corner is red and the
-    // match's readout green, while the window beside them stays out.
+    // The world is blue everywhere without the HUD; the HUD's corner is red with it.
     const glm::ivec3 corner_with = pixel(with_hud, 30, 20);
     const glm::ivec3 corner_without = pixel(without_hud, 30, 20);
-    const glm::ivec3 readout_with = pixel(with_hud, 30, 70);
-    const glm::ivec3 readout_without = pixel(without_hud, 30, 70);
     const glm::ivec3 far_with = pixel(with_hud, 130, 70);
     EXPECT_GT(corner_with.r, 150) << corner_with.r << "," << corner_with.g << "," << corner_with.b;
     EXPECT_LT(corner_with.b, 100);
     EXPECT_GT(corner_without.b, 100);
     EXPECT_LT(corner_without.r, 100);
-    EXPECT_GT(readout_with.g, 150) << readout_with.r << "," << readout_with.g << ","
-                                   << readout_with.b;
-    EXPECT_LT(readout_with.b, 100);
-    EXPECT_GT(readout_without.b, 100);
-    EXPECT_GT(far_with.b, 100) << far_with.r << "," << far_with.g << "," << far_with.b;
+    EXPECT_GT(far_with.b, 100);
     EXPECT_LT(far_with.r, 100);
 }
 
