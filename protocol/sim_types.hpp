@@ -242,13 +242,14 @@ struct Damage {
     std::optional<content::AuraId> aura;
     std::uint32_t amount = 0;
     std::uint32_t absorbed = 0;
-    std::uint32_t third = 0;
+    /// The part of `amount` beyond the target's remaining health.
+    std::uint32_t overkill = 0;
     bool crit = false;
 };
 constexpr auto wire_fields(std::type_identity<Damage>) {
-    return std::tuple{&Damage::source, &Damage::target,   &Damage::school,
-                      &Damage::spell,  &Damage::aura,     &Damage::amount,
-                      &Damage::absorbed, &Damage::third,  &Damage::crit};
+    return std::tuple{&Damage::source,   &Damage::target,   &Damage::school,
+                      &Damage::spell,    &Damage::aura,     &Damage::amount,
+                      &Damage::absorbed, &Damage::overkill, &Damage::crit};
 }
 
 /// "{} dodges {}'s {}".

@@ -324,6 +324,7 @@ std::vector<SessionEvent> poll_session(GameSession& session, net::Clock::time_po
         if (is_recording(session)) {
             end_recording(*session.recorder, now);
         }
+        session.unrecorded_entry.clear();
         end_with_close(session, *reason, events);
         return events;
     }

@@ -146,6 +146,7 @@ void leave_world(GameSession& session, const net::ReceivedMessage& frame,
     if (is_recording(session)) {
         end_recording(*session.recorder, frame.received_at);
     }
+    session.unrecorded_entry.clear();
     flush_delayed_events(session, events);
     reset_match_state(session);
 }
@@ -324,11 +325,15 @@ void take_unreliable(GameSession& session, const net::ReceivedMessage& frame, do
 void receive_messages(GameSession& session, double t_now, bool stalled,
                       std::vector<SessionEvent>& events) {
     const net::Clock::time_point now = instant_at(session, t_now);
+    // NOTE: frames of an unrecorded entry wait for labels one reception only.
+    session.unrecorded_entry.clear();
     while (std::optional<net::ReceivedMessage> frame =
                net::pop_due_messages_at(session.connection, now)) {
         session.last_heard = t_now;
         if (is_recording(session)) {
             record_frame(*session.recorder, *frame, frame->received_at);
+        } else if (!session.unrecorded_entry.empty()) {
+            session.unrecorded_entry.push_back(*frame);
         }
         if (frame->unreliable) {
             take_unreliable(session, *frame, t_now, stalled);

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "session/session.hpp"
 
@@ -90,6 +91,19 @@ void set_recording_labels(GameSession& session, std::optional<RecordingLabels> l
         end_recording(*session.recorder, now);
     }
     session.recording_labels = std::move(labels);
+    if (!session.recording_labels || session.unrecorded_entry.empty() || !session.match.world) {
+        return;
+    }
+    // NOTE: the world was entered in the reception that brought the player's name; the
+    // recording starts at the entry as it would have with the labels set before it.
+    std::vector<net::ReceivedMessage> frames = std::exchange(session.unrecorded_entry, {});
+    start_recording(session, *session.match.world, frames.front());
+    if (!is_recording(session)) {
+        return;
+    }
+    for (std::size_t i = 1; i < frames.size(); ++i) {
+        record_frame(*session.recorder, frames[i], frames[i].received_at);
+    }
 }
 
 void record_camera(GameSession& session, float angle, float second_value, float third_value,
@@ -124,8 +138,13 @@ void start_recording(GameSession& session, const protocol::server::EnterWorld& e
     if (is_recording(session)) {
         end_recording(*session.recorder, frame.received_at);
     }
+    session.unrecorded_entry.clear();
     const bool is_playing = std::holds_alternative<protocol::HeroSeat>(entry.seat);
-    if (!session.recording_labels || !is_playing || entry.town) {
+    if (!is_playing || entry.town) {
+        return;
+    }
+    if (!session.recording_labels) {
+        session.unrecorded_entry.push_back(frame);
         return;
     }
     protocol::RecordingHeader header;

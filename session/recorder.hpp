@@ -101,7 +101,8 @@ void start_recording(GameSession& session, const protocol::server::EnterWorld& e
 [[nodiscard]] bool is_recording(const GameSession& session);
 
 /// Replaces the labels; turning them off (absent) ends a running recording at `now` first.
-/// Turning them on does not start a recording: the next match start does.
+/// Turning them on starts the recording of a world entered in the last reception (the
+/// session's `unrecorded_entry`); otherwise the next match start does.
 void set_recording_labels(GameSession& session, std::optional<RecordingLabels> labels,
                           net::Clock::time_point now);
 

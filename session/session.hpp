@@ -249,6 +249,10 @@ struct GameSession {
     std::optional<MatchRecorder> recorder;
     /// The labels new recordings get; absent: matches are not recorded.
     std::optional<RecordingLabels> recording_labels;
+    /// The frames of the last reception from a played world entry on, taken while no labels
+    /// were set (the welcome that names the player may have come in the same reception);
+    /// labels set before the next reception start the recording from them.
+    std::vector<net::ReceivedMessage> unrecorded_entry;
 
     /// Whether tick events wait for the render tick to reach them.
     bool delay_tick_events = false;

@@ -182,8 +182,8 @@ std::optional<std::uint16_t> blow_source(const protocol::SimEvent& event) {
         return std::nullopt;
     }
     if (const auto* dodge = std::get_if<protocol::event::Dodge>(&event)) {
-        // NOTE: the dodging unit is the source; the attacker is the target.
-        return dodge->target;
+        // NOTE: the source is the attacker whose swing was dodged; the target dodged it.
+        return dodge->source;
     }
     return std::nullopt;
 }

@@ -101,6 +101,13 @@ ImageAnswer class_portrait_image(Icons& icons, const IconSource* source,
                            : ImageAnswer{ArtState::Missing, {}};
 }
 
+void register_sharp(ecs::OptResMut<SharpImages>& sharp, const ImageAnswer& answer) {
+    if (!sharp || answer.state != ArtState::Ready || sharp.get().sources.contains(answer.image)) {
+        return;
+    }
+    wc3::register_sharp_image(*sharp, answer.image);
+}
+
 bool has_any_portrait_settled(Icons& icons, const IconSource* source,
                               const content::visuals::Visuals& visuals,
                               std::span<const content::ClassId> waiting) {

@@ -71,6 +71,9 @@ private:
 [[nodiscard]] ImageAnswer class_portrait_image(Icons& icons, const IconSource* source,
                                                const content::visuals::Visuals& visuals,
                                                content::ClassId id);
+/// Registers a ready `answer` (a class portrait) with `sharp` for sharpening, so interface
+/// nodes show a copy made at their size; `sharp` is written only when the image is new to it.
+void register_sharp(ecs::OptResMut<SharpImages>& sharp, const ImageAnswer& answer);
 /// Whether the portrait of any of `waiting` (classes whose portraits were on their way) has
 /// come or is now known to be missing. Pass the cache without marking it changed: asking about
 /// art on its way is no change of it.

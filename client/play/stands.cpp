@@ -194,7 +194,7 @@ void walk_stands(NonSendMut<online::NetState> net, Res<Content> content, Res<Mat
     }
     LocalWalker walker = *spectating.get().walker;
     const sim::Vec2 move = intent->move;
-    walk_locally(walker, *walkway.get().shapes, real->delta_secs(), move);
+    walk_locally(walker, *walkway.get().shapes, real->delta_secs(), move, intent->aim);
     if (walker != *spectating.get().walker) {
         spectating->walker = walker;
     }

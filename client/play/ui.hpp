@@ -102,6 +102,13 @@ struct ShownWithoutHud {
     bool operator==(const ShownWithoutHud&) const = default;
 };
 
+/// Marker: a saved video with the interface shown keeps the node besides the HUD's movable
+/// parts: the in-world interface (nameplates) and the match's own readouts (the round panel
+/// with its clock and result, the big countdown, the result banner).
+struct ShownInVideo {
+    bool operator==(const ShownInVideo&) const = default;
+};
+
 // --- Framed panels ---
 
 /// A framed panel; the value is its border thickness in logical pixels.

@@ -212,10 +212,11 @@ std::vector<std::pair<std::uint32_t, render::Handle<render::Image>>> texture_fli
         return flips;
     }
     std::vector<std::uint32_t> indices;
-    // NOTE: an index past the texture list shows the default texture (`texture_at` gives
-    // none for it).
+    // NOTE: an index past the texture list is no flip: the layer keeps its own texture then.
     for (const Key<std::uint32_t>& key : layer.texture_track->keys) {
-        indices.push_back(key.value);
+        if (key.value < model.textures.size()) {
+            indices.push_back(key.value);
+        }
     }
     std::ranges::sort(indices);
     const auto [first, last] = std::ranges::unique(indices);

@@ -140,12 +140,11 @@ void color_layers(ModelInstance& instance, const ModelAsset& model, const LayerL
                 }
             } else if (!image && shows_values(*shared, values, look.cloak)) {
                 if (part.material != *part.shared) {
-                    // NOTE: render stores keep no counts, so the own material goes now; its
-                    // handle stays in `override` for the next departure.
+                    // NOTE: the own material is kept in `override` for the next departure;
+                    // the instance's removal frees it.
                     if (part.override && *part.override != part.material) {
                         targets.materials.remove(*part.override);
                     }
-                    targets.materials.remove(part.material);
                     part.override = part.material;
                     show_material(part, *part.shared, targets.shown);
                 }

@@ -255,10 +255,12 @@ TEST(Playback, AScriptedMatchPlaysBackToTheSameEventsAndUnitStates) {
 TEST(Playback, RecordingFollowsTheLabelsAndTheConnection) {
     test::WiredSession live;
     GameSession& session = live.session;
-    // Without labels nothing is recorded.
+    // Without labels nothing is recorded; labels set after a later reception do not go back
+    // to that world entry.
     live.send(test::hero_entry(3000, 7), 0.9);
     (void)poll_session(session, live.at(1.0), {});
     EXPECT_FALSE(session.recorder);
+    (void)poll_session(session, live.at(1.05), {});
     // Labels on: the next world entry starts a recording; the town is not recorded.
     set_recording_labels(session, RecordingLabels{"v", "l"}, live.at(1.1));
     protocol::server::EnterWorld town = test::hero_entry(3100, 7);
@@ -303,6 +305,49 @@ TEST(Playback, RecordingFollowsTheLabelsAndTheConnection) {
     read = read_recording(*finished_recording(session));
     ASSERT_TRUE(read.has_value());
     EXPECT_EQ(std::get<protocol::record::End>(read->entries.back()).time, 150'000'000u);
+}
+
+TEST(Playback, LabelsSetRightAfterTheEntrysReceptionRecordThatMatch) {
+    // The welcome (which names the player) and the world entry came in one reception, so the
+    // labels could only be set after it.
+    test::WiredSession live;
+    GameSession& session = live.session;
+    const protocol::ServerMessage chat{protocol::ChatLine{}};
+    live.send(test::hero_entry(3000, 7), 0.9);
+    live.send(chat, 0.95);
+    (void)poll_session(session, live.at(1.0), {});
+    ASSERT_FALSE(session.recorder);
+    set_recording_labels(session, RecordingLabels{"v", "l"}, live.at(1.02));
+    ASSERT_TRUE(is_recording(session));
+    EXPECT_EQ(session.recorder->started_at, live.at(0.9));
+    live.send(chat, 1.1);
+    (void)poll_session(session, live.at(1.2), {});
+    set_recording_labels(session, std::nullopt, live.at(1.3));
+    std::expected<Recording, RecordingError> read = read_recording(*finished_recording(session));
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->header.label, "l");
+    EXPECT_EQ(read->header.session_ns, 900'000'000u);
+    std::vector<std::pair<std::uint64_t, std::vector<std::uint8_t>>> messages;
+    for (const protocol::RecordingRecord& entry : read->entries) {
+        if (const auto* message = std::get_if<protocol::record::Message>(&entry)) {
+            messages.emplace_back(message->time, message->bytes);
+        }
+    }
+    const std::vector<std::pair<std::uint64_t, std::vector<std::uint8_t>>> expected{
+        {0, protocol::encode_server_message(test::hero_entry(3000, 7))},
+        {50'000'000, protocol::encode_server_message(chat)},
+        {200'000'000, protocol::encode_server_message(chat)},
+    };
+    EXPECT_EQ(messages, expected);
+
+    // A town entry is not recorded however the labels come.
+    protocol::server::EnterWorld town = test::hero_entry(3100, 7);
+    town.town = true;
+    live.send(town, 2.0);
+    (void)poll_session(session, live.at(2.1), {});
+    set_recording_labels(session, std::nullopt, live.at(2.15));
+    set_recording_labels(session, RecordingLabels{"v", "l"}, live.at(2.2));
+    EXPECT_FALSE(is_recording(session));
 }
 
 /// A recording built by hand: its entries in the order given.

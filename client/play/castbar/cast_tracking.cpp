@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "client/play/cast_ended.hpp"
 #include "client/play/clock.hpp"
 #include "client/play/play_plugin.hpp"
 #include "client/src/net/net_state.hpp"
@@ -210,7 +211,7 @@ Endings read_endings(MessageReader<online::ServerEvent>& events, const FrameView
                                           roster_name(view, by->value)};
                 }
                 endings[cut->unit] = CastEnding{std::move(outcome), cut->spell};
-            } else if (const auto* stopped = std::get_if<protocol::event::Refused>(&sim)) {
+            } else if (const std::optional<EndedCast> stopped = cast_ended_by(sim)) {
                 endings.try_emplace(stopped->unit,
                                     CastEnding{CastOutcome{CastOutcome::Kind::Stopped, {}},
                                                stopped->spell});

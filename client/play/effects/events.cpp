@@ -6,6 +6,7 @@
 
 #include "engine/core/log.hpp"
 
+#include "client/play/cast_ended.hpp"
 #include "client/play/effects/effects_internal.hpp"
 #include "client/play/scene/spawning.hpp"
 #include "client/src/net/net_plugin.hpp"
@@ -84,6 +85,10 @@ void play_match_events(MessageReader<online::ServerEvent> events, NonSend<online
         }
         EventContext& c = *context;
         for (const protocol::SimEvent& event : tick->events) {
+            if (const std::optional<EndedCast> ended = cast_ended_by(event)) {
+                end_cast(c, ended->unit);
+                continue;
+            }
             std::visit(
                 [&](const auto& e) {
                     using E = std::decay_t<decltype(e)>;
@@ -93,8 +98,6 @@ void play_match_events(MessageReader<online::ServerEvent> events, NonSend<online
                         go_off(c, e);
                     } else if constexpr (std::is_same_v<E, protocol::event::CasterEvent<3>>) {
                         tick_channel(c, e);
-                    } else if constexpr (std::is_same_v<E, protocol::event::Interrupted>) {
-                        end_cast(c, e.unit);
                     } else if constexpr (std::is_same_v<E, protocol::event::Died>) {
                         // NOTE: a caster that dies mid-cast may get no stop of its own.
                         end_cast(c, e.unit);

@@ -66,7 +66,8 @@ render::Handle<render::Image> portrait_of(const protocol::RosterEntry& entry,
                                           const content::Pack* pack,
                                           const content::visuals::Visuals* visuals,
                                           bool class_icons, Icons& icons,
-                                          const IconSource* source) {
+                                          const IconSource* source,
+                                          OptResMut<SharpImages>& sharp) {
     if (visuals == nullptr) {
         return {};
     }
@@ -74,10 +75,13 @@ render::Handle<render::Image> portrait_of(const protocol::RosterEntry& entry,
         if (class_of(pack, &entry) == nullptr) {
             return {};
         }
-        return image_or_default(class_icons
-                                    ? class_icon_image(icons, source, *visuals, *entry.class_id)
-                                    : class_portrait_image(icons, source, *visuals,
-                                                           *entry.class_id));
+        if (class_icons) {
+            return image_or_default(class_icon_image(icons, source, *visuals, *entry.class_id));
+        }
+        const ImageAnswer portrait =
+            class_portrait_image(icons, source, *visuals, *entry.class_id);
+        register_sharp(sharp, portrait);
+        return image_or_default(portrait);
     }
     std::optional<std::string> path;
     if (!entry.owner) {
@@ -151,7 +155,7 @@ void fit_frame_names(Query<ui::Text&, WantedName&, const ui::ComputedNode&,
 void update_frame_looks(NonSend<online::NetState> net, Res<Target> target, Res<Focus> focus,
                         OptRes<Content> content, OptRes<content::visuals::Visuals> visuals,
                         OptRes<Settings> settings, ResMut<Icons> icons,
-                        OptRes<IconSource> source, OptRes<SharpImages> sharp,
+                        OptRes<IconSource> source, OptResMut<SharpImages> sharp,
                         OptRes<scoreboard::ClassColors> colors,
                         Query<const FramePortrait&, ui::ImageNode&> portraits,
                         Query<const FrameBanner&, ui::BackgroundColor&> banners,
@@ -174,9 +178,9 @@ void update_frame_looks(NonSend<online::NetState> net, Res<Target> target, Res<F
         const protocol::RosterEntry* entry = view.entry(unit->id);
         const render::Handle<render::Image> wanted =
             entry != nullptr ? portrait_of(*entry, pack, as_pointer(visuals), class_icons, cache,
-                                           as_pointer(source))
+                                           as_pointer(source), sharp)
                              : render::Handle<render::Image>{};
-        if (!shows_image(as_pointer(sharp), image.get().image, wanted)) {
+        if (!shows_image(sharp ? &sharp.get() : nullptr, image.get().image, wanted)) {
             image->image = wanted;
         }
         const ui::Color tint = unit->health > 0 ? ui::white : look_colors::dead_tint;

@@ -65,7 +65,7 @@ void update_frame_looks(ecs::NonSend<online::NetState> net, ecs::Res<Target> tar
                         ecs::Res<Focus> focus, ecs::OptRes<Content> content,
                         ecs::OptRes<content::visuals::Visuals> visuals,
                         ecs::OptRes<Settings> settings, ecs::ResMut<Icons> icons,
-                        ecs::OptRes<IconSource> source, ecs::OptRes<SharpImages> sharp,
+                        ecs::OptRes<IconSource> source, ecs::OptResMut<SharpImages> sharp,
                         ecs::OptRes<scoreboard::ClassColors> colors,
                         ecs::Query<const FramePortrait&, ui::ImageNode&> portraits,
                         ecs::Query<const FrameBanner&, ui::BackgroundColor&> banners,

@@ -114,7 +114,7 @@ void spawn_round_panel(Commands& cmds, Entity corner) {
     panel_node.padding = ui::UiRect{ui::px(12), ui::px(12), ui::px(4), ui::px(4)};
     const Entity panel =
         cmds.spawn(panel_node, Backdrop{detail::look::panel_frame},
-                   transform::Visibility{Mode::Hidden}, HideWhenEmpty{})
+                   transform::Visibility{Mode::Hidden}, HideWhenEmpty{}, ShownInVideo{})
             .set_parent(corner)
             .id();
     cmds.entity(spawn_text(cmds, panel, ui::Node{}, "", 12.0f, detail::look::gold))
@@ -191,7 +191,8 @@ void spawn_center_lines(Commands& cmds, Entity layer) {
                                         detail::look::gold);
     cmds.entity(countdown).insert(
         Countdown{}, ui::TextShadow{ui::srgba(0.0f, 0.0f, 0.0f, 0.9f), {4.0f, 4.0f}},
-        ui::TextLayout{ui::Justify::Center, ui::LineBreak::WordBoundary}, ui::UiTransform{});
+        ui::TextLayout{ui::Justify::Center, ui::LineBreak::WordBoundary}, ui::UiTransform{},
+        ShownInVideo{});
 
     ui::Node errors_node = across_at_top(ui::percent(13));
     errors_node.flex_direction = ui::FlexDirection::Column;

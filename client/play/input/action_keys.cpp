@@ -11,6 +11,7 @@
 #include "client/play/hotbar/bar_state.hpp"
 #include "client/play/input/links.hpp"
 #include "client/play/kit.hpp"
+#include "client/play/menu/menu.hpp"
 #include "client/play/menu/menu_state.hpp"
 #include "client/play/settings/settings.hpp"
 #include "client/play/settings/settings_plugin.hpp"
@@ -186,7 +187,8 @@ std::optional<std::pair<content::SpellId, bool>> action_spell(const SpellSources
 void press_action_keys(ecs::Res<input::InputState> input, ecs::Res<Wheel> wheel,
                        ecs::Res<Settings> settings, ecs::ResMut<SlotClick> click,
                        ecs::Res<HotbarOrder> order, ecs::Res<TownBar> town,
-                       ecs::Res<ActionBarLink> bar, ecs::Res<InputBlockers> blockers, ecs::OptRes<menu::MenuState> menu,
+                       ecs::Res<ActionBarLink> bar, ecs::OptRes<menu::SheetPanel> sheet,
+                       ecs::OptRes<menu::MenuState> menu,
                        ecs::NonSend<online::NetState> net,
                        ecs::Res<Content> content, ecs::Res<Kit> kit, ecs::Res<Target> target,
                        ecs::Res<Focus> focus, ecs::ResMut<CastFeedback> feedback,
@@ -209,7 +211,9 @@ void press_action_keys(ecs::Res<input::InputState> input, ecs::Res<Wheel> wheel,
     const net::Clock::time_point now = clock_now(*net);
     const SpellSources sources{*kit->loadout, *net->session, *order, *town, *content->pack, now};
     std::optional<std::pair<content::SpellId, bool>> chosen;
-    if (clicked && !blockers->sheet_shown) {
+    // NOTE: while the spells-and-talents sheet shows, a bar click is dropped; keys still cast.
+    const bool is_sheet_shown = sheet && sheet->open != 0;
+    if (clicked && !is_sheet_shown) {
         const bool shift = inputs.keys.any_pressed({input::KeyCode::ShiftLeft,
                                                     input::KeyCode::ShiftRight});
         chosen = action_spell(sources, PressedAction{slot_action(*clicked), shift});

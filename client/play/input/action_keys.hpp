@@ -44,6 +44,7 @@ namespace vornhall::play {
 
 namespace menu {
 struct MenuState;
+struct SheetPanel;
 }  // namespace menu
 
 struct ActionBarLink;
@@ -54,7 +55,6 @@ struct Aiming;
 struct CastFeedback;
 struct Content;
 struct Focus;
-struct InputBlockers;
 struct Kit;
 struct Settings;
 struct Target;
@@ -127,7 +127,8 @@ struct SpellSources {
 void press_action_keys(ecs::Res<input::InputState> input, ecs::Res<Wheel> wheel,
                        ecs::Res<Settings> settings, ecs::ResMut<SlotClick> click,
                        ecs::Res<HotbarOrder> order, ecs::Res<TownBar> town,
-                       ecs::Res<ActionBarLink> bar, ecs::Res<InputBlockers> blockers, ecs::OptRes<menu::MenuState> menu,
+                       ecs::Res<ActionBarLink> bar, ecs::OptRes<menu::SheetPanel> sheet,
+                       ecs::OptRes<menu::MenuState> menu,
                        ecs::NonSend<online::NetState> net,
                        ecs::Res<Content> content, ecs::Res<Kit> kit, ecs::Res<Target> target,
                        ecs::Res<Focus> focus, ecs::ResMut<CastFeedback> feedback,

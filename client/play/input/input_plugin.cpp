@@ -11,15 +11,10 @@
 #include "client/play/input/movement.hpp"
 #include "client/play/input/targeting.hpp"
 #include "client/play/play_plugin.hpp"
+#include "client/play/replay/export.hpp"
 #include "client/play/states.hpp"
 
 namespace vornhall::play {
-
-namespace {
-
-bool not_exporting(ecs::Res<InputBlockers> blockers);
-
-}  // namespace
 
 void InputPlugin::build(ecs::App& app) const {
     using namespace ecs;
@@ -36,13 +31,12 @@ void InputPlugin::build(ecs::App& app) const {
         .init_resource<SlotClick>()
         .init_resource<HotbarOrder>()
         .init_resource<TownBar>()
-        .init_resource<InputBlockers>()
         .init_resource<AutoplayRun>();
     app.configure_sets(Update, chain_sets(InputSystems::Movement, InputSystems::GroundAim,
                                           InputSystems::Targeting, InputSystems::ActionKeys,
                                           InputSystems::Autoplay, InputSystems::GhostWalk)
                                    .in_set(PlaySet::Input)
-                                   .run_if(not_exporting));
+                                   .run_if(!resource_exists<replay::Exporting>()));
     app.add_systems(Update, system(move_from_keys).in_set(InputSystems::Movement))
         .add_systems(Update, system(aim_at_ground).in_set(InputSystems::GroundAim))
         .add_systems(Update, chain(cycle_and_click_targets, target_from_keys)
@@ -65,11 +59,5 @@ void reset_auto_walk(ecs::ResMut<AutoWalk> walk) {
         *walk = AutoWalk{};
     }
 }
-
-namespace {
-
-bool not_exporting(ecs::Res<InputBlockers> blockers) { return !blockers->exporting; }
-
-}  // namespace
 
 }  // namespace vornhall::play

@@ -14,10 +14,11 @@
 
 namespace vornhall::play {
 
-/// Adds `CastFeedback`, `TabRound`, `AutoWalk`, `Aiming` and the stand-ins for the features
-/// the input reads (`ActionBarLink`, `InputBlockers`); the input chain (`InputSystems`) in
-/// `PlaySet::Input`; and `show_server_refusals` in `PlaySet::Present`. Needs the play plugin's
-/// resources, the settings and the network module.
+/// Adds `CastFeedback`, `TabRound`, `AutoWalk`, `Aiming` and `ActionBarLink` (whose target
+/// rule the action bar fills in); the input chain (`InputSystems`) in
+/// `PlaySet::Input`, run only while no `replay::Exporting` exists; and `show_server_refusals`
+/// in `PlaySet::Present`. Needs the play plugin's resources, the settings and the network
+/// module.
 struct InputPlugin {
     void build(ecs::App& app) const;
 };

@@ -1,11 +1,11 @@
 #pragma once
 // What the input reads of features beside it, as plain resources and components their owners
-// write: the action bar's target rule, the build sheet and the video export (which hold the
-// input back), the ground aim and its reticle, the floors (`UnderDeck`) and the stands
-// (`StandsLink`). Until an owner writes its part, the input sees that feature idle: targets
-// taken as given, no sheet shown, no export running, no aim, never under a deck, nobody to
-// follow from the stands. The game menu's own `menu::MenuState` and the action bar's state
-// (`hotbar/bar_state.hpp`) are read where they exist.
+// write: the action bar's target rule, the ground aim and its reticle, the floors
+// (`UnderDeck`) and the stands (`StandsLink`). Until an owner writes its part, the input sees
+// that feature idle: targets taken as given, no aim, never under a deck, nobody to follow
+// from the stands. The game menu's own `menu::MenuState` and `menu::SheetPanel`, the video
+// export's `replay::Exporting` and the action bar's state (`hotbar/bar_state.hpp`) are read
+// where they exist.
 
 #include <cstdint>
 #include <optional>
@@ -56,15 +56,6 @@ struct ActionBarLink {
     /// The cast attempt's target rule; none: the given target is taken as it is and the
     /// checks that need a resolved target are left to the server.
     TargetRule resolve_target = nullptr;
-};
-
-/// What holds the input back (resource, written by the build sheet and the video export).
-struct InputBlockers {
-    /// The spells-and-talents sheet shows: a click on a bar cell does not cast.
-    bool sheet_shown = false;
-    /// A video export runs: the input chain does not run.
-    bool exporting = false;
-    bool operator==(const InputBlockers&) const = default;
 };
 
 /// The ground aim's state (resource): a ground spell is being aimed, and which.

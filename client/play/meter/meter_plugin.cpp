@@ -9,6 +9,7 @@
 #include "client/play/meter/meter.hpp"
 #include "client/play/meter/meter_internal.hpp"
 #include "client/play/play_plugin.hpp"
+#include "client/play/replay/replay.hpp"
 #include "client/play/shared.hpp"
 #include "client/play/states.hpp"
 #include "client/src/net/net_plugin.hpp"
@@ -22,11 +23,17 @@ using namespace ecs;
 
 namespace {
 
+/// The replay time of the meter's last run; none outside replays.
+struct ReplayMark {
+    std::optional<double> time;
+};
+
 void reset_meter(Commands cmds);
 void count_combat_events(MessageReader<online::ServerEvent> events,
                          NonSend<online::NetState> net, Res<Content> content,
-                         OptRes<State<AppState>> state, ResMut<Meter> meter, Res<OwnPets> pets,
-                         Local<UnknownIds> unknown);
+                         OptRes<State<AppState>> state, OptRes<replay::Watching> watching,
+                         ResMut<Meter> meter, Res<OwnPets> pets, Local<UnknownIds> unknown,
+                         Local<ReplayMark> mark);
 
 std::string ability_name(const content::Pack& pack, const EffectSource& source,
                          UnknownIds& unknown);
@@ -115,8 +122,17 @@ void reset_meter(Commands cmds) { cmds.insert_resource(Meter{}); }
 
 void count_combat_events(MessageReader<online::ServerEvent> events,
                          NonSend<online::NetState> net, Res<Content> content,
-                         OptRes<State<AppState>> state, ResMut<Meter> meter, Res<OwnPets> pets,
-                         Local<UnknownIds> unknown) {
+                         OptRes<State<AppState>> state, OptRes<replay::Watching> watching,
+                         ResMut<Meter> meter, Res<OwnPets> pets, Local<UnknownIds> unknown,
+                         Local<ReplayMark> mark) {
+    // NOTE: a replay played again from an earlier point (a jump back, a video export's start)
+    // counts afresh, even when its ticks do not go back (a match whose damage is one tick's).
+    const std::optional<double> replay_time =
+        watching ? std::optional(watching->playback.time) : std::nullopt;
+    if (replay_time && mark->time && *replay_time < *mark->time && meter.get().first_tick) {
+        empty_meter(*meter);
+    }
+    mark->time = replay_time;
     const std::optional<session::GameSession>& session = net->session;
     const std::optional<std::uint16_t> own =
         session ? session::local_unit_id(*session) : std::nullopt;

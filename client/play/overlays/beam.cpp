@@ -7,6 +7,7 @@
 #include "engine/core/log.hpp"
 #include "engine/render/render_plugin.hpp"
 
+#include "client/play/cast_ended.hpp"
 #include "client/play/ground/ground.hpp"
 #include "client/play/overlays/beam_ribbon.hpp"
 #include "client/play/overlays/overlay_art.hpp"
@@ -152,6 +153,10 @@ void start_beams(MessageReader<online::ServerEvent> events, Res<Content> content
             context.emplace(StartContext{*making, cmds, *content->pack, *visuals, *beams});
         }
         StartContext& c = *context;
+        if (const std::optional<EndedCast> ended = cast_ended_by(event)) {
+            end_beam(c, ended->unit);
+            return;
+        }
         std::visit(
             [&](const auto& e) {
                 using E = std::decay_t<decltype(e)>;
@@ -159,8 +164,7 @@ void start_beams(MessageReader<online::ServerEvent> events, Res<Content> content
                     start_channel(c, e);
                 } else if constexpr (std::is_same_v<E, protocol::event::CasterEvent<2>>) {
                     go_off(c, e);
-                } else if constexpr (std::is_same_v<E, protocol::event::Interrupted> ||
-                                     std::is_same_v<E, protocol::event::Died>) {
+                } else if constexpr (std::is_same_v<E, protocol::event::Died>) {
                     end_beam(c, e.unit);
                 } else if constexpr (std::is_same_v<E, protocol::event::Event8>) {
                     strike_launch(c, e);

@@ -8,6 +8,7 @@
 
 #include "engine/render/render_plugin.hpp"
 
+#include "client/play/cast_ended.hpp"
 #include "client/play/effects/effects.hpp"
 #include "client/play/ground/spell_light.hpp"
 #include "client/play/overlays/overlay_art.hpp"
@@ -167,8 +168,8 @@ void telegraph_casts(MessageReader<online::ServerEvent> events, Res<Content> con
                 (void)spawn(went_off->caster, glm::vec4(fx::school_color(spell->school), 1.0f),
                             TelegraphPhase::Completed);
             }
-        } else if (const auto* stopped = std::get_if<protocol::event::Interrupted>(&event)) {
-            end_unit(*telegraphs, cmds, stopped->unit, TelegraphPhase::Cancelled);
+        } else if (const std::optional<EndedCast> ended = cast_ended_by(event)) {
+            end_unit(*telegraphs, cmds, ended->unit, TelegraphPhase::Cancelled);
         } else if (const auto* died = std::get_if<protocol::event::Died>(&event)) {
             // NOTE: a caster that dies mid-cast may get no stop of its own.
             end_unit(*telegraphs, cmds, died->unit, TelegraphPhase::Cancelled);

@@ -45,7 +45,7 @@ PlateSide plate_side(const FrameView& view, std::uint16_t unit) noexcept {
 void update_plate_contents(
     NonSend<online::NetState> net, OptRes<Content> content, Res<Target> target,
     OptRes<content::visuals::Visuals> visuals, ResMut<Icons> icons, OptRes<IconSource> source,
-    OptRes<SharpImages> sharp, ResMut<UnknownContent> unknown,
+    OptResMut<SharpImages> sharp, ResMut<UnknownContent> unknown,
     Query<const PlateName&, ui::Text&, ui::TextColor&> names,
     Query<const PlateTitle&, ui::TextSpan&, ui::TextColor&, Without<PlateName>> titles,
     Query<const PlateBody&, ui::BorderColor&, ui::Pickable&> bodies,
@@ -100,8 +100,9 @@ void update_plate_contents(
             checked_class(*pack, *entry->class_id, warned) != nullptr) {
             const ImageAnswer answer =
                 class_portrait_image(cache, as_pointer(source), *visuals, *entry->class_id);
+            register_sharp(sharp, answer);
             if (answer.state == ArtState::Ready &&
-                !shows_image(as_pointer(sharp), image.get().image, answer.image)) {
+                !shows_image(sharp ? &sharp.get() : nullptr, image.get().image, answer.image)) {
                 image->image = answer.image;
             }
         }

@@ -82,7 +82,7 @@ inline constexpr ui::Color dead_tint = ui::srgba(0.35f, 0.35f, 0.35f);
 void update_plate_contents(
     ecs::NonSend<online::NetState> net, ecs::OptRes<Content> content, ecs::Res<Target> target,
     ecs::OptRes<content::visuals::Visuals> visuals, ecs::ResMut<Icons> icons,
-    ecs::OptRes<IconSource> source, ecs::OptRes<SharpImages> sharp,
+    ecs::OptRes<IconSource> source, ecs::OptResMut<SharpImages> sharp,
     ecs::ResMut<UnknownContent> unknown,
     ecs::Query<const PlateName&, ui::Text&, ui::TextColor&> names,
     ecs::Query<const PlateTitle&, ui::TextSpan&, ui::TextColor&, ecs::Without<PlateName>> titles,

@@ -131,7 +131,7 @@ namespace {
 Entity spawn_plate_layer(Commands& cmds) {
     ui::Node style = full_size_node();
     return cmds.spawn(style, ui::Pickable::ignore(), DespawnOnExit<InWorld>{InWorld{}},
-                      PlateLayer{})
+                      PlateLayer{}, ShownInVideo{})
         .id();
 }
 

@@ -280,7 +280,7 @@ void handle_event(ReadState& state, const Names& names, const protocol::SimEvent
         }
     } else if (const auto* hit = std::get_if<ev::Damage>(&event)) {
         const double landed =
-            std::max(0.0, static_cast<double>(hit->amount) - static_cast<double>(hit->third));
+            std::max(0.0, static_cast<double>(hit->amount) - static_cast<double>(hit->overkill));
         state.totals[owner_of(state, hit->source)].first += landed;
         mark_big_hit(state, names, *hit, time);
     } else if (const auto* heal = std::get_if<ev::Heal>(&event)) {

@@ -38,8 +38,9 @@ bool collect_unkept(const TreeQuery& tree, Entity node, std::unordered_set<Entit
     if (!found) {
         return false;
     }
-    auto [children, movable, without_hud, replay_ui, menu_root] = *found;
-    if (without_hud || replay_ui || menu_root || (movable != nullptr && is_hud_proper(movable->part))) {
+    auto [children, movable, without_hud, in_video, replay_ui, menu_root] = *found;
+    if (without_hud || in_video || replay_ui || menu_root ||
+        (movable != nullptr && is_hud_proper(movable->part))) {
         return true;
     }
     std::vector<Entity> unkept;

@@ -1,7 +1,8 @@
 #pragma once
 // The interface while a replay is watched: the chat is hidden for the whole replay, the
 // "Interface (H)" toggle hides every interface root, and while a video is saved with the
-// interface shown everything that is not the HUD proper is hidden. The replay's own controls,
+// interface shown everything that is not the HUD proper (nor `ShownInVideo`: nameplates and the
+// match's own readouts) is hidden. The replay's own controls,
 // the game menu, tooltips and floating combat text (`ShownWithoutHud`) are never hidden.
 // Each hidden node remembers its own visibility and gets exactly that back.
 
@@ -33,10 +34,12 @@ struct HiddenByReplay {
 /// Every interface node as the video hide set walks it.
 using TreeQuery =
     ecs::Query<const ecs::Children*, const HudMovable*, ecs::Has<ShownWithoutHud>,
-               ecs::Has<ReplayUi>, ecs::Has<menu::MenuRoot>, ecs::With<ui::ComputedNode>>;
+               ecs::Has<ShownInVideo>, ecs::Has<ReplayUi>, ecs::Has<menu::MenuRoot>,
+               ecs::With<ui::ComputedNode>>;
 
 /// Adds to `hide` every interface node under `node` (itself included) whose subtree holds
-/// nothing kept (the HUD proper, the replay's interface, the menu, `ShownWithoutHud`), and
+/// nothing kept (the HUD proper, the replay's interface, the menu, `ShownWithoutHud`,
+/// `ShownInVideo`), and
 /// only those; true when `node`'s subtree holds something kept.
 [[nodiscard]] bool collect_unkept(const TreeQuery& tree, ecs::Entity node,
                                   std::unordered_set<ecs::Entity>& hide);

@@ -19,6 +19,7 @@
 #include "engine/ui/picking.hpp"
 #include "engine/ui/text.hpp"
 
+#include "client/play/effects/body_glow_look.hpp"
 #include "client/play/occlusion/occlusion.hpp"
 #include "client/play/scene/world_camera.hpp"
 #include "client/play/scenery/scenery.hpp"
@@ -167,7 +168,10 @@ void rehearse_everything(Commands& cmds, WarmUp& warm_up, const WarmUpInputs& in
                 continue;
             }
             const Entity glow = unit(pack.classes[0].model);
-            cmds.entity(glow).insert(warm_up::RehearsedGlow{*found->second.body_glow});
+            // NOTE: shown at full strength, as a glow that has faded away builds nothing.
+            wc3::BodyGlow shown = fx::body_glow_of(*found->second.body_glow);
+            shown.fade = 1.0f;
+            cmds.entity(glow).insert(shown);
             if (found->second.tint) {
                 const auto& tint = *found->second.tint;
                 cmds.entity(glow).insert(wc3::Tint{glm::vec3(tint[0], tint[1], tint[2])});

@@ -9,6 +9,7 @@
 #include "client/play/scoreboard/scoreboard.hpp"
 #include "client/play/scoreboard/scoreboard_internal.hpp"
 #include "client/play/states.hpp"
+#include "client/play/ui.hpp"
 
 namespace vornhall::play::scoreboard {
 
@@ -73,7 +74,7 @@ void spawn_result_banner(Commands cmds) {
     const Entity banner =
         cmds.spawn(banner_node, Banner{}, ui::GlobalZIndex{11}, transform::Visibility{Mode::Hidden},
                    animated_from_hidden(Appear::scale(1.25f, 0.25f, 0.35f)), ui::Pickable::ignore(),
-                   Name{"result banner"})
+                   Name{"result banner"}, ShownInVideo{})
             .set_parent(layer)
             .id();
     cmds.spawn(ui::Text{}, BannerText{}, ui::TextFont{{}, 72.0f, ui::FontWeight::Normal},

@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "client/play/cast_ended.hpp"
 #include "client/play/sound/sound_internal.hpp"
 #include "client/wc3/sound_names.hpp"
 #include "content/pack/lookups.hpp"
@@ -89,10 +90,8 @@ void play_casting_sounds(MessageReader<online::ServerEvent> events, NonSend<onli
                 go_off(s, *went_off);
             } else if (const auto* landed = std::get_if<protocol::event::CasterEvent<3>>(&event)) {
                 land(s, *landed);
-            } else if (const auto* stopped = std::get_if<protocol::event::Event5>(&event)) {
-                end_loop(s, stopped->unit);
-            } else if (const auto* cut = std::get_if<protocol::event::Interrupted>(&event)) {
-                end_loop(s, cut->unit);
+            } else if (const std::optional<EndedCast> ended = cast_ended_by(event)) {
+                end_loop(s, ended->unit);
             } else if (const auto* launched = std::get_if<protocol::event::Event8>(&event)) {
                 if (launched->fourth &&
                     known_spell(s.pack, *launched->fourth, s.unknown) != nullptr) {

@@ -270,6 +270,26 @@ TEST_F(Flinching, HeldEventsComeOutBeforeTheFramesOwnInArrivalOrder) {
     EXPECT_EQ(held.pending[0].first, 3.0f);
 }
 
+TEST_F(Flinching, ADodgeWaitsForTheAttackersBlow) {
+    std::uint64_t cursor = 0;
+    MessageReader<online::ServerEvent> events(
+        app.world().get_resource<Messages<online::ServerEvent>>(), &cursor);
+    events.clear();
+    // The enemy swings at the hero, who dodges: the enemy is the dodge's source.
+    const event::Dodge dodged{enemy, me, std::nullopt};
+    for (const std::uint16_t swinging : {enemy, me}) {
+        SCOPED_TRACE(swinging == enemy ? "the attacker's blow" : "the dodger's own blow");
+        BlowTimedEvents held;
+        Blows blows;
+        blows.at[swinging] = network_now + 300ms;
+        send({dodged});
+        const std::vector<protocol::SimEvent> due =
+            held.take(events, true, &blows, 1.0f, network_now);
+        EXPECT_EQ(due.empty(), swinging == enemy);
+        EXPECT_EQ(held.pending.size(), swinging == enemy ? 1u : 0u);
+    }
+}
+
 TEST_F(Flinching, AUnitFlungBackwardsLeansBackWhileItFlies) {
     struct Case {
         std::string what;

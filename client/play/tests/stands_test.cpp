@@ -175,6 +175,17 @@ TEST_F(StandsTest, WalkingKeepsTheWalkerOnTheStandsAndFillsTheMovementSlot) {
     intent().move = {};
     c.frame();
     EXPECT_FALSE(c.session().stand_state->moving);
+
+    // The facing asked for turns the walker, standing or walking another way, and goes out.
+    intent().aim = sim::Vec2{1.0f, 0.0f};
+    c.run_for(0.2f);
+    EXPECT_NEAR(spectating().walker->facing.x, 1.0f, 1e-6f);
+    EXPECT_EQ(c.session().stand_state->dir_x, 127);
+    EXPECT_EQ(c.session().stand_state->dir_y, 0);
+    intent().move = {0.0f, -1.0f};
+    c.run_for(0.2f);
+    EXPECT_NEAR(spectating().walker->facing.x, 1.0f, 1e-6f);
+    EXPECT_EQ(c.session().stand_state->dir_x, 127);
 }
 
 TEST_F(StandsTest, JumpsComeAtMostEverySixTenthsOfASecond) {

@@ -50,12 +50,6 @@ struct RehearsedUnit {
     bool operator==(const RehearsedUnit&) const = default;
 };
 
-/// The body glow an aura puts on a unit, on the rehearsal that prepares it (component).
-struct RehearsedGlow {
-    content::visuals::BodyGlow glow;
-    bool operator==(const RehearsedGlow&) const = default;
-};
-
 /// The warm-up's state through the run (resource): idle (`stage` absent, `warmed` false),
 /// running (`stage` present) or finished (`warmed` true, for the rest of the run).
 struct WarmUp {

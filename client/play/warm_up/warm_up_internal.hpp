@@ -21,6 +21,7 @@
 #include "client/play/scene/zizor_unit.hpp"
 #include "client/play/scenery/piece_context.hpp"
 #include "client/play/settings/settings.hpp"
+#include "client/play/skin.hpp"
 #include "client/play/shared.hpp"
 #include "client/play/states.hpp"
 #include "client/play/ui.hpp"
@@ -115,8 +116,8 @@ void fill_curtain_teams(
     ecs::OptRes<content::visuals::Visuals> visuals, ecs::ResMut<Icons> icons,
     ecs::OptRes<IconSource> source, ecs::OptRes<wc3::ManifestHandle> manifest,
     ecs::OptRes<asset::Assets<wc3::ManifestAsset>> manifests,
-    ecs::OptRes<scoreboard::ClassColors> colors, ecs::Local<TeamRowMemory> memory,
-    ecs::Commands cmds);
+    ecs::OptRes<scoreboard::ClassColors> colors, ecs::OptResMut<SharpImages> sharp,
+    ecs::Local<TeamRowMemory> memory, ecs::Commands cmds);
 /// Decides when the view may be shown and starts the lift.
 void lift_when_ready(ecs::Query<ecs::Entity, Curtain&> curtains, ecs::Res<online::NetState> net,
                      ecs::Res<UnitEntities> units,

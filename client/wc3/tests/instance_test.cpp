@@ -139,7 +139,7 @@ TEST(ModelInstanceTree, ATeamGlowIsDrawnOnlyOnAGeosetThatStaysNearTheGround) {
     }
 }
 
-TEST(ModelInstanceTree, TextureFlipsListTheTrackedIndicesOnceAscendingThoseOutOfRangeShowingTheDefault) {
+TEST(ModelInstanceTree, TextureFlipsListTheTrackedIndicesOnceAscendingAndDropThoseOutOfRange) {
     Layer flipping = layer_showing(0, FilterMode::None);
     art::TrackBuilder<std::uint32_t> keys;
     keys.add(0, 3);
@@ -155,16 +155,13 @@ TEST(ModelInstanceTree, TextureFlipsListTheTrackedIndicesOnceAscendingThoseOutOf
     const ModelInstance& instance = world.instance(world.build({}));
     ASSERT_EQ(instance.parts.size(), 2u);
     const auto& flips = instance.parts[0].flips;
-    ASSERT_EQ(flips.size(), 3u);
+    ASSERT_EQ(flips.size(), 2u) << "index 9 lies past the model's five textures";
     EXPECT_EQ(flips[0].first, 1u);
     EXPECT_EQ(flips[1].first, 3u);
-    EXPECT_EQ(flips[2].first, 9u);
-    // Texture 1 is the team colour; texture 3 is missing from the manifest and texture 9 from
-    // the model: both the white default.
+    // Texture 1 is the team colour; texture 3 is missing from the manifest: the white default.
     const TextureContext textures = world.context(TeamColor{}.color);
     EXPECT_EQ(flips[0].second, textures.team_texture);
     EXPECT_EQ(flips[1].second, textures.default_texture);
-    EXPECT_EQ(flips[2].second, textures.default_texture);
     EXPECT_TRUE(instance.parts[1].flips.empty());
 }
 

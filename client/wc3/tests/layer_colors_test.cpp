@@ -239,17 +239,19 @@ TEST_F(LayerMaterials, ATintMovesLayersToOwnMaterialsAndBackAndAgainWithoutGrowi
         EXPECT_EQ(part.material, plain[i].material);
         EXPECT_EQ(layers.shown(part.entity), part.material);
         EXPECT_EQ(part.override, own[i]);
-        EXPECT_EQ(layers.render().materials.get(own[i]), nullptr) << "the own material went";
+        EXPECT_NE(layers.render().materials.get(own[i]), nullptr) << "the own material is kept";
     }
 
     world().insert(e, Tint{glm::vec3(0.0f, 1.0f, 0.0f)});
     layers.app.frame();
-    for (const LayerPart& part : instance(e).parts) {
-        EXPECT_NE(part.material, *part.shared);
+    for (std::size_t i = 0; i < own.size(); ++i) {
+        const LayerPart& part = instance(e).parts[i];
+        EXPECT_EQ(part.material, own[i]) << "the kept material is reused";
+        EXPECT_EQ(layers.shown(part.entity), own[i]);
         EXPECT_EQ(part.override, std::nullopt) << "taken out of override";
         EXPECT_EQ(material_of(part).base_color.r, 0.0f);
     }
-    EXPECT_EQ(layers.render().materials.capacity(), slots) << "the freed slots were reused";
+    EXPECT_EQ(layers.render().materials.capacity(), slots) << "no material was added";
 }
 
 TEST_F(LayerMaterials, CloakSetsTheThicknessAndATinyChangeWritesNothing) {

@@ -152,7 +152,7 @@ TEST_F(EffectEvents, CastsThatEndWithoutGoingOffEndTheirGlowsAndShowNothingElse)
     const std::vector<Case> cases = {
         {"interrupted (tag 7)", event::Interrupted{me, frostbolt, {}}, true},
         {"the caster died", event::Died{me, enemy}, true},
-        {"a refused second action (tag 6)", event::Refused{me, frostbolt, {}}, false},
+        {"stopped (tag 6)", event::Refused{me, frostbolt, {}}, true},
         {"another unit's interruption", event::Interrupted{enemy, frostbolt, {}}, false},
     };
     for (const Case& c : cases) {

@@ -17,7 +17,9 @@
 #include "client/play/input/links.hpp"
 #include "client/play/input/tests/support/match_fixture.hpp"
 #include "client/play/kit.hpp"
+#include "client/play/menu/menu.hpp"
 #include "client/play/menu/menu_state.hpp"
+#include "client/play/replay/export.hpp"
 #include "client/play/play_plugin.hpp"
 #include "client/play/settings/settings.hpp"
 #include "client/play/settings/settings_plugin.hpp"
@@ -250,9 +252,9 @@ public:
         return cast;
     }
 
+    [[nodiscard]] ecs::World& world() { return app_.world(); }
     [[nodiscard]] online::PlayerIntent& intent() { return get<online::PlayerIntent>(); }
     [[nodiscard]] SlotClick& bar() { return get<SlotClick>(); }
-    [[nodiscard]] InputBlockers& blockers() { return get<InputBlockers>(); }
     [[nodiscard]] CastFeedback& feedback() { return get<CastFeedback>(); }
     [[nodiscard]] online::NetState& net() { return get<online::NetState>(); }
     template <class T>
@@ -334,14 +336,14 @@ TEST(PressActionKeys, ABarClickWinsOverKeys) {
 
 TEST(PressActionKeys, TheSheetDropsClicksAndTheMenuEverything) {
     KeysApp app;
-    app.blockers().sheet_shown = true;
+    app.world().insert_resource(menu::SheetPanel{.open = 1});
     app.bar().clicked = 0;
     app.bar().pressed = 0;
     EXPECT_EQ(app.frame(), std::nullopt);
     EXPECT_FALSE(app.bar().clicked.has_value());
     EXPECT_FALSE(app.bar().pressed.has_value()) << "the left button is up";
     EXPECT_EQ(app.tap(KeyCode::Digit2), cast(app.spells[1], enemy)) << "keys still cast";
-    app.blockers() = InputBlockers{};
+    app.world().insert_resource(menu::SheetPanel{});
     for (int busy = 0; busy < 3; ++busy) {
         menu::MenuState state;
         state.open = busy == 0;
@@ -392,11 +394,11 @@ TEST(PressActionKeys, TheBarsStealthSwapAppliesToHotbarSlotsOnly) {
 
 TEST(PressActionKeys, NothingRunsWhileAVideoExportRuns) {
     KeysApp app;
-    app.blockers().exporting = true;
+    app.world().insert_resource(replay::Exporting{});
     app.bar().clicked = 0;
     EXPECT_EQ(app.tap(KeyCode::Digit1), std::nullopt);
     EXPECT_EQ(app.bar().clicked, std::optional<SlotNumber>(0)) << "the chain did not run";
-    app.blockers().exporting = false;
+    app.world().remove_resource<replay::Exporting>();
     EXPECT_EQ(app.frame(), cast(app.spells[0], enemy));
 }
 

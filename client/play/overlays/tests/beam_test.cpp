@@ -157,12 +157,19 @@ TEST_F(Beams, ACastStopFadesTheBeamOutOverATenthAndAHalf) {
     EXPECT_FALSE(w.alive(shown)) << "0.12 s after the stop";
 }
 
-TEST_F(Beams, AChannelGoingOffOrItsCasterDyingEndsItsBeam) {
+TEST_F(Beams, AChannelGoingOffStoppingOrItsCasterDyingEndsItsBeam) {
     channel(drain);
     const ecs::Entity went_off = running().at(caster);
     w.send({event::CasterEvent<2>{caster, drain, target}});
     w.frame();
     EXPECT_NE(w.get<EndBeam>(went_off), nullptr) << "the channel completed";
+
+    channel(drain);
+    const ecs::Entity stopped = running().at(caster);
+    w.send({event::Refused{caster, drain, {}}});
+    w.frame();
+    EXPECT_NE(w.get<EndBeam>(stopped), nullptr) << "a stop (tag 6) ends the channel";
+    EXPECT_TRUE(running().empty());
 
     channel(drain);
     const ecs::Entity died = running().at(caster);

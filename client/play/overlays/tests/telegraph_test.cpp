@@ -163,6 +163,13 @@ TEST_F(Telegraphs, StopsInterruptionsAndDeathsCancelAndOthersChangeNothing) {
     w.frame();
     EXPECT_EQ(telegraph(dying).phase, TelegraphPhase::Cancelled) << "a death ends the cast it had";
     EXPECT_TRUE(casting().empty());
+
+    cast(fireball);
+    const ecs::Entity stopped = casting().at(caster);
+    w.send({event::Refused{caster, fireball, {}}});
+    w.frame();
+    EXPECT_EQ(telegraph(stopped).phase, TelegraphPhase::Cancelled) << "a stop (tag 6) ends it too";
+    EXPECT_TRUE(casting().empty());
 }
 
 TEST_F(Telegraphs, ALongFrameEndsFlashesAndFadesWithoutALastUpdate) {

@@ -3,6 +3,7 @@
 // and resource widths, the doomed and shield overlays and the cast bar link.
 
 #include <optional>
+#include <set>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -170,6 +171,20 @@ TEST_F(PlateContents, BarsAndOverlaysFollowTheSnapshotUnclamped) {
     EXPECT_FLOAT_EQ(health_width(units::ally), 40.0f);
     EXPECT_EQ(m.get<ui::ImageNode>(m.with_unit<PlatePortrait>(units::ally)).color,
               plate_colors::dead_tint);
+}
+
+TEST_F(PlateContents, ClassPortraitsAreRegisteredForSharpening) {
+    m.world().insert_resource(SharpImages{});
+    content::visuals::Visuals visuals;
+    visuals.classes[classes::warrior].portrait = "portraits/warrior.blp";
+    m.world().insert_resource(std::move(visuals));
+    m.icons->ready("portraits/warrior.blp", 7);
+    start();
+    const render::Handle<render::Image> portrait{7, 0};
+    EXPECT_EQ(m.get<ui::ImageNode>(m.with_unit<PlatePortrait>(units::enemy)).image, portrait);
+    EXPECT_EQ(m.world().resource<SharpImages>().sources,
+              (std::set<render::Handle<render::Image>>{portrait}))
+        << "the nameplate's copy can then be made at its size";
 }
 
 TEST_F(PlateContents, ResourceBarsShowTheClassPoolOrNothing) {

@@ -158,6 +158,31 @@ TEST_F(HudTree, ASavedVideoKeepsTheHudProperAndHidesTheRest) {
     EXPECT_EQ(mode("mixed"), Mode::Hidden);
 }
 
+TEST_F(HudTree, ASavedVideoKeepsTheNameplatesAndTheMatchsReadouts) {
+    node("plates");
+    ui.world().insert(named["plates"], ShownInVideo{});
+    node("plate", "plates");
+    node("hud layer");
+    node("round panel", "hud layer");
+    ui.world().insert(named["round panel"], ShownInVideo{});
+    node("clock", "round panel");
+    node("restart button", "hud layer");
+    ui.world().insert_resource(SavingVideo{});
+    ui.step();
+    EXPECT_EQ(hidden({"plates", "plate", "hud layer", "round panel", "clock", "restart button"}),
+              (std::map<std::string, bool>{{"plates", false},
+                                           {"plate", false},
+                                           {"hud layer", false},
+                                           {"round panel", false},
+                                           {"clock", false},
+                                           {"restart button", true}}));
+    // With the interface hidden they go with every other root.
+    ui.watching().interface_shown = false;
+    ui.step();
+    EXPECT_EQ(mode("plates"), Mode::Hidden);
+    EXPECT_EQ(mode("hud layer"), Mode::Hidden);
+}
+
 TEST_F(HudTree, AVisibilitySetMeanwhileIsTheOneRestored) {
     ui.watching().interface_shown = false;
     ui.step();

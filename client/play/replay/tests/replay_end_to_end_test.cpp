@@ -17,6 +17,7 @@
 
 #include "engine/app/testing.hpp"
 
+#include "client/play/meter/meter.hpp"
 #include "client/play/replay/controls.hpp"
 #include "client/play/replay/tests/replay_fixture.hpp"
 #include "client/play/shared.hpp"
@@ -34,11 +35,11 @@ constexpr std::chrono::nanoseconds frame = 33'333'333ns;
 
 /// The stock arena with a short preparation, entered half a second after the welcome (as a
 /// match found from the lobby is: the recording is asked for once the player's name is known).
-std::shared_ptr<const scripted::Scenario> short_arena() {
+std::shared_ptr<const scripted::Scenario> short_arena(std::uint64_t entry_tick = 15) {
     scripted::ArenaOptions options;
     options.preparation = 60;
     return *scripted::arena_scenario(scripted::builtin_pack(), options)
-                .arena("nagrand", 15)
+                .arena("nagrand", entry_tick)
                 .build();
 }
 
@@ -50,6 +51,8 @@ struct Shown {
     std::vector<TickTag> tags;
     std::vector<AppState> states;
     std::uint8_t match_map = MatchMap::none;
+    /// The damage meter's total, as last seen in the match.
+    std::uint64_t meter_damage = 0;
     std::size_t seen = 0;
 };
 
@@ -77,6 +80,10 @@ void note(ReplayClient& client, Shown& shown) {
     }
     if (client.state() == AppState::Match) {
         shown.match_map = client.world().resource<MatchMap>().index;
+        shown.meter_damage = 0;
+        for (const auto& [label, entry] : client.world().resource<meter::Meter>().damage) {
+            shown.meter_damage += entry.total;
+        }
     }
 }
 
@@ -103,6 +110,21 @@ Shown watch_to_the_end(ReplayClient& client, int limit = 2000) {
     return shown;
 }
 
+/// Connects to the lobby and plays the server's match until the client is back in the lobby.
+Shown play_match(ReplayClient& client) {
+    Shown played;
+    client.net_app().go(AppState::Lobby);
+    EXPECT_TRUE(client.net_app().settle());
+    for (int i = 0; i < 2000 && !(played.states.size() >= 3); ++i) {
+        client.step(frame);
+        note(client, played);
+    }
+    client.steps(3, frame);
+    EXPECT_EQ(played.states,
+              (std::vector<AppState>{AppState::Lobby, AppState::Match, AppState::Lobby}));
+    return played;
+}
+
 TEST(ReplayEndToEnd, AMatchPlayedIsWatchedAfterARestart) {
     const std::shared_ptr<const scripted::Scenario> scenario = short_arena();
     auto cache = std::make_shared<::vornhall::test::TempDir>();
@@ -110,15 +132,7 @@ TEST(ReplayEndToEnd, AMatchPlayedIsWatchedAfterARestart) {
     {
         scripted::LocalServer server(scenario);
         std::unique_ptr<ReplayClient> client = start_client(server, cache);
-        client->net_app().go(AppState::Lobby);
-        ASSERT_TRUE(client->net_app().settle());
-        for (int i = 0; i < 2000 && !(played.states.size() >= 3); ++i) {
-            client->step(frame);
-            note(*client, played);
-        }
-        client->steps(3, frame);
-        ASSERT_EQ(played.states,
-                  (std::vector<AppState>{AppState::Lobby, AppState::Match, AppState::Lobby}));
+        played = play_match(*client);
         ASSERT_TRUE(fs::exists(client->kept_file()));
         EXPECT_TRUE(client->net().session->recorder->closed);
     }
@@ -158,6 +172,46 @@ TEST(ReplayEndToEnd, AMatchPlayedIsWatchedAfterARestart) {
     const Shown again = watch_to_the_end(*client);
     EXPECT_EQ(again.tags, first.tags);
     EXPECT_EQ(again.states, first.states);
+}
+
+TEST(ReplayEndToEnd, AMatchEnteredWithTheWelcomeIsRecorded) {
+    // The stock arena seats the player at once: the welcome and the world entry come in one
+    // frame, and so into one reception.
+    const std::shared_ptr<const scripted::Scenario> scenario = short_arena(0);
+    scripted::LocalServer server(scenario);
+    std::unique_ptr<ReplayClient> client =
+        start_client(server, std::make_shared<::vornhall::test::TempDir>());
+    const Shown played = play_match(*client);
+    ASSERT_TRUE(fs::exists(client->kept_file()));
+    ASSERT_TRUE(client->last().bytes);
+    std::expected<session::Recording, session::RecordingError> kept =
+        session::read_recording(*client->last().bytes);
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(kept->header.label, client->net().session->welcome->name);
+    ASSERT_FALSE(kept->entries.empty());
+    const auto* first = std::get_if<protocol::record::Message>(&kept->entries.front());
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(std::holds_alternative<protocol::server::EnterWorld>(
+        *protocol::decode_server_message(first->bytes)));
+
+    const Shown watched = watch_to_the_end(*client);
+    EXPECT_EQ(watched.tags, played.tags) << "the whole match was recorded";
+
+    // The replay's meter counts the replay alone, also when it is played again from its
+    // start (as a video export does).
+    ASSERT_GT(played.meter_damage, 0u);
+    EXPECT_EQ(watched.meter_damage, played.meter_damage);
+    ASSERT_NE(client->watching(), nullptr);
+    client->watching()->jump_to = 0.0;
+    client->watching()->paused = false;
+    Shown again;
+    again.seen = client->net_app().published().events.size();
+    client->step(frame);
+    for (int i = 0; i < 2000 && client->watching() && !client->watching()->paused; ++i) {
+        client->step(frame);
+        note(*client, again);
+    }
+    EXPECT_EQ(again.meter_damage, played.meter_damage);
 }
 
 TEST(ReplayEndToEnd, WatchingMidMatchLeavesTheMatchFirst) {

@@ -13,6 +13,7 @@
 
 #include "client/play/scenery/scenery.hpp"
 #include "client/play/scenery/tests/scenery_fixture.hpp"
+#include "client/wc3/body_glow.hpp"
 #include "client/wc3/records.hpp"
 #include "client/wc3/spawn.hpp"
 
@@ -234,8 +235,11 @@ TEST_F(WarmUpScene, RehearsesEveryModelOnceAListInItsOrder) {
     EXPECT_EQ(world.get<transform::Transform>(mages[0])->translation, glm::vec3(-12.0f, 0.0f, -15.0f));
     const std::vector<Entity> warriors = app.named("rehearsing units/warrior.mdx");
     ASSERT_EQ(warriors.size(), 2u);
-    EXPECT_FALSE(world.has<warm_up::RehearsedGlow>(warriors[0]));
-    EXPECT_TRUE(world.has<warm_up::RehearsedGlow>(warriors[1]));
+    EXPECT_FALSE(world.has<wc3::BodyGlow>(warriors[0]));
+    const wc3::BodyGlow* glow = world.get<wc3::BodyGlow>(warriors[1]);
+    ASSERT_NE(glow, nullptr) << "the aura's own glow, which the glow systems build";
+    EXPECT_EQ(glow->fade, 1.0f);
+    EXPECT_EQ(glow->trunk, 0.08f);
     EXPECT_EQ(world.get<wc3::Tint>(warriors[1])->color, glm::vec3(0.5f, 0.6f, 0.7f));
     // Classes and traps have a faded copy beside them.
     const auto faded_children = [&](Entity parent) {

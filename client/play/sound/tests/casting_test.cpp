@@ -79,7 +79,7 @@ TEST_F(Casting, OneFrameDecidesWhichLoopStarts) {
     } cases[] = {
         // Begun and interrupted in one frame: only the stop sent as it began.
         {{begin(me, frostbolt), protocol::event::Interrupted{me, frostbolt, {}}}, 0, 1},
-        {{begin(me, frostbolt), protocol::event::Event5{me, 0}}, 0, 1},
+        {{begin(me, frostbolt), protocol::event::Refused{me, frostbolt, {}}}, 0, 1},
         // A new cast over a running one: its stop and the new loop in one frame.
         {{begin(me, frostbolt), begin(me, frostbolt)}, 1, 2},
         // A cast of no length goes off at once: nothing here.

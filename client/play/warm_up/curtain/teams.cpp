@@ -55,6 +55,7 @@ struct SeatLooks {
     const IconSource* source;
     const scoreboard::ClassColors* colors;
     TeamRowMemory& memory;
+    OptResMut<SharpImages>& sharp;
 };
 
 
@@ -80,6 +81,7 @@ void spawn_seat(Commands& cmds, Entity column, const CurtainSeat& seat, bool is_
     if (looks.visuals != nullptr) {
         const ImageAnswer answer =
             class_portrait_image(looks.icons, looks.source, *looks.visuals, seat.class_id);
+        register_sharp(looks.sharp, answer);
         if (answer.state == ArtState::Ready) {
             portrait = answer.image;
         } else if (answer.state == ArtState::Waiting) {
@@ -141,8 +143,8 @@ void fill_curtain_teams(Query<Curtain&> curtains, Query<Entity, CurtainTeams&> r
                         OptRes<content::visuals::Visuals> visuals, ResMut<Icons> icons,
                         OptRes<IconSource> source, OptRes<wc3::ManifestHandle> manifest,
                         OptRes<asset::Assets<wc3::ManifestAsset>> manifests,
-                        OptRes<scoreboard::ClassColors> colors, Local<TeamRowMemory> memory,
-                        Commands cmds) {
+                        OptRes<scoreboard::ClassColors> colors, OptResMut<SharpImages> sharp,
+                        Local<TeamRowMemory> memory, Commands cmds) {
     if (curtains.count() != 1 || !net->session || !state || state->get() != AppState::Match ||
         !manifest || !manifests || manifests->get(manifest->handle) == nullptr ||
         !net->session->match.roster || !content->pack) {
@@ -159,7 +161,8 @@ void fill_curtain_teams(Query<Curtain&> curtains, Query<Entity, CurtainTeams&> r
         }
         memory->waiting.clear();
         SeatLooks looks{*content->pack,      visuals ? &visuals.get() : nullptr, *icons,
-                        as_pointer(source), as_pointer(colors),                 *memory};
+                        as_pointer(source), as_pointer(colors),                 *memory,
+                        sharp};
         build_team_row(cmds, row, sides, looks);
         for (Mut<Curtain> curtain : curtains) {
             if (!curtain.get().teams_at && !sides.first.empty() && !sides.second.empty()) {
