@@ -1,6 +1,7 @@
-// The program's entry point: passes the self-update gate, assembles the client and runs its
-// frame loop until the window closes.
+// The program's entry point: refuses a server address it can't use, passes the self-update
+// gate, assembles the client and runs its frame loop until the window closes.
 
+#include <cstdio>
 #include <optional>
 #include <utility>
 
@@ -12,8 +13,15 @@
 int main() {
     using namespace vornhall::client;
     vornhall::ecs::App app;
-    if (std::optional<LaunchOptions> options = parse_launch_options()) {
-        UpdateGateResult gate = run_update_gate(options->server);
+    if (std::optional<ParsedOptions> parsed = parse_options_with_warnings(process_arguments())) {
+        // NOTE: a server address that can't be used stops the start rather than quietly
+        // playing on another server.
+        if (parsed->refused_server) {
+            std::fprintf(stderr, "vornhall: can't start with %s\n",
+                         parsed->refused_server->c_str());
+            return 2;
+        }
+        UpdateGateResult gate = run_update_gate(parsed->options.server);
         if (gate.exit_status) {
             return *gate.exit_status;
         }
@@ -22,5 +30,5 @@ int main() {
         }
     }
     build_app(app);
-    return app.run();
+    return run_client(app);
 }

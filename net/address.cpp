@@ -158,6 +158,11 @@ bool is_loopback_host(std::string_view host) {
     return !error && address.is_loopback();
 }
 
+bool may_carry_secret(std::string_view address) {
+    const std::expected<ServerAddress, NetError> parsed = parse_server_address(address);
+    return !parsed || parsed->tls || is_loopback_host(parsed->host);
+}
+
 std::string format_authority(const ServerAddress& address) {
     std::string host = address.host.find(':') != std::string::npos
                            ? fmt::format("[{}]", address.host)

@@ -35,6 +35,12 @@ struct ServerAddress {
 /// else, other spellings that a resolver might still map to this machine included, is not.
 [[nodiscard]] bool is_loopback_host(std::string_view host);
 
+/// Whether a secret (a session token, a password) may be sent to an address: a TLS address,
+/// or a plain one whose host is this machine (`is_loopback_host`). An address that does not
+/// parse counts as safe, as nothing can be sent to it. The account calls and the game
+/// connection both ask this before sending a secret.
+[[nodiscard]] bool may_carry_secret(std::string_view address);
+
 /// The address text with the password of its user-info part (if any) replaced by "***".
 [[nodiscard]] std::string redact_address(std::string_view text);
 

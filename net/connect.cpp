@@ -25,8 +25,15 @@ boost::asio::awaitable<std::expected<ServerConnection, NetError>> connect_to_ser
         } else {
             const WebTransportConnector connector =
                 options.webtransport ? options.webtransport : default_webtransport_connector();
+            std::optional<CertificateHash> hash = parse_certificate_hash(*info);
+            if (hash && !may_pin_webtransport(server, *info->webtransport)) {
+                log::warn("net",
+                          "a plain discovery answer pins another host's certificate; the "
+                          "WebTransport attempt checks it against the system's roots instead");
+                hash.reset();
+            }
             std::expected<Connection, NetError> connection =
-                co_await connector(*info->webtransport, parse_certificate_hash(*info));
+                co_await connector(*info->webtransport, hash);
             if (connection) {
                 co_return ServerConnection{std::move(*connection), TransportKind::WebTransport};
             }
@@ -37,8 +44,12 @@ boost::asio::awaitable<std::expected<ServerConnection, NetError>> connect_to_ser
                       describe_net_error(connection.error()));
         }
     }
+    std::expected<std::string, NetError> url = websocket_url(server, info->websocket);
+    if (!url) {
+        co_return std::unexpected(std::move(url.error()));
+    }
     std::expected<Connection, NetError> connection =
-        co_await connect_websocket(websocket_url(server, info->websocket), options.websocket);
+        co_await connect_websocket(std::move(*url), options.websocket);
     if (!connection) {
         co_return std::unexpected(std::move(connection.error()));
     }

@@ -1,10 +1,15 @@
 #include "net/discovery.hpp"
 
+#include <optional>
+
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/hex.hpp"
 #include "engine/core/json.hpp"
+#include "engine/core/unicode.hpp"
+
+#include "net/address.hpp"
 
 namespace vornhall::net {
 
@@ -176,6 +181,51 @@ private:
     std::string error_;
 };
 
+/// Why a discovery answer's websocket text is no path on the server, or nothing.
+std::optional<std::string_view> websocket_path_fault(std::string_view path) {
+    if (path.empty()) {
+        return std::nullopt;
+    }
+    if (path.front() != '/') {
+        return "doesn't begin with \"/\"";
+    }
+    // NOTE: "//name" reads as another host wherever the text is taken for a reference.
+    if (path.starts_with("//")) {
+        return "begins with \"//\"";
+    }
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) {
+            return "holds a control character";
+        }
+    }
+    return std::nullopt;
+}
+
+/// Whether a byte may stand as it is in a path and query (RFC 3986 pchar, "/" and "?").
+bool is_path_byte(unsigned char byte) {
+    if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
+        (byte >= '0' && byte <= '9')) {
+        return true;
+    }
+    return std::string_view("-._~!$&'()*+,;=:@/?").find(static_cast<char>(byte)) !=
+           std::string_view::npos;
+}
+
+/// Appends a checked path, percent-encoding what a path can't carry as it is.
+void append_path(std::string& url, std::string_view path) {
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(path[i]);
+        const bool is_escape = byte == '%' && i + 2 < path.size() && hex_value(path[i + 1]) >= 0 &&
+                               hex_value(path[i + 2]) >= 0;
+        if (is_path_byte(byte) || is_escape) {
+            url.push_back(path[i]);
+        } else {
+            url += fmt::format("%{:02X}", byte);
+        }
+    }
+}
+
 }  // namespace
 
 std::string_view transport_kind_name(TransportKind kind) noexcept {
@@ -259,22 +309,44 @@ std::optional<CertificateHash> parse_certificate_hash(const TransportInfo& info)
     return hash;
 }
 
-std::string websocket_url(std::string_view server, std::string_view websocket) {
-    while (!server.empty() && server.back() == '/') {
-        server.remove_suffix(1);
+std::expected<std::string, NetError> websocket_url(std::string_view server,
+                                                   std::string_view websocket) {
+    std::expected<ServerAddress, NetError> address = parse_server_address(server);
+    if (!address) {
+        return std::unexpected(std::move(address.error()));
     }
-    std::string url;
-    if (server.starts_with("https://")) {
-        url = "wss://";
-        url += server.substr(8);
-    } else if (server.starts_with("http://")) {
-        url = "ws://";
-        url += server.substr(7);
-    } else {
-        url = server;
+    if (std::optional<std::string_view> fault = websocket_path_fault(websocket)) {
+        return std::unexpected(
+            connect_error(fmt::format("bad transport info: the websocket path {}", *fault)));
     }
-    url += websocket;
+    std::string_view base = address->path;
+    while (!base.empty() && base.back() == '/') {
+        base.remove_suffix(1);
+    }
+    std::string url = address->tls ? "wss://" : "ws://";
+    url += format_authority(*address);
+    url += base;
+    append_path(url, websocket);
     return url;
+}
+
+bool may_pin_webtransport(std::string_view server, std::string_view webtransport) {
+    std::expected<ServerAddress, NetError> own = parse_server_address(server);
+    if (!own) {
+        return false;
+    }
+    if (own->tls || is_loopback_host(own->host)) {
+        return true;
+    }
+    std::expected<ServerAddress, NetError> endpoint = parse_server_address(webtransport);
+    return endpoint && equals_ascii_case_blind(endpoint->host, own->host);
+}
+
+HttpTimeouts discovery_timeouts(HttpTimeouts timeouts) noexcept {
+    if (!timeouts.whole) {
+        timeouts.whole = discovery_deadline;
+    }
+    return timeouts;
 }
 
 boost::asio::awaitable<std::expected<TransportInfo, NetError>> discover_transports(
@@ -285,8 +357,9 @@ boost::asio::awaitable<std::expected<TransportInfo, NetError>> discover_transpor
     request.method = HttpMethod::Get;
     request.path = std::string(transport_path);
     request.max_body = limits::small_answer_body;
+    const HttpTimeouts limited = discovery_timeouts(timeouts);
     std::expected<JsonAnswer, NetError> answer =
-        co_await post_json(std::move(server), std::move(request), timeouts);
+        co_await post_json(std::move(server), std::move(request), limited);
     if (!answer) {
         co_return std::unexpected(std::move(answer.error()));
     }

@@ -4,6 +4,7 @@
 // `connect.hpp`.
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -40,7 +41,7 @@ struct TransportInfo {
     std::optional<std::string> webtransport;
     /// The SHA-256 of the endpoint's certificate as 64 hexadecimal digits; may be absent.
     std::optional<std::string> certificate_hash;
-    /// Appended to the WebSocket base URL, normally a path such as "/ws".
+    /// The WebSocket endpoint's path on the server, normally "/ws" (see `websocket_url`).
     std::string websocket;
 };
 
@@ -60,13 +61,31 @@ inline constexpr std::string_view transport_path = "/api/transport";
 /// absent or malformed (the attempt then runs unpinned).
 [[nodiscard]] std::optional<CertificateHash> parse_certificate_hash(const TransportInfo& info);
 
-/// The WebSocket URL: `server` without trailing "/", "https://" made "wss://" and "http://"
-/// made "ws://" (lower case only), then `websocket` appended unchanged.
-[[nodiscard]] std::string websocket_url(std::string_view server, std::string_view websocket);
+/// The WebSocket URL: the server's own scheme ("wss://" for a TLS address, else "ws://"),
+/// host, port and base path (trailing "/" removed), then `websocket` as a path on it. The
+/// path must be empty or begin with one "/" and hold no control character; bytes a path
+/// can't carry as they are (blanks, "#", quotes, non-ASCII, a "%" not followed by two
+/// hexadecimal digits) are percent-encoded. So a discovery answer can't name another host
+/// or port, nor add lines to the upgrade request. Errors: the address's own, or `NetConnect`
+/// "bad transport info: the websocket path {}".
+[[nodiscard]] std::expected<std::string, NetError> websocket_url(std::string_view server,
+                                                                 std::string_view websocket);
 
-/// Asks `server` which transports it offers. HTTP errors pass unchanged; a status outside
-/// 200..299 (or 204) is `NetHttp` with "/api/transport"; a bad body is `NetConnect`
-/// "bad transport info: {}".
+/// Whether a certificate hash from `server`'s discovery answer may pin the WebTransport
+/// endpoint at `webtransport`: the answer came over TLS or from this machine, or the
+/// endpoint is on the server's own host. A pin from a plain answer for another host is
+/// anyone's, so such an attempt runs against the system's roots instead.
+[[nodiscard]] bool may_pin_webtransport(std::string_view server, std::string_view webtransport);
+
+/// The longest discovery may take, from connecting to the answer's last byte.
+inline constexpr std::chrono::seconds discovery_deadline{30};
+
+/// `timeouts` with the whole exchange limited to `discovery_deadline` when they set no limit.
+[[nodiscard]] HttpTimeouts discovery_timeouts(HttpTimeouts timeouts) noexcept;
+
+/// Asks `server` which transports it offers, within `discovery_timeouts`. HTTP errors pass
+/// unchanged; a status outside 200..299 (or 204) is `NetHttp` with "/api/transport"; a bad
+/// body is `NetConnect` "bad transport info: {}".
 [[nodiscard]] boost::asio::awaitable<std::expected<TransportInfo, NetError>> discover_transports(
     std::string server, HttpTimeouts timeouts = {});
 

@@ -8,6 +8,7 @@
 #include <unicode/utf8.h>
 
 #include "engine/core/overloaded.hpp"
+#include "engine/core/unicode.hpp"
 
 namespace vornhall::net {
 
@@ -51,11 +52,22 @@ std::string upper_first(std::string_view text) {
 
 }  // namespace
 
+bool is_oversized_answer(const NetConnect& error) noexcept {
+    // NOTE: the HTTP client's own texts for an answer it won't take whole.
+    constexpr std::string_view body = "malformed HTTP answer: its body is too large";
+    constexpr std::string_view head = "malformed HTTP answer: its headers are too long";
+    const std::string_view text = error.text;
+    return text == body || text == head;
+}
+
 FailureKind failure_kind_of(const NetError& error) noexcept {
     const Overloaded kind_of{
         [](const NetClosed&) { return FailureKind::ConnectionLost; },
         [](const NetTooLarge&) { return FailureKind::ServerError; },
-        [](const NetConnect&) { return FailureKind::Unreachable; },
+        [](const NetConnect& connect) {
+            return is_oversized_answer(connect) ? FailureKind::ServerError
+                                                : FailureKind::Unreachable;
+        },
         [](const NetTls& tls) {
             switch (tls.problem) {
                 case TlsProblem::Clock:
@@ -89,7 +101,9 @@ std::string connection_error_text(const Failure& failure) {
     if (message.empty()) {
         return {};
     }
-    std::string text = upper_first(message);
+    // NOTE: the server's words are shown as they came, but for characters that would break
+    // the line, hide or reorder the text: each becomes a visible placeholder.
+    std::string text = upper_first(replace_unshowable(message));
     // NOTE: a server sentence that already ends in punctuation must not end in "..".
     if (!ends_in_sentence_punctuation(text)) {
         text.push_back('.');

@@ -224,7 +224,10 @@ asio::awaitable<std::expected<std::size_t, NetError>> read_answer_piece(
         co_return got;
     }
     if (ec) {
-        co_return failed(fmt::format("failed to read the answer: {}", ec.message()));
+        // NOTE: the server was reached and its answer had begun; a read that fails now (a
+        // reset, a record that won't decrypt) is a connection lost, not a failed connect.
+        co_return std::unexpected(NetTransport{
+            fmt::format("the connection was lost while reading the answer: {}", ec.message())});
     }
     co_return got;
 }

@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,9 +14,11 @@
 #include "engine/core/atomic_file.hpp"
 
 namespace vornhall::video::detail {
-namespace {
 
+/// The suffix of a video's temporary.
 constexpr std::string_view temporary_suffix = ".partial";
+
+namespace {
 
 // Moves `from` to `to` unless `to` exists; 0 or an errno value.
 int move_without_replacing(const std::filesystem::path& from, const std::filesystem::path& to) {
@@ -155,3 +159,36 @@ void OutputFile::discard() {
 }
 
 }  // namespace vornhall::video::detail
+
+namespace vornhall::video {
+
+std::vector<std::filesystem::path> remove_stale_partial_videos(const std::filesystem::path& folder,
+                                                               std::chrono::seconds idle) {
+    std::vector<std::filesystem::path> removed;
+    std::error_code error;
+    std::filesystem::directory_iterator listing(folder, error);
+    if (error) {
+        return removed;
+    }
+    const auto now = std::filesystem::file_time_type::clock::now();
+    for (const std::filesystem::directory_entry& entry : listing) {
+        const std::string name = entry.path().filename().string();
+        // NOTE: a temporary's name: ".", the video's name, ".", six characters, the suffix.
+        if (!name.starts_with('.') || !name.ends_with(detail::temporary_suffix) ||
+            name.size() < 1 + 1 + 7 + detail::temporary_suffix.size() ||
+            name[name.size() - detail::temporary_suffix.size() - 7] != '.' ||
+            !entry.is_regular_file(error) || entry.is_symlink(error)) {
+            continue;
+        }
+        const std::filesystem::file_time_type written = entry.last_write_time(error);
+        if (error || now - written < idle) {
+            continue;
+        }
+        if (std::filesystem::remove(entry.path(), error) && !error) {
+            removed.push_back(entry.path());
+        }
+    }
+    return removed;
+}
+
+}  // namespace vornhall::video

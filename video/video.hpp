@@ -28,6 +28,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 namespace vornhall::video {
 
@@ -132,6 +133,12 @@ struct SavedVideo {
     /// The file's size as read back after it was closed.
     std::uint64_t bytes = 0;
 };
+
+/// Deletes the hidden temporaries of unfinished videos (".{name}.XXXXXX.partial") in `folder`
+/// that nothing has written to for `idle`: an export killed mid-way leaves one behind, while
+/// one being written now is newer. Other files, folders and links stay. The names deleted.
+[[nodiscard]] std::vector<std::filesystem::path> remove_stale_partial_videos(
+    const std::filesystem::path& folder, std::chrono::seconds idle);
 
 namespace detail {
 struct RecorderShared;

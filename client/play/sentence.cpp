@@ -5,7 +5,9 @@
 namespace vornhall::play {
 
 std::string as_sentence(std::string_view text) {
-    const std::string_view trimmed = trim_white_space(text);
+    // NOTE: a control or reordering character from the server shows as a placeholder.
+    const std::string showable = replace_unshowable(trim_white_space(text));
+    const std::string_view trimmed = showable;
     if (trimmed.empty()) {
         return {};
     }

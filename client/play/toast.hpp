@@ -34,7 +34,8 @@ enum class ToastKind : std::uint8_t {
 struct Toast {
     /// The line shown, unchanged (it wraps at word boundaries inside 420 units).
     std::string text;
-    /// Seconds of real time it stays before it fades (every sender gives 5).
+    /// Seconds of real time it stays before it fades (most senders give 5; a notice that
+    /// names a file gives 10).
     float seconds = 5.0f;
     /// Its tone (default `Info`).
     ToastKind kind = ToastKind::Info;

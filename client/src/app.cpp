@@ -48,6 +48,12 @@ render::Sampler default_image_sampler() {
 
 void build_app(ecs::App& app) { build_app(app, process_arguments()); }
 
+int run_client(ecs::App& app) {
+    const int status = app.run();
+    log::info("client", "exiting with status {}", status);
+    return status;
+}
+
 void build_app(ecs::App& app, std::span<const std::string> args) {
     // NOTE: the version text is built before the log opening installs the crash hook, so a
     // crash never reads the patch notes on the crashing thread; building it logs nothing. The

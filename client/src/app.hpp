@@ -16,4 +16,8 @@ void build_app(ecs::App& app);
 /// Builds the client into `app` from the given command line (the program's path first).
 void build_app(ecs::App& app, std::span<const std::string> args);
 
+/// Runs the built app's frames until it exits, logs "exiting with status {}" and gives the
+/// status.
+[[nodiscard]] int run_client(ecs::App& app);
+
 }  // namespace vornhall::client

@@ -194,23 +194,39 @@ bool keep_unreadable_config_file(std::string_view name, std::string_view reason)
     return true;
 }
 
-bool may_replace_config_file(std::string_view name, const ConfigCheck& check) {
+std::optional<UnusableConfigFile> check_config_file(std::string_view name,
+                                                    const ConfigCheck& check) {
     std::expected<std::filesystem::path, std::string> path = file_of(name);
     if (!path) {
-        return true;
+        return std::nullopt;
     }
+    std::optional<std::string> reason;
     std::expected<std::string, FileReadError> text =
         read_whole_file(*path, file_limits::small_text);
     if (!text) {
         const FileReadFault fault = text.error().fault;
-        return fault == FileReadFault::Missing || fault == FileReadFault::NotAFile ||
-               keep_unreadable_config_file(name, text.error().reason);
+        if (fault == FileReadFault::Missing || fault == FileReadFault::NotAFile) {
+            return std::nullopt;
+        }
+        reason = text.error().reason;
+    } else if (!is_valid_utf8(*text)) {
+        reason = "it isn't UTF-8 text";
+    } else if (std::expected<void, std::string> checked = check(*text); !checked) {
+        reason = checked.error();
+    } else {
+        return std::nullopt;
     }
-    if (!is_valid_utf8(*text)) {
-        return keep_unreadable_config_file(name, "it isn't UTF-8 text");
+    UnusableConfigFile unusable{*path, std::nullopt};
+    if (keep_unreadable_config_file(name, *reason)) {
+        unusable.copy = *path;
+        *unusable.copy += unreadable_suffix;
     }
-    std::expected<void, std::string> checked = check(*text);
-    return checked || keep_unreadable_config_file(name, checked.error());
+    return unusable;
+}
+
+bool may_replace_config_file(std::string_view name, const ConfigCheck& check) {
+    const std::optional<UnusableConfigFile> unusable = check_config_file(name, check);
+    return !unusable || unusable->copy.has_value();
 }
 
 std::expected<void, std::string> write_config_file(std::string_view name,

@@ -21,7 +21,7 @@
 namespace vornhall::client {
 
 /// The config folder: $APPDATA, else $XDG_CONFIG_HOME, else $HOME/.config, then "vornhall".
-/// $APPDATA counts as set even when empty; $XDG_CONFIG_HOME counts only when absolute.
+/// $APPDATA and $XDG_CONFIG_HOME count only when they hold an absolute path.
 /// Nothing when none is set. Worked out afresh on every call.
 [[nodiscard]] std::optional<std::filesystem::path> config_dir();
 
@@ -50,9 +50,23 @@ bool keep_unreadable_config_file(std::string_view name, std::string_view reason)
 /// Checks a config text; the reason it can't be used on failure.
 using ConfigCheck = std::function<std::expected<void, std::string>(std::string_view)>;
 
+/// A config file that is there but can't be used.
+struct UnusableConfigFile {
+    /// The file itself.
+    std::filesystem::path file;
+    /// Where its bytes are kept ("{name}.ron.unreadable"); none when they couldn't be kept.
+    std::optional<std::filesystem::path> copy;
+};
+
+/// Nothing when the file of a name is missing, not a regular file, or reads as UTF-8 text
+/// that `check` accepts; otherwise the file is kept aside (`keep_unreadable_config_file`) and
+/// the result says whether and where.
+[[nodiscard]] std::optional<UnusableConfigFile> check_config_file(std::string_view name,
+                                                                  const ConfigCheck& check);
+
 /// Whether the file of a name may be written over without losing anything: it is missing,
 /// not a regular file, reads as UTF-8 text that `check` accepts, or was kept aside now by
-/// `keep_unreadable_config_file`.
+/// `keep_unreadable_config_file` (`check_config_file`).
 [[nodiscard]] bool may_replace_config_file(std::string_view name, const ConfigCheck& check);
 
 /// Replaces the file of a name with `contents`, creating the folders. A file that is a

@@ -142,6 +142,8 @@ std::optional<ParsedOptions> parse_options_with_warnings(std::span<const std::st
     if (const RawOption* server = find_option(options, "server"); server && server->value) {
         if (std::optional<std::string_view> fault = server_fault(*server->value)) {
             warnings.push_back(ignored("server", *server->value, *fault));
+            parsed.refused_server = fmt::format("--server {:?}: {}",
+                                                net::redact_address(*server->value), *fault);
         } else {
             result.server = std::string(*server->value);
         }

@@ -60,6 +60,10 @@ struct LaunchOptions {
 struct ParsedOptions {
     LaunchOptions options;
     std::vector<std::string> warnings;
+    /// Why a "--server" value can't be used ("--server \"{value}\": {why}", any password
+    /// hidden); none when the option is absent, has no value or is fine. The program does
+    /// not start with it: playing on another server than the one asked for is never right.
+    std::optional<std::string> refused_server;
 };
 
 /// `parse_launch_options` with the warnings; nothing in the viewer mode.

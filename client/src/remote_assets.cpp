@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <future>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include <boost/asio/steady_timer.hpp>
@@ -19,7 +20,9 @@
 
 #include "client/src/cache_prune.hpp"
 #include "client/src/downloads.hpp"
+#include "client/wc3/manifest_file.hpp"
 #include "net/address.hpp"
+#include "net/failure.hpp"
 
 namespace vornhall::client {
 namespace {
@@ -174,14 +177,15 @@ FetchPermit::~FetchPermit() {
 
 boost::asio::awaitable<std::expected<std::string, FetchError>> fetch_with_retries(
     std::string request_path, FetchPermit permit, std::shared_ptr<const std::string> server_base,
-    net::HttpTimeouts timeouts) {
+    net::HttpTimeouts timeouts, std::uint64_t max_body) {
     // NOTE: the permit lives in this frame, so it is held across every attempt and wait.
     (void)permit;
     FetchError last;
     for (int attempt = 1; attempt <= max_attempts; ++attempt) {
         // NOTE: every argument is a named local (g++ 12 destroys temporaries made inside a
         // co_await expression twice).
-        net::HttpRequest request{net::HttpMethod::Get, request_path, std::nullopt, std::nullopt};
+        net::HttpRequest request{net::HttpMethod::Get, request_path, std::nullopt, std::nullopt,
+                                 max_body};
         std::string address = *server_base;
         std::string accept = "*/*";
         net::HttpProgress no_progress;
@@ -191,6 +195,9 @@ boost::asio::awaitable<std::expected<std::string, FetchError>> fetch_with_retrie
         bool is_retried = true;
         if (!answer) {
             last = FetchError{FetchError::Kind::Failed, 0, net::describe_net_error(answer.error())};
+            // NOTE: an answer too large to take is as large the next time.
+            const auto* connect = std::get_if<net::NetConnect>(&answer.error());
+            is_retried = connect == nullptr || !net::is_oversized_answer(*connect);
         } else if (answer->status >= 200 && answer->status <= 299) {
             co_return std::move(answer->body);
         } else if (answer->status == 404) {
@@ -252,8 +259,11 @@ std::expected<std::unique_ptr<asset::Reader>, asset::ReaderError> RemoteAssetRea
             asset::ReaderError::io(fmt::format("couldn't fetch {}: {}", *key, "no runtime")));
     }
     FetchPermit permit = FetchPermit::acquire(fetch_limiter);
-    std::future<std::expected<std::string, FetchError>> task =
-        runtime->spawn(fetch_with_retries("/assets/" + *key, std::move(permit), server_base));
+    // NOTE: the manifest is read whole, so it has a cap of its own.
+    const std::uint64_t max_body =
+        *key == "manifest.bin" ? wc3::max_manifest_bytes : net::limits::max_answer_body;
+    std::future<std::expected<std::string, FetchError>> task = runtime->spawn(fetch_with_retries(
+        "/assets/" + *key, std::move(permit), server_base, net::HttpTimeouts{}, max_body));
     std::expected<std::string, FetchError> fetched;
     try {
         fetched = task.get();

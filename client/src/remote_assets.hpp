@@ -94,7 +94,7 @@ private:
 /// and 2,000 ms. The permit is held across every attempt and wait.
 [[nodiscard]] boost::asio::awaitable<std::expected<std::string, FetchError>> fetch_with_retries(
     std::string request_path, FetchPermit permit, std::shared_ptr<const std::string> server_base,
-    net::HttpTimeouts timeouts = {});
+    net::HttpTimeouts timeouts = {}, std::uint64_t max_body = net::limits::max_answer_body);
 
 /// Writes a kept file through the atomic writer, creating its folders; a failure is logged
 /// at DEBUG as "couldn't keep {}: {}" and otherwise ignored.

@@ -112,15 +112,28 @@ UpdateGateResult run_update_gate(std::string_view server, UpdateGateSetup setup)
     } else if (DownloadsRuntime* runtime = downloads_runtime(); runtime == nullptr) {
         outcome = UpdateStatus::failed("no runtime for downloads");
     } else {
-        std::expected<std::optional<std::string>, std::string> checked =
-            check_for_update(*runtime, setup.official, executable, setup.version_time_limit);
+        std::expected<std::optional<std::string>, std::string> checked = std::nullopt;
+        // NOTE: running out of memory while the check is set up costs this start its update
+        // check, not the start.
+        try {
+            checked =
+                check_for_update(*runtime, setup.official, executable, setup.version_time_limit);
+        } catch (const std::bad_alloc&) {
+            log::warn("client", "couldn't check for updates: out of memory; starting without");
+            return {std::nullopt, std::move(outcome)};
+        }
         if (!checked) {
             log::warn("client", "couldn't update: {}", checked.error());
             outcome = UpdateStatus::failed(checked.error());
         } else if (*checked) {
             UpdateProgress progress;
-            runtime->spawn_detached(
-                download_update(*runtime, setup.official, executable, **checked, progress));
+            try {
+                runtime->spawn_detached(
+                    download_update(*runtime, setup.official, executable, **checked, progress));
+            } catch (const std::bad_alloc&) {
+                log::warn("client", "couldn't start the update: out of memory; starting without");
+                return {std::nullopt, UpdateStatus::failed("out of memory")};
+            }
             // NOTE: the updater restarts the path found here; after the swap the process's
             // own path can name the old file.
             return {setup.run_updater

@@ -6,9 +6,10 @@
 
 namespace vornhall::client {
 
-/// `{$platform_var | $xdg_var | $HOME/home_part}/vornhall`, the first variable that is set
-/// deciding (an empty platform variable counts as set); an XDG variable counts only when
-/// it holds an absolute path, as the XDG base directory rules say. Nothing when none counts.
+/// `{$platform_var | $xdg_var | $HOME/home_part}/vornhall`, the first variable that counts
+/// deciding; the platform and XDG variables count only when they hold an absolute path (an
+/// empty one is unset, a relative one ignored), as the XDG base directory rules say.
+/// Nothing when none counts.
 [[nodiscard]] std::optional<std::filesystem::path> user_folder(const char* platform_var,
                                                                const char* xdg_var,
                                                                const char* home_part);

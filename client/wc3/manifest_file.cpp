@@ -38,6 +38,10 @@ const SwingSounds* find_swing_sounds(const ManifestAsset& manifest, std::string_
 
 std::expected<ManifestAsset, AssetFormatError> read_manifest_file(
     std::span<const std::uint8_t> file) {
+    if (file.size() > max_manifest_bytes) {
+        return std::unexpected(AssetFormatError{
+            AssetFormatError::CorruptPayload{manifest_kind, "the manifest is too large"}});
+    }
     const auto payload = split_asset_file(file, MANIFEST_MAGIC, manifest_kind, manifest_versions);
     if (!payload) {
         return std::unexpected(payload.error());

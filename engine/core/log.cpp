@@ -325,7 +325,8 @@ void append_escaped(std::string& out, std::string_view text) {
             out += "\\t";
         } else if (c < 0x20 || c == 0x7F) {
             fmt::format_to(std::back_inserter(out), "\\x{:02x}", static_cast<unsigned>(c));
-        } else if (is_control_character(c) || c == U'\u2028' || c == U'\u2029') {
+        } else if (is_control_character(c) || is_bidi_control(c) || c == U'\u2028' ||
+                   c == U'\u2029') {
             fmt::format_to(std::back_inserter(out), "\\u{{{:x}}}", static_cast<unsigned>(c));
         } else {
             out.append(text.substr(step.offset, step.length));

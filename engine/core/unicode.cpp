@@ -176,6 +176,23 @@ std::size_t count_scalar_values(std::string_view text) noexcept {
     return count;
 }
 
+std::string replace_unshowable(std::string_view text, std::string_view placeholder) {
+    std::string out;
+    out.reserve(text.size());
+    for (const Utf8Step& step : code_points(text)) {
+        const char32_t c = step.code_point;
+        if (!step.is_valid) {
+            out += "\uFFFD";
+        } else if (is_control_character(c) || is_bidi_control(c) || c == U'\u2028' ||
+                   c == U'\u2029') {
+            out += placeholder;
+        } else {
+            out.append(text.substr(step.offset, step.length));
+        }
+    }
+    return out;
+}
+
 std::string cut_with_ellipsis(std::string_view text, std::size_t max_steps) {
     if (max_steps == 0) {
         return {};

@@ -95,10 +95,26 @@ void append_utf8(std::string& out, char32_t code_point);
 /// A `max_steps` of 0 gives an empty text.
 [[nodiscard]] std::string cut_with_ellipsis(std::string_view text, std::size_t max_steps);
 
+/// The text as it may be shown on screen when it came from outside: every control character,
+/// bidirectional formatting character (`is_bidi_control`) and line or paragraph separator
+/// (U+2028, U+2029) replaced by `placeholder`, and each ill-formed part by U+FFFD.
+[[nodiscard]] std::string replace_unshowable(std::string_view text,
+                                             std::string_view placeholder = "\uFFFD");
+
 /// Whether a code point is a control character: C0 (U+0000 to U+001F), DEL (U+007F) or C1
 /// (U+0080 to U+009F).
 [[nodiscard]] constexpr bool is_control_character(char32_t code_point) noexcept {
     return code_point <= 0x1F || (code_point >= 0x7F && code_point <= 0x9F);
+}
+
+/// Whether a code point is one of Unicode's bidirectional formatting characters (the marks
+/// U+200E, U+200F and U+061C, the embeddings and overrides U+202A to U+202E, the isolates
+/// U+2066 to U+2069): invisible, they reorder the text around them, so a name holding one
+/// can make a line read other than it is.
+[[nodiscard]] constexpr bool is_bidi_control(char32_t code_point) noexcept {
+    return code_point == 0x061C || code_point == 0x200E || code_point == 0x200F ||
+           (code_point >= 0x202A && code_point <= 0x202E) ||
+           (code_point >= 0x2066 && code_point <= 0x2069);
 }
 
 /// True for code points with the Unicode White_Space property (U+0009..U+000D, U+0020,

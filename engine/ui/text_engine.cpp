@@ -50,6 +50,8 @@ std::int32_t size_key(float size) { return static_cast<std::int32_t>(std::lround
 struct TextEngine::State {
     FT_Library library = nullptr;
     std::vector<Face> faces;
+    /// Bytes `load_face` refused, kept so that their address names them alone, with why.
+    std::vector<std::pair<std::shared_ptr<const std::vector<std::uint8_t>>, std::string>> refused;
     hb_buffer_t* buffer = nullptr;
     std::unordered_map<GlyphKey, AtlasGlyph, GlyphKeyHash> glyphs;
     GlyphAtlasImage atlas;
@@ -139,6 +141,11 @@ std::expected<FontId, std::string> TextEngine::load_face(
     if (std::optional<FontId> known = find_face(bytes.get())) {
         return *known;
     }
+    for (const auto& [kept, why] : s.refused) {
+        if (kept.get() == bytes.get()) {
+            return std::unexpected(why);
+        }
+    }
     if (s.library == nullptr) {
         return std::unexpected(std::string("freetype is not running"));
     }
@@ -147,7 +154,9 @@ std::expected<FontId, std::string> TextEngine::load_face(
     const FT_Error error = FT_New_Memory_Face(
         s.library, face.bytes->data(), static_cast<FT_Long>(face.bytes->size()), 0, &face.ft);
     if (error != 0) {
-        return std::unexpected(fmt::format("freetype can't read the font (error {})", error));
+        std::string why = fmt::format("freetype can't read the font (error {})", error);
+        s.refused.emplace_back(std::move(face.bytes), why);
+        return std::unexpected(std::move(why));
     }
     hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(face.bytes->data()),
                                      static_cast<unsigned>(face.bytes->size()),
@@ -160,6 +169,11 @@ std::expected<FontId, std::string> TextEngine::load_face(
                       static_cast<int>(face.units_per_em));
     s.faces.push_back(std::move(face));
     return FontId{static_cast<std::uint32_t>(s.faces.size() - 1)};
+}
+
+bool TextEngine::is_refused(const void* bytes) const {
+    return std::ranges::any_of(state_->refused,
+                               [bytes](const auto& kept) { return kept.first.get() == bytes; });
 }
 
 std::optional<FontId> TextEngine::find_face(const void* bytes) const {

@@ -73,8 +73,11 @@ public:
     ~TextEngine();
 
     /// The face for these bytes (the same bytes give the same id; the engine keeps them).
+    /// Bytes that can't be read are kept too, and give the same error again at once.
     [[nodiscard]] std::expected<FontId, std::string> load_face(
         std::shared_ptr<const std::vector<std::uint8_t>> bytes);
+    /// Whether `load_face` refused these bytes before.
+    [[nodiscard]] bool is_refused(const void* bytes) const;
     /// The face of `bytes` if it was loaded.
     [[nodiscard]] std::optional<FontId> find_face(const void* bytes) const;
 

@@ -76,11 +76,15 @@ FontId resolve_font(TextEngine& engine, const TextFont& font,
     if (!bytes) {
         bytes = embedded_font(font.weight);
     }
+    // NOTE: texts are laid out again and again; a font that can't be read is said once.
+    const bool is_known_bad = engine.is_refused(bytes.get());
     std::expected<FontId, std::string> loaded = engine.load_face(bytes);
     if (loaded) {
         return *loaded;
     }
-    log::warn("ui", "couldn't use a font ({}); using the default font", loaded.error());
+    if (!is_known_bad) {
+        log::warn("ui", "couldn't use a font ({}); using the default font", loaded.error());
+    }
     std::expected<FontId, std::string> fallback = engine.load_face(embedded_font(font.weight));
     return fallback ? *fallback : FontId{};
 }

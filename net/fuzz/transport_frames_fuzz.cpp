@@ -25,6 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (std::expected<TransportInfo, std::string> info = parse_transport_info(text)) {
         (void)parse_certificate_hash(*info);
         (void)websocket_url(text, info->websocket);
+        (void)may_pin_webtransport(text, info->webtransport.value_or(""));
     }
 
     const std::size_t split = size == 0 ? 0 : data[0] % (size + 1);

@@ -198,5 +198,48 @@ TEST(ConnectToServer, BothFailingGivesTheWebSocketError) {
         << describe_net_error(connected.error());
 }
 
+TEST(ConnectToServer, AHostileWebSocketTextAddsNoLinesToTheUpgrade) {
+    // The server answers discovery with a websocket text that holds a line break and keeps the
+    // head of every other request it gets.
+    const std::string body = R"({"websocket":"/ws\r\nX-Injected: yes"})";
+    std::mutex mutex;
+    std::vector<std::string> heads;
+    testing::ScriptedServer server([&](testing::PeerConnection& peer) {
+        const std::string head = peer.read_request_head();
+        if (head.starts_with("GET /api/transport ")) {
+            (void)peer.write(fmt::format(
+                "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: {}\r\n"
+                "Connection: close\r\n\r\n{}",
+                body.size(), body));
+            return;
+        }
+        std::lock_guard lock(mutex);
+        heads.push_back(head);
+    });
+    NetRuntime runtime("connect-test");
+    FakeWebTransport fake;
+    std::expected<ServerConnection, NetError> connected =
+        connect_on(runtime, server.url(), TransportChoice::WebSocketOnly, fake);
+    ASSERT_FALSE(connected.has_value());
+    EXPECT_EQ(describe_net_error(connected.error()),
+              "could not connect: bad transport info: the websocket path holds a control "
+              "character");
+    std::lock_guard lock(mutex);
+    EXPECT_TRUE(heads.empty()) << heads.front();
+}
+
+TEST(ConnectToServer, TheWebSocketPathArrivesEncodedOnTheServersOwnPort) {
+    testing::WsServer server(testing::echo_script);
+    server.set_discovery(200, R"({"websocket":"/game ws/\u00e9"})");
+    NetRuntime runtime("connect-test");
+    FakeWebTransport fake;
+    std::expected<ServerConnection, NetError> connected =
+        connect_on(runtime, server.http_url(), TransportChoice::Automatic, fake);
+    ASSERT_TRUE(connected.has_value()) << describe_net_error(connected.error());
+    ASSERT_EQ(server.requests().size(), 1U);
+    EXPECT_TRUE(server.requests()[0].starts_with("GET /game%20ws/%C3%A9 HTTP/1.1"))
+        << server.requests()[0];
+}
+
 }  // namespace
 }  // namespace vornhall::net

@@ -1,7 +1,11 @@
 #include "net/discovery.hpp"
 
+#include <chrono>
+#include <thread>
+
 #include <gtest/gtest.h>
 
+#include "net/failure.hpp"
 #include "net/tests/loopback.hpp"
 #include "net/tests/ws_peer.hpp"
 
@@ -116,7 +120,7 @@ TEST(TransportInfo, CertificateHashTable) {
     EXPECT_EQ(parse_certificate_hash(upper), parse_certificate_hash(lower));
 }
 
-TEST(TransportInfo, WebSocketUrlTable) {
+TEST(TransportInfo, WebSocketUrlIsAPathOnTheServerItself) {
     struct Case {
         std::string server;
         std::string websocket;
@@ -126,18 +130,79 @@ TEST(TransportInfo, WebSocketUrlTable) {
         {"https://game.example:8443///", "/ws", "wss://game.example:8443/ws"},
         {"http://127.0.0.1:8080", "/ws", "ws://127.0.0.1:8080/ws"},
         {"wss://game.example/", "/ws", "wss://game.example/ws"},
-        {"HTTPS://game.example", "/ws", "HTTPS://game.example/ws"},
-        {"game.example", "/ws", "game.example/ws"},
+        {"https://game.example:443", "/ws", "wss://game.example/ws"},
+        {"http://[::1]:8080/", "/ws", "ws://[::1]:8080/ws"},
         {"https://game.example/base/", "/ws", "wss://game.example/base/ws"},
         {"https://game.example", "", "wss://game.example"},
         {"http://h\xc3\xa9/", "/ws", "ws://h\xc3\xa9/ws"},
-        {"///", "/ws", "/ws"},
+        {"https://game.example", "/ws?room=2&x=a:b@c", "wss://game.example/ws?room=2&x=a:b@c"},
+        // What a path can't carry as it is is percent-encoded; a good escape stays.
+        {"https://game.example", "/a b#c\"%zz%41\xc3\xa9\\<>",
+         "wss://game.example/a%20b%23c%22%25zz%41%C3%A9%5C%3C%3E"},
+        {"https://game.example", "/ws%", "wss://game.example/ws%25"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(websocket_url(c.server, c.websocket), c.url) << c.server;
+        std::expected<std::string, NetError> url = websocket_url(c.server, c.websocket);
+        ASSERT_TRUE(url.has_value()) << c.server << " " << describe_net_error(url.error());
+        EXPECT_EQ(*url, c.url) << c.server;
     }
     EXPECT_EQ(transport_kind_name(TransportKind::WebTransport), "WebTransport");
     EXPECT_EQ(transport_kind_name(TransportKind::WebSocket), "WebSocket");
+}
+
+TEST(TransportInfo, HostileWebSocketTextsAreRefused) {
+    // A discovery answer may name a path on the server, never another host or port, and may
+    // not add lines to the upgrade request.
+    struct Case {
+        std::string server;
+        std::string websocket;
+        std::string error;
+    };
+    const std::string not_a_path = "could not connect: bad transport info: the websocket path ";
+    const std::string control = "holds a control character";
+    const std::vector<Case> cases = {
+        {"http://127.0.0.1", "0:4444/ws", not_a_path + "doesn't begin with \"/\""},
+        {"http://127.0.0.1", ":4444/ws", not_a_path + "doesn't begin with \"/\""},
+        {"https://game.example", ".evil.example/ws", not_a_path + "doesn't begin with \"/\""},
+        {"https://game.example", "@evil.example/ws", not_a_path + "doesn't begin with \"/\""},
+        {"https://game.example", "//evil.example/ws", not_a_path + "begins with \"//\""},
+        {"https://game.example", "/ws\r\nX-Injected: yes", not_a_path + control},
+        {"https://game.example", "/ws\n", not_a_path + control},
+        {"https://game.example", std::string("/ws\0x", 5), not_a_path + control},
+        {"https://game.example", "/ws\x7f", not_a_path + control},
+        // An address that isn't one gives its own error, whatever the path.
+        {"HTTPS://game.example", "/ws", "could not connect: HTTPS://game.example isn't"},
+        {"game.example", "/ws", "could not connect: game.example isn't"},
+        {"///", "/ws", "could not connect: /// isn't"},
+    };
+    for (const Case& c : cases) {
+        std::expected<std::string, NetError> url = websocket_url(c.server, c.websocket);
+        ASSERT_FALSE(url.has_value()) << c.websocket << " gave " << *url;
+        EXPECT_TRUE(describe_net_error(url.error()).starts_with(c.error))
+            << describe_net_error(url.error());
+    }
+}
+
+TEST(TransportInfo, APinFromAPlainAnswerHoldsOnlyForTheServersOwnHost) {
+    struct Case {
+        std::string server;
+        std::string webtransport;
+        bool may_pin;
+    };
+    const std::vector<Case> cases = {
+        {"http://play.example", "https://evil.example:4433/wt", false},
+        {"http://192.0.2.7:8080", "https://192.0.2.8/wt", false},
+        {"http://play.example", "not an address", false},
+        {"http://play.example", "https://PLAY.example:4433/wt", true},
+        {"https://play.example", "https://wt.other.example/wt", true},
+        {"http://127.0.0.1:9", "https://wt.other.example/wt", true},
+        {"http://localhost", "https://wt.other.example/wt", true},
+        {"not an address", "https://wt.other.example/wt", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(may_pin_webtransport(c.server, c.webtransport), c.may_pin)
+            << c.server << " " << c.webtransport;
+    }
 }
 
 TEST(DiscoverTransports, StatusesAndBodies) {
@@ -180,6 +245,50 @@ TEST(DiscoverTransports, StatusesAndBodies) {
     ASSERT_TRUE(unreachable.has_value());
     ASSERT_FALSE(unreachable->has_value());
     EXPECT_TRUE(std::holds_alternative<NetConnect>(unreachable->error()));
+}
+
+TEST(DiscoverTransports, ATooLargeAnswerIsTheServersFault) {
+    testing::ScriptedServer server([](testing::PeerConnection& peer) {
+        (void)peer.read_request_head();
+        (void)peer.write("HTTP/1.1 200 OK\r\nContent-Length: 524288000\r\n\r\n{");
+    });
+    std::optional<std::expected<TransportInfo, NetError>> info =
+        testing::run_bounded(discover_transports(server.url()));
+    ASSERT_TRUE(info.has_value());
+    ASSERT_FALSE(info->has_value());
+    EXPECT_EQ(failure_kind_of(info->error()), FailureKind::ServerError)
+        << describe_net_error(info->error());
+}
+
+TEST(DiscoverTransports, ADrippingAnswerEndsAtTheWholeDeadline) {
+    // Without a limit of its own, discovery is bounded as a whole like the account calls.
+    EXPECT_EQ(discovery_timeouts({}).whole, std::chrono::nanoseconds(discovery_deadline));
+    HttpTimeouts shortened;
+    shortened.whole = std::chrono::milliseconds(400);
+    EXPECT_EQ(discovery_timeouts(shortened).whole, shortened.whole);
+
+    // Each byte arrives well within the read time-out; only the whole limit can end it.
+    testing::ScriptedServer server([](testing::PeerConnection& peer) {
+        (void)peer.read_request_head();
+        const std::string answer =
+            "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 100\r\n\r\n";
+        for (const char c : answer + std::string(100, ' ')) {
+            if (!peer.write(std::string_view(&c, 1))) {
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
+    HttpTimeouts timeouts;
+    timeouts.read = std::chrono::seconds(5);
+    timeouts.whole = std::chrono::milliseconds(400);
+    std::optional<std::expected<TransportInfo, NetError>> info =
+        testing::run_bounded(discover_transports(server.url(), timeouts));
+    ASSERT_TRUE(info.has_value());
+    ASSERT_FALSE(info->has_value());
+    EXPECT_NE(describe_net_error(info->error()).find("the server didn't finish answering within"),
+              std::string::npos)
+        << describe_net_error(info->error());
 }
 
 }  // namespace

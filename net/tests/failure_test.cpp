@@ -14,6 +14,11 @@ TEST(Failure, KindOfEveryNetError) {
         {NetClosed{"x"}, FailureKind::ConnectionLost},
         {NetTooLarge{2, 1, true}, FailureKind::ServerError},
         {connect_error("x"), FailureKind::Unreachable},
+        // The server was reached and answered, too much: its fault, not the network's.
+        {connect_error("malformed HTTP answer: its body is too large"), FailureKind::ServerError},
+        {connect_error("malformed HTTP answer: its headers are too long"),
+         FailureKind::ServerError},
+        {connect_error("malformed HTTP answer: it has no status"), FailureKind::Unreachable},
         {tls_error(TlsProblem::Clock, "x"), FailureKind::ClockWrong},
         {tls_error(TlsProblem::Blocked, "x"), FailureKind::ConnectionBlocked},
         {tls_error(TlsProblem::Other, "x"), FailureKind::SecureConnectionFailed},
@@ -58,6 +63,10 @@ TEST(Failure, ServerMessages) {
         {"1 slot left", "1 slot left."},
         {" leading blank", " leading blank."},
         {"\xC3\xA9t\xC3\xA9", "\xC3\x89t\xC3\xA9."},
+        // What would break the line, colour it or reorder it shows as a placeholder.
+        {"full\r\nX: 1\x1b[2J", "Full\xEF\xBF\xBD\xEF\xBF\xBDX: 1\xEF\xBF\xBD[2J."},
+        {"\xE2\x80\xAEnaem", "\xEF\xBF\xBDnaem."},
+        {"\xC2\x9B" "31m", "\xEF\xBF\xBD" "31m."},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(connection_error_text(c.message), c.text) << c.message;

@@ -1,7 +1,13 @@
 // Secure streams against loopback TLS servers whose certificates come from a test authority
 // trusted through SSL_CERT_FILE.
 
+#include <chrono>
+#include <string>
+#include <thread>
+#include <variant>
+
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 
 #include "net/failure.hpp"
 #include "net/http.hpp"
@@ -50,6 +56,33 @@ TEST_F(SecureStream, TrustedCertificateByAddressAndByName) {
         EXPECT_EQ(answer->status, 200);
         EXPECT_EQ(answer->body, "secret body") << "a close without close_notify ends the body";
     }
+    SSL_CTX_free(tls);
+}
+
+TEST_F(SecureStream, ADamagedRecordMidAnswerIsALostConnection) {
+    // The head arrives in good order, then a record the server's side mangled: the client's
+    // decryption fails. The server was reached, so this is a connection lost, not a failed
+    // connect.
+    SSL_CTX* tls = server_tls("IP:127.0.0.1");
+    ScriptedServer server(
+        [](PeerConnection& c) {
+            (void)c.read_request_head();
+            (void)c.write("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nfirst");
+            std::string record = {'\x17', '\x03', '\x03', '\x00', '\x40'};
+            record += std::string(64, '\x5a');
+            (void)::send(c.native_handle(), record.data(), record.size(), MSG_NOSIGNAL);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        },
+        tls);
+    std::expected<HttpAnswer, NetError> answer = get(server.url("https", "127.0.0.1"));
+    ASSERT_FALSE(answer);
+    EXPECT_TRUE(std::holds_alternative<NetTransport>(answer.error()))
+        << describe_net_error(answer.error());
+    EXPECT_EQ(failure_kind_of(answer.error()), FailureKind::ConnectionLost);
+    EXPECT_TRUE(describe_net_error(answer.error())
+                    .starts_with("transport error: the connection was lost while reading the "
+                                 "answer: "))
+        << describe_net_error(answer.error());
     SSL_CTX_free(tls);
 }
 

@@ -75,6 +75,9 @@ int main(int argc, char** argv) {
     }
     std::signal(SIGINT, stop);
     std::signal(SIGTERM, stop);
+    // NOTE: a client (or the reader of this program's output) that leaves while something is
+    // written to it must end that write with an error, not the server.
+    std::signal(SIGPIPE, SIG_IGN);
     scripted::GameServer server(options);
     std::printf("serving the %s scenario at %s\n", name.c_str(), server.address().c_str());
     if (options.assets) {

@@ -127,6 +127,7 @@ void begin_reading(std::shared_ptr<const session::Recording> recording,
         return;
     }
     const double length = session::replay_length(*recording);
+    const double readable = readable_length(*recording);
     const std::uint64_t started = recording->header.started_ms;
     if (analysis != nullptr && analysis->recording == started && analysis->length == length) {
         return;
@@ -141,7 +142,22 @@ void begin_reading(std::shared_ptr<const session::Recording> recording,
                                                  net::Clock::now())});
     read.state->recording = started;
     read.state->length = length;
-    read.state->end = length;
+    // NOTE: a crafted recording's last entry can claim any time; the reading stops where the
+    // entries stop following each other as a match's do.
+    read.state->end = std::min(length, readable);
+}
+
+double readable_length(const session::Recording& recording) {
+    constexpr double gap_ns = std::chrono::duration<double, std::nano>(max_recording_gap).count();
+    std::uint64_t reached = 0;
+    for (const protocol::RecordingRecord& entry : recording.entries) {
+        const std::uint64_t time = std::visit([](const auto& e) { return e.time; }, entry);
+        if (time > reached && static_cast<double>(time - reached) > gap_ns) {
+            break;
+        }
+        reached = std::max(reached, time);
+    }
+    return static_cast<double>(reached) / 1e9;
 }
 
 void read_slice(ReadThrough& read, const content::Pack* pack, Commands& cmds) {

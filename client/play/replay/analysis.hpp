@@ -157,12 +157,21 @@ inline constexpr std::chrono::milliseconds slice_budget{6};
 inline constexpr double read_step = 1.0 / 30.0;
 /// Match time between two samples, seconds.
 inline constexpr double sample_every = 0.5;
+/// The longest time between two entries of a recording that the reading goes across: a
+/// match's server sends many messages a second, so a longer gap only comes from a damaged or
+/// crafted recording, whose reading ends before it.
+inline constexpr std::chrono::seconds max_recording_gap{60};
 
 // --- Operations ---
 
+/// How far a reading goes: the time of the last entry reached from the start without a gap
+/// longer than `max_recording_gap` between entries, seconds.
+[[nodiscard]] double readable_length(const session::Recording& recording);
+
 /// Starts a reading of `recording`, unless `analysis` already describes it (same start time
 /// and length) or a reading of it is under way: queues the removal of `Analysis` and the
-/// insertion of `Reading`, and replaces any reading under way.
+/// insertion of `Reading`, and replaces any reading under way. It reads to the recording's
+/// `readable_length`.
 void begin_reading(std::shared_ptr<const session::Recording> recording,
                    std::shared_ptr<const session::SessionContent> content, const Analysis* analysis,
                    ReadThrough& read, ecs::Commands& cmds);

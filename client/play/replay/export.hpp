@@ -45,9 +45,10 @@ namespace vornhall::play::replay {
 
 // --- Plugin ---
 
-/// Creates `ExportChoice` and `Taken`; in `PlaySet::Present` the export window (while a
-/// replay is watched) and, while an export runs, the view rules; in PostUpdate, while an
-/// export runs, collecting read-backs and the driver; on leaving `InWorld`, ending an export.
+/// Creates `ExportChoice` and `Taken`; at start-up `remove_stale_exports`; in
+/// `PlaySet::Present` the export window (while a replay is watched) and, while an export runs,
+/// the view rules; in PostUpdate, while an export runs, collecting read-backs and the driver;
+/// on leaving `InWorld`, ending an export.
 struct ExportPlugin {
     void build(ecs::App& app) const;
 };
@@ -337,6 +338,13 @@ void drive_export(ecs::World& world);
 [[nodiscard]] std::string saved_text(const video::SavedVideo& saved);
 
 // --- View rules ---
+
+/// How long a video's temporary must have been left unwritten before a start removes it.
+inline constexpr std::chrono::seconds stale_export_age{3600};
+
+/// Removes the temporaries of videos that an export killed mid-way left in the videos'
+/// folder (`video::remove_stale_partial_videos`), each logged.
+void remove_stale_exports();
 
 /// Holds every replay interface root but the progress panel hidden.
 void hide_replay_ui(ecs::Query<transform::Visibility&, ecs::With<ReplayUi>,

@@ -1,13 +1,17 @@
 // The export's plugin and the rules that keep the video's picture clean while it runs.
 
 #include <cmath>
+#include <filesystem>
+#include <optional>
 
 #include "engine/audio/audio_plugin.hpp"
+#include "engine/core/log.hpp"
 
 #include "client/play/orbit.hpp"
 #include "client/play/play_plugin.hpp"
 #include "client/play/replay/export.hpp"
 #include "client/play/states.hpp"
+#include "video/video.hpp"
 
 namespace vornhall::play::replay {
 
@@ -61,8 +65,20 @@ void export_field_of_view(Res<Exporting> exporting, Res<Settings> settings,
     }
 }
 
+void remove_stale_exports() {
+    std::optional<std::filesystem::path> folder = videos_folder();
+    if (!folder) {
+        return;
+    }
+    for (const std::filesystem::path& removed :
+         video::remove_stale_partial_videos(*folder / "Vornhall", stale_export_age)) {
+        log::info("replay", "removed {}, left by an export that didn't finish", removed.string());
+    }
+}
+
 void ExportPlugin::build(App& app) const {
-    app.init_resource<ExportChoice>()
+    app.add_systems(Startup, remove_stale_exports)
+        .init_resource<ExportChoice>()
         .init_resource<Taken>()
         .add_message<Toast>()
         .add_message<render::RequestReadback>()

@@ -6,9 +6,12 @@
 #include <limits>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 #include <glm/geometric.hpp>
+
+#include "engine/core/log.hpp"
 
 #include "client/play/scenery/obstacles.hpp"
 #include "content/scenery/queries.hpp"
@@ -370,16 +373,46 @@ std::uint32_t post_intervals(float length, float spacing) noexcept {
     return std::max<std::uint32_t>(1, saturating_u32(std::round(length / spacing)));
 }
 
-render::Mesh railing_mesh(const content::scenery::Railing& railing) {
+namespace {
+
+/// Each segment's post intervals, cut down in proportion when the railing would have more
+/// than `max_railing_posts` posts (warned once, naming the railing).
+std::vector<std::uint32_t> capped_post_intervals(const content::scenery::Railing& railing,
+                                                 std::string_view name) {
+    std::vector<std::uint32_t> intervals;
+    std::uint64_t posts = 1;
+    for (std::size_t k = 0; k + 1 < railing.points.size(); ++k) {
+        intervals.push_back(
+            post_intervals(distance(railing.points[k], railing.points[k + 1]), railing.spacing));
+        posts += intervals.back();
+    }
+    if (posts <= max_railing_posts) {
+        return intervals;
+    }
+    std::uint64_t capped = 1;
+    for (std::uint32_t& m : intervals) {
+        m = static_cast<std::uint32_t>(
+            std::max<std::uint64_t>(1, m * (max_railing_posts - 1) / (posts - 1)));
+        capped += m;
+    }
+    log::warn("scenery", "{} would have {} posts at a spacing of {} m; it gets {}", name, posts,
+              railing.spacing, capped);
+    return intervals;
+}
+
+}  // namespace
+
+render::Mesh railing_mesh(const content::scenery::Railing& railing, std::string_view name) {
     const float foot = railing.elevation;
     const float top = railing.elevation + railing.height;
+    const std::vector<std::uint32_t> intervals = capped_post_intervals(railing, name);
     FacetMesh facets;
     for (std::size_t k = 0; k + 1 < railing.points.size(); ++k) {
         const Vec2 p = railing.points[k];
         const Vec2 q = railing.points[k + 1];
         add_bar(facets, p, q, rail_half, top - 2.0f * rail_half, top, true);
         add_bar(facets, p, q, rail_half, foot + 0.12f, foot + 0.18f, true);
-        const std::uint32_t m = post_intervals(distance(p, q), railing.spacing);
+        const std::uint32_t m = intervals[k];
         // NOTE: a joint's post belongs to the segment it ends, so only the first segment has
         // a post at its start.
         for (std::uint32_t i = k == 0 ? 0 : 1;; ++i) {
@@ -541,7 +574,8 @@ void spawn_railings(const content::scenery::CheckedScenery& scenery, PieceContex
         material.metallic = 0.5f;
         material.reflectance = 0.5f;
         material.lightmap_exposure = 1.0f;
-        spawn_scenery_mesh(context, cmds, fmt::format("railing {}", i), railing_mesh(railing),
+        const std::string name = fmt::format("railing {}", i);
+        spawn_scenery_mesh(context, cmds, name, railing_mesh(railing, name),
                            add_material(context, std::move(material)));
     }
 }

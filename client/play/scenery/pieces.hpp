@@ -78,11 +78,17 @@ struct LedgeMeshes {
 /// saturated to 32 bits.
 [[nodiscard]] std::uint32_t post_intervals(float length, float spacing) noexcept;
 
+/// The most posts a railing gets: a tiny spacing would otherwise build a mesh of billions.
+inline constexpr std::uint64_t max_railing_posts = 4096;
+
 /// A railing: on every segment a top rail (6 cm square, its top at elevation + height), a
 /// bottom rail 12 to 18 cm over the foot and posts (7 cm square) with caps rising 16 cm over
 /// the top; the first segment also has a post at its start. Fewer than two points give an
-/// empty mesh.
-[[nodiscard]] render::Mesh railing_mesh(const content::scenery::Railing& railing);
+/// empty mesh. A spacing that would give more than `max_railing_posts` posts is widened so the
+/// railing has about that many (at least one interval per segment), with a warning naming it
+/// by `name`.
+[[nodiscard]] render::Mesh railing_mesh(const content::scenery::Railing& railing,
+                                        std::string_view name = "railing");
 
 /// A pool's water surface: the outline's mean and its points at `surface`, normals up, UVs
 /// the arena point ÷ 4, and a fan of one triangle per outline point facing up.

@@ -6,12 +6,15 @@
 #include <string>
 #include <utility>
 
+#include <fmt/format.h>
+
 #include "engine/core/log.hpp"
 #include "engine/input/input_plugin.hpp"
 #include "engine/platform/window_plugin.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
 #include "client/play/settings/settings_file.hpp"
+#include "client/play/toast.hpp"
 #include "client/src/config_files.hpp"
 
 namespace vornhall::play {
@@ -25,16 +28,51 @@ constexpr float PIXELS_PER_STEP = 50.0f;
 /// How far the UI layer's scale may be from the record's before it is written (2^-23).
 constexpr float UI_SCALE_TOLERANCE = 1.1920929e-7f;
 
+/// The settings file as this run found it (resource).
+struct SettingsFile {
+    /// The file was there but unusable (and was kept aside when it could be).
+    std::optional<client::UnusableConfigFile> unusable;
+    /// The player was told about the unusable file.
+    bool is_told = false;
+    /// Saving was refused once (logged), as the unusable file could not be kept.
+    bool is_refusal_logged = false;
+};
+
 void read_wheel(OptRes<input::InputState> input, OptRes<ui::HoverMap> hover,
                 Query<Entity, With<ui::Node>> nodes, ResMut<Wheel> wheel);
 void toggle_full_screen(OptRes<input::InputState> input, ResMut<Settings> settings,
                         Local<std::optional<Screen>> last_full_screen);
-void save_settings(Res<Settings> settings, ResMut<wc3::SoundVolumes> volumes);
+void tell_unusable_settings_file(ResMut<SettingsFile> file, MessageWriter<Toast> toasts);
+void save_settings(Res<Settings> settings, ResMut<wc3::SoundVolumes> volumes,
+                   ResMut<SettingsFile> file);
 void apply_ui_scale(Res<Settings> settings, Res<HoldUiScale> hold, OptRes<input::InputState> input,
                     OptResMut<ui::UiScale> scale);
 void apply_vsync(Res<Settings> settings, OptResMut<platform::PrimaryWindow> primary,
                  Local<std::optional<bool>> refused);
 void apply_window_mode(Res<Settings> settings, OptResMut<platform::PrimaryWindow> primary);
+
+/// Whether a settings text reads as settings.
+std::expected<void, std::string> accepts_settings(std::string_view text) {
+    ron::Result<Settings> read = read_settings(text);
+    if (!read) {
+        return std::unexpected(ron::to_string(read.error()));
+    }
+    return {};
+}
+
+/// The line that tells the player about an unusable settings file.
+std::string unusable_settings_text(const client::UnusableConfigFile& unusable) {
+    if (unusable.copy) {
+        return fmt::format(
+            "Your settings file couldn't be read, so the game started with the default "
+            "settings. A copy of it is kept at {}",
+            unusable.copy->string());
+    }
+    return fmt::format(
+        "Your settings file couldn't be read or copied, so the game leaves it as it is and "
+        "won't save settings this time. The file is {}",
+        unusable.file.string());
+}
 
 /// Changed since the system last ran, and not inserted anew in that time.
 bool changed(const Res<Settings>& settings) {
@@ -81,7 +119,12 @@ void SettingsPlugin::build(App& app) const {
     World& world = app.world();
     Settings settings =
         world.has_resource<Settings>() ? std::move(world.resource<Settings>()) : load_settings();
-    app.insert_resource(sound_volumes(settings.volume))
+    // NOTE: the load kept an unusable file aside already; this finds out whether it could,
+    // before anything may write over it.
+    SettingsFile file{client::check_config_file("settings", accepts_settings)};
+    app.insert_resource(std::move(file))
+        .add_message<Toast>()
+        .insert_resource(sound_volumes(settings.volume))
         .insert_resource(ui::UiScale{sanitize_ui_scale(settings.ui_scale)})
         .insert_resource(std::move(settings))
         .init_resource<Wheel>()
@@ -89,6 +132,7 @@ void SettingsPlugin::build(App& app) const {
         .add_systems(
             PreUpdate,
             system(read_wheel).after(input::InputSystems::Update).after(ui::UiSystems::Input))
+        .add_systems(Update, tell_unusable_settings_file)
         .add_systems(Update, chain(toggle_full_screen, systems(save_settings, apply_ui_scale,
                                                                apply_vsync, apply_window_mode)));
 }
@@ -150,11 +194,30 @@ void toggle_full_screen(OptRes<input::InputState> input, ResMut<Settings> settin
     }
 }
 
-void save_settings(Res<Settings> settings, ResMut<wc3::SoundVolumes> volumes) {
+void tell_unusable_settings_file(ResMut<SettingsFile> file, MessageWriter<Toast> toasts) {
+    if (!file.get().unusable || file.get().is_told) {
+        return;
+    }
+    toasts.write(Toast{unusable_settings_text(*file.get().unusable), 10.0f, ToastKind::Bad});
+    file->is_told = true;
+}
+
+void save_settings(Res<Settings> settings, ResMut<wc3::SoundVolumes> volumes,
+                   ResMut<SettingsFile> file) {
     if (!changed(settings)) {
         return;
     }
     volumes.set_if_neq(sound_volumes(settings->volume));
+    // NOTE: a file whose bytes could not be kept aside is never written over: the player's
+    // own settings are worth more than this run's changes.
+    if (file.get().unusable && !file.get().unusable->copy) {
+        if (!file.get().is_refusal_logged) {
+            log::warn("settings", "the settings aren't saved: {} couldn't be kept aside",
+                      file.get().unusable->file.string());
+            file->is_refusal_logged = true;
+        }
+        return;
+    }
     if (std::expected<void, std::string> written =
             client::write_config_file("settings", write_settings(*settings));
         !written) {

@@ -23,9 +23,13 @@ namespace vornhall::play {
 /// Loads the settings (or takes the record the application loaded already, when `Settings`
 /// exists) and inserts `Settings`, `wc3::SoundVolumes` and the UI scale from them, with
 /// `Wheel` and `HoldUiScale`. Adds `read_wheel` to PreUpdate after the input and the UI's
-/// picking, and to Update the chain `toggle_full_screen`, then `save_settings`,
-/// `apply_ui_scale`, `apply_vsync` and `apply_window_mode` in no order among themselves.
-/// Every system runs in every state; none needs a window.
+/// picking, and to Update `tell_unusable_settings_file` and the chain `toggle_full_screen`,
+/// then `save_settings`, `apply_ui_scale`, `apply_vsync` and `apply_window_mode` in no order
+/// among themselves. Every system runs in every state; none needs a window.
+///
+/// A settings file that is there but unusable is told once on screen (a `Toast` naming the
+/// copy kept aside); when its bytes could not be kept aside it is never written over and this
+/// run's changes are not saved.
 struct SettingsPlugin {
     void build(ecs::App& app) const;
 };

@@ -21,6 +21,9 @@ TEST(AsSentence, CapitalisesTrimsAndEndsWithAPeriod) {
         {"\u00DFe", "SSe."},  // the sharp s upper-cases to two letters
         {"\u00E9t\u00E9", "\u00C9t\u00E9."},
         {"42 players", "42 players."},
+        // Characters that would break the line, ring, colour or reorder it show as U+FFFD.
+        {"line\nbreak\x1b[31m", "Line\uFFFDbreak\uFFFD[31m."},
+        {"evil \u202Etxt.exe", "Evil \uFFFDtxt.exe."},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(as_sentence(c.text), c.sentence) << c.text;

@@ -23,6 +23,17 @@ CallInputs inputs_of(std::string_view server, net::HttpMethod method, std::strin
                       std::move(body)};
 }
 
+/// Starts a call of the sign-in family, which sends a password or brings back a token, only
+/// where `net::may_carry_secret` allows.
+PendingCall<CallResult<SignedIn>> start_sign_in_call(CallInputs inputs) {
+    if (!net::may_carry_secret(inputs.server)) {
+        detail::log_plain_connection(inputs.path, plain_sign_in_message);
+        return resolved_call<CallResult<SignedIn>>(std::unexpected(
+            CallError{Refused{ErrorCode::BadRequest, std::string(plain_sign_in_message)}}));
+    }
+    return start_account_call<SignedIn>(std::move(inputs));
+}
+
 }  // namespace
 
 namespace detail {
@@ -49,7 +60,7 @@ void log_foreign_session(std::string_view path) {
     log::warn(log_module, "{}: the session belongs to another server", path);
 }
 
-void log_plain_connection(std::string_view path) {
+void log_plain_connection(std::string_view path, std::string_view message) {
     // NOTE: a refused call may be retried for as long as the program runs; one line per
     // path says it all.
     static std::mutex lock;
@@ -60,7 +71,7 @@ void log_plain_connection(std::string_view path) {
             return;
         }
     }
-    log::warn(log_module, "{}: {}", path, plain_connection_message);
+    log::warn(log_module, "{}: {}", path, message);
 }
 
 net::HttpTimeouts call_timeouts(net::HttpTimeouts timeouts) noexcept {
@@ -75,12 +86,6 @@ std::string_view answer_text(std::string_view body) noexcept {
 }
 
 }  // namespace detail
-
-bool may_carry_token(std::string_view server) {
-    const std::expected<net::ServerAddress, net::NetError> address =
-        net::parse_server_address(server);
-    return !address || address->tls || net::is_loopback_host(address->host);
-}
 
 boost::asio::awaitable<SignedOut> send_sign_out(std::string server, std::string token,
                                                 net::HttpTimeouts timeouts) {
@@ -113,18 +118,18 @@ std::string encode_path_part(std::string_view text) {
 
 PendingCall<CallResult<SignedIn>> start_sign_in(std::string_view server,
                                                 const Credentials& credentials) {
-    return start_account_call<SignedIn>(inputs_of(server, net::HttpMethod::Post, "/api/sign-in",
-                                                  std::nullopt, write_credentials(credentials)));
+    return start_sign_in_call(inputs_of(server, net::HttpMethod::Post, "/api/sign-in",
+                                        std::nullopt, write_credentials(credentials)));
 }
 
 PendingCall<CallResult<SignedIn>> start_register(std::string_view server,
                                                  const NewAccount& account) {
-    return start_account_call<SignedIn>(inputs_of(server, net::HttpMethod::Post, "/api/register",
-                                                  std::nullopt, write_new_account(account)));
+    return start_sign_in_call(inputs_of(server, net::HttpMethod::Post, "/api/register",
+                                        std::nullopt, write_new_account(account)));
 }
 
 PendingCall<CallResult<SignedIn>> start_guest(std::string_view server) {
-    return start_account_call<SignedIn>(inputs_of(server, net::HttpMethod::Post, "/api/guest"));
+    return start_sign_in_call(inputs_of(server, net::HttpMethod::Post, "/api/guest"));
 }
 
 PendingCall<CallResult<SignedIn>> start_guest_save(std::string_view server, const Session& guest,
@@ -176,8 +181,8 @@ PendingCall<SignedOut> start_sign_out(std::string_view server, const Session& se
         // NOTE: the token never goes to a server that did not issue it; nothing to sign out.
         return resolved_call(SignedOut{});
     }
-    if (!may_carry_token(server)) {
-        detail::log_plain_connection("/api/sign-out");
+    if (!net::may_carry_secret(server)) {
+        detail::log_plain_connection("/api/sign-out", plain_connection_message);
         return resolved_call(SignedOut{});
     }
     return start_call<SignedOut>([server = std::string(server),

@@ -33,6 +33,7 @@
 #include "client/src/account/records.hpp"
 #include "client/src/account/runner.hpp"
 #include "client/src/account/session.hpp"
+#include "net/address.hpp"
 #include "net/http.hpp"
 
 namespace vornhall::account {
@@ -84,9 +85,9 @@ namespace detail {
 /// Logs "{}: the session belongs to another server".
 void log_foreign_session(std::string_view path);
 
-/// Logs "{}: this session won't be sent over an unencrypted connection", once per path for
-/// the life of the program.
-void log_plain_connection(std::string_view path);
+/// Logs "{path}: {message}" for a call refused for a plain connection, once per path for the
+/// life of the program.
+void log_plain_connection(std::string_view path, std::string_view message);
 
 /// `timeouts` with the whole exchange limited to `call_deadline` when they set no limit.
 [[nodiscard]] net::HttpTimeouts call_timeouts(net::HttpTimeouts timeouts) noexcept;
@@ -144,14 +145,14 @@ inline constexpr std::string_view foreign_session_message =
 inline constexpr std::string_view plain_connection_message =
     "this session won't be sent over an unencrypted connection";
 
-/// Whether a token may be sent to this server address: a TLS address, or a plain one whose
-/// host is this machine (`net::is_loopback_host`). An address that does not parse counts as
-/// safe, as nothing can be sent to it.
-[[nodiscard]] bool may_carry_token(std::string_view server);
+/// The message of a sign-in, registration or guest call refused on the client because the
+/// password, or the token it would bring back, would cross the network in the clear.
+inline constexpr std::string_view plain_sign_in_message =
+    "signing in over an unencrypted connection isn't allowed: use an https:// server address";
 
 /// Starts a call that carries the session's token, only towards the server that issued it
-/// and only where `may_carry_token` allows; otherwise nothing is sent and the call ends at
-/// once refused as `Unauthorized`.
+/// and only where `net::may_carry_secret` allows; otherwise nothing is sent and the call ends
+/// at once refused as `Unauthorized`.
 template <class T>
 [[nodiscard]] PendingCall<CallResult<T>> start_session_call(CallInputs inputs,
                                                             const Session& session) {
@@ -160,8 +161,8 @@ template <class T>
         return resolved_call<CallResult<T>>(std::unexpected(
             CallError{Refused{ErrorCode::Unauthorized, std::string(foreign_session_message)}}));
     }
-    if (!may_carry_token(inputs.server)) {
-        detail::log_plain_connection(inputs.path);
+    if (!net::may_carry_secret(inputs.server)) {
+        detail::log_plain_connection(inputs.path, plain_connection_message);
         return resolved_call<CallResult<T>>(std::unexpected(
             CallError{Refused{ErrorCode::Unauthorized, std::string(plain_connection_message)}}));
     }
@@ -178,7 +179,9 @@ template <class T>
 /// A path part percent-encoded: everything but A-Z, a-z, 0-9, "-", ".", "_" and "~".
 [[nodiscard]] std::string encode_path_part(std::string_view text);
 
-/// POST "/api/sign-in" with the credentials; no token.
+/// POST "/api/sign-in" with the credentials; no token. This call, `start_register` and
+/// `start_guest` send nothing where `net::may_carry_secret` refuses the server: they end at
+/// once refused as `BadRequest` with `plain_sign_in_message`.
 [[nodiscard]] PendingCall<CallResult<SignedIn>> start_sign_in(std::string_view server,
                                                               const Credentials& credentials);
 

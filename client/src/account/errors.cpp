@@ -50,7 +50,9 @@ Trouble trouble_of(const net::NetError& error) noexcept {
     struct Classify {
         Trouble operator()(const net::NetClosed&) const { return Trouble::Lost; }
         Trouble operator()(const net::NetTooLarge&) const { return Trouble::ServerFault; }
-        Trouble operator()(const net::NetConnect&) const { return Trouble::Unreachable; }
+        Trouble operator()(const net::NetConnect& e) const {
+            return net::is_oversized_answer(e) ? Trouble::ServerFault : Trouble::Unreachable;
+        }
         Trouble operator()(const net::NetTls& e) const {
             return static_cast<Trouble>(2 + static_cast<std::uint8_t>(e.problem));
         }

@@ -225,10 +225,25 @@ constexpr FieldSpec<ApiError> api_error_fields[] = {
     {"message", true, [](const Json& v, ApiError& r) { return read_text(v, r.message); }},
 };
 
+/// A display name: a text of at most `max_display_name` bytes, so a server's oversized
+/// name never reaches the log, the screen or the kept session.
+Done read_display_name(const Json& value, std::string& out) {
+    std::string name;
+    if (Done done = read_text(value, name); !done) {
+        return done;
+    }
+    if (name.size() > max_display_name) {
+        return std::unexpected(fmt::format(
+            "invalid value: the display name is longer than {} bytes", max_display_name));
+    }
+    out = std::move(name);
+    return {};
+}
+
 constexpr FieldSpec<AccountInfo> account_fields[] = {
     {"email", false, [](const Json& v, AccountInfo& r) { return read_optional_text(v, r.email); }},
     {"display_name", true,
-     [](const Json& v, AccountInfo& r) { return read_text(v, r.display_name); }},
+     [](const Json& v, AccountInfo& r) { return read_display_name(v, r.display_name); }},
     {"email_verified", false,
      [](const Json& v, AccountInfo& r) { return read_bool(v, r.email_verified); }},
 };

@@ -5,6 +5,7 @@
 //
 // Sections: answer records; answer readers; request records and writers.
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -28,11 +29,15 @@ struct ApiError {
     bool operator==(const ApiError&) const = default;
 };
 
+/// The longest display name taken from the server or a kept session, in bytes: room for
+/// sixteen characters of any script, with their combining marks.
+inline constexpr std::size_t max_display_name = 256;
+
 /// The account's details (also the `account` of `SignedIn` and of the kept session).
 struct AccountInfo {
     /// None when missing or null (a guest account).
     std::optional<std::string> email;
-    /// Required.
+    /// Required; at most `max_display_name` bytes (a longer one fails the answer).
     std::string display_name;
     /// False when missing.
     bool email_verified = false;

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <new>
 
+#include <fmt/format.h>
+
 #include "engine/core/log.hpp"
 #include "engine/ron/record.hpp"
 
@@ -117,6 +119,10 @@ std::expected<Session, std::string> read_session(std::string_view text) {
     // bearer token (a damaged or hand-edited file) is no session.
     if (!net::is_bearer_token(session.token)) {
         return std::unexpected(std::string("the token isn't a bearer token"));
+    }
+    if (session.account.display_name.size() > max_display_name) {
+        return std::unexpected(
+            fmt::format("the display name is longer than {} bytes", max_display_name));
     }
     return session;
 }

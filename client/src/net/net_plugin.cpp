@@ -7,7 +7,9 @@
 
 #include "client/play/play_plugin.hpp"
 #include "client/play/sentence.hpp"
+#include "client/src/account/calls.hpp"
 #include "client/src/account/kept_hero.hpp"
+#include "net/address.hpp"
 #include "net/conditioner.hpp"
 #include "net/connection.hpp"
 #include "protocol/texts.hpp"
@@ -128,9 +130,14 @@ void reset_intent(Commands cmds) { cmds.insert_resource(PlayerIntent{}); }
 
 void start_game_connection(NetState& state, const client::LaunchOptions& options,
                            const NetContent& content, const account::Session* account) {
-    // NOTE: a kept token is only ever sent to the server that issued it; elsewhere the
-    // player connects by name.
+    // NOTE: a kept token is only ever sent to the server that issued it, and by the account
+    // calls' own rule never in the clear to another machine; otherwise the player connects
+    // by name.
     if (account != nullptr && !account::is_session_for(*account, options.server)) {
+        account = nullptr;
+    }
+    if (account != nullptr && !net::may_carry_secret(options.server)) {
+        log::warn(log_module, "{}; connecting by name", account::plain_connection_message);
         account = nullptr;
     }
     state.identity = account != nullptr ? Identity{IdentityKind::AccountToken, account->token}

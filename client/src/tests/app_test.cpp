@@ -10,6 +10,7 @@
 #include "engine/tests/support/display.hpp"
 #include "engine/tests/support/environment.hpp"
 #include "engine/tests/support/temp_dir.hpp"
+#include "engine/core/log.hpp"
 #include "client/play/states.hpp"
 #include "client/src/launch_options.hpp"
 
@@ -43,7 +44,9 @@ TEST(BuildApp, OpensTheTitledWindowAndExitsCleanlyWhenItCloses) {
     close.window.event = SDL_WINDOWEVENT_CLOSE;
     close.window.windowID = primary.window->id();
     SDL_PushEvent(&close);
-    EXPECT_EQ(app.run(), 0);
+    EXPECT_EQ(run_client(app), 0);
+    EXPECT_NE(test::read_file(log).find("exiting with status 0"), std::string::npos)
+        << test::read_file(log);
 }
 
 }  // namespace

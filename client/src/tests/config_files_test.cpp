@@ -41,7 +41,17 @@ TEST_F(ConfigFiles, AnEmptyOrRelativeXdgFolderCountsAsUnset) {
         EXPECT_EQ(config_file_path("settings"),
                   std::filesystem::path("/home/ann/.config/vornhall/settings.ron"))
             << value;
+        // The platform's own variable is held to the same rule, before the XDG one.
+        setenv("APPDATA", value, 1);
+        EXPECT_EQ(config_file_path("settings"),
+                  std::filesystem::path("/home/ann/.config/vornhall/settings.ron"))
+            << value;
+        unsetenv("APPDATA");
     }
+    setenv("APPDATA", "", 1);
+    setenv("XDG_CONFIG_HOME", "/xdg", 1);
+    EXPECT_EQ(config_file_path("settings"), std::filesystem::path("/xdg/vornhall/settings.ron"));
+    unsetenv("APPDATA");
     unsetenv("HOME");
     setenv("XDG_CONFIG_HOME", "", 1);
     EXPECT_EQ(config_file_path("settings"), std::nullopt);

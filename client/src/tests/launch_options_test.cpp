@@ -128,6 +128,12 @@ TEST(LaunchOptions, MalformedValuesAreIgnoredWithOneWarningEach) {
         EXPECT_EQ(parsed->options.server, std::string(OFFICIAL_SERVER));
         EXPECT_EQ(parsed->options.autoplay, std::nullopt);
         EXPECT_EQ(parsed->warnings[0].find("secret"), std::string::npos);
+        // A server that can't be used stops the start; the official one is never taken for it.
+        const bool is_server = c.args[0] == "--server";
+        EXPECT_EQ(parsed->refused_server.has_value(), is_server);
+        if (is_server) {
+            EXPECT_EQ("ignoring " + *parsed->refused_server, parsed->warnings[0]);
+        }
     }
     const std::vector<std::string> fine = {"vornhall", "--server", "http://127.0.0.1:8080",
                                            "--autoplay", "2.5", "--rain", "0.5", "--name", ""};

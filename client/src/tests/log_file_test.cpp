@@ -28,8 +28,11 @@ TEST_F(CacheEnvironment, FolderFollowsTheVariablesInOrder) {
     EXPECT_EQ(cache_dir(), std::filesystem::path("/xdg/vornhall"));
     setenv("LOCALAPPDATA", "/local", 1);
     EXPECT_EQ(cache_dir(), std::filesystem::path("/local/vornhall"));
-    setenv("LOCALAPPDATA", "", 1);
-    EXPECT_EQ(cache_dir(), std::filesystem::path("vornhall"));
+    // An empty or relative value is no folder: the next variable decides.
+    for (const char* value : {"", ".", "cache", "./cache"}) {
+        setenv("LOCALAPPDATA", value, 1);
+        EXPECT_EQ(cache_dir(), std::filesystem::path("/xdg/vornhall")) << value;
+    }
 }
 
 TEST_F(CacheEnvironment, AnEmptyOrRelativeXdgFolderCountsAsUnset) {

@@ -7,6 +7,8 @@
 #include <chrono>
 #include <thread>
 
+#include <fmt/format.h>
+
 #include <gtest/gtest.h>
 
 #include "engine/app/testing.hpp"
@@ -16,6 +18,8 @@
 
 #include "client/src/tests/support/http_peer.hpp"
 #include "client/wc3/manifest_file.hpp"
+#include "net/tests/gzip.hpp"
+#include "net/tests/loopback.hpp"
 
 namespace vornhall::client {
 namespace {
@@ -274,6 +278,43 @@ TEST(StreamedAssets, ManifestIsNeverKeptAndPrunesTheFolder) {
     EXPECT_FALSE(std::filesystem::exists(folder / "manifest.bin"));
     (void)read_all(*reader, "manifest.bin");
     EXPECT_EQ(server.count("/assets/manifest.bin"), 2u);
+}
+
+TEST(StreamedAssets, AManifestHasASizeCapOfItsOwn) {
+    // A manifest is read whole: one declared over its cap, or a small gzip body that grows
+    // past it, is refused without being taken, and not asked for again.
+    const std::string over = std::to_string(wc3::max_manifest_bytes + 1);
+    const std::string bomb = net::testing::gzip_file_bytes(std::string(20 << 20, '\0'));
+    struct Case {
+        const char* name;
+        std::string answer;
+    };
+    const Case cases[] = {
+        {"declared", "HTTP/1.1 200 OK\r\nContent-Length: " + over + "\r\n\r\nKYRI"},
+        {"gzip", fmt::format("HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: "
+                             "{}\r\nConnection: close\r\n\r\n{}",
+                             bomb.size(), bomb)},
+    };
+    for (const Case& c : cases) {
+        std::atomic<int> requests{0};
+        net::testing::ScriptedServer server([&](net::testing::PeerConnection& peer) {
+            (void)peer.read_request_head();
+            ++requests;
+            (void)peer.write(c.answer);
+        });
+        auto reader =
+            new_remote_reader(std::nullopt, std::make_shared<const std::string>(server.url()),
+                              std::make_shared<FetchLimiter>(16));
+        asset::ReaderError error;
+        (void)read_all(*reader, "manifest.bin", &error);
+        EXPECT_EQ(error, asset::ReaderError::io("couldn't fetch manifest.bin: could not connect: "
+                                                "malformed HTTP answer: its body is too large"))
+            << c.name << ": " << asset::to_string(error);
+        EXPECT_EQ(requests.load(), 1) << c.name;
+    }
+    // The reader holds the cap too.
+    std::vector<std::uint8_t> large(wc3::max_manifest_bytes + 1, 0);
+    EXPECT_FALSE(wc3::read_manifest_file(large).has_value());
 }
 
 TEST(StreamedAssets, WithoutAFolderNothingIsKept) {

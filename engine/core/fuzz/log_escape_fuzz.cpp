@@ -19,13 +19,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool is_printable = vornhall::is_valid_utf8(text);
     for (const vornhall::Utf8Step& step : vornhall::code_points(out)) {
         const char32_t c = step.code_point;
-        if (vornhall::is_control_character(c) || c == U'\u2028' || c == U'\u2029') {
+        if (vornhall::is_control_character(c) || vornhall::is_bidi_control(c) ||
+            c == U'\u2028' || c == U'\u2029') {
             std::abort();
         }
     }
     for (const vornhall::Utf8Step& step : vornhall::code_points(text)) {
         const char32_t c = step.code_point;
-        if (vornhall::is_control_character(c) || c == U'\u2028' || c == U'\u2029') {
+        if (vornhall::is_control_character(c) || vornhall::is_bidi_control(c) ||
+            c == U'\u2028' || c == U'\u2029') {
             is_printable = false;
         }
     }

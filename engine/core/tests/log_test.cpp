@@ -162,6 +162,10 @@ TEST(LogEscaping, ControlCharactersAndBrokenBytesAreWrittenAsEscapes) {
         {"bell\a del\x7f", "bell\\x07 del\\x7f"},
         {"c1 \xc2\x9b" "31m next\xc2\x85line", "c1 \\u{9b}31m next\\u{85}line"},
         {"sep\xe2\x80\xa8par\xe2\x80\xa9", "sep\\u{2028}par\\u{2029}"},
+        // Bidirectional overrides and isolates would make the line read other than it is.
+        {"Ann\xe2\x80\xaekcab", "Ann\\u{202e}kcab"},
+        {"\xe2\x81\xa6x\xe2\x81\xa9 \xe2\x80\x8f \xd8\x9c",
+         "\\u{2066}x\\u{2069} \\u{200f} \\u{61c}"},
         {"bad \xff byte \xc3", "bad \\xff byte \\xc3"},
         {"M\xc3\xbcller \xe6\x97\xa5\xe6\x9c\xac", "M\xc3\xbcller \xe6\x97\xa5\xe6\x9c\xac"},
     };

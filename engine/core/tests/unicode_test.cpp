@@ -134,6 +134,14 @@ TEST(Utf8, CutsLongTextsWithAnEllipsisAtCodePointBoundaries) {
     EXPECT_EQ(cut_with_ellipsis(std::string(1 << 20, 'x'), 3), "xx\u2026");
 }
 
+TEST(Utf8, ReplacesWhatCantBeShownByAVisiblePlaceholder) {
+    EXPECT_EQ(replace_unshowable("plain text, \xC3\xA9t\xC3\xA9 \xE2\x80\xA6"),
+              "plain text, \xC3\xA9t\xC3\xA9 \xE2\x80\xA6");
+    EXPECT_EQ(replace_unshowable("a\nb\tc\x7f\xC2\x85", "?"), "a?b?c??");
+    EXPECT_EQ(replace_unshowable("\xE2\x80\xAEx\xE2\x81\xA6\xE2\x80\xA8", "?"), "?x??");
+    EXPECT_EQ(replace_unshowable("bad \xff"), "bad \xEF\xBF\xBD");
+}
+
 TEST(WhiteSpace, FollowsTheUnicodeProperty) {
     for (char32_t c :
          {U'\t', U'\n', U'\v', U'\f', U'\r', U' ', U'\u0085', U'\u00a0', U'\u1680', U'\u2000',

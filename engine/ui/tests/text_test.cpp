@@ -1,6 +1,8 @@
 #include "engine/ui/text.hpp"
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -86,7 +88,9 @@ TEST_F(TextLayoutTest, SpansKeepTheirSizeAndUnderline) {
 }
 
 TEST_F(TextLayoutTest, DefaultFontsCoverTheTypographicCharacters) {
-    const std::string characters = "–—…·×±−°‹›•¼½→‘’“”àáâãäåæçèéêëìíîïñòóôõöøùúûüýÿÀÉÑÖÜßœŒšžŁł";
+    // NOTE: U+FFFD stands for a character of outside text that can't be shown.
+    const std::string characters =
+        "–—…·×±−°‹›•¼½→‘’“”àáâãäåæçèéêëìíîïñòóôõöøùúûüýÿÀÉÑÖÜßœŒšžŁł\uFFFD";
     for (const Utf8Step& step : code_points(characters)) {
         EXPECT_TRUE(engine.has_glyph(regular, step.code_point))
             << "U+" << std::hex << static_cast<std::uint32_t>(step.code_point);
@@ -163,6 +167,29 @@ TEST(UiText, TheDefaultFontIsAReplaceableAsset) {
     world.increment_change_tick();
     app.update();
     EXPECT_GT(world.get<TextLayoutInfo>(label)->size.x, 41.0f);
+}
+
+TEST(UiText, AFontThatCantBeReadIsSaidOnceAndTheDefaultStandsIn) {
+    App app;
+    app.add_plugins(input::InputPlugin{}, UiPlugin{}, asset::AssetPlugin{});
+    World& world = app.world();
+    Entity label = world.spawn(Text{"Hello"});
+    app.update();
+    // A cut-off copy of the default font replaces it.
+    const std::shared_ptr<const std::vector<std::uint8_t>> whole =
+        embedded_font(FontWeight::Normal);
+    auto cut = std::make_shared<const std::vector<std::uint8_t>>(whole->begin(),
+                                                                 whole->begin() + 40);
+    LogCapture log;
+    world.resource<asset::Assets<asset::FontBytes>>().insert(default_font_id,
+                                                              asset::FontBytes{cut});
+    for (int i = 0; i < 30; ++i) {
+        world.increment_change_tick();
+        world.get_mut<Text>(label)->value = "Hello " + std::to_string(i);
+        app.update();
+    }
+    EXPECT_EQ(log.count("couldn't use a font"), 1);
+    EXPECT_GT(world.get<TextLayoutInfo>(label)->size.x, 41.0f) << "laid out in the default font";
 }
 
 }  // namespace

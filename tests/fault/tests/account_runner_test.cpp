@@ -42,12 +42,13 @@ bool wait_for_idle_runner() {
 }
 
 /// The trouble kinds a failed call may end in: a plain exchange breaks down as unreachable,
-/// a secure one also as an insecure connection (never a clock, block, server or lost kind).
+/// or as lost when a read fails once the answer has begun; a secure one also as an insecure
+/// connection (never a clock, block or server kind).
 std::vector<Trouble> allowed_troubles(bool is_secure) {
     if (is_secure) {
-        return {Trouble::Unreachable, Trouble::Insecure};
+        return {Trouble::Unreachable, Trouble::Lost, Trouble::Insecure};
     }
-    return {Trouble::Unreachable};
+    return {Trouble::Unreachable, Trouble::Lost};
 }
 
 void check_sign_in(AnsweringServer& server, const std::string& url, bool is_secure) {

@@ -57,8 +57,10 @@ void check_discovery(AnsweringServer& server, const std::string& url, CallMask c
             }
             const net::NetError& error = result->error();
             const std::string text = net::describe_net_error(error);
+            // NOTE: a read that fails once the answer has begun is a lost connection.
             EXPECT_TRUE(std::holds_alternative<net::NetConnect>(error) ||
-                        std::holds_alternative<net::NetTls>(error))
+                        std::holds_alternative<net::NetTls>(error) ||
+                        std::holds_alternative<net::NetTransport>(error))
                 << text;
             EXPECT_EQ(text.find("bad transport info"), std::string::npos) << text;
             EXPECT_TRUE(injected.has_failed) << "failed unharmed: " << text;

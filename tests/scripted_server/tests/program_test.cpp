@@ -51,7 +51,9 @@ struct Started {
             ::kill(pid, SIGKILL);
             ::waitpid(pid, nullptr, 0);
         }
-        ::close(output);
+        if (output >= 0) {
+            ::close(output);
+        }
     }
 
     /// The first line written, waiting at most 20 s.
@@ -97,6 +99,28 @@ TEST(ScriptedServerProgram, ServesANamedScenarioAndSaysWhere) {
             .get();
     ASSERT_TRUE(discovery.has_value());
     EXPECT_EQ(discovery->status, 200);
+    EXPECT_EQ(program.stop(), 0);
+}
+
+TEST(ScriptedServerProgram, APeerThatLeavesMidWriteCannotEndIt) {
+    Started program({"--scenario", "town"});
+    ASSERT_FALSE(program.first_line().empty());
+    // SIGPIPE is ignored: a write to a connection or pipe whose reader left fails with EPIPE.
+    const std::string path = "/proc/" + std::to_string(program.pid) + "/status";
+    std::FILE* status = std::fopen(path.c_str(), "r");
+    ASSERT_NE(status, nullptr);
+    char line[256];
+    unsigned long long ignored = 0;
+    while (std::fgets(line, sizeof line, status) != nullptr) {
+        if (std::sscanf(line, "SigIgn: %llx", &ignored) == 1) {
+            break;
+        }
+    }
+    std::fclose(status);
+    EXPECT_NE(ignored & (1ULL << (SIGPIPE - 1)), 0u);
+    // Its output's reader leaves too; it still stops cleanly when asked.
+    ::close(program.output);
+    program.output = -1;
     EXPECT_EQ(program.stop(), 0);
 }
 

@@ -250,6 +250,34 @@ TEST(ReplayAnalysis, ReadsAtLeastOneStepAFrameUntilTheDeadline) {
     EXPECT_LE(frames, static_cast<int>(std::ceil(left / 6.0)) + 1);
 }
 
+TEST(ReplayAnalysis, ACraftedVeryLateLastEntryIsNotReadUpTo) {
+    // The fight, then one entry that claims to come eleven days later.
+    auto crafted = std::make_shared<session::Recording>(*fight_recording());
+    const double fight = session::replay_length(*crafted);
+    protocol::record::Camera late;
+    late.time = static_cast<std::uint64_t>(fight * 1e9) + std::uint64_t{950'400} * 1'000'000'000;
+    crafted->entries.emplace_back(late);
+    crafted->header.started_ms = 78;
+    EXPECT_NEAR(readable_length(*crafted), fight, 1e-9);
+
+    AnalysisApp app;
+    app.watch(crafted);
+    const int frames = app.read_through(10'000);
+    const Analysis* analysis = app.analysis();
+    ASSERT_NE(analysis, nullptr) << "still reading after " << frames << " frames";
+    EXPECT_NEAR(analysis->end, fight, 1e-9);
+    EXPECT_GT(analysis->length, 950'000.0);
+    for (const HeroSeries& series : analysis->heroes) {
+        EXPECT_LE(series.health.size(), static_cast<std::size_t>(fight / sample_every) + 2);
+    }
+    // A gap a match can have is read across.
+    auto paused = std::make_shared<session::Recording>(*fight_recording());
+    protocol::record::Camera later;
+    later.time = static_cast<std::uint64_t>(fight * 1e9) + 30'000'000'000;
+    paused->entries.emplace_back(later);
+    EXPECT_NEAR(readable_length(*paused), fight + 30.0, 1e-9);
+}
+
 TEST(ReplayAnalysis, FinishesAnEmptyRecordingInTheFirstFrame) {
     auto empty = std::make_shared<session::Recording>();
     empty->header.started_ms = 77;

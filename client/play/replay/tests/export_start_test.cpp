@@ -114,6 +114,28 @@ TEST(ExportStart, FileNamesAreNumberedNeverReusedAndCleaned) {
     EXPECT_EQ(fs::path(name).filename().string(), name);
 }
 
+TEST(ExportStart, AStartRemovesTheTemporariesOfExportsThatWereKilled) {
+    VideoHome home;
+    const fs::path stale = home.folder() / ".Arena 1.mp4.Ab3dEf.partial";
+    const fs::path writing = home.folder() / ".Arena 2.mp4.Zx9YwV.partial";
+    const fs::path video = home.folder() / "Arena 1.mp4";
+    const fs::path other = home.folder() / ".notes.partial";
+    for (const fs::path& file : {stale, writing, video, other}) {
+        touch(file);
+    }
+    const fs::file_time_type long_ago = fs::file_time_type::clock::now() - std::chrono::hours(2);
+    for (const fs::path& file : {stale, video, other}) {
+        fs::last_write_time(file, long_ago);
+    }
+    ecs::LogCapture log;
+    remove_stale_exports();
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(writing)) << "one being written now stays";
+    EXPECT_TRUE(fs::exists(video));
+    EXPECT_TRUE(fs::exists(other)) << "not a video's temporary";
+    EXPECT_EQ(log.count("left by an export that didn't finish"), 1);
+}
+
 TEST(ExportStart, TheVideosFolderIsTheHomesVideosElseTheCacheFolderElseNone) {
     ::vornhall::test::ScopedEnvironment environment{"USERPROFILE", "HOME", "LOCALAPPDATA",
                                                     "XDG_CACHE_HOME"};

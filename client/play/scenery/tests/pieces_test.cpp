@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 #include <glm/geometric.hpp>
 
+#include "engine/app/testing.hpp"
+
 #include "client/play/scenery/obstacles.hpp"
 #include "client/play/scenery/pieces.hpp"
 #include "client/play/scenery/tests/scenery_fixture.hpp"
@@ -472,6 +474,25 @@ TEST(RailingMesh, PostsStandAtEveryIntervalAndNoJointGetsTwo) {
             {.points = c.points, .elevation = 0.0f, .height = 1.0f, .spacing = 0.45f, .color = {}});
         EXPECT_EQ(post_tops(mesh).size(), c.posts) << c.points.size();
     }
+}
+
+TEST(RailingMesh, ATinySpacingIsCappedWithAWarningNamingTheRailing) {
+    ecs::LogCapture log;
+    const render::Mesh mesh = railing_mesh({.points = {{0.0f, 0.0f}, {40.0f, 0.0f}, {40.0f, 40.0f}},
+                                            .height = 1.0f,
+                                            .spacing = 1e-6f,
+                                            .color = {}},
+                                           "railing 3");
+    const std::size_t posts = post_tops(mesh).size();
+    EXPECT_LE(posts, max_railing_posts);
+    EXPECT_GE(posts, max_railing_posts - 2);
+    EXPECT_EQ(log.count("railing 3 would have "), 1) << log.text();
+    // A railing within the cap is built as its spacing says, without a word.
+    const render::Mesh fine = railing_mesh(
+        {.points = {{0.0f, 0.0f}, {4.5f, 0.0f}}, .height = 1.0f, .spacing = 0.45f, .color = {}},
+        "railing 4");
+    EXPECT_EQ(post_tops(fine).size(), 11u);
+    EXPECT_EQ(log.count("railing 4"), 0);
 }
 
 TEST(RailingMesh, RailsAndCapsStandAtTheirHeightsAndFaceOutward) {

@@ -4,6 +4,7 @@
 #include <expected>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <string>
@@ -26,6 +27,7 @@
 #include "client/play/menu/menu_state.hpp"
 #include "client/play/settings/settings_file.hpp"
 #include "client/play/states.hpp"
+#include "client/play/toast.hpp"
 #include "client/src/config_files.hpp"
 #include "client/src/sign_in/tests/fixture.hpp"
 
@@ -46,6 +48,17 @@ struct VolumeWrites {
 void count_volume_writes(Res<wc3::SoundVolumes> volumes, ResMut<VolumeWrites> writes) {
     if (volumes.is_changed() && !volumes.is_added()) {
         ++writes->count;
+    }
+}
+
+/// Every toast written (resource).
+struct Toasts {
+    std::vector<Toast> shown;
+};
+
+void collect_toasts(MessageReader<Toast> toasts, ResMut<Toasts> seen) {
+    for (const Toast& toast : toasts.read()) {
+        seen->shown.push_back(toast);
     }
 }
 
@@ -78,6 +91,7 @@ public:
         before_plugin();
         app.add_plugins(SettingsPlugin{});
         app.init_resource<VolumeWrites>().add_systems(Last, count_volume_writes);
+        app.init_resource<Toasts>().add_systems(Last, collect_toasts);
         frame();
     }
     virtual void before_plugin() {}
@@ -278,6 +292,53 @@ TEST_F(SettingsApp, AFailedWriteWarnsAndTheNextChangeTriesAgain) {
     ASSERT_TRUE(file());
     EXPECT_EQ(file()->ui_scale, 1.35f);
     EXPECT_EQ(logs.count("couldn't save the settings"), 2);
+}
+
+TEST_F(SettingsApp, AnUnreadableFileIsKeptAsideAndThePlayerToldOnce) {
+    std::filesystem::create_directories(file_path().parent_path());
+    { std::ofstream(file_path()) << "(ui_scale: oops"; }
+    start();
+    for (int i = 0; i < 3; ++i) {
+        frame();
+    }
+    const std::filesystem::path copy = home / "vornhall" / "settings.ron.unreadable";
+    const std::vector<Toast>& shown = world().resource<Toasts>().shown;
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].kind, ToastKind::Bad);
+    EXPECT_EQ(shown[0].text,
+              "Your settings file couldn't be read, so the game started with the default "
+              "settings. A copy of it is kept at " +
+                  copy.string());
+    // With the copy kept, the first change may write the file anew.
+    change()->ui_scale = 1.25f;
+    frame();
+    ASSERT_TRUE(file());
+    EXPECT_EQ(file()->ui_scale, 1.25f);
+    std::ifstream kept(copy);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "(ui_scale: oops");
+    EXPECT_EQ(world().resource<Toasts>().shown.size(), 1u);
+}
+
+TEST_F(SettingsApp, AnUnreadableFileThatCantBeKeptAsideIsNeverWrittenOver) {
+    // The copy's name is taken by a folder, so the bytes can't be kept aside.
+    std::filesystem::create_directories(home / "vornhall" / "settings.ron.unreadable" / "x");
+    { std::ofstream(file_path()) << "(ui_scale: oops"; }
+    LogCapture logs;
+    start();
+    change()->ui_scale = 1.25f;
+    frame();
+    change()->ui_scale = 1.3f;
+    frame();
+    std::ifstream kept(file_path());
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "(ui_scale: oops");
+    EXPECT_EQ(logs.count("the settings aren't saved: "), 1);
+    EXPECT_EQ(ui_scale(), 1.3f) << "the game goes on with the changes";
+    const std::vector<Toast>& shown = world().resource<Toasts>().shown;
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text,
+              "Your settings file couldn't be read or copied, so the game leaves it as it is and "
+              "won't save settings this time. The file is " +
+                  file_path().string());
 }
 
 // --- The mouse wheel ---

@@ -293,16 +293,20 @@ TEST(AccountCalls, ACallEndsAtItsDeadlineAndRefusesAnOversizedAnswer) {
         std::string head;
         std::string drip;
         std::string log;
+        Trouble trouble;
     };
     const std::string over = std::to_string(max_call_answer + 1);
     const Case cases[] = {
         // A server that sends a byte now and then: no single read waits long.
         {"dripping", "HTTP/1.1 200 OK\r\nContent-Length: 90\r\n\r\n", "{",
          "/api/sign-in: could not connect: the server didn't finish answering within 0.3 "
-         "seconds"},
-        // An answer declared larger than an account answer may be: refused before its body.
+         "seconds",
+         Trouble::Unreachable},
+        // An answer declared larger than an account answer may be: refused before its body,
+        // and the server's fault rather than the network's.
         {"oversized", "HTTP/1.1 200 OK\r\nContent-Length: " + over + "\r\n\r\n", "",
-         "/api/sign-in: could not connect: malformed HTTP answer: its body is too large"},
+         "/api/sign-in: could not connect: malformed HTTP answer: its body is too large",
+         Trouble::ServerFault},
     };
     for (const Case& c : cases) {
         net::testing::ScriptedServer server(
@@ -326,7 +330,7 @@ TEST(AccountCalls, ACallEndsAtItsDeadlineAndRefusesAnOversizedAnswer) {
         Polled<CallResult<SignedIn>> polled = wait_for(call);
         ASSERT_EQ(polled.state, CallState::Ready) << c.name;
         ASSERT_FALSE(*polled.outcome) << c.name;
-        EXPECT_EQ(polled.outcome->error(), CallError{Trouble::Unreachable}) << c.name;
+        EXPECT_EQ(polled.outcome->error(), CallError{c.trouble}) << c.name;
         EXPECT_NE(log.text().find(c.log), std::string::npos) << log.text();
     }
 }
@@ -444,7 +448,7 @@ TEST(AccountCalls, ATokenTravelsOverPlainHttpOnlyToThisMachine) {
         {"HTTP://example.test", true},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(may_carry_token(c.server), c.allowed) << c.server;
+        EXPECT_EQ(net::may_carry_secret(c.server), c.allowed) << c.server;
     }
 }
 
@@ -479,6 +483,33 @@ TEST(AccountCalls, PlainHttpToAnotherMachineIsRefusedBeforeAnythingIsSent) {
     ASSERT_NE(first, std::string::npos) << text;
     EXPECT_EQ(text.find(line, first + 1), std::string::npos) << "logged once per path";
     EXPECT_EQ(text.find("secret-token-123"), std::string::npos);
+}
+
+TEST(AccountCalls, SignInOverPlainHttpToAnotherMachineIsRefusedWithALineForThePlayer) {
+    // A password (or the token a guest call brings back) never crosses the network in the
+    // clear: nothing is sent, and the screen shows why.
+    LogCapture log;
+    const Credentials credentials{"a@b.test", "hunter2-password"};
+    const NewAccount account{"a@b.test", "Name", "hunter2-password"};
+    const std::string server = "http://example.test";
+    std::vector<PendingCall<CallResult<SignedIn>>> calls;
+    calls.push_back(start_sign_in(server, credentials));
+    calls.push_back(start_register(server, account));
+    calls.push_back(start_guest(server));
+    for (PendingCall<CallResult<SignedIn>>& call : calls) {
+        Polled<CallResult<SignedIn>> polled = call.poll();  // known at once: no thread
+        ASSERT_EQ(polled.state, CallState::Ready);
+        ASSERT_FALSE(*polled.outcome);
+        EXPECT_EQ(polled.outcome->error(),
+                  CallError(Refused{ErrorCode::BadRequest, std::string(plain_sign_in_message)}));
+        EXPECT_EQ(connection_error_text(polled.outcome->error()),
+                  "Signing in over an unencrypted connection isn't allowed: use an https:// "
+                  "server address.");
+    }
+    EXPECT_NE(log.text().find("/api/sign-in: signing in over an unencrypted connection"),
+              std::string::npos)
+        << log.text();
+    EXPECT_EQ(log.text().find("hunter2-password"), std::string::npos);
 }
 
 TEST(AccountCalls, LoopbackTlsAndTokenlessCallsAreSent) {

@@ -50,6 +50,17 @@ TEST(AccountInfoAnswer, DefaultsAndNulls) {
     EXPECT_EQ(reason_of<AccountInfo>(R"({"email":"a@b"})"), "missing field `display_name`");
     EXPECT_NE(reason_of<AccountInfo>(R"({"display_name":"A","email_verified":"yes"})"), "<read>");
     EXPECT_NE(reason_of<AccountInfo>(R"({"display_name":"A","email_verified":null})"), "<read>");
+
+    // A display name is capped as the token is: the whole answer fails.
+    const auto named = [](std::size_t length) {
+        return R"({"token":"t","expires_at":1,"account":{"display_name":")" +
+               std::string(length, 'n') + R"("}})";
+    };
+    EXPECT_TRUE(read_answer<SignedIn>(named(max_display_name)));
+    EXPECT_EQ(reason_of<SignedIn>(named(max_display_name + 1)),
+              "invalid value: the display name is longer than 256 bytes");
+    EXPECT_EQ(reason_of<SignedIn>(named(900 * 1024)),
+              "invalid value: the display name is longer than 256 bytes");
 }
 
 TEST(SignedInAnswer, ReadsAndRequiresEveryField) {

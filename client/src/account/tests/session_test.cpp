@@ -72,6 +72,14 @@ TEST(SessionText, TolerantReading) {
                                   "\",expires_at:5,account:(display_name:\"G\"))"))
             << token;
     }
+    // A display name is capped as the token is.
+    const auto session_named = [](std::size_t length) {
+        return read_session("(token:\"t\",expires_at:5,account:(display_name:\"" +
+                            std::string(length, 'n') + "\"))");
+    };
+    EXPECT_TRUE(session_named(max_display_name));
+    EXPECT_FALSE(session_named(max_display_name + 1));
+    EXPECT_FALSE(session_named(900 * 1024));
 }
 
 TEST(ServerOrigin, NormalisesSchemeHostAndDefaultPort) {

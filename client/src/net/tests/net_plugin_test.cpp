@@ -145,6 +145,38 @@ TEST(NetPlugin, AKeptTokenIsNeverSentToAnotherServer) {
     EXPECT_NE(bytes.find("Guest"), std::string::npos);
 }
 
+TEST(NetPlugin, AKeptTokenNeverTravelsInTheClearToAnotherMachine) {
+    // The session was issued by this very server, but the server is plain http on another
+    // machine: the token stays home, as the account calls keep it.
+    struct Case {
+        std::string server;
+        bool carries_token;
+    };
+    const std::vector<Case> cases = {
+        {"http://play.example", false},
+        {"http://192.0.2.7:8080", false},
+        {"https://play.example", true},
+        {"http://localhost:9", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.server);
+        client::LaunchOptions options = NetApp::default_options();
+        options.server = c.server;
+        NetApp app(test::test_account(c.server), options);
+        ecs::LogCapture log;
+        std::shared_ptr<net::TransportEnds> ends = app.connect();
+        ASSERT_NE(ends, nullptr);
+        std::vector<std::vector<std::uint8_t>> sent = test::take_reliable(*ends);
+        ASSERT_EQ(sent.size(), 1u);
+        const std::string bytes(sent[0].begin(), sent[0].end());
+        EXPECT_EQ(bytes.find("token-of-ana") != std::string::npos, c.carries_token);
+        EXPECT_EQ(app.net().identity.kind,
+                  c.carries_token ? IdentityKind::AccountToken : IdentityKind::PlayerName);
+        EXPECT_EQ(log.count("this session won't be sent over an unencrypted connection"),
+                  c.carries_token ? 0 : 1);
+    }
+}
+
 TEST(NetPlugin, TheConditionsFlagConditionsEveryNewConnection) {
     client::LaunchOptions options = NetApp::default_options();
     options.conditions = true;
