@@ -234,6 +234,10 @@ asio::awaitable<std::expected<std::size_t, NetError>> read_answer_piece(
 
 namespace {
 
+/// The most room reserved up front for a body of declared length; a longer one grows as its
+/// bytes arrive, so a length the peer lies about costs at most this.
+constexpr std::uint64_t body_reserve = 67'108'864;
+
 /// Asks the kernel to back the unused room of a large body with huge pages: a long download
 /// then takes a page fault per 2 MiB instead of per 4 KiB. Only advice; nothing changes if
 /// the kernel declines.
@@ -292,12 +296,14 @@ asio::awaitable<std::expected<HttpAnswer, NetError>> read_answer(NetStream& stre
             break;
         case BodyFraming::Length: {
             const std::uint64_t n = head->length;
-            // NOTE: the declared length comes from the peer, so room is not reserved for all
-            // of it up front; the buffer grows as bytes arrive.
+            // NOTE: the declared length comes from the peer, so room is reserved for it only
+            // up to a cap; past that the buffer grows as bytes arrive.
             answer.body = std::move(received);
             if (answer.body.size() > n) {
                 answer.body.resize(n);
             }
+            answer.body.reserve(static_cast<std::size_t>(std::min(n, body_reserve)));
+            advise_huge_pages(answer.body);
             progress(answer.body.size(), n);
             while (answer.body.size() < n) {
                 const std::uint64_t missing = n - answer.body.size();

@@ -1,5 +1,6 @@
 #include "net/websocket.hpp"
 
+#include <array>
 #include <expected>
 #include <memory>
 #include <optional>
@@ -107,14 +108,17 @@ asio::awaitable<void> write_websocket(std::shared_ptr<Socket<Layer>> socket,
     socket->ws.binary(true);
     while (std::optional<OutgoingMessage> record = co_await outbound.async_receive()) {
         const std::size_t n = record->bytes.size();
-        std::vector<std::uint8_t> frame;
-        frame.reserve(n + 1);
-        frame.push_back(record->unreliable ? websocket_kind::unreliable : websocket_kind::reliable);
-        frame.insert(frame.end(), record->bytes.begin(), record->bytes.end());
-        record.reset();
+        // NOTE: the kind byte and the message go out as one frame from two buffers, so the
+        // message is not copied behind its kind byte first.
+        const std::uint8_t kind =
+            record->unreliable ? websocket_kind::unreliable : websocket_kind::reliable;
+        // NOTE: filled by assignment, not a braced list (g++ 12 miscompiles some in coroutines).
+        std::array<asio::const_buffer, 2> frame;
+        frame[0] = asio::buffer(&kind, 1);
+        frame[1] = asio::buffer(record->bytes);
         boost::system::error_code ec;
-        co_await socket->ws.async_write(asio::buffer(frame),
-                                        asio::redirect_error(asio::use_awaitable, ec));
+        co_await socket->ws.async_write(frame, asio::redirect_error(asio::use_awaitable, ec));
+        record.reset();
         release_budget(*budget, n);
         if (ec) {
             break;

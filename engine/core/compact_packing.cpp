@@ -46,11 +46,12 @@ void unpack_with(const std::uint8_t* packed, std::uint64_t count, std::uint8_t* 
     }
 }
 
-/// Packs `PerByte` values to a byte as the digits of a base-`Base` number, lowest first.
-template <unsigned PerByte, unsigned Base>
-void pack_with(std::span<const std::uint8_t> values, std::uint8_t subtract, std::uint8_t* at) {
+/// Packs `PerByte` values to a byte as the digits of a base-`Base` number, lowest first; a
+/// digit is the low byte of its value less `subtract`.
+template <unsigned PerByte, unsigned Base, class In>
+void pack_with(std::span<const In> values, In subtract, std::uint8_t* at) {
     const std::size_t full = values.size() / PerByte;
-    const std::uint8_t* in = values.data();
+    const In* in = values.data();
     for (std::size_t b = 0; b < full; ++b, in += PerByte) {
         unsigned byte = 0;
         unsigned scale = 1;
@@ -69,6 +70,61 @@ void pack_with(std::span<const std::uint8_t> values, std::uint8_t subtract, std:
             scale *= Base;
         }
         *at = static_cast<std::uint8_t>(byte);
+    }
+}
+
+/// `pack_bytes` over values of any width whose low bytes less `subtract` are the digits.
+template <class In>
+void pack_values(std::vector<std::uint8_t>& out, std::span<const In> values, unsigned packing,
+                 In subtract) {
+    const std::size_t start = out.size();
+    out.resize(start + packed_size(values.size(), packing));
+    std::uint8_t* at = out.data() + start;
+    // NOTE: each packing has its own loop so that the digits of a byte are unrolled.
+    switch (packing) {
+        case 0:
+            for (const In value : values) {
+                *at++ = static_cast<std::uint8_t>(value - subtract);
+            }
+            break;
+        case 1:
+            pack_with<group_size[1], radix[1]>(values, subtract, at);
+            break;
+        case 2:
+            pack_with<group_size[2], radix[2]>(values, subtract, at);
+            break;
+        case 3:
+            pack_with<group_size[3], radix[3]>(values, subtract, at);
+            break;
+        case 4:
+            pack_with<group_size[4], radix[4]>(values, subtract, at);
+            break;
+        default:
+            pack_with<group_size[5], radix[5]>(values, subtract, at);
+            break;
+    }
+}
+
+/// The byte column of `values` less `subtract`, each then one byte between `low` and `high`
+/// (both known): the layout of `write_byte_column` for unsigned bytes, without narrowing the
+/// values into bytes or scanning them again.
+void write_narrowed_column(std::vector<std::uint8_t>& out, std::span<const std::uint64_t> values,
+                           std::uint64_t subtract, unsigned low, unsigned high) {
+    if (values.size() <= 2) {
+        for (const std::uint64_t value : values) {
+            out.push_back(static_cast<std::uint8_t>(value - subtract));
+        }
+        return;
+    }
+    const unsigned plain = packing_for(high);
+    const unsigned offset = packing_for((high - low) & 0xFF);
+    if (values.size() >= 6 && offset > plain) {
+        out.push_back(static_cast<std::uint8_t>(2 * offset - 1));
+        out.push_back(static_cast<std::uint8_t>(low));
+        pack_values(out, values, offset, subtract + low);
+    } else {
+        out.push_back(static_cast<std::uint8_t>(2 * plain));
+        pack_values(out, values, plain, subtract);
     }
 }
 
@@ -92,33 +148,7 @@ void store_le(std::span<const std::uint64_t> values, std::uint64_t subtract, std
 
 void pack_bytes(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> values,
                 unsigned packing, std::uint8_t subtract) {
-    const std::size_t start = out.size();
-    out.resize(start + packed_size(values.size(), packing));
-    std::uint8_t* at = out.data() + start;
-    if (packing == 0) {
-        for (const std::uint8_t value : values) {
-            *at++ = static_cast<std::uint8_t>(value - subtract);
-        }
-        return;
-    }
-    // NOTE: each packing has its own loop so that the digits of a byte are unrolled.
-    switch (packing) {
-        case 1:
-            pack_with<group_size[1], radix[1]>(values, subtract, at);
-            break;
-        case 2:
-            pack_with<group_size[2], radix[2]>(values, subtract, at);
-            break;
-        case 3:
-            pack_with<group_size[3], radix[3]>(values, subtract, at);
-            break;
-        case 4:
-            pack_with<group_size[4], radix[4]>(values, subtract, at);
-            break;
-        default:
-            pack_with<group_size[5], radix[5]>(values, subtract, at);
-            break;
-    }
+    pack_values(out, values, packing, subtract);
 }
 
 void unpack_bytes(unsigned packing, const std::uint8_t* packed, std::uint64_t count,
@@ -241,13 +271,11 @@ void write_int_column(std::vector<std::uint8_t>& out, std::span<const std::uint6
         out.push_back(static_cast<std::uint8_t>(2 * halvings));
     }
     if (value_width == 1) {
-        // NOTE: one-byte values go through byte packing, with its own raw rule and header.
-        thread_local std::vector<std::uint8_t> narrowed;
-        narrowed.resize(values.size());
-        for (std::size_t i = 0; i < values.size(); ++i) {
-            narrowed[i] = static_cast<std::uint8_t>(values[i] - subtract);
-        }
-        write_byte_column(out, narrowed, false);
+        // NOTE: one-byte values go through byte packing, with its own raw rule and header. Less
+        // the offset they run from 0 to the range; without it they are at most 255 (so none is
+        // negative) and run from the smallest to the largest.
+        write_narrowed_column(out, values, subtract, use_offset ? 0 : static_cast<unsigned>(low),
+                              static_cast<unsigned>(use_offset ? range : largest));
         return;
     }
     const std::size_t start = out.size();
@@ -270,17 +298,23 @@ void write_lengths_column(std::vector<std::uint8_t>& out, std::span<const std::u
     // NOTE: scratch buffers are reused so that encoding allocates nothing once warmed up.
     thread_local std::vector<std::uint8_t> small;
     thread_local std::vector<std::uint64_t> large;
-    small.clear();
+    small.resize(lengths.size());
+    std::size_t long_ones = 0;
+    for (std::size_t i = 0; i < lengths.size(); ++i) {
+        const bool is_long = lengths[i] >= 255;
+        small[i] = is_long ? 255 : static_cast<std::uint8_t>(lengths[i]);
+        long_ones += is_long ? 1 : 0;
+    }
+    write_byte_column(out, small, false);
+    if (long_ones == 0) {
+        return;
+    }
     large.clear();
     for (const std::uint64_t length : lengths) {
         if (length >= 255) {
-            small.push_back(255);
             large.push_back(length);
-        } else {
-            small.push_back(static_cast<std::uint8_t>(length));
         }
     }
-    write_byte_column(out, small, false);
     write_int_column(out, large, 8, false);
 }
 

@@ -3,7 +3,9 @@
 // messages in flight. Two floors beside them: the same harness over raw TCP (the same
 // connection queues and network runtime on the client, an Asio echo on its own thread, each
 // message behind a 4-byte length instead of a WebSocket frame), and a bare blocking TCP
-// ping-pong with no queues and no runtime at all.
+// ping-pong with no queues and no runtime at all. For 1 KiB messages the rate has a third
+// peer: a bare Beast WebSocket client on the calling thread, writing and reading the same game
+// frames synchronously against the same echo server, with no connection queues or runtime.
 
 #include <algorithm>
 #include <array>
@@ -26,6 +28,8 @@
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/websocket.hpp>
 
 #include "engine/tests/support/loopback_listener.hpp"
 
@@ -222,9 +226,9 @@ void round_trips(benchmark::State& state) {
     report_percentiles(state, times);
 }
 
-/// Messages delivered back per second with `state.range(0)` 100-byte messages in flight.
+/// Messages delivered back per second with `state.range(0)` messages of `size` bytes in flight.
 template <class Echoing>
-void message_rate(benchmark::State& state) {
+void message_rate(benchmark::State& state, std::size_t size = message_size) {
     Echoing echo;
     if (!echo.connection) {
         state.SkipWithError("could not connect");
@@ -238,7 +242,7 @@ void message_rate(benchmark::State& state) {
         while (received < total) {
             while (sent < total && sent - received < in_flight) {
                 (void)send_message(*echo.connection, sent % 2 == 1,
-                                   std::vector<std::uint8_t>(message_size, 7));
+                                   std::vector<std::uint8_t>(size, 7));
                 ++sent;
             }
             if (!spin_message(*echo.connection)) {
@@ -314,6 +318,58 @@ void BM_RawTcpHarnessMessagesPerSecond(benchmark::State& state) {
     message_rate<RawEcho>(state);
 }
 
+constexpr std::size_t kib_message = 1024;
+
+void BM_WebSocketKiBMessagesPerSecond(benchmark::State& state) {
+    message_rate<Echo>(state, kib_message);
+}
+
+/// The peer of the 1 KiB rate: Beast's WebSocket used bare, on this thread, against the same
+/// echo server, each message the same game frame (kind byte, then 1 KiB) that the client sends.
+void BM_BeastKiBMessagesPerSecond(benchmark::State& state) {
+    namespace ws = boost::beast::websocket;
+    testing::WsServer server{testing::echo_script};
+    asio::io_context io;
+    ws::stream<tcp::socket> socket(io);
+    try {
+        socket.next_layer().connect({asio::ip::address_v4::loopback(), server.port()});
+        socket.next_layer().set_option(tcp::no_delay(true));
+        socket.handshake("127.0.0.1:" + std::to_string(server.port()), "/ws");
+    } catch (const std::exception&) {
+        state.SkipWithError("could not connect");
+        return;
+    }
+    socket.binary(true);
+    // NOTE: the client's own choice of masking keys, so that both pay the same per frame.
+    socket.secure_prng(false);
+    std::vector<std::uint8_t> frame(kib_message + 1, 7);
+    boost::beast::flat_buffer buffer;
+    const auto in_flight = static_cast<std::size_t>(state.range(0));
+    for (auto _ : state) {
+        std::size_t sent = 0;
+        std::size_t received = 0;
+        const std::size_t total = 10'000;
+        boost::system::error_code ec;
+        while (received < total && !ec) {
+            while (sent < total && sent - received < in_flight && !ec) {
+                frame[0] = static_cast<std::uint8_t>(sent % 2);
+                socket.write(asio::buffer(frame), ec);
+                ++sent;
+            }
+            socket.read(buffer, ec);
+            buffer.consume(buffer.size());
+            ++received;
+        }
+        if (ec) {
+            state.SkipWithError("the echo failed");
+            return;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * 10'000);
+    boost::system::error_code ignored;
+    socket.close(ws::close_code::normal, ignored);
+}
+
 }  // namespace
 
 BENCHMARK(BM_WebSocketRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime();
@@ -329,5 +385,7 @@ BENCHMARK(BM_RawTcpHarnessMessagesPerSecond)
     ->Arg(1024)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+BENCHMARK(BM_WebSocketKiBMessagesPerSecond)->Arg(64)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BeastKiBMessagesPerSecond)->Arg(64)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace vornhall::net

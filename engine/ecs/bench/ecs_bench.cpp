@@ -166,5 +166,31 @@ void bm_frame_200_idle_systems(benchmark::State& state) {
 }
 BENCHMARK(bm_frame_200_idle_systems)->Unit(benchmark::kMicrosecond);
 
+void empty_system() {}
+
+/// 200 systems with no parameters: what dispatching a system costs, read against the frame of
+/// the same app without them (`bm_frame_no_systems`): the difference over 200.
+void bm_frame_200_empty_systems(benchmark::State& state) {
+    App app;
+    for (int n = 0; n < 200; ++n) {
+        app.add_systems(Update, empty_system);
+    }
+    app.update();
+    for (auto _ : state) {
+        app.update();
+    }
+}
+BENCHMARK(bm_frame_200_empty_systems)->Unit(benchmark::kMicrosecond);
+
+/// The peer of the dispatch figure: a frame of an app with no systems of its own.
+void bm_frame_no_systems(benchmark::State& state) {
+    App app;
+    app.update();
+    for (auto _ : state) {
+        app.update();
+    }
+}
+BENCHMARK(bm_frame_no_systems)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 }  // namespace vornhall::ecs
