@@ -269,14 +269,17 @@ void spawn_layers(Commands& cmds, render::RenderWorld& world, const WeaponPiece&
                 .set_parent(root)
                 .id();
         cmds.queue([geoset_entity, layer](World& w) { render::copy_skin(w, geoset_entity, layer); });
-        out.push_back(GlowLayer{material, layer, geoset_entity, kind});
+        out.push_back(GlowLayer{material, layer_mesh, layer, geoset_entity, kind});
     }
 }
 
 void remove_layers(Commands& cmds, GeosetLayers& overlays, render::RenderWorld& world,
                    const GlowLayers& layers) {
     for (const GlowLayer& layer : layers.layers) {
+        // NOTE: the overlay may have gone with the old instance's model space; its mesh and
+        // material are freed by their own handles all the same.
         remove_overlay(cmds, overlays, world, layer.entity);
+        world.meshes.remove(layer.mesh);
         world.materials.remove(layer.material);
     }
 }

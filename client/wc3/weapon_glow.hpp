@@ -45,6 +45,8 @@ enum class GlowLayerKind : std::uint8_t { Sheen = 0, Flow = 1 };
 struct GlowLayer {
     /// The layer's own material, never shared.
     render::Handle<render::StandardMaterial> material;
+    /// The layer's own mesh, never shared; freed with the layer even when its entity went first.
+    render::Handle<render::Mesh> mesh;
     ecs::Entity entity;
     /// The geoset layer entity it copies; the overlay follows its visibility.
     ecs::Entity geoset;

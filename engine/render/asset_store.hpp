@@ -77,6 +77,8 @@ public:
     }
     /// Number of slots ever used (live or free); indexes are below it.
     [[nodiscard]] std::size_t capacity() const { return slots_.size(); }
+    /// Number of assets stored now.
+    [[nodiscard]] std::size_t size() const { return slots_.size() - free_.size(); }
 
 private:
     struct Slot {

@@ -1,5 +1,6 @@
 #include "engine/render/gl_objects.hpp"
 
+#include <algorithm>
 #include <atomic>
 
 #include <SDL.h>
@@ -114,6 +115,15 @@ bool GlFence::is_signalled() const {
     GLint status = GL_UNSIGNALED;
     glGetSynciv(sync_, GL_SYNC_STATUS, 1, nullptr, &status);
     return status == GL_SIGNALED;
+}
+
+bool GlFence::wait(std::chrono::nanoseconds limit) const {
+    if (sync_ == nullptr) {
+        return true;
+    }
+    const auto nanoseconds = static_cast<GLuint64>(std::max<std::int64_t>(limit.count(), 0));
+    const GLenum status = glClientWaitSync(sync_, GL_SYNC_FLUSH_COMMANDS_BIT, nanoseconds);
+    return status == GL_ALREADY_SIGNALED || status == GL_CONDITION_SATISFIED;
 }
 
 }  // namespace vornhall::render

@@ -5,6 +5,7 @@
 // (it took its objects with it) destruction does nothing.
 // Implements: ownership only. Does not implement: state tracking or context loss.
 
+#include <chrono>
 #include <cstdint>
 #include <utility>
 
@@ -91,6 +92,9 @@ public:
 
     /// True once the GPU has passed the fence (does not wait).
     [[nodiscard]] bool is_signalled() const;
+    /// Flushes and waits at most `limit` for the GPU to pass the fence; whether it did (false
+    /// also when the driver reports a failure).
+    [[nodiscard]] bool wait(std::chrono::nanoseconds limit) const;
 
 private:
     GLsync sync_ = nullptr;

@@ -1,4 +1,7 @@
+#include <algorithm>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include <fmt/format.h>
@@ -7,6 +10,25 @@
 
 namespace vornhall::render::detail {
 namespace {
+
+/// What the current context's driver says about anisotropic filtering.
+struct DriverAnisotropy {
+    std::string renderer;
+    float most = 1.0f;
+};
+
+/// None when the driver has no anisotropic filtering.
+std::optional<DriverAnisotropy> driver_anisotropy() {
+    if (!epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic")) {
+        return std::nullopt;
+    }
+    DriverAnisotropy driver;
+    if (const GLubyte* name = glGetString(GL_RENDERER)) {
+        driver.renderer = reinterpret_cast<const char*>(name);
+    }
+    glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &driver.most);
+    return driver;
+}
 
 constexpr std::array<const char*, static_cast<std::size_t>(Uniform::Count)> uniform_names{
     "u_view",
@@ -295,11 +317,20 @@ void apply_sampler(const Sampler& sampler, int levels) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, gl_min_filter(sampler, levels));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, gl_address(sampler.address_u));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, gl_address(sampler.address_v));
-    static const bool has_anisotropy = epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic");
-    if (has_anisotropy) {
+    static const std::optional<DriverAnisotropy> driver = driver_anisotropy();
+    if (driver) {
         glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT,
-                        std::max(1.0f, sampler.anisotropy));
+                        sampler_anisotropy(sampler.anisotropy, driver->renderer, driver->most));
     }
+}
+
+float sampler_anisotropy(float wanted, std::string_view renderer, float driver_most) noexcept {
+    // NOTE: written so that a wanted value that is not a number gives none.
+    if (!(wanted > 1.0f) || renderer.find("llvmpipe") != std::string_view::npos ||
+        renderer.find("softpipe") != std::string_view::npos) {
+        return 1.0f;
+    }
+    return std::min(wanted, std::max(1.0f, driver_most));
 }
 
 bool upload_image(const Image& image, GpuImage& gpu) {

@@ -208,10 +208,9 @@ void extract_render_world(
             group.lines.clear();
         }
     }
-    // NOTE: a 32-bit float keeps the shaders' clock to about a millisecond for the first
-    // two hours and to about 8 ms after 18 hours; a paused clock holds it.
+    // NOTE: a paused clock holds the shaders' clock.
     if (time) {
-        world.time = static_cast<float>(time->elapsed_secs());
+        world.time = shader_clock(time->elapsed_secs());
     }
 }
 

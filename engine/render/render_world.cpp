@@ -1,6 +1,21 @@
 #include "engine/render/render_world.hpp"
 
+#include <cmath>
+
 namespace vornhall::render {
+
+float shader_clock(double seconds) noexcept {
+    if (!std::isfinite(seconds)) {
+        return 0.0f;
+    }
+    double wrapped = std::fmod(seconds, shader_clock_period);
+    if (wrapped < 0.0) {
+        wrapped += shader_clock_period;
+    }
+    // NOTE: rounding to float may reach the period itself, which is the wrap's 0.
+    const auto clock = static_cast<float>(wrapped);
+    return clock < static_cast<float>(shader_clock_period) ? clock : 0.0f;
+}
 
 void begin_render_frame(RenderWorld& world) {
     world.cameras.clear();

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <numbers>
 #include <optional>
 #include <span>
 #include <vector>
@@ -92,8 +93,8 @@ struct RenderWorld {
     UiDrawList ui;
     /// The interface parts drawn into images (kept until replaced).
     std::vector<UiTargetDrawList> ui_targets;
-    /// Seconds of the game clock (`ecs::Time`) since start, given to shaders as `u_time`;
-    /// the render plugin writes it every frame.
+    /// Seconds of the game clock (`ecs::Time`) since start as `shader_clock` wraps them, given
+    /// to shaders as `u_time`; the render plugin writes it every frame.
     float time = 0.0f;
 
     /// Written by the renderer: per item, whether any camera drew it last frame
@@ -105,6 +106,15 @@ struct RenderWorld {
 /// range lies outside `world.joint_matrices`.
 [[nodiscard]] std::span<const glm::mat4> item_joint_matrices(const RenderWorld& world,
                                                              const MeshItem& item);
+
+/// Seconds after which the shaders' clock starts again from 0: 200π s, so that a sine of the
+/// clock at any multiple of 0.01 radians a second runs on across the wrap without a jump.
+inline constexpr double shader_clock_period = 200.0 * std::numbers::pi;
+
+/// The game clock's `seconds` as shaders get them: wrapped into [0, `shader_clock_period`),
+/// where a 32-bit float keeps them to better than a tenth of a millisecond however long the game
+/// runs (0 for a value that is not a finite number).
+[[nodiscard]] float shader_clock(double seconds) noexcept;
 
 /// Clears the frame's items, joint matrices, cameras, lights and gizmos; keeps assets, settings and hooks.
 void begin_render_frame(RenderWorld& world);

@@ -1,6 +1,7 @@
 #include "engine/render/renderer.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <numbers>
 #include <optional>
@@ -24,6 +25,10 @@ using detail::ShadowSetup;
 using detail::Uniform;
 
 namespace {
+
+/// The longest the renderer waits for the GPU to finish drawing before it reads pixels: a draw
+/// that takes longer is treated as one that never ends, and the read fails.
+constexpr std::chrono::seconds gpu_wait_limit{5};
 
 void log_build_failure(const std::string& error) {
     log::warn("render", "the renderer keeps its last working shaders: {}", error);
@@ -291,6 +296,11 @@ std::expected<Image, std::string> Renderer::read_target(const RenderWorld& world
         return std::unexpected(std::string("the target has not been drawn"));
     }
     const auto [framebuffer, size] = *found;
+    // NOTE: the read itself would wait for the drawing with no limit.
+    if (!GlFence::insert().wait(gpu_wait_limit)) {
+        return std::unexpected(fmt::format("the target's drawing didn't finish within {} s",
+                                           gpu_wait_limit.count()));
+    }
     Image image;
     image.width = static_cast<std::uint32_t>(size.x);
     image.height = static_cast<std::uint32_t>(size.y);
@@ -317,8 +327,12 @@ std::expected<std::uint64_t, std::string> Renderer::request_readback(const Rende
     // exported video's first picture without its interface, one run in twenty). Later reads
     // keep their order; the one wait costs a frame once.
     if (!s.readback_started) {
+        if (!GlFence::insert().wait(gpu_wait_limit)) {
+            return std::unexpected(fmt::format(
+                "the drawing before the first read-back didn't finish within {} s",
+                gpu_wait_limit.count()));
+        }
         s.readback_started = true;
-        glFinish();
     }
     detail::PendingReadback pending;
     pending.id = s.next_readback_id++;

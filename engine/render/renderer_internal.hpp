@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <expected>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <epoxy/gl.h>
@@ -194,6 +195,15 @@ bool upload_image(const Image& image, GpuImage& gpu);
 
 /// Applies a sampler to the bound 2D texture with `levels` mip levels.
 void apply_sampler(const Sampler& sampler, int levels);
+
+/// The anisotropy a sampler asking for `wanted` gets from a driver whose `GL_RENDERER` is
+/// `renderer` and whose largest anisotropy is `driver_most`: `wanted` within [1, driver_most],
+/// and 1 (none) for a value that is not a number and on a software rasteriser. Mesa's software
+/// rasterisers filter anisotropically by visiting every texel under a pixel's footprint, with
+/// no limit: a sliver of a triangle (a rain streak seen edge-on) spans thousands of texture
+/// widths in one pixel, and its draw then never ends.
+[[nodiscard]] float sampler_anisotropy(float wanted, std::string_view renderer,
+                                       float driver_most) noexcept;
 
 /// Makes `surface` `size` pixels (recreating it on change).
 void ensure_surface(Surface& surface, glm::ivec2 size);

@@ -33,16 +33,29 @@ void reset_marks(ResMut<Marks> marks) { *marks = Marks{}; }
 
 void reset_throws(ResMut<Throws> throws) { *throws = Throws{}; }
 
-void spawn_aiming_circle(OptResMut<render::RenderWorld> stores, Commands cmds) {
+void spawn_aiming_circle(OptResMut<render::RenderWorld> stores, Local<AimingArt> art,
+                         Commands cmds) {
     render::Handle<render::Mesh> mesh;
     render::Handle<render::StandardMaterial> material;
     if (stores) {
-        // NOTE: each stay in the world makes its own ring assets; their two coloured
-        // materials are not used here.
         render::RenderWorld& store = stores.bypass_change_detection();
-        const RingAssets ring = ring_assets(store.images, store.meshes, store.materials);
-        mesh = ring.mesh;
-        material = textured_material(ring.image, reticle_in_range, store.materials);
+        const bool is_kept = store.images.get(art->image) != nullptr &&
+                             store.meshes.get(art->mesh) != nullptr &&
+                             store.materials.get(art->material) != nullptr;
+        if (!is_kept) {
+            // NOTE: a part gone from the stores is made again with the others, so none of
+            // them is left behind.
+            store.images.remove(art->image);
+            store.meshes.remove(art->mesh);
+            store.materials.remove(art->material);
+            art->image = store.images.add(make_ring_image());
+            art->mesh = store.meshes.add(render::make_plane(1.0f));
+            art->material = textured_material(art->image, reticle_in_range, store.materials);
+        } else if (store.materials.get(art->material)->base_color != reticle_in_range) {
+            store.materials.get_mut(art->material)->base_color = reticle_in_range;
+        }
+        mesh = art->mesh;
+        material = art->material;
     }
     cmds.spawn(DespawnOnExit<InWorld>{InWorld{}}, Name{"aiming circle"}, Reticle{},
                render::Mesh3d{mesh}, render::MeshMaterial3d{material}, transform::Transform{},

@@ -154,9 +154,18 @@ void reset_marks(ecs::ResMut<Marks> marks);
 /// Empties `Throws` (on leaving `InWorld`).
 void reset_throws(ecs::ResMut<Throws> throws);
 
-/// On entering `InWorld`: spawns the one hidden "aiming circle" with `Reticle`, the ring
-/// square and a material of its own in linear (2.5, 2.5, 2.2).
-void spawn_aiming_circle(ecs::OptResMut<render::RenderWorld> stores, ecs::Commands cmds);
+/// The aiming circle's picture: the ring image, the ring square and the circle's material,
+/// made on the first stay in a world and drawn by every later one.
+struct AimingArt {
+    render::Handle<render::Image> image;
+    render::Handle<render::Mesh> mesh;
+    render::Handle<render::StandardMaterial> material;
+};
+
+/// On entering `InWorld`: spawns the one hidden "aiming circle" with `Reticle`, drawing the
+/// kept `AimingArt` (made when missing) with its material back in linear (2.5, 2.5, 2.2).
+void spawn_aiming_circle(ecs::OptResMut<render::RenderWorld> stores, ecs::Local<AimingArt> art,
+                         ecs::Commands cmds);
 
 /// Each frame, before the marks: ends the throws that landed or whose trap is gone, and
 /// throws every trap first seen within 15 ticks of its placing (not a marker, with a look and

@@ -223,6 +223,31 @@ TEST(WeaponGlow, ARebuiltInstanceGetsNewLayersAndTheOldMaterialsGo) {
     }
 }
 
+TEST(WeaponGlow, AnInstanceRebuiltWithItsOldModelSpaceGoneLeavesNoOldLayerMeshBehind) {
+    GlowingSword sword;
+    const GlowLayers first = *sword.layers();
+    const std::size_t meshes = sword.world.render().meshes.size();
+    const std::size_t materials = sword.world.render().materials.size();
+    // As a rebuild does: the layers go with the old model space, before the glow sees it.
+    for (const GlowLayer& layer : first.layers) {
+        sword.world.world().despawn(layer.entity);
+    }
+    const ecs::Entity space = sword.world.world().spawn(transform::Transform{}, transform::Visibility{});
+    sword.world.world().get_mut<ModelInstance>(sword.unit)->model_space = space;
+    sword.world.app.frame(0.0);
+    ASSERT_NE(sword.layers(), nullptr);
+    ASSERT_EQ(sword.layers()->layers.size(), first.layers.size());
+    for (const GlowLayer& layer : first.layers) {
+        EXPECT_EQ(sword.world.render().meshes.get(layer.mesh), nullptr);
+        EXPECT_EQ(sword.world.render().materials.get(layer.material), nullptr);
+    }
+    for (const GlowLayer& layer : sword.layers()->layers) {
+        EXPECT_NE(sword.world.render().meshes.get(layer.mesh), nullptr);
+    }
+    EXPECT_EQ(sword.world.render().meshes.size(), meshes);
+    EXPECT_EQ(sword.world.render().materials.size(), materials);
+}
+
 TEST(WeaponGlow, WritesTheMaterialOnlyWhenTheChangeShows) {
     GlowingSword sword;
     const GlowLayer sheen = sword.layers()->layers[0];

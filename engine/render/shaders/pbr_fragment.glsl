@@ -125,7 +125,11 @@ void main() {
             lit += surface_response(n, v, u_directional_direction, diffuse_color, f0, roughness) *
                    u_directional_color * shadow;
         }
-        for (int i = 0; i < u_point_count; ++i) {
+        // NOTE: the loop's bound is a constant, so no uniform value can make it run long.
+        for (int i = 0; i < MAX_POINT_LIGHTS; ++i) {
+            if (i >= u_point_count) {
+                break;
+            }
             vec3 to_light = u_point_position_range[i].xyz - v_world_position;
             float distance_squared = dot(to_light, to_light);
             float attenuation =

@@ -16,6 +16,7 @@
 #include "client/play/ground/dome.hpp"
 #include "client/play/ground/spell_light.hpp"
 #include "client/play/ground/tests/ground_world.hpp"
+#include "client/play/input/ground_aim.hpp"
 #include "client/wc3/records.hpp"
 
 namespace vornhall::play {
@@ -464,6 +465,40 @@ TEST(AimingCircle, OneHiddenCirclePerStayAndAimingZeroedOnLeaving) {
     EXPECT_EQ(circles, 1);
     g.go(AppState::Lobby);
     EXPECT_EQ(g.world().resource<Aiming>(), Aiming{});
+}
+
+TEST(AimingCircle, EveryStayDrawsTheSamePictureAndLeavesTheStoresAsTheFirstDid) {
+    GroundWorld g(playing_me());
+    const render::RenderWorld& stores = g.world().resource<render::RenderWorld>();
+    const auto circle = [&] {
+        for (auto [mesh, material] :
+             g.world().query<const render::Mesh3d&, const render::MeshMaterial3d&,
+                             ecs::With<Reticle>>()) {
+            return std::pair{mesh.mesh, material.material};
+        }
+        return std::pair<render::Handle<render::Mesh>, render::Handle<render::StandardMaterial>>{};
+    };
+    const auto first = circle();
+    ASSERT_NE(stores.meshes.get(first.first), nullptr);
+    const render::StandardMaterial* look = stores.materials.get(first.second);
+    ASSERT_NE(look, nullptr);
+    ASSERT_NE(stores.images.get(look->base_color_texture), nullptr);
+    // Out of range on the first stay: the next one starts in range again.
+    g.world().resource<render::RenderWorld>().materials.get_mut(first.second)->base_color =
+        reticle_out_of_range;
+    const std::size_t images = stores.images.size();
+    const std::size_t meshes = stores.meshes.size();
+    const std::size_t materials = stores.materials.size();
+    for (const AppState stay : {AppState::Town, AppState::Match, AppState::Town}) {
+        SCOPED_TRACE(stay == AppState::Town ? "town" : "match");
+        g.go(AppState::Lobby);
+        g.go(stay);
+        EXPECT_EQ(circle(), first);
+        EXPECT_EQ(stores.images.size(), images);
+        EXPECT_EQ(stores.meshes.size(), meshes);
+        EXPECT_EQ(stores.materials.size(), materials);
+        EXPECT_EQ(stores.materials.get(first.second)->base_color, reticle_in_range);
+    }
 }
 
 }  // namespace

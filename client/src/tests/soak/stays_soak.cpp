@@ -1,0 +1,236 @@
+// Memory over many world stays: the real client, built as the program builds it, in one process
+// against the scripted game server (assets and account over loopback HTTP, the game connection
+// through the socket-free outlet so the soak decides when each world begins and ends). It goes
+// town -> arena -> town again and again; after each cycle, back in the settled town, it reads the
+// render stores' counts (meshes, materials, images, bind poses), the GL objects alive, the
+// entities and the resident memory. From the third cycle on every count must come back to the
+// same value, and the resident memory may grow by at most 2 % over the cycles after the second.
+//
+// A long run of its own (scripts/soak-stays.sh), not part of the tests; it needs a display.
+//   SOAK_CYCLES (default 30) sets the number of cycles, SOAK_FRAMES (default 90) the frames a
+//   stay lasts once its world has settled.
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include "engine/app/app.hpp"
+#include "engine/render/gl_objects.hpp"
+#include "engine/render/render_world.hpp"
+#include "engine/tests/support/display.hpp"
+
+#include "client/art/development.hpp"
+#include "client/art/pack.hpp"
+#include "client/play/scenery/scenery_plugin.hpp"
+#include "client/play/scenery/tests/settled.hpp"
+#include "client/play/states.hpp"
+#include "client/play/warm_up/stage.hpp"
+#include "client/src/app.hpp"
+#include "client/src/net/net_state.hpp"
+#include "client/src/tests/support/kept_session.hpp"
+#include "client/src/tests/support/run_until.hpp"
+#include "net/tests/loopback.hpp"
+#include "tests/scripted_server/game_server.hpp"
+#include "tests/scripted_server/local_link.hpp"
+#include "tests/scripted_server/scenarios.hpp"
+
+namespace vornhall::client {
+namespace {
+
+using namespace std::chrono_literals;
+using play::AppState;
+namespace server = protocol::server;
+
+/// What the soak reads after a cycle.
+struct Reading {
+    std::size_t meshes = 0;
+    std::size_t materials = 0;
+    std::size_t images = 0;
+    std::size_t bind_poses = 0;
+    std::int64_t gl_objects = 0;
+    std::size_t entities = 0;
+    /// Resident memory, KiB.
+    long resident = 0;
+
+    /// Everything but the resident memory.
+    [[nodiscard]] bool same_counts(const Reading& other) const {
+        return meshes == other.meshes && materials == other.materials && images == other.images &&
+               bind_poses == other.bind_poses && gl_objects == other.gl_objects &&
+               entities == other.entities;
+    }
+};
+
+[[nodiscard]] std::string describe(const Reading& r) {
+    return fmt::format("meshes {} materials {} images {} bind poses {} GL objects {} entities {} "
+                       "resident {} KiB",
+                       r.meshes, r.materials, r.images, r.bind_poses, r.gl_objects, r.entities,
+                       r.resident);
+}
+
+/// Resident memory of this process, KiB (0 when it cannot be read).
+[[nodiscard]] long resident_kib() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0;
+    long resident = 0;
+    if (!(statm >> pages >> resident)) {
+        return 0;
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+[[nodiscard]] std::size_t setting(const char* name, std::size_t fallback) {
+    const char* text = std::getenv(name);
+    if (text == nullptr) {
+        return fallback;
+    }
+    const long value = std::strtol(text, nullptr, 10);
+    return value > 0 ? static_cast<std::size_t>(value) : fallback;
+}
+
+[[nodiscard]] AppState state_of(ecs::App& app) {
+    return app.world().resource<ecs::State<AppState>>().get();
+}
+
+/// The client with its game connection on a socket-free link the soak steps every frame.
+class Stays {
+public:
+    [[nodiscard]] ::testing::AssertionResult start() {
+        (void)net::testing::test_ca();
+        std::expected<art::AssetPack, std::vector<std::string>> assets =
+            art::build_development_pack();
+        if (!assets || !art::write_pack(*assets, home_.home.path() / "served")) {
+            return ::testing::AssertionFailure() << "the development pack could not be served";
+        }
+        town_ = *scripted::town_scenario(scripted::builtin_pack()).build();
+        http_.emplace(scripted::ServerOptions{town_, home_.home.path() / "served"});
+        test::keep_session(*http_, "Ana");
+        link_.emplace(town_);
+        build_app(app_, std::vector<std::string>{"vornhall", "--server", http_->address(),
+                                                 "--transport", "ws"});
+        app_.world().resource<online::NetState>().connector = link_->connector();
+        // NOTE: the warm-up rehearses the match's models once a run; it is no part of a stay.
+        app_.world().resource<play::warm_up::WarmUp>().warmed = true;
+        return settle(AppState::Town);
+    }
+
+    /// Runs frames (the link stepped before each) until `done` holds, at most `limit`.
+    bool run_until(const std::function<bool()>& done, std::chrono::seconds limit = 120s) {
+        return test::update_until(
+            app_,
+            [&] {
+                link_->step(net::Clock::now());
+                return done();
+            },
+            limit);
+    }
+
+    /// Waits for `state` with its scenery spawned and settled, then stays the soak's frames.
+    [[nodiscard]] ::testing::AssertionResult settle(AppState state) {
+        if (!run_until([&] { return state_of(app_) == state; })) {
+            return ::testing::AssertionFailure() << "never reached " << static_cast<int>(state);
+        }
+        ecs::World& world = app_.world();
+        if (!run_until([&] { return world.resource<play::scenery::ScenerySpawned>().is_spawned; })) {
+            return ::testing::AssertionFailure() << "the scenery was never spawned";
+        }
+        if (!run_until([&] { return play::scenery::testing::is_settled(world); })) {
+            return ::testing::AssertionFailure() << "the world never settled";
+        }
+        const std::size_t frames = setting("SOAK_FRAMES", 90);
+        for (std::size_t i = 0; i < frames; ++i) {
+            link_->step(net::Clock::now());
+            app_.update();
+        }
+        if (state_of(app_) != state) {
+            return ::testing::AssertionFailure() << "left the world during the stay";
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    /// Sends a message from the server now.
+    void send(const protocol::ServerMessage& message) {
+        scripted::LocalLink* newest = link_->newest();
+        ASSERT_NE(newest, nullptr);
+        newest->send(message, net::Clock::now());
+    }
+
+    /// The town's entry again, at the run's tick now.
+    [[nodiscard]] server::EnterWorld town_entry() {
+        server::EnterWorld entry = town_->world->entry;
+        entry.tick = link_->newest()->run().server_tick();
+        return entry;
+    }
+
+    /// An arena match's entry, the player seated as the same hero.
+    [[nodiscard]] server::EnterWorld arena_entry() {
+        server::EnterWorld entry;
+        entry.seat = protocol::HeroSeat{1, std::nullopt, {}};
+        entry.world = 99;
+        entry.instance = ++arenas_;
+        entry.tick = link_->newest()->run().server_tick();
+        return entry;
+    }
+
+    [[nodiscard]] Reading read() {
+        const render::RenderWorld& stores = app_.world().resource<render::RenderWorld>();
+        return Reading{.meshes = stores.meshes.size(),
+                       .materials = stores.materials.size(),
+                       .images = stores.images.size(),
+                       .bind_poses = stores.inverse_bindposes.size(),
+                       .gl_objects = render::live_gl_objects(),
+                       .entities = app_.world().entity_count(),
+                       .resident = resident_kib()};
+    }
+
+    [[nodiscard]] ecs::App& app() { return app_; }
+
+private:
+    test::TestHome home_;
+    std::shared_ptr<const scripted::Scenario> town_;
+    std::optional<scripted::GameServer> http_;
+    std::optional<scripted::LocalServer> link_;
+    ecs::App app_;
+    std::uint64_t arenas_ = 0;
+};
+
+TEST(StaysSoak, StoreCountsComeBackAndMemoryStaysFlatOverManyTownArenaTownCycles) {
+    VORNHALL_REQUIRE_DISPLAY();
+    const std::size_t cycles = setting("SOAK_CYCLES", 30);
+    Stays stays;
+    ASSERT_TRUE(stays.start());
+    std::vector<Reading> readings;
+    for (std::size_t cycle = 1; cycle <= cycles; ++cycle) {
+        SCOPED_TRACE(fmt::format("cycle {}", cycle));
+        stays.send(stays.arena_entry());
+        ASSERT_TRUE(stays.settle(AppState::Match));
+        stays.send(server::LeftWorld{});
+        ASSERT_TRUE(stays.run_until([&] { return state_of(stays.app()) == AppState::Lobby; }));
+        stays.send(stays.town_entry());
+        ASSERT_TRUE(stays.settle(AppState::Town));
+        readings.push_back(stays.read());
+        std::printf("cycle %2zu: %s\n", cycle, describe(readings.back()).c_str());
+        std::fflush(stdout);
+    }
+    ASSERT_GE(readings.size(), 3u);
+    const Reading& third = readings[2];
+    for (std::size_t i = 3; i < readings.size(); ++i) {
+        EXPECT_TRUE(readings[i].same_counts(third))
+            << "cycle " << i + 1 << ": " << describe(readings[i]) << "\ncycle 3: " << describe(third);
+    }
+    const double growth = static_cast<double>(readings.back().resident - third.resident) /
+                          static_cast<double>(third.resident);
+    std::printf("resident memory: %ld KiB at cycle 3, %ld KiB at cycle %zu (%+.2f %%)\n",
+                third.resident, readings.back().resident, readings.size(), growth * 100.0);
+    EXPECT_LE(growth, 0.02);
+}
+
+}  // namespace
+}  // namespace vornhall::client

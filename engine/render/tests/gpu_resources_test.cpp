@@ -1,0 +1,90 @@
+// Sampler state as the driver gets it: the anisotropy asked for, cut to what the driver can do
+// and to none on a software rasteriser, whose anisotropic filter walks every texel under a
+// pixel; and a texture spread over thousands of its widths in each pixel (as a sliver of a
+// triangle sees it) drawn with an anisotropic sampler, which finishes and shows the texture.
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <string>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <gtest/gtest.h>
+
+#include "engine/render/renderer.hpp"
+#include "engine/render/renderer_internal.hpp"
+#include "engine/render/tests/gl_context.hpp"
+
+namespace vornhall::render {
+namespace {
+
+TEST(SamplerAnisotropy, IsWhatWasAskedWithinTheDriversReachAndNoneOnASoftwareRasteriser) {
+    constexpr float not_a_number = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        float wanted;
+        const char* renderer;
+        float driver_most;
+        float expected;
+    };
+    const Case cases[] = {
+        {16.0f, "AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6, DRM 3.49)", 16.0f, 16.0f},
+        {8.0f, "NVIDIA GeForce GTX 1060/PCIe/SSE2", 16.0f, 8.0f},
+        {64.0f, "Mesa Intel(R) UHD Graphics 620 (KBL GT2)", 16.0f, 16.0f},
+        {16.0f, "llvmpipe (LLVM 15.0.6, 256 bits)", 16.0f, 1.0f},
+        {4.0f, "softpipe", 16.0f, 1.0f},
+        {1.0f, "NVIDIA GeForce GTX 1060/PCIe/SSE2", 16.0f, 1.0f},
+        {0.0f, "NVIDIA GeForce GTX 1060/PCIe/SSE2", 16.0f, 1.0f},
+        {-3.0f, "NVIDIA GeForce GTX 1060/PCIe/SSE2", 16.0f, 1.0f},
+        {not_a_number, "NVIDIA GeForce GTX 1060/PCIe/SSE2", 16.0f, 1.0f},
+        {16.0f, "a driver that reports no useful maximum", 0.0f, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.wanted << " on " << c.renderer);
+        EXPECT_EQ(detail::sampler_anisotropy(c.wanted, c.renderer, c.driver_most), c.expected);
+    }
+}
+
+TEST(AnisotropicSampling, ATextureRepeatedThousandsOfTimesInAPixelIsDrawnAndShowsItsColour) {
+    VORNHALL_REQUIRE_DISPLAY();
+    std::string why;
+    std::optional<platform::Window> window = test::open_hidden_gl_window(&why);
+    ASSERT_TRUE(window.has_value()) << why;
+    std::expected<Renderer, std::string> renderer =
+        Renderer::create(ShaderStore::with_builtin_shaders());
+    ASSERT_TRUE(renderer.has_value()) << renderer.error();
+
+    RenderWorld world;
+    world.ambient.brightness = 0.0f;
+    // NOTE: one column of texels, as the rain's streak image: the footprint of a pixel covers
+    // thousands of its widths.
+    Image streak = make_solid_image(1, 32, glm::u8vec4(40, 200, 90, 255));
+    streak.sampler = Sampler{.anisotropy = 16.0f};
+    StandardMaterial material;
+    material.unlit = true;
+    material.fog_enabled = false;
+    material.base_color_texture = world.images.add(std::move(streak));
+    material.uv_transform = glm::mat3(glm::vec3(4000.0f, 0.0f, 0.0f), glm::vec3(0.0f, 3.0f, 0.0f),
+                                      glm::vec3(0.0f, 0.0f, 1.0f));
+    MeshItem item;
+    item.mesh = world.meshes.add(make_plane(4.0f));
+    item.material = world.materials.add(material);
+    item.transform =
+        glm::rotate(glm::mat4(1.0f), std::numbers::pi_v<float> / 2.0f, glm::vec3(1, 0, 0));
+    world.items.push_back(item);
+    Camera camera;
+    camera.projection = OrthographicProjection{.height = 2.0f, .near = 0.1f, .far = 100.0f};
+    camera.transform = look_at(glm::vec3(0.0f, 0.0f, 5.0f), glm::vec3(0.0f));
+    camera.tonemapping = Tonemapping::None;
+    world.cameras.push_back(camera);
+
+    renderer->render(world, glm::ivec2(64, 64));
+    std::expected<Image, std::string> shown = renderer->read_target(world, WindowTarget{});
+    ASSERT_TRUE(shown.has_value()) << shown.error();
+    const glm::u8vec4 centre = test::pixel_at(*shown, 32, 32);
+    EXPECT_NEAR(centre.r, 40, 3);
+    EXPECT_NEAR(centre.g, 200, 3);
+    EXPECT_NEAR(centre.b, 90, 3);
+}
+
+}  // namespace
+}  // namespace vornhall::render
