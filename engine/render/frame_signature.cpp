@@ -125,6 +125,11 @@ std::optional<std::uint64_t> frame_signature(const RenderWorld& world, glm::ivec
             return std::nullopt;
         }
     }
+    // NOTE: sort hooks order transparent items by state of their own, which the signature
+    // cannot see; a frame they would sort is always drawn.
+    if (!world.items.empty() && !world.transparent_sort_hooks.empty()) {
+        return std::nullopt;
+    }
     Signature s;
     s.value(window_size);
     s.value(world.settings.clear_color);
