@@ -3,12 +3,14 @@
 #include <optional>
 #include <utility>
 
+#include "engine/app/profile.hpp"
 #include "engine/app/time.hpp"
 #include "engine/asset/asset_plugin.hpp"
 #include "engine/audio/audio_plugin.hpp"
 #include "engine/core/log.hpp"
 #include "engine/input/input_plugin.hpp"
 #include "engine/platform/window_plugin.hpp"
+#include "engine/render/program_cache.hpp"
 #include "engine/render/render_plugin.hpp"
 #include "engine/render/render_world.hpp"
 #include "engine/transform/transform.hpp"
@@ -75,6 +77,17 @@ void build_app(ecs::App& app, std::span<const std::string> args) {
         asset::AssetSources sources;
         sources.set_default(streamed_asset_source(options->server, cache));
         app.insert_resource(std::move(sources));
+    }
+
+    // NOTE: the driver's linked shader programs are kept in the cache folder, so a later run
+    // loads them instead of compiling.
+    if (cache) {
+        app.insert_resource(
+            render::ProgramCache{*cache / "programs", std::string(content::game_version())});
+    }
+    if (options && options->profile) {
+        app.insert_resource(ecs::FrameProfiler(
+            ecs::FrameProfiler::Options{.window_seconds = *options->profile}));
     }
 
     platform::WindowConfig window;

@@ -161,6 +161,14 @@ std::optional<ParsedOptions> parse_options_with_warnings(std::span<const std::st
         warnings.push_back(ignored("autoplay", *autoplay->value,
                                    "autoplay takes a finite, positive number of seconds"));
     }
+    const RawOption* profile = find_option(options, "profile");
+    if (std::optional<float> seconds = number_value(profile);
+        seconds && std::isfinite(*seconds) && *seconds > 0.0f) {
+        result.profile = *seconds;
+    } else if (profile != nullptr && profile->value) {
+        warnings.push_back(ignored("profile", *profile->value,
+                                   "the profile takes a finite, positive number of seconds"));
+    }
     const RawOption* rain = find_option(options, "rain");
     if (std::optional<float> intensity = number_value(rain);
         intensity && std::isfinite(*intensity)) {

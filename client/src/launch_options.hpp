@@ -3,8 +3,8 @@
 // the next argument also begins with two dashes. Parsing never fails and logs nothing;
 // anything unknown or malformed falls back to the defaults. A malformed value (a server
 // that isn't an http or https address with a host, or holds a user name, blanks or control
-// characters; autoplay seconds that aren't finite and positive; a rain or hour that isn't a
-// finite number; an unknown transport) is ignored with one warning text naming the option,
+// characters; autoplay or profile seconds that aren't finite and positive; a rain or hour that
+// isn't a finite number; an unknown transport) is ignored with one warning text naming the option,
 // which the application assembly logs.
 
 #include <cstdint>
@@ -47,6 +47,8 @@ struct LaunchOptions {
     bool conditions = false;
     /// Which transport the game connection uses; default `Auto`.
     TransportChoice transport = TransportChoice::Auto;
+    /// Seconds of each frame profile window, logged at its end and at exit; default none.
+    std::optional<float> profile;
 
     bool operator==(const LaunchOptions&) const = default;
 };

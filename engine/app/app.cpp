@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "engine/app/profile.hpp"
+
 namespace vornhall::ecs {
 
 App::App() {
@@ -87,21 +89,34 @@ void App::run_state_transitions() {
 
 void App::update() {
     finish();
-    if (!started_) {
-        started_ = true;
-        for (Schedule* s : startup_) {
-            s->run(world_);
+    const auto frame = [this] {
+        if (!started_) {
+            started_ = true;
+            for (Schedule* s : startup_) {
+                s->run(world_);
+            }
         }
+        world_.update_messages();
+        main_[0]->run(world_);
+        main_[1]->run(world_);
+        run_state_transitions();
+        for (std::size_t i = 2; i < main_.size(); ++i) {
+            main_[i]->run(world_);
+        }
+        world_.flush();
+        world_.clear_trackers();
+    };
+    FrameProfiler* profiler = world_.get_resource<FrameProfiler>();
+    if (profiler == nullptr) {
+        frame();
+        return;
     }
-    world_.update_messages();
-    main_[0]->run(world_);
-    main_[1]->run(world_);
-    run_state_transitions();
-    for (std::size_t i = 2; i < main_.size(); ++i) {
-        main_[i]->run(world_);
+    profiler->begin_frame();
+    frame();
+    // NOTE: looked up again, as the frame may have replaced or removed the resource.
+    if (FrameProfiler* after = world_.get_resource<FrameProfiler>()) {
+        after->end_frame();
     }
-    world_.flush();
-    world_.clear_trackers();
 }
 
 std::optional<int> App::exit_code() {
@@ -117,6 +132,13 @@ std::optional<int> App::exit_code() {
     return code;
 }
 
-int App::run() { return runner_(*this); }
+int App::run() {
+    const int status = runner_(*this);
+    // NOTE: the last window's figures are logged when the run ends, however short it was.
+    if (FrameProfiler* profiler = world_.get_resource<FrameProfiler>()) {
+        profiler->flush();
+    }
+    return status;
+}
 
 }  // namespace vornhall::ecs

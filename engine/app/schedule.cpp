@@ -6,6 +6,10 @@
 
 #include <fmt/format.h>
 
+#include "engine/app/profile.hpp"
+
+#include "engine/app/profile.hpp"
+
 namespace vornhall::ecs {
 namespace {
 
@@ -280,8 +284,34 @@ void Schedule::initialize_systems(World& world) {
     }
 }
 
+namespace {
+
+/// A schedule's name in the frame profile: its label without the "Schedule" ending.
+std::string_view profile_name(std::string_view name) {
+    constexpr std::string_view ending = "Schedule";
+    return name.ends_with(ending) && name.size() > ending.size()
+               ? name.substr(0, name.size() - ending.size())
+               : name;
+}
+
+/// Runs `node`'s system once and applies its commands.
+void run_system_node(System& system, World& world) {
+    auto result = system.run(world, RunContext{}, nullptr);
+    if (!result) {
+        world.report_error({system.kind(), system.name()}, result.error());
+    }
+    system.apply_deferred(world);
+}
+
+}  // namespace
+
 void Schedule::run(World& world) {
     build(world);
+    // NOTE: with a frame profile, each system's run and the whole schedule's are timed, less
+    // the time waited on purpose inside them.
+    FrameProfiler* profiler = world.get_resource<FrameProfiler>();
+    const std::int64_t start = profiler != nullptr ? profiler->now() : 0;
+    const std::int64_t waited = profiler != nullptr ? profiler->waited() : 0;
     running_ = true;
     std::fill(set_results_.begin(), set_results_.end(), std::int8_t{-1});
     for (std::uint32_t index : order_) {
@@ -314,13 +344,22 @@ void Schedule::run(World& world) {
         if (!allowed) {
             continue;
         }
-        auto result = node.system->run(world, RunContext{}, nullptr);
-        if (!result) {
-            world.report_error({node.system->kind(), node.system->name()}, result.error());
+        if (profiler == nullptr) {
+            run_system_node(*node.system, world);
+            continue;
         }
-        node.system->apply_deferred(world);
+        const std::int64_t system_start = profiler->now();
+        const std::int64_t system_waited = profiler->waited();
+        run_system_node(*node.system, world);
+        profiler->add(profiler->slot_for(node.system.get(), profile_name(name_),
+                                         node.system->name()),
+                      profiler->now() - system_start - (profiler->waited() - system_waited));
     }
     running_ = false;
+    if (profiler != nullptr) {
+        profiler->add(profiler->slot_for(this, profile_name(name_), {}),
+                      profiler->now() - start - (profiler->waited() - waited));
+    }
 }
 
 std::vector<std::string> Schedule::order(World& world) {

@@ -327,22 +327,41 @@ std::expected<void, std::string> Window::set_custom_cursor(const RgbaPixels& ima
     return {};
 }
 
-void Window::present() {
+std::chrono::nanoseconds Window::present() {
     SDL_GL_SwapWindow(window_);
     if (!paces_frames()) {
-        return;
+        return std::chrono::nanoseconds(0);
     }
+    const FramePacer::Clock::time_point now = FramePacer::Clock::now();
+    const FramePacer::Clock::time_point end = paced_end(now);
+    // NOTE: a sleep, not a spin: an idle client must leave the cores alone.
+    if (end <= now) {
+        return std::chrono::nanoseconds(0);
+    }
+    std::this_thread::sleep_until(end);
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(FramePacer::Clock::now() - now);
+}
+
+std::chrono::nanoseconds Window::wait_for_next_frame() {
+    const FramePacer::Clock::time_point now = FramePacer::Clock::now();
+    const FramePacer::Clock::time_point end = paced_end(now);
+    if (end <= now) {
+        return std::chrono::nanoseconds(0);
+    }
+    // NOTE: SDL waits in slices of its own; an event ends the wait early and stays queued
+    // (no event structure is passed), so input is answered at once.
+    const auto milliseconds =
+        std::chrono::ceil<std::chrono::milliseconds>(end - now).count();
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(milliseconds));
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(FramePacer::Clock::now() - now);
+}
+
+FramePacer::Clock::time_point Window::paced_end(FramePacer::Clock::time_point now) {
     SDL_DisplayMode display{};
     const int index = SDL_GetWindowDisplayIndex(window_);
     const int refresh_hz =
         index >= 0 && SDL_GetCurrentDisplayMode(index, &display) == 0 ? display.refresh_rate : 0;
-    const FramePacer::Clock::time_point now = FramePacer::Clock::now();
-    const FramePacer::Clock::time_point end =
-        pacer_.frame_end(now, FramePacer::period_for(refresh_hz));
-    // NOTE: a sleep, not a spin: an idle client must leave the cores alone.
-    if (end > now) {
-        std::this_thread::sleep_until(end);
-    }
+    return pacer_.frame_end(now, FramePacer::period_for(refresh_hz));
 }
 
 void Window::make_current() { SDL_GL_MakeCurrent(window_, context_); }

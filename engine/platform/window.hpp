@@ -7,6 +7,7 @@
 // Without a display a window is refused: SDL's drivers that show nothing (offscreen, dummy,
 // evdev) are used only when SDL_VIDEODRIVER names them.
 
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <memory>
@@ -130,8 +131,12 @@ public:
     /// Whether `present` paces frames in software (vsync asked for, the driver refused it).
     [[nodiscard]] bool paces_frames() const { return vsync_asked_ && !vsync_; }
     /// Shows the frame drawn into the default framebuffer; when pacing, then sleeps until one
-    /// refresh period after the previous frame.
-    void present();
+    /// refresh period after the previous frame. Gives the time slept.
+    std::chrono::nanoseconds present();
+    /// For a frame that draws nothing new: waits until one refresh period after the previous
+    /// frame (vsync or not), or less when a window-system event arrives first, which stays
+    /// queued for the next poll. Gives the time waited.
+    std::chrono::nanoseconds wait_for_next_frame();
     /// Makes this window's GL context current on the calling thread.
     void make_current();
 
@@ -141,6 +146,8 @@ public:
 private:
     Window() = default;
     void release() noexcept;
+    /// The frame's end by the pacer's cadence at the display's refresh rate.
+    [[nodiscard]] FramePacer::Clock::time_point paced_end(FramePacer::Clock::time_point now);
 
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/render/program_cache.hpp"
 #include "engine/render/renderer_internal.hpp"
 
 namespace vornhall::render::detail {
@@ -177,9 +178,30 @@ void fill_buffer(GLenum target, GlBuffer& buffer, std::size_t& capacity, const v
 
 }  // namespace
 
+namespace {
+
+/// Looks up a linked program's uniforms and points its samplers at their units.
+void set_up_program(ShaderProgram& program) {
+    for (std::size_t i = 0; i < uniform_names.size(); ++i) {
+        program.locations[i] = glGetUniformLocation(program.program.get(), uniform_names[i]);
+    }
+    glUseProgram(program.program.get());
+    glUniform1i(program.at(Uniform::BaseColorTexture), unit::base_color);
+    glUniform1i(program.at(Uniform::OcclusionTexture), unit::occlusion);
+    glUniform1i(program.at(Uniform::Lightmap), unit::lightmap);
+    glUniform1i(program.at(Uniform::ShadowMap), unit::shadow_map);
+    glUniform1i(program.at(Uniform::Joints), unit::joints);
+    glUniform1i(program.at(Uniform::PostSource), unit::post_source);
+    glUniform1i(program.at(Uniform::PostBloom), unit::post_bloom);
+    glUniform1i(program.at(Uniform::JointOffset), -1);
+}
+
+}  // namespace
+
 std::expected<ShaderProgram, std::string> build_program(const ShaderStore& store,
                                                         const std::string& vertex_path,
-                                                        const std::string& fragment_path) {
+                                                        const std::string& fragment_path,
+                                                        ProgramBinaries* binaries) {
     ShaderProgram program;
     program.vertex_path = vertex_path;
     program.fragment_path = fragment_path;
@@ -194,6 +216,13 @@ std::expected<ShaderProgram, std::string> build_program(const ShaderStore& store
     program.modules = vertex_text->modules;
     program.modules.insert(program.modules.end(), fragment_text->modules.begin(),
                            fragment_text->modules.end());
+    if (binaries != nullptr) {
+        if (const GLuint kept = binaries->load(vertex_text->text, fragment_text->text)) {
+            program.program = GlProgram(kept);
+            set_up_program(program);
+            return program;
+        }
+    }
     std::expected<GlShader, std::string> vertex =
         compile_stage(GL_VERTEX_SHADER, vertex_path, vertex_text->text);
     if (!vertex) {
@@ -207,6 +236,9 @@ std::expected<ShaderProgram, std::string> build_program(const ShaderStore& store
     program.program = GlProgram(glCreateProgram());
     glAttachShader(program.program.get(), vertex->get());
     glAttachShader(program.program.get(), fragment->get());
+    if (binaries != nullptr && binaries->is_enabled()) {
+        glProgramParameteri(program.program.get(), GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
+    }
     glLinkProgram(program.program.get());
     GLint ok = GL_FALSE;
     glGetProgramiv(program.program.get(), GL_LINK_STATUS, &ok);
@@ -218,18 +250,10 @@ std::expected<ShaderProgram, std::string> build_program(const ShaderStore& store
         return std::unexpected(fmt::format("shaders \"{}\" and \"{}\" do not link: {}", vertex_path,
                                            fragment_path, log.c_str()));
     }
-    for (std::size_t i = 0; i < uniform_names.size(); ++i) {
-        program.locations[i] = glGetUniformLocation(program.program.get(), uniform_names[i]);
+    if (binaries != nullptr) {
+        binaries->keep(program.program.get(), vertex_text->text, fragment_text->text);
     }
-    glUseProgram(program.program.get());
-    glUniform1i(program.at(Uniform::BaseColorTexture), unit::base_color);
-    glUniform1i(program.at(Uniform::OcclusionTexture), unit::occlusion);
-    glUniform1i(program.at(Uniform::Lightmap), unit::lightmap);
-    glUniform1i(program.at(Uniform::ShadowMap), unit::shadow_map);
-    glUniform1i(program.at(Uniform::Joints), unit::joints);
-    glUniform1i(program.at(Uniform::PostSource), unit::post_source);
-    glUniform1i(program.at(Uniform::PostBloom), unit::post_bloom);
-    glUniform1i(program.at(Uniform::JointOffset), -1);
+    set_up_program(program);
     return program;
 }
 

@@ -1,10 +1,15 @@
 #include "engine/render/render_plugin.hpp"
 
 #include <algorithm>
+#include <chrono>
+#include <optional>
 
+#include "engine/app/profile.hpp"
 #include "engine/app/time.hpp"
 #include "engine/core/log.hpp"
 #include "engine/platform/window_plugin.hpp"
+#include "engine/render/frame_signature.hpp"
+#include "engine/render/program_cache.hpp"
 
 namespace vornhall::render {
 
@@ -28,6 +33,16 @@ using SunQuery = Query<const DirectionalLight&, const GlobalTransform*, const In
 using LampQuery = Query<const PointLight&, const GlobalTransform*, const InheritedVisibility*,
                         const RenderLayers*, const InheritedRenderLayers*>;
 
+/// The last frame drawn into the window: what it showed and when.
+struct LastDrawn {
+    std::optional<std::uint64_t> signature;
+    std::chrono::steady_clock::time_point at;
+};
+
+/// A window showing the same frame is drawn again after this long all the same, so that
+/// nothing the signature leaves out (a window uncovered) stays wrong for longer.
+constexpr std::chrono::milliseconds redraw_unchanged_after{500};
+
 /// A light entity's layers: inherited, else its own, else layer 0.
 [[nodiscard]] RenderLayers light_layers(const RenderLayers* own,
                                         const InheritedRenderLayers* inherited) noexcept {
@@ -42,9 +57,16 @@ void extract_render_world(
 void draw_frame(ResMut<RenderWorld> world, ResMut<RenderDevice> device, Res<ShaderStore> shaders,
                 OptResMut<platform::PrimaryWindow> primary, MessageReader<RequestReadback> requests,
                 MessageWriter<ReadbackFinished> finished, ResMut<RenderPipelines> pipelines,
+                OptRes<ProgramCache> program_cache, OptResMut<FrameProfiler> profiler,
+                Local<LastDrawn> last,
                 Local<std::vector<std::pair<std::uint64_t, std::uint64_t>>> tags);
 void write_view_visibility(Query<Entity, ViewVisibility&> visibility, Res<RenderWorld> world,
                            Res<ExtractedEntities> entities, Local<std::vector<Entity>> seen);
+/// Hands out the read-backs that finished, by their requests' tags.
+void finish_readbacks(Renderer& renderer, MessageWriter<ReadbackFinished>& finished,
+                      std::vector<std::pair<std::uint64_t, std::uint64_t>>& tags);
+/// Hands the passes whose timings are in and the pacing's sleep to the frame profile.
+void report_passes(Renderer& renderer, FrameProfiler& profiler, std::chrono::nanoseconds slept);
 
 }  // namespace
 
@@ -226,6 +248,8 @@ void sync_shaders(const ShaderStore& source, ShaderStore& target) {
 void draw_frame(ResMut<RenderWorld> world, ResMut<RenderDevice> device, Res<ShaderStore> shaders,
                 OptResMut<platform::PrimaryWindow> primary, MessageReader<RequestReadback> requests,
                 MessageWriter<ReadbackFinished> finished, ResMut<RenderPipelines> pipelines,
+                OptRes<ProgramCache> program_cache, OptResMut<FrameProfiler> profiler,
+                Local<LastDrawn> last,
                 Local<std::vector<std::pair<std::uint64_t, std::uint64_t>>> tags) {
     if (!primary || !primary.get().window) {
         requests.clear();
@@ -245,14 +269,41 @@ void draw_frame(ResMut<RenderWorld> world, ResMut<RenderDevice> device, Res<Shad
             return;
         }
         gpu.renderer.emplace(std::move(*created));
+        // NOTE: a new renderer (a new window) has drawn nothing yet.
+        last->signature.reset();
+        if (program_cache) {
+            gpu.renderer->keep_programs(program_cache.get());
+        }
     } else if (gpu.renderer && shaders.is_changed()) {
         sync_shaders(shaders.get(), gpu.renderer->shaders());
     }
     if (!gpu.renderer) {
+        // NOTE: without a renderer frames are still paced, never run back to back.
+        const std::chrono::nanoseconds waited = window.wait_for_next_frame();
+        if (profiler) {
+            profiler->add_wait(waited.count());
+        }
         return;
     }
     Renderer& renderer = *gpu.renderer;
     const glm::ivec2 size = window.physical_size();
+    renderer.set_pass_timing(static_cast<bool>(profiler));
+    // NOTE: a frame that would show what the window already shows is not drawn; the frame
+    // waits for the display's next refresh (or an event) instead.
+    const std::optional<std::uint64_t> signature = detail::frame_signature(world.get(), size);
+    const auto now = std::chrono::steady_clock::now();
+    const bool is_unchanged = signature && last->signature == signature && requests.is_empty() &&
+                              !shaders.is_changed() && now - last->at < redraw_unchanged_after;
+    if (is_unchanged) {
+        finish_readbacks(renderer, finished, *tags);
+        const std::chrono::nanoseconds waited = window.wait_for_next_frame();
+        if (profiler) {
+            report_passes(renderer, *profiler, waited);
+        }
+        return;
+    }
+    last->signature = signature;
+    last->at = now;
     renderer.render(*world, size);
     pipelines.set_if_neq(RenderPipelines{renderer.pipelines()});
     for (const RequestReadback& request : requests.read()) {
@@ -264,17 +315,33 @@ void draw_frame(ResMut<RenderWorld> world, ResMut<RenderDevice> device, Res<Shad
         }
         tags->emplace_back(*id, request.tag);
     }
+    finish_readbacks(renderer, finished, *tags);
+    renderer.present_to_window(size);
+    const std::chrono::nanoseconds slept = window.present();
+    if (profiler) {
+        report_passes(renderer, *profiler, slept);
+    }
+}
+
+void finish_readbacks(Renderer& renderer, MessageWriter<ReadbackFinished>& finished,
+                      std::vector<std::pair<std::uint64_t, std::uint64_t>>& tags) {
     for (ReadbackDone& done : renderer.poll_readbacks()) {
-        for (auto it = tags->begin(); it != tags->end(); ++it) {
+        for (auto it = tags.begin(); it != tags.end(); ++it) {
             if (it->first == done.id) {
                 finished.write(ReadbackFinished{it->second, std::move(done.image)});
-                tags->erase(it);
+                tags.erase(it);
                 break;
             }
         }
     }
-    renderer.present_to_window(size);
-    window.present();
+}
+
+void report_passes(Renderer& renderer, FrameProfiler& profiler, std::chrono::nanoseconds slept) {
+    profiler.add_wait(slept.count());
+    for (const PassTiming& pass : renderer.take_pass_timings()) {
+        profiler.add_pass(PassSample{pass.name, pass.gpu_ns, pass.cpu_ns, pass.draws,
+                                     pass.triangles, pass.state_changes, pass.uploaded_bytes});
+    }
 }
 
 void write_view_visibility(Query<Entity, ViewVisibility&> visibility, Res<RenderWorld> world,

@@ -82,6 +82,14 @@ ShaderStore& Renderer::shaders() { return state_->shaders; }
 
 const RenderStats& Renderer::stats() const { return state_->stats; }
 
+void Renderer::set_pass_timing(bool on) { state_->passes.set_enabled(on); }
+
+void Renderer::keep_programs(ProgramCache cache) {
+    state_->binaries = detail::ProgramBinaries(std::move(cache));
+}
+
+std::vector<PassTiming> Renderer::take_pass_timings() { return state_->passes.take(); }
+
 PipelineStats Renderer::pipelines() const {
     PipelineStats counts;
     for (const ProgramEntry& entry : state_->programs) {
@@ -120,14 +128,19 @@ std::vector<std::uint32_t> active_cameras_in_order(const RenderWorld& world) {
 void Renderer::render(RenderWorld& world, glm::ivec2 window_size) {
     State& s = *state_;
     s.stats = RenderStats{};
+    s.passes.begin_frame();
+    s.passes.begin("prepare");
     s.apply_default_sampler(world.settings.default_sampler);
     s.prepare_meshes(world);
     const std::vector<std::uint32_t> order = active_cameras_in_order(world);
     glEnable(GL_FRAMEBUFFER_SRGB);
     s.upload_joints(world);
+    s.passes.begin("shadow map");
     s.render_shadows(world, order, window_size);
     const bool is_window_drawn = s.render_cameras(world, order, window_size);
+    s.passes.begin("interface");
     s.draw_interfaces(world, window_size, is_window_drawn);
+    s.passes.end();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glBindVertexArray(0);
     glDisable(GL_FRAMEBUFFER_SRGB);
@@ -227,6 +240,7 @@ bool Renderer::State::render_cameras(RenderWorld& world, const std::vector<std::
             framebuffer = target->first;
             size = target->second;
         }
+        passes.begin("scene", static_cast<int>(index));
         if (uses_post_processing(camera)) {
             if (post.size() < world.cameras.size()) {
                 post.resize(world.cameras.size());
@@ -273,18 +287,23 @@ void Renderer::State::draw_interfaces(const RenderWorld& world, glm::ivec2 windo
 
 void Renderer::present_to_window(glm::ivec2 window_size) {
     State& s = *state_;
+    s.passes.begin("present");
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glDisable(GL_FRAMEBUFFER_SRGB);
+    s.passes.counts().state_changes += 2;
     if (!s.surface.framebuffer || s.surface.size != window_size) {
         glViewport(0, 0, window_size.x, window_size.y);
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
+        s.passes.end();
         return;
     }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, s.surface.framebuffer.get());
     glBlitFramebuffer(0, 0, window_size.x, window_size.y, 0, window_size.y, window_size.x, 0,
                       GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    s.passes.counts().state_changes += 2;
+    s.passes.end();
 }
 
 // --- Read-back ---
@@ -396,7 +415,7 @@ ShaderProgram* Renderer::State::program(ProgramSlot slot) {
         return entry.program ? &*entry.program : nullptr;
     }
     std::expected<ShaderProgram, std::string> built =
-        detail::build_program(shaders, entry.vertex_path, entry.fragment_path);
+        detail::build_program(shaders, entry.vertex_path, entry.fragment_path, &binaries);
     if (!built) {
         log_build_failure(built.error());
         entry.failed_modules.clear();
@@ -427,7 +446,9 @@ const GpuMesh* Renderer::State::mesh(const RenderWorld& world, Handle<Mesh> hand
         }
         gpu.generation = handle.generation;
         gpu.revision = revision;
-        if (!detail::upload_mesh(*source, gpu)) {
+        const bool is_uploaded = detail::upload_mesh(*source, gpu);
+        passes.counts().uploaded_bytes += gpu.vertex_bytes + gpu.index_bytes;
+        if (!is_uploaded) {
             gpu.count = 0;
             const std::string_view why = check_mesh(*source);
             log::warn("render", "mesh {} is not drawn: {}", handle.index,
@@ -455,7 +476,9 @@ GpuImage* Renderer::State::image(const RenderWorld& world, Handle<Image> handle)
         }
         gpu.generation = handle.generation;
         gpu.revision = revision;
-        if (!detail::upload_image(*source, gpu)) {
+        const bool is_uploaded = detail::upload_image(*source, gpu);
+        passes.counts().uploaded_bytes += source->data ? source->data->size() : 0;
+        if (!is_uploaded) {
             gpu.texture = GlTexture();
             log::warn("render",
                       "image {} is not used: its {}x{} size and {} mip levels don't "

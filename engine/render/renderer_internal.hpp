@@ -180,9 +180,13 @@ struct PendingReadback {
     GlFence fence;
 };
 
-/// Builds (or rebuilds) a program from two store paths.
+class ProgramBinaries;
+
+/// Builds (or rebuilds) a program from two store paths: from the binary `binaries` kept for
+/// the same texts when there is one, else compiled and linked (and then kept there).
 [[nodiscard]] std::expected<ShaderProgram, std::string> build_program(
-    const ShaderStore& store, const std::string& vertex_path, const std::string& fragment_path);
+    const ShaderStore& store, const std::string& vertex_path, const std::string& fragment_path,
+    ProgramBinaries* binaries = nullptr);
 
 /// True when a module the program was built from has a different revision now.
 [[nodiscard]] bool is_stale(const ShaderProgram& program, const ShaderStore& store);

@@ -95,12 +95,16 @@ void set_coverage_state(AlphaModeKind kind) {
 // render-target images sample the same way as uploaded images and read-backs need no flip.
 const glm::mat4 flip_y = glm::scale(glm::mat4(1.0f), glm::vec3(1.0f, -1.0f, 1.0f));
 
-void bind_texture(GLint unit, GLuint texture) {
+void bind_texture(GLint unit, GLuint texture, detail::PassCounts& counts) {
     glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
     glBindTexture(GL_TEXTURE_2D, texture);
+    ++counts.state_changes;
 }
 
-void draw_mesh(const GpuMesh& mesh) {
+void draw_mesh(const GpuMesh& mesh, detail::PassCounts& counts) {
+    ++counts.draws;
+    ++counts.state_changes;
+    counts.triangles += static_cast<std::uint64_t>(mesh.count) / 3;
     glBindVertexArray(mesh.vertex_array.get());
     if (!mesh.has_normals) {
         glVertexAttrib3f(detail::attribute::normal, 0.0f, 1.0f, 0.0f);
@@ -206,6 +210,7 @@ void Renderer::State::render_shadow_map(const RenderWorld& world, const Directio
     glDisable(GL_BLEND);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glUseProgram(shadow_program->program.get());
+    ++passes.counts().state_changes;
     glUniformMatrix4fv(shadow_program->at(Uniform::LightViewProjection), 1, GL_FALSE,
                        glm::value_ptr(shadow.light_view_projection));
     const Frustum frustum = frustum_from_matrix(shadow.light_view_projection);
@@ -229,7 +234,7 @@ void Renderer::State::render_shadow_map(const RenderWorld& world, const Directio
         const bool is_masked = alpha.kind == AlphaModeKind::Mask;
         const GLuint base_color =
             is_masked ? texture_or_white(world, material.base_color_texture) : white.texture.get();
-        bind_texture(detail::unit::base_color, base_color);
+        bind_texture(detail::unit::base_color, base_color, passes.counts());
         glUniformMatrix4fv(shadow_program->at(Uniform::Model), 1, GL_FALSE,
                            glm::value_ptr(item.transform));
         glUniform1i(shadow_program->at(Uniform::JointOffset), joint_offset(world, item, *gpu));
@@ -238,7 +243,7 @@ void Renderer::State::render_shadow_map(const RenderWorld& world, const Directio
         glUniform4fv(shadow_program->at(Uniform::BaseColor), 1,
                      glm::value_ptr(material.base_color));
         glUniform1f(shadow_program->at(Uniform::AlphaCutoff), is_masked ? alpha.cutoff : -1.0f);
-        draw_mesh(*gpu);
+        draw_mesh(*gpu, passes.counts());
         ++stats.shadow_draws;
     }
 }
@@ -289,6 +294,7 @@ void Renderer::State::render_view(const RenderWorld& world, std::uint32_t camera
 
     if (ShaderProgram* pbr = program(ProgramSlot::Pbr)) {
         glUseProgram(pbr->program.get());
+        ++passes.counts().state_changes;
         set_view_uniforms(*pbr, world, camera, projection);
         if (offscreen) {
             glUniform1i(pbr->at(Uniform::Tonemapping), 0);
@@ -383,7 +389,7 @@ void Renderer::State::set_light_uniforms(const ShaderProgram& program, const Ren
         glUniform3f(program.at(Uniform::DirectionalDirection), 0.0f, 1.0f, 0.0f);
     }
     bind_texture(detail::unit::shadow_map,
-                 is_shadowed ? shadow_map.get() : dummy_shadow_map.get());
+                 is_shadowed ? shadow_map.get() : dummy_shadow_map.get(), passes.counts());
 
     // NOTE: only the lights nearest the camera are shaded; the rest are dropped.
     std::vector<const PointLight*> lights;
@@ -489,10 +495,14 @@ void Renderer::State::draw_item(const ShaderProgram& program, const RenderWorld&
     const GLuint base_color = texture_or_white(world, material->base_color_texture);
     const GLuint occlusion = texture_or_white(world, material->occlusion_texture);
     const GLuint lightmap = texture_or_white(world, material->lightmap);
-    bind_texture(detail::unit::base_color, base_color);
-    bind_texture(detail::unit::occlusion, occlusion);
-    bind_texture(detail::unit::lightmap, lightmap);
-    draw_mesh(*gpu);
+    detail::PassCounts& counts = passes.counts();
+    bind_texture(detail::unit::base_color, base_color, counts);
+    bind_texture(detail::unit::occlusion, occlusion, counts);
+    bind_texture(detail::unit::lightmap, lightmap, counts);
+    // NOTE: blending, coverage, culling, depth function and mask and polygon offset are set
+    // for every draw.
+    counts.state_changes += 6;
+    draw_mesh(*gpu, counts);
     ++stats.draws;
 }
 
@@ -510,6 +520,7 @@ void Renderer::State::upload_joints(const RenderWorld& world) {
     glBindBuffer(GL_TEXTURE_BUFFER, joint_buffer.get());
     glBufferData(GL_TEXTURE_BUFFER, static_cast<GLsizeiptr>(count * sizeof(glm::mat4)), data,
                  GL_STREAM_DRAW);
+    passes.counts().uploaded_bytes += count * sizeof(glm::mat4);
     glBindBuffer(GL_TEXTURE_BUFFER, 0);
     glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(detail::unit::joints));
     glBindTexture(GL_TEXTURE_BUFFER, joint_texture.get());
@@ -554,6 +565,8 @@ void Renderer::State::draw_gizmo_lines(std::span<const GizmoLine> lines, bool de
         gizmo_capacity = bytes;
     }
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), gizmo_vertices.data());
+    passes.counts().uploaded_bytes += bytes;
+    ++passes.counts().draws;
     glEnableVertexAttribArray(detail::attribute::position);
     glVertexAttribPointer(detail::attribute::position, 3, GL_FLOAT, GL_FALSE, sizeof(GizmoVertex),
                           reinterpret_cast<const void*>(offsetof(GizmoVertex, position)));

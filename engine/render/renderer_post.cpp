@@ -304,6 +304,13 @@ void begin_fullscreen_passes(GlVertexArray& vertex_array) {
     glDisable(GL_BLEND);
 }
 
+/// Counts `draws` full-screen passes, each a triangle with its program, source and target.
+void add_fullscreen_draws(detail::PassCounts& counts, std::uint64_t draws) {
+    counts.draws += draws;
+    counts.triangles += draws;
+    counts.state_changes += 3 * draws;
+}
+
 void end_fullscreen_passes() {
     glDepthMask(GL_TRUE);
     glEnable(GL_DEPTH_TEST);
@@ -336,20 +343,29 @@ void Renderer::State::render_post_view(const RenderWorld& world, std::uint32_t c
                           viewport.size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
 
+    const int camera_number = static_cast<int>(camera_index);
     begin_fullscreen_passes(fullscreen_vertex_array);
     if (camera.bloom && !buffers.bloom_levels.empty()) {
         ShaderProgram* down = program(ProgramSlot::BloomDownsample);
         ShaderProgram* up = program(ProgramSlot::BloomUpsample);
         if (down != nullptr && up != nullptr) {
+            passes.begin("bloom", camera_number);
             render_bloom(*down, *up, *camera.bloom, buffers, viewport.size);
+            // NOTE: each level down and each level back up is one full-screen triangle.
+            const auto levels = static_cast<std::uint64_t>(buffers.bloom_levels.size());
+            add_fullscreen_draws(passes.counts(), 2 * levels - 1);
         }
     }
     if (ShaderProgram* composite = program(ProgramSlot::PostComposite)) {
+        passes.begin("composite", camera_number);
         render_composite(*composite, camera, buffers, viewport, framebuffer);
+        add_fullscreen_draws(passes.counts(), 1);
     }
     if (buffers.display) {
         if (ShaderProgram* fxaa = program(ProgramSlot::Fxaa)) {
+            passes.begin("fxaa", camera_number);
             render_fxaa(*fxaa, camera, buffers, viewport, framebuffer);
+            add_fullscreen_draws(passes.counts(), 1);
         }
     }
     end_fullscreen_passes();

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/pass_timer.hpp"
+#include "engine/render/program_cache.hpp"
 #include "engine/render/renderer_internal.hpp"
 
 namespace vornhall::render {
@@ -130,6 +132,8 @@ struct Renderer::State {
     /// Whether a read-back was started on this context yet (see `request_readback`).
     bool readback_started = false;
     RenderStats stats;
+    detail::PassTimer passes;
+    detail::ProgramBinaries binaries;
 
     ShaderProgram* program(ProgramSlot slot);
     const GpuMesh* mesh(const RenderWorld& world, Handle<Mesh> handle);

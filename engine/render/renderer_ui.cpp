@@ -70,6 +70,9 @@ void Renderer::State::draw_ui(const RenderWorld& world, const UiDrawList& list, 
     ui_capacity = std::max(ui_capacity, bytes);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ui_capacity), nullptr, GL_STREAM_DRAW);
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), list.quads.data());
+    detail::PassCounts& counts = passes.counts();
+    counts.uploaded_bytes += bytes;
+    counts.state_changes += 4;
     for (const UiBatch& batch : list.batches) {
         const GLuint texture = texture_or_white(world, batch.texture);
         glActiveTexture(GL_TEXTURE0 + detail::unit::base_color);
@@ -81,6 +84,9 @@ void Renderer::State::draw_ui(const RenderWorld& world, const UiDrawList& list, 
         }
         glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(batch.count));
         ++stats.draws;
+        ++counts.draws;
+        ++counts.state_changes;
+        counts.triangles += 2 * static_cast<std::uint64_t>(batch.count);
     }
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);

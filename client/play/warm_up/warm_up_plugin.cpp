@@ -29,9 +29,12 @@ void WarmUpPlugin::build(App& app) const {
     }
     app.init_resource<wc3::LoadingFade>();
     app.add_systems(First, system(track_settling).after(TimeSystems::Update))
+        // NOTE: a frame that shows new pieces compiles their shaders while it draws, which
+        // can take seconds; once the app is asked to end, no piece is shown any more, so the
+        // quit waits for the frame in progress only.
         .add_systems(Update, chain(system(start_warm_up).run_if(can_start_warm_up),
                                    rehearse_spawned_models, warm_up_shaders)
-                                 .run_if(in_state(AppState::Town)))
+                                 .run_if(in_state(AppState::Town) && !on_message<AppExit>()))
         .add_systems(OnExit{AppState::Town}, abandon_warm_up)
         // NOTE: effect entities are not children of their model, so the propagation of render
         // layers down the hierarchy never reaches them; extraction comes after PostUpdate.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/app/profile.hpp"
 #include "engine/app/testing.hpp"
 #include "engine/app/time.hpp"
 #include "engine/input/input_plugin.hpp"
@@ -122,6 +123,129 @@ TEST(RenderPlugin, DrawsThroughTheWindowAndReportsVisibilityAndReadBacks) {
     const std::uint8_t* center = &(*done->image.data)[(45 * 160 + 80) * 4];
     EXPECT_EQ(center[0], 255) << "the white cube fills the middle";
     EXPECT_EQ((*done->image.data)[0], 0) << "the corner shows the black clear colour";
+}
+
+TEST(RenderPlugin, TimesEveryPassForTheFrameProfileAndItsFiguresAddUp) {
+    VORNHALL_REQUIRE_DISPLAY();
+    RenderApp r(true);
+    std::vector<ecs::ProfileReport> windows;
+    ecs::FrameProfiler::Options options;
+    options.window_seconds = 3600.0;
+    options.on_window = [&windows](const ecs::ProfileReport& report) { windows.push_back(report); };
+    r.app.insert_resource(ecs::FrameProfiler(std::move(options)));
+    std::vector<ecs::Entity> cubes;
+    for (const float x : {-1.5f, 0.0f, 1.5f}) {
+        cubes.push_back(r.spawn_cube({x, 0.0f, 0.0f}));
+    }
+    // A second camera with post-processing draws the same cubes into an image.
+    RenderWorld& render_world = r.app.world().resource<RenderWorld>();
+    Camera post;
+    post.order = 1;
+    post.target = render_world.images.add(make_render_target_image(64, 64));
+    r.app.world().spawn(post, Transform::from_xyz(0.0f, 0.0f, 5.0f), Bloom{});
+    constexpr int frames = 12;
+    for (int frame = 0; frame < frames; ++frame) {
+        // NOTE: a cube moves every frame, so every frame is drawn.
+        r.app.world().get_mut<Transform>(cubes[0])->translation.y = 0.01f * frame;
+        r.app.update();
+    }
+    const ecs::ProfileReport report = r.app.world().resource<ecs::FrameProfiler>().report();
+    EXPECT_EQ(report.frames, static_cast<std::uint64_t>(frames));
+
+    auto pass = [&](const std::string& name) -> const ecs::ProfileRow* {
+        for (const ecs::ProfileRow& row : report.passes) {
+            if (row.name == name) {
+                return &row;
+            }
+        }
+        ADD_FAILURE() << "no pass " << name;
+        return nullptr;
+    };
+    const ecs::ProfileRow* scene = pass("scene of camera 0");
+    const ecs::ProfileRow* prepare = pass("prepare");
+    ASSERT_NE(scene, nullptr);
+    ASSERT_NE(prepare, nullptr);
+    ASSERT_NE(pass("bloom of camera 1"), nullptr);
+    ASSERT_NE(pass("composite of camera 1"), nullptr);
+    ASSERT_NE(pass("present"), nullptr);
+    // NOTE: timings come when the queries answer, at most three frames late.
+    ASSERT_GE(scene->runs, static_cast<std::uint64_t>(frames - 3));
+    ASSERT_LE(scene->runs, static_cast<std::uint64_t>(frames));
+    const double pass_frames = static_cast<double>(scene->runs);
+    EXPECT_DOUBLE_EQ(scene->draws * frames / pass_frames, 3.0) << "one draw a cube";
+    EXPECT_DOUBLE_EQ(scene->triangles * frames / pass_frames, 36.0) << "twelve triangles a cube";
+    EXPECT_GT(scene->state_changes, 0.0);
+    EXPECT_GE(scene->gpu_ms_per_frame, 0.0) << "the timer queries answered";
+    EXPECT_GT(prepare->uploaded_bytes, 0.0) << "the cube's mesh went up in the first frame";
+
+    // All passes together took no more than the system that drew them, and that system no
+    // more than its schedule and the frame.
+    double passes = 0.0;
+    for (const ecs::ProfileRow& row : report.passes) {
+        passes += row.ms_per_frame;
+    }
+    const ecs::ProfileRow* draw = nullptr;
+    const ecs::ProfileRow* extract = nullptr;
+    for (const ecs::ProfileRow& row : report.systems) {
+        draw = row.name == "draw_frame (Extract)" ? &row : draw;
+    }
+    for (const ecs::ProfileRow& row : report.schedules) {
+        extract = row.name == "Extract" ? &row : extract;
+    }
+    ASSERT_NE(draw, nullptr);
+    ASSERT_NE(extract, nullptr);
+    EXPECT_LE(passes, draw->ms_per_frame);
+    EXPECT_LE(draw->ms_per_frame, extract->ms_per_frame);
+    double schedules = 0.0;
+    for (const ecs::ProfileRow& row : report.schedules) {
+        schedules += row.ms_per_frame;
+    }
+    EXPECT_LE(schedules, report.frame_mean_ms + 1e-9) << "the schedules run inside the frame";
+    EXPECT_TRUE(windows.empty());
+}
+
+TEST(RenderPlugin, DrawsNoNewFrameWhileNothingChangesAndWakesOnAChange) {
+    VORNHALL_REQUIRE_DISPLAY();
+    RenderApp r(true);
+    ecs::FrameProfiler::Options options;
+    options.window_seconds = 3600.0;
+    options.on_window = [](const ecs::ProfileReport&) {};
+    r.app.insert_resource(ecs::FrameProfiler(std::move(options)));
+    const ecs::Entity cube = r.spawn_cube({0.0f, 0.0f, 0.0f});
+    auto frames_drawn = [&](int frames) {
+        for (int frame = 0; frame < frames; ++frame) {
+            r.app.update();
+        }
+        // NOTE: pass timings arrive three frames late; these frames change nothing.
+        for (int frame = 0; frame < 4; ++frame) {
+            r.app.update();
+        }
+        ecs::FrameProfiler& profiler = r.app.world().resource<ecs::FrameProfiler>();
+        std::uint64_t drawn = 0;
+        for (const ecs::ProfileRow& row : profiler.report().passes) {
+            drawn = row.name == "scene of camera 0" ? row.runs : drawn;
+        }
+        profiler.flush();
+        return drawn;
+    };
+    EXPECT_EQ(frames_drawn(8), 1u) << "the first frame only";
+    EXPECT_TRUE(r.app.world().get<ViewVisibility>(cube)->visible) << "kept through idle frames";
+
+    r.app.world().get_mut<Transform>(cube)->translation.x = 0.5f;
+    EXPECT_EQ(frames_drawn(1), 1u) << "a moved cube is drawn once";
+
+    RenderWorld& world = r.app.world().resource<RenderWorld>();
+    world.materials.get_mut(r.material)->base_color = glm::vec4(1.0f, 0.0f, 0.0f, 1.0f);
+    EXPECT_EQ(frames_drawn(1), 1u) << "an edited material is drawn";
+
+    world.ui.push(UiQuad{});
+    EXPECT_EQ(frames_drawn(1), 1u) << "a new interface is drawn";
+
+    r.app.world().write_message(RequestReadback{WindowTarget{}, 7});
+    EXPECT_EQ(frames_drawn(1), 1u) << "a read-back draws the frame it reads";
+
+    r.app.world().resource<Gizmos>().line(glm::vec3(0.0f), glm::vec3(1.0f), glm::vec4(1.0f));
+    EXPECT_EQ(frames_drawn(1), 2u) << "with the line, then once more without it";
 }
 
 TEST(RenderPlugin, PostProcessingComponentsComeAndGoWithTheCameraEntity) {

@@ -150,6 +150,17 @@ TEST_F(WarmingUp, APieceWaitsForItsDescendantsAndTheFinishForALaterQuietFrame) {
         << "the mesh inherits no layer without the renderer: " << logs.text();
 }
 
+TEST_F(WarmingUp, ShowsNoPieceOnceTheAppIsAskedToEnd) {
+    for (int i = 0; i < 4; ++i) {
+        piece();
+    }
+    c.world().write_message(AppExit::success());
+    c.app.update();
+    EXPECT_EQ(shown(), 0u) << "the frame that ends the app compiles nothing new";
+    c.app.update();
+    EXPECT_GT(shown(), 0u) << "without a quit the pieces go on";
+}
+
 TEST_F(WarmingUp, NoPiecesFinishOnTheFirstQuietRun) {
     LogCapture logs;
     EXPECT_EQ(run(0, 3), 0u);

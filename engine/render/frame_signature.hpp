@@ -1,0 +1,22 @@
+#pragma once
+// What a frame would show, as one number: two frames with the same signature draw the same
+// picture, so the second need not be drawn. Not for use outside engine/render.
+// Implements: the cameras, items (with their meshes', materials' and textures' revisions),
+// joint matrices, lights, the interface lists, the settings, the clock (when something 3D is
+// drawn) and the window size. Does not implement: gizmo lines or items sorted by transparent
+// sort hooks (a frame with either always counts as new).
+
+#include <cstdint>
+
+#include <glm/vec2.hpp>
+
+#include "engine/render/render_world.hpp"
+
+namespace vornhall::render::detail {
+
+/// The signature of the frame `world` holds, drawn into a window of `window_size`; none
+/// when the frame must be drawn whatever came before (gizmo lines, sort hooks with items).
+[[nodiscard]] std::optional<std::uint64_t> frame_signature(const RenderWorld& world,
+                                                           glm::ivec2 window_size);
+
+}  // namespace vornhall::render::detail
