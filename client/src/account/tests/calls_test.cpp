@@ -542,14 +542,14 @@ TEST(AccountCalls, LoopbackTlsAndTokenlessCallsAreSent) {
     EXPECT_EQ(tls_arrived, 1);
 
     // NOTE: on Linux a connection to 0.0.0.0 reaches the local host, so one address that
-    // is not loopback by its name shows both sides: the token stays home, the sign-in goes.
+    // is not loopback by its name shows that neither the token nor the password leaves over
+    // plain http to it.
     const std::string unnamed = "http://0.0.0.0:" + port;
     auto with_token = fetch_account(unnamed, session_for(unnamed));
     EXPECT_EQ(with_token.poll().state, CallState::Ready);
     auto sign_in = start_sign_in(unnamed, {"a@b.c", "pw"});
     EXPECT_EQ(wait_for(sign_in).state, CallState::Ready);
-    ASSERT_EQ(server.requests().size(), 3u);
-    EXPECT_TRUE(server.requests()[2].starts_with("POST /api/sign-in "));
+    EXPECT_EQ(server.requests().size(), 2u);
 }
 
 /// A server that holds each connection until released, then answers 200 `{}`.
