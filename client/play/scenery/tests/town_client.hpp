@@ -9,6 +9,8 @@
 //     town.app.update();
 
 #include <chrono>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -86,12 +88,25 @@ inline void hold_npcs_quiet(ecs::Query<Barker&> barkers, ecs::ResMut<SupportChat
     }
 }
 
+/// The tick (from the world's start) from which the town scenario's people stand still: Bo's walk and jump and
+/// Cleric's catch are over by then.
+inline constexpr std::uint64_t town_still_tick = 150;
+
 struct TownClient {
     client::test::TestHome home;
     /// Whether the newest patch notes count as read (default true: no news toast shows).
     bool is_news_read = true;
     std::optional<scripted::GameServer> server;
     ecs::App app;
+
+    /// The server tick the town's world starts at.
+    std::uint64_t start_tick = 0;
+
+    /// Whether the client has acknowledged a snapshot `ticks` or more after the world's start.
+    [[nodiscard]] bool has_seen_tick(std::uint64_t ticks) const {
+        const std::vector<scripted::ConnectionRecord> seen = server->connections();
+        return !seen.empty() && seen.back().log.acked_tick.value_or(0) >= start_tick + ticks;
+    }
 
     /// Serves the pack, builds the client with `options` after the server's address and runs
     /// it into the settled town.
@@ -102,9 +117,10 @@ struct TownClient {
         if (!assets || !art::write_pack(*assets, home.home.path() / "served")) {
             return ::testing::AssertionFailure() << "the development pack could not be served";
         }
-        server.emplace(scripted::ServerOptions{
-            *scripted::town_scenario(scripted::builtin_pack()).build(),
-            home.home.path() / "served"});
+        std::shared_ptr<const scripted::Scenario> scenario =
+            *scripted::town_scenario(scripted::builtin_pack()).build();
+        start_tick = scenario->start_tick;
+        server.emplace(scripted::ServerOptions{std::move(scenario), home.home.path() / "served"});
         client::test::keep_session(*server, "Ana");
         if (is_news_read) {
             (void)client::write_config_file(patch_read_file, content::game_version());
@@ -129,6 +145,12 @@ struct TownClient {
         }
         if (!client::test::update_until(app, [&] { return is_settled(app.world()); })) {
             return ::testing::AssertionFailure() << "the town never settled";
+        }
+        // NOTE: the other players walk, jump and fish on the server's ticks from the entry on;
+        // once the client has seen the script's last step the town stands still, whatever
+        // the pace of the machine that reached it.
+        if (!client::test::update_until(app, [&] { return has_seen_tick(town_still_tick); })) {
+            return ::testing::AssertionFailure() << "the town's script never played out";
         }
         return ::testing::AssertionSuccess();
     }
