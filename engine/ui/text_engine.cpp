@@ -94,9 +94,10 @@ struct TextEngine::State {
         shelf_height = 0;
     }
 
-    /// Room for a `w`×`h` box (padding included), growing the atlas downwards when full.
+    /// Room for a `w`×`h` box (padding included), growing the atlas downwards when full; none
+    /// for a box that would not fit even an empty atlas of the largest height.
     std::optional<glm::ivec2> allocate(int w, int h) {
-        if (w > atlas.width) {
+        if (w > atlas.width || h > max_atlas_height) {
             return std::nullopt;
         }
         if (shelf.x + w > atlas.width) {
