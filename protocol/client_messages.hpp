@@ -42,7 +42,7 @@ struct HeroBuild {
     std::uint8_t spec = 0;
     std::array<std::uint8_t, 5> talents{};    ///< the choice in each talent row
     std::array<std::uint8_t, 2> utilities{};  ///< positions of the chosen utilities
-    std::optional<content::SpellId> opener;
+    std::optional<content::SpellId> opener{};
 };
 constexpr auto wire_fields(std::type_identity<HeroBuild>) {
     return std::tuple{&HeroBuild::class_id, &HeroBuild::spec, &HeroBuild::talents,

@@ -47,13 +47,13 @@ constexpr auto wire_fields(std::type_identity<RosterOwner>) {
 struct RosterEntry {
     std::uint16_t unit = 0;
     std::uint8_t team = 0;
-    std::optional<content::ClassId> class_id;  ///< present for a hero
-    std::optional<std::uint8_t> second;
-    std::string name;
-    std::optional<Title> title;
+    std::optional<content::ClassId> class_id{};  ///< present for a hero
+    std::optional<std::uint8_t> second{};
+    std::string name{};
+    std::optional<Title> title{};
     float x = 0.0F;  ///< starting position east, metres
     float y = 0.0F;  ///< starting position north, metres
-    std::optional<RosterOwner> owner;
+    std::optional<RosterOwner> owner{};
     bool flag = false;
 };
 constexpr auto wire_fields(std::type_identity<RosterEntry>) {

@@ -354,7 +354,7 @@ constexpr auto wire_fields(std::type_identity<Event20>) {
 /// "{} dies".
 struct Died {
     std::uint16_t unit = 0;
-    std::optional<std::uint16_t> killer;
+    std::optional<std::uint16_t> killer{};
 };
 constexpr auto wire_fields(std::type_identity<Died>) {
     return std::tuple{&Died::unit, &Died::killer};

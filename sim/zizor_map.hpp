@@ -99,7 +99,7 @@ struct Floor {
     /// What lies under its top (default solid down to the ground).
     Underside underside = SolidUnderside{};
     /// Its flush, if any.
-    std::optional<Flush> flush;
+    std::optional<Flush> flush{};
 };
 
 /// The geometry of one arena as the simulation reads it.

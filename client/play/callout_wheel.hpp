@@ -61,17 +61,17 @@ struct CalloutWheel {
     /// Whether the wheel is open; the fields up to `centre` mean something only then.
     bool is_open = false;
     /// The choice under the pointer, an index into `choices`.
-    std::optional<std::size_t> hovered;
+    std::optional<std::size_t> hovered{};
     /// The offered callouts, clockwise from the top.
-    std::vector<CalloutKind> choices;
+    std::vector<CalloutKind> choices{};
     /// The opponent near the ping point, found when the wheel opened.
-    std::optional<PingTarget> target;
+    std::optional<PingTarget> target{};
     /// Where the ping lands, found when the wheel opened.
-    std::optional<PingPoint> point;
+    std::optional<PingPoint> point{};
     /// The wheel's centre in interface units, y downwards.
     glm::vec2 centre{0.0f};
     /// Absent until the first ping is about to be sent.
-    std::optional<PingLimiter> limiter;
+    std::optional<PingLimiter> limiter{};
     /// The wheel was closed in this frame (let go, a click or a cancel).
     bool closed_now = false;
     /// A mouse button that went down while the wheel was open is not released yet.

@@ -32,7 +32,7 @@ struct Struck {
     float duration = 0.0f;
     float strength = 1.0f;
     /// The unit whose blow the flash waits for, if any.
-    std::optional<std::uint16_t> blow_source;
+    std::optional<std::uint16_t> blow_source{};
     /// A dodge waits for its blow but makes no flash.
     bool is_flash = true;
 };

@@ -38,17 +38,17 @@ struct LaunchOptions {
     /// The player's name; default "Player".
     std::string name = "Player";
     /// Seconds of unattended play before the client ends itself; default none.
-    std::optional<float> autoplay;
+    std::optional<float> autoplay{};
     /// Fixed rain intensity of the town, 0 to 1; default none.
-    std::optional<float> rain;
+    std::optional<float> rain{};
     /// Fixed time of day of the town as a fraction of a day in [0, 1); default none.
-    std::optional<float> hour;
+    std::optional<float> hour{};
     /// The game connection runs through the network conditioner; default false.
     bool conditions = false;
     /// Which transport the game connection uses; default `Auto`.
     TransportChoice transport = TransportChoice::Auto;
     /// Seconds of each frame profile window, logged at its end and at exit; default none.
-    std::optional<float> profile;
+    std::optional<float> profile{};
 
     bool operator==(const LaunchOptions&) const = default;
 };

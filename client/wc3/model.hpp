@@ -71,7 +71,7 @@ struct Sequence {
     bool looping = false;     ///< repeats when true, else holds at its end
     float move_speed = 0.0F;
     float rarity = 0.0F;
-    Extent extent;
+    Extent extent{};
     bool operator==(const Sequence&) const = default;
 };
 

@@ -37,7 +37,7 @@ struct CheckedAutoAttack {
     /// Above 0.
     float range = 0.0f;
     /// Above 0 when present; none for a melee swing.
-    std::optional<float> projectile_speed;
+    std::optional<float> projectile_speed{};
     School school = School::Physical;
     bool starts_on_use = true;
     bool operator==(const CheckedAutoAttack&) const = default;
@@ -261,7 +261,7 @@ struct Talent {
     std::string name;
     std::string description;
     std::vector<std::string> replaces;
-    std::vector<TalentEffect> effects;
+    std::vector<TalentEffect> effects{};
 };
 
 /// A spec's pet: the class's pets, none, or one unit of its own.

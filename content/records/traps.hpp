@@ -58,17 +58,17 @@ struct AreaDef {
     float interval = 0.0f;
     /// Aura put on each enemy inside at each pulse; on a gateway, on each unit that travels
     /// through it (default none).
-    std::optional<std::string> aura;
+    std::optional<std::string> aura{};
     /// Aura put on each enemy the first time the area reaches it (default none).
-    std::optional<std::string> once;
+    std::optional<std::string> once{};
     /// Id of the totem the area belongs to and is gone with (default none).
-    std::optional<std::string> totem;
+    std::optional<std::string> totem{};
     /// Several of this kind from one owner may lie at once (default false).
     bool many = false;
     /// Aura put on each unit of the owner's side inside (default none).
-    std::optional<std::string> ally_aura;
+    std::optional<std::string> ally_aura{};
     /// Aura put on the owner alone while inside (default none).
-    std::optional<std::string> owner_aura;
+    std::optional<std::string> owner_aura{};
     /// A pair of gates between which the owner's side travels (default false).
     bool gateway = false;
 

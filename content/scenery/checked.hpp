@@ -62,7 +62,7 @@ struct CheckedObstacleLook {
     float height = 0.0f;
     Surface surface;
     /// Its models, in arena coordinates.
-    std::vector<Placement> models;
+    std::vector<Placement> models{};
 };
 
 /// The look of one floor of the map.
@@ -71,7 +71,7 @@ struct CheckedFloorLook {
     std::size_t floor = 0;
     Surface surface;
     /// Its models, in arena coordinates.
-    std::vector<Placement> models;
+    std::vector<Placement> models{};
 };
 
 /// A ceiling over an enclosed room, at the height of its walls.
@@ -81,7 +81,7 @@ struct Ceiling {
     /// Height of the ceiling, metres.
     float height = 0.0f;
     /// Asset path of its texture (none: untextured).
-    std::optional<std::string> texture;
+    std::optional<std::string> texture{};
 };
 
 /// The model in one gate of the map.

@@ -39,7 +39,7 @@ struct Wall {
     /// Height of its top, metres (required).
     float height = 0.0f;
     /// Its faces; the side texture's x repeat counts once round the circle (required).
-    Surface surface;
+    Surface surface{};
 
     bool operator==(const Wall&) const = default;
 };
@@ -61,7 +61,7 @@ struct Ring {
     /// Bearing of slot 0 (default 0: due east).
     float angle_offset_degrees = 0.0f;
     /// A light carried by every model of the ring (default none).
-    std::optional<Light> light;
+    std::optional<Light> light{};
 
     bool operator==(const Ring&) const = default;
 };

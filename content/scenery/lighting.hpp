@@ -35,7 +35,7 @@ struct Light {
     float height = 1.0f;
     /// Scale of a burning-fire model shown at a placed model's light (default none: no
     /// fire); shafts ignore it.
-    std::optional<float> flame;
+    std::optional<float> flame{};
 
     bool operator==(const Light&) const = default;
 };

@@ -95,9 +95,9 @@ struct Waypoint {
     /// Seconds spent there (default 0).
     float wait = 0.0f;
     /// Facing while there, degrees (default none: the way it walked in).
-    std::optional<float> face;
+    std::optional<float> face{};
     /// Model sequence played while there (default none).
-    std::optional<std::string> action;
+    std::optional<std::string> action{};
 
     bool operator==(const Waypoint&) const = default;
 };
@@ -110,7 +110,7 @@ struct Patrol {
     /// Walk back through the earlier stops in reverse before going home (default false).
     bool back_and_forth = false;
     /// Walking speed, metres a second (default none: 2).
-    std::optional<float> speed;
+    std::optional<float> speed{};
     /// Pause at home at the start of every loop, seconds (default 0).
     float rest = 0.0f;
 
@@ -123,7 +123,7 @@ struct Wander {
     /// Each pause lasts a random time from x to y seconds (default (3, 8)).
     Vec2 rest{3.0f, 8.0f};
     /// Walking speed, metres a second (default none: 2).
-    std::optional<float> speed;
+    std::optional<float> speed{};
 
     bool operator==(const Wander&) const = default;
 };

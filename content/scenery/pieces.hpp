@@ -37,7 +37,7 @@ namespace vornhall::content::scenery {
 /// the tip.
 struct Spike {
     /// Where its foot stands, metres (required).
-    Vec2 position;
+    Vec2 position{};
     /// Height of the foot above the ground, metres (default 0).
     float elevation = 0.0f;
     /// Foot to tip, metres (required).

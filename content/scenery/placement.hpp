@@ -33,9 +33,9 @@ struct Placement {
     /// Uniform scale (default 1).
     float scale = 1.0f;
     /// A point light it carries (default none).
-    std::optional<Light> light;
+    std::optional<Light> light{};
     /// Makes the model a town NPC (default none).
-    std::optional<Npc> npc;
+    std::optional<Npc> npc{};
     /// Kept through the checks; nothing acts on it yet (default true).
     bool bakes = true;
 

@@ -34,7 +34,7 @@ struct WallRun {
     /// Height of its top, metres (required).
     float height = 0.0f;
     /// Its faces (required).
-    Surface surface;
+    Surface surface{};
 
     bool operator==(const WallRun&) const = default;
 };

@@ -41,7 +41,7 @@ struct HeroBuild {
     /// Positions in the pack's `utilities`.
     std::array<std::uint8_t, 2> utilities{};
     /// The spell put in the opener slot; none keeps the spec's or class's opener.
-    std::optional<SpellId> opener;
+    std::optional<SpellId> opener{};
     bool operator==(const HeroBuild&) const = default;
 };
 

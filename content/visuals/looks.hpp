@@ -31,7 +31,7 @@ struct Effect {
     std::string model;
     /// Attachment point of the unit's model it sits on and moves with; none: it stays on
     /// the ground where the unit stood, turned the way it faced (default none).
-    std::optional<std::string> attach;
+    std::optional<std::string> attach{};
     /// Size factor of the whole model (default 1).
     float scale = 1.0f;
     /// Speed factor of the model's birth (default 1).
@@ -39,9 +39,9 @@ struct Effect {
     /// Its particles travel with the unit (default false).
     bool follow = false;
     /// Colour factor per channel; above 1 strengthens (default none).
-    std::optional<Color> tint;
+    std::optional<Color> tint{};
     /// A sequence of the effect's own model to play (default none).
-    std::optional<std::string> animation;
+    std::optional<std::string> animation{};
     /// Metres an attached effect is raised above its attachment point (default 0).
     float lift = 0.0f;
     /// How opaque the model is drawn, 1 fully (default 1).
@@ -61,13 +61,13 @@ struct Missile {
     /// Metres above the shooter's feet where the flight starts when its model offers no
     /// point to leave from (default 1.2).
     float height = 1.2f;
-    /// Colour of the trail it leaves; none: no trail (default none).
-    std::optional<Color> trail;
+    /// Colour of the trail it leaves{}; none: no trail (default none).
+    std::optional<Color> trail{};
     /// How much the flight bends (default 0).
     float arc = 0.0f;
     /// Lob height as a share of the flight's distance; none: the launcher's own share
     /// (default none).
-    std::optional<float> lob;
+    std::optional<float> lob{};
     /// Point of the shooter's model it leaves from; none: the launcher tries the hands and
     /// the weapon (default none).
     std::optional<std::string> leaves;
@@ -82,7 +82,7 @@ struct Beam {
     /// The band's width (required).
     float width = 0.0f;
     /// Colour multiplier of the texture (default none).
-    std::optional<Color> tint;
+    std::optional<Color> tint{};
     /// The beam runs from the target in to the caster (default false).
     bool inward = false;
 

@@ -29,31 +29,31 @@ struct SpellVisuals {
     /// Asset path of the spell's icon (default none).
     std::optional<std::string> icon;
     /// Sequence of the caster's model played for the spell (default none).
-    std::optional<std::string> animation;
+    std::optional<std::string> animation{};
     /// Effects on the caster while it casts (default empty).
-    std::vector<Effect> casting;
+    std::vector<Effect> casting{};
     /// Effects at the caster as the spell goes off (default empty).
-    std::vector<Effect> launch;
+    std::vector<Effect> launch{};
     /// The missile flying from caster to target (default none).
-    std::optional<Missile> missile;
+    std::optional<Missile> missile{};
     /// Effects on the target as the spell lands (default empty).
-    std::vector<Effect> impact;
+    std::vector<Effect> impact{};
     /// A faint ring sweeps out to the spell's reach as it goes off (default false).
     bool nova = false;
     /// Seconds of one spin of the caster about itself (default none).
-    std::optional<float> spin;
+    std::optional<float> spin{};
     /// The caster plays no gesture (default false).
     bool still = false;
     /// The gesture takes the caster's whole body even while it moves (default false).
     bool whole_body = false;
     /// What joins caster and target while the spell channels (default none).
-    std::optional<ChannelLook> channel;
+    std::optional<ChannelLook> channel{};
     /// A beam that flashes out to the target as the spell strikes (default none).
-    std::optional<Beam> strike;
+    std::optional<Beam> strike{};
     /// The spell's cone sweeps over the ground ahead of the caster (default false).
     bool cone = false;
     /// A model riding out across the cone to its edge (default none).
-    std::optional<GroundLook> rider;
+    std::optional<GroundLook> rider{};
 
     bool operator==(const SpellVisuals&) const = default;
 };

@@ -59,7 +59,7 @@ struct PetVisuals {
     /// The scale its model is drawn at (default 1).
     float scale = 1.0f;
     /// The missile each of its shots flies as, for a pet whose swings fly (default none).
-    std::optional<Missile> shot;
+    std::optional<Missile> shot{};
     /// Seconds into its attack at which the shot is let go (default 0).
     float shot_release = 0.0f;
     /// Share of full loudness of its own sounds (default 1).

@@ -44,7 +44,7 @@ struct CheckedGroundLook {
     /// Positive and finite.
     float scale = 1.0f;
     /// Channels 0 to 4.
-    std::optional<Color> tint;
+    std::optional<Color> tint{};
     /// 1 for every look but an area's model, which takes the area's own birth speed.
     float birth_speed = 1.0f;
 
@@ -71,23 +71,23 @@ struct SpellLook {
     /// Not blank; kept as written.
     std::optional<std::string> icon;
     /// The caster's sequence, as written (neither trimmed nor lower-cased).
-    std::optional<std::string> animation;
-    std::vector<Effect> casting;
-    std::vector<Effect> launch;
-    std::optional<Missile> missile;
-    std::vector<Effect> impact;
+    std::optional<std::string> animation{};
+    std::vector<Effect> casting{};
+    std::vector<Effect> launch{};
+    std::optional<Missile> missile{};
+    std::vector<Effect> impact{};
     /// Metres the nova's ring sweeps out to: the largest radius of the spell's effects that
     /// reach about the caster; none when the spell shows no nova.
-    std::optional<float> nova;
+    std::optional<float> nova{};
     /// Positive seconds of one spin.
-    std::optional<float> spin;
+    std::optional<float> spin{};
     bool still = false;
     bool whole_body = false;
-    std::optional<ChannelLook> channel;
-    std::optional<Beam> strike;
+    std::optional<ChannelLook> channel{};
+    std::optional<Beam> strike{};
     /// None when the spell shows no cone.
-    std::optional<SpellCone> cone;
-    std::optional<CheckedGroundLook> rider;
+    std::optional<SpellCone> cone{};
+    std::optional<CheckedGroundLook> rider{};
 
     bool operator==(const SpellLook&) const = default;
 };
@@ -104,17 +104,17 @@ struct TrapLook {
 /// How a ground area looks at run time.
 struct AreaLook {
     /// Its model, with the area's birth speed.
-    std::optional<CheckedGroundLook> model;
-    std::optional<std::string> decal;
+    std::optional<CheckedGroundLook> model{};
+    std::optional<std::string> decal{};
     /// In (0, 1]; below 1 only with a decal.
     float opacity = 1.0f;
     /// Channels 0 to 4 when the area has a model or a decal; a dome-only area's is untested.
-    std::optional<Color> tint;
+    std::optional<Color> tint{};
     /// Only on a gateway with a model; channels 0 to 4.
-    std::optional<Color> near_tint;
+    std::optional<Color> near_tint{};
     /// Channels 0 to 1.
-    std::optional<Color> light;
-    std::optional<Dome> dome;
+    std::optional<Color> light{};
+    std::optional<Dome> dome{};
     /// The faint team-coloured circle is drawn under it.
     bool circle = true;
 

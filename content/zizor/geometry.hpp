@@ -38,7 +38,7 @@ struct CheckedRoom {
     std::string name;
     ConvexShape shape;
     /// The point the room leads out to, if any.
-    std::optional<Vec2> exit;
+    std::optional<Vec2> exit{};
 };
 
 /// A checked floor.
@@ -58,7 +58,7 @@ struct CheckedObstacle {
     std::string name;
     ConvexShape shape;
     /// Top height in metres; none reaches up without limit.
-    std::optional<float> top;
+    std::optional<float> top{};
     /// Base height in metres.
     float bottom = 0.0f;
     bool blocks_sight = true;

@@ -53,7 +53,7 @@ struct PreparedOutskirts {
     float ridge_height = 0.0f;
     /// Default 1.
     float ridge_width = 1.0f;
-    std::optional<PreparedCrater> crater;
+    std::optional<PreparedCrater> crater{};
 };
 
 /// A pool of the scenery: its checked shape, its water surface and its depth, metres.
@@ -70,9 +70,9 @@ struct PreparedGround {
     /// Side of one painted cell, metres.
     float cell_size = 0.0f;
     /// Absent: the terrain is flat at 0.
-    std::optional<PreparedOutskirts> outskirts;
+    std::optional<PreparedOutskirts> outskirts{};
     /// In the scenery's order.
-    std::vector<PreparedPool> pools;
+    std::vector<PreparedPool> pools{};
 };
 
 /// The ground's height at p, metres. Allocates nothing.

@@ -85,7 +85,7 @@ struct Floor {
     /// What is under it (default `Solid`).
     Underside underside = underside::Solid{};
     /// A current: the velocity, metres a second, at which it carries units (default none).
-    std::optional<Vec2> flush;
+    std::optional<Vec2> flush{};
     bool operator==(const Floor&) const = default;
 };
 
@@ -146,11 +146,11 @@ struct Stands {
     /// Height of the deck (required).
     float elevation = 0.0f;
     /// Openings cut out of the ring (default none).
-    std::vector<Gap> gaps;
+    std::vector<Gap> gaps{};
     /// The deck as convex pieces instead of a ring (default none).
-    std::vector<Shape> ledges;
+    std::vector<Shape> ledges{};
     /// Where spectators arrive (required).
-    std::vector<Vec2> spots;
+    std::vector<Vec2> spots{};
     bool operator==(const Stands&) const = default;
 };
 
@@ -163,25 +163,25 @@ struct ZizorMap {
     /// Radius of a round main area about the origin, used without `area` (default 0).
     float radius = 0.0f;
     /// The main walkable area when it is not a circle (default none).
-    std::optional<Shape> area;
+    std::optional<Shape> area{};
     /// Walkable places outside the main area (default none).
-    std::vector<Room> rooms;
+    std::vector<Room> rooms{};
     /// Raised surfaces (default none).
-    std::vector<Floor> floors;
+    std::vector<Floor> floors{};
     /// Solid footprints (required; may be empty).
-    std::vector<Obstacle> obstacles;
+    std::vector<Obstacle> obstacles{};
     /// Footprints closed during the preparation (default none).
-    std::vector<Gate> gates;
+    std::vector<Gate> gates{};
     /// Per team in order, its spawn points (required).
-    std::vector<std::vector<Vec2>> spawns;
+    std::vector<std::vector<Vec2>> spawns{};
     /// Training dummies (default none).
-    std::vector<Dummy> dummies;
+    std::vector<Dummy> dummies{};
     /// Fishing waters; a water's index is its place here (default none).
-    std::vector<Shape> fishing;
+    std::vector<Shape> fishing{};
     /// Team t's ready button is point t (default none).
-    std::vector<Vec2> ready_buttons;
+    std::vector<Vec2> ready_buttons{};
     /// The spectators' stands (default none).
-    std::optional<Stands> stands;
+    std::optional<Stands> stands{};
     bool operator==(const ZizorMap&) const = default;
 };
 

@@ -77,9 +77,9 @@ public:
         /// Rows of each kind in a logged table (default 10).
         std::size_t top = 10;
         /// Nanoseconds of a monotonic clock (default the steady clock).
-        std::function<std::int64_t()> clock;
+        std::function<std::int64_t()> clock{};
         /// Called with each finished window's report (default: logs the table).
-        std::function<void(const ProfileReport&)> on_window;
+        std::function<void(const ProfileReport&)> on_window{};
     };
 
     FrameProfiler();

@@ -94,22 +94,22 @@ struct Camera {
     /// Linear colour used with `ClearKind::Custom`.
     glm::vec4 clear_color{0.0f, 0.0f, 0.0f, 1.0f};
     /// Part of the target to draw into (default the whole target).
-    std::optional<Viewport> viewport;
+    std::optional<Viewport> viewport{};
     RenderTarget target = WindowTarget{};
-    RenderLayers layers;
+    RenderLayers layers{};
     /// Distance fog seen through this camera (default none).
-    std::optional<DistanceFog> fog;
+    std::optional<DistanceFog> fog{};
     /// Exposure as EV100 (default 9.7, a bright overcast day).
     float exposure_ev100 = 9.7f;
     /// Default AcesFitted.
     Tonemapping tonemapping = Tonemapping::AcesFitted;
     /// Post-processing (see `post_process.hpp`); any of these, or more than one sample,
     /// draws the camera through its high-dynamic-range buffer.
-    std::optional<Bloom> bloom;
-    std::optional<Vignette> vignette;
-    std::optional<ColorGrading> color_grading;
-    std::optional<Fxaa> fxaa;
-    std::optional<Smaa> smaa;
+    std::optional<Bloom> bloom{};
+    std::optional<Vignette> vignette{};
+    std::optional<ColorGrading> color_grading{};
+    std::optional<Fxaa> fxaa{};
+    std::optional<Smaa> smaa{};
     /// Scene samples per pixel: 1, or 4 for any count above 1 (default 1).
     std::uint32_t msaa_samples = 1;
 };

@@ -143,24 +143,24 @@ struct ImageNode {
     render::Handle<render::Image> image;
     /// A loaded image instead: with the asset plugin and the renderer, the UI copies it into
     /// the render world (again when it changes) and sets `image` (default none).
-    asset::Handle<asset::Image> texture;
+    asset::Handle<asset::Image> texture{};
     /// Multiplies the texels (default white).
     Color color = white;
     /// Part of the image in texels; none uses the whole image (or the atlas cell).
-    std::optional<Rect> rect;
+    std::optional<Rect> rect{};
     bool flip_x = false;
     bool flip_y = false;
     ImageMode mode = ImageMode::Auto;
     /// Tiled: the tile's scale. Sliced: the centre is tiled at this scale when above 0.
     float stretch_value = 1.0f;
     /// Sliced and HorizontalBar: where to cut.
-    SliceBorder slice;
+    SliceBorder slice{};
     /// Sliced: corners are scaled down to fit but never up past this (default 1).
     float max_corner_scale = 1.0f;
     /// A texture atlas: the image is cut into equal cells and one is shown.
-    std::optional<AtlasCell> atlas_cell;
+    std::optional<AtlasCell> atlas_cell{};
     /// Natural size in texels when the image is not in the render world (for headless layout).
-    std::optional<glm::vec2> natural_size;
+    std::optional<glm::vec2> natural_size{};
     bool operator==(const ImageNode&) const = default;
 };
 

@@ -53,7 +53,7 @@ struct HoverMap {
     /// interface" (game input should then leave the pointer alone).
     bool is_over_interface = false;
     /// Pointer position, physical pixels; none outside the window.
-    std::optional<glm::vec2> position;
+    std::optional<glm::vec2> position{};
     bool operator==(const HoverMap&) const = default;
 };
 

@@ -38,7 +38,7 @@ enum class FontWeight : std::uint8_t { Normal, Bold };
 /// The font of a text or span.
 struct TextFont {
     /// None (the default) is the default font of `weight`.
-    asset::Handle<asset::FontBytes> font;
+    asset::Handle<asset::FontBytes> font{};
     /// Logical pixels (default 16).
     float font_size = 16.0f;
     FontWeight weight = FontWeight::Normal;

@@ -26,7 +26,7 @@ struct Said {
     ui::Color color;
     std::uint16_t source = 0;
     std::uint16_t target = 0;
-    std::string suffix;
+    std::string suffix{};
     bool crit = false;
     bool from_aura = false;
     /// A hit with an amount (a pet's takes the pet colour).

@@ -47,7 +47,7 @@ struct FrameFacts {
     const protocol::Snapshot* snapshot = nullptr;
     /// The server tick now; 0 when the clock is not known.
     double now = 0.0;
-    std::optional<content::SpellId> casting;
+    std::optional<content::SpellId> casting{};
     bool is_cast_under_way = false;
     /// The local unit in the newest snapshot; null without one.
     const protocol::UnitState* local = nullptr;

@@ -79,7 +79,7 @@ struct ReachInputs {
     float block_hold = 0.0f;
     float settle_hold = 0.0f;
     /// The first blocker along the view from the look-at point, none without one.
-    std::optional<float> blocker;
+    std::optional<float> blocker{};
 };
 
 /// The new reach and holds.

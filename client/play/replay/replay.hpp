@@ -73,7 +73,7 @@ struct Watching {
     /// The recording being watched.
     std::shared_ptr<const session::Recording> recording;
     /// The camera choice (default: as played).
-    CameraChoice camera;
+    CameraChoice camera{};
     /// The playback speed factor (default 1).
     float speed = 1.0f;
     /// The replayed match has entered `AppState::Match`.

@@ -69,7 +69,7 @@ struct EventPass {
     Query<ZizorUnit&>& shown;
     ClipMemory& memory;
     Instant now{};
-    std::set<HitPair> hits;
+    std::set<HitPair> hits{};
 
     std::optional<Mut<ZizorUnit>> unit_of(std::uint16_t id);
     void cast(std::uint16_t caster, content::SpellId spell);

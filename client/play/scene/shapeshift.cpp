@@ -39,7 +39,7 @@ struct FormTarget {
     std::string_view path;
     float scale = 1.0f;
     /// The form's aura; none for the base model.
-    std::optional<std::uint16_t> form;
+    std::optional<std::uint16_t> form{};
     const content::visuals::Shape* shape = nullptr;
 };
 

@@ -102,62 +102,62 @@ struct Clip {
 /// neither hero nor pet is the practice dummy. Times are instants of the program's clock.
 struct ZizorUnit {
     /// The model sequence the animation last showed.
-    std::optional<std::size_t> shown_sequence;
+    std::optional<std::size_t> shown_sequence{};
     /// The attack variant picked for the next predicted swing.
-    VariantPick swing_variant;
+    VariantPick swing_variant{};
     /// The start of the clip for which `clip_variant` was picked.
     Instant clip_variant_start{};
-    VariantPick clip_variant;
+    VariantPick clip_variant{};
     /// Sequences that can serve as idle fidgets, gathered once per model.
-    std::optional<std::vector<std::size_t>> fidget_sequences;
-    std::optional<Instant> next_fidget_at;
+    std::optional<std::vector<std::size_t>> fidget_sequences{};
+    std::optional<Instant> next_fidget_at{};
     std::size_t fidget_sequence = 0;
-    std::optional<Instant> fidget_until;
+    std::optional<Instant> fidget_until{};
     /// State of the unit's xorshift generator (`unit_seed` at spawn).
     std::uint32_t rng = 0;
     /// The spell sequence of the unit's current form.
-    std::optional<std::string> form_spell_sequence;
+    std::optional<std::string> form_spell_sequence{};
     /// The one-shot action to play.
-    std::optional<Clip> clip;
+    std::optional<Clip> clip{};
     /// Smoothed facing angle, radians counter-clockwise from east.
-    std::optional<float> yaw;
+    std::optional<float> yaw{};
     /// The latest snapshot shows the local unit casting.
     bool server_cast = false;
     std::uint32_t server_cast_start = 0;
     /// Issue instant of the local player's cast attempt last seen, and its spell.
-    std::optional<Instant> cast_issued_at;
+    std::optional<Instant> cast_issued_at{};
     std::uint16_t cast_issued_spell = 0;
-    std::optional<Instant> cast_seen_at;
+    std::optional<Instant> cast_seen_at{};
     /// Counts the local unit's cast starts; part of the cast pose key.
     std::uint32_t cast_serial = 0;
     /// A predicted cast that the server has not confirmed yet.
     bool cast_pending = false;
     /// A spin of the whole model: its start and length in seconds.
-    std::optional<Instant> spin_at;
+    std::optional<Instant> spin_at{};
     float spin_length = 0.0f;
     /// Start of the pop-in after a model swap.
-    std::optional<Instant> appear_at;
+    std::optional<Instant> appear_at{};
     /// The model being preloaded for a form change.
-    std::optional<asset::Handle<wc3::ModelAsset>> pending_model;
+    std::optional<asset::Handle<wc3::ModelAsset>> pending_model{};
     /// 2 nothing pending, 1 a form's model, 0 the base model.
     std::uint16_t pending_state = 2;
     std::uint16_t pending_aura = 0;
     /// A visible model swap just happened; the placement starts the pop-in.
     bool swap_pending = false;
     /// The swing (predicted, or announced by the server) whose blow is awaited.
-    std::optional<Instant> swing_start;
+    std::optional<Instant> swing_start{};
     Instant swing_blow_at{};
     /// Set for a swing this client predicted, clear for one the server announced.
     bool swing_open = false;
     /// Ground position (metres) at the last placement, and when it was taken.
     glm::vec2 last_position{0.0f};
-    std::optional<Instant> last_position_at;
+    std::optional<Instant> last_position_at{};
     /// The unit's last auto-attack swing reported by the server, and the measured period.
-    std::optional<Instant> last_swing_at;
-    std::optional<net::Clock::duration> swing_period;
+    std::optional<Instant> last_swing_at{};
+    std::optional<net::Clock::duration> swing_period{};
     /// The swing instant for which a predicted swing was last started.
-    std::optional<Instant> swing_played;
-    PoseKey shown_pose;
+    std::optional<Instant> swing_played{};
+    PoseKey shown_pose{};
     std::size_t started_sequence = 0;
     PoseKey started_pose{PoseKey::never, 0, 0, {}};
     /// Seconds left of the take-off or landing dip.
@@ -167,7 +167,7 @@ struct ZizorUnit {
     /// The unit is more than 0.1 m above its floor.
     bool airborne = false;
     /// The kind lookup's answers for the current model, by `AnimKind`.
-    std::unordered_map<std::uint8_t, std::optional<std::size_t>> sequence_cache;
+    std::unordered_map<std::uint8_t, std::optional<std::size_t>> sequence_cache{};
     /// Smoothed ground velocity, metres a second.
     glm::vec2 velocity{0.0f};
     /// The unit shows a form's model, and the aura that gave it.

@@ -29,7 +29,7 @@ namespace vornhall::play::scenery {
 /// How a scenery is built.
 struct SceneryOptions {
     /// The cameras that receive the scenery's fog (for a match: every 3D camera).
-    std::vector<ecs::Entity> fog_cameras;
+    std::vector<ecs::Entity> fog_cameras{};
     /// Every piece's purpose.
     PiecePurpose purpose = PiecePurpose::Match;
     /// Whether the sun casts shadows (default true).

@@ -54,11 +54,11 @@ TEST(CombatTextOf, EventsGiveTheirTexts) {
         const char* what;
         protocol::SimEvent event;
         std::optional<std::string> text;
-        std::string suffix;
-        ui::Color color;
-        bool incoming;
-        std::uint16_t target;
-        float font;
+        std::string suffix{};
+        ui::Color color{};
+        bool incoming{};
+        std::uint16_t target{};
+        float font{};
     };
     const Case cases[] = {
         {"nothing got through", hit(me, foe, 0, 0), std::nullopt},

@@ -17,8 +17,8 @@ using namespace vornhall::ecs;
 struct AccountCheck {
     std::string server;
     Session session;
-    std::optional<PendingCall<CallResult<AccountInfo>>> call;
-    std::optional<CallResult<AccountInfo>> outcome;
+    std::optional<PendingCall<CallResult<AccountInfo>>> call{};
+    std::optional<CallResult<AccountInfo>> outcome{};
     int frames_waiting = 0;
 };
 
