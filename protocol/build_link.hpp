@@ -95,6 +95,7 @@ struct HeroChoice {
     std::vector<content::SpellId> loadout;  ///< the action bar, eight spells
     std::optional<HeroBuild> build;         ///< its class must be `class_id`
     content::ClassId class_id = 0;
+    bool operator==(const HeroChoice&) const = default;
 };
 
 /// What a link reads of a resolved hero build.

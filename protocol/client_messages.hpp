@@ -43,6 +43,7 @@ struct HeroBuild {
     std::array<std::uint8_t, 5> talents{};    ///< the choice in each talent row
     std::array<std::uint8_t, 2> utilities{};  ///< positions of the chosen utilities
     std::optional<content::SpellId> opener{};
+    bool operator==(const HeroBuild&) const = default;
 };
 constexpr auto wire_fields(std::type_identity<HeroBuild>) {
     return std::tuple{&HeroBuild::class_id, &HeroBuild::spec, &HeroBuild::talents,

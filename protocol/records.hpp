@@ -287,6 +287,7 @@ struct LoginLine {
     std::uint64_t waited_ms = 0;
     std::optional<std::uint32_t> estimate;  ///< seconds from sending
     bool full = false;
+    bool operator==(const LoginLine&) const = default;
 };
 constexpr auto wire_fields(std::type_identity<LoginLine>) {
     return std::tuple{&LoginLine::position, &LoginLine::length, &LoginLine::waited_ms,

@@ -368,10 +368,11 @@ void BM_BuildBuiltinArena(benchmark::State& state) {
         queue.apply(world);
         grass_vertices = 0;
         models = 0;
-        for (auto [entity, patch, mesh] : world.query<ecs::Entity, const GrassPatch&, const render::Mesh3d&>()) {
+        for (const render::Mesh3d& mesh :
+             world.query<const render::Mesh3d&, ecs::With<GrassPatch>>()) {
             grass_vertices += assets.world.meshes.get(mesh.mesh)->positions.size();
         }
-        for (auto [entity, model] : world.query<ecs::Entity, const wc3::Wc3Model&>()) {
+        for ([[maybe_unused]] ecs::Entity entity : world.query<ecs::Entity, ecs::With<wc3::Wc3Model>>()) {
             ++models;
         }
         vertices = clear_built(world, assets);
