@@ -1,8 +1,8 @@
 #pragma once
 // What the input reads of features beside it, as plain resources and components their owners
 // write: the action bar's target rule, the ground aim and its reticle, the floors
-// (`UnderDeck`) and the stands (`StandsLink`). Until an owner writes its part, the input sees
-// that feature idle: targets taken as given, no aim, never under a deck, nobody to follow
+// (`UnderDeck`) and the stands (`StandsLink`). Where a feature is absent (a bare test app), the
+// input sees it idle: targets taken as given, no aim, never under a deck, nobody to follow
 // from the stands. The game menu's own `menu::MenuState` and `menu::SheetPanel`, the video
 // export's `replay::Exporting` and the action bar's state (`hotbar/bar_state.hpp`) are read
 // where they exist.
