@@ -104,7 +104,8 @@ endfunction()
 
 function(vornhall_test_program target libs)
     add_executable(${target} ${ARGN})
-    target_link_libraries(${target} PRIVATE ${libs} vornhall_test_support GTest::gtest GTest::gmock GTest::gtest_main)
+    target_link_libraries(${target} PRIVATE ${libs} vornhall_test_support vornhall_off_the_session_bus
+                                            GTest::gtest GTest::gmock GTest::gtest_main)
     # NOTE: tests find their data files beside their sources through test::source_path, which
     # reads this variable; keeping the path off the compile line lets checkouts share objects.
     gtest_discover_tests(${target}

@@ -19,6 +19,8 @@ packages=(
     libicu-dev fonts-dejavu-core
     # audio
     libopenal-dev libsndfile1-dev
+    # the session token kept in the desktop's secret service; the tests run a private one
+    libsecret-1-dev gnome-keyring dbus
     # network
     libboost-dev libboost-system-dev libssl-dev libgnutls28-dev
     libngtcp2-dev libngtcp2-crypto-gnutls-dev ca-certificates

@@ -2,6 +2,8 @@
 
 #include <cctype>
 #include <chrono>
+#include <filesystem>
+#include <optional>
 #include <new>
 
 #include <fmt/format.h>
@@ -9,6 +11,7 @@
 #include "engine/core/log.hpp"
 #include "engine/ron/record.hpp"
 
+#include "client/src/account/secret_store.hpp"
 #include "client/src/config_files.hpp"
 #include "client/src/launch_options.hpp"
 #include "net/address.hpp"
@@ -157,9 +160,26 @@ std::uint64_t unix_seconds_now() {
 
 namespace {
 
+/// The text of the named session file: the session with its token put in the secret service,
+/// or with the token itself where no secret service keeps it (logged).
+std::string protected_text(const Session& session, std::string_view name) {
+    const std::optional<std::filesystem::path> folder = client::config_dir();
+    if (!folder) {
+        return write_session(session);
+    }
+    if (auto stored = store_secret(*folder, name, session.token); !stored) {
+        log::info(log_module,
+                  "no secret service keeps the {} token ({}); it stays in its owner-only file",
+                  name, stored.error());
+        return write_session(session);
+    }
+    Session kept = session;
+    kept.token = std::string(protected_token);
+    return write_session(kept);
+}
+
 /// `write_session_files` without its guard against running out of memory.
 void write_session_texts(const Session& session) {
-    const std::string text = write_session(session);
     for (std::string_view name : {std::string_view("session"), std::string_view("guest")}) {
         if (name == "guest" && session.account.email) {
             break;
@@ -170,9 +190,49 @@ void write_session_texts(const Session& session) {
             log::warn(log_module, "couldn't keep the guest: the old guest file is still there");
             continue;
         }
-        if (auto written = client::write_config_file(name, text); !written) {
+        if (auto written = client::write_config_file(name, protected_text(session, name));
+            !written) {
             log::warn(log_module, "couldn't keep the session: {}", written.error());
         }
+    }
+}
+
+/// The token of a kept session as read from its file: the secret service's for a protected
+/// token (a token it can't give back is taken as it stands, and the server then refuses it);
+/// a plain token is moved into the secret service, where one answers, and the file rewritten.
+void unprotect_token(std::string_view name, Session& session) {
+    const std::optional<std::filesystem::path> folder = client::config_dir();
+    if (!folder) {
+        return;
+    }
+    if (session.token == protected_token) {
+        if (std::expected<std::string, std::string> token = look_up_secret(*folder, name);
+            token && net::is_bearer_token(*token)) {
+            session.token = std::move(*token);
+        } else {
+            log::warn(log_module, "couldn't take the {} token from the secret service: {}",
+                      name, token ? std::string("it isn't a bearer token") : token.error());
+        }
+        return;
+    }
+    if (!store_secret(*folder, name, session.token)) {
+        return;
+    }
+    Session kept = session;
+    kept.token = std::string(protected_token);
+    if (auto written = client::write_config_file(name, write_session(kept)); !written) {
+        log::warn(log_module, "couldn't move the {} token into the secret service: {}", name,
+                  written.error());
+        (void)clear_secret(*folder, name);
+        return;
+    }
+    log::info(log_module, "moved the {} token into the secret service", name);
+}
+
+/// Removes the token a forgotten file kept in the secret service, where one answers.
+void clear_kept_secret(std::string_view name) {
+    if (const std::optional<std::filesystem::path> folder = client::config_dir()) {
+        (void)clear_secret(*folder, name);
     }
 }
 
@@ -208,6 +268,7 @@ std::optional<Session> load_session(std::string_view name, std::string_view serv
     if (!is_session_for(*session, server) || now >= session->expires_at) {
         return std::nullopt;
     }
+    unprotect_token(name, *session);
     return std::move(*session);
 }
 
@@ -223,12 +284,14 @@ void forget_session() {
     if (auto deleted = client::delete_config_file("session"); !deleted) {
         log::warn(log_module, "couldn't forget the session: {}", deleted.error());
     }
+    clear_kept_secret("session");
 }
 
 void forget_guest() {
     if (auto deleted = client::delete_config_file("guest"); !deleted) {
         log::warn(log_module, "couldn't forget the guest: {}", deleted.error());
     }
+    clear_kept_secret("guest");
 }
 
 void keep_selected_hero(std::string_view account_key, std::string_view class_name) {

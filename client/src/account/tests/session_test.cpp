@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/tests/support/environment.hpp"
+
 #include "client/src/account/tests/support.hpp"
 #include "client/src/config_files.hpp"
 
@@ -154,6 +156,22 @@ TEST(SessionFiles, KeepSessionInstallsTheResourceAndNeverLogsTheToken) {
     EXPECT_EQ(folder.file("guest"), write_session(guest_session()));
     const std::string lines = log.text();
     EXPECT_NE(lines.find("signed in as Guest 7"), std::string::npos) << lines;
+    EXPECT_EQ(lines.find("g-secret-token"), std::string::npos) << lines;
+}
+
+TEST(SessionFiles, WithoutASecretServiceTheTokenStaysInItsOwnerOnlyFile) {
+    // NOTE: "disabled:" is no bus address at all, so no secret service can answer.
+    vornhall::test::ScopedEnvironment bus{"DBUS_SESSION_BUS_ADDRESS"};
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+    ConfigFolder folder;
+    LogCapture log;
+    write_session_files(guest_session());
+    EXPECT_EQ(folder.file("session"), write_session(guest_session()));
+    EXPECT_EQ(load_session("session", server, 1), guest_session());
+    const std::string lines = log.text();
+    EXPECT_NE(lines.find("no secret service keeps the session token"), std::string::npos)
+        << lines;
+    EXPECT_NE(lines.find("it stays in its owner-only file"), std::string::npos) << lines;
     EXPECT_EQ(lines.find("g-secret-token"), std::string::npos) << lines;
 }
 
