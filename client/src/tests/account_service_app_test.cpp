@@ -45,7 +45,9 @@ TEST(AccountServiceApp, TheTownFillsTheHeroesSettingsAndCatchesFromTheService) {
 
     account::testing::LogCapture log;
     ecs::App app;
-    build_app(app, {"vornhall", "--server", server.address(), "--transport", "ws"});
+    const std::vector<std::string> args = {"vornhall", "--server", server.address(), "--transport",
+                                           "ws"};
+    build_app(app, args);
     ecs::World& world = app.world();
     ASSERT_TRUE(test::update_until(
         app, [&] { return world.resource<ecs::State<AppState>>().get() == AppState::Town; }));

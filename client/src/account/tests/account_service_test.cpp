@@ -164,13 +164,19 @@ TEST(AccountService, AnswersTheLeaderboardsFourBracketsAndTheCatches) {
     EXPECT_EQ(catches.fish[0], (CaughtFish{"brown_mudfin", 1, 1, 1200, 1700000000}));
 }
 
+/// Sends a crash report and ends with a value, as the runtime hands results back through one.
+boost::asio::awaitable<bool> send_report(std::string report, std::string address) {
+    co_await client::send_crash_report(std::move(report), std::move(address));
+    co_return true;
+}
+
 TEST(AccountService, TakesTheCrashReportTheClientWrites) {
     Server s;
     const std::string report = client::crash_report_json(
         PanicInfo{"client/src/app.cpp", 12, 5, "a test panic"}, std::string("frame 0"), 1700000000);
     net::NetRuntime runtime("test crash");
     testing::LogCapture log;
-    runtime.spawn(client::send_crash_report(report, s.address)).get();
+    EXPECT_TRUE(runtime.spawn(send_report(report, s.address)).get());
     EXPECT_EQ(s.server.accounts().crash_reports(), std::vector<std::string>{report});
     EXPECT_NE(log.text().find("sent the report of the last crash"), std::string::npos);
 }
