@@ -116,6 +116,29 @@ std::optional<Placeholder> texture(TextureKind kind, std::string_view path) {
     return TexturePlaceholder{{kind, tint, darker(tint), {200, 200, 210}, seed_of(path), 0}};
 }
 
+/// An icon showing what its words name (a book, a head, a scroll, a chest, a gear), else an
+/// emblem.
+std::optional<Placeholder> icon(std::string_view path) {
+    struct WordGlyph {
+        std::string_view word;
+        IconGlyph glyph;
+    };
+    constexpr std::array<WordGlyph, 6> glyphs{{{"book", IconGlyph::Book},
+                                              {"peasant", IconGlyph::Head},
+                                              {"scroll", IconGlyph::Scroll},
+                                              {"chest", IconGlyph::Chest},
+                                              {"engineering", IconGlyph::Gear},
+                                              {"gear", IconGlyph::Gear}}};
+    std::optional<Placeholder> placed = texture(TextureKind::Icon, path);
+    for (const WordGlyph& entry : glyphs) {
+        if (names_any(path, {entry.word})) {
+            std::get<TexturePlaceholder>(*placed).recipe.glyph = entry.glyph;
+            break;
+        }
+    }
+    return placed;
+}
+
 /// Wall, brick, ceiling and cliff surfaces by their word; any other name a plain swatch.
 std::optional<Placeholder> surface(std::string_view path) {
     if (names_any(path, {"brick"})) {
@@ -298,6 +321,11 @@ const auto rules = std::to_array<PathRule>({
          return false;
      },
      unit_figure},
+    {"a main menu among the interface's glues is the menu scene", AssetKind::Model,
+     [](std::string_view p) { return has(p, "/glues/") && names_any(p, {"mainmenu"}); },
+     [](std::string_view) -> std::optional<Placeholder> {
+         return PropPlaceholder{PropKind::MenuScene};
+     }},
     {"/abilities/, /spawnmodels/, /weapons/ and /ui/ are glowing effects", AssetKind::Model,
      [](std::string_view p) {
          return has(p, "/abilities/") || has(p, "/spawnmodels/") || has(p, "/weapons/") ||
@@ -374,7 +402,7 @@ const auto rules = std::to_array<PathRule>({
      [](std::string_view p) {
          return has(p, "/commandbuttons/") || has(p, "/icons/") || stem(p).starts_with("btn");
      },
-     [](std::string_view p) { return texture(TextureKind::Icon, p); }},
+     icon},
     {"portraits", AssetKind::Texture,
      [](std::string_view p) { return has(p, "portrait"); },
      [](std::string_view p) -> std::optional<Placeholder> {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 namespace vornhall::art {
 
@@ -272,6 +273,98 @@ void draw_portrait(Canvas& c, const TextureRecipe& r) {
     }
 }
 
+/// Whether (u, v) lies in the box from (u0, v0) to (u1, v1).
+bool inside(float u, float v, float u0, float v0, float u1, float v1) {
+    return u >= u0 && u <= u1 && v >= v0 && v <= v1;
+}
+
+/// Whether (u, v) lies within `r` of (cu, cv).
+bool near(float u, float v, float cu, float cv, float r) {
+    return (u - cu) * (u - cu) + (v - cv) * (v - cv) <= r * r;
+}
+
+constexpr Rgb gold_color{226, 184, 72};
+constexpr Rgb paper_color{232, 220, 188};
+constexpr Rgb wood_color{122, 78, 44};
+constexpr Rgb ink_color{92, 62, 40};
+
+/// The glyph's colour at (u, v), or none where the background shows.
+std::optional<std::array<float, 3>> glyph_at(IconGlyph glyph, float u, float v,
+                                             const TextureRecipe& r) {
+    switch (glyph) {
+        case IconGlyph::Emblem:
+            if (std::abs(u - 0.5F) + std::abs(v - 0.5F) < 0.28F) {
+                return color(r.second, 1.1F - std::abs(u - 0.5F));
+            }
+            return std::nullopt;
+        case IconGlyph::Book:
+            if (inside(u, v, 0.68F, 0.22F, 0.75F, 0.78F)) {
+                return color(paper_color, 0.85F + 0.15F * std::abs(std::sin(v * 90.0F)));
+            }
+            if (inside(u, v, 0.27F, 0.18F, 0.70F, 0.82F)) {
+                if (std::abs(u - 0.49F) + std::abs(v - 0.5F) < 0.09F) {
+                    return color(gold_color);
+                }
+                return color({132, 38, 42}, u < 0.35F ? 0.65F : 1.0F - 0.4F * (u - 0.35F));
+            }
+            return std::nullopt;
+        case IconGlyph::Head:
+            if (near(u, v, 0.5F, 0.38F, 0.15F)) {
+                return color({214, 170, 130}, 1.1F - 1.6F * std::abs(u - 0.46F));
+            }
+            if (v > 0.58F && (u - 0.5F) * (u - 0.5F) / 0.09F + (v - 0.9F) * (v - 0.9F) / 0.1F <= 1.0F) {
+                return color(wood_color, 1.2F - 1.2F * std::abs(u - 0.5F));
+            }
+            return std::nullopt;
+        case IconGlyph::Scroll:
+            for (const float roll : {0.22F, 0.78F}) {
+                if (inside(u, v, 0.22F, roll - 0.05F, 0.78F, roll + 0.05F)) {
+                    return color(wood_color, 1.25F - 5.0F * std::abs(v - roll));
+                }
+            }
+            if (inside(u, v, 0.27F, 0.22F, 0.73F, 0.78F)) {
+                for (const float line : {0.36F, 0.45F, 0.54F, 0.63F}) {
+                    if (std::abs(v - line) < 0.012F && u > 0.34F && u < 0.66F) {
+                        return color(ink_color);
+                    }
+                }
+                return color(paper_color, 0.92F + 0.1F * std::sin(u * 20.0F));
+            }
+            return std::nullopt;
+        case IconGlyph::Chest:
+            for (const std::array<float, 3> coin :
+                 {std::array{0.38F, 0.3F, 0.075F}, std::array{0.53F, 0.27F, 0.08F},
+                  std::array{0.64F, 0.32F, 0.065F}}) {
+                if (near(u, v, coin[0], coin[1], coin[2])) {
+                    return color(gold_color, 1.15F - 2.0F * std::abs(u - coin[0]));
+                }
+            }
+            if (inside(u, v, 0.46F, 0.5F, 0.54F, 0.6F)) {
+                return color({60, 56, 50});
+            }
+            if (inside(u, v, 0.2F, 0.36F, 0.8F, 0.8F)) {
+                if (std::abs(u - 0.3F) < 0.025F || std::abs(u - 0.7F) < 0.025F ||
+                    std::abs(v - 0.47F) < 0.015F) {
+                    return color(gold_color, 0.8F);
+                }
+                return color(wood_color, v < 0.47F ? 0.8F : 1.05F);
+            }
+            return std::nullopt;
+        case IconGlyph::Gear: {
+            const float du = u - 0.5F;
+            const float dv = v - 0.5F;
+            const float d = std::sqrt(du * du + dv * dv);
+            const float turns = (std::atan2(dv, du) / (2.0F * std::numbers::pi_v<float>) + 0.5F) * 8.0F;
+            const float outer = turns - std::floor(turns) < 0.5F ? 0.36F : 0.28F;
+            if (d > 0.1F && d < outer) {
+                return color({168, 172, 180}, 1.15F - 0.9F * (du + dv + 0.5F) * 0.5F);
+            }
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
 void draw_icon(Canvas& c, const TextureRecipe& r) {
     for (std::uint32_t y = 0; y < c.height; ++y) {
         for (std::uint32_t x = 0; x < c.width; ++x) {
@@ -279,8 +372,8 @@ void draw_icon(Canvas& c, const TextureRecipe& r) {
             const float v = uv(y, c.height);
             const float edge = std::min(std::min(u, 1.0F - u), std::min(v, 1.0F - v));
             std::array<float, 3> rgb = color(r.tint, 0.55F + 0.6F * (1.0F - v));
-            if (std::abs(u - 0.5F) + std::abs(v - 0.5F) < 0.28F) {
-                rgb = color(r.second, 1.1F - std::abs(u - 0.5F));
+            if (const std::optional<std::array<float, 3>> glyph = glyph_at(r.glyph, u, v, r)) {
+                rgb = *glyph;
             }
             if (edge < 0.07F) {
                 rgb = color(r.third, 0.7F + 2.0F * edge);

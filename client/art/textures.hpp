@@ -32,6 +32,16 @@ enum class TextureKind : std::uint8_t {
     Lightmap,    ///< neutral baked light
 };
 
+/// What an icon shows on its framed background.
+enum class IconGlyph : std::uint8_t {
+    Emblem,  ///< a diamond in the second colour
+    Book,    ///< a closed book with a gold mark
+    Head,    ///< a head and shoulders
+    Scroll,  ///< a written sheet between two rolls
+    Chest,   ///< a banded chest with coins on its lid
+    Gear,    ///< a toothed wheel
+};
+
 /// How to draw one texture. The same recipe always gives the same pixels.
 struct TextureRecipe {
     TextureKind kind = TextureKind::Swatch;
@@ -40,6 +50,7 @@ struct TextureRecipe {
     std::array<std::uint8_t, 3> third{200, 170, 140};  ///< third colour (sRGB)
     std::uint32_t seed = 1;                            ///< picks the noise pattern
     std::uint32_t frame = 0;                           ///< water frame number
+    IconGlyph glyph = IconGlyph::Emblem;               ///< what an icon shows
     bool operator==(const TextureRecipe&) const = default;
 };
 

@@ -1,7 +1,9 @@
 #include "client/art/rules.hpp"
 
+#include <cstdint>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -56,7 +58,7 @@ TEST(PathRules, PlaceEachPathByTheFirstRuleThatFits) {
         {"war3.w3mod/_custom.w3mod/taurendruidcat.mdx", "figure beast"},
         {"war3.w3mod/doodads/cinematic/shimmeringportal/shimmeringportal.mdx", "prop effect"},
         {"war3.w3mod/doodads/lordaeronsummer/props/signpost/signpost0.mdx", "prop pillar"},
-        {"war3.w3mod/ui/glues/mainmenu/mainmenu3d/mainmenu3d.mdx", "prop effect"},
+        {"war3.w3mod/ui/glues/mainmenu/mainmenu3d/mainmenu3d.mdx", "prop menuscene"},
         {"war3.w3mod/terrainart/lordaeronsummer/lords_dirt.dds", texture(TextureKind::TileAtlas)},
         {"war3.w3mod/terrainart/lordaeronsummer/lords_cliff0.dds", texture(TextureKind::Cliff)},
         {"placeholder/terrainart/cobble_small.dds", texture(TextureKind::SmallAtlas)},
@@ -95,6 +97,34 @@ TEST(PathRules, FigureSkinsTakeTheirVariantsColours) {
     EXPECT_EQ(recipe.kind, TextureKind::FigureSkin);
     EXPECT_EQ(recipe.tint, find_figure_variant("mage")->colors.body);
     EXPECT_FALSE(place(figure_skin_path("nobody")).has_value());
+}
+
+TEST(PathRules, IconsShowWhatTheirWordsName) {
+    const std::pair<std::string_view, IconGlyph> cases[] = {
+        {"war3.w3mod/replaceabletextures/commandbuttons/btnspellbookbls.dds", IconGlyph::Book},
+        {"war3.w3mod/replaceabletextures/commandbuttons/btnpeasant.dds", IconGlyph::Head},
+        {"war3.w3mod/replaceabletextures/commandbuttons/btnscroll.dds", IconGlyph::Scroll},
+        {"war3.w3mod/replaceabletextures/commandbuttons/btnchestofgold.dds", IconGlyph::Chest},
+        {"war3.w3mod/replaceabletextures/commandbuttons/btnengineeringupgrade.dds",
+         IconGlyph::Gear},
+        {"war3.w3mod/replaceabletextures/commandbuttons/btnstormbolt.blp", IconGlyph::Emblem},
+        {"wow/interface/icons/inv_misc_fish_05.blp", IconGlyph::Emblem},
+    };
+    std::vector<std::vector<std::uint8_t>> drawn;
+    for (const auto& [path, glyph] : cases) {
+        const auto placed = place(path);
+        ASSERT_TRUE(placed.has_value()) << path;
+        const TextureRecipe& recipe = std::get<TexturePlaceholder>(*placed).recipe;
+        EXPECT_EQ(recipe.kind, TextureKind::Icon) << path;
+        EXPECT_EQ(recipe.glyph, glyph) << path;
+        drawn.push_back(draw_texture(recipe).data);
+    }
+    // Each glyph draws a picture of its own.
+    for (std::size_t a = 0; a < drawn.size(); ++a) {
+        for (std::size_t b = a + 1; b < drawn.size(); ++b) {
+            EXPECT_NE(drawn[a], drawn[b]) << cases[a].first << " and " << cases[b].first;
+        }
+    }
 }
 
 TEST(References, ScanQuotedAssetPathsOncePastEscapesAndComments) {
