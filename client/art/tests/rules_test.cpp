@@ -117,7 +117,7 @@ TEST(PathRules, IconsShowWhatTheirWordsName) {
         const TextureRecipe& recipe = std::get<TexturePlaceholder>(*placed).recipe;
         EXPECT_EQ(recipe.kind, TextureKind::Icon) << path;
         EXPECT_EQ(recipe.glyph, glyph) << path;
-        drawn.push_back(draw_texture(recipe).data);
+        drawn.push_back(*draw_texture(recipe).data);
     }
     // Each glyph draws a picture of its own.
     for (std::size_t a = 0; a < drawn.size(); ++a) {
