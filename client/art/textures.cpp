@@ -392,6 +392,132 @@ void draw_swatch(Canvas& c, const TextureRecipe& r) {
     }
 }
 
+/// The distance in pixels from (x, y) to the nearest edge of the box from (x0, y0) to (x1, y1),
+/// negative outside it.
+float inset(std::uint32_t x, std::uint32_t y, float x0, float y0, float x1, float y1) {
+    const float px = static_cast<float>(x) + 0.5F;
+    const float py = static_cast<float>(y) + 0.5F;
+    return std::min(std::min(px - x0, x1 - px), std::min(py - y0, y1 - py));
+}
+
+/// A bronze band `width` pixels wide inside the box's edge: a dark outer line, a bevel lit in
+/// its middle and a dark inner line; none past the band.
+std::optional<std::array<float, 3>> band_at(float d, float width, const TextureRecipe& r) {
+    if (d < 0.0F || d >= width) {
+        return std::nullopt;
+    }
+    if (d < 1.5F || d >= width - 1.5F) {
+        return color(r.second, 0.4F);
+    }
+    const float middle = (width - 3.0F) / 2.0F;
+    const float lit = 1.0F - std::abs(d - 1.5F - middle) / middle;
+    return mix(color(r.second, 0.8F), color(r.third), 0.45F * lit);
+}
+
+void draw_frame(Canvas& c, const TextureRecipe& r) {
+    const float band = static_cast<float>(c.width) / 3.0F * 0.3F;
+    for (std::uint32_t y = 0; y < c.height; ++y) {
+        for (std::uint32_t x = 0; x < c.width; ++x) {
+            const float d = inset(x, y, 0.0F, 0.0F, static_cast<float>(c.width),
+                                  static_cast<float>(c.height));
+            if (const auto rgb = band_at(d, band, r)) {
+                c.put(x, y, *rgb);
+            } else {
+                c.put(x, y, {0.0F, 0.0F, 0.0F}, 0.0F);
+            }
+        }
+    }
+}
+
+void draw_panel(Canvas& c, const TextureRecipe& r) {
+    for (std::uint32_t y = 0; y < c.height; ++y) {
+        for (std::uint32_t x = 0; x < c.width; ++x) {
+            const float n = grain(uv(x, c.width), uv(y, c.height), r.seed);
+            c.put(x, y, color(r.tint, 0.85F + 0.3F * n));
+        }
+    }
+}
+
+void draw_parchment(Canvas& c, const TextureRecipe& r) {
+    constexpr Rgb paper{222, 204, 164};
+    for (std::uint32_t y = 0; y < c.height; ++y) {
+        for (std::uint32_t x = 0; x < c.width; ++x) {
+            const float u = uv(x, c.width);
+            const float v = uv(y, c.height);
+            const float n = grain(u, v, r.seed, 8);
+            const float edge = std::min(std::min(u, 1.0F - u), std::min(v, 1.0F - v));
+            c.put(x, y, color(paper, 0.86F + 0.14F * n - 0.2F * (1.0F - smoothstep(0.0F, 0.2F, edge))));
+        }
+    }
+}
+
+/// The distance from (u, v) to the segment from a to b.
+float to_segment(float u, float v, std::array<float, 2> a, std::array<float, 2> b) {
+    const float du = b[0] - a[0];
+    const float dv = b[1] - a[1];
+    const float t =
+        std::clamp(((u - a[0]) * du + (v - a[1]) * dv) / (du * du + dv * dv), 0.0F, 1.0F);
+    return std::hypot(u - a[0] - t * du, v - a[1] - t * dv);
+}
+
+void draw_tick(Canvas& c, const TextureRecipe& r) {
+    for (std::uint32_t y = 0; y < c.height; ++y) {
+        for (std::uint32_t x = 0; x < c.width; ++x) {
+            const float u = uv(x, c.width);
+            const float v = uv(y, c.height);
+            const float d = std::min(to_segment(u, v, {0.2F, 0.52F}, {0.42F, 0.76F}),
+                                     to_segment(u, v, {0.42F, 0.76F}, {0.82F, 0.22F}));
+            const float alpha = 1.0F - smoothstep(0.05F, 0.08F, d);
+            c.put(x, y, color(r.third), alpha);
+        }
+    }
+}
+
+/// The box a dialog cuts out of its 512 × 128 header art.
+constexpr std::array<float, 4> plate_box{118.0F, 2.0F, 394.0F, 80.0F};
+
+void draw_plate(Canvas& c, const TextureRecipe& r) {
+    const auto [x0, y0, x1, y1] = plate_box;
+    for (std::uint32_t y = 0; y < c.height; ++y) {
+        for (std::uint32_t x = 0; x < c.width; ++x) {
+            const float d = inset(x, y, x0, y0, x1, y1);
+            if (d < 0.0F) {
+                c.put(x, y, {0.0F, 0.0F, 0.0F}, 0.0F);
+            } else if (const auto rgb = band_at(d, 7.0F, r)) {
+                c.put(x, y, *rgb);
+            } else {
+                const float v = (static_cast<float>(y) - y0) / (y1 - y0);
+                c.put(x, y, color(r.tint, 1.6F - 0.6F * v));
+            }
+        }
+    }
+}
+
+/// The box a panel cuts out of its 32 × 32 button art.
+constexpr std::array<float, 4> button_box{5.0F, 6.0F, 26.0F, 27.0F};
+
+void draw_panel_button(Canvas& c, const TextureRecipe& r) {
+    const auto [x0, y0, x1, y1] = button_box;
+    for (std::uint32_t y = 0; y < c.height; ++y) {
+        for (std::uint32_t x = 0; x < c.width; ++x) {
+            const float d = inset(x, y, x0, y0, x1, y1);
+            if (d < 0.0F) {
+                c.put(x, y, {0.0F, 0.0F, 0.0F}, 0.0F);
+                continue;
+            }
+            if (const auto rgb = band_at(d, 3.0F, r)) {
+                c.put(x, y, *rgb);
+                continue;
+            }
+            const float u = (static_cast<float>(x) + 0.5F - x0) / (x1 - x0);
+            const float v = (static_cast<float>(y) + 0.5F - y0) / (y1 - y0);
+            const float cross = std::min(to_segment(u, v, {0.3F, 0.3F}, {0.7F, 0.7F}),
+                                         to_segment(u, v, {0.3F, 0.7F}, {0.7F, 0.3F}));
+            c.put(x, y, cross < 0.07F ? color(r.third) : color({110, 32, 26}, 1.1F - 0.4F * v));
+        }
+    }
+}
+
 void draw_lightmap(Canvas& c) {
     const float level = neutral_lightmap_level();
     // NOTE: lightmaps load as sRGB images, so the linear level is encoded before it is stored.
@@ -423,6 +549,15 @@ std::array<std::uint32_t, 2> texture_size(TextureKind kind) {
             return {256, 128};
         case TextureKind::Lightmap:
             return {16, 16};
+        case TextureKind::Frame:
+            return {96, 96};
+        case TextureKind::Parchment:
+            return {512, 512};
+        case TextureKind::Plate:
+            return {512, 128};
+        case TextureKind::Tick:
+        case TextureKind::PanelButton:
+            return {32, 32};
         default:
             return {64, 64};
     }
@@ -487,6 +622,24 @@ asset::Image draw_texture(const TextureRecipe& recipe) {
             break;
         case TextureKind::Lightmap:
             draw_lightmap(c);
+            break;
+        case TextureKind::Frame:
+            draw_frame(c, recipe);
+            break;
+        case TextureKind::Panel:
+            draw_panel(c, recipe);
+            break;
+        case TextureKind::Parchment:
+            draw_parchment(c, recipe);
+            break;
+        case TextureKind::Tick:
+            draw_tick(c, recipe);
+            break;
+        case TextureKind::Plate:
+            draw_plate(c, recipe);
+            break;
+        case TextureKind::PanelButton:
+            draw_panel_button(c, recipe);
             break;
     }
     asset::Image image;

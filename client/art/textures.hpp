@@ -1,7 +1,7 @@
 #pragma once
 // Placeholder textures drawn in code: figure skins, glows and decals, the ground's tile
 // atlases, wall, cliff, brick and ceiling surfaces, the sky, water frames, portraits, icons,
-// plain material swatches and neutral lightmaps. Each is a single-level 8-bit RGBA image; the
+// plain material swatches, neutral lightmaps and the interface's frames, panels and buttons. Each is a single-level 8-bit RGBA image; the
 // texture loader adds the mip chain when it loads the file.
 
 #include <array>
@@ -30,6 +30,12 @@ enum class TextureKind : std::uint8_t {
     Icon,        ///< a framed emblem
     Swatch,      ///< a plain material colour with grain
     Lightmap,    ///< neutral baked light
+    Frame,       ///< an interface border sliced in thirds: a bronze band round a clear middle
+    Panel,       ///< a dark interface surface with faint grain, in the main colour
+    Parchment,   ///< aged paper, darker towards its edges
+    Tick,        ///< a pale tick on transparent black
+    Plate,       ///< a dialog's header plate where the dialog cuts it, clear elsewhere
+    PanelButton, ///< a small framed button with a pale cross where the panel cuts it
 };
 
 /// What an icon shows on its framed background.

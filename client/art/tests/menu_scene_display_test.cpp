@@ -95,9 +95,13 @@ TEST_F(MenuSceneDisplay, TheCourtyardShowsUnderItsSkyThroughTheModelsCamera) {
     // Sky above, grass below, and the stone of the pillars and the statue between them.
     const std::array<int, 3> sky = pixel(*image, screen.x / 2, 12);
     EXPECT_GT(sky[2], sky[0]) << "the top shows the sky";
-    const std::array<int, 3> grass = pixel(*image, 12, screen.y - 12);
-    EXPECT_GT(grass[1], grass[0]) << "the bottom corner shows grass";
-    EXPECT_GT(grass[1], grass[2]);
+    // The camera stands low, so the grass shows as a band beyond the paving.
+    int grass = 0;
+    for (int x = 0; x < screen.x; x += 4) {
+        const std::array<int, 3> p = pixel(*image, static_cast<std::uint32_t>(x), screen.y * 9 / 20);
+        grass += p[1] > p[0] + 30 && p[1] > p[2] + 30;
+    }
+    EXPECT_GT(grass, 10) << "no grass beyond the courtyard";
     int stone = 0;
     for (int x = screen.x / 4; x < screen.x * 3 / 4; x += 4) {
         const std::array<int, 3> p = pixel(*image, static_cast<std::uint32_t>(x), screen.y / 2);
@@ -106,7 +110,7 @@ TEST_F(MenuSceneDisplay, TheCourtyardShowsUnderItsSkyThroughTheModelsCamera) {
     EXPECT_GT(stone, 10) << "no grey stone across the middle";
 }
 
-TEST(MenuSceneDisplay, TheMicroMenuIconsEachShowTheirOwnPicture) {
+TEST_F(MenuSceneDisplay, TheMicroMenuIconsEachShowTheirOwnPicture) {
     constexpr std::uint32_t scale = 4;
     const AssetPack& pack = development_pack();
     std::vector<render::Image> icons;

@@ -1,5 +1,6 @@
 #include "client/art/rules.hpp"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <variant>
@@ -124,6 +125,57 @@ TEST(PathRules, IconsShowWhatTheirWordsName) {
         for (std::size_t b = a + 1; b < drawn.size(); ++b) {
             EXPECT_NE(drawn[a], drawn[b]) << cases[a].first << " and " << cases[b].first;
         }
+    }
+}
+
+TEST(PathRules, InterfaceArtIsDrawnToBeCutTheWayTheInterfaceCutsIt) {
+    const std::pair<std::string_view, TextureKind> cases[] = {
+        {"war3.w3mod/ui/widgets/escmenu/human/human-options-menu-border.dds", TextureKind::Frame},
+        {"war3.w3mod/ui/widgets/tooltips/human/human-tooltip-border.dds", TextureKind::Frame},
+        {"war3.w3mod/ui/widgets/escmenu/human/slider-border.dds", TextureKind::Frame},
+        {"war3.w3mod/ui/widgets/escmenu/human/human-options-menu-background.dds",
+         TextureKind::Panel},
+        {"war3.w3mod/ui/widgets/escmenu/human/checkbox-background.dds", TextureKind::Panel},
+        {"war3.w3mod/ui/widgets/escmenu/human/checkbox-check.dds", TextureKind::Tick},
+        {"war3.w3mod/ui/widgets/escmenu/human/human-options-button-highlight.dds",
+         TextureKind::Glow},
+        {"war3.w3mod/ui/widgets/escmenu/orc/orc-slider-knob.dds", TextureKind::Glow},
+        {"wow/interface/questframe/questbg.blp", TextureKind::Parchment},
+        {"wow/interface/dialogframe/ui-dialogbox-header.blp", TextureKind::Plate},
+        {"wow/interface/buttons/ui-panel-minimizebutton-up.blp", TextureKind::PanelButton},
+        {"wow/interface/playerframe/ui-playerframe-deathknight-blood.blp", TextureKind::Swatch},
+    };
+    for (const auto& [path, kind] : cases) {
+        EXPECT_EQ(describe(place(path)), texture(kind)) << path;
+    }
+    // A panel's background is darker than a button's, so text stays readable on it.
+    const auto panel = place("war3.w3mod/ui/widgets/escmenu/human/human-options-menu-background.dds");
+    const auto button = place("war3.w3mod/ui/widgets/escmenu/orc/orc-options-button-background.dds");
+    ASSERT_TRUE(panel.has_value() && button.has_value());
+    EXPECT_LT(std::get<TexturePlaceholder>(*panel).recipe.tint[0],
+              std::get<TexturePlaceholder>(*button).recipe.tint[0]);
+}
+
+TEST(Textures, InterfaceArtIsClearWhereThePanelShowsThrough) {
+    const auto alpha = [](const asset::Image& image, std::uint32_t x, std::uint32_t y) {
+        return (*image.data)[(std::size_t{y} * image.width + x) * 4 + 3];
+    };
+    struct Case {
+        TextureKind kind;
+        std::array<std::uint32_t, 2> solid;  ///< a pixel the interface shows
+        std::array<std::uint32_t, 2> clear;  ///< a pixel that must let the panel through
+    };
+    for (const Case c : {Case{TextureKind::Frame, {2, 48}, {48, 48}},
+                         Case{TextureKind::Frame, {48, 93}, {40, 60}},
+                         Case{TextureKind::Plate, {256, 40}, {60, 40}},
+                         Case{TextureKind::Plate, {256, 60}, {256, 100}},
+                         Case{TextureKind::PanelButton, {15, 16}, {2, 2}},
+                         Case{TextureKind::Tick, {13, 24}, {4, 4}}}) {
+        const asset::Image image = draw_texture({.kind = c.kind});
+        EXPECT_EQ(alpha(image, c.solid[0], c.solid[1]), 255)
+            << static_cast<int>(c.kind) << " at " << c.solid[0] << ", " << c.solid[1];
+        EXPECT_EQ(alpha(image, c.clear[0], c.clear[1]), 0)
+            << static_cast<int>(c.kind) << " at " << c.clear[0] << ", " << c.clear[1];
     }
 }
 
