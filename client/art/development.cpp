@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "client/art/figure.hpp"
+#include "client/art/program_paths.hpp"
 #include "client/art/props.hpp"
 #include "client/art/references.hpp"
 #include "client/art/rules.hpp"
@@ -128,10 +129,6 @@ std::vector<std::string> base_set() {
     for (const SoundKind kind : all_sounds()) {
         paths.push_back(sound_path(kind));
     }
-    // NOTE: asset paths the program names itself rather than a text: the flame the scenery
-    // burns at lights that ask for one.
-    paths.emplace_back(
-        "war3.w3mod/doodads/cinematic/townburningfireemitter/townburningfireemitter.mdx");
     return paths;
 }
 
@@ -242,6 +239,8 @@ std::expected<PackRequest, std::string> development_request() {
     }
     const std::vector<std::string> base = base_set();
     request.paths.insert(request.paths.end(), base.begin(), base.end());
+    const std::vector<std::string> program = program_asset_paths();
+    request.paths.insert(request.paths.end(), program.begin(), program.end());
     // NOTE: the model viewer shows its own heroes and spell effects, some of which no
     // built-in text names.
     const std::vector<std::string> viewer_paths = viewer::viewer_model_paths();

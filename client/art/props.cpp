@@ -1,6 +1,8 @@
 #include "client/art/props.hpp"
 
 #include <array>
+#include <cmath>
+#include <numbers>
 #include <utility>
 #include <vector>
 
@@ -107,6 +109,9 @@ const std::string leaves = "placeholder/textures/leaves.png";
 const std::string cloth = "placeholder/textures/cloth.png";
 const std::string glow = "placeholder/textures/glow.png";
 const std::string wall = "placeholder/textures/wall_stone.png";
+const std::string grass = "placeholder/textures/grass.png";
+const std::string paving = "placeholder/textures/cobble.png";
+const std::string sky = "placeholder/environment/sky.dds";
 
 constexpr std::array<float, 9> flame_colors{1.0F,  0.85F, 0.45F, 1.0F, 0.5F,
                                             0.12F, 0.6F,  0.15F, 0.05F};
@@ -135,6 +140,80 @@ wc3::Track<Quat> swing(std::uint32_t stand_end, std::uint32_t start, std::uint32
     rotation.add(start, axis_rotation(axis, from));
     rotation.add(end, axis_rotation(axis, to));
     return rotation.finish();
+}
+
+/// The point at `radius` and `degrees` round the origin, `height` up.
+wc3::Vec3 on_circle(float radius, float degrees, float height) {
+    const float a = degrees * std::numbers::pi_v<float> / 180.0F;
+    return {radius * std::cos(a), radius * std::sin(a), height};
+}
+
+/// Milliseconds the menu scene's camera takes to circle it once.
+constexpr std::uint32_t menu_orbit_ms = 60000;
+
+/// The courtyard behind the sign-in screen: grass under a sky, a paved square, a ring of pillars
+/// with banners between them, braziers at the square's corners, a statue in the middle and
+/// trees around, seen by a camera that circles outside the pillars, looking at the statue.
+void build_menu_scene(Prop& prop) {
+    prop.sequence("Stand", 0, menu_orbit_ms, true);
+    // NOTE: the sky is a tall tube round the whole place, seen from inside and lit by nothing.
+    prop.look(sky, FilterMode::None, unshaded | two_sided)
+        .add_cylinder({0.0F, 0.0F, -200.0F}, 3200.0F, 3200.0F, 2600.0F, 16, 0);
+    prop.look(grass).add_tiled_box({-2400.0F, -2400.0F, -16.0F}, {2400.0F, 2400.0F, 0.0F}, 0,
+                                   256.0F);
+    prop.look(paving).add_tiled_box({-720.0F, -720.0F, 0.0F}, {720.0F, 720.0F, 6.0F}, 0, 128.0F);
+    for (int i = 0; i < 8; ++i) {
+        const wc3::Vec3 at = on_circle(560.0F, 45.0F * static_cast<float>(i) + 22.5F, 6.0F);
+        prop.look(stone).add_box({at[0] - 34.0F, at[1] - 34.0F, at[2]},
+                                 {at[0] + 34.0F, at[1] + 34.0F, at[2] + 20.0F}, 0);
+        prop.look(stone).add_cylinder({at[0], at[1], at[2] + 20.0F}, 24.0F, 22.0F, 236.0F, 10, 0);
+        prop.look(stone).add_box({at[0] - 30.0F, at[1] - 30.0F, at[2] + 256.0F},
+                                 {at[0] + 30.0F, at[1] + 30.0F, at[2] + 272.0F}, 0);
+        // A banner hangs from a pole between this pillar and the next.
+        const wc3::Vec3 pole = on_circle(560.0F, 45.0F * static_cast<float>(i), 6.0F);
+        const wc3::Vec3 side = on_circle(36.0F, 45.0F * static_cast<float>(i) + 90.0F, 0.0F);
+        prop.look(wood).add_cylinder(pole, 4.0F, 3.0F, 230.0F, 6, 0);
+        prop.team_color().add_card({wc3::Vec3{pole[0], pole[1], 100.0F},
+                                    wc3::Vec3{pole[0] + side[0], pole[1] + side[1], 100.0F},
+                                    wc3::Vec3{pole[0] + side[0], pole[1] + side[1], 220.0F},
+                                    wc3::Vec3{pole[0], pole[1], 220.0F}},
+                                   0);
+    }
+    for (int corner = 0; corner < 4; ++corner) {
+        const wc3::Vec3 at = on_circle(860.0F, 90.0F * static_cast<float>(corner) + 45.0F, 6.0F);
+        prop.look(metal).add_cylinder(at, 10.0F, 8.0F, 60.0F, 6, 0);
+        prop.look(metal).add_cylinder({at[0], at[1], at[2] + 56.0F}, 22.0F, 36.0F, 20.0F, 10, 0);
+        add_flame(prop, {at[0], at[1], at[2] + 74.0F}, 1.0F);
+    }
+    prop.look(stone).add_box({-90.0F, -90.0F, 6.0F}, {90.0F, 90.0F, 60.0F}, 0);
+    prop.look(stone).add_box({-24.0F, -32.0F, 60.0F}, {24.0F, 32.0F, 200.0F}, 0);
+    prop.look(stone).add_box({-18.0F, -18.0F, 200.0F}, {18.0F, 18.0F, 244.0F}, 0);
+    prop.look(stone).add_box({-8.0F, -58.0F, 160.0F}, {8.0F, 58.0F, 178.0F}, 0);
+    for (int i = 0; i < 14; ++i) {
+        const float turn = 360.0F / 14.0F * static_cast<float>(i) + 9.0F;
+        const wc3::Vec3 at = on_circle(i % 2 == 0 ? 1500.0F : 1750.0F, turn, 0.0F);
+        prop.look(wood).add_cylinder(at, 16.0F, 12.0F, 160.0F, 8, 0);
+        prop.look(leaves).add_cylinder({at[0], at[1], 100.0F}, 100.0F, 0.0F, 170.0F, 9, 0);
+        prop.look(leaves).add_cylinder({at[0], at[1], 190.0F}, 72.0F, 0.0F, 150.0F, 9, 0);
+    }
+    wc3::Camera camera;
+    camera.name = "Menu Camera";
+    TrackBuilder<Vec3> path;
+    constexpr int steps = 48;
+    for (int step = 0; step <= steps; ++step) {
+        const float share = static_cast<float>(step) / static_cast<float>(steps);
+        // NOTE: the last key repeats the first exactly, so the loop closes without a jump.
+        const float turn = 360.0F * static_cast<float>(step % steps) / static_cast<float>(steps);
+        path.add(static_cast<std::uint32_t>(share * static_cast<float>(menu_orbit_ms)),
+                 on_circle(1180.0F, 200.0F + turn, 300.0F));
+    }
+    camera.position_track = path.finish();
+    camera.target = {0.0F, 0.0F, 150.0F};
+    camera.roll = fixed(0.0F);
+    camera.field_of_view = 0.9F;
+    camera.near_clip = 8.0F;
+    camera.far_clip = 6000.0F;
+    prop.model().cameras.push_back(std::move(camera));
 }
 
 void build_shape(Prop& prop, PropKind kind) {
@@ -280,6 +359,9 @@ void build_shape(Prop& prop, PropKind kind) {
                                           wall_metres_per_repeat * 64.0F);
             break;
         }
+        case PropKind::MenuScene:
+            build_menu_scene(prop);
+            break;
         case PropKind::Effect: {
             prop.sequence("Birth", 0, 400, false);
             prop.sequence("Stand", 500, 1500, true);
@@ -309,10 +391,10 @@ void build_shape(Prop& prop, PropKind kind) {
 std::span<const PropKind> all_props() { return kinds; }
 
 std::string_view prop_word(PropKind kind) {
-    constexpr std::array<std::string_view, 20> words{
-        "block", "pillar", "tower", "tree",  "rock", "banner", "torch", "brazier", "fence", "lamp",
-        "crate", "statue", "arch",  "plant", "gate", "lever",  "flame", "wall",    "effect",
-        "bridge"};
+    constexpr std::array<std::string_view, 21> words{
+        "block", "pillar", "tower", "tree",  "rock",  "banner", "torch",  "brazier",
+        "fence", "lamp",   "crate", "statue", "arch", "plant",  "gate",   "lever",
+        "flame", "wall",   "effect", "bridge", "menuscene"};
     return words[static_cast<std::size_t>(kind)];
 }
 

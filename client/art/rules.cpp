@@ -116,6 +116,29 @@ std::optional<Placeholder> texture(TextureKind kind, std::string_view path) {
     return TexturePlaceholder{{kind, tint, darker(tint), {200, 200, 210}, seed_of(path), 0}};
 }
 
+/// An icon showing what its words name (a book, a head, a scroll, a chest, a gear), else an
+/// emblem.
+std::optional<Placeholder> icon(std::string_view path) {
+    struct WordGlyph {
+        std::string_view word;
+        IconGlyph glyph;
+    };
+    constexpr std::array<WordGlyph, 6> glyphs{{{"book", IconGlyph::Book},
+                                              {"peasant", IconGlyph::Head},
+                                              {"scroll", IconGlyph::Scroll},
+                                              {"chest", IconGlyph::Chest},
+                                              {"engineering", IconGlyph::Gear},
+                                              {"gear", IconGlyph::Gear}}};
+    std::optional<Placeholder> placed = texture(TextureKind::Icon, path);
+    for (const WordGlyph& entry : glyphs) {
+        if (names_any(path, {entry.word})) {
+            std::get<TexturePlaceholder>(*placed).recipe.glyph = entry.glyph;
+            break;
+        }
+    }
+    return placed;
+}
+
 /// Wall, brick, ceiling and cliff surfaces by their word; any other name a plain swatch.
 std::optional<Placeholder> surface(std::string_view path) {
     if (names_any(path, {"brick"})) {
@@ -131,6 +154,46 @@ std::optional<Placeholder> surface(std::string_view path) {
         return texture(TextureKind::Cliff, path);
     }
     return texture(TextureKind::Swatch, path);
+}
+
+/// Interface art by its word, drawn to be seen the way the interface draws it: a border is a
+/// frame sliced in thirds with a clear middle, a background a dark surface (a button's a lighter
+/// one), the quest background parchment, a highlight or a knob a soft disc, a check a tick, a
+/// header a plate where the dialog cuts it, a panel button a framed cross; any other name none of
+/// these (a surface by its word).
+std::optional<Placeholder> interface_art(std::string_view path) {
+    const auto kind = [&]() -> std::optional<TextureKind> {
+        if (names_any(path, {"border"})) {
+            return TextureKind::Frame;
+        }
+        if (names_any(path, {"questbg", "parchment"})) {
+            return TextureKind::Parchment;
+        }
+        if (names_any(path, {"background"})) {
+            return TextureKind::Panel;
+        }
+        if (names_any(path, {"highlight", "knob"})) {
+            return TextureKind::Glow;
+        }
+        if (names_any(path, {"check"})) {
+            return TextureKind::Tick;
+        }
+        if (names_any(path, {"header"})) {
+            return TextureKind::Plate;
+        }
+        if (names_any(path, {"minimizebutton", "closebutton"})) {
+            return TextureKind::PanelButton;
+        }
+        return std::nullopt;
+    }();
+    if (!kind) {
+        return surface(path);
+    }
+    // NOTE: the interface tints this art; a button's surface is a lighter stone than a panel's.
+    const Rgb tint = *kind == TextureKind::Panel && names_any(path, {"button", "checkbox"})
+                         ? Rgb{96, 90, 84}
+                         : Rgb{22, 22, 27};
+    return TexturePlaceholder{{*kind, tint, {140, 120, 82}, {226, 200, 140}, seed_of(path), 0}};
 }
 
 // --- Models ---
@@ -298,6 +361,11 @@ const auto rules = std::to_array<PathRule>({
          return false;
      },
      unit_figure},
+    {"a main menu among the interface's glues is the menu scene", AssetKind::Model,
+     [](std::string_view p) { return has(p, "/glues/") && names_any(p, {"mainmenu"}); },
+     [](std::string_view) -> std::optional<Placeholder> {
+         return PropPlaceholder{PropKind::MenuScene};
+     }},
     {"/abilities/, /spawnmodels/, /weapons/ and /ui/ are glowing effects", AssetKind::Model,
      [](std::string_view p) {
          return has(p, "/abilities/") || has(p, "/spawnmodels/") || has(p, "/weapons/") ||
@@ -365,16 +433,17 @@ const auto rules = std::to_array<PathRule>({
          return TexturePlaceholder{
              {TextureKind::Water, {40, 90, 120}, {20, 50, 70}, {170, 210, 230}, 7, frame}};
      }},
+    // NOTE: before the decal words, which "engineering" and "searing" would match.
+    {"/commandbuttons/ and /icons/ are icons", AssetKind::Texture,
+     [](std::string_view p) {
+         return has(p, "/commandbuttons/") || has(p, "/icons/") || stem(p).starts_with("btn");
+     },
+     icon},
     {"/splats/ and decals are ring marks", AssetKind::Texture,
      [](std::string_view p) {
          return has(p, "/splats/") || names_any(p, {"splat", "decal", "ring", "mark"});
      },
      [](std::string_view p) { return texture(TextureKind::Decal, p); }},
-    {"/commandbuttons/ and /icons/ are icons", AssetKind::Texture,
-     [](std::string_view p) {
-         return has(p, "/commandbuttons/") || has(p, "/icons/") || stem(p).starts_with("btn");
-     },
-     [](std::string_view p) { return texture(TextureKind::Icon, p); }},
     {"portraits", AssetKind::Texture,
      [](std::string_view p) { return has(p, "portrait"); },
      [](std::string_view p) -> std::optional<Placeholder> {
@@ -383,6 +452,10 @@ const auto rules = std::to_array<PathRule>({
          return TexturePlaceholder{{TextureKind::Portrait, v.colors.body, v.colors.cloth,
                                     v.colors.skin, seed_of(p), 0}};
      }},
+    {"interface widgets are frames, panels, glows, marks, plates and buttons by their word",
+     AssetKind::Texture,
+     [](std::string_view p) { return has(p, "/ui/widgets/") || p.starts_with("wow/interface/"); },
+     interface_art},
     {"textures of models, interface and placeholders are surfaces by their word",
      AssetKind::Texture,
      [](std::string_view p) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 namespace vornhall::art {
 
@@ -272,6 +273,98 @@ void draw_portrait(Canvas& c, const TextureRecipe& r) {
     }
 }
 
+/// Whether (u, v) lies in the box from (u0, v0) to (u1, v1).
+bool inside(float u, float v, float u0, float v0, float u1, float v1) {
+    return u >= u0 && u <= u1 && v >= v0 && v <= v1;
+}
+
+/// Whether (u, v) lies within `r` of (cu, cv).
+bool near(float u, float v, float cu, float cv, float r) {
+    return (u - cu) * (u - cu) + (v - cv) * (v - cv) <= r * r;
+}
+
+constexpr Rgb gold_color{226, 184, 72};
+constexpr Rgb paper_color{232, 220, 188};
+constexpr Rgb wood_color{122, 78, 44};
+constexpr Rgb ink_color{92, 62, 40};
+
+/// The glyph's colour at (u, v), or none where the background shows.
+std::optional<std::array<float, 3>> glyph_at(IconGlyph glyph, float u, float v,
+                                             const TextureRecipe& r) {
+    switch (glyph) {
+        case IconGlyph::Emblem:
+            if (std::abs(u - 0.5F) + std::abs(v - 0.5F) < 0.28F) {
+                return color(r.second, 1.1F - std::abs(u - 0.5F));
+            }
+            return std::nullopt;
+        case IconGlyph::Book:
+            if (inside(u, v, 0.68F, 0.22F, 0.75F, 0.78F)) {
+                return color(paper_color, 0.85F + 0.15F * std::abs(std::sin(v * 90.0F)));
+            }
+            if (inside(u, v, 0.27F, 0.18F, 0.70F, 0.82F)) {
+                if (std::abs(u - 0.49F) + std::abs(v - 0.5F) < 0.09F) {
+                    return color(gold_color);
+                }
+                return color({132, 38, 42}, u < 0.35F ? 0.65F : 1.0F - 0.4F * (u - 0.35F));
+            }
+            return std::nullopt;
+        case IconGlyph::Head:
+            if (near(u, v, 0.5F, 0.38F, 0.15F)) {
+                return color({214, 170, 130}, 1.1F - 1.6F * std::abs(u - 0.46F));
+            }
+            if (v > 0.58F && (u - 0.5F) * (u - 0.5F) / 0.09F + (v - 0.9F) * (v - 0.9F) / 0.1F <= 1.0F) {
+                return color(wood_color, 1.2F - 1.2F * std::abs(u - 0.5F));
+            }
+            return std::nullopt;
+        case IconGlyph::Scroll:
+            for (const float roll : {0.22F, 0.78F}) {
+                if (inside(u, v, 0.22F, roll - 0.05F, 0.78F, roll + 0.05F)) {
+                    return color(wood_color, 1.25F - 5.0F * std::abs(v - roll));
+                }
+            }
+            if (inside(u, v, 0.27F, 0.22F, 0.73F, 0.78F)) {
+                for (const float line : {0.36F, 0.45F, 0.54F, 0.63F}) {
+                    if (std::abs(v - line) < 0.012F && u > 0.34F && u < 0.66F) {
+                        return color(ink_color);
+                    }
+                }
+                return color(paper_color, 0.92F + 0.1F * std::sin(u * 20.0F));
+            }
+            return std::nullopt;
+        case IconGlyph::Chest:
+            for (const std::array<float, 3> coin :
+                 {std::array{0.38F, 0.3F, 0.075F}, std::array{0.53F, 0.27F, 0.08F},
+                  std::array{0.64F, 0.32F, 0.065F}}) {
+                if (near(u, v, coin[0], coin[1], coin[2])) {
+                    return color(gold_color, 1.15F - 2.0F * std::abs(u - coin[0]));
+                }
+            }
+            if (inside(u, v, 0.46F, 0.5F, 0.54F, 0.6F)) {
+                return color({60, 56, 50});
+            }
+            if (inside(u, v, 0.2F, 0.36F, 0.8F, 0.8F)) {
+                if (std::abs(u - 0.3F) < 0.025F || std::abs(u - 0.7F) < 0.025F ||
+                    std::abs(v - 0.47F) < 0.015F) {
+                    return color(gold_color, 0.8F);
+                }
+                return color(wood_color, v < 0.47F ? 0.8F : 1.05F);
+            }
+            return std::nullopt;
+        case IconGlyph::Gear: {
+            const float du = u - 0.5F;
+            const float dv = v - 0.5F;
+            const float d = std::sqrt(du * du + dv * dv);
+            const float turns = (std::atan2(dv, du) / (2.0F * std::numbers::pi_v<float>) + 0.5F) * 8.0F;
+            const float outer = turns - std::floor(turns) < 0.5F ? 0.36F : 0.28F;
+            if (d > 0.1F && d < outer) {
+                return color({168, 172, 180}, 1.15F - 0.9F * (du + dv + 0.5F) * 0.5F);
+            }
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
 void draw_icon(Canvas& c, const TextureRecipe& r) {
     for (std::uint32_t y = 0; y < c.height; ++y) {
         for (std::uint32_t x = 0; x < c.width; ++x) {
@@ -279,8 +372,8 @@ void draw_icon(Canvas& c, const TextureRecipe& r) {
             const float v = uv(y, c.height);
             const float edge = std::min(std::min(u, 1.0F - u), std::min(v, 1.0F - v));
             std::array<float, 3> rgb = color(r.tint, 0.55F + 0.6F * (1.0F - v));
-            if (std::abs(u - 0.5F) + std::abs(v - 0.5F) < 0.28F) {
-                rgb = color(r.second, 1.1F - std::abs(u - 0.5F));
+            if (const std::optional<std::array<float, 3>> glyph = glyph_at(r.glyph, u, v, r)) {
+                rgb = *glyph;
             }
             if (edge < 0.07F) {
                 rgb = color(r.third, 0.7F + 2.0F * edge);
@@ -295,6 +388,132 @@ void draw_swatch(Canvas& c, const TextureRecipe& r) {
         for (std::uint32_t x = 0; x < c.width; ++x) {
             const float n = grain(uv(x, c.width), uv(y, c.height), r.seed);
             c.put(x, y, color(r.tint, 0.8F + 0.35F * n));
+        }
+    }
+}
+
+/// The distance in pixels from (x, y) to the nearest edge of the box from (x0, y0) to (x1, y1),
+/// negative outside it.
+float inset(std::uint32_t x, std::uint32_t y, float x0, float y0, float x1, float y1) {
+    const float px = static_cast<float>(x) + 0.5F;
+    const float py = static_cast<float>(y) + 0.5F;
+    return std::min(std::min(px - x0, x1 - px), std::min(py - y0, y1 - py));
+}
+
+/// A bronze band `width` pixels wide inside the box's edge: a dark outer line, a bevel lit in
+/// its middle and a dark inner line; none past the band.
+std::optional<std::array<float, 3>> band_at(float d, float width, const TextureRecipe& r) {
+    if (d < 0.0F || d >= width) {
+        return std::nullopt;
+    }
+    if (d < 1.5F || d >= width - 1.5F) {
+        return color(r.second, 0.4F);
+    }
+    const float middle = (width - 3.0F) / 2.0F;
+    const float lit = 1.0F - std::abs(d - 1.5F - middle) / middle;
+    return mix(color(r.second, 0.8F), color(r.third), 0.45F * lit);
+}
+
+void draw_frame(Canvas& c, const TextureRecipe& r) {
+    const float band = static_cast<float>(c.width) / 3.0F * 0.3F;
+    for (std::uint32_t y = 0; y < c.height; ++y) {
+        for (std::uint32_t x = 0; x < c.width; ++x) {
+            const float d = inset(x, y, 0.0F, 0.0F, static_cast<float>(c.width),
+                                  static_cast<float>(c.height));
+            if (const auto rgb = band_at(d, band, r)) {
+                c.put(x, y, *rgb);
+            } else {
+                c.put(x, y, {0.0F, 0.0F, 0.0F}, 0.0F);
+            }
+        }
+    }
+}
+
+void draw_panel(Canvas& c, const TextureRecipe& r) {
+    for (std::uint32_t y = 0; y < c.height; ++y) {
+        for (std::uint32_t x = 0; x < c.width; ++x) {
+            const float n = grain(uv(x, c.width), uv(y, c.height), r.seed);
+            c.put(x, y, color(r.tint, 0.85F + 0.3F * n));
+        }
+    }
+}
+
+void draw_parchment(Canvas& c, const TextureRecipe& r) {
+    constexpr Rgb paper{222, 204, 164};
+    for (std::uint32_t y = 0; y < c.height; ++y) {
+        for (std::uint32_t x = 0; x < c.width; ++x) {
+            const float u = uv(x, c.width);
+            const float v = uv(y, c.height);
+            const float n = grain(u, v, r.seed, 8);
+            const float edge = std::min(std::min(u, 1.0F - u), std::min(v, 1.0F - v));
+            c.put(x, y, color(paper, 0.86F + 0.14F * n - 0.2F * (1.0F - smoothstep(0.0F, 0.2F, edge))));
+        }
+    }
+}
+
+/// The distance from (u, v) to the segment from a to b.
+float to_segment(float u, float v, std::array<float, 2> a, std::array<float, 2> b) {
+    const float du = b[0] - a[0];
+    const float dv = b[1] - a[1];
+    const float t =
+        std::clamp(((u - a[0]) * du + (v - a[1]) * dv) / (du * du + dv * dv), 0.0F, 1.0F);
+    return std::hypot(u - a[0] - t * du, v - a[1] - t * dv);
+}
+
+void draw_tick(Canvas& c, const TextureRecipe& r) {
+    for (std::uint32_t y = 0; y < c.height; ++y) {
+        for (std::uint32_t x = 0; x < c.width; ++x) {
+            const float u = uv(x, c.width);
+            const float v = uv(y, c.height);
+            const float d = std::min(to_segment(u, v, {0.2F, 0.52F}, {0.42F, 0.76F}),
+                                     to_segment(u, v, {0.42F, 0.76F}, {0.82F, 0.22F}));
+            const float alpha = 1.0F - smoothstep(0.05F, 0.08F, d);
+            c.put(x, y, color(r.third), alpha);
+        }
+    }
+}
+
+/// The box a dialog cuts out of its 512 × 128 header art.
+constexpr std::array<float, 4> plate_box{118.0F, 2.0F, 394.0F, 80.0F};
+
+void draw_plate(Canvas& c, const TextureRecipe& r) {
+    const auto [x0, y0, x1, y1] = plate_box;
+    for (std::uint32_t y = 0; y < c.height; ++y) {
+        for (std::uint32_t x = 0; x < c.width; ++x) {
+            const float d = inset(x, y, x0, y0, x1, y1);
+            if (d < 0.0F) {
+                c.put(x, y, {0.0F, 0.0F, 0.0F}, 0.0F);
+            } else if (const auto rgb = band_at(d, 7.0F, r)) {
+                c.put(x, y, *rgb);
+            } else {
+                const float v = (static_cast<float>(y) - y0) / (y1 - y0);
+                c.put(x, y, color(r.tint, 1.6F - 0.6F * v));
+            }
+        }
+    }
+}
+
+/// The box a panel cuts out of its 32 × 32 button art.
+constexpr std::array<float, 4> button_box{5.0F, 6.0F, 26.0F, 27.0F};
+
+void draw_panel_button(Canvas& c, const TextureRecipe& r) {
+    const auto [x0, y0, x1, y1] = button_box;
+    for (std::uint32_t y = 0; y < c.height; ++y) {
+        for (std::uint32_t x = 0; x < c.width; ++x) {
+            const float d = inset(x, y, x0, y0, x1, y1);
+            if (d < 0.0F) {
+                c.put(x, y, {0.0F, 0.0F, 0.0F}, 0.0F);
+                continue;
+            }
+            if (const auto rgb = band_at(d, 3.0F, r)) {
+                c.put(x, y, *rgb);
+                continue;
+            }
+            const float u = (static_cast<float>(x) + 0.5F - x0) / (x1 - x0);
+            const float v = (static_cast<float>(y) + 0.5F - y0) / (y1 - y0);
+            const float cross = std::min(to_segment(u, v, {0.3F, 0.3F}, {0.7F, 0.7F}),
+                                         to_segment(u, v, {0.3F, 0.7F}, {0.7F, 0.3F}));
+            c.put(x, y, cross < 0.07F ? color(r.third) : color({110, 32, 26}, 1.1F - 0.4F * v));
         }
     }
 }
@@ -330,6 +549,15 @@ std::array<std::uint32_t, 2> texture_size(TextureKind kind) {
             return {256, 128};
         case TextureKind::Lightmap:
             return {16, 16};
+        case TextureKind::Frame:
+            return {96, 96};
+        case TextureKind::Parchment:
+            return {512, 512};
+        case TextureKind::Plate:
+            return {512, 128};
+        case TextureKind::Tick:
+        case TextureKind::PanelButton:
+            return {32, 32};
         default:
             return {64, 64};
     }
@@ -394,6 +622,24 @@ asset::Image draw_texture(const TextureRecipe& recipe) {
             break;
         case TextureKind::Lightmap:
             draw_lightmap(c);
+            break;
+        case TextureKind::Frame:
+            draw_frame(c, recipe);
+            break;
+        case TextureKind::Panel:
+            draw_panel(c, recipe);
+            break;
+        case TextureKind::Parchment:
+            draw_parchment(c, recipe);
+            break;
+        case TextureKind::Tick:
+            draw_tick(c, recipe);
+            break;
+        case TextureKind::Plate:
+            draw_plate(c, recipe);
+            break;
+        case TextureKind::PanelButton:
+            draw_panel_button(c, recipe);
             break;
     }
     asset::Image image;

@@ -1,7 +1,7 @@
 #pragma once
 // Placeholder textures drawn in code: figure skins, glows and decals, the ground's tile
 // atlases, wall, cliff, brick and ceiling surfaces, the sky, water frames, portraits, icons,
-// plain material swatches and neutral lightmaps. Each is a single-level 8-bit RGBA image; the
+// plain material swatches, neutral lightmaps and the interface's frames, panels and buttons. Each is a single-level 8-bit RGBA image; the
 // texture loader adds the mip chain when it loads the file.
 
 #include <array>
@@ -30,6 +30,22 @@ enum class TextureKind : std::uint8_t {
     Icon,        ///< a framed emblem
     Swatch,      ///< a plain material colour with grain
     Lightmap,    ///< neutral baked light
+    Frame,       ///< an interface border sliced in thirds: a bronze band round a clear middle
+    Panel,       ///< a dark interface surface with faint grain, in the main colour
+    Parchment,   ///< aged paper, darker towards its edges
+    Tick,        ///< a pale tick on transparent black
+    Plate,       ///< a dialog's header plate where the dialog cuts it, clear elsewhere
+    PanelButton, ///< a small framed button with a pale cross where the panel cuts it
+};
+
+/// What an icon shows on its framed background.
+enum class IconGlyph : std::uint8_t {
+    Emblem,  ///< a diamond in the second colour
+    Book,    ///< a closed book with a gold mark
+    Head,    ///< a head and shoulders
+    Scroll,  ///< a written sheet between two rolls
+    Chest,   ///< a banded chest with coins on its lid
+    Gear,    ///< a toothed wheel
 };
 
 /// How to draw one texture. The same recipe always gives the same pixels.
@@ -40,6 +56,7 @@ struct TextureRecipe {
     std::array<std::uint8_t, 3> third{200, 170, 140};  ///< third colour (sRGB)
     std::uint32_t seed = 1;                            ///< picks the noise pattern
     std::uint32_t frame = 0;                           ///< water frame number
+    IconGlyph glyph = IconGlyph::Emblem;               ///< what an icon shows
     bool operator==(const TextureRecipe&) const = default;
 };
 

@@ -132,7 +132,7 @@ void spawn_dialog_frame(ChildSpawner parent, std::string_view title) {
     plate.padding.right = ui::px(39.6f);
     plate.justify_content = ui::JustifyContent::Center;
     plate.align_items = ui::AlignItems::Center;
-    Skin header{"wow/interface/dialogframe/ui-dialogbox-header.blp",
+    Skin header{carved_art::dialog_header,
                 ui::Rect{{118.0f, 2.0f}, {394.0f, 80.0f}},
                 SkinMode::Bar,
                 54.0f,

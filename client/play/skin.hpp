@@ -85,6 +85,9 @@ inline constexpr std::string_view highlight =
     "war3.w3mod/ui/widgets/escmenu/human/human-options-button-highlight.dds";
 inline constexpr std::string_view border =
     "war3.w3mod/ui/widgets/escmenu/human/human-options-button-border-up.dds";
+/// The plate across the top of a dialog.
+inline constexpr std::string_view dialog_header =
+    "wow/interface/dialogframe/ui-dialogbox-header.blp";
 }  // namespace carved_art
 
 /// The tiled background of the tooltip and of tooltip-looking panels.

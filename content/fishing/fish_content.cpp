@@ -265,6 +265,10 @@ std::vector<std::size_t> pick_well_fed_stats(const Fish& fish, std::size_t count
     return chosen;
 }
 
+std::string fish_icon_path(std::string_view icon) {
+    return fmt::format("wow/interface/icons/{}.blp", icon);
+}
+
 const Fish* fish_by_id(const FishContent& content, std::string_view id) {
     const auto found = content.index.find(id);
     if (found == content.index.end() || found->second >= content.fish.size()) {

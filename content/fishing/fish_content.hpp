@@ -78,6 +78,9 @@ struct FishContent {
 
 /// The fish with this id, through the index; null when none has it.
 [[nodiscard]] const Fish* fish_by_id(const FishContent& content, std::string_view id);
+
+/// The asset path of a fish's interface icon: "wow/interface/icons/{icon}.blp".
+[[nodiscard]] std::string fish_icon_path(std::string_view icon);
 /// The first family with this id, in file order; null when none has it.
 [[nodiscard]] const Family* family_by_id(const FishContent& content, std::string_view id);
 

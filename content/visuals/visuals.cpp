@@ -285,7 +285,7 @@ void derive_well_fed_looks(std::string_view fish_text, const Pack& pack, Visuals
                 look = found->second;
             }
         }
-        look.icon = fmt::format("wow/interface/icons/{}.blp", one.icon);
+        look.icon = fishing::fish_icon_path(one.icon);
         out.auras.try_emplace(*own, std::move(look));
     }
 }

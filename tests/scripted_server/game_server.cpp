@@ -5,7 +5,6 @@
 #include <iterator>
 #include <map>
 #include <mutex>
-#include <random>
 #include <string_view>
 #include <thread>
 #include <utility>
@@ -32,8 +31,6 @@ namespace {
 
 constexpr std::string_view log_module = "scripted_server";
 constexpr std::string_view websocket_path = "/ws";
-/// How long a session token the server issues stays valid.
-constexpr std::chrono::hours token_life{24 * 30};
 
 using net::testing::HttpAnswer;
 using net::testing::HttpAsk;
@@ -48,35 +45,8 @@ HttpAnswer refusal(unsigned status, std::string_view error, std::string_view mes
     return json_answer(status, {{"error", error}, {"message", message}});
 }
 
-/// The account record of a display name.
-nlohmann::json account_json(const std::string& name) {
-    return {{"email", nullptr}, {"display_name", name}, {"email_verified", false}};
-}
-
 /// The part of `target` before any query.
 std::string_view path_of(std::string_view target) { return target.substr(0, target.find('?')); }
-
-/// One part of an asset path with its percent escapes undone; none when one is broken.
-std::optional<std::string> decode_part(std::string_view part) {
-    std::string out;
-    for (std::size_t i = 0; i < part.size(); ++i) {
-        if (part[i] != '%') {
-            out.push_back(part[i]);
-            continue;
-        }
-        if (i + 2 >= part.size()) {
-            return std::nullopt;
-        }
-        const int high = hex_value(part[i + 1]);
-        const int low = hex_value(part[i + 2]);
-        if (high < 0 || low < 0) {
-            return std::nullopt;
-        }
-        out.push_back(static_cast<char>(high * 16 + low));
-        i += 2;
-    }
-    return out;
-}
 
 /// The time a tick started, and how far the current one has run.
 float fraction_since(SteadyClock::time_point tick_started) {
@@ -106,7 +76,7 @@ std::optional<std::filesystem::path> asset_file(const std::filesystem::path& roo
     std::filesystem::path file = root;
     while (true) {
         const std::size_t slash = path.find('/');
-        const std::optional<std::string> part = decode_part(path.substr(0, slash));
+        const std::optional<std::string> part = decode_percent(path.substr(0, slash));
         if (!part || part->empty() || *part == "." || *part == ".." ||
             part->find_first_of(std::string_view("/\\\0", 3)) != std::string::npos) {
             return std::nullopt;
@@ -153,7 +123,10 @@ struct WtGame {
 };
 
 struct GameServer::Impl {
-    explicit Impl(ServerOptions made) : options(std::move(made)) {}
+    explicit Impl(ServerOptions made)
+        : options(std::move(made)),
+          accounts(AccountOptions{options.scenario ? options.scenario->pack : nullptr,
+                                  options.download}) {}
 
     std::size_t open_record(net::TransportKind transport);
     void update_record(std::size_t record, const ScriptRun& run, bool is_open);
@@ -169,10 +142,8 @@ struct GameServer::Impl {
     ServerOptions options;
     mutable std::mutex mutex;
     std::vector<ConnectionRecord> records;
-    std::map<std::string, std::string, std::less<>> tokens;
     std::vector<std::string> requests;
-    std::uint64_t guests = 0;
-    std::mt19937_64 random{std::random_device{}()};
+    AccountService accounts;
 
     // NOTE: only the WebTransport server's thread touches the games; the server itself is
     // stopped before them.
@@ -236,11 +207,10 @@ GameServer::~GameServer() {
 std::string GameServer::address() const { return impl_->ws->http_url(); }
 
 std::string GameServer::issue_token(std::string name) {
-    std::lock_guard lock(impl_->mutex);
-    const std::string token = fmt::format("{:016x}{:016x}", impl_->random(), impl_->random());
-    impl_->tokens.insert_or_assign(token, std::move(name));
-    return token;
+    return impl_->accounts.issue_token(std::move(name));
 }
+
+AccountService& GameServer::accounts() { return impl_->accounts; }
 
 std::vector<ConnectionRecord> GameServer::connections() const {
     std::lock_guard lock(impl_->mutex);
@@ -280,14 +250,7 @@ void GameServer::Impl::update_record(std::size_t record, const ScriptRun& run, b
 }
 
 TokenNames GameServer::Impl::token_names() {
-    return [this](std::string_view token) -> std::optional<std::string> {
-        std::lock_guard lock(mutex);
-        const auto found = tokens.find(token);
-        if (found == tokens.end()) {
-            return std::nullopt;
-        }
-        return found->second;
-    };
+    return [this](std::string_view token) { return accounts.token_name(token); };
 }
 
 // --- HTTP ---
@@ -304,36 +267,8 @@ HttpAnswer GameServer::Impl::answer_route(const HttpAsk& ask, std::string_view p
     if (ask.method == "GET" && path == "/api/transport") {
         return HttpAnswer{200, "application/json", discovery_json()};
     }
-    if (ask.method == "GET" && path == "/api/account") {
-        constexpr std::string_view bearer = "Bearer ";
-        if (!ask.authorization.starts_with(bearer)) {
-            return refusal(401, "unauthorized", "sign in first");
-        }
-        std::lock_guard lock(mutex);
-        const auto found = tokens.find(std::string_view(ask.authorization).substr(bearer.size()));
-        if (found == tokens.end()) {
-            return refusal(401, "unauthorized", "the session has ended");
-        }
-        return json_answer(200, account_json(found->second));
-    }
-    if (ask.method == "POST" && path == "/api/guest") {
-        std::string name;
-        {
-            std::lock_guard lock(mutex);
-            name = fmt::format("Guest {}", ++guests);
-        }
-        const std::uint64_t expires = static_cast<std::uint64_t>(
-            std::chrono::duration_cast<std::chrono::seconds>(
-                (std::chrono::system_clock::now() + token_life).time_since_epoch())
-                .count());
-        const std::string token = [&] {
-            std::lock_guard lock(mutex);
-            std::string made = fmt::format("{:016x}{:016x}", random(), random());
-            tokens.insert_or_assign(made, name);
-            return made;
-        }();
-        return json_answer(
-            200, {{"token", token}, {"expires_at", expires}, {"account", account_json(name)}});
+    if (std::optional<HttpAnswer> account = accounts.answer(ask, path)) {
+        return *account;
     }
     constexpr std::string_view assets = "/assets/";
     if (ask.method == "GET" && path.starts_with(assets)) {

@@ -1,7 +1,7 @@
 #pragma once
 // The loopback outlet: a scripted game server on 127.0.0.1 only. One TCP port answers HTTP
-// (transport discovery at "/api/transport", scripted account answers at "GET /api/account"
-// and "POST /api/guest", files under "/assets/" from a folder) and WebSocket game
+// (transport discovery at "/api/transport", the account service of accounts.hpp, files under
+// "/assets/" from a folder) and WebSocket game
 // connections at "/ws"; a UDP port serves WebTransport with a self-signed certificate whose
 // hash the discovery answer pins. Every game connection plays its own run of one scenario,
 // ticked 30 times a second on the server's threads; the server survives garbage, oversized
@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "net/discovery.hpp"
+#include "tests/scripted_server/accounts.hpp"
 #include "tests/scripted_server/run.hpp"
 #include "tests/scripted_server/scenario.hpp"
 
@@ -35,6 +36,8 @@ struct ServerOptions {
     bool webtransport = true;
     /// The TCP port of HTTP and WebSocket (0: any free port).
     std::uint16_t port = 0;
+    /// The executable the account service offers as the download (none: no download).
+    std::optional<std::string> download;
 };
 
 /// What the server saw of one game connection.
@@ -58,8 +61,11 @@ public:
 
     /// The server's base address, "http://127.0.0.1:{port}".
     [[nodiscard]] std::string address() const;
-    /// Makes a session token the account calls and the game connection know as `name`.
+    /// Makes a session token the account calls and the game connection know as `name` (the
+    /// account is made, as a guest's, when there is none of that name).
     [[nodiscard]] std::string issue_token(std::string name);
+    /// The server's account service (its accounts, catches and crash reports).
+    [[nodiscard]] AccountService& accounts();
     /// Every game connection so far, in the order they opened.
     [[nodiscard]] std::vector<ConnectionRecord> connections() const;
     /// Waits (at most `limit`) until `done` holds for the connections; whether it did.

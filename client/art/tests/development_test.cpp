@@ -1,6 +1,9 @@
 #include "client/art/development.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <variant>
@@ -9,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/audio/sound.hpp"
+#include "engine/tests/support/reference_image.hpp"
 
+#include "client/art/program_paths.hpp"
 #include "client/art/references.hpp"
 #include "client/art/rules.hpp"
 #include "client/wc3/loaders.hpp"
@@ -208,6 +213,110 @@ TEST(DevelopmentPack, ListsTheFlameTheSceneryBurnsAtLights) {
     ASSERT_TRUE(model.has_value());
     EXPECT_EQ(model->model.particle_emitters.size(), 1U);
     EXPECT_EQ(model->model.sequences.at(0).name, "Stand");
+}
+
+/// The asset path literals of the program's sources below `folder` (tests, benchmarks, fuzz
+/// targets and this folder's own code left out), each with where it stands.
+std::vector<std::pair<std::string, std::string>> source_path_literals(const std::string& folder) {
+    std::vector<std::pair<std::string, std::string>> found;
+    const std::filesystem::path root = test::source_path(folder);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        const std::filesystem::path& file = entry.path();
+        const std::string relative = std::filesystem::relative(file, root).generic_string();
+        const bool is_left_out = relative.starts_with("art/") ||
+                                 relative.find("tests/") != std::string::npos ||
+                                 relative.find("bench/") != std::string::npos ||
+                                 relative.find("fuzz/") != std::string::npos;
+        if (!entry.is_regular_file() || is_left_out ||
+            (file.extension() != ".cpp" && file.extension() != ".hpp")) {
+            continue;
+        }
+        std::ifstream in(file);
+        std::string line;
+        for (int number = 1; std::getline(in, line); ++number) {
+            const std::size_t code = line.find_first_not_of(' ');
+            if (code == std::string::npos || line.compare(code, 2, "//") == 0) {
+                continue;
+            }
+            for (std::size_t open = line.find('"'); open != std::string::npos;) {
+                const std::size_t close = line.find('"', open + 1);
+                if (close == std::string::npos) {
+                    break;
+                }
+                const std::string text = line.substr(open + 1, close - open - 1);
+                if ((text.starts_with("war3.w3mod/") || text.starts_with("wow/")) &&
+                    asset_kind(text) && text.find_first_of("{ \\") == std::string::npos) {
+                    found.emplace_back(text, fmt::format("{}/{}:{}", folder, relative, number));
+                }
+                open = line.find('"', close + 1);
+            }
+        }
+    }
+    return found;
+}
+
+TEST(DevelopmentPack, CoversEveryPathTheProgramNames) {
+    const wc3::ManifestAsset& manifest = development_pack().manifest;
+    const std::vector<std::string> named = program_asset_paths();
+    for (const std::string_view known :
+         {"war3.w3mod/ui/glues/mainmenu/mainmenu3d/mainmenu3d.mdx",
+          "war3.w3mod/units/creeps/golemstatue/golemstatue.mdx",
+          "war3.w3mod/objects/spawnmodels/undead/undeaddissipate/undeaddissipate.mdx",
+          "war3.w3mod/replaceabletextures/commandbuttons/btnspellbookbls.dds",
+          "war3.w3mod/replaceabletextures/commandbuttons/btnscroll.dds",
+          "war3.w3mod/replaceabletextures/commandbuttons/btnchestofgold.dds",
+          "war3.w3mod/replaceabletextures/commandbuttons/btnengineeringupgrade.dds",
+          "wow/interface/icons/inv_misc_fish_05.blp"}) {
+        EXPECT_NE(std::find(named.begin(), named.end(), known), named.end()) << known;
+    }
+    // The list, and every path literal the sources hold, which the list may have missed.
+    std::vector<std::pair<std::string, std::string>> paths;
+    for (const std::string& path : named) {
+        paths.emplace_back(path, "program_asset_paths");
+    }
+    for (const std::string folder : {"client", "content"}) {
+        for (auto& literal : source_path_literals(folder)) {
+            paths.push_back(std::move(literal));
+        }
+    }
+    ASSERT_GT(paths.size(), named.size());
+    for (const auto& [path, where] : paths) {
+        const wc3::ManifestFile* file = wc3::find_file(manifest, path);
+        if (file == nullptr) {
+            ADD_FAILURE() << path << " (named at " << where << ") is not in the development pack";
+        } else {
+            EXPECT_TRUE(is_kind(*file, *asset_kind(path))) << path << " has the wrong kind";
+        }
+    }
+}
+
+TEST(DevelopmentPack, TheMenuSceneCirclesItsCourtyard) {
+    const AssetPack& pack = development_pack();
+    const wc3::ManifestFile* file =
+        wc3::find_file(pack.manifest, "war3.w3mod/ui/glues/mainmenu/mainmenu3d/mainmenu3d.mdx");
+    ASSERT_NE(file, nullptr);
+    const auto decoded = wc3::decode_model_asset(pack.files.at(file->path));
+    ASSERT_TRUE(decoded.has_value());
+    const wc3::ModelAsset& model = decoded->model;
+    ASSERT_EQ(model.sequences.size(), 1U);
+    EXPECT_EQ(model.sequences[0].name, "Stand");
+    EXPECT_TRUE(model.sequences[0].looping);
+    EXPECT_FALSE(model.particle_emitters.empty());
+    ASSERT_EQ(model.cameras.size(), 1U);
+    const wc3::Camera& camera = model.cameras[0];
+    ASSERT_TRUE(camera.position_track.has_value());
+    // Every key stands outside the pillars and above the ground, looking at the middle; the
+    // path ends where it began, so the loop has no jump.
+    const std::vector<wc3::Key<wc3::Vec3>>& keys = camera.position_track->keys;
+    ASSERT_GE(keys.size(), 8U);
+    for (const wc3::Key<wc3::Vec3>& key : keys) {
+        EXPECT_GT(std::hypot(key.value[0], key.value[1]), 900.0F);
+        EXPECT_GT(key.value[2], 100.0F);
+    }
+    EXPECT_EQ(keys.front().value, keys.back().value);
+    EXPECT_EQ(keys.back().time, model.sequences[0].end);
+    EXPECT_LT(std::hypot(camera.target[0], camera.target[1]), 1.0F);
+    EXPECT_GT(camera.far_clip, 2.0F * std::hypot(keys.front().value[0], keys.front().value[1]));
 }
 
 TEST(DevelopmentPack, WaterFramesCountUpFrom00To44) {

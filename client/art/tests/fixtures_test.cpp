@@ -188,7 +188,7 @@ TEST(Fixtures, WritingAPackTwiceGivesTheSameFilesAndDropsStaleOnes) {
 }
 
 TEST(Textures, EveryKindLoadsThroughTheMipLoaderWithAFullChain) {
-    for (int k = 0; k <= static_cast<int>(TextureKind::Lightmap); ++k) {
+    for (int k = 0; k <= static_cast<int>(TextureKind::PanelButton); ++k) {
         const auto kind = static_cast<TextureKind>(k);
         const asset::Image drawn = draw_texture({.kind = kind});
         const auto loaded = wc3::decode_mip_texture(asset::encode_png(drawn), {});

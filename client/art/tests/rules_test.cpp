@@ -1,7 +1,10 @@
 #include "client/art/rules.hpp"
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -56,7 +59,7 @@ TEST(PathRules, PlaceEachPathByTheFirstRuleThatFits) {
         {"war3.w3mod/_custom.w3mod/taurendruidcat.mdx", "figure beast"},
         {"war3.w3mod/doodads/cinematic/shimmeringportal/shimmeringportal.mdx", "prop effect"},
         {"war3.w3mod/doodads/lordaeronsummer/props/signpost/signpost0.mdx", "prop pillar"},
-        {"war3.w3mod/ui/glues/mainmenu/mainmenu3d/mainmenu3d.mdx", "prop effect"},
+        {"war3.w3mod/ui/glues/mainmenu/mainmenu3d/mainmenu3d.mdx", "prop menuscene"},
         {"war3.w3mod/terrainart/lordaeronsummer/lords_dirt.dds", texture(TextureKind::TileAtlas)},
         {"war3.w3mod/terrainart/lordaeronsummer/lords_cliff0.dds", texture(TextureKind::Cliff)},
         {"placeholder/terrainart/cobble_small.dds", texture(TextureKind::SmallAtlas)},
@@ -95,6 +98,85 @@ TEST(PathRules, FigureSkinsTakeTheirVariantsColours) {
     EXPECT_EQ(recipe.kind, TextureKind::FigureSkin);
     EXPECT_EQ(recipe.tint, find_figure_variant("mage")->colors.body);
     EXPECT_FALSE(place(figure_skin_path("nobody")).has_value());
+}
+
+TEST(PathRules, IconsShowWhatTheirWordsName) {
+    const std::pair<std::string_view, IconGlyph> cases[] = {
+        {"war3.w3mod/replaceabletextures/commandbuttons/btnspellbookbls.dds", IconGlyph::Book},
+        {"war3.w3mod/replaceabletextures/commandbuttons/btnpeasant.dds", IconGlyph::Head},
+        {"war3.w3mod/replaceabletextures/commandbuttons/btnscroll.dds", IconGlyph::Scroll},
+        {"war3.w3mod/replaceabletextures/commandbuttons/btnchestofgold.dds", IconGlyph::Chest},
+        {"war3.w3mod/replaceabletextures/commandbuttons/btnengineeringupgrade.dds",
+         IconGlyph::Gear},
+        {"war3.w3mod/replaceabletextures/commandbuttons/btnstormbolt.blp", IconGlyph::Emblem},
+        {"wow/interface/icons/inv_misc_fish_05.blp", IconGlyph::Emblem},
+    };
+    std::vector<std::vector<std::uint8_t>> drawn;
+    for (const auto& [path, glyph] : cases) {
+        const auto placed = place(path);
+        ASSERT_TRUE(placed.has_value()) << path;
+        const TextureRecipe& recipe = std::get<TexturePlaceholder>(*placed).recipe;
+        EXPECT_EQ(recipe.kind, TextureKind::Icon) << path;
+        EXPECT_EQ(recipe.glyph, glyph) << path;
+        drawn.push_back(*draw_texture(recipe).data);
+    }
+    // Each glyph draws a picture of its own.
+    for (std::size_t a = 0; a < drawn.size(); ++a) {
+        for (std::size_t b = a + 1; b < drawn.size(); ++b) {
+            EXPECT_NE(drawn[a], drawn[b]) << cases[a].first << " and " << cases[b].first;
+        }
+    }
+}
+
+TEST(PathRules, InterfaceArtIsDrawnToBeCutTheWayTheInterfaceCutsIt) {
+    const std::pair<std::string_view, TextureKind> cases[] = {
+        {"war3.w3mod/ui/widgets/escmenu/human/human-options-menu-border.dds", TextureKind::Frame},
+        {"war3.w3mod/ui/widgets/tooltips/human/human-tooltip-border.dds", TextureKind::Frame},
+        {"war3.w3mod/ui/widgets/escmenu/human/slider-border.dds", TextureKind::Frame},
+        {"war3.w3mod/ui/widgets/escmenu/human/human-options-menu-background.dds",
+         TextureKind::Panel},
+        {"war3.w3mod/ui/widgets/escmenu/human/checkbox-background.dds", TextureKind::Panel},
+        {"war3.w3mod/ui/widgets/escmenu/human/checkbox-check.dds", TextureKind::Tick},
+        {"war3.w3mod/ui/widgets/escmenu/human/human-options-button-highlight.dds",
+         TextureKind::Glow},
+        {"war3.w3mod/ui/widgets/escmenu/orc/orc-slider-knob.dds", TextureKind::Glow},
+        {"wow/interface/questframe/questbg.blp", TextureKind::Parchment},
+        {"wow/interface/dialogframe/ui-dialogbox-header.blp", TextureKind::Plate},
+        {"wow/interface/buttons/ui-panel-minimizebutton-up.blp", TextureKind::PanelButton},
+        {"wow/interface/playerframe/ui-playerframe-deathknight-blood.blp", TextureKind::Swatch},
+    };
+    for (const auto& [path, kind] : cases) {
+        EXPECT_EQ(describe(place(path)), texture(kind)) << path;
+    }
+    // A panel's background is darker than a button's, so text stays readable on it.
+    const auto panel = place("war3.w3mod/ui/widgets/escmenu/human/human-options-menu-background.dds");
+    const auto button = place("war3.w3mod/ui/widgets/escmenu/orc/orc-options-button-background.dds");
+    ASSERT_TRUE(panel.has_value() && button.has_value());
+    EXPECT_LT(std::get<TexturePlaceholder>(*panel).recipe.tint[0],
+              std::get<TexturePlaceholder>(*button).recipe.tint[0]);
+}
+
+TEST(Textures, InterfaceArtIsClearWhereThePanelShowsThrough) {
+    const auto alpha = [](const asset::Image& image, std::uint32_t x, std::uint32_t y) {
+        return (*image.data)[(std::size_t{y} * image.width + x) * 4 + 3];
+    };
+    struct Case {
+        TextureKind kind;
+        std::array<std::uint32_t, 2> solid;  ///< a pixel the interface shows
+        std::array<std::uint32_t, 2> clear;  ///< a pixel that must let the panel through
+    };
+    for (const Case c : {Case{TextureKind::Frame, {2, 48}, {48, 48}},
+                         Case{TextureKind::Frame, {48, 93}, {40, 60}},
+                         Case{TextureKind::Plate, {256, 40}, {60, 40}},
+                         Case{TextureKind::Plate, {256, 60}, {256, 100}},
+                         Case{TextureKind::PanelButton, {15, 16}, {2, 2}},
+                         Case{TextureKind::Tick, {13, 24}, {4, 4}}}) {
+        const asset::Image image = draw_texture({.kind = c.kind});
+        EXPECT_EQ(alpha(image, c.solid[0], c.solid[1]), 255)
+            << static_cast<int>(c.kind) << " at " << c.solid[0] << ", " << c.solid[1];
+        EXPECT_EQ(alpha(image, c.clear[0], c.clear[1]), 0)
+            << static_cast<int>(c.kind) << " at " << c.clear[0] << ", " << c.clear[1];
+    }
 }
 
 TEST(References, ScanQuotedAssetPathsOncePastEscapesAndComments) {

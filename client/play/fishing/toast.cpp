@@ -261,7 +261,7 @@ card::Catch catch_card(const FishStock& stock, const protocol::fishing::Caught& 
         shown.name = caught.fish;
         return shown;
     }
-    shown.icon_path = fmt::format("wow/interface/icons/{}.blp", fish->icon);
+    shown.icon_path = cf::fish_icon_path(fish->icon);
     shown.name = fish->name;
     shown.rarity = fish->rarity;
     return shown;

@@ -14,6 +14,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "engine/app/app.hpp"
 
@@ -23,6 +24,10 @@
 #include "protocol/sim_types.hpp"
 
 namespace vornhall::play::meter {
+
+/// The icon of a row that the auto attack caused.
+inline constexpr std::string_view attack_icon =
+    "war3.w3mod/replaceabletextures/commandbuttons/btnattack.dds";
 
 // --- Plugin ---
 

@@ -46,10 +46,6 @@ inline constexpr float bar_alpha = 0.6f;
 inline constexpr float panel_frame = 22.0f;
 }  // namespace look
 
-/// The auto attack's icon.
-inline constexpr std::string_view attack_icon =
-    "war3.w3mod/replaceabletextures/commandbuttons/btnattack.dds";
-
 // --- Rows and texts ---
 
 /// One shown row of the meter.

@@ -42,8 +42,6 @@ inline constexpr ui::Color ring_gold = ui::srgba(0.95f, 0.76f, 0.28f, 1.0f);
 inline constexpr ui::Color ring_outline = ui::srgba(0.12f, 0.09f, 0.04f, 1.0f);
 }  // namespace look
 
-constexpr std::string_view greeting_art = "wow/interface/questframe/questbg.blp";
-
 /// What a role's dialog looks like: its panel's widest width and its default greeting.
 struct RoleLook {
     float width = 420.0f;

@@ -219,6 +219,9 @@ struct Rows {};
 /// The most characters the live-match search takes.
 inline constexpr std::size_t live_search_limit = 24;
 
+/// The parchment behind an NPC's greeting.
+inline constexpr std::string_view greeting_art = "wow/interface/questframe/questbg.blp";
+
 // --- Operations ---
 
 /// How far out a default NPC can be talked to, metres.

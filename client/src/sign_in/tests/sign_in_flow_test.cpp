@@ -1,6 +1,7 @@
 // The whole client on the sign-in screen, under a display, against an account server on
 // 127.0.0.1: restoring a kept session, signing in, creating an account, playing as a guest
-// and saving a guest's progress, with the files the screen keeps and the texts it shows.
+// and saving a guest's progress, with the files the screen keeps and the texts it shows; and
+// the same forms against the scripted server's account service.
 
 #include <chrono>
 #include <functional>
@@ -24,6 +25,8 @@
 
 #include "client/src/app.hpp"
 #include "client/src/sign_in/tests/fixture.hpp"
+#include "tests/scripted_server/game_server.hpp"
+#include "tests/scripted_server/scenarios.hpp"
 
 namespace vornhall::sign_in {
 namespace {
@@ -414,6 +417,76 @@ TEST(SignInFlow, AGuestSavesProgressAsAFullAccount) {
     EXPECT_FALSE(std::filesystem::exists(client.config_file("guest")));
     EXPECT_EQ(client.app.world().resource<account::Session>().token, "saved-token");
     EXPECT_EQ(account::load_kept_hero("ann@example.test"), std::optional<std::string>("mage"));
+}
+
+TEST(SignInFlow, TheFormsWorkAgainstTheScriptedAccountService) {
+    VORNHALL_REQUIRE_DISPLAY();
+    scripted::GameServer server(
+        scripted::ServerOptions{*scripted::town_scenario(scripted::builtin_pack()).build()});
+    {
+        // A guest plays, then saves its progress with an e-mail address.
+        Client client(server.address());
+        client.start();
+        ASSERT_TRUE(client.settle());
+        client.click("sign-in guest");
+        ASSERT_TRUE(client.reach(play::AppState::Lobby));
+        const account::Session guest_session = client.app.world().resource<account::Session>();
+        EXPECT_FALSE(guest_session.account.email.has_value());
+        client.app.world().insert_resource(SaveGuest{});
+        client.app.world().resource<NextState<play::AppState>>().set(play::AppState::SignIn);
+        ASSERT_TRUE(client.reach(play::AppState::SignIn));
+        ASSERT_TRUE(client.settle());
+        ASSERT_EQ(client.screen().mode, FormMode::SaveProgress);
+        client.fill(Field::Email, "ann@example.test");
+        client.fill(Field::DisplayName, "Ann");
+        client.fill(Field::Password, "hunter22");
+        client.fill(Field::Confirm, "hunter22");
+        client.click("sign-in submit");
+        ASSERT_TRUE(client.reach(play::AppState::Lobby));
+        const account::Session& saved = client.app.world().resource<account::Session>();
+        EXPECT_EQ(saved.account.email, std::optional<std::string>("ann@example.test"));
+        EXPECT_NE(saved.token, guest_session.token);
+    }
+    {
+        // Another device: a wrong password is refused in the service's words, then the
+        // address signs in; registering the same address again is refused.
+        Client client(server.address());
+        client.start();
+        ASSERT_TRUE(client.settle());
+        client.fill(Field::Email, "Ann@Example.test");
+        client.fill(Field::Password, "hunter23");
+        client.click("sign-in submit");
+        client.app.update();
+        ASSERT_TRUE(client.settle());
+        client.app.update();
+        EXPECT_EQ(client.error_line(), "The e-mail address or the password is wrong.");
+        EXPECT_EQ(client.screen().error_field, Field::Password);
+        client.submit_sign_in();
+        ASSERT_TRUE(client.reach(play::AppState::Lobby));
+        EXPECT_EQ(client.app.world().resource<account::Session>().account.display_name, "Ann");
+    }
+    {
+        Client client(server.address());
+        client.start();
+        ASSERT_TRUE(client.settle());
+        client.click("sign-in switch");
+        client.app.update();
+        client.fill(Field::Email, "ann@example.test");
+        client.fill(Field::DisplayName, "Ann Two");
+        client.fill(Field::Password, "hunter22");
+        client.fill(Field::Confirm, "hunter22");
+        client.click("sign-in submit");
+        client.app.update();
+        ASSERT_TRUE(client.settle());
+        client.app.update();
+        EXPECT_EQ(client.error_line(), "That e-mail address already has an account.");
+        EXPECT_EQ(client.screen().error_field, Field::Email);
+        client.fill(Field::Email, "ann.two@example.test");
+        client.click("sign-in submit");
+        ASSERT_TRUE(client.reach(play::AppState::Lobby));
+        EXPECT_EQ(client.app.world().resource<account::Session>().account.display_name,
+                  "Ann Two");
+    }
 }
 
 TEST(SignInFlow, ADoubleSubmitMakesOneCall) {
