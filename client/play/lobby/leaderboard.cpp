@@ -104,24 +104,6 @@ void LeaderboardPlugin::build(App& app) const {
                                   carve_bracket_tabs, paint_class_tabs, carve_spec_tabs,
                                   fill_standings)
                                 .run_if(in_state(AppState::Town)));
-    // The NPC dialog's leaderboard page opens the standings, and its tabs choose the bracket.
-    app.init_resource<NpcLinks>();
-    NpcLinks& links = app.world().resource<NpcLinks>();
-    links.open_leaderboard = [](World& world) {
-        (void)world.run_system(world.register_system_cached(open));
-    };
-    links.show_board_bracket = [](World& world, protocol::Bracket bracket) {
-        if (!world.has_resource<Board>()) {
-            return false;
-        }
-        Mut<Board> board = world.resource_mut<Board>();
-        const auto wanted = static_cast<LeaderboardBracket>(bracket);
-        if (board.get().bracket == wanted) {
-            return false;
-        }
-        board->bracket = wanted;
-        return true;
-    };
 }
 
 // --- Operations ---

@@ -43,8 +43,8 @@ namespace leaderboard {
 
 /// Creates the empty `account::Board` (unless present); in the town, one chain:
 /// `poll_standings`, `fill_class_row`, `fill_spec_row`, `carve_bracket_tabs`,
-/// `paint_class_tabs`, `carve_spec_tabs`, `fill_standings`; and links the NPC dialog's
-/// leaderboard page to `open` and its bracket tabs to the board.
+/// `paint_class_tabs`, `carve_spec_tabs`, `fill_standings`. The NPC dialog runs `open` as the
+/// page opens, and its bracket tabs set the board's bracket.
 struct LeaderboardPlugin {
     void build(ecs::App& app) const;
 };

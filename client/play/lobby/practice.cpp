@@ -85,15 +85,6 @@ void PracticePlugin::build(App& app) const {
     app.add_systems(OnEnter{AppState::Town}, reset_practice_dialog);
     app.add_systems(Update, chain(show_practice_dialog, block_start_while_queued)
                                 .run_if(in_state(AppState::Town)));
-    // The practice master's talk opens the window, and its end closes a window it hosts.
-    app.init_resource<NpcLinks>();
-    NpcLinks& links = app.world().resource<NpcLinks>();
-    links.open_practice = [](World& world, PracticeHost host) {
-        (void)world.run_system_with(world.register_system_cached(open_for), std::move(host));
-    };
-    links.close_hosted = [](World& world) {
-        (void)world.run_system(world.register_system_cached(close_hosted));
-    };
 }
 
 // --- Operations ---

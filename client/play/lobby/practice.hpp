@@ -46,8 +46,8 @@ namespace practice {
 // --- Plugin ---
 
 /// Creates `PracticeDialog` (unless present), closes the window on every entry to the town
-/// (`reset_practice_dialog`), runs `show_practice_dialog` then `block_start_while_queued` in
-/// the town, and links the NPC dialog's practice master to `open_for` and `close_hosted`.
+/// (`reset_practice_dialog`) and runs `show_practice_dialog` then `block_start_while_queued` in
+/// the town. The NPC dialog runs `open_for` and `close_hosted` itself.
 struct PracticePlugin {
     void build(ecs::App& app) const;
 };

@@ -7,7 +7,6 @@
 
 #include <fmt/format.h>
 
-#include "engine/core/log.hpp"
 #include "engine/core/unicode.hpp"
 #include "engine/ui/decoration.hpp"
 #include "engine/ui/node.hpp"
@@ -117,24 +116,6 @@ void SpectatePlugin::build(App& app) const {
                                 .in_set(PlaySet::Session)
                                 .after(online::NetSet::Publish)
                                 .run_if(in_state(AppState::Town)));
-    // The NPC dialog's spectate page opens the list, and its tabs pick the bracket.
-    app.init_resource<NpcLinks>();
-    NpcLinks& links = app.world().resource<NpcLinks>();
-    links.open_spectate = [](World& world) {
-        if (auto ran = world.run_system(world.register_system_cached(open)); !ran) {
-            log::warn("lobby", "couldn't open the live matches: {}", ran.error());
-        }
-    };
-    links.show_live_bracket = [](World& world, Bracket bracket) {
-        if (!world.has_resource<LiveList>()) {
-            return false;
-        }
-        Mut<LiveList> list = world.resource_mut<LiveList>();
-        const bool is_other = list.get().tab != bracket;
-        list->chosen = true;
-        list->tab = bracket;
-        return is_other;
-    };
 }
 
 // --- Components ---

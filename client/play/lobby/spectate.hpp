@@ -51,8 +51,8 @@ namespace spectate {
 
 /// Creates `LiveList` (unless present); in the town, in `PlaySet::Session`, one chain:
 /// `take_live_events`, `ask_for_live_list`, `release_search_focus`, `follow_live_search`,
-/// `update_live_tabs`, `update_live_list`; and links the NPC dialog's spectate page to `open`
-/// and its tabs to the list.
+/// `update_live_tabs`, `update_live_list`. The NPC dialog runs `open` as the page opens, and
+/// its tabs pick the list's bracket.
 struct SpectatePlugin {
     void build(ecs::App& app) const;
 };

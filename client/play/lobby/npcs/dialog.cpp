@@ -6,7 +6,6 @@
 #include <string_view>
 #include <utility>
 
-#include "engine/core/log.hpp"
 #include "engine/core/unicode.hpp"
 #include "engine/ui/decoration.hpp"
 #include "engine/ui/picking.hpp"
@@ -14,8 +13,11 @@
 
 #include "client/play/appear.hpp"
 #include "client/play/lobby/account_actions.hpp"
+#include "client/play/lobby/leaderboard.hpp"
 #include "client/play/lobby/lobby_screen.hpp"
 #include "client/play/lobby/npcs/npcs_internal.hpp"
+#include "client/play/lobby/practice.hpp"
+#include "client/play/lobby/spectate.hpp"
 #include "client/play/scoreboard/history.hpp"
 #include "client/play/skin.hpp"
 #include "client/play/states.hpp"
@@ -64,23 +66,6 @@ constexpr std::array<RoleLook, 9> role_looks = {{
 const RoleLook& role_look(NpcRole role) {
     const auto at = static_cast<std::size_t>(role);
     return at < role_looks.size() ? role_looks[at] : role_looks.back();
-}
-
-/// Queues `link` of `NpcLinks` on the world, or logs that the window named `what` is not in
-/// the game when the link is empty and `what` is given.
-template <class Link, class... Args>
-void queue_link(Commands& cmds, Link NpcLinks::*link, std::string_view what, Args... args) {
-    cmds.queue([link, what, ... args = std::move(args)](World& world) mutable {
-        if (!world.has_resource<NpcLinks>()) {
-            return;
-        }
-        const auto chosen = world.resource<NpcLinks>().*link;
-        if (chosen) {
-            chosen(world, std::move(args)...);
-        } else if (!what.empty()) {
-            log::info("lobby", "the {} is not in the game yet", what);
-        }
-    });
 }
 
 void spawn_dialog_window(Commands& cmds, Entity npc_entity, const TownNpc& npc,
@@ -166,7 +151,7 @@ void show_npc_dialog(Res<Talking> talking, OptRes<client::DownloadOffer> offer,
             return;
         }
         cmds.entity(entity).despawn();
-        queue_link(cmds, &NpcLinks::close_hosted, "");
+        cmds.run_system_cached(practice::close_hosted);
     }
     if (!talking_to) {
         return;
@@ -178,14 +163,14 @@ void show_npc_dialog(Res<Talking> talking, OptRes<client::DownloadOffer> offer,
     const TownNpc& npc = *found;
     switch (npc.npc.role) {
     case NpcRole::Leaderboard:
-        queue_link(cmds, &NpcLinks::open_leaderboard, "leaderboard");
+        cmds.run_system_cached(leaderboard::open);
         break;
     case NpcRole::Spectate:
-        queue_link(cmds, &NpcLinks::open_spectate, "live match list");
+        cmds.run_system_cached(spectate::open);
         break;
     case NpcRole::PracticeMaster:
-        queue_link(cmds, &NpcLinks::open_practice, "practice window",
-                   PracticeHost{npc.npc.name, npc.npc.title, npc.npc.portrait});
+        cmds.run_system_cached_with(practice::open_for,
+                                    PracticeHost{npc.npc.name, npc.npc.title, npc.npc.portrait});
         cmds.spawn(NpcDialog{*talking_to}, DespawnOnExit<AppState>{AppState::Town});
         return;
     default:

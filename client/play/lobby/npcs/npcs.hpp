@@ -4,8 +4,9 @@
 // range walks the hero there by itself, and walking away ends the talk. While a talk lasts the
 // NPC faces the player and its dialog window is open: the name, portrait badge, title and
 // greeting, the page of its role (battlemaster cards, leaderboard, patch notes, live matches,
-// download texts) and its action buttons. The NPCs keep the server's clock and stand on the
-// town's floors.
+// download texts) and its action buttons; the leaderboard and live-match pages ask for their
+// lists as they open, and the practice master opens the practice window instead of a dialog.
+// The NPCs keep the server's clock and stand on the town's floors.
 //
 //     // a talk, as the systems keep it
 //     if (talking.talking_to) { /* the dialog of that NPC is open */ }
@@ -14,7 +15,6 @@
 // actions
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,7 +51,7 @@ struct WorldDialog;
 
 // --- Plugin ---
 
-/// Adds `Talking` and `NpcLinks` (each unless present) and `NpcMotionPlugin`; puts
+/// Adds `Talking` (unless present) and `NpcMotionPlugin`; puts
 /// `NpcMotionSystems` after `PlaySet::Input`; in the town, before the NPC motion, the clock
 /// and ground feed and the talk pose, and after it the chain `follow_npc_motion`,
 /// `hover_town_npc`, `click_town_npc`, `approach_town_npc`, `check_talk_reach`,
@@ -94,26 +94,6 @@ struct PracticeHost {
     std::string title;
     std::optional<std::string> portrait;
     bool operator==(const PracticeHost&) const = default;
-};
-
-/// What the NPC dialogs start in the windows of the practice matches, the leaderboard and the
-/// live matches (resource), filled by `PracticePlugin`, `LeaderboardPlugin` and
-/// `SpectatePlugin`, so the dialogs need not know those windows. An empty link (an app
-/// without that window) logs once per press and does nothing else.
-struct NpcLinks {
-    /// Opens the practice window hosted by the NPC.
-    std::function<void(ecs::World&, PracticeHost)> open_practice;
-    /// Closes the practice window when an NPC hosts it (run for every dialog that goes).
-    std::function<void(ecs::World&)> close_hosted;
-    /// Asks for the standings shown when the leaderboard's dialog opens.
-    std::function<void(ecs::World&)> open_leaderboard;
-    /// Asks for the live matches when the spectate dialog opens.
-    std::function<void(ecs::World&)> open_spectate;
-    /// Shows the standings of a bracket; whether it was another than the shown one.
-    std::function<bool(ecs::World&, protocol::Bracket)> show_board_bracket;
-    /// Hand-picks the live matches of a bracket (always, so the list stops choosing by
-    /// itself); whether it was another than the shown one.
-    std::function<bool(ecs::World&, protocol::Bracket)> show_live_bracket;
 };
 
 // --- Components ---

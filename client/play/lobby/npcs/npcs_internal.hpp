@@ -105,7 +105,9 @@ void check_talk_reach(ecs::NonSend<online::NetState> net, ecs::Res<QueueState> q
                       ecs::ResMut<menu::WorldDialog> dialog, ecs::Local<bool> was_idle);
 
 /// Opens the dialog window of the NPC talked to (once per talk) and despawns every dialog
-/// that no longer belongs to it, running the practice window's `close_hosted` for each.
+/// that no longer belongs to it, running the practice window's `close_hosted` for each. As a
+/// talk starts it runs the leaderboard's or the live matches' `open` for their NPCs, and for
+/// the practice master the practice window's `open_for` in place of a window.
 void show_npc_dialog(ecs::Res<Talking> talking, ecs::OptRes<client::DownloadOffer> offer,
                      ecs::OptRes<account::Session> session, ecs::Query<const TownNpc&> npcs,
                      ecs::Query<ecs::Entity, const NpcDialog&> dialogs, ecs::Commands cmds);

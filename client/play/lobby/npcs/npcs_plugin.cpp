@@ -26,7 +26,6 @@ using content::scenery::NpcRole;
 
 void NpcsPlugin::build(App& app) const {
     app.init_resource<Talking>()
-        .init_resource<NpcLinks>()
         .add_systems(OnExit{InWorld{}}, npcs::reset_talking)
         .add_plugins(NpcMotionPlugin{});
     app.configure_sets(Update, sets(NpcMotionSystems{}).after(PlaySet::Input));

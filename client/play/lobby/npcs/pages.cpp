@@ -5,7 +5,6 @@
 #include <array>
 #include <string_view>
 
-#include "engine/core/log.hpp"
 #include "engine/ui/decoration.hpp"
 #include "engine/ui/picking.hpp"
 #include "engine/ui/text.hpp"
@@ -16,6 +15,7 @@
 #include "client/play/lobby/lobby_plugin.hpp"
 #include "client/play/lobby/lobby_screen.hpp"
 #include "client/play/lobby/npcs/npcs_internal.hpp"
+#include "client/play/lobby/spectate.hpp"
 #include "client/play/skin.hpp"
 #include "client/play/tooltip.hpp"
 
@@ -70,18 +70,21 @@ void spawn_download_page(Entity content, Commands& cmds, bool has_download_link,
 
 /// A card's press: chooses its bracket and keeps it on disk.
 void press_bracket(Bracket bracket, ResMut<ChosenBracket>& chosen);
-/// A leaderboard tab's press: shows its bracket's standings, from the top.
-void press_board_tab(Bracket bracket, Commands& cmds);
+/// A leaderboard tab's press: shows its bracket's standings, from the top, when it is another
+/// one; writes nothing for the bracket shown.
+void press_board_tab(Bracket bracket, ResMut<account::Board>& board,
+                     Query<ui::ScrollPosition&, With<board::Rows>>& rows);
 /// A live-match tab's press: hand-picks its bracket, from the top when it is another one.
-void press_live_tab(Bracket bracket, Commands& cmds);
+void press_live_tab(Bracket bracket, ResMut<spectate::LiveList>& list,
+                    Query<ui::ScrollPosition&, With<live::Rows>>& rows);
 
 /// A tab's button: carved, the bronze-grey border, the dark fill, content centred.
 EntityCommands spawn_tab(Commands& cmds, Entity parent, ui::Node node);
 /// A node with the frame look: a column, padding 6, the frame's border and fill.
 ui::Node frame_node();
-/// Scrolls every `Rows` node back to the top.
+/// Scrolls every node of `rows` back to the top.
 template <class Rows>
-void scroll_to_top(World& world);
+void scroll_to_top(Query<ui::ScrollPosition&, With<Rows>>& rows);
 
 }  // namespace
 
@@ -196,8 +199,9 @@ void spawn_board_page(Entity content, Commands& cmds) {
         tab_node.padding = ui::UiRect{ui::px(0), ui::px(0), ui::px(7), ui::px(7)};
         const Entity tab = spawn_tab(cmds, tabs, tab_node)
                                .insert(board::Tab{bracket})
-                               .observe([bracket](Trigger<Clicked>, Commands queue) {
-                                   press_board_tab(bracket, queue);
+                               .observe([bracket](Trigger<Clicked>, ResMut<account::Board> board,
+                                                  Query<ui::ScrollPosition&, With<board::Rows>> rows) {
+                                   press_board_tab(bracket, board, rows);
                                })
                                .id();
         spawn_label(cmds, tab, tab_labels[static_cast<std::size_t>(bracket)], 15.0f, look::gold);
@@ -272,8 +276,9 @@ void spawn_live_page(Entity content, Commands& cmds) {
         tab_node.align_items = ui::AlignItems::Baseline;
         const Entity tab = spawn_tab(cmds, tabs, tab_node)
                                .insert(live::Tab{bracket})
-                               .observe([bracket](Trigger<Clicked>, Commands queue) {
-                                   press_live_tab(bracket, queue);
+                               .observe([bracket](Trigger<Clicked>, ResMut<spectate::LiveList> list,
+                                                  Query<ui::ScrollPosition&, With<live::Rows>> rows) {
+                                   press_live_tab(bracket, list, rows);
                                })
                                .id();
         spawn_label(cmds, tab, tab_labels[static_cast<std::size_t>(bracket)], 15.0f, look::gold);
@@ -344,34 +349,24 @@ void spawn_download_page(Entity content, Commands& cmds, bool has_download_link,
 
 void press_bracket(Bracket bracket, ResMut<ChosenBracket>& chosen) { keep_bracket(bracket, chosen); }
 
-void press_board_tab(Bracket bracket, Commands& cmds) {
-    cmds.queue([bracket](World& world) {
-        const auto show = world.has_resource<NpcLinks>()
-                              ? world.resource<NpcLinks>().show_board_bracket
-                              : nullptr;
-        if (show == nullptr) {
-            log::info("lobby", "the leaderboard is not in the game yet");
-            return;
-        }
-        if (show(world, bracket)) {
-            scroll_to_top<board::Rows>(world);
-        }
-    });
+void press_board_tab(Bracket bracket, ResMut<account::Board>& board,
+                     Query<ui::ScrollPosition&, With<board::Rows>>& rows) {
+    const auto wanted = static_cast<account::LeaderboardBracket>(bracket);
+    if (board.get().bracket == wanted) {
+        return;
+    }
+    board->bracket = wanted;
+    scroll_to_top(rows);
 }
 
-void press_live_tab(Bracket bracket, Commands& cmds) {
-    cmds.queue([bracket](World& world) {
-        const auto show = world.has_resource<NpcLinks>()
-                              ? world.resource<NpcLinks>().show_live_bracket
-                              : nullptr;
-        if (show == nullptr) {
-            log::info("lobby", "the live match list is not in the game yet");
-            return;
-        }
-        if (show(world, bracket)) {
-            scroll_to_top<live::Rows>(world);
-        }
-    });
+void press_live_tab(Bracket bracket, ResMut<spectate::LiveList>& list,
+                    Query<ui::ScrollPosition&, With<live::Rows>>& rows) {
+    list->chosen = true;
+    if (list.get().tab == bracket) {
+        return;
+    }
+    list->tab = bracket;
+    scroll_to_top(rows);
 }
 
 EntityCommands spawn_tab(Commands& cmds, Entity parent, ui::Node node) {
@@ -388,8 +383,8 @@ ui::Node frame_node() {
 }
 
 template <class Rows>
-void scroll_to_top(World& world) {
-    for (auto position : world.query<ui::ScrollPosition&, With<Rows>>()) {
+void scroll_to_top(Query<ui::ScrollPosition&, With<Rows>>& rows) {
+    for (Mut<ui::ScrollPosition> position : rows) {
         position.set_if_neq(ui::ScrollPosition{});
     }
 }

@@ -1,6 +1,8 @@
 // The NPC dialog window: its panel, greeting, title and badge per role, the role pages as
-// they open, the action rows, the practice master's window, one window per talk, and the
-// presses of the cards, tabs and buttons.
+// they open, the action rows, one window per talk, and the presses of the cards, tabs and
+// buttons. The dialogs drive the town's real windows: the practice master's practice window,
+// the leaderboard's standings asked of the account server and the live matches asked of the
+// game server.
 
 #include <algorithm>
 #include <optional>
@@ -14,7 +16,10 @@
 #include "engine/ui/text_input.hpp"
 
 #include "client/play/button.hpp"
+#include "client/play/lobby/leaderboard.hpp"
 #include "client/play/lobby/lobby_screen.hpp"
+#include "client/play/lobby/practice.hpp"
+#include "client/play/lobby/spectate.hpp"
 #include "client/play/tooltip.hpp"
 #include "client/play/lobby/npcs/plates.hpp"
 #include "client/play/lobby/npcs/tests/npcs_fixture.hpp"
@@ -25,17 +30,43 @@ namespace vornhall::play {
 namespace {
 
 using protocol::Bracket;
+using practice::PracticeDialog;
+using spectate::LiveList;
 using test::battlemaster;
 using test::npc_record;
 using content::scenery::NpcRole;
 using test::TownNpcs;
 
+/// The windows the dialogs open, as the lobby has them: the practice window, the leaderboard
+/// and the live matches, with what they read (no account server unless the test gives one).
+void add_town_windows(ecs::App& app) {
+    app.add_message<online::ServerEvent>()
+        .init_resource<ui::InputFocus>()
+        .init_resource<client::LaunchOptions>()
+        .init_resource<Joining>()
+        .init_resource<NotLetIn>()
+        .init_resource<PlayingAs>()
+        .add_plugins(practice::PracticePlugin{}, leaderboard::LeaderboardPlugin{},
+                     spectate::SpectatePlugin{});
+}
+
+/// Runs the one-shot `system` now.
+template <class F>
+void run_once(ecs::World& world, F system) {
+    (void)world.run_system(world.register_system_cached(system));
+}
+
 /// A town where the player, at the origin, talks to the NPC `record` 2 m north.
 struct Dialog {
     explicit Dialog(content::scenery::Npc record,
                     const std::function<void(ecs::App&)>& before_start = {})
-        : t(before_start), npc(t.meet(std::move(record), 2.0f)) {
-        t.write_down_links();
+        : t([&before_start](ecs::App& app) {
+              add_town_windows(app);
+              if (before_start) {
+                  before_start(app);
+              }
+          }),
+          npc(t.meet(std::move(record), 2.0f)) {
         talk_to(npc);
     }
     void talk_to(ecs::Entity entity) {
@@ -102,6 +133,16 @@ struct Dialog {
     void press(ecs::Entity button) {
         t.world().trigger_target(Clicked{}, button);
         t.frame();
+    }
+    /// The tab button of `bracket` among the tabs with `Tab`, or null.
+    template <class Tab>
+    ecs::Entity tab(Bracket bracket) {
+        for (auto [entity, shown] : t.world().query<ecs::Entity, const Tab&>()) {
+            if (shown.bracket == bracket) {
+                return entity;
+            }
+        }
+        return ecs::Entity::null();
     }
     template <class Marker>
     ecs::Entity first() {
@@ -292,45 +333,88 @@ TEST(ShowNpcDialog, TheDownloadPageFollowsTheLinkAndTheGuest) {
     }
 }
 
-TEST(ShowNpcDialog, ThePracticeMasterOpensThePracticeWindowInsteadOfADialog) {
+TEST(ShowNpcDialog, ThePracticeMasterOpensThePracticeWindowOncePerTalkAndItsEndClosesIt) {
     content::scenery::Npc bromli = npc_record(NpcRole::PracticeMaster, "Bromli Thunderkeg");
     bromli.title = "Practice Master";
     bromli.portrait = "war3.w3mod/replaceabletextures/commandbuttons/btnrifleman.dds";
     Dialog d(bromli);
-    EXPECT_EQ(d.t.calls(), std::vector<std::string>{"open practice"});
-    EXPECT_EQ(d.t.res<test::LinkCalls>().host,
-              (PracticeHost{"Bromli Thunderkeg", "Practice Master", bromli.portrait}));
-    EXPECT_EQ(d.t.count<NpcDialog>(), 1u) << "the talk's marker";
-    EXPECT_TRUE(d.named("npc dialog panel").is_null());
     d.t.frame();
-    EXPECT_EQ(d.t.calls().size(), 1u) << "once per talk";
+    d.t.frame();
+    const PracticeDialog& window = d.t.res<PracticeDialog>();
+    EXPECT_TRUE(window.shown);
+    EXPECT_EQ(window.host,
+              (PracticeHost{"Bromli Thunderkeg", "Practice Master", bromli.portrait}));
+    EXPECT_EQ(d.t.count<practice::Dialog>(), 1u) << "the practice window";
+    EXPECT_TRUE(d.shows("Start Practice"));
+    EXPECT_EQ(d.t.count<NpcDialog>(), 1u) << "the talk's marker";
+    EXPECT_TRUE(d.named("npc dialog panel").is_null()) << "no NPC dialog of its own";
 
     d.t.stand({0.0f, -8.0f});
     d.t.frame();
-    EXPECT_EQ(d.t.calls(), (std::vector<std::string>{"open practice", "close hosted"}));
     EXPECT_EQ(d.t.count<NpcDialog>(), 0u);
+    EXPECT_FALSE(window.shown) << "walking away closes the window it hosts";
+    d.t.frame();
+    EXPECT_EQ(d.t.count<practice::Dialog>(), 0u);
+
+    // A new talk opens it again, and only once: closed by the lobby's button while the talk
+    // lasts, it stays closed.
+    d.t.stand({0.0f, 0.0f});
+    d.talk_to(d.npc);
+    EXPECT_TRUE(window.shown);
+    run_once(d.t.world(), practice::open);
+    d.t.run_for(0.1);
+    EXPECT_FALSE(window.shown);
+    EXPECT_EQ(window.host, std::nullopt);
+    EXPECT_EQ(d.t.count<practice::Dialog>(), 0u);
+    EXPECT_EQ(d.t.talking().talking_to, d.npc) << "the talk goes on";
+
+    // The end of a talk leaves a window it doesn't host alone.
+    run_once(d.t.world(), practice::open);
+    d.t.frame();
+    d.t.stand({0.0f, -8.0f});
+    d.t.frame();
+    EXPECT_EQ(d.t.count<NpcDialog>(), 0u);
+    EXPECT_TRUE(window.shown);
 }
 
-TEST(ShowNpcDialog, OneWindowPerTalkAndTurningToAnotherNpcNeverShowsTwo) {
-    Dialog d(npc_record(NpcRole::Leaderboard, "Standings"));
+TEST(ShowNpcDialog, OneWindowPerTalkAndEachOpeningAsksForItsListOnce) {
+    account::testing::AccountServer server(account::testing::http_answer(200, "[]"));
+    Dialog d(npc_record(NpcRole::Leaderboard, "Standings"), [&server](ecs::App& app) {
+        client::LaunchOptions options;
+        options.server = server.url();
+        app.insert_resource(std::move(options))
+            .insert_resource(account::Session{"lb-token", 4'000'000'000,
+                                              account::AccountInfo{std::nullopt, "G", false},
+                                              account::server_origin(server.url())});
+        app.world().resource<ChosenBracket>().bracket = Bracket::ThreeVsThree;
+    });
+    EXPECT_EQ(d.t.res<account::Board>().bracket, account::LeaderboardBracket::ThreeVThree)
+        << "the opening shows the chosen bracket";
+    EXPECT_TRUE(server.heard("GET /api/leaderboard/", 4)) << "the four brackets";
+    // Once per opening: a tab's bracket stays while the page is open.
+    d.press(d.tab<board::Tab>(Bracket::OneVsOne));
     d.t.frame();
-    d.t.frame();
-    EXPECT_EQ(d.t.calls(), std::vector<std::string>{"open leaderboard"}) << "once per opening";
+    EXPECT_EQ(d.t.res<account::Board>().bracket, account::LeaderboardBracket::OneVOne);
+
     const ecs::Entity herald = d.t.npc(npc_record(NpcRole::Spectate, "Herald"), {1.0f, 2.0f});
     d.talk_to(herald);
     ASSERT_EQ(d.t.count<NpcDialog>(), 1u);
     EXPECT_EQ(d.t.world().get<NpcDialog>(d.first<NpcDialog>())->npc, herald);
-    EXPECT_EQ(d.t.calls(), (std::vector<std::string>{"open leaderboard", "close hosted",
-                                                     "open spectate"}));
     EXPECT_FALSE(d.shows("Standings"));
     EXPECT_TRUE(d.shows("Herald"));
+    EXPECT_EQ(d.t.res<LiveList>().tab, Bracket::ThreeVsThree) << "the chosen bracket";
+    EXPECT_EQ(d.t.heard<protocol::client::ListLiveMatches>(), 1u) << "asked as the page opens";
+    d.t.frame();
+    d.t.frame();
+    EXPECT_EQ(d.t.heard<protocol::client::ListLiveMatches>(), 1u) << "not every frame";
 
     d.press(d.t.world().get<ecs::Parent>(d.text("\u00d7"))->entity);
     EXPECT_EQ(d.t.talking().talking_to, std::nullopt) << "the close button";
     EXPECT_EQ(d.t.count<NpcDialog>(), 0u);
-    EXPECT_EQ(d.t.calls().back(), "close hosted");
 
     d.talk_to(d.npc);
+    EXPECT_TRUE(server.heard("GET /api/leaderboard/", 8)) << "a new opening asks again";
+    EXPECT_EQ(d.t.res<account::Board>().bracket, account::LeaderboardBracket::ThreeVThree);
     d.t.go(AppState::Lobby);
     EXPECT_EQ(d.t.count<NpcDialog>(), 0u) << "gone with the town";
 }
@@ -362,41 +446,49 @@ TEST(NpcPagePresses, ACardChoosesItsBracketAndRewritesTheFileOnEveryPress) {
     }
 }
 
-TEST(NpcPagePresses, ATabOfTheShownBracketKeepsTheListWhereItIs) {
+TEST(NpcPagePresses, ATabShowsItsBracketFromTheTopAndTheShownOneKeepsTheListWhereItIs) {
     struct Case {
         const char* what;
         NpcRole role;
-        bool changes;
-        std::string call;
+        Bracket shown;
     };
     const Case cases[] = {
-        {"leaderboard, another bracket", NpcRole::Leaderboard, true, "board 3v3"},
-        {"leaderboard, the shown bracket", NpcRole::Leaderboard, false, "board 3v3"},
-        {"live matches, another bracket", NpcRole::Spectate, true, "live 3v3"},
-        {"live matches, the shown bracket", NpcRole::Spectate, false, "live 3v3"},
+        {"leaderboard, another bracket", NpcRole::Leaderboard, Bracket::TwoVsTwo},
+        {"leaderboard, the shown bracket", NpcRole::Leaderboard, Bracket::ThreeVsThree},
+        {"live matches, another bracket", NpcRole::Spectate, Bracket::TwoVsTwo},
+        {"live matches, the shown bracket", NpcRole::Spectate, Bracket::ThreeVsThree},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Dialog d(npc_record(c.role));
-        d.t.write_down_links(c.changes);
-        d.t.calls().clear();
+        Dialog d(npc_record(c.role), [&c](ecs::App& app) {
+            app.world().resource<ChosenBracket>().bracket = c.shown;
+        });
         const bool board = c.role == NpcRole::Leaderboard;
+        const bool changes = c.shown != Bracket::ThreeVsThree;
         const ecs::Entity rows = board ? d.first<board::Rows>() : d.first<live::Rows>();
         d.t.world().get_mut<ui::ScrollPosition>(rows)->offset = {0.0f, 120.0f};
-        ecs::Entity tab = ecs::Entity::null();
+        const ecs::Entity tab = board ? d.tab<board::Tab>(Bracket::ThreeVsThree)
+                                      : d.tab<live::Tab>(Bracket::ThreeVsThree);
+        const auto writes_of = [&d](std::string_view type) {
+            std::uint64_t total = 0;
+            for (const auto& [name, count] : d.t.world().write_counts()) {
+                total += name == type ? count : 0;
+            }
+            return total;
+        };
+        const std::uint64_t writes = writes_of(board ? "Board" : "LiveList");
+        d.t.world().trigger_target(Clicked{}, tab);
         if (board) {
-            for (auto [entity, shown] : d.t.world().query<ecs::Entity, const board::Tab&>()) {
-                tab = shown.bracket == Bracket::ThreeVsThree ? entity : tab;
-            }
+            EXPECT_EQ(d.t.res<account::Board>().bracket, account::LeaderboardBracket::ThreeVThree);
+            EXPECT_EQ(writes_of("Board") > writes, changes) << "the shown bracket writes nothing";
         } else {
-            for (auto [entity, shown] : d.t.world().query<ecs::Entity, const live::Tab&>()) {
-                tab = shown.bracket == Bracket::ThreeVsThree ? entity : tab;
-            }
+            EXPECT_EQ(d.t.res<LiveList>().tab, Bracket::ThreeVsThree);
+            EXPECT_TRUE(d.t.res<LiveList>().chosen) << "hand-picked, also the shown tab";
+            EXPECT_GT(writes_of("LiveList"), writes) << "written on every press";
         }
-        d.press(tab);
-        EXPECT_EQ(d.t.calls(), std::vector<std::string>{c.call});
+        d.t.frame();
         EXPECT_EQ(d.t.world().get<ui::ScrollPosition>(rows)->offset,
-                  c.changes ? glm::vec2(0.0f) : glm::vec2(0.0f, 120.0f));
+                  changes ? glm::vec2(0.0f) : glm::vec2(0.0f, 120.0f));
     }
 }
 

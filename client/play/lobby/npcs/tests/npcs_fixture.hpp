@@ -5,7 +5,7 @@
 // the ground at chest height, the orbit camera's clicks set directly, a test browser that
 // writes down the links it is asked to open, and every sound cue kept. The session is put
 // straight into the town as hero 1 standing where the test says; it talks to a scripted run
-// of the town.
+// of the town, which writes down what the client sends.
 //
 //     TownNpcs t;
 //     const ecs::Entity samuro = t.npc(battlemaster(), {0.0f, 6.0f});
@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include <glm/gtc/quaternion.hpp>
@@ -47,6 +48,7 @@
 #include "client/src/net/net_plugin.hpp"
 #include "client/wc3/records.hpp"
 #include "content/zizor/builtin_maps.hpp"
+#include "protocol/client_messages.hpp"
 #include "protocol/server_messages.hpp"
 #include "protocol/texts.hpp"
 #include "session/prediction.hpp"
@@ -88,12 +90,6 @@ public:
 /// Every sound cue written so far (resource).
 using KeptCues = vornhall::test::MessageLog<wc3::SoundCue>;
 
-/// What the NPC links were asked, in order (resource).
-struct LinkCalls {
-    std::vector<std::string> calls;
-    std::optional<PracticeHost> host;
-};
-
 class TownNpcs {
 public:
     static constexpr std::uint16_t me = 1;
@@ -128,7 +124,6 @@ public:
             .insert_resource(ui::UiSurface{window, 1.0f})
             .init_resource<asset::Assets<wc3::ModelAsset>>()
             .init_resource<KeptCues>()
-            .init_resource<LinkCalls>()
             .add_systems(ecs::Last, vornhall::test::log_messages<wc3::SoundCue>);
         if (before_start) {
             before_start(app_);
@@ -166,29 +161,20 @@ public:
         world().get_mut<NpcMotion>(entity)->position = to;
     }
 
-    /// Links that write down what they were asked, and answer the tab presses with `changes`.
-    void write_down_links(bool changes = true) {
-        NpcLinks& links = res<NpcLinks>();
-        const auto note = [](ecs::World& w, std::string what) {
-            w.resource<LinkCalls>().calls.push_back(std::move(what));
-        };
-        links.open_practice = [note](ecs::World& w, PracticeHost host) {
-            note(w, "open practice");
-            w.resource<LinkCalls>().host = std::move(host);
-        };
-        links.close_hosted = [note](ecs::World& w) { note(w, "close hosted"); };
-        links.open_leaderboard = [note](ecs::World& w) { note(w, "open leaderboard"); };
-        links.open_spectate = [note](ecs::World& w) { note(w, "open spectate"); };
-        links.show_board_bracket = [note, changes](ecs::World& w, protocol::Bracket b) {
-            note(w, "board " + std::string(protocol::bracket_key(b)));
-            return changes;
-        };
-        links.show_live_bracket = [note, changes](ecs::World& w, protocol::Bracket b) {
-            note(w, "live " + std::string(protocol::bracket_key(b)));
-            return changes;
-        };
+    /// How many messages of type `Message` the scripted town has heard from the client so far.
+    template <class Message>
+    [[nodiscard]] std::size_t heard() {
+        if (!link_) {
+            return 0;
+        }
+        link_->step(now);
+        std::size_t count = 0;
+        for (const scripted::Heard& heard : link_->run().log().heard) {
+            const auto* message = std::get_if<protocol::ClientMessage>(&heard.request);
+            count += message != nullptr && std::holds_alternative<Message>(*message) ? 1 : 0;
+        }
+        return count;
     }
-    [[nodiscard]] std::vector<std::string>& calls() { return res<LinkCalls>().calls; }
 
     /// One frame, `by` of real time after the last.
     void frame(std::chrono::nanoseconds by = 16ms) {
