@@ -1,6 +1,7 @@
 // The built-in patch notes: they read, they hold the release history's shape (versions,
 // dates, sizes, plain notes), the text keeps its layout, and the content hash ignores them.
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <regex>
@@ -128,6 +129,128 @@ TEST(BuiltinPatchNotes, EntriesKeepTheirSizes) {
             }
         }
     }
+}
+
+/// How the release history is laid out: its sections by what they hold, and its records.
+struct HistoryShape {
+    int sections = 0;
+    int notes_only = 0;
+    int subsections_only = 0;
+    int both = 0;
+    int both_with_empty_notes = 0;
+    int subsections = 0;
+    int notes = 0;
+    std::size_t most_sections_in_an_entry = 0;
+    std::size_t most_notes_in_a_section = 0;
+    std::size_t most_subsections_in_a_section = 0;
+    std::size_t most_notes_in_a_subsection = 0;
+    std::size_t shortest_note = SIZE_MAX;
+    std::size_t longest_note = 0;
+};
+
+HistoryShape shape_of(const std::vector<Patch>& patches) {
+    HistoryShape shape;
+    const auto count_note = [&shape](std::string_view note) {
+        ++shape.notes;
+        shape.shortest_note = std::min(shape.shortest_note, characters(note));
+        shape.longest_note = std::max(shape.longest_note, characters(note));
+    };
+    for (const Patch& patch : patches) {
+        shape.most_sections_in_an_entry = std::max(shape.most_sections_in_an_entry, patch.sections.size());
+        for (const Section& section : patch.sections) {
+            ++shape.sections;
+            // NOTE: a section whose notes list is written empty still reads as an empty list,
+            // so the two with `notes: []` beside subsections are found in the text itself.
+            if (section.subsections.empty()) {
+                ++shape.notes_only;
+            } else if (section.notes.empty()) {
+                ++shape.subsections_only;
+            } else {
+                ++shape.both;
+            }
+            shape.most_notes_in_a_section = std::max(shape.most_notes_in_a_section, section.notes.size());
+            shape.most_subsections_in_a_section =
+                std::max(shape.most_subsections_in_a_section, section.subsections.size());
+            for (const std::string& note : section.notes) {
+                count_note(note);
+            }
+            for (const Subsection& subsection : section.subsections) {
+                ++shape.subsections;
+                shape.most_notes_in_a_subsection =
+                    std::max(shape.most_notes_in_a_subsection, subsection.notes.size());
+                for (const std::string& note : subsection.notes) {
+                    count_note(note);
+                }
+            }
+        }
+    }
+    return shape;
+}
+
+/// The number of lines of `text` that are exactly `line`.
+int count_lines(std::string_view text, std::string_view line) {
+    int count = 0;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        count += text.substr(start, end - start) == line ? 1 : 0;
+        start = end + 1;
+    }
+    return count;
+}
+
+TEST(BuiltinPatchNotes, HoldTheWholeReleaseHistory) {
+    const HistoryShape shape = shape_of(shipped());
+    EXPECT_EQ(shape.sections, 197);
+    EXPECT_EQ(shape.notes_only, 146);
+    // Two sections with subsections write an empty notes list; they read as subsections only.
+    EXPECT_EQ(shape.subsections_only, 33 + 2);
+    EXPECT_EQ(shape.both, 18 - 2);
+    EXPECT_EQ(count_lines(builtin_patch_notes_text(), "                notes: [],"), 2);
+    EXPECT_EQ(shape.subsections, 188);
+    EXPECT_EQ(shape.notes, 1021);
+    EXPECT_EQ(shape.most_sections_in_an_entry, 8u);
+    EXPECT_LE(shape.most_notes_in_a_section, 19u);
+    EXPECT_EQ(shape.most_subsections_in_a_section, 17u);
+    EXPECT_LE(shape.most_notes_in_a_subsection, 19u);
+    EXPECT_EQ(shape.shortest_note, 16u);
+    EXPECT_EQ(shape.longest_note, 490u);
+
+    const std::string_view text = builtin_patch_notes_text();
+    EXPECT_NEAR(static_cast<double>(text.size()), 222014.0, 2220.0) << "bytes";
+    EXPECT_EQ(text.size() - characters(text), 15u) << "the non-ASCII characters take 15 bytes more";
+}
+
+TEST(BuiltinPatchNotes, ShapeCountsEverySectionByWhatItHolds) {
+    // NOTE: one entry with a section of each kind, so a miscount of any kind shows.
+    const auto read = read_patch_notes_text(R"([
+        (version: "0.2", title: "Second", date: "2026-10-21", sections: [
+            (heading: "Fixes", notes: ["Fixed one thing here.", "Fixed another thing."]),
+            (heading: "Classes", subsections: [
+                (heading: "Mage", notes: ["Blink's cooldown is now 15 sec."]),
+                (heading: "Rogue", notes: ["Kick costs 25 energy.", "Sap lasts 8 sec now."]),
+            ]),
+        ]),
+        (version: "0.1", title: "First", date: "2026-10-20", sections: [
+            (heading: "Classes", notes: ["Five classes are playable."], subsections: [
+                (heading: "Priest", notes: ["A healer of light and shadow."]),
+            ]),
+            (heading: "Town", notes: []),
+        ]),
+    ])");
+    ASSERT_TRUE(read.has_value()) << ron::to_string(read.error());
+    const HistoryShape shape = shape_of(*read);
+    EXPECT_EQ(shape.sections, 4);
+    EXPECT_EQ(shape.notes_only, 2) << "a section with neither counts with the notes-only ones";
+    EXPECT_EQ(shape.subsections_only, 1);
+    EXPECT_EQ(shape.both, 1);
+    EXPECT_EQ(shape.subsections, 3);
+    EXPECT_EQ(shape.notes, 7);
+    EXPECT_EQ(shape.most_sections_in_an_entry, 2u);
+    EXPECT_EQ(shape.most_notes_in_a_section, 2u);
+    EXPECT_EQ(shape.most_subsections_in_a_section, 2u);
+    EXPECT_EQ(shape.most_notes_in_a_subsection, 2u);
+    EXPECT_EQ(shape.shortest_note, characters("Sap lasts 8 sec now."));
+    EXPECT_EQ(shape.longest_note, characters("Blink's cooldown is now 15 sec."));
 }
 
 /// Why `note` is not a plain player-facing sentence, or empty when it is one.
