@@ -201,6 +201,10 @@ TEST(RenderPlugin, TimesEveryPassForTheFrameProfileAndItsFiguresAddUp) {
         schedules += row.ms_per_frame;
     }
     EXPECT_LE(schedules, report.frame_mean_ms + 1e-9) << "the schedules run inside the frame";
+    for (const ecs::ProfileRow& row : report.passes) {
+        EXPECT_LE(row.gpu_ms_per_frame * static_cast<double>(row.runs), report.seconds * 1000.0)
+            << row.name << ": no pass is longer on the GPU than the whole run";
+    }
     EXPECT_TRUE(windows.empty());
 }
 
