@@ -289,8 +289,9 @@ TEST(RenderPlugin, PipelineCountsAndRunTimeBloomThroughTheWindow) {
     r.app.update();
     const Renderer& renderer = *r.app.world().resource<RenderDevice>().renderer;
     EXPECT_EQ(renderer.stats().post_views, 1u);
-    EXPECT_EQ(r.app.world().resource<RenderPipelines>().counts.total, 4u)
-        << "bloom's two passes and the composite join the standard material";
+    EXPECT_EQ(r.app.world().resource<RenderPipelines>().counts.total, 5u)
+        << "bloom's first step down, its later steps down, its steps up and the composite "
+           "join the standard material";
     r.app.world().remove<Bloom>(camera);
     r.app.update();
     EXPECT_EQ(r.app.world().resource<RenderDevice>().renderer->stats().post_views, 0u);
