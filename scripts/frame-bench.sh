@@ -57,11 +57,12 @@ for ((run = 1; run <= repeat; ++run)); do
     echo "glmark2_phong_frame_ms $frame" >>"$results"
 done
 
-# The median of every key over the runs.
+# The median of every key over the runs (sorted by sort, as not every awk has asort).
 median() {
-    awk -v key="$1" '$1 == key {v[++n] = $2} END {
-        if (n == 0) { print "nan"; exit }
-        asort(v); print (n % 2) ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2 }' "$results"
+    awk -v key="$1" '$1 == key {print $2}' "$results" | sort -g |
+        awk '{v[NR] = $1} END {
+            if (NR == 0) { print "nan"; exit }
+            print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
 echo "frame profiles (top systems and passes of each measured run):"

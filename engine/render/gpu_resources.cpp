@@ -81,7 +81,6 @@ constexpr std::array<const char*, static_cast<std::size_t>(Uniform::Count)> unif
     "u_post_source",
     "u_post_bloom",
     "u_post_texel",
-    "u_post_mode",
     "u_post_filter",
     "u_post_threshold",
     "u_post_scale",

@@ -14,7 +14,8 @@ PassTimer::PassTimer(PassTimer&& other) noexcept
       current_(std::move(other.current_)),
       frames_(std::move(other.frames_)),
       spare_queries_(std::move(other.spare_queries_)),
-      done_(std::move(other.done_)) {
+      done_(std::move(other.done_)),
+      names_(std::move(other.names_)) {
     other.current_.query = 0;
     other.frames_.clear();
     other.spare_queries_.clear();
@@ -32,6 +33,7 @@ PassTimer& PassTimer::operator=(PassTimer&& other) noexcept {
         spare_queries_ = std::move(other.spare_queries_);
         other.spare_queries_.clear();
         done_ = std::move(other.done_);
+        names_ = std::move(other.names_);
     }
     return *this;
 }
@@ -111,27 +113,44 @@ void PassTimer::end() {
     current_ = Pending{};
 }
 
+std::string_view PassTimer::kept_name(const std::string& name) {
+    for (const std::string& kept : names_) {
+        if (kept == name) {
+            return kept;
+        }
+    }
+    return names_.emplace_back(name);
+}
+
 void PassTimer::collect(std::vector<Pending>& frame, bool is_answered) {
+    const auto now = std::chrono::steady_clock::now();
     for (Pending& pass : frame) {
-        PassTiming timing;
-        timing.name = std::move(pass.name);
-        timing.cpu_ns = pass.cpu_ns;
-        timing.draws = pass.counts.draws;
-        timing.triangles = pass.counts.triangles;
-        timing.state_changes = pass.counts.state_changes;
-        timing.uploaded_bytes = pass.counts.uploaded_bytes;
+        ecs::PassSample sample;
+        sample.name = kept_name(pass.name);
+        sample.cpu_ns = pass.cpu_ns;
+        sample.draws = pass.counts.draws;
+        sample.triangles = pass.counts.triangles;
+        sample.state_changes = pass.counts.state_changes;
+        sample.uploaded_bytes = pass.counts.uploaded_bytes;
         if (is_answered) {
             GLuint64 elapsed = 0;
             glGetQueryObjectui64v(pass.query, GL_QUERY_RESULT, &elapsed);
-            timing.gpu_ns = static_cast<std::int64_t>(elapsed);
+            // NOTE: the pass's GPU work came after its start here and ended before now. Mesa's
+            // software rasteriser answers a pass that drew nothing with its clock's reading
+            // (hours), which would swamp every figure of the window.
+            const auto since_start =
+                std::chrono::duration_cast<std::chrono::nanoseconds>(now - pass.started).count();
+            if (static_cast<std::int64_t>(elapsed) <= since_start) {
+                sample.gpu_ns = static_cast<std::int64_t>(elapsed);
+            }
         }
         spare_queries_.push_back(pass.query);
-        done_.push_back(std::move(timing));
+        done_.push_back(sample);
     }
     frame.clear();
 }
 
-std::vector<PassTiming> PassTimer::take() {
+std::vector<ecs::PassSample> PassTimer::take() {
     end();
     // NOTE: a frame's queries answer in order, so its last one answering means all have; a
     // frame still silent after `frames_late` newer ones goes out without GPU times, never

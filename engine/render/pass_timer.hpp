@@ -1,7 +1,9 @@
 #pragma once
 // The renderer's per-pass figures for the frame profile. Not for use outside engine/render.
 // Implements: each pass's CPU time, GPU time by a GL_TIME_ELAPSED query read back a few frames
-// later (never waited for: a result not there by then is reported as unknown), and its counts.
+// later (never waited for: a result not there by then is reported as unknown, and so is one
+// longer than the time since the pass began, which some drivers give for a pass with no work),
+// and its counts.
 // Does not implement: nested passes (a pass ends where the next begins).
 
 #include <chrono>
@@ -13,7 +15,7 @@
 
 #include <epoxy/gl.h>
 
-#include "engine/render/renderer.hpp"
+#include "engine/app/profile.hpp"
 
 namespace vornhall::render::detail {
 
@@ -50,7 +52,8 @@ public:
 
     /// Passes whose timings are in, oldest first; each handed out once. A frame whose
     /// queries have not answered `frames_late` frames later is handed out without GPU times.
-    [[nodiscard]] std::vector<PassTiming> take();
+    /// The names stay valid while the timer lives.
+    [[nodiscard]] std::vector<ecs::PassSample> take();
 
 private:
     static constexpr std::size_t frames_late = 3;
@@ -63,6 +66,8 @@ private:
     };
     /// Hands out the frame's passes, with GPU times when `is_answered`.
     void collect(std::vector<Pending>& frame, bool is_answered);
+    /// The kept copy of `name` (a frame's passes repeat the same few names).
+    [[nodiscard]] std::string_view kept_name(const std::string& name);
     void release() noexcept;
 
     bool is_enabled_ = false;
@@ -71,7 +76,9 @@ private:
     /// The frames with passes not handed out yet, oldest first; the last is the newest.
     std::deque<std::vector<Pending>> frames_;
     std::vector<GLuint> spare_queries_;
-    std::vector<PassTiming> done_;
+    std::vector<ecs::PassSample> done_;
+    /// Every pass name handed out so far; a deque, so that kept names never move.
+    std::deque<std::string> names_;
 };
 
 }  // namespace vornhall::render::detail

@@ -338,9 +338,8 @@ void finish_readbacks(Renderer& renderer, MessageWriter<ReadbackFinished>& finis
 
 void report_passes(Renderer& renderer, FrameProfiler& profiler, std::chrono::nanoseconds slept) {
     profiler.add_wait(slept.count());
-    for (const PassTiming& pass : renderer.take_pass_timings()) {
-        profiler.add_pass(PassSample{pass.name, pass.gpu_ns, pass.cpu_ns, pass.draws,
-                                     pass.triangles, pass.state_changes, pass.uploaded_bytes});
+    for (const PassSample& pass : renderer.take_pass_timings()) {
+        profiler.add_pass(pass);
     }
 }
 

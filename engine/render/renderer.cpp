@@ -88,7 +88,7 @@ void Renderer::keep_programs(ProgramCache cache) {
     state_->binaries = detail::ProgramBinaries(std::move(cache));
 }
 
-std::vector<PassTiming> Renderer::take_pass_timings() { return state_->passes.take(); }
+std::vector<ecs::PassSample> Renderer::take_pass_timings() { return state_->passes.take(); }
 
 PipelineStats Renderer::pipelines() const {
     PipelineStats counts;

@@ -23,6 +23,10 @@
 #include "engine/render/render_world.hpp"
 #include "engine/render/shader_store.hpp"
 
+namespace vornhall::ecs {
+struct PassSample;
+}  // namespace vornhall::ecs
+
 namespace vornhall::render {
 
 /// Counts from the last `render` call.
@@ -35,20 +39,6 @@ struct RenderStats {
     std::uint32_t program_builds = 0;
     /// Cameras drawn through the post-processing chain.
     std::uint32_t post_views = 0;
-};
-
-/// One pass of a drawn frame, for the frame profile: its CPU time and counts, and its GPU
-/// time once the driver had it (a few frames after the frame).
-struct PassTiming {
-    std::string name;
-    /// Nanoseconds on the GPU, or -1 when the result was not there in time.
-    std::int64_t gpu_ns = -1;
-    std::int64_t cpu_ns = 0;
-    std::uint64_t draws = 0;
-    std::uint64_t triangles = 0;
-    /// Program, vertex array, texture, framebuffer and fixed-function state calls issued.
-    std::uint64_t state_changes = 0;
-    std::uint64_t uploaded_bytes = 0;
 };
 
 /// The renderer's shader programs (its pipelines): how many have been asked for, and how
@@ -114,8 +104,9 @@ public:
 
     /// Times every pass from the next frame on, or stops (default off: no timer queries).
     void set_pass_timing(bool on);
-    /// The timed passes whose figures are in, oldest first; each is handed out once.
-    [[nodiscard]] std::vector<PassTiming> take_pass_timings();
+    /// The timed passes whose figures are in, oldest first; each is handed out once. Their
+    /// names stay valid while the renderer lives.
+    [[nodiscard]] std::vector<ecs::PassSample> take_pass_timings();
 
     /// Programs asked for so far and those waiting for their shader modules.
     [[nodiscard]] PipelineStats pipelines() const;

@@ -94,7 +94,6 @@ enum class Uniform : std::uint8_t {
     PostSource,
     PostBloom,
     PostTexel,
-    PostMode,
     PostFilter,
     PostThreshold,
     PostScale,

@@ -159,20 +159,27 @@ glm::vec3 white_balance(float temperature, float tint) {
 }
 
 /// Blurs the bright parts into the bloom levels: downsampling from the picture level by
-/// level, then upsampling back, each level mixed into the next larger one.
-void render_bloom(const ShaderProgram& down, const ShaderProgram& up, const Bloom& bloom,
-                  const PostBuffers& buffers, glm::ivec2 viewport_size) {
+/// level (the first step with the threshold), then upsampling back, each level mixed into the
+/// next larger one.
+void render_bloom(const ShaderProgram& prefilter, const ShaderProgram& down,
+                  const ShaderProgram& up, const Bloom& bloom, const PostBuffers& buffers,
+                  glm::ivec2 viewport_size) {
     const float threshold = std::max(bloom.prefilter_threshold, 0.0f);
     const float knee = threshold * std::clamp(bloom.prefilter_threshold_softness, 0.0f, 1.0f);
     const int levels = static_cast<int>(buffers.bloom_levels.size());
     auto level_size = [&](int level) {
         return glm::max(glm::ivec2(1), buffers.bloom_size >> level);
     };
-    glUseProgram(down.program.get());
-    glUniform4f(down.at(Uniform::PostThreshold), threshold, threshold - knee, 2.0f * knee,
+    glUseProgram(prefilter.program.get());
+    glUniform4f(prefilter.at(Uniform::PostThreshold), threshold, threshold - knee, 2.0f * knee,
                 0.25f / (knee + 0.00001f));
-    glUniform2fv(down.at(Uniform::PostScale), 1, glm::value_ptr(bloom.scale));
+    glUniform2fv(prefilter.at(Uniform::PostScale), 1, glm::value_ptr(bloom.scale));
     for (int level = 0; level < levels; ++level) {
+        const ShaderProgram& step = level == 0 ? prefilter : down;
+        if (level == 1) {
+            glUseProgram(down.program.get());
+            glUniform2fv(down.at(Uniform::PostScale), 1, glm::value_ptr(bloom.scale));
+        }
         const glm::ivec2 source_size = level == 0 ? viewport_size : level_size(level - 1);
         const GLuint source =
             level == 0 ? buffers.hdr.get() : buffers.bloom_levels[level - 1].get();
@@ -180,8 +187,7 @@ void render_bloom(const ShaderProgram& down, const ShaderProgram& up, const Bloo
         glBindFramebuffer(GL_FRAMEBUFFER, buffers.bloom_framebuffers[level].get());
         glViewport(0, 0, target.x, target.y);
         bind_source(detail::unit::post_source, source);
-        glUniform2f(down.at(Uniform::PostTexel), 1.0f / source_size.x, 1.0f / source_size.y);
-        glUniform1i(down.at(Uniform::PostMode), level == 0 ? 1 : 0);
+        glUniform2f(step.at(Uniform::PostTexel), 1.0f / source_size.x, 1.0f / source_size.y);
         draw_fullscreen();
     }
     glUseProgram(up.program.get());
@@ -346,14 +352,17 @@ void Renderer::State::render_post_view(const RenderWorld& world, std::uint32_t c
     const int camera_number = static_cast<int>(camera_index);
     begin_fullscreen_passes(fullscreen_vertex_array);
     if (camera.bloom && !buffers.bloom_levels.empty()) {
+        ShaderProgram* prefilter = program(ProgramSlot::BloomPrefilter);
         ShaderProgram* down = program(ProgramSlot::BloomDownsample);
         ShaderProgram* up = program(ProgramSlot::BloomUpsample);
-        if (down != nullptr && up != nullptr) {
+        if (prefilter != nullptr && down != nullptr && up != nullptr) {
             passes.begin("bloom", camera_number);
-            render_bloom(*down, *up, *camera.bloom, buffers, viewport.size);
-            // NOTE: each level down and each level back up is one full-screen triangle.
+            render_bloom(*prefilter, *down, *up, *camera.bloom, buffers, viewport.size);
+            // NOTE: each level down and each level back up is one full-screen triangle, and
+            // the first step down has a program of its own.
             const auto levels = static_cast<std::uint64_t>(buffers.bloom_levels.size());
             add_fullscreen_draws(passes.counts(), 2 * levels - 1);
+            ++passes.counts().state_changes;
         }
     }
     if (ShaderProgram* composite = program(ProgramSlot::PostComposite)) {

@@ -229,7 +229,8 @@ TEST_F(PostProcessTest, PipelineCountsFollowTheProgramsAskedFor) {
     camera().bloom = Bloom{};
     camera().fxaa = Fxaa{};
     (void)draw();
-    EXPECT_EQ(renderer->pipelines(), (PipelineStats{5, 0}));
+    EXPECT_EQ(renderer->pipelines(), (PipelineStats{6, 0}))
+        << "bloom's three programs, the composite and FXAA join the standard material";
 
     // A renderer whose store lacks the modules has its program waiting for them.
     std::expected<Renderer, std::string> bare = Renderer::create(ShaderStore{});

@@ -201,6 +201,10 @@ TEST(RenderPlugin, TimesEveryPassForTheFrameProfileAndItsFiguresAddUp) {
         schedules += row.ms_per_frame;
     }
     EXPECT_LE(schedules, report.frame_mean_ms + 1e-9) << "the schedules run inside the frame";
+    for (const ecs::ProfileRow& row : report.passes) {
+        EXPECT_LE(row.gpu_ms_per_frame * static_cast<double>(row.runs), report.seconds * 1000.0)
+            << row.name << ": no pass is longer on the GPU than the whole run";
+    }
     EXPECT_TRUE(windows.empty());
 }
 
@@ -285,8 +289,9 @@ TEST(RenderPlugin, PipelineCountsAndRunTimeBloomThroughTheWindow) {
     r.app.update();
     const Renderer& renderer = *r.app.world().resource<RenderDevice>().renderer;
     EXPECT_EQ(renderer.stats().post_views, 1u);
-    EXPECT_EQ(r.app.world().resource<RenderPipelines>().counts.total, 4u)
-        << "bloom's two passes and the composite join the standard material";
+    EXPECT_EQ(r.app.world().resource<RenderPipelines>().counts.total, 5u)
+        << "bloom's first step down, its later steps down, its steps up and the composite "
+           "join the standard material";
     r.app.world().remove<Bloom>(camera);
     r.app.update();
     EXPECT_EQ(r.app.world().resource<RenderDevice>().renderer->stats().post_views, 0u);

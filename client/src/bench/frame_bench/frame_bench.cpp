@@ -6,7 +6,8 @@
 //                 [--assets DIR] [--keep-programs yes|no]
 //
 // It prints, as "key value" lines: the world entry time (entering the world to the curtain
-// gone), the median and 95th percentile frame time over N frames after it (the frame profile's
+// gone), the median and 95th percentile frame time over N frames after it, or over those before
+// the client left the world when it left sooner (the frame profile's
 // work time, the pacing's sleep left out), the cores the process kept busy meanwhile, and the
 // profile's top systems and passes. The sign-in screen reports its frames and cores only.
 // The home and cache folders are the caller's (HOME, XDG_CACHE_HOME): a fresh cache folder
@@ -47,7 +48,10 @@ using Clock = std::chrono::steady_clock;
 struct Options {
     std::string world = "arena";
     int frames = 300;
-    std::uint64_t preparation = 150;
+    /// Ticks before the arena's gates open. The stock fight after them lasts about six
+    /// seconds, a few dozen frames on a software renderer; the default keeps every unit on
+    /// the field for five minutes before it, so the frames measured are all the arena's.
+    std::uint64_t preparation = 9000;
     std::optional<std::filesystem::path> assets;
     /// Whether the renderer keeps its programs between runs (as the client does).
     bool keeps_programs = true;
@@ -111,8 +115,10 @@ bool run_until(ecs::App& app, F done, std::chrono::seconds limit) {
     return false;
 }
 
-/// Runs `frames` frames and prints their figures under `prefix`.
-void measure_frames(ecs::App& app, int frames, const std::string& prefix) {
+/// Runs `frames` frames, or fewer when `stays` stops holding, and prints their figures under
+/// `prefix`.
+template <class F>
+void measure_frames(ecs::App& app, int frames, const std::string& prefix, F stays) {
     ecs::FrameProfiler& profiler = app.world().resource<ecs::FrameProfiler>();
     profiler.flush();
     const double cpu_before = cpu_seconds();
@@ -121,6 +127,13 @@ void measure_frames(ecs::App& app, int frames, const std::string& prefix) {
     for (; ran < frames; ++ran) {
         app.update();
         if (app.exit_code()) {
+            break;
+        }
+        if (!stays()) {
+            // NOTE: the frames after it (a lobby standing still) would pass for the world's.
+            fmt::print(stderr, "the client left the {} after {} of {} frames\n", prefix, ran + 1,
+                       frames);
+            ++ran;
             break;
         }
     }
@@ -183,7 +196,7 @@ int run(const Options& options) {
         // NOTE: the first frames load the fonts and the screen; the screen then stands.
         run_until(
             app, [] { return false; }, std::chrono::seconds(3));
-        measure_frames(app, options.frames, "sign_in");
+        measure_frames(app, options.frames, "sign_in", [] { return true; });
         return 0;
     }
     const AppState wanted = options.world == "town" ? AppState::Town : AppState::Match;
@@ -199,7 +212,8 @@ int run(const Options& options) {
         return 1;
     }
     fmt::print("{}_entry_s {:.2f}\n", options.world, seconds_since(entered));
-    measure_frames(app, options.frames, options.world);
+    measure_frames(app, options.frames, options.world,
+                   [&] { return state_of(app) == wanted; });
     return 0;
 }
 
