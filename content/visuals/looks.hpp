@@ -61,7 +61,7 @@ struct Missile {
     /// Metres above the shooter's feet where the flight starts when its model offers no
     /// point to leave from (default 1.2).
     float height = 1.2f;
-    /// Colour of the trail it leaves{}; none: no trail (default none).
+    /// Colour of the trail it leaves; none: no trail (default none).
     std::optional<Color> trail{};
     /// How much the flight bends (default 0).
     float arc = 0.0f;
@@ -70,7 +70,7 @@ struct Missile {
     std::optional<float> lob{};
     /// Point of the shooter's model it leaves from; none: the launcher tries the hands and
     /// the weapon (default none).
-    std::optional<std::string> leaves;
+    std::optional<std::string> leaves{};
 
     bool operator==(const Missile&) const = default;
 };

@@ -29,15 +29,15 @@ namespace vornhall::scripted {
 /// How the loopback server is set up.
 struct ServerOptions {
     /// The scenario every game connection plays.
-    std::shared_ptr<const Scenario> scenario;
+    std::shared_ptr<const Scenario> scenario{};
     /// The folder served under "/assets/" (none: every asset is missing).
-    std::optional<std::filesystem::path> assets;
+    std::optional<std::filesystem::path> assets{};
     /// Also offer WebTransport (default on).
     bool webtransport = true;
     /// The TCP port of HTTP and WebSocket (0: any free port).
     std::uint16_t port = 0;
     /// The executable the account service offers as the download (none: no download).
-    std::optional<std::string> download;
+    std::optional<std::string> download{};
 };
 
 /// What the server saw of one game connection.
