@@ -185,11 +185,13 @@ std::expected<std::optional<std::string>, std::string> check_for_update(
     std::future<std::expected<std::string, std::string>> hashing =
         runtime.spawn_blocking([executable] { return file_version(executable); });
     // NOTE: the request's own time-outs end it soon after the limit when it is abandoned, a
-    // server that drips its answer included.
+    // server that drips its answer included; a quarter of the limit later, so the wait below
+    // is over first even when this thread is slow to wake.
+    const std::chrono::milliseconds after_limit = time_limit + time_limit / 4;
     net::HttpTimeouts timeouts;
-    timeouts.read = time_limit;
-    timeouts.stream.connect = time_limit;
-    timeouts.stream.handshake = time_limit;
+    timeouts.read = after_limit;
+    timeouts.stream.connect = after_limit;
+    timeouts.stream.handshake = after_limit;
     timeouts.whole = 2 * time_limit;
     std::future<std::expected<net::JsonAnswer, net::NetError>> request =
         runtime.spawn(request_version(server, timeouts));
