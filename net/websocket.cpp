@@ -131,6 +131,14 @@ asio::awaitable<void> write_websocket(std::shared_ptr<Socket<Layer>> socket,
     push_closed_report(inbound, reason_local);
 }
 
+/// Whether a failed upgrade exchange broke a connection that was made: a TLS record that won't
+/// decrypt or a reset, after the stream (and its TLS handshake) opened. The server was reached,
+/// so it is a connection lost, not a failed connect.
+bool is_lost_midway(const boost::system::error_code& ec) {
+    return ec.category() == asio::error::get_ssl_category() ||
+           ec == asio::error::connection_reset;
+}
+
 /// Refuses an upgrade answer that Beast took but that chose what the client never offers: the
 /// client offers no extension and no subprotocol, so the server may not choose one.
 std::expected<void, std::string> check_answer(const ws::response_type& answer) {
@@ -172,6 +180,11 @@ asio::awaitable<std::expected<Connection, NetError>> upgrade_and_start(
             co_return std::unexpected(
                 connect_error(fmt::format("{} didn't finish the WebSocket upgrade", authority)));
         }
+    }
+    if (ec && is_lost_midway(ec)) {
+        co_return std::unexpected(NetTransport{fmt::format(
+            "the connection with {} was lost during the WebSocket upgrade: {}", authority,
+            ec.message())});
     }
     if (ec) {
         co_return std::unexpected(connect_error(

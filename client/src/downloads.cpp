@@ -8,7 +8,18 @@
 
 namespace vornhall::client {
 
+namespace {
+
+/// The strands the tasks take in turn: more than the tasks that usually run at once.
+constexpr std::size_t strand_count = 16;
+
+}  // namespace
+
 DownloadsRuntime::DownloadsRuntime(unsigned workers) : work_(context_.get_executor()) {
+    strands_.reserve(strand_count);
+    for (std::size_t i = 0; i < strand_count; ++i) {
+        strands_.push_back(boost::asio::make_strand(context_));
+    }
     try {
         for (unsigned i = 0; i < workers; ++i) {
             workers_.emplace_back([this] {

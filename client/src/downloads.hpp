@@ -4,6 +4,8 @@
 // work (hashing, writing). Built once, on first use; absent for the rest of the run when
 // building it failed.
 
+#include <atomic>
+#include <cstddef>
 #include <exception>
 #include <functional>
 #include <future>
@@ -27,12 +29,14 @@
 
 namespace vornhall::client {
 
-/// A multi-threaded asynchronous runtime. Each task runs on a strand of its own, so a task's
-/// timers and sockets are never used by two threads at once. Stops and joins on destruction.
+/// A multi-threaded asynchronous runtime. Each task runs on a strand, so a task's timers and
+/// sockets are never used by two threads at once; the strands are made with the runtime and
+/// taken in turn, as Boost 1.74's Asio crashes when an allocation fails while it makes one.
+/// Stops and joins on destruction.
 class DownloadsRuntime {
 public:
     /// Starts `workers` threads named "downloads"; throws `std::system_error` when a thread
-    /// cannot be started.
+    /// cannot be started, `std::bad_alloc` when memory runs out.
     explicit DownloadsRuntime(unsigned workers = 2);
     DownloadsRuntime(const DownloadsRuntime&) = delete;
     DownloadsRuntime& operator=(const DownloadsRuntime&) = delete;
@@ -43,7 +47,7 @@ public:
     [[nodiscard]] std::future<T> spawn(boost::asio::awaitable<T> task) {
         auto promise = std::make_shared<std::promise<T>>();
         std::future<T> result = promise->get_future();
-        boost::asio::co_spawn(boost::asio::make_strand(context_),
+        boost::asio::co_spawn(next_strand(),
                               net::detail::optional_result(std::move(task)),
                               [promise](std::exception_ptr error, std::optional<T> value) {
                                   if (error) {
@@ -59,7 +63,7 @@ public:
     [[nodiscard]] std::future<void> spawn(boost::asio::awaitable<void> task) {
         auto promise = std::make_shared<std::promise<void>>();
         std::future<void> result = promise->get_future();
-        boost::asio::co_spawn(boost::asio::make_strand(context_), std::move(task),
+        boost::asio::co_spawn(next_strand(), std::move(task),
                               [promise](std::exception_ptr error) {
                                   if (error) {
                                       promise->set_exception(error);
@@ -72,7 +76,7 @@ public:
 
     /// Starts `task` and forgets it; an exception it throws is dropped.
     void spawn_detached(boost::asio::awaitable<void> task) {
-        boost::asio::co_spawn(boost::asio::make_strand(context_), std::move(task),
+        boost::asio::co_spawn(next_strand(), std::move(task),
                               boost::asio::detached);
     }
 
@@ -87,11 +91,19 @@ public:
     }
 
 private:
+    using Strand = boost::asio::strand<boost::asio::io_context::executor_type>;
+
     /// Stops the runtime and joins the worker threads started so far.
     void stop_workers();
+    /// The strand the next task runs on.
+    [[nodiscard]] Strand next_strand() {
+        return strands_[next_.fetch_add(1, std::memory_order_relaxed) % strands_.size()];
+    }
 
     boost::asio::io_context context_;
     boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work_;
+    std::vector<Strand> strands_;
+    std::atomic<std::size_t> next_ = 0;
     boost::asio::thread_pool blocking_{2};
     std::vector<std::thread> workers_;
 };

@@ -74,23 +74,34 @@ UpdateStatus read_update_progress(const UpdateProgress& progress) {
 
 // --- The gate ---
 
-UpdateGateResult run_update_gate(std::string_view server, UpdateGateSetup setup) {
+namespace {
+
+/// Where the gate's set-up ended: the start goes on with `result`, or an update is being
+/// downloaded (`downloading`) into `executable` and the updater window takes over.
+struct GateSetUp {
+    UpdateGateResult result;
+    std::optional<UpdateProgress> downloading;
     std::filesystem::path executable;
+};
+
+GateSetUp set_up_gate(std::string_view server, const UpdateGateSetup& setup) {
+    GateSetUp set_up;
     if (setup.executable) {
-        executable = *setup.executable;
+        set_up.executable = *setup.executable;
     } else if (std::expected<std::filesystem::path, std::string> found =
                    platform::executable_path()) {
-        executable = std::move(*found);
+        set_up.executable = std::move(*found);
     } else {
-        return {};
+        return set_up;
     }
+    const std::filesystem::path& executable = set_up.executable;
     if (trim_server_address(server) != setup.official) {
-        return {};
+        return set_up;
     }
     // NOTE: downloaded code is only ever taken from a server whose certificate was verified.
     if (!setup.official.starts_with("https://")) {
         log::warn("client", "the official server {} isn't secure; not updating", setup.official);
-        return {};
+        return set_up;
     }
     const std::filesystem::path old = sibling_path(executable, "old");
     std::error_code ignored;
@@ -111,38 +122,48 @@ UpdateGateResult run_update_gate(std::string_view server, UpdateGateSetup setup)
         outcome = UpdateStatus::failed(std::move(*failure));
     } else if (DownloadsRuntime* runtime = downloads_runtime(); runtime == nullptr) {
         outcome = UpdateStatus::failed("no runtime for downloads");
-    } else {
-        std::expected<std::optional<std::string>, std::string> checked = std::nullopt;
-        // NOTE: running out of memory while the check is set up costs this start its update
-        // check, not the start.
-        try {
-            checked =
-                check_for_update(*runtime, setup.official, executable, setup.version_time_limit);
-        } catch (const std::bad_alloc&) {
-            log::warn("client", "couldn't check for updates: out of memory; starting without");
-            return {std::nullopt, std::move(outcome)};
-        }
-        if (!checked) {
-            log::warn("client", "couldn't update: {}", checked.error());
-            outcome = UpdateStatus::failed(checked.error());
-        } else if (*checked) {
-            UpdateProgress progress;
-            try {
-                runtime->spawn_detached(
-                    download_update(*runtime, setup.official, executable, **checked, progress));
-            } catch (const std::bad_alloc&) {
-                log::warn("client", "couldn't start the update: out of memory; starting without");
-                return {std::nullopt, UpdateStatus::failed("out of memory")};
-            }
-            // NOTE: the updater restarts the path found here; after the swap the process's
-            // own path can name the old file.
-            return {setup.run_updater
-                        ? setup.run_updater(progress)
-                        : run_updater_window(progress, UpdaterSetup{executable, std::nullopt}),
-                    std::nullopt};
-        }
+    } else if (std::expected<std::optional<std::string>, std::string> checked = check_for_update(
+                   *runtime, setup.official, executable, setup.version_time_limit);
+               !checked) {
+        log::warn("client", "couldn't update: {}", checked.error());
+        outcome = UpdateStatus::failed(checked.error());
+    } else if (*checked) {
+        UpdateProgress progress;
+        runtime->spawn_detached(
+            download_update(*runtime, setup.official, executable, **checked, progress));
+        set_up.downloading = std::move(progress);
+        return set_up;
     }
-    return {std::nullopt, std::move(outcome)};
+    set_up.result.outcome = std::move(outcome);
+    return set_up;
+}
+
+}  // namespace
+
+UpdateGateResult run_update_gate(std::string_view server, UpdateGateSetup setup) {
+    GateSetUp set_up;
+    // NOTE: running out of memory anywhere in the set-up (the paths, the version check and its
+    // tasks, the download's start) costs this start its update check, not the start.
+    try {
+        set_up = set_up_gate(server, setup);
+    } catch (const std::bad_alloc&) {
+        try {
+            log::warn("client", "couldn't check for updates: out of memory; starting without");
+        } catch (const std::bad_alloc&) {
+            // NOTE: the line needs memory too; the start goes on without it.
+        }
+        return {};
+    }
+    if (!set_up.downloading) {
+        return std::move(set_up.result);
+    }
+    // NOTE: the updater restarts the path found here; after the swap the process's own path
+    // can name the old file.
+    return {setup.run_updater
+                ? setup.run_updater(*set_up.downloading)
+                : run_updater_window(*set_up.downloading,
+                                     UpdaterSetup{set_up.executable, std::nullopt}),
+            std::nullopt};
 }
 
 // --- The steps ---
@@ -164,11 +185,13 @@ std::expected<std::optional<std::string>, std::string> check_for_update(
     std::future<std::expected<std::string, std::string>> hashing =
         runtime.spawn_blocking([executable] { return file_version(executable); });
     // NOTE: the request's own time-outs end it soon after the limit when it is abandoned, a
-    // server that drips its answer included.
+    // server that drips its answer included; a quarter of the limit later, so the wait below
+    // is over first even when this thread is slow to wake.
+    const std::chrono::milliseconds after_limit = time_limit + time_limit / 4;
     net::HttpTimeouts timeouts;
-    timeouts.read = time_limit;
-    timeouts.stream.connect = time_limit;
-    timeouts.stream.handshake = time_limit;
+    timeouts.read = after_limit;
+    timeouts.stream.connect = after_limit;
+    timeouts.stream.handshake = after_limit;
     timeouts.whole = 2 * time_limit;
     std::future<std::expected<net::JsonAnswer, net::NetError>> request =
         runtime.spawn(request_version(server, timeouts));

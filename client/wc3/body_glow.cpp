@@ -79,8 +79,7 @@ void add_shells(BuildSite& site, const LayerPart& part, const render::Mesh& mesh
 void add_horns(BuildSite& site, std::span<const std::size_t> geosets, BodyGlowParts& parts);
 render::Handle<render::Image> pattern_texture(BuildSite& site);
 bool is_same_build(const BodyGlowParts& parts, const BodyGlow& glow, Entity root) noexcept;
-void remove_parts(Commands& cmds, GeosetLayers& overlays, render::RenderWorld& world,
-                  const BodyGlowParts& parts);
+void remove_parts(Commands& cmds, render::RenderWorld& world, const BodyGlowParts& parts);
 glm::vec3 brightened(glm::vec3 color, float k) noexcept;
 std::uint32_t smoke_hash(std::uint32_t a, std::uint32_t b, std::uint32_t n) noexcept;
 
@@ -100,7 +99,7 @@ void build_body_glows(Query<Entity, const BodyGlow&, const ModelInstance&, const
         }
         if (built != nullptr) {
             // NOTE: the stale component stays until the new one replaces it.
-            remove_parts(cmds, geosets, world.bypass_change_detection(), *built);
+            remove_parts(cmds, world.bypass_change_detection(), *built);
         }
         const ModelAsset* model = assets->get(instance.model);
         if (model == nullptr) {
@@ -115,15 +114,14 @@ void build_body_glows(Query<Entity, const BodyGlow&, const ModelInstance&, const
 }
 
 void update_body_glows(Query<Entity, const BodyGlowParts&, const BodyGlow*, const Opacity*> glows,
-                       Query<Visibility&> visibility, Query<Transform&> horns,
-                       GeosetLayers overlays, Res<Time> time,
+                       Query<Visibility&> visibility, Query<Transform&> horns, Res<Time> time,
                        ResMut<render::RenderWorld> world, Commands cmds) {
     const float t = glow_seconds(*time);
     const float breath = glow_pulse(t, breath_hertz, breath_depth);
     const float twinkle = glow_pulse(t, twinkle_hertz, twinkle_depth);
     for (auto [entity, parts, glow, opacity] : glows) {
         if (glow == nullptr || glow->fade <= 0.0f) {
-            remove_parts(cmds, overlays, world.bypass_change_detection(), parts);
+            // NOTE: `free_body_glow_parts` frees them as they go.
             cmds.entity(entity).remove<BodyGlowParts>();
             continue;
         }
@@ -160,6 +158,16 @@ void update_body_glows(Query<Entity, const BodyGlowParts&, const BodyGlow*, cons
             (*placed).set_if_neq(wanted);
         }
     }
+}
+
+void free_body_glow_parts(Trigger<OnRemove<BodyGlowParts>> trigger,
+                          Query<const BodyGlowParts&> parts, OptResMut<render::RenderWorld> world,
+                          Commands cmds) {
+    const auto found = parts.get(trigger.target());
+    if (!found || !world) {
+        return;
+    }
+    remove_parts(cmds, world.bypass_change_detection(), *found);
 }
 
 // --- Textures ---
@@ -320,11 +328,12 @@ void add_shells(BuildSite& site, const LayerPart& part, const render::Mesh& mesh
                      : (site.glow.textured ? own_texture : render::Handle<render::Image>{});
         const render::Handle<render::StandardMaterial> material =
             site.world.materials.add(glow_overlay_material(texture));
+        const render::Handle<render::Mesh> shell_mesh = site.world.meshes.add(std::move(shell));
         const Entity source = part.entity;
         const Entity entity =
             site.cmds
                 .spawn(Name{fmt::format("body glow geoset {}", part.geoset)},
-                       render::Mesh3d{site.world.meshes.add(std::move(shell))},
+                       render::Mesh3d{shell_mesh},
                        render::MeshMaterial3d{material}, Transform{},
                        Visibility{Visibility::Mode::Hidden}, render::NoFrustumCulling{},
                        render::NotShadowCaster{}, render::NotShadowReceiver{})
@@ -334,6 +343,7 @@ void add_shells(BuildSite& site, const LayerPart& part, const render::Mesh& mesh
         parts.shells.push_back(GlowShell{.source = source,
                                          .entity = entity,
                                          .material = material,
+                                         .mesh = shell_mesh,
                                          .brightness = is_outer ? outer.brightness : inner_brightness,
                                          .scrolls = is_outer,
                                          .scroll_speed = is_outer ? outer.scroll : glm::vec2(0.0f),
@@ -374,29 +384,31 @@ void add_horns(BuildSite& site, std::span<const std::size_t> geosets, BodyGlowPa
         glow.cull_mode = render::CullMode::Back;
         glow.depth_bias = 0.0f;
         const render::Handle<render::StandardMaterial> glow_material = site.world.materials.add(glow);
+        const render::Handle<render::Mesh> horn_shape =
+            site.world.meshes.add(horn_mesh(horn.buffers, horn.buffers.positions));
+        const render::Handle<render::StandardMaterial> horn_material = site.world.materials.add(solid);
+        const render::Handle<render::Mesh> glow_shape = site.world.meshes.add(std::move(glow_mesh));
 
         Transform placed = Transform::from_xyz(horn.root.x, horn.root.y, horn.root.z);
         placed.scale = glm::vec3(0.001f);
         const Entity horn_entity =
             site.cmds
-                .spawn(Name{"horn"},
-                       render::Mesh3d{site.world.meshes.add(horn_mesh(horn.buffers, horn.buffers.positions))},
-                       render::MeshMaterial3d{site.world.materials.add(solid)}, placed, Visibility{},
-                       render::NotShadowCaster{})
+                .spawn(Name{"horn"}, render::Mesh3d{horn_shape}, render::MeshMaterial3d{horn_material},
+                       placed, Visibility{}, render::NotShadowCaster{})
                 .set_parent(head)
                 .id();
         const Entity glow_entity = site.cmds
-                                       .spawn(Name{"horn glow"},
-                                              render::Mesh3d{site.world.meshes.add(std::move(glow_mesh))},
+                                       .spawn(Name{"horn glow"}, render::Mesh3d{glow_shape},
                                               render::MeshMaterial3d{glow_material}, Transform{},
                                               Visibility{}, render::NotShadowCaster{},
                                               render::NotShadowReceiver{})
                                        .set_parent(horn_entity)
                                        .id();
-        parts.horn_parts.push_back(HornPart{horn_entity, horn.root});
+        parts.horn_parts.push_back(HornPart{horn_entity, horn.root, horn_shape, horn_material});
         parts.shells.push_back(GlowShell{.source = std::nullopt,
                                          .entity = glow_entity,
                                          .material = glow_material,
+                                         .mesh = glow_shape,
                                          .brightness = horn_brightness[kind_index],
                                          .scrolls = false,
                                          .scroll_speed = glm::vec2(0.0f),
@@ -427,15 +439,18 @@ bool is_same_build(const BodyGlowParts& parts, const BodyGlow& glow, Entity root
            parts.textured == glow.textured && parts.horns == glow.horns && parts.pattern == glow.pattern;
 }
 
-void remove_parts(Commands& cmds, GeosetLayers& overlays, render::RenderWorld& world,
-                  const BodyGlowParts& parts) {
-    // NOTE: horn glows hang below their horns, so they are freed before the horns go.
+void remove_parts(Commands& cmds, render::RenderWorld& world, const BodyGlowParts& parts) {
+    // NOTE: freed by their own handles: the shells and horns may have gone already, with the
+    // old instance's model space or with the glowing entity itself.
     for (const GlowShell& shell : parts.shells) {
-        remove_overlay(cmds, overlays, world, shell.entity);
+        cmds.despawn(shell.entity);
+        world.meshes.remove(shell.mesh);
         world.materials.remove(shell.material);
     }
     for (const HornPart& horn : parts.horn_parts) {
-        remove_overlay(cmds, overlays, world, horn.entity);
+        cmds.despawn(horn.entity);
+        world.meshes.remove(horn.mesh);
+        world.materials.remove(horn.material);
     }
 }
 

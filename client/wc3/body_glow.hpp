@@ -69,6 +69,8 @@ struct GlowShell {
     std::optional<ecs::Entity> source;
     ecs::Entity entity;
     render::Handle<render::StandardMaterial> material;
+    /// The shell's own mesh; freed by its handle, as its entity may go first.
+    render::Handle<render::Mesh> mesh;
     /// Fixed brightness factor of the shell.
     float brightness = 1.0f;
     bool scrolls = false;
@@ -84,6 +86,9 @@ struct HornPart {
     ecs::Entity entity;
     /// The horn's root point in model space, the point it grows from.
     glm::vec3 root{0.0f};
+    /// The horn's own mesh and material; freed by their handles, as its entity may go first.
+    render::Handle<render::Mesh> mesh;
+    render::Handle<render::StandardMaterial> material;
     bool operator==(const HornPart&) const = default;
 };
 
@@ -123,13 +128,17 @@ void build_body_glows(
     ecs::ResMut<render::RenderWorld> world, ecs::Local<GlowTextures> textures, ecs::Commands cmds);
 
 /// PostUpdate, after the weapon glows: breathes, twinkles, scrolls and shows or hides the
-/// shells, grows the horns; a glow whose `BodyGlow` is gone or faded to 0 loses its parts
-/// (their meshes and materials freed).
+/// shells, grows the horns; a glow whose `BodyGlow` is gone or faded to 0 loses its parts.
 void update_body_glows(
     ecs::Query<ecs::Entity, const BodyGlowParts&, const BodyGlow*, const Opacity*> glows,
     ecs::Query<transform::Visibility&> visibility, ecs::Query<transform::Transform&> horns,
-    GeosetLayers overlays,
     ecs::Res<ecs::Time> time, ecs::ResMut<render::RenderWorld> world, ecs::Commands cmds);
+
+/// Observer: when a glow's parts go (taken away, or with their entity), the shells and horns
+/// are despawned and their meshes and materials freed by their own handles.
+void free_body_glow_parts(ecs::Trigger<ecs::OnRemove<BodyGlowParts>> trigger,
+                          ecs::Query<const BodyGlowParts&> parts,
+                          ecs::OptResMut<render::RenderWorld> world, ecs::Commands cmds);
 
 // --- Textures and horns ---
 

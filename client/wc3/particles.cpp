@@ -281,7 +281,8 @@ void update_model_effects(
 }
 
 void despawn_world_effects(Trigger<OnRemove<ModelEffects>> trigger, Query<const ModelEffects&> effects,
-                           Query<const EffectOf&> owners, Commands cmds) {
+                           Query<const EffectOf&> owners, OptResMut<render::RenderWorld> stores,
+                           Commands cmds) {
     const Entity instance = trigger.target();
     const auto found = effects.get(instance);
     if (!found) {
@@ -294,11 +295,20 @@ void despawn_world_effects(Trigger<OnRemove<ModelEffects>> trigger, Query<const 
             cmds.entity(emitter).despawn();
         }
     };
+    // NOTE: the emitters' own meshes go with the state whichever entity held them; the shared
+    // placeholder stays for the next instance.
+    const auto free_own = [&](const std::optional<render::Handle<render::Mesh>>& mesh) {
+        if (mesh && stores) {
+            stores.bypass_change_detection().meshes.remove(*mesh);
+        }
+    };
     for (const EmitterState& emitter : state.particles) {
         despawn_if_ours(emitter.entity);
+        free_own(emitter.mesh);
     }
     for (const RibbonState& ribbon : state.ribbons) {
         despawn_if_ours(ribbon.entity);
+        free_own(ribbon.mesh);
     }
 }
 

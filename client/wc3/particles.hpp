@@ -211,9 +211,10 @@ void update_model_effects(
     ecs::Local<std::unordered_set<asset::AssetId<ModelAsset>>> warned);
 
 /// Observer: when an instance's effect state goes (its entity is despawned), its world-space
-/// emitter entities go with it.
+/// emitter entities and every emitter's own mesh go with it.
 void despawn_world_effects(ecs::Trigger<ecs::OnRemove<ModelEffects>> trigger,
                            ecs::Query<const ModelEffects&> effects,
-                           ecs::Query<const EffectOf&> owners, ecs::Commands cmds);
+                           ecs::Query<const EffectOf&> owners,
+                           ecs::OptResMut<render::RenderWorld> stores, ecs::Commands cmds);
 
 }  // namespace vornhall::wc3

@@ -93,6 +93,8 @@ void Wc3Plugin::build(App& app) const {
     // NOTE: world-space emitters are not descendants of their instance, and render assets
     // are not counted: both go with the instance by hand.
     app.add_observer(despawn_world_effects)
+        .add_observer(free_weapon_glow_layers)
+        .add_observer(free_body_glow_parts)
         .add_observer(free_instance_materials)
         .add_observer(free_decal_material);
 }

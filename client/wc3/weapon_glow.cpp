@@ -192,14 +192,14 @@ void build_weapon_glow(Query<Entity, const WeaponGlow&, const ModelInstance&, co
 }
 
 void tint_weapon_glow(Query<Entity, const GlowLayers&, const WeaponGlow*, const Opacity*> glows,
-                      Query<Visibility&> visibility, GeosetLayers overlays, Res<Time> time,
+                      Query<Visibility&> visibility, Res<Time> time,
                       ResMut<render::RenderWorld> world_param, Commands cmds) {
     const float t = glow_seconds(*time);
     const float pulse = glow_pulse(t, pulse_hertz, pulse_depth);
     const float scroll = glow_scroll(t, flow_speed);
     for (auto [entity, built, glow, opacity] : glows) {
         if (glow == nullptr || glow->fade <= 0.0f) {
-            remove_layers(cmds, overlays, world_param.bypass_change_detection(), built);
+            // NOTE: `free_weapon_glow_layers` frees them as they go.
             cmds.entity(entity).remove<GlowLayers>();
             continue;
         }
@@ -222,6 +222,16 @@ void tint_weapon_glow(Query<Entity, const GlowLayers&, const WeaponGlow*, const 
             write_glow_look(world_param.bypass_change_detection().materials, layer.material, look);
         }
     }
+}
+
+void free_weapon_glow_layers(Trigger<OnRemove<GlowLayers>> trigger, Query<const GlowLayers&> layers,
+                             GeosetLayers overlays, OptResMut<render::RenderWorld> world,
+                             Commands cmds) {
+    const auto found = layers.get(trigger.target());
+    if (!found || !world) {
+        return;
+    }
+    remove_layers(cmds, overlays, world.bypass_change_detection(), *found);
 }
 
 namespace {

@@ -111,12 +111,16 @@ void build_weapon_glow(
     ecs::ResMut<render::RenderWorld> world, ecs::Commands cmds);
 
 /// PostUpdate, after posing: pulses, scrolls and shows or hides the overlays; a glow whose
-/// `WeaponGlow` is gone or faded to 0 loses its overlays (their meshes and materials freed)
-/// and `GlowLayers`.
+/// `WeaponGlow` is gone or faded to 0 loses its `GlowLayers`.
 void tint_weapon_glow(ecs::Query<ecs::Entity, const GlowLayers&, const WeaponGlow*,
                                  const Opacity*> glows,
-                      ecs::Query<transform::Visibility&> visibility, GeosetLayers overlays,
-                      ecs::Res<ecs::Time> time, ecs::ResMut<render::RenderWorld> world,
-                      ecs::Commands cmds);
+                      ecs::Query<transform::Visibility&> visibility, ecs::Res<ecs::Time> time,
+                      ecs::ResMut<render::RenderWorld> world, ecs::Commands cmds);
+
+/// Observer: when an instance's `GlowLayers` go (taken away, or with their entity), the
+/// overlays are despawned and their meshes and materials freed by their own handles.
+void free_weapon_glow_layers(ecs::Trigger<ecs::OnRemove<GlowLayers>> trigger,
+                             ecs::Query<const GlowLayers&> layers, GeosetLayers overlays,
+                             ecs::OptResMut<render::RenderWorld> world, ecs::Commands cmds);
 
 }  // namespace vornhall::wc3

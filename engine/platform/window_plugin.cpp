@@ -103,10 +103,13 @@ void close_windows(ResMut<PrimaryWindow> primary, Res<WindowSettings> settings,
         close_primary = close_primary || (had_window && settings->close_when_requested &&
                                           request.window == primary.get().window->id());
     }
-    if (close_primary) {
+    const bool quits = !quit.read().empty();
+    // NOTE: a quit ends the app with this frame, so its window goes at once as a closed one
+    // does: nothing more is drawn (a first frame would make the renderer and its programs).
+    if (close_primary || (quits && had_window)) {
         primary->window.reset();
     }
-    if (!quit.read().empty()) {
+    if (quits) {
         exit.write(AppExit::success());
         return;
     }

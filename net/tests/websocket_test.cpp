@@ -6,13 +6,16 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <thread>
 
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core/buffers_to_string.hpp>
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
+#include <sys/socket.h>
 
+#include "net/failure.hpp"
 #include "net/runtime.hpp"
 #include "net/tests/loopback.hpp"
 #include "net/tests/ws_peer.hpp"
@@ -428,6 +431,68 @@ TEST(WebSocket, SecureWebSocketCarriesMessages) {
     const std::string head = request.get_future().get();
     EXPECT_TRUE(head.starts_with("GET /secure/ws HTTP/1.1\r\n")) << head;
     EXPECT_EQ(head.find("User-Agent"), std::string::npos);
+}
+
+TEST(WebSocket, ADamagedRecordFromTheServerIsALostConnection) {
+    // A record the server's side mangled (what a TLS write that fails half-way leaves behind):
+    // the client's decryption fails. The server was reached over TLS, so in the upgrade's
+    // answer it is a lost connection, not a failed connect; after the upgrade it ends the
+    // connection with the record's failure, which the game reads as a lost connection too.
+    (void)testing::test_ca();
+    SSL_CTX* tls = testing::server_tls("IP:127.0.0.1");
+    std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)> held(tls, SSL_CTX_free);
+    const auto send_damaged_record = [](testing::PeerConnection& peer) {
+        std::string record = {'\x17', '\x03', '\x03', '\x00', '\x40'};
+        record += std::string(64, '\x5a');
+        (void)::send(peer.native_handle(), record.data(), record.size(), MSG_NOSIGNAL);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    };
+    NetRuntime runtime("ws-test");
+    {
+        SCOPED_TRACE("in the upgrade's answer");
+        testing::ScriptedServer server(
+            [&](testing::PeerConnection& peer) {
+                (void)peer.read_request_head();
+                (void)peer.write("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\n");
+                send_damaged_record(peer);
+            },
+            tls);
+        std::expected<Connection, NetError> connection =
+            connect_on(runtime, server.url("wss") + "/ws");
+        ASSERT_FALSE(connection.has_value());
+        const std::string text = describe_net_error(connection.error());
+        EXPECT_TRUE(std::holds_alternative<NetTransport>(connection.error())) << text;
+        EXPECT_EQ(failure_kind_of(connection.error()), FailureKind::ConnectionLost) << text;
+        EXPECT_TRUE(text.starts_with(fmt::format(
+            "transport error: the connection with 127.0.0.1:{} was lost during the WebSocket "
+            "upgrade: ",
+            server.port())))
+            << text;
+    }
+    {
+        SCOPED_TRACE("after the upgrade");
+        testing::ScriptedServer server(
+            [&](testing::PeerConnection& peer) {
+                const std::string head = peer.read_request_head();
+                (void)peer.write(
+                    "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\n"
+                    "Connection: Upgrade\r\nSec-WebSocket-Accept: " +
+                    accept_key(head) + "\r\n\r\n");
+                (void)peer.write(std::string("\x82\x03\x00hi", 5));
+                send_damaged_record(peer);
+            },
+            tls);
+        std::expected<Connection, NetError> connection =
+            connect_on(runtime, server.url("wss") + "/ws");
+        ASSERT_TRUE(connection.has_value()) << describe_net_error(connection.error());
+        std::optional<ReceivedMessage> got = testing::wait_message(*connection);
+        ASSERT_TRUE(got.has_value());
+        EXPECT_EQ(got->bytes, bytes_of("hi"));
+        const std::optional<std::string> reason = wait_closed(*connection);
+        ASSERT_TRUE(reason.has_value());
+        EXPECT_NE(*reason, "the peer closed the connection");
+        EXPECT_NE(reason->find("bad record mac"), std::string::npos) << *reason;
+    }
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ using namespace vornhall::ecs;
 namespace {
 
 void reset_raining(Commands cmds);
-void reset_weather(Commands cmds);
+void reset_weather(Res<Weather> weather, OptResMut<render::RenderWorld> world, Commands cmds);
 
 /// Below this level the ground stays dry.
 constexpr float least_wet_level = 0.02f;
@@ -142,7 +142,15 @@ namespace {
 
 void reset_raining(Commands cmds) { cmds.insert_resource(Raining{}); }
 
-void reset_weather(Commands cmds) { cmds.insert_resource(Weather{}); }
+void reset_weather(Res<Weather> weather, OptResMut<render::RenderWorld> world, Commands cmds) {
+    // NOTE: the rain's entities go with the world; their meshes are the weather's own.
+    if (const std::optional<RainEntities>& entities = weather->entities; entities && world) {
+        render::RenderWorld& stores = world.bypass_change_detection();
+        stores.meshes.remove(entities->streak_mesh);
+        stores.meshes.remove(entities->splash_mesh);
+    }
+    cmds.insert_resource(Weather{});
+}
 
 }  // namespace
 

@@ -56,7 +56,9 @@ struct GlowWorld {
         render::RenderWorld& world = app.world().resource<render::RenderWorld>();
         app.world().insert_resource(GlowNoise{world.images.add(make_glow_noise_image())});
         app.add_systems(ecs::Update, ecs::chain(build_weapon_glow, build_body_glows))
-            .add_systems(ecs::PostUpdate, ecs::chain(tint_weapon_glow, update_body_glows));
+            .add_systems(ecs::PostUpdate, ecs::chain(tint_weapon_glow, update_body_glows))
+            .add_observer(free_weapon_glow_layers)
+            .add_observer(free_body_glow_parts);
 
         const ModelAsset model = dense_swordsman();
         ModelInstance instance;

@@ -188,6 +188,71 @@ TEST(BodyGlow, AHiddenGeosetHidesItsShellsAndAFadeOfZeroTearsTheGlowDown) {
     EXPECT_EQ(body.parts()->shells.size(), 4u);
 }
 
+/// The meshes and materials a body glow's parts own.
+struct OwnedByParts {
+    std::vector<render::Handle<render::Mesh>> meshes;
+    std::vector<render::Handle<render::StandardMaterial>> materials;
+};
+
+OwnedByParts owned_by(const BodyGlowParts& parts) {
+    OwnedByParts owned;
+    for (const GlowShell& shell : parts.shells) {
+        owned.meshes.push_back(shell.mesh);
+        owned.materials.push_back(shell.material);
+    }
+    for (const HornPart& horn : parts.horn_parts) {
+        owned.meshes.push_back(horn.mesh);
+        owned.materials.push_back(horn.material);
+    }
+    return owned;
+}
+
+TEST(BodyGlow, ShellsAndHornsWhoseEntitiesWentFirstLeaveNoMeshOrMaterialBehind) {
+    BodyGlow glow = glow_of();
+    glow.horns = HornKind::Demon;
+    for (const bool rebuilt : {true, false}) {
+        SCOPED_TRACE(rebuilt ? "a rebuilt instance" : "the glowing unit despawned");
+        GlowingBody body(glow_model(), glow);
+        ASSERT_NE(body.parts(), nullptr);
+        const BodyGlowParts first = *body.parts();
+        ASSERT_EQ(first.horn_parts.size(), 2u);
+        const OwnedByParts owned = owned_by(first);
+        const std::size_t meshes = body.world.render().meshes.size();
+        const std::size_t materials = body.world.render().materials.size();
+        if (rebuilt) {
+            // As a rebuild does: the parts go with the old model space before the glow sees it.
+            for (const GlowShell& shell : first.shells) {
+                body.world.world().despawn(shell.entity);
+            }
+            for (const HornPart& horn : first.horn_parts) {
+                body.world.world().despawn(horn.entity);
+            }
+            const ecs::Entity space =
+                body.world.world().spawn(transform::Transform{}, transform::Visibility{});
+            body.world.world().get_mut<ModelInstance>(body.unit)->model_space = space;
+        } else {
+            body.world.world().despawn(body.unit);
+        }
+        body.world.app.frame(0.0);
+        for (const render::Handle<render::Mesh> mesh : owned.meshes) {
+            EXPECT_EQ(body.world.render().meshes.get(mesh), nullptr) << "slot " << mesh.index;
+        }
+        for (const render::Handle<render::StandardMaterial> material : owned.materials) {
+            EXPECT_EQ(body.world.render().materials.get(material), nullptr)
+                << "slot " << material.index;
+        }
+        if (rebuilt) {
+            ASSERT_NE(body.parts(), nullptr);
+            EXPECT_EQ(body.parts()->horn_parts.size(), 2u);
+            EXPECT_EQ(body.world.render().meshes.size(), meshes);
+            EXPECT_EQ(body.world.render().materials.size(), materials);
+        } else {
+            EXPECT_EQ(body.world.render().meshes.size(), meshes - owned.meshes.size());
+            EXPECT_EQ(body.named("horn").size(), 0u);
+        }
+    }
+}
+
 TEST(BodyGlow, StreamedIndicesPastTheVerticesDropTheirTriangle) {
     ModelAsset model = glow_model();
     model.geosets[0].indices.insert(model.geosets[0].indices.end(), {0, 1, 60000});

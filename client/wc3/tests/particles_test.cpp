@@ -289,6 +289,30 @@ TEST_F(ParticleSystem, AnEmitterShowsItsOwnMeshWhileItHasParticlesAndKeepsItWhen
     EXPECT_FALSE(meshes().get(own)->positions.empty());
 }
 
+TEST_F(ParticleSystem, AnInstanceThatGoesTakesItsEmittersOwnMeshesAndLeavesThePlaceholder) {
+    const Entity e = spawn();
+    frames(10);
+    const ModelEffects state = effects(e);
+    std::vector<render::Handle<render::Mesh>> own;
+    for (const EmitterState& emitter : state.particles) {
+        if (emitter.mesh) {
+            own.push_back(*emitter.mesh);
+        }
+    }
+    ASSERT_TRUE(state.ribbons[0].mesh);
+    own.push_back(*state.ribbons[0].mesh);
+    ASSERT_GE(own.size(), 2u);
+    const std::size_t before = meshes().size();
+    model.world().despawn(e);
+    model.frame();
+    for (const render::Handle<render::Mesh> mesh : own) {
+        EXPECT_EQ(meshes().get(mesh), nullptr) << "slot " << mesh.index;
+    }
+    EXPECT_LE(meshes().size(), before - own.size());
+    const render::Handle<render::Mesh> placeholder = *model.world().resource<ModelCache>().effect_mesh;
+    EXPECT_NE(meshes().get(placeholder), nullptr);
+}
+
 TEST_F(ParticleSystem, AVisibleRehearsalShowsEveryEmitterAndAHiddenOneNone) {
     const Entity e = spawn(Rehearsal{});
     asset_of(e).particle_emitters[0].emission_rate.value = 0.0f;

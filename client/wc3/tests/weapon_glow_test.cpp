@@ -248,6 +248,21 @@ TEST(WeaponGlow, AnInstanceRebuiltWithItsOldModelSpaceGoneLeavesNoOldLayerMeshBe
     EXPECT_EQ(sword.world.render().materials.size(), materials);
 }
 
+TEST(WeaponGlow, AGlowingUnitThatGoesTakesItsLayersMeshesAndMaterials) {
+    GlowingSword sword;
+    const GlowLayers layers = *sword.layers();
+    ASSERT_FALSE(layers.layers.empty());
+    const std::size_t meshes = sword.world.render().meshes.size();
+    sword.world.world().despawn(sword.unit);
+    sword.world.app.frame(0.0);
+    for (const GlowLayer& layer : layers.layers) {
+        EXPECT_EQ(sword.world.render().meshes.get(layer.mesh), nullptr);
+        EXPECT_EQ(sword.world.render().materials.get(layer.material), nullptr);
+        EXPECT_FALSE(sword.world.world().is_alive(layer.entity));
+    }
+    EXPECT_EQ(sword.world.render().meshes.size(), meshes - layers.layers.size());
+}
+
 TEST(WeaponGlow, WritesTheMaterialOnlyWhenTheChangeShows) {
     GlowingSword sword;
     const GlowLayer sheen = sword.layers()->layers[0];

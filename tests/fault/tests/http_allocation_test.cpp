@@ -361,6 +361,35 @@ TEST_F(HttpAllocations, TheUpdateDownload) {
         }));
 }
 
+TEST_F(HttpAllocations, TheUpdateGateStartsWithoutItsCheck) {
+    // The version check goes to an official server that isn't there; whichever allocation
+    // fails, the gate ends and lets the program start: nothing leaves it.
+    TempDir home;
+    const fs::path executable = home / "vornhall";
+    const std::string official =
+        "https://127.0.0.1:" + std::to_string(net::testing::free_port());
+    client::UpdateGateSetup setup;
+    report(fail_each_allocation(
+        [&] {
+            write_file(executable, "the program");
+            // NOTE: the shared runtime and its threads come before the region, as they do at
+            // start-up for the crash report; so does the gate's setup, handed over whole.
+            (void)client::downloads_runtime();
+            setup.official = official;
+            setup.executable = executable;
+            setup.version_time_limit = std::chrono::milliseconds(2000);
+        },
+        [&] {
+            try {
+                const client::UpdateGateResult gate =
+                    client::run_update_gate(official, std::move(setup));
+                return right_if(!gate.exit_status.has_value());
+            } catch (const std::bad_alloc&) {
+                return Outcome::Wrong;
+            }
+        }));
+}
+
 TEST_F(HttpAllocations, TheCrashReportUpload) {
     AnsweringServer server(AnsweringServer::Answers{{"/api/crash", whole_answer(200, "{}")}});
     const std::string url = server.url();

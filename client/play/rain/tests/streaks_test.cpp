@@ -239,6 +239,23 @@ TEST(RainEntities, AtALevelOfOneHundredthTheRainHidesAndEmpties) {
               transform::Visibility::Mode::Hidden);
 }
 
+TEST(RainEntities, LeavingTheWorldTakesTheirMeshesAndTheNextWorldMakesItsOwn) {
+    RainWorld w;
+    w.spawn_camera({0, 4, 0});
+    w.frames(2);
+    ASSERT_TRUE(w.weather().entities.has_value());
+    const RainEntities first = *w.weather().entities;
+    const std::size_t meshes = w.render_world().meshes.size();
+    w.go(AppState::Lobby);
+    EXPECT_EQ(w.render_world().meshes.get(first.streak_mesh), nullptr);
+    EXPECT_EQ(w.render_world().meshes.get(first.splash_mesh), nullptr);
+    EXPECT_EQ(w.render_world().meshes.size(), meshes - 2);
+    w.go(AppState::Town);
+    w.frames(2);
+    ASSERT_TRUE(w.weather().entities.has_value());
+    EXPECT_EQ(w.render_world().meshes.size(), meshes);
+}
+
 TEST(RainEntities, ALostMeshIsReportedEveryFrame) {
     RainWorld w;
     w.open_session();

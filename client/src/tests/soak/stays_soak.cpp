@@ -3,8 +3,12 @@
 // through the socket-free outlet so the soak decides when each world begins and ends). It goes
 // town -> arena -> town again and again; after each cycle, back in the settled town, it reads the
 // render stores' counts (meshes, materials, images, bind poses), the GL objects alive, the
-// entities and the resident memory. From the third cycle on every count must come back to the
-// same value, and the resident memory may grow by at most 2 % over the cycles after the second.
+// entities and the resident memory, once the town holds still. The town's NPCs are held home and
+// quiet, as for the town's pictures: their walks leave footprints and their barks speech
+// bubbles that come and go with the wall clock (each footprint an entity with a material of its
+// own for a few seconds), which would move the counts with the machine's pace. From the third
+// cycle on every count must come back to the same value, and the resident memory may grow by at
+// most 2 % over the cycles after the second.
 //
 // A long run of its own (scripts/soak-stays.sh), not part of the tests; it needs a display.
 //   SOAK_CYCLES (default 30) sets the number of cycles, SOAK_FRAMES (default 90) the frames a
@@ -31,12 +35,14 @@
 #include "client/art/pack.hpp"
 #include "client/play/scenery/scenery_plugin.hpp"
 #include "client/play/scenery/tests/settled.hpp"
+#include "client/play/scenery/tests/town_client.hpp"
 #include "client/play/states.hpp"
 #include "client/play/warm_up/stage.hpp"
 #include "client/src/app.hpp"
 #include "client/src/net/net_state.hpp"
 #include "client/src/tests/support/kept_session.hpp"
 #include "client/src/tests/support/run_until.hpp"
+#include "client/wc3/decals.hpp"
 #include "net/tests/loopback.hpp"
 #include "tests/scripted_server/game_server.hpp"
 #include "tests/scripted_server/local_link.hpp"
@@ -115,6 +121,9 @@ public:
         link_.emplace(town_);
         build_app(app_, std::vector<std::string>{"vornhall", "--server", http_->address(),
                                                  "--transport", "ws"});
+        app_.add_systems(ecs::Update, ecs::systems(play::scenery::testing::hold_npcs_home,
+                                                   play::scenery::testing::hold_npcs_quiet)
+                                          .before(play::NpcMotionSystems{}));
         app_.world().resource<online::NetState>().connector = link_->connector();
         // NOTE: the warm-up rehearses the match's models once a run; it is no part of a stay.
         app_.world().resource<play::warm_up::WarmUp>().warmed = true;
@@ -153,6 +162,22 @@ public:
             return ::testing::AssertionFailure() << "left the world during the stay";
         }
         return ::testing::AssertionSuccess();
+    }
+
+    /// Runs frames until the town holds still: no footprint left to fade and the entity count
+    /// unchanged over a second's frames; false when it still moves after `limit`.
+    bool hold_still(std::chrono::seconds limit = 60s) {
+        ecs::World& world = app_.world();
+        std::size_t last = world.entity_count();
+        int same = 0;
+        return run_until(
+            [&] {
+                const std::size_t now = world.entity_count();
+                same = now == last ? same + 1 : 0;
+                last = now;
+                return same >= 60 && world.query<const wc3::Decal&>().count() == 0;
+            },
+            limit);
     }
 
     /// Sends a message from the server now.
@@ -215,6 +240,7 @@ TEST(StaysSoak, StoreCountsComeBackAndMemoryStaysFlatOverManyTownArenaTownCycles
         ASSERT_TRUE(stays.run_until([&] { return state_of(stays.app()) == AppState::Lobby; }));
         stays.send(stays.town_entry());
         ASSERT_TRUE(stays.settle(AppState::Town));
+        EXPECT_TRUE(stays.hold_still()) << "the town never held still";
         readings.push_back(stays.read());
         std::printf("cycle %2zu: %s\n", cycle, describe(readings.back()).c_str());
         std::fflush(stdout);
