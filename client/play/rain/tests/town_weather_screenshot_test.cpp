@@ -51,10 +51,9 @@ double mean_brightness(const render::Image& image, double from, double to) {
     return n > 0 ? sum / (3.0 * static_cast<double>(n)) : 0.0;
 }
 
-/// Blocks of the town picture that may differ from the reference: the weather and the day's
-/// light move nearly every block, while parts of the town still follow the frame clock (seen:
-/// the own figure's turn, a plate's fade on its sight line).
-constexpr std::size_t live_blocks = 8;
+/// Blocks of the town picture that may differ from the reference: the poses, particles,
+/// lamps and the town's people are held, so only the rain's streaks are left to move.
+constexpr std::size_t live_blocks = 2;
 
 class TownWeatherPictures {
 public:
@@ -69,6 +68,7 @@ public:
         app_.world().resource<Weather>().level = rain;
         hold_lamps_still();
         scenery::testing::hold_particles_still(app_.world());
+        scenery::testing::hold_poses_still(app_.world());
         // NOTE: the weather and the rain follow in the first frame, the day's light in the
         // next; a software renderer draws a town frame slowly, so no more are run.
         for (int frame = 0; frame < 3; ++frame) {

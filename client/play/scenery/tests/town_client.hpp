@@ -36,6 +36,7 @@
 #include "client/src/tests/support/run_until.hpp"
 #include "client/wc3/materials.hpp"
 #include "client/wc3/particles.hpp"
+#include "client/wc3/records.hpp"
 #include "net/tests/loopback.hpp"
 #include "tests/scripted_server/game_server.hpp"
 #include "tests/scripted_server/scenarios.hpp"
@@ -61,6 +62,17 @@ inline void hold_particles_still(ecs::World& world) {
     for (ecs::Mut<transform::Visibility> shown :
          world.query<transform::Visibility&, ecs::With<wc3::EffectMesh>>()) {
         shown->mode = transform::Visibility::Mode::Hidden;
+    }
+}
+
+/// Holds every model in the first pose of its sequence: the idle stands and fidgets play on
+/// the frame clock, and so with the software renderer's pace (seen: the own figure's turn in
+/// the night pictures).
+inline void hold_poses_still(ecs::World& world) {
+    for (ecs::Mut<wc3::Wc3Animation> animation : world.query<wc3::Wc3Animation&>()) {
+        animation->time = 0.0f;
+        animation->paused = true;
+        animation->fade = wc3::Fade::None;
     }
 }
 

@@ -54,6 +54,7 @@ TEST(TownScenery, TheClientShowsTheTownFromTheServersPackAndRemovesItInTheLobby)
     EXPECT_GT(scenery_count(app.world()), 0);
     EXPECT_TRUE(app.world().resource<TownDay>().town.has_value());
     testing::hold_particles_still(app.world());
+    testing::hold_poses_still(app.world());
     // NOTE: a model posed and a texture given to its material show from the next frames on.
     for (int frame = 0; frame < 10; ++frame) {
         app.update();

@@ -53,6 +53,7 @@ TEST(NpcPlatesScreenshot, TheCriersPlateCarriesTheNewsMarkOverTheTown) {
     app.add_systems(ecs::Update,
                     ecs::system(aim_at_the_crier).after(CameraPlaced{}).before(NpcPlateSet::Place));
     scenery::testing::hold_particles_still(app.world());
+    scenery::testing::hold_poses_still(app.world());
     for (int frame = 0; frame < 40; ++frame) {
         app.update();
         std::this_thread::sleep_for(10ms);
