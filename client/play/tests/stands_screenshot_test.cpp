@@ -31,6 +31,7 @@
 #include "client/play/stands.hpp"
 #include "client/play/ui.hpp"
 #include "client/src/net/net_plugin.hpp"
+#include "client/wc3/tests/held_poses.hpp"
 #include "tests/scripted_server/scenarios.hpp"
 #include "tests/scripted_server/session_play.hpp"
 
@@ -119,11 +120,7 @@ TEST(StandsScreenshot, TheCrowdWithNamesTheCountAndTheStandsBarMatchTheReference
         at->rotation = glm::quat_cast(
             glm::mat3(render::look_at(at->translation, glm::vec3(-1.0f, 1.2f, -28.0f))));
     }
-    for (ecs::Mut<wc3::Wc3Animation> animation : s.world().query<wc3::Wc3Animation&>()) {
-        animation->time = 0.0f;
-        animation->paused = true;
-        animation->fade = wc3::Fade::None;
-    }
+    wc3::testing::hold_poses_still(s.world());
     s.world().resource<QueueState>().state =
         queue_state::Queued{s.now() - 5s, true, false, protocol::Bracket::TwoVsTwo};
     for (int i = 0; i < 20; ++i) {

@@ -31,6 +31,7 @@
 #include "client/play/scene/world_camera.hpp"
 #include "client/wc3/attach.hpp"
 #include "client/wc3/records.hpp"
+#include "client/wc3/tests/held_poses.hpp"
 #include "content/fishing/builtin_fish.hpp"
 
 namespace vornhall::play::fishing {
@@ -72,15 +73,6 @@ bool settle_models(SceneApp& s) {
         models.push_back(entity);
     }
     return play::test::settle_unit_models(s, models, 0ns);
-}
-
-/// Every model holds the first pose of its sequence.
-void hold_poses(SceneApp& s) {
-    for (ecs::Mut<wc3::Wc3Animation> animation : s.world().query<wc3::Wc3Animation&>()) {
-        animation->time = 0.0f;
-        animation->paused = true;
-        animation->fade = wc3::Fade::None;
-    }
 }
 
 /// A flat disc of water.
@@ -141,7 +133,7 @@ TEST(FishingSceneScreenshot, AnAnglersBobberFloatsOnThePoolOnTheLineFromTheHand)
     add_fishing(s);
     stage_hero(s, spot, {0.0f, 1.0f}, {std::string(splash_model), std::string(ring_model)});
     spawn_pool(s);
-    hold_poses(s);
+    wc3::testing::hold_poses_still(s.world());
     s.world().write_message(online::ServerEvent{session::SessionEvent{
         session::event_kind::fishing_event, protocol::ServerMessage{protocol::FishingEvent{
                                                 SceneApp::local, step::Landed{241, 2250}}}}});
@@ -153,7 +145,7 @@ TEST(FishingSceneScreenshot, AnAnglersBobberFloatsOnThePoolOnTheLineFromTheHand)
     ASSERT_TRUE(s.world().has<wc3::Attached>(line.hand)) << "the hand hangs on the hero";
     ASSERT_FALSE(s.world().get<Bobber>(line.bobber)->flight);
     ASSERT_TRUE(settle_models(s));
-    hold_poses(s);
+    wc3::testing::hold_poses_still(s.world());
     s.frame(0ns);
     s.frame(0ns);
     ASSERT_EQ(s.world().get<transform::Visibility>(line.line)->mode,
@@ -172,11 +164,11 @@ TEST(FishingSceneScreenshot, AHeroWellFedOnALegendaryFishIsCircledByIt) {
     const std::string model = content::fishing::family_by_id(fish, gnasher.family)->model;
     s.wear(SceneApp::local, {fed});
     stage_hero(s, {0.0f, 0.0f}, {1.0f, 0.0f}, {model});
-    hold_poses(s);
+    wc3::testing::hold_poses_still(s.world());
     // The swimmer spawns, loads and swims an eighth of a lap, leaving its bubbles.
     s.frame(0ns);
     ASSERT_TRUE(settle_models(s));
-    hold_poses(s);
+    wc3::testing::hold_poses_still(s.world());
     for (int i = 0; i < 11; ++i) {
         s.frame(40ms);
     }

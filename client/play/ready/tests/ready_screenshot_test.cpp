@@ -27,6 +27,7 @@
 #include "client/play/ui.hpp"
 #include "client/src/net/net_plugin.hpp"
 #include "client/src/tests/support/tick_events.hpp"
+#include "client/wc3/tests/held_poses.hpp"
 
 namespace vornhall::play {
 namespace {
@@ -74,11 +75,7 @@ TEST(ReadyScreenshot, PlatesOverTheTeamsLeversAndTheNoticesMatchTheReference) {
                                           place_lever(s, 0, {-1.5f, 4.0f}, 90.0f),
                                           place_lever(s, 1, {6.0f, 2.0f}, 270.0f)};
     ASSERT_TRUE(settle_unit_models(s, levers));
-    for (ecs::Mut<wc3::Wc3Animation> animation : s.world().query<wc3::Wc3Animation&>()) {
-        animation->time = 0.0f;
-        animation->paused = true;
-        animation->fade = wc3::Fade::None;
-    }
+    wc3::testing::hold_poses_still(s.world());
 
     namespace ev = protocol::event;
     s.world().write_message(client::test::tick_event(newest.tick, {ev::Ready{2}, ev::Ready{4}}));

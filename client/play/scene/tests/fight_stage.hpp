@@ -30,6 +30,7 @@
 #include "client/wc3/cache.hpp"
 #include "client/wc3/records.hpp"
 #include "client/wc3/spawn.hpp"
+#include "client/wc3/tests/held_poses.hpp"
 
 namespace vornhall::play::test {
 
@@ -163,11 +164,7 @@ inline void stage_fight(SceneApp& s, const std::vector<std::string>& more_models
     }
     // NOTE: every unit rests at the start of its sequence, so the picture does not depend on
     // how many frames the loading took.
-    for (ecs::Mut<wc3::Wc3Animation> animation : s.world().query<wc3::Wc3Animation&>()) {
-        animation->time = 0.0f;
-        animation->paused = true;
-        animation->fade = wc3::Fade::None;
-    }
+    wc3::testing::hold_poses_still(s.world());
     for (int i = 0; i < 30; ++i) {
         s.frame();
     }

@@ -36,12 +36,16 @@
 #include "client/src/tests/support/run_until.hpp"
 #include "client/wc3/materials.hpp"
 #include "client/wc3/particles.hpp"
-#include "client/wc3/records.hpp"
+#include "client/wc3/tests/held_poses.hpp"
 #include "net/tests/loopback.hpp"
 #include "tests/scripted_server/game_server.hpp"
 #include "tests/scripted_server/scenarios.hpp"
 
 namespace vornhall::play::scenery::testing {
+
+// NOTE: the idle stands and fidgets play on the frame clock, and so with the software
+// renderer's pace (seen: the own figure's turn in the night pictures).
+using wc3::testing::hold_poses_still;
 
 [[nodiscard]] inline AppState state_of(ecs::App& app) {
     return app.world().resource<ecs::State<AppState>>().get();
@@ -62,17 +66,6 @@ inline void hold_particles_still(ecs::World& world) {
     for (ecs::Mut<transform::Visibility> shown :
          world.query<transform::Visibility&, ecs::With<wc3::EffectMesh>>()) {
         shown->mode = transform::Visibility::Mode::Hidden;
-    }
-}
-
-/// Holds every model in the first pose of its sequence: the idle stands and fidgets play on
-/// the frame clock, and so with the software renderer's pace (seen: the own figure's turn in
-/// the night pictures).
-inline void hold_poses_still(ecs::World& world) {
-    for (ecs::Mut<wc3::Wc3Animation> animation : world.query<wc3::Wc3Animation&>()) {
-        animation->time = 0.0f;
-        animation->paused = true;
-        animation->fade = wc3::Fade::None;
     }
 }
 
