@@ -31,7 +31,8 @@ std::optional<Image> to_render_image(const Image& image) {
     }
     Image out = image;
     out.mip_level_count = levels;
-    out.data->resize(bytes);
+    out.data = std::vector<std::uint8_t>(image.data->begin(),
+                                         image.data->begin() + static_cast<std::ptrdiff_t>(bytes));
     return out;
 }
 

@@ -3,6 +3,7 @@
 // 127.0.0.1): each accepted connection runs a script coroutine on the server's own thread.
 // Also: a helper that waits, bounded, for a connection's next message or close reason.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -224,8 +225,9 @@ inline boost::asio::awaitable<void> echo_script(ServerSocket& ws) {
 /// A game frame: the kind byte, then `text`.
 // NOTE: a plain function, since g++ 12 miscompiles braced byte lists inside coroutines.
 inline std::vector<std::uint8_t> frame_of(std::uint8_t kind, std::string_view text) {
-    std::vector<std::uint8_t> frame{kind};
-    frame.insert(frame.end(), text.begin(), text.end());
+    std::vector<std::uint8_t> frame(1 + text.size());
+    frame[0] = kind;
+    std::copy(text.begin(), text.end(), frame.begin() + 1);
     return frame;
 }
 

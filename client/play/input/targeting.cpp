@@ -393,18 +393,18 @@ void cycle_and_click_targets(
     OptRes<StandsLink> stands, Res<Content> content, OptRes<UnitEntities> entities,
     OptRes<asset::Assets<wc3::ModelAsset>> models, PickCameras cameras, PickUnits units,
     ResMut<Target> target, ResMut<TabRound> round, ResMut<online::PlayerIntent> intent) {
-    std::optional<ui::PointerButton> plate_button;
-    std::uint16_t plate_unit = 0;
-    if (plate && plate.get().button) {
-        plate_button = plate.get().button;
-        plate_unit = plate.get().unit;
-        plate->button.reset();
-    }
+    // A nameplate press is taken once: the primary button selects its unit, the secondary one
+    // also attacks it; either is dropped while the other button drags the camera.
     const bool is_left_dragging = orbit && orbit->left_drag.has_value();
     const bool is_right_dragging = orbit && orbit->right_drag.has_value();
-    if ((plate_button == ui::PointerButton::Primary && is_right_dragging) ||
-        (plate_button == ui::PointerButton::Secondary && is_left_dragging)) {
-        plate_button.reset();
+    bool is_plate_select = false;
+    bool is_plate_attack = false;
+    std::uint16_t plate_unit = 0;
+    if (plate && plate.get().button) {
+        is_plate_select = *plate.get().button == ui::PointerButton::Primary && !is_right_dragging;
+        is_plate_attack = *plate.get().button == ui::PointerButton::Secondary && !is_left_dragging;
+        plate_unit = plate.get().unit;
+        plate->button.reset();
     }
     const bool is_wheel_busy = callouts && !callouts->is_idle();
     const session::GameSession* session = session_in(*net);
@@ -414,8 +414,9 @@ void cycle_and_click_targets(
     const net::Clock::time_point now = clock_now(*net);
     const std::optional<std::pair<std::uint16_t, sim::Vec2>> local = local_of(*net);
     const protocol::Snapshot* latest = latest_snapshot(*session);
-    const std::optional<std::uint16_t> attacking =
-        latest != nullptr && latest->own ? latest->own->attacking : std::nullopt;
+    // The unit the server has the player auto-attacking, read where the snapshot keeps it.
+    const std::optional<std::uint16_t>* attacking =
+        latest != nullptr && latest->own ? &latest->own->attacking : nullptr;
     const std::optional<std::uint16_t> old_target = target.get().unit;
     const ui::UiSurface shown_surface = surface ? surface.get() : ui::UiSurface{};
     const PickScene scene{*input,  shown_surface,      cameras,      units,
@@ -465,10 +466,10 @@ void cycle_and_click_targets(
             target.set_if_neq(Target{});
         }
     }
-    if (plate_button == ui::PointerButton::Primary) {
+    if (is_plate_select) {
         target.set_if_neq(Target{plate_unit});
     }
-    if (plate_button == ui::PointerButton::Secondary) {
+    if (is_plate_attack) {
         target.set_if_neq(Target{plate_unit});
         attacked = plate_unit;
     } else if (orbit && orbit->right_click && is_world_click_allowed) {
@@ -488,8 +489,8 @@ void cycle_and_click_targets(
         }
     }
     const std::optional<std::uint16_t> new_target = target.get().unit;
-    if (attacking && new_target != old_target && new_target != attacking &&
-        !intent.get().action) {
+    if (attacking != nullptr && *attacking && new_target != old_target &&
+        new_target != *attacking && !intent.get().action) {
         intent->action = protocol::action::ClearTarget{};
     }
 }

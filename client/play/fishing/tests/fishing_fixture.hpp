@@ -72,10 +72,10 @@ inline constexpr float water_radius = 3.8f;
 inline constexpr std::string_view chime_file = "Sound\\Interface\\RareCatch.wav";
 
 /// A server event: a fishing step of `unit`.
-inline online::ServerEvent fishing_event(std::uint16_t unit, protocol::FishingStep step) {
-    return online::ServerEvent{session::SessionEvent{
-        session::event_kind::fishing_event,
-        protocol::ServerMessage{protocol::FishingEvent{unit, std::move(step)}}}};
+inline online::ServerEvent fishing_event(std::uint16_t unit, const protocol::FishingStep& step) {
+    return online::ServerEvent{
+        session::SessionEvent{session::event_kind::fishing_event,
+                              protocol::ServerMessage{protocol::FishingEvent{unit, step}}}};
 }
 
 /// A bite with a tuning (none: a bite without one).
@@ -190,8 +190,8 @@ public:
     /// The server sends an event (taken in the next frame).
     void send(online::ServerEvent event) { world().write_message(std::move(event)); }
     /// The server sends a fishing step of `unit` and a frame runs.
-    void step(protocol::FishingStep step, std::uint16_t unit = me) {
-        send(fishing_event(unit, std::move(step)));
+    void step(const protocol::FishingStep& step, std::uint16_t unit = me) {
+        send(fishing_event(unit, step));
         frame();
     }
 

@@ -137,15 +137,16 @@ void fill_talents_page(Res<Roster> roster, Res<Talents> talents, Res<Content> co
     const account::Character* hero = open_hero(roster.get());
     Maybe<Entity> spec_pane = spec_panes.get_single();
     Maybe<Entity> talent_pane = talent_panes.get_single();
-    const std::optional<content::ClassId> class_id =
+    const std::optional<content::ClassId> found =
         hero != nullptr && content->pack
             ? content::find_class_by_name(*content->pack, hero->class_name)
             : std::nullopt;
-    if (hero == nullptr || !spec_pane || !talent_pane || !class_id) {
+    if (hero == nullptr || !spec_pane || !talent_pane || !found) {
         memory->key.reset();
         return;
     }
-    const content::ClassEntry& entry = content->pack->classes[*class_id];
+    const content::ClassId class_id = *found;
+    const content::ClassEntry& entry = content->pack->classes[class_id];
     const std::optional<std::size_t> current = hero_spec_index(entry, *hero);
     // NOTE: asking the cache about icons on their way is no change of the cache.
     const TalentIcons sources{icons ? &icons.bypass_change_detection() : nullptr,
@@ -164,9 +165,9 @@ void fill_talents_page(Res<Roster> roster, Res<Talents> talents, Res<Content> co
     for (std::size_t at = 0; at < entry.specs.size(); ++at) {
         // NOTE: spec choices are taken only in the town, so only the town offers buttons.
         if (editing->place == EditPlace::Town) {
-            spawn_spec_card(cmds, *spec_pane, entry.specs[at], *class_id, at, at == current, true);
+            spawn_spec_card(cmds, *spec_pane, entry.specs[at], class_id, at, at == current, true);
         } else if (at == current) {
-            spawn_spec_card(cmds, *spec_pane, entry.specs[at], *class_id, at, true, false);
+            spawn_spec_card(cmds, *spec_pane, entry.specs[at], class_id, at, true, false);
         }
     }
     cmds.entity(*talent_pane).despawn_descendants();
@@ -179,7 +180,7 @@ void fill_talents_page(Res<Roster> roster, Res<Talents> talents, Res<Content> co
             [&chosen](std::size_t row, std::size_t, const content::Talent& talent) {
                 return row < chosen.size() && chosen[row] == talent.id;
             },
-            *current, entry, *class_id, true, sources, missing_icon);
+            *current, entry, class_id, true, sources, missing_icon);
         if (missing_icon) {
             memory->waiting_icons = icons_on_their_way(entry.specs[*current], sources);
         }

@@ -247,9 +247,10 @@ public:
     /// Moves the pointer to `at` (physical pixels); none takes it out of the window.
     void point(std::optional<glm::vec2> at, bool over_interface = false) {
         if (at) {
-            res<input::PendingInput>().events.push_back(input::CursorMoved{*at});
+            res<input::PendingInput>().events.emplace_back(std::in_place_type<input::CursorMoved>,
+                                                           *at);
         } else {
-            res<input::PendingInput>().events.push_back(input::CursorLeft{});
+            res<input::PendingInput>().events.emplace_back(std::in_place_type<input::CursorLeft>);
         }
         res<ui::HoverMap>().is_over_interface = over_interface;
     }
