@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <limits>
 
+#include "engine/core/stable_sort.hpp"
+
 #include "sim/geometry.hpp"
 #include "sim/geometry_internal.hpp"
 
@@ -69,8 +71,8 @@ bool walkable_covers(const ZizorShapes& shapes, Vec2 a, Vec2 b) {
     if (spans.empty()) {
         return false;
     }
-    std::stable_sort(spans.begin(), spans.end(),
-                     [](SegmentSpan x, SegmentSpan y) { return x.t0 < y.t0; });
+    core::stable_sort(spans.begin(), spans.end(),
+                      [](SegmentSpan x, SegmentSpan y) { return x.t0 < y.t0; });
     float reach = 0.0f;
     for (const SegmentSpan& span : spans) {
         if (span.t0 > reach + cover_slack) {

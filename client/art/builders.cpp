@@ -6,6 +6,8 @@
 #include <numbers>
 #include <utility>
 
+#include "engine/core/stable_sort.hpp"
+
 namespace vornhall::art {
 
 namespace {
@@ -55,8 +57,8 @@ wc3::Track<T> TrackBuilder<T>::finish(wc3::Interpolation interpolation) const {
     wc3::Track<T> track;
     track.interpolation = interpolation;
     track.keys = keys_;
-    std::stable_sort(track.keys.begin(), track.keys.end(),
-                     [](const wc3::Key<T>& a, const wc3::Key<T>& b) { return a.time < b.time; });
+    core::stable_sort(track.keys.begin(), track.keys.end(),
+                      [](const wc3::Key<T>& a, const wc3::Key<T>& b) { return a.time < b.time; });
     return track;
 }
 

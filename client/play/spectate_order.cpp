@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/core/stable_sort.hpp"
+
 namespace vornhall::play {
 
 LiveMatchKey live_match_key(const protocol::LiveMatch& match) {
@@ -37,8 +39,8 @@ std::vector<const protocol::LiveMatch*> spectate_order(
             keyed.emplace_back(live_match_key(match), &match);
         }
     }
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const auto& a, const auto& b) { return goes_before(a.first, b.first); });
+    core::stable_sort(keyed.begin(), keyed.end(),
+                      [](const auto& a, const auto& b) { return goes_before(a.first, b.first); });
     std::vector<const protocol::LiveMatch*> shown;
     shown.reserve(keyed.size());
     for (const auto& [key, match] : keyed) {

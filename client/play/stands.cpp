@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "engine/app/state.hpp"
+#include "engine/core/stable_sort.hpp"
 #include "engine/ecs/hierarchy.hpp"
 #include "engine/ui/decoration.hpp"
 #include "engine/ui/node.hpp"
@@ -100,7 +101,7 @@ std::vector<std::uint16_t> followable_fighters(const session::GameSession& sessi
             found.emplace_back(entry.team, entry.unit);
         }
     }
-    std::ranges::stable_sort(found, {}, &std::pair<std::uint8_t, std::uint16_t>::first);
+    core::stable_sort(found, {}, &std::pair<std::uint8_t, std::uint16_t>::first);
     std::vector<std::uint16_t> units;
     units.reserve(found.size());
     for (const auto& [team, unit] : found) {

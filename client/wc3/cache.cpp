@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "engine/core/log.hpp"
+#include "engine/core/stable_sort.hpp"
 
 namespace vornhall::wc3 {
 
@@ -121,7 +122,7 @@ CacheTrim check_model_cache(ModelCache& cache, std::span<const asset::AssetId<Mo
     if (total <= cache_budget) {
         return {};
     }
-    std::stable_sort(idle.begin(), idle.end(), [](const IdleModel& a, const IdleModel& b) {
+    core::stable_sort(idle.begin(), idle.end(), [](const IdleModel& a, const IdleModel& b) {
         return a.last_used < b.last_used;
     });
     CacheTrim trim;

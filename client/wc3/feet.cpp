@@ -11,6 +11,8 @@
 #include <glm/mat4x4.hpp>
 #include <glm/vec4.hpp>
 
+#include "engine/core/stable_sort.hpp"
+
 #include "client/wc3/pose.hpp"
 
 namespace vornhall::wc3 {
@@ -117,7 +119,7 @@ std::vector<Plant> find_plants(const ModelAsset& model, std::size_t sequence) {
             pairs.push_back({p, f, std::hypot(mean.x - prints[p].x, mean.y - prints[p].y)});
         }
     }
-    std::ranges::stable_sort(pairs, {}, &Pair::distance);
+    core::stable_sort(pairs, {}, &Pair::distance);
 
     const auto duration = static_cast<float>(walk.end - walk.start);
     std::vector<bool> print_taken(prints.size(), false);
@@ -131,7 +133,7 @@ std::vector<Plant> find_plants(const ModelAsset& model, std::size_t sequence) {
         foot_taken[pair.foot] = true;
         add_foot_plants(feet[pair.foot], prints[pair.print].event, duration, plants);
     }
-    std::ranges::stable_sort(plants, {}, &Plant::time);
+    core::stable_sort(plants, {}, &Plant::time);
     return plants;
 }
 

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "engine/core/log.hpp"
+#include "engine/core/stable_sort.hpp"
 
 namespace vornhall::ecs {
 namespace {
@@ -29,7 +30,7 @@ double quantile_ms(std::vector<std::int64_t> values, double q) {
 }
 
 void sort_rows(std::vector<ProfileRow>& rows) {
-    std::stable_sort(rows.begin(), rows.end(), [](const ProfileRow& a, const ProfileRow& b) {
+    core::stable_sort(rows.begin(), rows.end(), [](const ProfileRow& a, const ProfileRow& b) {
         return a.ms_per_frame > b.ms_per_frame;
     });
 }

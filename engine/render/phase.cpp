@@ -5,6 +5,8 @@
 #include <glm/geometric.hpp>
 #include <glm/matrix.hpp>
 
+#include "engine/core/stable_sort.hpp"
+
 namespace vornhall::render {
 
 Frustum frustum_from_matrix(const glm::mat4& m) {
@@ -117,10 +119,10 @@ void prepare_view(const RenderWorld& world, const PreparedItems& items, std::uin
     for (const TransparentSortHook& hook : world.transparent_sort_hooks) {
         hook(view.transparent);
     }
-    std::stable_sort(view.transparent.begin(), view.transparent.end(),
-                     [](const TransparentItem& a, const TransparentItem& b) {
-                         return a.sort_value < b.sort_value;
-                     });
+    core::stable_sort(view.transparent.begin(), view.transparent.end(),
+                      [](const TransparentItem& a, const TransparentItem& b) {
+                          return a.sort_value < b.sort_value;
+                      });
 }
 
 }  // namespace vornhall::render

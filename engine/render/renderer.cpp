@@ -12,6 +12,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/core/log.hpp"
+#include "engine/core/stable_sort.hpp"
 #include "engine/render/renderer_state.hpp"
 
 namespace vornhall::render {
@@ -117,7 +118,7 @@ std::vector<std::uint32_t> active_cameras_in_order(const RenderWorld& world) {
             order.push_back(i);
         }
     }
-    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    core::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
         return world.cameras[a].order < world.cameras[b].order;
     });
     return order;

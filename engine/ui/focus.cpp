@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "engine/core/stable_sort.hpp"
 #include "engine/ui/ui_internal.hpp"
 
 namespace vornhall::ui::detail {
@@ -91,7 +92,7 @@ void navigate_tabs(Res<input::InputState> input,
             }
         }
     }
-    std::stable_sort(stops.begin(), stops.end(), [](const Stop& a, const Stop& b) {
+    core::stable_sort(stops.begin(), stops.end(), [](const Stop& a, const Stop& b) {
         if (a.group_order != b.group_order) {
             return a.group_order < b.group_order;
         }

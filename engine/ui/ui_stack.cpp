@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/stable_sort.hpp"
 #include "engine/ui/ui_internal.hpp"
 
 namespace vornhall::ui::detail {
@@ -79,7 +80,7 @@ void update_stack(Query<Entity, const Node&, const Children*, const Parent*, con
             layers.push_back(StackEntry{entity, global_z != nullptr ? global_z->value : 0, order});
         }
     }
-    std::stable_sort(layers.begin(), layers.end(), [](const StackEntry& a, const StackEntry& b) {
+    core::stable_sort(layers.begin(), layers.end(), [](const StackEntry& a, const StackEntry& b) {
         return a.z != b.z ? a.z < b.z : a.order < b.order;
     });
 
@@ -186,8 +187,8 @@ void update_stack(Query<Entity, const Node&, const Children*, const Parent*, con
                                                   static_cast<std::uint32_t>(siblings.size())});
                 }
             }
-            std::stable_sort(siblings.begin(), siblings.end(),
-                             [](const StackEntry& a, const StackEntry& b) { return a.z < b.z; });
+            core::stable_sort(siblings.begin(), siblings.end(),
+                              [](const StackEntry& a, const StackEntry& b) { return a.z < b.z; });
             // NOTE: pushed in reverse so the lowest sibling is walked (drawn) first.
             for (auto it = siblings.rbegin(); it != siblings.rend(); ++it) {
                 walk.emplace_back(it->entity, down);

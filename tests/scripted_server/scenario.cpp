@@ -6,6 +6,8 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/stable_sort.hpp"
+
 #include "content/pack/lookups.hpp"
 #include "content/talents/build_queries.hpp"
 #include "content/talents/hero_build.hpp"
@@ -295,8 +297,8 @@ ScenarioBuilder& ScenarioBuilder::onlooker(std::uint16_t crowd_id, std::string n
     made.path = std::move(path);
     std::vector<OnlookerScript>& onlookers = world().onlookers;
     onlookers.push_back(std::move(made));
-    std::stable_sort(onlookers.begin(), onlookers.end(),
-                     [](const auto& a, const auto& b) { return a.member.id < b.member.id; });
+    core::stable_sort(onlookers.begin(), onlookers.end(),
+                      [](const auto& a, const auto& b) { return a.member.id < b.member.id; });
     return *this;
 }
 
@@ -636,8 +638,8 @@ std::expected<std::shared_ptr<const Scenario>, ScriptError> ScenarioBuilder::bui
         built.steps.insert(built.steps.begin(),
                            Step{built.world->enter_at, [](ScriptRun& run) { run.enter_world(); }});
     }
-    std::stable_sort(built.steps.begin(), built.steps.end(),
-                     [](const Step& a, const Step& b) { return a.at < b.at; });
+    core::stable_sort(built.steps.begin(), built.steps.end(),
+                      [](const Step& a, const Step& b) { return a.at < b.at; });
     return std::make_shared<const Scenario>(std::move(built));
 }
 

@@ -10,6 +10,7 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "engine/core/stable_sort.hpp"
 #include "engine/render/render_plugin.hpp"
 
 #include "client/play/callouts/callouts_internal.hpp"
@@ -139,7 +140,7 @@ void show_callouts(MessageReader<online::ServerEvent> events, NonSend<online::Ne
         const Entity banner = cmds.spawn(Banner{now}).id();
         spawn_banner(cmds, *column, banner, sender, text, kind, name_color, picture);
         shown.emplace_back(now, banner);
-        std::ranges::stable_sort(shown, {}, &std::pair<Instant, Entity>::first);
+        core::stable_sort(shown, {}, &std::pair<Instant, Entity>::first);
         while (shown.size() > most_banners) {
             cmds.despawn(shown.front().second);
             shown.erase(shown.begin());

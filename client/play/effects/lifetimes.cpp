@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "engine/core/stable_sort.hpp"
+
 #include "client/play/effects/effects_internal.hpp"
 #include "client/src/net/net_state.hpp"
 #include "client/wc3/clock.hpp"
@@ -121,7 +123,7 @@ void keep_aura_effects(NonSend<online::NetState> net, Res<Content> content,
         }
     }
     // NOTE: stable, so that of two entries for one unit and aura the later source wins.
-    std::ranges::stable_sort(current, {}, [](const auto& entry) {
+    core::stable_sort(current, {}, [](const auto& entry) {
         return std::pair(entry.first.unit, entry.first.aura);
     });
 

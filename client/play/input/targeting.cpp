@@ -5,6 +5,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "engine/core/stable_sort.hpp"
 #include "engine/input/input_state.hpp"
 #include "engine/ui/node.hpp"
 #include "engine/ui/picking.hpp"
@@ -305,7 +306,7 @@ std::vector<std::uint16_t> tab_candidates(const session::GameSession& session,
         }
         kept.push_back(Candidate{entry.unit, is_in_front, distance});
     }
-    std::stable_sort(kept.begin(), kept.end(), [](const Candidate& a, const Candidate& b) {
+    core::stable_sort(kept.begin(), kept.end(), [](const Candidate& a, const Candidate& b) {
         if (a.is_in_front != b.is_in_front) {
             return a.is_in_front;
         }

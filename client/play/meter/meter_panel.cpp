@@ -8,6 +8,8 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/stable_sort.hpp"
+
 #include "client/play/meter/meter_internal.hpp"
 #include "client/play/skin.hpp"
 #include "client/play/states.hpp"
@@ -80,7 +82,7 @@ std::vector<MeterRow> meter_rows(const std::map<std::string, MeterEntry>& list) 
             MeterRow{label, crit_share, entry.source, entry.total, percent_of(entry.total, grand)});
     }
     // NOTE: the map walks labels in byte order, so a stable sort keeps equal totals so.
-    std::ranges::stable_sort(rows, std::ranges::greater{}, &MeterRow::total);
+    core::stable_sort(rows, std::ranges::greater{}, &MeterRow::total);
     return rows;
 }
 

@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 
 #include "engine/core/log.hpp"
+#include "engine/core/stable_sort.hpp"
 
 #include "client/play/replay/replay_internal.hpp"
 #include "client/play/shared.hpp"
@@ -394,7 +395,7 @@ void finish_reading(ReadThrough& read, Commands& cmds) {
             }
         }
     }
-    std::ranges::stable_sort(state.marks, [](const Mark& a, const Mark& b) {
+    core::stable_sort(state.marks, [](const Mark& a, const Mark& b) {
         return std::strong_order(a.time, b.time) < 0;
     });
     log::info(log_module,

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/stable_sort.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
 #include "client/play/play_plugin.hpp"
@@ -123,7 +124,7 @@ void show_tick_label(
         }
         return;
     }
-    std::ranges::stable_sort(hovered, [](const Tick* a, const Tick* b) {
+    core::stable_sort(hovered, [](const Tick* a, const Tick* b) {
         return std::strong_order(a->time, b->time) < 0;
     });
     std::string text;

@@ -11,6 +11,8 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/stable_sort.hpp"
+
 #include "client/play/scoreboard/graphs.hpp"
 
 namespace vornhall::play::scoreboard {
@@ -123,7 +125,7 @@ std::vector<std::uint8_t> plot_canvas(std::span<const replay::HeroSeries> heroes
     for (std::size_t i = 0; i < order.size(); ++i) {
         order[i] = i;
     }
-    std::ranges::stable_sort(order, [&](std::size_t a, std::size_t b) {
+    core::stable_sort(order, [&](std::size_t a, std::size_t b) {
         return std::pair{heroes[a].ally, heroes[a].own} < std::pair{heroes[b].ally, heroes[b].own};
     });
     const double span = std::max(length, 0.001);

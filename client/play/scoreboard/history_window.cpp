@@ -5,6 +5,8 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include "engine/core/stable_sort.hpp"
+
 #include "client/play/appear.hpp"
 #include "client/play/button.hpp"
 #include "client/play/menu/menu.hpp"
@@ -313,7 +315,7 @@ std::string statistics_text(const MatchRecord& match) {
             blows.push_back(&hero);
         }
     }
-    std::stable_sort(blows.begin(), blows.end(), [](const HeroRecord* a, const HeroRecord* b) {
+    core::stable_sort(blows.begin(), blows.end(), [](const HeroRecord* a, const HeroRecord* b) {
         return a->killing_blows > b->killing_blows;
     });
     if (!blows.empty()) {

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "engine/core/log.hpp"
+#include "engine/core/stable_sort.hpp"
 
 #include "client/play/button.hpp"
 #include "client/play/icon_cache.hpp"
@@ -143,12 +144,12 @@ void fill_scoreboard(Commands cmds, Query<ui::Text&, ui::TextColor&, With<Scoreb
     const std::uint8_t view = std::min<std::uint8_t>(shown->view, 4);
     const MeterKind kind = view <= 2 ? MeterKind::Amount : MeterKind::Count;
     std::vector<HeroTotals> heroes = outcome.heroes;
-    std::stable_sort(heroes.begin(), heroes.end(),
-                     [view](const HeroTotals& a, const HeroTotals& b) {
-                         const std::uint64_t va = meter_value(a, view);
-                         const std::uint64_t vb = meter_value(b, view);
-                         return va != vb ? va > vb : a.unit < b.unit;
-                     });
+    core::stable_sort(heroes.begin(), heroes.end(),
+                      [view](const HeroTotals& a, const HeroTotals& b) {
+                          const std::uint64_t va = meter_value(a, view);
+                          const std::uint64_t vb = meter_value(b, view);
+                          return va != vb ? va > vb : a.unit < b.unit;
+                      });
     std::uint64_t total = 0;
     for (const HeroTotals& hero : heroes) {
         total += meter_value(hero, view);
@@ -167,7 +168,7 @@ void fill_scoreboard(Commands cmds, Query<ui::Text&, ui::TextColor&, With<Scoreb
         const RosterHero* entry = roster_entry(roster, hero.unit);
         return entry != nullptr && entry->team == first_team;
     };
-    std::stable_partition(heroes.begin(), heroes.end(), is_first);
+    core::stable_partition(heroes, is_first);
 
     std::vector<RowValues> rows;
     rows.reserve(heroes.size());

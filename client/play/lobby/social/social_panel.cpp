@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/stable_sort.hpp"
 #include "engine/core/unicode.hpp"
 #include "engine/ui/picking.hpp"
 #include "engine/ui/style.hpp"
@@ -85,7 +86,7 @@ std::vector<const Friend*> panel_order(const std::vector<Friend>& friends) {
     for (const Friend& listed : friends) {
         keyed.push_back({&listed, to_lower(listed.name)});
     }
-    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+    core::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
         if (a.listed->status.has_value() != b.listed->status.has_value()) {
             return a.listed->status.has_value();
         }
