@@ -12,14 +12,29 @@ export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
 
 jobs=$(nproc)
 
+# Builds a preset and fails when the compiler or the linker printed a warning: the code builds
+# clean under g++ and clang, and here a warning is an error. The build's output is checked rather
+# than passing -Werror, so the flags, and with them the compiler cache, stay those of every build.
+build_without_warnings() {
+    local log="build/$1-build.log"
+    mkdir -p build
+    cmake --build --preset "$1" 2>&1 | tee "$log"
+    local count
+    count=$(grep -c "warning:" "$log" || true)
+    if ((count > 0)); then
+        echo "the $1 build printed $count warnings, listed in $log: warnings are errors here" >&2
+        exit 1
+    fi
+}
+
 if [[ "${VORNHALL_SKIP_FUZZ:-0}" != 1 ]]; then
     cmake --preset fuzz -DVORNHALL_FUZZ_SECONDS="${VORNHALL_FUZZ_SECONDS:-20}" >/dev/null
-    cmake --build --preset fuzz
+    build_without_warnings fuzz
     ctest --test-dir build/fuzz --output-on-failure -j "$jobs" -L fuzz
 fi
 
 cmake --preset release >/dev/null
-cmake --build --preset release
+build_without_warnings release
 if [[ -z "${DISPLAY:-}" ]]; then
     # -noreset: a server that resets whenever its last client leaves refuses the connections
     # made during the reset, and a test opening its window right then would get no display.
