@@ -41,8 +41,8 @@ client_run() {
         sed -nE "s/^($entry) /\1$suffix /p" "$work/out" >>"$results"
         return
     fi
-    grep '^# ' "$work/out" | sed "s/^# /  [$world] /" >>"$work/profiles"
-    grep -v '^# ' "$work/out" | sed -E "s/^($entry) /\1$suffix /" >>"$results"
+    grep '^#' "$work/out" | sed -e "s/^# /  [$world] /" -e "s/^#entry /  [$world entry] /" >>"$work/profiles"
+    grep -v '^#' "$work/out" | sed -E "s/^($entry) /\1$suffix /" >>"$results"
 }
 
 for ((run = 1; run <= repeat; ++run)); do

@@ -10,6 +10,7 @@
 #include "engine/asset/assets.hpp"
 #include "engine/asset/server.hpp"
 #include "engine/ecs/hierarchy.hpp"
+#include "engine/render/camera.hpp"
 #include "engine/render/loaded_images.hpp"
 #include "engine/render/render_layers.hpp"
 #include "engine/render/render_world.hpp"
@@ -18,11 +19,12 @@
 #include "engine/ui/ui_plugin.hpp"
 
 #include "client/play/appear.hpp"
+#include "client/play/scene/world_camera.hpp"
 #include "client/play/scene/zizor_unit.hpp"
 #include "client/play/scenery/piece_context.hpp"
 #include "client/play/settings/settings.hpp"
-#include "client/play/skin.hpp"
 #include "client/play/shared.hpp"
+#include "client/play/skin.hpp"
 #include "client/play/states.hpp"
 #include "client/play/ui.hpp"
 #include "client/play/warm_up/curtain/curtain.hpp"
@@ -146,5 +148,14 @@ void lift_curtain(ecs::Query<ecs::Entity, const Appear&, ecs::Ref<Lifting>,
                   ecs::Hierarchy hierarchy,
                   ecs::Query<transform::Visibility*, ecs::With<ui::BackgroundGradient>> gradients,
                   ecs::Commands cmds);
+
+/// Rests the world camera while an opaque curtain (one not lifting) covers the window: the
+/// world is drawn in the curtain's first frames and then one frame in `world_frame_interval`,
+/// which keeps its pipelines asked for while loading goes on, and every frame again from the
+/// lift on.
+void rest_world_behind_curtain(
+    ecs::Query<ecs::Entity, ecs::With<Curtain>, ecs::Without<Lifting>> covering,
+    ecs::Query<render::Camera&, ecs::With<WorldCamera>> cameras,
+    ecs::Local<std::uint32_t> covered_frames);
 
 }  // namespace vornhall::play::warm_up::detail

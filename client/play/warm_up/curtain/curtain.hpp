@@ -81,6 +81,10 @@ struct Lifting {
     bool operator==(const Lifting&) const = default;
 };
 
+/// Behind an opaque curtain the world is drawn in its first frames, then once in this many.
+inline constexpr std::uint32_t world_frames_first = 3;
+inline constexpr std::uint32_t world_frame_interval = 8;
+
 /// The status line on entering the town and a match.
 inline constexpr std::string_view town_status = "Entering the town\u2026";
 inline constexpr std::string_view arena_status = "Preparing the arena\u2026";

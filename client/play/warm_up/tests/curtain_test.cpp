@@ -1,5 +1,7 @@
 #include "client/play/warm_up/curtain/curtain.hpp"
 
+#include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
@@ -7,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/app/testing.hpp"
+#include "engine/render/camera.hpp"
 #include "engine/ui/decoration.hpp"
 
+#include "client/play/scene/world_camera.hpp"
 #include "client/play/warm_up/tests/curtain_fixture.hpp"
 
 namespace vornhall::play::warm_up {
@@ -185,6 +189,40 @@ TEST(Curtain, LiftsWithAFadeOfFourTenthsThenGoes) {
     EXPECT_GE(fading, 0.35) << "a fade of 0.4 s";
     EXPECT_LE(fading, 0.55) << "and gone in the frame after it";
     EXPECT_TRUE(app.roots().empty());
+}
+
+TEST(Curtain, TheWorldBehindAnOpaqueCurtainIsDrawnOnlyNowAndThenAndEveryFrameFromTheLift) {
+    CurtainApp app;
+    const Entity camera = app.world().spawn(WorldCamera{}, render::Camera{});
+    const auto is_drawn = [&] { return app.world().get<render::Camera>(camera)->is_active; };
+    app.go(AppState::Match, 0.05);
+    ASSERT_TRUE(app.curtain().has_value());
+    EXPECT_TRUE(is_drawn()) << "the first frame asks for the world's pipelines";
+    std::uint32_t drawn = 1;
+    std::uint32_t longest_rest = 0;
+    std::uint32_t rest = 0;
+    for (int i = 1; i < 40; ++i) {
+        app.frame(0.05);
+        ASSERT_TRUE(app.curtain().has_value());
+        if (is_drawn()) {
+            ++drawn;
+            rest = 0;
+        } else {
+            longest_rest = std::max(longest_rest, ++rest);
+        }
+    }
+    EXPECT_LE(drawn, 10u) << "of 40 covered frames";
+    EXPECT_LT(longest_rest, world_frame_interval) << "it rests no longer than that";
+
+    app.make_ready();
+    for (int i = 0; i < 4 && app.curtain().has_value(); ++i) {
+        app.frame(0.05);
+    }
+    ASSERT_FALSE(app.curtain().has_value()) << "lifting";
+    for (int i = 0; i < 12; ++i) {
+        EXPECT_TRUE(is_drawn()) << "drawn in every frame of the fade and after, frame " << i;
+        app.frame(0.05);
+    }
 }
 
 TEST(Curtain, LeavingTheWorldRemovesItWithoutAFade) {

@@ -206,12 +206,19 @@ int run(const Options& options) {
         return 1;
     }
     const Clock::time_point entered = Clock::now();
+    app.world().resource<ecs::FrameProfiler>().flush();
     if (!run_until(
             app, [&] { return !has_curtain(app); }, std::chrono::seconds(180))) {
         fmt::print(stderr, "the curtain never lifted in the {}\n", options.world);
         return 1;
     }
     fmt::print("{}_entry_s {:.2f}\n", options.world, seconds_since(entered));
+    // NOTE: the frames behind the curtain, where the entry's time went.
+    const ecs::ProfileReport entry = app.world().resource<ecs::FrameProfiler>().report();
+    fmt::print("{}_entry_frames {}\n", options.world, entry.frames);
+    for (const std::string& line : ecs::format_profile(entry, 10)) {
+        fmt::print("#entry {}\n", line);
+    }
     measure_frames(app, options.frames, options.world,
                    [&] { return state_of(app) == wanted; });
     return 0;
