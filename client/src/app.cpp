@@ -15,10 +15,12 @@
 #include "engine/render/render_world.hpp"
 #include "engine/transform/transform.hpp"
 #include "engine/ui/ui_plugin.hpp"
+
 #include "client/play/play_plugin.hpp"
 #include "client/play/settings/settings_file.hpp"
 #include "client/play/settings/settings_plugin.hpp"
 #include "client/src/crash_report.hpp"
+#include "client/src/heap_trim/heap_trim.hpp"
 #include "client/src/launch_options.hpp"
 #include "client/src/lean_shaders/lean_shaders.hpp"
 #include "client/src/log_file.hpp"
@@ -120,7 +122,7 @@ void build_app(ecs::App& app, std::span<const std::string> args) {
         // NOTE: the settings plugin takes over the record read for the window, so the file
         // is read once.
         app.insert_resource(std::move(*settings));
-        app.add_plugins(LeanShadersPlugin{}, play::PlayPlugin{}, UpdatePlugin{});
+        app.add_plugins(LeanShadersPlugin{}, play::PlayPlugin{}, UpdatePlugin{}, HeapTrimPlugin{});
     } else {
         app.add_plugins(viewer::ViewerPlugin{});
     }

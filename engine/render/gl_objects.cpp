@@ -1,24 +1,34 @@
 #include "engine/render/gl_objects.hpp"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <cstddef>
 
 #include <SDL.h>
 
 namespace vornhall::render {
 namespace {
 
+constexpr std::size_t kind_count = static_cast<std::size_t>(GlKind::Program) + 1;
+
 std::atomic<std::int64_t> live_objects{0};
+std::array<std::atomic<std::int64_t>, kind_count> live_by_kind{};
 
 }  // namespace
 
-void note_gl_object_owned(GLuint name) noexcept {
+void note_gl_object_owned(GlKind kind, GLuint name) noexcept {
     if (name != 0) {
         live_objects.fetch_add(1, std::memory_order_relaxed);
+        live_by_kind[static_cast<std::size_t>(kind)].fetch_add(1, std::memory_order_relaxed);
     }
 }
 
 std::int64_t live_gl_objects() noexcept { return live_objects.load(std::memory_order_relaxed); }
+
+std::int64_t live_gl_objects(GlKind kind) noexcept {
+    return live_by_kind[static_cast<std::size_t>(kind)].load(std::memory_order_relaxed);
+}
 
 bool has_current_gl_context() noexcept { return SDL_GL_GetCurrentContext() != nullptr; }
 
@@ -27,6 +37,7 @@ void delete_gl_object(GlKind kind, GLuint name) noexcept {
         return;
     }
     live_objects.fetch_sub(1, std::memory_order_relaxed);
+    live_by_kind[static_cast<std::size_t>(kind)].fetch_sub(1, std::memory_order_relaxed);
     // NOTE: once the context is gone its objects went with it; there is nothing to delete.
     if (!has_current_gl_context()) {
         return;

@@ -30,19 +30,21 @@ enum class GlKind : std::uint8_t {
 /// Deletes one GL object of `kind` (no-op for name 0 or without a current context).
 void delete_gl_object(GlKind kind, GLuint name) noexcept;
 
-/// Counts an object handed to an owner (name 0 is not counted).
-void note_gl_object_owned(GLuint name) noexcept;
+/// Counts an object of `kind` handed to an owner (name 0 is not counted).
+void note_gl_object_owned(GlKind kind, GLuint name) noexcept;
 
 /// GL objects of the kinds above currently held by owners in this process; a
 /// steady number over repeated work shows nothing leaks.
 [[nodiscard]] std::int64_t live_gl_objects() noexcept;
+/// The GL objects of one kind currently held by owners, to tell which kind a count comes from.
+[[nodiscard]] std::int64_t live_gl_objects(GlKind kind) noexcept;
 
 /// Move-only owner of one GL object name.
 template <GlKind kind>
 class GlObject {
 public:
     GlObject() = default;
-    explicit GlObject(GLuint name) : name_(name) { note_gl_object_owned(name); }
+    explicit GlObject(GLuint name) : name_(name) { note_gl_object_owned(kind, name); }
     GlObject(GlObject&& other) noexcept : name_(std::exchange(other.name_, 0)) {}
     GlObject& operator=(GlObject&& other) noexcept {
         if (this != &other) {

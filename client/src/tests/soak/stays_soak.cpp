@@ -14,8 +14,7 @@
 //   SOAK_CYCLES (default 30) sets the number of cycles, SOAK_FRAMES (default 90) the frames a
 //   stay lasts once its world has settled.
 
-#include <unistd.h>
-
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +24,8 @@
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <malloc.h>
+#include <unistd.h>
 
 #include "engine/app/app.hpp"
 #include "engine/render/gl_objects.hpp"
@@ -62,6 +63,8 @@ struct Reading {
     std::size_t images = 0;
     std::size_t bind_poses = 0;
     std::int64_t gl_objects = 0;
+    /// The GL objects by kind, in `render::GlKind`'s order.
+    std::array<std::int64_t, 7> gl_kinds{};
     std::size_t entities = 0;
     /// Resident memory, KiB.
     long resident = 0;
@@ -75,10 +78,13 @@ struct Reading {
 };
 
 [[nodiscard]] std::string describe(const Reading& r) {
-    return fmt::format("meshes {} materials {} images {} bind poses {} GL objects {} entities {} "
-                       "resident {} KiB",
-                       r.meshes, r.materials, r.images, r.bind_poses, r.gl_objects, r.entities,
-                       r.resident);
+    const auto& k = r.gl_kinds;
+    return fmt::format(
+        "meshes {} materials {} images {} bind poses {} GL objects {} (buffers {}, "
+        "vertex arrays {}, textures {}, framebuffers {}, renderbuffers {}, shaders "
+        "{}, programs {}) entities {} resident {} KiB",
+        r.meshes, r.materials, r.images, r.bind_poses, r.gl_objects, k[0], k[1], k[2], k[3], k[4],
+        k[5], k[6], r.entities, r.resident);
 }
 
 /// Resident memory of this process, KiB (0 when it cannot be read).
@@ -206,11 +212,16 @@ public:
 
     [[nodiscard]] Reading read() {
         const render::RenderWorld& stores = app_.world().resource<render::RenderWorld>();
+        std::array<std::int64_t, 7> kinds{};
+        for (std::size_t i = 0; i < kinds.size(); ++i) {
+            kinds[i] = render::live_gl_objects(static_cast<render::GlKind>(i));
+        }
         return Reading{.meshes = stores.meshes.size(),
                        .materials = stores.materials.size(),
                        .images = stores.images.size(),
                        .bind_poses = stores.inverse_bindposes.size(),
                        .gl_objects = render::live_gl_objects(),
+                       .gl_kinds = kinds,
                        .entities = app_.world().entity_count(),
                        .resident = resident_kib()};
     }
@@ -242,7 +253,9 @@ TEST(StaysSoak, StoreCountsComeBackAndMemoryStaysFlatOverManyTownArenaTownCycles
         ASSERT_TRUE(stays.settle(AppState::Town));
         EXPECT_TRUE(stays.hold_still()) << "the town never held still";
         readings.push_back(stays.read());
-        std::printf("cycle %2zu: %s\n", cycle, describe(readings.back()).c_str());
+        malloc_trim(0);
+        std::printf("cycle %2zu: %s (%ld KiB once the heap is trimmed)\n", cycle,
+                    describe(readings.back()).c_str(), resident_kib());
         std::fflush(stdout);
     }
     ASSERT_GE(readings.size(), 3u);
