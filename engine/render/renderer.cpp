@@ -132,6 +132,7 @@ void Renderer::render(RenderWorld& world, glm::ivec2 window_size) {
     s.passes.begin_frame();
     s.passes.begin("prepare");
     s.apply_default_sampler(world.settings.default_sampler);
+    s.release_removed(world);
     s.prepare_meshes(world);
     const std::vector<std::uint32_t> order = active_cameras_in_order(world);
     glEnable(GL_FRAMEBUFFER_SRGB);
@@ -153,6 +154,23 @@ void Renderer::State::apply_default_sampler(const Sampler& sampler) {
         ++default_sampler_epoch;
         for (GpuImage& image : images) {
             image.sampler_applied = false;
+        }
+    }
+}
+
+void Renderer::State::release_removed(const RenderWorld& world) {
+    for (std::uint32_t i = 0; i < meshes.size(); ++i) {
+        GpuMesh& gpu = meshes[i];
+        if ((gpu.vertex_array || gpu.vertices) &&
+            world.meshes.get(Handle<Mesh>{i, gpu.generation}) == nullptr) {
+            gpu = GpuMesh{};
+        }
+    }
+    for (std::uint32_t i = 0; i < images.size(); ++i) {
+        GpuImage& gpu = images[i];
+        if ((gpu.texture || gpu.framebuffer) &&
+            world.images.get(Handle<Image>{i, gpu.generation}) == nullptr) {
+            gpu = GpuImage{};
         }
     }
 }

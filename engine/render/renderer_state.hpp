@@ -147,6 +147,9 @@ struct Renderer::State {
                                                                     const RenderTarget& target);
     // The steps of a frame, in order (`Renderer::render`).
     void apply_default_sampler(const Sampler& sampler);
+    /// Frees the GPU copies of meshes and images removed from the stores since the last
+    /// frame, so a removed asset holds no GL objects until its slot is used again.
+    void release_removed(const RenderWorld& world);
     /// Lays out this frame's items and uploads their meshes.
     void prepare_meshes(RenderWorld& world);
     void render_shadows(const RenderWorld& world, const std::vector<std::uint32_t>& order,

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/render/demo_scene.hpp"
+#include "engine/render/gl_objects.hpp"
 #include "engine/render/png_io.hpp"
 #include "engine/render/screenshot.hpp"
 #include "engine/render/tests/gl_context.hpp"
@@ -311,6 +312,37 @@ TEST_F(RendererTest, UploadedImagesKeepTheirTopRowAtTheTopAndReuploadWhenEdited)
     frame = draw(world);
     EXPECT_EQ(renderer->stats().image_uploads, 1u);
     EXPECT_EQ(test::pixel_at(frame, 100, 45), glm::u8vec4(0, 255, 0, 255));
+}
+
+TEST_F(RendererTest, RemovedMeshesAndImagesGiveBackTheirGlObjectsInTheNextFrame) {
+    RenderWorld world;
+    Camera camera;
+    camera.projection = OrthographicProjection{.height = 4.0f};
+    camera.transform = look_at(glm::vec3(0, 5, 0), glm::vec3(0), glm::vec3(0, 0, -1));
+    world.cameras.push_back(camera);
+    (void)draw(world);
+    const std::int64_t textures = live_gl_objects(GlKind::Texture);
+    const std::int64_t buffers = live_gl_objects(GlKind::Buffer);
+    const std::int64_t arrays = live_gl_objects(GlKind::VertexArray);
+
+    const Handle<Image> image = world.images.add(make_solid_image(2, 2, glm::u8vec4(255)));
+    StandardMaterial look;
+    look.base_color_texture = image;
+    const Handle<StandardMaterial> material = world.materials.add(look);
+    const Handle<Mesh> mesh = world.meshes.add(make_plane(2.0f));
+    world.items.push_back(item_of(0, mesh, material));
+    (void)draw(world);
+    ASSERT_GT(live_gl_objects(GlKind::Texture), textures);
+    ASSERT_GT(live_gl_objects(GlKind::Buffer), buffers);
+
+    world.items.clear();
+    world.meshes.remove(mesh);
+    world.materials.remove(material);
+    world.images.remove(image);
+    (void)draw(world);
+    EXPECT_EQ(live_gl_objects(GlKind::Texture), textures) << "before their slots are used again";
+    EXPECT_EQ(live_gl_objects(GlKind::Buffer), buffers);
+    EXPECT_EQ(live_gl_objects(GlKind::VertexArray), arrays);
 }
 
 TEST_F(RendererTest, PatchedShaderModuleIsRebuiltAndBrokenOneKeepsTheLastProgram) {
