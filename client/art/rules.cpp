@@ -2,6 +2,9 @@
 
 #include <array>
 #include <cctype>
+#include <optional>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -114,6 +117,22 @@ Rgb darker(Rgb c) {
 std::optional<Placeholder> texture(TextureKind kind, std::string_view path) {
     const Rgb tint = tint_of(path);
     return TexturePlaceholder{{kind, tint, darker(tint), {200, 200, 210}, seed_of(path), 0}};
+}
+
+/// The shape of a raid marker by its file (the triangle, the cross and the skull that the
+/// callouts wear), or none for another path.
+std::optional<IconGlyph> raid_marker(std::string_view path) {
+    constexpr std::array<std::pair<std::string_view, IconGlyph>, 3> markers{{
+        {"wow/file/137004.blp", IconGlyph::Triangle},
+        {"wow/file/137007.blp", IconGlyph::Cross},
+        {"wow/file/137008.blp", IconGlyph::Skull},
+    }};
+    for (const auto& [file, glyph] : markers) {
+        if (path == file) {
+            return glyph;
+        }
+    }
+    return std::nullopt;
 }
 
 /// An icon showing what its words name (a book, a head, a scroll, a chest, a gear), else an
@@ -432,6 +451,13 @@ const auto rules = std::to_array<PathRule>({
                                                        (name[name.size() - 1] - '0'));
          return TexturePlaceholder{
              {TextureKind::Water, {40, 90, 120}, {20, 50, 70}, {170, 210, 230}, 7, frame}};
+     }},
+    {"the raid markers the callouts wear are icons of their shapes", AssetKind::Texture,
+     [](std::string_view p) { return raid_marker(p).has_value(); },
+     [](std::string_view p) -> std::optional<Placeholder> {
+         std::optional<Placeholder> placed = texture(TextureKind::Icon, p);
+         std::get<TexturePlaceholder>(*placed).recipe.glyph = *raid_marker(p);
+         return placed;
      }},
     // NOTE: before the decal words, which "engineering" and "searing" would match.
     {"/commandbuttons/ and /icons/ are icons", AssetKind::Texture,

@@ -361,6 +361,38 @@ std::optional<std::array<float, 3>> glyph_at(IconGlyph glyph, float u, float v,
             }
             return std::nullopt;
         }
+        case IconGlyph::Triangle: {
+            // NOTE: apex at the top, base 0.56 wide; lit from the upper left.
+            const float half_width = (v - 0.2F) / 0.56F * 0.3F;
+            if (v > 0.2F && v < 0.76F && std::abs(u - 0.5F) < half_width) {
+                return color({70, 200, 80}, 1.15F - 0.6F * (u - 0.2F));
+            }
+            return std::nullopt;
+        }
+        case IconGlyph::Cross: {
+            const float du = u - 0.5F;
+            const float dv = v - 0.5F;
+            if (std::abs(du) < 0.3F && std::abs(dv) < 0.3F &&
+                (std::abs(du - dv) < 0.09F || std::abs(du + dv) < 0.09F)) {
+                return color({214, 48, 40}, 1.1F - 0.5F * (du + dv + 0.6F) * 0.5F);
+            }
+            return std::nullopt;
+        }
+        case IconGlyph::Skull: {
+            constexpr Rgb bone{228, 224, 208};
+            constexpr Rgb socket{40, 34, 30};
+            if (near(u, v, 0.4F, 0.44F, 0.065F) || near(u, v, 0.6F, 0.44F, 0.065F) ||
+                (std::abs(u - 0.5F) + std::abs(v - 0.56F) * 1.6F < 0.04F)) {
+                return color(socket);
+            }
+            if (near(u, v, 0.5F, 0.44F, 0.22F) || inside(u, v, 0.38F, 0.56F, 0.62F, 0.74F)) {
+                if (v > 0.66F && std::abs(std::fmod(u * 100.0F, 6.0F) - 3.0F) < 0.6F) {
+                    return color(socket);
+                }
+                return color(bone, 1.1F - 0.5F * std::abs(u - 0.45F));
+            }
+            return std::nullopt;
+        }
     }
     return std::nullopt;
 }

@@ -46,6 +46,9 @@ enum class IconGlyph : std::uint8_t {
     Scroll,  ///< a written sheet between two rolls
     Chest,   ///< a banded chest with coins on its lid
     Gear,    ///< a toothed wheel
+    Triangle, ///< a green triangle (a raid marker)
+    Cross,    ///< a red cross (a raid marker)
+    Skull,    ///< a pale skull (a raid marker)
 };
 
 /// How to draw one texture. The same recipe always gives the same pixels.

@@ -1,8 +1,8 @@
 // The development pack's sign-in scene drawn for real under a display, through the sign-in
 // screen's own scene plugin: the courtyard seen by the model's camera a third of the way round
 // its circle, kept as "development_menu_scene_screen.png" in the working folder for a look; and
-// the micro menu's icons as the pack draws them, side by side and enlarged, kept as
-// "development_micro_icons.png".
+// the micro menu's and the callout wheel's icons as the pack draws them, side by side and
+// enlarged, kept as "development_micro_icons.png" and "development_callout_icons.png".
 
 #include <algorithm>
 #include <array>
@@ -24,6 +24,8 @@
 #include "client/wc3/cache.hpp"
 #include "client/wc3/loaders.hpp"
 #include "client/wc3/tests/model_scene.hpp"
+#include "content/builtin/builtin_texts.hpp"
+#include "content/visuals/visuals_file.hpp"
 
 namespace vornhall::art {
 namespace {
@@ -110,24 +112,34 @@ TEST_F(MenuSceneDisplay, TheCourtyardShowsUnderItsSkyThroughTheModelsCamera) {
     EXPECT_GT(stone, 10) << "no grey stone across the middle";
 }
 
-TEST_F(MenuSceneDisplay, TheMicroMenuIconsEachShowTheirOwnPicture) {
-    constexpr std::uint32_t scale = 4;
+/// The pack's pictures of `paths`, decoded as the client decodes them.
+std::vector<render::Image> pack_pictures(const std::vector<std::string_view>& paths) {
     const AssetPack& pack = development_pack();
     std::vector<render::Image> icons;
-    for (const std::string_view path : play::micro_icons) {
-        if (path.empty()) {
+    for (const std::string_view path : paths) {
+        const wc3::ManifestFile* file = wc3::find_file(pack.manifest, path);
+        EXPECT_NE(file, nullptr) << path;
+        if (file == nullptr) {
             continue;
         }
-        const wc3::ManifestFile* file = wc3::find_file(pack.manifest, path);
-        ASSERT_NE(file, nullptr) << path;
         auto image = wc3::decode_mip_texture(pack.files.at(file->path), {});
-        ASSERT_TRUE(image.has_value()) << path;
-        icons.push_back(std::move(*image));
+        EXPECT_TRUE(image.has_value()) << path;
+        if (image) {
+            icons.push_back(std::move(*image));
+        }
     }
-    ASSERT_EQ(icons.size(), 5u);
+    return icons;
+}
+
+/// Writes `icons` side by side, enlarged four times, to `file`, and checks that each differs
+/// from every other.
+void keep_icon_sheet(const std::vector<render::Image>& icons, const std::string& file) {
+    constexpr std::uint32_t scale = 4;
+    ASSERT_FALSE(icons.empty());
     const std::uint32_t side = icons[0].width * scale;
     render::Image sheet;
-    sheet.width = side * static_cast<std::uint32_t>(icons.size()) + 8 * 6;
+    sheet.width = side * static_cast<std::uint32_t>(icons.size()) +
+                  8 * static_cast<std::uint32_t>(icons.size() + 1);
     sheet.height = side + 16;
     sheet.format = icons[0].format;
     std::vector<std::uint8_t> bytes(std::size_t{sheet.width} * sheet.height * 4, std::uint8_t{40});
@@ -145,8 +157,7 @@ TEST_F(MenuSceneDisplay, TheMicroMenuIconsEachShowTheirOwnPicture) {
         }
     }
     sheet.data = std::move(bytes);
-    ASSERT_TRUE(render::write_png("development_micro_icons.png", sheet).has_value());
-    // Each icon differs from every other.
+    ASSERT_TRUE(render::write_png(file, sheet).has_value());
     for (std::size_t a = 0; a < icons.size(); ++a) {
         for (std::size_t b = a + 1; b < icons.size(); ++b) {
             const std::span<const std::uint8_t> one = icons[a].level_bytes(0);
@@ -154,6 +165,30 @@ TEST_F(MenuSceneDisplay, TheMicroMenuIconsEachShowTheirOwnPicture) {
             EXPECT_FALSE(std::ranges::equal(one, other)) << a << " and " << b;
         }
     }
+}
+
+TEST_F(MenuSceneDisplay, TheMicroMenuIconsEachShowTheirOwnPicture) {
+    std::vector<std::string_view> paths;
+    for (const std::string_view path : play::micro_icons) {
+        if (!path.empty()) {
+            paths.push_back(path);
+        }
+    }
+    const std::vector<render::Image> icons = pack_pictures(paths);
+    ASSERT_EQ(icons.size(), 5u);
+    keep_icon_sheet(icons, "development_micro_icons.png");
+}
+
+TEST_F(MenuSceneDisplay, TheCalloutWheelsIconsEachShowTheirOwnPicture) {
+    const auto visuals = content::visuals::read_visuals_file(content::builtin_visuals_text());
+    ASSERT_TRUE(visuals.has_value());
+    std::vector<std::string_view> paths;
+    for (const auto& [name, path] : visuals->callouts) {
+        paths.push_back(path);
+    }
+    const std::vector<render::Image> icons = pack_pictures(paths);
+    ASSERT_EQ(icons.size(), 5u);
+    keep_icon_sheet(icons, "development_callout_icons.png");
 }
 
 }  // namespace

@@ -110,6 +110,10 @@ TEST(PathRules, IconsShowWhatTheirWordsName) {
          IconGlyph::Gear},
         {"war3.w3mod/replaceabletextures/commandbuttons/btnstormbolt.blp", IconGlyph::Emblem},
         {"wow/interface/icons/inv_misc_fish_05.blp", IconGlyph::Emblem},
+        // The raid markers the callouts wear go by their file's number.
+        {"wow/file/137004.blp", IconGlyph::Triangle},
+        {"wow/file/137007.blp", IconGlyph::Cross},
+        {"wow/file/137008.blp", IconGlyph::Skull},
     };
     std::vector<std::vector<std::uint8_t>> drawn;
     for (const auto& [path, glyph] : cases) {

@@ -57,11 +57,31 @@ struct AtlasCell {
 [[nodiscard]] float ground_height(const content::scenery::CheckedScenery& scenery, float x,
                                   float y) noexcept;
 
-/// Appends one ground cell from (x0, y0) to (x1, y1) showing `tile`, with lightmap coordinates
-/// over the square of half side `lightmap_half`: four vertices (SW, SE, NE, NW) on the ground's
-/// heights with normals from its slope, and two triangles.
+/// The corners of a ground cell that carry a tile, each true or false.
+struct CoveredCorners {
+    bool south_west = false;
+    bool south_east = false;
+    bool north_west = false;
+    bool north_east = false;
+    bool operator==(const CoveredCorners&) const = default;
+};
+
+/// Appends one square ground cell from (x0, y0) to (x1, y1) showing `tile`, with lightmap
+/// coordinates over the square of half side `lightmap_half`: the two triangles between its
+/// corners (SW, SE, NE, NW) on the ground's heights, with normals from its slope. A level cell
+/// is four vertices showing the tile once. A steep one (its surface more than a quarter longer
+/// than the cell along its slope) keeps the tile at its size on the surface: the triangles are
+/// cut where the repeated tile's edges cross them, so the tile is not drawn out into streaks.
 void add_ground_cell(LitMesh& lit, const content::scenery::CheckedScenery& scenery, float x0,
                      float y0, float x1, float y1, const TileRect& tile, float lightmap_half);
+
+/// Appends one square cell of a tile's transitions, as `add_ground_cell` does: a level cell
+/// shows the atlas piece of its `covered` corners (column 2·SW + SE, row 2·NW + NE). On a steep
+/// one each tile-sized piece of the surface shows the piece of its own corners, each corner
+/// covered as the cell's corner nearest to it on the surface is.
+void add_transition_cell(LitMesh& lit, const content::scenery::CheckedScenery& scenery, float x0,
+                         float y0, float x1, float y1, const TileAtlas& atlas,
+                         CoveredCorners covered, float lightmap_half);
 
 /// Spawns the ground layers of the painted square (warning once when there are more than 16
 /// tiles, and once for each tile whose texture is not in the manifest).

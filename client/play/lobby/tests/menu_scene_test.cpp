@@ -59,6 +59,8 @@ wc3::ModelAsset fixture_model() {
     camera.target = {0.0f, 0.0f, 1.0f};
     camera.field_of_view = 0.8f;
     camera.far_clip = 500.0f;
+    // NOTE: the model's own near clip is left to the model: the scene keeps its near plane.
+    camera.near_clip = 16.0f;
     camera.position_track = linear<wc3::Vec3>({key<wc3::Vec3>(0, {0.0f, 0.0f, 0.0f}),
                                                key<wc3::Vec3>(1000, {0.0f, 0.0f, 0.0f}),
                                                key<wc3::Vec3>(3000, {10.0f, 0.0f, 0.0f})});
@@ -243,7 +245,7 @@ TEST_F(MenuSceneApp, TheCameraFollowsTheModelsCameraOnceLoaded) {
         app.world().get<render::Camera>(camera)->projection);
     EXPECT_NEAR(lens.fov_y, menu_field_of_view(0.8f, 1600.0f / 900.0f), 1e-6f);
     EXPECT_NEAR(lens.far, 500.0f, 1e-3f);
-    EXPECT_EQ(lens.near, 0.1f);
+    EXPECT_EQ(lens.near, 0.1f) << "not the model camera's near clip of 16";
 }
 
 }  // namespace

@@ -1,9 +1,14 @@
 #include "client/play/scenery/ground_layers.hpp"
 
+#include <algorithm>
+#include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <glm/geometric.hpp>
+#include <glm/matrix.hpp>
 
 #include "engine/app/testing.hpp"
 
@@ -47,6 +52,90 @@ protected:
     void SetUp() override { ASSERT_TRUE(app.is_manifest_loaded); }
     SceneryApp app;
 };
+
+/// A crater whose cliffs rise some 24 m between its 6 m floor and its 20 m rim, painted out to
+/// 12 m (13 corners of 2 m) in tile 0 of `tiles`, without variations: the painted square's
+/// outer cells stand on the cliffs, some of them rising 8 m over their 2 m.
+CheckedScenery cliff_scenery(std::size_t tiles) {
+    CheckedScenery scenery = flat_scenery(wide_tiles(tiles), 13);
+    scenery.variations = 0.0f;
+    content::scenery::CheckedOutskirts outskirts;
+    outskirts.shape.extent = 30.0f;
+    outskirts.shape.hill_rise = 10.0f;
+    outskirts.shape.hill_size = 30.0f;
+    outskirts.shape.crater = content::PreparedCrater{6.0f, 20.0f, 24.0f};
+    scenery.ground.outskirts = outskirts.shape;
+    scenery.outskirts = outskirts;
+    return scenery;
+}
+
+/// The triangle-list indices of a layer.
+[[nodiscard]] const std::vector<std::uint32_t>& triangles(const render::Mesh& mesh) {
+    return std::get<std::vector<std::uint32_t>>(mesh.indices);
+}
+
+/// How the texture of the triangle from index `first` lies on its surface: the metres of
+/// surface one tile spans along its most and its least drawn-out direction (none for a sliver).
+struct TileSpan {
+    float longest = 0.0f;
+    float shortest = 0.0f;
+};
+/// Slivers thinner than this (where a tile's edge passes by a corner) are too thin for their
+/// corners' single-precision places to tell how their texture lies.
+constexpr float thinnest_measured = 0.005f;
+[[nodiscard]] std::optional<TileSpan> tile_span(const render::Mesh& mesh, std::size_t first) {
+    const std::vector<std::uint32_t>& at = triangles(mesh);
+    const glm::vec2 tile_size(static_cast<float>(wide.inner) / static_cast<float>(wide.width),
+                              static_cast<float>(wide.inner) / static_cast<float>(wide.height));
+    const glm::vec3 p0 = mesh.positions[at[first]];
+    const glm::vec3 e1 = mesh.positions[at[first + 1]] - p0;
+    const glm::vec3 e2 = mesh.positions[at[first + 2]] - p0;
+    const glm::vec2 t0 = mesh.uv0[at[first]] / tile_size;
+    const glm::vec2 f1 = mesh.uv0[at[first + 1]] / tile_size - t0;
+    const glm::vec2 f2 = mesh.uv0[at[first + 2]] / tile_size - t0;
+    const float longest_edge = std::max({glm::length(e1), glm::length(e2), glm::length(e2 - e1)});
+    if (glm::length(glm::cross(e1, e2)) / longest_edge < thinnest_measured) {
+        return std::nullopt;
+    }
+    // The triangle's edges in its own plane's coordinates, then the map from tiles to metres.
+    const glm::vec3 x = glm::normalize(e1);
+    const glm::vec3 y = glm::normalize(e2 - glm::dot(e2, x) * x);
+    const glm::mat2 surface(glm::vec2(glm::length(e1), 0.0f), glm::vec2(glm::dot(e2, x), glm::dot(e2, y)));
+    const glm::mat2 metres = surface * glm::inverse(glm::mat2(f1, f2));
+    const glm::mat2 square = glm::transpose(metres) * metres;
+    const float trace = square[0][0] + square[1][1];
+    const float det = std::fabs(glm::determinant(metres));
+    const float root = std::sqrt(std::max(trace * trace - 4.0f * det * det, 0.0f));
+    return TileSpan{std::sqrt((trace + root) / 2.0f), std::sqrt(std::max(trace - root, 0.0f) / 2.0f)};
+}
+
+/// The summed area of a layer's triangles, square metres.
+[[nodiscard]] float surface_area(const render::Mesh& mesh) {
+    const std::vector<std::uint32_t>& at = triangles(mesh);
+    float area = 0.0f;
+    for (std::size_t i = 0; i + 2 < at.size(); i += 3) {
+        const glm::vec3 p0 = mesh.positions[at[i]];
+        area += glm::length(glm::cross(mesh.positions[at[i + 1]] - p0, mesh.positions[at[i + 2]] - p0)) / 2.0f;
+    }
+    return area;
+}
+
+/// The area of the two triangles (SW, SE, NE) and (SW, NE, NW) of the cell of 2 m from (x0, y0).
+[[nodiscard]] float cell_area(const CheckedScenery& scenery, float x0, float y0) {
+    const auto at = [&](float x, float y) { return glm::vec3(x, ground_height(scenery, x, y), -y); };
+    const glm::vec3 sw = at(x0, y0);
+    const glm::vec3 se = at(x0 + 2.0f, y0);
+    const glm::vec3 ne = at(x0 + 2.0f, y0 + 2.0f);
+    const glm::vec3 nw = at(x0, y0 + 2.0f);
+    return (glm::length(glm::cross(se - sw, ne - sw)) + glm::length(glm::cross(ne - sw, nw - sw))) / 2.0f;
+}
+
+/// Whether `uv` lies in `tile`.
+[[nodiscard]] bool is_inside(glm::vec2 uv, const TileRect& tile) {
+    constexpr float slack = 1e-5f;
+    return uv.x >= tile.min_u - slack && uv.x <= tile.max_u + slack && uv.y >= tile.min_v - slack &&
+           uv.y <= tile.max_v + slack;
+}
 
 TEST(TileAtlas, SplitsATextureIntoFourRowsOfPaddedCells) {
     EXPECT_EQ(wide.columns, 8u);
@@ -219,6 +308,86 @@ TEST_F(GroundLayers, TwoBuildsGiveTheSameMeshes) {
         EXPECT_EQ(first.uv0, second.uv0) << name;
         EXPECT_EQ(first.indices, second.indices) << name;
     }
+}
+
+TEST_F(GroundLayers, TilesKeepTheirSizeOnTheSurfaceOfACliff) {
+    const CheckedScenery scenery = cliff_scenery(1);
+    app.build(scenery);
+    // NOTE: drawn once over each cell, a tile spanned up to 10 m of the steepest cells' surface
+    // one way and 2 m the other; a cell that rises no more than a quarter of its side keeps
+    // its one tile, drawn out by at most 1.25.
+    for (const char* name : {"ground layer 0 (full)", "outskirts"}) {
+        const render::Mesh& ground = app.mesh_of(app.named(name).at(0));
+        float longest = 0.0f;
+        float most_drawn_out = 1.0f;
+        for (std::size_t i = 0; i + 2 < triangles(ground).size(); i += 3) {
+            if (const std::optional<TileSpan> span = tile_span(ground, i)) {
+                longest = std::max(longest, span->longest);
+                most_drawn_out = std::max(most_drawn_out, span->longest / span->shortest);
+            }
+        }
+        EXPECT_LT(longest, 2.6f) << name;
+        EXPECT_LT(most_drawn_out, 1.3f) << name;
+    }
+    const render::Mesh& mesh = app.mesh_of(app.named("ground layer 0 (full)").at(0));
+    // The cut pieces cover the cells' surface once, each showing only its own tile.
+    float cells = 0.0f;
+    for (int r = 0; r < 12; ++r) {
+        for (int k = 0; k < 12; ++k) {
+            cells += cell_area(scenery, -12.0f + 2.0f * static_cast<float>(k),
+                               -12.0f + 2.0f * static_cast<float>(r));
+        }
+    }
+    EXPECT_NEAR(surface_area(mesh), cells, cells * 1e-4f);
+    EXPECT_GT(mesh.positions.size(), 144u * 4u) << "the cliffs' cells are cut";
+    const TileRect whole = atlas_tile(wide, 3, 3);
+    EXPECT_TRUE(std::ranges::all_of(mesh.uv0, [&](glm::vec2 uv) { return is_inside(uv, whole); }));
+}
+
+TEST_F(GroundLayers, ATransitionUpACliffBlendsInTilesOfItsOwnSize) {
+    CheckedScenery scenery = cliff_scenery(2);
+    paint(scenery, 10, 6, 1);  // the corner at (0, 8), up the cliff
+    app.build(scenery);
+    const render::Mesh& mesh = app.mesh_of(app.named("ground layer 1 (transitions)").at(0));
+    ASSERT_FALSE(mesh.positions.empty());
+    std::vector<TileRect> pieces;
+    for (std::uint32_t column = 0; column < 4; ++column) {
+        for (std::uint32_t row = 0; row < 4; ++row) {
+            if (column + row > 0) {
+                pieces.push_back(atlas_tile(wide, column, row));
+            }
+        }
+    }
+    std::vector<TileRect> shown;
+    const std::vector<std::uint32_t>& at = triangles(mesh);
+    for (std::size_t i = 0; i + 2 < at.size(); i += 3) {
+        if (const std::optional<TileSpan> span = tile_span(mesh, i)) {
+            EXPECT_LT(span->longest, 2.6f) << i;
+            EXPECT_LT(span->longest / span->shortest, 1.3f) << i;
+        }
+        const auto piece = std::ranges::find_if(pieces, [&](const TileRect& tile) {
+            return is_inside(mesh.uv0[at[i]], tile) && is_inside(mesh.uv0[at[i + 1]], tile) &&
+                   is_inside(mesh.uv0[at[i + 2]], tile);
+        });
+        ASSERT_NE(piece, pieces.end()) << "triangle " << i << " shows a piece of one transition";
+        if (std::ranges::find(shown, *piece) == shown.end()) {
+            shown.push_back(*piece);
+        }
+    }
+    EXPECT_GT(shown.size(), 1u) << "the cliff's cells show more than one piece each";
+    // Only the four cells round the corner blend, and not all over.
+    for (const glm::vec3& p : mesh.positions) {
+        EXPECT_LE(std::fabs(p.x), 2.0f + 1e-4f);
+        EXPECT_GE(-p.z, 6.0f - 1e-4f);
+        EXPECT_LE(-p.z, 10.0f + 1e-4f);
+    }
+    float cells = 0.0f;
+    for (const float x0 : {-2.0f, 0.0f}) {
+        for (const float y0 : {6.0f, 8.0f}) {
+            cells += cell_area(scenery, x0, y0);
+        }
+    }
+    EXPECT_LT(surface_area(mesh), cells);
 }
 
 }  // namespace
