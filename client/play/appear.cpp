@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 #include <vector>
 
 #include "engine/app/time.hpp"
@@ -90,65 +89,6 @@ void fade_slot(Mut<C>& colour, FadedSlot& slot, float e) {
     slot = FadedSlot{true, base, wanted};
 }
 
-/// The alphas of a background's stops, gradient by gradient.
-std::vector<float> stop_alphas(const ui::BackgroundGradient& background) {
-    std::vector<float> alphas;
-    for (const ui::Gradient& gradient : background.gradients) {
-        for (const ui::ColorStop& stop : gradient.stops) {
-            alphas.push_back(stop.color.a);
-        }
-    }
-    return alphas;
-}
-
-void set_stop_alphas(ui::BackgroundGradient& background, const std::vector<float>& alphas) {
-    std::size_t next = 0;
-    for (ui::Gradient& gradient : background.gradients) {
-        for (ui::ColorStop& stop : gradient.stops) {
-            stop.color.a = alphas[next++];
-        }
-    }
-}
-
-/// Whether `alphas` are still, stop for stop, the ones the fade wrote.
-bool holds_written(const FadedStops& stops, const std::vector<float>& alphas) {
-    if (!stops.recorded || alphas.size() != stops.written.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < alphas.size(); ++i) {
-        if (!(std::abs(alphas[i] - stops.written[i]) <= faded_alpha_tolerance)) {
-            return false;
-        }
-    }
-    return true;
-}
-
-void restore_stops(Mut<ui::BackgroundGradient>& gradient, const FadedStops& stops) {
-    if (!gradient || !holds_written(stops, stop_alphas(gradient.get()))) {
-        return;
-    }
-    set_stop_alphas(*gradient, stops.base);
-}
-
-/// Fades a background's stops to `e` times their own alphas; a gradient its owner changed
-/// since the last write (other stops, or other alphas) gives the new own alphas.
-void fade_stops(Mut<ui::BackgroundGradient>& gradient, FadedStops& stops, float e) {
-    if (!gradient) {
-        return;
-    }
-    const std::vector<float> current = stop_alphas(gradient.get());
-    std::vector<float> base = holds_written(stops, current) ? stops.base : current;
-    std::vector<float> wanted = base;
-    for (float& alpha : wanted) {
-        alpha *= e;
-    }
-    // NOTE: an empty sweep has no stops to fade, and is not marked changed for them.
-    if (wanted != current) {
-        set_stop_alphas(*gradient, wanted);
-    }
-    stops = FadedStops{true, std::move(base), std::move(wanted)};
-}
-
 }  // namespace
 
 void show_appearing(Mut<transform::Visibility>& visibility, const Appear* appear,
@@ -176,7 +116,7 @@ void restore_faded_colors(Entity root, const Hierarchy& hierarchy, FadedColors& 
         if (!found) {
             return;
         }
-        auto [background, image, text, shadow, border, gradient, faded] = *found;
+        auto [background, image, text, shadow, border, faded] = *found;
         if (!faded) {
             return;
         }
@@ -186,7 +126,6 @@ void restore_faded_colors(Entity root, const Hierarchy& hierarchy, FadedColors& 
         restore_slot(text, records.text);
         restore_slot(shadow, records.shadow);
         restore_slot(border, records.border);
-        restore_stops(gradient, records.gradient);
         cmds.entity(e).remove<Faded>();
     };
     restore(root);
@@ -351,14 +290,13 @@ void fade_subtree(Entity root, float e, const Hierarchy& hierarchy, FadedColors&
         if (!found) {
             continue;
         }
-        auto [background, image, text, shadow, border, gradient, faded] = *found;
+        auto [background, image, text, shadow, border, faded] = *found;
         Faded records = faded ? faded.get() : Faded{};
         fade_slot(background, records.background, e);
         fade_slot(image, records.image, e);
         fade_slot(text, records.text, e);
         fade_slot(shadow, records.shadow, e);
         fade_slot(border, records.border, e);
-        fade_stops(gradient, records.gradient, e);
         if (faded) {
             faded.set_if_neq(records);
         } else {

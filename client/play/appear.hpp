@@ -18,7 +18,6 @@
 #include <optional>
 #include <tuple>
 #include <variant>
-#include <vector>
 
 #include "engine/app/app.hpp"
 #include "engine/transform/transform.hpp"
@@ -134,16 +133,7 @@ struct FadedSlot {
     bool operator==(const FadedSlot&) const = default;
 };
 
-/// The background gradient of a faded entity: whether it was faded, the alphas of its stops
-/// of its own and those the fade wrote last (gradient by gradient, stop by stop).
-struct FadedStops {
-    bool recorded = false;
-    std::vector<float> base;
-    std::vector<float> written;
-    bool operator==(const FadedStops&) const = default;
-};
-
-/// On each entity of a subtree while its fade runs: its colours' records.
+/// On each entity of a subtree while its fade runs: its five colours' records.
 struct Faded {
     /// `ui::BackgroundColor`.
     FadedSlot background;
@@ -155,8 +145,6 @@ struct Faded {
     FadedSlot shadow;
     /// `ui::BorderColor`, all four sides as one (read from the top side).
     FadedSlot border;
-    /// `ui::BackgroundGradient`'s stops, each faded as a colour is.
-    FadedStops gradient;
     bool operator==(const Faded&) const = default;
 };
 
@@ -171,7 +159,7 @@ struct LaidOut {
 
 /// The colours of an entity and its fade records, each optional.
 using FadedColors = ecs::Query<ui::BackgroundColor*, ui::ImageNode*, ui::TextColor*,
-                               ui::TextShadow*, ui::BorderColor*, ui::BackgroundGradient*, Faded*>;
+                               ui::TextShadow*, ui::BorderColor*, Faded*>;
 
 /// Colours closer than this to the alpha the fade wrote still count as the fade's.
 inline constexpr float faded_alpha_tolerance = 0.0001f;
@@ -180,8 +168,7 @@ inline constexpr float faded_alpha_tolerance = 0.0001f;
 /// removal of their `Faded`. A colour whose alpha moved more than `faded_alpha_tolerance`
 /// from what the fade wrote (or is NaN) was changed by its owner and keeps its alpha; a border
 /// takes its top side's result on all four sides. Every colour present is written, changed or
-/// not; a background gradient only when its stops still hold what the fade wrote (then all of
-/// them get their own alphas back). Entities without `Faded` are left alone.
+/// not. Entities without `Faded` are left alone.
 void restore_faded_colors(ecs::Entity root, const ecs::Hierarchy& hierarchy, FadedColors& colors,
                           ecs::Commands& cmds);
 

@@ -249,75 +249,6 @@ TEST_F(Appearing, AColourChangedDuringTheFadeKeepsItsNewAlpha) {
     EXPECT_FLOAT_EQ(text(p.text), 0.4f);
 }
 
-/// A gloss of two gradients: white from alpha 0.28 to 0 down, and an empty sweep-like one;
-/// then a band whose stops run 0, 0.82, 0.82, 0.
-ui::BackgroundGradient gloss_and_band() {
-    ui::Gradient gloss;
-    gloss.stops = {ui::ColorStop{ui::srgba(1.0f, 1.0f, 1.0f, 0.28f)},
-                   ui::ColorStop{ui::srgba(1.0f, 1.0f, 1.0f, 0.0f)}};
-    ui::Gradient band;
-    band.angle = 1.5707964f;
-    for (const float alpha : {0.0f, 0.82f, 0.82f, 0.0f}) {
-        band.stops.push_back(ui::ColorStop{ui::srgba(0.05f, 0.0f, 0.0f, alpha)});
-    }
-    return ui::BackgroundGradient{{gloss, band}};
-}
-
-/// The alphas of a background's stops, gradient by gradient.
-std::vector<float> stop_alphas(const ui::BackgroundGradient& background) {
-    std::vector<float> alphas;
-    for (const ui::Gradient& gradient : background.gradients) {
-        for (const ui::ColorStop& stop : gradient.stops) {
-            alphas.push_back(stop.color.a);
-        }
-    }
-    return alphas;
-}
-
-TEST_F(Appearing, GradientBackgroundsFadeWithTheirElement) {
-    const Panel p = spawn_panel(Appear::fade(0.1f, 0.1f), Mode::Inherited);
-    const ui::BackgroundGradient own = gloss_and_band();
-    const Entity gloss = child(p.text, ui::Node{}, own);
-    const auto expect_faded = [&](float e, const std::string& when) {
-        const std::vector<float> alphas = stop_alphas(*world().get<ui::BackgroundGradient>(gloss));
-        const std::vector<float> want = stop_alphas(own);
-        ASSERT_EQ(alphas.size(), want.size()) << when;
-        for (std::size_t i = 0; i < want.size(); ++i) {
-            EXPECT_FLOAT_EQ(alphas[i], want[i] * e) << when << ", stop " << i;
-        }
-    };
-    app.update();
-    expect_faded(1.0f - 0.75f * 0.75f * 0.75f, "a quarter in");
-    EXPECT_EQ(world().get<ui::BackgroundGradient>(gloss)->gradients[1].angle, 1.5707964f);
-    settle(p.root);
-    EXPECT_EQ(*world().get<ui::BackgroundGradient>(gloss), own);
-    EXPECT_EQ(world().get<Faded>(gloss), nullptr);
-
-    set_mode(p.root, Mode::Hidden);
-    app.update();
-    expect_faded(0.75f * 0.75f, "a quarter out");
-    frames(4);
-    EXPECT_EQ(mode(p.root), Mode::Hidden);
-    EXPECT_EQ(*world().get<ui::BackgroundGradient>(gloss), own) << "hidden with its own alphas";
-}
-
-TEST_F(Appearing, AGradientItsOwnerReplacesDuringTheFadeKeepsItsNewStops) {
-    const Panel p = spawn_panel(Appear::fade(0.1f, 0.1f), Mode::Inherited);
-    const Entity sweep = child(p.root, ui::Node{}, ui::BackgroundGradient{});
-    app.update();
-    EXPECT_EQ(*world().get<ui::BackgroundGradient>(sweep), ui::BackgroundGradient{})
-        << "an empty gradient stays empty";
-    // The owner draws a gradient mid-fade: it fades from there, and the restore keeps it.
-    world().increment_change_tick();
-    *world().get_mut<ui::BackgroundGradient>(sweep) = gloss_and_band();
-    app.update();
-    const float e = 1.0f - 0.5f * 0.5f * 0.5f;
-    EXPECT_FLOAT_EQ(world().get<ui::BackgroundGradient>(sweep)->gradients[1].stops[1].color.a,
-                    0.82f * e);
-    settle(p.root);
-    EXPECT_EQ(*world().get<ui::BackgroundGradient>(sweep), gloss_and_band());
-}
-
 TEST_F(Appearing, AShrunkElementLeavesTheLayoutOnlyOnceHiddenAndComesBackAsItWas) {
     for (ui::Display display : {ui::Display::Flex, ui::Display::Grid}) {
         const std::string name = display == ui::Display::Flex ? "flex" : "grid";
@@ -472,29 +403,6 @@ TEST_F(Restoring, OnlyColoursStillAtTheWrittenAlphaGetTheirBaseBack) {
         }
         EXPECT_EQ(world().get<Faded>(e), nullptr) << c.name;
     }
-}
-
-TEST_F(Restoring, AGradientGetsItsOwnStopsBackOnlyWhileItHoldsTheFadesStops) {
-    const ui::BackgroundGradient own = gloss_and_band();
-    ui::BackgroundGradient faded_look = own;
-    for (ui::Gradient& gradient : faded_look.gradients) {
-        for (ui::ColorStop& stop : gradient.stops) {
-            stop.color.a *= 0.5f;
-        }
-    }
-    FadedStops stops{true, stop_alphas(own), stop_alphas(faded_look)};
-    const Entity held = world().spawn(ui::Node{}, faded_look, Faded{.gradient = stops});
-    ui::BackgroundGradient other = faded_look;
-    other.gradients[0].stops[0].color.a = 0.9f;
-    const Entity changed = world().spawn(ui::Node{}, other, Faded{.gradient = stops});
-    const Entity regrown = world().spawn(ui::Node{}, ui::BackgroundGradient{}, Faded{.gradient = stops});
-    for (const Entity e : {held, changed, regrown}) {
-        restore(e);
-        EXPECT_EQ(world().get<Faded>(e), nullptr);
-    }
-    EXPECT_EQ(*world().get<ui::BackgroundGradient>(held), own);
-    EXPECT_EQ(*world().get<ui::BackgroundGradient>(changed), other);
-    EXPECT_EQ(*world().get<ui::BackgroundGradient>(regrown), ui::BackgroundGradient{});
 }
 
 TEST_F(Restoring, ABorderTakesItsTopSidesResultOnAllFourSides) {
