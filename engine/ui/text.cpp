@@ -95,6 +95,13 @@ TextLayoutInfo break_lines(const ShapedText& text, std::optional<float> width, T
             for (std::size_t k = cut; k < i; ++k) {
                 x += glyphs[k].advance;
             }
+            // NOTE: a word moved down that alone is wider than the line breaks where it
+            // overflows.
+            if (cut < i && x + g.advance > limit + 0.01f) {
+                close(i);
+                line.first = i;
+                x = 0.0f;
+            }
         }
         x += g.advance;
         if (g.is_space) {

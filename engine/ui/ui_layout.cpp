@@ -132,6 +132,21 @@ std::vector<const void*> default_font_bytes(const asset::Assets<asset::FontBytes
     return bytes;
 }
 
+/// The width of the widest word (a run of glyphs between spaces and line ends).
+float longest_word(const ShapedText& text) {
+    float widest = 0.0f;
+    float word = 0.0f;
+    for (const ShapedText::Glyph& glyph : text.glyphs) {
+        if (glyph.is_space || glyph.is_newline) {
+            word = 0.0f;
+            continue;
+        }
+        word += glyph.advance;
+        widest = std::max(widest, word);
+    }
+    return widest;
+}
+
 /// Fills the layout tree from the UI entities, root by root, with each node's way of measuring
 /// its content (its text, a text field's line, an image's natural size).
 class TreeBuilder {
@@ -220,7 +235,11 @@ private:
             const TextLayout layout =
                 std::get<3>(*text) != nullptr ? *std::get<3>(*text) : TextLayout{};
             return [&scratch = scratch_, slot, layout](MaybeSize known, MaybeSize available) {
-                const std::optional<float> width = known.width ? known.width : available.width;
+                std::optional<float> width = known.width ? known.width : available.width;
+                if (!known.width && width && *width <= 0.0f &&
+                    layout.linebreak == LineBreak::WordBoundary) {
+                    width = longest_word(scratch.shaped[slot]);
+                }
                 return break_lines(scratch.shaped[slot], width, layout).size;
             };
         }
