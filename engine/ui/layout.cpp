@@ -229,10 +229,12 @@ glm::vec2 LayoutTree::layout(std::uint32_t id, MaybeSize known, MaybeSize parent
         size = layout_leaf(frame, perform);
     }
     if (!perform) {
-        // NOTE: two entries cover the usual pair of calls (measure, then measure with the
-        // main size known); older ones are replaced.
+        // NOTE: a node is asked for its size with its main size unknown and known, narrowest
+        // and with room, by its parent's measuring and laying-out passes; eight entries keep
+        // those, and older ones are replaced (with four, squeezed rows measured their texts
+        // again and again).
         NodeData& again = nodes_[id];
-        if (again.cache.size() >= 4) {
+        if (again.cache.size() >= 8) {
             again.cache.erase(again.cache.begin());
         }
         again.cache.push_back(CacheEntry{known, available, size});

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "engine/core/log.hpp"
+#include "engine/ui/text_internal.hpp"
 #include "engine/ui/ui_internal.hpp"
 
 namespace vornhall::ui {
@@ -132,21 +133,6 @@ std::vector<const void*> default_font_bytes(const asset::Assets<asset::FontBytes
     return bytes;
 }
 
-/// The width of the widest word (a run of glyphs between spaces and line ends).
-float longest_word(const ShapedText& text) {
-    float widest = 0.0f;
-    float word = 0.0f;
-    for (const ShapedText::Glyph& glyph : text.glyphs) {
-        if (glyph.is_space || glyph.is_newline) {
-            word = 0.0f;
-            continue;
-        }
-        word += glyph.advance;
-        widest = std::max(widest, word);
-    }
-    return widest;
-}
-
 /// Fills the layout tree from the UI entities, root by root, with each node's way of measuring
 /// its content (its text, a text field's line, an image's natural size).
 class TreeBuilder {
@@ -240,7 +226,7 @@ private:
                     layout.linebreak == LineBreak::WordBoundary) {
                     width = longest_word(scratch.shaped[slot]);
                 }
-                return break_lines(scratch.shaped[slot], width, layout).size;
+                return measure_text_block(scratch.shaped[slot], width, layout);
             };
         }
         if (auto field = fields_.get(entity)) {
