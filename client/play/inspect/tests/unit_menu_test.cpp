@@ -65,7 +65,7 @@ TEST(MenuPlacement, AnchorsAtTheCursorInInterfaceUnitsOrAtTheCentre) {
     }
 }
 
-TEST(StaffActions, EachRankHasItsFixedListAndHeight) {
+TEST(StaffActions, EachRankHasItsFixedList) {
     const auto listed = [](StaffRank::Level level) {
         std::vector<std::uint8_t> values;
         for (const StaffAction action : staff_actions_for(StaffRank{level})) {
