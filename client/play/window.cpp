@@ -71,7 +71,11 @@ namespace {
 
 void window_keys(ResMut<input::InputState> input, Res<menu::MenuState> menu, KeyedWindows windows,
                  Hierarchy tree, Looks looks, Commands cmds) {
-    if (menu->menu_busy() || menu->capturing) {
+    // NOTE: the open chat line holds back only Escape (it closes the line); Enter goes to a
+    // window first, so a question shown while the player types is answered, not typed over.
+    const bool is_only_typing = menu->chat_typing && !menu->open && !menu->editing_layout &&
+                                !menu->panel_typing && !menu->moderating;
+    if ((menu->menu_busy() && !is_only_typing) || menu->capturing) {
         return;
     }
     // NOTE: reading through `get()` first keeps a frame without Escape or Enter from marking
@@ -80,7 +84,7 @@ void window_keys(ResMut<input::InputState> input, Res<menu::MenuState> menu, Key
     const bool escape = keys.just_pressed(input::KeyCode::Escape);
     const bool enter =
         keys.just_pressed(input::KeyCode::Enter) || keys.just_pressed(input::KeyCode::NumpadEnter);
-    if (escape) {
+    if (escape && !is_only_typing) {
         if (std::optional<Entity> window = topmost_with(windows, tree, looks, false)) {
             consume_key_press(*input, input::KeyCode::Escape, input::NamedKey::Escape);
             cmds.trigger_target(Dismiss{}, *window);

@@ -25,7 +25,58 @@ struct LayoutTree::Item {
     float target = 0.0f;
     float cross = 0.0f;
     bool is_frozen = false;
+    /// True when the item's minimum is its content's narrowest size: a row's item that sets
+    /// no width, minimum width or aspect ratio and lets its content overflow.
+    bool has_content_min = false;
+    /// True when `flex_basis` set the item's basis.
+    bool has_basis_style = false;
+    float flex_shrink = 1.0f;
 };
+
+namespace {
+
+using Lines = std::vector<std::pair<std::size_t, std::size_t>>;
+
+/// Raises the minimum of each item that needs one to its content's narrowest main size, as
+/// `narrowest` measures it (never above its maximum). Before the lines are known (`lines`
+/// null) only an item whose basis is set may start below its content; after, only an item of
+/// a line that shrinks may end below it.
+template <class Measure>
+void apply_content_minimums(std::vector<LayoutTree::Item>& items, const Lines* lines,
+                            std::optional<float> inner_main, float main_gap, int m,
+                            Measure&& narrowest) {
+    const Lines whole{{0, items.size()}};
+    for (auto [first, last] : lines != nullptr ? *lines : whole) {
+        if (first == last) {
+            continue;
+        }
+        bool is_shrinking = false;
+        if (lines != nullptr && inner_main) {
+            float used = main_gap * static_cast<float>(last - first - 1);
+            for (std::size_t i = first; i < last; ++i) {
+                used += items[i].hypothetical + items[i].margin.both(m);
+            }
+            is_shrinking = used > *inner_main;
+        }
+        for (std::size_t i = first; i < last; ++i) {
+            LayoutTree::Item& item = items[i];
+            const bool is_needed = lines != nullptr ? is_shrinking && item.flex_shrink > 0.0f
+                                                    : item.has_basis_style;
+            if (!item.has_content_min || item.min_main || !is_needed) {
+                continue;
+            }
+            float minimum = narrowest(item);
+            if (item.max_main) {
+                minimum = std::min(minimum, *item.max_main);
+            }
+            item.min_main = minimum;
+            item.hypothetical = clamp_size(item.hypothetical, item.min_main, item.max_main);
+            item.target = item.hypothetical;
+        }
+    }
+}
+
+}  // namespace
 
 // --- Tree ---
 
@@ -178,10 +229,12 @@ glm::vec2 LayoutTree::layout(std::uint32_t id, MaybeSize known, MaybeSize parent
         size = layout_leaf(frame, perform);
     }
     if (!perform) {
-        // NOTE: two entries cover the usual pair of calls (measure, then measure with the
-        // main size known); older ones are replaced.
+        // NOTE: a node is asked for its size with its main size unknown and known, narrowest
+        // and with room, by its parent's measuring and laying-out passes; eight entries keep
+        // those, and older ones are replaced (with four, squeezed rows measured their texts
+        // again and again).
         NodeData& again = nodes_[id];
-        if (again.cache.size() >= 4) {
+        if (again.cache.size() >= 8) {
             again.cache.erase(again.cache.begin());
         }
         again.cache.push_back(CacheEntry{known, available, size});
@@ -212,6 +265,11 @@ glm::vec2 LayoutTree::layout_leaf(const Frame& frame, bool perform) {
 }
 
 // --- Flexbox ---
+//
+// A row's item that sets no width, minimum width or aspect ratio and lets its content overflow
+// does not shrink below its content's narrowest width (a text's longest word), nor start
+// below it from a set basis; a column's items may shrink to zero. A wrapping container whose
+// main size is not known breaks its lines at the room it has and at its maximum size.
 
 /// The container's axes: `m` the main axis, `c` the cross axis, with their inner sizes and gaps.
 struct LayoutTree::FlexAxes {
@@ -224,6 +282,9 @@ struct LayoutTree::FlexAxes {
     float main_gap = 0.0f;
     float cross_gap = 0.0f;
     bool is_single_line = true;
+    /// Where a wrapping container breaks its lines: its inner main size, or when that is not
+    /// known the room it has and its maximum size.
+    std::optional<float> line_limit;
 };
 
 /// Each line's cross size and the longest line's main size.
@@ -236,8 +297,22 @@ struct LayoutTree::FlexCross {
 glm::vec2 LayoutTree::layout_flex(const Frame& frame, bool perform) {
     const FlexAxes axes = flex_axes(frame);
     std::vector<Item> items = flex_items(frame, axes);
+    // NOTE: the narrowest main size is what the item measures to with no room on that axis
+    // (a text's longest word, a row's items side by side at theirs).
+    auto narrowest = [&](const Item& item) {
+        MaybeSize known;
+        MaybeSize available;
+        at(known, axes.c) = item.cross_style;
+        at(available, axes.m) = 0.0f;
+        at(available, axes.c) = item.cross_style  ? item.cross_style
+                                : axes.inner_cross ? axes.inner_cross
+                                                   : at(frame.available, axes.c);
+        return layout(item.id, known, frame.inner, available, false)[axes.m];
+    };
+    apply_content_minimums(items, nullptr, axes.inner_main, axes.main_gap, axes.m, narrowest);
     const FlexLines lines = flex_lines(items, axes);
     if (axes.inner_main) {
+        apply_content_minimums(items, &lines, axes.inner_main, axes.main_gap, axes.m, narrowest);
         resolve_flexible_lengths(items, lines, axes);
     }
     FlexCross cross = flex_cross_sizes(frame, items, lines, axes);
@@ -272,6 +347,14 @@ LayoutTree::FlexAxes LayoutTree::flex_axes(const Frame& frame) const {
     axes.cross_gap =
         resolve(axes.is_row ? style.row_gap : style.column_gap, axes.inner_cross).value_or(0.0f);
     axes.is_single_line = style.flex_wrap == FlexWrap::NoWrap;
+    axes.line_limit = axes.inner_main;
+    if (!axes.line_limit) {
+        axes.line_limit = at(frame.available, axes.m);
+        if (const std::optional<float> max = at(frame.max_size, axes.m)) {
+            const float inner_max = std::max(0.0f, *max - frame.chrome[axes.m]);
+            axes.line_limit = std::min(axes.line_limit.value_or(inner_max), inner_max);
+        }
+    }
     return axes;
 }
 
@@ -305,6 +388,10 @@ std::vector<LayoutTree::Item> LayoutTree::flex_items(const Frame& frame, const F
         item.cross_style = resolve(cross_size, inner_cross);
 
         std::optional<float> basis = resolve(cs.flex_basis, inner_main);
+        item.has_basis_style = basis.has_value();
+        item.has_content_min = is_row && !item.min_main && !resolve(main_size, inner_main) &&
+                               !cs.aspect_ratio && cs.overflow.x == OverflowAxis::Visible;
+        item.flex_shrink = cs.flex_shrink;
         if (!basis) {
             basis = resolve(main_size, inner_main);
         }
@@ -326,7 +413,10 @@ std::vector<LayoutTree::Item> LayoutTree::flex_items(const Frame& frame, const F
             if (room_main) {
                 at(available, m) = *room_main - item.margin.both(m);
             }
-            at(available, c) = at(known, c) ? at(known, c) : inner_cross;
+            // NOTE: with no inner cross size the item wraps within the room the container has.
+            const std::optional<float> room_cross =
+                inner_cross ? inner_cross : at(frame.available, c);
+            at(available, c) = at(known, c) ? at(known, c) : room_cross;
             basis = layout(item.id, known, frame.inner, available, false)[m];
         }
         item.hypothetical = clamp_size(*basis, item.min_main, item.max_main);
@@ -342,8 +432,8 @@ LayoutTree::FlexLines LayoutTree::flex_lines(const std::vector<Item>& items, con
     float used = 0.0f;
     for (std::size_t i = 0; i < items.size(); ++i) {
         const float outer = items[i].hypothetical + items[i].margin.both(axes.m);
-        if (!axes.is_single_line && axes.inner_main && i > first &&
-            used + axes.main_gap + outer > *axes.inner_main) {
+        if (!axes.is_single_line && axes.line_limit && i > first &&
+            used + axes.main_gap + outer > *axes.line_limit) {
             lines.emplace_back(first, i);
             first = i;
             used = 0.0f;
@@ -441,8 +531,10 @@ LayoutTree::FlexCross LayoutTree::flex_cross_sizes(const Frame& frame, std::vect
                 MaybeSize available;
                 at(known, m) = item.target;
                 at(available, m) = item.target;
-                if (inner_cross) {
-                    at(available, c) = *inner_cross - item.margin.both(c);
+                const std::optional<float> room_cross =
+                    inner_cross ? inner_cross : at(frame.available, c);
+                if (room_cross) {
+                    at(available, c) = *room_cross - item.margin.both(c);
                 }
                 item.cross = clamp_size(layout(item.id, known, frame.inner, available, false)[c],
                                         item.min_cross, item.max_cross);

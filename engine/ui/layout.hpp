@@ -6,8 +6,8 @@
 // Implements: flex direction, wrap, justify, align items/self/content, grow, shrink, basis,
 // gaps, auto margins, min/max sizes, aspect ratio, absolute insets, display none, scroll
 // offsets, grid tracks in px, percent, fr and auto with placement and spans.
-// Does not implement: baselines (treated as start), intrinsic minimum sizes of flex items
-// (an item may shrink to zero), grid areas by name, dense packing.
+// Does not implement: baselines (treated as start), content minimums of column items (a row's
+// item stops at its narrowest content width), grid areas by name, dense packing.
 
 #include <cstddef>
 #include <cstdint>
@@ -33,7 +33,7 @@ struct MaybeSize {
 };
 
 /// Measures a leaf's content (text, an image): its content-box size given what is known of
-/// it and the width available for wrapping.
+/// it and the width available for wrapping (0: as narrow as it goes with its words whole).
 using MeasureFunc = std::function<glm::vec2(MaybeSize known, MaybeSize available)>;
 
 /// Resolved widths of four sides.

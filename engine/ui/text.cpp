@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+
+#include "engine/ui/text_internal.hpp"
 
 namespace vornhall::ui {
 
@@ -13,46 +16,9 @@ struct Line {
     float width = 0.0f;
 };
 
-}  // namespace
-
-ShapedText shape_text(TextEngine& engine, std::span<const TextSection> sections) {
-    ShapedText shaped;
-    std::vector<ShapedGlyph> run;
-    for (std::uint32_t s = 0; s < sections.size(); ++s) {
-        const TextSection& section = sections[s];
-        shaped.metrics.push_back(engine.metrics(section.face, section.size));
-        shaped.underlined.push_back(section.is_underlined);
-        std::string_view rest = section.text;
-        while (true) {
-            const std::size_t newline = rest.find('\n');
-            const std::string_view piece = rest.substr(0, newline);
-            engine.shape(section.face, section.size, piece, run);
-            for (const ShapedGlyph& g : run) {
-                ShapedText::Glyph glyph;
-                glyph.face = section.face;
-                glyph.glyph = g.glyph;
-                glyph.size = section.size;
-                glyph.advance = g.advance;
-                glyph.offset = g.offset;
-                glyph.section = s;
-                const char c = g.cluster < piece.size() ? piece[g.cluster] : '\0';
-                glyph.is_space = c == ' ' || c == '\t';
-                shaped.glyphs.push_back(glyph);
-            }
-            if (newline == std::string_view::npos) {
-                break;
-            }
-            ShapedText::Glyph end;
-            end.section = s;
-            end.is_newline = true;
-            shaped.glyphs.push_back(end);
-            rest = rest.substr(newline + 1);
-        }
-    }
-    return shaped;
-}
-
-TextLayoutInfo break_lines(const ShapedText& text, std::optional<float> width, TextLayout layout) {
+/// Where the shaped text breaks into lines at `width` (when it wraps).
+std::vector<Line> find_lines(const ShapedText& text, std::optional<float> width,
+                             TextLayout layout) {
     const bool wraps = width && layout.linebreak != LineBreak::NoWrap;
     const float limit = width ? *width : 0.0f;
     const auto& glyphs = text.glyphs;
@@ -95,6 +61,13 @@ TextLayoutInfo break_lines(const ShapedText& text, std::optional<float> width, T
             for (std::size_t k = cut; k < i; ++k) {
                 x += glyphs[k].advance;
             }
+            // NOTE: a word moved down that alone is wider than the line breaks where it
+            // overflows.
+            if (cut < i && x + g.advance > limit + 0.01f) {
+                close(i);
+                line.first = i;
+                x = 0.0f;
+            }
         }
         x += g.advance;
         if (g.is_space) {
@@ -102,6 +75,76 @@ TextLayoutInfo break_lines(const ShapedText& text, std::optional<float> width, T
         }
     }
     close(glyphs.size());
+    return lines;
+}
+
+/// The line's height above its baseline and below it (the tallest section on it; an empty
+/// line takes the section it stands in).
+std::pair<float, float> line_height(const ShapedText& text, const Line& l) {
+    const auto& glyphs = text.glyphs;
+    float ascent = 0.0f;
+    float below = 0.0f;
+    bool any = false;
+    for (std::size_t i = l.first; i < l.last; ++i) {
+        const LineMetrics& m = text.metrics[glyphs[i].section];
+        ascent = std::max(ascent, m.ascent);
+        below = std::max(below, m.descent + m.line_gap);
+        any = true;
+    }
+    if (!any && !text.metrics.empty()) {
+        const std::uint32_t section = l.last < glyphs.size() ? glyphs[l.last].section
+                                      : glyphs.empty()       ? 0
+                                                             : glyphs.back().section;
+        const LineMetrics& m =
+            text.metrics[std::min<std::size_t>(section, text.metrics.size() - 1)];
+        ascent = m.ascent;
+        below = m.descent + m.line_gap;
+    }
+    return {ascent, below};
+}
+
+}  // namespace
+
+ShapedText shape_text(TextEngine& engine, std::span<const TextSection> sections) {
+    ShapedText shaped;
+    std::vector<ShapedGlyph> run;
+    for (std::uint32_t s = 0; s < sections.size(); ++s) {
+        const TextSection& section = sections[s];
+        shaped.metrics.push_back(engine.metrics(section.face, section.size));
+        shaped.underlined.push_back(section.is_underlined);
+        std::string_view rest = section.text;
+        while (true) {
+            const std::size_t newline = rest.find('\n');
+            const std::string_view piece = rest.substr(0, newline);
+            engine.shape(section.face, section.size, piece, run);
+            for (const ShapedGlyph& g : run) {
+                ShapedText::Glyph glyph;
+                glyph.face = section.face;
+                glyph.glyph = g.glyph;
+                glyph.size = section.size;
+                glyph.advance = g.advance;
+                glyph.offset = g.offset;
+                glyph.section = s;
+                const char c = g.cluster < piece.size() ? piece[g.cluster] : '\0';
+                glyph.is_space = c == ' ' || c == '\t';
+                shaped.glyphs.push_back(glyph);
+            }
+            if (newline == std::string_view::npos) {
+                break;
+            }
+            ShapedText::Glyph end;
+            end.section = s;
+            end.is_newline = true;
+            shaped.glyphs.push_back(end);
+            rest = rest.substr(newline + 1);
+        }
+    }
+    return shaped;
+}
+
+TextLayoutInfo break_lines(const ShapedText& text, std::optional<float> width, TextLayout layout) {
+    const auto& glyphs = text.glyphs;
+    const std::vector<Line> lines = find_lines(text, width, layout);
 
     TextLayoutInfo info;
     float widest = 0.0f;
@@ -111,24 +154,7 @@ TextLayoutInfo break_lines(const ShapedText& text, std::optional<float> width, T
     const float box = width ? std::max(*width, widest) : widest;
     float y = 0.0f;
     for (const Line& l : lines) {
-        float ascent = 0.0f;
-        float below = 0.0f;
-        bool any = false;
-        for (std::size_t i = l.first; i < l.last; ++i) {
-            const LineMetrics& m = text.metrics[glyphs[i].section];
-            ascent = std::max(ascent, m.ascent);
-            below = std::max(below, m.descent + m.line_gap);
-            any = true;
-        }
-        if (!any && !text.metrics.empty()) {
-            const std::uint32_t section = l.last < glyphs.size() ? glyphs[l.last].section
-                                          : glyphs.empty()       ? 0
-                                                                 : glyphs.back().section;
-            const LineMetrics& m =
-                text.metrics[std::min<std::size_t>(section, text.metrics.size() - 1)];
-            ascent = m.ascent;
-            below = m.descent + m.line_gap;
-        }
+        const auto [ascent, below] = line_height(text, l);
         const float baseline = y + ascent;
         float pen = layout.justify == Justify::Center  ? (box - l.width) / 2.0f
                     : layout.justify == Justify::Right ? box - l.width
@@ -174,5 +200,36 @@ TextLayoutInfo break_lines(const ShapedText& text, std::optional<float> width, T
     info.size = glm::vec2(std::ceil(widest - 0.001f), std::ceil(y - 0.001f));
     return info;
 }
+
+namespace detail {
+
+glm::vec2 measure_text_block(const ShapedText& text, std::optional<float> width,
+                             TextLayout layout) {
+    float widest = 0.0f;
+    float y = 0.0f;
+    for (const Line& l : find_lines(text, width, layout)) {
+        widest = std::max(widest, l.width);
+        const auto [ascent, below] = line_height(text, l);
+        const float baseline = y + ascent;
+        y = baseline + below;
+    }
+    return glm::vec2(std::ceil(widest - 0.001f), std::ceil(y - 0.001f));
+}
+
+float longest_word(const ShapedText& text) {
+    float widest = 0.0f;
+    float word = 0.0f;
+    for (const ShapedText::Glyph& glyph : text.glyphs) {
+        if (glyph.is_space || glyph.is_newline) {
+            word = 0.0f;
+            continue;
+        }
+        word += glyph.advance;
+        widest = std::max(widest, word);
+    }
+    return widest;
+}
+
+}  // namespace detail
 
 }  // namespace vornhall::ui

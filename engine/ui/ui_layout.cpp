@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "engine/core/log.hpp"
+#include "engine/ui/text_internal.hpp"
 #include "engine/ui/ui_internal.hpp"
 
 namespace vornhall::ui {
@@ -220,8 +221,12 @@ private:
             const TextLayout layout =
                 std::get<3>(*text) != nullptr ? *std::get<3>(*text) : TextLayout{};
             return [&scratch = scratch_, slot, layout](MaybeSize known, MaybeSize available) {
-                const std::optional<float> width = known.width ? known.width : available.width;
-                return break_lines(scratch.shaped[slot], width, layout).size;
+                std::optional<float> width = known.width ? known.width : available.width;
+                if (!known.width && width && *width <= 0.0f &&
+                    layout.linebreak == LineBreak::WordBoundary) {
+                    width = longest_word(scratch.shaped[slot]);
+                }
+                return measure_text_block(scratch.shaped[slot], width, layout);
             };
         }
         if (auto field = fields_.get(entity)) {

@@ -322,7 +322,7 @@ TEST(WindowKeysFrame, EscapeAndEnterAreLeftToTheMenuWhileItIsBusyOrCapturesAKey)
     for (const menu::MenuState& menu :
          {menu::MenuState{.capturing = BoundAction{BoundKind::Jump, 0}},
           menu::MenuState{.open = true}, menu::MenuState{.editing_layout = true},
-          menu::MenuState{.chat_typing = true}}) {
+          menu::MenuState{.chat_typing = true, .moderating = true}}) {
         App app;
         app.add_plugins(MinimalPlugins{}, WindowPlugin{});
         app.configure_sets(Update, chain_sets(PlaySet::Input, PlaySet::Session, PlaySet::Present));
@@ -345,6 +345,25 @@ TEST(WindowKeysFrame, EscapeAndEnterAreLeftToTheMenuWhileItIsBusyOrCapturesAKey)
         app.update();
         EXPECT_EQ(app.world().resource<EventLog>().lines.size(), 1u);
     }
+}
+
+TEST(WindowKeysFrame, WhileTheChatLineIsOpenEnterStillGoesToTheTopmostWindow) {
+    App app;
+    app.add_plugins(MinimalPlugins{}, WindowPlugin{});
+    app.configure_sets(Update, chain_sets(PlaySet::Input, PlaySet::Session, PlaySet::Present));
+    watch_windows(app);
+    app.world().insert_resource(menu::MenuState{.chat_typing = true});
+    app.world().init_resource<input::InputState>();
+    const Entity window = app.world().spawn(ui::Node{}, Dismissable{}, Confirmable{});
+    app.world().resource<EventLog>().windows.push_back(window);
+    app.update();
+    input::InputState& input = app.world().resource<input::InputState>();
+    input.keys.press(KeyCode::Escape);
+    input.keys.press(KeyCode::Enter);
+    app.update();
+    EXPECT_EQ(app.world().resource<EventLog>().lines, std::vector<std::string>{"confirm 0"});
+    EXPECT_FALSE(input.keys.just_pressed(KeyCode::Enter)) << "the chat does not send it too";
+    EXPECT_TRUE(input.keys.just_pressed(KeyCode::Escape)) << "Escape closes the chat line";
 }
 
 // --- Popovers ---

@@ -1,5 +1,6 @@
-// Costs of the UI layer: laying out a 2,000-node tree from scratch, a frame of an unchanged
-// tree, and filling the glyph atlas with 500 distinct glyphs.
+// Costs of the UI layer: laying out a 2,000-node tree from scratch, a screen of labelled rows
+// too narrow for their labels, a frame of an unchanged tree, and filling the glyph atlas with
+// 500 distinct glyphs.
 
 #include <algorithm>
 #include <string>
@@ -107,6 +108,45 @@ void bm_app_layout_from_scratch(benchmark::State& state) {
     state.counters["layouts"] = static_cast<double>(app.world().resource<UiLayoutStats>().runs);
 }
 BENCHMARK(bm_app_layout_from_scratch)->Unit(benchmark::kMicrosecond);
+
+/// Panels of rows that each hold a label and a fixed box, narrower than both: every label
+/// shrinks and wraps, down to its longest word (41 panels of 12 rows, 1,518 nodes).
+void spawn_squeezed_rows(World& world) {
+    Entity root = world.spawn(root_style());
+    for (int p = 0; p < panels; ++p) {
+        Entity panel = world.spawn(panel_style());
+        (void)world.set_parent(panel, root);
+        for (int r = 0; r < rows_per_panel; ++r) {
+            Entity row = world.spawn(row_style());
+            (void)world.set_parent(row, panel);
+            Entity label = world.spawn(Text{"Camera turn speed, as fast as dragging turns it"},
+                                       TextFont{{}, 12.0f, FontWeight::Normal});
+            (void)world.set_parent(label, row);
+            Node box;
+            box.width = px(90);
+            box.height = px(16);
+            (void)world.set_parent(world.spawn(box), row);
+        }
+    }
+}
+
+void bm_app_layout_of_squeezed_rows(benchmark::State& state) {
+    App app;
+    app.add_plugins(input::InputPlugin{}, UiPlugin{});
+    app.world().insert_resource(UiSurface{glm::vec2(1920.0f, 1080.0f), 1.0f});
+    spawn_squeezed_rows(app.world());
+    app.update();
+    float width = 1920.0f;
+    for (auto _ : state) {
+        width = width == 1920.0f ? 1900.0f : 1920.0f;
+        app.world().resource_mut<UiSurface>()->size.x = width;
+        app.world().increment_change_tick();
+        app.update();
+    }
+    state.counters["nodes"] =
+        static_cast<double>(app.world().resource<UiLayoutStats>().last_node_count);
+}
+BENCHMARK(bm_app_layout_of_squeezed_rows)->Unit(benchmark::kMicrosecond);
 
 void bm_unchanged_tree_frame(benchmark::State& state) {
     App app;

@@ -1,5 +1,6 @@
 #include "engine/ui/layout.hpp"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -35,8 +36,9 @@ std::ostream& operator<<(std::ostream& out, const Box& b) {
 /// Builds a named tree; the first node is the root.
 class Tree {
 public:
-    std::uint32_t add(const std::string& name, Node style, const std::string& parent = "") {
-        const std::uint32_t id = tree_.add(style);
+    std::uint32_t add(const std::string& name, Node style, const std::string& parent = "",
+                      MeasureFunc measure = {}) {
+        const std::uint32_t id = tree_.add(style, std::move(measure));
         ids_[name] = id;
         parents_.push_back(UINT32_MAX);
         if (!parent.empty()) {
@@ -73,6 +75,26 @@ Node sized(float w, float h) {
     n.width = px(w);
     n.height = px(h);
     return n;
+}
+
+/// A leaf measured as words of these widths, 10 high a line, broken as a text is: at spaces,
+/// one word a line when there is no room.
+MeasureFunc words(std::vector<float> widths) {
+    return [widths](MaybeSize known, MaybeSize available) {
+        const std::optional<float> room = known.width ? known.width : available.width;
+        float widest = 0.0f;
+        float line = 0.0f;
+        int lines = 1;
+        for (float word : widths) {
+            if (line > 0.0f && room && line + word > *room) {
+                ++lines;
+                line = 0.0f;
+            }
+            line += word;
+            widest = std::max(widest, line);
+        }
+        return glm::vec2(widest, 10.0f * static_cast<float>(lines));
+    };
 }
 
 struct LayoutCase {
@@ -160,6 +182,113 @@ const LayoutCase layout_cases[] = {
                "root");
      },
      {{"a", {0, 0, 100, 100}}, {"b", {100, 0, 150, 100}}, {"c", {250, 0, 50, 100}}}},
+    {"a row's item does not shrink below its longest word",
+     [](Tree& t) {
+         Node root = sized(200, 100);
+         root.align_items = AlignItems::Start;
+         t.add("root", root);
+         t.add("text", Node{}, "root", words({50, 50}));
+         t.add("box", style([](Node& n) {
+                   n.width = px(180);
+                   n.height = px(10);
+                   n.flex_shrink = 0;
+               }),
+               "root");
+     },
+     {{"text", {0, 0, 50, 20}}, {"box", {50, 0, 180, 10}}}},
+    {"shrinking items stop at their longest words and the rest shrink on",
+     [](Tree& t) {
+         Node root = sized(200, 100);
+         root.align_items = AlignItems::Start;
+         t.add("root", root);
+         t.add("text", Node{}, "root", words({90, 10}));
+         t.add("box", style([](Node& n) {
+                   n.width = px(200);
+                   n.height = px(10);
+               }),
+               "root");
+     },
+     {{"text", {0, 0, 90, 20}}, {"box", {90, 0, 110, 10}}}},
+    {"a minimum width, clipping or a set width let an item shrink past its words",
+     [](Tree& t) {
+         Node root = sized(120, 100);
+         root.align_items = AlignItems::Start;
+         t.add("root", root);
+         t.add("min", style([](Node& n) { n.min_width = px(10); }), "root", words({50}));
+         t.add("clipped", style([](Node& n) { n.overflow = Overflow::clip(); }), "root",
+               words({50}));
+         t.add("set", style([](Node& n) { n.width = px(50); }), "root", words({50}));
+         t.add("box", style([](Node& n) {
+                   n.width = px(90);
+                   n.flex_shrink = 0;
+               }),
+               "root");
+     },
+     {{"min", {0, 0, 10, 10}}, {"clipped", {10, 0, 10, 10}}, {"set", {20, 0, 10, 10}}}},
+    {"a zero basis grows from no less than its longest word",
+     [](Tree& t) {
+         t.add("root", sized(200, 100));
+         t.add("text", style([](Node& n) {
+                   n.flex_basis = px(0);
+                   n.flex_grow = 1;
+               }),
+               "root", words({150}));
+         t.add("other", style([](Node& n) {
+                   n.flex_basis = px(0);
+                   n.flex_grow = 1;
+               }),
+               "root");
+     },
+     {{"text", {0, 0, 175, 100}}, {"other", {175, 0, 25, 100}}}},
+    {"a column's items still shrink below their content",
+     [](Tree& t) {
+         Node root = sized(100, 30);
+         root.flex_direction = FlexDirection::Column;
+         t.add("root", root);
+         t.add("text", Node{}, "root", words({60, 60}));
+         t.add("box", sized(100, 20), "root");
+     },
+     {{"text", {0, 0, 100, 15}}, {"box", {0, 15, 100, 15}}}},
+    {"a column's text wraps within the room its container has",
+     [](Tree& t) {
+         Node root = sized(100, 300);
+         root.flex_direction = FlexDirection::Column;
+         root.align_items = AlignItems::Start;
+         t.add("root", root);
+         t.add("box", style([](Node& n) { n.flex_direction = FlexDirection::Column; }), "root");
+         t.add("text", Node{}, "box", words({60, 60}));
+     },
+     {{"box", {0, 0, 60, 20}}, {"text", {0, 0, 60, 20}}}},
+    {"a wrapping row with only a maximum width is measured in lines",
+     [](Tree& t) {
+         Node root = sized(400, 300);
+         root.flex_direction = FlexDirection::Column;
+         root.align_items = AlignItems::Start;
+         t.add("root", root);
+         t.add("row", style([](Node& n) {
+                   n.flex_wrap = FlexWrap::Wrap;
+                   n.max_width = px(200);
+                   n.align_content = AlignContent::Start;
+               }),
+               "root");
+         t.add("a", sized(80, 30), "row");
+         t.add("b", sized(80, 30), "row");
+         t.add("c", sized(80, 30), "row");
+         t.add("after", sized(10, 10), "root");
+     },
+     {{"row", {0, 0, 160, 60}}, {"c", {0, 30, 80, 30}}, {"after", {0, 60, 10, 10}}}},
+    {"a wrapping row breaks its lines at the room its parent has",
+     [](Tree& t) {
+         Node root = sized(170, 300);
+         root.flex_direction = FlexDirection::Column;
+         root.align_items = AlignItems::Start;
+         t.add("root", root);
+         t.add("row", style([](Node& n) { n.flex_wrap = FlexWrap::Wrap; }), "root");
+         t.add("a", sized(80, 30), "row");
+         t.add("b", sized(80, 30), "row");
+         t.add("c", sized(80, 30), "row");
+     },
+     {{"row", {0, 0, 160, 60}}, {"c", {0, 30, 80, 30}}}},
     {"wrap starts new lines",
      [](Tree& t) {
          Node root = sized(200, 100);

@@ -67,6 +67,44 @@ TEST_F(TextLayoutTest, WrapsBetweenWordsWithinTheWidth) {
     EXPECT_LE(long_word.size.x, 50.0f);
 }
 
+/// Glyphs drawn on each line, top to bottom (spaces are not drawn).
+std::vector<int> glyphs_per_line(const TextLayoutInfo& info) {
+    std::vector<int> counts;
+    float baseline = -1.0f;
+    for (const PositionedGlyph& glyph : info.glyphs) {
+        if (counts.empty() || glyph.pen.y != baseline) {
+            counts.push_back(0);
+            baseline = glyph.pen.y;
+        }
+        ++counts.back();
+    }
+    return counts;
+}
+
+TEST_F(TextLayoutTest, BreaksInsideAWordOnlyWhenItAloneIsWiderThanTheLine) {
+    struct Case {
+        const char* text;
+        /// The line is as wide as this text.
+        const char* width_of;
+        LineBreak linebreak;
+        std::vector<int> lines;
+    };
+    const Case cases[] = {
+        {"Hello Hello Hello", "Hello Hello", LineBreak::WordBoundary, {10, 5}},
+        // The long word goes down whole first, then breaks where it overflows.
+        {"ab WWWWWWWW", "WWWW", LineBreak::WordBoundary, {2, 4, 4}},
+        // A word moved down that is wider than the line must not overfill it.
+        {"i WWWWW", "i WWWW", LineBreak::WordBoundary, {1, 4, 1}},
+        {"Hello Hello", "Hello Hel", LineBreak::AnyCharacter, {8, 2}},
+    };
+    for (const Case& c : cases) {
+        const float width = lay_out(c.width_of, std::nullopt).size.x;
+        const TextLayoutInfo info = lay_out(c.text, width, TextLayout{Justify::Left, c.linebreak});
+        EXPECT_EQ(glyphs_per_line(info), c.lines) << c.text;
+        EXPECT_LE(info.size.x, width) << c.text;
+    }
+}
+
 TEST_F(TextLayoutTest, JustifiesLinesInTheWidth) {
     const TextLayoutInfo centred =
         lay_out("Hello", 101.0f, TextLayout{Justify::Center, LineBreak::WordBoundary});
@@ -148,6 +186,36 @@ TEST(UiText, NodesAreSizedByTheirTextAndWrapInTheirWidth) {
     world.get_mut<TextSpan>(span)->value = "";
     app.update();
     EXPECT_EQ(world.get<ComputedNode>(block)->size, glm::vec2(100.0f, 19.0f));
+}
+
+TEST(UiText, ARowsTextKeepsItsLongestWordWhole) {
+    App app;
+    app.add_plugins(input::InputPlugin{}, UiPlugin{});
+    World& world = app.world();
+    world.insert_resource(UiSurface{glm::vec2(800.0f, 600.0f), 1.0f});
+    Node row;
+    row.width = px(200);
+    row.align_items = AlignItems::Start;
+    Entity root = world.spawn(row);
+    Entity label = world.spawn(Text{"Hi Unbreakable"});
+    ASSERT_TRUE(world.set_parent(label, root));
+    Node wide;
+    wide.width = px(180);
+    wide.height = px(10);
+    wide.flex_shrink = 0;
+    Entity box = world.spawn(wide);
+    ASSERT_TRUE(world.set_parent(box, root));
+    app.update();
+
+    TextEngine engine;
+    const TextSection word{"Unbreakable", *engine.load_face(embedded_font(FontWeight::Normal)),
+                           16.0f, false};
+    const float word_width = break_lines(shape_text(engine, {&word, 1}), std::nullopt, {}).size.x;
+    const ComputedNode& text_node = *world.get<ComputedNode>(label);
+    EXPECT_EQ(text_node.size.x, word_width);
+    EXPECT_EQ(world.get<TextLayoutInfo>(label)->line_count, 2u);
+    // The box sits after the text, overflowing the row, instead of over it.
+    EXPECT_EQ(world.get<ComputedNode>(box)->position.x, word_width + 90.0f);
 }
 
 TEST(UiText, TheDefaultFontIsAReplaceableAsset) {

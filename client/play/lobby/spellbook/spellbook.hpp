@@ -33,8 +33,9 @@ namespace vornhall::play {
 /// Inserts `Spellbook` (unless present), adds `mark_bar_slot`, the ghost on entering
 /// `InWorld`, `clear_town_bar` on leaving it, the chain `follow_spellbook_hero`,
 /// `save_spellbook`, `fit_and_send_bar`, `mirror_town_bar`, `show_spellbook_page`,
-/// `show_status_line`, `move_ghost` while in the world (after the roster's systems), and
-/// `cancel_held_spell` in `PlaySet::Input` before the window keys.
+/// `show_status_line`, `move_ghost` while in the world (after the roster's systems),
+/// `cancel_held_spell` in `PlaySet::Input` before the window keys, and
+/// `keep_placing_press_off_the_bar` there before the action keys.
 struct SpellbookPlugin {
     void build(ecs::App& app) const;
 };

@@ -93,6 +93,24 @@ void cancel_held_spell(ResMut<Spellbook> book, ResMut<input::InputState> input) 
     book->dropped = false;
 }
 
+void keep_placing_press_off_the_bar(ResMut<Spellbook> book, Res<input::InputState> input,
+                                    ResMut<SlotClick> click, ResMut<Dragging> dragging) {
+    if (!book.get().dropped) {
+        return;
+    }
+    // NOTE: the drop handlers have seen the release by now; the placing gesture is over.
+    if (!input->mouse_buttons.pressed(input::mouse_buttons::left)) {
+        book->dropped = false;
+        return;
+    }
+    if (click.get().pressed) {
+        click->pressed.reset();
+    }
+    if (dragging.get().slot) {
+        dragging->slot.reset();
+    }
+}
+
 void move_ghost(Res<Spellbook> book, Res<input::InputState> input, OptRes<ui::UiSurface> surface,
                 OptRes<ui::UiScale> scale, OptResMut<Icons> icons, OptRes<IconSource> source,
                 OptRes<content::visuals::Visuals> visuals,

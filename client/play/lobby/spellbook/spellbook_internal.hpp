@@ -104,6 +104,14 @@ void attach_entry_handlers(ecs::EntityCommands& entry, content::SpellId spell);
 void spawn_ghost(ecs::Commands cmds);
 /// Lets go of a held spell on Escape (consumed) or a right press.
 void cancel_held_spell(ecs::ResMut<Spellbook> book, ecs::ResMut<input::InputState> input);
+/// Keeps the press that placed a held spell from also being the bar's: while its button is
+/// held it arms no slot click and starts no slot drag (whose ghost would follow the cursor
+/// after the spell was put down); `dropped` ends with the button. Runs before the action
+/// keys take the bar's click.
+void keep_placing_press_off_the_bar(ecs::ResMut<Spellbook> book,
+                                    ecs::Res<input::InputState> input,
+                                    ecs::ResMut<SlotClick> click,
+                                    ecs::ResMut<Dragging> dragging);
 /// Puts the ghost under the cursor with the ghost spell's icon while one is shown.
 void move_ghost(ecs::Res<Spellbook> book, ecs::Res<input::InputState> input,
                 ecs::OptRes<ui::UiSurface> surface, ecs::OptRes<ui::UiScale> scale,

@@ -8,6 +8,7 @@
 
 #include "client/play/hotbar/bar_state.hpp"
 #include "client/play/hotbar/hotbar.hpp"
+#include "client/play/input/input_plugin.hpp"
 #include "client/play/lobby/roster/roster.hpp"
 #include "client/play/lobby/spellbook/spellbook_internal.hpp"
 #include "client/play/play_plugin.hpp"
@@ -60,6 +61,10 @@ void SpellbookPlugin::build(App& app) const {
     app.add_systems(Update, system(cancel_held_spell)
                                 .run_if(state_exists<InWorld>())
                                 .before(WindowSet::Keys)
+                                .in_set(PlaySet::Input));
+    app.add_systems(Update, system(keep_placing_press_off_the_bar)
+                                .run_if(state_exists<InWorld>())
+                                .before(InputSystems::ActionKeys)
                                 .in_set(PlaySet::Input));
 }
 

@@ -12,6 +12,7 @@
 #include "engine/transform/transform.hpp"
 #include "engine/ui/decoration.hpp"
 
+#include "client/play/hotbar/hotbar.hpp"
 #include "client/play/lobby/spellbook/tests/town_builds.hpp"
 #include "client/play/menu/menu_state.hpp"
 #include "client/play/settings/settings.hpp"
@@ -74,6 +75,43 @@ TEST_F(SpellbookInTown, PressingAnEntryThenASlotSwapsTheirSlots) {
         EXPECT_FALSE(sent && std::holds_alternative<protocol::client::SetHeroBuild>(*sent))
             << "nothing goes to the game server in the town";
     }
+}
+
+TEST_F(SpellbookInTown, ThePressThatPlacesASpellIsNotTheBarsClickNorItsDrag) {
+    const Bar before = saved_bar();
+    s.click(entry(before[2]));
+    ASSERT_TRUE(book().held);
+    const glm::vec2 at = s.rect(slot(5)).center();
+    s.send(input::CursorMoved{at});
+    s.frames(2);
+    s.send(input::MouseButtonInput{input::mouse_buttons::left, true});
+    s.frames(1);
+    EXPECT_FALSE(book().held) << "the press placed the spell";
+    EXPECT_EQ(world().resource<SlotClick>().pressed, std::nullopt)
+        << "the placing press does not arm the slot's click, which would cast its spell";
+    // Moved on with the button down, over another slot: the slot's own drag would begin.
+    s.send(input::CursorMoved{s.rect(slot(1)).center()});
+    s.frames(3);
+    EXPECT_EQ(world().resource<Dragging>().slot, std::nullopt);
+    EXPECT_EQ(ghost_mode(), Mode::Hidden);
+    const ecs::Entity bar_ghost = s.first<DragGhost>();
+    ASSERT_NE(bar_ghost, ecs::Entity::null());
+    EXPECT_EQ(world().get<transform::Visibility>(bar_ghost)->mode, Mode::Hidden)
+        << "no second ghost follows the cursor after the spell was put down";
+    s.send(input::MouseButtonInput{input::mouse_buttons::left, false});
+    s.frames(2);
+    Bar after = before;
+    std::swap(after[2], after[5]);
+    EXPECT_EQ(book().bar, after) << "the release over slot 1 moved nothing";
+    EXPECT_EQ(world().resource<SlotClick>().clicked, std::nullopt);
+    EXPECT_FALSE(book().dropped);
+
+    // The next press on a slot is the bar's again.
+    s.send(input::MouseButtonInput{input::mouse_buttons::left, true});
+    s.frames(1);
+    EXPECT_EQ(world().resource<SlotClick>().pressed, SlotNumber{1});
+    s.send(input::MouseButtonInput{input::mouse_buttons::left, false});
+    s.frames(2);
 }
 
 TEST_F(SpellbookInTown, AnEntryPressedTwiceOrAnotherEntryLetsGo) {
