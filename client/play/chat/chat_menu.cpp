@@ -113,6 +113,14 @@ std::vector<MenuEntry> menu_entries(std::string_view name, const MenuFacts& fact
     return entries;
 }
 
+float assumed_height(std::size_t entries, std::size_t staff_rows) noexcept {
+    float height = menu_size::row * static_cast<float>(entries + 1) + menu_size::frame;
+    if (staff_rows > 0) {
+        height += menu_size::staff_header + menu_size::row * static_cast<float>(staff_rows);
+    }
+    return height;
+}
+
 void close_chat_menu(World& world) {
     ChatMenu& menu = world.resource<ChatMenu>();
     if (menu.open) {
@@ -172,7 +180,7 @@ void fill_chat_menu(ResMut<ChatMenu> menu, NonSend<online::NetState> net, Res<Ig
     const MenuAnchor placed = menu_anchor(surface.get(), scale ? scale->value : 1.0f,
                                           input ? input->cursor_physical : std::nullopt);
     open.at = place_menu(placed.anchor, placed.window, menu_size::width,
-                         assumed_menu_height(open.entries.size(), open.staff_actions.size()));
+                         assumed_height(open.entries.size(), open.staff_actions.size()));
     menu->open = std::move(open);
 }
 
@@ -309,7 +317,7 @@ void dismiss_unfriend(Trigger<Dismiss>, ResMut<UnfriendAsked> asked) {
 /// the rows, the staff section and "Cancel".
 void spawn_menu(Commands& cmds, const OpenMenu& open) {
     const Entity root = cmds.spawn(full_size_node(), MenuRoot{},
-                                   ui::GlobalZIndex{menu_z}, Dismissable{},
+                                   ui::GlobalZIndex{menu_size::z}, Dismissable{},
                                    Name{"player menu"})
                             .observe(close_menu_on_click)
                             .observe(close_menu_on_dismiss)

@@ -55,8 +55,16 @@ struct UnfriendAsked {
     bool operator==(const UnfriendAsked&) const = default;
 };
 
-/// The menu's stacking order (its assumed size is the unit menu's `menu_size`).
-inline constexpr int menu_z = 40;
+/// The menu's assumed size for placement (interface units; the laid-out panel is not measured).
+namespace menu_size {
+inline constexpr float width = 150.0f;
+inline constexpr float row = 22.0f;
+/// The title and the panel's padding.
+inline constexpr float frame = 30.0f;
+/// The separator and the "Moderation" header.
+inline constexpr float staff_header = 24.0f;
+inline constexpr int z = 40;
+}  // namespace menu_size
 
 /// The unfriend window's stacking order, one above the player menu's.
 inline constexpr int unfriend_z = 41;
@@ -80,6 +88,10 @@ struct MenuFacts {
 /// match; "Remove Friend" with the friend's id or "Add Friend"; "Unignore" or "Ignore";
 /// "Report".
 [[nodiscard]] std::vector<MenuEntry> menu_entries(std::string_view name, const MenuFacts& facts);
+
+/// The panel height placement assumes for `entries` rows and `staff_rows` staff rows:
+/// 22 × (entries + 1) + 30, plus 24 + 22 × staff_rows with a staff section.
+[[nodiscard]] float assumed_height(std::size_t entries, std::size_t staff_rows) noexcept;
 
 /// Closes the player menu (the staff rows' close callback).
 void close_chat_menu(ecs::World& world);

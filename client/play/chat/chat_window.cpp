@@ -159,14 +159,7 @@ void clear_bubbles(Commands cmds) { cmds.insert_resource(Bubbles{}); }
 void scroll_chat(Res<input::InputState> input, Res<ChatHover> hover, Res<Typing> typing,
                  Res<ChatTab> tabs, Res<ChatLog> log, OptRes<menu::MenuState> menu,
                  ResMut<ChatScroll> scroll) {
-    if (menu && menu->open) {
-        return;
-    }
-    if (tabs->current == TabKind::Combat) {
-        // NOTE: the combat view always shows the newest lines, so nothing lies below it.
-        if (scroll.get().offset != 0) {
-            scroll->offset = 0;
-        }
+    if (tabs->current == TabKind::Combat || (menu && menu->open)) {
         return;
     }
     const auto matching =

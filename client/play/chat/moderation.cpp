@@ -520,9 +520,7 @@ void spawn_dialog(Commands& cmds, const OpenStaffDialog& open) {
                            .id();
     ui::Node hint_node;
     hint_node.position_type = ui::PositionType::Absolute;
-    // NOTE: the field's caret stands at the box's padding edge (8); the placeholder starts
-    // further right, so the caret does not cover its first letter.
-    hint_node.left = ui::px(8.0f + staff_dialog_look::hint_gap);
+    hint_node.left = ui::px(8);
     cmds.spawn(hint_node, ui::Text{"Reason (they read it)"},
                ui::TextFont{{}, 14.0f, ui::FontWeight::Normal},
                ui::TextColor{staff_dialog_look::muted}, ui::Pickable::ignore(),

@@ -225,8 +225,7 @@ struct ConfirmLabel {
 
 /// The dialog's looks (sRGB with alpha).
 namespace staff_dialog_look {
-/// Black at 60 %: at 35 % the shade hardly showed over the dark town screen.
-inline constexpr ui::Color shade = ui::srgba(0.0f, 0.0f, 0.0f, 0.6f);
+inline constexpr ui::Color shade = ui::srgba(0.0f, 0.0f, 0.0f, 0.35f);
 inline constexpr ui::Color chosen = ui::srgba(0.30f, 0.24f, 0.05f, 0.90f);
 inline constexpr ui::Color unchosen = ui::srgba(0.12f, 0.10f, 0.08f, 0.95f);
 inline constexpr ui::Color border = ui::srgba(0.62f, 0.50f, 0.25f, 1.0f);
@@ -236,8 +235,6 @@ inline constexpr ui::Color grey = ui::srgba(0.50f, 0.48f, 0.42f, 1.0f);
 inline constexpr ui::Color field = ui::srgba(0.02f, 0.02f, 0.03f, 0.85f);
 inline constexpr ui::Color field_border = ui::srgba(0.85f, 0.70f, 0.30f, 0.35f);
 inline constexpr int z = 50;
-/// How much further right than the field's caret the placeholder starts (UI pixels).
-inline constexpr float hint_gap = 4.0f;
 }  // namespace staff_dialog_look
 
 }  // namespace vornhall::play

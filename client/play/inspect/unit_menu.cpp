@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <utility>
-#include <vector>
 
 #include <fmt/format.h>
 
@@ -34,8 +33,6 @@ std::optional<UnitMenu> menu_for_unit(const session::GameSession& session, std::
 std::optional<UnitMenu> menu_for_friend(const session::GameSession& session,
                                         std::uint64_t friend_id, std::string_view own,
                                         bool is_town, std::span<const StaffAction> staff);
-/// The menu's entry rows in their fixed order, without "Cancel".
-std::vector<std::pair<std::string_view, MenuEntry>> entries_of(const UnitMenu& menu);
 void spawn_unit_menu(Commands& cmds, const UnitMenu& menu);
 void close_unit_menu(World& world);
 std::optional<PartyNames> session_party(const session::GameSession& session);
@@ -67,12 +64,12 @@ bool can_invite_to_party(std::optional<PartyNames> party, std::string_view own,
            std::holds_alternative<protocol::presence::InTown>(*status);
 }
 
-float assumed_menu_height(std::size_t entries, std::size_t staff_rows) noexcept {
-    float height = menu_size::row * static_cast<float>(entries + 1) + menu_size::frame;
-    if (staff_rows > 0) {
-        height += menu_size::staff_header + menu_size::row * static_cast<float>(staff_rows);
+float assumed_menu_height(std::size_t staff_rows) noexcept {
+    if (staff_rows == 0) {
+        return unit_menu_look::plain_height;
     }
-    return height;
+    return unit_menu_look::staff_base_height +
+           unit_menu_look::staff_row_height * static_cast<float>(staff_rows);
 }
 
 std::array<float, 2> place_menu(std::array<float, 2> anchor, std::array<float, 2> window,
@@ -152,9 +149,8 @@ void open_unit_menu(NonSend<online::NetState> net, Res<Target> target, Res<Focus
     if (!menu) {
         return;
     }
-    menu->position =
-        place_menu(placed.anchor, placed.window, menu_size::width,
-                   assumed_menu_height(entries_of(*menu).size(), menu->staff_actions.size()));
+    menu->position = place_menu(placed.anchor, placed.window, unit_menu_look::width,
+                                assumed_menu_height(menu->staff_actions.size()));
     inspecting->menu = std::move(menu);
 }
 
@@ -298,38 +294,30 @@ void spawn_unit_menu(Commands& cmds, const UnitMenu& menu) {
             .observe(close_on_outside_click)
             .id();
     const Entity panel =
-        cmds.spawn(menu_panel_node(menu.position, menu_size::width),
+        cmds.spawn(menu_panel_node(menu.position, unit_menu_look::width),
                    ui::BackgroundColor{panel_art::fill}, Backdrop{22.0f},
                    Appear::scale(0.97f, 0.12f, 0.08f), Name{"unit menu panel"})
             .set_parent(root)
             .observe(stop_click)
             .id();
     spawn_label(cmds, panel, menu.name, 14.0f, lobby_look::gold);
-    for (auto& [label, entry] : entries_of(menu)) {
-        spawn_entry(cmds, panel, label, std::move(entry));
+    if (menu.unit) {
+        spawn_entry(cmds, panel, "Inspect", menu_entry::Inspect{*menu.unit});
+    }
+    if (menu.can_invite) {
+        spawn_entry(cmds, panel, "Invite to Party", menu_entry::Invite{menu.name});
+    }
+    if (menu.can_duel) {
+        spawn_entry(cmds, panel, "Challenge to a Duel", menu_entry::Duel{menu.name});
+    }
+    if (const auto* stranger = std::get_if<friendship::NotFriend>(&menu.friendship)) {
+        spawn_entry(cmds, panel, "Add Friend", menu_entry::AddFriend{stranger->unit});
+    } else if (const auto* known = std::get_if<friendship::Befriended>(&menu.friendship)) {
+        spawn_entry(cmds, panel, "Remove Friend",
+                    menu_entry::RemoveFriend{Unfriend{known->friend_id, menu.name}});
     }
     spawn_staff_actions(cmds, panel, menu.name, menu.staff_actions, close_unit_menu);
     spawn_entry(cmds, panel, "Cancel", menu_entry::Cancel{});
-}
-
-std::vector<std::pair<std::string_view, MenuEntry>> entries_of(const UnitMenu& menu) {
-    std::vector<std::pair<std::string_view, MenuEntry>> entries;
-    if (menu.unit) {
-        entries.emplace_back("Inspect", menu_entry::Inspect{*menu.unit});
-    }
-    if (menu.can_invite) {
-        entries.emplace_back("Invite to Party", menu_entry::Invite{menu.name});
-    }
-    if (menu.can_duel) {
-        entries.emplace_back("Challenge to a Duel", menu_entry::Duel{menu.name});
-    }
-    if (const auto* stranger = std::get_if<friendship::NotFriend>(&menu.friendship)) {
-        entries.emplace_back("Add Friend", menu_entry::AddFriend{stranger->unit});
-    } else if (const auto* known = std::get_if<friendship::Befriended>(&menu.friendship)) {
-        entries.emplace_back("Remove Friend",
-                             menu_entry::RemoveFriend{Unfriend{known->friend_id, menu.name}});
-    }
-    return entries;
 }
 
 /// A staff row closes the menu before it acts.

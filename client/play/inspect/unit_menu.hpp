@@ -79,20 +79,14 @@ using MenuEntry = std::variant<menu_entry::Inspect, menu_entry::Invite, menu_ent
                                menu_entry::AddFriend, menu_entry::RemoveFriend,
                                menu_entry::Cancel>;
 
-/// The player menus' assumed size for placement, the unit menu's and the chat's (interface
-/// units; both lay out their rows through `menu_panel_node`, and the laid-out panel is not
-/// measured).
-namespace menu_size {
-inline constexpr float width = 150.0f;
-inline constexpr float row = 22.0f;
-/// The title and the panel's padding.
-inline constexpr float frame = 30.0f;
-/// The separator and the "Moderation" header.
-inline constexpr float staff_header = 24.0f;
-}  // namespace menu_size
-
-/// The unit menu's stacking order.
+/// The menu's look and assumed size (interface pixels; colours sRGB).
 namespace unit_menu_look {
+inline constexpr float width = 150.0f;
+/// The height assumed for placement without staff rows.
+inline constexpr float plain_height = 160.0f;
+/// With staff rows: this plus `staff_row_height` per row.
+inline constexpr float staff_base_height = 184.0f;
+inline constexpr float staff_row_height = 22.0f;
 inline constexpr int z = 40;
 }  // namespace unit_menu_look
 
@@ -111,10 +105,8 @@ struct PartyNames {
                                        std::string_view other,
                                        const std::optional<protocol::Presence>& status);
 
-/// The height placement assumes for a player menu of `entries` rows besides "Cancel" and
-/// `staff_rows` staff rows: 22 × (entries + 1) + 30, plus 24 + 22 × staff_rows with a staff
-/// section.
-[[nodiscard]] float assumed_menu_height(std::size_t entries, std::size_t staff_rows) noexcept;
+/// The menu height placement assumes for `staff_rows` staff rows.
+[[nodiscard]] float assumed_menu_height(std::size_t staff_rows) noexcept;
 
 /// The menu panel's top-left corner for an `anchor` in a window of logical size `window`: to
 /// the right of and below the anchor, flipped left or up (never past 0) where a menu of

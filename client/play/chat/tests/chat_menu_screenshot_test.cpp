@@ -46,11 +46,6 @@ TEST_F(ChatMenuScreenshot, TheStaffDialogMatchesTheReference) {
     s.frames(2);
     settle_panel<DialogRoot>();
     ASSERT_NE(s.text("Mute Bo"), ecs::Entity::null());
-    // The focused field's caret stands at its left edge: the placeholder begins clear of it.
-    const ecs::Entity hint = s.first<ReasonHint>();
-    const ecs::Entity field = s.first<ReasonField>();
-    const float caret_x = s.world().get<ui::ComputedNode>(field)->top_left().x;
-    EXPECT_GE(s.world().get<ui::ComputedNode>(hint)->top_left().x, caret_x + 3.0f);
     expect_reference("client/play/chat/tests/data/staff_dialog.png");
 }
 

@@ -13,7 +13,6 @@
 
 #include "client/play/chat/tests/chat_fixture.hpp"
 #include "client/play/chat/tests/chat_menu_client.hpp"
-#include "client/play/inspect/unit_menu.hpp"
 #include "client/play/menu/menu_state.hpp"
 
 namespace vornhall::play {
@@ -71,10 +70,10 @@ TEST(ChatMenuRules, RowsFollowPartyFriendshipIgnoringAndTheMatch) {
 }
 
 TEST(ChatMenuRules, AssumedHeightCountsRowsCancelAndTheStaffSection) {
-    EXPECT_EQ(assumed_menu_height(5, 0), 162.0f);
-    EXPECT_EQ(assumed_menu_height(4, 0), 140.0f);
-    EXPECT_EQ(assumed_menu_height(5, 4), 274.0f);
-    EXPECT_EQ(assumed_menu_height(5, 8), 362.0f);
+    EXPECT_EQ(chat_menu::assumed_height(5, 0), 162.0f);
+    EXPECT_EQ(chat_menu::assumed_height(4, 0), 140.0f);
+    EXPECT_EQ(chat_menu::assumed_height(5, 4), 274.0f);
+    EXPECT_EQ(chat_menu::assumed_height(5, 8), 362.0f);
 }
 
 // --- In the town ---

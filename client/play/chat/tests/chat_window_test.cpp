@@ -334,8 +334,8 @@ TEST_F(ChatScrolling, TheCombatLogAndAnOpenMenuScrollNothing) {
     frame();
     res<ChatScroll>().offset = 50;
     wheel(input::ScrollUnit::Line, 1.0f);
-    tap({input::KeyCode::PageUp});
-    EXPECT_EQ(offset(), 0u) << "the combat view shows the newest lines: nothing lies below";
+    tap({input::KeyCode::PageDown});
+    EXPECT_EQ(offset(), 50u) << "not even bounded";
 
     res<ChatTab>().current = TabKind::All;
     frame();

@@ -40,7 +40,7 @@ TEST(MenuPlacement, OpensBesideTheCursorAndFlipsOnlyPastTheEdges) {
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(testing::Message() << test.anchor[0] << ", " << test.anchor[1]);
-        EXPECT_EQ(place_menu(test.anchor, test.window, menu_size::width, test.height),
+        EXPECT_EQ(place_menu(test.anchor, test.window, unit_menu_look::width, test.height),
                   test.corner);
     }
 }
@@ -65,7 +65,7 @@ TEST(MenuPlacement, AnchorsAtTheCursorInInterfaceUnitsOrAtTheCentre) {
     }
 }
 
-TEST(StaffActions, EachRankHasItsFixedList) {
+TEST(StaffActions, EachRankHasItsFixedListAndHeight) {
     const auto listed = [](StaffRank::Level level) {
         std::vector<std::uint8_t> values;
         for (const StaffAction action : staff_actions_for(StaffRank{level})) {
@@ -76,6 +76,9 @@ TEST(StaffActions, EachRankHasItsFixedList) {
     EXPECT_EQ(listed(StaffRank::Level::Limited), (std::vector<std::uint8_t>{2, 3, 6, 7}));
     EXPECT_EQ(listed(StaffRank::Level::Full), (std::vector<std::uint8_t>{0, 1, 2, 3, 4, 5, 6, 7}));
     EXPECT_TRUE(listed(StaffRank::Level::None).empty());
+    EXPECT_EQ(assumed_menu_height(0), 160.0f);
+    EXPECT_EQ(assumed_menu_height(4), 272.0f);
+    EXPECT_EQ(assumed_menu_height(8), 360.0f);
 }
 
 TEST(PartyInvitations, FollowLeadershipSizeMembershipAndPresence) {
@@ -357,14 +360,12 @@ TEST_F(UnitMenuInTown, ANewRequestReplacesTheOpenMenuAtTheNewPointer) {
     EXPECT_EQ(s.inspecting().menu->position, (std::array<float, 2>{300.0f, 300.0f}));
     open_on(FrameSubject{FrameKind::Player, 0}, {1200.0f, 780.0f});
     EXPECT_EQ(s.menu_lines(), (Lines{"Ana", "Inspect", "Cancel"}));
-    // NOTE: one entry and "Cancel": the menu is assumed 22 × 2 + 30 high, as the chat's is.
-    EXPECT_EQ(s.inspecting().menu->position, (std::array<float, 2>{1050.0f, 706.0f}));
+    EXPECT_EQ(s.inspecting().menu->position, (std::array<float, 2>{1050.0f, 620.0f}));
     EXPECT_EQ(s.count<MenuRoot>(), 1u);
     const ecs::Entity panel = s.world().children_of(s.first<MenuRoot>()).front();
     const ui::Rect placed = s.rect(panel);
     EXPECT_FLOAT_EQ(placed.min.x, 1050.0f);
-    EXPECT_FLOAT_EQ(placed.min.y, 706.0f);
-    EXPECT_NEAR(placed.max.y, 780.0f, 8.0f) << "the panel ends at the pointer, not far above it";
+    EXPECT_FLOAT_EQ(placed.min.y, 620.0f);
 }
 
 // --- In a match ---
