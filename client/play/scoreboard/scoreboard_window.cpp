@@ -81,7 +81,8 @@ void spawn_tabs(Commands& cmds, Entity panel) {
     const Entity tabs =
         cmds.spawn(bar, ui::BackgroundColor{look::tab_bar_face}).set_parent(panel).id();
     ui::Node tab = button_node();
-    tab.padding = ui::UiRect{ui::px(7), ui::px(7), ui::px(6), ui::px(6)};
+    // NOTE: six whole labels at 12 px fit the 520-px bar with 4 px on each side of a label.
+    tab.padding = ui::UiRect{ui::px(4), ui::px(4), ui::px(6), ui::px(6)};
     for (std::size_t i = 0; i < meter_labels.size(); ++i) {
         const Entity meter = spawn_button(cmds, tabs, meter_labels[i], 12.0f, tab);
         cmds.entity(meter).insert(MeterTab{static_cast<std::uint8_t>(i)}).observe(show_meter);
