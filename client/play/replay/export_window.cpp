@@ -293,7 +293,7 @@ void keep_export_window_below_bar(Query<const ui::ComputedNode&, With<BarPanel>>
     float bottom = unmeasured_bar_bottom;
     for (const ui::ComputedNode& bar : bars) {
         if (bar.size.y > 0.0f) {
-            bottom = bar.rect().max.y;
+            bottom = bar.rect().max.y * bar.inverse_scale_factor;
         }
     }
     const ui::Val wanted = ui::px(bottom + bar_clearance);

@@ -1,14 +1,18 @@
 // The replay bar drawn for real under a display, as a watcher sees it: the ten buttons with
 // their state labels, and the scrub row with the played part, the clip's span and both marks,
-// the time under the cursor and the clock, compared with a reference picture. Art comes from
-// small images made here, standing in for streamed art.
+// the time under the cursor between the rows and the clock; and a button's tooltip open below
+// the bar. Each is compared with a reference picture. Art comes from small images made here,
+// standing in for streamed art.
 
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "client/play/appear.hpp"
+#include "client/play/menu/menu_state.hpp"
 #include "client/play/replay/tests/replay_picture_fixture.hpp"
 #include "client/play/replay/tests/replay_ui_fixture.hpp"
+#include "client/play/tooltip.hpp"
 
 namespace vornhall::play::replay::test {
 namespace {
@@ -41,6 +45,29 @@ TEST(ReplayBarScreenshot, TheBarAndScrubRowMatchTheReference) {
     // NOTE: kept in the build folder for a look.
     painter.expect_picture(world, screen_size, "replay_bar_screen.png",
                            "client/play/replay/tests/data/replay_bar.png");
+}
+
+TEST(ReplayBarScreenshot, AButtonsTooltipOpensBelowTheBarLeavingTheClockInSight) {
+    VORNHALL_REQUIRE_DISPLAY();
+    std::string why;
+    ReplayPainter painter;
+    ASSERT_TRUE(painter.open(&why)) << why;
+    ReplayUiApp ui(300.0, true, [](ecs::App& app) {
+        add_replay_art(app);
+        app.world().init_resource<menu::MenuState>();
+        app.add_plugins(TooltipPlugin{}, AppearPlugin{});
+    });
+    ecs::World& world = ui.world();
+    spawn_dark_ground(world);
+    ui.watching().playback.time = 150.0;
+    ui.watching().paused = true;
+    ui.move_to(ui.centre(ui.bar_button("Leave Replay")));
+    // NOTE: long enough for the tooltip's fade-in to end.
+    for (int i = 0; i < 12; ++i) {
+        ui.step();
+    }
+    painter.expect_picture(world, screen_size, "replay_bar_tooltip_screen.png",
+                           "client/play/replay/tests/data/replay_bar_tooltip.png");
 }
 
 }  // namespace
