@@ -28,11 +28,13 @@ void spawn_lobby_tooltip(Commands cmds);
 void update_tooltip(
     Query<ui::Node&, transform::Visibility&, Appear&, const ui::ComputedNode*, With<Tooltip>>
         windows,
-    Query<const Tip&, const ui::RelativeCursorPosition&, const transform::InheritedVisibility*>
+    Query<const Tip&, const ui::RelativeCursorPosition&, const transform::InheritedVisibility*,
+          const TipBelow*>
         tips,
     Query<const TooltipLine&, ui::Text&, ui::TextColor&> lines,
     Query<const BodySpan&, ui::TextSpan&, ui::TextColor&> spans,
-    Query<const StatRow&, ui::Node&, Without<Tooltip>> rows, Res<menu::MenuState> menu,
+    Query<const StatRow&, ui::Node&, Without<Tooltip>> rows,
+    Query<const ui::ComputedNode&, Without<Tooltip>> nodes, Res<menu::MenuState> menu,
     OptRes<TipContext> context, OptRes<input::InputState> input, OptRes<ui::UiSurface> surface,
     OptRes<ui::UiScale> ui_scale, Local<TooltipMemory> memory);
 
@@ -131,11 +133,13 @@ void spawn_lobby_tooltip(Commands cmds) { spawn_scoped_tooltip(cmds, AppState::L
 void update_tooltip(
     Query<ui::Node&, transform::Visibility&, Appear&, const ui::ComputedNode*, With<Tooltip>>
         windows,
-    Query<const Tip&, const ui::RelativeCursorPosition&, const transform::InheritedVisibility*>
+    Query<const Tip&, const ui::RelativeCursorPosition&, const transform::InheritedVisibility*,
+          const TipBelow*>
         tips,
     Query<const TooltipLine&, ui::Text&, ui::TextColor&> lines,
     Query<const BodySpan&, ui::TextSpan&, ui::TextColor&> spans,
-    Query<const StatRow&, ui::Node&, Without<Tooltip>> rows, Res<menu::MenuState> menu,
+    Query<const StatRow&, ui::Node&, Without<Tooltip>> rows,
+    Query<const ui::ComputedNode&, Without<Tooltip>> nodes, Res<menu::MenuState> menu,
     OptRes<TipContext> context, OptRes<input::InputState> input, OptRes<ui::UiSurface> surface,
     OptRes<ui::UiScale> ui_scale, Local<TooltipMemory> memory) {
     auto first = windows.begin();
@@ -146,12 +150,14 @@ void update_tooltip(
     using Mode = transform::Visibility::Mode;
 
     const Tip* hovered = nullptr;
+    const TipBelow* below = nullptr;
     // NOTE: no tooltip while the HUD is being laid out or a key is being captured.
     const bool is_blocked = menu->editing_layout || menu->capturing.has_value();
     if (!is_blocked) {
-        for (auto [tip, cursor, inherited] : tips) {
+        for (auto [tip, cursor, inherited, clear_of] : tips) {
             if (!tip.is_empty() && cursor.is_over && (inherited == nullptr || inherited->visible)) {
                 hovered = &tip;
+                below = clear_of;
                 break;
             }
         }
@@ -193,7 +199,13 @@ void update_tooltip(
     float x = std::max(std::min(pointer->x + 18.0f, screen.x - size.x - 8.0f), 8.0f);
     float y = pointer->y - 18.0f - size.y;
     if (y < 8.0f) {
-        y = std::max(std::min(pointer->y + 26.0f, screen.y - size.y - 8.0f), 8.0f);
+        float top = pointer->y + 26.0f;
+        if (below != nullptr) {
+            if (auto node = nodes.get(below->node)) {
+                top = std::max(top, node->rect().max.y * node->inverse_scale_factor + below->gap);
+            }
+        }
+        y = std::max(std::min(top, screen.y - size.y - 8.0f), 8.0f);
     }
     if (node.get().left != ui::px(x) || node.get().top != ui::px(y)) {
         node->left = ui::px(x);

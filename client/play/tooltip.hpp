@@ -110,6 +110,15 @@ struct Tip {
     bool operator==(const Tip&) const = default;
 };
 
+/// On a node with a `Tip`: when the tooltip finds no room above the pointer and goes below
+/// it, its top goes at least `gap` px below the laid-out bottom edge of `node` (a bar across
+/// the top of the screen), so that the window leaves that node uncovered.
+struct TipBelow {
+    ecs::Entity node;
+    float gap = 8.0f;
+    bool operator==(const TipBelow&) const = default;
+};
+
 // --- Content ---
 
 /// A phrase of the body drawn in its own colour.

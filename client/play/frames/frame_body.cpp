@@ -18,6 +18,9 @@ using namespace vornhall::ecs;
 
 namespace {
 
+/// How far the target ring stands out past the body's edge, px.
+constexpr float ring_outset = 2.0f;
+
 /// How a frame text starts: empty, in the default font at weight 400.
 struct TextLook {
     float size = 12.0f;
@@ -300,7 +303,9 @@ void spawn_shade_and_ring(ChildSpawner body, FrameSubject subject, const BodySiz
         spawn_text({shade, cmds}, TextLook{sizes.shade_font, body_colors::label, false, 0, false});
     cmds.entity(label).insert(FrameShadeLabel{subject});
 
-    ui::Node ring_style = covering(1.0f);
+    // NOTE: the ring hangs just outside the body's edge, between it and the frame's art, so
+    // that it keeps the body's whole padding clear of the bars and their texts.
+    ui::Node ring_style = covering(-ring_outset);
     ring_style.border = ui::UiRect::all(ui::px(2));
     cmds.spawn(ring_style, ui::BorderColor::all(body_colors::ring), ui::ZIndex{5},
                ui::Pickable::ignore(), transform::Visibility{transform::Visibility::Mode::Hidden},

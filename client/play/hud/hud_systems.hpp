@@ -20,6 +20,7 @@
 #include "client/play/shared.hpp"
 #include "client/play/sounds_record.hpp"
 #include "client/play/states.hpp"
+#include "client/play/top_bar.hpp"
 #include "client/play/ui.hpp"
 #include "client/src/net/net_plugin.hpp"
 #include "client/src/net/net_state.hpp"
@@ -59,6 +60,11 @@ void update_countdown(ecs::NonSend<online::NetState> net,
 void update_shuffle_round(ecs::NonSend<online::NetState> net,
                           ecs::Res<scoreboard::ShuffleStanding> standing,
                           ecs::Query<ui::Text&, ecs::With<ShuffleRound>> rounds);
+
+/// Keeps the match corner 14 px from the screen's top edge, or below a bar across the top of
+/// the screen when the bar reaches further down.
+void place_match_corner(ecs::OptRes<TopBar> top_bar,
+                        ecs::Query<ui::Node&, ecs::With<MatchCorner>> corners);
 
 // --- Combat log ---
 

@@ -180,6 +180,18 @@ void update_match_corner(
     }
 }
 
+void place_match_corner(OptRes<TopBar> top_bar, Query<ui::Node&, With<MatchCorner>> corners) {
+    // NOTE: the round panel's frame stands out past the corner's node; 6 px show between it
+    // and the bar's.
+    const float gap = panel_art::outset * look::panel_frame + 6.0f;
+    const ui::Val wanted = ui::px(below_top_bar(14.0f, as_pointer(top_bar), gap));
+    for (Mut<ui::Node> corner : corners) {
+        if (corner.get().top != wanted) {
+            corner->top = wanted;
+        }
+    }
+}
+
 void update_countdown(NonSend<online::NetState> net,
                       Query<ui::Text&, ui::UiTransform&, ui::TextColor&, With<Countdown>>
                           countdowns) {

@@ -428,7 +428,8 @@ Entity spawn_button(ChildSpawner& parent, float width, const Label& label, MenuA
             })
             .id();
     EntityCommands text = spawn_text(cmds, button, label.text, TextStyle{label.size, label.color});
-    text.insert(ui::TextLayout{ui::Justify::Center, ui::LineBreak::NoWrap});
+    text.insert(ui::TextLayout{ui::Justify::Center, ui::LineBreak::NoWrap},
+                ButtonLabel{label.size, label.color, menu_text_shadow()});
     if (value) {
         text.insert(std::move(*value));
     }

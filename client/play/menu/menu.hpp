@@ -216,6 +216,23 @@ struct MenuButton {
     bool operator==(const MenuButton&) const = default;
 };
 
+/// On the label of a menu button: the size, colour and shadow it was given. A label too wide for its
+/// button is drawn smaller (never below `min_button_label`), and the label of a lit button
+/// (the page shown, a chosen value) is drawn dark without a shadow, so that it stands out from
+/// the lit highlight.
+struct ButtonLabel {
+    float size = 14.0f;
+    ui::Color color = ui::white;
+    ui::TextShadow shadow;
+    bool operator==(const ButtonLabel&) const = default;
+};
+
+/// The smallest size a menu button's label is fitted down to.
+inline constexpr float min_button_label = 10.0f;
+
+/// The colour of a lit menu button's label: a dark brown.
+inline constexpr ui::Color lit_label = ui::srgba(0.14f, 0.08f, 0.0f, 1.0f);
+
 namespace pick {
 struct PageTab {
     std::uint8_t page = 0;
@@ -439,5 +456,17 @@ void refresh_menu_widgets(ecs::Res<MenuState> state, ecs::Res<Settings> settings
                           ecs::Res<QuickBindNote> note, MenuRoots roots, EditBars bars,
                           PickButtons buttons, Pages pages, CheckMarks marks, SliderFills fills,
                           SliderKnobs knobs, ValueTexts texts);
+
+/// The label size that fits a text `width` px wide at `size` into `room` px: `own` when it
+/// fits at its own size, else smaller in proportion, down to `min_button_label`.
+[[nodiscard]] float fitted_label_size(float own, float size, float width, float room) noexcept;
+
+/// Fits and colours each menu button's label by its `ButtonLabel` and its button's lit state,
+/// from the last layout; writes only changes.
+void show_button_labels(
+    ecs::Query<const ButtonLabel&, const ecs::Parent&, const ui::ComputedNode&, ui::TextFont&,
+               ui::TextColor&, ui::TextShadow&>
+        labels,
+    ecs::Query<const Carved&, const ui::ComputedNode&, ecs::With<MenuButton>> buttons);
 
 }  // namespace vornhall::play::menu

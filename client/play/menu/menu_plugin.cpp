@@ -85,12 +85,14 @@ void MenuPlugin::build(App& app) const {
                                 .after(WindowSet::Keys))
         .add_systems(Update, systems(apply_pressed_actions, drag_sliders, refresh_menu_widgets)
                                  .in_set(PlaySet::Present))
+        .add_systems(Update, system(show_button_labels).in_set(PlaySet::Present))
         .add_systems(Update, system(toggle_menu_on_escape)
                                  .in_set(MenuSet::Escape)
                                  .run_if(in_state(AppState::Lobby)))
         .add_systems(Update, systems(bind_captured_action, apply_pressed_actions, drag_sliders,
                                      refresh_menu_widgets)
-                                 .run_if(in_state(AppState::Lobby)));
+                                 .run_if(in_state(AppState::Lobby)))
+        .add_systems(Update, system(show_button_labels).run_if(in_state(AppState::Lobby)));
     add_key_texts(app);
 }
 

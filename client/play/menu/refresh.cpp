@@ -2,6 +2,8 @@
 // the settings and the quick keybind note. Visibilities, flags and texts are written only when
 // they differ; the slider nodes are rewritten in every refreshing run.
 
+#include <algorithm>
+
 #include "client/play/menu/menu.hpp"
 
 namespace vornhall::play::menu {
@@ -60,6 +62,45 @@ void refresh_menu_widgets(Res<MenuState> state, Res<Settings> settings, Res<Quic
         if (text.get().value != wanted) {
             text->value = std::move(wanted);
         }
+    }
+}
+
+float fitted_label_size(float own, float size, float width, float room) noexcept {
+    if (!(size > 0.0f) || !(width > 0.0f) || !(room > 0.0f)) {
+        return own;
+    }
+    // NOTE: a text's width grows with its size, so the width at the label's own size follows
+    // from the one laid out at the size it has now.
+    const float own_width = width * own / size;
+    if (own_width <= room) {
+        return own;
+    }
+    return std::max(own * room / own_width, min_button_label);
+}
+
+void show_button_labels(
+    Query<const ButtonLabel&, const Parent&, const ui::ComputedNode&, ui::TextFont&,
+          ui::TextColor&, ui::TextShadow&>
+        labels,
+    Query<const Carved&, const ui::ComputedNode&, With<MenuButton>> buttons) {
+    for (auto [label, parent, node, font, color, shadow] : labels) {
+        auto button = buttons.get(parent.entity);
+        if (!button) {
+            continue;
+        }
+        const auto [carved, box] = *button;
+        const float room = (box.size.x - box.padding.left - box.padding.right - box.border.left -
+                            box.border.right) *
+                           box.inverse_scale_factor;
+        const float size = fitted_label_size(label.size, font.get().font_size,
+                                             node.size.x * node.inverse_scale_factor, room);
+        if (font.get().font_size != size) {
+            font->font_size = size;
+        }
+        color.set_if_neq(ui::TextColor{carved.lit ? lit_label : label.color});
+        const ui::TextShadow wanted =
+            carved.lit ? ui::TextShadow{ui::transparent, {0.0f, 0.0f}} : label.shadow;
+        shadow.set_if_neq(wanted);
     }
 }
 

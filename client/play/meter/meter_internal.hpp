@@ -20,6 +20,7 @@
 #include "client/play/meter/meter.hpp"
 #include "client/play/settings/settings.hpp"
 #include "client/play/shared.hpp"
+#include "client/play/top_bar.hpp"
 #include "client/play/ui.hpp"
 #include "client/src/net/net_state.hpp"
 #include "content/visuals/visuals.hpp"
@@ -89,9 +90,11 @@ struct MeterRow {
 void build_meter_panel(ecs::Commands cmds);
 
 /// Shows the panel while the player is in a world with `damage_meter` on and the meter has
-/// counted or was cleared; places it for the town or a match.
+/// counted or was cleared; places it for the town or a match, in a match below a bar across
+/// the top of the screen.
 void place_meter_panel(
     ecs::NonSend<online::NetState> net, ecs::Res<Meter> meter, ecs::Res<Settings> settings,
+    ecs::OptRes<TopBar> top_bar,
     ecs::Query<transform::Visibility&, ui::Node&, HudMovable&, ecs::With<MeterPanel>> panels);
 
 /// The tabs' colours, the clock and the summary, when the meter or the tab changed (or a

@@ -14,6 +14,8 @@
 #include "client/play/replay/replay_internal.hpp"
 #include "client/play/replay/ui_internal.hpp"
 #include "client/play/skin.hpp"
+#include "client/play/tooltip.hpp"
+#include "client/play/top_bar.hpp"
 #include "client/play/ui.hpp"
 #include "engine/input/input_state.hpp"
 #include "engine/ui/ui_plugin.hpp"
@@ -186,6 +188,11 @@ namespace {
 
 // --- The bar ---
 
+/// The value of the bar panel's `Backdrop`.
+constexpr float bar_backdrop = 22.0f;
+/// How far the bar panel's frame stands out past its node, px.
+constexpr float bar_frame_outset = panel_art::outset * bar_backdrop;
+
 namespace look {
 constexpr ui::Color gold = ui::srgba(1.0f, 0.82f, 0.0f, 1.0f);
 constexpr ui::Color bronze = ui::srgba(0.62f, 0.5f, 0.25f, 1.0f);
@@ -262,7 +269,8 @@ void spawn_buttons(Commands& cmds, Entity panel) {
         EntityCommands button =
             cmds.spawn(button_node, ui::BackgroundColor{look::button_face},
                        ui::BorderColor::all(look::bronze), UiButton{}, Carved{},
-                       Tip{tip::Titled{spec.title, spec.body}}, ui::RelativeCursorPosition{},
+                       Tip{tip::Titled{spec.title, spec.body}},
+                       TipBelow{panel, bar_frame_outset + 4.0f}, ui::RelativeCursorPosition{},
                        Name{std::string(spec.title)});
         button.set_parent(row).observe(spec.observer);
         if (spec.list) {
@@ -303,7 +311,7 @@ void spawn_bar(OptRes<Watching> watching, Commands cmds) {
     panel_node.row_gap = ui::px(5);
     panel_node.align_items = ui::AlignItems::Center;
     panel_node.max_width = ui::Val::vw(96);
-    const Entity panel = cmds.spawn(panel_node, BarPanel{}, ReplayUi{}, Backdrop{22.0f},
+    const Entity panel = cmds.spawn(panel_node, BarPanel{}, ReplayUi{}, Backdrop{bar_backdrop},
                                     ui::RelativeCursorPosition{}, Name{"replay panel"})
                              .set_parent(root)
                              .id();
@@ -382,6 +390,24 @@ void replay_keys(OptRes<input::InputState> input, ResMut<Watching> watching,
     }
 }
 
+void publish_top_bar(OptRes<SavingVideo> saving,
+                     Query<const ui::ComputedNode&, With<BarPanel>> panels,
+                     ResMut<TopBar> top_bar) {
+    float bottom = 0.0f;
+    // NOTE: a video being saved draws without the bar.
+    if (!saving) {
+        for (const ui::ComputedNode& panel : panels) {
+            if (panel.size.y > 0.0f) {
+                bottom = std::max(bottom, panel.rect().max.y * panel.inverse_scale_factor +
+                                              bar_frame_outset);
+            }
+        }
+    }
+    top_bar.set_if_neq(TopBar{bottom});
+}
+
+void reset_top_bar(ResMut<TopBar> top_bar) { top_bar.set_if_neq(TopBar{}); }
+
 std::string label_text(Label label, const Watching& watching, const online::NetState& net) {
     switch (label) {
         case Label::PlayPause:
@@ -427,7 +453,10 @@ void ControlsPlugin::build(App& app) const {
         .init_resource<LeaveRequested>()
         .init_resource<OpenList>()
         .init_resource<Drag>()
+        .init_resource<TopBar>()
         .add_systems(OnEnter{AppState::Match}, spawn_bar)
+        .add_systems(OnExit{InWorld{}}, reset_top_bar)
+        .add_systems(Update, system(publish_top_bar).in_set(PlaySet::Present))
         .add_systems(Update, system(hide_idle_bar)
                                  .in_set(PlaySet::Present)
                                  .run_if(resource_exists<Watching>() &&

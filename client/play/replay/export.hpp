@@ -60,6 +60,12 @@ struct ExportWindow {
     bool operator==(const ExportWindow&) const = default;
 };
 
+/// Marks the room above the export window's panel: 150 px, given up down to just below the
+/// replay bar when the screen is too short for the panel.
+struct ExportSpacer {
+    bool operator==(const ExportSpacer&) const = default;
+};
+
 /// The rows of the export window (one byte).
 enum class PickKind : std::uint8_t {
     File = 0,
@@ -116,6 +122,12 @@ void show_export_window(ecs::Query<ecs::Entity, ecs::With<ExportWindow>> windows
 
 /// Builds the export window under a new root.
 void spawn_window(ecs::Commands& cmds);
+
+/// Keeps the export window's panel below the replay bar: the room above it may shrink no
+/// further than 8 px under the bar's laid-out bottom edge. Runs after `show_export_window`.
+void keep_export_window_below_bar(
+    ecs::Query<const ui::ComputedNode&, ecs::With<BarPanel>> bars,
+    ecs::Query<ui::Node&, ecs::With<ExportSpacer>> spacers);
 
 /// One option of a row: its text and what it stands for.
 struct PickOption {

@@ -83,7 +83,7 @@ void ExportPlugin::build(App& app) const {
         .add_message<Toast>()
         .add_message<render::RequestReadback>()
         .add_message<render::ReadbackFinished>()
-        .add_systems(Update, system(show_export_window)
+        .add_systems(Update, chain(show_export_window, keep_export_window_below_bar)
                                  .in_set(PlaySet::Present)
                                  .run_if(resource_exists<Watching>()))
         .add_systems(Update, systems(hide_replay_ui, aim_ui_at_export)

@@ -32,6 +32,19 @@ constexpr ui::Color bar_ground = ui::srgba(0.0f, 0.0f, 0.0f, 0.6f);
 constexpr ui::Color bar_fill = ui::srgba(0.85f, 0.66f, 0.25f, 1.0f);
 }  // namespace look
 
+/// Where the panel's top edge stands when the screen has room, px.
+constexpr float window_top = 150.0f;
+/// The value of the panel's `Backdrop`, and that of the replay bar's panel.
+constexpr float backdrop = 30.0f;
+constexpr float bar_backdrop = 22.0f;
+/// The room kept between the replay bar's node and the panel's, px: both frames stand out
+/// past their nodes, and 6 px show between them.
+constexpr float bar_clearance = panel_art::outset * (bar_backdrop + backdrop) + 6.0f;
+/// The room kept under the panel's node, px: its frame and 4 px below it.
+constexpr float bottom_clearance = panel_art::outset * backdrop + 4.0f;
+/// The bar's bottom edge in one row, px, until the bar has been laid out.
+constexpr float unmeasured_bar_bottom = 80.0f;
+
 constexpr std::string_view help_text =
     "Under 10 MB: 1080p at 30 fps, small enough for Discord; the longer the clip, the softer "
     "(best under about 30 seconds). Clip Start and Clip End on the replay bar mark part of the "
@@ -196,22 +209,34 @@ void spawn_pick_row(Commands& cmds, Entity panel, std::string_view label,
 }
 
 void spawn_window(Commands& cmds) {
+    // NOTE: the root fills the screen as a column, so that the room above the panel can give
+    // way on a short screen and the panel keeps its own height instead of running off the
+    // bottom.
     ui::Node root_node;
     root_node.position_type = ui::PositionType::Absolute;
-    root_node.top = ui::px(150);
+    root_node.top = ui::px(0);
     root_node.width = ui::percent(100);
-    root_node.justify_content = ui::JustifyContent::Center;
+    root_node.height = ui::percent(100);
+    root_node.flex_direction = ui::FlexDirection::Column;
+    root_node.align_items = ui::AlignItems::Center;
+    root_node.padding.bottom = ui::px(bottom_clearance);
     const Entity root =
         cmds.spawn(root_node, ExportWindow{}, ReplayUi{}, ui::GlobalZIndex{95},
                    ui::Pickable::ignore(), transform::Visibility{}, Name{"export window"},
                    DespawnOnExit<InWorld>{InWorld{}})
             .id();
+    ui::Node spacer_node;
+    spacer_node.height = ui::px(window_top);
+    spacer_node.min_height = ui::px(unmeasured_bar_bottom + bar_clearance);
+    spacer_node.flex_shrink = 1.0f;
+    cmds.spawn(spacer_node, ExportSpacer{}, ui::Pickable::ignore()).set_parent(root);
     ui::Node panel_node;
+    panel_node.flex_shrink = 0.0f;
     panel_node.flex_direction = ui::FlexDirection::Column;
     panel_node.min_width = ui::px(440);
     panel_node.padding = ui::UiRect::all(ui::px(6));
     panel_node.row_gap = ui::px(8);
-    const Entity panel = cmds.spawn(panel_node, ReplayUi{}, Backdrop{30.0f}, Name{"export panel"})
+    const Entity panel = cmds.spawn(panel_node, ReplayUi{}, Backdrop{backdrop}, Name{"export panel"})
                              .set_parent(root)
                              .id();
     spawn_text(cmds, panel, "Save Video", 18.0f, look::gold);
@@ -260,6 +285,22 @@ void show_export_window(Query<Entity, With<ExportWindow>> windows, Res<ExportCho
                 break;
         }
         color.set_if_neq(ui::TextColor{wanted_color});
+    }
+}
+
+void keep_export_window_below_bar(Query<const ui::ComputedNode&, With<BarPanel>> bars,
+                                  Query<ui::Node&, With<ExportSpacer>> spacers) {
+    float bottom = unmeasured_bar_bottom;
+    for (const ui::ComputedNode& bar : bars) {
+        if (bar.size.y > 0.0f) {
+            bottom = bar.rect().max.y * bar.inverse_scale_factor;
+        }
+    }
+    const ui::Val wanted = ui::px(bottom + bar_clearance);
+    for (Mut<ui::Node> spacer : spacers) {
+        if (spacer.get().min_height != wanted) {
+            spacer->min_height = wanted;
+        }
     }
 }
 

@@ -25,6 +25,11 @@ constexpr ui::Color hover_box = ui::srgba(0.02f, 0.02f, 0.03f, 0.92f);
 constexpr ui::Color text = ui::srgba(0.8f, 0.78f, 0.72f, 1.0f);
 }  // namespace look
 
+/// The room between the button row and the scrub row, px: the hover label's box (a 12 px
+/// line and 2 px of padding above and below) stands 6 px above the bar and 1 px clear of the
+/// buttons, less the panel's 5 px between rows.
+constexpr float hover_room = 22.0f;
+
 const transform::Visibility hidden{transform::Visibility::Mode::Hidden};
 const transform::Visibility shown{transform::Visibility::Mode::Inherited};
 
@@ -56,9 +61,11 @@ void set_percent(Mut<ui::Node>& node, ui::Val (ui::Node::*field), float percent)
 }  // namespace
 
 void spawn_scrub_row(Commands& cmds, Entity panel) {
+    // NOTE: the time under the cursor hangs above the bar; the row keeps room for it under
+    // the buttons, so that it never covers their labels.
     ui::Node row_node;
     row_node.width = ui::percent(100);
-    row_node.margin.top = ui::px(4);
+    row_node.margin.top = ui::px(hover_room);
     row_node.align_items = ui::AlignItems::Center;
     row_node.column_gap = ui::px(10);
     const Entity row = cmds.spawn(row_node, Name{"replay scrub row"}).set_parent(panel).id();

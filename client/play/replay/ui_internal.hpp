@@ -16,6 +16,7 @@
 #include "client/play/replay/controls.hpp"
 #include "client/play/replay/replay.hpp"
 #include "client/play/scoreboard/links.hpp"
+#include "client/play/top_bar.hpp"
 #include "client/src/net/net_plugin.hpp"
 
 namespace vornhall::play::replay {
@@ -70,6 +71,15 @@ void hide_idle_bar(ecs::Res<Watching> watching, ecs::Res<OpenList> open, ecs::Re
 /// The fixed replay keys: Space, Left, Right, Period, Comma, Up, Down, H and C.
 void replay_keys(ecs::OptRes<input::InputState> input, ecs::ResMut<Watching> watching,
                  ecs::NonSend<online::NetState> net);
+
+/// Writes the bar panel's laid-out bottom edge, its frame included, into `TopBar` every
+/// frame in the world; 0 without a bar or while a video is saved.
+void publish_top_bar(ecs::OptRes<SavingVideo> saving,
+                     ecs::Query<const ui::ComputedNode&, ecs::With<BarPanel>> panels,
+                     ecs::ResMut<TopBar> top_bar);
+
+/// Clears `TopBar` on leaving the world, with the bar.
+void reset_top_bar(ecs::ResMut<TopBar> top_bar);
 
 /// The text a labelled button shows for the replay's state.
 [[nodiscard]] std::string label_text(Label label, const Watching& watching,

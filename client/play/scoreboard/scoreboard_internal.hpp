@@ -224,6 +224,16 @@ void grow_meter_bars(ecs::Res<Reveal> reveal, ecs::Query<const BarFill&, ui::Nod
 void count_rating(ecs::Res<FinalScore> final_score, ecs::Res<Reveal> reveal,
                   ecs::Query<const RatingCount&, ui::Text&> ratings);
 
+/// The two stops of a row's bar gradient, top and bottom (sRGB, opaque).
+struct BarStops {
+    ui::Color top;
+    ui::Color bottom;
+};
+
+/// The gradient of a bar in `bar_color`: its linear channels times 0.95 at the top and 0.55
+/// at the bottom, darkened as a whole where white text would not stand out 4.5:1 from the top.
+[[nodiscard]] BarStops bar_stops(ui::Color bar_color) noexcept;
+
 /// 1 − (1 − x)³.
 [[nodiscard]] float ease_out(float x) noexcept;
 

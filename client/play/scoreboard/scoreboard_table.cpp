@@ -10,6 +10,7 @@
 #include "engine/core/stable_sort.hpp"
 
 #include "client/play/button.hpp"
+#include "client/play/contrast.hpp"
 #include "client/play/icon_cache.hpp"
 #include "client/play/scoreboard/scoreboard.hpp"
 #include "client/play/scoreboard/scoreboard_internal.hpp"
@@ -31,6 +32,8 @@ constexpr ui::Color second_section = ui::srgba(0.95f, 0.25f, 0.2f, 1.0f);
 constexpr ui::Color heading_text = ui::srgba(0.7f, 0.7f, 0.7f, 1.0f);
 constexpr ui::Color row_face = ui::srgba(0.08f, 0.08f, 0.09f, 0.9f);
 constexpr ui::Color own_border = ui::srgba(0.62f, 0.5f, 0.25f, 1.0f);
+/// The least contrast ratio of the white row texts against the lightest part of a bar.
+constexpr float text_contrast = 4.5f;
 constexpr ui::Color unknown_class_bar = ui::srgba(0.5f, 0.5f, 0.5f, 1.0f);
 constexpr ui::Color rating_up = ui::srgba(0.45f, 1.0f, 0.45f, 1.0f);
 constexpr ui::Color rating_down = ui::srgba(1.0f, 0.45f, 0.4f, 1.0f);
@@ -470,8 +473,9 @@ void spawn_row(Commands& cmds, Entity body, const RowValues& row, float elapsed,
     bar.width = ui::percent(row.share * 100.0f * bar_growth(elapsed, row.index));
     ui::Gradient gradient;
     gradient.angle = std::numbers::pi_v<float>;
-    gradient.stops = {ui::ColorStop{scaled_linear(row.bar_color, 0.95f), std::nullopt},
-                      ui::ColorStop{scaled_linear(row.bar_color, 0.55f), std::nullopt}};
+    const BarStops stops = bar_stops(row.bar_color);
+    gradient.stops = {ui::ColorStop{stops.top, std::nullopt},
+                      ui::ColorStop{stops.bottom, std::nullopt}};
     cmds.spawn(bar, ui::BackgroundGradient{{gradient}}, BarFill{row.index, row.share})
         .set_parent(cell);
 
@@ -524,6 +528,19 @@ void spawn_row(Commands& cmds, Entity body, const RowValues& row, float elapsed,
         cmds.spawn(slot).set_parent(line);
     }
 }
+
+}  // namespace
+
+BarStops bar_stops(ui::Color bar_color) noexcept {
+    // NOTE: a light class colour (white, yellow) under the white names and values would leave
+    // them unreadable, so the bar is darkened, hue kept, until white text stands out from its
+    // lightest part; darker colours keep the plain 0.95 and 0.55.
+    const ui::Color top = darkened_under(scaled_linear(bar_color, 0.95f), ui::white,
+                                         look::text_contrast);
+    return BarStops{top, scaled_linear(top, 0.55f / 0.95f)};
+}
+
+namespace {
 
 ui::Color scaled_linear(ui::Color color, float factor) {
     const glm::vec4 linear = ui::to_linear(color);

@@ -165,6 +165,9 @@ TEST_F(FrameBody, StartsEmptyWithHiddenRingAndNarrowOverlays) {
         EXPECT_EQ(world.get<ui::Node>(one<Shielded>())->width, ui::percent(0));
         const Entity ring = one<FrameRing>();
         EXPECT_TRUE(is_hidden(ring));
+        // The ring lies outside the body's padding, clear of everything inside it.
+        EXPECT_EQ(world.get<ui::Node>(ring)->left, ui::px(-2.0f));
+        EXPECT_EQ(world.get<ui::Node>(ring)->top, ui::px(-2.0f));
         EXPECT_EQ(*world.get<ui::ZIndex>(ring), ui::ZIndex{5});
         EXPECT_EQ(*world.get<ui::ZIndex>(one<FrameShade>()), ui::ZIndex{4});
         EXPECT_EQ(world.get<ui::BackgroundColor>(one<FrameShade>())->color, ui::transparent);

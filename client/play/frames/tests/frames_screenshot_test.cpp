@@ -1,6 +1,6 @@
 // The unit frames drawn for real under a display, as a player sees them in a match: the
-// player's frame, the target's frame with a cast under way and the first teammate's frame,
-// filled by hand the way the frame systems fill them, compared with a reference picture.
+// player's frame, the target's frame with a cast under way, the first teammate's frame and the
+// first enemy's, filled by hand the way the frame systems fill them, compared with a reference picture.
 // Art comes from small images made here, standing in for streamed art.
 
 #include <chrono>
@@ -201,7 +201,7 @@ private:
     }
 };
 
-TEST(FramesScreenshot, PlayerTargetAndTeammateFramesMatchTheReference) {
+TEST(FramesScreenshot, PlayerTargetTeammateAndArenaFramesMatchTheReference) {
     VORNHALL_REQUIRE_DISPLAY();
     std::string why;
     std::optional<platform::Window> window =
@@ -218,6 +218,8 @@ TEST(FramesScreenshot, PlayerTargetAndTeammateFramesMatchTheReference) {
                  "90 / 100", "", screen.images[3]});
     screen.fill({{FrameKind::Party, 0}, "Cy", 100.0f, "100%", 45.0f, "45%", "Holy",
                  screen.images[4]});
+    screen.fill({{FrameKind::Zizor, 0}, "Dunmore", 64.0f, "64%", 30.0f, "30%", "Frost",
+                 screen.images[2]});
     screen.cast({FrameKind::Target, 0}, "Frostbolt", "1.2 / 2.0", 60.0f);
     screen.mirror_outlines();
     for (int i = 0; i < 8; ++i) {

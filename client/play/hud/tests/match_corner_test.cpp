@@ -11,6 +11,7 @@
 #include "client/play/hud/hud_internal.hpp"
 #include "client/play/hud/tests/hud_fixture.hpp"
 #include "client/play/tests/toolkit_fixtures.hpp"
+#include "client/play/top_bar.hpp"
 #include "content/pack/build.hpp"
 
 namespace vornhall::play::hud {
@@ -210,6 +211,18 @@ TEST_F(MatchCorner, FollowsAMatchFromThePreparationToTheResult) {
     h.net().session.reset();
     h.frame();
     EXPECT_EQ(h.text<PhaseText>(), "");
+}
+
+TEST_F(MatchCorner, GoesBelowABarAcrossTheTopAndBackWhenItIsGone) {
+    const ecs::Entity corner = h.the<hud::MatchCorner>();
+    EXPECT_EQ(h.get<ui::Node>(corner).top, ui::px(14));
+    // The gap keeps the round panel's frame clear of the bar's.
+    h.world().insert_resource(TopBar{90.0f});
+    h.frame();
+    EXPECT_EQ(h.get<ui::Node>(corner).top, ui::px(90.0f + (0.36f * 22.0f + 6.0f)));
+    h.world().insert_resource(TopBar{});
+    h.frame();
+    EXPECT_EQ(h.get<ui::Node>(corner).top, ui::px(14));
 }
 
 TEST_F(MatchCorner, KeepsItsPhaseTextWithoutASnapshotOrOutsideAWorld) {

@@ -21,6 +21,7 @@
 
 #include "client/play/appear.hpp"
 #include "client/play/button.hpp"
+#include "client/play/contrast.hpp"
 #include "client/play/menu/menu.hpp"
 #include "client/play/play_plugin.hpp"
 #include "client/play/scrollbar.hpp"
@@ -35,6 +36,15 @@ namespace {
 using namespace ecs;
 
 using test::screen_size;
+
+/// The colour drawn at a point of the picture (sRGB, opaque).
+ui::Color drawn_colour(const render::Image& image, glm::vec2 at) {
+    const auto x = static_cast<std::size_t>(at.x);
+    const auto y = static_cast<std::size_t>(at.y);
+    const std::span<const std::uint8_t> bytes = image.level_bytes(0);
+    const std::size_t i = (y * image.width + x) * 4;
+    return ui::srgba(bytes[i] / 255.0f, bytes[i + 1] / 255.0f, bytes[i + 2] / 255.0f, 1.0f);
+}
 
 class MenuScreenshot : public test::MenuDisplay {
 protected:
@@ -80,6 +90,20 @@ TEST_F(MenuScreenshot, TheLobbysSixPagesOpenedWithEscapeMatchTheReferences) {
         ASSERT_EQ(app.world().resource<MenuState>().page, page) << tabs[page];
         std::expected<render::Image, std::string> actual = draw();
         ASSERT_TRUE(actual.has_value()) << actual.error();
+        // Every tab's label stands out from the face drawn behind it, the lit one's too, and
+        // stays inside its button.
+        for (int tab = 0; tab < 6; ++tab) {
+            const Entity button = find_named(app.world(), tabs[tab]);
+            const ui::Rect box = app.world().get<ui::ComputedNode>(button)->rect();
+            const Entity label = app.world().get<Children>(button)->list.back();
+            const ui::Rect text = app.world().get<ui::ComputedNode>(label)->rect();
+            const ui::Color ink = app.world().get<ui::TextColor>(label)->color;
+            const ui::Color face = drawn_colour(*actual, {box.min.x + 12.0f, box.min.y + 5.0f});
+            EXPECT_GE(contrast_ratio(ink, face), 4.5f)
+                << "page " << page << ", the " << tabs[tab] << " tab";
+            EXPECT_GE(text.min.x, box.min.x + 8.0f) << tabs[tab];
+            EXPECT_LE(text.max.x, box.max.x - 8.0f) << tabs[tab];
+        }
         EXPECT_TRUE(vornhall::test::matches_reference(
             *actual, fmt::format("client/play/menu/tests/data/lobby_page_{}.png", page), 8))
             << tabs[page];

@@ -184,5 +184,65 @@ TEST(MenuRefresh, TheResetLabelIsWrittenOnceAndAnUnchangedTextIsNotMarked) {
     EXPECT_EQ(writes.by_type.count("Visibility"), 0u) << writes.describe();
 }
 
+TEST(MenuButtonLabels, ALabelTooWideIsFittedDownInProportionToAFloor) {
+    struct Case {
+        const char* what;
+        float size;
+        float width;
+        float room;
+        float wanted;
+    };
+    const Case cases[] = {
+        {"fits at its own size", 15.0f, 100.0f, 134.0f, 15.0f},
+        {"exactly the room", 15.0f, 134.0f, 134.0f, 15.0f},
+        {"a fifth too wide", 15.0f, 160.8f, 134.0f, 12.5f},
+        {"measured already smaller", 12.5f, 134.0f, 134.0f, 12.5f},
+        {"far too wide stops at the floor", 15.0f, 400.0f, 134.0f, min_button_label},
+        {"not laid out yet", 15.0f, 0.0f, 134.0f, 15.0f},
+        {"no room yet", 15.0f, 120.0f, 0.0f, 15.0f},
+    };
+    for (const Case& c : cases) {
+        EXPECT_NEAR(fitted_label_size(15.0f, c.size, c.width, c.room), c.wanted, 1e-3f) << c.what;
+    }
+    EXPECT_EQ(fitted_label_size(15.0f, 12.5f, 100.0f, 134.0f), 15.0f)
+        << "a label that fits again at its own size grows back";
+}
+
+TEST(MenuButtonLabels, ALitButtonsLabelIsDarkAndAWideOneShrinks) {
+    MenuApp m;
+    m.go(AppState::Lobby);
+    ui::ComputedNode box;
+    box.size = glm::vec2(100.0f, 32.0f);
+    box.padding = ui::Edges{8.0f, 8.0f, 7.0f, 7.0f};
+    box.border = ui::Edges{1.0f, 1.0f, 1.0f, 1.0f};
+    const Entity button = m.world().spawn(MenuButton{}, Carved{false}, box);
+    ui::ComputedNode text;
+    text.size = glm::vec2(164.0f, 18.0f);
+    const ui::TextShadow shadow{ui::srgba(0.0f, 0.0f, 0.0f, 0.9f), {1.0f, 1.0f}};
+    const Entity label =
+        m.world().spawn(ButtonLabel{15.0f, ui::srgba(1.0f, 0.82f, 0.0f, 1.0f), shadow},
+                        ui::TextFont{{}, 15.0f, ui::FontWeight::Normal},
+                        ui::TextColor{ui::srgba(1.0f, 0.82f, 0.0f, 1.0f)}, shadow, text);
+    (void)m.world().set_parent(label, button);
+    m.frame();
+    // NOTE: 82 px of room for a label 164 px wide at 15 px: half the size is below the floor.
+    EXPECT_EQ(m.world().get<ui::TextFont>(label)->font_size, min_button_label);
+    EXPECT_EQ(m.world().get<ui::TextColor>(label)->color, ui::srgba(1.0f, 0.82f, 0.0f, 1.0f));
+
+    // Laid out again at 10 px, then lit in a button with room for its own size.
+    m.world().get_mut<ui::ComputedNode>(label)->size.x = 164.0f * 10.0f / 15.0f;
+    m.world().get_mut<ui::ComputedNode>(button)->size.x = 200.0f;
+    m.world().get_mut<Carved>(button)->lit = true;
+    m.frame();
+    EXPECT_EQ(m.world().get<ui::TextFont>(label)->font_size, 15.0f) << "with room it grows back";
+    EXPECT_EQ(m.world().get<ui::TextColor>(label)->color, lit_label);
+    EXPECT_EQ(m.world().get<ui::TextShadow>(label)->color.a, 0.0f) << "no shadow on the dark label";
+
+    m.world().get_mut<Carved>(button)->lit = false;
+    m.frame();
+    EXPECT_EQ(m.world().get<ui::TextColor>(label)->color, ui::srgba(1.0f, 0.82f, 0.0f, 1.0f));
+    EXPECT_EQ(*m.world().get<ui::TextShadow>(label), shadow);
+}
+
 }  // namespace
 }  // namespace vornhall::play::menu

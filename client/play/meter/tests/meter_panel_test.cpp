@@ -13,6 +13,7 @@
 
 #include "client/play/meter/meter_internal.hpp"
 #include "client/play/meter/tests/meter_fixture.hpp"
+#include "client/play/top_bar.hpp"
 
 namespace vornhall::play::meter {
 namespace {
@@ -256,6 +257,18 @@ TEST(MeterPanel, FollowsTheTownAndTheMatch) {
     m.frame();
     EXPECT_EQ(m.world().get<HudMovable>(panel)->part, HudPart::DamageMeter);
     EXPECT_EQ(m.world().get<ui::Node>(panel)->top, ui::px(16));
+    // A bar across the top of the screen (a watched replay's) pushes it below the bar's
+    // frame, its own frame clear of it; one that ends higher up leaves it where it was.
+    m.world().insert_resource(TopBar{96.0f});
+    m.frame();
+    EXPECT_EQ(m.world().get<ui::Node>(panel)->top, ui::px(96.0f + (0.36f * 22.0f + 6.0f)));
+    m.world().insert_resource(TopBar{1.0f});
+    m.frame();
+    EXPECT_EQ(m.world().get<ui::Node>(panel)->top, ui::px(16));
+    m.net().session->match.world->town = true;
+    m.world().insert_resource(TopBar{96.0f});
+    m.frame();
+    EXPECT_EQ(m.world().get<ui::Node>(panel)->top, ui::percent(42)) << "the town's place";
     m.net().session.reset();
     m.put(counted({{"Attack", attack(5)}}));
     m.frame();

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "client/play/replay/tests/export_fixture.hpp"
@@ -148,6 +149,37 @@ TEST(ExportWindow, SaveShowsTheProgressPanelInTheNextFrame) {
     }
     for (const ui::Node& fill : app.world().query<const ui::Node&, ecs::With<ProgressFill>>()) {
         EXPECT_EQ(fill.width, ui::percent(0));
+    }
+}
+
+TEST(ExportWindow, FitsOnScreenBelowTheBarFromTheDefaultWindowDown) {
+    // NOTE: the client opens at 1280 × 720; the smaller sizes are windows a player shrank.
+    const glm::vec2 sizes[] = {{1280.0f, 720.0f}, {1024.0f, 600.0f}, {800.0f, 600.0f},
+                               {960.0f, 540.0f}, {800.0f, 450.0f}, {960.0f, 400.0f}};
+    for (const glm::vec2 size : sizes) {
+        ExportApp app;
+        app.world().insert_resource(ui::UiSurface{size, 1.0f});
+        for (int i = 0; i < 3; ++i) {
+            app.ui.step();
+        }
+        open_window(app);
+        app.ui.step();
+        const ui::Rect panel = app.ui.rect(ecs::find_named(app.world(), "export panel"));
+        const ui::Rect bar = app.ui.rect(ecs::find_named(app.world(), "replay panel"));
+        const std::string at = fmt::format("{}x{}", size.x, size.y);
+        if (size.y >= 720.0f) {
+            EXPECT_FLOAT_EQ(panel.min.y, 150.0f) << at << ": with room the window stays put";
+        }
+        EXPECT_GE(panel.min.x, 0.0f) << at;
+        EXPECT_LE(panel.max.x, size.x) << at;
+        // NOTE: the frames stand out past their nodes: the bar's by 8 px, the window's by 11.
+        EXPECT_GE(panel.min.y, bar.max.y + 19.0f) << at << ": the window starts below the bar";
+        EXPECT_LE(panel.max.y + 11.0f, size.y)
+            << at << ": the window ends above the screen's bottom";
+        for (const std::string_view button : {"Cancel", "Save"}) {
+            EXPECT_LE(app.ui.rect(ecs::find_named(app.world(), button)).max.y, size.y)
+                << at << " " << button;
+        }
     }
 }
 

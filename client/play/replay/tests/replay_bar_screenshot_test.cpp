@@ -1,25 +1,18 @@
 // The replay bar drawn for real under a display, as a watcher sees it: the ten buttons with
 // their state labels, and the scrub row with the played part, the clip's span and both marks,
-// the time under the cursor and the clock, compared with a reference picture. Art comes from
-// small images made here, standing in for streamed art.
+// the time under the cursor between the rows and the clock; and a button's tooltip open below
+// the bar. Each is compared with a reference picture. Art comes from small images made here,
+// standing in for streamed art.
 
-#include <memory>
-#include <optional>
 #include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 
-#include "engine/platform/window.hpp"
-#include "engine/render/png_io.hpp"
-#include "engine/render/renderer.hpp"
-#include "engine/tests/support/display.hpp"
-#include "engine/tests/support/gl_window.hpp"
-#include "engine/tests/support/reference_image.hpp"
-
+#include "client/play/appear.hpp"
+#include "client/play/menu/menu_state.hpp"
+#include "client/play/replay/tests/replay_picture_fixture.hpp"
 #include "client/play/replay/tests/replay_ui_fixture.hpp"
-#include "client/play/skin.hpp"
-#include "client/play/tests/toolkit_fixtures.hpp"
+#include "client/play/tooltip.hpp"
 
 namespace vornhall::play::replay::test {
 namespace {
@@ -29,36 +22,11 @@ constexpr glm::ivec2 screen_size{1280, 720};
 TEST(ReplayBarScreenshot, TheBarAndScrubRowMatchTheReference) {
     VORNHALL_REQUIRE_DISPLAY();
     std::string why;
-    std::optional<platform::Window> window =
-        vornhall::test::open_hidden_gl_window(&why, "replay bar test");
-    ASSERT_TRUE(window.has_value()) << why;
-    std::expected<render::Renderer, std::string> renderer =
-        render::Renderer::create(render::ShaderStore::with_builtin_shaders());
-    ASSERT_TRUE(renderer.has_value()) << renderer.error();
-
-    const auto add_art = [](ecs::App& app) {
-        ecs::World& world = app.world();
-        world.init_resource<render::RenderWorld>();
-        auto icons = std::make_shared<::vornhall::play::test::TableIcons>();
-        std::vector<::vornhall::play::test::StandInArt> art =
-            ::vornhall::play::test::panel_stand_in_art();
-        art.push_back({carved_art::background,
-                       ::vornhall::play::test::make_tile(16, glm::u8vec4(120, 96, 80, 255),
-                                                         glm::u8vec4(96, 76, 64, 255))});
-        art.push_back({carved_art::border, ::vornhall::play::test::make_frame(
-                                               12, glm::u8vec4(230, 200, 120, 255),
-                                               glm::u8vec4(140, 60, 30, 255))});
-        (void)::vornhall::play::test::add_stand_in_art(world, *icons, std::move(art));
-        world.insert_resource(IconSource{icons});
-        app.add_plugins(SkinPlugin{});
-    };
-    ReplayUiApp ui(300.0, true, add_art);
+    ReplayPainter painter;
+    ASSERT_TRUE(painter.open(&why)) << why;
+    ReplayUiApp ui(300.0, true, add_replay_art);
     ecs::World& world = ui.world();
-    // A dark ground under the interface.
-    ui::Node ground;
-    ground.width = ui::percent(100);
-    ground.height = ui::percent(100);
-    world.spawn(ground, ui::BackgroundColor{ui::hex(0x1c2228)});
+    spawn_dark_ground(world);
 
     ui.watching().playback.time = 150.0;
     ui.watching().paused = true;
@@ -74,17 +42,32 @@ TEST(ReplayBarScreenshot, TheBarAndScrubRowMatchTheReference) {
     for (int i = 0; i < 6; ++i) {
         ui.step();
     }
-
-    render::RenderWorld& pixels = world.resource<render::RenderWorld>();
-    ASSERT_FALSE(pixels.ui.quads.empty());
-    renderer->render(pixels, screen_size);
-    std::expected<render::Image, std::string> actual =
-        renderer->read_target(pixels, render::WindowTarget{});
-    ASSERT_TRUE(actual.has_value()) << actual.error();
     // NOTE: kept in the build folder for a look.
-    ASSERT_TRUE(render::write_png("replay_bar_screen.png", *actual).has_value());
-    EXPECT_TRUE(vornhall::test::matches_reference(
-        *actual, "client/play/replay/tests/data/replay_bar.png", 8));
+    painter.expect_picture(world, screen_size, "replay_bar_screen.png",
+                           "client/play/replay/tests/data/replay_bar.png");
+}
+
+TEST(ReplayBarScreenshot, AButtonsTooltipOpensBelowTheBarLeavingTheClockInSight) {
+    VORNHALL_REQUIRE_DISPLAY();
+    std::string why;
+    ReplayPainter painter;
+    ASSERT_TRUE(painter.open(&why)) << why;
+    ReplayUiApp ui(300.0, true, [](ecs::App& app) {
+        add_replay_art(app);
+        app.world().init_resource<menu::MenuState>();
+        app.add_plugins(TooltipPlugin{}, AppearPlugin{});
+    });
+    ecs::World& world = ui.world();
+    spawn_dark_ground(world);
+    ui.watching().playback.time = 150.0;
+    ui.watching().paused = true;
+    ui.move_to(ui.centre(ui.bar_button("Leave Replay")));
+    // NOTE: long enough for the tooltip's fade-in to end.
+    for (int i = 0; i < 12; ++i) {
+        ui.step();
+    }
+    painter.expect_picture(world, screen_size, "replay_bar_tooltip_screen.png",
+                           "client/play/replay/tests/data/replay_bar_tooltip.png");
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include "client/play/replay/analysis.hpp"
 
 #include "client/play/button.hpp"
+#include "client/play/class_color.hpp"
+#include "client/play/contrast.hpp"
 #include "client/play/scoreboard/scoreboard_internal.hpp"
 #include "client/play/scoreboard/tests/scoreboard_fixture.hpp"
 
@@ -77,6 +79,38 @@ std::string described(const std::optional<FriendTarget>& target) {
         return fmt::format("unit {}", unit->unit);
     }
     return "name " + std::get<protocol::FriendName>(*target).name;
+}
+
+TEST(TableBars, LightClassColoursAreDarkenedUnderTheWhiteNames) {
+    struct Case {
+        const char* what;
+        ui::Color bar;
+        bool keeps_the_plain_gradient;
+    };
+    const Case cases[] = {
+        {"priest white", ::vornhall::play::class_color("priest"), false},
+        {"rogue yellow", ::vornhall::play::class_color("rogue"), false},
+        {"mage cyan", ::vornhall::play::class_color("mage"), false},
+        {"death knight red", ::vornhall::play::class_color("death_knight"), true},
+        {"shaman blue", ::vornhall::play::class_color("shaman"), true},
+    };
+    for (const Case& c : cases) {
+        const BarStops stops = bar_stops(c.bar);
+        EXPECT_GE(contrast_ratio(stops.top, ui::white), 4.49f) << c.what;
+        const glm::vec4 bar = ui::to_linear(c.bar);
+        const glm::vec4 top = ui::to_linear(stops.top);
+        const glm::vec4 bottom = ui::to_linear(stops.bottom);
+        if (c.keeps_the_plain_gradient) {
+            EXPECT_NEAR(top.r, bar.r * 0.95f, 1e-4f) << c.what;
+            EXPECT_NEAR(top.g, bar.g * 0.95f, 1e-4f) << c.what;
+        } else {
+            EXPECT_LT(top.g, bar.g * 0.9f) << c.what;
+        }
+        // The bottom stays the darker end, in the same hue.
+        EXPECT_NEAR(bottom.g, top.g * 0.55f / 0.95f, 1e-4f) << c.what;
+        EXPECT_NEAR(bottom.b, top.b * 0.55f / 0.95f, 1e-4f) << c.what;
+        EXPECT_EQ(stops.top.a, 1.0f) << c.what;
+    }
 }
 
 TEST(TableTexts, WhoGetsAnAddFriendButton) {
@@ -280,8 +314,10 @@ TEST_F(TableApp, AClassPastThePackIsUnknownWithOneWarningPerRoster) {
     }();
     const ui::BackgroundGradient* gradient = s.world().get<ui::BackgroundGradient>(bar);
     ASSERT_NE(gradient, nullptr);
-    const glm::vec4 top = ui::to_linear(gradient->gradients[0].stops[0].color);
-    EXPECT_NEAR(top.r, ui::srgb_to_linear(0.5f) * 0.95f, 1e-4f) << "the grey of no class";
+    const ui::Color top = gradient->gradients[0].stops[0].color;
+    const ui::Color grey_top = bar_stops(ui::srgba(0.5f, 0.5f, 0.5f, 1.0f)).top;
+    EXPECT_NEAR(top.r, grey_top.r, 1e-4f) << "the grey of no class";
+    EXPECT_NEAR(top.g, grey_top.g, 1e-4f) << "the grey of no class";
 }
 
 TEST_F(TableApp, TheGraphsViewReplacesTheRowsAndBackRebuildsThemWhereTheRevealStands) {
