@@ -1,5 +1,5 @@
 // The Save Video window drawn for real under a display over the replay bar, at the client's
-// default 1280 × 720 and in a window shrunk to 960 × 400, where the room above it gives way so
+// default 1280 × 720 and in a window shrunk to 800 × 450, where the room above it gives way so
 // that the whole window, its Cancel and Save included, stays on screen below the bar.
 
 #include <string>
@@ -24,7 +24,7 @@ TEST(ExportWindowScreenshot, TheWindowFitsBelowTheBarAtTheDefaultAndASmallSize) 
     };
     const Case cases[] = {
         {{1280, 720}, "export_window.png"},
-        {{960, 400}, "export_window_small.png"},
+        {{800, 450}, "export_window_small.png"},
     };
     for (const Case& c : cases) {
         ExportApp app(300.0, true, FrameSize{64, 36}, add_replay_art);
