@@ -45,6 +45,11 @@ inline const ScreenState save_form{"save progress form",
 /// The replay's bar across the top (shown while the pointer moves): "Save Video".
 inline const ScreenState replay_bar{"replay bar",
                                     {{"save video", {850, 20, 920, 35}, Ink::Gold, 120}}};
+/// The replay's bar with a short clip marked: the scrub row past the clip is the bar's dark
+/// ground again, not the clip's green span that runs to the end while only a start is marked.
+inline const ScreenState short_clip{"short clip marked",
+                                    {{"save video", {850, 20, 920, 35}, Ink::Gold, 120},
+                                     {"row past the clip", {600, 54, 940, 58}, Ink::Dark, 900}}};
 /// The export window once it has faded in: its "Save Video" title on the opaque panel.
 inline const ScreenState export_window{"export window",
                                        {{"title", {420, 157, 520, 175}, Ink::Gold, 240},

@@ -13,9 +13,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -58,6 +60,8 @@ struct Transport {
     std::string option;
     std::string connected_line;
 };
+
+void PrintTo(const Transport& transport, std::ostream* out) { *out << transport.option; }
 
 std::string transport_name(const testing::TestParamInfo<Transport>& info) {
     return info.param.option == "ws" ? "WebSocket" : "WebTransport";
@@ -202,6 +206,26 @@ protected:
 
     void click(screens::Spot spot) { desk_->click(spot.x, spot.y); }
 
+    /// Clicks a form's first field, types `fields` one after another with Tab between them
+    /// and sends the form with Return. Every field change waits for a frame or two: the form
+    /// gives a frame's typed text to the field focused in that frame.
+    void fill_in(screens::Spot first, std::initializer_list<std::string_view> fields) {
+        std::this_thread::sleep_for(1s);
+        click(first);
+        std::this_thread::sleep_for(400ms);
+        bool is_first = true;
+        for (std::string_view field : fields) {
+            if (!is_first) {
+                desk_->tap("Tab");
+                std::this_thread::sleep_for(400ms);
+            }
+            is_first = false;
+            desk_->type(field);
+            std::this_thread::sleep_for(400ms);
+        }
+        desk_->tap("Return");
+    }
+
     [[nodiscard]] std::filesystem::path log_path() const {
         return home_ / ".cache" / "vornhall" / "client.log";
     }
@@ -228,15 +252,16 @@ protected:
     /// so the gates open early; without a plate the gates open on their own later.
     void pull_lever() {
         const auto until = Clock::now() + 15s;
-        std::optional<std::pair<int, int>> before;
+        // NOTE: far off the screen until a plate has been seen.
+        std::pair<int, int> before{-100, -100};
         while (Clock::now() < until) {
             const auto plate = desk_->grab().centre_of(at::lever_search, Ink::Gold, 60);
-            if (plate && before && std::abs(plate->first - before->first) <= 3 &&
-                std::abs(plate->second - before->second) <= 3) {
+            if (plate && std::abs(plate->first - before.first) <= 3 &&
+                std::abs(plate->second - before.second) <= 3) {
                 desk_->click(plate->first, plate->second + 6);
                 return;
             }
-            before = plate;
+            before = plate.value_or(std::pair<int, int>{-100, -100});
             std::this_thread::sleep_for(400ms);
         }
     }
@@ -348,15 +373,7 @@ TEST_P(Journey, GoesTheWholeWayFromGuestSignInToTheCloseButton) {
     ASSERT_TRUE(act_until(screens::game_menu, "game_menu", [&] { desk_->tap("Escape"); }, 3, 5s));
     ASSERT_TRUE(act_until(screens::save_form, "save_progress", [&] { click(at::save_progress); },
                           2, 30s));
-    click(at::save_form_email);
-    desk_->type(email);
-    desk_->tap("Tab");
-    desk_->type(display_name);
-    desk_->tap("Tab");
-    desk_->type(password);
-    desk_->tap("Tab");
-    desk_->type(password);
-    desk_->tap("Return");
+    fill_in(at::save_form_email, {email, display_name, password, password});
     ASSERT_TRUE(wait_for(screens::town, "town_as_registered", 60s));
 
     // A minute in the town since coming back from the arena.
@@ -374,7 +391,10 @@ TEST_P(Journey, GoesTheWholeWayFromGuestSignInToTheCloseButton) {
     ASSERT_TRUE(show_replay_bar("replay_bar"));
     click(at::clip_start);
     std::this_thread::sleep_for(1500ms);
-    click(at::clip_end);
+    // NOTE: a later Clip End only moves the clip's end on, so it is clicked again until the
+    // bar shows the clip closed.
+    ASSERT_TRUE(act_until(screens::short_clip, "clip_marked", [&] { click(at::clip_end); }, 4,
+                          2s));
     ASSERT_TRUE(act_until(screens::export_window, "export_window", [&] { click(at::save_video); },
                           2, 10s));
     ASSERT_TRUE(act_until(screens::thirty_fps_picked, "thirty_fps", [&] { click(at::thirty_fps); },
@@ -404,11 +424,7 @@ TEST_P(Journey, GoesTheWholeWayFromGuestSignInToTheCloseButton) {
     ASSERT_TRUE(act_until(screens::game_menu, "game_menu_to_sign_out",
                           [&] { desk_->tap("Escape"); }, 3, 5s));
     ASSERT_TRUE(act_until(screens::sign_in, "signed_out", [&] { click(at::sign_out); }, 2, 30s));
-    click(at::email_field);
-    desk_->type(email);
-    desk_->tap("Tab");
-    desk_->type(password);
-    desk_->tap("Return");
+    fill_in(at::email_field, {email, password});
     ASSERT_TRUE(wait_for(screens::town, "signed_in_by_email", 60s));
 
     // The window's close button ends the program.
