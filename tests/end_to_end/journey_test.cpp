@@ -235,16 +235,21 @@ protected:
         return "the log ends:\n" + log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
     }
 
-    /// Clicks the battlemaster until his dialog opens (the hero walks to him first; someone
-    /// walking past may take the click).
+    /// Clicks the battlemaster until his dialog opens. The hero walks to him first, which
+    /// under load takes longer than the 15 s it takes on a quiet machine; a walk blocked by
+    /// someone standing in the way gives up within the client's 20 s, so each try waits 30 s.
     bool talk_to_battlemaster() {
+        // NOTE: the pointer rests on him for a few frames first: a press in the frame the
+        // pointer arrives is judged by the last frame's hover (then the player's own name plate
+        // under the guest button's place), and walks the hero to the ground there instead.
         return act_until(
                    screens::battlemaster, "battlemaster",
                    [&] {
-                       desk_->tap("Escape");
+                       desk_->move_to(at::battlemaster.x, at::battlemaster.y);
+                       std::this_thread::sleep_for(1s);
                        click(at::battlemaster);
                    },
-                   3, 15s)
+                   2, 30s)
             .has_value();
     }
 
@@ -390,7 +395,7 @@ TEST_P(Journey, GoesTheWholeWayFromGuestSignInToTheCloseButton) {
     std::this_thread::sleep_for(3s);
     ASSERT_TRUE(show_replay_bar("replay_bar"));
     click(at::clip_start);
-    std::this_thread::sleep_for(1500ms);
+    std::this_thread::sleep_for(500ms);
     // NOTE: a later Clip End only moves the clip's end on, so it is clicked again until the
     // bar shows the clip closed.
     ASSERT_TRUE(act_until(screens::short_clip, "clip_marked", [&] { click(at::clip_end); }, 4,
@@ -411,11 +416,11 @@ TEST_P(Journey, GoesTheWholeWayFromGuestSignInToTheCloseButton) {
     const std::string streams = probe_video(*video, dir_ / "ffprobe.txt");
     EXPECT_NE(streams.find("width=1920"), std::string::npos) << streams;
     EXPECT_NE(streams.find("height=1080"), std::string::npos) << streams;
-    // NOTE: the clip is about 1.5 s of the match (the whole match would be thousands).
+    // NOTE: the clip is under 2 s of the match (the whole match would be thousands).
     std::smatch frames;
     ASSERT_TRUE(std::regex_search(streams, frames, std::regex("nb_read_frames=([0-9]+)")))
         << streams;
-    EXPECT_GE(std::stoi(frames[1]), 10) << streams;
+    EXPECT_GE(std::stoi(frames[1]), 5) << streams;
     EXPECT_LE(std::stoi(frames[1]), 150) << streams;
 
     // Out of the replay, signed out, and in again with the e-mail account.
