@@ -15,6 +15,8 @@ packages=(
     xvfb xauth libgl1-mesa-dri libegl-mesa0 mesa-utils
     # window properties read back by the display tests (xprop)
     x11-utils
+    # synthetic keyboard and mouse input of the end-to-end test (XTest)
+    libxtst-dev
     # text
     libicu-dev fonts-dejavu-core
     # audio

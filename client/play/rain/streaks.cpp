@@ -355,8 +355,21 @@ void update_rain(Res<Time> time, Res<RainMaterials> materials,
                           .level = level};
     step_rain(*weather, frame);
     build_rain_meshes(weather.get(), frame, *streaks, *splashes);
-    store_mesh(*world, entities.streak_mesh, *streaks);
-    store_mesh(*world, entities.splash_mesh, *splashes);
+    // NOTE: a mesh with nothing in it yet (no drop has landed, so no splash) stays hidden: an
+    // empty mesh drawn would be refused with a warning at every frame's change.
+    const auto place = [&](Entity entity, render::Handle<render::Mesh> mesh, QuadBuffer& built) {
+        const bool is_empty = built.mesh.positions.empty();
+        const auto wanted =
+            is_empty ? transform::Visibility::Mode::Hidden : transform::Visibility::Mode::Inherited;
+        if (auto seen = visibility.get(entity); seen && seen->get().mode != wanted) {
+            (*seen)->mode = wanted;
+        }
+        if (!is_empty) {
+            store_mesh(*world, mesh, built);
+        }
+    };
+    place(entities.streaks, entities.streak_mesh, *streaks);
+    place(entities.splashes, entities.splash_mesh, *splashes);
 }
 
 }  // namespace vornhall::play::rain

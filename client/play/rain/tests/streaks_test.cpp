@@ -208,12 +208,29 @@ TEST(RainEntities, TheFirstTownFrameSpawnsThemHiddenAndWithoutASessionNothingMov
 
     w.open_session();
     w.frames(2);
-    EXPECT_EQ(w.app.world().get<transform::Visibility>(entities.splashes)->mode,
+    EXPECT_EQ(w.app.world().get<transform::Visibility>(entities.streaks)->mode,
               transform::Visibility::Mode::Inherited);
     EXPECT_FALSE(w.weather().drops.empty());
     const render::Mesh* streaks = w.render_world().meshes.get(entities.streak_mesh);
     ASSERT_NE(streaks, nullptr);
     EXPECT_FALSE(streaks->positions.empty());
+
+    // The splashes stay hidden, their mesh untouched, until the first drop lands: an empty
+    // mesh is never handed to the renderer.
+    int frames = 0;
+    while (w.weather().splashes.empty() && frames < 300) {
+        EXPECT_EQ(w.app.world().get<transform::Visibility>(entities.splashes)->mode,
+                  transform::Visibility::Mode::Hidden);
+        w.frames(1);
+        ++frames;
+    }
+    ASSERT_FALSE(w.weather().splashes.empty());
+    w.frames(1);
+    EXPECT_EQ(w.app.world().get<transform::Visibility>(entities.splashes)->mode,
+              transform::Visibility::Mode::Inherited);
+    const render::Mesh* splashes = w.render_world().meshes.get(entities.splash_mesh);
+    ASSERT_NE(splashes, nullptr);
+    EXPECT_FALSE(splashes->positions.empty());
 
     // Two cameras: the frame is skipped.
     const auto drops = w.weather().drops;
