@@ -26,6 +26,7 @@ inline const ScreenState match_found{"match found prompt",
 /// The arena before the gates: the white "Gates open in N" counter; no heroes panel.
 inline const ScreenState arena_preparation{
     "arena before the gates", {{"gates counter", {1065, 32, 1230, 52}, Ink::Light, 150}}};
+
 /// The result: the scoreboard's "Victory!" and its "Leave Zizor" button.
 inline const ScreenState victory{"victory scoreboard",
                                  {{"headline", {580, 118, 700, 150}, Ink::Gold, 250},
@@ -56,7 +57,7 @@ inline const ScreenState export_window{"export window",
                                         {"panel", {425, 180, 510, 320}, Ink::Dark, 9000}}};
 /// The export window with "30 fps" picked (its label gold).
 inline const ScreenState thirty_fps_picked{"30 fps picked",
-                                           {{"30 fps", {525, 258, 570, 272}, Ink::Gold, 40}}};
+                                           {{"30 fps", {525, 249, 570, 263}, Ink::Gold, 40}}};
 /// The export under way: "Saving Video".
 inline const ScreenState saving_video{"saving video",
                                       {{"title", {573, 77, 705, 97}, Ink::Gold, 350}}};
@@ -89,8 +90,8 @@ inline constexpr Spot clip_start{721, 27};
 inline constexpr Spot clip_end{800, 27};
 inline constexpr Spot save_video{884, 27};
 inline constexpr Spot leave_replay{985, 27};
-inline constexpr Spot thirty_fps{547, 265};
-inline constexpr Spot save_button{817, 435};
+inline constexpr Spot thirty_fps{547, 255};
+inline constexpr Spot save_button{817, 410};
 /// Where the lever's "Ready" plate is looked for.
 inline constexpr Rect lever_search = {300, 150, 1000, 620};
 }  // namespace at

@@ -388,6 +388,7 @@ TEST_P(Journey, GoesTheWholeWayFromGuestSignInToTheCloseButton) {
     // The replay, and a clip of it saved as a video.
     ASSERT_TRUE(act_until(screens::game_menu, "game_menu_for_replay",
                           [&] { desk_->tap("Escape"); }, 3, 5s));
+    // NOTE: the counter stands at its own place once the replay's bar hides, idle.
     ASSERT_TRUE(act_until(screens::arena_preparation, "replay",
                           [&] { click(at::watch_last_match); }, 2, 60s));
     // NOTE: the clip is marked once the replay has played a little: marks at its very start

@@ -391,11 +391,17 @@ void replay_keys(OptRes<input::InputState> input, ResMut<Watching> watching,
 }
 
 void publish_top_bar(OptRes<SavingVideo> saving,
+                     Query<const transform::Visibility&, With<BarRoot>> roots,
                      Query<const ui::ComputedNode&, With<BarPanel>> panels,
                      ResMut<TopBar> top_bar) {
     float bottom = 0.0f;
-    // NOTE: a video being saved draws without the bar.
-    if (!saving) {
+    // NOTE: a video being saved draws without the bar, and an idle bar hides: the parts under
+    // it go back to their own places rather than keep clear of a bar that is not there.
+    bool is_shown = false;
+    for (const transform::Visibility& visibility : roots) {
+        is_shown = is_shown || visibility.mode != transform::Visibility::Mode::Hidden;
+    }
+    if (!saving && is_shown) {
         for (const ui::ComputedNode& panel : panels) {
             if (panel.size.y > 0.0f) {
                 bottom = std::max(bottom, panel.rect().max.y * panel.inverse_scale_factor +

@@ -73,8 +73,9 @@ void replay_keys(ecs::OptRes<input::InputState> input, ecs::ResMut<Watching> wat
                  ecs::NonSend<online::NetState> net);
 
 /// Writes the bar panel's laid-out bottom edge, its frame included, into `TopBar` every
-/// frame in the world; 0 without a bar or while a video is saved.
+/// frame in the world; 0 without a bar, while the idle bar hides or while a video is saved.
 void publish_top_bar(ecs::OptRes<SavingVideo> saving,
+                     ecs::Query<const transform::Visibility&, ecs::With<BarRoot>> roots,
                      ecs::Query<const ui::ComputedNode&, ecs::With<BarPanel>> panels,
                      ecs::ResMut<TopBar> top_bar);
 

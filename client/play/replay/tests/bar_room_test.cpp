@@ -1,8 +1,10 @@
 // The room the replay bar keeps and leaves: the time under the cursor stands between the
 // buttons and the scrub bar at every place along the bar, a button's tooltip opens below the
 // whole bar instead of over the scrub row and its clock, and the bar's bottom edge is handed
-// to the HUD parts along the top edge (none in a live match or while a video is saved).
+// to the HUD parts along the top edge (none in a live match, while the idle bar hides or
+// while a video is saved).
 
+#include <chrono>
 #include <string>
 
 #include <fmt/format.h>
@@ -95,6 +97,11 @@ TEST(ReplayBarRoom, TheBarsBottomGoesToTheTopEdgesPartsOnlyWhileItIsThere) {
     ui.world().remove_resource<SavingVideo>();
     ui.step();
     EXPECT_GT(ui.world().resource<TopBar>().bottom, 0.0f);
+
+    // Left idle, the bar hides and the parts under it go back to their own places.
+    ui.step(std::chrono::milliseconds(2600));
+    ui.step();
+    EXPECT_EQ(ui.world().resource<TopBar>().bottom, 0.0f) << "an idle bar is not there";
 
     ReplayUiApp live(60.0, false);
     live.step();
