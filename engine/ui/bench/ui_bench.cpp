@@ -91,20 +91,24 @@ void spawn_tree(World& world) {
     }
 }
 
+/// Runs the benchmark's frames, each on a surface of a new width, so every node lays out again.
+void lay_out_every_frame_anew(benchmark::State& state, App& app) {
+    float width = 1920.0f;
+    for (auto _ : state) {
+        width = width == 1920.0f ? 1900.0f : 1920.0f;
+        app.world().resource_mut<UiSurface>()->size.x = width;
+        app.world().increment_change_tick();
+        app.update();
+    }
+}
+
 void bm_app_layout_from_scratch(benchmark::State& state) {
     App app;
     app.add_plugins(input::InputPlugin{}, UiPlugin{});
     app.world().insert_resource(UiSurface{glm::vec2(1920.0f, 1080.0f), 1.0f});
     spawn_tree(app.world());
     app.update();
-    float width = 1920.0f;
-    for (auto _ : state) {
-        // NOTE: a new surface size makes every node lay out again.
-        width = width == 1920.0f ? 1900.0f : 1920.0f;
-        app.world().resource_mut<UiSurface>()->size.x = width;
-        app.world().increment_change_tick();
-        app.update();
-    }
+    lay_out_every_frame_anew(state, app);
     state.counters["layouts"] = static_cast<double>(app.world().resource<UiLayoutStats>().runs);
 }
 BENCHMARK(bm_app_layout_from_scratch)->Unit(benchmark::kMicrosecond);
@@ -136,13 +140,7 @@ void bm_app_layout_of_squeezed_rows(benchmark::State& state) {
     app.world().insert_resource(UiSurface{glm::vec2(1920.0f, 1080.0f), 1.0f});
     spawn_squeezed_rows(app.world());
     app.update();
-    float width = 1920.0f;
-    for (auto _ : state) {
-        width = width == 1920.0f ? 1900.0f : 1920.0f;
-        app.world().resource_mut<UiSurface>()->size.x = width;
-        app.world().increment_change_tick();
-        app.update();
-    }
+    lay_out_every_frame_anew(state, app);
     state.counters["nodes"] =
         static_cast<double>(app.world().resource<UiLayoutStats>().last_node_count);
 }
