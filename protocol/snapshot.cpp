@@ -1,8 +1,10 @@
 #include "protocol/snapshot.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <span>
 #include <utility>
+#include <vector>
 
 namespace vornhall::protocol {
 namespace {
@@ -94,8 +96,16 @@ void merge_appended(std::vector<T>& entries, std::size_t kept) {
     if (key_of(*(middle - 1)) < key_of(*middle)) {
         return;
     }
-    std::inplace_merge(entries.begin(), middle, entries.end(),
-                       [](const T& a, const T& b) { return key_of(a) < key_of(b); });
+    // NOTE: merged through a vector of our own: libstdc++ 12's `std::inplace_merge` borrows its
+    // buffer through `get_temporary_buffer`, which clang 19 reports as deprecated. Both merges
+    // keep an earlier entry first on equal keys.
+    std::vector<T> merged;
+    merged.reserve(entries.size());
+    std::merge(std::make_move_iterator(entries.begin()), std::make_move_iterator(middle),
+               std::make_move_iterator(middle), std::make_move_iterator(entries.end()),
+               std::back_inserter(merged),
+               [](const T& a, const T& b) { return key_of(a) < key_of(b); });
+    entries = std::move(merged);
 }
 
 /// Whether an update carries every field that a new unit needs.
