@@ -10,10 +10,8 @@
 namespace vornhall::render {
 namespace {
 
-constexpr std::size_t kind_count = static_cast<std::size_t>(GlKind::Program) + 1;
-
 std::atomic<std::int64_t> live_objects{0};
-std::array<std::atomic<std::int64_t>, kind_count> live_by_kind{};
+std::array<std::atomic<std::int64_t>, gl_kind_count> live_by_kind{};
 
 }  // namespace
 

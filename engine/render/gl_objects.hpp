@@ -6,6 +6,7 @@
 // Implements: ownership only. Does not implement: state tracking or context loss.
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 
@@ -23,6 +24,9 @@ enum class GlKind : std::uint8_t {
     Shader,
     Program,
 };
+
+/// How many kinds `GlKind` has.
+inline constexpr std::size_t gl_kind_count = static_cast<std::size_t>(GlKind::Program) + 1;
 
 /// True while some GL context is current on this thread.
 [[nodiscard]] bool has_current_gl_context() noexcept;

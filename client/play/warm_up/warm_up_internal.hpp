@@ -2,6 +2,7 @@
 // The warm-up's and the curtain's systems, in schedule order, for the plugin's files and
 // their tests.
 
+#include <cstdint>
 #include <optional>
 #include <utility>
 
@@ -149,13 +150,18 @@ void lift_curtain(ecs::Query<ecs::Entity, const Appear&, ecs::Ref<Lifting>,
                   ecs::Query<transform::Visibility*, ecs::With<ui::BackgroundGradient>> gradients,
                   ecs::Commands cmds);
 
+/// The frames the current opaque curtain has covered (`rest_world_behind_curtain`'s own).
+struct CoveredFrames {
+    std::optional<ecs::Entity> curtain;
+    std::uint32_t frames = 0;
+};
+
 /// Rests the world camera while an opaque curtain (one not lifting) covers the window: the
 /// world is drawn in the curtain's first frames and then one frame in `world_frame_interval`,
 /// which keeps its pipelines asked for while loading goes on, and every frame again from the
 /// lift on.
 void rest_world_behind_curtain(
     ecs::Query<ecs::Entity, ecs::With<Curtain>, ecs::Without<Lifting>> covering,
-    ecs::Query<render::Camera&, ecs::With<WorldCamera>> cameras,
-    ecs::Local<std::uint32_t> covered_frames);
+    ecs::Query<render::Camera&, ecs::With<WorldCamera>> cameras, ecs::Local<CoveredFrames> covered);
 
 }  // namespace vornhall::play::warm_up::detail

@@ -219,13 +219,20 @@ void lift_curtain(
 
 void rest_world_behind_curtain(Query<Entity, With<Curtain>, Without<Lifting>> covering,
                                Query<render::Camera&, With<WorldCamera>> cameras,
-                               Local<std::uint32_t> covered_frames) {
+                               Local<CoveredFrames> covered) {
     // NOTE: the curtain is opaque from its first frame until its lift begins, so a world frame
     // drawn behind it shows nothing; on a software renderer it is most of the frame's cost, and
-    // the warm-up and the loading behind the curtain are paced by frames.
-    std::uint32_t& frames = *covered_frames;
-    frames = covering.is_empty() ? 0 : frames + 1;
-    const bool is_drawn = frames <= world_frames_first || frames % world_frame_interval == 0;
+    // the warm-up and the loading behind the curtain are paced by frames. Frames are counted
+    // per curtain, so a curtain left up when the world ended does not carry its count over.
+    CoveredFrames& count = *covered;
+    std::optional<Entity> curtain;
+    for (const Entity found : covering) {
+        curtain = found;
+    }
+    count.frames = curtain && curtain == count.curtain ? count.frames + 1 : (curtain ? 1 : 0);
+    count.curtain = curtain;
+    const bool is_drawn =
+        count.frames <= world_frames_first || count.frames % world_frame_interval == 0;
     for (auto camera : cameras) {
         if (camera->is_active != is_drawn) {
             camera->is_active = is_drawn;

@@ -214,6 +214,18 @@ TEST(Curtain, TheWorldBehindAnOpaqueCurtainIsDrawnOnlyNowAndThenAndEveryFrameFro
     EXPECT_LE(drawn, 10u) << "of 40 covered frames";
     EXPECT_LT(longest_rest, world_frame_interval) << "it rests no longer than that";
 
+    // A world left while its curtain was up: the next curtain starts its own count.
+    app.go(AppState::Lobby, 0.05);
+    for (int i = 0; i < 2; ++i) {
+        app.frame(0.05);
+    }
+    const Entity next_camera = app.world().spawn(WorldCamera{}, render::Camera{});
+    app.go(AppState::Match, 0.05);
+    ASSERT_TRUE(app.curtain().has_value());
+    EXPECT_TRUE(app.world().get<render::Camera>(next_camera)->is_active)
+        << "the new curtain's first frame asks for the world's pipelines";
+    app.world().despawn(next_camera);
+
     app.make_ready();
     for (int i = 0; i < 4 && app.curtain().has_value(); ++i) {
         app.frame(0.05);

@@ -64,7 +64,7 @@ struct Reading {
     std::size_t bind_poses = 0;
     std::int64_t gl_objects = 0;
     /// The GL objects by kind, in `render::GlKind`'s order.
-    std::array<std::int64_t, 7> gl_kinds{};
+    std::array<std::int64_t, render::gl_kind_count> gl_kinds{};
     std::size_t entities = 0;
     /// Resident memory, KiB.
     long resident = 0;
@@ -212,7 +212,7 @@ public:
 
     [[nodiscard]] Reading read() {
         const render::RenderWorld& stores = app_.world().resource<render::RenderWorld>();
-        std::array<std::int64_t, 7> kinds{};
+        std::array<std::int64_t, render::gl_kind_count> kinds{};
         for (std::size_t i = 0; i < kinds.size(); ++i) {
             kinds[i] = render::live_gl_objects(static_cast<render::GlKind>(i));
         }
