@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -177,6 +179,110 @@ void fill_buffer(GLenum target, GlBuffer& buffer, std::size_t& capacity, const v
 
 }  // namespace
 
+int cluster_grid_side(std::size_t triangles, float widest) noexcept {
+    // NOTE: many triangles, or a wide mesh (a ground that many lights fall on), get cells of
+    // about 2,048 triangles or 24 m, whichever is more cells; each keeps 48 triangles or more.
+    const bool is_large =
+        triangles >= cluster_min_triangles || (triangles >= 256 && widest >= 48.0f);
+    if (!is_large) {
+        return 0;
+    }
+    const double by_count = std::ceil(std::sqrt(static_cast<double>(triangles) / 2048.0));
+    const double by_size = std::ceil(static_cast<double>(widest) / 24.0);
+    const double most = std::floor(std::sqrt(static_cast<double>(triangles) / 48.0));
+    return static_cast<int>(std::clamp(std::min(std::max(by_count, by_size), most), 2.0, 16.0));
+}
+
+namespace {
+
+/// `indices` followed by the same triangles again grouped into clusters by where their
+/// centres lie on the mesh's two widest axes, each cluster described in `clusters`.
+template <class Index>
+std::vector<Index> with_clusters(const std::vector<Index>& indices,
+                                 const std::vector<glm::vec3>& positions,
+                                 std::vector<MeshCluster>& clusters) {
+    const std::size_t triangles = indices.size() / 3;
+    std::vector<Index> out = indices;
+    const Aabb box = compute_aabb(positions);
+    int axes[3] = {0, 1, 2};
+    std::sort(std::begin(axes), std::end(axes),
+              [&](int a, int b) { return box.half_extents[a] > box.half_extents[b]; });
+    const int side = cluster_grid_side(triangles, 2.0f * box.half_extents[axes[0]]);
+    const glm::vec3 low = box.center - box.half_extents;
+    const auto cell_of = [&](std::size_t triangle) {
+        int cell = 0;
+        for (int a = 0; a < 2; ++a) {
+            const int axis = axes[a];
+            float centre = 0.0f;
+            for (int corner = 0; corner < 3; ++corner) {
+                centre += positions[indices[triangle * 3 + corner]][axis];
+            }
+            const float extent = 2.0f * box.half_extents[axis];
+            const float at = extent > 0.0f ? (centre / 3.0f - low[axis]) / extent : 0.0f;
+            const int index = std::clamp(static_cast<int>(at * static_cast<float>(side)), 0,
+                                         side - 1);
+            cell = cell * side + index;
+        }
+        return cell;
+    };
+    std::vector<std::uint32_t> cells(triangles);
+    std::vector<std::size_t> starts(static_cast<std::size_t>(side * side) + 1, 0);
+    for (std::size_t t = 0; t < triangles; ++t) {
+        cells[t] = static_cast<std::uint32_t>(cell_of(t));
+        ++starts[cells[t] + 1];
+    }
+    for (std::size_t c = 1; c < starts.size(); ++c) {
+        starts[c] += starts[c - 1];
+    }
+    const std::size_t base = out.size();
+    out.resize(base + triangles * 3);
+    std::vector<std::size_t> next(starts.begin(), starts.end() - 1);
+    for (std::size_t t = 0; t < triangles; ++t) {
+        const std::size_t at = base + next[cells[t]]++ * 3;
+        for (int corner = 0; corner < 3; ++corner) {
+            out[at + corner] = indices[t * 3 + corner];
+        }
+    }
+    clusters.clear();
+    for (std::size_t c = 0; c + 1 < starts.size(); ++c) {
+        if (starts[c + 1] == starts[c]) {
+            continue;
+        }
+        glm::vec3 lo(std::numeric_limits<float>::max());
+        glm::vec3 hi(std::numeric_limits<float>::lowest());
+        for (std::size_t i = base + starts[c] * 3; i < base + starts[c + 1] * 3; ++i) {
+            lo = glm::min(lo, positions[out[i]]);
+            hi = glm::max(hi, positions[out[i]]);
+        }
+        clusters.push_back(MeshCluster{(base + starts[c] * 3) * sizeof(Index),
+                                       static_cast<GLsizei>((starts[c + 1] - starts[c]) * 3),
+                                       Aabb{(lo + hi) * 0.5f, (hi - lo) * 0.5f}});
+    }
+    return out;
+}
+
+/// Uploads a mesh's indices, with clusters for a large static mesh without joints.
+template <class Index>
+void upload_indices(const Mesh& mesh, const std::vector<Index>& indices, GpuMesh& gpu) {
+    gpu.clusters.clear();
+    if (mesh.is_dynamic || gpu.has_joints || indices.size() / 3 < 256) {
+        fill_buffer(GL_ELEMENT_ARRAY_BUFFER, gpu.indices, gpu.index_bytes, indices.data(),
+                    indices.size() * sizeof(Index), mesh.is_dynamic);
+        return;
+    }
+    const glm::vec3 half = compute_aabb(mesh.positions).half_extents;
+    if (cluster_grid_side(indices.size() / 3, 2.0f * std::max({half.x, half.y, half.z})) < 2) {
+        fill_buffer(GL_ELEMENT_ARRAY_BUFFER, gpu.indices, gpu.index_bytes, indices.data(),
+                    indices.size() * sizeof(Index), mesh.is_dynamic);
+        return;
+    }
+    const std::vector<Index> both = with_clusters(indices, mesh.positions, gpu.clusters);
+    fill_buffer(GL_ELEMENT_ARRAY_BUFFER, gpu.indices, gpu.index_bytes, both.data(),
+                both.size() * sizeof(Index), false);
+}
+
+}  // namespace
+
 namespace {
 
 /// Looks up a linked program's uniforms and points its samplers at their units.
@@ -200,7 +306,8 @@ void set_up_program(ShaderProgram& program) {
 std::expected<ShaderProgram, std::string> build_program(const ShaderStore& store,
                                                         const std::string& vertex_path,
                                                         const std::string& fragment_path,
-                                                        ProgramBinaries* binaries) {
+                                                        ProgramBinaries* binaries,
+                                                        std::string_view defines) {
     ShaderProgram program;
     program.vertex_path = vertex_path;
     program.fragment_path = fragment_path;
@@ -211,6 +318,10 @@ std::expected<ShaderProgram, std::string> build_program(const ShaderStore& store
     std::expected<ResolvedShader, std::string> fragment_text = store.resolve(fragment_path);
     if (!fragment_text) {
         return std::unexpected(fragment_text.error());
+    }
+    if (!defines.empty()) {
+        vertex_text->text.insert(0, defines);
+        fragment_text->text.insert(0, defines);
     }
     program.modules = vertex_text->modules;
     program.modules.insert(program.modules.end(), fragment_text->modules.begin(),
@@ -322,13 +433,12 @@ bool upload_mesh(const Mesh& mesh, GpuMesh& gpu) {
     gpu.has_joints = !mesh.joint_indices.empty() && !mesh.joint_weights.empty();
     gpu.count = static_cast<GLsizei>(draw_count(mesh));
     gpu.index_type = 0;
+    gpu.clusters.clear();
     if (const auto* small = std::get_if<std::vector<std::uint16_t>>(&mesh.indices)) {
-        fill_buffer(GL_ELEMENT_ARRAY_BUFFER, gpu.indices, gpu.index_bytes, small->data(),
-                    small->size() * sizeof(std::uint16_t), mesh.is_dynamic);
+        upload_indices(mesh, *small, gpu);
         gpu.index_type = GL_UNSIGNED_SHORT;
     } else if (const auto* large = std::get_if<std::vector<std::uint32_t>>(&mesh.indices)) {
-        fill_buffer(GL_ELEMENT_ARRAY_BUFFER, gpu.indices, gpu.index_bytes, large->data(),
-                    large->size() * sizeof(std::uint32_t), mesh.is_dynamic);
+        upload_indices(mesh, *large, gpu);
         gpu.index_type = GL_UNSIGNED_INT;
     }
     glBindVertexArray(0);

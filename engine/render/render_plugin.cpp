@@ -10,6 +10,7 @@
 #include "engine/platform/window_plugin.hpp"
 #include "engine/render/frame_signature.hpp"
 #include "engine/render/program_cache.hpp"
+#include "engine/render/window_redraw.hpp"
 
 namespace vornhall::render {
 
@@ -37,6 +38,8 @@ using LampQuery = Query<const PointLight&, const GlobalTransform*, const Inherit
 struct LastDrawn {
     std::optional<std::uint64_t> signature;
     std::chrono::steady_clock::time_point at;
+    /// When the window was last presented.
+    std::optional<std::chrono::steady_clock::time_point> presented_at;
 };
 
 /// A window showing the same frame is drawn again after this long all the same, so that
@@ -58,8 +61,11 @@ void draw_frame(ResMut<RenderWorld> world, ResMut<RenderDevice> device, Res<Shad
                 OptResMut<platform::PrimaryWindow> primary, MessageReader<RequestReadback> requests,
                 MessageWriter<ReadbackFinished> finished, ResMut<RenderPipelines> pipelines,
                 OptRes<ProgramCache> program_cache, OptResMut<FrameProfiler> profiler,
-                Local<LastDrawn> last,
+                OptRes<WindowRedrawInterval> redraw, Local<LastDrawn> last,
                 Local<std::vector<std::pair<std::uint64_t, std::uint64_t>>> tags);
+/// Whether this frame may leave the window as it is (see `WindowRedrawInterval`).
+[[nodiscard]] bool may_skip_window(const RenderWorld& world, const WindowRedrawInterval* redraw,
+                                   const LastDrawn& last, std::chrono::steady_clock::time_point now);
 void write_view_visibility(Query<Entity, ViewVisibility&> visibility, Res<RenderWorld> world,
                            Res<ExtractedEntities> entities, Local<std::vector<Entity>> seen);
 /// Hands out the read-backs that finished, by their requests' tags.
@@ -249,7 +255,7 @@ void draw_frame(ResMut<RenderWorld> world, ResMut<RenderDevice> device, Res<Shad
                 OptResMut<platform::PrimaryWindow> primary, MessageReader<RequestReadback> requests,
                 MessageWriter<ReadbackFinished> finished, ResMut<RenderPipelines> pipelines,
                 OptRes<ProgramCache> program_cache, OptResMut<FrameProfiler> profiler,
-                Local<LastDrawn> last,
+                OptRes<WindowRedrawInterval> redraw, Local<LastDrawn> last,
                 Local<std::vector<std::pair<std::uint64_t, std::uint64_t>>> tags) {
     if (!primary || !primary.get().window) {
         requests.clear();
@@ -302,9 +308,13 @@ void draw_frame(ResMut<RenderWorld> world, ResMut<RenderDevice> device, Res<Shad
         }
         return;
     }
-    last->signature = signature;
+    // NOTE: a zero window size has the renderer leave the window's cameras and interface out.
+    const bool is_window_skipped =
+        !requests.is_empty() &&
+        may_skip_window(world.get(), redraw ? &redraw.get() : nullptr, *last, now);
+    last->signature = is_window_skipped ? std::nullopt : signature;
     last->at = now;
-    renderer.render(*world, size);
+    renderer.render(*world, is_window_skipped ? glm::ivec2(0) : size);
     pipelines.set_if_neq(RenderPipelines{renderer.pipelines()});
     for (const RequestReadback& request : requests.read()) {
         std::expected<std::uint64_t, std::string> id =
@@ -316,11 +326,29 @@ void draw_frame(ResMut<RenderWorld> world, ResMut<RenderDevice> device, Res<Shad
         tags->emplace_back(*id, request.tag);
     }
     finish_readbacks(renderer, finished, *tags);
+    if (is_window_skipped) {
+        if (profiler) {
+            report_passes(renderer, *profiler, std::chrono::nanoseconds{0});
+        }
+        return;
+    }
     renderer.present_to_window(size);
     const std::chrono::nanoseconds slept = window.present();
+    last->presented_at = std::chrono::steady_clock::now();
     if (profiler) {
         report_passes(renderer, *profiler, slept);
     }
+}
+
+bool may_skip_window(const RenderWorld& world, const WindowRedrawInterval* redraw,
+                     const LastDrawn& last, std::chrono::steady_clock::time_point now) {
+    if (redraw == nullptr || !last.presented_at || now - *last.presented_at >= redraw->interval) {
+        return false;
+    }
+    return std::none_of(world.cameras.begin(), world.cameras.end(), [](const Camera& camera) {
+        return camera.is_active && camera.kind == CameraKind::Camera3d &&
+               std::holds_alternative<WindowTarget>(camera.target);
+    });
 }
 
 void finish_readbacks(Renderer& renderer, MessageWriter<ReadbackFinished>& finished,

@@ -83,6 +83,27 @@ ShaderStore& Renderer::shaders() { return state_->shaders; }
 
 const RenderStats& Renderer::stats() const { return state_->stats; }
 
+AssetGpuObjects Renderer::asset_gpu_objects() const {
+    AssetGpuObjects held;
+    const auto count = [](std::int64_t& objects, bool is_held) {
+        objects += is_held ? 1 : 0;
+        return is_held;
+    };
+    for (const GpuMesh& mesh : state_->meshes) {
+        const bool has_array = count(held.vertex_arrays, static_cast<bool>(mesh.vertex_array));
+        const bool has_vertices = count(held.buffers, static_cast<bool>(mesh.vertices));
+        const bool has_indices = count(held.buffers, static_cast<bool>(mesh.indices));
+        held.meshes += has_array || has_vertices || has_indices ? 1 : 0;
+    }
+    for (const GpuImage& image : state_->images) {
+        const bool has_texture = count(held.textures, static_cast<bool>(image.texture));
+        const bool has_framebuffer = count(held.framebuffers, static_cast<bool>(image.framebuffer));
+        const bool has_depth = count(held.renderbuffers, static_cast<bool>(image.depth));
+        held.images += has_texture || has_framebuffer || has_depth ? 1 : 0;
+    }
+    return held;
+}
+
 void Renderer::set_pass_timing(bool on) { state_->passes.set_enabled(on); }
 
 void Renderer::keep_programs(ProgramCache cache) {
@@ -93,15 +114,21 @@ std::vector<ecs::PassSample> Renderer::take_pass_timings() { return state_->pass
 
 PipelineStats Renderer::pipelines() const {
     PipelineStats counts;
-    for (const ProgramEntry& entry : state_->programs) {
+    const auto count = [&](const ProgramEntry& entry) {
         if (!entry.requested) {
-            continue;
+            return;
         }
         ++counts.total;
         if (!entry.program && (!state_->shaders.get(entry.vertex_path) ||
                                !state_->shaders.get(entry.fragment_path))) {
             ++counts.pending;
         }
+    };
+    for (const ProgramEntry& entry : state_->programs) {
+        count(entry);
+    }
+    for (const auto& [without, entry] : state_->pbr_programs) {
+        count(entry);
     }
     return counts;
 }
@@ -376,10 +403,24 @@ std::expected<std::uint64_t, std::string> Renderer::request_readback(const Rende
     pending.id = s.next_readback_id++;
     pending.width = size.x;
     pending.height = size.y;
-    pending.buffer = make_buffer();
-    glBindBuffer(GL_PIXEL_PACK_BUFFER, pending.buffer.get());
-    glBufferData(GL_PIXEL_PACK_BUFFER, static_cast<GLsizeiptr>(size.x) * size.y * 4, nullptr,
-                 GL_STREAM_READ);
+    const std::size_t bytes = static_cast<std::size_t>(size.x) * size.y * 4;
+    // NOTE: a kept buffer of the same size is read into as it is: its last read-back was
+    // collected after its fence, so nothing uses its store any more. Making and sizing a new
+    // buffer for every frame of a video had the driver allocate and fault in a frame's worth of
+    // memory each time.
+    const auto kept = std::find_if(
+        s.free_readback_buffers.begin(), s.free_readback_buffers.end(),
+        [bytes](const detail::ReadbackBuffer& buffer) { return buffer.bytes == bytes; });
+    if (kept != s.free_readback_buffers.end()) {
+        pending.buffer = std::move(kept->buffer);
+        s.free_readback_buffers.erase(kept);
+        glBindBuffer(GL_PIXEL_PACK_BUFFER, pending.buffer.get());
+    } else {
+        pending.buffer = make_buffer();
+        glBindBuffer(GL_PIXEL_PACK_BUFFER, pending.buffer.get());
+        glBufferData(GL_PIXEL_PACK_BUFFER, static_cast<GLsizeiptr>(bytes), nullptr,
+                     GL_STREAM_READ);
+    }
     glDisable(GL_FRAMEBUFFER_SRGB);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -396,6 +437,14 @@ std::expected<std::uint64_t, std::string> Renderer::request_readback(const Rende
 std::vector<ReadbackDone> Renderer::poll_readbacks() {
     State& s = *state_;
     std::vector<ReadbackDone> done;
+    if (s.readbacks.empty()) {
+        s.idle_readback_polls += 1;
+        if (s.idle_readback_polls >= detail::readback_idle_polls) {
+            s.free_readback_buffers.clear();
+        }
+        return done;
+    }
+    s.idle_readback_polls = 0;
     for (auto it = s.readbacks.begin(); it != s.readbacks.end();) {
         if (!it->fence.is_signalled()) {
             ++it;
@@ -412,6 +461,10 @@ std::vector<ReadbackDone> Renderer::poll_readbacks() {
                            result.image.data->data());
         glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
         done.push_back(std::move(result));
+        if (s.free_readback_buffers.size() >= detail::kept_readback_buffers) {
+            s.free_readback_buffers.erase(s.free_readback_buffers.begin());
+        }
+        s.free_readback_buffers.push_back(detail::ReadbackBuffer{std::move(it->buffer), bytes});
         it = s.readbacks.erase(it);
     }
     return done;
@@ -420,7 +473,44 @@ std::vector<ReadbackDone> Renderer::poll_readbacks() {
 // --- Resources ---
 
 ShaderProgram* Renderer::State::program(ProgramSlot slot) {
-    ProgramEntry& entry = programs[static_cast<std::size_t>(slot)];
+    return built(programs[static_cast<std::size_t>(slot)]);
+}
+
+std::string detail::pbr_variant_defines(std::uint16_t without) {
+    static constexpr std::pair<std::uint16_t, std::string_view> names[] = {
+        {pbr_without::skinning, "NO_SKINNING"},
+        {pbr_without::vertex_color, "NO_VERTEX_COLOR"},
+        {pbr_without::alpha_mask, "NO_ALPHA_MASK"},
+        {pbr_without::lighting, "NO_LIGHTING"},
+        {pbr_without::shadows, "NO_SHADOWS"},
+        {pbr_without::occlusion_texture, "NO_OCCLUSION_TEXTURE"},
+        {pbr_without::lightmap, "NO_LIGHTMAP"},
+        {pbr_without::fog, "NO_FOG"},
+        {pbr_without::low_ior, "NO_LOW_IOR"},
+    };
+    std::string lines;
+    for (const auto& [bit, name] : names) {
+        if ((without & bit) != 0) {
+            lines += fmt::format("#define {}\n", name);
+        }
+    }
+    return lines;
+}
+
+ShaderProgram* Renderer::State::pbr_program(std::uint16_t without) {
+    for (auto& [key, entry] : pbr_programs) {
+        if (key == without) {
+            return built(entry);
+        }
+    }
+    ProgramEntry entry{
+        "render/mesh_vertex.glsl", "render/pbr_fragment.glsl", std::nullopt, {}, false, {}};
+    entry.defines = detail::pbr_variant_defines(without);
+    pbr_programs.emplace_back(without, std::move(entry));
+    return built(pbr_programs.back().second);
+}
+
+ShaderProgram* Renderer::State::built(ProgramEntry& entry) {
     entry.requested = true;
     const bool needs_build = !entry.program || is_stale(*entry.program, shaders);
     if (!needs_build) {
@@ -433,8 +523,8 @@ ShaderProgram* Renderer::State::program(ProgramSlot slot) {
     if (failed_same) {
         return entry.program ? &*entry.program : nullptr;
     }
-    std::expected<ShaderProgram, std::string> built =
-        detail::build_program(shaders, entry.vertex_path, entry.fragment_path, &binaries);
+    std::expected<ShaderProgram, std::string> built = detail::build_program(
+        shaders, entry.vertex_path, entry.fragment_path, &binaries, entry.defines);
     if (!built) {
         log_build_failure(built.error());
         entry.failed_modules.clear();

@@ -10,6 +10,7 @@
 // Does not implement: custom materials, SMAA (FXAA stands in).
 // Every call needs the GL context the renderer was created with to be current.
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <memory>
@@ -39,6 +40,23 @@ struct RenderStats {
     std::uint32_t program_builds = 0;
     /// Cameras drawn through the post-processing chain.
     std::uint32_t post_views = 0;
+};
+
+/// The GL objects the renderer holds for the render world's meshes and images. Each mesh or
+/// image gets its own when it is first drawn (or drawn into) and loses them in the first frame
+/// after it has left its store: a cache no larger than the stores, whose size follows what
+/// has been drawn so far.
+struct AssetGpuObjects {
+    /// The meshes and the images with GL objects of their own.
+    std::size_t meshes = 0;
+    std::size_t images = 0;
+    /// Their GL objects: the meshes' buffers and vertex arrays, the images' textures, and the
+    /// framebuffers and depth renderbuffers of the images drawn into.
+    std::int64_t buffers = 0;
+    std::int64_t vertex_arrays = 0;
+    std::int64_t textures = 0;
+    std::int64_t framebuffers = 0;
+    std::int64_t renderbuffers = 0;
 };
 
 /// The renderer's shader programs (its pipelines): how many have been asked for, and how
@@ -97,6 +115,9 @@ public:
     [[nodiscard]] std::vector<ReadbackDone> poll_readbacks();
 
     [[nodiscard]] const RenderStats& stats() const;
+
+    /// The GL objects held for the render world's meshes and images now.
+    [[nodiscard]] AssetGpuObjects asset_gpu_objects() const;
 
     /// Keeps the programs built from now on in `cache` between runs, and loads them from
     /// there instead of compiling when their texts come again.

@@ -125,11 +125,31 @@ struct ShaderProgram {
     std::array<GLint, static_cast<std::size_t>(Uniform::Count)> locations{};
     /// Set when the current module texts failed to build (so they aren't retried each frame).
     std::vector<std::pair<std::string, std::uint64_t>> failed_modules;
+    /// The view whose camera and light uniforms the program holds (see `render_view`).
+    std::uint64_t view_serial = 0;
+    /// The view's point lights (indices into its list) the program holds, for `view_serial`.
+    std::vector<std::uint8_t> point_lights;
 
     [[nodiscard]] GLint at(Uniform uniform) const {
         return locations[static_cast<std::size_t>(uniform)];
     }
 };
+
+/// A run of a large mesh's triangles that lie together, drawn or left out on its own.
+struct MeshCluster {
+    /// Byte offset of its first index in the index buffer, and its number of indices.
+    std::size_t offset = 0;
+    GLsizei count = 0;
+    /// Bounds of its vertices in model space.
+    Aabb bounds;
+};
+
+/// A static mesh's triangles are also kept in clusters when it has at least this many.
+inline constexpr std::size_t cluster_min_triangles = 16384;
+
+/// The side of the grid of clusters for a static mesh of `triangles` triangles whose widest
+/// extent is `widest` metres: from 2 to 16, or 0 when it is drawn whole (small and narrow).
+[[nodiscard]] int cluster_grid_side(std::size_t triangles, float widest) noexcept;
 
 /// A mesh on the GPU.
 struct GpuMesh {
@@ -146,6 +166,9 @@ struct GpuMesh {
     bool has_joints = false;
     std::size_t vertex_bytes = 0;
     std::size_t index_bytes = 0;
+    /// Of a large static indexed mesh: its triangles again after the whole list, grouped by
+    /// where they lie (empty for other meshes). The whole list keeps the mesh's own order.
+    std::vector<MeshCluster> clusters;
 };
 
 /// An image on the GPU, with a framebuffer when it is a render target.
@@ -179,13 +202,27 @@ struct PendingReadback {
     GlFence fence;
 };
 
+/// A pixel pack buffer whose read-back was collected, kept for the next one; `bytes` is the
+/// size of its store.
+struct ReadbackBuffer {
+    GlBuffer buffer;
+    std::size_t bytes = 0;
+};
+
+/// Pixel pack buffers kept for reuse at most: a video export has three read-backs in flight.
+inline constexpr std::size_t kept_readback_buffers = 4;
+/// Polls in a row with no read-back in flight after which the kept buffers are deleted, so
+/// that a finished export or screenshot does not hold their memory.
+inline constexpr std::uint32_t readback_idle_polls = 120;
+
 class ProgramBinaries;
 
 /// Builds (or rebuilds) a program from two store paths: from the binary `binaries` kept for
 /// the same texts when there is one, else compiled and linked (and then kept there).
+/// `defines` (whole `#define` lines) go before both texts.
 [[nodiscard]] std::expected<ShaderProgram, std::string> build_program(
     const ShaderStore& store, const std::string& vertex_path, const std::string& fragment_path,
-    ProgramBinaries* binaries = nullptr);
+    ProgramBinaries* binaries = nullptr, std::string_view defines = {});
 
 /// True when a module the program was built from has a different revision now.
 [[nodiscard]] bool is_stale(const ShaderProgram& program, const ShaderStore& store);

@@ -1,6 +1,7 @@
 // The renderer's passes: the directional shadow map, each camera's opaque and transparent
 // passes, and gizmo lines.
 
+#include <cstdlib>
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -101,10 +102,9 @@ void bind_texture(GLint unit, GLuint texture, detail::PassCounts& counts) {
     ++counts.state_changes;
 }
 
-void draw_mesh(const GpuMesh& mesh, detail::PassCounts& counts) {
-    ++counts.draws;
+/// Binds the mesh's vertex array, with the fixed values of the attributes it lacks.
+void bind_mesh(const GpuMesh& mesh, detail::PassCounts& counts) {
     ++counts.state_changes;
-    counts.triangles += static_cast<std::uint64_t>(mesh.count) / 3;
     glBindVertexArray(mesh.vertex_array.get());
     if (!mesh.has_normals) {
         glVertexAttrib3f(detail::attribute::normal, 0.0f, 1.0f, 0.0f);
@@ -115,6 +115,12 @@ void draw_mesh(const GpuMesh& mesh, detail::PassCounts& counts) {
     if (!mesh.has_colors) {
         glVertexAttrib4f(detail::attribute::color, 1.0f, 1.0f, 1.0f, 1.0f);
     }
+}
+
+void draw_mesh(const GpuMesh& mesh, detail::PassCounts& counts) {
+    ++counts.draws;
+    counts.triangles += static_cast<std::uint64_t>(mesh.count) / 3;
+    bind_mesh(mesh, counts);
     if (mesh.index_type != 0) {
         glDrawElements(GL_TRIANGLES, mesh.count, mesh.index_type, nullptr);
     } else {
@@ -243,7 +249,25 @@ void Renderer::State::render_shadow_map(const RenderWorld& world, const Directio
         glUniform4fv(shadow_program->at(Uniform::BaseColor), 1,
                      glm::value_ptr(material.base_color));
         glUniform1f(shadow_program->at(Uniform::AlphaCutoff), is_masked ? alpha.cutoff : -1.0f);
-        draw_mesh(*gpu, passes.counts());
+        if (gpu->clusters.empty()) {
+            draw_mesh(*gpu, passes.counts());
+        } else {
+            // NOTE: the map keeps the nearest depth whatever the order, so only the clusters
+            // the light's box holds are drawn.
+            bind_mesh(*gpu, passes.counts());
+            const float margin = gpu->has_colors ? 0.5f : 0.0f;
+            for (const detail::MeshCluster& cluster : gpu->clusters) {
+                Aabb box = transform_aabb(cluster.bounds, item.transform);
+                box.half_extents += glm::vec3(margin);
+                if (!intersects(frustum, box)) {
+                    continue;
+                }
+                ++passes.counts().draws;
+                passes.counts().triangles += static_cast<std::uint64_t>(cluster.count) / 3;
+                glDrawElements(GL_TRIANGLES, cluster.count, gpu->index_type,
+                               reinterpret_cast<const void*>(cluster.offset));
+            }
+        }
         ++stats.shadow_draws;
     }
 }
@@ -292,27 +316,27 @@ void Renderer::State::render_view(const RenderWorld& world, std::uint32_t camera
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
 
-    if (ShaderProgram* pbr = program(ProgramSlot::Pbr)) {
-        glUseProgram(pbr->program.get());
-        ++passes.counts().state_changes;
-        set_view_uniforms(*pbr, world, camera, projection);
-        if (offscreen) {
-            glUniform1i(pbr->at(Uniform::Tonemapping), 0);
-        }
-        set_light_uniforms(*pbr, world, camera);
-        glDisable(GL_BLEND);
-        for (std::uint32_t index : view.opaque) {
-            draw_item(*pbr, world, world.items[index], true);
-        }
-        for (const TransparentItem& item : view.transparent) {
-            draw_item(*pbr, world, world.items[item.item], false);
-        }
-        glDepthMask(GL_TRUE);
-        glDepthFunc(GL_LEQUAL);
-        glDisable(GL_BLEND);
-        glDisable(GL_POLYGON_OFFSET_FILL);
-        set_coverage_state(AlphaModeKind::Opaque);
+    const DirectionalLight* sun = detail::sun_for(world, camera);
+    view_has_sun = sun != nullptr;
+    view_is_shadowed = view_has_sun && shadow.is_enabled && shadow.sun == sun;
+    view_has_fog = static_cast<bool>(camera.fog);
+    view_program = nullptr;
+    ++view_serial;
+    view_frustum = frustum_from_matrix(view.view_projection);
+    view_depth_row = glm::vec4(view.view[0][2], view.view[1][2], view.view[2][2], view.view[3][2]);
+    gather_view_lights(world, camera);
+    glDisable(GL_BLEND);
+    for (std::uint32_t index : view.opaque) {
+        draw_item(world, camera, projection, offscreen, index, true);
     }
+    for (const TransparentItem& item : view.transparent) {
+        draw_item(world, camera, projection, offscreen, item.item, false);
+    }
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_BLEND);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    set_coverage_state(AlphaModeKind::Opaque);
     if (has_gizmo_lines(world.gizmos) && camera.layers.intersects(world.gizmo_layers)) {
         if (ShaderProgram* gizmo = program(ProgramSlot::Gizmo)) {
             glUseProgram(gizmo->program.get());
@@ -390,7 +414,10 @@ void Renderer::State::set_light_uniforms(const ShaderProgram& program, const Ren
     }
     bind_texture(detail::unit::shadow_map,
                  is_shadowed ? shadow_map.get() : dummy_shadow_map.get(), passes.counts());
+}
 
+void Renderer::State::gather_view_lights(const RenderWorld& world, const Camera& camera) {
+    const float exposure = exposure_from_ev100(camera.exposure_ev100);
     // NOTE: only the lights nearest the camera are shaded; the rest are dropped.
     std::vector<const PointLight*> lights;
     lights.reserve(world.point_lights.size());
@@ -406,26 +433,58 @@ void Renderer::State::set_light_uniforms(const ShaderProgram& program, const Ren
                           return glm::length(a->position - view.position) <
                                  glm::length(b->position - view.position);
                       });
-    glm::vec4 position_range[detail::max_point_lights];
-    glm::vec3 colors[detail::max_point_lights];
+    view_lights.clear();
     for (std::ptrdiff_t i = 0; i < count; ++i) {
         const PointLight& light = *lights[static_cast<std::size_t>(i)];
         const float range = std::max(light.range, 1e-3f);
-        position_range[i] = glm::vec4(light.position, 1.0f / (range * range));
         const float candela = light.intensity / (4.0f * std::numbers::pi_v<float>);
-        colors[i] = light.color * candela * exposure;
-    }
-    glUniform1i(program.at(Uniform::PointCount), static_cast<GLint>(count));
-    if (count > 0) {
-        glUniform4fv(program.at(Uniform::PointPositionRange), static_cast<GLsizei>(count),
-                     glm::value_ptr(position_range[0]));
-        glUniform3fv(program.at(Uniform::PointColor), static_cast<GLsizei>(count),
-                     glm::value_ptr(colors[0]));
+        view_lights.push_back(detail::ViewLight{
+            glm::vec4(light.position, 1.0f / (range * range)), light.color * candela * exposure,
+            range});
     }
 }
 
-void Renderer::State::draw_item(const ShaderProgram& program, const RenderWorld& world,
-                                const MeshItem& item, bool is_opaque_pass) {
+void Renderer::State::set_point_lights(ShaderProgram& program, const Aabb* bounds) {
+    // NOTE: a light's falloff is zero from its range on; the margin keeps a light for surfaces
+    // the vertex stage moves a little past their bounds (grass in the wind) and for rounding.
+    constexpr float margin = 0.5f;
+    item_lights.clear();
+    for (std::size_t i = 0; i < view_lights.size(); ++i) {
+        const detail::ViewLight& light = view_lights[i];
+        if (bounds != nullptr) {
+            const glm::vec3 outside = glm::max(
+                glm::abs(glm::vec3(light.position_range) - bounds->center) - bounds->half_extents,
+                glm::vec3(0.0f));
+            const float reach = light.range * 1.01f + margin;
+            if (glm::dot(outside, outside) > reach * reach) {
+                continue;
+            }
+        }
+        item_lights.push_back(static_cast<std::uint8_t>(i));
+    }
+    if (program.point_lights == item_lights) {
+        return;
+    }
+    program.point_lights = item_lights;
+    glm::vec4 position_range[detail::max_point_lights];
+    glm::vec3 colors[detail::max_point_lights];
+    for (std::size_t i = 0; i < item_lights.size(); ++i) {
+        position_range[i] = view_lights[item_lights[i]].position_range;
+        colors[i] = view_lights[item_lights[i]].color;
+    }
+    const auto count = static_cast<GLsizei>(item_lights.size());
+    glUniform1i(program.at(Uniform::PointCount), count);
+    if (count > 0) {
+        glUniform4fv(program.at(Uniform::PointPositionRange), count,
+                     glm::value_ptr(position_range[0]));
+        glUniform3fv(program.at(Uniform::PointColor), count, glm::value_ptr(colors[0]));
+    }
+}
+
+void Renderer::State::draw_item(const RenderWorld& world, const Camera& camera,
+                                const glm::mat4& projection, bool offscreen,
+                                std::uint32_t index, bool is_opaque_pass) {
+    const MeshItem& item = world.items[index];
     const GpuMesh* gpu = mesh(world, item.mesh);
     const StandardMaterial* material = world.materials.get(item.material);
     if (gpu == nullptr || material == nullptr) {
@@ -467,9 +526,47 @@ void Renderer::State::draw_item(const ShaderProgram& program, const RenderWorld&
     flags |= material->lightmap.is_valid() && gpu->has_uv1 ? flag::lightmap : 0;
     flags |= gpu->has_uv1 ? flag::has_uv1 : 0;
 
+    const GLint joints = joint_offset(world, item, *gpu);
+    std::uint16_t without = 0;
+    without |= joints < 0 ? detail::pbr_without::skinning : 0;
+    without |= gpu->has_colors ? 0 : detail::pbr_without::vertex_color;
+    without |= alpha.kind == AlphaModeKind::Mask ? 0 : detail::pbr_without::alpha_mask;
+    without |= material->fog_enabled && view_has_fog ? 0 : detail::pbr_without::fog;
+    if (material->unlit) {
+        without |= detail::pbr_without::lighting | detail::pbr_without::shadows |
+                   detail::pbr_without::occlusion_texture | detail::pbr_without::lightmap |
+                   detail::pbr_without::low_ior;
+    } else {
+        without |= view_is_shadowed && item.receives_shadows ? 0 : detail::pbr_without::shadows;
+        without |= (flags & flag::occlusion_texture) != 0
+                       ? 0
+                       : detail::pbr_without::occlusion_texture;
+        without |= (flags & flag::lightmap) != 0 ? 0 : detail::pbr_without::lightmap;
+        without |= material->ior < 1.5f ? 0 : detail::pbr_without::low_ior;
+    }
+    ShaderProgram* found = pbr_program(without);
+    if (found == nullptr) {
+        return;
+    }
+    const ShaderProgram& program = *found;
+    if (view_program != &program) {
+        view_program = &program;
+        glUseProgram(program.program.get());
+        ++passes.counts().state_changes;
+        if (program.view_serial != view_serial) {
+            found->view_serial = view_serial;
+            // NOTE: no list of lights is one index past the last light, so they are set anew.
+            found->point_lights.assign(1, 0xff);
+            set_view_uniforms(program, world, camera, projection);
+            if (offscreen) {
+                glUniform1i(program.at(Uniform::Tonemapping), 0);
+            }
+            set_light_uniforms(program, world, camera);
+        }
+    }
     const glm::mat3 normal_matrix = glm::inverseTranspose(glm::mat3(item.transform));
     glUniformMatrix4fv(program.at(Uniform::Model), 1, GL_FALSE, glm::value_ptr(item.transform));
-    glUniform1i(program.at(Uniform::JointOffset), joint_offset(world, item, *gpu));
+    glUniform1i(program.at(Uniform::JointOffset), joints);
     glUniformMatrix3fv(program.at(Uniform::NormalMatrix), 1, GL_FALSE,
                        glm::value_ptr(normal_matrix));
     glUniform4fv(program.at(Uniform::BaseColor), 1, glm::value_ptr(material->base_color));
@@ -502,8 +599,45 @@ void Renderer::State::draw_item(const ShaderProgram& program, const RenderWorld&
     // NOTE: blending, coverage, culling, depth function and mask and polygon offset are set
     // for every draw.
     counts.state_changes += 6;
-    draw_mesh(*gpu, counts);
+    // NOTE: a large mesh's clusters go front to back, each with the lights that reach it; the
+    // whole list keeps the mesh's own order where it matters (blending, no depth writes).
+    if (!gpu->clusters.empty() && is_opaque_pass && material->depth_write) {
+        draw_clusters(*found, *gpu, item, counts);
+    } else {
+        set_point_lights(*found, prepared.has_bounds[index] != 0 ? &prepared.world_bounds[index]
+                                                                 : nullptr);
+        draw_mesh(*gpu, counts);
+    }
     ++stats.draws;
+}
+
+void Renderer::State::draw_clusters(ShaderProgram& program, const GpuMesh& gpu,
+                                    const MeshItem& item, detail::PassCounts& counts) {
+    // NOTE: vertices with colours may be grass, which the vertex stage sways a little.
+    const float margin = gpu.has_colors ? 0.5f : 0.0f;
+    visible_clusters.clear();
+    for (std::size_t i = 0; i < gpu.clusters.size(); ++i) {
+        Aabb box = transform_aabb(gpu.clusters[i].bounds, item.transform);
+        box.half_extents += glm::vec3(margin);
+        if (!intersects(view_frustum, box)) {
+            continue;
+        }
+        const float distance = -glm::dot(view_depth_row, glm::vec4(box.center, 1.0f));
+        visible_clusters.push_back(detail::VisibleCluster{distance, static_cast<std::uint32_t>(i), box});
+    }
+    std::sort(visible_clusters.begin(), visible_clusters.end(),
+              [](const detail::VisibleCluster& a, const detail::VisibleCluster& b) {
+                  return a.distance < b.distance || (a.distance == b.distance && a.index < b.index);
+              });
+    bind_mesh(gpu, counts);
+    for (const detail::VisibleCluster& visible : visible_clusters) {
+        const detail::MeshCluster& cluster = gpu.clusters[visible.index];
+        set_point_lights(program, &visible.bounds);
+        ++counts.draws;
+        counts.triangles += static_cast<std::uint64_t>(cluster.count) / 3;
+        glDrawElements(GL_TRIANGLES, cluster.count, gpu.index_type,
+                       reinterpret_cast<const void*>(cluster.offset));
+    }
 }
 
 // --- Skinning ---

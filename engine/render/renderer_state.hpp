@@ -21,8 +21,8 @@ inline constexpr int max_point_lights = 64;
 /// The directional light that lights `camera`: the first on a layer it sees, or none.
 [[nodiscard]] const DirectionalLight* sun_for(const RenderWorld& world, const Camera& camera);
 
+/// The programs other than the standard material's (`pbr_programs`).
 enum class ProgramSlot : std::uint8_t {
-    Pbr,
     Shadow,
     Gizmo,
     BloomPrefilter,
@@ -41,7 +41,31 @@ struct ProgramEntry {
     std::vector<std::pair<std::string, std::uint64_t>> failed_modules;
     /// Asked for at least once (counts towards the pipeline total).
     bool requested = false;
+    /// `#define` lines put before both texts.
+    std::string defines;
 };
+
+/// What a draw of the standard material does without: its program is built with the code of
+/// each such part left out. The software rasteriser runs both sides of every branch of a
+/// shader, taken or not, so a part that no pixel of the draw takes still costs every pixel;
+/// the uniforms that switch the parts stay, so a program without a part looks the same as
+/// the whole one. Only what stays the same over a draw's life makes a variant (its mesh,
+/// material, settings and world), so no program is built in the middle of a fight.
+namespace pbr_without {
+inline constexpr std::uint16_t skinning = 1 << 0;
+inline constexpr std::uint16_t vertex_color = 1 << 1;
+inline constexpr std::uint16_t alpha_mask = 1 << 2;
+inline constexpr std::uint16_t lighting = 1 << 3;
+inline constexpr std::uint16_t shadows = 1 << 4;
+inline constexpr std::uint16_t occlusion_texture = 1 << 5;
+inline constexpr std::uint16_t lightmap = 1 << 6;
+inline constexpr std::uint16_t fog = 1 << 7;
+/// The material's index of refraction is 1.5 or more.
+inline constexpr std::uint16_t low_ior = 1 << 8;
+}  // namespace pbr_without
+
+/// The `#define NO_…` lines of the parts in `without` (the `pbr_without` bits).
+[[nodiscard]] std::string pbr_variant_defines(std::uint16_t without);
 
 /// The buffers of one post-processed camera, sized to its viewport.
 struct PostBuffers {
@@ -72,6 +96,23 @@ struct ShadowSetup {
     float texel_world_size = 0.0f;
 };
 
+/// A point light of the view being drawn, as the standard material takes it.
+struct ViewLight {
+    /// Position and 1 / range².
+    glm::vec4 position_range{0.0f};
+    /// Colour × intensity (cd) × exposure.
+    glm::vec3 color{0.0f};
+    float range = 0.0f;
+};
+
+/// A cluster of a large mesh in the view: its distance along the view, its index and its
+/// world bounds.
+struct VisibleCluster {
+    float distance = 0.0f;
+    std::uint32_t index = 0;
+    Aabb bounds;
+};
+
 struct GizmoVertex {
     glm::vec3 position;
     glm::vec4 color;
@@ -93,16 +134,34 @@ struct Renderer::State {
 
     ShaderStore shaders;
     ProgramEntry programs[static_cast<std::size_t>(ProgramSlot::Count)] = {
-        {"render/mesh_vertex.glsl", "render/pbr_fragment.glsl", std::nullopt, {}},
-        {"render/shadow_vertex.glsl", "render/shadow_fragment.glsl", std::nullopt, {}},
-        {"render/gizmo_vertex.glsl", "render/gizmo_fragment.glsl", std::nullopt, {}},
-        {"render/fullscreen_vertex.glsl", "render/bloom_prefilter.glsl", std::nullopt, {}},
-        {"render/fullscreen_vertex.glsl", "render/bloom_downsample.glsl", std::nullopt, {}},
-        {"render/fullscreen_vertex.glsl", "render/bloom_upsample.glsl", std::nullopt, {}},
-        {"render/fullscreen_vertex.glsl", "render/post_composite.glsl", std::nullopt, {}},
-        {"render/fullscreen_vertex.glsl", "render/fxaa_fragment.glsl", std::nullopt, {}},
-        {"render/ui_vertex.glsl", "render/ui_fragment.glsl", std::nullopt, {}},
+        {"render/shadow_vertex.glsl", "render/shadow_fragment.glsl", std::nullopt, {}, false, {}},
+        {"render/gizmo_vertex.glsl", "render/gizmo_fragment.glsl", std::nullopt, {}, false, {}},
+        {"render/fullscreen_vertex.glsl", "render/bloom_prefilter.glsl", std::nullopt, {}, false, {}},
+        {"render/fullscreen_vertex.glsl", "render/bloom_downsample.glsl", std::nullopt, {}, false, {}},
+        {"render/fullscreen_vertex.glsl", "render/bloom_upsample.glsl", std::nullopt, {}, false, {}},
+        {"render/fullscreen_vertex.glsl", "render/post_composite.glsl", std::nullopt, {}, false, {}},
+        {"render/fullscreen_vertex.glsl", "render/fxaa_fragment.glsl", std::nullopt, {}, false, {}},
+        {"render/ui_vertex.glsl", "render/ui_fragment.glsl", std::nullopt, {}, false, {}},
     };
+    /// The standard material's programs by the parts they leave out (`pbr_without`).
+    std::vector<std::pair<std::uint16_t, ProgramEntry>> pbr_programs;
+    /// Counts the views drawn, so each program gets a view's uniforms once.
+    std::uint64_t view_serial = 0;
+    /// Of the view being drawn: it has a sun, the sun's shadow map and fog.
+    bool view_has_sun = false;
+    bool view_is_shadowed = false;
+    bool view_has_fog = false;
+    /// The standard material's program in use in the view being drawn.
+    const ShaderProgram* view_program = nullptr;
+    /// The view's point lights that light anything, the nearest to its camera first.
+    std::vector<detail::ViewLight> view_lights;
+    /// The lights that reach the item being drawn (scratch of `set_point_lights`).
+    std::vector<std::uint8_t> item_lights;
+    /// The view's frustum, and the row of its view matrix that gives a point's depth.
+    Frustum view_frustum{};
+    glm::vec4 view_depth_row{0.0f};
+    /// The clusters of the mesh being drawn that the view sees (scratch of `draw_clusters`).
+    std::vector<detail::VisibleCluster> visible_clusters;
     std::vector<GpuMesh> meshes;
     std::vector<GpuImage> images;
     GpuImage white;
@@ -130,6 +189,10 @@ struct Renderer::State {
     GlBuffer ui_buffer;
     std::size_t ui_capacity = 0;
     std::vector<detail::PendingReadback> readbacks;
+    /// Buffers of collected read-backs, reused before new ones are made.
+    std::vector<detail::ReadbackBuffer> free_readback_buffers;
+    /// Polls in a row that found no read-back in flight.
+    std::uint32_t idle_readback_polls = 0;
     std::uint64_t next_readback_id = 1;
     /// Whether a read-back was started on this context yet (see `request_readback`).
     bool readback_started = false;
@@ -138,6 +201,10 @@ struct Renderer::State {
     detail::ProgramBinaries binaries;
 
     ShaderProgram* program(ProgramSlot slot);
+    /// The standard material's program leaving out the parts in `without`.
+    ShaderProgram* pbr_program(std::uint16_t without);
+    /// The entry's program, built when missing or stale (or null when it can't be).
+    ShaderProgram* built(ProgramEntry& entry);
     const GpuMesh* mesh(const RenderWorld& world, Handle<Mesh> handle);
     GpuImage* image(const RenderWorld& world, Handle<Image> handle);
     GLuint texture_or_white(const RenderWorld& world, Handle<Image> handle);
@@ -178,8 +245,19 @@ struct Renderer::State {
                            const Camera& camera, const glm::mat4& projection);
     void set_light_uniforms(const ShaderProgram& program, const RenderWorld& world,
                             const Camera& camera);
-    void draw_item(const ShaderProgram& program, const RenderWorld& world, const MeshItem& item,
-                   bool is_opaque_pass);
+    /// The view's point lights for `camera` (`view_lights`).
+    void gather_view_lights(const RenderWorld& world, const Camera& camera);
+    /// Gives `program` the view's point lights that reach `bounds` (all of them without
+    /// bounds), in their order: a light adds nothing beyond its range, so the picture is
+    /// the same, and no pixel pays for the lights that can't reach it.
+    void set_point_lights(ShaderProgram& program, const Aabb* bounds);
+    /// Draws one item with the standard material's program for what it uses; the program
+    /// gets the view's uniforms (`camera`, `projection`) at its first use in the view.
+    void draw_item(const RenderWorld& world, const Camera& camera, const glm::mat4& projection,
+                   bool offscreen, std::uint32_t index, bool is_opaque_pass);
+    /// Draws the clusters of a large mesh that the view sees, nearest first.
+    void draw_clusters(ShaderProgram& program, const GpuMesh& gpu, const MeshItem& item,
+                       detail::PassCounts& counts);
     void draw_gizmos(const RenderWorld& world);
     /// Draws one list of gizmo lines with or without the depth test.
     void draw_gizmo_lines(std::span<const GizmoLine> lines, bool depth_test);

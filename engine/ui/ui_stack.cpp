@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "engine/core/stable_sort.hpp"
 #include "engine/ui/ui_internal.hpp"
@@ -104,6 +105,20 @@ void update_stack(Query<Entity, const Node&, const Children*, const Parent*, con
         if (parent != nullptr) {
             if (auto found = passed.find(parent->entity); found != passed.end()) {
                 start = found->second;
+            } else {
+                // NOTE: a layer lifted below its tree's root (a negative global z) is walked
+                // before the root passes anything down; it still draws where its tree does.
+                Entity root = parent->entity;
+                while (auto above = nodes.get(root)) {
+                    const Parent* up = std::get<3>(*above);
+                    if (up == nullptr || !nodes.contains(up->entity)) {
+                        break;
+                    }
+                    root = up->entity;
+                }
+                if (auto target = targets.get(root)) {
+                    start.target = target->image;
+                }
             }
         }
         if (auto target = targets.get(layer.entity)) {

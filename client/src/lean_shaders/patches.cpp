@@ -101,6 +101,7 @@ constexpr std::string_view wet_surface =
         vec3 wet_reflectance = vec3(u_reflectance);
         vec3 wet_mirror = vec3(0.0);
         float wet = clamp(1.5 - u_ior, 0.0, 1.0) * smoothstep(0.95, 0.99, n.y);
+#ifndef NO_LOW_IOR
         if (wet > 0.0) {
             vec3 c = base_color.rgb;
             vec2 p = v_world_position.xz;
@@ -135,6 +136,7 @@ constexpr std::string_view wet_surface =
             // NOTE: emissive is added after exposure here, so the sky needs no rescaling.
             wet_mirror = sky * mirror;
         }
+#endif
         float roughness = clamp(wet_roughness * wet_roughness, 0.0081, 1.0);
         vec3 diffuse_color = base_color.rgb * (1.0 - u_metallic);
         vec3 f0 = 0.16 * wet_reflectance * wet_reflectance * (1.0 - u_metallic) +
@@ -164,7 +166,9 @@ vec3 grass_sway(vec3 world, float mark) {
 )";
 
 constexpr std::string_view grass_move =
-    "    world_position.xyz = grass_sway(world_position.xyz, a_color.a);\n";
+    "#ifndef NO_VERTEX_COLOR\n"
+    "    world_position.xyz = grass_sway(world_position.xyz, a_color.a);\n"
+    "#endif\n";
 
 // ---- lists ---------------------------------------------------------------------------
 

@@ -1,5 +1,7 @@
 // Mesh vertex stage: object to world to clip space, passing surface values on. Skinned
 // items are placed by their joints instead of u_model.
+// Built with NO_SKINNING defined for items without joints (and NO_VERTEX_COLOR, NO_FOG …
+// as pbr_fragment.glsl lists), leaving that code out.
 // Hooks: functions (point, before main); world_position (point) may move `world_position`.
 #include "render/view.glsl"
 #include "render/skinning.glsl"
@@ -23,10 +25,12 @@ out vec4 v_color;
 void main() {
     mat4 model = u_model;
     mat3 normal_matrix = u_normal_matrix;
+#ifndef NO_SKINNING
     if (u_joint_offset >= 0) {
         model = skin_matrix();
         normal_matrix = transpose(inverse(mat3(model)));
     }
+#endif
     vec4 world_position = model * vec4(a_position, 1.0);
     // hook: world_position
     v_world_normal = normal_matrix * a_normal;

@@ -9,6 +9,14 @@
 //   ambient (point)           `ambient_f0` (specular colour of the ambient light) may change
 //   reflected (point)         `lit` holds all reflected light; more may be added
 //   emissive (point)          `color` holds reflected and emitted light; more may be added
+// A draw that takes no pixel through a part is built with that part left out, by these
+// names defined (the uniforms that switch the parts stay, so the picture is the same):
+//   NO_SKINNING, NO_VERTEX_COLOR  the mesh has no joints, no vertex colours
+//   NO_ALPHA_MASK                 the material cuts no holes (so depth can be tested early)
+//   NO_LIGHTING                   the material is unlit (all lit parts go with it)
+//   NO_SHADOWS                    no shadow map falls on the draw
+//   NO_OCCLUSION_TEXTURE, NO_LIGHTMAP, NO_FOG
+//   NO_LOW_IOR                    the material's index of refraction is 1.5 or more
 in vec3 v_world_position;
 in vec3 v_world_normal;
 in vec2 v_uv0;
@@ -77,15 +85,20 @@ out vec4 o_color;
 void main() {
     vec2 uv = (u_uv_transform * vec3(v_uv0, 1.0)).xy;
     vec4 base_color = u_base_color * texture(u_base_color_texture, uv);
+#ifndef NO_VERTEX_COLOR
     if ((u_flags & FLAG_VERTEX_COLOR) != 0) {
         base_color *= v_color;
     }
+#endif
+#ifndef NO_ALPHA_MASK
     if (u_alpha_mode == ALPHA_MASK) {
         if (base_color.a < u_alpha_cutoff) {
             discard;
         }
         base_color.a = 1.0;
-    } else if (u_alpha_mode == ALPHA_OPAQUE) {
+    } else
+#endif
+    if (u_alpha_mode == ALPHA_OPAQUE) {
         base_color.a = 1.0;
     }
 
@@ -98,6 +111,7 @@ void main() {
 
     // hook: base_color
     vec4 color = base_color;
+#ifndef NO_LIGHTING
     if ((u_flags & FLAG_UNLIT) == 0) {
         // hook: surface begin
         float roughness = clamp(u_perceptual_roughness * u_perceptual_roughness, 0.0081, 1.0);
@@ -108,20 +122,24 @@ void main() {
         float n_dot_v = max(dot(n, v), 1e-4);
 
         float diffuse_occlusion = 1.0;
+#ifndef NO_OCCLUSION_TEXTURE
         if ((u_flags & FLAG_OCCLUSION_TEXTURE) != 0) {
             vec2 occlusion_uv = (u_flags & FLAG_OCCLUSION_UV1) != 0 ? v_uv1 : uv;
             // hook: occlusion_sample begin
             diffuse_occlusion *= texture(u_occlusion_texture, occlusion_uv).r;
             // hook: occlusion_sample end
         }
+#endif
         // hook: occlusion
 
         vec3 lit = vec3(0.0);
         if (u_directional_enabled != 0) {
             float shadow = 1.0;
+#ifndef NO_SHADOWS
             if (u_directional_shadows != 0 && (u_flags & FLAG_RECEIVES_SHADOWS) != 0) {
                 shadow = directional_shadow(v_world_position, n, u_directional_direction);
             }
+#endif
             lit += surface_response(n, v, u_directional_direction, diffuse_color, f0, roughness) *
                    u_directional_color * shadow;
         }
@@ -141,11 +159,13 @@ void main() {
             }
         }
         bool lightmapped = (u_flags & FLAG_LIGHTMAP) != 0;
+#ifndef NO_LIGHTMAP
         if (lightmapped) {
             vec2 lightmap_uv = mix(u_lightmap_uv_rect.xy, u_lightmap_uv_rect.zw, v_uv1);
             lit += diffuse_color * texture(u_lightmap, lightmap_uv).rgb * u_lightmap_exposure *
                    u_exposure * diffuse_occlusion;
         }
+#endif
         if (!lightmapped || u_ambient_lightmapped != 0) {
             vec3 ambient_f0 = f0;
             // hook: ambient
@@ -156,10 +176,13 @@ void main() {
         color = vec4(lit + u_emissive.rgb, base_color.a);
         // hook: emissive
     }
+#endif
 
+#ifndef NO_FOG
     if ((u_flags & FLAG_FOG) != 0 && u_fog_mode != 0) {
         color = apply_fog(color, view_to_fragment, u_directional_direction);
     }
+#endif
     color.rgb = tonemap(color.rgb, u_tonemapping);
 
     if (u_alpha_mode == ALPHA_ADD) {

@@ -9,6 +9,7 @@
 #include "engine/app/time.hpp"
 #include "engine/input/input_plugin.hpp"
 #include "engine/platform/window_plugin.hpp"
+#include "engine/render/window_redraw.hpp"
 #include "engine/tests/support/display.hpp"
 
 namespace vornhall::render {
@@ -250,6 +251,67 @@ TEST(RenderPlugin, DrawsNoNewFrameWhileNothingChangesAndWakesOnAChange) {
 
     r.app.world().resource<Gizmos>().line(glm::vec3(0.0f), glm::vec3(1.0f), glm::vec4(1.0f));
     EXPECT_EQ(frames_drawn(1), 2u) << "with the line, then once more without it";
+}
+
+TEST(RenderPlugin, WindowIsLeftAsItIsOnReadBackFramesWithinTheRedrawInterval) {
+    VORNHALL_REQUIRE_DISPLAY();
+    RenderApp r(true);
+    ecs::World& w = r.app.world();
+    const Handle<Image> image =
+        w.resource<RenderWorld>().images.add(make_render_target_image(160, 90));
+    for (ecs::Mut<Camera> camera : w.query<Camera&>()) {
+        camera->target = image;
+    }
+    r.spawn_cube({0.0f, 0.0f, 0.0f});
+    Camera window_view;
+    window_view.kind = CameraKind::Ui2d;
+    window_view.clear = ClearKind::Custom;
+    window_view.order = 5;
+    const ecs::Entity view = w.spawn(window_view);
+    const auto show = [&](glm::vec4 colour, bool read_back) {
+        w.get_mut<Camera>(view)->clear_color = colour;
+        if (read_back) {
+            w.write_message(RequestReadback{image, 9});
+        }
+        r.app.update();
+    };
+    const auto window_red = [&]() -> int {
+        RenderDevice& device = w.resource<RenderDevice>();
+        std::expected<Image, std::string> shown =
+            device.renderer->read_target(w.resource<RenderWorld>(), WindowTarget{});
+        EXPECT_TRUE(shown.has_value());
+        return shown && shown->data ? (*shown->data)[0] : -1;
+    };
+    const glm::vec4 red(1.0f, 0.0f, 0.0f, 1.0f);
+    const glm::vec4 black(0.0f, 0.0f, 0.0f, 1.0f);
+
+    show(red, false);
+    ASSERT_EQ(window_red(), 255);
+    w.insert_resource(WindowRedrawInterval{std::chrono::hours(1)});
+    std::uint64_t arrived = 0;
+    bool is_cube_seen = true;
+    for (int frame = 0; frame < 12; ++frame) {
+        show(black, true);
+        EXPECT_EQ(window_red(), 255) << "frame " << frame << " left the window as it was";
+        auto [older, newer] = w.resource<ecs::Messages<ReadbackFinished>>().since(arrived);
+        for (auto span : {older, newer}) {
+            for (const ReadbackFinished& finished : span) {
+                ++arrived;
+                is_cube_seen = is_cube_seen && finished.image.data &&
+                               (*finished.image.data)[(45 * 160 + 80) * 4] == 255;
+            }
+        }
+    }
+    EXPECT_GE(arrived, 8u) << "read-backs of the image go on";
+    EXPECT_TRUE(is_cube_seen) << "each shows the white cube";
+    show(black, false);
+    EXPECT_EQ(window_red(), 0) << "a frame without read-backs draws the window";
+
+    show(red, true);
+    EXPECT_EQ(window_red(), 0) << "within the interval";
+    w.remove_resource<WindowRedrawInterval>();
+    show(red, true);
+    EXPECT_EQ(window_red(), 255) << "without the resource every frame draws the window";
 }
 
 TEST(RenderPlugin, PostProcessingComponentsComeAndGoWithTheCameraEntity) {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <thread>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -26,6 +27,16 @@ float srgb_to_linear(float c) {
 float linear_to_srgb(float c) {
     c = std::clamp(c, 0.0f, 1.0f);
     return c <= 0.0031308f ? c * 12.92f : 1.055f * std::pow(c, 1.0f / 2.4f) - 0.055f;
+}
+
+/// An empty world with one camera looking straight down at a 4 m square around the origin.
+RenderWorld world_looking_down() {
+    RenderWorld world;
+    Camera camera;
+    camera.projection = OrthographicProjection{.height = 4.0f};
+    camera.transform = look_at(glm::vec3(0, 5, 0), glm::vec3(0), glm::vec3(0, 0, -1));
+    world.cameras.push_back(camera);
+    return world;
 }
 
 MeshItem item_of(std::uint64_t entity, Handle<Mesh> mesh, Handle<StandardMaterial> material,
@@ -315,11 +326,7 @@ TEST_F(RendererTest, UploadedImagesKeepTheirTopRowAtTheTopAndReuploadWhenEdited)
 }
 
 TEST_F(RendererTest, RemovedMeshesAndImagesGiveBackTheirGlObjectsInTheNextFrame) {
-    RenderWorld world;
-    Camera camera;
-    camera.projection = OrthographicProjection{.height = 4.0f};
-    camera.transform = look_at(glm::vec3(0, 5, 0), glm::vec3(0), glm::vec3(0, 0, -1));
-    world.cameras.push_back(camera);
+    RenderWorld world = world_looking_down();
     (void)draw(world);
     const std::int64_t textures = live_gl_objects(GlKind::Texture);
     const std::int64_t buffers = live_gl_objects(GlKind::Buffer);
@@ -345,12 +352,54 @@ TEST_F(RendererTest, RemovedMeshesAndImagesGiveBackTheirGlObjectsInTheNextFrame)
     EXPECT_EQ(live_gl_objects(GlKind::VertexArray), arrays);
 }
 
+TEST_F(RendererTest, TheGlObjectsHeldForAssetsAreThoseOfTheMeshesAndImagesDrawnAndStillStored) {
+    RenderWorld world = world_looking_down();
+    (void)draw(world);
+    const AssetGpuObjects none = renderer->asset_gpu_objects();
+    EXPECT_EQ(none.meshes, 0u);
+    EXPECT_EQ(none.images, 0u);
+    const std::int64_t own_textures = live_gl_objects(GlKind::Texture);
+    const std::int64_t own_buffers = live_gl_objects(GlKind::Buffer);
+    const std::int64_t own_arrays = live_gl_objects(GlKind::VertexArray);
+
+    // NOTE: an image and a mesh in their stores but never drawn have nothing on the GPU.
+    const Handle<Image> drawn = world.images.add(make_solid_image(2, 2, glm::u8vec4(255)));
+    (void)world.images.add(make_solid_image(2, 2, glm::u8vec4(0, 0, 0, 255)));
+    (void)world.meshes.add(make_plane(1.0f));
+    StandardMaterial look;
+    look.base_color_texture = drawn;
+    const Handle<StandardMaterial> material = world.materials.add(look);
+    const Handle<Mesh> mesh = world.meshes.add(make_plane(2.0f));
+    world.items.push_back(item_of(0, mesh, material));
+    (void)draw(world);
+    const AssetGpuObjects held = renderer->asset_gpu_objects();
+    EXPECT_EQ(held.meshes, 1u);
+    EXPECT_EQ(held.images, 1u);
+    EXPECT_EQ(held.textures, 1);
+    EXPECT_EQ(held.vertex_arrays, 1);
+    EXPECT_GE(held.buffers, 1);
+    EXPECT_EQ(held.framebuffers, 0);
+    EXPECT_EQ(live_gl_objects(GlKind::Texture) - held.textures, own_textures);
+    EXPECT_EQ(live_gl_objects(GlKind::Buffer) - held.buffers, own_buffers);
+    EXPECT_EQ(live_gl_objects(GlKind::VertexArray) - held.vertex_arrays, own_arrays);
+
+    world.items.clear();
+    world.meshes.remove(mesh);
+    world.images.remove(drawn);
+    (void)draw(world);
+    const AssetGpuObjects after = renderer->asset_gpu_objects();
+    EXPECT_EQ(after.meshes, 0u);
+    EXPECT_EQ(after.images, 0u);
+    EXPECT_EQ(after.textures + after.buffers + after.vertex_arrays, 0);
+}
+
 TEST_F(RendererTest, PatchedShaderModuleIsRebuiltAndBrokenOneKeepsTheLastProgram) {
     RenderWorld world;
     build_demo_scene(world);
     const glm::ivec2 sphere = pixel_of(world, glm::vec3(2.0f, 1.0f, 0.0f));
     (void)draw(world);
-    EXPECT_EQ(renderer->stats().program_builds, 2u);
+    EXPECT_EQ(renderer->stats().program_builds, 3u)
+        << "the shadow map's, and the standard material's for lit and for unlit surfaces";
 
     ShaderStore& store = renderer->shaders();
     std::string fragment(*store.get("render/pbr_fragment.glsl"));
@@ -360,7 +409,7 @@ TEST_F(RendererTest, PatchedShaderModuleIsRebuiltAndBrokenOneKeepsTheLastProgram
     fragment.replace(at, anchor.size(), "    o_color = vec4(1.0, 0.0, 1.0, 1.0);\n");
     store.set("render/pbr_fragment.glsl", fragment);
     Image patched = draw(world);
-    EXPECT_EQ(renderer->stats().program_builds, 1u);
+    EXPECT_EQ(renderer->stats().program_builds, 2u);
     EXPECT_EQ(test::pixel_at(patched, sphere.x, sphere.y), glm::u8vec4(255, 0, 255, 255));
 
     store.set("render/pbr_lighting.glsl", "this is not GLSL");
@@ -393,6 +442,75 @@ TEST_F(RendererTest, AsynchronousReadBackMatchesTheSynchronousOne) {
     ASSERT_TRUE(saved.has_value()) << saved.error();
     EXPECT_EQ(saved->data, sync.data);
     std::filesystem::remove("screenshot_test.png");
+}
+
+TEST_F(RendererTest, ReadBacksInFlightReuseTheirBuffersAndEachBringsItsOwnFrame) {
+    RenderWorld world;
+    build_demo_scene(world);
+    world.cameras[0].clear = ClearKind::Custom;
+    constexpr int frames = 9;
+    std::vector<Image> drawn;
+    std::vector<std::uint64_t> ids;
+    std::map<std::uint64_t, Image> arrived;
+    const auto collect = [&] {
+        for (ReadbackDone& done : renderer->poll_readbacks()) {
+            EXPECT_TRUE(arrived.emplace(done.id, std::move(done.image)).second) << done.id;
+        }
+    };
+    std::int64_t buffers_in_steady_state = 0;
+    for (int i = 0; i < frames; ++i) {
+        // NOTE: a clear colour of its own makes every frame's picture differ.
+        world.cameras[0].clear_color = glm::vec4(0.1f * i, 0.5f, 1.0f - 0.1f * i, 1.0f);
+        drawn.push_back(draw(world));
+        std::expected<std::uint64_t, std::string> id =
+            renderer->request_readback(world, WindowTarget{});
+        ASSERT_TRUE(id.has_value()) << id.error();
+        ids.push_back(*id);
+        // Three read-backs in flight before the first is collected, as a video export has.
+        if (i >= 2) {
+            collect();
+        }
+        if (i == 4) {
+            buffers_in_steady_state = live_gl_objects(GlKind::Buffer);
+        }
+    }
+    EXPECT_EQ(live_gl_objects(GlKind::Buffer), buffers_in_steady_state)
+        << "collected read-backs' buffers are used again";
+    for (int attempt = 0; attempt < 400 && arrived.size() < ids.size(); ++attempt) {
+        collect();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(arrived.size(), ids.size());
+    for (int i = 0; i < frames; ++i) {
+        EXPECT_EQ(arrived[ids[i]].data, drawn[i].data) << "frame " << i;
+        if (i > 0) {
+            EXPECT_NE(drawn[i].data, drawn[i - 1].data) << "frame " << i;
+        }
+    }
+
+    // A target of another size gets a buffer of its own size.
+    const Handle<Image> small = world.images.add(make_render_target_image(8, 8));
+    world.cameras[0].target = small;
+    renderer->render(world, frame_size);
+    std::expected<Image, std::string> small_drawn = renderer->read_target(world, small);
+    ASSERT_TRUE(small_drawn.has_value()) << small_drawn.error();
+    std::expected<std::uint64_t, std::string> small_id = renderer->request_readback(world, small);
+    ASSERT_TRUE(small_id.has_value()) << small_id.error();
+    arrived.clear();
+    for (int attempt = 0; attempt < 400 && arrived.empty(); ++attempt) {
+        collect();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(arrived.size(), 1u);
+    EXPECT_EQ(arrived[*small_id].width, 8u);
+    EXPECT_EQ(arrived[*small_id].data, small_drawn->data);
+
+    // With nothing in flight for a while the kept buffers go.
+    const std::int64_t kept = live_gl_objects(GlKind::Buffer);
+    for (int i = 0; i < 200; ++i) {
+        collect();
+    }
+    EXPECT_LT(live_gl_objects(GlKind::Buffer), kept);
 }
 
 TEST_F(RendererTest, ReadingATargetNeverDrawnIsAnError) {

@@ -213,6 +213,13 @@ TEST(UiTargets, ARootLaysOutAndDrawsInItsImageAtItsScale) {
     square.height = px(10);
     Entity marker = world.spawn(square, BackgroundColor{hex(0xff0000)});
     ASSERT_TRUE(world.set_parent(marker, exported));
+    // A node lifted below its root by a negative global z still draws into its tree's image.
+    Node low = square;
+    low.position_type = PositionType::Absolute;
+    low.left = px(30);
+    low.top = px(0);
+    Entity lifted = world.spawn(low, GlobalZIndex{-3}, BackgroundColor{hex(0xffff00)});
+    ASSERT_TRUE(world.set_parent(lifted, exported));
     Entity on_window = world.spawn(Node{}, BackgroundColor{hex(0x00ff00)});
     world.resource<input::PendingInput>().events.push_back(
         input::CursorMoved{glm::vec2(5.0f, 5.0f)});
@@ -222,6 +229,7 @@ TEST(UiTargets, ARootLaysOutAndDrawsInItsImageAtItsScale) {
     EXPECT_EQ(world.get<ComputedNode>(exported)->size, glm::vec2(100.0f, 50.0f));
     EXPECT_EQ(world.get<ComputedNode>(marker)->size, glm::vec2(20.0f, 20.0f));
     EXPECT_EQ(world.get<ComputedNode>(marker)->target, image);
+    EXPECT_EQ(world.get<ComputedNode>(lifted)->target, image);
     // Nodes drawn into an image are never under the pointer.
     EXPECT_EQ(world.resource<HoverMap>().hits, (std::vector<Entity>{on_window}));
 
