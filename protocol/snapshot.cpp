@@ -1,10 +1,13 @@
 #include "protocol/snapshot.hpp"
 
 #include <algorithm>
+#include <cassert>
 #include <iterator>
 #include <span>
 #include <utility>
 #include <vector>
+
+#include "protocol/snapshot_into.hpp"
 
 namespace vornhall::protocol {
 namespace {
@@ -50,27 +53,36 @@ std::optional<std::uint16_t> first_key_out_of_order(const std::vector<T>& entrie
     return std::nullopt;
 }
 
-/// The baseline's entries without the removed ones, in order, with room for `extra` more.
+/// Overwrites `kept` with the baseline's entries without the removed ones, in order, with
+/// room for `extra` more; entries already in `kept` are assigned over, so that their own lists
+/// keep their capacity.
 template <class T>
-std::vector<T> kept_entries(const std::vector<T>* base, std::span<const std::uint16_t> removed,
-                            std::size_t extra) {
-    std::vector<T> kept;
+void keep_entries(std::vector<T>& kept, const std::vector<T>* base,
+                  std::span<const std::uint16_t> removed, std::size_t extra) {
     if (base == nullptr) {
+        kept.clear();
         kept.reserve(extra);
-        return kept;
+        return;
     }
     kept.reserve(base->size() + extra);
     if (removed.empty()) {
-        kept.insert(kept.end(), base->begin(), base->end());
-        return kept;
+        kept.assign(base->begin(), base->end());
+        return;
     }
     const RemovedIds ids(removed);
+    std::size_t count = 0;
     for (const T& entry : *base) {
-        if (!ids.contains(key_of(entry))) {
+        if (ids.contains(key_of(entry))) {
+            continue;
+        }
+        if (count < kept.size()) {
+            kept[count] = entry;
+        } else {
             kept.push_back(entry);
         }
+        ++count;
     }
-    return kept;
+    kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(count), kept.end());
 }
 
 /// The index of the entry with `key` among the first `count` sorted entries, or `count`.
@@ -166,9 +178,10 @@ void update_unit(UnitState& unit, Update& update) {
 
 /// Step 3: the working units with every update placed; a new unit must be complete.
 template <bool Move, class Delta>
-std::expected<std::vector<UnitState>, DeltaError> place_units(Delta& delta, const Snapshot* base) {
-    std::vector<UnitState> units = kept_entries(base != nullptr ? &base->units : nullptr,
-                                                delta.removed_units, delta.units.size());
+std::expected<void, DeltaError> place_units(Delta& delta, const Snapshot* base,
+                                            std::vector<UnitState>& units) {
+    keep_entries(units, base != nullptr ? &base->units : nullptr, delta.removed_units,
+                 delta.units.size());
     const std::size_t kept = units.size();
     for (auto& update : delta.units) {
         const std::size_t at = search(units, kept, update.id);
@@ -184,14 +197,14 @@ std::expected<std::vector<UnitState>, DeltaError> place_units(Delta& delta, cons
         update_unit<Move>(unit, update);
     }
     merge_appended(units, kept);
-    return units;
+    return {};
 }
 
 /// Steps 4 and 5: entries that replace whole ones with the same key or are added.
 template <bool Move, class T, class Updates>
-std::vector<T> place_entries(const std::vector<T>* base, std::span<const std::uint16_t> removed,
-                             Updates& updates) {
-    std::vector<T> entries = kept_entries(base, removed, updates.size());
+void place_entries(std::vector<T>& entries, const std::vector<T>* base,
+                   std::span<const std::uint16_t> removed, Updates& updates) {
+    keep_entries(entries, base, removed, updates.size());
     const std::size_t kept = entries.size();
     for (auto& update : updates) {
         const std::size_t at = search(entries, kept, key_of(update));
@@ -202,24 +215,22 @@ std::vector<T> place_entries(const std::vector<T>* base, std::span<const std::ui
         }
     }
     merge_appended(entries, kept);
-    return entries;
 }
 
-/// A kept field: the delta's value, else the baseline's, else missing.
-template <bool Move, class T>
-std::optional<T> kept_field(std::conditional_t<Move, std::optional<T>, const std::optional<T>>& own,
-                            const T* base) {
+/// A kept field: the delta's value when it has one, else the baseline's (then known).
+template <bool Move, class T, class Own>
+void keep_field(T& out, Own& own, const T* base) {
     if (own) {
-        return take<Move>(*own);
+        out = take<Move>(*own);
+        return;
     }
-    if (base != nullptr) {
-        return *base;
-    }
-    return std::nullopt;
+    assert(base != nullptr && "a field absent without a baseline was refused as missing");
+    out = *base;
 }
 
 template <bool Move, class Delta>
-std::expected<Snapshot, DeltaError> apply(Delta& delta, const Snapshot* baseline) {
+std::expected<void, DeltaError> apply(Delta& delta, const Snapshot* baseline, Snapshot& out) {
+    assert(baseline != &out && "a snapshot is not built over its own baseline");
     const Snapshot* base = nullptr;
     if (delta.baseline) {
         if (baseline == nullptr) {
@@ -233,9 +244,8 @@ std::expected<Snapshot, DeltaError> apply(Delta& delta, const Snapshot* baseline
     if (const auto id = first_key_out_of_order(delta.units)) {
         return std::unexpected(delta_error::UnitsOutOfOrder{*id});
     }
-    auto units = place_units<Move>(delta, base);
-    if (!units) {
-        return std::unexpected(units.error());
+    if (auto placed = place_units<Move>(delta, base, out.units); !placed) {
+        return placed;
     }
     if (const auto id = first_key_out_of_order(delta.crowd)) {
         return std::unexpected(delta_error::CrowdOutOfOrder{*id});
@@ -243,41 +253,31 @@ std::expected<Snapshot, DeltaError> apply(Delta& delta, const Snapshot* baseline
     if (const auto id = first_key_out_of_order(delta.watched)) {
         return std::unexpected(delta_error::WatchedOutOfOrder{*id});
     }
-
-    using Missing = delta_error::Missing;
-    auto phase = kept_field<Move, MatchPhase>(
-        delta.phase, base != nullptr && base->phase ? &*base->phase : nullptr);
-    // NOTE: a baseline whose own phase is absent keeps it absent.
-    if (!phase && base == nullptr) {
-        return std::unexpected(Missing{snapshot_field_id});
-    }
-    auto list_a = kept_field<Move, std::vector<EntryA>>(delta.list_a,
-                                                        base != nullptr ? &base->list_a : nullptr);
-    if (!list_a) {
-        return std::unexpected(Missing{snapshot_field_id});
-    }
-    auto ground = kept_field<Move, std::vector<GroundObject>>(
-        delta.ground, base != nullptr ? &base->ground : nullptr);
-    if (!ground) {
-        return std::unexpected(Missing{snapshot_field_id});
-    }
-    auto own = kept_field<Move, std::optional<OwnState>>(delta.own,
-                                                         base != nullptr ? &base->own : nullptr);
-    if (!own) {
-        return std::unexpected(Missing{snapshot_field_id});
+    // NOTE: without a baseline every kept field must come with the delta; with one, a
+    // baseline whose own phase is absent keeps it absent.
+    if (base == nullptr && (!delta.phase || !delta.list_a || !delta.ground || !delta.own)) {
+        return std::unexpected(delta_error::Missing{snapshot_field_id});
     }
 
+    keep_field<Move>(out.phase, delta.phase, base != nullptr ? &base->phase : nullptr);
+    keep_field<Move>(out.list_a, delta.list_a, base != nullptr ? &base->list_a : nullptr);
+    keep_field<Move>(out.ground, delta.ground, base != nullptr ? &base->ground : nullptr);
+    keep_field<Move>(out.own, delta.own, base != nullptr ? &base->own : nullptr);
+    place_entries<Move>(out.crowd, base != nullptr ? &base->crowd : nullptr, delta.removed_crowd,
+                        delta.crowd);
+    place_entries<Move>(out.watched, base != nullptr ? &base->watched : nullptr,
+                        delta.removed_watched, delta.watched);
+    out.tick = delta.tick;
+    return {};
+}
+
+/// A new snapshot built by `apply`; a failure builds nothing.
+template <bool Move, class Delta>
+std::expected<Snapshot, DeltaError> apply_afresh(Delta& delta, const Snapshot* baseline) {
     Snapshot snapshot;
-    snapshot.units = std::move(*units);
-    snapshot.crowd = place_entries<Move>(base != nullptr ? &base->crowd : nullptr,
-                                         delta.removed_crowd, delta.crowd);
-    snapshot.watched = place_entries<Move>(base != nullptr ? &base->watched : nullptr,
-                                           delta.removed_watched, delta.watched);
-    snapshot.phase = std::move(phase);
-    snapshot.list_a = std::move(*list_a);
-    snapshot.ground = std::move(*ground);
-    snapshot.own = std::move(*own);
-    snapshot.tick = delta.tick;
+    if (auto applied = apply<Move>(delta, baseline, snapshot); !applied) {
+        return std::unexpected(applied.error());
+    }
     return snapshot;
 }
 
@@ -285,12 +285,17 @@ std::expected<Snapshot, DeltaError> apply(Delta& delta, const Snapshot* baseline
 
 std::expected<Snapshot, DeltaError> apply_snapshot_delta(const SnapshotDelta& delta,
                                                          const Snapshot* baseline) {
-    return apply<false>(delta, baseline);
+    return apply_afresh<false>(delta, baseline);
 }
 
 std::expected<Snapshot, DeltaError> apply_snapshot_delta(SnapshotDelta&& delta,
                                                          const Snapshot* baseline) {
-    return apply<true>(delta, baseline);
+    return apply_afresh<true>(delta, baseline);
+}
+
+std::expected<void, DeltaError> apply_snapshot_delta_into(const SnapshotDelta& delta,
+                                                          const Snapshot* baseline, Snapshot& out) {
+    return apply<false>(delta, baseline, out);
 }
 
 UnitUpdate full_unit_update(const UnitState& unit) {

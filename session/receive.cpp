@@ -10,6 +10,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/overloaded.hpp"
 
+#include "protocol/datagram_kind.hpp"
 #include "session/snapshots.hpp"
 
 namespace vornhall::session {
@@ -250,8 +251,7 @@ Then take(Reception& in, server::MatchOver&) {
 }
 
 Then take(Reception& in, server::FullSnapshot& full) {
-    apply_snapshot(in.session, std::move(full.snapshot), in.frame.bytes.size(), in.t_now,
-                   in.arrival);
+    apply_snapshot(in.session, full.snapshot, in.frame.bytes.size(), in.t_now, in.arrival);
     return Then::Stop;
 }
 
@@ -293,8 +293,13 @@ void take_reliable(Reception in, protocol::ServerMessage message) {
 
 void take_unreliable(GameSession& session, const net::ReceivedMessage& frame, double t_now,
                      bool stalled) {
-    std::expected<protocol::ServerDatagram, protocol::MessageError> decoded =
-        protocol::decode_server_datagram(frame.bytes);
+    // NOTE: each kind is decoded into its own kept value, so a pong between two snapshots
+    // leaves the kept snapshot's vectors in place; a failed decode leaves the value as it was
+    // and nothing reads it.
+    const std::size_t kind = protocol::server_datagram_kind(frame.bytes).value_or(0);
+    protocol::ServerDatagram& datagram = session.received_datagrams[kind];
+    const std::expected<void, protocol::MessageError> decoded =
+        protocol::decode_server_datagram_into(frame.bytes, datagram);
     if (!decoded) {
         log::warn("session", "malformed unreliable message (error: {})",
                   protocol::message_error_text(decoded.error()));
@@ -303,7 +308,7 @@ void take_unreliable(GameSession& session, const net::ReceivedMessage& frame, do
     if (!session.match.world) {
         return;
     }
-    if (const auto* pong = std::get_if<protocol::Pong>(&*decoded)) {
+    if (const auto* pong = std::get_if<protocol::Pong>(&datagram)) {
         add_ping_sample(session.clock, seconds_since_epoch(session, frame.received_at),
                         pong->sent_us, pong->held_us);
         if (!stalled) {
@@ -316,8 +321,8 @@ void take_unreliable(GameSession& session, const net::ReceivedMessage& frame, do
     if (!stalled) {
         arrival = seconds_since_epoch(session, frame.received_at);
     }
-    apply_snapshot(session, std::get<protocol::SnapshotDelta>(std::move(*decoded)),
-                   frame.bytes.size(), t_now, arrival);
+    apply_snapshot(session, std::get<protocol::SnapshotDelta>(datagram), frame.bytes.size(), t_now,
+                   arrival);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 //
 // Sections: Content -- Events and statistics -- The record -- Start
 
+#include <array>
 #include <cstdint>
 #include <expected>
 #include <limits>
@@ -186,9 +187,15 @@ struct MatchScope {
 
     /// The local unit's prediction.
     std::optional<Prediction> prediction;
+    /// What the newest snapshot said to the prediction, rebuilt in place for each snapshot so
+    /// that its aura list keeps its storage.
+    SnapshotView snapshot_view;
 
     // Snapshots: the newest 64 in tick order, and the histories read from them.
     Ring<protocol::Snapshot> snapshots{history_capacity};
+    /// Where the next snapshot is built, in the lists of the one last dropped from the ring,
+    /// before it is swapped into the ring; read only while it is being built.
+    protocol::Snapshot spare_snapshot;
     UnitHistory unit_history;
     UnitHistory crowd_history;
 
@@ -256,6 +263,12 @@ struct GameSession {
 
     /// Whether tick events wait for the render tick to reach them.
     bool delay_tick_events = false;
+
+    /// The last datagram received of each kind (at its index in `protocol::ServerDatagram`),
+    /// decoded into again so that one of the same shape reuses its vectors: only read right
+    /// after a decode into it succeeded.
+    std::array<protocol::ServerDatagram, std::variant_size_v<protocol::ServerDatagram>>
+        received_datagrams;
 };
 
 /// Where the player is: the world entry's seat decides.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "protocol/snapshot_into.hpp"
 #include "session/receive.hpp"
 
 namespace vornhall::session {
@@ -34,68 +35,9 @@ void record_histories(GameSession& session, const protocol::Snapshot& snapshot) 
     }
 }
 
-}  // namespace
-
-PlayerRecordView player_record_view(const protocol::OwnState& own) {
-    PlayerRecordView view;
-    view.acked_input = own.last_input;
-    view.state.position = {own.position[0], own.position[1]};
-    view.state.facing = {own.facing[0], own.facing[1]};
-    view.state.height = own.height;
-    view.state.air = static_cast<std::uint8_t>(protocol::own_air_state(own));
-    if (own.airborne) {
-        view.state.arc = ServerArc{own.airborne->arc_tick,
-                                   {own.airborne->velocity[0], own.airborne->velocity[1]},
-                                   own.airborne->arc_base,
-                                   own.airborne->arc_ticks};
-    }
-    view.prediction_off = own.prediction_off;
-    return view;
-}
-
-SnapshotView prediction_view(const protocol::Snapshot& snapshot, std::uint16_t unit) {
-    SnapshotView view;
-    if (const protocol::UnitState* facts = protocol::find_snapshot_unit(snapshot, unit)) {
-        view.lists_unit = true;
-        view.health = facts->health;
-        view.auras.reserve(facts->auras.size());
-        for (const protocol::UnitAura& aura : facts->auras) {
-            view.auras.push_back(UnitAura{aura.start, aura.end, aura.aura, aura.stacks});
-        }
-    }
-    if (snapshot.own && snapshot.own->unit == unit) {
-        view.player = player_record_view(*snapshot.own);
-    }
-    const protocol::Gates gates = protocol::gates_of(snapshot.phase);
-    view.gates_flag = gates.is_open;
-    view.gates_tick = gates.opens_at;
-    return view;
-}
-
-void apply_snapshot(GameSession& session, protocol::SnapshotDelta delta, std::size_t bytes,
-                    double t_now, std::optional<double> arrival) {
-    if (!session.match.snapshots.empty() && session.match.snapshots.back().tick >= delta.tick) {
-        return;
-    }
-    const protocol::Snapshot* baseline = nullptr;
-    if (delta.baseline) {
-        for (std::size_t i = 0; i < session.match.snapshots.size(); ++i) {
-            if (session.match.snapshots[i].tick == *delta.baseline) {
-                baseline = &session.match.snapshots[i];
-                break;
-            }
-        }
-    }
-    std::expected<protocol::Snapshot, protocol::DeltaError> applied =
-        protocol::apply_snapshot_delta(std::move(delta), baseline);
-    if (!applied) {
-        session.stats.delta_failures += 1;
-        return;
-    }
-    take_snapshot(session, std::move(*applied), bytes, t_now, arrival);
-}
-
-bool take_snapshot(GameSession& session, protocol::Snapshot snapshot, std::size_t bytes,
+/// `take_snapshot` of a snapshot that is swapped into the ring: `snapshot` is left holding
+/// the storage of the one the ring dropped (or an empty one), for the next build.
+bool keep_snapshot(GameSession& session, protocol::Snapshot& snapshot, std::size_t bytes,
                    double t_now, std::optional<double> arrival) {
     std::optional<std::uint64_t> newest;
     if (!session.match.snapshots.empty()) {
@@ -123,8 +65,83 @@ bool take_snapshot(GameSession& session, protocol::Snapshot snapshot, std::size_
     add_lateness_sample(session.match.lateness, snapshot.tick, counts, arrival_tick);
     record_histories(session, snapshot);
     reconcile_prediction(session, snapshot);
-    session.match.snapshots.push(std::move(snapshot));
+    std::swap(session.match.snapshots.push_slot(), snapshot);
     return true;
+}
+
+/// `prediction_view` into `view`, whose aura list keeps its storage.
+void fill_prediction_view(const protocol::Snapshot& snapshot, std::uint16_t unit,
+                          SnapshotView& view) {
+    std::vector<UnitAura> auras = std::move(view.auras);
+    auras.clear();
+    view = SnapshotView{};
+    view.auras = std::move(auras);
+    if (const protocol::UnitState* facts = protocol::find_snapshot_unit(snapshot, unit)) {
+        view.lists_unit = true;
+        view.health = facts->health;
+        view.auras.reserve(facts->auras.size());
+        for (const protocol::UnitAura& aura : facts->auras) {
+            view.auras.push_back(UnitAura{aura.start, aura.end, aura.aura, aura.stacks});
+        }
+    }
+    if (snapshot.own && snapshot.own->unit == unit) {
+        view.player = player_record_view(*snapshot.own);
+    }
+    const protocol::Gates gates = protocol::gates_of(snapshot.phase);
+    view.gates_flag = gates.is_open;
+    view.gates_tick = gates.opens_at;
+}
+
+}  // namespace
+
+PlayerRecordView player_record_view(const protocol::OwnState& own) {
+    PlayerRecordView view;
+    view.acked_input = own.last_input;
+    view.state.position = {own.position[0], own.position[1]};
+    view.state.facing = {own.facing[0], own.facing[1]};
+    view.state.height = own.height;
+    view.state.air = static_cast<std::uint8_t>(protocol::own_air_state(own));
+    if (own.airborne) {
+        view.state.arc = ServerArc{own.airborne->arc_tick,
+                                   {own.airborne->velocity[0], own.airborne->velocity[1]},
+                                   own.airborne->arc_base,
+                                   own.airborne->arc_ticks};
+    }
+    view.prediction_off = own.prediction_off;
+    return view;
+}
+
+SnapshotView prediction_view(const protocol::Snapshot& snapshot, std::uint16_t unit) {
+    SnapshotView view;
+    fill_prediction_view(snapshot, unit, view);
+    return view;
+}
+
+void apply_snapshot(GameSession& session, const protocol::SnapshotDelta& delta, std::size_t bytes,
+                    double t_now, std::optional<double> arrival) {
+    if (!session.match.snapshots.empty() && session.match.snapshots.back().tick >= delta.tick) {
+        return;
+    }
+    const protocol::Snapshot* baseline = nullptr;
+    if (delta.baseline) {
+        for (std::size_t i = 0; i < session.match.snapshots.size(); ++i) {
+            if (session.match.snapshots[i].tick == *delta.baseline) {
+                baseline = &session.match.snapshots[i];
+                break;
+            }
+        }
+    }
+    protocol::Snapshot& built = session.match.spare_snapshot;
+    if (!protocol::apply_snapshot_delta_into(delta, baseline, built)) {
+        session.stats.delta_failures += 1;
+        return;
+    }
+    keep_snapshot(session, built, bytes, t_now, arrival);
+}
+
+bool take_snapshot(GameSession& session, protocol::Snapshot snapshot, std::size_t bytes,
+                   double t_now, std::optional<double> arrival) {
+    return keep_snapshot(session, snapshot, bytes, t_now, arrival);
 }
 
 void reconcile_prediction(GameSession& session, const protocol::Snapshot& snapshot) {
@@ -135,8 +152,9 @@ void reconcile_prediction(GameSession& session, const protocol::Snapshot& snapsh
     }
     Prediction& prediction = *session.match.prediction;
     const bool was_disabled = prediction.disabled;
+    fill_prediction_view(snapshot, prediction.unit_id, session.match.snapshot_view);
     reconcile_with_snapshot(prediction, session.content->auras, session.shapes,
-                            prediction_view(snapshot, prediction.unit_id));
+                            session.match.snapshot_view);
     session.stats.last_correction = prediction.last_correction;
     session.stats.corrections = prediction.corrections;
     if (prediction.disabled == was_disabled) {

@@ -22,8 +22,10 @@ namespace vornhall::session {
 
 /// Applies one arriving snapshot delta (`bytes` long; `arrival` is its arrival time when
 /// known): ignored when not newer than the newest kept; counted in `delta_failures` and
-/// dropped when its baseline is not kept or it does not fit it; else taken and kept.
-void apply_snapshot(GameSession& session, protocol::SnapshotDelta delta, std::size_t bytes,
+/// dropped when its baseline is not kept or it does not fit it; else taken and kept. The
+/// delta is only read, and the snapshot is built in the storage of the one the ring drops,
+/// so nothing is allocated while the world's shape holds still.
+void apply_snapshot(GameSession& session, const protocol::SnapshotDelta& delta, std::size_t bytes,
                     double t_now, std::optional<double> arrival);
 
 /// Takes one full snapshot: ignored (false) when not newer than the newest kept; otherwise

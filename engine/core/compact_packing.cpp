@@ -1,8 +1,16 @@
 #include "engine/core/compact_packing.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
+#include <limits>
+#include <type_traits>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace vornhall::compact {
 namespace {
@@ -29,6 +37,55 @@ void append_le(std::vector<std::uint8_t>& out, std::uint64_t value, unsigned wid
 [[nodiscard]] constexpr std::int64_t sign_extend(std::uint64_t pattern, unsigned width) noexcept {
     const unsigned shift = 64 - 8 * width;
     return static_cast<std::int64_t>(pattern << shift) >> shift;
+}
+
+/// The smallest and the largest of `values` (not empty), bit patterns of `width` bytes.
+[[nodiscard]] std::pair<std::uint64_t, std::uint64_t> unsigned_bounds(
+    std::span<const std::uint64_t> values, unsigned width) noexcept {
+    std::size_t i = 0;
+    std::uint64_t smallest[2] = {values[0], values[0]};
+    std::uint64_t greatest[2] = {0, 0};
+#if defined(__SSE2__)
+    if (width <= 4 && values.size() >= 8) {
+        // NOTE: patterns of four bytes or less fit 32-bit lanes, four values a step; SSE2
+        // compares them as signed, so the top bit is flipped on the way in and out.
+        const __m128i flip = _mm_set1_epi32(std::numeric_limits<std::int32_t>::min());
+        __m128i low = _mm_set1_epi32(std::numeric_limits<std::int32_t>::max());
+        __m128i high = flip;
+        for (; i + 4 <= values.size(); i += 4) {
+            const __m128 pair_a = _mm_castsi128_ps(
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(values.data() + i)));
+            const __m128 pair_b = _mm_castsi128_ps(
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(values.data() + i + 2)));
+            const __m128i four = _mm_xor_si128(
+                _mm_castps_si128(_mm_shuffle_ps(pair_a, pair_b, _MM_SHUFFLE(2, 0, 2, 0))), flip);
+            const __m128i below = _mm_cmplt_epi32(four, low);
+            low = _mm_or_si128(_mm_and_si128(below, four), _mm_andnot_si128(below, low));
+            const __m128i above = _mm_cmpgt_epi32(four, high);
+            high = _mm_or_si128(_mm_and_si128(above, four), _mm_andnot_si128(above, high));
+        }
+        std::array<std::uint32_t, 4> lows{};
+        std::array<std::uint32_t, 4> highs{};
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(lows.data()), _mm_xor_si128(low, flip));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(highs.data()), _mm_xor_si128(high, flip));
+        for (std::size_t k = 0; k < 4; ++k) {
+            smallest[k % 2] = std::min<std::uint64_t>(smallest[k % 2], lows[k]);
+            greatest[k % 2] = std::max<std::uint64_t>(greatest[k % 2], highs[k]);
+        }
+    }
+#endif
+    // NOTE: two running pairs, so that neighbouring values do not wait on each other.
+    for (; i + 1 < values.size(); i += 2) {
+        for (std::size_t k = 0; k < 2; ++k) {
+            greatest[k] = std::max(greatest[k], values[i + k]);
+            smallest[k] = std::min(smallest[k], values[i + k]);
+        }
+    }
+    if (i < values.size()) {
+        greatest[0] = std::max(greatest[0], values[i]);
+        smallest[0] = std::min(smallest[0], values[i]);
+    }
+    return {std::min(smallest[0], smallest[1]), std::max(greatest[0], greatest[1])};
 }
 
 /// Unpacks with `digit(byte, slot)`, `PerByte` values to a byte.
@@ -73,34 +130,87 @@ void pack_with(std::span<const In> values, In subtract, std::uint8_t* at) {
     }
 }
 
+/// `pack_with` for byte values and a power-of-two radix (`PerByte` 2, 4 or 8), a whole byte
+/// of digits at a time: the group read as one little-endian word, `subtract` taken from each
+/// of its bytes on its own, and the digits moved into place by one multiplication (whose
+/// partial products never overlap, so nothing carries) or, for two digits, one shift.
+template <unsigned PerByte>
+void pack_groups(std::span<const std::uint8_t> values, std::uint8_t subtract, std::uint8_t* at) {
+    static_assert(PerByte == 2 || PerByte == 4 || PerByte == 8);
+    constexpr std::uint64_t ones = PerByte == 8   ? 0x0101010101010101ULL
+                                   : PerByte == 4 ? 0x01010101ULL
+                                                  : 0x0101ULL;
+    constexpr std::uint64_t high_bits = ones * 0x80;
+    const std::uint64_t minus = ones * subtract;
+    const std::size_t full = values.size() / PerByte;
+    const std::uint8_t* in = values.data();
+    for (std::size_t b = 0; b < full; ++b, in += PerByte) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, in, PerByte);
+        // NOTE: a byte-wise subtraction modulo 256 (signed columns subtract a "larger" byte).
+        word = ((word | high_bits) - (minus & ~high_bits)) ^ ((word ^ ~minus) & high_bits);
+        if constexpr (PerByte == 8) {
+            *at++ = static_cast<std::uint8_t>((word * 0x0102040810204080ULL) >> 56);
+        } else if constexpr (PerByte == 4) {
+            *at++ = static_cast<std::uint8_t>((word * 0x01041040ULL) >> 24);
+        } else {
+            *at++ = static_cast<std::uint8_t>(word | word >> 4);
+        }
+    }
+    if (const std::size_t rest = values.size() % PerByte; rest > 0) {
+        unsigned byte = 0;
+        for (std::size_t t = 0; t < rest; ++t) {
+            byte |= static_cast<unsigned>(static_cast<std::uint8_t>(in[t] - subtract))
+                    << (t * (8 / PerByte));
+        }
+        *at = static_cast<std::uint8_t>(byte);
+    }
+}
+
+/// `pack_bytes` under one packing, appending to `out`.
+template <unsigned Packing, class In>
+void pack_as(std::vector<std::uint8_t>& out, std::span<const In> values, In subtract) {
+    constexpr unsigned per_byte = group_size[Packing];
+    // NOTE: the group size is a constant here, so the size needs no division instruction.
+    const std::size_t start = out.size();
+    out.resize(start + values.size() / per_byte + (values.size() % per_byte != 0 ? 1 : 0));
+    std::uint8_t* at = out.data() + start;
+    if constexpr (Packing == 0) {
+        for (const In value : values) {
+            *at++ = static_cast<std::uint8_t>(value - subtract);
+        }
+    } else if constexpr (std::is_same_v<In, std::uint8_t> &&
+                         std::endian::native == std::endian::little &&
+                         std::has_single_bit(radix[Packing])) {
+        pack_groups<per_byte>(values, subtract, at);
+    } else {
+        pack_with<per_byte, radix[Packing]>(values, subtract, at);
+    }
+}
+
 /// `pack_bytes` over values of any width whose low bytes less `subtract` are the digits.
 template <class In>
 void pack_values(std::vector<std::uint8_t>& out, std::span<const In> values, unsigned packing,
                  In subtract) {
-    const std::size_t start = out.size();
-    out.resize(start + packed_size(values.size(), packing));
-    std::uint8_t* at = out.data() + start;
     // NOTE: each packing has its own loop so that the digits of a byte are unrolled.
     switch (packing) {
         case 0:
-            for (const In value : values) {
-                *at++ = static_cast<std::uint8_t>(value - subtract);
-            }
+            pack_as<0>(out, values, subtract);
             break;
         case 1:
-            pack_with<group_size[1], radix[1]>(values, subtract, at);
+            pack_as<1>(out, values, subtract);
             break;
         case 2:
-            pack_with<group_size[2], radix[2]>(values, subtract, at);
+            pack_as<2>(out, values, subtract);
             break;
         case 3:
-            pack_with<group_size[3], radix[3]>(values, subtract, at);
+            pack_as<3>(out, values, subtract);
             break;
         case 4:
-            pack_with<group_size[4], radix[4]>(values, subtract, at);
+            pack_as<4>(out, values, subtract);
             break;
         default:
-            pack_with<group_size[5], radix[5]>(values, subtract, at);
+            pack_as<5>(out, values, subtract);
             break;
     }
 }
@@ -240,22 +350,9 @@ void write_int_column(std::vector<std::uint8_t>& out, std::span<const std::uint6
         low = static_cast<std::uint64_t>(min_value) & width_mask(width);
         range = static_cast<std::uint64_t>(max_value) - static_cast<std::uint64_t>(min_value);
     } else {
-        // NOTE: two running pairs, so that neighbouring values do not wait on each other.
-        std::uint64_t smallest[2] = {values[0], values[0]};
-        std::uint64_t greatest[2] = {0, 0};
-        std::size_t i = 0;
-        for (; i + 1 < values.size(); i += 2) {
-            for (std::size_t k = 0; k < 2; ++k) {
-                greatest[k] = std::max(greatest[k], values[i + k]);
-                smallest[k] = std::min(smallest[k], values[i + k]);
-            }
-        }
-        if (i < values.size()) {
-            greatest[0] = std::max(greatest[0], values[i]);
-            smallest[0] = std::min(smallest[0], values[i]);
-        }
-        largest = std::max(greatest[0], greatest[1]);
-        low = std::min(smallest[0], smallest[1]);
+        const auto [smallest, greatest] = unsigned_bounds(values, width);
+        largest = greatest;
+        low = smallest;
         range = largest - low;
     }
     const unsigned plain_width = width_for(largest, width);

@@ -3,15 +3,16 @@
 // vectors keep their storage when the next message has the same shape, and a refused input
 // leaves the value as it was.
 
-#include <fmt/format.h>
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <span>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include "protocol/datagram_kind.hpp"
 #include "protocol/server_messages.hpp"
 #include "protocol/tests/support/bytes.hpp"
 #include "protocol/tests/support/random_value.hpp"
@@ -124,6 +125,16 @@ TEST(DecodeInto, RefusedInputLeavesTheValueAsItWas) {
         EXPECT_EQ(into.error().size, fresh.error().size) << input.size();
         EXPECT_TRUE(wire_equal(reused, held)) << input.size();
     }
+}
+
+TEST(ServerDatagramKind, NamesTheKindTheDecoderFinds) {
+    for (const ServerDatagram& datagram : mixed_values<ServerDatagram>(23, 20)) {
+        const auto bytes = encode_server_datagram(datagram);
+        EXPECT_EQ(server_datagram_kind(bytes), datagram.index()) << test::hex(bytes);
+        // NOTE: the kind is read from the tag alone, so a cut datagram still names it.
+        EXPECT_EQ(server_datagram_kind(std::span(bytes).first(1)), datagram.index());
+    }
+    EXPECT_EQ(server_datagram_kind({}), std::nullopt);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "protocol/server_messages.hpp"
+#include "protocol/snapshot_into.hpp"
 #include "protocol/tests/support/random_value.hpp"
 
 namespace vornhall::protocol {
@@ -221,6 +222,10 @@ TEST(ApplySnapshotDelta, FailureTable) {
         const auto copied = apply_snapshot_delta(delta, base);
         ASSERT_FALSE(copied.has_value()) << c.name;
         EXPECT_EQ(copied.error(), c.expected) << c.name << ": kind " << copied.error().index();
+        Snapshot kept = full_snapshot(90);
+        const auto into = apply_snapshot_delta_into(delta, base, kept);
+        ASSERT_FALSE(into.has_value()) << c.name;
+        EXPECT_EQ(into.error(), c.expected) << c.name;
         const auto moved = apply_snapshot_delta(std::move(delta), base);
         ASSERT_FALSE(moved.has_value()) << c.name;
         EXPECT_EQ(moved.error(), c.expected) << c.name;
@@ -514,6 +519,60 @@ TEST(ApplySnapshotDelta, RebuildsTheServersSnapshotFromItsChanges) {
         ASSERT_TRUE(wire_equal(*moved, target)) << round;
         held = *moved;
     }
+}
+
+// NOTE: the receiver's way: each snapshot is built in the one dropped before it, whatever
+// that held, and a failed build in between leaves nothing the next build would pick up.
+TEST(ApplySnapshotDeltaInto, BuildsInADroppedSnapshotWhatAFreshOneGets) {
+    test::Rng rng(29);
+    Snapshot held = random_snapshot(rng, 1000);
+    Snapshot spare = random_snapshot(rng, 10);
+    for (int round = 0; round < 300; ++round) {
+        const Snapshot target = random_snapshot(rng, held.tick + 1 + rng() % 3);
+        SnapshotDelta delta = make_delta(held, target, rng);
+        if (round % 5 == 2) {
+            // NOTE: both fail after the units were built: a new unit lacking fields, and
+            // crowd ids out of order.
+            SnapshotDelta broken = delta;
+            if (round % 2 == 0) {
+                broken.units.push_back(health_update(60000, 1));
+            } else {
+                broken.crowd.push_back(crowd_member(60000));
+                broken.crowd.push_back(crowd_member(0));
+            }
+            const auto refused = apply_snapshot_delta_into(broken, &held, spare);
+            ASSERT_FALSE(refused.has_value()) << round;
+            EXPECT_EQ(refused.error(), apply_snapshot_delta(broken, &held).error()) << round;
+        }
+        const auto built = apply_snapshot_delta_into(delta, &held, spare);
+        ASSERT_TRUE(built.has_value()) << round << ": kind " << built.error().index();
+        ASSERT_TRUE(wire_equal(spare, target)) << round;
+        std::swap(held, spare);
+    }
+}
+
+TEST(ApplySnapshotDeltaInto, TheSameShapeAgainKeepsTheStorage) {
+    const Snapshot baseline = full_snapshot(100);
+    SnapshotDelta delta = empty_delta(100, 101);
+    delta.units = {health_update(2, 7)};
+    delta.units[0].auras = std::vector<UnitAura>{aura(4), aura(5)};
+    Snapshot kept;
+    ASSERT_TRUE(apply_snapshot_delta_into(delta, &baseline, kept).has_value());
+    const UnitState* units = kept.units.data();
+    std::vector<const void*> inner;
+    for (const UnitState& unit : kept.units) {
+        inner.push_back(unit.auras.data());
+    }
+
+    delta.units[0].health = 9;
+    ASSERT_TRUE(apply_snapshot_delta_into(delta, &baseline, kept).has_value());
+    EXPECT_EQ(kept.units.data(), units);
+    ASSERT_EQ(kept.units.size(), inner.size());
+    for (std::size_t i = 0; i < kept.units.size(); ++i) {
+        EXPECT_EQ(static_cast<const void*>(kept.units[i].auras.data()), inner[i]) << "unit " << i;
+    }
+    EXPECT_EQ(find_snapshot_unit(kept, 2)->health, 9);
+    EXPECT_TRUE(wire_equal(kept, *apply_snapshot_delta(delta, &baseline)));
 }
 
 // --- Unit search ---

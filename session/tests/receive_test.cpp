@@ -2,8 +2,10 @@
 
 #include <chrono>
 #include <memory>
+#include <span>
 #include <sstream>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -411,6 +413,144 @@ TEST_F(ReceiveTest, ADeltaWhoseBaselineLeftTheRingCountsAFailure) {
     receive(1.1);
     EXPECT_EQ(session.stats.delta_failures, 2u);
     EXPECT_EQ(session.match.snapshots.back().tick, 202u);
+}
+
+/// The datagram path as it was before values were kept: each datagram decoded afresh and each
+/// delta applied into a new snapshot, over a plain ring of the newest snapshots.
+struct FreshDecodes {
+    std::vector<protocol::Snapshot> snapshots;
+    std::uint64_t delta_failures = 0;
+
+    void receive(std::span<const std::uint8_t> bytes) {
+        auto decoded = protocol::decode_server_datagram(bytes);
+        if (!decoded || !std::holds_alternative<protocol::SnapshotDelta>(*decoded)) {
+            return;
+        }
+        auto& delta = std::get<protocol::SnapshotDelta>(*decoded);
+        if (!snapshots.empty() && snapshots.back().tick >= delta.tick) {
+            return;
+        }
+        const protocol::Snapshot* baseline = nullptr;
+        for (const protocol::Snapshot& held : snapshots) {
+            if (delta.baseline == held.tick) {
+                baseline = &held;
+            }
+        }
+        auto applied = protocol::apply_snapshot_delta(std::move(delta), baseline);
+        if (!applied) {
+            delta_failures += 1;
+            return;
+        }
+        snapshots.push_back(std::move(*applied));
+        if (snapshots.size() > history_capacity) {
+            snapshots.erase(snapshots.begin());
+        }
+    }
+};
+
+/// A datagram sequence that changes shape at every turn: units joining and leaving, aura
+/// lists growing and shrinking, crowds coming and going, pongs between snapshots, and
+/// failures mid-way (a cut datagram, an unknown baseline, an incomplete new unit, a repeat).
+std::vector<std::vector<std::uint8_t>> shifting_datagrams() {
+    std::vector<std::vector<std::uint8_t>> out;
+    const auto add = [&](const protocol::ServerDatagram& datagram) {
+        out.push_back(protocol::encode_server_datagram(datagram));
+    };
+    protocol::SnapshotDelta first = full_delta(100, {1, 2, 3});
+    first.units[1].auras =
+        std::vector<protocol::UnitAura>(3, protocol::UnitAura{40, 1, 90, 0, 300, 0, 1, 0});
+    add(first);
+    std::uint64_t tick = 100;
+    for (int step = 0; step < 90; ++step) {
+        ++tick;
+        protocol::SnapshotDelta delta =
+            moving_delta(tick, tick - 1, 2, static_cast<std::int16_t>(step));
+        const protocol::UnitAura aura{41, 3, static_cast<std::uint32_t>(step), 0, 400, 0, 2, 0};
+        delta.units[0].auras =
+            std::vector<protocol::UnitAura>(static_cast<std::size_t>(step % 5), aura);
+        if (step % 6 == 1) {
+            delta.removed_units = {3};
+        } else if (step % 6 == 2) {
+            protocol::SnapshotDelta whole = full_delta(tick, {3});
+            delta.units.push_back(whole.units[0]);
+        }
+        if (step % 4 == 0) {
+            delta.crowd = {protocol::CrowdMember{static_cast<std::uint16_t>(step % 3), 10, 20,
+                                                 protocol::Facing{127, 0}, false, std::nullopt}};
+        } else if (step % 4 == 2) {
+            delta.removed_crowd = {0, 1, 2};
+        }
+        if (step % 7 == 3) {
+            delta.own = std::optional<protocol::OwnState>{protocol::OwnState{}};
+            delta.own->value().unit = 7;
+            delta.own->value().cooldowns.resize(static_cast<std::size_t>(step % 3));
+        }
+        const std::vector<std::uint8_t> bytes = protocol::encode_server_datagram(delta);
+        switch (step % 9) {
+            case 2:  // cut short, then whole
+                out.emplace_back(bytes.begin(),
+                                 bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 2));
+                break;
+            case 4:  // an unknown baseline, then the right one
+                delta.baseline = 7;
+                add(delta);
+                delta.baseline = tick - 1;
+                break;
+            case 6:  // a new unit lacking fields, then without it
+                delta.units.push_back(moving_delta(tick, tick - 1, 60, 0).units[0]);
+                add(delta);
+                delta.units.pop_back();
+                break;
+            case 8:
+                add(protocol::Pong{static_cast<std::uint32_t>(step), 900'000, tick, 0.5f, 0});
+                break;
+            default:
+                break;
+        }
+        add(delta);
+        if (step % 10 == 5) {
+            add(delta);  // a repeat, not newer than the newest
+        }
+        if (step == 60) {
+            // NOTE: a delta that stands alone replaces the whole world.
+            tick += 1;
+            add(full_delta(tick, {2, 5}));
+        }
+    }
+    return out;
+}
+
+TEST_F(ReceiveTest, KeptDatagramsReceiveWhatFreshDecodesWould) {
+    LogLines logged;
+    send(playing_entry(100, 7), 1.0);
+    receive(1.0);
+    FreshDecodes fresh;
+    double t = 1.0;
+    const std::vector<std::vector<std::uint8_t>> datagrams = shifting_datagrams();
+    for (std::size_t i = 0; i < datagrams.size(); ++i) {
+        const std::vector<std::uint8_t>& bytes = datagrams[i];
+        t += 0.01;
+        send_bytes(bytes, true, t);
+        receive(t);
+        fresh.receive(bytes);
+
+        if (const auto decoded = protocol::decode_server_datagram(bytes)) {
+            ASSERT_TRUE(
+                protocol::wire_equal(session.received_datagrams[decoded->index()], *decoded))
+                << "datagram " << i;
+        }
+        ASSERT_EQ(session.stats.delta_failures, fresh.delta_failures) << "datagram " << i;
+        ASSERT_EQ(session.match.snapshots.size(), fresh.snapshots.size()) << "datagram " << i;
+        for (std::size_t k = 0; k < fresh.snapshots.size(); ++k) {
+            ASSERT_TRUE(protocol::wire_equal(session.match.snapshots[k], fresh.snapshots[k]))
+                << "datagram " << i << ", snapshot " << k;
+        }
+    }
+    // The sequence filled the ring, so later snapshots were built in dropped ones, and each
+    // kind of failure happened.
+    EXPECT_EQ(session.match.snapshots.size(), history_capacity);
+    EXPECT_GE(session.stats.delta_failures, 10u);
+    EXPECT_TRUE(session.clock.has_ping);
 }
 
 TEST_F(ReceiveTest, ReliableSnapshotsAreAppliedToo) {

@@ -235,6 +235,45 @@ TEST_F(SnapshotTest, SwitchingThePredictionOffBlendsAShortJumpAndShowsALongOne) 
     }
 }
 
+/// Whether two views say the same to the prediction.
+bool same_view(const SnapshotView& a, const SnapshotView& b) {
+    const auto same_auras = [&] {
+        for (std::size_t i = 0; i < a.auras.size(); ++i) {
+            if (a.auras[i].aura != b.auras[i].aura || a.auras[i].end_tick != b.auras[i].end_tick ||
+                a.auras[i].dose != b.auras[i].dose ||
+                a.auras[i].start_tick != b.auras[i].start_tick) {
+                return false;
+            }
+        }
+        return true;
+    };
+    return a.lists_unit == b.lists_unit && a.health == b.health &&
+           a.auras.size() == b.auras.size() && same_auras() &&
+           a.player.has_value() == b.player.has_value() &&
+           (!a.player || a.player->acked_input == b.player->acked_input) &&
+           a.gates_flag == b.gates_flag && a.gates_tick == b.gates_tick;
+}
+
+// NOTE: the session rebuilds one kept view for every snapshot; nothing of an earlier
+// snapshot (auras, the own record, the unit itself) may linger in it.
+TEST_F(SnapshotTest, TheKeptPredictionViewIsWhatEachSnapshotSays) {
+    enter_playing(100, 1.0);
+    const protocol::UnitAura fear{fear_aura, 0, 0, 0, 5000};
+    std::vector<protocol::Snapshot> sequence;
+    sequence.push_back(snapshot_at(101, {unit_at(7, 0, {fear, fear})}));
+    sequence.back().own = own_at(7, 0.0f, 101);
+    sequence.push_back(snapshot_at(102, {unit_at(7, 0)}));
+    sequence.push_back(snapshot_at(103, {unit_at(8, 0, {fear})}));
+    sequence.back().own = own_at(7, 0.0f, 102);
+    sequence.push_back(snapshot_at(104, {unit_at(7, 0, {fear})}));
+    sequence.back().phase = protocol::MatchPhase{protocol::phase::Preparation{150}};
+    for (const protocol::Snapshot& snapshot : sequence) {
+        ASSERT_TRUE(take_snapshot(session, snapshot, 10, 1.2, std::nullopt));
+        EXPECT_TRUE(same_view(session.match.snapshot_view, prediction_view(snapshot, 7)))
+            << "tick " << snapshot.tick;
+    }
+}
+
 TEST_F(SnapshotTest, LocalStateNeedsAPlayingSessionWithAPrediction) {
     EXPECT_FALSE(local_unit_state(session, net::Clock::now()));
     enter_playing(100, 1.0);

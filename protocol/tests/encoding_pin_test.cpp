@@ -1,0 +1,68 @@
+// The wire bytes themselves, pinned: a digest of the encodings of many random values of every
+// message kind. Round trips cannot see an encoder change that another decoder would still
+// accept; this does. A deliberate change of the layout (or of the random values) updates the
+// digest here, with the reason in the commit.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <variant>
+#include <vector>
+
+#include "protocol/client_messages.hpp"
+#include "protocol/recording_record.hpp"
+#include "protocol/server_messages.hpp"
+#include "protocol/tests/support/random_value.hpp"
+
+namespace vornhall::protocol {
+namespace {
+
+/// FNV-1a over every encoding and its length.
+struct Digest {
+    std::uint64_t value = 0xcbf29ce484222325ULL;
+    std::uint64_t bytes = 0;
+
+    void add(std::uint8_t byte) {
+        value = (value ^ byte) * 0x100000001b3ULL;
+    }
+    void add(const std::vector<std::uint8_t>& encoding) {
+        for (int shift = 0; shift < 64; shift += 8) {
+            add(static_cast<std::uint8_t>(encoding.size() >> shift));
+        }
+        for (const std::uint8_t byte : encoding) {
+            add(byte);
+        }
+        bytes += encoding.size();
+    }
+};
+
+/// Encodes `per_kind` random values of every variant of `V`, one at a time and then all of
+/// them in one list (so that columns run long and take every packing and offset form).
+template <class V>
+void add_values(Digest& digest, std::uint64_t seed, int per_kind) {
+    test::Rng rng(seed);
+    std::vector<V> values;
+    for (int i = 0; i < per_kind; ++i) {
+        for (std::size_t kind = 0; kind < std::variant_size_v<V>; ++kind) {
+            V value;
+            test::randomize_variant(rng, value, kind);
+            digest.add(encode_compact(value));
+            values.push_back(std::move(value));
+        }
+    }
+    digest.add(encode_compact(values));
+}
+
+TEST(EncodingPin, RandomValuesOfEveryKindEncodeToThePinnedBytes) {
+    Digest digest;
+    add_values<ServerMessage>(digest, 101, 12);
+    add_values<ServerDatagram>(digest, 102, 200);
+    add_values<ClientMessage>(digest, 103, 12);
+    add_values<ClientDatagram>(digest, 104, 100);
+    add_values<RecordingRecord>(digest, 105, 20);
+    EXPECT_EQ(digest.bytes, 420323u);
+    EXPECT_EQ(digest.value, 14657050679392403194ULL);
+}
+
+}  // namespace
+}  // namespace vornhall::protocol
