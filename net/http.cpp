@@ -35,6 +35,57 @@ std::unexpected<NetError> failed(std::string text) {
     return std::unexpected(connect_error(std::move(text)));
 }
 
+/// Resizes `text` to `size` bytes leaving any new ones unwritten, for a caller that writes
+/// them next.
+void resize_unfilled(std::string& text, std::size_t size) {
+    text.resize_and_overwrite(size, [](char*, std::size_t n) { return n; });
+}
+
+/// Asks the kernel to back the unused room of a large body with huge pages: a long download
+/// then takes a page fault per 2 MiB instead of per 4 KiB. Only advice; nothing changes if
+/// the kernel declines.
+void advise_huge_pages(std::string& body) {
+#if defined(__linux__)
+    constexpr std::size_t huge_page = 2u << 20;
+    if (body.capacity() - body.size() < 2 * huge_page) {
+        return;
+    }
+    const auto start = reinterpret_cast<std::uintptr_t>(body.data() + body.size());
+    const auto end = reinterpret_cast<std::uintptr_t>(body.data() + body.capacity());
+    const std::uintptr_t first = (start + huge_page - 1) & ~(huge_page - 1);
+    const std::uintptr_t last = end & ~(huge_page - 1);
+    if (first < last) {
+        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+    }
+#else
+    (void)body;
+#endif
+}
+
+/// Moves `body` into fresh room for `capacity` bytes, offered huge pages before the bytes
+/// already received are copied in: a copy into room advised afterwards would take a page
+/// fault per 4 KiB of what it copies.
+void grow_body(std::string& body, std::size_t capacity) {
+    std::string grown;
+    grown.reserve(capacity);
+    advise_huge_pages(grown);
+    grown.append(body);
+    body.swap(grown);
+}
+
+/// Grows `body`'s room when fewer than `wanted` bytes of it are free: to four times what has
+/// arrived (at least four reads' worth, and `wanted` more), never past `most`. A long body
+/// then copies little, and room nobody fills is only address space.
+void make_room(std::string& body, std::size_t wanted, std::uint64_t most) {
+    if (body.capacity() - body.size() >= wanted) {
+        return;
+    }
+    const std::uint64_t grown = std::max<std::uint64_t>(
+        {std::uint64_t{body.size()} * 4, 4 * limits::body_read, body.size() + wanted});
+    grow_body(body, static_cast<std::size_t>(
+                        std::max<std::uint64_t>(std::min(grown, most), body.size() + wanted)));
+}
+
 bool is_utf8(std::string_view text) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
     const auto length = static_cast<int32_t>(text.size());
@@ -203,7 +254,7 @@ asio::awaitable<std::expected<std::size_t, NetError>> read_answer_piece(
     max = std::clamp<std::size_t>(max, 1, limits::body_read);
     const std::size_t old_size = buffer.size();
     // NOTE: the room is read into right away, so it is not zero-filled first.
-    buffer.resize_and_overwrite(old_size + max, [](char*, std::size_t n) { return n; });
+    resize_unfilled(buffer, old_size + max);
     boost::system::error_code ec;
     std::size_t got = 0;
     bool expired = false;
@@ -238,25 +289,17 @@ namespace {
 /// bytes arrive, so a length the peer lies about costs at most this.
 constexpr std::uint64_t body_reserve = 67'108'864;
 
-/// Asks the kernel to back the unused room of a large body with huge pages: a long download
-/// then takes a page fault per 2 MiB instead of per 4 KiB. Only advice; nothing changes if
-/// the kernel declines.
-void advise_huge_pages(std::string& body) {
-#if defined(__linux__)
-    constexpr std::size_t huge_page = 2u << 20;
-    if (body.capacity() - body.size() < 2 * huge_page) {
-        return;
+/// The room reserved up front for a body of declared length `n`: all of it up to
+/// `body_reserve`; past that a quarter of it and one read more (never more than
+/// `body_reserve`). The room grows when less than a read of it is left, to four times what has
+/// arrived, which then is the whole length for a body of up to four times the reserve: one
+/// growth, copying a quarter of the body rather than the whole reserve.
+std::size_t declared_room(std::uint64_t n) {
+    if (n <= body_reserve) {
+        return static_cast<std::size_t>(n);
     }
-    const auto start = reinterpret_cast<std::uintptr_t>(body.data() + body.size());
-    const auto end = reinterpret_cast<std::uintptr_t>(body.data() + body.capacity());
-    const std::uintptr_t first = (start + huge_page - 1) & ~(huge_page - 1);
-    const std::uintptr_t last = end & ~(huge_page - 1);
-    if (first < last) {
-        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-    }
-#else
-    (void)body;
-#endif
+    const std::uint64_t quarter = n / 4 + (n % 4 != 0 ? 1 : 0);
+    return static_cast<std::size_t>(std::min(body_reserve, quarter + limits::body_read));
 }
 
 /// Reads the answer to a request already sent: its head, then its body by its framing.
@@ -302,22 +345,19 @@ asio::awaitable<std::expected<HttpAnswer, NetError>> read_answer(NetStream& stre
             if (answer.body.size() > n) {
                 answer.body.resize(n);
             }
-            answer.body.reserve(static_cast<std::size_t>(std::min(n, body_reserve)));
-            advise_huge_pages(answer.body);
+            if (answer.body.size() < n) {
+                grow_body(answer.body, declared_room(n));
+            }
             progress(answer.body.size(), n);
             while (answer.body.size() < n) {
                 const std::uint64_t missing = n - answer.body.size();
-                if (answer.body.capacity() - answer.body.size() < limits::body_read) {
-                    // NOTE: grows by four times what has arrived (never past the declared
-                    // length), so a long download copies little and a lying header costs
-                    // at most four times what was really sent.
-                    answer.body.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(
-                        n,
-                        std::max<std::uint64_t>(answer.body.size() * 4, 4 * limits::body_read))));
-                    advise_huge_pages(answer.body);
-                }
-                std::expected<std::size_t, NetError> got = co_await read_answer_piece(
-                    stream, answer.body, std::min<std::uint64_t>(missing, limits::body_read), read);
+                const std::size_t piece =
+                    static_cast<std::size_t>(std::min<std::uint64_t>(missing, limits::body_read));
+                // NOTE: never past the declared length, so a lying header costs at most four
+                // times what was really sent.
+                make_room(answer.body, piece, n);
+                std::expected<std::size_t, NetError> got =
+                    co_await read_answer_piece(stream, answer.body, piece, read);
                 if (!got) {
                     co_return std::unexpected(std::move(got.error()));
                 }
@@ -351,6 +391,9 @@ asio::awaitable<std::expected<HttpAnswer, NetError>> read_answer(NetStream& stre
                 if (*got == 0) {
                     co_return failed("the answer was cut short");
                 }
+                // NOTE: the next decoding appends at most what is waiting; one byte past the
+                // limit is enough to know the body is too large.
+                make_room(answer.body, received.size(), max_body + 1);
             }
             break;
         }
@@ -363,8 +406,11 @@ asio::awaitable<std::expected<HttpAnswer, NetError>> read_answer(NetStream& stre
                 progress(answer.body.size(), std::nullopt);
                 // NOTE: one byte past the limit is enough to know the body is too large.
                 const std::uint64_t room = max_body + 1 - answer.body.size();
-                std::expected<std::size_t, NetError> got = co_await read_answer_piece(
-                    stream, answer.body, std::min<std::uint64_t>(room, limits::body_read), read);
+                const std::size_t piece =
+                    static_cast<std::size_t>(std::min<std::uint64_t>(room, limits::body_read));
+                make_room(answer.body, piece, max_body + 1);
+                std::expected<std::size_t, NetError> got =
+                    co_await read_answer_piece(stream, answer.body, piece, read);
                 if (!got) {
                     co_return std::unexpected(std::move(got.error()));
                 }
@@ -641,18 +687,22 @@ std::expected<std::string, NetError> gunzip_body(std::string_view compressed,
     } const end_inflate{zs};
     max_body = std::min(max_body, limits::max_answer_body);
     const std::uint64_t stop_after = max_body + 1;
+    // NOTE: the room is grown without zero-filling it (inflate writes it) and offered huge
+    // pages first; the bytes past what was produced are cut off at the end.
     std::string out;
-    out.resize(static_cast<std::size_t>(
-        std::clamp<std::uint64_t>(std::uint64_t{compressed.size()} * 3,
-                                  std::min<std::uint64_t>(64, stop_after), stop_after)));
+    const auto grow_room = [&out](std::uint64_t room) {
+        grow_body(out, static_cast<std::size_t>(room));
+        resize_unfilled(out, static_cast<std::size_t>(room));
+    };
+    grow_room(std::clamp<std::uint64_t>(std::uint64_t{compressed.size()} * 3,
+                                        std::min<std::uint64_t>(64, stop_after), stop_after));
     std::size_t produced = 0;
     zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.data()));
     std::size_t input_left = compressed.size();
     int status = Z_OK;
     while (status != Z_STREAM_END && produced < stop_after) {
         if (produced == out.size()) {
-            out.resize(static_cast<std::size_t>(
-                std::min<std::uint64_t>(std::uint64_t{out.size()} * 2, stop_after)));
+            grow_room(std::min<std::uint64_t>(std::uint64_t{out.size()} * 2, stop_after));
         }
         const std::size_t in_chunk = std::min<std::size_t>(input_left, 1u << 30);
         zs.avail_in = static_cast<uInt>(in_chunk);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <exception>
 #include <set>
 #include <utility>
 
@@ -67,6 +68,28 @@ ngtcp2_path path_of(const QuicAddress& local, const QuicAddress& remote) {
 
 QuicCore* self_of(void* user_data) { return static_cast<QuicCore*>(user_data); }
 
+/// Set when a callback of ours threw while the library read a packet on this thread.
+thread_local bool has_callback_thrown = false;
+
+/// A callback of ours as the library calls it. An exception (the layer above running out of
+/// memory) must not cross the library's C frames, which would leave the connection half
+/// updated and the packet still being read; it becomes the callback's failure instead, which
+/// fails the packet and so closes the connection.
+template <auto callback>
+struct Guarded;
+
+template <class... Args, int (*callback)(Args...)>
+struct Guarded<callback> {
+    static int call(Args... args) noexcept {
+        try {
+            return callback(args...);
+        } catch (const std::exception&) {
+            has_callback_thrown = true;
+            return NGTCP2_ERR_CALLBACK_FAILURE;
+        }
+    }
+};
+
 }  // namespace
 
 QuicCore::QuicCore(boost::asio::any_io_executor executor, gnutls_session_t tls, SendPacket send)
@@ -112,14 +135,14 @@ ngtcp2_callbacks QuicCore::callbacks(bool is_client) {
     made.version_negotiation = ngtcp2_crypto_version_negotiation_cb;
     made.rand = on_rand;
     made.get_new_connection_id = on_new_connection_id;
-    made.recv_stream_data = on_recv_stream_data;
-    made.acked_stream_data_offset = on_acked;
-    made.stream_close = on_stream_close;
-    made.stream_reset = on_stream_reset;
-    made.recv_datagram = on_datagram;
-    made.stream_stop_sending = on_stop_sending;
-    made.handshake_completed = on_handshake_completed;
-    made.extend_max_stream_data = on_extend_max_stream_data;
+    made.recv_stream_data = Guarded<on_recv_stream_data>::call;
+    made.acked_stream_data_offset = Guarded<on_acked>::call;
+    made.stream_close = Guarded<on_stream_close>::call;
+    made.stream_reset = Guarded<on_stream_reset>::call;
+    made.recv_datagram = Guarded<on_datagram>::call;
+    made.stream_stop_sending = Guarded<on_stop_sending>::call;
+    made.handshake_completed = Guarded<on_handshake_completed>::call;
+    made.extend_max_stream_data = Guarded<on_extend_max_stream_data>::call;
     return made;
 }
 
@@ -182,9 +205,16 @@ void QuicCore::on_packet(std::span<const std::uint8_t> packet) {
     ngtcp2_path path = *ngtcp2_conn_get_path(conn_);
     ngtcp2_pkt_info info{};
     reading_ = true;
+    has_callback_thrown = false;
     const int rv =
         ngtcp2_conn_read_pkt(conn_, &path, &info, packet.data(), packet.size(), now_ns());
     reading_ = false;
+    if (has_callback_thrown) {
+        has_callback_thrown = false;
+        close(no_error_code, "");
+        close_text_ = "the connection ran out of memory";
+        return;
+    }
     if (pending_close_ && rv == 0) {
         auto [code, reason] = *std::move(pending_close_);
         pending_close_.reset();

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 
@@ -27,6 +28,11 @@ boost::asio::awaitable<std::optional<T>> optional_result(boost::asio::awaitable<
 }
 
 }  // namespace detail
+
+/// Runs `context` until it runs out of work or is stopped. An exception out of a handler
+/// (Asio's own running out of memory, say) is logged with the runtime's `name` and the context
+/// is run on: it loses that task, not the thread.
+void run_context(boost::asio::io_context& context, std::string_view name);
 
 /// An Asio runtime with one worker thread; stops and joins on destruction.
 class NetRuntime {

@@ -3,6 +3,7 @@
 #include <array>
 #include <expected>
 #include <memory>
+#include <new>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -204,16 +205,26 @@ asio::awaitable<std::expected<Connection, NetError>> upgrade_and_start(
     socket->ws.set_option(bounds);
     NewConnection made = new_connection();
     InboundSender writer_inbound = made.ends.inbound;
-    asio::co_spawn(executor,
-                   read_websocket(socket, made.ends.inbound_budget, std::move(made.ends.inbound)),
-                   asio::detached);
-    asio::co_spawn(executor,
-                   watch_closing(std::weak_ptr<Socket<Layer>>(socket), options.close_timeout),
-                   asio::detached);
-    asio::co_spawn(executor,
-                   write_websocket(std::move(socket), std::move(made.ends.outbound_budget),
-                                   std::move(made.ends.outbound), std::move(writer_inbound)),
-                   asio::detached);
+    try {
+        asio::co_spawn(
+            executor,
+            read_websocket(socket, made.ends.inbound_budget, std::move(made.ends.inbound)),
+            asio::detached);
+        asio::co_spawn(executor,
+                       watch_closing(std::weak_ptr<Socket<Layer>>(socket), options.close_timeout),
+                       asio::detached);
+        asio::co_spawn(executor,
+                       write_websocket(socket, std::move(made.ends.outbound_budget),
+                                       std::move(made.ends.outbound), std::move(writer_inbound)),
+                       asio::detached);
+    } catch (const std::bad_alloc&) {
+        // NOTE: the tasks that did start end with the TCP connection, so nothing is left
+        // holding the server.
+        boost::system::error_code ignored;
+        socket->stream.socket().close(ignored);
+        co_return std::unexpected(connect_error(
+            fmt::format("couldn't start the connection with {}: out of memory", authority)));
+    }
     co_return std::move(made.connection);
 }
 

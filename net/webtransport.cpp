@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <new>
 #include <variant>
 
 #include <boost/asio/co_spawn.hpp>
@@ -187,24 +188,32 @@ std::vector<std::uint8_t> frame_message(std::span<const std::uint8_t> message) {
 
 Connection start_webtransport_connection(WebTransportSession session, std::int64_t stream,
                                          asio::any_io_executor executor) {
-    NewConnection made = new_connection();
-    InboundSender stream_inbound = made.ends.inbound;
-    asio::co_spawn(executor,
-                   read_datagrams(session, made.ends.inbound_budget, std::move(made.ends.inbound)),
-                   asio::detached);
-    asio::co_spawn(
-        executor, read_stream(session, stream, made.ends.inbound_budget, std::move(stream_inbound)),
-        asio::detached);
-    auto [reliable_sender, reliable_receiver] = make_channel<ReliableFrame>();
-    asio::co_spawn(
-        executor,
-        write_stream(session, stream, made.ends.outbound_budget, std::move(reliable_receiver)),
-        asio::detached);
-    asio::co_spawn(executor,
-                   pump_outbound(std::move(session), std::move(made.ends.outbound_budget),
-                                 std::move(made.ends.outbound), std::move(reliable_sender)),
-                   asio::detached);
-    return std::move(made.connection);
+    try {
+        NewConnection made = new_connection();
+        InboundSender stream_inbound = made.ends.inbound;
+        asio::co_spawn(
+            executor,
+            read_datagrams(session, made.ends.inbound_budget, std::move(made.ends.inbound)),
+            asio::detached);
+        asio::co_spawn(executor,
+                       read_stream(session, stream, made.ends.inbound_budget,
+                                   std::move(stream_inbound)),
+                       asio::detached);
+        auto [reliable_sender, reliable_receiver] = make_channel<ReliableFrame>();
+        asio::co_spawn(
+            executor,
+            write_stream(session, stream, made.ends.outbound_budget, std::move(reliable_receiver)),
+            asio::detached);
+        asio::co_spawn(executor,
+                       pump_outbound(session, std::move(made.ends.outbound_budget),
+                                     std::move(made.ends.outbound), std::move(reliable_sender)),
+                       asio::detached);
+        return std::move(made.connection);
+    } catch (const std::bad_alloc&) {
+        // NOTE: the tasks that did start end with the session.
+        session.close(no_error_code, "");
+        throw;
+    }
 }
 
 asio::awaitable<std::expected<Connection, NetError>> connect_webtransport(
@@ -214,6 +223,17 @@ asio::awaitable<std::expected<Connection, NetError>> connect_webtransport(
     if (!session) {
         co_return std::unexpected(std::move(session.error()));
     }
+    // NOTE: until the connection's tasks take the session over, an attempt that fails, throws
+    // or is abandoned closes it, which ends its receiving loop.
+    struct CloseUnlessStarted {
+        const WebTransportSession& session;
+        bool is_started = false;
+        ~CloseUnlessStarted() {
+            if (!is_started) {
+                session.close(no_error_code, "");
+            }
+        }
+    } guard{*session};
     std::expected<std::int64_t, std::string> stream = co_await session->open_stream();
     if (!stream) {
         session->close(no_error_code, "");
@@ -236,7 +256,13 @@ asio::awaitable<std::expected<Connection, NetError>> connect_webtransport(
             co_return std::unexpected(connect_error(std::move(written.error())));
         }
     }
-    co_return start_webtransport_connection(std::move(*session), *stream, executor);
+    // NOTE: the connection closes the session itself when its tasks cannot start.
+    guard.is_started = true;
+    try {
+        co_return start_webtransport_connection(std::move(*session), *stream, executor);
+    } catch (const std::bad_alloc&) {
+        co_return std::unexpected(connect_error("couldn't start the connection: out of memory"));
+    }
 }
 
 WebTransportConnector webtransport_connector(WebTransportConnectOptions options) {

@@ -46,7 +46,9 @@ struct FrameTooLarge {
 [[nodiscard]] std::vector<std::uint8_t> frame_message(std::span<const std::uint8_t> message);
 
 /// Starts the connection's four tasks on the calling coroutine's executor (network runtime) for
-/// a session and its game stream; the handle is live at once. Cannot fail.
+/// a session and its game stream; the handle is live at once. Throws `std::bad_alloc` when
+/// memory runs out while they are started, with the session closed so the tasks that did
+/// start end.
 [[nodiscard]] Connection start_webtransport_connection(WebTransportSession session,
                                                        std::int64_t stream,
                                                        boost::asio::any_io_executor executor);

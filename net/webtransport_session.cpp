@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <exception>
 #include <map>
+#include <new>
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
@@ -234,13 +236,18 @@ std::string ascii_lower(std::string_view text) {
 }
 
 /// The certificate check run inside the handshake (pinned hash or chain and host name).
-int verify_server(gnutls_session_t tls) {
+/// Running out of memory refuses the certificate: no exception may cross the TLS library.
+int verify_server(gnutls_session_t tls) noexcept {
     QuicCore* core = QuicCore::from_tls(tls);
     if (!core->verify_peer) {
         return 0;
     }
-    if (std::expected<void, std::string> accepted = core->verify_peer(); !accepted) {
-        core->set_tls_failure(std::move(accepted.error()));
+    try {
+        if (std::expected<void, std::string> accepted = core->verify_peer(); !accepted) {
+            core->set_tls_failure(std::move(accepted.error()));
+            return GNUTLS_E_CERTIFICATE_ERROR;
+        }
+    } catch (const std::exception&) {
         return GNUTLS_E_CERTIFICATE_ERROR;
     }
     return 0;
@@ -321,6 +328,23 @@ QuicAddress quic_address(const udp::endpoint& endpoint) {
 }
 
 asio::awaitable<void> receive_loop(std::shared_ptr<WebTransportState> state) {
+    // NOTE: however the loop ends, also when Asio destroys it unfinished (running out of memory
+    // while it hands a packet on), the connection is closed and whoever waits on it is woken:
+    // nothing else reads its packets any more.
+    struct CloseOnEnd {
+        WebTransportState& state;
+        ~CloseOnEnd() {
+            try {
+                if (!state.is_closed()) {
+                    state.core->close(h3::error_code::no_error, "");
+                }
+                state.wake();
+            } catch (const std::exception&) {
+                // NOTE: a destructor throws nothing; the connection then ends at its idle
+                // timeout.
+            }
+        }
+    } close_on_end{*state};
     std::vector<std::uint8_t> buffer(65'536);
     while (!state->is_closed()) {
         udp::endpoint from;
@@ -334,7 +358,6 @@ asio::awaitable<void> receive_loop(std::shared_ptr<WebTransportState> state) {
             state->core->on_packet(std::span(buffer.data(), n));
         }
     }
-    state->wake();
 }
 
 }  // namespace
@@ -719,10 +742,14 @@ asio::awaitable<std::expected<WebTransportSession, NetError>> open_webtransport_
         co_return std::unexpected(connect_error(std::move(made.error())));
     }
     follow_core_events(state);
-    asio::co_spawn(executor, receive_loop(state), asio::detached);
-    state->core->start();
-    // NOTE: an attempt that is abandoned (its task destroyed while waiting) or fails closes the
-    // connection, which ends the receive loop and releases everything.
+    try {
+        asio::co_spawn(executor, receive_loop(state), asio::detached);
+    } catch (const std::bad_alloc&) {
+        // NOTE: nothing was sent yet; the state and its socket go with this frame.
+        co_return std::unexpected(connect_error("couldn't start receiving: out of memory"));
+    }
+    // NOTE: an attempt that is abandoned (its task destroyed while waiting), fails or throws
+    // closes the connection, which ends the receive loop and releases everything.
     struct CloseUnlessOpened {
         std::shared_ptr<WebTransportState> state;
         bool is_opened = false;
@@ -732,6 +759,7 @@ asio::awaitable<std::expected<WebTransportSession, NetError>> open_webtransport_
             }
         }
     } guard{state};
+    state->core->start();
 
     const auto failed = [&state](std::string fallback) {
         std::string text = state->failure();

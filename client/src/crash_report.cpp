@@ -114,7 +114,9 @@ boost::asio::awaitable<void> send_crash_report(std::string bytes, std::string se
     }
 }
 
-std::optional<std::future<void>> send_previous_crash_report(
+namespace {
+
+std::optional<std::future<void>> start_previous_crash_report(
     const std::optional<std::filesystem::path>& cache, std::string_view server) {
     if (!cache) {
         return std::nullopt;
@@ -135,6 +137,24 @@ std::optional<std::future<void>> send_previous_crash_report(
         return std::nullopt;
     }
     return runtime->spawn(send_crash_report(std::move(*bytes), std::string(server)));
+}
+
+}  // namespace
+
+std::optional<std::future<void>> send_previous_crash_report(
+    const std::optional<std::filesystem::path>& cache, std::string_view server) {
+    // NOTE: running out of memory before the upload has started costs this start the upload,
+    // not the start.
+    try {
+        return start_previous_crash_report(cache, server);
+    } catch (const std::bad_alloc&) {
+        try {
+            log::warn("client", "couldn't send the report of the last crash: out of memory");
+        } catch (const std::bad_alloc&) {
+            // NOTE: the line needs memory too; the start goes on without it.
+        }
+        return std::nullopt;
+    }
 }
 
 }  // namespace vornhall::client

@@ -51,8 +51,10 @@ void install_crash_hook();
 
 /// The previous run's report: when "last-crash.json" in `cache` can be read, deletes it at
 /// once and starts `send_crash_report` to `server` on the downloads runtime without waiting
-/// (the future ends with the upload). Nothing when there was no report or no runtime. A
-/// report that is there but can't be read (a folder, a FIFO, over 1 MiB) is logged and left.
+/// (the future ends with the upload). Nothing when there was no report or no runtime, or when
+/// memory ran out before the upload started ("couldn't send the report of the last crash: out
+/// of memory"). A report that is there but can't be read (a folder, a FIFO, over 1 MiB) is
+/// logged and left.
 std::optional<std::future<void>> send_previous_crash_report(
     const std::optional<std::filesystem::path>& cache, std::string_view server);
 

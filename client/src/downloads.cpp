@@ -24,7 +24,7 @@ DownloadsRuntime::DownloadsRuntime(unsigned workers) : work_(context_.get_execut
         for (unsigned i = 0; i < workers; ++i) {
             workers_.emplace_back([this] {
                 ::pthread_setname_np(::pthread_self(), "downloads");
-                context_.run();
+                net::run_context(context_, "downloads");
             });
         }
     } catch (...) {

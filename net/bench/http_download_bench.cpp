@@ -1,8 +1,17 @@
 // A 100 MB loopback download through `http_request`, next to curl fetching the same file from
 // the same private nginx. Counters: wall seconds and CPU seconds per download (the client's
-// own thread for `http_request`; the curl process for curl).
+// own thread for `http_request`; the curl process for curl). `BM_DownloadBesideCurl` takes
+// turns with curl inside one run and prints both rates and the ratios, so the comparison is
+// read off one line: `rate_vs_curl` (our rate over curl's) and `cpu_vs_curl` (our CPU time
+// over curl's), medians over its downloads. Its argument picks the framing: 0 a
+// Content-Length body, 1 a chunked one.
 
+#include <algorithm>
+#include <chrono>
+#include <expected>
 #include <random>
+#include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -54,6 +63,45 @@ testing::Nginx& served() {
     return nginx;
 }
 
+/// The CPU seconds of one curl download of `url` to /dev/null, or the reason it failed.
+std::expected<double, std::string> curl_download(const std::string& url) {
+    std::vector<char*> argv{const_cast<char*>("curl"),
+                            const_cast<char*>("-s"),
+                            const_cast<char*>("-f"),
+                            const_cast<char*>("-o"),
+                            const_cast<char*>("/dev/null"),
+                            const_cast<char*>(url.c_str()),
+                            nullptr};
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, "curl", nullptr, nullptr, argv.data(), environ) != 0) {
+        return std::unexpected("curl could not be started");
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return std::unexpected("curl failed");
+    }
+    return seconds_of(usage.ru_utime) + seconds_of(usage.ru_stime);
+}
+
+/// The CPU seconds of one `http_request` download of `path` (on this thread), or an empty
+/// error when it failed or brought the wrong size.
+std::expected<double, std::string> client_download(const std::string& url,
+                                                   const std::string& path) {
+    const HttpRequest request{HttpMethod::Get, path, {}, {}};
+    const HttpProgress ignore = [](std::uint64_t, std::optional<std::uint64_t>) {};
+    const double cpu_start = thread_cpu_seconds();
+    std::expected<HttpAnswer, NetError> answer =
+        block_on(http_request(url, request, "*/*", ignore));
+    const double cpu = thread_cpu_seconds() - cpu_start;
+    if (!answer || answer->body.size() != file_size) {
+        return std::unexpected("the download failed");
+    }
+    benchmark::DoNotOptimize(answer->body.data());
+    return cpu;
+}
+
 void BM_HttpRequestDownload(benchmark::State& state) {
     testing::Nginx& nginx = served();
     if (!nginx.ready()) {
@@ -61,19 +109,14 @@ void BM_HttpRequestDownload(benchmark::State& state) {
         return;
     }
     const std::string url = nginx.url();
-    const HttpRequest request{HttpMethod::Get, "/plain/big.bin", {}, {}};
-    const HttpProgress ignore = [](std::uint64_t, std::optional<std::uint64_t>) {};
     double cpu = 0;
     for (auto _ : state) {
-        const double cpu_start = thread_cpu_seconds();
-        std::expected<HttpAnswer, NetError> answer =
-            block_on(http_request(url, request, "*/*", ignore));
-        cpu += thread_cpu_seconds() - cpu_start;
-        if (!answer || answer->body.size() != file_size) {
-            state.SkipWithError("the download failed");
+        std::expected<double, std::string> spent = client_download(url, "/plain/big.bin");
+        if (!spent) {
+            state.SkipWithError(spent.error().c_str());
             return;
         }
-        benchmark::DoNotOptimize(answer->body.data());
+        cpu += *spent;
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file_size));
     state.counters["cpu_s"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
@@ -88,33 +131,72 @@ void BM_CurlDownload(benchmark::State& state) {
     const std::string url = nginx.url() + "/plain/big.bin";
     double cpu = 0;
     for (auto _ : state) {
-        std::vector<char*> argv{const_cast<char*>("curl"),
-                                const_cast<char*>("-s"),
-                                const_cast<char*>("-f"),
-                                const_cast<char*>("-o"),
-                                const_cast<char*>("/dev/null"),
-                                const_cast<char*>(url.c_str()),
-                                nullptr};
-        pid_t pid = -1;
-        if (posix_spawnp(&pid, "curl", nullptr, nullptr, argv.data(), environ) != 0) {
-            state.SkipWithError("curl could not be started");
+        std::expected<double, std::string> spent = curl_download(url);
+        if (!spent) {
+            state.SkipWithError(spent.error().c_str());
             return;
         }
-        int status = 0;
-        rusage usage{};
-        wait4(pid, &status, 0, &usage);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            state.SkipWithError("curl failed");
-            return;
-        }
-        cpu += seconds_of(usage.ru_utime) + seconds_of(usage.ru_stime);
+        cpu += *spent;
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file_size));
     state.counters["cpu_s"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
 }
 
+/// The median of `values` (not empty).
+double median_of(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t mid = values.size() / 2;
+    return values.size() % 2 == 1 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+/// Our download and curl's of the same file in turns. The counters are medians over the
+/// downloads (fresh memory costs this machine's guests very different amounts from one
+/// download to the next, so a mean follows its worst few).
+void BM_DownloadBesideCurl(benchmark::State& state) {
+    testing::Nginx& nginx = served();
+    if (!nginx.ready()) {
+        state.SkipWithError("nginx did not start");
+        return;
+    }
+    const std::string path = state.range(0) == 0 ? "/plain/big.bin" : "/chunked/big.bin";
+    const std::string url = nginx.url();
+    std::vector<double> ours_s;
+    std::vector<double> ours_cpu;
+    std::vector<double> curl_s;
+    std::vector<double> curl_cpu;
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        const std::expected<double, std::string> curl = curl_download(url + path);
+        const Clock::time_point between = Clock::now();
+        const std::expected<double, std::string> ours = client_download(url, path);
+        const Clock::time_point end = Clock::now();
+        if (!curl || !ours) {
+            state.SkipWithError(!curl ? curl.error().c_str() : ours.error().c_str());
+            return;
+        }
+        curl_s.push_back(std::chrono::duration<double>(between - start).count());
+        ours_s.push_back(std::chrono::duration<double>(end - between).count());
+        curl_cpu.push_back(*curl);
+        ours_cpu.push_back(*ours);
+    }
+    const double megabytes = static_cast<double>(file_size) / 1e6;
+    state.counters["ours_MBps"] = megabytes / median_of(ours_s);
+    state.counters["curl_MBps"] = megabytes / median_of(curl_s);
+    state.counters["ours_cpu_ms"] = 1e3 * median_of(ours_cpu);
+    state.counters["curl_cpu_ms"] = 1e3 * median_of(curl_cpu);
+    state.counters["rate_vs_curl"] = median_of(curl_s) / median_of(ours_s);
+    state.counters["cpu_vs_curl"] = median_of(ours_cpu) / median_of(curl_cpu);
+}
+
 BENCHMARK(BM_HttpRequestDownload)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(BM_CurlDownload)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_DownloadBesideCurl)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(10);
 
 }  // namespace
 }  // namespace vornhall::net

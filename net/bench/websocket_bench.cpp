@@ -5,7 +5,9 @@
 // message behind a 4-byte length instead of a WebSocket frame), and a bare blocking TCP
 // ping-pong with no queues and no runtime at all. For 1 KiB messages the rate has a third
 // peer: a bare Beast WebSocket client on the calling thread, writing and reading the same game
-// frames synchronously against the same echo server, with no connection queues or runtime.
+// frames synchronously against the same echo server, with no connection queues or runtime;
+// and the same bare Beast loop written asynchronously, as one coroutine on a runtime of its
+// own, to tell what the completion handling costs from what the queues and threads cost.
 
 #include <algorithm>
 #include <array>
@@ -27,6 +29,7 @@
 #include <boost/asio/read.hpp>
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/use_awaitable.hpp>
+#include <boost/asio/use_future.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/websocket.hpp>
@@ -324,6 +327,20 @@ void BM_WebSocketKiBMessagesPerSecond(benchmark::State& state) {
     message_rate<Echo>(state, kib_message);
 }
 
+/// Opens a bare Beast WebSocket to the echo server on `port` for binary frames, as the
+/// client does (no delay); false when it can't.
+bool open_bare(boost::beast::websocket::stream<tcp::socket>& socket, std::uint16_t port) {
+    try {
+        socket.next_layer().connect({asio::ip::address_v4::loopback(), port});
+        socket.next_layer().set_option(tcp::no_delay(true));
+        socket.handshake("127.0.0.1:" + std::to_string(port), "/ws");
+    } catch (const std::exception&) {
+        return false;
+    }
+    socket.binary(true);
+    return true;
+}
+
 /// The peer of the 1 KiB rate: Beast's WebSocket used bare, on this thread, against the same
 /// echo server, each message the same game frame (kind byte, then 1 KiB) that the client sends.
 void BM_BeastKiBMessagesPerSecond(benchmark::State& state) {
@@ -331,15 +348,10 @@ void BM_BeastKiBMessagesPerSecond(benchmark::State& state) {
     testing::WsServer server{testing::echo_script};
     asio::io_context io;
     ws::stream<tcp::socket> socket(io);
-    try {
-        socket.next_layer().connect({asio::ip::address_v4::loopback(), server.port()});
-        socket.next_layer().set_option(tcp::no_delay(true));
-        socket.handshake("127.0.0.1:" + std::to_string(server.port()), "/ws");
-    } catch (const std::exception&) {
+    if (!open_bare(socket, server.port())) {
         state.SkipWithError("could not connect");
         return;
     }
-    socket.binary(true);
     // NOTE: the client's own choice of masking keys, so that both pay the same per frame.
     socket.secure_prng(false);
     std::vector<std::uint8_t> frame(kib_message + 1, 7);
@@ -370,6 +382,54 @@ void BM_BeastKiBMessagesPerSecond(benchmark::State& state) {
     socket.close(ws::close_code::normal, ignored);
 }
 
+/// Between the two 1 KiB rates: Beast's WebSocket used bare but asynchronously, the same loop
+/// as the bare peer written as one coroutine on a runtime of its own (the client's kind of
+/// completion handling, without its queues and its second thread).
+void BM_BeastAsyncKiBMessagesPerSecond(benchmark::State& state) {
+    namespace ws = boost::beast::websocket;
+    testing::WsServer server{testing::echo_script};
+    asio::io_context io(1);
+    ws::stream<tcp::socket> socket(io);
+    if (!open_bare(socket, server.port())) {
+        state.SkipWithError("could not connect");
+        return;
+    }
+    socket.secure_prng(false);
+    const auto in_flight = static_cast<std::size_t>(state.range(0));
+    const auto exchange = [&socket, in_flight]() -> asio::awaitable<bool> {
+        std::vector<std::uint8_t> frame(kib_message + 1, 7);
+        boost::beast::flat_buffer buffer;
+        std::size_t sent = 0;
+        std::size_t received = 0;
+        const std::size_t total = 10'000;
+        boost::system::error_code ec;
+        while (received < total && !ec) {
+            while (sent < total && sent - received < in_flight && !ec) {
+                frame[0] = static_cast<std::uint8_t>(sent % 2);
+                co_await socket.async_write(asio::buffer(frame),
+                                            asio::redirect_error(asio::use_awaitable, ec));
+                ++sent;
+            }
+            co_await socket.async_read(buffer, asio::redirect_error(asio::use_awaitable, ec));
+            buffer.consume(buffer.size());
+            ++received;
+        }
+        co_return !ec;
+    };
+    for (auto _ : state) {
+        std::future<bool> done = asio::co_spawn(io, exchange(), asio::use_future);
+        io.restart();
+        io.run();
+        if (!done.get()) {
+            state.SkipWithError("the echo failed");
+            return;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * 10'000);
+    boost::system::error_code ignored;
+    socket.close(ws::close_code::normal, ignored);
+}
+
 }  // namespace
 
 BENCHMARK(BM_WebSocketRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime();
@@ -387,5 +447,9 @@ BENCHMARK(BM_RawTcpHarnessMessagesPerSecond)
     ->UseRealTime();
 BENCHMARK(BM_WebSocketKiBMessagesPerSecond)->Arg(64)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BeastKiBMessagesPerSecond)->Arg(64)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BeastAsyncKiBMessagesPerSecond)
+    ->Arg(64)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace vornhall::net

@@ -1,10 +1,12 @@
 // The HTTP client against real loopback peers: a private nginx for Content-Length, chunked
 // and gzip answers, and scripted servers for the answers nginx never gives.
 
+#include <algorithm>
 #include <atomic>
 #include <random>
 #include <thread>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "net/failure.hpp"
@@ -250,6 +252,73 @@ TEST(ScriptedAnswers, Bodies) {
         } else {
             EXPECT_EQ(error_text(answer), c.error) << c.name;
         }
+    }
+}
+
+/// `size` bytes in which every 8-byte word differs from its neighbours, so a body with a
+/// piece lost, doubled or moved by its growth compares unequal.
+std::string make_counted(std::size_t size) {
+    std::string data(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) {
+        data[i] = static_cast<char>((i * 2'654'435'761u) >> 13);
+    }
+    return data;
+}
+
+/// `body` as chunks of 1 to 99,999 bytes (sizes varying), then the last chunk.
+std::string chunked_of(std::string_view body) {
+    std::string out;
+    std::size_t size = 1;
+    while (!body.empty()) {
+        const std::size_t n = std::min(size, body.size());
+        out += fmt::format("{:x}\r\n", n);
+        out += body.substr(0, n);
+        out += "\r\n";
+        body.remove_prefix(n);
+        size = size * 7 % 99'999 + 1;
+    }
+    return out + "0\r\n\r\n";
+}
+
+TEST(ScriptedAnswers, BodiesPastTheReservedRoomGrowAsTheyArrive) {
+    // Room for a declared length is reserved only up to 64 MiB; these bodies pass that, and
+    // to-close and chunked bodies have no length at all, so each is read while its room grows.
+    const std::string body = make_counted((64u << 20) + 3'000'017);
+    const std::string length = "Content-Length: " + std::to_string(body.size()) + "\r\n";
+    struct Case {
+        const char* name;
+        std::string head;
+        bool is_chunked;
+        std::size_t extra;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"declared length", "HTTP/1.1 200 OK\r\n" + length, false, 0, ""},
+        {"more bytes than declared", "HTTP/1.1 200 OK\r\n" + length, false, 300'000, ""},
+        {"to the close", "HTTP/1.1 200 OK\r\n", false, 0, ""},
+        {"chunked", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n", true, 0, ""},
+        {"a declared length far past what is sent",
+         "HTTP/1.1 200 OK\r\nContent-Length: 536870912\r\n", false, 0,
+         "could not connect: the answer was cut short"},
+    };
+    for (const Case& c : cases) {
+        ScriptedServer server(answer_with(c.head + "\r\n" +
+                                          (c.is_chunked ? chunked_of(body) : body) +
+                                          std::string(c.extra, 'x')));
+        ProgressLog log;
+        std::expected<HttpAnswer, NetError> answer = get(server.url(), "/x", &log);
+        if (!c.error.empty()) {
+            EXPECT_EQ(error_text(answer), c.error) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(answer) << c.name << ": " << error_text(answer);
+        ASSERT_EQ(answer->body.size(), body.size()) << c.name;
+        EXPECT_TRUE(answer->body == body) << c.name;
+        ASSERT_FALSE(log.calls.empty()) << c.name;
+        EXPECT_TRUE(
+            std::ranges::is_sorted(log.calls, {}, [](const auto& call) { return call.first; }))
+            << c.name << ": progress went back";
+        EXPECT_LE(log.calls.back().first, body.size()) << c.name;
     }
 }
 

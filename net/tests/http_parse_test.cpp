@@ -276,6 +276,38 @@ TEST(Gunzip, RoundTripDamageAndCut) {
     EXPECT_TRUE(gunzip_body(gzip("")));
 }
 
+TEST(Gunzip, OutputGrowsToExactlyTheLimit) {
+    // About 5 MB of text from some 30 KB: the output outgrows its first room many times.
+    std::string plain;
+    for (int i = 0; plain.size() < 5'000'000; ++i) {
+        plain += "entry " + std::to_string(i % 977) + ";";
+    }
+    const std::string packed = gzip(plain);
+    ASSERT_LT(packed.size() * 50, plain.size());
+    struct Case {
+        const char* name;
+        std::uint64_t limit;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"limit far above", limits::max_answer_body, true},
+        {"limit at the size", plain.size(), true},
+        {"limit one under", plain.size() - 1, false},
+        {"limit at the first room", packed.size() * 3, false},
+    };
+    for (const Case& c : cases) {
+        std::expected<std::string, NetError> back = gunzip_body(packed, c.limit);
+        if (c.fits) {
+            ASSERT_TRUE(back) << c.name;
+            EXPECT_TRUE(*back == plain) << c.name;
+        } else {
+            ASSERT_FALSE(back) << c.name;
+            EXPECT_EQ(connect_text(back.error()), "malformed HTTP answer: its body is too large")
+                << c.name;
+        }
+    }
+}
+
 TEST(Gunzip, RefusesOverTheBodyLimit) {
     // 512 MiB + 1 zero bytes, compressed piece by piece to about half a megabyte.
     z_stream zs{};

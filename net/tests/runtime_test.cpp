@@ -1,5 +1,8 @@
 #include "net/runtime.hpp"
 
+#include <new>
+
+#include <boost/asio/post.hpp>
 #include <gtest/gtest.h>
 #include <pthread.h>
 
@@ -17,6 +20,14 @@ boost::asio::awaitable<std::string> thread_name() {
 
 TEST(NetRuntime, RunsTasksOnItsNamedWorker) {
     NetRuntime runtime;
+    std::future<std::string> name = runtime.spawn(thread_name());
+    ASSERT_EQ(name.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_EQ(name.get(), "net");
+}
+
+TEST(NetRuntime, AnExceptionOutOfAHandlerCostsThatTaskNotTheWorker) {
+    NetRuntime runtime;
+    boost::asio::post(runtime.executor(), [] { throw std::bad_alloc(); });
     std::future<std::string> name = runtime.spawn(thread_name());
     ASSERT_EQ(name.wait_for(std::chrono::seconds(5)), std::future_status::ready);
     EXPECT_EQ(name.get(), "net");

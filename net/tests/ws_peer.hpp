@@ -121,6 +121,9 @@ private:
             if (ec) {
                 co_return;
             }
+            // NOTE: as a game server does, so that small frames are not held back until the
+            // client acknowledges the last (the raw TCP peers do the same).
+            socket.set_option(boost::asio::ip::tcp::no_delay(true), ec);
             boost::asio::co_spawn(io_, serve(std::move(socket)), boost::asio::detached);
         }
     }

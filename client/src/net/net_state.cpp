@@ -1,6 +1,7 @@
 #include "client/src/net/net_state.hpp"
 
 #include <exception>
+#include <new>
 #include <utility>
 
 #include <boost/asio/co_spawn.hpp>
@@ -107,17 +108,29 @@ boost::asio::awaitable<void> connect_task(Connector connector, std::string serve
     (void)sender.send(std::move(outcome));
 }
 
+// NOTE: when memory runs out while the task is started, the attempt ends as a dropped one.
 bool start_connect(NetState& state, std::string_view server, net::TransportChoice choice) {
-    auto [sender, receiver] = net::make_channel<ConnectOutcome>();
     if (!state.runtime) {
         return false;
     }
-    // NOTE: the task is not joined or kept; its only hand-over is the channel.
-    boost::asio::co_spawn(
-        state.runtime->executor(),
-        connect_task(state.connector, std::string(server), choice, std::move(sender)),
-        boost::asio::detached);
-    state.pending_connect = std::move(receiver);
+    try {
+        auto [sender, receiver] = net::make_channel<ConnectOutcome>();
+        // NOTE: the task is not joined or kept; its only hand-over is the channel.
+        boost::asio::co_spawn(
+            state.runtime->executor(),
+            connect_task(state.connector, std::string(server), choice, std::move(sender)),
+            boost::asio::detached);
+        state.pending_connect = std::move(receiver);
+    } catch (const std::bad_alloc&) {
+        // NOTE: nothing was started; a receiving end without a channel reads as ended, so the
+        // attempt fails as a dropped one does, with the same text for the player.
+        state.pending_connect.emplace();
+        try {
+            log::error(log_module, "couldn't start the connection attempt: out of memory");
+        } catch (const std::bad_alloc&) {
+            // NOTE: the line needs memory too; the attempt fails without it.
+        }
+    }
     return true;
 }
 

@@ -1,26 +1,11 @@
 // The HTTP paths with each of their allocations failing in turn, each run in a child process of
-// its own: the HTTP client with a chunked gzip body, discovery, an account call, a streamed
-// asset fetch, the update download and the crash report upload. Each path's task is made
-// before the failing region and spawned inside it, as the program's runtimes spawn them.
-//
-// Every run must end in time in one of three ways, and each is counted:
-// - handled: the path ends with its own outcome (the answer, a network error, a failed fetch,
-//   a closed account call, a failed update, the upload's warning);
-// - handed to the spawner: the exception (only ever `std::bad_alloc`) leaves the task where
-//   the program's runtime takes it as the task's failure (a future's exception, a closed call);
-// - ended in Asio: Boost 1.74's Asio starts each asynchronous operation inside calls that may
-//   not throw (`async_result<use_awaitable_t>::initiate` and the `await_suspend` it runs in),
-//   so an allocation failing there ends the program with std::terminate, which no code of the
-//   client's can see; such runs are counted, not failed.
-// A wrong result, any other exception, a hang or any other crash fails the test, and so does,
-// in a sanitizer build, memory left unreachable in a run that ended (the leak check runs in the
-// child, which ends without the exit-time check).
+// its own (tests/fault/tests/allocation_loop.hpp says how a run may end): the HTTP client with a
+// chunked gzip body, discovery, an account call, a streamed asset fetch, the update download
+// and the crash report upload. Each path's task is made before the failing region and spawned
+// inside it, as the program's runtimes spawn them.
 
 #include <chrono>
-#include <csignal>
 #include <cstdint>
-#include <cstdio>
-#include <exception>
 #include <expected>
 #include <filesystem>
 #include <functional>
@@ -30,19 +15,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <utility>
 #include <variant>
 
-#include <boost/asio/co_spawn.hpp>
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/use_future.hpp>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 #include "engine/app/testing.hpp"
 #include "engine/core/blake3.hpp"
@@ -57,178 +33,13 @@
 #include "net/http.hpp"
 #include "net/tests/gzip.hpp"
 #include "tests/fault/fault_injection.hpp"
+#include "tests/fault/tests/allocation_loop.hpp"
 #include "tests/fault/tests/network_fixture.hpp"
 
 namespace vornhall::test::fault {
 namespace {
 
 namespace fs = std::filesystem;
-
-/// How the runs of one path with each allocation failing ended.
-struct AllocationTally {
-    /// The path ended with its own outcome.
-    int handled = 0;
-    /// The exception left the task to its spawner.
-    int handed_on = 0;
-    /// Asio ended the program on an allocation it could not hand on.
-    int ended_in_asio = 0;
-    /// Allocations of the unharmed run.
-    int allocations = 0;
-};
-
-// The child's exit statuses.
-constexpr int child_handled = 0;
-constexpr int child_wrong = 1;
-constexpr int child_unharmed = 2;
-constexpr int child_terminated = 3;
-constexpr int child_handed_on = 4;
-constexpr int child_leaked = 5;
-
-/// Whether the child's memory is all still reachable (always, without the leak checker); the
-/// checker prints what it found.
-bool has_no_leaks() {
-#if defined(__SANITIZE_ADDRESS__)
-    return __lsan_do_recoverable_leak_check() == 0;
-#else
-    return true;
-#endif
-}
-
-[[noreturn]] void on_terminate() {
-    ::_exit(child_terminated);
-}
-
-/// What one run in the region came to.
-enum class Outcome : std::uint8_t { Right, Wrong };
-
-/// Runs `run` in a child process with its Nth allocation (on the calling thread and the
-/// threads it starts) failing, for N = 1, 2, ... until a run makes fewer than N. `prepare`
-/// runs in the child before the region; `run` says whether the path ended as it may end, and
-/// a `std::bad_alloc` out of it counts as handed to the spawner.
-AllocationTally fail_each_allocation(const std::function<void()>& prepare,
-                                     const std::function<Outcome()>& run,
-                                     std::chrono::seconds limit = std::chrono::seconds(30)) {
-    AllocationTally tally;
-    for (std::uint64_t n = 1; n <= 20'000; ++n) {
-        std::fflush(nullptr);
-        const pid_t child = ::fork();
-        if (child < 0) {
-            ADD_FAILURE() << "fork failed";
-            return tally;
-        }
-        if (child == 0) {
-            std::set_terminate(on_terminate);
-            prepare();
-            int status = child_wrong;
-            bool has_failed = false;
-            {
-                FaultRegion region({.calls = mask_of(Call::Allocate), .fail_at = n,
-                                    .threads = ThreadScope::Region});
-                try {
-                    status = run() == Outcome::Right ? child_handled : child_wrong;
-                } catch (const std::bad_alloc&) {
-                    status = child_handed_on;
-                } catch (...) {
-                    status = child_wrong;
-                }
-                has_failed = region.has_failed();
-            }
-            if (!has_no_leaks()) {
-                ::_exit(child_leaked);
-            }
-            ::_exit(has_failed ? status : child_unharmed);
-        }
-        int status = 0;
-        const auto until = std::chrono::steady_clock::now() + limit;
-        pid_t ended = 0;
-        while ((ended = ::waitpid(child, &status, WNOHANG)) == 0 &&
-               std::chrono::steady_clock::now() < until) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        if (ended == 0) {
-            ::kill(child, SIGKILL);
-            (void)::waitpid(child, &status, 0);
-            ADD_FAILURE() << "allocation " << n << ": the run did not end in time";
-            return tally;
-        }
-        if (WIFSIGNALED(status)) {
-            ADD_FAILURE() << "allocation " << n << ": ended by signal " << WTERMSIG(status);
-            return tally;
-        }
-        switch (WEXITSTATUS(status)) {
-            case child_unharmed:
-                tally.allocations = static_cast<int>(n - 1);
-                return tally;
-            case child_handled:
-                ++tally.handled;
-                break;
-            case child_handed_on:
-                ++tally.handed_on;
-                break;
-            case child_terminated:
-                ++tally.ended_in_asio;
-                break;
-            case child_leaked:
-                ADD_FAILURE() << "allocation " << n << ": memory left unreachable";
-                return tally;
-            default:
-                ADD_FAILURE() << "allocation " << n << ": a wrong result or another exception";
-                break;
-        }
-    }
-    ADD_FAILURE() << "the path still allocated after 20000 runs";
-    return tally;
-}
-
-/// Records the tally and checks that the path's own code saw failures.
-void report(const AllocationTally& tally) {
-    ::testing::Test::RecordProperty("allocations", tally.allocations);
-    ::testing::Test::RecordProperty("handled", tally.handled);
-    ::testing::Test::RecordProperty("handed_on", tally.handed_on);
-    ::testing::Test::RecordProperty("ended_in_asio", tally.ended_in_asio);
-    std::printf("%d allocations: %d handled, %d handed to the spawner, %d ended in Asio\n",
-                tally.allocations, tally.handled, tally.handed_on, tally.ended_in_asio);
-    EXPECT_GT(tally.allocations, 10);
-    EXPECT_GT(tally.handled, 0);
-}
-
-/// A task made before the region and spawned in it on a runtime of the calling thread.
-template <class T>
-class PreparedTask {
-public:
-    /// Makes the runtime and the task (outside the region).
-    void prepare(boost::asio::awaitable<T> task) {
-        io_.emplace(1);
-        task_.emplace(as_optional(std::move(task)));
-    }
-    /// Spawns the task and runs it for at most `limit`: its result, or none when it did not
-    /// end. An exception out of the task is thrown here, as a future hands it on.
-    std::optional<T> run(std::chrono::seconds limit) {
-        std::future<std::optional<T>> result =
-            boost::asio::co_spawn(*io_, std::move(*task_), boost::asio::use_future);
-        io_->run_for(limit);
-        if (result.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
-            return std::nullopt;
-        }
-        return result.get();
-    }
-
-private:
-    static boost::asio::awaitable<std::optional<T>> as_optional(boost::asio::awaitable<T> task) {
-        co_return co_await std::move(task);
-    }
-
-    std::optional<boost::asio::io_context> io_;
-    std::optional<boost::asio::awaitable<std::optional<T>>> task_;
-};
-
-/// `task` made to give a value.
-boost::asio::awaitable<bool> finished(boost::asio::awaitable<void> task) {
-    co_await std::move(task);
-    co_return true;
-}
-
-Outcome right_if(bool is_right) { return is_right ? Outcome::Right : Outcome::Wrong; }
 
 net::HttpTimeouts short_timeouts() {
     net::HttpTimeouts timeouts;
