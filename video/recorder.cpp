@@ -159,6 +159,11 @@ void detail::MessageQueue::close_receiver() {
 
 void detail::BufferPool::give_frame(std::vector<std::uint8_t> buffer) {
     std::lock_guard lock(mutex_);
+    // NOTE: frames handed over by move bring buffers of their own, so the pool would grow by
+    // one a frame; beyond what a full queue needs, a buffer is freed here.
+    if (frames_.size() >= kept_frames) {
+        return;
+    }
     frames_.push_back(std::move(buffer));
 }
 
@@ -246,15 +251,34 @@ VideoRecorder::~VideoRecorder() {
 }
 
 std::expected<void, VideoError> VideoRecorder::push_frame(std::span<const std::uint8_t> rgba) {
+    if (std::expected<void, VideoError> refused = check_frame(rgba.size()); !refused) {
+        return refused;
+    }
+    std::vector<std::uint8_t> buffer = shared_->pool.take_frame();
+    buffer.assign(rgba.begin(), rgba.end());
+    return send_frame(std::move(buffer));
+}
+
+std::expected<void, VideoError> VideoRecorder::push_frame(std::vector<std::uint8_t>&& rgba) {
+    std::vector<std::uint8_t> buffer = std::move(rgba);
+    if (std::expected<void, VideoError> refused = check_frame(buffer.size()); !refused) {
+        return refused;
+    }
+    return send_frame(std::move(buffer));
+}
+
+std::expected<void, VideoError> VideoRecorder::check_frame(std::size_t bytes) const {
     const std::uint64_t expected = std::uint64_t{settings_.width} * settings_.height * 4;
-    if (rgba.size() != expected) {
-        return std::unexpected(VideoError::frame_size(rgba.size(), expected));
+    if (bytes != expected) {
+        return std::unexpected(VideoError::frame_size(bytes, expected));
     }
     if (!is_sending_) {
         return std::unexpected(VideoError::stopped());
     }
-    std::vector<std::uint8_t> buffer = shared_->pool.take_frame();
-    buffer.assign(rgba.begin(), rgba.end());
+    return {};
+}
+
+std::expected<void, VideoError> VideoRecorder::send_frame(std::vector<std::uint8_t> buffer) {
     shared_->in_flight.fetch_add(1, std::memory_order_acq_rel);
     if (!shared_->queue.send(detail::FrameMessage{std::move(buffer)})) {
         shared_->in_flight.fetch_sub(1, std::memory_order_acq_rel);

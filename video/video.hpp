@@ -188,6 +188,10 @@ public:
     /// are queued. A worker that failed gives its error once, `Stopped` afterwards.
     [[nodiscard]] std::expected<void, VideoError> push_frame(std::span<const std::uint8_t> rgba);
 
+    /// `push_frame` handing over the buffer itself, which spares the copy; the buffer is
+    /// consumed whether or not the frame is queued.
+    [[nodiscard]] std::expected<void, VideoError> push_frame(std::vector<std::uint8_t>&& rgba);
+
     /// Queues a run of interleaved float samples. Sends nothing for a GIF, a video without
     /// sound or an empty run; the count must split into the channels.
     [[nodiscard]] std::expected<void, VideoError> push_sound(std::span<const float> samples);
@@ -202,6 +206,8 @@ private:
     friend struct detail::RecorderAccess;
     VideoRecorder() = default;
     [[nodiscard]] std::expected<void, VideoError> send_failed();
+    [[nodiscard]] std::expected<void, VideoError> check_frame(std::size_t bytes) const;
+    [[nodiscard]] std::expected<void, VideoError> send_frame(std::vector<std::uint8_t> buffer);
 
     VideoSettings settings_;
     std::shared_ptr<detail::RecorderShared> shared_;

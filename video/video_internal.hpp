@@ -155,9 +155,13 @@ private:
     bool is_receiver_closed_ = false;
 };
 
-/// Buffers the worker hands back for reuse (unbounded; never waits).
+/// Buffers the worker hands back for reuse (never waits); frame buffers beyond
+/// `kept_frames` are freed.
 class BufferPool {
 public:
+    /// Frame buffers kept at most: a full queue's and the one being encoded.
+    static constexpr std::size_t kept_frames = MessageQueue::capacity + 1;
+
     void give_frame(std::vector<std::uint8_t> buffer);
     void give_sound(std::vector<float> buffer);
     /// A returned buffer, or an empty one when none is there.

@@ -22,7 +22,17 @@ struct StubLog {
     std::atomic<int> sound_samples{0};
     std::atomic<bool> is_finished{false};
     std::atomic<bool> is_abandoned{false};
+    /// A hash of each frame written, in order (read after the worker ended).
+    std::vector<std::uint64_t> frame_hashes;
 };
+
+std::uint64_t hash_of(std::span<const std::uint8_t> bytes) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const std::uint8_t byte : bytes) {
+        hash = (hash ^ byte) * 1099511628211ull;
+    }
+    return hash;
+}
 
 // A sink that counts what it is given; fails its `fail_on`-th frame write (1-based) when set.
 class StubSink final : public detail::FrameSink {
@@ -30,7 +40,8 @@ public:
     StubSink(std::shared_ptr<StubLog> log, int fail_on, bool throws)
         : log_(std::move(log)), fail_on_(fail_on), throws_(throws) {}
 
-    std::expected<void, VideoError> write_frame(std::span<const std::uint8_t>) override {
+    std::expected<void, VideoError> write_frame(std::span<const std::uint8_t> rgba) override {
+        log_->frame_hashes.push_back(hash_of(rgba));
         const int number = ++log_->frames;
         if (number == fail_on_) {
             if (throws_) {
@@ -202,6 +213,85 @@ TEST(VideoRecorder, DroppingCancelsAndTheWorkerAbandonsTheFile) {
     EXPECT_EQ(log->frames, 1);
     EXPECT_TRUE(log->is_abandoned);
     EXPECT_FALSE(log->is_finished);
+}
+
+// A frame of its own for each index.
+std::vector<std::uint8_t> numbered_frame(const VideoSettings& settings, int index) {
+    std::vector<std::uint8_t> frame = frame_of(settings);
+    for (std::size_t i = 0; i < frame.size(); ++i) {
+        frame[i] = static_cast<std::uint8_t>(index * 31 + i);
+    }
+    return frame;
+}
+
+TEST(VideoRecorder, HandedOverFramesReachTheEncoderAsCopiedOnesDoInOrder) {
+    const VideoSettings settings = small_mp4();
+    constexpr int frames = 40;
+    std::vector<std::uint64_t> expected;
+    for (int i = 0; i < frames; ++i) {
+        expected.push_back(hash_of(numbered_frame(settings, i)));
+    }
+    for (const bool is_moved : {false, true}) {
+        SCOPED_TRACE(is_moved ? "moved" : "copied");
+        auto log = std::make_shared<StubLog>();
+        auto recorder = detail::RecorderAccess::start(settings, "unused", stub(log));
+        ASSERT_TRUE(recorder.has_value());
+        for (int i = 0; i < frames; ++i) {
+            std::vector<std::uint8_t> frame = numbered_frame(settings, i);
+            const auto pushed = is_moved ? recorder->push_frame(std::move(frame))
+                                         : recorder->push_frame(std::span(frame));
+            ASSERT_TRUE(pushed.has_value()) << pushed.error().message();
+        }
+        ASSERT_TRUE(std::move(*recorder).close().join().has_value());
+        EXPECT_EQ(log->frame_hashes, expected);
+    }
+}
+
+TEST(VideoRecorder, HandedOverFramesKeepTheChecksTheErrorsAndTheCancel) {
+    const VideoSettings settings = small_mp4();
+    {
+        // A wrong size is refused before anything is queued.
+        auto log = std::make_shared<StubLog>();
+        auto recorder = detail::RecorderAccess::start(settings, "unused", stub(log));
+        ASSERT_TRUE(recorder.has_value());
+        const auto refused = recorder->push_frame(std::vector<std::uint8_t>(31));
+        ASSERT_FALSE(refused.has_value());
+        EXPECT_EQ(refused.error(), VideoError::frame_size(31, 32));
+        ASSERT_TRUE(std::move(*recorder).close().join().has_value());
+        EXPECT_EQ(log->frames, 0);
+    }
+    {
+        // An encoder failing mid-way is reported to the next push, then `Stopped`; no hang.
+        auto log = std::make_shared<StubLog>();
+        auto recorder = detail::RecorderAccess::start(settings, "unused", stub(log, 5));
+        ASSERT_TRUE(recorder.has_value());
+        std::vector<VideoError> errors;
+        for (int i = 0; i < 60 && errors.size() < 2; ++i) {
+            if (auto pushed = recorder->push_frame(numbered_frame(settings, i)); !pushed) {
+                errors.push_back(pushed.error());
+            }
+        }
+        ASSERT_EQ(errors.size(), 2u);
+        EXPECT_EQ(errors[0], VideoError::encode("write number 5"));
+        EXPECT_EQ(errors[1], VideoError::stopped());
+        EXPECT_TRUE(log->is_abandoned);
+        EXPECT_FALSE(log->is_finished);
+    }
+    {
+        // Dropped mid-way: the worker ends by itself and abandons the file.
+        auto log = std::make_shared<StubLog>();
+        {
+            auto recorder = detail::RecorderAccess::start(settings, "unused", stub(log));
+            ASSERT_TRUE(recorder.has_value());
+            for (int i = 0; i < 10; ++i) {
+                ASSERT_TRUE(recorder->push_frame(numbered_frame(settings, i)).has_value());
+            }
+        }
+        ASSERT_TRUE(wait_for_video_workers(10s));
+        EXPECT_EQ(log->frames, 10);
+        EXPECT_TRUE(log->is_abandoned);
+        EXPECT_FALSE(log->is_finished);
+    }
 }
 
 TEST(VideoRecorder, FramesInFlightCountsUntilTheEncoderTakesThem) {

@@ -394,22 +394,29 @@ void publish_top_bar(OptRes<SavingVideo> saving,
                      Query<const transform::Visibility&, With<BarRoot>> roots,
                      Query<const ui::ComputedNode&, With<BarPanel>> panels,
                      ResMut<TopBar> top_bar) {
-    float bottom = 0.0f;
     // NOTE: a video being saved draws without the bar, and an idle bar hides: the parts under
     // it go back to their own places rather than keep clear of a bar that is not there.
     bool is_shown = false;
     for (const transform::Visibility& visibility : roots) {
         is_shown = is_shown || visibility.mode != transform::Visibility::Mode::Hidden;
     }
+    TopBar bar;
     if (!saving && is_shown) {
         for (const ui::ComputedNode& panel : panels) {
-            if (panel.size.y > 0.0f) {
-                bottom = std::max(bottom, panel.rect().max.y * panel.inverse_scale_factor +
-                                              bar_frame_outset);
+            if (panel.size.y <= 0.0f) {
+                continue;
             }
+            const ui::Rect rect = panel.rect();
+            const float scale = panel.inverse_scale_factor;
+            const float left = rect.min.x * scale - bar_frame_outset;
+            const float right = rect.max.x * scale + bar_frame_outset;
+            const bool is_first = bar.bottom <= 0.0f;
+            bar.bottom = std::max(bar.bottom, rect.max.y * scale + bar_frame_outset);
+            bar.left = is_first ? left : std::min(bar.left, left);
+            bar.right = is_first ? right : std::max(bar.right, right);
         }
     }
-    top_bar.set_if_neq(TopBar{bottom});
+    top_bar.set_if_neq(bar.bottom > 0.0f ? bar : TopBar{});
 }
 
 void reset_top_bar(ResMut<TopBar> top_bar) { top_bar.set_if_neq(TopBar{}); }
@@ -462,7 +469,9 @@ void ControlsPlugin::build(App& app) const {
         .init_resource<TopBar>()
         .add_systems(OnEnter{AppState::Match}, spawn_bar)
         .add_systems(OnExit{InWorld{}}, reset_top_bar)
-        .add_systems(Update, system(publish_top_bar).in_set(PlaySet::Present))
+        // NOTE: after the layout, so the edges are this frame's: a bar whose labels changed
+        // is handed on at once, and a steady one writes nothing.
+        .add_systems(PostUpdate, system(publish_top_bar).after(ui::UiSystems::Layout))
         .add_systems(Update, system(hide_idle_bar)
                                  .in_set(PlaySet::Present)
                                  .run_if(resource_exists<Watching>() &&

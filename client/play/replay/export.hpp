@@ -2,7 +2,7 @@
 // Saving a watched replay, or a clip of it, as an MP4. The export window's Save runs
 // `start_export`: the file is named in the videos folder, the world camera and every interface
 // root draw into an off-screen image at the video's size, the window keeps only the progress
-// panel, the replay jumps to the span's start and game time stands still. Then once a frame
+// panel (drawn at most ten times a second while frames are taken), the replay jumps to the span's start and game time stands still. Then once a frame
 // `drive_export` starts the video writer, asks for the image to be read back, mixes the
 // frame's sound, advances game time by exactly one video frame, hands the read-back frames to
 // the writer in frame order and keeps the progress panel up to date. Every ending, saved,
@@ -28,6 +28,7 @@
 #include "engine/render/asset_store.hpp"
 #include "engine/render/image.hpp"
 #include "engine/render/render_plugin.hpp"
+#include "engine/render/window_redraw.hpp"
 #include "engine/transform/transform.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
@@ -207,6 +208,9 @@ struct Exporting {
 
 /// Frames the export waits before its first capture.
 inline constexpr std::uint8_t export_warm_up = 6;
+
+/// How often the window (the progress panel) is drawn while an export takes frames.
+inline constexpr std::chrono::milliseconds export_window_redraw{100};
 
 /// The frame size and rate of `choice` ("Under 10 MB" forces 1080p, or its portrait form, at
 /// 30 frames a second).

@@ -114,9 +114,10 @@ std::expected<void, std::string> hand_over(Exporting& exporting, ExportWriter& w
         exporting.pending.pop_front();
         std::vector<std::uint8_t> bytes = std::move(*frame.image);
         const std::size_t stride = readback_stride(bytes.size(), exporting.width, exporting.height);
-        const std::vector<std::uint8_t> picture =
+        std::vector<std::uint8_t> picture =
             tight_rows(std::move(bytes), exporting.width, exporting.height, stride);
-        if (auto pushed = writer.recorder->push_frame(picture); !pushed) {
+        // NOTE: the picture is handed over, not copied: a 1080p frame is 8 MB.
+        if (auto pushed = writer.recorder->push_frame(std::move(picture)); !pushed) {
             return std::unexpected(
                 fmt::format("The video couldn't be saved: {}", pushed.error().message()));
         }

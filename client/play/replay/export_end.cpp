@@ -91,6 +91,7 @@ void end_export(World& world, bool cancel) {
     world.init_resource<TimeStep>().fixed.reset();
     set_sinks_paused(world, false);
     world.remove_resource<SavingVideo>();
+    world.remove_resource<render::WindowRedrawInterval>();
     if (Taken* taken = world.get_resource<Taken>()) {
         taken->frames.clear();
     }

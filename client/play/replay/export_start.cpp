@@ -376,6 +376,10 @@ void start_export(ResMut<ExportChoice> choice, ResMut<Watching> watching,
 
     cmds.queue([](World& world) { world.init_resource<TimeStep>().fixed = Duration{0}; });
     cmds.insert_resource(SavingVideo{});
+    // NOTE: the window shows only the progress panel; drawing and presenting it at the
+    // window's size for every video frame cost about a third of a 1080p export's time under a
+    // software rasteriser, and waiting for the display held the next frame back.
+    cmds.insert_resource(render::WindowRedrawInterval{export_window_redraw});
     cmds.insert_resource(std::move(exporting));
 }
 

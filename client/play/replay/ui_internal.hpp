@@ -72,8 +72,9 @@ void hide_idle_bar(ecs::Res<Watching> watching, ecs::Res<OpenList> open, ecs::Re
 void replay_keys(ecs::OptRes<input::InputState> input, ecs::ResMut<Watching> watching,
                  ecs::NonSend<online::NetState> net);
 
-/// Writes the bar panel's laid-out bottom edge, its frame included, into `TopBar` every
-/// frame in the world; 0 without a bar, while the idle bar hides or while a video is saved.
+/// Writes the bar panel's laid-out bottom, left and right edges, its frame included, into
+/// `TopBar` every frame in the world; no bar without one, while the idle bar hides or while a
+/// video is saved.
 void publish_top_bar(ecs::OptRes<SavingVideo> saving,
                      ecs::Query<const transform::Visibility&, ecs::With<BarRoot>> roots,
                      ecs::Query<const ui::ComputedNode&, ecs::With<BarPanel>> panels,

@@ -1,8 +1,8 @@
 // The room the replay bar keeps and leaves: the time under the cursor stands between the
 // buttons and the scrub bar at every place along the bar, a button's tooltip opens below the
-// whole bar instead of over the scrub row and its clock, and the bar's bottom edge is handed
-// to the HUD parts along the top edge (none in a live match, while the idle bar hides or
-// while a video is saved).
+// whole bar instead of over the scrub row and its clock, and the bar's edges are handed to the
+// HUD parts along the top edge (none in a live match, while the idle bar hides or while a video
+// is saved).
 
 #include <chrono>
 #include <string>
@@ -90,6 +90,10 @@ TEST(ReplayBarRoom, TheBarsBottomGoesToTheTopEdgesPartsOnlyWhileItIsThere) {
     const ui::Rect panel = ui.rect(ui.only<BarPanel>());
     EXPECT_NEAR(ui.world().resource<TopBar>().bottom, panel.max.y + 0.36f * 22.0f, 0.01f)
         << "the panel's bottom and its frame";
+    EXPECT_NEAR(ui.world().resource<TopBar>().left, panel.min.x - 0.36f * 22.0f, 0.01f);
+    EXPECT_NEAR(ui.world().resource<TopBar>().right, panel.max.x + 0.36f * 22.0f, 0.01f);
+    EXPECT_LT(ui.world().resource<TopBar>().right, 1280.0f - 200.0f)
+        << "a centred bar leaves the corners free";
 
     ui.world().insert_resource(SavingVideo{});
     ui.step();

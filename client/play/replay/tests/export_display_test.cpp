@@ -9,7 +9,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,7 +28,6 @@
 #include "engine/tests/support/reference_image.hpp"
 #include "engine/transform/transform.hpp"
 
-#include "client/play/hud_placement.hpp"
 #include "client/play/replay/tests/export_fixture.hpp"
 
 namespace vornhall::play::replay::test {
@@ -50,9 +52,20 @@ void collect_requests(ecs::MessageReader<render::RequestReadback> in, ecs::ResMu
 
 /// The renderer's side of a frame, as the render plugin does it with a window: draw, start the
 /// frame's read-backs, and hand back those that finished.
+/// What a read-back brought, or what the target held when it was asked for: its tag and
+/// its picture.
+using SeenPicture = std::function<void(std::uint64_t tag, const render::Image& image)>;
+
 class Gpu {
 public:
     explicit Gpu(render::Renderer& renderer) : renderer_(renderer) {}
+
+    /// Hands `requested` the target's picture read at once for each request, and `arrived`
+    /// each read-back's picture as it comes.
+    void watch(SeenPicture requested, SeenPicture arrived) {
+        requested_ = std::move(requested);
+        arrived_ = std::move(arrived);
+    }
 
     void draw(ecs::World& world) {
         render::RenderWorld& pixels = world.resource<render::RenderWorld>();
@@ -63,10 +76,19 @@ public:
                 renderer_.request_readback(pixels, request.target);
             ASSERT_TRUE(id.has_value()) << id.error();
             tags_.emplace_back(*id, request.tag);
+            if (requested_) {
+                std::expected<render::Image, std::string> now =
+                    renderer_.read_target(pixels, request.target);
+                ASSERT_TRUE(now.has_value()) << now.error();
+                requested_(request.tag, *now);
+            }
         }
         for (render::ReadbackDone& done : renderer_.poll_readbacks()) {
             for (auto it = tags_.begin(); it != tags_.end(); ++it) {
                 if (it->first == done.id) {
+                    if (arrived_) {
+                        arrived_(it->second, done.image);
+                    }
                     world.write_message(render::ReadbackFinished{it->second, std::move(done.image)});
                     tags_.erase(it);
                     break;
@@ -78,23 +100,31 @@ public:
 private:
     render::Renderer& renderer_;
     std::vector<std::pair<std::uint64_t, std::uint64_t>> tags_;
+    SeenPicture requested_;
+    SeenPicture arrived_;
 };
 
 /// A blue world behind a red HUD panel over the top left quarter of the screen.
 void stage(ecs::App& app) {
     app.add_plugins(transform::TransformPlugin{}, render::RenderPlugin{});
     app.init_resource<Requested>().add_systems(ecs::Last, collect_requests);
-    ecs::World& world = app.world();
-    for (ecs::Mut<render::Camera> camera : world.query<render::Camera&, ecs::With<WorldCamera>>()) {
-        camera->clear = render::ClearKind::Custom;
-        camera->clear_color = glm::vec4(0.05f, 0.2f, 0.8f, 1.0f);
+    paint_export_stage(app.world());
+}
+
+/// The stage with a green panel moving along its lower half.
+void moving_stage(ecs::App& app) {
+    stage(app);
+    add_sweeping_panel(app);
+}
+
+std::uint64_t hash_of(const render::Image& image) {
+    std::uint64_t hash = 14695981039346656037ull;
+    if (image.data) {
+        for (const std::uint8_t byte : *image.data) {
+            hash = (hash ^ byte) * 1099511628211ull;
+        }
     }
-    ui::Node corner;
-    corner.position_type = ui::PositionType::Absolute;
-    corner.width = ui::percent(50);
-    corner.height = ui::percent(50);
-    world.spawn(corner, ui::BackgroundColor{ui::srgba(0.9f, 0.1f, 0.1f, 1.0f)}, HudMovable{},
-                transform::Visibility{});
+    return hash;
 }
 
 bool has_program(const char* name) {
@@ -219,6 +249,51 @@ TEST_F(ExportDisplay, AShortReplayBecomesAnMp4WithItsHudAsChosen) {
     EXPECT_LT(corner_without.r, 100);
     EXPECT_GT(far_with.b, 100);
     EXPECT_LT(far_with.r, 100);
+}
+
+TEST_F(ExportDisplay, ReadBacksBringEachFrameAsDrawnInFrameOrder) {
+    ExportApp app(1.0, true, video_size, moving_stage);
+    app.ui.choice().fps = 30;
+    Gpu gpu(*renderer);
+    const auto frame_of = [&app](std::uint64_t tag) -> std::optional<std::uint32_t> {
+        const ecs::Entity request{static_cast<std::uint32_t>(tag),
+                                  static_cast<std::uint32_t>(tag >> 32)};
+        const FrameReadback* readback = app.world().get<FrameReadback>(request);
+        return readback != nullptr ? std::optional(readback->frame) : std::nullopt;
+    };
+    std::map<std::uint32_t, std::uint64_t> drawn;
+    std::map<std::uint32_t, std::uint64_t> arrived;
+    std::vector<std::uint32_t> arrival_order;
+    gpu.watch(
+        [&](std::uint64_t tag, const render::Image& image) {
+            if (const std::optional<std::uint32_t> frame = frame_of(tag)) {
+                drawn[*frame] = hash_of(image);
+            }
+        },
+        [&](std::uint64_t tag, const render::Image& image) {
+            if (const std::optional<std::uint32_t> frame = frame_of(tag)) {
+                arrived[*frame] = hash_of(image);
+                arrival_order.push_back(*frame);
+            }
+        });
+    app.save();
+    for (int i = 0; i < 2000 && app.exporting() != nullptr; ++i) {
+        app.ui.step();
+        gpu.draw(app.world());
+        app.let_writer_work();
+    }
+    ASSERT_EQ(app.exporting(), nullptr);
+    ASSERT_EQ(drawn.size(), 30u);
+    EXPECT_EQ(arrived, drawn) << "every frame arrives as it was drawn";
+    EXPECT_TRUE(std::is_sorted(arrival_order.begin(), arrival_order.end()));
+    std::set<std::uint64_t> distinct;
+    for (const auto& [frame, hash] : drawn) {
+        distinct.insert(hash);
+    }
+    EXPECT_GT(distinct.size(), 20u) << "the moving panel makes the frames differ";
+    app.ui.step();
+    ASSERT_EQ(app.toasts().size(), 1u);
+    EXPECT_EQ(app.toasts()[0].kind, ToastKind::Good) << app.toasts()[0].text;
 }
 
 TEST_F(ExportDisplay, WithoutAVideosFolderTheProgressPanelNamesTheFolderTheVideoGoesIn) {

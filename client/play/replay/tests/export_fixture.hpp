@@ -4,6 +4,7 @@
 // with a "Videos" folder, so that videos land in a temporary folder. Read-backs are handed to
 // the driver by hand (`deliver`), as the renderer would.
 
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -12,10 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/app/time.hpp"
 #include "engine/render/render_world.hpp"
+#include "engine/render/window_redraw.hpp"
 #include "engine/tests/support/environment.hpp"
 #include "engine/tests/support/temp_dir.hpp"
 
+#include "client/play/hud_placement.hpp"
 #include "client/play/replay/export.hpp"
 #include "client/play/replay/tests/replay_ui_fixture.hpp"
 #include "client/play/scene/world_camera.hpp"
@@ -118,6 +122,7 @@ public:
         EXPECT_FALSE(w.has_resource<Exporting>());
         EXPECT_FALSE(w.has_resource<SavingVideo>());
         EXPECT_FALSE(w.has_resource<ExportWriter>());
+        EXPECT_FALSE(w.has_resource<render::WindowRedrawInterval>());
         EXPECT_TRUE(w.resource<Taken>().frames.empty());
         EXPECT_FALSE(w.resource<ecs::TimeStep>().fixed.has_value());
         for (const render::Camera& camera : w.query<const render::Camera&, ecs::With<WorldCamera>>()) {
@@ -138,5 +143,44 @@ public:
     VideoHome home;
     ReplayUiApp ui;
 };
+
+/// Paints a picture to export: the world cameras clear to blue and a red HUD panel covers the
+/// top left quarter.
+inline void paint_export_stage(ecs::World& world) {
+    for (ecs::Mut<render::Camera> camera : world.query<render::Camera&, ecs::With<WorldCamera>>()) {
+        camera->clear = render::ClearKind::Custom;
+        camera->clear_color = glm::vec4(0.05f, 0.2f, 0.8f, 1.0f);
+    }
+    ui::Node corner;
+    corner.position_type = ui::PositionType::Absolute;
+    corner.width = ui::percent(50);
+    corner.height = ui::percent(50);
+    world.spawn(corner, ui::BackgroundColor{ui::srgba(0.9f, 0.1f, 0.1f, 1.0f)}, HudMovable{},
+                transform::Visibility{});
+}
+
+/// Marks the green panel of `add_sweeping_panel`.
+struct Sweeper {};
+
+/// Moves the sweeping panel along the picture's lower half as game time goes on.
+inline void sweep(ecs::Res<ecs::Time> time, ecs::Query<ui::Node&, ecs::With<Sweeper>> nodes) {
+    const auto at = static_cast<float>(std::fmod(time->elapsed_secs() * 0.5, 1.0));
+    for (ecs::Mut<ui::Node> node : nodes) {
+        node->left = ui::percent(at * 80.0f);
+    }
+}
+
+/// A green HUD panel that crosses the picture as game time goes on, so that no two frames of
+/// an export are alike.
+inline void add_sweeping_panel(ecs::App& app) {
+    app.add_systems(ecs::Update, sweep);
+    ui::Node moving;
+    moving.position_type = ui::PositionType::Absolute;
+    moving.top = ui::percent(60);
+    moving.width = ui::percent(20);
+    moving.height = ui::percent(30);
+    app.world().spawn(moving, ui::BackgroundColor{ui::srgba(0.1f, 0.9f, 0.2f, 1.0f)},
+                      HudMovable{}, Sweeper{}, transform::Visibility{});
+}
 
 }  // namespace vornhall::play::replay::test

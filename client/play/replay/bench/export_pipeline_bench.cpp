@@ -1,0 +1,241 @@
+// A whole export at 1920 × 1080 under a display, against the ffmpeg command line encoding the
+// same frames with the writer's settings (x264 preset and threads, bit rate, keyframe spacing),
+// in alternating runs with medians. The export takes the client's real path: the app's frame
+// with the render plugin drawing into a window opened as the client opens its own (vsync asked
+// for, so that frames are paced to the display where the driver refuses it), the driver, the
+// world and interface drawn into the export image, read-backs through pixel buffers, the
+// progress panel in the window, the writer's threads. The frames ffmpeg encodes are those the
+// export read back, kept from a first run that is not timed. Each run counts the main thread's
+// heap allocations per video frame in the steady state (frames 30 to 90), beside those of the
+// same app's frames while the replay is only watched. The argument is the window's width (16:9).
+//
+//     xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp -noreset" client_bench
+//         --benchmark_filter=ExportFullHd
+//
+// The scene is light (a clear colour, two interface panels, one moving), so the figures show
+// what the export costs beside the drawing, not an arena's frame.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+
+#include "engine/platform/window.hpp"
+#include "engine/platform/window_plugin.hpp"
+#include "engine/render/render_plugin.hpp"
+#include "engine/tests/counting/allocation_counter.hpp"
+#include "engine/tests/support/display.hpp"
+
+#include "client/play/replay/tests/export_fixture.hpp"
+#include "video/bench/bench_frames.hpp"
+#include "video/video_internal.hpp"
+
+namespace vornhall::play::replay {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr FrameSize video_size{1920, 1080};
+constexpr std::uint32_t video_fps = 30;
+// NOTE: 4 s of replay at 30 fps: 120 frames.
+constexpr double replay_seconds = 4.0;
+constexpr int alternating_runs = 5;
+constexpr std::uint32_t counted_from = 30;
+constexpr std::uint32_t counted_to = 90;
+constexpr int watching_frames = 40;
+
+/// Where the read-back frames are appended, when they are kept (resource).
+struct KeptFrames {
+    std::ofstream* out = nullptr;
+};
+
+void keep_frames(ecs::MessageReader<render::ReadbackFinished> finished, ecs::Res<KeptFrames> kept) {
+    for (const render::ReadbackFinished& done : finished.read()) {
+        if (kept->out != nullptr && done.image.data) {
+            kept->out->write(reinterpret_cast<const char*>(done.image.data->data()),
+                             static_cast<std::streamsize>(done.image.data->size()));
+        }
+    }
+}
+
+/// A blue world behind a red HUD panel and a green panel moving across it, drawn into
+/// `window`; with `keep`, every read-back frame is appended to it.
+void stage(ecs::App& app, std::optional<platform::Window>& window, std::ofstream* keep) {
+    app.add_plugins(transform::TransformPlugin{}, render::RenderPlugin{});
+    app.insert_resource(KeptFrames{keep}).add_systems(ecs::PostUpdate, keep_frames);
+    app.world().insert_resource(platform::PrimaryWindow{std::move(window)});
+    test::paint_export_stage(app.world());
+    test::add_sweeping_panel(app);
+}
+
+struct ExportRun {
+    double seconds = -1.0;
+    std::uint32_t frames = 0;
+    std::uint64_t bytes = 0;
+    /// Main thread, per video frame in the steady state.
+    double allocations_per_frame = 0.0;
+    /// The same app's frames while the replay is watched, before the export.
+    double watching_allocations_per_frame = 0.0;
+};
+
+/// One export of the light scene through `window` (lent to the app for the run); `keep` gets
+/// the read-back frames.
+ExportRun run_export(std::optional<platform::Window>& window, std::ofstream* keep) {
+    test::ExportApp app(replay_seconds, true, video_size,
+                        [&](ecs::App& made) { stage(made, window, keep); });
+    app.ui.choice().fps = video_fps;
+    ExportRun run;
+    std::size_t watching_from = 0;
+    for (int i = 0; i < watching_frames; ++i) {
+        if (i == watching_frames / 2) {
+            watching_from = ::vornhall::test::thread_allocations();
+        }
+        app.ui.step();
+    }
+    run.watching_allocations_per_frame =
+        static_cast<double>(::vornhall::test::thread_allocations() - watching_from) /
+        (watching_frames - watching_frames / 2);
+    const Clock::time_point start = Clock::now();
+    app.save();
+    std::size_t allocations_at = 0;
+    std::uint32_t done_at = 0;
+    for (int i = 0; i < 20000 && app.exporting() != nullptr; ++i) {
+        app.ui.step();
+        const Exporting* exporting = app.exporting();
+        if (exporting == nullptr) {
+            break;
+        }
+        run.frames = exporting->total;
+        if (done_at == 0 && exporting->done >= counted_from) {
+            done_at = exporting->done;
+            allocations_at = ::vornhall::test::thread_allocations();
+        } else if (done_at != 0 && run.allocations_per_frame == 0.0 &&
+                   exporting->done >= counted_to) {
+            run.allocations_per_frame =
+                static_cast<double>(::vornhall::test::thread_allocations() - allocations_at) /
+                (exporting->done - done_at);
+        }
+    }
+    run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    // NOTE: the notice reaches the toasts in the next frame.
+    app.ui.step();
+    window = std::move(app.world().resource<platform::PrimaryWindow>().window);
+    const std::vector<std::string> files = app.home.files();
+    if (app.exporting() != nullptr || files.size() != 1 || app.toasts().empty() ||
+        app.toasts().back().kind != ToastKind::Good) {
+        run.seconds = -1.0;
+        return run;
+    }
+    run.bytes = fs::file_size(app.home.folder() / files[0]);
+    return run;
+}
+
+std::string ffmpeg_command(const fs::path& raw, std::uint32_t frames, const fs::path& output) {
+    video::VideoSettings settings;
+    settings.width = video_size.width;
+    settings.height = video_size.height;
+    settings.fps = video_fps;
+    settings.frames = frames;
+    settings.sound = video::SoundSettings{};
+    const std::uint32_t rate = video::video_bitrate(settings);
+    return fmt::format(
+        "ffmpeg -nostdin -v error -y -f rawvideo -pix_fmt rgba -s {}x{} -r {} -i '{}' "
+        "-vf scale=out_color_matrix=bt709:out_range=tv -pix_fmt yuv420p -c:v libx264 "
+        "-preset {} -threads {} -profile:v high -b:v {} -maxrate {} -bufsize {} -g {} "
+        "-color_range tv -colorspace bt709 -color_primaries bt709 -color_trc bt709 -an '{}'",
+        settings.width, settings.height, settings.fps, raw.string(),
+        video::detail::chosen_x264_preset, video::detail::chosen_x264_threads, rate, rate,
+        2 * std::uint64_t{rate}, 2 * settings.fps, output.string());
+}
+
+void BM_ExportFullHdVersusFfmpeg(benchmark::State& state) {
+    if (!video::bench::has_ffmpeg()) {
+        state.SkipWithError("ffmpeg is missing: run scripts/install-bench-tools.sh");
+        return;
+    }
+    if (!::vornhall::test::ensure_display(nullptr)) {
+        state.SkipWithError("no display to open a window on");
+        return;
+    }
+    platform::WindowConfig config;
+    config.title = "export bench";
+    config.width = static_cast<int>(state.range(0));
+    config.height = static_cast<int>(state.range(0)) * 9 / 16;
+    std::expected<platform::Window, std::string> opened = platform::Window::open(config);
+    if (!opened) {
+        state.SkipWithError(opened.error().c_str());
+        return;
+    }
+    std::optional<platform::Window> window(std::move(*opened));
+    const fs::path folder = fs::temp_directory_path() / "vornhall-export-bench";
+    fs::create_directories(folder);
+    const fs::path raw = folder / "frames.rgba";
+    const fs::path theirs = folder / "ffmpeg.mp4";
+    std::uint32_t frames = 0;
+    {
+        std::ofstream keep(raw, std::ios::binary | std::ios::trunc);
+        const ExportRun kept = run_export(window, &keep);
+        frames = kept.frames;
+        if (kept.seconds <= 0.0) {
+            state.SkipWithError("the export that keeps the frames failed");
+            return;
+        }
+    }
+    std::vector<double> our_fps;
+    std::vector<double> their_fps;
+    std::vector<double> allocations;
+    std::vector<double> watching_allocations;
+    ExportRun ours;
+    std::uint64_t their_bytes = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < alternating_runs; ++i) {
+            ours = run_export(window, nullptr);
+            fs::remove(theirs);
+            const double their_seconds =
+                video::bench::timed_command(ffmpeg_command(raw, frames, theirs));
+            if (ours.seconds <= 0.0 || their_seconds <= 0.0) {
+                state.SkipWithError(ours.seconds <= 0.0 ? "the export failed" : "ffmpeg failed");
+                return;
+            }
+            std::error_code error;
+            their_bytes = fs::file_size(theirs, error);
+            our_fps.push_back(frames / ours.seconds);
+            their_fps.push_back(frames / their_seconds);
+            allocations.push_back(ours.allocations_per_frame);
+            watching_allocations.push_back(ours.watching_allocations_per_frame);
+        }
+    }
+    const double ours_median = video::bench::median(our_fps);
+    const double theirs_median = video::bench::median(their_fps);
+    state.counters["ours_fps"] = ours_median;
+    state.counters["ffmpeg_fps"] = theirs_median;
+    state.counters["ratio"] = ours_median / theirs_median;
+    state.counters["main_allocations_per_frame"] = video::bench::median(allocations);
+    state.counters["watching_allocations_per_frame"] = video::bench::median(watching_allocations);
+    state.counters["frames"] = frames;
+    fmt::print(stderr, "runs (ours / ffmpeg fps):");
+    for (std::size_t i = 0; i < our_fps.size(); ++i) {
+        fmt::print(stderr, " {:.1f}/{:.1f}", our_fps[i], their_fps[i]);
+    }
+    fmt::print(stderr, "\nfile: ours {} bytes (with sound), ffmpeg {} bytes (video only)\n",
+               ours.bytes, their_bytes);
+    fs::remove_all(folder);
+}
+// NOTE: the argument is the window's width (16:9): a player's 1080p window, and a small one that
+// shows what drawing and presenting the window's progress panel costs under the export.
+BENCHMARK(BM_ExportFullHdVersusFfmpeg)
+    ->Arg(1920)
+    ->Arg(320)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
+
+}  // namespace
+}  // namespace vornhall::play::replay
