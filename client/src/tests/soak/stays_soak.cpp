@@ -6,9 +6,26 @@
 // entities and the resident memory, once the town holds still. The town's NPCs are held home and
 // quiet, as for the town's pictures: their walks leave footprints and their barks speech
 // bubbles that come and go with the wall clock (each footprint an entity with a material of its
-// own for a few seconds), which would move the counts with the machine's pace. From the third
-// cycle on every count must come back to the same value, and the resident memory may grow by at
-// most 2 % over the cycles after the second.
+// own for a few seconds), which would move the counts with the machine's pace. The hour and
+// the weather are held too.
+//
+// From the third cycle on, what must come back comes back exactly, and the two caches whose
+// size follows what the stays happened to draw or show are checked against their bounds:
+// - exact: meshes, materials, bind poses, entities, the images outside the interface image
+//   cache, and of each kind the GL objects outside the renderer's asset cache (its own
+//   buffers, surfaces, programs and so on);
+// - the renderer's asset cache (`Renderer::asset_gpu_objects`): a mesh or an image gets its GL
+//   objects when first drawn and loses them once it leaves its store, so their number follows
+//   which of the stay's meshes and images were drawn at the machine's pace (a fidget, a
+//   particle, a frame that was or wasn't drawn); bounded: never more meshes and images than the
+//   stores hold;
+// - the interface image cache (`play::Icons`): an icon is loaded the first time it is shown
+//   and kept for the run, one image per path (the dampening icon, say, comes with the first
+//   arena stay long enough to reach dampening); bounded by the paths the content names, so an
+//   entry once made is never lost or remade, and each is an image the store holds.
+// The resident memory, read once the heap has been given back to the system (the client does
+// so itself a few frames after each stay), may grow by at most 2 % over the cycles after the
+// second.
 //
 // A long run of its own (scripts/soak-stays.sh), not part of the tests; it needs a display.
 //   SOAK_CYCLES (default 30) sets the number of cycles, SOAK_FRAMES (default 90) the frames a
@@ -19,6 +36,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -29,7 +47,9 @@
 
 #include "engine/app/app.hpp"
 #include "engine/render/gl_objects.hpp"
+#include "engine/render/render_plugin.hpp"
 #include "engine/render/render_world.hpp"
+#include "engine/render/renderer.hpp"
 #include "engine/tests/support/display.hpp"
 
 #include "client/art/development.hpp"
@@ -38,6 +58,7 @@
 #include "client/play/scenery/tests/settled.hpp"
 #include "client/play/scenery/tests/town_client.hpp"
 #include "client/play/states.hpp"
+#include "client/play/ui.hpp"
 #include "client/play/warm_up/stage.hpp"
 #include "client/src/app.hpp"
 #include "client/src/net/net_state.hpp"
@@ -62,29 +83,65 @@ struct Reading {
     std::size_t materials = 0;
     std::size_t images = 0;
     std::size_t bind_poses = 0;
-    std::int64_t gl_objects = 0;
+    /// The interface image cache: path to image.
+    std::map<std::string, render::Handle<render::Image>, std::less<>> icons;
     /// The GL objects by kind, in `render::GlKind`'s order.
     std::array<std::int64_t, render::gl_kind_count> gl_kinds{};
+    /// The renderer's asset cache.
+    render::AssetGpuObjects held;
     std::size_t entities = 0;
-    /// Resident memory, KiB.
+    /// Resident memory, KiB: as read, and once the heap has been trimmed.
     long resident = 0;
+    long trimmed = 0;
 
-    /// Everything but the resident memory.
-    [[nodiscard]] bool same_counts(const Reading& other) const {
-        return meshes == other.meshes && materials == other.materials && images == other.images &&
-               bind_poses == other.bind_poses && gl_objects == other.gl_objects &&
-               entities == other.entities;
+    [[nodiscard]] std::int64_t gl_objects() const {
+        std::int64_t sum = 0;
+        for (const std::int64_t count : gl_kinds) {
+            sum += count;
+        }
+        return sum;
+    }
+
+    /// The GL objects of each kind outside the renderer's asset cache.
+    [[nodiscard]] std::array<std::int64_t, render::gl_kind_count> own_gl_kinds() const {
+        std::array<std::int64_t, render::gl_kind_count> own = gl_kinds;
+        const auto take = [&own](render::GlKind kind, std::int64_t cached) {
+            own[static_cast<std::size_t>(kind)] -= cached;
+        };
+        take(render::GlKind::Buffer, held.buffers);
+        take(render::GlKind::VertexArray, held.vertex_arrays);
+        take(render::GlKind::Texture, held.textures);
+        take(render::GlKind::Framebuffer, held.framebuffers);
+        take(render::GlKind::Renderbuffer, held.renderbuffers);
+        return own;
+    }
+
+    /// What must come back exactly.
+    [[nodiscard]] bool same_exact_counts(const Reading& other) const {
+        return meshes == other.meshes && materials == other.materials &&
+               images - icons.size() == other.images - other.icons.size() &&
+               bind_poses == other.bind_poses && entities == other.entities &&
+               own_gl_kinds() == other.own_gl_kinds();
     }
 };
 
-[[nodiscard]] std::string describe(const Reading& r) {
-    const auto& k = r.gl_kinds;
+[[nodiscard]] std::string describe_kinds(const std::array<std::int64_t, render::gl_kind_count>& k) {
     return fmt::format(
-        "meshes {} materials {} images {} bind poses {} GL objects {} (buffers {}, "
-        "vertex arrays {}, textures {}, framebuffers {}, renderbuffers {}, shaders "
-        "{}, programs {}) entities {} resident {} KiB",
-        r.meshes, r.materials, r.images, r.bind_poses, r.gl_objects, k[0], k[1], k[2], k[3], k[4],
-        k[5], k[6], r.entities, r.resident);
+        "buffers {}, vertex arrays {}, textures {}, framebuffers {}, renderbuffers {}, shaders {}, "
+        "programs {}",
+        k[0], k[1], k[2], k[3], k[4], k[5], k[6]);
+}
+
+[[nodiscard]] std::string describe(const Reading& r) {
+    return fmt::format(
+        "meshes {} materials {} images {} (icons {}) bind poses {} entities {}; GL objects {} "
+        "({}), of which the asset cache's {} meshes and {} images hold {} buffers, {} vertex "
+        "arrays, {} textures, {} framebuffers, {} renderbuffers; resident {} KiB, {} KiB once "
+        "the heap is trimmed",
+        r.meshes, r.materials, r.images, r.icons.size(), r.bind_poses, r.entities, r.gl_objects(),
+        describe_kinds(r.gl_kinds), r.held.meshes, r.held.images, r.held.buffers,
+        r.held.vertex_arrays, r.held.textures, r.held.framebuffers, r.held.renderbuffers,
+        r.resident, r.trimmed);
 }
 
 /// Resident memory of this process, KiB (0 when it cannot be read).
@@ -125,8 +182,12 @@ public:
         http_.emplace(scripted::ServerOptions{town_, home_.home.path() / "served"});
         test::keep_session(*http_, "Ana");
         link_.emplace(town_);
+        // NOTE: the hour and the weather are held: the town's day follows the wall clock (a
+        // 40-minute day, about as long as the soak), and what the town draws changes with the
+        // light and the rain.
         build_app(app_, std::vector<std::string>{"vornhall", "--server", http_->address(),
-                                                 "--transport", "ws"});
+                                                 "--transport", "ws", "--hour", "0.5", "--rain",
+                                                 "0"});
         app_.add_systems(ecs::Update, ecs::systems(play::scenery::testing::hold_npcs_home,
                                                    play::scenery::testing::hold_npcs_quiet)
                                           .before(play::NpcMotionSystems{}));
@@ -211,19 +272,37 @@ public:
     }
 
     [[nodiscard]] Reading read() {
-        const render::RenderWorld& stores = app_.world().resource<render::RenderWorld>();
-        std::array<std::int64_t, render::gl_kind_count> kinds{};
-        for (std::size_t i = 0; i < kinds.size(); ++i) {
-            kinds[i] = render::live_gl_objects(static_cast<render::GlKind>(i));
+        ecs::World& world = app_.world();
+        const render::RenderWorld& stores = world.resource<render::RenderWorld>();
+        Reading reading;
+        reading.meshes = stores.meshes.size();
+        reading.materials = stores.materials.size();
+        reading.images = stores.images.size();
+        reading.bind_poses = stores.inverse_bindposes.size();
+        reading.icons = world.resource<play::Icons>().images;
+        reading.entities = world.entity_count();
+        reading.resident = resident_kib();
+        for (std::size_t i = 0; i < reading.gl_kinds.size(); ++i) {
+            reading.gl_kinds[i] = render::live_gl_objects(static_cast<render::GlKind>(i));
         }
-        return Reading{.meshes = stores.meshes.size(),
-                       .materials = stores.materials.size(),
-                       .images = stores.images.size(),
-                       .bind_poses = stores.inverse_bindposes.size(),
-                       .gl_objects = render::live_gl_objects(),
-                       .gl_kinds = kinds,
-                       .entities = app_.world().entity_count(),
-                       .resident = resident_kib()};
+        const render::RenderDevice& device = world.resource<render::RenderDevice>();
+        if (device.renderer) {
+            reading.held = device.renderer->asset_gpu_objects();
+        }
+        malloc_trim(0);
+        reading.trimmed = resident_kib();
+        return reading;
+    }
+
+    /// Whether every interface image is one the store holds.
+    [[nodiscard]] bool are_icons_stored(const Reading& reading) {
+        const render::RenderWorld& stores = app_.world().resource<render::RenderWorld>();
+        for (const auto& [path, image] : reading.icons) {
+            if (stores.images.get(image) == nullptr) {
+                return false;
+            }
+        }
+        return true;
     }
 
     [[nodiscard]] ecs::App& app() { return app_; }
@@ -253,21 +332,37 @@ TEST(StaysSoak, StoreCountsComeBackAndMemoryStaysFlatOverManyTownArenaTownCycles
         ASSERT_TRUE(stays.settle(AppState::Town));
         EXPECT_TRUE(stays.hold_still()) << "the town never held still";
         readings.push_back(stays.read());
-        malloc_trim(0);
-        std::printf("cycle %2zu: %s (%ld KiB once the heap is trimmed)\n", cycle,
-                    describe(readings.back()).c_str(), resident_kib());
+        const Reading& now = readings.back();
+        std::printf("cycle %2zu: %s\n", cycle, describe(now).c_str());
         std::fflush(stdout);
+        // NOTE: the bounded caches, checked every cycle.
+        EXPECT_LE(now.held.meshes, now.meshes) << "the renderer holds GL objects for a lost mesh";
+        EXPECT_LE(now.held.images, now.images) << "the renderer holds GL objects for a lost image";
+        EXPECT_TRUE(stays.are_icons_stored(now)) << "an interface image left the store";
+        if (readings.size() >= 2) {
+            for (const auto& [path, image] : readings[readings.size() - 2].icons) {
+                const auto kept = now.icons.find(path);
+                EXPECT_TRUE(kept != now.icons.end() && kept->second == image)
+                    << "the interface image of " << path << " was lost or made again";
+            }
+        }
     }
     ASSERT_GE(readings.size(), 3u);
     const Reading& third = readings[2];
     for (std::size_t i = 3; i < readings.size(); ++i) {
-        EXPECT_TRUE(readings[i].same_counts(third))
-            << "cycle " << i + 1 << ": " << describe(readings[i]) << "\ncycle 3: " << describe(third);
+        EXPECT_TRUE(readings[i].same_exact_counts(third))
+            << "cycle " << i + 1 << ": " << describe(readings[i]) << "\n  outside the asset cache: "
+            << describe_kinds(readings[i].own_gl_kinds()) << "\ncycle 3: " << describe(third)
+            << "\n  outside the asset cache: " << describe_kinds(third.own_gl_kinds());
     }
-    const double growth = static_cast<double>(readings.back().resident - third.resident) /
-                          static_cast<double>(third.resident);
-    std::printf("resident memory: %ld KiB at cycle 3, %ld KiB at cycle %zu (%+.2f %%)\n",
-                third.resident, readings.back().resident, readings.size(), growth * 100.0);
+    const Reading& last = readings.back();
+    const double growth = static_cast<double>(last.trimmed - third.trimmed) /
+                          static_cast<double>(third.trimmed);
+    std::printf(
+        "resident memory once the heap is trimmed: %ld KiB at cycle 3, %ld KiB at cycle %zu "
+        "(%+.2f %%); as read: %ld KiB and %ld KiB\n",
+        third.trimmed, last.trimmed, readings.size(), growth * 100.0, third.resident,
+        last.resident);
     EXPECT_LE(growth, 0.02);
 }
 
