@@ -31,7 +31,9 @@ void update_tooltip(
     Query<const Tip&, const ui::RelativeCursorPosition&, const transform::InheritedVisibility*,
           const TipBelow*>
         tips,
-    Query<const TooltipLine&, ui::Text&, ui::TextColor&> lines,
+    Query<const TooltipLine&, ui::Text&, ui::TextColor&, ui::Node&, Without<Tooltip>,
+          Without<StatRow>>
+        lines,
     Query<const BodySpan&, ui::TextSpan&, ui::TextColor&> spans,
     Query<const StatRow&, ui::Node&, Without<Tooltip>> rows,
     Query<const ui::ComputedNode&, Without<Tooltip>> nodes, Res<menu::MenuState> menu,
@@ -41,7 +43,8 @@ void update_tooltip(
 std::optional<glm::vec2> pointer_position(const input::InputState* input,
                                           const ui::UiSurface* surface, float ui_scale);
 void write_lines(const TipContent& content,
-                 Query<const TooltipLine&, ui::Text&, ui::TextColor&>& lines,
+                 Query<const TooltipLine&, ui::Text&, ui::TextColor&, ui::Node&, Without<Tooltip>,
+                       Without<StatRow>>& lines,
                  Query<const BodySpan&, ui::TextSpan&, ui::TextColor&>& spans,
                  Query<const StatRow&, ui::Node&, Without<Tooltip>>& rows);
 
@@ -136,7 +139,9 @@ void update_tooltip(
     Query<const Tip&, const ui::RelativeCursorPosition&, const transform::InheritedVisibility*,
           const TipBelow*>
         tips,
-    Query<const TooltipLine&, ui::Text&, ui::TextColor&> lines,
+    Query<const TooltipLine&, ui::Text&, ui::TextColor&, ui::Node&, Without<Tooltip>,
+          Without<StatRow>>
+        lines,
     Query<const BodySpan&, ui::TextSpan&, ui::TextColor&> spans,
     Query<const StatRow&, ui::Node&, Without<Tooltip>> rows,
     Query<const ui::ComputedNode&, Without<Tooltip>> nodes, Res<menu::MenuState> menu,
@@ -227,11 +232,12 @@ std::optional<glm::vec2> pointer_position(const input::InputState* input,
 }
 
 void write_lines(const TipContent& content,
-                 Query<const TooltipLine&, ui::Text&, ui::TextColor&>& lines,
+                 Query<const TooltipLine&, ui::Text&, ui::TextColor&, ui::Node&, Without<Tooltip>,
+                       Without<StatRow>>& lines,
                  Query<const BodySpan&, ui::TextSpan&, ui::TextColor&>& spans,
                  Query<const StatRow&, ui::Node&, Without<Tooltip>>& rows) {
     auto [before, phrase, after] = split_highlight(content.body, content.highlight);
-    for (auto [line, text, color] : lines) {
+    for (auto [line, text, color, node] : lines) {
         std::string_view wanted;
         switch (line.kind) {
             case TooltipLine::Kind::Title:
@@ -254,6 +260,15 @@ void write_lines(const TipContent& content,
         }
         if (text.get().value != wanted) {
             text->value = std::string(wanted);
+        }
+        // NOTE: an empty text still lays out one line's height, so an empty title, warning or
+        // body line is taken out of the layout: a window with a title alone is as tall as
+        // its title, and a greyed button's reason has no blank line above it.
+        const bool is_shown = !wanted.empty() || line.kind == TooltipLine::Kind::Stat ||
+                              (line.kind == TooltipLine::Kind::Body && !content.body.empty());
+        const ui::Display display = is_shown ? ui::Display::Flex : ui::Display::None;
+        if (node.get().display != display) {
+            node->display = display;
         }
     }
     for (auto [span, text, color] : spans) {

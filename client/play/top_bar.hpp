@@ -1,17 +1,36 @@
 #pragma once
 // The band that a bar across the top of the screen takes (the replay bar while a recording is
 // watched), so that HUD parts laid out along the top edge can start below it instead of lying
-// under it.
+// under it, and parts beside it can stay where they are.
+
+#include <limits>
+
+#include "engine/ui/node.hpp"
 
 namespace vornhall::play {
 
-/// The bottom edge of the bar across the top of the screen, its frame included, in logical
-/// px; 0 while there is none (resource; 0 by default). The replay's controls write it every
-/// frame in the world from the bar's last layout.
+/// The bar across the top of the screen, its frame included, in logical px: its bottom edge,
+/// 0 while there is none, and its left and right edges (resource; by default no bar, and a
+/// bar written with a bottom only spans the whole width). The replay's controls write it
+/// every frame in the world from the bar's last layout.
 struct TopBar {
     float bottom = 0.0f;
+    float left = -std::numeric_limits<float>::infinity();
+    float right = std::numeric_limits<float>::infinity();
     bool operator==(const TopBar&) const = default;
 };
+
+/// The left and right edges of a part, in logical px.
+struct Span {
+    float left = 0.0f;
+    float right = 0.0f;
+};
+
+/// The laid-out left and right edges of a node, in logical px.
+[[nodiscard]] inline Span span_of(const ui::ComputedNode& node) noexcept {
+    const ui::Rect rect = node.rect();
+    return Span{rect.min.x * node.inverse_scale_factor, rect.max.x * node.inverse_scale_factor};
+}
 
 /// Where a part laid out `top` px from the screen's top edge goes: there, or `gap` px below
 /// the top bar when the bar reaches further down.
@@ -20,6 +39,16 @@ struct TopBar {
         return top;
     }
     return bar->bottom + gap > top ? bar->bottom + gap : top;
+}
+
+/// The same for a part across `span`: it stays at `top` unless it comes within `gap` px of
+/// the bar sideways, so a part beside the bar keeps its place.
+[[nodiscard]] constexpr float below_top_bar(float top, const TopBar* bar, float gap,
+                                            Span span) noexcept {
+    if (bar == nullptr || span.right + gap <= bar->left || span.left - gap >= bar->right) {
+        return top;
+    }
+    return below_top_bar(top, bar, gap);
 }
 
 }  // namespace vornhall::play

@@ -21,6 +21,7 @@ const content::Pack* pack_of(const OptRes<Content>& content) noexcept {
 }
 const protocol::UtilityState* utility_of(const FrameView& view, FrameSubject subject,
                                          std::size_t slot) noexcept;
+bool hides_utilities(const online::NetState& net) noexcept;
 
 }  // namespace
 
@@ -63,9 +64,10 @@ void update_frame_utilities(NonSend<online::NetState> net, Res<Target> target, R
     UnknownContent* unknowns = &unknown.bypass_change_detection();
     // NOTE: the image cache is a memo nobody watches.
     Icons& cache = icons.bypass_change_detection();
+    const bool is_hidden = hides_utilities(*net);
     for (auto [cell, visibility, image] : cells) {
         const protocol::UtilityState* utility = utility_of(view, cell.subject, cell.slot);
-        const bool is_shown = view.own.has_value() && utility != nullptr &&
+        const bool is_shown = view.own.has_value() && !is_hidden && utility != nullptr &&
                               checked_spell(pack, utility->spell, unknowns) != nullptr;
         visibility.set_if_neq(
             Visibility{is_shown ? Visibility::Mode::Inherited : Visibility::Mode::Hidden});
@@ -103,6 +105,12 @@ const protocol::UtilityState* utility_of(const FrameView& view, FrameSubject sub
                                          std::size_t slot) noexcept {
     const protocol::UnitState* unit = view.unit_of(subject);
     return unit != nullptr && slot < unit->utilities.size() ? &unit->utilities[slot] : nullptr;
+}
+
+/// Whether the player's world hides every frame's utilities: the world entry marks the match
+/// as a practice.
+bool hides_utilities(const online::NetState& net) noexcept {
+    return net.session && net.session->match.world && net.session->match.world->practice;
 }
 
 }  // namespace

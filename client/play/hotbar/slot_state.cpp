@@ -354,7 +354,8 @@ SlotState cooldown_state(const FrameFacts& facts, content::SpellId spell,
         state.duration = static_cast<double>(length) / ticks_per_second;
     }
     const auto school = static_cast<std::size_t>(entry.school);
-    if (!entry.by_pet && facts.snapshot->own && school < facts.snapshot->own->lockouts.size()) {
+    if (!exempt_from_school_lockouts(entry) && facts.snapshot->own &&
+        school < facts.snapshot->own->lockouts.size()) {
         const std::uint32_t end = facts.snapshot->own->lockouts[school];
         if (static_cast<double>(end) > facts.now) {
             const double lock = std::max((static_cast<double>(end) - facts.now) / ticks_per_second, 0.0);

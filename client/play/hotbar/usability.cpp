@@ -65,7 +65,7 @@ double tick_now(const session::GameSession& session, net::Clock::time_point now)
 bool school_locked_now(const session::GameSession& session, const content::SpellEntry& spell,
                        net::Clock::time_point now) {
     const protocol::Snapshot* snapshot = detail::latest_snapshot(session);
-    if (snapshot == nullptr || !snapshot->own || spell.by_pet) {
+    if (snapshot == nullptr || !snapshot->own || exempt_from_school_lockouts(spell)) {
         return false;
     }
     const auto school = static_cast<std::size_t>(spell.school);
@@ -74,6 +74,11 @@ bool school_locked_now(const session::GameSession& session, const content::Spell
 }
 
 }  // namespace
+
+bool exempt_from_school_lockouts(const content::SpellEntry& spell) noexcept {
+    return spell.by_pet || std::ranges::find(spell.usable_while, content::Control::Silence) !=
+                               spell.usable_while.end();
+}
 
 std::optional<SlotLook> refusal_look(LocalRefusal refusal) noexcept {
     const auto code = static_cast<std::uint8_t>(refusal);

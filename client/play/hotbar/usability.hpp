@@ -15,6 +15,10 @@
 #include "net/message.hpp"
 #include "sim/vec2.hpp"
 
+namespace vornhall::content {
+struct SpellEntry;
+}  // namespace vornhall::content
+
 namespace vornhall::protocol {
 struct Snapshot;
 struct UnitState;
@@ -47,6 +51,11 @@ struct UsabilityView {
 /// The look of a cast attempt's refusal (by its number); none for the refusals that leave the
 /// judgement to the line of sight (no or an invalid target, not ready, and the rest).
 [[nodiscard]] std::optional<SlotLook> refusal_look(LocalRefusal refusal) noexcept;
+
+/// Whether `spell` stands apart from its school's lockout (neither greyed nor swept by it): a
+/// pet's ability, or a spell its caster may use while silenced (`usable_while` lists
+/// `Silence`), since a lockout silences one school.
+[[nodiscard]] bool exempt_from_school_lockouts(const content::SpellEntry& spell) noexcept;
 
 /// The look of slot `key`: its spell's locked school first (grey even out of range), then the
 /// cast attempt's check without timing, then, for a spell aimed at another unit, its line of

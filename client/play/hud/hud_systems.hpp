@@ -62,9 +62,10 @@ void update_shuffle_round(ecs::NonSend<online::NetState> net,
                           ecs::Query<ui::Text&, ecs::With<ShuffleRound>> rounds);
 
 /// Keeps the match corner 14 px from the screen's top edge, or below a bar across the top of
-/// the screen when the bar reaches further down.
-void place_match_corner(ecs::OptRes<TopBar> top_bar,
-                        ecs::Query<ui::Node&, ecs::With<MatchCorner>> corners);
+/// the screen when the bar reaches further down and comes near the corner sideways.
+void place_match_corner(
+    ecs::OptRes<TopBar> top_bar,
+    ecs::Query<ui::Node&, const ui::ComputedNode&, ecs::With<MatchCorner>> corners);
 
 // --- Combat log ---
 

@@ -180,12 +180,16 @@ void update_match_corner(
     }
 }
 
-void place_match_corner(OptRes<TopBar> top_bar, Query<ui::Node&, With<MatchCorner>> corners) {
+void place_match_corner(OptRes<TopBar> top_bar,
+                        Query<ui::Node&, const ui::ComputedNode&, With<MatchCorner>> corners) {
     // NOTE: the round panel's frame stands out past the corner's node; 6 px show between it
     // and the bar's.
     const float gap = panel_art::outset * look::panel_frame + 6.0f;
-    const ui::Val wanted = ui::px(below_top_bar(14.0f, as_pointer(top_bar), gap));
-    for (Mut<ui::Node> corner : corners) {
+    for (auto [corner, laid_out] : corners) {
+        const ui::Val wanted =
+            ui::px(laid_out.size.x > 0.0f
+                       ? below_top_bar(14.0f, as_pointer(top_bar), gap, span_of(laid_out))
+                       : below_top_bar(14.0f, as_pointer(top_bar), gap));
         if (corner.get().top != wanted) {
             corner->top = wanted;
         }

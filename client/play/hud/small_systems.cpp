@@ -131,7 +131,9 @@ void update_first_match_hint(NonSend<online::NetState> net, Res<Settings> settin
                              Query<ui::Text&, With<FirstMatchHint>> hints) {
     std::string hint;
     const std::optional<session::GameSession>& session = net->session;
-    if (session && is_preparing_match(*session)) {
+    // NOTE: a replay (it holds the clock) is no match of the player's: nothing to pull or
+    // change, and nothing to count.
+    if (session && is_preparing_match(*session) && !is_clock_overridden()) {
         if (!memory->is_loaded) {
             const std::optional<std::string> kept =
                 vornhall::client::read_config_file(matches_played_file);

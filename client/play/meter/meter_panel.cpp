@@ -173,16 +173,21 @@ void build_meter_panel(Commands cmds) {
 void place_meter_panel(
     NonSend<online::NetState> net, Res<Meter> meter, Res<Settings> settings,
     OptRes<TopBar> top_bar,
-    Query<transform::Visibility&, ui::Node&, HudMovable&, With<MeterPanel>> panels) {
+    Query<transform::Visibility&, ui::Node&, HudMovable&, const ui::ComputedNode&,
+          With<MeterPanel>>
+        panels) {
     const Whereabouts where = whereabouts(*net);
     const bool is_shown = where.in_world && settings->interface.damage_meter &&
                           (meter->first_tick || meter->cleared);
     // NOTE: the panel's frame stands out past its node; 6 px show between it and the bar's.
     const float gap = panel_art::outset * look::panel_frame + 6.0f;
-    const ui::Val top = where.is_town ? ui::percent(42)
-                                      : ui::px(below_top_bar(16.0f, as_pointer(top_bar), gap));
     const HudPart part = where.is_town ? HudPart::TownMeter : HudPart::DamageMeter;
-    for (auto [visibility, node, movable] : panels) {
+    for (auto [visibility, node, movable, laid_out] : panels) {
+        const ui::Val top =
+            where.is_town ? ui::percent(42)
+            : laid_out.size.x > 0.0f
+                ? ui::px(below_top_bar(16.0f, as_pointer(top_bar), gap, span_of(laid_out)))
+                : ui::px(below_top_bar(16.0f, as_pointer(top_bar), gap));
         visibility.set_if_neq(transform::Visibility{is_shown ? Mode::Inherited : Mode::Hidden});
         if (node.get().top != top) {
             node->top = top;

@@ -36,14 +36,14 @@ int plate_depth(float distance) noexcept {
 
 void place_plates(
     NonSend<online::NetState> net, OptRes<Settings> settings, OptRes<UnitEntities> units,
-    Res<PlateHeights> heights, OptRes<ui::UiScale> scale, OptRes<ui::UiSurface> surface,
+    Res<PlateHeights> heights, OptRes<ui::UiSurface> surface,
     OptRes<render::RenderWorld> stores, Res<Target> target,
     Query<Entity, const render::Camera&, With<WorldCamera>> cameras,
     Query<const transform::Transform&, const Parent*> transforms,
     Query<const Plate&, const ui::ComputedNode&, Visibility&, ui::GlobalZIndex&, ui::UiTransform&>
         plates) {
     auto world_camera = cameras.get_single();
-    if (!world_camera || !units || !scale) {
+    if (!world_camera || !units) {
         return;
     }
     auto [camera_entity, camera] = *world_camera;
@@ -90,7 +90,10 @@ void place_plates(
             const std::optional<glm::vec2> projected =
                 screen ? screen->project(head) : std::nullopt;
             if (projected) {
-                point = *projected / scale->value;
+                // NOTE: a plate lays out where its root does, in the window or in the image a
+                // video is saved into (at that image's own scale), so the camera's physical
+                // point becomes logical by the factor of the plate's own layout.
+                point = *projected * screen->scale_factor * computed.inverse_scale_factor;
             }
         }
         stand_node_at(point, computed, moved);

@@ -149,7 +149,7 @@ void reset_plate_heights(ecs::ResMut<PlateHeights> heights);
 void place_plates(
     ecs::NonSend<online::NetState> net, ecs::OptRes<Settings> settings,
     ecs::OptRes<UnitEntities> units, ecs::Res<PlateHeights> heights,
-    ecs::OptRes<ui::UiScale> scale, ecs::OptRes<ui::UiSurface> surface,
+    ecs::OptRes<ui::UiSurface> surface,
     ecs::OptRes<render::RenderWorld> stores, ecs::Res<Target> target,
     ecs::Query<ecs::Entity, const render::Camera&, ecs::With<WorldCamera>> cameras,
     ecs::Query<const transform::Transform&, const ecs::Parent*> transforms,

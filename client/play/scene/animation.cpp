@@ -197,6 +197,18 @@ void animate_units(NonSend<online::NetState> net, Res<asset::Assets<wc3::ModelAs
     }
 }
 
+void space_aura_pose_sounds(Query<Entity, const ZizorUnit&, Has<wc3::EventSoundGap>> units,
+                            Commands cmds) {
+    for (auto [entity, unit, spaced] : units) {
+        const bool posed = unit.shown_kind == static_cast<std::uint8_t>(AnimKind::AuraPose);
+        if (posed && !spaced) {
+            cmds.entity(entity).insert(wc3::EventSoundGap{aura_pose_sound_gap});
+        } else if (!posed && spaced) {
+            cmds.entity(entity).remove<wc3::EventSoundGap>();
+        }
+    }
+}
+
 Reach unit_in_reach(const session::GameSession& session, const content::Pack& pack,
                     std::uint16_t unit, float reach, float slack, Instant now) {
     if (session.match.snapshots.empty()) {

@@ -19,6 +19,7 @@
 #include "client/play/scene/zizor_unit.hpp"
 #include "client/play/shared.hpp"
 #include "client/wc3/assets_plugin.hpp"
+#include "client/wc3/model_events.hpp"
 #include "client/wc3/records.hpp"
 #include "content/visuals/visuals.hpp"
 
@@ -60,5 +61,15 @@ void animate_units(ecs::NonSend<online::NetState> net,
                    ecs::Res<content::visuals::Visuals> visuals,
                    ecs::OptRes<CastFeedback> feedback, ecs::ResMut<ImpactFrames> frames,
                    AnimatedUnits units, ecs::Local<AnimateMemory> memory);
+
+/// How seldom a unit showing an aura's pose plays each of its model's event sounds, seconds.
+inline constexpr float aura_pose_sound_gap = 1.0f;
+
+/// `SceneSet::Animate`, after `animate_units`: a unit's model that shows an aura's pose plays
+/// each of its event sounds at most once every `aura_pose_sound_gap` (`wc3::EventSoundGap`,
+/// so that a spinning pose does not ring out on every turn); the gap goes with the pose.
+void space_aura_pose_sounds(
+    ecs::Query<ecs::Entity, const ZizorUnit&, ecs::Has<wc3::EventSoundGap>> units,
+    ecs::Commands cmds);
 
 }  // namespace vornhall::play

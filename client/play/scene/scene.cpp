@@ -52,7 +52,8 @@ void ScenePlugin::build(App& app) const {
         .add_systems(Update, system(update_target_circle).in_set(SceneSet::TargetCircle))
         .add_systems(Update, system(start_event_clips).in_set(BlowTiming{}))
         .add_systems(Update, system(play_acts).in_set(SceneSet::Acts))
-        .add_systems(Update, system(animate_units).in_set(SceneSet::Animate))
+        .add_systems(Update,
+                     chain(animate_units, space_aura_pose_sounds).in_set(SceneSet::Animate))
         .add_systems(Update, system(apply_camera_options).in_set(PlaySet::Present))
         .add_observer(on_model_shown)
         .add_observer(on_model_failed)

@@ -207,7 +207,8 @@ const wc3::SwingSounds* manifest_swing(const BlowScene& s, std::uint16_t attacke
 }
 
 void land_blow(const BlowScene& s, const protocol::event::Damage& hit, PendingBlows& pending) {
-    if (hit.amount == 0 || hit.source == hit.target) {
+    // NOTE: a hit past the target's remaining health killed it: its death is heard, no blow.
+    if (hit.overkill != 0 || hit.amount == 0 || hit.source == hit.target) {
         return;
     }
     const content::SpellEntry* spell =

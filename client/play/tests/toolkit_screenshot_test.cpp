@@ -250,6 +250,68 @@ TEST(ToolkitScreenshot, ASpellTooltipShowsTheContentsDescription) {
     ASSERT_TRUE(render::write_png("spell_tooltip_screen.png", *actual).has_value());
 }
 
+TEST(ToolkitScreenshot, AControlsTooltipIsAsTallAsItsOneLine) {
+    VORNHALL_REQUIRE_DISPLAY();
+    std::string why;
+    std::optional<platform::Window> window =
+        vornhall::test::open_hidden_gl_window(&why, "control tooltip test");
+    ASSERT_TRUE(window.has_value()) << why;
+    std::expected<render::Renderer, std::string> renderer =
+        render::Renderer::create(render::ShaderStore::with_builtin_shaders());
+    ASSERT_TRUE(renderer.has_value()) << renderer.error();
+    constexpr glm::ivec2 size{320, 160};
+
+    App app;
+    add_interface(app, size);
+    app.add_plugins(SkinPlugin{}, TooltipPlugin{});
+    World& world = app.world();
+    Entity root = world.spawn(ui::Node{}, ui::BackgroundColor{ui::hex(0x1a2030)});
+    ui::Node button_style;
+    button_style.position_type = ui::PositionType::Absolute;
+    button_style.left = ui::px(200);
+    button_style.top = ui::px(110);
+    button_style.width = ui::px(34);
+    button_style.height = ui::px(34);
+    Entity button = node(world, root, button_style);
+    world.insert(button, ui::BackgroundColor{ui::hex(0x406080)},
+                 Tip{tip::Action{"Match History", std::nullopt}}, ui::RelativeCursorPosition{});
+    std::expected<render::Image, std::string> actual =
+        draw_frames(app, *renderer, size, glm::vec2(217.0f, 127.0f));
+    ASSERT_TRUE(actual.has_value()) << actual.error();
+    ASSERT_TRUE(render::write_png("control_tooltip_screen.png", *actual).has_value());
+
+    const Entity tooltip = world.query<Entity, With<Tooltip>>().single();
+    const ui::ComputedNode& box = *world.get<ui::ComputedNode>(tooltip);
+    std::optional<float> title_height;
+    for (auto [line, laid_out] : world.query<const TooltipLine&, const ui::ComputedNode&>()) {
+        if (line.kind == TooltipLine::Kind::Title) {
+            title_height = laid_out.size.y * laid_out.inverse_scale_factor;
+        }
+    }
+    ASSERT_TRUE(title_height.has_value());
+    EXPECT_GT(*title_height, 10.0f);
+    // The window is its title and its padding of 9 above and below, no empty lines under it.
+    EXPECT_NEAR(box.size.y * box.inverse_scale_factor, *title_height + 18.0f, 0.5f);
+
+    // Drawn: the window's dark fill ends a padding's depth below the title's line, so the
+    // row of pixels a line's height lower is the screen's own blue-grey, not the window.
+    const float bottom = box.rect().max.y * box.inverse_scale_factor;
+    const float centre_x = (box.rect().min.x + box.rect().max.x) / 2.0f * box.inverse_scale_factor;
+    const auto pixel = [&](float x, float y) {
+        const std::size_t at =
+            (static_cast<std::size_t>(y) * static_cast<std::size_t>(actual->width) +
+             static_cast<std::size_t>(x)) *
+            4;
+        return glm::ivec3((*actual->data)[at], (*actual->data)[at + 1], (*actual->data)[at + 2]);
+    };
+    const glm::ivec3 screen = pixel(10.0f, 10.0f);
+    const glm::ivec3 under = pixel(centre_x, bottom + 6.0f);
+    EXPECT_LE(std::abs(under.x - screen.x) + std::abs(under.y - screen.y) +
+                  std::abs(under.z - screen.z),
+              12)
+        << "below the window at y " << bottom + 6.0f;
+}
+
 }  // namespace
 }  // namespace vornhall::play
 

@@ -149,6 +149,40 @@ TEST_F(Tooltips, TitleOnlyTipsAreNarrow) {
     EXPECT_EQ(placed().width, ui::px(300));
 }
 
+TEST_F(Tooltips, EmptyWarningAndBodyLinesTakeNoRoom) {
+    const auto displayed = [&](TooltipLine::Kind kind) {
+        for (auto [l, n] : world().query<const TooltipLine&, const ui::Node&>()) {
+            if (l.kind == kind) {
+                return n.display != ui::Display::None;
+            }
+        }
+        return false;
+    };
+    struct Case {
+        const char* what;
+        Tip tip;
+        bool title;
+        bool warning;
+        bool body;
+    };
+    const Case cases[] = {
+        {"a control's name", Tip{tip::Action{"Match History", std::nullopt}}, true, false, false},
+        {"a titled text", Tip{tip::Titled{"Queue", "Join the queue."}}, true, false, true},
+        {"a greyed button's reason", Tip{tip::Plain{"Choose a hero first."}}, false, false, true},
+        {"a control's name after it", Tip{tip::Action{"Social", std::nullopt}}, true, false,
+         false},
+    };
+    for (const Case& t : cases) {
+        Entity tipped = spawn_tipped(t.tip);
+        point_at(tipped, {100.0f, 300.0f});
+        app.update();
+        EXPECT_EQ(displayed(TooltipLine::Kind::Title), t.title) << t.what;
+        EXPECT_EQ(displayed(TooltipLine::Kind::Warning), t.warning) << t.what;
+        EXPECT_EQ(displayed(TooltipLine::Kind::Body), t.body) << t.what;
+        world().despawn(tipped);
+    }
+}
+
 TEST_F(Tooltips, EachNewTipFadesInAndHidingIsImmediate) {
     const auto background = [&] { return world().get<ui::BackgroundColor>(window)->color.a; };
     const float own = 0.94f;

@@ -89,7 +89,7 @@ TEST_F(FrameUtilities, NoCooldownGivesAFullSweepWhileAnyTimeIsLeft) {
         << "a spell without an icon keeps the cell's image";
 }
 
-TEST_F(FrameUtilities, CellsHideWithoutTheirUtilityUnitOrAUnitOfOnesOwn) {
+TEST_F(FrameUtilities, CellsHideWithoutTheirUtilityUnitOrAUnitOfOnesOwnOrInPractice) {
     m.match.unit(units::ally).utilities[1].spell = 999;
     // NOTE: from the stands the first teammate is the hero, whose utility would show.
     m.match.unit(units::me).utilities = {{long_one, 2800u}};
@@ -106,6 +106,13 @@ TEST_F(FrameUtilities, CellsHideWithoutTheirUtilityUnitOrAUnitOfOnesOwn) {
     m.frame(0.0);
     EXPECT_FALSE(m.is_hidden(cell<FrameUtility>(party(0), 0)));
     EXPECT_TRUE(m.is_hidden(cell<FrameUtility>(party(0), 1))) << "beyond the unit's utilities";
+
+    m.net().session->match.world->practice = true;
+    m.frame(0.0);
+    EXPECT_TRUE(m.is_hidden(cell<FrameUtility>(party(0), 0))) << "a practice match";
+    m.net().session->match.world->practice = false;
+    m.frame(0.0);
+    EXPECT_FALSE(m.is_hidden(cell<FrameUtility>(party(0), 0)));
 
     m.net().session->match.world->seat = protocol::BystanderSeat{};
     m.frame(0.0);

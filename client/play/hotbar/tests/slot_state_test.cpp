@@ -132,6 +132,19 @@ TEST_F(SlotStateTest, ALockoutCountsFromTheAlertsStartWhenItHasOne) {
     EXPECT_NEAR(m.state(0).duration, 6.0, 1e-9);
 }
 
+TEST_F(SlotStateTest, ASpellUsableWhileSilencedShowsNoLockout) {
+    content::SpellEntry bolt = m.match.spell("bolt");
+    bolt.school = content::School::Frost;
+    content::SpellEntry swiftness = bolt;
+    swiftness.usable_while = {content::Control::Silence};
+    start({m.match.add_spell(bolt), m.match.add_spell(swiftness)});
+    m.match.own().lockouts[static_cast<std::size_t>(content::School::Frost)] = 1120;
+    settle();
+    EXPECT_NEAR(m.state(0).remaining, 4.0, 1e-9) << "locked out of Frost";
+    EXPECT_EQ(m.state(1).remaining, 0.0) << "the same school, usable while silenced";
+    EXPECT_EQ(sweep_alpha(sweep(1)), std::nullopt);
+}
+
 TEST_F(SlotStateTest, HighlightAndCastingColourTheBorder) {
     const content::SpellId bolt = m.match.add_spell(m.match.spell("bolt"));
     const content::AuraId quick = m.match.add_aura({content::checked_modifier::Quicken{bolt}});

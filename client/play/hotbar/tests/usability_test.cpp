@@ -93,6 +93,27 @@ TEST_F(Usability, ALockedSchoolIsGreyEvenOutOfRange) {
     EXPECT_EQ(look(units::enemy), SlotLook::OutOfReach) << "a lockout that has ended";
 }
 
+TEST_F(Usability, ASpellUsableWhileSilencedStandsApartFromItsSchoolsLockout) {
+    const struct {
+        std::vector<content::Control> usable_while;
+        SlotLook wanted;
+    } cases[] = {
+        {{}, SlotLook::Unusable},
+        {{content::Control::Stun, content::Control::Fear}, SlotLook::Unusable},
+        {{content::Control::Silence}, SlotLook::OutOfReach},
+        {{content::Control::Stun, content::Control::Silence}, SlotLook::OutOfReach},
+    };
+    m.place(units::enemy, {45.0f, 0.0f});
+    m.own().lockouts[static_cast<std::size_t>(content::School::Frost)] = 1100;
+    for (const auto& c : cases) {
+        content::SpellEntry bolt = m.spell("bolt", 40.0f);
+        bolt.school = content::School::Frost;
+        bolt.usable_while = c.usable_while;
+        hold(bolt);
+        EXPECT_EQ(look(units::enemy), c.wanted) << c.usable_while.size() << " controls";
+    }
+}
+
 TEST_F(Usability, MissingOrWrongTargetsLeaveTheSlotWhite) {
     const content::SpellId bolt = hold(m.spell("bolt"));
     EXPECT_EQ(resolve(bolt, std::nullopt).refusal, LocalRefusal::NoTarget);

@@ -225,6 +225,31 @@ TEST_F(MatchCorner, GoesBelowABarAcrossTheTopAndBackWhenItIsGone) {
     EXPECT_EQ(h.get<ui::Node>(corner).top, ui::px(14));
 }
 
+TEST_F(MatchCorner, StaysBesideABarThatEndsShortOfItSideways) {
+    const ecs::Entity corner = h.the<hud::MatchCorner>();
+    // NOTE: laid out by hand (this app lays nothing out): 1146 to 1266 px across.
+    {
+        ecs::Mut<ui::ComputedNode> laid_out = h.world().get_mut<ui::ComputedNode>(corner);
+        laid_out->size = {120.0f, 60.0f};
+        laid_out->position = {1206.0f, 44.0f};
+    }
+    const float gap = 0.36f * 22.0f + 6.0f;
+    const struct {
+        float bar_right;
+        bool below;
+    } cases[] = {
+        {1146.0f - gap - 1.0f, false},  // the frames keep their gap sideways
+        {1146.0f - gap + 1.0f, true},   // within the gap: below the bar
+        {1160.0f, true},                // reaching over the corner
+    };
+    for (const auto& c : cases) {
+        h.world().insert_resource(TopBar{90.0f, 246.0f, c.bar_right});
+        h.frame();
+        EXPECT_EQ(h.get<ui::Node>(corner).top, c.below ? ui::px(90.0f + gap) : ui::px(14))
+            << "a bar ending at " << c.bar_right;
+    }
+}
+
 TEST_F(MatchCorner, KeepsItsPhaseTextWithoutASnapshotOrOutsideAWorld) {
     h.snapshot(open_at(1000));
     h.server_tick(1000.0 + 30.0 * 30.0);

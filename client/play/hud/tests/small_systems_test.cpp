@@ -19,6 +19,7 @@
 
 #include "client/play/button.hpp"
 #include "client/play/castbar/cast_bar.hpp"
+#include "client/play/clock.hpp"
 #include "client/play/hud/hud_internal.hpp"
 #include "client/play/hud/tests/hud_fixture.hpp"
 
@@ -177,6 +178,24 @@ TEST(FirstMatchHint, AReconnectTheTownAndALateJoinCountNothing) {
     h.snapshot(test::open_at(9000));
     h.frame();
     EXPECT_EQ(config.kept(), "3") << "a match joined after the gates opened";
+}
+
+TEST(FirstMatchHint, AReplaysPreparationHintsAndCountsNothing) {
+    ConfigFolder config;
+    config.keep("1");
+    InMatch h;
+    // NOTE: a replay holds the program's clock while it plays.
+    set_clock_override(h.now);
+    h.prepare(5);
+    h.frame();
+    h.frame();
+    set_clock_override(std::nullopt);
+    EXPECT_EQ(h.text<FirstMatchHint>(), "") << "nothing to pull or change in a replay";
+    EXPECT_EQ(config.kept(), "1");
+    h.prepare(6);
+    h.frame();
+    EXPECT_EQ(config.kept(), "2") << "the next match of the player's own";
+    EXPECT_FALSE(h.text<FirstMatchHint>().empty());
 }
 
 TEST(FirstMatchHint, AnUnreadableCountStartsFromZero) {

@@ -265,6 +265,18 @@ TEST(MeterPanel, FollowsTheTownAndTheMatch) {
     m.world().insert_resource(TopBar{1.0f});
     m.frame();
     EXPECT_EQ(m.world().get<ui::Node>(panel)->top, ui::px(16));
+    // Laid out 16 to 306 px across: a bar starting clear of its frame leaves it in place.
+    {
+        ecs::Mut<ui::ComputedNode> laid_out = m.world().get_mut<ui::ComputedNode>(panel);
+        laid_out->size = {290.0f, 120.0f};
+        laid_out->position = {161.0f, 76.0f};
+    }
+    m.world().insert_resource(TopBar{96.0f, 306.0f + 0.36f * 22.0f + 6.0f + 1.0f, 1000.0f});
+    m.frame();
+    EXPECT_EQ(m.world().get<ui::Node>(panel)->top, ui::px(16)) << "beside the bar";
+    m.world().insert_resource(TopBar{96.0f, 300.0f, 1000.0f});
+    m.frame();
+    EXPECT_EQ(m.world().get<ui::Node>(panel)->top, ui::px(96.0f + (0.36f * 22.0f + 6.0f)));
     m.net().session->match.world->town = true;
     m.world().insert_resource(TopBar{96.0f});
     m.frame();

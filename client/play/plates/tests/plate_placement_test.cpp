@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -130,6 +132,38 @@ TEST_F(PlacedPlates, SettingsAndTheServersViewHidePlates) {
     m.frame();
     EXPECT_TRUE(hidden(units::enemy));
     EXPECT_FALSE(hidden(stranger));
+}
+
+TEST_F(PlacedPlates, InASavedVideoPlatesStandOverTheHeadsTheVideoShows) {
+    // The world camera and the interface draw into a 1920 x 1080 image, the interface at 1.5
+    // times the window's 1280 x 720, as a saved video has them.
+    const glm::vec2 size{1920.0f, 1080.0f};
+    const float factor = 1.5f;
+    render::RenderWorld& stores = m.world().resource<render::RenderWorld>();
+    const render::Handle<render::Image> image =
+        stores.images.add(render::make_render_target_image(1920, 1080));
+    m.world().get_mut<render::Camera>(m.camera)->target = image;
+    std::vector<Entity> roots;
+    for (const Entity root :
+         m.world().query<Entity, ecs::With<ui::Node>, ecs::Without<ecs::Parent>>()) {
+        roots.push_back(root);
+    }
+    for (const Entity root : roots) {
+        m.world().insert(root, ui::UiTargetImage{image, size, factor});
+    }
+    for (int i = 0; i < 3; ++i) {
+        m.frame();
+    }
+    const ui::ComputedNode& node = m.get<ui::ComputedNode>(m.plate(units::ally));
+    ASSERT_FLOAT_EQ(node.inverse_scale_factor, 1.0f / factor);
+    const std::optional<ScreenCamera> screen =
+        screen_camera(m.get<render::Camera>(m.camera),
+                      m.get<transform::Transform>(m.camera).to_matrix(), nullptr, &stores);
+    ASSERT_TRUE(screen);
+    const std::optional<glm::vec2> head = screen->project({2.0f, 2.6f, 0.0f});
+    ASSERT_TRUE(head);
+    const glm::vec2 ally = plate_corner(*head / factor, node.size, node.inverse_scale_factor);
+    EXPECT_EQ(moved(units::ally).translation, (ui::Val2{ui::px(ally.x), ui::px(ally.y)}));
 }
 
 TEST_F(PlacedPlates, UnitsTheCameraCannotSeeParkOffScreen) {

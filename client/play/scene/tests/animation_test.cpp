@@ -9,6 +9,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -200,6 +201,25 @@ TEST_F(Animation, TheChoiceOfPoseFollowsItsPrecedence) {
         EXPECT_EQ(shown(1).shown_sequence, c.sequence);
         EXPECT_EQ(played(1).sequence, c.sequence);
     }
+}
+
+TEST_F(Animation, AnAuraPoseSpacesItsModelsEventSoundsASecondApartWhileItShows) {
+    const auto gap = [&](std::uint16_t id) {
+        const wc3::EventSoundGap* found = s.world().get<wc3::EventSoundGap>(s.entity(id));
+        return found != nullptr ? std::optional(found->seconds) : std::nullopt;
+    };
+    s.frame();
+    EXPECT_EQ(gap(1), std::nullopt) << "standing";
+    snap([](protocol::Snapshot& n) { in(n, 1).auras.push_back({auras::posed}); });
+    s.frame();
+    ASSERT_EQ(shown(1).shown_kind, static_cast<std::uint8_t>(AnimKind::AuraPose));
+    EXPECT_EQ(gap(1), std::optional(1.0f));
+    EXPECT_EQ(gap(2), std::nullopt) << "only the posed unit";
+    s.frame();
+    EXPECT_EQ(gap(1), std::optional(1.0f)) << "the pose goes on";
+    snap();
+    s.frame();
+    EXPECT_EQ(gap(1), std::nullopt) << "the aura is gone";
 }
 
 TEST_F(Animation, AChannelWithoutAChannelSequencePlaysTheSpellAndHoldsHalfWay) {

@@ -91,6 +91,20 @@ TEST_F(Blows, ACriticalBlowQueuesTheBlowThenTheCritAtTheSameMoment) {
     EXPECT_EQ(heard[0].volume, heard[1].volume);
 }
 
+TEST_F(Blows, AHitPastTheTargetsHealthKilledItAndMakesNoBlow) {
+    f.start();
+    protocol::event::Damage killing = hit(me, enemy, std::nullopt, true);
+    killing.overkill = 4;
+    f.send({killing});
+    f.frames(2);
+    EXPECT_TRUE(f.cues().empty()) << "neither the blow nor its crit";
+    killing.overkill = 0;
+    f.send({killing});
+    f.frames(2);
+    EXPECT_EQ(f.names(), (std::vector<std::string>{"MetalHeavySliceFlesh", "CriticalStrike"}))
+        << "the same hit that only just kills";
+}
+
 TEST_F(Blows, InTheTownOtherUnitsAreQuieterThanTheHeroAndItsPets) {
     f.sounds().pets[0] = "AncestralGuardianAttack1";
     f.match.add_pet(pet, {1.0f, 0.0f});
