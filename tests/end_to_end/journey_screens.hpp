@@ -46,11 +46,16 @@ inline const ScreenState save_form{"save progress form",
 /// The replay's bar across the top (shown while the pointer moves): "Save Video".
 inline const ScreenState replay_bar{"replay bar",
                                     {{"save video", {850, 20, 920, 35}, Ink::Gold, 120}}};
-/// The replay's bar with a short clip marked: the scrub row past the clip is the bar's dark
-/// ground again, not the clip's green span that runs to the end while only a start is marked.
+/// The replay's scrub row past the first minute's clips: the bar's dark ground (the event
+/// ticks apart), not the clip's green span, which runs to the end while only a start is
+/// marked.
+inline const Probe row_past_the_clip{"row past the clip", {600, 70, 940, 78}, Ink::Dark, 2000};
+/// The replay's bar with a short clip marked: the scrub row past the clip is dark again.
 inline const ScreenState short_clip{"short clip marked",
                                     {{"save video", {850, 20, 920, 35}, Ink::Gold, 120},
-                                     {"row past the clip", {600, 54, 940, 58}, Ink::Dark, 900}}};
+                                     row_past_the_clip}};
+/// The replay's bar with the scrub row dark past the first minute: no clip begun there.
+inline const ScreenState no_clip_begun{"no clip begun", {row_past_the_clip}};
 /// The export window once it has faded in: its "Save Video" title on the opaque panel.
 inline const ScreenState export_window{"export window",
                                        {{"title", {420, 157, 520, 175}, Ink::Gold, 240},
@@ -61,6 +66,11 @@ inline const ScreenState thirty_fps_picked{"30 fps picked",
 /// The export under way: "Saving Video".
 inline const ScreenState saving_video{"saving video",
                                       {{"title", {573, 77, 705, 97}, Ink::Gold, 350}}};
+
+/// A picture of the saved video, scaled to the window's size: the green health bars of the
+/// heroes' nameplates over the arena, clear of the unit frames.
+inline const ScreenState video_with_plates{
+    "video with nameplates", {{"plates' health bars", {480, 140, 860, 400}, Ink::Green, 300}}};
 
 /// A point of the window.
 struct Spot {

@@ -5,6 +5,7 @@
 // the e-mail account, and the window closed. The program and the journey server run as their
 // own processes on a private X server; the test sees only the screen, the files and the log.
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -21,7 +22,9 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/tests/support/temp_dir.hpp"
@@ -45,6 +48,9 @@ constexpr std::string_view window_title = "Vornhall";
 constexpr std::string_view email = "rook@example.org";
 constexpr std::string_view display_name = "Rook";
 constexpr std::string_view password = "quiver-and-9-arrows";
+
+/// The frames the replay is stepped on between the clip's marks.
+constexpr int clip_frames = 15;
 
 /// The warnings the test allows: no sound card and a GL that refuses to change the vertical
 /// sync, as a bare test machine has; and the rogue's blade trail, whose blades the development
@@ -90,10 +96,7 @@ protected:
         home_ = dir_.path() / "home";
         std::filesystem::create_directories(home_);
 
-        auto desk = XDesk::start(window_width, window_height, dir_ / "xvfb.log");
-        ASSERT_TRUE(desk) << desk.error();
-        desk_ = std::move(*desk);
-
+        // NOTE: the journey server starts up while the X server does.
         auto server = ChildProcess::start(Launch{
             .program = VORNHALL_SCRIPTED_SERVER,
             .args = {"--scenario", "journey"},
@@ -101,6 +104,11 @@ protected:
         });
         ASSERT_TRUE(server) << server.error();
         server_.emplace(std::move(*server));
+
+        auto desk = XDesk::start(window_width, window_height, dir_ / "xvfb.log");
+        ASSERT_TRUE(desk) << desk.error();
+        desk_ = std::move(*desk);
+
         const std::regex address("serving the journey scenario at (http://[^ \n]+)");
         std::smatch found;
         const auto until = Clock::now() + 20s;
@@ -114,16 +122,33 @@ protected:
         }
         ASSERT_FALSE(found.empty()) << "the server named no address:\n" << printed;
         server_address_ = found[1];
+        note("set_up");
     }
 
     void TearDown() override {
         client_.reset();
         server_.reset();
+        // NOTE: the logs stay beside the pictures for a look at a run.
+        for (const auto& [log, kept] :
+             {std::pair{log_path(), "client.log"}, std::pair{dir_ / "server.log", "server.log"}}) {
+            std::error_code ignored;
+            std::filesystem::copy_file(log, screens_ / kept,
+                                       std::filesystem::copy_options::overwrite_existing, ignored);
+        }
+        // NOTE: each step's time since the test began, and since the step before it.
         std::cout << "journey over " << transport_name_of() << ":";
+        double before = 0.0;
         for (const auto& [step, seconds] : timings_) {
-            std::cout << " " << step << " " << seconds << " s;";
+            std::cout << fmt::format(" {} {:.1f} s (+{:.1f});", step, seconds, seconds - before);
+            before = seconds;
         }
         std::cout << "\n";
+    }
+
+    /// Notes the time a step was done at.
+    void note(std::string_view step) {
+        timings_.emplace_back(std::string(step),
+                              std::chrono::duration<double>(Clock::now() - begun_).count());
     }
 
     [[nodiscard]] std::string transport_name_of() const {
@@ -146,7 +171,6 @@ protected:
         });
         ASSERT_TRUE(client) << client.error();
         client_.emplace(std::move(*client));
-        started_ = Clock::now();
     }
 
     /// Waits up to `limit` for `state`, saving the screen as the step's picture; the picture,
@@ -194,14 +218,20 @@ protected:
         return wait_for(state, step, each);
     }
 
+    /// Waits up to `limit` until `state` no longer shows.
+    void wait_until_gone(const ScreenState& state, std::chrono::seconds limit) {
+        const auto until = Clock::now() + limit;
+        while (Clock::now() < until && state.holds(desk_->grab())) {
+            std::this_thread::sleep_for(100ms);
+        }
+    }
+
     void keep(const Picture& picture, std::string_view step) {
         ++pictures_;
         const std::string number = (pictures_ < 10 ? "0" : "") + std::to_string(pictures_);
         const auto saved = picture.save(screens_ / (number + "_" + std::string(step) + ".png"));
         EXPECT_TRUE(saved) << saved.error();
-        timings_.emplace_back(std::string(step),
-                              std::chrono::round<std::chrono::seconds>(Clock::now() - started_)
-                                  .count());
+        note(step);
     }
 
     void click(screens::Spot spot) { desk_->click(spot.x, spot.y); }
@@ -263,6 +293,11 @@ protected:
             const auto plate = desk_->grab().centre_of(at::lever_search, Ink::Gold, 60);
             if (plate && std::abs(plate->first - before.first) <= 3 &&
                 std::abs(plate->second - before.second) <= 3) {
+                // NOTE: the pointer rests on the plate first: a press in the frame the pointer
+                // jumps there counts that frame's whole jump as the first motion of a camera
+                // drag, and tilts the camera by it for the rest of the match.
+                desk_->move_to(plate->first, plate->second + 6);
+                std::this_thread::sleep_for(500ms);
                 desk_->click(plate->first, plate->second + 6);
                 return;
             }
@@ -301,6 +336,24 @@ protected:
         return wait_for(screens::victory, "victory", 1s);
     }
 
+    /// Clicks Clip Start until the bar shows a clip begun (its span running to the end);
+    /// whether it did.
+    bool begin_clip() {
+        for (int i = 0; i < 3; ++i) {
+            click(at::clip_start);
+            const auto until = Clock::now() + 5s;
+            while (Clock::now() < until) {
+                const Picture picture = desk_->grab();
+                if (screens::replay_bar.holds(picture) && !screens::no_clip_begun.holds(picture)) {
+                    return true;
+                }
+                std::this_thread::sleep_for(100ms);
+            }
+        }
+        ADD_FAILURE() << "no clip begun after three clicks of Clip Start";
+        return false;
+    }
+
     /// Moves the pointer so the replay's bar shows, until it does.
     std::optional<Picture> show_replay_bar(std::string_view step) {
         int nudge = 0;
@@ -331,9 +384,9 @@ protected:
     std::optional<ChildProcess> server_;
     std::optional<ChildProcess> client_;
     std::string server_address_;
-    Clock::time_point started_ = Clock::now();
+    Clock::time_point begun_ = Clock::now();
     int pictures_ = 0;
-    std::vector<std::pair<std::string, long>> timings_;
+    std::vector<std::pair<std::string, double>> timings_;
 };
 
 /// What ffprobe says of a video's first stream ("width=1920" lines), or "" without ffprobe.
@@ -346,6 +399,28 @@ std::string probe_video(const std::filesystem::path& video, const std::filesyste
         return "";
     }
     return text_of(out);
+}
+
+/// Picture `frame` (counted from 0) of a video, scaled to the window's size, as ffmpeg decodes
+/// it; none when ffmpeg gives no such picture.
+std::optional<Picture> video_picture(const std::filesystem::path& video, int frame,
+                                     const std::filesystem::path& scratch) {
+    const std::filesystem::path raw = scratch / "video_picture.rgb";
+    const std::string command = "ffmpeg -v error -y -i '" + video.string() +
+                                "' -vf 'select=eq(n\\," + std::to_string(frame) +
+                                "),scale=" + std::to_string(window_width) + ":" +
+                                std::to_string(window_height) +
+                                "' -frames:v 1 -f rawvideo -pix_fmt rgb24 '" + raw.string() +
+                                "' > '" + (scratch / "ffmpeg.txt").string() + "' 2>&1";
+    if (std::system(command.c_str()) != 0) {
+        return std::nullopt;
+    }
+    const std::string bytes = text_of(raw);
+    if (bytes.size() != std::size_t{window_width} * std::size_t{window_height} * 3) {
+        return std::nullopt;
+    }
+    return Picture{window_width, window_height,
+                   std::vector<std::uint8_t>(bytes.begin(), bytes.end())};
 }
 
 TEST_P(Journey, GoesTheWholeWayFromGuestSignInToTheCloseButton) {
@@ -373,6 +448,8 @@ TEST_P(Journey, GoesTheWholeWayFromGuestSignInToTheCloseButton) {
     ASSERT_TRUE(act_until(screens::history, "match_history",
                           [&] { click(at::match_history_button); }, 2, 10s));
     click(at::close_history);
+    // NOTE: an Escape while the window is still open would only close it.
+    wait_until_gone(screens::history, 5s);
 
     // The guest saved as an e-mail account, still in the town.
     ASSERT_TRUE(act_until(screens::game_menu, "game_menu", [&] { desk_->tap("Escape"); }, 3, 5s));
@@ -395,12 +472,21 @@ TEST_P(Journey, GoesTheWholeWayFromGuestSignInToTheCloseButton) {
     // fall on the same instant.
     std::this_thread::sleep_for(3s);
     ASSERT_TRUE(show_replay_bar("replay_bar"));
-    click(at::clip_start);
+    // NOTE: the clip is marked on the paused replay, stepped on a frame at a time between the
+    // marks, so that it is a few frames long however slowly the machine draws them.
+    desk_->tap("space");
     std::this_thread::sleep_for(500ms);
-    // NOTE: a later Clip End only moves the clip's end on, so it is clicked again until the
-    // bar shows the clip closed.
-    ASSERT_TRUE(act_until(screens::short_clip, "clip_marked", [&] { click(at::clip_end); }, 4,
-                          2s));
+    ASSERT_TRUE(begin_clip());
+    for (int i = 0; i < clip_frames; ++i) {
+        desk_->tap("period");
+        // NOTE: the pointer keeps moving on Clip End, so the bar stays up.
+        desk_->move_to(at::clip_end.x + i % 2, at::clip_end.y);
+        std::this_thread::sleep_for(250ms);
+    }
+    // NOTE: a Clip End again while paused marks the same end, so it is clicked again until
+    // the bar shows the clip closed.
+    ASSERT_TRUE(act_until(screens::short_clip, "clip_marked", [&] { click(at::clip_end); }, 3,
+                          5s));
     ASSERT_TRUE(act_until(screens::export_window, "export_window", [&] { click(at::save_video); },
                           2, 10s));
     ASSERT_TRUE(act_until(screens::thirty_fps_picked, "thirty_fps", [&] { click(at::thirty_fps); },
@@ -421,8 +507,18 @@ TEST_P(Journey, GoesTheWholeWayFromGuestSignInToTheCloseButton) {
     std::smatch frames;
     ASSERT_TRUE(std::regex_search(streams, frames, std::regex("nb_read_frames=([0-9]+)")))
         << streams;
+    std::cout << "the saved video holds " << frames[1] << " frames\n";
     EXPECT_GE(std::stoi(frames[1]), 5) << streams;
     EXPECT_LE(std::stoi(frames[1]), 150) << streams;
+    // The video shows the match as its own view keeps it with the interface: the heroes'
+    // nameplates over them, besides the HUD.
+    const std::optional<Picture> middle =
+        video_picture(*video, std::stoi(frames[1]) / 2, dir_.path());
+    ASSERT_TRUE(middle) << "ffmpeg gave no picture of " << video->string() << ": "
+                        << text_of(dir_ / "ffmpeg.txt");
+    keep(*middle, "video_picture");
+    EXPECT_TRUE(screens::video_with_plates.holds(*middle))
+        << screens::video_with_plates.report(*middle);
 
     // Out of the replay, signed out, and in again with the e-mail account.
     ASSERT_TRUE(act_until(screens::town, "town_after_the_replay", [&] { click(at::leave_replay); },
@@ -437,6 +533,7 @@ TEST_P(Journey, GoesTheWholeWayFromGuestSignInToTheCloseButton) {
     ASSERT_TRUE(desk_->close_window(window_title));
     const std::optional<int> status = client_->wait_for(30s);
     ASSERT_TRUE(status) << "the program still runs 30 s after its window was asked to close";
+    note("closed");
     EXPECT_EQ(*status, 0);
     EXPECT_TRUE(server_->is_running()) << text_of(dir_ / "server.log");
 

@@ -256,6 +256,15 @@ std::optional<std::string> AccountService::token_name(std::string_view token) co
     return state_->accounts[found->second].record.display_name;
 }
 
+std::optional<std::string> AccountService::token_account(std::string_view token) const {
+    std::lock_guard lock(state_->mutex);
+    const auto found = state_->tokens.find(token);
+    if (found == state_->tokens.end()) {
+        return std::nullopt;
+    }
+    return fmt::format("account {}", found->second);
+}
+
 std::optional<AccountRecord> AccountService::find_account(std::string_view display_name) const {
     std::lock_guard lock(state_->mutex);
     const std::optional<std::size_t> found = state_->find_by_name(display_name);

@@ -96,6 +96,9 @@ public:
     [[nodiscard]] std::string issue_token(std::string name);
     /// The display name of the account a live token belongs to.
     [[nodiscard]] std::optional<std::string> token_name(std::string_view token) const;
+    /// The lasting key of the account a live token belongs to, which saving a guest as an
+    /// e-mail account under another name keeps.
+    [[nodiscard]] std::optional<std::string> token_account(std::string_view token) const;
     /// The account named `display_name`, as kept now.
     [[nodiscard]] std::optional<AccountRecord> find_account(std::string_view display_name) const;
     /// Counts one catch of fish `id` weighing `grams` at `at` for the account named

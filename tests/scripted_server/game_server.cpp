@@ -250,7 +250,14 @@ void GameServer::Impl::update_record(std::size_t record, const ScriptRun& run, b
 }
 
 TokenNames GameServer::Impl::token_names() {
-    return [this](std::string_view token) { return accounts.token_name(token); };
+    return [this](std::string_view token) -> std::optional<TokenOwner> {
+        std::optional<std::string> account = accounts.token_account(token);
+        std::optional<std::string> name = accounts.token_name(token);
+        if (!account || !name) {
+            return std::nullopt;
+        }
+        return TokenOwner{std::move(*account), std::move(*name)};
+    };
 }
 
 // --- HTTP ---

@@ -427,7 +427,7 @@ void run_journey(ScriptRun& run, Journey& journey) {
     if (run.account().empty()) {
         return;
     }
-    Player& player = journey.player(run.account());
+    Player& player = journey.player(run.account_key());
     run_social(run, journey, player);
     run_queue(run, journey, player);
     run_town(run, player);
@@ -439,7 +439,15 @@ void run_journey(ScriptRun& run, Journey& journey) {
 /// Sends a returning player what they knew: their standing, their queue or found match, and
 /// the final score of a match still shown.
 void rejoin(ScriptRun& run, Journey& journey) {
-    Player& player = journey.player(run.account());
+    Player& player = journey.player(run.account_key());
+    // NOTE: a guest saved as an e-mail account comes back under its new name, its hero too.
+    player.name = run.account();
+    if (const protocol::RosterEntry* own = run.roster(own_unit);
+        own != nullptr && own->name != player.name) {
+        protocol::RosterEntry renamed = *own;
+        renamed.name = player.name;
+        run.set_roster(own_unit, std::move(renamed));
+    }
     send_standing(run, player);
     if (player.found && !player.found->duel_with) {
         const std::uint64_t now = run.server_tick();
@@ -497,17 +505,18 @@ ScenarioBuilder journey_scenario(std::shared_ptr<const content::Pack> pack,
     rules.every_tick = [journey](ScriptRun& run) { run_journey(run, *journey); };
     rules.went_off = [journey](ScriptRun& run, std::uint16_t caster, content::SpellId spell,
                                std::optional<std::uint16_t> target) {
-        land_spell(run, *journey, journey->player(run.account()), caster, spell, target);
+        land_spell(run, *journey, journey->player(run.account_key()), caster, spell, target);
     };
     rules.check_cast = [journey](ScriptRun& run, content::SpellId spell,
                                  std::optional<std::uint16_t> target, bool is_moving) {
-        return check_cast(run, journey->player(run.account()), spell, target, is_moving);
+        return check_cast(run, journey->player(run.account_key()), spell, target, is_moving);
     };
     b.rules(std::move(rules));
 
     // NOTE: the first tick of an account's world: what it knows, then the town.
     b.at(0, [journey](ScriptRun& run) {
-        Player& player = journey->player(run.account());
+        Player& player = journey->player(run.account_key());
+        player.name = run.account();
         if (const std::optional<std::uint8_t> kept = run.log().hello->kept_hero;
             kept && *kept < journey->pack->classes.size()) {
             player.town_hero = *kept;
@@ -518,7 +527,7 @@ ScenarioBuilder journey_scenario(std::shared_ptr<const content::Pack> pack,
 
     const auto request = [journey](auto take) {
         return [journey, take](ScriptRun& run, const protocol::ClientMessage& message) {
-            take(run, *journey, journey->player(run.account()), message);
+            take(run, *journey, journey->player(run.account_key()), message);
         };
     };
     b.reply(kind_of<client::JoinQueue>,

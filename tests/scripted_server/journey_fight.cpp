@@ -110,6 +110,19 @@ std::optional<WorldScript> build_world(const Journey& journey, const std::vector
     return world_of(b);
 }
 
+/// Gives every bot seated by `seats` `share` of its class's health (at least 1) in `world`.
+void weaken_bots(WorldScript& world, const std::vector<SeatPlan>& seats, float share) {
+    for (UnitScript& unit : world.units) {
+        const auto seat = std::ranges::find(seats, unit.roster.unit, &SeatPlan::unit);
+        if (seat == seats.end() || !seat->is_bot) {
+            continue;
+        }
+        const long health = std::lround(static_cast<float>(unit.state.max_health) * share);
+        unit.state.max_health = static_cast<std::uint16_t>(std::clamp(health, 1L, 65535L));
+        unit.state.health = unit.state.max_health;
+    }
+}
+
 Fight make_fight(const Journey& journey, const std::vector<SeatPlan>& seats,
                  const WorldScript& world) {
     Fight fight;
@@ -576,6 +589,7 @@ void start_match(ScriptRun& run, Journey& journey, Player& player, const Waiting
         run.fail("the journey's match world does not build");
         return;
     }
+    weaken_bots(*world, seats, journey.options.bot_health);
     ++player.matches;
     Fight fight = make_fight(journey, seats, *world);
     fight.match_id = 20'000 + player.matches;

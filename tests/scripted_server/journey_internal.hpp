@@ -115,7 +115,8 @@ struct Journey {
     std::mutex mutex;
     std::map<std::string, std::shared_ptr<Player>, std::less<>> players;
 
-    /// The journey of `account`, made on first use.
+    /// The journey of the account keyed `account` (`ScriptRun::account_key`), made on first
+    /// use.
     Player& player(const std::string& account);
 };
 

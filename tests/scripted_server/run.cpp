@@ -590,15 +590,20 @@ void ScriptRun::take_hello(const protocol::client::Hello& hello) {
         return;
     }
     std::string name = scenario_->account_name;
+    std::string key = name;
     if (const auto* by_name = std::get_if<protocol::IdentityName>(&hello.identity)) {
-        name = by_name->name;
+        name = key = by_name->name;
     } else if (token_names_) {
-        name = token_names_(std::get<protocol::IdentityToken>(hello.identity).token)
-                   .value_or(scenario_->account_name);
+        if (std::optional<TokenOwner> owner =
+                token_names_(std::get<protocol::IdentityToken>(hello.identity).token)) {
+            name = std::move(owner->name);
+            key = std::move(owner->account);
+        }
     }
     account_ = name;
+    account_key_ = key;
     if (scenario_->rules.shared_world) {
-        if (std::shared_ptr<RunWorld> shared = scenario_->rules.shared_world(name)) {
+        if (std::shared_ptr<RunWorld> shared = scenario_->rules.shared_world(key)) {
             world_ = std::move(shared);
         }
     }

@@ -86,8 +86,15 @@ struct RunLog {
     std::vector<std::string> failures;
 };
 
-/// Names the token of a Hello (outlets that issue tokens answer; none: unknown token).
-using TokenNames = std::function<std::optional<std::string>(std::string_view token)>;
+/// Whom the token of a Hello belongs to: the account's lasting key, which a change of its
+/// display name keeps, and the display name it has now.
+struct TokenOwner {
+    std::string account;
+    std::string name;
+};
+
+/// Names the owner of a Hello's token (outlets that issue tokens answer; none: unknown token).
+using TokenNames = std::function<std::optional<TokenOwner>(std::string_view token)>;
 
 /// The largest snapshot datagram a script may make, in bytes.
 inline constexpr std::size_t max_datagram_bytes = 1100;
@@ -179,6 +186,8 @@ public:
     [[nodiscard]] std::uint64_t server_tick() const { return world_->tick; }
     /// The name the player was welcomed with (empty before the welcome).
     [[nodiscard]] const std::string& account() const { return account_; }
+    /// The account's lasting key: its token's account, else the name it was welcomed with.
+    [[nodiscard]] const std::string& account_key() const { return account_key_; }
     [[nodiscard]] bool in_world() const { return world_->in_world; }
     /// Sends a reliable message now (after the ones already sent this tick).
     void send(protocol::ServerMessage message);
@@ -287,6 +296,7 @@ private:
     bool is_closing_ = false;
     bool is_started_ = false;
     std::string account_;
+    std::string account_key_;
     /// This run's number among the runs of the process, to tell who owns a shared world.
     std::uint64_t serial_ = 0;
     /// The world played: the run's own, or the account's shared one after the welcome.

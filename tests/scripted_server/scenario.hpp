@@ -111,7 +111,7 @@ struct Knobs {
 /// Each is called on the run's thread with the run's world held; an empty one does nothing.
 struct ScenarioRules {
     /// The world every run of one account plays (none: each run plays its own). Called at the
-    /// welcome with the name the player is welcomed by.
+    /// welcome with the account's lasting key (`ScriptRun::account_key`).
     std::function<std::shared_ptr<RunWorld>(const std::string& account)> shared_world;
     /// After the welcome of a run that takes up a world already under way (a reconnect): the
     /// run has sent the world entry again; the hook sends the rest of what the player knew.

@@ -161,6 +161,9 @@ TEST(AccountService, SavesAGuestWithWhatItHad) {
     const std::string guest = s.guest_token();
     const std::string name = *s.service.token_name(guest);
     EXPECT_TRUE(name.starts_with("Guest ")) << name;
+    const std::optional<std::string> guest_account = s.service.token_account(guest);
+    ASSERT_TRUE(guest_account.has_value());
+    EXPECT_NE(s.service.token_account(s.guest_token()), guest_account) << "another guest";
     EXPECT_EQ(code_of(s.call("POST", "/api/guest", "{}")), "bad_request");
     ASSERT_EQ(s.call("PUT", "/api/settings", R"~({"settings":"(volume: 0.5)"})~", guest).status,
               200);
@@ -185,6 +188,8 @@ TEST(AccountService, SavesAGuestWithWhatItHad) {
               1u);
     EXPECT_FALSE(s.service.find_account(name).has_value());
     EXPECT_EQ(s.service.find_account("Saved")->heroes.size(), pack().classes.size());
+    EXPECT_EQ(s.service.token_name(token), "Saved");
+    EXPECT_EQ(s.service.token_account(token), guest_account) << "the same account, renamed";
 
     // A registered account is no guest; and the saved address now signs in.
     const HttpAnswer again =

@@ -46,11 +46,12 @@ class Connection {
 public:
     Connection(std::shared_ptr<const Scenario> scenario, std::string name)
         : run(std::move(scenario)) {
-        client::Hello hello;
-        hello.build =
-            session::build_fingerprint(session::build_revision(), builtin_pack()->content_hash);
-        hello.identity = protocol::IdentityName{std::move(name)};
-        request(hello);
+        hello(protocol::IdentityName{std::move(name)});
+    }
+    /// Signs in with `token`, whose owner `owners` names.
+    Connection(std::shared_ptr<const Scenario> scenario, std::string token, TokenNames owners)
+        : run(std::move(scenario), std::move(owners)) {
+        hello(protocol::IdentityToken{std::move(token)});
     }
 
     void request(const protocol::ClientMessage& message) {
@@ -115,6 +116,13 @@ public:
     std::vector<protocol::ServerMessage> got;
 
 private:
+    void hello(protocol::Identity identity) {
+        client::Hello hello;
+        hello.build =
+            session::build_fingerprint(session::build_revision(), builtin_pack()->content_hash);
+        hello.identity = std::move(identity);
+        request(hello);
+    }
     void take() {
         for (const Frame& frame : run.take_frames()) {
             if (frame.unreliable) {
@@ -221,6 +229,14 @@ TEST(Journey, GoesFromTheTownThroughAQueuedMatchFoughtToItsEndBackToTheTown) {
     ASSERT_EQ(c.all<server::UnitRoster>().back().units.size(), 4u);
     ASSERT_TRUE(c.run.phase().has_value());
     EXPECT_TRUE(std::holds_alternative<protocol::phase::Preparation>(*c.run.phase()));
+    // The bots enter with a share of their class's health, the player with all of it.
+    const auto class_health = [](std::string_view name) {
+        return static_cast<long>(builtin_pack()->classes[class_id(name)].health);
+    };
+    EXPECT_EQ(long{c.run.unit(1)->max_health}, class_health("hunter"));
+    EXPECT_EQ(long{c.run.unit(3)->max_health},
+              std::lround(static_cast<float>(class_health("mage")) * JourneyOptions{}.bot_health));
+    EXPECT_EQ(c.run.unit(3)->health, c.run.unit(3)->max_health);
     fight_to_the_end(c);
 
     // The player's side won by the player's casts: the final score says who did what.
@@ -457,6 +473,43 @@ TEST(Journey, AReconnectTakesUpTheSameWorldAndAnotherAccountHasItsOwn) {
     Connection other(scenario, "Bo");
     EXPECT_TRUE(other.entry().town);
     EXPECT_EQ(other.count<server::MatchFound>(), 0u);
+}
+
+
+TEST(Journey, AGuestSavedUnderAnotherNameKeepsItsRatingsAndComesBackByItsNewName) {
+    const std::shared_ptr<const Scenario> scenario =
+        built(journey_scenario(builtin_pack(), quick()));
+    // NOTE: both tokens are the same account's: the guest's, then the saved account's.
+    const TokenNames owners = [](std::string_view token) -> std::optional<TokenOwner> {
+        if (token == "guest-token") {
+            return TokenOwner{"account 3", "Guest 1"};
+        }
+        if (token == "saved-token") {
+            return TokenOwner{"account 3", "Rook"};
+        }
+        return std::nullopt;
+    };
+    Connection guest(scenario, "guest-token", owners);
+    enter_arena(guest);
+    fight_to_the_end(guest);
+    guest.request(client::LeaveWorld{});
+    guest.tick(2);
+    ASSERT_TRUE(guest.entry().town);
+    ASSERT_FALSE(guest.all<server::Ratings>().back().ratings.empty());
+    const protocol::Rating won = guest.all<server::Ratings>().back().ratings[0];
+    EXPECT_GT(won.rating, 1500u);
+
+    Connection saved(scenario, "saved-token", owners);
+    ASSERT_FALSE(saved.all<server::Welcome>().empty());
+    EXPECT_EQ(saved.all<server::Welcome>()[0].name, "Rook");
+    ASSERT_FALSE(saved.all<server::Ratings>().empty());
+    const std::vector<protocol::Rating> kept = saved.all<server::Ratings>().back().ratings;
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].rating, won.rating);
+    EXPECT_EQ(kept[0].games, 1u);
+    EXPECT_TRUE(saved.entry().town);
+    EXPECT_EQ(saved.all<server::UnitRoster>().back().units[0].name, "Rook")
+        << "the hero is named anew";
 }
 
 }  // namespace

@@ -146,14 +146,17 @@ TEST(ScriptedRun, GreetsByNameOrByTheTokensAccountAndNeverLogsTheToken) {
     ecs::LogCapture log;
     const std::shared_ptr<const Scenario> scenario =
         built(ScenarioBuilder(builtin_pack(), "lobby"));
-    ScriptRun by_token(scenario, [](std::string_view token) -> std::optional<std::string> {
-        return token == "secret-token-of-bo" ? std::optional<std::string>("Bo") : std::nullopt;
+    ScriptRun by_token(scenario, [](std::string_view token) -> std::optional<TokenOwner> {
+        return token == "secret-token-of-bo" ? std::optional<TokenOwner>({"account 4", "Bo"})
+                                             : std::nullopt;
     });
     send(by_token, hello(protocol::IdentityToken{"secret-token-of-bo"}));
     ScriptRun by_name(scenario);
     send(by_name, hello(protocol::IdentityName{"Cy"}));
     EXPECT_EQ(std::get<protocol::server::Welcome>(messages(by_token.take_frames())[0]).name, "Bo");
     EXPECT_EQ(std::get<protocol::server::Welcome>(messages(by_name.take_frames())[0]).name, "Cy");
+    EXPECT_EQ(by_token.account_key(), "account 4");
+    EXPECT_EQ(by_name.account_key(), "Cy");
     EXPECT_EQ(log.count("secret-token-of-bo"), 0);
     EXPECT_EQ(log.count("hello from a token of 18 characters"), 1);
 }
