@@ -29,7 +29,10 @@ build_without_warnings() {
 
 if [[ "${VORNHALL_SKIP_FUZZ:-0}" != 1 ]]; then
     cmake --preset fuzz -DVORNHALL_FUZZ_SECONDS="${VORNHALL_FUZZ_SECONDS:-20}" >/dev/null
-    build_without_warnings fuzz
+    # The fuzz build carries line tables (-g1), and ccache would then key each object by the
+    # folder it was built in, so a fresh clone would compile everything again; the folder only
+    # ends up in the debug info, which nobody reads across clones.
+    CCACHE_NOHASHDIR=1 build_without_warnings fuzz
     ctest --test-dir build/fuzz --output-on-failure -j "$jobs" -L fuzz
 fi
 
