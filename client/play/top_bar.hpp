@@ -5,6 +5,8 @@
 
 #include <limits>
 
+#include <glm/vec2.hpp>
+
 #include "engine/ui/node.hpp"
 
 namespace vornhall::play {
@@ -49,6 +51,24 @@ struct Span {
         return top;
     }
     return below_top_bar(top, bar, gap);
+}
+
+/// How far a node is drawn from where it is laid out, in logical px: the translation of its
+/// `UiTransform` (a movable HUD part's offset); a length not in px counts as none.
+[[nodiscard]] constexpr glm::vec2 drawn_offset(const ui::UiTransform& transform) noexcept {
+    const ui::Val2& moved = transform.translation;
+    return {moved.x.kind == ui::ValKind::Px ? moved.x.value : 0.0f,
+            moved.y.kind == ui::ValKind::Px ? moved.y.value : 0.0f};
+}
+
+/// The same for a part across `span` as laid out, drawn `offset` px from there (a movable HUD
+/// part): the top to lay it out at so that it is drawn clear of the bar, and `top` when it is
+/// drawn clear there, beside the bar or below it.
+[[nodiscard]] constexpr float below_top_bar(float top, const TopBar* bar, float gap, Span span,
+                                            glm::vec2 offset) noexcept {
+    const Span drawn{span.left + offset.x, span.right + offset.x};
+    const float placed = below_top_bar(top + offset.y, bar, gap, drawn);
+    return placed > top + offset.y ? placed - offset.y : top;
 }
 
 }  // namespace vornhall::play
