@@ -19,6 +19,7 @@
 #include "client/play/replay/tests/replay_ui_fixture.hpp"
 #include "client/play/settings/settings.hpp"
 #include "client/play/shared.hpp"
+#include "client/play/top_bar.hpp"
 #include "client/src/net/net_plugin.hpp"
 #include "content/visuals/visuals.hpp"
 #include "net/connection.hpp"
@@ -86,6 +87,21 @@ TEST(ReplayBarRoomScreenshot, TheReadyNoticesAndAMeterWithRowsStandBelowTheBar) 
     for (int i = 0; i < 6; ++i) {
         ui.step();
     }
+    // NOTE: the picture's tolerance would let a few lines of text slip under the bar.
+    const TopBar& bar = world.resource<TopBar>();
+    ASSERT_GT(bar.bottom, 0.0f) << "the bar shows";
+    int lines = 0;
+    for (auto [line, text, laid_out] :
+         world.query<const NoticeLine&, const ui::Text&, const ui::ComputedNode&>()) {
+        if (text.value.empty()) {
+            continue;
+        }
+        ++lines;
+        EXPECT_GE(laid_out.rect().min.y, bar.bottom) << text.value;
+    }
+    EXPECT_EQ(lines, 3);
+    EXPECT_GE(ui.rect(ui.only<meter::MeterPanel>()).min.y - 0.36f * 22.0f, bar.bottom)
+        << "the meter's frame below the bar's";
     painter.expect_picture(world, screen_size, "bar_room_screen.png",
                            "client/play/replay/tests/data/bar_room.png");
 }
