@@ -3,6 +3,7 @@
 // watched), so that HUD parts laid out along the top edge can start below it instead of lying
 // under it, and parts beside it can stay where they are.
 
+#include <cstdint>
 #include <limits>
 
 #include <glm/vec2.hpp>
@@ -11,10 +12,19 @@
 
 namespace vornhall::play {
 
+/// The Update step after which `TopBar` holds this frame's bar, inside `PlaySet::Present`;
+/// the parts placed along the top edge order after it, so that they stand clear of the bar
+/// on the very frame it shows.
+enum class TopBarSet : std::uint8_t {
+    /// `TopBar` says whether the bar shows this frame, with its edges as last laid out.
+    Published,
+};
+
 /// The bar across the top of the screen, its frame included, in logical px: its bottom edge,
 /// 0 while there is none, and its left and right edges (resource; by default no bar, and a
 /// bar written with a bottom only spans the whole width). The replay's controls write it
-/// every frame in the world from the bar's last layout.
+/// every frame in the world in `TopBarSet::Published`, once the bar's showing is decided, and
+/// again after the layout.
 struct TopBar {
     float bottom = 0.0f;
     float left = -std::numeric_limits<float>::infinity();

@@ -43,7 +43,7 @@ namespace vornhall::play {
 /// entering a match, the cursor's reset on leaving it, and the ready chain in Update after
 /// `PlaySet::Input` (in no phase) while the state is Match: the server's readiness events,
 /// new plates, the hovered button, the click's request, the plates' places and texts, the
-/// notices' ageing, the column's place. Needs the network module, `Content`, `CastFeedback`,
+/// notices' ageing; and the column's place after `TopBarSet::Published`. Needs the network module, `Content`, `CastFeedback`,
 /// `WorldCursor`; reads `Orbit`, `menu::MenuState`, `Sounds`, `ui::HoverMap`, `TopBar` when
 /// present.
 struct ReadyPlugin {

@@ -48,9 +48,11 @@ void ReadyPlugin::build(App& app) const {
         // NOTE: after the Input phase, so that the click and the pointer are this frame's; in
         // no phase, so it keeps no order with the session and the presentation.
         .add_systems(Update, chain(apply_ready_events, spawn_ready_plates, hover_ready_button,
-                                   request_ready, update_ready_plates, show_notices,
-                                   place_notice_column)
+                                   request_ready, update_ready_plates, show_notices)
                                  .after(PlaySet::Input)
+                                 .run_if(in_state(AppState::Match)))
+        .add_systems(Update, system(place_notice_column)
+                                 .after(TopBarSet::Published)
                                  .run_if(in_state(AppState::Match)));
 }
 
