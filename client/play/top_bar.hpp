@@ -3,16 +3,28 @@
 // watched), so that HUD parts laid out along the top edge can start below it instead of lying
 // under it, and parts beside it can stay where they are.
 
+#include <cstdint>
 #include <limits>
+
+#include <glm/vec2.hpp>
 
 #include "engine/ui/node.hpp"
 
 namespace vornhall::play {
 
+/// The Update step after which `TopBar` holds this frame's bar, inside `PlaySet::Present`;
+/// the parts placed along the top edge order after it, so that they stand clear of the bar
+/// on the very frame it shows.
+enum class TopBarSet : std::uint8_t {
+    /// `TopBar` says whether the bar shows this frame, with its edges as last laid out.
+    Published,
+};
+
 /// The bar across the top of the screen, its frame included, in logical px: its bottom edge,
 /// 0 while there is none, and its left and right edges (resource; by default no bar, and a
 /// bar written with a bottom only spans the whole width). The replay's controls write it
-/// every frame in the world from the bar's last layout.
+/// every frame in the world in `TopBarSet::Published`, once the bar's showing is decided, and
+/// again after the layout.
 struct TopBar {
     float bottom = 0.0f;
     float left = -std::numeric_limits<float>::infinity();
@@ -49,6 +61,24 @@ struct Span {
         return top;
     }
     return below_top_bar(top, bar, gap);
+}
+
+/// How far a node is drawn from where it is laid out, in logical px: the translation of its
+/// `UiTransform` (a movable HUD part's offset); a length not in px counts as none.
+[[nodiscard]] constexpr glm::vec2 drawn_offset(const ui::UiTransform& transform) noexcept {
+    const ui::Val2& moved = transform.translation;
+    return {moved.x.kind == ui::ValKind::Px ? moved.x.value : 0.0f,
+            moved.y.kind == ui::ValKind::Px ? moved.y.value : 0.0f};
+}
+
+/// The same for a part across `span` as laid out, drawn `offset` px from there (a movable HUD
+/// part): the top to lay it out at so that it is drawn clear of the bar, and `top` when it is
+/// drawn clear there, beside the bar or below it.
+[[nodiscard]] constexpr float below_top_bar(float top, const TopBar* bar, float gap, Span span,
+                                            glm::vec2 offset) noexcept {
+    const Span drawn{span.left + offset.x, span.right + offset.x};
+    const float placed = below_top_bar(top + offset.y, bar, gap, drawn);
+    return placed > top + offset.y ? placed - offset.y : top;
 }
 
 }  // namespace vornhall::play

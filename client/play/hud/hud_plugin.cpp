@@ -2,6 +2,7 @@
 #include "client/play/hud/hud_systems.hpp"
 #include "client/play/play_plugin.hpp"
 #include "client/play/states.hpp"
+#include "client/play/top_bar.hpp"
 
 namespace vornhall::play::hud {
 
@@ -23,8 +24,11 @@ void HudPlugin::build(App& app) const {
         .init_resource<RestartRequest>()
         .add_systems(OnExit{InWorld{}}, reset_restart_request)
         .add_systems(OnEnter{InWorld{}}, spawn_hud)
-        .add_systems(Update, systems(update_match_corner, place_match_corner, update_countdown,
-                                     update_shuffle_round)
+        .add_systems(Update, systems(update_match_corner, update_countdown, update_shuffle_round)
+                                 .run_if(in_state(AppState::Match))
+                                 .in_set(PlaySet::Present))
+        .add_systems(Update, system(place_match_corner)
+                                 .after(TopBarSet::Published)
                                  .run_if(in_state(AppState::Match))
                                  .in_set(PlaySet::Present))
         .add_systems(Update,

@@ -91,12 +91,13 @@ void build_meter_panel(ecs::Commands cmds);
 
 /// Shows the panel while the player is in a world with `damage_meter` on and the meter has
 /// counted or was cleared; places it for the town or a match, in a match below a bar across
-/// the top of the screen that comes near it sideways.
+/// the top of the screen that comes near it sideways where the panel is drawn (moved by its
+/// stored offset).
 void place_meter_panel(
     ecs::NonSend<online::NetState> net, ecs::Res<Meter> meter, ecs::Res<Settings> settings,
     ecs::OptRes<TopBar> top_bar,
     ecs::Query<transform::Visibility&, ui::Node&, HudMovable&, const ui::ComputedNode&,
-               ecs::With<MeterPanel>>
+               const ui::UiTransform&, ecs::With<MeterPanel>>
         panels);
 
 /// The tabs' colours, the clock and the summary, when the meter or the tab changed (or a

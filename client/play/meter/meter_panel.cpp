@@ -174,7 +174,7 @@ void place_meter_panel(
     NonSend<online::NetState> net, Res<Meter> meter, Res<Settings> settings,
     OptRes<TopBar> top_bar,
     Query<transform::Visibility&, ui::Node&, HudMovable&, const ui::ComputedNode&,
-          With<MeterPanel>>
+          const ui::UiTransform&, With<MeterPanel>>
         panels) {
     const Whereabouts where = whereabouts(*net);
     const bool is_shown = where.in_world && settings->interface.damage_meter &&
@@ -182,11 +182,15 @@ void place_meter_panel(
     // NOTE: the panel's frame stands out past its node; 6 px show between it and the bar's.
     const float gap = panel_art::outset * look::panel_frame + 6.0f;
     const HudPart part = where.is_town ? HudPart::TownMeter : HudPart::DamageMeter;
-    for (auto [visibility, node, movable, laid_out] : panels) {
+    for (auto [visibility, node, movable, laid_out, moved] : panels) {
+        // NOTE: the panel is drawn moved by its stored offset, so the bar is kept clear of
+        // where it is drawn: a panel moved under the bar goes below it, one moved below the
+        // bar or beside it stays.
         const ui::Val top =
             where.is_town ? ui::percent(42)
             : laid_out.size.x > 0.0f
-                ? ui::px(below_top_bar(16.0f, as_pointer(top_bar), gap, span_of(laid_out)))
+                ? ui::px(below_top_bar(16.0f, as_pointer(top_bar), gap, span_of(laid_out),
+                                       drawn_offset(moved)))
                 : ui::px(below_top_bar(16.0f, as_pointer(top_bar), gap));
         visibility.set_if_neq(transform::Visibility{is_shown ? Mode::Inherited : Mode::Hidden});
         if (node.get().top != top) {

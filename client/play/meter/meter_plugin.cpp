@@ -12,6 +12,7 @@
 #include "client/play/replay/replay.hpp"
 #include "client/play/shared.hpp"
 #include "client/play/states.hpp"
+#include "client/play/top_bar.hpp"
 #include "client/src/net/net_plugin.hpp"
 #include "client/src/net/net_state.hpp"
 #include "content/pack/lookups.hpp"
@@ -48,6 +49,7 @@ void MeterPlugin::build(App& app) const {
         .add_systems(OnExit{InWorld{}}, reset_meter)
         .add_systems(Update, chain(count_combat_events, place_meter_panel, update_meter_header,
                                    rebuild_meter_rows)
+                                 .after(TopBarSet::Published)
                                  .in_set(PlaySet::Present));
 }
 

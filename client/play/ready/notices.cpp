@@ -1,5 +1,6 @@
 // The ready notices: the queue of the last four texts, the column of four lines near the top
-// of the screen that shows them, and their ageing and fade.
+// of the screen that shows them, their ageing and fade, and the column's place below a bar
+// across the top of the screen.
 
 #include <algorithm>
 #include <chrono>
@@ -14,6 +15,8 @@
 #include "client/play/ready/ready_internal.hpp"
 #include "client/play/skin.hpp"
 #include "client/play/states.hpp"
+#include "client/play/top_bar.hpp"
+#include "client/play/ui.hpp"
 
 namespace vornhall::play {
 
@@ -25,6 +28,11 @@ namespace {
 ui::Color notice_color(float opacity) noexcept { return ui::srgba(1.0f, 0.82f, 0.0f, opacity); }
 
 constexpr float notice_text_size = 20.0f;
+
+/// The column's distance from the screen's top edge, in percent of the screen's height.
+constexpr float column_top_percent = 8.0f;
+/// Logical px between a bar across the top of the screen (its frame included) and the lines.
+constexpr float bar_gap = 6.0f;
 
 /// How long ago `added` was at `now`; nothing for an instant still to come.
 net::Clock::duration age_of(net::Clock::time_point added, net::Clock::time_point now) noexcept {
@@ -50,7 +58,7 @@ void spawn_notice_panel(Commands cmds) {
     ui::Node column_node;
     column_node.position_type = ui::PositionType::Absolute;
     column_node.left = ui::px(0);
-    column_node.top = ui::percent(8);
+    column_node.top = ui::percent(column_top_percent);
     column_node.width = ui::percent(100);
     column_node.flex_direction = ui::FlexDirection::Column;
     column_node.align_items = ui::AlignItems::Center;
@@ -103,6 +111,22 @@ void show_notices(NonSend<online::NetState> net, ResMut<Notices> notices,
         const ui::Display display = wanted.empty() ? ui::Display::None : ui::Display::Flex;
         if (node.get().display != display) {
             node->display = display;
+        }
+    }
+}
+
+void place_notice_column(OptRes<TopBar> top_bar,
+                         Query<ui::Node&, const Parent&, With<BannerColumn>> columns,
+                         Query<const ui::ComputedNode&> layers) {
+    for (auto [column, parent] : columns) {
+        // NOTE: the column's layer covers the screen, so its height is the screen's.
+        auto layer = layers.get(parent.entity);
+        const float height = layer ? (*layer).size.y * (*layer).inverse_scale_factor : 0.0f;
+        const float top = column_top_percent / 100.0f * height;
+        const float placed = below_top_bar(top, as_pointer(top_bar), bar_gap);
+        const ui::Val wanted = placed > top ? ui::px(placed) : ui::percent(column_top_percent);
+        if (column.get().top != wanted) {
+            column->top = wanted;
         }
     }
 }

@@ -6,7 +6,8 @@
 // what to do ("<Click when ready>", "<Waiting for the others>", "<Everyone is ready>"), its
 // title lit while the mouse is over the button, and the cursor turns into the hand there. The
 // server's readiness events make the buttons play their press, and notices near the top of the
-// screen say who is ready and when the gates open; they fade out in their fifth second. The
+// screen say who is ready and when the gates open; they fade out in their fifth second, and
+// stand below a bar across the top of the screen (a watched replay's) while it shows. The
 // notice column is the match's `BannerColumn`, so callout banners share it.
 //
 // Sections: Plugin · State · Notices · Hover · Plates
@@ -42,8 +43,9 @@ namespace vornhall::play {
 /// entering a match, the cursor's reset on leaving it, and the ready chain in Update after
 /// `PlaySet::Input` (in no phase) while the state is Match: the server's readiness events,
 /// new plates, the hovered button, the click's request, the plates' places and texts, the
-/// notices' ageing. Needs the network module, `Content`, `CastFeedback`, `WorldCursor`; reads
-/// `Orbit`, `menu::MenuState`, `Sounds`, `ui::HoverMap` when present.
+/// notices' ageing; and the column's place after `TopBarSet::Published`. Needs the network module, `Content`, `CastFeedback`,
+/// `WorldCursor`; reads `Orbit`, `menu::MenuState`, `Sounds`, `ui::HoverMap`, `TopBar` when
+/// present.
 struct ReadyPlugin {
     void build(ecs::App& app) const;
 };

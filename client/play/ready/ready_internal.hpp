@@ -10,6 +10,7 @@
 #include "engine/ui/picking.hpp"
 #include "engine/ui/text.hpp"
 
+#include "client/play/callouts/callouts.hpp"
 #include "client/play/hover/hover.hpp"
 #include "client/play/input/cast_feedback.hpp"
 #include "client/play/input/targeting.hpp"
@@ -18,6 +19,7 @@
 #include "client/play/ready/ready.hpp"
 #include "client/play/scene/world_camera.hpp"
 #include "client/play/sounds_record.hpp"
+#include "client/play/top_bar.hpp"
 #include "client/src/net/net_plugin.hpp"
 #include "client/src/net/net_state.hpp"
 #include "client/wc3/sound.hpp"
@@ -96,5 +98,13 @@ void update_ready_plates(
 /// line takes no room.
 void show_notices(ecs::NonSend<online::NetState> net, ecs::ResMut<Notices> notices,
                   ecs::Query<const NoticeLine&, ui::Text&, ui::TextColor&, ui::Node&> lines);
+
+/// Keeps the notice column 8 % of its layer's height from the screen's top edge, or below a
+/// bar across the top of the screen (`TopBar`) when the bar reaches further down; the column
+/// spans the screen, so any bar comes near it sideways.
+void place_notice_column(
+    ecs::OptRes<TopBar> top_bar,
+    ecs::Query<ui::Node&, const ecs::Parent&, ecs::With<BannerColumn>> columns,
+    ecs::Query<const ui::ComputedNode&> layers);
 
 }  // namespace vornhall::play::detail

@@ -50,6 +50,9 @@ void ReadyPlugin::build(App& app) const {
         .add_systems(Update, chain(apply_ready_events, spawn_ready_plates, hover_ready_button,
                                    request_ready, update_ready_plates, show_notices)
                                  .after(PlaySet::Input)
+                                 .run_if(in_state(AppState::Match)))
+        .add_systems(Update, system(place_notice_column)
+                                 .after(TopBarSet::Published)
                                  .run_if(in_state(AppState::Match)));
 }
 

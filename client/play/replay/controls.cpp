@@ -469,8 +469,12 @@ void ControlsPlugin::build(App& app) const {
         .init_resource<TopBar>()
         .add_systems(OnEnter{AppState::Match}, spawn_bar)
         .add_systems(OnExit{InWorld{}}, reset_top_bar)
-        // NOTE: after the layout, so the edges are this frame's: a bar whose labels changed
-        // is handed on at once, and a steady one writes nothing.
+        // NOTE: once the bar's showing is decided, so the parts under it stand clear on the
+        // frame it comes back; and again after the layout, so a bar whose labels changed is
+        // handed on at once. A steady bar writes nothing.
+        .configure_sets(Update, sets(TopBarSet::Published).in_set(PlaySet::Present))
+        .add_systems(Update,
+                     system(publish_top_bar).after(hide_idle_bar).in_set(TopBarSet::Published))
         .add_systems(PostUpdate, system(publish_top_bar).after(ui::UiSystems::Layout))
         .add_systems(Update, system(hide_idle_bar)
                                  .in_set(PlaySet::Present)

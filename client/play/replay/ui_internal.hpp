@@ -73,8 +73,9 @@ void replay_keys(ecs::OptRes<input::InputState> input, ecs::ResMut<Watching> wat
                  ecs::NonSend<online::NetState> net);
 
 /// Writes the bar panel's laid-out bottom, left and right edges, its frame included, into
-/// `TopBar` every frame in the world; no bar without one, while the idle bar hides or while a
-/// video is saved.
+/// `TopBar` every frame in the world (in Update from the panel's last layout once the bar's
+/// showing is decided, and after the layout); no bar without one, while the idle bar hides or
+/// while a video is saved.
 void publish_top_bar(ecs::OptRes<SavingVideo> saving,
                      ecs::Query<const transform::Visibility&, ecs::With<BarRoot>> roots,
                      ecs::Query<const ui::ComputedNode&, ecs::With<BarPanel>> panels,

@@ -287,6 +287,65 @@ TEST(MeterPanel, FollowsTheTownAndTheMatch) {
     EXPECT_FALSE(m.is_panel_shown()) << "no session: no player in a world";
 }
 
+TEST(MeterPanel, ItsFrameStaysClearOfABarAcrossTheTopWithRowsAndWhereverItWasMoved) {
+    const float outset = 0.36f * 22.0f;
+    // On the 960 x 540 surface: a bar as wide as the replay's, and a narrow one ending clear
+    // of the panel's place.
+    const TopBar wide{72.0f, 66.0f, 894.0f};
+    const TopBar narrow{72.0f, 330.0f, 630.0f};
+    Meter cleared;
+    cleared.cleared = true;
+    std::map<std::string, MeterEntry> eight;
+    for (int i = 0; i < 8; ++i) {
+        eight[fmt::format("A long ability name number {}", i)] =
+            MeterEntry{{}, 1000000u + 1000u * static_cast<std::uint64_t>(i), 40, 13};
+    }
+    Meter healed = counted({});
+    healed.healing = {{"Attack", attack(9000)}, {"Mend", attack(4000)}};
+    const struct {
+        const char* what;
+        TopBar bar;
+        Meter meter;
+        Shown shown;
+        glm::vec2 offset;
+        bool moves;
+    } cases[] = {
+        {"no damage yet", wide, cleared, Shown::Damage, {0.0f, 0.0f}, true},
+        {"six rows", wide, counted(eight), Shown::Damage, {0.0f, 0.0f}, true},
+        {"healing rows", wide, healed, Shown::Healing, {0.0f, 0.0f}, true},
+        {"six rows beside a narrow bar", narrow, counted(eight), Shown::Damage, {0.0f, 0.0f},
+         false},
+        {"moved right under a narrow bar", narrow, counted(eight), Shown::Damage,
+         {200.0f, 0.0f}, true},
+        {"moved up under the bar", wide, counted(eight), Shown::Damage, {0.0f, -10.0f}, true},
+        {"moved below the bar", wide, counted(eight), Shown::Damage, {300.0f, 200.0f}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MeterApp m(true);
+        m.enter(AppState::Match, me);
+        store_offset(m.res<Settings>().hud, HudPart::DamageMeter, c.offset);
+        m.res<Shown>() = c.shown;
+        m.world().insert_resource(c.bar);
+        m.put(c.meter);
+        for (int i = 0; i < 4; ++i) {
+            m.frame();
+        }
+        ASSERT_TRUE(m.is_panel_shown());
+        const ecs::Entity panel = m.the<MeterPanel>();
+        const ui::ComputedNode& laid_out = *m.world().get<ui::ComputedNode>(panel);
+        const glm::vec2 centre = m.world().get<ui::UiGlobalTransform>(panel)->translation;
+        const glm::vec2 min = centre - laid_out.size * 0.5f - outset;
+        const glm::vec2 max = centre + laid_out.size * 0.5f + outset;
+        ASSERT_GT(laid_out.size.y, 30.0f) << "laid out with its header and body";
+        const bool is_beside = max.x + 6.0f <= c.bar.left || min.x - 6.0f >= c.bar.right;
+        EXPECT_TRUE(is_beside || min.y >= c.bar.bottom + 6.0f - 0.01f)
+            << fmt::format("the frame drawn at ({}, {})-({}, {})", min.x, min.y, max.x, max.y);
+        EXPECT_EQ(m.world().get<ui::Node>(panel)->top == ui::px(16), !c.moves)
+            << "a panel already clear stays where it was put";
+    }
+}
+
 TEST(MeterPanel, DraggingTheTitleBarStoresThePlaceOfItsPart) {
     for (const bool is_town : {false, true}) {
         MeterApp m(true);

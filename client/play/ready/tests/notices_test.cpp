@@ -7,6 +7,7 @@
 
 #include "client/play/callouts/callouts.hpp"
 #include "client/play/ready/tests/ready_fixture.hpp"
+#include "client/play/top_bar.hpp"
 
 namespace vornhall::play {
 namespace {
@@ -106,6 +107,58 @@ TEST(ReadyNotices, TheColumnIsTheMatchsBannerColumnAndGoesWithTheWorld) {
     EXPECT_EQ(columns(r), 0u) << "no notices in the town";
     r.w.go(AppState::Match);
     EXPECT_EQ(columns(r), 1u) << "the town's world ends as the match's begins";
+}
+
+TEST(ReadyNotices, TheColumnGoesBelowABarAcrossTheTopAndBackWhenItIsGone) {
+    ReadyWorld r;
+    r.start();
+    ecs::Entity column = ecs::Entity::null();
+    for (auto [entity, parent] :
+         r.w.world().query<ecs::Entity, const ecs::Parent&, ecs::With<BannerColumn>>()) {
+        column = entity;
+    }
+    ASSERT_NE(column, ecs::Entity::null());
+    const ecs::Entity layer = r.w.world().get<ecs::Parent>(column)->entity;
+    const auto top = [&] { return r.w.world().get<ui::Node>(column)->top; };
+    EXPECT_EQ(top(), ui::percent(8)) << "no bar in a live match";
+
+    // NOTE: this app lays nothing out: the layer is given the screen's size by hand.
+    const struct {
+        const char* what;
+        glm::vec2 layer;
+        float inverse_scale;
+        TopBar bar;
+        ui::Val top;
+    } cases[] = {
+        {"the replay bar", {1280.0f, 720.0f}, 1.0f, TopBar{96.0f, 226.0f, 1054.0f},
+         ui::px(102.0f)},
+        {"a bar across the whole width", {1280.0f, 720.0f}, 1.0f, TopBar{96.0f}, ui::px(102.0f)},
+        {"a narrow bar over the lines", {1280.0f, 720.0f}, 1.0f, TopBar{96.0f, 600.0f, 680.0f},
+         ui::px(102.0f)},
+        {"a bar ending above the column", {1280.0f, 720.0f}, 1.0f, TopBar{50.0f},
+         ui::percent(8)},
+        {"the replay bar on a window of scale 2", {2560.0f, 1440.0f}, 0.5f, TopBar{96.0f},
+         ui::px(102.0f)},
+        {"a taller screen's column already clear", {1920.0f, 1080.0f}, 1.0f, TopBar{78.0f},
+         ui::percent(8)},
+        {"a taller screen's column under the bar", {1920.0f, 1080.0f}, 1.0f, TopBar{96.0f},
+         ui::px(102.0f)},
+    };
+    for (const auto& c : cases) {
+        {
+            ecs::Mut<ui::ComputedNode> laid_out = r.w.world().get_mut<ui::ComputedNode>(layer);
+            laid_out->size = c.layer;
+            laid_out->position = c.layer / 2.0f;
+            laid_out->inverse_scale_factor = c.inverse_scale;
+        }
+        r.w.world().insert_resource(c.bar);
+        r.w.frame();
+        EXPECT_EQ(top(), c.top) << c.what;
+        // The bar hidden (idle, or a video being saved): the lines go back to their place.
+        r.w.world().insert_resource(TopBar{});
+        r.w.frame();
+        EXPECT_EQ(top(), ui::percent(8)) << c.what << ", the bar gone";
+    }
 }
 
 }  // namespace
