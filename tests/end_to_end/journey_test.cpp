@@ -51,7 +51,7 @@ constexpr std::string_view password = "quiver-and-9-arrows";
 
 /// The frames the replay is stepped on between the clip's marks: a clip of a few frames,
 /// quick to save.
-constexpr int clip_frames = 8;
+constexpr int clip_frames = 10;
 
 /// The warnings the test allows: no sound card and a GL that refuses to change the vertical
 /// sync, as a bare test machine has; and the rogue's blade trail, whose blades the development
