@@ -102,8 +102,9 @@ inline constexpr Spot save_video{884, 27};
 inline constexpr Spot leave_replay{985, 27};
 inline constexpr Spot thirty_fps{547, 255};
 inline constexpr Spot save_button{817, 410};
-/// Where the lever's "Ready" plate is looked for.
-inline constexpr Rect lever_search = {300, 150, 1000, 620};
+/// Where the lever's "Ready" plate is looked for once the camera stands behind the hero: right
+/// of the hero's own frame, whose gold edges would count too.
+inline constexpr Rect lever_search = {510, 150, 1000, 620};
 }  // namespace at
 
 }  // namespace vornhall::end_to_end::screens

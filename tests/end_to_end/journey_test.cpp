@@ -49,8 +49,9 @@ constexpr std::string_view email = "rook@example.org";
 constexpr std::string_view display_name = "Rook";
 constexpr std::string_view password = "quiver-and-9-arrows";
 
-/// The frames the replay is stepped on between the clip's marks.
-constexpr int clip_frames = 15;
+/// The frames the replay is stepped on between the clip's marks: a clip of a few frames,
+/// quick to save.
+constexpr int clip_frames = 10;
 
 /// The warnings the test allows: no sound card and a GL that refuses to change the vertical
 /// sync, as a bare test machine has; and the rogue's blade trail, whose blades the development
@@ -283,27 +284,80 @@ protected:
             .has_value();
     }
 
-    /// Pulls the team's lever once its "Ready" plate holds still (the camera first swoops in),
-    /// so the gates open early; without a plate the gates open on their own later.
-    void pull_lever() {
-        const auto until = Clock::now() + 15s;
+    /// Pulls the team's lever once its "Ready" plate holds still (the camera first flies in
+    /// and settles): the plate floats above the lever, so the pointer goes down from the
+    /// plate's title until the title lights (the lever under the pointer) and clicks there.
+    /// Whether it lit and was clicked.
+    bool pull_lever() {
+        const auto until = Clock::now() + 30s;
         // NOTE: far off the screen until a plate has been seen.
         std::pair<int, int> before{-100, -100};
+        int still = 0;
+        Picture picture;
         while (Clock::now() < until) {
-            const auto plate = desk_->grab().centre_of(at::lever_search, Ink::Gold, 60);
-            if (plate && std::abs(plate->first - before.first) <= 3 &&
-                std::abs(plate->second - before.second) <= 3) {
-                // NOTE: the pointer rests on the plate first: a press in the frame the pointer
-                // jumps there counts that frame's whole jump as the first motion of a camera
-                // drag, and tilts the camera by it for the rest of the match.
-                desk_->move_to(plate->first, plate->second + 6);
-                std::this_thread::sleep_for(500ms);
-                desk_->click(plate->first, plate->second + 6);
-                return;
+            picture = desk_->grab();
+            const std::optional<std::pair<int, int>> title = plate_title(picture);
+            still = title && near(*title, before) ? still + 1 : 0;
+            before = title.value_or(std::pair<int, int>{-100, -100});
+            // NOTE: still over three grabs: two alike may be one slow frame of the fly-in.
+            if (still >= 2 && click_lever_below(*title)) {
+                return true;
             }
-            before = plate.value_or(std::pair<int, int>{-100, -100});
             std::this_thread::sleep_for(400ms);
         }
+        keep(picture, "lever_not_reached");
+        ADD_FAILURE() << "no \"Ready\" plate whose lever lit under the pointer within 30 s";
+        return false;
+    }
+
+    /// The centre of the "Ready" plate's gold title, when it shows: the most gold in a box of
+    /// the title's size, apart from the nameplates' bars and the heroes' gold.
+    static std::optional<std::pair<int, int>> plate_title(const Picture& picture) {
+        return picture.densest_centre_of(at::lever_search, Ink::Gold, 100, 24, 100);
+    }
+
+    static bool near(std::pair<int, int> a, std::pair<int, int> b) {
+        return std::abs(a.first - b.first) <= 3 && std::abs(a.second - b.second) <= 3;
+    }
+
+    /// Moves the pointer down from the plate's title at `title` in steps until the title
+    /// lights, and clicks there; whether it lit before the plate moved or the steps ran out.
+    bool click_lever_below(std::pair<int, int> title) {
+        const Rect around{title.first - 50, title.second - 15, title.first + 50, title.second + 15};
+        for (int down = 24; down <= 240; down += 12) {
+            // NOTE: the pointer rests on each place for a few frames: a press in the frame the
+            // pointer jumps there counts that frame's whole jump as the first motion of a
+            // camera drag, and tilts the camera by it for the rest of the match.
+            desk_->move_to(title.first, title.second + down);
+            const auto lit_until = Clock::now() + 800ms;
+            while (Clock::now() < lit_until) {
+                std::this_thread::sleep_for(150ms);
+                const Picture seen = desk_->grab();
+                if (seen.count(around, Ink::Lit) >= 12) {
+                    keep(seen, "lever");
+                    desk_->click(title.first, title.second + down);
+                    return true;
+                }
+                const std::optional<std::pair<int, int>> now = plate_title(seen);
+                if (!now || !near(*now, title)) {
+                    return false;
+                }
+            }
+        }
+        return false;
+    }
+
+    /// Waits up to `limit` for a line of the journey server's log holding `part`; whether
+    /// one came.
+    bool server_says(std::string_view part, std::chrono::seconds limit) {
+        const auto until = Clock::now() + limit;
+        while (Clock::now() < until) {
+            if (text_of(dir_ / "server.log").find(part) != std::string::npos) {
+                return true;
+            }
+            std::this_thread::sleep_for(200ms);
+        }
+        return false;
     }
 
     /// Targets the first enemy standing and casts the bar's damage spells in turn (Chimera
@@ -312,17 +366,21 @@ protected:
         const auto until = Clock::now() + limit;
         int target = -1;
         int rounds = 0;
+        bool is_fight_kept = false;
         while (Clock::now() < until && client_->is_running()) {
             const Picture picture = desk_->grab();
             if (screens::victory.holds(picture)) {
                 keep(picture, "victory");
                 return picture;
             }
-            if (++rounds == 20) {
-                keep(picture, "fight");
-            }
             const bool first_standing = picture.brightness(at::enemy_bar[0]) > 60.0;
             const bool second_standing = picture.brightness(at::enemy_bar[1]) > 60.0;
+            // NOTE: the fight's picture once the first enemy has fallen and the second still
+            // stands, or after twenty rounds, whichever comes first.
+            if (!is_fight_kept && ((!first_standing && second_standing) || ++rounds == 20)) {
+                keep(picture, "fight");
+                is_fight_kept = true;
+            }
             const int wanted = first_standing ? 0 : (second_standing ? 1 : target);
             if (wanted >= 0 && wanted != target) {
                 click(at::enemy_frame[wanted]);
@@ -436,7 +494,12 @@ TEST_P(Journey, GoesTheWholeWayFromGuestSignInToTheCloseButton) {
                           15s));
     ASSERT_TRUE(act_until(screens::arena_preparation, "arena", [&] { click(at::enter_arena); }, 2,
                           60s));
-    pull_lever();
+    // NOTE: the gates open 5 s after everyone is ready rather than when the 40 s of the
+    // preparation are over.
+    ASSERT_TRUE(pull_lever());
+    EXPECT_TRUE(server_says("everyone ready", 15s))
+        << "the lever was clicked, but the gates did not open early:\n"
+        << text_of(dir_ / "server.log") << log_tail();
 
     // The fight to the win and its scoreboard.
     ASSERT_TRUE(fight_to_the_win(240s));

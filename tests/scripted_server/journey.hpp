@@ -47,8 +47,8 @@ struct JourneyOptions {
     /// The share of its spells' damage and healing a bot deals (default 0.35).
     float bot_power = 0.35f;
     /// The share of its class's health a bot of a match the player plays enters it with
-    /// (default 0.3), so a fight takes about half a minute rather than a minute and a half.
-    float bot_health = 0.3f;
+    /// (default 0.2), so a fight takes about twenty seconds rather than a minute and a half.
+    float bot_health = 0.2f;
     /// Ticks the world stays up after a match is decided, unless the player leaves first
     /// (default 3 minutes).
     std::uint64_t stay_after_ticks = 5400;

@@ -123,6 +123,58 @@ void weaken_bots(WorldScript& world, const std::vector<SeatPlan>& seats, float s
     }
 }
 
+/// The floor plan of the arena every journey match is fought in.
+const content::ZizorGeometry& arena_plan(const content::Pack& pack) {
+    return pack.maps[*content::zizor_map_by_file_name(arena_map)];
+}
+
+/// Which of `spots` lies nearest the lever of `team` (the first when the side has none).
+std::size_t nearest_the_lever(const content::ZizorGeometry& map, std::uint8_t team,
+                              const std::vector<sim::Vec2>& spots) {
+    if (team >= map.ready_buttons.size()) {
+        return 0;
+    }
+    const content::Vec2 lever = map.ready_buttons[team];
+    const auto off = [lever](sim::Vec2 spot) {
+        return std::hypot(spot.x - lever.x, spot.y - lever.y);
+    };
+    std::size_t nearest = 0;
+    for (std::size_t i = 1; i < spots.size(); ++i) {
+        if (off(spots[i]) < off(spots[nearest])) {
+            nearest = i;
+        }
+    }
+    return nearest;
+}
+
+/// Seats the player in `world` at the spot of their side nearest its lever, the team-mate
+/// seated there taking the player's: an arena puts a side beside its lever, within the
+/// client's reach of it, so the player pulls it from where they enter.
+void seat_player_beside_lever(const content::ZizorGeometry& map, WorldScript& world) {
+    const auto own = std::ranges::find(world.units, own_unit,
+                                       [](const UnitScript& unit) { return unit.roster.unit; });
+    if (own == world.units.end()) {
+        return;
+    }
+    std::vector<UnitScript*> side;
+    std::vector<sim::Vec2> spots;
+    for (UnitScript& unit : world.units) {
+        if (unit.roster.team == own->roster.team) {
+            side.push_back(&unit);
+            spots.push_back(sim::Vec2{unit.roster.x, unit.roster.y});
+        }
+    }
+    UnitScript& beside = *side[nearest_the_lever(map, own->roster.team, spots)];
+    if (&beside == &*own) {
+        return;
+    }
+    std::swap(own->roster.x, beside.roster.x);
+    std::swap(own->roster.y, beside.roster.y);
+    std::swap(own->state.position, beside.state.position);
+    std::swap(own->state.height, beside.state.height);
+    std::swap(own->state.facing, beside.state.facing);
+}
+
 Fight make_fight(const Journey& journey, const std::vector<SeatPlan>& seats,
                  const WorldScript& world) {
     Fight fight;
@@ -402,8 +454,7 @@ void start_round(ScriptRun& run, Journey& journey, Fight& fight) {
     fight.entered_at = now;
     fight.gates_at = now + round_preparation;
     const std::uint16_t partner = static_cast<std::uint16_t>(own_unit + fight.round);
-    const content::ZizorGeometry& map =
-        journey.pack->maps[*content::zizor_map_by_file_name(arena_map)];
+    const content::ZizorGeometry& map = arena_plan(*journey.pack);
     std::array<std::size_t, 2> used{0, 0};
     for (Fighter& fighter : fight.fighters) {
         fighter.team = fighter.unit == own_unit || fighter.unit == partner ? 0 : 1;
@@ -412,6 +463,20 @@ void start_round(ScriptRun& run, Journey& journey, Fight& fight) {
             const content::Vec2 spawn = spawns[std::min(used[fighter.team]++, spawns.size() - 1)];
             fighter.spawn = sim::Vec2{spawn.x, spawn.y};
         }
+    }
+    // NOTE: each round seats the player beside the lever again, as the match's entry does.
+    std::vector<Fighter*> side;
+    std::vector<sim::Vec2> spots;
+    for (Fighter& fighter : fight.fighters) {
+        if (fighter.team == 0) {
+            side.push_back(&fighter);
+            spots.push_back(fighter.spawn);
+        }
+    }
+    if (Fighter* own = fighter_of(fight, own_unit); own != nullptr && !side.empty()) {
+        std::swap(own->spawn, side[nearest_the_lever(map, 0, spots)]->spawn);
+    }
+    for (Fighter& fighter : fight.fighters) {
         if (protocol::UnitState* state = run.unit(fighter.unit)) {
             state->health = state->max_health;
             state->auras.clear();
@@ -589,6 +654,7 @@ void start_match(ScriptRun& run, Journey& journey, Player& player, const Waiting
         run.fail("the journey's match world does not build");
         return;
     }
+    seat_player_beside_lever(arena_plan(pack), *world);
     weaken_bots(*world, seats, journey.options.bot_health);
     ++player.matches;
     Fight fight = make_fight(journey, seats, *world);
@@ -673,6 +739,10 @@ void run_fight(ScriptRun& run, Journey& journey, Player& player) {
             run.emit(event::AllReady{fight.gates_at});
         }
         if (now >= fight.gates_at) {
+            log::info(log_module, "the gates of {}'s match {} open {:.1f} s after the entry, {}",
+                      player.name, fight.match_id,
+                      static_cast<double>(now - fight.entered_at) / 30.0,
+                      fight.is_all_ready ? "everyone ready" : "the preparation over");
             open_gates(run, fight, true);
         }
         return;

@@ -43,6 +43,8 @@ bool is_ink(const std::uint8_t* p, Ink ink) {
             return g >= 150 && r <= 140 && b <= 140;
         case Ink::Dark:
             return std::max({r, g, b}) <= 30;
+        case Ink::Lit:
+            return r >= 235 && g >= 220 && b >= 115 && b <= 190;
     }
     return false;
 }
@@ -111,6 +113,42 @@ std::optional<std::pair<int, int>> Picture::centre_of(Rect area, Ink ink, int le
         return std::nullopt;
     }
     return std::pair<int, int>{static_cast<int>(sx / n), static_cast<int>(sy / n)};
+}
+
+std::optional<std::pair<int, int>> Picture::densest_centre_of(Rect area, Ink ink, int box_width,
+                                                              int box_height, int least) const {
+    const int x0 = std::max(area.x0, 0);
+    const int y0 = std::max(area.y0, 0);
+    const int w = std::min(area.x1, width) - x0;
+    const int h = std::min(area.y1, height) - y0;
+    if (w < box_width || h < box_height) {
+        return std::nullopt;
+    }
+    // NOTE: a summed-area table of the ink, one row and column of zeros before the area.
+    std::vector<int> sums(static_cast<std::size_t>(w + 1) * (h + 1), 0);
+    const auto sum = [&](int x, int y) -> int& {
+        return sums[static_cast<std::size_t>(y) * (w + 1) + x];
+    };
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const bool is =
+                is_ink(&rgb[(static_cast<std::size_t>(y0 + y) * width + x0 + x) * 3], ink);
+            sum(x + 1, y + 1) = (is ? 1 : 0) + sum(x, y + 1) + sum(x + 1, y) - sum(x, y);
+        }
+    }
+    int best = -1;
+    Rect box;
+    for (int y = 0; y + box_height <= h; y += 2) {
+        for (int x = 0; x + box_width <= w; x += 2) {
+            const int n = sum(x + box_width, y + box_height) - sum(x, y + box_height) -
+                          sum(x + box_width, y) + sum(x, y);
+            if (n > best) {
+                best = n;
+                box = Rect{x0 + x, y0 + y, x0 + x + box_width, y0 + y + box_height};
+            }
+        }
+    }
+    return best >= least ? centre_of(box, ink, least) : std::nullopt;
 }
 
 std::expected<void, std::string> Picture::save(const std::filesystem::path& path) const {

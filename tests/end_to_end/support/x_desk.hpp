@@ -35,6 +35,8 @@ enum class Ink : std::uint8_t {
     Green = 2,
     /// The near-black of the interface's opaque panels.
     Dark = 3,
+    /// The pale yellow of a lit title (a hovered button's or lever's).
+    Lit = 4,
 };
 
 /// One grab of the whole screen, 8-bit RGB, rows top to bottom.
@@ -50,6 +52,13 @@ struct Picture {
     /// The centre of the pixels of `ink` inside `area`, when it holds at least `least`.
     [[nodiscard]] std::optional<std::pair<int, int>> centre_of(Rect area, Ink ink,
                                                               int least) const;
+    /// The centre of the pixels of `ink` in the `box_width` × `box_height` box inside `area`
+    /// that holds the most of them, when it holds at least `least`: a patch of text apart from
+    /// scattered pixels of the same ink around it.
+    [[nodiscard]] std::optional<std::pair<int, int>> densest_centre_of(Rect area, Ink ink,
+                                                                       int box_width,
+                                                                       int box_height,
+                                                                       int least) const;
     /// Writes the picture as a PNG file.
     [[nodiscard]] std::expected<void, std::string> save(const std::filesystem::path& path) const;
 };

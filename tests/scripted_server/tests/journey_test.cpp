@@ -9,6 +9,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -16,6 +17,7 @@
 
 #include "content/pack/lookups.hpp"
 #include "protocol/server_messages.hpp"
+#include "protocol/texts.hpp"
 #include "session/session.hpp"
 #include "tests/scripted_server/run.hpp"
 #include "tests/scripted_server/scenarios.hpp"
@@ -328,6 +330,62 @@ TEST(Journey, TheServerChecksThePlayersCastsAndRefusesThemWithTheirReasons) {
     EXPECT_EQ(refusal_of(protocol::action::CastSpell{shot, 3}, 3), 6u) << "already casting";
     ASSERT_TRUE(c.tick_until([&] { return !c.run.unit(1)->cast.has_value(); }, 100));
     EXPECT_EQ(refusal_of(protocol::action::CastSpell{shot, 3}, 3), 9u) << "the global cooldown";
+}
+
+/// The client's reach of a ready button, metres in the plane (`play::ready_reach`).
+constexpr float lever_reach = 6.0f;
+
+/// How far the player stands from their side's lever, and whether no one of the side stands
+/// nearer it.
+std::pair<float, bool> off_the_lever(const Connection& c) {
+    const content::ZizorGeometry& map = builtin_pack()->maps[c.entry().map.value];
+    const std::uint8_t team = c.run.roster(1)->team;
+    const content::Vec2 lever = map.ready_buttons.at(team);
+    const auto off = [&](std::uint16_t unit) {
+        const sim::Vec3 at = *c.run.position_of(unit);
+        return std::hypot(at.x - lever.x, at.y - lever.y);
+    };
+    bool nearest = true;
+    for (const std::uint16_t id : c.run.unit_ids()) {
+        const protocol::RosterEntry* entry = c.run.roster(id);
+        nearest = nearest && (entry == nullptr || entry->team != team || off(id) >= off(1));
+    }
+    return {off(1), nearest};
+}
+
+TEST(Journey, ThePlayerEntersEveryMatchBesideTheSidesLever) {
+    for (const protocol::Bracket bracket :
+         {protocol::Bracket::TwoVsTwo, protocol::Bracket::ThreeVsThree,
+          protocol::Bracket::SoloShuffle}) {
+        SCOPED_TRACE(protocol::bracket_name(bracket));
+        // NOTE: the match rules' whole preparation, so that an early opening shows.
+        JourneyOptions options = quick();
+        options.preparation.reset();
+        options.bot_power = 0.0f;
+        options.round_break_ticks = 60;
+        Connection c(built(journey_scenario(builtin_pack(), options)), "Ana");
+        enter_arena(c, bracket, false);
+        const std::uint64_t entered = c.run.server_tick();
+        const auto [off, is_nearest] = off_the_lever(c);
+        EXPECT_LE(off, lever_reach) << "a click on the lever from the spawn pulls it";
+        EXPECT_TRUE(is_nearest) << "no team-mate stands nearer the lever";
+        // The player pulls it from there: everyone is ready, the gates open early.
+        c.request(client::Ready{});
+        ASSERT_TRUE(c.tick_until([&] { return protocol::gates_of(c.run.phase()).is_open; }));
+        EXPECT_EQ(c.events<protocol::event::AllReady>().size(), 1u);
+        EXPECT_LT(c.run.server_tick() - entered,
+                  static_cast<std::uint64_t>(builtin_pack()->rules.preparation) / 2);
+        if (bracket != protocol::Bracket::SoloShuffle) {
+            continue;
+        }
+        // Each later round seats the player beside it again, whoever the partner is.
+        fight_to_the_end(c);
+        ASSERT_TRUE(c.tick_until(
+            [&] { return !std::holds_alternative<protocol::phase::Over>(*c.run.phase()); }, 200));
+        const auto [next_off, is_next_nearest] = off_the_lever(c);
+        EXPECT_LE(next_off, lever_reach) << "round 2";
+        EXPECT_TRUE(is_next_nearest) << "round 2";
+    }
 }
 
 TEST(Journey, AFoundMatchDeclinedOrLeftUnansweredTakesThePlayerOutOfTheQueue) {
