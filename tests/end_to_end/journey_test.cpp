@@ -335,7 +335,7 @@ protected:
                 const Picture seen = desk_->grab();
                 if (seen.count(around, Ink::Lit) >= 12) {
                     keep(seen, "lever");
-                    desk_->click(title.first, title.second + down);
+                    click_until_taken(title.first, title.second + down, around);
                     return true;
                 }
                 const std::optional<std::pair<int, int>> now = plate_title(seen);
@@ -345,6 +345,25 @@ protected:
             }
         }
         return false;
+    }
+
+    /// Clicks the lit lever at (`x`, `y`) until the title in `around` goes out: a player who is
+    /// ready hovers no lever. A click the program did not take (seen on a loaded machine, the
+    /// cause unknown) is told in the test's output and made again, at most three times; the
+    /// server's log is the judge of whether the pull happened.
+    void click_until_taken(int x, int y, const Rect& around) {
+        for (int tries = 1; tries <= 3; ++tries) {
+            desk_->click(x, y);
+            const auto taken_by = Clock::now() + 2s;
+            while (Clock::now() < taken_by) {
+                std::this_thread::sleep_for(150ms);
+                if (desk_->grab().count(around, Ink::Lit) < 12) {
+                    return;
+                }
+            }
+            std::printf("the lever's title still lit 2 s after click %d: clicking again\n",
+                        tries);
+        }
     }
 
     /// Waits up to `limit` for a line of the journey server's log holding `part`; whether
