@@ -18,10 +18,18 @@ namespace {
 
 using content::ResourceKind;
 
-/// One of a unit's pools: its rules and the value it holds (tenths).
+/// One of a unit's pools: its rules, its maximum (a spec may raise its class's mana) and the
+/// value it holds (tenths).
 struct PoolSlot {
     const content::CheckedPool* pool = nullptr;
+    float max = 0.0f;
     std::uint32_t* value = nullptr;
+};
+
+/// A unit's class and its spec, when it has one.
+struct Hero {
+    const content::ClassEntry* entry = nullptr;
+    const content::Spec* spec = nullptr;
 };
 
 /// An amount to pay from the pool of one resource.
@@ -30,12 +38,13 @@ struct Cost {
     float amount = 0.0f;
 };
 
-const content::ClassEntry* class_of(const content::Pack& pack,
-                                    const protocol::RosterEntry* entry) {
-    if (entry == nullptr || !entry->class_id || *entry->class_id >= pack.classes.size()) {
-        return nullptr;
+Hero hero_of(const content::Pack& pack, const protocol::RosterEntry* roster) {
+    if (roster == nullptr || !roster->class_id || *roster->class_id >= pack.classes.size()) {
+        return {};
     }
-    return &pack.classes[*entry->class_id];
+    const content::ClassEntry& entry = pack.classes[*roster->class_id];
+    const bool has_spec = roster->second && *roster->second < entry.specs.size();
+    return Hero{&entry, has_spec ? &entry.specs[*roster->second] : nullptr};
 }
 
 /// Rage and Runic Power are earned in the fight: they start empty and drain.
@@ -43,21 +52,26 @@ bool is_earned(ResourceKind kind) {
     return kind == ResourceKind::Rage || kind == ResourceKind::RunicPower;
 }
 
-std::uint32_t start_of(const content::CheckedPool& pool) {
-    return is_earned(pool.kind) ? 0 : static_cast<std::uint32_t>(std::lround(pool.max * 10.0f));
+std::uint32_t start_of(const PoolSlot& slot) {
+    return is_earned(slot.pool->kind) ? 0
+                                      : static_cast<std::uint32_t>(std::lround(slot.max * 10.0f));
 }
 
 /// Every pool of `state` with the rules its class gives it.
-std::vector<PoolSlot> slots_of(const content::ClassEntry& hero, protocol::UnitState& state) {
-    std::vector<PoolSlot> slots{{&hero.resource, &state.resource}};
-    for (std::size_t i = 0; i < hero.pools.size() && i < state.pools.size(); ++i) {
-        slots.push_back({&hero.pools[i].pool, &state.pools[i]});
+std::vector<PoolSlot> slots_of(const Hero& hero, protocol::UnitState& state) {
+    const content::CheckedPool& main = hero.entry->resource;
+    const bool has_own_mana =
+        main.kind == ResourceKind::Mana && hero.spec != nullptr && hero.spec->mana;
+    std::vector<PoolSlot> slots{
+        {&main, has_own_mana ? *hero.spec->mana : main.max, &state.resource}};
+    for (std::size_t i = 0; i < hero.entry->pools.size() && i < state.pools.size(); ++i) {
+        const content::CheckedPool& pool = hero.entry->pools[i].pool;
+        slots.push_back({&pool, pool.max, &state.pools[i]});
     }
     return slots;
 }
 
-std::optional<PoolSlot> slot_of(const content::ClassEntry& hero, protocol::UnitState& state,
-                                ResourceKind kind) {
+std::optional<PoolSlot> slot_of(const Hero& hero, protocol::UnitState& state, ResourceKind kind) {
     for (const PoolSlot& slot : slots_of(hero, state)) {
         if (slot.pool->kind == kind) {
             return slot;
@@ -68,19 +82,19 @@ std::optional<PoolSlot> slot_of(const content::ClassEntry& hero, protocol::UnitS
 
 /// Adds `amount` (whole units, negative to take) to `slot`, kept within 0 and its maximum.
 void add_to(PoolSlot slot, float amount) {
-    const long most = std::lround(slot.pool->max * 10.0f);
+    const long most = std::lround(slot.max * 10.0f);
     const long now = static_cast<long>(*slot.value) + std::lround(amount * 10.0f);
     *slot.value = static_cast<std::uint32_t>(std::clamp(now, 0L, std::max(most, 0L)));
 }
 
 /// What `spell` costs a caster of `hero` in the state it is in: the cost of a form the caster
 /// wears when the spell has one, else its own; a pool unnamed is the class's main one.
-std::vector<Cost> costs_of(const content::SpellEntry& spell, const content::ClassEntry& hero,
+std::vector<Cost> costs_of(const content::SpellEntry& spell, const Hero& hero,
                            const protocol::UnitState& state) {
     std::vector<Cost> costs;
     const auto put = [&](std::optional<ResourceKind> pays, float amount) {
         if (amount > 0.0f) {
-            costs.push_back(Cost{pays.value_or(hero.resource.kind), amount});
+            costs.push_back(Cost{pays.value_or(hero.entry->resource.kind), amount});
         }
     };
     for (const content::CheckedFormCost& form : spell.form_costs) {
@@ -129,9 +143,9 @@ float rate_of(const content::CheckedPool& pool, bool in_combat) {
 
 void fill_pools(const content::Pack& pack, WorldScript& world) {
     for (UnitScript& unit : world.units) {
-        if (const content::ClassEntry* hero = class_of(pack, &unit.roster)) {
-            for (const PoolSlot& slot : slots_of(*hero, unit.state)) {
-                *slot.value = start_of(*slot.pool);
+        if (const Hero hero = hero_of(pack, &unit.roster); hero.entry != nullptr) {
+            for (const PoolSlot& slot : slots_of(hero, unit.state)) {
+                *slot.value = start_of(slot);
             }
         }
     }
@@ -139,37 +153,37 @@ void fill_pools(const content::Pack& pack, WorldScript& world) {
 
 void refill_pools(ScriptRun& run, std::uint16_t unit) {
     protocol::UnitState* state = run.unit(unit);
-    const content::ClassEntry* hero = class_of(run.pack(), run.roster(unit));
-    if (state == nullptr || hero == nullptr) {
+    const Hero hero = hero_of(run.pack(), run.roster(unit));
+    if (state == nullptr || hero.entry == nullptr) {
         return;
     }
-    for (const PoolSlot& slot : slots_of(*hero, *state)) {
-        *slot.value = start_of(*slot.pool);
+    for (const PoolSlot& slot : slots_of(hero, *state)) {
+        *slot.value = start_of(slot);
     }
 }
 
 bool can_pay(ScriptRun& run, std::uint16_t unit, content::SpellId spell) {
     protocol::UnitState* state = run.unit(unit);
-    const content::ClassEntry* hero = class_of(run.pack(), run.roster(unit));
+    const Hero hero = hero_of(run.pack(), run.roster(unit));
     const content::SpellEntry* entry = content::find_spell(run.pack(), spell);
-    if (state == nullptr || hero == nullptr || entry == nullptr) {
+    if (state == nullptr || hero.entry == nullptr || entry == nullptr) {
         return true;
     }
-    return std::ranges::all_of(costs_of(*entry, *hero, *state), [&](const Cost& cost) {
-        const std::optional<PoolSlot> slot = slot_of(*hero, *state, cost.pays);
+    return std::ranges::all_of(costs_of(*entry, hero, *state), [&](const Cost& cost) {
+        const std::optional<PoolSlot> slot = slot_of(hero, *state, cost.pays);
         return slot && static_cast<long>(*slot->value) >= std::lround(cost.amount * 10.0f);
     });
 }
 
 void pay_for(ScriptRun& run, std::uint16_t unit, content::SpellId spell) {
     protocol::UnitState* state = run.unit(unit);
-    const content::ClassEntry* hero = class_of(run.pack(), run.roster(unit));
+    const Hero hero = hero_of(run.pack(), run.roster(unit));
     const content::SpellEntry* entry = content::find_spell(run.pack(), spell);
-    if (state == nullptr || hero == nullptr || entry == nullptr) {
+    if (state == nullptr || hero.entry == nullptr || entry == nullptr) {
         return;
     }
-    for (const Cost& cost : costs_of(*entry, *hero, *state)) {
-        if (const std::optional<PoolSlot> slot = slot_of(*hero, *state, cost.pays)) {
+    for (const Cost& cost : costs_of(*entry, hero, *state)) {
+        if (const std::optional<PoolSlot> slot = slot_of(hero, *state, cost.pays)) {
             add_to(*slot, -cost.amount);
         }
     }
@@ -178,12 +192,12 @@ void pay_for(ScriptRun& run, std::uint16_t unit, content::SpellId spell) {
 void gain_resource(ScriptRun& run, std::uint16_t unit, std::optional<content::ResourceKind> kind,
                    float amount) {
     protocol::UnitState* state = run.unit(unit);
-    const content::ClassEntry* hero = class_of(run.pack(), run.roster(unit));
-    if (state == nullptr || hero == nullptr || state->health == 0) {
+    const Hero hero = hero_of(run.pack(), run.roster(unit));
+    if (state == nullptr || hero.entry == nullptr || state->health == 0) {
         return;
     }
     if (const std::optional<PoolSlot> slot =
-            slot_of(*hero, *state, kind.value_or(hero->resource.kind))) {
+            slot_of(hero, *state, kind.value_or(hero.entry->resource.kind))) {
         add_to(*slot, amount);
     }
 }
@@ -192,11 +206,11 @@ void rage_from_damage(ScriptRun& run, std::uint16_t source, std::uint16_t target
                       std::uint32_t dealt) {
     const auto earn = [&](std::uint16_t unit, std::size_t rate) {
         protocol::UnitState* state = run.unit(unit);
-        const content::ClassEntry* hero = class_of(run.pack(), run.roster(unit));
-        if (state == nullptr || hero == nullptr) {
+        const Hero hero = hero_of(run.pack(), run.roster(unit));
+        if (state == nullptr || hero.entry == nullptr) {
             return;
         }
-        if (const std::optional<PoolSlot> slot = slot_of(*hero, *state, ResourceKind::Rage)) {
+        if (const std::optional<PoolSlot> slot = slot_of(hero, *state, ResourceKind::Rage)) {
             add_to(*slot, slot->pool->rates[rate] * static_cast<float>(dealt));
         }
     };
@@ -210,11 +224,11 @@ void regain_pools(ScriptRun& run) {
     const std::uint64_t now = run.server_tick();
     for (const std::uint16_t id : run.unit_ids()) {
         protocol::UnitState* state = run.unit(id);
-        const content::ClassEntry* hero = class_of(run.pack(), run.roster(id));
-        if (state == nullptr || hero == nullptr || state->health == 0) {
+        const Hero hero = hero_of(run.pack(), run.roster(id));
+        if (state == nullptr || hero.entry == nullptr || state->health == 0) {
             continue;
         }
-        for (const PoolSlot& slot : slots_of(*hero, *state)) {
+        for (const PoolSlot& slot : slots_of(hero, *state)) {
             const long change = change_at(now, rate_of(*slot.pool, state->in_combat));
             if (change != 0) {
                 add_to(slot, static_cast<float>(change) / 10.0f);

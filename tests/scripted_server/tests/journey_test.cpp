@@ -348,12 +348,13 @@ TEST(Journey, HeroesEnterWithTheirPoolsFullAndTheEarnedOnesEmpty) {
     Connection c(built(journey_scenario(builtin_pack(), quick())), "Ana");
     EXPECT_EQ(pool_of(c, 1), 1000u) << "the town's hunter holds all its focus";
     enter_arena(c, protocol::Bracket::ThreeVsThree);
-    // The 3v3: hunter, priest and warrior against mage, rogue and priest.
+    // The 3v3: hunter, discipline priest and warrior against mage, rogue and shadow priest; a
+    // healer's spec holds more mana than its class.
     const struct {
         std::uint16_t unit;
         const char* class_key;
         std::uint32_t tenths;
-    } cases[] = {{1, "hunter", 1000},   {2, "priest", 62500}, {3, "warrior", 0},
+    } cases[] = {{1, "hunter", 1000},   {2, "priest", 75000}, {3, "warrior", 0},
                  {4, "mage", 62500},    {5, "rogue", 1000},   {6, "priest", 62500}};
     for (const auto& each : cases) {
         SCOPED_TRACE(each.class_key);
