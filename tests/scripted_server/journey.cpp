@@ -98,6 +98,7 @@ WorldScript town_of(const Journey& journey, const Player& player) {
         .walk(cleric, {sim::Vec2{2.0f, 19.0f}})
         .stand(dee, sim::Vec2{-3.0f, 4.0f});
     WorldScript world = world_of(b).value_or(WorldScript{});
+    fill_pools(*journey.pack, world);
     world.entry.world = town_world;
     world.entry.instance = town_world;
     return world;
@@ -431,6 +432,7 @@ void run_journey(ScriptRun& run, Journey& journey) {
     run_social(run, journey, player);
     run_queue(run, journey, player);
     run_town(run, player);
+    regain_pools(run);
     if (player.fight) {
         run_fight(run, journey, player);
     }
@@ -505,6 +507,7 @@ ScenarioBuilder journey_scenario(std::shared_ptr<const content::Pack> pack,
     rules.every_tick = [journey](ScriptRun& run) { run_journey(run, *journey); };
     rules.went_off = [journey](ScriptRun& run, std::uint16_t caster, content::SpellId spell,
                                std::optional<std::uint16_t> target) {
+        pay_for(run, caster, spell);
         land_spell(run, *journey, journey->player(run.account_key()), caster, spell, target);
     };
     rules.check_cast = [journey](ScriptRun& run, content::SpellId spell,

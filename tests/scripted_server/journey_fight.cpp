@@ -248,6 +248,7 @@ void deal(ScriptRun& run, Fight& fight, std::uint16_t source, std::uint16_t targ
                            std::nullopt, dealt, 0, 0, false});
     add_stat(fight, source, [dealt](protocol::UnitStats& s) { s.damage += dealt; });
     add_stat(fight, target, [dealt](protocol::UnitStats& s) { s.damage_taken += dealt; });
+    rage_from_damage(run, source, target, dealt);
     if (state->health > 0) {
         return;
     }
@@ -483,6 +484,7 @@ void start_round(ScriptRun& run, Journey& journey, Fight& fight) {
             state->cast.reset();
             state->target.reset();
         }
+        refill_pools(run, fighter.unit);
         run.place(fighter.unit, fighter.spawn);
         if (const protocol::RosterEntry* entry = run.roster(fighter.unit)) {
             protocol::RosterEntry changed = *entry;
@@ -552,6 +554,7 @@ bool reach(ScriptRun& run, Journey& journey, Fighter& bot,
     const float d = distance(*at, *there);
     const bool is_seen = bot.unit == target || sees(run, bot.unit, target);
     float longest = 0.0f;
+    bool is_short = false;
     // NOTE: a bot goes through its spells in turn, so it does not cast the same one each time.
     const std::size_t first =
         static_cast<std::size_t>(run.server_tick() / journey.options.bot_pace);
@@ -559,7 +562,9 @@ bool reach(ScriptRun& run, Journey& journey, Fighter& bot,
         const content::SpellId id = spells[(first + i) % spells.size()];
         const content::SpellEntry& spell = journey.pack->spells[id];
         longest = std::max(longest, spell.range);
-        if (is_seen && d <= spell.range && d >= spell.min_range) {
+        if (is_seen && d <= spell.range && d >= spell.min_range && !can_pay(run, bot.unit, id)) {
+            is_short = true;
+        } else if (is_seen && d <= spell.range && d >= spell.min_range) {
             run.walk(bot.unit, {});
             run.start_cast(bot.unit, id, target);
             const std::uint64_t cast =
@@ -567,6 +572,12 @@ bool reach(ScriptRun& run, Journey& journey, Fighter& bot,
             bot.next_act = run.server_tick() + cast + journey.options.bot_pace;
             return true;
         }
+    }
+    if (is_short) {
+        // NOTE: within reach but short of what its spells cost: the bot waits for its pools.
+        run.walk(bot.unit, {});
+        bot.next_act = run.server_tick() + 15;
+        return false;
     }
     // NOTE: out of reach or out of sight: the bot closes in to well within its longest spell.
     const float want = is_seen ? std::min(longest * 0.7f, std::max(d - 2.0f, 0.0f)) : 0.5f;
@@ -656,6 +667,7 @@ void start_match(ScriptRun& run, Journey& journey, Player& player, const Waiting
     }
     seat_player_beside_lever(arena_plan(pack), *world);
     weaken_bots(*world, seats, journey.options.bot_health);
+    fill_pools(pack, *world);
     ++player.matches;
     Fight fight = make_fight(journey, seats, *world);
     fight.match_id = 20'000 + player.matches;
@@ -690,6 +702,7 @@ void watch_live_match(ScriptRun& run, Journey& journey, Player& player) {
         run.fail("the journey's live match does not build");
         return;
     }
+    fill_pools(*journey.pack, *world);
     Fight fight = make_fight(journey, seats, *world);
     fight.match_id = player.live_match;
     fight.bracket = protocol::Bracket::TwoVsTwo;
@@ -814,6 +827,15 @@ void land_spell(ScriptRun& run, Journey& journey, Player& player, std::uint16_t 
                 }
                 add_stat(fight, caster, [](protocol::UnitStats& s) { ++s.interrupts; });
             }
+        } else if (const auto* gain =
+                       std::get_if<content::checked_effect::GainResource>(&effect.kind)) {
+            if (to == content::EffectTargetKind::Caster) {
+                gain_resource(run, caster, std::nullopt, gain->amount);
+            }
+        } else if (const auto* gain = std::get_if<content::checked_effect::Gain>(&effect.kind)) {
+            if (to == content::EffectTargetKind::Caster) {
+                gain_resource(run, caster, gain->resource, gain->amount);
+            }
         } else if (const auto* aura =
                        std::get_if<content::checked_effect::ApplyAura>(&effect.kind)) {
             if (to == content::EffectTargetKind::Target && at_enemy && is_alive(run, *target)) {
@@ -875,6 +897,9 @@ std::optional<protocol::RefusalKind> check_cast(ScriptRun& run, Player& player, 
     }
     if (spell.triggers_gcd && run.gcd_end() > now) {
         return protocol::RefusalKind{protocol::Empty<9>{}};
+    }
+    if (!can_pay(run, *own, id)) {
+        return protocol::RefusalKind{protocol::Empty<10>{}};
     }
     if (!is_hostile) {
         return std::nullopt;

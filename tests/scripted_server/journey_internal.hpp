@@ -148,6 +148,25 @@ std::optional<protocol::RefusalKind> check_cast(ScriptRun& run, Player& player,
 /// The live bot match as the spectate list shows it.
 protocol::LiveMatch live_match(const ScriptRun& run, const Journey& journey, const Player& player);
 
+// --- The pools (journey_resources.cpp) ---
+
+/// Fills the pools of every hero of `world` (the earned ones, Rage and Runic Power, emptied).
+void fill_pools(const content::Pack& pack, WorldScript& world);
+/// Fills `unit`'s pools again as at the entry (a new round).
+void refill_pools(ScriptRun& run, std::uint16_t unit);
+/// Whether `unit`'s pools hold what `spell` costs it.
+bool can_pay(ScriptRun& run, std::uint16_t unit, content::SpellId spell);
+/// Spends what `spell` costs `unit` from the pools it pays.
+void pay_for(ScriptRun& run, std::uint16_t unit, content::SpellId spell);
+/// Gives `unit` `amount` of `kind` (none: its class's main resource), within the pool's bounds.
+void gain_resource(ScriptRun& run, std::uint16_t unit, std::optional<content::ResourceKind> kind,
+                   float amount);
+/// The Rage `source` earns by dealing `dealt` damage to `target`, and `target` by taking it.
+void rage_from_damage(ScriptRun& run, std::uint16_t source, std::uint16_t target,
+                      std::uint32_t dealt);
+/// One tick of every hero's pools: regeneration, and the drain of the earned ones.
+void regain_pools(ScriptRun& run);
+
 // --- The town (journey.cpp) ---
 
 /// Takes the player (back) into the town now.

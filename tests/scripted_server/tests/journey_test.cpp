@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <variant>
@@ -330,6 +331,192 @@ TEST(Journey, TheServerChecksThePlayersCastsAndRefusesThemWithTheirReasons) {
     EXPECT_EQ(refusal_of(protocol::action::CastSpell{shot, 3}, 3), 6u) << "already casting";
     ASSERT_TRUE(c.tick_until([&] { return !c.run.unit(1)->cast.has_value(); }, 100));
     EXPECT_EQ(refusal_of(protocol::action::CastSpell{shot, 3}, 3), 9u) << "the global cooldown";
+}
+
+/// The tenths of its class's resource unit `id` holds in the snapshot of the current tick.
+std::uint32_t pool_of(const Connection& c, std::uint16_t id) {
+    for (const protocol::UnitState& unit : c.run.snapshot().units) {
+        if (unit.id == id) {
+            return unit.resource;
+        }
+    }
+    ADD_FAILURE() << "no unit " << id << " in the snapshot";
+    return 0;
+}
+
+TEST(Journey, HeroesEnterWithTheirPoolsFullAndTheEarnedOnesEmpty) {
+    Connection c(built(journey_scenario(builtin_pack(), quick())), "Ana");
+    EXPECT_EQ(pool_of(c, 1), 1000u) << "the town's hunter holds all its focus";
+    enter_arena(c, protocol::Bracket::ThreeVsThree);
+    // The 3v3: hunter, discipline priest and warrior against mage, rogue and shadow priest; a
+    // healer's spec holds more mana than its class.
+    const struct {
+        std::uint16_t unit;
+        const char* class_key;
+        std::uint32_t tenths;
+    } cases[] = {{1, "hunter", 1000},   {2, "priest", 75000}, {3, "warrior", 0},
+                 {4, "mage", 62500},    {5, "rogue", 1000},   {6, "priest", 62500}};
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.class_key);
+        ASSERT_EQ(c.run.roster(each.unit)->class_id, class_id(each.class_key));
+        EXPECT_EQ(pool_of(c, each.unit), each.tenths);
+    }
+}
+
+TEST(Journey, ACastSpendsItsCostAndOneShortOfItIsRefusedForWantOfTheResource) {
+    Connection c(built(journey_scenario(builtin_pack(), quick())), "Ana");
+    enter_arena(c);
+    c.request(client::Ready{});
+    ASSERT_TRUE(c.tick_until([&] { return protocol::gates_of(c.run.phase()).is_open; }));
+    const auto refusal_of = [&](content::SpellId id,
+                                std::optional<std::uint16_t> target) -> std::optional<std::size_t> {
+        const std::size_t before = c.events<protocol::event::Refused>().size();
+        c.input(protocol::action::CastSpell{id, target}, target);
+        c.tick();
+        const std::vector<protocol::event::Refused> refused = c.events<protocol::event::Refused>();
+        return refused.size() == before ? std::nullopt
+                                        : std::optional<std::size_t>{refused.back().reason.index()};
+    };
+    const content::SpellId shot = spell("hunter.arcane_shot");
+    ASSERT_EQ(builtin_pack()->spells[shot].cost, 25.0f);
+    // The want of focus comes after the global cooldown and before the target's checks; the
+    // pool regains about 3 tenths in the tick the cast is checked.
+    const struct {
+        const char* what;
+        std::uint32_t focus;
+        std::optional<std::uint16_t> target;
+        std::optional<std::size_t> reason;
+    } cases[] = {
+        {"short of the cost, no target", 200, std::nullopt, 10},
+        {"short of the cost, the teammate", 200, 2, 10},
+        {"short of the cost, out of range", 200, 3, 10},
+        {"the cost held, no target", 250, std::nullopt, 11},
+        {"the cost held, out of range", 250, 3, 13},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.what);
+        c.run.unit(1)->resource = each.focus;
+        EXPECT_EQ(refusal_of(shot, each.target), each.reason);
+    }
+    EXPECT_EQ(static_cast<std::uint8_t>(builtin_pack()->classes[class_id("hunter")].resource.kind),
+              static_cast<std::uint8_t>(content::ResourceKind::Focus))
+        << "the client words kind 10 by the class's pool: \"Not enough focus\"";
+
+    // Within reach: a shot that goes off takes its 25 focus, and the snapshot shows it.
+    c.run.unit(1)->resource = 1000;
+    ASSERT_TRUE(c.tick_until([&] { return !refusal_of(shot, 3).has_value(); }, 900));
+    EXPECT_EQ(pool_of(c, 1), 750u);
+    EXPECT_EQ(refusal_of(shot, 3), 9u) << "the global cooldown comes before the pool";
+    // A cast time is paid when the cast goes off, not when it starts.
+    ASSERT_TRUE(c.tick_until([&] { return c.run.gcd_end() <= c.run.server_tick(); }, 100));
+    const content::SpellId aimed = spell("hunter.aimed_shot");
+    c.run.unit(1)->resource = 1000;
+    ASSERT_EQ(refusal_of(aimed, 3), std::nullopt);
+    ASSERT_TRUE(c.run.unit(1)->cast.has_value());
+    EXPECT_EQ(pool_of(c, 1), 1000u);
+    ASSERT_TRUE(c.tick_until([&] { return !c.run.unit(1)->cast.has_value(); }, 100));
+    EXPECT_NEAR(static_cast<double>(pool_of(c, 1)), 1000.0 - 350.0, 3.0);
+    EXPECT_TRUE(c.run.log().failures.empty());
+}
+
+TEST(Journey, PoolsRefillDrainAndEarnAtTheirClassRates) {
+    JourneyOptions options = quick();
+    options.preparation = 900;
+    Connection c(built(journey_scenario(builtin_pack(), options)), "Ana");
+    enter_arena(c, protocol::Bracket::ThreeVsThree);
+    // A second before the gates, out of combat and then in it: each pool's change.
+    const struct {
+        const char* what;
+        std::uint16_t unit;
+        bool in_combat;
+        std::uint32_t from;
+        std::uint32_t after_a_second;
+    } cases[] = {
+        {"focus regenerates 8 a second", 1, false, 0, 80},
+        {"mana out of combat 100 a second", 4, false, 1000, 2000},
+        {"mana in combat 25 a second", 4, true, 1000, 1250},
+        {"energy 10 a second", 5, true, 500, 600},
+        {"rage decays 3 a second", 3, true, 500, 470},
+        {"rage stays at none", 3, false, 0, 0},
+        {"a full pool stays full", 1, true, 1000, 1000},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.what);
+        protocol::UnitState& state = *c.run.unit(each.unit);
+        state.in_combat = each.in_combat;
+        state.resource = each.from;
+        c.tick(30);
+        EXPECT_EQ(pool_of(c, each.unit), each.after_a_second);
+        state.in_combat = false;
+    }
+
+    // In the fight the warrior bot, given rage to open with, pays for its strike and earns
+    // rage by the damage it deals.
+    c.request(client::Ready{});
+    ASSERT_TRUE(c.tick_until([&] { return protocol::gates_of(c.run.phase()).is_open; }));
+    c.run.unit(3)->resource = 800;
+    const content::CheckedPool& rage = builtin_pack()->classes[class_id("warrior")].resource;
+    std::uint32_t before = 0;
+    std::vector<protocol::event::Damage> hits;
+    ASSERT_TRUE(c.tick_until(
+        [&] {
+            for (const protocol::event::Damage& hit : c.events<protocol::event::Damage>()) {
+                if (hit.source == 3 && hit.spell) {
+                    hits.push_back(hit);
+                }
+            }
+            if (hits.empty()) {
+                before = pool_of(c, 3);
+            }
+            return !hits.empty();
+        },
+        3000));
+    ASSERT_EQ(hits.size(), 1u);
+    const content::SpellEntry& strike = builtin_pack()->spells[*hits[0].spell];
+    SCOPED_TRACE(strike.id);
+    const double expected = static_cast<double>(before) - rage.rates[0] * 10.0 / 30.0 -
+                            strike.cost * 10.0 + rage.rates[1] * hits[0].amount * 10.0;
+    EXPECT_NEAR(static_cast<double>(pool_of(c, 3)), expected, 1.5);
+}
+
+TEST(Journey, TheBotsCastOnlyWhatTheirPoolsHold) {
+    Connection c(built(journey_scenario(builtin_pack(), quick())), "Ana");
+    enter_arena(c);
+    c.request(client::Ready{});
+    ASSERT_TRUE(c.tick_until([&] { return protocol::gates_of(c.run.phase()).is_open; }));
+    // The mage opens with an empty pool: it waits for its mana instead of casting.
+    c.run.unit(3)->resource = 0;
+    const std::uint64_t opened = c.run.server_tick();
+    std::map<std::uint16_t, std::uint32_t> before;
+    std::size_t seen = 0;
+    std::size_t mage_casts = 0;
+    std::optional<std::uint64_t> first_mage_cast;
+    for (int i = 0; i < 900; ++i) {
+        for (const std::uint16_t id : {std::uint16_t{3}, std::uint16_t{4}}) {
+            before[id] = c.run.unit(id)->resource;
+        }
+        c.tick();
+        const std::vector<protocol::event::CastStart> casts = c.events<protocol::event::CastStart>();
+        for (; seen < casts.size(); ++seen) {
+            const protocol::event::CastStart& cast = casts[seen];
+            if (cast.caster != 3 && cast.caster != 4) {
+                continue;
+            }
+            const content::SpellEntry& entry = builtin_pack()->spells[cast.spell];
+            SCOPED_TRACE(entry.id);
+            // NOTE: a tick's regeneration comes before the bot acts: a few tenths at most.
+            EXPECT_GE(static_cast<long>(before[cast.caster]) + 4, std::lround(entry.cost * 10.0f));
+            if (cast.caster == 3) {
+                ++mage_casts;
+                first_mage_cast = first_mage_cast.value_or(c.run.server_tick());
+            }
+        }
+    }
+    ASSERT_TRUE(first_mage_cast.has_value()) << "the mage casts once its pool holds a cost";
+    // None of its spells costs under 100 mana, 4 s of its regeneration in combat.
+    EXPECT_GE(*first_mage_cast - opened, 120u);
+    EXPECT_LT(c.run.unit(3)->resource, 62500u);
+    EXPECT_TRUE(c.run.log().failures.empty());
 }
 
 /// The client's reach of a ready button, metres in the plane (`play::ready_reach`).
