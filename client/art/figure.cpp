@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -278,6 +279,32 @@ wc3::Geoset eyes_geoset(const Body& b, std::size_t sequences) {
     return std::move(eyes).finish(sequences);
 }
 
+/// Weapon geometry, solid like the body so that the weapon code finds it.
+wc3::Geoset blade_geoset(const Body& b, float size, float side, std::uint16_t node,
+                         std::size_t sequences) {
+    GeosetBuilder blade(body_look);
+    const float y = side * b.shoulder_half;
+    const float from = b.limb;
+    // A guard across the fist's front, then a flat blade forward of it.
+    blade.add_box({from, y - 1.0F * size, b.hand_z - 3.0F * size},
+                  {from + 1.5F * size, y + 1.0F * size, b.hand_z + 3.0F * size}, node, boots_uv);
+    blade.add_box({from + 1.5F * size, y - 1.3F * size, b.hand_z - 0.5F * size},
+                  {from + 26.0F * size, y + 1.3F * size, b.hand_z + 0.5F * size}, node, cloth_uv);
+    return std::move(blade).finish(sequences);
+}
+
+wc3::Geoset axe_geoset(const Body& b, float size, std::uint16_t node, std::size_t sequences) {
+    GeosetBuilder axe(body_look);
+    const float y = -b.shoulder_half;
+    const float h = 1.2F * size;
+    // A haft through the fist, and a double head at its far end.
+    axe.add_box({-b.limb - 3.0F * size, y - h, b.hand_z - h}, {40.0F * size, y + h, b.hand_z + h},
+                node, boots_uv);
+    axe.add_box({30.0F * size, y - 0.8F * size, b.hand_z - 9.0F * size},
+                {39.0F * size, y + 0.8F * size, b.hand_z + 9.0F * size}, node, cloth_uv);
+    return std::move(axe).finish(sequences);
+}
+
 /// Visibility of an emitter: on in the named sequences, off elsewhere (held, not blended).
 wc3::Track<float> shown_in(const std::vector<wc3::Sequence>& sequences,
                            std::initializer_list<std::string_view> names) {
@@ -386,6 +413,25 @@ wc3::ModelAsset build_figure(std::string name, const FigureShape& shape,
     model.nodes.push_back(bone("FPT1L", foot_left, {0.0F, hy, b.foot_z}, NodeKind::EventObject));
     const auto step_right = static_cast<std::uint16_t>(model.nodes.size());
     model.nodes.push_back(bone("FPT1R", foot_right, {0.0F, -hy, b.foot_z}, NodeKind::EventObject));
+    // Weapons last, each on a bone that turns with its hand.
+    std::vector<std::pair<float, std::uint16_t>> blades;  // side, bone
+    std::optional<std::uint16_t> axe;
+    const auto weapon_bone = [&](std::string name, std::uint16_t hand, float side) {
+        const auto node = static_cast<std::uint16_t>(model.nodes.size());
+        model.nodes.push_back(bone(std::move(name), hand, {0.0F, side * sy, b.hand_z}));
+        return node;
+    };
+    if (shape.weapons == FigureWeapons::blades) {
+        blades.emplace_back(-1.0F, weapon_bone("blade_base", hand_right, -1.0F));
+        blades.emplace_back(1.0F, weapon_bone("stand_blade_L", hand_left, 1.0F));
+    } else if (shape.weapons == FigureWeapons::axe) {
+        axe = weapon_bone("Bone_Weapon", hand_right, -1.0F);
+        const auto point = static_cast<std::uint16_t>(model.nodes.size());
+        model.nodes.push_back(
+            bone("Weapon Ref", *axe, {34.0F * shape.height, -sy, b.hand_z}, NodeKind::Attachment));
+        model.attachments.push_back(wc3::Attachment{
+            point, "", static_cast<std::uint32_t>(model.attachments.size()), std::nullopt});
+    }
 
     // Sequences one after another on the timeline, and the tracks of their poses.
     Channels channels;
@@ -434,6 +480,12 @@ wc3::ModelAsset build_figure(std::string name, const FigureShape& shape,
     model.geosets.push_back(team_color_geoset(b, shape.girth, sequences));
     model.geosets.push_back(team_glow_geoset(b, sequences));
     model.geosets.push_back(eyes_geoset(b, sequences));
+    for (const auto& [side, node] : blades) {
+        model.geosets.push_back(blade_geoset(b, shape.height, side, node, sequences));
+    }
+    if (axe) {
+        model.geosets.push_back(axe_geoset(b, shape.height, *axe, sequences));
+    }
 
     model.events.push_back(footprint(step_left, "FPT1L", left_steps));
     model.events.push_back(footprint(step_right, "FPT1R", right_steps));
@@ -457,7 +509,7 @@ constexpr FigureColors colors(Rgb body, Rgb cloth, Rgb skin) { return {body, clo
 
 constexpr std::array<FigureVariant, 10> classes{{
     {"warrior",
-     {1.05F, 1.25F, 0.95F, 1.0F, 1.05F, 4.0F},
+     {1.05F, 1.25F, 0.95F, 1.0F, 1.05F, 4.0F, FigureWeapons::axe},
      colors({140, 140, 150}, {150, 50, 40}, {205, 165, 130})},
     {"mage",
      {1.0F, 0.9F, 1.05F, 1.0F, 0.95F, 0.0F},
@@ -466,7 +518,7 @@ constexpr std::array<FigureVariant, 10> classes{{
      {0.98F, 0.95F, 1.05F, 1.0F, 0.95F, 0.0F},
      colors({225, 220, 200}, {200, 170, 60}, {215, 180, 150})},
     {"rogue",
-     {0.95F, 0.9F, 1.0F, 1.05F, 1.0F, 8.0F},
+     {0.95F, 0.9F, 1.0F, 1.05F, 1.0F, 8.0F, FigureWeapons::blades},
      colors({60, 60, 60}, {110, 60, 120}, {200, 165, 135})},
     {"hunter",
      {1.0F, 1.0F, 1.0F, 1.05F, 1.0F, 3.0F},

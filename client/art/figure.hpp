@@ -2,7 +2,9 @@
 // The skinned placeholder figure: a body of boxes on a small skeleton, with the sequences,
 // attachment points, footprint events, team-colour and team-glow layers, additive layer,
 // particle emitter and ribbon that the model code looks for. Variants change only size and
-// proportions, so every unit, pet, critter and town character has the same parts.
+// proportions, so every unit, pet, critter and town character has the same parts; a class
+// figure may also hold the weapons its class's weapon trail follows, each a box on a bone of
+// its own under a hand.
 //
 // Model axes: X forward, Y left, Z up; one metre is 64 model units.
 
@@ -16,7 +18,16 @@
 
 namespace vornhall::art {
 
-/// Proportions of a figure; 1 everywhere is a grown human of about 1.9 m.
+/// The weapons a figure holds, held forward from the fists.
+enum class FigureWeapons : std::uint8_t {
+    none,
+    /// Two short blades, on the bones `blade_base` (right hand) and `stand_blade_L` (left hand).
+    blades,
+    /// An axe on the bone `Bone_Weapon` (right hand), which carries the point "Weapon Ref".
+    axe,
+};
+
+/// Proportions of a figure and what it holds; 1 everywhere is a grown human of about 1.9 m.
 struct FigureShape {
     float height = 1.0F;  ///< scales the whole figure
     float girth = 1.0F;   ///< widens the body and limbs
@@ -24,6 +35,7 @@ struct FigureShape {
     float legs = 1.0F;    ///< length of the legs
     float arms = 1.0F;    ///< length of the arms
     float hunch = 0.0F;   ///< forward lean of the chest at rest, degrees
+    FigureWeapons weapons = FigureWeapons::none;
     bool operator==(const FigureShape&) const = default;
 };
 

@@ -54,13 +54,10 @@ constexpr std::string_view password = "quiver-and-9-arrows";
 constexpr int clip_frames = 10;
 
 /// The warnings the test allows: no sound card and a GL that refuses to change the vertical
-/// sync, as a bare test machine has; and the rogue's blade trail, whose blades the development
-/// pack's figures do not have.
+/// sync, as a bare test machine has.
 constexpr std::string_view allowed_warnings[] = {
     "warning audio: no sound output, sounds play silently",
     "warning settings: couldn't change the vertical sync",
-    "warning weapon trails: no weapon to trail on "
-    "\"war3.w3mod/units/nightelf/herodemonhunter/herodemonhunter.mdx\"",
 };
 
 struct Transport {

@@ -18,8 +18,12 @@
 #include "client/art/references.hpp"
 #include "client/art/rules.hpp"
 #include "client/wc3/loaders.hpp"
+#include "client/wc3/weapon_nodes.hpp"
+#include "content/builtin/builtin_texts.hpp"
 #include "content/pack/build.hpp"
+#include "content/pack/lookups.hpp"
 #include "content/sounds/builtin_sounds.hpp"
+#include "content/visuals/visuals.hpp"
 
 namespace vornhall::art {
 namespace {
@@ -201,6 +205,56 @@ TEST(DevelopmentPack, ShowsEachClassModelAsItsClassesFigure) {
         ASSERT_TRUE(model.has_value()) << entry.model;
         const auto& skin = std::get<wc3::texture_source::Path>(model->model.textures.at(0).source);
         EXPECT_EQ(skin.path, figure_skin_path(entry.id)) << entry.model;
+    }
+}
+
+TEST(DevelopmentPack, TheClassModelsCarryTheWeaponsTheirTrailsFollow) {
+    const auto looks =
+        content::visuals::parse_visuals(content::builtin_visuals_text(), builtin_content());
+    ASSERT_TRUE(looks.has_value()) << content::fmt_content_error(looks.error());
+    struct Held {
+        std::string_view node;
+        std::string_view hand;
+    };
+    struct Case {
+        std::string_view class_name;
+        std::vector<Held> held;
+    };
+    // The rogue's trail names its two blades; the warrior's names none, so the model's own
+    // weapon node is found by its weapon point.
+    const Case cases[] = {
+        {"rogue", {{"blade_base", "Bone_Hand_Right"}, {"stand_blade_L", "Bone_Hand_Left"}}},
+        {"warrior", {{"Bone_Weapon", "Bone_Hand_Right"}}},
+    };
+    const AssetPack& pack = development_pack();
+    for (const Case& c : cases) {
+        const std::optional<content::ClassId> id =
+            content::find_class_by_name(builtin_content(), c.class_name);
+        ASSERT_TRUE(id.has_value()) << c.class_name;
+        const content::ClassEntry& entry = builtin_content().classes.at(*id);
+        const auto look = looks->classes.find(*id);
+        ASSERT_NE(look, looks->classes.end()) << c.class_name;
+        ASSERT_TRUE(look->second.trail.has_value()) << c.class_name;
+        const wc3::ManifestFile* file = wc3::find_file(pack.manifest, entry.model);
+        ASSERT_NE(file, nullptr) << entry.model;
+        const auto decoded = wc3::decode_model_asset(pack.files.at(file->path));
+        ASSERT_TRUE(decoded.has_value()) << entry.model;
+        const wc3::ModelAsset& model = decoded->model;
+        const std::vector<wc3::TrailedWeapon> weapons =
+            wc3::find_weapon_nodes(model, look->second.trail->weapons);
+        ASSERT_EQ(weapons.size(), c.held.size()) << c.class_name;
+        for (std::size_t i = 0; i < weapons.size(); ++i) {
+            const wc3::TrailedWeapon& weapon = weapons[i];
+            const wc3::Node& node = model.nodes.at(weapon.node);
+            EXPECT_EQ(node.name, c.held[i].node) << c.class_name;
+            ASSERT_TRUE(node.parent.has_value()) << node.name;
+            const wc3::Node& hand = model.nodes.at(*node.parent);
+            EXPECT_EQ(hand.name, c.held[i].hand) << node.name;
+            // The weapon starts in the fist and reaches a good way forward of it.
+            EXPECT_EQ(weapon.base, glm::vec3(hand.pivot[0], hand.pivot[1], hand.pivot[2]))
+                << node.name;
+            EXPECT_GT(weapon.tip.x - weapon.base.x, 20.0F) << node.name;
+        }
     }
 }
 
