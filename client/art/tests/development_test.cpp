@@ -220,12 +220,24 @@ TEST(DevelopmentPack, TheClassModelsCarryTheWeaponsTheirTrailsFollow) {
         std::string_view class_name;
         std::vector<Held> held;
     };
-    // The rogue's trail names its two blades; the warrior's names none, so the model's own
-    // weapon node is found by its weapon point.
+    // The rogue's trail names its two blades; the others name none, so the model's own weapon
+    // node is found by its weapon point.
     const Case cases[] = {
         {"rogue", {{"blade_base", "Bone_Hand_Right"}, {"stand_blade_L", "Bone_Hand_Left"}}},
         {"warrior", {{"Bone_Weapon", "Bone_Hand_Right"}}},
+        {"paladin", {{"Bone_Weapon", "Bone_Hand_Right"}}},
+        {"shaman", {{"Bone_Weapon", "Bone_Hand_Right"}}},
+        {"death_knight", {{"Bone_Weapon", "Bone_Hand_Right"}}},
     };
+    // Every class whose look has a trail is one of the cases.
+    for (const auto& [id, look] : looks->classes) {
+        if (look.trail) {
+            const std::string& name = builtin_content().classes.at(id).id;
+            EXPECT_TRUE(std::ranges::any_of(
+                cases, [&name](const Case& c) { return c.class_name == name; }))
+                << name << " has a weapon trail the pack's figure is not checked for";
+        }
+    }
     const AssetPack& pack = development_pack();
     for (const Case& c : cases) {
         const std::optional<content::ClassId> id =
