@@ -352,11 +352,14 @@ void add_ribbons(Commands& cmds, render::RenderWorld& world, Entity unit,
         empty.keep_cpu_copy = false;
         empty.is_dynamic = true;
         const render::Handle<render::Mesh> mesh = world.meshes.add(std::move(empty));
+        // NOTE: spawned after this frame's visibility is propagated, so it is hidden outright:
+        // with the default it would be drawn once, before it has any vertices.
         const Entity ribbon =
             cmds.spawn(DespawnOnExit<InWorld>{InWorld{}}, Name{"weapon trail"},
                        Ribbon{.samples = {}, .mesh = mesh, .wielder = unit, .weapon = weapon, .color = color},
                        render::Mesh3d{mesh}, render::MeshMaterial3d{material}, transform::Transform{},
-                       Visibility{Visibility::Mode::Hidden}, render::NoFrustumCulling{},
+                       Visibility{Visibility::Mode::Hidden}, InheritedVisibility{false},
+                       render::NoFrustumCulling{},
                        render::NotShadowCaster{}, render::NotShadowReceiver{})
                 .id();
         wielder.ribbons.push_back(ribbon);

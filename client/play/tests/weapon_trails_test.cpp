@@ -117,6 +117,18 @@ TEST_F(WeaponTrails, NamesMatchIgnoringCaseAndBlanksAndTheSearchRunsOnce) {
     EXPECT_NE(ribbons()[0], made[0]);
 }
 
+TEST_F(WeaponTrails, ARibbonIsHiddenFromTheFrameItIsMadeSoNoEmptyMeshIsDrawn) {
+    f.start();
+    arm(enemy, blade_model());
+    // NOTE: the ribbon is made after the frame's visibility was propagated; drawn by the
+    // default it would hand the renderer its mesh before it has any vertices.
+    f.frames(1);
+    const std::vector<Entity> made = ribbons();
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_TRUE(mesh(made[0]).positions.empty());
+    EXPECT_FALSE(f.get<transform::InheritedVisibility>(made[0])->visible);
+}
+
 TEST_F(WeaponTrails, AModelWithoutAUsableWeaponIsWarnedOfOnceAndGetsNoRibbon) {
     struct Case {
         const char* what;
