@@ -332,7 +332,7 @@ protected:
                 const Picture seen = desk_->grab();
                 if (seen.count(around, Ink::Lit) >= 12) {
                     keep(seen, "lever");
-                    click_until_taken(title.first, title.second + down, around);
+                    click_until_taken(title.first, title.second + down);
                     return true;
                 }
                 const std::optional<std::pair<int, int>> now = plate_title(seen);
@@ -344,22 +344,18 @@ protected:
         return false;
     }
 
-    /// Clicks the lit lever at (`x`, `y`) until the title in `around` goes out: a player who is
-    /// ready hovers no lever. A click the program did not take (seen on a loaded machine, the
-    /// cause unknown) is told in the test's output and made again, at most three times; the
-    /// server's log is the judge of whether the pull happened.
-    void click_until_taken(int x, int y, const Rect& around) {
+    /// Clicks the lit lever at (`x`, `y`) until the server says the player is ready. A click
+    /// the program did not take (seen on a loaded machine, the cause unknown: the title lit
+    /// under the pointer, and no ready request reached the server) is told in the test's
+    /// output and made again, at most three times; the gates opening early stays the judge.
+    void click_until_taken(int x, int y) {
         for (int tries = 1; tries <= 3; ++tries) {
             desk_->click(x, y);
-            const auto taken_by = Clock::now() + 2s;
-            while (Clock::now() < taken_by) {
-                std::this_thread::sleep_for(150ms);
-                if (desk_->grab().count(around, Ink::Lit) < 12) {
-                    return;
-                }
+            if (server_says(" is ready in match ", 3s)) {
+                return;
             }
-            std::printf("the lever's title still lit 2 s after click %d: clicking again\n",
-                        tries);
+            std::printf("no ready request reached the server 3 s after click %d on the lever%s\n",
+                        tries, tries < 3 ? ": clicking again" : "");
         }
     }
 

@@ -727,6 +727,7 @@ void take_ready(ScriptRun& run, Player& player) {
         return;
     }
     player.fight->is_player_ready = true;
+    log::info(log_module, "{} is ready in match {}", player.name, player.fight->match_id);
     run.emit(event::Ready{own_unit});
 }
 
