@@ -43,9 +43,9 @@ namespace vornhall::play {
 /// entering a match, the cursor's reset on leaving it, and the ready chain in Update after
 /// `PlaySet::Input` (in no phase) while the state is Match: the server's readiness events,
 /// new plates, the hovered button, the click's request, the plates' places and texts, the
-/// notices' ageing; and the column's place after `TopBarSet::Published`. Needs the network module, `Content`, `CastFeedback`,
-/// `WorldCursor`; reads `Orbit`, `menu::MenuState`, `Sounds`, `ui::HoverMap`, `TopBar` when
-/// present.
+/// notices' ageing; and the column's place after `TopBarSet::Published`. Needs the network
+/// module, `Content`, `CastFeedback`, `WorldCursor`; reads `Orbit`, `menu::MenuState`,
+/// `Sounds`, `ui::HoverMap`, `TopBar` when present.
 struct ReadyPlugin {
     void build(ecs::App& app) const;
 };

@@ -496,7 +496,8 @@ TEST(Journey, TheBotsCastOnlyWhatTheirPoolsHold) {
             before[id] = c.run.unit(id)->resource;
         }
         c.tick();
-        const std::vector<protocol::event::CastStart> casts = c.events<protocol::event::CastStart>();
+        const std::vector<protocol::event::CastStart> casts =
+            c.events<protocol::event::CastStart>();
         for (; seen < casts.size(); ++seen) {
             const protocol::event::CastStart& cast = casts[seen];
             if (cast.caster != 3 && cast.caster != 4) {
