@@ -239,7 +239,8 @@ const std::array<WordVariant, 8>& creature_words() {
         {{"elemental"}, "elemental"},
         {{"infernal", "golem", "abomination", "ogre"}, "brute"},
         {{"felguard", "succubus", "demon", "imp", "voidwalker", "doomguard", "felhound"}, "demon"},
-        {{"wolf", "bear", "cat", "boar", "hound", "raptor", "hyena", "snake", "serpent", "dog"},
+        {{"wolf", "bear", "cat", "boar", "hound", "raptor", "hyena", "snake", "serpent", "dog",
+          "claw"},
          "beast"},
     }};
     return table;

@@ -1,6 +1,8 @@
 // The development pack drawn for real: every figure variant and prop in its rest pose, textured
-// from the pack's own files, standing on ground tiled from a terrain atlas. The picture is
-// written to "placeholder_art_screen.png" in the working folder for a person to look at.
+// from the pack's own files, standing on ground tiled from a terrain atlas; and the druid beside
+// the bodies of its forms, each at its shape's scale, as a match shows them. The pictures are
+// written to "placeholder_art_screen.png" and "druid_forms_screen.png" in the working folder for
+// a person to look at.
 
 #include <cmath>
 #include <numbers>
@@ -14,9 +16,14 @@
 #include "engine/render/renderer.hpp"
 
 #include "client/art/development.hpp"
+#include "client/art/rules.hpp"
 #include "client/art/textures.hpp"
 #include "client/src/tests/support/render_support.hpp"
 #include "client/wc3/loaders.hpp"
+#include "content/builtin/builtin_texts.hpp"
+#include "content/pack/build.hpp"
+#include "content/pack/lookups.hpp"
+#include "content/visuals/lookups.hpp"
 
 namespace vornhall::art {
 namespace {
@@ -57,8 +64,8 @@ public:
         return image ? world.images.add(std::move(*image)) : render::Handle<render::Image>{};
     }
 
-    /// Draws a model of the pack at `at` (world metres), facing the camera.
-    void place_model(const std::string& source, glm::vec3 at) {
+    /// Draws a model of the pack at `at` (world metres) and `scale`, facing the camera.
+    void place_model(const std::string& source, glm::vec3 at, float scale = 1.0f) {
         const wc3::ManifestFile* file = wc3::find_file(pack_.manifest, source);
         ASSERT_NE(file, nullptr) << source;
         auto loaded = wc3::decode_model_asset(pack_.files.at(file->path));
@@ -100,7 +107,8 @@ public:
             item.material = world.materials.add(material);
             item.transform =
                 glm::translate(glm::mat4(1.0f), at) *
-                glm::rotate(glm::mat4(1.0f), std::numbers::pi_v<float> / 2.0f, glm::vec3(0, 1, 0));
+                glm::rotate(glm::mat4(1.0f), std::numbers::pi_v<float> / 2.0f, glm::vec3(0, 1, 0)) *
+                glm::scale(glm::mat4(1.0f), glm::vec3(scale));
             world.items.push_back(item);
         }
     }
@@ -148,6 +156,11 @@ public:
         item.mesh = world.meshes.add(std::move(mesh));
         item.material = world.materials.add(material);
         world.items.push_back(item);
+    }
+
+    /// Points the camera at `target` from `eye`.
+    void look(glm::vec3 eye, glm::vec3 target) {
+        world.cameras.front().transform = render::look_at(eye, target);
     }
 
     render::RenderWorld world;
@@ -207,6 +220,63 @@ TEST(PlaceholderArtDisplay, FiguresAndPropsStandOnTiledGround) {
         differing += std::abs(int{p.b} - int{ground.b}) + std::abs(int{p.r} - int{ground.r}) > 60;
     }
     EXPECT_GT(differing, 20) << "the row of figures is missing";
+}
+
+// A form that the content gives a body of its own is drawn with that body, not the druid's: the
+// pack places each form's model as a creature, and the picture shows the druid and its bear,
+// cat and moonkin side by side at their shapes' scales.
+TEST(PlaceholderArtDisplay, TheDruidStandsBesideTheBodiesOfItsForms) {
+    std::string why;
+    std::optional<platform::Window> window = client::test::open_hidden_gl_window(&why);
+    ASSERT_TRUE(window.has_value()) << why;
+    auto renderer = render::Renderer::create(render::ShaderStore::with_builtin_shaders());
+    ASSERT_TRUE(renderer.has_value()) << renderer.error();
+    const auto pack = build_development_pack();
+    ASSERT_TRUE(pack.has_value());
+    const auto content = content::assemble_builtin_content();
+    ASSERT_TRUE(content.has_value());
+    const auto looks = content::visuals::parse_visuals(content::builtin_visuals_text(), *content);
+    ASSERT_TRUE(looks.has_value()) << content::fmt_content_error(looks.error());
+    const std::optional<content::ClassId> druid = content::find_class_by_name(*content, "druid");
+    ASSERT_TRUE(druid.has_value());
+
+    Scene scene(*pack);
+    scene.place_ground("placeholder/terrainart/grass.dds", 6.0f);
+    scene.look({0.0f, 2.2f, 7.5f}, {0.0f, 0.9f, 0.0f});
+    const std::string& own = content->classes[*druid].model;
+    scene.place_model(own, {-3.0f, 0.0f, 0.0f}, content::visuals::class_model_scale(*looks, *druid));
+    float x = -1.0f;
+    for (std::string_view name : {"druid.bear_form", "druid.cat_form", "druid.moonkin_form"}) {
+        SCOPED_TRACE(name);
+        const std::optional<content::AuraId> form = content::find_aura_by_name(*content, name);
+        ASSERT_TRUE(form.has_value());
+        const std::optional<std::string>& model = content->auras[*form].model;
+        ASSERT_TRUE(model.has_value());
+        const content::visuals::AuraVisuals* look = content::visuals::aura_visuals(*looks, *form);
+        ASSERT_TRUE(look != nullptr && look->shape.has_value());
+        const std::optional<Placeholder> figure = place(*model);
+        ASSERT_TRUE(figure.has_value());
+        const auto* drawn = std::get_if<FigurePlaceholder>(&*figure);
+        ASSERT_NE(drawn, nullptr);
+        EXPECT_EQ(drawn->variant.name, "beast") << *model;
+        scene.place_model(*model, {x, 0.0f, 0.0f}, look->shape->scale);
+        x += 2.0f;
+    }
+
+    const render::Image picture = client::test::draw(*renderer, scene.world, frame_size);
+    ASSERT_TRUE(render::write_png("druid_forms_screen.png", picture).has_value());
+    // Four bodies stand out from the sky behind them, one in each quarter of the frame.
+    for (int quarter = 0; quarter < 4; ++quarter) {
+        int standing = 0;
+        for (int x_px = quarter * frame_size.x / 4; x_px < (quarter + 1) * frame_size.x / 4;
+             x_px += 2) {
+            for (int y = frame_size.y / 4; y < frame_size.y / 2; y += 2) {
+                const glm::u8vec4 p = client::test::pixel_at(picture, x_px, y);
+                standing += std::abs(int{p.b} - 217) + std::abs(int{p.r} - 140) > 60;
+            }
+        }
+        EXPECT_GT(standing, 40) << "nothing stands in quarter " << quarter;
+    }
 }
 
 }  // namespace

@@ -57,6 +57,8 @@ TEST(PathRules, PlaceEachPathByTheFirstRuleThatFits) {
         {"war3.w3mod/abilities/spells/human/stormbolt/stormboltmissile.mdx", "prop effect"},
         {"war3.w3mod/doodads/lordaeronsummer/props/widget/widget.mdx", "none"},
         {"war3.w3mod/_custom.w3mod/taurendruidcat.mdx", "figure beast"},
+        {"war3.w3mod/units/nightelf/druidoftheclaw/druidoftheclaw.mdx", "figure beast"},
+        {"war3.w3mod/units/creeps/owlbear/owlbear.mdx", "figure beast"},
         {"war3.w3mod/doodads/cinematic/shimmeringportal/shimmeringportal.mdx", "prop effect"},
         {"war3.w3mod/doodads/lordaeronsummer/props/signpost/signpost0.mdx", "prop pillar"},
         {"war3.w3mod/ui/glues/mainmenu/mainmenu3d/mainmenu3d.mdx", "prop menuscene"},

@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -489,6 +490,82 @@ TEST(BuiltinVisuals, ShowTheTellingAuraLooks) {
               icon("inv_sword_07"));
     EXPECT_EQ(visuals::find_talent_text(v, "druid.restoration.omen_of_clarity"),
               icon("spell_nature_crystalball"));
+}
+
+/// The names of the looks of `map` (by the pack's ids) that `has` picks, sorted.
+template <typename Map, typename Entries>
+std::vector<std::string> names_with(const Map& map, const Entries& entries, auto&& has) {
+    std::vector<std::string> names;
+    for (const auto& [id, look] : map) {
+        if (has(look)) {
+            names.push_back(entries[static_cast<std::size_t>(id)].id);
+        }
+    }
+    std::ranges::sort(names);
+    return names;
+}
+
+std::vector<std::string> sorted(std::vector<std::string> names) {
+    std::ranges::sort(names);
+    return names;
+}
+
+// The looks written out name by name keep every one of their names after resolution: a look
+// the pack refuses (a beam on a spell with no one to reach, a shot on a pet that doesn't shoot,
+// a shape on a form without a model of its own) is missing here by name.
+TEST(BuiltinVisuals, KeepEveryNamedChannelStrikeRiderShotAndShape) {
+    const visuals::Visuals& v = looks();
+    const auto spells_with = [&v](auto&& has) {
+        return names_with(v.spells, pack().spells, [&has](const SpellLook& s) { return has(s); });
+    };
+    EXPECT_EQ(spells_with([](const SpellLook& s) {
+                  return s.channel && std::holds_alternative<visuals::channel_look::Beam>(*s.channel);
+              }),
+              sorted({"mage.ray_of_frost", "priest.mind_flay", "zizor.bandage", "warlock.drain_life",
+                      "warlock.drain_mana", "warlock.seduction", "shaman.lightning_lasso"}));
+    EXPECT_EQ(spells_with([](const SpellLook& s) {
+                  return s.channel && std::holds_alternative<visuals::channel_look::Bolts>(*s.channel);
+              }),
+              sorted({"mage.arcane_missiles", "priest.penance", "rogue.killing_spree",
+                      "hunter.rapid_fire"}));
+    EXPECT_EQ(spells_with([](const SpellLook& s) { return s.strike.has_value(); }),
+              sorted({"shaman.chain_lightning", "death_knight.death_grip"}));
+    EXPECT_EQ(spells_with([](const SpellLook& s) { return s.rider.has_value(); }),
+              sorted({"druid.typhoon", "warlock.shadowflame", "death_knight.sindragosas_breath"}));
+
+    // The bandage's strand reaches the friend it binds, so the pack gives it one to reach.
+    const SpellEntry& bandage = pack().spells[spell("zizor.bandage")];
+    EXPECT_EQ(bandage.target, Targeting::Ally);
+    EXPECT_EQ(bandage.cast.kind, SpellCast::Kind::Channel);
+
+    const auto with_shot = [](const visuals::PetVisuals& p) { return p.shot.has_value(); };
+    EXPECT_EQ(names_with(v.pets, pack().pets, with_shot),
+              sorted({"shaman.searing_totem", "shaman.searing_totem_flames", "mage.water_elemental",
+                      "death_knight.gargoyle"}));
+    const visuals::PetVisuals* searing = visuals::pet_visuals(v, pet("shaman.searing_totem"));
+    const visuals::PetVisuals* flames = visuals::pet_visuals(v, pet("shaman.searing_totem_flames"));
+    ASSERT_NE(searing, nullptr);
+    ASSERT_NE(flames, nullptr);
+    EXPECT_EQ(*flames, *searing) << "the talent's ward looks and shoots as the plain one";
+
+    struct Form {
+        std::string_view aura;
+        visuals::Shape shape;
+    };
+    const Form forms[] = {
+        {"druid.cat_form", {.scale = 0.75f, .alternate = false, .spell = std::nullopt}},
+        {"druid.bear_form", {.scale = 0.95f, .alternate = true, .spell = std::nullopt}},
+        {"druid.moonkin_form", {.scale = 0.81f, .alternate = false, .spell = "attack slam"}},
+    };
+    for (const Form& form : forms) {
+        SCOPED_TRACE(form.aura);
+        const visuals::AuraVisuals* look = visuals::aura_visuals(v, aura(form.aura));
+        ASSERT_NE(look, nullptr);
+        EXPECT_EQ(look->shape, form.shape);
+        const AuraEntry& entry = pack().auras[aura(form.aura)];
+        EXPECT_TRUE(entry.form.has_value());
+        EXPECT_TRUE(entry.model.has_value() && !entry.model->empty()) << "a form with its own body";
+    }
 }
 
 TEST(BuiltinVisuals, ShowTheTellingTrapAndAreaLooks) {

@@ -1,6 +1,7 @@
 // The spell overlays drawn for real under a display, each at a fixed age, over a grey floor
 // as a player sees them from the world camera: a frost ray's beam between two units (its
-// caster's cast telegraph under it), a nova's ring sweeping out and a fire cone fanning in
+// caster's cast telegraph under it), the bandage's strand to the friend it binds as the
+// built-in visuals write it, a nova's ring sweeping out and a fire cone fanning in
 // front of its caster (each with the went-off flash of its caster's ring), a cast telegraph
 // under a caster, and the glowing puffs a missile leaves. Kept as "overlay_*.png" in the
 // working folder for a look, and compared with the reference pictures.
@@ -23,6 +24,8 @@
 #include "engine/transform/transform.hpp"
 
 #include "client/play/overlays/tests/overlay_world.hpp"
+#include "content/builtin/builtin_texts.hpp"
+#include "content/visuals/visuals_file.hpp"
 
 namespace vornhall::play {
 namespace {
@@ -145,6 +148,27 @@ const Scene beam_scene{"beam", {0.0f, 7.0f, 9.0f}, [](OverlayWorld& w) {
     w.frames(8);
 }};
 
+// The built-in look, read from the visuals text: a thin pale strand over the same floor.
+const Scene bandage_scene{"bandage", {0.0f, 7.0f, 9.0f}, [](OverlayWorld& w) {
+    const content::SpellId bandage =
+        w.add_spell("bandage", content::School::Physical, content::SpellCast::Kind::Channel);
+    const auto file = content::visuals::read_visuals_file(content::builtin_visuals_text());
+    ASSERT_TRUE(file.has_value());
+    const std::optional<content::visuals::ChannelLook>& look = file->spells.at("zizor.bandage").channel;
+    ASSERT_TRUE(look.has_value());
+    const auto* strand = std::get_if<content::visuals::channel_look::Beam>(&*look);
+    ASSERT_NE(strand, nullptr);
+    w.looks(bandage).channel = *look;
+    w.list_textures({{strand->beam.texture, 128, 32}});
+    w.start();
+    stage(w, {0.0f, 7.0f, 9.0f}, glm::vec3(0.0f));
+    w.add_unit(caster, {-2.0f, 0.0f, 0.0f});
+    w.add_unit(target, {2.0f, 0.0f, 0.0f});
+    w.step_seconds(0.05);
+    w.send({event::CastStart{caster, bandage, target, 60}});
+    w.frames(8);
+}};
+
 const Scene nova_scene{"nova", {0.0f, 9.0f, 7.0f}, [](OverlayWorld& w) {
     const content::SpellId blast = w.add_spell("blast", content::School::Frost);
     w.looks(blast).nova = 4.0f;
@@ -194,7 +218,7 @@ const Scene trail_scene{"trail", {0.0f, 6.0f, 5.0f}, [](OverlayWorld& w) {
 }};
 
 INSTANTIATE_TEST_SUITE_P(Overlays, OverlaysScreenshot,
-                         ::testing::Values(beam_scene, nova_scene, cone_scene, telegraph_scene, trail_scene),
+                         ::testing::Values(beam_scene, bandage_scene, nova_scene, cone_scene, telegraph_scene, trail_scene),
                          [](const ::testing::TestParamInfo<Scene>& info) { return info.param.name; });
 
 }  // namespace

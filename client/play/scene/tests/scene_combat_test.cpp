@@ -1,9 +1,10 @@
 // The scene's animation in a whole scripted arena match, through the headless app over the
 // socket-free outlet: a rogue's melee swing starts its attack clip and records its blow in the
-// frame it arrives, a bear form (given a model here) swaps the priest's model, and the
-// winners stand in their victory stance once the match is over. The app loads no models, so
-// the test gives every unit the scene's unit model (with a victory stance) by hand, also in
-// place of the bear's.
+// frame it arrives, a bear form (given a model of its own here) swaps the priest's model, and
+// the winners stand in their victory stance once the match is over, but for one still in an
+// alternate form. The app loads no models, so the test gives every unit the scene's unit model
+// (with a victory stance) by hand, also in place of the bear's; the bear's shape is the
+// built-in visuals' own.
 
 #include <chrono>
 #include <memory>
@@ -84,10 +85,12 @@ TEST(SceneCombat, SwingsBlowFormsAndVictoryInAScriptedMatch) {
     EXPECT_TRUE(swung) << "the rogue's swing recorded its blow";
     EXPECT_TRUE(swapped) << "the bear form swapped the priest's model";
     ASSERT_TRUE(cheered) << "the winning hunter cheers";
-    // Victory for the winning team only, and not for the dead.
+    // Victory for the winning team only, and not for the dead; the priest is still a bear,
+    // whose shape plays its model's alternate self, and an alternate form has no victory stance.
     match.step();
     EXPECT_EQ(shown(wolf).shown_kind, static_cast<std::uint8_t>(AnimKind::Victory));
-    EXPECT_EQ(shown(priest).shown_kind, static_cast<std::uint8_t>(AnimKind::Victory));
+    EXPECT_TRUE(shown(priest).morphed && shown(priest).alternate);
+    EXPECT_EQ(shown(priest).shown_kind, static_cast<std::uint8_t>(AnimKind::Stand));
     EXPECT_EQ(shown(3).shown_kind, static_cast<std::uint8_t>(AnimKind::Stand));
     EXPECT_EQ(shown(rogue).shown_kind, static_cast<std::uint8_t>(AnimKind::Death));
 }
