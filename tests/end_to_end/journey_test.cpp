@@ -53,6 +53,9 @@ constexpr std::string_view password = "quiver-and-9-arrows";
 /// quick to save.
 constexpr int clip_frames = 10;
 
+/// The clicks on the lit lever before the journey fails for want of a ready request.
+constexpr int lever_clicks = 3;
+
 /// The warnings the test allows: no sound card and a GL that refuses to change the vertical
 /// sync, as a bare test machine has.
 constexpr std::string_view allowed_warnings[] = {
@@ -284,26 +287,33 @@ protected:
     /// Pulls the team's lever once its "Ready" plate holds still (the camera first flies in
     /// and settles): the plate floats above the lever, so the pointer goes down from the
     /// plate's title until the title lights (the lever under the pointer) and clicks there.
-    /// Whether it lit and was clicked.
+    /// Whether the server took a click as the player's ready request, in `lever_clicks` clicks.
     bool pull_lever() {
         const auto until = Clock::now() + 30s;
         // NOTE: far off the screen until a plate has been seen.
         std::pair<int, int> before{-100, -100};
         int still = 0;
+        int clicks = 0;
         Picture picture;
-        while (Clock::now() < until) {
+        while (Clock::now() < until && clicks < lever_clicks) {
             picture = desk_->grab();
             const std::optional<std::pair<int, int>> title = plate_title(picture);
             still = title && near(*title, before) ? still + 1 : 0;
             before = title.value_or(std::pair<int, int>{-100, -100});
             // NOTE: still over three grabs: two alike may be one slow frame of the fly-in.
-            if (still >= 2 && click_lever_below(*title)) {
+            if (still >= 2 && click_lever_below(*title, clicks)) {
                 return true;
             }
             std::this_thread::sleep_for(400ms);
         }
-        keep(picture, "lever_not_reached");
-        ADD_FAILURE() << "no \"Ready\" plate whose lever lit under the pointer within 30 s";
+        if (clicks == 0) {
+            keep(picture, "lever_not_reached");
+            ADD_FAILURE() << "no \"Ready\" plate whose lever lit under the pointer within 30 s";
+            return false;
+        }
+        ADD_FAILURE() << "the lit lever was clicked " << clicks
+                      << " times, and no ready request reached the server:\n"
+                      << text_of(dir_ / "server.log") << log_tail();
         return false;
     }
 
@@ -318,47 +328,42 @@ protected:
     }
 
     /// Moves the pointer down from the plate's title at `title` in steps until the title
-    /// lights, and clicks there; whether it lit before the plate moved or the steps ran out.
-    bool click_lever_below(std::pair<int, int> title) {
+    /// lights, and clicks there until the server takes the click as the player's ready
+    /// request, counting the clicks in `clicks` up to `lever_clicks`; whether it took one
+    /// before the plate moved or the steps ran out. A click the server did not take is told in
+    /// the test's output, with the screen after it kept as `lever_click_not_taken`; the place
+    /// is then looked at anew, as a player would: clicked again while it stays lit, else the
+    /// steps go on down.
+    bool click_lever_below(std::pair<int, int> title, int& clicks) {
         const Rect around{title.first - 50, title.second - 15, title.first + 50, title.second + 15};
-        for (int down = 24; down <= 240; down += 12) {
-            // NOTE: the pointer rests on each place for a few frames: a press in the frame the
-            // pointer jumps there counts that frame's whole jump as the first motion of a
-            // camera drag, and tilts the camera by it for the rest of the match.
+        for (int down = 24; down <= 240 && clicks < lever_clicks;) {
             desk_->move_to(title.first, title.second + down);
-            const auto lit_until = Clock::now() + 800ms;
-            while (Clock::now() < lit_until) {
-                std::this_thread::sleep_for(150ms);
-                const Picture seen = desk_->grab();
-                if (seen.count(around, Ink::Lit) >= 12) {
-                    keep(seen, "lever");
-                    lever_taken_ = click_until_taken(title.first, title.second + down);
-                    return true;
-                }
+            // NOTE: the title is judged on a frame drawn after the pointer came to rest: on a
+            // loaded machine a frame takes most of a second, and the one shown right after a
+            // step may still light the title for the place before (the lever lit a step above
+            // the hero's own name plate, which then took every click). The rest also keeps a
+            // press out of the frame the pointer jumps in, which would count the jump as the
+            // start of a camera drag and tilt the camera for the rest of the match.
+            const Picture seen = desk_->grab_fresh(3s);
+            if (seen.count(around, Ink::Lit) < 12) {
                 const std::optional<std::pair<int, int>> now = plate_title(seen);
                 if (!now || !near(*now, title)) {
                     return false;
                 }
+                down += 12;
+                continue;
             }
-        }
-        return false;
-    }
-
-    /// Clicks the lit lever at (`x`, `y`) until the server says the player is ready, at most
-    /// three times; whether it did. A click the program does not take is told in the test's
-    /// output, with the screen after it kept as `lever_click_not_taken`.
-    // FIXME: over WebSocket on a loaded machine, some runs send no ready request for any of
-    // the clicks though the lever lights under the pointer; until that is found, such a run
-    // goes on to the gates opening by themselves rather than failing here.
-    bool click_until_taken(int x, int y) {
-        for (int tries = 1; tries <= 3; ++tries) {
-            desk_->click(x, y);
+            if (clicks == 0) {
+                keep(seen, "lever");
+            }
+            ++clicks;
+            desk_->click(title.first, title.second + down);
             if (server_says(" is ready in match ", 3s)) {
                 return true;
             }
             keep(desk_->grab(), "lever_click_not_taken");
             std::printf("no ready request reached the server 3 s after click %d on the lever%s\n",
-                        tries, tries < 3 ? ": clicking again" : "");
+                        clicks, clicks < lever_clicks ? ": looking at the place again" : "");
         }
         return false;
     }
@@ -452,8 +457,6 @@ protected:
     }
 
     test::TempDir dir_;
-    /// Whether the server took a click on the lever as the player's ready request.
-    bool lever_taken_ = false;
     std::filesystem::path home_;
     std::filesystem::path screens_;
     std::unique_ptr<XDesk> desk_;
@@ -515,7 +518,7 @@ TEST_P(Journey, GoesTheWholeWayFromGuestSignInToTheCloseButton) {
     // NOTE: the gates open 5 s after everyone is ready rather than when the 40 s of the
     // preparation are over.
     ASSERT_TRUE(pull_lever());
-    EXPECT_TRUE(!lever_taken_ || server_says("everyone ready", 15s))
+    EXPECT_TRUE(server_says("everyone ready", 15s))
         << "the lever was clicked, but the gates did not open early:\n"
         << text_of(dir_ / "server.log") << log_tail();
 

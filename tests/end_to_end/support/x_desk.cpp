@@ -14,6 +14,7 @@
 #include <poll.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 #include "engine/render/png_io.hpp"
 
@@ -27,6 +28,8 @@ using namespace std::chrono_literals;
 /// still sees the press before the release.
 constexpr auto hold = 60ms;
 constexpr auto after_input = 40ms;
+/// The pause between grabs while waiting for the screen to change.
+constexpr auto grab_pause = 20ms;
 
 Display* as_display(void* connection) { return static_cast<Display*>(connection); }
 
@@ -166,6 +169,20 @@ std::expected<void, std::string> Picture::save(const std::filesystem::path& path
     return render::write_png(path, image);
 }
 
+Picture fresh_picture(const std::function<Picture()>& grab, std::chrono::milliseconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    Picture last = grab();
+    for (int changes = 0; changes < 2 && std::chrono::steady_clock::now() < until;) {
+        std::this_thread::sleep_for(grab_pause);
+        Picture now = grab();
+        if (now.rgb != last.rgb) {
+            ++changes;
+            last = std::move(now);
+        }
+    }
+    return last;
+}
+
 std::expected<std::unique_ptr<XDesk>, std::string> XDesk::start(int width, int height,
                                                                const std::filesystem::path& log) {
     int pipe_fds[2];
@@ -242,6 +259,10 @@ Picture XDesk::grab() {
     }
     XDestroyImage(image);
     return picture;
+}
+
+Picture XDesk::grab_fresh(std::chrono::milliseconds limit) {
+    return fresh_picture([this] { return grab(); }, limit);
 }
 
 void XDesk::move_to(int x, int y) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -63,6 +64,13 @@ struct Picture {
     [[nodiscard]] std::expected<void, std::string> save(const std::filesystem::path& path) const;
 };
 
+/// The screen drawn from input read after the call: the picture `grab` gives once it has
+/// changed twice. The first change may be a frame begun before the call, its hover still that of
+/// the pointer's place before; the frame after it read the input anew. A screen that changes
+/// less within `limit` (nothing moves) is taken as it is then.
+[[nodiscard]] Picture fresh_picture(const std::function<Picture()>& grab,
+                                    std::chrono::milliseconds limit);
+
 /// A private X server with one screen and a client connection to it for grabs and input.
 class XDesk {
 public:
@@ -78,6 +86,9 @@ public:
 
     /// The whole screen as it is now.
     [[nodiscard]] Picture grab();
+    /// The screen as the program draws it from the input given so far (see `fresh_picture`),
+    /// waiting at most `limit`.
+    [[nodiscard]] Picture grab_fresh(std::chrono::milliseconds limit);
     /// Moves the pointer to (`x`, `y`).
     void move_to(int x, int y);
     /// Moves there and clicks a button (1 left, 3 right).
