@@ -33,7 +33,8 @@ inline constexpr std::string_view attack_icon =
 
 /// Registers `Meter` (a fresh one when `InWorld` is left) and `Shown` (never reset), builds
 /// the panel on entering `InWorld`, and in `PlaySet::Present`, every frame in every state,
-/// counts the combat events, then places the panel, writes its header and rebuilds its rows.
+/// counts the combat events, then places the panel, fits it above the teammates' frames,
+/// writes its header and rebuilds its rows.
 /// Reads `OwnPets`, `Content`, the visuals, `Icons` and the layout editor's `Dragged`,
 /// `Picked` and `Settings`.
 struct MeterPlugin {

@@ -2,7 +2,7 @@
 // The meter panel's rules as plain functions (rows, shares, the clock and summary texts, bar
 // colours) and its systems and observers, registered by `MeterPlugin`.
 //
-// Index: Looks · Rows and texts · Systems · Observers
+// Index: Looks · Rows and texts · Components · Systems · Observers
 
 #include <cstdint>
 #include <map>
@@ -14,6 +14,7 @@
 #include "engine/transform/transform.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
+#include "client/play/frames/frame_parts.hpp"
 #include "client/play/hud_layout_editor.hpp"
 #include "client/play/hud_placement.hpp"
 #include "client/play/icon_cache.hpp"
@@ -84,6 +85,20 @@ struct MeterRow {
 [[nodiscard]] ui::Color bar_color(const content::Pack& pack, Shown shown,
                                   const EffectSource& source);
 
+/// The rows a panel has room for above a part beneath it: the panel's body drawn from
+/// `body_top` and the part's frame from `part_top` (logical px); as many as end the panel's
+/// frame 6 px above the part's, at least one and at most 64.
+[[nodiscard]] std::size_t rows_with_room(float body_top, float part_top) noexcept;
+
+// --- Components ---
+
+/// The rows the panel has room for (component on the panel): none while nothing holds it
+/// short.
+struct MeterRoom {
+    std::optional<std::size_t> rows;
+    bool operator==(const MeterRoom&) const = default;
+};
+
 // --- Systems ---
 
 /// Spawns the hidden panel with its title bar, tabs, clock, buttons, summary and body.
@@ -100,6 +115,16 @@ void place_meter_panel(
                const ui::UiTransform&, ecs::With<MeterPanel>>
         panels);
 
+/// While a bar across the top has pushed the panel down, the rows it has room for above the
+/// shown teammate frames beneath it where it is drawn (as last laid out); no limit while it
+/// stands at its place. So the pushed panel's frame stays clear of the teammates' frames.
+void fit_meter_to_party_frames(
+    ecs::Query<const ui::Node&, const ui::UiTransform&, const ui::ComputedNode&,
+               const ui::UiGlobalTransform&, MeterRoom&, ecs::With<MeterPanel>>
+        panels,
+    ecs::Query<const ui::ComputedNode&, const ui::UiGlobalTransform&, ecs::With<MeterBody>> bodies,
+    ecs::Query<const FrameRoot&, const ui::ComputedNode&, const ui::UiGlobalTransform&> frames);
+
 /// The tabs' colours, the clock and the summary, when the meter or the tab changed (or a
 /// panel was just built).
 void update_meter_header(
@@ -114,14 +139,17 @@ struct RowsMemory {
     bool is_loading = false;
 };
 
-/// Respawns the rows of the shown list under the body, when the meter or the tab changed, a
-/// body was just built, or icons were still loading at the last rebuild.
+/// Respawns the rows of the shown list under the body, at most as many as the panel has room
+/// for, when the meter, the tab or that room changed, a body was just built, or icons were
+/// still loading at the last rebuild.
 void rebuild_meter_rows(ecs::Res<Meter> meter, ecs::Res<Shown> shown, ecs::Res<Content> content,
                         ecs::NonSend<online::NetState> net,
                         ecs::Res<content::visuals::Visuals> visuals, ecs::ResMut<Icons> icons,
                         ecs::OptRes<IconSource> source, ecs::Local<RowsMemory> memory,
                         ecs::Query<ecs::Entity, ecs::With<MeterBody>> bodies,
                         ecs::Query<ecs::Entity, ecs::Added<MeterBody>> built,
+                        ecs::Query<const MeterRoom&> rooms,
+                        ecs::Query<ecs::Entity, ecs::Changed<MeterRoom>> refitted,
                         ecs::Commands cmds);
 
 // --- Observers ---

@@ -10,6 +10,7 @@
 
 #include "engine/core/stable_sort.hpp"
 
+#include "client/play/frames/frame_body.hpp"
 #include "client/play/meter/meter_internal.hpp"
 #include "client/play/skin.hpp"
 #include "client/play/states.hpp"
@@ -38,6 +39,16 @@ namespace detail {
 
 namespace {
 
+/// The panel's top in a match, its padding, and its rows' height and spacing, logical px.
+constexpr float match_top = 16.0f;
+constexpr float panel_padding = 4.4f;
+constexpr float row_height = 20.0f;
+constexpr float row_gap = 2.0f;
+/// The room kept between the panel's frame and a part's frame beneath it, logical px.
+constexpr float part_gap = 6.0f;
+/// The most rows a panel is ever said to have room for.
+constexpr std::size_t most_rows = 64;
+
 /// Where the player is, as the panel reads the session.
 struct Whereabouts {
     /// In a world as a player (with or without a unit of their own).
@@ -51,6 +62,7 @@ std::uint64_t percent_of(std::uint64_t total, std::uint64_t of);
 /// The sum of the list's totals, saturating.
 std::uint64_t grand_total(const std::map<std::string, MeterEntry>& list);
 
+ui::Rect drawn_box(const ui::ComputedNode& node, const ui::UiGlobalTransform& at, float outset);
 Entity spawn_text(Commands& cmds, Entity parent, ui::Node node, std::string text, float size,
                   ui::Color color);
 void spawn_title_bar(Commands& cmds, Entity panel);
@@ -87,6 +99,16 @@ std::vector<MeterRow> meter_rows(const std::map<std::string, MeterEntry>& list) 
 }
 
 std::size_t row_limit(bool is_town) { return is_town ? 8 : 6; }
+
+std::size_t rows_with_room(float body_top, float part_top) noexcept {
+    // NOTE: below the last row come the panel's padding, its frame and the gap.
+    const float end = panel_padding + panel_art::outset * look::panel_frame + part_gap;
+    const float rows = std::floor((part_top - body_top - end + row_gap) / (row_height + row_gap));
+    if (!(rows >= 1.0f)) {
+        return 1;
+    }
+    return rows >= static_cast<float>(most_rows) ? most_rows : static_cast<std::size_t>(rows);
+}
 
 const std::map<std::string, MeterEntry>& shown_list(const Meter& meter, Shown shown) {
     return shown == Shown::Healing ? meter.healing : meter.damage;
@@ -150,23 +172,22 @@ void build_meter_panel(Commands cmds) {
     ui::Node panel_node;
     panel_node.position_type = ui::PositionType::Absolute;
     panel_node.left = ui::px(16);
-    panel_node.top = ui::px(16);
+    panel_node.top = ui::px(match_top);
     panel_node.width = ui::px(290);
-    panel_node.padding = ui::UiRect::all(ui::px(4.4f));
+    panel_node.padding = ui::UiRect::all(ui::px(panel_padding));
     panel_node.flex_direction = ui::FlexDirection::Column;
     panel_node.row_gap = ui::px(4);
-    const Entity panel =
-        cmds.spawn(panel_node, MeterPanel{}, Backdrop{look::panel_frame},
-                   transform::Visibility{Mode::Hidden}, ui::Pickable::ignore(),
-                   HudMovable{HudPart::DamageMeter})
-            .set_parent(layer)
-            .id();
+    const Entity panel = cmds.spawn(panel_node, MeterPanel{}, Backdrop{look::panel_frame},
+                                    transform::Visibility{Mode::Hidden}, ui::Pickable::ignore(),
+                                    HudMovable{HudPart::DamageMeter}, MeterRoom{})
+                             .set_parent(layer)
+                             .id();
     spawn_title_bar(cmds, panel);
     cmds.entity(spawn_text(cmds, panel, ui::Node{}, "", 12.0f, look::summary))
         .insert(MeterSummary{});
     ui::Node body_node;
     body_node.flex_direction = ui::FlexDirection::Column;
-    body_node.row_gap = ui::px(2);
+    body_node.row_gap = ui::px(row_gap);
     cmds.spawn(body_node, MeterBody{}).set_parent(panel);
 }
 
@@ -186,17 +207,56 @@ void place_meter_panel(
         // NOTE: the panel is drawn moved by its stored offset, so the bar is kept clear of
         // where it is drawn: a panel moved under the bar goes below it, one moved below the
         // bar or beside it stays.
-        const ui::Val top =
-            where.is_town ? ui::percent(42)
-            : laid_out.size.x > 0.0f
-                ? ui::px(below_top_bar(16.0f, as_pointer(top_bar), gap, span_of(laid_out),
-                                       drawn_offset(moved)))
-                : ui::px(below_top_bar(16.0f, as_pointer(top_bar), gap));
+        const ui::Val top = where.is_town ? ui::percent(42)
+                            : laid_out.size.x > 0.0f
+                                ? ui::px(below_top_bar(match_top, as_pointer(top_bar), gap,
+                                                       span_of(laid_out), drawn_offset(moved)))
+                                : ui::px(below_top_bar(match_top, as_pointer(top_bar), gap));
         visibility.set_if_neq(transform::Visibility{is_shown ? Mode::Inherited : Mode::Hidden});
         if (node.get().top != top) {
             node->top = top;
         }
         movable.set_if_neq(HudMovable{part});
+    }
+}
+
+void fit_meter_to_party_frames(
+    Query<const ui::Node&, const ui::UiTransform&, const ui::ComputedNode&,
+          const ui::UiGlobalTransform&, MeterRoom&, With<MeterPanel>>
+        panels,
+    Query<const ui::ComputedNode&, const ui::UiGlobalTransform&, With<MeterBody>> bodies,
+    Query<const FrameRoot&, const ui::ComputedNode&, const ui::UiGlobalTransform&> frames) {
+    const float frame_outset = panel_art::outset * body_sizes(FrameKind::Party).edge;
+    const float outset = panel_art::outset * look::panel_frame;
+    for (auto [node, moved, laid_out, placed, room] : panels) {
+        const bool is_pushed = node.top.kind == ui::ValKind::Px && node.top.value > match_top;
+        if (!is_pushed || laid_out.size.y <= 0.0f || bodies.count() != 1) {
+            room.set_if_neq(MeterRoom{});
+            continue;
+        }
+        // NOTE: the top is this frame's; the rest is as last laid out, where the header's
+        // height and the panel's width stay whatever the bar does.
+        const auto [body_laid_out, body_placed] = *bodies.begin();
+        const ui::Rect panel_box = drawn_box(laid_out, placed, outset);
+        const float drawn_top = node.top.value + drawn_offset(moved).y;
+        const float body_top = drawn_top + drawn_box(body_laid_out, body_placed, 0.0f).min.y -
+                               panel_box.min.y - outset;
+        std::optional<float> part_top;
+        for (auto [root, frame, at] : frames) {
+            if (root.subject.kind != FrameKind::Party || !frame.is_visible ||
+                frame.size.y <= 0.0f) {
+                continue;
+            }
+            const ui::Rect box = drawn_box(frame, at, frame_outset);
+            const bool is_beneath = box.min.y >= drawn_top - outset &&
+                                    box.min.x < panel_box.max.x + part_gap &&
+                                    box.max.x > panel_box.min.x - part_gap;
+            if (is_beneath && (!part_top || box.min.y < *part_top)) {
+                part_top = box.min.y;
+            }
+        }
+        room.set_if_neq(MeterRoom{part_top ? std::optional(rows_with_room(body_top, *part_top))
+                                           : std::nullopt});
     }
 }
 
@@ -230,9 +290,11 @@ void update_meter_header(
 void rebuild_meter_rows(Res<Meter> meter, Res<Shown> shown, Res<Content> content,
                         NonSend<online::NetState> net, Res<content::visuals::Visuals> visuals,
                         ResMut<Icons> icons, OptRes<IconSource> source, Local<RowsMemory> memory,
-                        Query<Entity, With<MeterBody>> bodies, Query<Entity, Added<MeterBody>> built,
-                        Commands cmds) {
-    if (!meter.is_changed() && !shown.is_changed() && built.is_empty() && !memory->is_loading) {
+                        Query<Entity, With<MeterBody>> bodies,
+                        Query<Entity, Added<MeterBody>> built, Query<const MeterRoom&> rooms,
+                        Query<Entity, Changed<MeterRoom>> refitted, Commands cmds) {
+    if (!meter.is_changed() && !shown.is_changed() && built.is_empty() && refitted.is_empty() &&
+        !memory->is_loading) {
         return;
     }
     if (bodies.count() != 1 || !content->pack) {
@@ -241,7 +303,10 @@ void rebuild_meter_rows(Res<Meter> meter, Res<Shown> shown, Res<Content> content
     const Entity body = *bodies.begin();
     cmds.entity(body).despawn_descendants();
     const std::vector<MeterRow> rows = meter_rows(shown_list(*meter, *shown));
-    const std::size_t limit = row_limit(whereabouts(*net).is_town);
+    std::size_t limit = row_limit(whereabouts(*net).is_town);
+    for (const MeterRoom& room : rooms) {
+        limit = std::min(limit, room.rows.value_or(limit));
+    }
     const std::uint64_t reference = rows.empty() ? 1 : std::max<std::uint64_t>(rows[0].total, 1);
     memory->is_loading = false;
     if (rows.empty()) {
@@ -336,6 +401,13 @@ std::uint64_t grand_total(const std::map<std::string, MeterEntry>& list) {
     return sum;
 }
 
+/// The box a node is drawn in as last laid out, in logical px, grown by `outset` each side.
+ui::Rect drawn_box(const ui::ComputedNode& node, const ui::UiGlobalTransform& at, float outset) {
+    const glm::vec2 centre = at.translation * node.inverse_scale_factor;
+    const glm::vec2 half = node.size * 0.5f * node.inverse_scale_factor + outset;
+    return ui::Rect{centre - half, centre + half};
+}
+
 /// A text with the interface's shadow.
 Entity spawn_text(Commands& cmds, Entity parent, ui::Node node, std::string text, float size,
                   ui::Color color) {
@@ -401,7 +473,7 @@ ImageAnswer row_icon(const MeterRow& row, Icons& icons, const IconSource* source
 void spawn_row(Commands& cmds, Entity body, const MeterRow& row, std::uint64_t reference,
                ui::Color bar, const std::optional<render::Handle<render::Image>>& icon) {
     ui::Node row_node;
-    row_node.height = ui::px(20);
+    row_node.height = ui::px(row_height);
     row_node.padding = ui::UiRect{ui::px(2), ui::px(2), ui::px(0), ui::px(0)};
     row_node.column_gap = ui::px(5);
     row_node.align_items = ui::AlignItems::Center;

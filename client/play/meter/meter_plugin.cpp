@@ -47,10 +47,11 @@ void MeterPlugin::build(App& app) const {
         .init_resource<Shown>()
         .add_systems(OnEnter{InWorld{}}, build_meter_panel)
         .add_systems(OnExit{InWorld{}}, reset_meter)
-        .add_systems(Update, chain(count_combat_events, place_meter_panel, update_meter_header,
-                                   rebuild_meter_rows)
-                                 .after(TopBarSet::Published)
-                                 .in_set(PlaySet::Present));
+        .add_systems(Update,
+                     chain(count_combat_events, place_meter_panel, fit_meter_to_party_frames,
+                           update_meter_header, rebuild_meter_rows)
+                         .after(TopBarSet::Published)
+                         .in_set(PlaySet::Present));
 }
 
 void empty_meter(Meter& meter) {

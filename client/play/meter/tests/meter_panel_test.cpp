@@ -138,6 +138,27 @@ TEST(MeterNumbers, BarsTakeTheSchoolOfTheSpellOrAura) {
 
 // --- The panel ---
 
+TEST(MeterNumbers, APanelHasRoomForTheRowsThatEndItsFrameSixPixelsAboveAPartBeneath) {
+    // Below the body's last row: 4.4 px of padding, 7.92 px of frame and the 6 px gap.
+    const float end = 4.4f + 0.36f * 22.0f + 6.0f;
+    const struct {
+        float part_top;
+        std::size_t rows;
+    } cases[] = {
+        {100.0f + 20.0f + end, 1},
+        {100.0f + 42.0f + end, 2},
+        {100.0f + 42.0f + end - 0.05f, 1},
+        {100.0f + 6.0f * 22.0f - 2.0f + end, 6},
+        {100.0f + 6.0f * 22.0f - 2.0f + end - 0.05f, 5},
+        {90.0f, 1},
+        {std::numeric_limits<float>::quiet_NaN(), 1},
+        {1e9f, 64},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(rows_with_room(100.0f, c.part_top), c.rows) << c.part_top;
+    }
+}
+
 TEST(MeterPanel, HiddenUntilTheFirstCountedHitThenOneRow) {
     MeterApp m;
     m.enter(AppState::Match, me);

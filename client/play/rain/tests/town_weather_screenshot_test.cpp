@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/app/app.hpp"
+#include "engine/app/time.hpp"
 #include "engine/render/png_io.hpp"
 #include "engine/render/render_plugin.hpp"
 #include "engine/render/screenshot.hpp"
@@ -52,15 +53,20 @@ double mean_brightness(const render::Image& image, double from, double to) {
 }
 
 /// Blocks of the town picture that may differ from the reference: the poses, particles,
-/// lamps and the town's people are held, so only the rain's streaks are left to move.
+/// lamps and the town's people are held and the rain falls by a fixed frame step, so what is
+/// left is the software renderer's rounding.
 constexpr std::size_t live_blocks = 2;
-/// In full rain: the streaks fall by each frame's real time, which a loaded machine stretches,
-/// and three blocks of the night's rain have been seen to differ then.
-constexpr std::size_t live_blocks_in_rain = 4;
+/// The frame step of the pictures' frames, whatever the machine's pace.
+constexpr std::chrono::milliseconds picture_frame_step{40};
 
 class TownWeatherPictures {
 public:
-    explicit TownWeatherPictures(ecs::App& app) : app_(app) {}
+    /// Sets the app's frames to the fixed picture step from now on.
+    explicit TownWeatherPictures(ecs::App& app) : app_(app) {
+        // NOTE: the rain's drops and splashes move by each frame's time; by the real clock a
+        // loaded machine's slow frames would stretch the streaks' fall over more blocks.
+        app_.world().resource<ecs::TimeStep>().fixed = picture_frame_step;
+    }
 
     /// Shows the town at `hour` with the rain at `rain` for a few frames and keeps its picture.
     render::Image show(const std::string& name, float hour, float rain) {
@@ -91,7 +97,7 @@ public:
         }
         EXPECT_TRUE(vornhall::test::matches_reference(
             block_means(*image), "client/play/rain/tests/data/town_weather_" + name + ".png", 24,
-            rain > 0.0f ? live_blocks_in_rain : live_blocks));
+            live_blocks));
         return std::move(*image);
     }
 

@@ -2,7 +2,8 @@
 // The real client in the town, for pictures: the scripted game server streams the development
 // asset pack and keeps "Ana" signed in, the client is built as the program builds it (with
 // extra command-line options), the town NPCs are held home and the shader warm-up counts as
-// done; `start` runs frames until the town's scenery is spawned and settled.
+// done; `start` runs frames until the town's scenery is spawned and settled and the curtain
+// has lifted.
 //
 //     TownClient town;
 //     ASSERT_TRUE(town.start({"--hour", "0.5", "--rain", "0"}));
@@ -30,6 +31,7 @@
 #include "client/play/scenery/tests/settled.hpp"
 #include "client/play/states.hpp"
 #include "client/play/warm_up/stage.hpp"
+#include "client/play/warm_up/warm_up.hpp"
 #include "client/src/app.hpp"
 #include "client/src/config_files.hpp"
 #include "client/src/tests/support/kept_session.hpp"
@@ -113,6 +115,11 @@ struct TownClient {
         return !seen.empty() && seen.back().log.acked_tick.value_or(0) >= start_tick + ticks;
     }
 
+    /// Whether the curtain over the world is still up or fading.
+    [[nodiscard]] bool has_curtain() {
+        return !app.world().query<ecs::Entity, ecs::With<warm_up::Curtain>>().is_empty();
+    }
+
     /// Serves the pack, builds the client with `options` after the server's address and runs
     /// it into the settled town.
     [[nodiscard]] ::testing::AssertionResult start(const std::vector<std::string>& options) {
@@ -156,6 +163,12 @@ struct TownClient {
         // the pace of the machine that reached it.
         if (!client::test::update_until(app, [&] { return has_seen_tick(town_still_tick); })) {
             return ::testing::AssertionFailure() << "the town's script never played out";
+        }
+        // NOTE: the curtain fades on the frame clock; a loaded machine can reach this point
+        // with it still veiling the town, and a picture taken by a fixed frame step would keep
+        // it there.
+        if (!client::test::update_until(app, [&] { return !has_curtain(); })) {
+            return ::testing::AssertionFailure() << "the curtain never lifted";
         }
         return ::testing::AssertionSuccess();
     }
