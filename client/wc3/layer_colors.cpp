@@ -230,6 +230,8 @@ void write_values(StandardMaterial& material, const LayerValues& values, float c
     material.uv_transform = values.uv_transform;
     material.alpha_mode.kind = alpha_mode_kind(values.blend);
     material.thickness = cloak;
+    // NOTE: the cloak's shimmer moves with the shaders' clock.
+    material.moves_with_clock = cloak > 0.0f;
 }
 
 void show_material(LayerPart& part, Handle<StandardMaterial> material,

@@ -88,11 +88,13 @@ void add_camera(Signature& s, const RenderWorld& world, const Camera& camera) {
     s.word(camera.msaa_samples);
 }
 
-void add_item(Signature& s, const RenderWorld& world, const MeshItem& item) {
+/// Adds `item`; true when its material moves with the shaders' clock.
+bool add_item(Signature& s, const RenderWorld& world, const MeshItem& item) {
     s.word(item.entity);
     s.asset(world.meshes, item.mesh);
     s.asset(world.materials, item.material);
-    if (const StandardMaterial* material = world.materials.get(item.material)) {
+    const StandardMaterial* material = world.materials.get(item.material);
+    if (material) {
         s.asset(world.images, material->base_color_texture);
         s.asset(world.images, material->occlusion_texture);
         s.asset(world.images, material->lightmap);
@@ -102,6 +104,7 @@ void add_item(Signature& s, const RenderWorld& world, const MeshItem& item) {
     s.word((item.no_frustum_culling ? 1u : 0u) | (item.casts_shadows ? 2u : 0u) |
            (item.receives_shadows ? 4u : 0u));
     s.word((static_cast<std::uint64_t>(item.joint_offset) << 32) | item.joint_count);
+    return material && material->moves_with_clock;
 }
 
 void add_ui(Signature& s, const RenderWorld& world, const UiDrawList& list) {
@@ -125,12 +128,17 @@ std::optional<std::uint64_t> frame_signature(const RenderWorld& world, glm::ivec
             return std::nullopt;
         }
     }
-    // NOTE: sort hooks order transparent items by state of their own, which the signature
-    // cannot see; a frame they would sort is always drawn.
-    if (!world.items.empty() && !world.transparent_sort_hooks.empty()) {
-        return std::nullopt;
-    }
+    // NOTE: sort hooks order transparent items by state of their own; a frame that one
+    // without a state number would sort is always drawn.
     Signature s;
+    if (!world.items.empty()) {
+        for (const TransparentSortHook& hook : world.transparent_sort_hooks) {
+            if (!hook.state) {
+                return std::nullopt;
+            }
+            s.word(hook.state());
+        }
+    }
     s.value(window_size);
     s.value(world.settings.clear_color);
     s.value(world.settings.default_sampler);
@@ -139,8 +147,9 @@ std::optional<std::uint64_t> frame_signature(const RenderWorld& world, glm::ivec
         add_camera(s, world, camera);
     }
     s.word(world.items.size());
+    bool moves_with_clock = false;
     for (const MeshItem& item : world.items) {
-        add_item(s, world, item);
+        moves_with_clock = add_item(s, world, item) || moves_with_clock;
     }
     s.bytes(world.joint_matrices.data(), world.joint_matrices.size() * sizeof(glm::mat4));
     s.word(world.directional_lights.size());
@@ -172,8 +181,9 @@ std::optional<std::uint64_t> frame_signature(const RenderWorld& world, glm::ivec
         s.asset(world.images, part.target);
         add_ui(s, world, part.list);
     }
-    // NOTE: the 3D shaders animate with the clock (grass, shimmer); the interface does not.
-    if (!world.items.empty()) {
+    // NOTE: only the materials that say so animate with the clock (grass, shimmer); still
+    // ones and the interface do not.
+    if (moves_with_clock) {
         s.value(world.time);
     }
     return s.state;

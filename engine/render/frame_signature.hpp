@@ -2,9 +2,10 @@
 // What a frame would show, as one number: two frames with the same signature draw the same
 // picture, so the second need not be drawn. Not for use outside engine/render.
 // Implements: the cameras, items (with their meshes', materials' and textures' revisions),
-// joint matrices, lights, the interface lists, the settings, the clock (when something 3D is
-// drawn) and the window size. Does not implement: gizmo lines or items sorted by transparent
-// sort hooks (a frame with either always counts as new).
+// joint matrices, lights, the interface lists, the settings, the clock (when a material that
+// moves with it is drawn), the transparent sort hooks' states and the window size.
+// Does not implement: gizmo lines or items sorted by a transparent sort hook without a state
+// (a frame with either always counts as new).
 
 #include <cstdint>
 

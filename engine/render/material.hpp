@@ -104,6 +104,10 @@ struct StandardMaterial {
     float thickness = 0.0f;
     /// Attenuation distance (default +infinity).
     float attenuation_distance = std::numeric_limits<float>::infinity();
+    /// Whether the material's shading moves with the shaders' clock (`u_time`), so that a
+    /// frame drawing it is new whenever the clock has moved (default false: frames showing
+    /// only still materials are not drawn again while nothing else changes).
+    bool moves_with_clock = false;
 };
 
 /// Linear RGBA from sRGB-encoded components in 0..1 (alpha is kept).

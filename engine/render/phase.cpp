@@ -117,7 +117,9 @@ void prepare_view(const RenderWorld& world, const PreparedItems& items, std::uin
         view.opaque.push_back(index);
     }
     for (const TransparentSortHook& hook : world.transparent_sort_hooks) {
-        hook(view.transparent);
+        if (hook.sort) {
+            hook.sort(view.transparent);
+        }
     }
     core::stable_sort(view.transparent.begin(), view.transparent.end(),
                       [](const TransparentItem& a, const TransparentItem& b) {

@@ -56,9 +56,15 @@ struct TransparentItem {
     float sort_value = 0.0f;
 };
 
-/// Changes transparent sort values of one view before sorting (e.g. underlays). Runs once
-/// per view per frame, in the order the hooks were added.
-using TransparentSortHook = std::function<void(std::span<TransparentItem> items)>;
+/// Changes transparent sort values of one view before sorting (e.g. underlays). `sort` runs
+/// once per view per frame, in the order the hooks were added.
+struct TransparentSortHook {
+    /// Sets the sort values of one view's transparent items.
+    std::function<void(std::span<TransparentItem> items)> sort;
+    /// A number for the state `sort` reads, equal while it would sort alike; the idle-frame
+    /// check hashes it. Without it (the default) every frame with items is drawn.
+    std::function<std::uint64_t()> state;
+};
 
 /// Renderer-wide settings the app chooses.
 struct RenderSettings {

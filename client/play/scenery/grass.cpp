@@ -77,6 +77,8 @@ void spawn_grass(const CheckedScenery& scenery, PieceContext& context, Commands&
     grass.reflectance = 0.1f;
     grass.cull_mode = render::CullMode::None;
     grass.lightmap_exposure = context.lightmap_exposure;
+    // NOTE: the blades sway with the shaders' clock.
+    grass.moves_with_clock = true;
     const render::Handle<render::StandardMaterial> material = add_material(context, grass);
     if (const std::optional<render::Handle<render::Image>> lightmap =
             piece_lightmap(context, {content::scenery::LightmapPieceKind::Ground, 0})) {

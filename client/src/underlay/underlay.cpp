@@ -1,6 +1,7 @@
 #include "client/src/underlay/underlay.hpp"
 
 #include <span>
+#include <utility>
 
 #include "engine/render/render_plugin.hpp"
 #include "engine/render/render_world.hpp"
@@ -10,12 +11,30 @@ namespace {
 
 using namespace ecs;
 
+void extract_underlays(Query<Entity, const Underlay&> underlays, ResMut<Underlays> extracted);
+
+/// A number for the underlays' orders, equal for equal maps whatever their iteration order.
+std::uint64_t orders_state(const std::unordered_map<std::uint64_t, std::uint16_t>& orders);
+
 void extract_underlays(Query<Entity, const Underlay&> underlays, ResMut<Underlays> extracted) {
     auto& orders = *extracted.get().orders;
     orders.clear();
     for (auto [entity, underlay] : underlays) {
         orders.insert_or_assign(entity.to_bits(), underlay.order);
     }
+}
+
+std::uint64_t orders_state(const std::unordered_map<std::uint64_t, std::uint16_t>& orders) {
+    // NOTE: a sum of mixed entries, so that the map's order does not matter.
+    std::uint64_t sum = orders.size();
+    for (const auto& [entity, order] : orders) {
+        std::uint64_t x = (entity ^ (static_cast<std::uint64_t>(order) << 48)) +
+                          0x9e3779b97f4a7c15ull + order;
+        x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
+        x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
+        sum += x ^ (x >> 31);
+    }
+    return sum;
 }
 
 }  // namespace
@@ -30,17 +49,20 @@ void UnderlayPlugin::build(App& app) const {
         return;
     }
     Underlays underlays;
-    world->transparent_sort_hooks.push_back(
-        [orders = underlays.orders](std::span<render::TransparentItem> items) {
-            if (orders->empty()) {
-                return;
+    render::TransparentSortHook hook;
+    hook.sort = [orders = underlays.orders](std::span<render::TransparentItem> items) {
+        if (orders->empty()) {
+            return;
+        }
+        for (render::TransparentItem& item : items) {
+            if (auto found = orders->find(item.entity); found != orders->end()) {
+                item.sort_value = underlay_sort_value(found->second);
             }
-            for (render::TransparentItem& item : items) {
-                if (auto found = orders->find(item.entity); found != orders->end()) {
-                    item.sort_value = underlay_sort_value(found->second);
-                }
-            }
-        });
+        }
+    };
+    // NOTE: the orders are all the hook reads, so an unchanged frame need not be drawn again.
+    hook.state = [orders = underlays.orders] { return orders_state(*orders); };
+    world->transparent_sort_hooks.push_back(std::move(hook));
     app.insert_resource(std::move(underlays))
         .add_systems(Extract, system(extract_underlays)
                                   .after(render::RenderSystems::Extract)

@@ -261,6 +261,7 @@ TEST_F(LayerMaterials, CloakSetsTheThicknessAndATinyChangeWritesNothing) {
     std::vector<std::uint64_t> revisions;
     for (const LayerPart& part : instance(e).parts) {
         EXPECT_EQ(material_of(part).thickness, 0.5f);
+        EXPECT_TRUE(material_of(part).moves_with_clock) << "the shimmer is redrawn as it moves";
         revisions.push_back(layers.render().materials.revision(part.material));
     }
     world().get_mut<Cloak>(e)->value = 0.5f + 5e-8f;
@@ -273,6 +274,11 @@ TEST_F(LayerMaterials, CloakSetsTheThicknessAndATinyChangeWritesNothing) {
     layers.app.frame();
     for (const LayerPart& part : instance(e).parts) {
         EXPECT_EQ(material_of(part).thickness, 0.75f);
+    }
+    world().get_mut<Cloak>(e)->value = 0.0f;
+    layers.app.frame();
+    for (const LayerPart& part : instance(e).parts) {
+        EXPECT_FALSE(material_of(part).moves_with_clock) << "an uncloaked model stands still";
     }
 }
 

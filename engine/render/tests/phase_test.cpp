@@ -88,14 +88,14 @@ TEST(Phase, SortHookPutsUnderlaysBehindEveryOrdinaryItem) {
     w.add({0, 0, -3}, w.blended, 11);  // underlay order 0, nearer than the 900 m item
     w.add({0, 0, -50}, w.blended, 2);
     const std::unordered_map<std::uint64_t, std::uint16_t> underlays{{10, 1}, {11, 0}};
-    w.world.transparent_sort_hooks.push_back([&](std::span<TransparentItem> items) {
+    w.world.transparent_sort_hooks.push_back({.sort = [&](std::span<TransparentItem> items) {
         for (TransparentItem& item : items) {
             auto it = underlays.find(item.entity);
             if (it != underlays.end()) {
                 item.sort_value = static_cast<float>(it->second) * 1000.0f - 1'000'000.0f;
             }
         }
-    });
+    }});
     EXPECT_EQ(entities(w.prepare()), (std::vector<std::uint64_t>{11, 10, 1, 2}));
     w.world.transparent_sort_hooks.clear();
     EXPECT_EQ(entities(w.prepare()), (std::vector<std::uint64_t>{1, 2, 11, 10}));

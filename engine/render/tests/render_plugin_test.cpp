@@ -253,6 +253,65 @@ TEST(RenderPlugin, DrawsNoNewFrameWhileNothingChangesAndWakesOnAChange) {
     EXPECT_EQ(frames_drawn(1), 2u) << "with the line, then once more without it";
 }
 
+TEST(RenderPlugin, RunningClockAndSortHooksRedrawOnlyWhatMovesWithThem) {
+    VORNHALL_REQUIRE_DISPLAY();
+    enum class Hook { None, SteadyState, ChangingState, NoState };
+    struct Case {
+        const char* name;
+        bool moves_with_clock;
+        Hook hook;
+        bool is_redrawn;
+    };
+    const Case cases[] = {
+        {"a still material while the clock runs", false, Hook::None, false},
+        {"a material that moves with the clock", true, Hook::None, true},
+        {"a sort hook whose state stays", false, Hook::SteadyState, false},
+        {"a sort hook whose state changes", false, Hook::ChangingState, true},
+        {"a sort hook without a state", false, Hook::NoState, true},
+    };
+    constexpr int frames = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RenderApp r(true);
+        r.app.add_plugins(ecs::MinimalPlugins{});
+        ecs::ManualClock& clock = ecs::use_manual_clock(r.app);
+        ecs::FrameProfiler::Options options;
+        options.window_seconds = 3600.0;
+        options.on_window = [](const ecs::ProfileReport&) {};
+        r.app.insert_resource(ecs::FrameProfiler(std::move(options)));
+        RenderWorld& world = r.app.world().resource<RenderWorld>();
+        world.materials.get_mut(r.material)->moves_with_clock = c.moves_with_clock;
+        std::uint64_t state = 0;
+        if (c.hook != Hook::None) {
+            TransparentSortHook hook;
+            hook.sort = [](std::span<TransparentItem>) {};
+            if (c.hook != Hook::NoState) {
+                hook.state = [&state] { return state; };
+            }
+            world.transparent_sort_hooks.push_back(std::move(hook));
+        }
+        r.spawn_cube({0.0f, 0.0f, 0.0f});
+        for (int frame = 0; frame < frames; ++frame) {
+            clock.advance(std::chrono::milliseconds(16));
+            state += c.hook == Hook::ChangingState ? 1 : 0;
+            r.app.update();
+        }
+        // NOTE: pass timings arrive three frames late.
+        for (int frame = 0; frame < 4; ++frame) {
+            r.app.update();
+        }
+        std::uint64_t drawn = 0;
+        for (const ecs::ProfileRow& row : r.app.world().resource<ecs::FrameProfiler>().report().passes) {
+            drawn = row.name == "scene of camera 0" ? row.runs : drawn;
+        }
+        if (c.is_redrawn) {
+            EXPECT_GE(drawn, static_cast<std::uint64_t>(frames)) << "every frame is drawn";
+        } else {
+            EXPECT_EQ(drawn, 1u) << "the first frame only";
+        }
+    }
+}
+
 TEST(RenderPlugin, WindowIsLeftAsItIsOnReadBackFramesWithinTheRedrawInterval) {
     VORNHALL_REQUIRE_DISPLAY();
     RenderApp r(true);

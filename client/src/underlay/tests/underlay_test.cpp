@@ -99,6 +99,36 @@ TEST(Underlay, SortsBeforeEveryOrdinaryTransparentItemByOrder) {
     EXPECT_EQ(scene.app.world().resource<Underlays>().orders->size(), 0u);
 }
 
+TEST(Underlay, HookStateStaysWhileTheOrdersStayAndChangesWithThem) {
+    UnderlayScene scene;
+    const ecs::Entity first = scene.spawn_quad(0.0f, {1, 0, 0});
+    const ecs::Entity second = scene.spawn_quad(1.0f, {0, 1, 0});
+    ASSERT_EQ(scene.world().transparent_sort_hooks.size(), 1u);
+    const render::TransparentSortHook& hook = scene.world().transparent_sort_hooks.front();
+    ASSERT_TRUE(hook.state) << "without a state every frame with items would be drawn";
+    auto state_now = [&] {
+        scene.app.update();
+        return hook.state();
+    };
+    const std::uint64_t none = state_now();
+    EXPECT_EQ(state_now(), none) << "an unchanged frame keeps its state";
+
+    scene.app.world().insert(first, Underlay{0});
+    scene.app.world().insert(second, Underlay{1});
+    const std::uint64_t both = state_now();
+    EXPECT_NE(both, none);
+    EXPECT_EQ(state_now(), both);
+
+    // The same orders on the other entities sort differently, so they differ.
+    scene.app.world().insert(first, Underlay{1});
+    scene.app.world().insert(second, Underlay{0});
+    EXPECT_NE(state_now(), both);
+
+    scene.app.world().remove<Underlay>(first);
+    scene.app.world().remove<Underlay>(second);
+    EXPECT_EQ(state_now(), none) << "no underlays sort as none ever did";
+}
+
 TEST(Underlay, SortValueIsOrderTimesAThousandBelowAMillion) {
     EXPECT_EQ(underlay_sort_value(0), -1'000'000.0f);
     EXPECT_EQ(underlay_sort_value(1), -999'000.0f);
