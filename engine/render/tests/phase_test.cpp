@@ -95,7 +95,7 @@ TEST(Phase, SortHookPutsUnderlaysBehindEveryOrdinaryItem) {
                 item.sort_value = static_cast<float>(it->second) * 1000.0f - 1'000'000.0f;
             }
         }
-    }});
+    }, .state = {}});
     EXPECT_EQ(entities(w.prepare()), (std::vector<std::uint64_t>{11, 10, 1, 2}));
     w.world.transparent_sort_hooks.clear();
     EXPECT_EQ(entities(w.prepare()), (std::vector<std::uint64_t>{1, 2, 11, 10}));

@@ -209,6 +209,23 @@ TEST(RenderPlugin, TimesEveryPassForTheFrameProfileAndItsFiguresAddUp) {
     EXPECT_TRUE(windows.empty());
 }
 
+/// Scene draws counted over some frames, and how many redraws of an unchanged frame their
+/// wall-clock time allows: a window showing the same frame is drawn again every 500 ms, which a
+/// loaded machine's slow frames can reach.
+struct Drawn {
+    std::uint64_t draws = 0;
+    std::uint64_t redraws_allowed = 0;
+};
+
+[[nodiscard]] std::uint64_t unchanged_redraws_within(std::chrono::steady_clock::duration elapsed) {
+    return static_cast<std::uint64_t>(elapsed / std::chrono::milliseconds(500));
+}
+
+void expect_drawn(const Drawn& drawn, std::uint64_t expected, const char* what) {
+    EXPECT_GE(drawn.draws, expected) << what;
+    EXPECT_LE(drawn.draws, expected + drawn.redraws_allowed) << what;
+}
+
 TEST(RenderPlugin, DrawsNoNewFrameWhileNothingChangesAndWakesOnAChange) {
     VORNHALL_REQUIRE_DISPLAY();
     RenderApp r(true);
@@ -217,7 +234,9 @@ TEST(RenderPlugin, DrawsNoNewFrameWhileNothingChangesAndWakesOnAChange) {
     options.on_window = [](const ecs::ProfileReport&) {};
     r.app.insert_resource(ecs::FrameProfiler(std::move(options)));
     const ecs::Entity cube = r.spawn_cube({0.0f, 0.0f, 0.0f});
+    // Draws of the window's scene over `frames` frames, and the redraws a slow machine may add.
     auto frames_drawn = [&](int frames) {
+        const auto started = std::chrono::steady_clock::now();
         for (int frame = 0; frame < frames; ++frame) {
             r.app.update();
         }
@@ -231,26 +250,26 @@ TEST(RenderPlugin, DrawsNoNewFrameWhileNothingChangesAndWakesOnAChange) {
             drawn = row.name == "scene of camera 0" ? row.runs : drawn;
         }
         profiler.flush();
-        return drawn;
+        return Drawn{drawn, unchanged_redraws_within(std::chrono::steady_clock::now() - started)};
     };
-    EXPECT_EQ(frames_drawn(8), 1u) << "the first frame only";
+    expect_drawn(frames_drawn(8), 1u, "the first frame only");
     EXPECT_TRUE(r.app.world().get<ViewVisibility>(cube)->visible) << "kept through idle frames";
 
     r.app.world().get_mut<Transform>(cube)->translation.x = 0.5f;
-    EXPECT_EQ(frames_drawn(1), 1u) << "a moved cube is drawn once";
+    expect_drawn(frames_drawn(1), 1u, "a moved cube is drawn once");
 
     RenderWorld& world = r.app.world().resource<RenderWorld>();
     world.materials.get_mut(r.material)->base_color = glm::vec4(1.0f, 0.0f, 0.0f, 1.0f);
-    EXPECT_EQ(frames_drawn(1), 1u) << "an edited material is drawn";
+    expect_drawn(frames_drawn(1), 1u, "an edited material is drawn");
 
     world.ui.push(UiQuad{});
-    EXPECT_EQ(frames_drawn(1), 1u) << "a new interface is drawn";
+    expect_drawn(frames_drawn(1), 1u, "a new interface is drawn");
 
     r.app.world().write_message(RequestReadback{WindowTarget{}, 7});
-    EXPECT_EQ(frames_drawn(1), 1u) << "a read-back draws the frame it reads";
+    expect_drawn(frames_drawn(1), 1u, "a read-back draws the frame it reads");
 
     r.app.world().resource<Gizmos>().line(glm::vec3(0.0f), glm::vec3(1.0f), glm::vec4(1.0f));
-    EXPECT_EQ(frames_drawn(1), 2u) << "with the line, then once more without it";
+    expect_drawn(frames_drawn(1), 2u, "with the line, then once more without it");
 }
 
 TEST(RenderPlugin, RunningClockAndSortHooksRedrawOnlyWhatMovesWithThem) {
@@ -291,6 +310,7 @@ TEST(RenderPlugin, RunningClockAndSortHooksRedrawOnlyWhatMovesWithThem) {
             world.transparent_sort_hooks.push_back(std::move(hook));
         }
         r.spawn_cube({0.0f, 0.0f, 0.0f});
+        const auto started = std::chrono::steady_clock::now();
         for (int frame = 0; frame < frames; ++frame) {
             clock.advance(std::chrono::milliseconds(16));
             state += c.hook == Hook::ChangingState ? 1 : 0;
@@ -307,7 +327,9 @@ TEST(RenderPlugin, RunningClockAndSortHooksRedrawOnlyWhatMovesWithThem) {
         if (c.is_redrawn) {
             EXPECT_GE(drawn, static_cast<std::uint64_t>(frames)) << "every frame is drawn";
         } else {
-            EXPECT_EQ(drawn, 1u) << "the first frame only";
+            const auto elapsed = std::chrono::steady_clock::now() - started;
+            expect_drawn(Drawn{drawn, unchanged_redraws_within(elapsed)}, 1u,
+                         "the first frame only");
         }
     }
 }
