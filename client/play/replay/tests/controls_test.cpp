@@ -212,6 +212,42 @@ TEST(ReplayKeys, FixedKeysDriveTheReplay) {
     }
 }
 
+// On a slow machine several taps of the step keys land in one frame: each steps a frame.
+TEST(ReplayKeys, EveryTapOfAStepKeyInOneFrameStepsAFrame) {
+    constexpr double tick = 1.0 / 30.0;
+    struct Case {
+        const char* name;
+        double now;
+        int periods;
+        int commas;
+        double jump;
+    };
+    const std::vector<Case> cases = {
+        {"four Periods", 10.0, 4, 0, 10.0 + 4 * tick},
+        {"ten Periods", 10.0, 10, 0, 10.0 + 10 * tick},
+        {"three Commas", 10.0, 0, 3, 10.0 - 3 * tick},
+        {"Commas past the start stop there", 2 * tick, 0, 5, 0.0},
+        {"Periods and Commas: the Commas win", 10.0, 2, 3, 10.0 - 3 * tick},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReplayUiApp ui;
+        ui.watching().playback.time = c.now;
+        ui.watching().paused = true;
+        for (const auto& [key, times] : {std::pair{KeyCode::Period, c.periods},
+                                         std::pair{KeyCode::Comma, c.commas}}) {
+            for (int i = 0; i < times; ++i) {
+                ui.send(input::KeyboardInput{key, {}, input::ButtonState::Pressed});
+                ui.send(input::KeyboardInput{key, {}, input::ButtonState::Released});
+            }
+        }
+        ui.step();
+        ASSERT_TRUE(ui.watching().jump_to);
+        EXPECT_NEAR(*ui.watching().jump_to, c.jump, 1e-9);
+        EXPECT_TRUE(ui.watching().paused);
+    }
+}
+
 TEST(ReplayKeys, SpeedStepsByTheTable) {
     struct Case {
         float speed;
