@@ -485,7 +485,13 @@ void ControlsPlugin::build(App& app) const {
                                  .in_set(PlaySet::Present)
                                  .run_if(resource_exists<Watching>() &&
                                          !resource_exists<SavingVideo>()))
-        .add_systems(Update, chain(replay_keys, refresh_labels)
+        // NOTE: the keys act before the frame's playback step, as the bar's buttons do: a
+        // Space and a Clip Start that a slow frame takes together mark the clip where the
+        // replay stands paused, not a frame's step before it.
+        .add_systems(Update, system(replay_keys)
+                                 .in_set(PlaySet::Input)
+                                 .run_if(resource_exists<Watching>()))
+        .add_systems(Update, system(refresh_labels)
                                  .after(hide_idle_bar)
                                  .in_set(PlaySet::Present)
                                  .run_if(resource_exists<Watching>()));

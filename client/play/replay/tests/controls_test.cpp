@@ -1,7 +1,9 @@
 // The replay bar: its ten actions, the fixed keys, the labels that follow the replay's state
 // and the bar's hiding while nobody touches anything.
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -246,6 +248,34 @@ TEST(ReplayKeys, EveryTapOfAStepKeyInOneFrameStepsAFrame) {
         EXPECT_NEAR(*ui.watching().jump_to, c.jump, 1e-9);
         EXPECT_TRUE(ui.watching().paused);
     }
+}
+
+/// Stands in for the playback clock: a jump, else half a second unless paused.
+void half_second_frames(ecs::ResMut<Watching> watching) {
+    if (const std::optional<double> jump = std::exchange(watching->jump_to, std::nullopt)) {
+        watching->playback.time = *jump;
+    } else if (!watching->paused) {
+        watching->playback.time += 0.5;
+    }
+}
+
+// The keys act before the frame's playback step, as the bar's buttons do: a Space in the
+// frame of a Clip Start click pauses the replay where the click marks it, and a Period's
+// step shows in its own frame.
+TEST(ReplayKeys, TheKeysActBeforeTheFramesPlaybackStep) {
+    ReplayUiApp ui(60.0, true, [](ecs::App& app) {
+        app.add_systems(ecs::Update, ecs::system(half_second_frames).in_set(PlaySet::Session));
+    });
+    ui.watching().paused = false;
+    ui.watching().playback.time = 10.0;
+    ui.tap({KeyCode::Space});
+    EXPECT_TRUE(ui.watching().paused);
+    EXPECT_DOUBLE_EQ(ui.watching().playback.time, 10.0);
+    ui.tap({KeyCode::Period});
+    EXPECT_DOUBLE_EQ(ui.watching().playback.time, 10.0 + 1.0 / 30.0);
+    ui.tap({KeyCode::Space});
+    EXPECT_FALSE(ui.watching().paused);
+    EXPECT_DOUBLE_EQ(ui.watching().playback.time, 10.0 + 1.0 / 30.0 + 0.5);
 }
 
 TEST(ReplayKeys, SpeedStepsByTheTable) {
