@@ -567,6 +567,10 @@ TEST_P(Journey, GoesTheWholeWayFromGuestSignInToTheCloseButton) {
         desk_->move_to(at::clip_end.x + i % 2, at::clip_end.y);
         std::this_thread::sleep_for(250ms);
     }
+    // NOTE: the last steps are taken before the end is marked: a slow frame takes the taps
+    // that came during it together, and a Clip End in that frame would mark the end before
+    // them.
+    (void)desk_->grab_fresh(3s);
     // NOTE: a Clip End again while paused marks the same end, so it is clicked again until
     // the bar shows the clip closed.
     ASSERT_TRUE(act_until(screens::short_clip, "clip_marked", [&] { click(at::clip_end); }, 3,

@@ -371,12 +371,17 @@ void replay_keys(OptRes<input::InputState> input, ResMut<Watching> watching,
         w.jump_to = now + 5.0;
     }
     if (w.paused) {
+        // NOTE: every tap counts, also the several a slow frame takes together.
         constexpr double tick = 1.0 / 30.0;
-        if (keys.just_pressed(KeyCode::Period)) {
-            w.jump_to = now + tick;
+        const auto forward =
+            static_cast<double>(std::ranges::count(keys.pressed_this_frame, KeyCode::Period));
+        const auto back =
+            static_cast<double>(std::ranges::count(keys.pressed_this_frame, KeyCode::Comma));
+        if (forward > 0.0) {
+            w.jump_to = now + forward * tick;
         }
-        if (keys.just_pressed(KeyCode::Comma)) {
-            w.jump_to = std::max(now - tick, 0.0);
+        if (back > 0.0) {
+            w.jump_to = std::max(now - back * tick, 0.0);
         }
     }
     w.speed = stepped_speed(w.speed, keys.just_pressed(KeyCode::ArrowUp),
@@ -480,7 +485,13 @@ void ControlsPlugin::build(App& app) const {
                                  .in_set(PlaySet::Present)
                                  .run_if(resource_exists<Watching>() &&
                                          !resource_exists<SavingVideo>()))
-        .add_systems(Update, chain(replay_keys, refresh_labels)
+        // NOTE: the keys act before the frame's playback step, as the bar's buttons do: a
+        // Space and a Clip Start that a slow frame takes together mark the clip where the
+        // replay stands paused, not a frame's step before it.
+        .add_systems(Update, system(replay_keys)
+                                 .in_set(PlaySet::Input)
+                                 .run_if(resource_exists<Watching>()))
+        .add_systems(Update, system(refresh_labels)
                                  .after(hide_idle_bar)
                                  .in_set(PlaySet::Present)
                                  .run_if(resource_exists<Watching>()));

@@ -1,7 +1,9 @@
 // The replay bar: its ten actions, the fixed keys, the labels that follow the replay's state
 // and the bar's hiding while nobody touches anything.
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -210,6 +212,70 @@ TEST(ReplayKeys, FixedKeysDriveTheReplay) {
         EXPECT_EQ(ui.watching().jump_to, c.jump);
         EXPECT_EQ(ui.watching().paused, c.paused_after);
     }
+}
+
+// On a slow machine several taps of the step keys land in one frame: each steps a frame.
+TEST(ReplayKeys, EveryTapOfAStepKeyInOneFrameStepsAFrame) {
+    constexpr double tick = 1.0 / 30.0;
+    struct Case {
+        const char* name;
+        double now;
+        int periods;
+        int commas;
+        double jump;
+    };
+    const std::vector<Case> cases = {
+        {"four Periods", 10.0, 4, 0, 10.0 + 4 * tick},
+        {"ten Periods", 10.0, 10, 0, 10.0 + 10 * tick},
+        {"three Commas", 10.0, 0, 3, 10.0 - 3 * tick},
+        {"Commas past the start stop there", 2 * tick, 0, 5, 0.0},
+        {"Periods and Commas: the Commas win", 10.0, 2, 3, 10.0 - 3 * tick},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReplayUiApp ui;
+        ui.watching().playback.time = c.now;
+        ui.watching().paused = true;
+        for (const auto& [key, times] : {std::pair{KeyCode::Period, c.periods},
+                                         std::pair{KeyCode::Comma, c.commas}}) {
+            for (int i = 0; i < times; ++i) {
+                ui.send(input::KeyboardInput{key, {}, input::ButtonState::Pressed});
+                ui.send(input::KeyboardInput{key, {}, input::ButtonState::Released});
+            }
+        }
+        ui.step();
+        ASSERT_TRUE(ui.watching().jump_to);
+        EXPECT_NEAR(*ui.watching().jump_to, c.jump, 1e-9);
+        EXPECT_TRUE(ui.watching().paused);
+    }
+}
+
+/// Stands in for the playback clock: a jump, else half a second unless paused.
+void half_second_frames(ecs::ResMut<Watching> watching) {
+    if (const std::optional<double> jump = std::exchange(watching->jump_to, std::nullopt)) {
+        watching->playback.time = *jump;
+    } else if (!watching->paused) {
+        watching->playback.time += 0.5;
+    }
+}
+
+// The keys act before the frame's playback step, as the bar's buttons do: a Space in the
+// frame of a Clip Start click pauses the replay where the click marks it, and a Period's
+// step shows in its own frame.
+TEST(ReplayKeys, TheKeysActBeforeTheFramesPlaybackStep) {
+    ReplayUiApp ui(60.0, true, [](ecs::App& app) {
+        app.add_systems(ecs::Update, ecs::system(half_second_frames).in_set(PlaySet::Session));
+    });
+    ui.watching().paused = false;
+    ui.watching().playback.time = 10.0;
+    ui.tap({KeyCode::Space});
+    EXPECT_TRUE(ui.watching().paused);
+    EXPECT_DOUBLE_EQ(ui.watching().playback.time, 10.0);
+    ui.tap({KeyCode::Period});
+    EXPECT_DOUBLE_EQ(ui.watching().playback.time, 10.0 + 1.0 / 30.0);
+    ui.tap({KeyCode::Space});
+    EXPECT_FALSE(ui.watching().paused);
+    EXPECT_DOUBLE_EQ(ui.watching().playback.time, 10.0 + 1.0 / 30.0 + 0.5);
 }
 
 TEST(ReplayKeys, SpeedStepsByTheTable) {
