@@ -173,14 +173,27 @@ private:
     render::Handle<render::Image> team_color_;
 };
 
-TEST(PlaceholderArtDisplay, FiguresAndPropsStandOnTiledGround) {
-    std::string why;
-    std::optional<platform::Window> window = client::test::open_hidden_gl_window(&why);
-    ASSERT_TRUE(window.has_value()) << why;
-    auto renderer = render::Renderer::create(render::ShaderStore::with_builtin_shaders());
-    ASSERT_TRUE(renderer.has_value()) << renderer.error();
-    const auto pack = build_development_pack();
-    ASSERT_TRUE(pack.has_value());
+/// A hidden window with a renderer, and the development pack its scenes draw from.
+class PlaceholderArtDisplay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        window = client::test::open_hidden_gl_window(&why);
+        ASSERT_TRUE(window.has_value()) << why;
+        auto created = render::Renderer::create(render::ShaderStore::with_builtin_shaders());
+        ASSERT_TRUE(created.has_value()) << created.error();
+        renderer.emplace(std::move(*created));
+        auto built = build_development_pack();
+        ASSERT_TRUE(built.has_value());
+        pack.emplace(std::move(*built));
+    }
+
+    std::optional<platform::Window> window;
+    std::optional<render::Renderer> renderer;
+    std::optional<AssetPack> pack;
+};
+
+TEST_F(PlaceholderArtDisplay, FiguresAndPropsStandOnTiledGround) {
 
     Scene scene(*pack);
     scene.place_ground("placeholder/terrainart/grass.dds", 14.0f);
@@ -225,14 +238,7 @@ TEST(PlaceholderArtDisplay, FiguresAndPropsStandOnTiledGround) {
 // A form that the content gives a body of its own is drawn with that body, not the druid's: the
 // pack places each form's model as a creature, and the picture shows the druid and its bear,
 // cat and moonkin side by side at their shapes' scales.
-TEST(PlaceholderArtDisplay, TheDruidStandsBesideTheBodiesOfItsForms) {
-    std::string why;
-    std::optional<platform::Window> window = client::test::open_hidden_gl_window(&why);
-    ASSERT_TRUE(window.has_value()) << why;
-    auto renderer = render::Renderer::create(render::ShaderStore::with_builtin_shaders());
-    ASSERT_TRUE(renderer.has_value()) << renderer.error();
-    const auto pack = build_development_pack();
-    ASSERT_TRUE(pack.has_value());
+TEST_F(PlaceholderArtDisplay, TheDruidStandsBesideTheBodiesOfItsForms) {
     const auto content = content::assemble_builtin_content();
     ASSERT_TRUE(content.has_value());
     const auto looks = content::visuals::parse_visuals(content::builtin_visuals_text(), *content);
