@@ -562,16 +562,19 @@ bool reach(ScriptRun& run, Journey& journey, Fighter& bot,
         const content::SpellId id = spells[(first + i) % spells.size()];
         const content::SpellEntry& spell = journey.pack->spells[id];
         longest = std::max(longest, spell.range);
-        if (is_seen && d <= spell.range && d >= spell.min_range && !can_pay(run, bot.unit, id)) {
-            is_short = true;
-        } else if (is_seen && d <= spell.range && d >= spell.min_range) {
-            run.walk(bot.unit, {});
-            run.start_cast(bot.unit, id, target);
-            const std::uint64_t cast =
-                spell.cast.kind == content::SpellCast::Kind::Instant ? 0 : spell.cast.ticks;
-            bot.next_act = run.server_tick() + cast + journey.options.bot_pace;
-            return true;
+        if (!is_seen || d > spell.range || d < spell.min_range) {
+            continue;
         }
+        if (!can_pay(run, bot.unit, id)) {
+            is_short = true;
+            continue;
+        }
+        run.walk(bot.unit, {});
+        run.start_cast(bot.unit, id, target);
+        const std::uint64_t cast =
+            spell.cast.kind == content::SpellCast::Kind::Instant ? 0 : spell.cast.ticks;
+        bot.next_act = run.server_tick() + cast + journey.options.bot_pace;
+        return true;
     }
     if (is_short) {
         // NOTE: within reach but short of what its spells cost: the bot waits for its pools.

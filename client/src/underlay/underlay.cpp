@@ -3,6 +3,7 @@
 #include <span>
 #include <utility>
 
+#include "engine/core/hash.hpp"
 #include "engine/render/render_plugin.hpp"
 #include "engine/render/render_world.hpp"
 
@@ -28,11 +29,8 @@ std::uint64_t orders_state(const std::unordered_map<std::uint64_t, std::uint16_t
     // NOTE: a sum of mixed entries, so that the map's order does not matter.
     std::uint64_t sum = orders.size();
     for (const auto& [entity, order] : orders) {
-        std::uint64_t x = (entity ^ (static_cast<std::uint64_t>(order) << 48)) +
-                          0x9e3779b97f4a7c15ull + order;
-        x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
-        x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
-        sum += x ^ (x >> 31);
+        sum += splitmix64_mix((entity ^ (static_cast<std::uint64_t>(order) << 48)) +
+                              SplitMix64::step + order);
     }
     return sum;
 }
