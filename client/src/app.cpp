@@ -1,6 +1,8 @@
 #include "client/src/app.hpp"
 
+#include <filesystem>
 #include <optional>
+#include <system_error>
 #include <utility>
 
 #include "engine/app/profile.hpp"
@@ -17,8 +19,10 @@
 #include "engine/ui/ui_plugin.hpp"
 
 #include "client/play/play_plugin.hpp"
+#include "client/play/settings/first_start.hpp"
 #include "client/play/settings/settings_file.hpp"
 #include "client/play/settings/settings_plugin.hpp"
+#include "client/src/config_files.hpp"
 #include "client/src/crash_report.hpp"
 #include "client/src/heap_trim/heap_trim.hpp"
 #include "client/src/launch_options.hpp"
@@ -95,7 +99,11 @@ void build_app(ecs::App& app, std::span<const std::string> args) {
     platform::WindowConfig window;
     window.title = "Vornhall";
     std::optional<play::Settings> settings;
+    bool is_first_start = false;
     if (options) {
+        const std::optional<std::filesystem::path> file = config_file_path("settings");
+        std::error_code error;
+        is_first_start = file && !std::filesystem::exists(*file, error) && !error;
         settings = play::load_settings();
         window.mode = play::window_mode(settings->graphics.screen);
         window.vsync = settings->graphics.vsync;
@@ -122,6 +130,9 @@ void build_app(ecs::App& app, std::span<const std::string> args) {
         // NOTE: the settings plugin takes over the record read for the window, so the file
         // is read once.
         app.insert_resource(std::move(*settings));
+        if (is_first_start) {
+            app.insert_resource(play::FirstStart{});
+        }
         app.add_plugins(LeanShadersPlugin{}, play::PlayPlugin{}, UpdatePlugin{}, HeapTrimPlugin{});
     } else {
         app.add_plugins(viewer::ViewerPlugin{});

@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/render/driver.hpp"
 #include "engine/render/program_cache.hpp"
 #include "engine/render/renderer_internal.hpp"
 
@@ -459,8 +460,7 @@ void apply_sampler(const Sampler& sampler, int levels) {
 
 float sampler_anisotropy(float wanted, std::string_view renderer, float driver_most) noexcept {
     // NOTE: written so that a wanted value that is not a number gives none.
-    if (!(wanted > 1.0f) || renderer.find("llvmpipe") != std::string_view::npos ||
-        renderer.find("softpipe") != std::string_view::npos) {
+    if (!(wanted > 1.0f) || is_software_renderer(renderer)) {
         return 1.0f;
     }
     return std::min(wanted, std::max(1.0f, driver_most));

@@ -8,6 +8,7 @@
 #include "engine/app/time.hpp"
 #include "engine/core/log.hpp"
 #include "engine/platform/window_plugin.hpp"
+#include "engine/render/driver.hpp"
 #include "engine/render/frame_signature.hpp"
 #include "engine/render/program_cache.hpp"
 #include "engine/render/window_redraw.hpp"
@@ -61,7 +62,8 @@ void draw_frame(ResMut<RenderWorld> world, ResMut<RenderDevice> device, Res<Shad
                 OptResMut<platform::PrimaryWindow> primary, MessageReader<RequestReadback> requests,
                 MessageWriter<ReadbackFinished> finished, ResMut<RenderPipelines> pipelines,
                 OptRes<ProgramCache> program_cache, OptResMut<FrameProfiler> profiler,
-                OptRes<WindowRedrawInterval> redraw, Local<LastDrawn> last,
+                OptRes<WindowRedrawInterval> redraw, ResMut<RenderDriver> driver,
+                Local<LastDrawn> last,
                 Local<std::vector<std::pair<std::uint64_t, std::uint64_t>>> tags);
 /// Whether this frame may leave the window as it is (see `WindowRedrawInterval`).
 [[nodiscard]] bool may_skip_window(const RenderWorld& world, const WindowRedrawInterval* redraw,
@@ -81,6 +83,7 @@ void RenderPlugin::build(App& app) const {
         .init_resource<ExtractedEntities>()
         .init_resource<Gizmos>()
         .init_resource<RenderPipelines>()
+        .init_resource<RenderDriver>()
         .insert_resource(ShaderStore::with_builtin_shaders())
         .insert_non_send_resource(RenderDevice{})
         .add_message<RequestReadback>()
@@ -255,7 +258,8 @@ void draw_frame(ResMut<RenderWorld> world, ResMut<RenderDevice> device, Res<Shad
                 OptResMut<platform::PrimaryWindow> primary, MessageReader<RequestReadback> requests,
                 MessageWriter<ReadbackFinished> finished, ResMut<RenderPipelines> pipelines,
                 OptRes<ProgramCache> program_cache, OptResMut<FrameProfiler> profiler,
-                OptRes<WindowRedrawInterval> redraw, Local<LastDrawn> last,
+                OptRes<WindowRedrawInterval> redraw, ResMut<RenderDriver> driver,
+                Local<LastDrawn> last,
                 Local<std::vector<std::pair<std::uint64_t, std::uint64_t>>> tags) {
     if (!primary || !primary.get().window) {
         requests.clear();
@@ -275,6 +279,9 @@ void draw_frame(ResMut<RenderWorld> world, ResMut<RenderDevice> device, Res<Shad
             return;
         }
         gpu.renderer.emplace(std::move(*created));
+        driver.set_if_neq(current_render_driver());
+        log::info("render", "drawing with {}, from {}", driver.get().renderer,
+                  driver.get().vendor);
         // NOTE: a new renderer (a new window) has drawn nothing yet.
         last->signature.reset();
         if (program_cache) {

@@ -13,6 +13,7 @@
 #include "engine/platform/window_plugin.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
+#include "client/play/settings/first_start.hpp"
 #include "client/play/settings/settings_file.hpp"
 #include "client/play/toast.hpp"
 #include "client/src/config_files.hpp"
@@ -38,6 +39,8 @@ struct SettingsFile {
     bool is_refusal_logged = false;
 };
 
+void fit_first_start_to_driver(OptRes<render::RenderDriver> driver, OptRes<FirstStart> first,
+                               ResMut<Settings> settings, Commands cmds);
 void read_wheel(OptRes<input::InputState> input, OptRes<ui::HoverMap> hover,
                 Query<Entity, With<ui::Node>> nodes, ResMut<Wheel> wheel);
 void toggle_full_screen(OptRes<input::InputState> input, ResMut<Settings> settings,
@@ -133,11 +136,34 @@ void SettingsPlugin::build(App& app) const {
             PreUpdate,
             system(read_wheel).after(input::InputSystems::Update).after(ui::UiSystems::Input))
         .add_systems(Update, tell_unusable_settings_file)
-        .add_systems(Update, chain(toggle_full_screen, systems(save_settings, apply_ui_scale,
-                                                               apply_vsync, apply_window_mode)));
+        .add_systems(Update, chain(fit_first_start_to_driver, toggle_full_screen,
+                                   systems(save_settings, apply_ui_scale, apply_vsync,
+                                           apply_window_mode)));
+}
+
+Graphics fit_graphics_to_driver(Graphics graphics, const render::RenderDriver& driver) {
+    if (render::is_software_renderer(driver.renderer) &&
+        graphics.antialiasing == Antialiasing::Msaa) {
+        graphics.antialiasing = Antialiasing::Fxaa;
+    }
+    return graphics;
 }
 
 namespace {
+
+void fit_first_start_to_driver(OptRes<render::RenderDriver> driver, OptRes<FirstStart> first,
+                               ResMut<Settings> settings, Commands cmds) {
+    if (!first || !driver || !driver->is_known()) {
+        return;
+    }
+    cmds.remove_resource<FirstStart>();
+    const Graphics fitted = fit_graphics_to_driver(settings.get().graphics, driver.get());
+    if (fitted != settings.get().graphics) {
+        log::info("settings", "{} draws in software, so antialiasing starts as fxaa",
+                  driver->renderer);
+        settings->graphics = fitted;
+    }
+}
 
 void read_wheel(OptRes<input::InputState> input, OptRes<ui::HoverMap> hover,
                 Query<Entity, With<ui::Node>> nodes, ResMut<Wheel> wheel) {

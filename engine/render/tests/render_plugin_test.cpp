@@ -9,6 +9,7 @@
 #include "engine/app/time.hpp"
 #include "engine/input/input_plugin.hpp"
 #include "engine/platform/window_plugin.hpp"
+#include "engine/render/driver.hpp"
 #include "engine/render/window_redraw.hpp"
 #include "engine/tests/support/display.hpp"
 
@@ -97,6 +98,9 @@ TEST(RenderPlugin, DrawsThroughTheWindowAndReportsVisibilityAndReadBacks) {
     r.app.update();
     ASSERT_TRUE(r.app.world().resource<platform::PrimaryWindow>().window.has_value());
     ASSERT_TRUE(r.app.world().resource<RenderDevice>().renderer.has_value());
+    const RenderDriver& driver = r.app.world().resource<RenderDriver>();
+    EXPECT_TRUE(driver.is_known()) << "the driver is named once the renderer exists";
+    EXPECT_FALSE(driver.vendor.empty());
     EXPECT_TRUE(r.app.world().get<ViewVisibility>(seen)->visible);
     EXPECT_FALSE(r.app.world().get<ViewVisibility>(behind)->visible);
     const ecs::FrameWrites steady = ecs::count_frame_writes(r.app);

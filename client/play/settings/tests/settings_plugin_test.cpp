@@ -25,6 +25,7 @@
 #include "client/play/hud_layout_editor.hpp"
 #include "client/play/hud_placement.hpp"
 #include "client/play/menu/menu_state.hpp"
+#include "client/play/settings/first_start.hpp"
 #include "client/play/settings/settings_file.hpp"
 #include "client/play/states.hpp"
 #include "client/play/toast.hpp"
@@ -223,6 +224,66 @@ TEST_F(SettingsApp, ARecordReplacedLaterIsAChangeAndSaved) {
     frame();
     EXPECT_EQ(file(), other);
     EXPECT_EQ(ui_scale(), 1.2f);
+}
+
+// --- The first start fitted to the driver ---
+
+TEST(SettingsDriverFit, OnlyASoftwareRasterisersMultisamplingBecomesFxaa) {
+    struct Case {
+        const char* renderer;
+        Antialiasing asked;
+        Antialiasing fitted;
+    };
+    const Case cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", Antialiasing::Msaa, Antialiasing::Fxaa},
+        {"softpipe", Antialiasing::Msaa, Antialiasing::Fxaa},
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", Antialiasing::Smaa, Antialiasing::Smaa},
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", Antialiasing::Off, Antialiasing::Off},
+        {"AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6, DRM 3.49)", Antialiasing::Msaa,
+         Antialiasing::Msaa},
+        {"NVIDIA GeForce GTX 1060/PCIe/SSE2", Antialiasing::Msaa, Antialiasing::Msaa},
+        {"", Antialiasing::Msaa, Antialiasing::Msaa},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.renderer);
+        Graphics asked = default_settings().graphics;
+        asked.antialiasing = c.asked;
+        Graphics expected = asked;
+        expected.antialiasing = c.fitted;
+        EXPECT_EQ(fit_graphics_to_driver(asked, render::RenderDriver{.renderer = c.renderer}),
+                  expected);
+    }
+}
+
+TEST_F(SettingsApp, AFirstStartIsFittedOnceTheRendererIsKnownAndTheChoiceSaved) {
+    world().insert_resource(FirstStart{});
+    world().init_resource<render::RenderDriver>();
+    start();
+    frame();
+    EXPECT_EQ(settings(), default_settings()) << "nothing is fitted before the driver is known";
+    EXPECT_TRUE(world().has_resource<FirstStart>());
+
+    world().resource_mut<render::RenderDriver>()->renderer = "llvmpipe (LLVM 15.0.6, 256 bits)";
+    frame();
+    frame();
+    EXPECT_EQ(settings().graphics.antialiasing, Antialiasing::Fxaa);
+    EXPECT_FALSE(world().has_resource<FirstStart>());
+    ASSERT_TRUE(file().has_value()) << "the fitted defaults are kept for the next start";
+    EXPECT_EQ(file()->graphics.antialiasing, Antialiasing::Fxaa);
+
+    change()->graphics.antialiasing = Antialiasing::Msaa;
+    frame();
+    frame();
+    EXPECT_EQ(settings().graphics.antialiasing, Antialiasing::Msaa)
+        << "the player's own choice afterwards stands";
+}
+
+TEST_F(SettingsApp, AStartWithASavedFileKeepsItsAntialiasingOnASoftwareRasteriser) {
+    save_file(default_settings());
+    world().insert_resource(render::RenderDriver{.renderer = "llvmpipe (LLVM 15.0.6, 256 bits)"});
+    start();
+    frame();
+    EXPECT_EQ(settings().graphics.antialiasing, Antialiasing::Msaa);
 }
 
 /// The application read the record for its window and left it as `Settings`.
