@@ -16,7 +16,7 @@
 #include "engine/core/embedded.hpp"
 
 #include "content/pack/build.hpp"
-#include "content/pack/tests/buildable_fixture.hpp"
+#include "content/pack/tests/buildable/buildable_fixture.hpp"
 #include "content/pack/tests/class_fixture.hpp"
 #include "content/tests/support/fixtures.hpp"
 

@@ -1,4 +1,4 @@
-#include "content/pack/tests/buildable_fixture.hpp"
+#include "content/pack/tests/buildable/buildable_fixture.hpp"
 
 #include <string>
 #include <string_view>
