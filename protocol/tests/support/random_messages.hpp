@@ -1,6 +1,6 @@
 // Random values of the message unions, compiled once for the test program in
-// random_messages.cpp: their walk through every message kind is the slow part of compiling a
-// test, and the round-trip, reuse and pinned-bytes tests all draw them.
+// random_messages.cpp: their walk through every message kind is slow to compile, and the
+// round-trip, reuse and pinned-bytes tests all draw them.
 
 #pragma once
 
