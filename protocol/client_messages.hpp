@@ -446,6 +446,9 @@ constexpr auto wire_fields(std::type_identity<Spectator>) {
 /// An unreliable message from the client.
 using ClientDatagram = std::variant<client::Input, client::Ping, client::Spectator>;
 
+VORNHALL_EXTERN_COMPACT_INSTANCES(ClientMessage);
+VORNHALL_EXTERN_COMPACT_INSTANCES(ClientDatagram);
+
 // --- Encoders ---
 
 /// The bytes of one reliable client message.

@@ -90,4 +90,19 @@ template <class T>
 
 }  // namespace vornhall::protocol
 
+/// Declares the functions above for one wire type as compiled elsewhere (in the header that
+/// defines the type, inside namespace vornhall::protocol); VORNHALL_COMPACT_INSTANCES compiles
+/// them, in one source of the library. For the large message unions, whose walk takes a long
+/// time to compile, so that the objects that send or read them link one copy instead.
+#define VORNHALL_EXTERN_COMPACT_INSTANCES(T) VORNHALL_COMPACT_INSTANCES_WITH(extern, T)
+#define VORNHALL_COMPACT_INSTANCES(T) VORNHALL_COMPACT_INSTANCES_WITH(, T)
+#define VORNHALL_COMPACT_INSTANCES_WITH(EXTERN, T)                                            \
+    EXTERN template std::vector<std::uint8_t> encode_compact<T>(const T&);                   \
+    EXTERN template void encode_compact_into<T>(const T&, std::vector<std::uint8_t>&);        \
+    EXTERN template std::expected<T, DecodeError> decode_compact<T>(                          \
+        std::span<const std::uint8_t>);                                                       \
+    EXTERN template std::expected<void, DecodeError> decode_compact_into<T>(                  \
+        std::span<const std::uint8_t>, T&);                                                   \
+    EXTERN template bool wire_equal<T>(const T&, const T&)
+
 #include "protocol/compact_walk.hpp"

@@ -6,6 +6,13 @@
 
 namespace vornhall::protocol {
 
+VORNHALL_COMPACT_INSTANCES(ClientMessage);
+VORNHALL_COMPACT_INSTANCES(ClientDatagram);
+VORNHALL_COMPACT_INSTANCES(ServerMessage);
+VORNHALL_COMPACT_INSTANCES(ServerDatagram);
+VORNHALL_COMPACT_INSTANCES(RecordingRecord);
+VORNHALL_COMPACT_INSTANCES(RecordingHeader);
+
 std::vector<std::uint8_t> encode_client_message(const ClientMessage& message) {
     return encode_compact(message);
 }

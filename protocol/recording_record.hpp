@@ -97,6 +97,9 @@ constexpr auto wire_fields(std::type_identity<RecordingHeader>) {
                       &RecordingHeader::session_ns};
 }
 
+VORNHALL_EXTERN_COMPACT_INSTANCES(RecordingRecord);
+VORNHALL_EXTERN_COMPACT_INSTANCES(RecordingHeader);
+
 /// The bytes of one recording record (cannot fail).
 [[nodiscard]] std::vector<std::uint8_t> encode_replay_record(const RecordingRecord& record);
 

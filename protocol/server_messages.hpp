@@ -354,6 +354,9 @@ using ServerMessage =
                  server::LiveMatches, server::Onlookers, server::WatchRefused, LoginLine,
                  server::TeamCallout, FishingEvent>;
 
+VORNHALL_EXTERN_COMPACT_INSTANCES(ServerMessage);
+VORNHALL_EXTERN_COMPACT_INSTANCES(ServerDatagram);
+
 // --- Decoders ---
 
 /// The failure to decode one incoming game message.

@@ -15,7 +15,7 @@
 #include "protocol/datagram_kind.hpp"
 #include "protocol/server_messages.hpp"
 #include "protocol/tests/support/bytes.hpp"
-#include "protocol/tests/support/random_value.hpp"
+#include "protocol/tests/support/random_messages.hpp"
 
 namespace vornhall::protocol {
 namespace {

@@ -14,7 +14,7 @@
 #include "protocol/client_messages.hpp"
 #include "protocol/recording_record.hpp"
 #include "protocol/server_messages.hpp"
-#include "protocol/tests/support/random_value.hpp"
+#include "protocol/tests/support/random_messages.hpp"
 
 namespace vornhall::protocol {
 namespace {

@@ -13,7 +13,7 @@
 #include "protocol/recording_record.hpp"
 #include "protocol/server_messages.hpp"
 #include "protocol/tests/support/bytes.hpp"
-#include "protocol/tests/support/random_value.hpp"
+#include "protocol/tests/support/random_messages.hpp"
 
 namespace vornhall::protocol {
 namespace {

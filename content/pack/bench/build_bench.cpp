@@ -11,7 +11,7 @@
 #include "content/fishing/builtin_fish.hpp"
 #include "content/pack/bench/heap_peak.hpp"
 #include "content/pack/build.hpp"
-#include "content/pack/tests/buildable_fixture.hpp"
+#include "content/pack/tests/buildable/buildable_fixture.hpp"
 #include "content/talents/hero_build.hpp"
 #include "content/tests/support/fixtures.hpp"
 #include "content/zizor/builtin_maps.hpp"

@@ -1,90 +1,28 @@
 #pragma once
 // The shared synthetic class file ("warden") read for the pack's checks, and a pack that
 // holds its names the way the builder registers them before the first spell is checked.
+// Compiled once, in class_fixture.cpp.
 
-#include <string>
-
-#include <gtest/gtest.h>
+#include <string_view>
 
 #include "content/pack/pack.hpp"
 #include "content/records/class_file.hpp"
-#include "content/tests/support/fixtures.hpp"
 
 namespace vornhall::content::test_pack {
 
-/// The fixture class file, as read.
-inline ClassFile read_warden() {
-    const ron::Result<ClassFile> file = read_class_file(testing::fixture_class_text());
-    EXPECT_TRUE(file.has_value());
-    return file ? *file : ClassFile{};
-}
+/// The fixture class file, as read (a test failure when it does not read).
+ClassFile read_warden();
 
 /// The fixture class file with the few edits that make it pass every check of the pack: the
 /// auras that only areas put on say their school, the pet is sent at the spell's enemy, and
 /// the ghoul rises at the enemy it attacks.
-inline ClassFile checked_warden() {
-    ClassFile file = read_warden();
-    for (AuraDef& aura : file.auras) {
-        if (aura.id == "tar") {
-            aura.school = School::Nature;
-        } else if (aura.id == "consecrated") {
-            aura.school = School::Holy;
-        }
-    }
-    for (SpellDef& spell : file.innate) {
-        if (spell.id == "pet_attack") {
-            spell.effects[0].to = recipients::Target{};
-        }
-    }
-    for (SpellDef& spell : file.spells) {
-        if (spell.id == "raise_ghoul") {
-            spell.target = Targeting::Enemy;
-            spell.range = 30.0f;
-            spell.effects[0].to = recipients::Target{};
-        }
-    }
-    return file;
-}
+ClassFile checked_warden();
 
 /// A pack holding the names of `file`'s auras, units, traps and areas, as the builder
 /// registers them before it checks the first spell.
-inline Pack names_pack(const ClassFile& file) {
-    Pack pack;
-    for (const AuraDef& aura : file.auras) {
-        EXPECT_TRUE(register_aura_name(pack, global_name(file.id, aura.id)).has_value());
-    }
-    for (const auto* units : {&file.pets, &file.summons}) {
-        for (const PetDef& pet : *units) {
-            EXPECT_TRUE(register_pet_name(pack, global_name(file.id, pet.id)).has_value());
-        }
-    }
-    for (const TotemDef& totem : file.totems) {
-        const auto id = register_pet_name(pack, global_name(file.id, totem.id));
-        EXPECT_TRUE(id.has_value());
-        pack.totems.insert(id.value_or(0));
-    }
-    for (const TrapDef& trap : file.traps) {
-        pack.trap_ids.emplace(global_name(file.id, trap.id),
-                              static_cast<TrapId>(pack.trap_ids.size()));
-    }
-    for (const AreaDef& area : file.areas) {
-        pack.area_ids.emplace(global_name(file.id, area.id),
-                              static_cast<AreaId>(pack.area_ids.size()));
-    }
-    return pack;
-}
+Pack names_pack(const ClassFile& file);
 
 /// The spell of `file` (its class or innate spells, or a spec's lists) with the id `id`.
-inline SpellDef warden_spell(const ClassFile& file, std::string_view id) {
-    for (const auto* list : {&file.spells, &file.innate}) {
-        for (const SpellDef& spell : *list) {
-            if (spell.id == id) {
-                return spell;
-            }
-        }
-    }
-    ADD_FAILURE() << "no spell " << id;
-    return {};
-}
+SpellDef warden_spell(const ClassFile& file, std::string_view id);
 
 }  // namespace vornhall::content::test_pack

@@ -18,8 +18,11 @@ namespace vornhall::play {
 namespace {
 
 std::string golden(const char* name) {
-    std::ifstream file(test::source_path(std::string("client/play/settings/tests/data/") + name),
-                       std::ios::binary);
+    // NOTE: built in place rather than as the sum of a temporary: g++ 12 follows the move of a
+    // temporary text of known length down its short-text branch and warns of a copy there.
+    std::string relative = "client/play/settings/tests/data/";
+    relative += name;
+    std::ifstream file(test::source_path(relative), std::ios::binary);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 

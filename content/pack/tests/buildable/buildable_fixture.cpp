@@ -1,21 +1,15 @@
-#pragma once
-// The shared fixture class file made whole-build ready, without the test framework so that
-// benchmarks can use it too: the edits the pack's own check tests make (area auras say their
-// school, the pet and the ghoul are sent at the spell's enemy), the opener cast from stealth,
-// a second own spell for each spec, and the spec changes a spec may carry itself.
+#include "content/pack/tests/buildable/buildable_fixture.hpp"
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/ron/writer.hpp"
 
-#include "content/records/class_file.hpp"
-
 namespace vornhall::content::test_pack {
 
-/// The first spell of `list` with the id `id`; `list` must hold one.
-inline SpellDef& spell_in(std::vector<SpellDef>& list, std::string_view id) {
+SpellDef& spell_in(std::vector<SpellDef>& list, std::string_view id) {
     for (SpellDef& spell : list) {
         if (spell.id == id) {
             return spell;
@@ -24,8 +18,7 @@ inline SpellDef& spell_in(std::vector<SpellDef>& list, std::string_view id) {
     return list.front();
 }
 
-/// A spec's second own spell, so that it adds two.
-inline SpellDef second_spec_spell(std::string id, School school) {
+SpellDef second_spec_spell(std::string id, School school) {
     SpellDef spell;
     spell.id = std::move(id);
     spell.name = "Second";
@@ -41,8 +34,7 @@ inline SpellDef second_spec_spell(std::string id, School school) {
     return spell;
 }
 
-/// The fixture class file (as read) edited to pass every check of the whole build.
-inline ClassFile make_buildable(ClassFile file) {
+ClassFile make_buildable(ClassFile file) {
     for (AuraDef& aura : file.auras) {
         if (aura.id == "tar") {
             aura.school = School::Nature;
@@ -66,8 +58,7 @@ inline ClassFile make_buildable(ClassFile file) {
     return file;
 }
 
-/// `file` as a class file's text.
-inline std::string class_text(const ClassFile& file) {
+std::string class_text(const ClassFile& file) {
     ron::Writer writer({.pretty = true});
     write_value(writer, file);
     return writer.take();

@@ -1,0 +1,54 @@
+#pragma once
+// The headers most of the client's objects include, compiled once per build for the whole
+// library (target_precompile_headers in client/CMakeLists.txt): the standard library, fmt, glm
+// and Asio, and the project headers that well over half of the client's sources reach. An
+// object still includes what it uses itself; this list only makes the parse cheaper, and a
+// header belongs here only while most of the library includes it.
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <limits>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <tuple>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include <fmt/format.h>
+#include <glm/glm.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/app/app.hpp"
+#include "engine/app/time.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/material.hpp"
+#include "engine/render/render_world.hpp"
+#include "engine/ron/fwd.hpp"
+#include "engine/transform/transform.hpp"
+#include "content/pack/pack.hpp"
+#include "net/http.hpp"
+#include "net/net_error.hpp"
+#include "session/session.hpp"
+#include "client/play/states.hpp"
+#include "client/wc3/assets_plugin.hpp"
