@@ -68,7 +68,7 @@ void track_settling(ecs::OptRes<render::RenderPipelines> pipelines, ecs::Res<ecs
 /// Quiet frames the renderer must have had before a warm-up starts or finishes.
 inline constexpr std::uint32_t quiet_frames_needed = 3;
 
-/// The pieces `warm_up_shaders` shows in one frame: 48 under a curtain, else one right after
+/// The pieces `warm_up_shaders` shows in one frame: 96 under a curtain, else one right after
 /// a hitch, one more per further smooth frame, up to 16.
 [[nodiscard]] std::uint32_t pieces_per_frame(std::uint32_t smooth_frames,
                                              bool is_curtained) noexcept;

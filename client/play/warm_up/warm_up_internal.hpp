@@ -161,7 +161,7 @@ struct CoveredFrames {
 
 /// Rests the world camera while an opaque curtain (one not lifting) covers the window: the
 /// world is drawn in the curtain's first frame, in each frame in which its units and scenery
-/// turn ready (so what they need is asked for before the lift), and one frame in
+/// turn ready (so what they need is asked for before the lift), and, until then, one frame in
 /// `world_frame_interval`, which keeps its pipelines asked for while loading goes on; every
 /// frame again from the lift on. Runs after `lift_when_ready`, whose readings it uses.
 void rest_world_behind_curtain(

@@ -238,8 +238,10 @@ void rest_world_behind_curtain(Query<Entity, const Curtain&, Without<Lifting>> c
     const bool turned_ready = is_ready && !(is_same && count.was_ready);
     count.curtain = curtain;
     count.was_ready = is_ready;
+    // NOTE: once drawn ready, the world asks for nothing new until the lift; drawn again, it
+    // would only slow the frames of the town's warm-up.
     const bool is_drawn = count.frames <= world_frames_first || turned_ready ||
-                          count.frames % world_frame_interval == 0;
+                          (!is_ready && count.frames % world_frame_interval == 0);
     for (auto camera : cameras) {
         if (camera->is_active != is_drawn) {
             camera->is_active = is_drawn;

@@ -82,7 +82,7 @@ struct Lifting {
 };
 
 /// Behind an opaque curtain the world is drawn in its first frame, in the frame its units and
-/// scenery turn ready, and once in this many frames.
+/// scenery turn ready, and, while they are not, once in this many frames.
 inline constexpr std::uint32_t world_frames_first = 1;
 inline constexpr std::uint32_t world_frame_interval = 8;
 

@@ -260,9 +260,11 @@ TEST(Curtain, TheWorldBehindTheCurtainIsDrawnInTheFrameItsUnitsAndSceneryTurnRea
     }
     ASSERT_TRUE(is_ready()) << "the units and the scenery came before frame " << frame;
     EXPECT_TRUE(is_drawn()) << "what the ready world draws is asked for before the lift";
-    app.frame(0.05);
-    ASSERT_TRUE(app.curtain().has_value());
-    EXPECT_FALSE(is_drawn()) << "then it rests again";
+    for (std::uint32_t rest = 1; rest <= world_frame_interval; ++rest) {
+        app.frame(0.05);
+        ASSERT_TRUE(app.curtain().has_value());
+        EXPECT_FALSE(is_drawn()) << "drawn ready, it rests until the lift; frame " << frame + rest;
+    }
 }
 
 TEST(Curtain, LeavingTheWorldRemovesItWithoutAFade) {

@@ -105,7 +105,7 @@ TEST_F(WarmingUp, ShowsMorePiecesAFrameTheLongerFramesStaySmooth) {
     }
     EXPECT_EQ(pieces_per_frame(2, false), 1u);
     EXPECT_EQ(pieces_per_frame(4, false), 2u);
-    EXPECT_EQ(pieces_per_frame(0, true), 48u);
+    EXPECT_EQ(pieces_per_frame(0, true), 96u);
 }
 
 TEST_F(WarmingUp, APieceWaitsForItsDescendantsAndTheFinishForALaterQuietFrame) {
