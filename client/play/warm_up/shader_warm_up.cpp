@@ -1,5 +1,5 @@
-// The shader warm-up: the stage's pieces shown to the stage camera a few a frame, and the
-// finish once nothing waits and the renderer has been quiet.
+// The shader warm-up: the stage's pieces shown to the stage camera a few a frame, each for
+// `piece_frames` frames, and the finish once nothing waits and the renderer has been quiet.
 
 #include <algorithm>
 #include <vector>
@@ -97,6 +97,16 @@ void warm_up_shaders(
     bool is_busy = false;
     for (auto [entity, piece, visibility] : pieces) {
         if (piece.get().shown) {
+            // NOTE: a piece drawn for its frames has prepared what it can; drawn on, it would
+            // only make every later frame of the warm-up slower.
+            if (piece.get().frames_shown < piece_frames) {
+                ++piece->frames_shown;
+                if (piece.get().frames_shown == piece_frames) {
+                    visibility.set_if_neq(transform::Visibility{transform::Visibility::Mode::Hidden});
+                } else {
+                    is_busy = true;
+                }
+            }
             continue;
         }
         if (budget == 0 || !is_ready_to_show(probe, hierarchy, entity)) {

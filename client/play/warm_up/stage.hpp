@@ -7,8 +7,8 @@
 //
 //     const ecs::Entity copy = rehearse_model(cmds, warm_up, {.path = hero_model});
 //
-// The warm-up's systems (showing the pieces to the stage camera a few a frame and deciding
-// when the work is done) read and change these; until they run, the stage only stands.
+// The warm-up's systems (showing the pieces to the stage camera a few a frame, hiding each
+// again after its frames, and deciding when the work is done) read and change these; until they run, the stage only stands.
 
 #include <cstdint>
 #include <optional>
@@ -29,11 +29,18 @@ namespace vornhall::play::warm_up {
 inline constexpr int stage_layer = 7;
 
 /// A piece of the stage (component), in its initial state when spawned: not yet shown to the
-/// stage camera.
+/// stage camera. A shown piece stays in view for `piece_frames` frames and is hidden again.
 struct Piece {
     bool shown = false;
+    /// The warm-up's frames since it was shown, at most `piece_frames`.
+    std::uint32_t frames_shown = 0;
     bool operator==(const Piece&) const = default;
 };
+
+/// The frames a shown piece stays in the stage camera's view: the first draw builds its
+/// programs and uploads its meshes and textures, the next ones draw it animated and with
+/// the particles its emitters have made by then. Drawing it longer prepares nothing more.
+inline constexpr std::uint32_t piece_frames = 3;
 
 /// Marks the stage camera.
 struct StageCamera {

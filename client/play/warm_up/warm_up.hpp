@@ -4,8 +4,8 @@
 // (in the town also the warm-up), or until a time-out, and then fades out; the world's sound
 // fades out while a curtain is up. During the first stay in the town, once the town has
 // loaded and the renderer is quiet, a hidden stage on render layer 7 (built by the scenery's
-// `spawn_warm_up_scene`) is shown to its stage camera a few pieces a frame, so the match's
-// shaders compile and its models and textures load before the first match; the finished
+// `spawn_warm_up_scene`) is shown to its stage camera a few pieces a frame, each for a few
+// frames and then hidden again, so the match's shaders compile and its models and textures load before the first match; the finished
 // warm-up keeps those assets for the run and is never repeated.
 //
 // Sections: Plugin · Settling · Warm-up · Curtain
@@ -68,7 +68,7 @@ void track_settling(ecs::OptRes<render::RenderPipelines> pipelines, ecs::Res<ecs
 /// Quiet frames the renderer must have had before a warm-up starts or finishes.
 inline constexpr std::uint32_t quiet_frames_needed = 3;
 
-/// The pieces `warm_up_shaders` shows in one frame: 48 under a curtain, else one right after
+/// The pieces `warm_up_shaders` shows in one frame: 96 under a curtain, else one right after
 /// a hitch, one more per further smooth frame, up to 16.
 [[nodiscard]] std::uint32_t pieces_per_frame(std::uint32_t smooth_frames,
                                              bool is_curtained) noexcept;

@@ -80,7 +80,8 @@ void rehearse_spawned_models(
     ecs::Query<const wc3::ModelInstance&, ecs::With<wc3::Rehearsal>, ecs::Added<wc3::ModelInstance>>
         added,
     ecs::Commands cmds);
-/// Shows the stage's pieces a few a frame and finishes the warm-up once nothing waits.
+/// Shows the stage's pieces a few a frame, hides each after `piece_frames` frames, and
+/// finishes the warm-up once nothing waits.
 void warm_up_shaders(
     ecs::ResMut<WarmUp> warm_up, ecs::Res<Settling> settling, ecs::Res<ecs::RealTime> time,
     ecs::OptRes<asset::Assets<render::Image>> images, ecs::OptRes<asset::AssetServer> server,
@@ -154,14 +155,18 @@ void lift_curtain(ecs::Query<ecs::Entity, const Appear&, ecs::Ref<Lifting>,
 struct CoveredFrames {
     std::optional<ecs::Entity> curtain;
     std::uint32_t frames = 0;
+    /// Whether the units and the scenery were ready in the previous covered frame.
+    bool was_ready = false;
 };
 
 /// Rests the world camera while an opaque curtain (one not lifting) covers the window: the
-/// world is drawn in the curtain's first frames and then one frame in `world_frame_interval`,
-/// which keeps its pipelines asked for while loading goes on, and every frame again from the
-/// lift on.
+/// world is drawn in the curtain's first frame, in each frame in which its units and scenery
+/// turn ready (so what they need is asked for before the lift), and, until then, one frame in
+/// `world_frame_interval`, which keeps its pipelines asked for while loading goes on; every
+/// frame again from the lift on. Runs after `lift_when_ready`, whose readings it uses.
 void rest_world_behind_curtain(
-    ecs::Query<ecs::Entity, ecs::With<Curtain>, ecs::Without<Lifting>> covering,
-    ecs::Query<render::Camera&, ecs::With<WorldCamera>> cameras, ecs::Local<CoveredFrames> covered);
+    ecs::Query<ecs::Entity, const Curtain&, ecs::Without<Lifting>> covering,
+    ecs::Query<render::Camera&, ecs::With<WorldCamera>> cameras, ecs::Res<ecs::RealTime> time,
+    ecs::Local<CoveredFrames> covered);
 
 }  // namespace vornhall::play::warm_up::detail

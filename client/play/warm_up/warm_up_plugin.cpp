@@ -82,7 +82,7 @@ void track_settling(OptRes<render::RenderPipelines> pipelines, Res<RealTime> tim
 
 std::uint32_t pieces_per_frame(std::uint32_t smooth_frames, bool is_curtained) noexcept {
     if (is_curtained) {
-        return 48;
+        return 96;
     }
     const std::uint32_t beyond = smooth_frames > 3 ? smooth_frames - 3 : 0;
     return std::min<std::uint32_t>(beyond, 15) + 1;

@@ -217,22 +217,31 @@ void lift_curtain(
     }
 }
 
-void rest_world_behind_curtain(Query<Entity, With<Curtain>, Without<Lifting>> covering,
+void rest_world_behind_curtain(Query<Entity, const Curtain&, Without<Lifting>> covering,
                                Query<render::Camera&, With<WorldCamera>> cameras,
-                               Local<CoveredFrames> covered) {
+                               Res<RealTime> time, Local<CoveredFrames> covered) {
     // NOTE: the curtain is opaque from its first frame until its lift begins, so a world frame
     // drawn behind it shows nothing; on a software renderer it is most of the frame's cost, and
     // the warm-up and the loading behind the curtain are paced by frames. Frames are counted
     // per curtain, so a curtain left up when the world ended does not carry its count over.
     CoveredFrames& count = *covered;
     std::optional<Entity> curtain;
-    for (const Entity found : covering) {
+    bool is_ready = false;
+    const float now = static_cast<float>(time->elapsed_secs());
+    for (auto [found, readings] : covering) {
         curtain = found;
+        // NOTE: `lift_when_ready` writes now into a reading while it is pending.
+        is_ready = readings.units_at < now && readings.scenery_at < now;
     }
-    count.frames = curtain && curtain == count.curtain ? count.frames + 1 : (curtain ? 1 : 0);
+    const bool is_same = curtain && curtain == count.curtain;
+    count.frames = is_same ? count.frames + 1 : (curtain ? 1 : 0);
+    const bool turned_ready = is_ready && !(is_same && count.was_ready);
     count.curtain = curtain;
-    const bool is_drawn =
-        count.frames <= world_frames_first || count.frames % world_frame_interval == 0;
+    count.was_ready = is_ready;
+    // NOTE: once drawn ready, the world asks for nothing new until the lift; drawn again, it
+    // would only slow the frames of the town's warm-up.
+    const bool is_drawn = count.frames <= world_frames_first || turned_ready ||
+                          (!is_ready && count.frames % world_frame_interval == 0);
     for (auto camera : cameras) {
         if (camera->is_active != is_drawn) {
             camera->is_active = is_drawn;

@@ -81,8 +81,9 @@ struct Lifting {
     bool operator==(const Lifting&) const = default;
 };
 
-/// Behind an opaque curtain the world is drawn in its first frames, then once in this many.
-inline constexpr std::uint32_t world_frames_first = 3;
+/// Behind an opaque curtain the world is drawn in its first frame, in the frame its units and
+/// scenery turn ready, and, while they are not, once in this many frames.
+inline constexpr std::uint32_t world_frames_first = 1;
 inline constexpr std::uint32_t world_frame_interval = 8;
 
 /// The status line on entering the town and a match.

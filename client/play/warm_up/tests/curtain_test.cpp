@@ -78,7 +78,7 @@ protected:
     void SetUp() override { app.go(AppState::Town); }
     void pieces(std::size_t n, std::size_t shown) {
         for (std::size_t i = 0; i < n; ++i) {
-            app.world().spawn(Piece{i < shown});
+            app.world().spawn(Piece{.shown = i < shown, .frames_shown = 0});
         }
     }
     [[nodiscard]] bool bar_shows() { return app.node_of<CurtainBar>().display == ui::Display::Flex; }
@@ -234,6 +234,36 @@ TEST(Curtain, TheWorldBehindAnOpaqueCurtainIsDrawnOnlyNowAndThenAndEveryFrameFro
     for (int i = 0; i < 12; ++i) {
         EXPECT_TRUE(is_drawn()) << "drawn in every frame of the fade and after, frame " << i;
         app.frame(0.05);
+    }
+}
+
+TEST(Curtain, TheWorldBehindTheCurtainIsDrawnInTheFrameItsUnitsAndSceneryTurnReady) {
+    CurtainApp app;
+    const Entity camera = app.world().spawn(WorldCamera{}, render::Camera{});
+    const auto is_drawn = [&] { return app.world().get<render::Camera>(camera)->is_active; };
+    const auto is_ready = [&] {
+        const Curtain& readings = *app.world().get<Curtain>(*app.curtain());
+        return readings.units_at < app.now() && readings.scenery_at < app.now();
+    };
+    // NOTE: the town's warm-up, which never runs here, keeps the curtain up.
+    app.go(AppState::Town, 0.05);
+    app.frame(0.05);
+    ASSERT_TRUE(app.curtain().has_value());
+    ASSERT_FALSE(is_ready());
+    EXPECT_FALSE(is_drawn()) << "resting while the world loads";
+    app.make_ready();
+    std::uint32_t frame = 2;
+    while (!is_ready() && frame < world_frame_interval - 2) {
+        app.frame(0.05);
+        ++frame;
+        EXPECT_EQ(is_drawn(), is_ready()) << "frame " << frame;
+    }
+    ASSERT_TRUE(is_ready()) << "the units and the scenery came before frame " << frame;
+    EXPECT_TRUE(is_drawn()) << "what the ready world draws is asked for before the lift";
+    for (std::uint32_t rest = 1; rest <= world_frame_interval; ++rest) {
+        app.frame(0.05);
+        ASSERT_TRUE(app.curtain().has_value());
+        EXPECT_FALSE(is_drawn()) << "drawn ready, it rests until the lift; frame " << frame + rest;
     }
 }
 

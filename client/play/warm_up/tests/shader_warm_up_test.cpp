@@ -60,7 +60,8 @@ protected:
         std::size_t count = 0;
         for (auto [marker, visibility] : c.world().query<const Piece&, const transform::Visibility&>()) {
             if (marker.shown) {
-                EXPECT_EQ(visibility.mode, Mode::Inherited);
+                EXPECT_EQ(visibility.mode,
+                          marker.frames_shown < piece_frames ? Mode::Inherited : Mode::Hidden);
                 ++count;
             }
         }
@@ -104,7 +105,7 @@ TEST_F(WarmingUp, ShowsMorePiecesAFrameTheLongerFramesStaySmooth) {
     }
     EXPECT_EQ(pieces_per_frame(2, false), 1u);
     EXPECT_EQ(pieces_per_frame(4, false), 2u);
-    EXPECT_EQ(pieces_per_frame(0, true), 48u);
+    EXPECT_EQ(pieces_per_frame(0, true), 96u);
 }
 
 TEST_F(WarmingUp, APieceWaitsForItsDescendantsAndTheFinishForALaterQuietFrame) {
@@ -136,6 +137,10 @@ TEST_F(WarmingUp, APieceWaitsForItsDescendantsAndTheFinishForALaterQuietFrame) {
     LogCapture logs;
     EXPECT_EQ(run(20, 5), 1u);
     EXPECT_TRUE(c.res<WarmUp>().stage.has_value()) << "a frame that shows pieces never finishes";
+    for (std::uint32_t frame = 1; frame < piece_frames; ++frame) {
+        EXPECT_EQ(run(20, 5), 0u);
+        EXPECT_TRUE(c.res<WarmUp>().stage.has_value()) << "the dressed piece is still shown";
+    }
     EXPECT_EQ(run(20, 2), 0u);
     EXPECT_TRUE(c.res<WarmUp>().stage.has_value()) << "pipelines are still being added";
     EXPECT_EQ(run(20, 3), 0u);
@@ -148,6 +153,33 @@ TEST_F(WarmingUp, APieceWaitsForItsDescendantsAndTheFinishForALaterQuietFrame) {
     EXPECT_EQ(logs.count("warmed up the match's shaders in"), 1) << logs.text();
     EXPECT_EQ(logs.count("(2 pieces, 0 models and textures kept)"), 1)
         << "the mesh inherits no layer without the renderer: " << logs.text();
+}
+
+TEST_F(WarmingUp, HidesEachPieceAgainAfterItsFramesAndFinishesOnlyThen) {
+    const Entity early = piece();
+    EXPECT_EQ(run(0, 5), 1u) << "right after a hitch one piece a frame";
+    const Entity late = piece();
+    EXPECT_EQ(run(0, 5), 1u);
+    const auto mode_of = [&](Entity e) { return c.world().get<transform::Visibility>(e)->mode; };
+    // Both in view until the early one has had its frames; the stage stands throughout.
+    for (std::uint32_t frame = 0; frame + 1 < piece_frames; ++frame) {
+        SCOPED_TRACE(frame);
+        EXPECT_EQ(mode_of(early), Mode::Inherited);
+        EXPECT_EQ(mode_of(late), Mode::Inherited);
+        EXPECT_TRUE(c.res<WarmUp>().stage.has_value()) << "a piece is still in view";
+        EXPECT_EQ(run(0, 5), 0u);
+    }
+    EXPECT_EQ(mode_of(early), Mode::Hidden) << "drawn for its frames, then left out of view";
+    EXPECT_EQ(mode_of(late), Mode::Inherited);
+    EXPECT_TRUE(c.res<WarmUp>().stage.has_value());
+    EXPECT_EQ(run(0, 0), 0u);
+    EXPECT_EQ(mode_of(late), Mode::Hidden);
+    EXPECT_EQ(shown(), 2u);
+    EXPECT_TRUE(c.res<WarmUp>().stage.has_value()) << "hidden, but the renderer is not quiet";
+    EXPECT_EQ(run(0, 3), 0u);
+    EXPECT_TRUE(c.res<WarmUp>().warmed);
+    EXPECT_FALSE(c.world().is_alive(early));
+    EXPECT_FALSE(c.world().is_alive(late));
 }
 
 TEST_F(WarmingUp, ShowsNoPieceOnceTheAppIsAskedToEnd) {
@@ -202,7 +234,9 @@ TEST_F(WarmingUp, KeepsEachModelAndTextureOfTheStageOnce) {
     (void)both;
     c.world().spawn(render::MeshMaterial3d{material_of(b)});
     EXPECT_EQ(run(20, 5), 2u);
-    EXPECT_EQ(run(20, 5), 0u);
+    for (std::uint32_t frame = 0; frame < piece_frames; ++frame) {
+        EXPECT_EQ(run(20, 5), 0u);
+    }
     const WarmUp& done = c.res<WarmUp>();
     ASSERT_TRUE(done.warmed);
     std::vector<asset::UntypedHandle> expected = {model.untyped(), a.untyped()};
