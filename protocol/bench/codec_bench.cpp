@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "protocol/server_messages.hpp"
+#include "protocol/tests/support/busy_snapshot.hpp"
 
 namespace {
 
@@ -97,51 +98,6 @@ ServerMessage make_events(std::size_t count) {
     return events;
 }
 
-/// A full world state of `count` units with every field present.
-ServerMessage make_full_snapshot(std::size_t count) {
-    std::mt19937 rng(7);
-    const auto pick = [&](std::uint32_t below) { return static_cast<std::uint32_t>(rng() % below); };
-    SnapshotDelta delta;
-    delta.tick = 987654;
-    delta.phase = phase::Open{900000};
-    delta.list_a.emplace();
-    delta.ground.emplace();
-    delta.ground->push_back(GroundObject{1, ground::Trap{12}, 3, 150, -220, 0, 987000, 0});
-    OwnState own;
-    own.unit = 1;
-    own.position = {12.5F, -3.25F};
-    own.cooldowns = {{101, 987700}, {140, 988000}};
-    own.fill_ins = 3;
-    delta.own = std::optional<OwnState>(own);
-    for (std::size_t i = 0; i < count; ++i) {
-        UnitUpdate unit;
-        unit.id = static_cast<std::uint16_t>(i + 1);
-        unit.position = Point16{static_cast<std::int16_t>(pick(8000)) , static_cast<std::int16_t>(pick(8000))};
-        unit.height = static_cast<std::int16_t>(pick(300));
-        unit.facing = Facing{static_cast<std::int8_t>(pick(255) - 127), static_cast<std::int8_t>(pick(255) - 127)};
-        unit.health = static_cast<std::uint16_t>(pick(40000));
-        unit.max_health = 40000;
-        unit.resource = pick(1000);
-        unit.pools = std::vector<std::uint32_t>{pick(50)};
-        unit.runes = std::vector<Rune>{};
-        unit.cast = pick(3) == 0 ? std::optional<Cast>(Cast{static_cast<std::uint16_t>(100 + pick(300)), 2, 987600, 987660})
-                                 : std::optional<Cast>();
-        unit.auras = std::vector<UnitAura>{};
-        for (std::uint32_t a = 0; a < 4; ++a) {
-            unit.auras->push_back(UnitAura{static_cast<std::uint16_t>(pick(500)),
-                                           static_cast<std::uint16_t>(1 + pick(12)), 987000 + pick(600), 0,
-                                           988000 + pick(600), 0, static_cast<std::uint8_t>(1 + pick(3)), 0});
-        }
-        unit.twelfth = std::optional<std::uint32_t>();
-        unit.target = std::optional<std::uint16_t>(static_cast<std::uint16_t>(1 + pick(12)));
-        unit.in_combat = true;
-        unit.fifteenth = false;
-        unit.utilities = std::vector<UtilityState>{{900, std::nullopt}, {901, 988500}};
-        delta.units.push_back(std::move(unit));
-    }
-    return server::FullSnapshot{std::move(delta)};
-}
-
 void run_encode(benchmark::State& state, const ServerMessage& message) {
     const std::size_t size = encode_server_message(message).size();
     std::vector<std::uint8_t> out;
@@ -209,7 +165,7 @@ const ServerMessage& events_500() {
 }
 
 const ServerMessage& snapshot_64() {
-    static const ServerMessage message = make_full_snapshot(64);
+    static const ServerMessage message = test::busy_full_snapshot(64);
     return message;
 }
 

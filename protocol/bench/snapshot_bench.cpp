@@ -11,46 +11,13 @@
 
 #include "protocol/server_messages.hpp"
 #include "protocol/snapshot.hpp"
+#include "protocol/tests/support/busy_snapshot.hpp"
 
 namespace vornhall::protocol {
 namespace {
 
 constexpr std::size_t unit_count = 64;
 constexpr std::uint64_t baseline_tick = 987654;
-
-UnitUpdate random_unit(std::uint16_t id, std::mt19937& rng) {
-    const auto pick = [&](std::uint32_t below) {
-        return static_cast<std::uint32_t>(rng() % below);
-    };
-    UnitUpdate unit;
-    unit.id = id;
-    unit.position =
-        Point16{static_cast<std::int16_t>(pick(8000)), static_cast<std::int16_t>(pick(8000))};
-    unit.height = static_cast<std::int16_t>(pick(300));
-    unit.facing = Facing{static_cast<std::int8_t>(pick(255) - 127),
-                         static_cast<std::int8_t>(pick(255) - 127)};
-    unit.health = static_cast<std::uint16_t>(pick(40000));
-    unit.max_health = 40000;
-    unit.resource = pick(1000);
-    unit.pools = std::vector<std::uint32_t>{pick(50)};
-    unit.runes = std::vector<Rune>{};
-    unit.cast = pick(3) == 0 ? std::optional<Cast>(Cast{static_cast<std::uint16_t>(100 + pick(300)),
-                                                        2, 987600, 987660})
-                             : std::optional<Cast>();
-    unit.auras = std::vector<UnitAura>{};
-    for (std::uint32_t a = 0; a < 4; ++a) {
-        unit.auras->push_back(UnitAura{static_cast<std::uint16_t>(pick(500)),
-                                       static_cast<std::uint16_t>(1 + pick(12)), 987000 + pick(600),
-                                       0, 988000 + pick(600), 0,
-                                       static_cast<std::uint8_t>(1 + pick(3)), 0});
-    }
-    unit.twelfth = std::optional<std::uint32_t>();
-    unit.target = std::optional<std::uint16_t>(static_cast<std::uint16_t>(1 + pick(12)));
-    unit.in_combat = true;
-    unit.fifteenth = false;
-    unit.utilities = std::vector<UtilityState>{{900, std::nullopt}, {901, 988500}};
-    return unit;
-}
 
 /// Copies `from` into `to` with probability 1/5.
 template <class T>
@@ -102,7 +69,7 @@ const Fixture& fixture() {
         own.cooldowns = {{101, 987700}, {140, 988000}};
         full.own = std::optional<OwnState>(own);
         for (std::size_t i = 0; i < unit_count; ++i) {
-            full.units.push_back(random_unit(static_cast<std::uint16_t>(i + 1), rng));
+            full.units.push_back(test::busy_unit(static_cast<std::uint16_t>(i + 1), rng));
         }
         for (std::uint16_t crowd = 0; crowd < 20; ++crowd) {
             full.crowd.push_back(CrowdMember{crowd, 100, 200, Facing{127, 0}, false, std::nullopt});
@@ -113,7 +80,7 @@ const Fixture& fixture() {
         fixture.delta.tick = baseline_tick + 1;
         fixture.delta.baseline = baseline_tick;
         for (std::size_t i = 0; i < unit_count; ++i) {
-            const UnitUpdate changed = random_unit(static_cast<std::uint16_t>(i + 1), rng);
+            const UnitUpdate changed = test::busy_unit(static_cast<std::uint16_t>(i + 1), rng);
             fixture.delta.units.push_back(fifth_of_fields(changed, rng));
         }
         fixture.delta.crowd = {CrowdMember{3, 120, 210, Facing{0, 127}, true, 987655}};

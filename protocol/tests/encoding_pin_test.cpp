@@ -6,14 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <optional>
-#include <random>
 #include <variant>
 #include <vector>
 
 #include "protocol/client_messages.hpp"
 #include "protocol/recording_record.hpp"
 #include "protocol/server_messages.hpp"
+#include "protocol/tests/support/busy_snapshot.hpp"
 #include "protocol/tests/support/random_messages.hpp"
 
 namespace vornhall::protocol {
@@ -66,61 +65,10 @@ TEST(EncodingPin, RandomValuesOfEveryKindEncodeToThePinnedBytes) {
     EXPECT_EQ(digest.value, 14657050679392403194ULL);
 }
 
-/// A busy full world state: 64 units with every field present and plausible values (long
-/// columns of small numbers, so that the offset forms and the tight packings are taken).
-ServerMessage full_snapshot_of_64_units() {
-    std::mt19937 rng(7);
-    const auto pick = [&](std::uint32_t below) { return static_cast<std::uint32_t>(rng() % below); };
-    SnapshotDelta delta;
-    delta.tick = 987654;
-    delta.phase = phase::Open{900000};
-    delta.list_a.emplace();
-    delta.ground.emplace();
-    delta.ground->push_back(GroundObject{1, ground::Trap{12}, 3, 150, -220, 0, 987000, 0});
-    OwnState own;
-    own.unit = 1;
-    own.position = {12.5F, -3.25F};
-    own.cooldowns = {{101, 987700}, {140, 988000}};
-    own.fill_ins = 3;
-    delta.own = std::optional<OwnState>(own);
-    for (std::uint16_t id = 1; id <= 64; ++id) {
-        UnitUpdate unit;
-        unit.id = id;
-        unit.position = Point16{static_cast<std::int16_t>(pick(8000)),
-                                static_cast<std::int16_t>(pick(8000))};
-        unit.height = static_cast<std::int16_t>(pick(300));
-        unit.facing = Facing{static_cast<std::int8_t>(pick(255) - 127),
-                             static_cast<std::int8_t>(pick(255) - 127)};
-        unit.health = static_cast<std::uint16_t>(pick(40000));
-        unit.max_health = 40000;
-        unit.resource = pick(1000);
-        unit.pools = std::vector<std::uint32_t>{pick(50)};
-        unit.runes = std::vector<Rune>{};
-        unit.cast = pick(3) == 0 ? std::optional<Cast>(Cast{
-                                       static_cast<std::uint16_t>(100 + pick(300)), 2, 987600,
-                                       987660})
-                                 : std::optional<Cast>();
-        unit.auras = std::vector<UnitAura>{};
-        for (int a = 0; a < 4; ++a) {
-            unit.auras->push_back(UnitAura{static_cast<std::uint16_t>(pick(500)),
-                                           static_cast<std::uint16_t>(1 + pick(12)),
-                                           987000 + pick(600), 0, 988000 + pick(600), 0,
-                                           static_cast<std::uint8_t>(1 + pick(3)), 0});
-        }
-        unit.twelfth = std::optional<std::uint32_t>();
-        unit.target = std::optional<std::uint16_t>(static_cast<std::uint16_t>(1 + pick(12)));
-        unit.in_combat = true;
-        unit.fifteenth = false;
-        unit.utilities = std::vector<UtilityState>{{900, std::nullopt}, {901, 988500}};
-        delta.units.push_back(std::move(unit));
-    }
-    return server::FullSnapshot{std::move(delta)};
-}
-
 TEST(EncodingPin, AFullSnapshotOf64UnitsEncodesToThePinnedBytes) {
     // NOTE: the message the encoding benchmark times, so that a faster encoder is checked on
     // the very bytes it was timed on; encoded twice, as the second encode reuses the columns.
-    const ServerMessage message = full_snapshot_of_64_units();
+    const ServerMessage message = test::busy_full_snapshot(64);
     for (int round = 0; round < 2; ++round) {
         Digest digest;
         digest.add(encode_server_message(message));
