@@ -66,8 +66,10 @@ std::expected<SavedVideo, VideoError> write_messages(detail::RecorderShared& sha
         std::expected<void, VideoError> written;
         if (auto* frame = std::get_if<detail::FrameMessage>(&*message)) {
             written = sink.write_frame(frame->rgba);
-            shared.in_flight.fetch_sub(1, std::memory_order_acq_rel);
+            // NOTE: given back before the count drops, so that a caller that saw every frame
+            // taken in finds their buffers back.
             shared.pool.give_frame(std::move(frame->rgba));
+            shared.in_flight.fetch_sub(1, std::memory_order_acq_rel);
         } else {
             auto& sound = std::get<detail::SoundMessage>(*message);
             written = sink.write_sound(sound.samples);
@@ -311,6 +313,10 @@ std::expected<void, VideoError> VideoRecorder::push_sound(std::span<const float>
 
 std::uint32_t VideoRecorder::frames_in_flight() const {
     return shared_ ? shared_->in_flight.load(std::memory_order_acquire) : 0;
+}
+
+std::vector<std::uint8_t> VideoRecorder::take_frame_buffer() {
+    return shared_ ? shared_->pool.take_frame() : std::vector<std::uint8_t>{};
 }
 
 std::expected<void, VideoError> VideoRecorder::send_failed() {

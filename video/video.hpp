@@ -199,6 +199,11 @@ public:
     /// Frames pushed and not yet taken in by the encoder.
     [[nodiscard]] std::uint32_t frames_in_flight() const;
 
+    /// A frame buffer the worker gave back once its frame was encoded, for the caller to fill
+    /// and hand over again with the moving `push_frame`, so that a stream of frames reuses a
+    /// few buffers instead of allocating one a frame; empty when none is back.
+    [[nodiscard]] std::vector<std::uint8_t> take_frame_buffer();
+
     /// Ends the input; the worker finishes the file after the queued messages.
     [[nodiscard]] VideoWorker close() &&;
 

@@ -43,6 +43,21 @@ struct LastDrawn {
     std::optional<std::chrono::steady_clock::time_point> presented_at;
 };
 
+/// One read-back the renderer is doing: its id, the request's tag and where it goes.
+struct ReadbackTag {
+    std::uint64_t id = 0;
+    std::uint64_t tag = 0;
+    bool into_inbox = false;
+};
+
+/// The read-backs started and not yet handed out, and the buffers reused between polls.
+struct ReadbacksInFlight {
+    std::vector<ReadbackTag> tags;
+    std::vector<ReadbackDone> done;
+    /// Spare buffers while no `ReadbackInbox` exists (always empty).
+    std::vector<std::vector<std::uint8_t>> no_spare;
+};
+
 /// A window showing the same frame is drawn again after this long all the same, so that
 /// nothing the signature leaves out (a window uncovered) stays wrong for longer.
 constexpr std::chrono::milliseconds redraw_unchanged_after{500};
@@ -63,8 +78,8 @@ void draw_frame(ResMut<RenderWorld> world, ResMut<RenderDevice> device, Res<Shad
                 MessageWriter<ReadbackFinished> finished, ResMut<RenderPipelines> pipelines,
                 OptRes<ProgramCache> program_cache, OptResMut<FrameProfiler> profiler,
                 OptRes<WindowRedrawInterval> redraw, ResMut<RenderDriver> driver,
-                Local<LastDrawn> last,
-                Local<std::vector<std::pair<std::uint64_t, std::uint64_t>>> tags);
+                OptResMut<ReadbackInbox> inbox, Local<LastDrawn> last,
+                Local<ReadbacksInFlight> in_flight);
 /// Whether this frame may leave the window as it is (see `WindowRedrawInterval`).
 [[nodiscard]] bool may_skip_window(const RenderWorld& world, const WindowRedrawInterval* redraw,
                                    const LastDrawn& last, std::chrono::steady_clock::time_point now);
@@ -72,7 +87,7 @@ void write_view_visibility(Query<Entity, ViewVisibility&> visibility, Res<Render
                            Res<ExtractedEntities> entities, Local<std::vector<Entity>> seen);
 /// Hands out the read-backs that finished, by their requests' tags.
 void finish_readbacks(Renderer& renderer, MessageWriter<ReadbackFinished>& finished,
-                      std::vector<std::pair<std::uint64_t, std::uint64_t>>& tags);
+                      ReadbackInbox* inbox, ReadbacksInFlight& in_flight);
 /// Hands the passes whose timings are in and the pacing's sleep to the frame profile.
 void report_passes(Renderer& renderer, FrameProfiler& profiler, std::chrono::nanoseconds slept);
 
@@ -259,8 +274,8 @@ void draw_frame(ResMut<RenderWorld> world, ResMut<RenderDevice> device, Res<Shad
                 MessageWriter<ReadbackFinished> finished, ResMut<RenderPipelines> pipelines,
                 OptRes<ProgramCache> program_cache, OptResMut<FrameProfiler> profiler,
                 OptRes<WindowRedrawInterval> redraw, ResMut<RenderDriver> driver,
-                Local<LastDrawn> last,
-                Local<std::vector<std::pair<std::uint64_t, std::uint64_t>>> tags) {
+                OptResMut<ReadbackInbox> inbox, Local<LastDrawn> last,
+                Local<ReadbacksInFlight> in_flight) {
     if (!primary || !primary.get().window) {
         requests.clear();
         // NOTE: the renderer's objects died with the window's context.
@@ -308,7 +323,7 @@ void draw_frame(ResMut<RenderWorld> world, ResMut<RenderDevice> device, Res<Shad
     const bool is_unchanged = signature && last->signature == signature && requests.is_empty() &&
                               !shaders.is_changed() && now - last->at < redraw_unchanged_after;
     if (is_unchanged) {
-        finish_readbacks(renderer, finished, *tags);
+        finish_readbacks(renderer, finished, inbox ? &*inbox : nullptr, *in_flight);
         const std::chrono::nanoseconds waited = window.wait_for_next_frame();
         if (profiler) {
             report_passes(renderer, *profiler, waited);
@@ -330,9 +345,9 @@ void draw_frame(ResMut<RenderWorld> world, ResMut<RenderDevice> device, Res<Shad
             log::warn("render", "read-back {} not started: {}", request.tag, id.error());
             continue;
         }
-        tags->emplace_back(*id, request.tag);
+        in_flight->tags.push_back(ReadbackTag{*id, request.tag, request.into_inbox});
     }
-    finish_readbacks(renderer, finished, *tags);
+    finish_readbacks(renderer, finished, inbox ? &*inbox : nullptr, *in_flight);
     if (is_window_skipped) {
         if (profiler) {
             report_passes(renderer, *profiler, std::chrono::nanoseconds{0});
@@ -359,16 +374,24 @@ bool may_skip_window(const RenderWorld& world, const WindowRedrawInterval* redra
 }
 
 void finish_readbacks(Renderer& renderer, MessageWriter<ReadbackFinished>& finished,
-                      std::vector<std::pair<std::uint64_t, std::uint64_t>>& tags) {
-    for (ReadbackDone& done : renderer.poll_readbacks()) {
-        for (auto it = tags.begin(); it != tags.end(); ++it) {
-            if (it->first == done.id) {
-                finished.write(ReadbackFinished{it->second, std::move(done.image)});
-                tags.erase(it);
-                break;
-            }
+                      ReadbackInbox* inbox, ReadbacksInFlight& in_flight) {
+    in_flight.done.clear();
+    renderer.poll_readbacks(in_flight.done, inbox != nullptr ? inbox->spare : in_flight.no_spare);
+    for (ReadbackDone& done : in_flight.done) {
+        const auto it = std::find_if(in_flight.tags.begin(), in_flight.tags.end(),
+                                     [&done](const ReadbackTag& tag) { return tag.id == done.id; });
+        if (it == in_flight.tags.end()) {
+            continue;
         }
+        ReadbackFinished result{it->tag, std::move(done.image)};
+        if (it->into_inbox && inbox != nullptr) {
+            inbox->finished.push_back(std::move(result));
+        } else {
+            finished.write(std::move(result));
+        }
+        in_flight.tags.erase(it);
     }
+    in_flight.done.clear();
 }
 
 void report_passes(Renderer& renderer, FrameProfiler& profiler, std::chrono::nanoseconds slept) {

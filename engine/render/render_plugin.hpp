@@ -99,10 +99,14 @@ struct RenderPipelines {
     bool operator==(const RenderPipelines&) const = default;
 };
 
-/// Asks for a copy of a target's pixels; `ReadbackFinished` with the same tag follows.
+/// Asks for a copy of a target's pixels; `ReadbackFinished` with the same tag follows, as a
+/// message or, with `into_inbox`, in the `ReadbackInbox` resource.
 struct RequestReadback {
     RenderTarget target = WindowTarget{};
     std::uint64_t tag = 0;
+    /// Deliver into `ReadbackInbox` (a message when it does not exist), where the reader
+    /// takes the bytes instead of copying them out of a message.
+    bool into_inbox = false;
 };
 
 /// A read-back finished (for video export and screenshots).
@@ -110,6 +114,17 @@ struct ReadbackFinished {
     std::uint64_t tag = 0;
     /// RGBA8 sRGB, rows top to bottom.
     Image image;
+};
+
+/// Read-backs handed over by move rather than by message, and byte buffers for the renderer
+/// to read into: a stream of pictures (a video export) that sends its buffers back for reuse
+/// costs no allocation a picture (resource, inserted by the stream's owner).
+struct ReadbackInbox {
+    /// Finished read-backs of `into_inbox` requests, oldest first; the reader takes them out.
+    std::vector<ReadbackFinished> finished;
+    /// Buffers any finished read-back takes its bytes' storage from when one is large
+    /// enough, instead of a new one.
+    std::vector<std::vector<std::uint8_t>> spare;
 };
 
 /// The entities of `RenderWorld::items`, in the same order (filled by extraction).

@@ -435,14 +435,21 @@ std::expected<std::uint64_t, std::string> Renderer::request_readback(const Rende
 }
 
 std::vector<ReadbackDone> Renderer::poll_readbacks() {
-    State& s = *state_;
     std::vector<ReadbackDone> done;
+    std::vector<std::vector<std::uint8_t>> spare;
+    poll_readbacks(done, spare);
+    return done;
+}
+
+void Renderer::poll_readbacks(std::vector<ReadbackDone>& done,
+                              std::vector<std::vector<std::uint8_t>>& spare) {
+    State& s = *state_;
     if (s.readbacks.empty()) {
         s.idle_readback_polls += 1;
         if (s.idle_readback_polls >= detail::readback_idle_polls) {
             s.free_readback_buffers.clear();
         }
-        return done;
+        return;
     }
     s.idle_readback_polls = 0;
     for (auto it = s.readbacks.begin(); it != s.readbacks.end();) {
@@ -455,7 +462,18 @@ std::vector<ReadbackDone> Renderer::poll_readbacks() {
         result.image.width = static_cast<std::uint32_t>(it->width);
         result.image.height = static_cast<std::uint32_t>(it->height);
         const std::size_t bytes = static_cast<std::size_t>(it->width) * it->height * 4;
-        result.image.data.emplace(bytes);
+        // NOTE: a spare of the same size is overwritten as it is; a new buffer would be zeroed
+        // and faulted in first, a frame's worth of memory each time.
+        const auto reused = std::find_if(spare.rbegin(), spare.rend(), [bytes](const auto& buffer) {
+            return buffer.capacity() >= bytes;
+        });
+        if (reused != spare.rend()) {
+            result.image.data.emplace(std::move(*reused));
+            spare.erase(std::next(reused).base());
+            result.image.data->resize(bytes);
+        } else {
+            result.image.data.emplace(bytes);
+        }
         glBindBuffer(GL_PIXEL_PACK_BUFFER, it->buffer.get());
         glGetBufferSubData(GL_PIXEL_PACK_BUFFER, 0, static_cast<GLsizeiptr>(bytes),
                            result.image.data->data());
@@ -467,7 +485,6 @@ std::vector<ReadbackDone> Renderer::poll_readbacks() {
         s.free_readback_buffers.push_back(detail::ReadbackBuffer{std::move(it->buffer), bytes});
         it = s.readbacks.erase(it);
     }
-    return done;
 }
 
 // --- Resources ---

@@ -114,6 +114,11 @@ public:
     /// Read-backs finished since the last poll, each reported once.
     [[nodiscard]] std::vector<ReadbackDone> poll_readbacks();
 
+    /// `poll_readbacks` appending to `done`; each picture's bytes go into a buffer taken from
+    /// `spare` when one holds enough, so that reused buffers spare an allocation a picture.
+    void poll_readbacks(std::vector<ReadbackDone>& done,
+                        std::vector<std::vector<std::uint8_t>>& spare);
+
     [[nodiscard]] const RenderStats& stats() const;
 
     /// The GL objects held for the render world's meshes and images now.

@@ -1,7 +1,9 @@
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -292,6 +294,37 @@ TEST(VideoRecorder, HandedOverFramesKeepTheChecksTheErrorsAndTheCancel) {
         EXPECT_TRUE(log->is_abandoned);
         EXPECT_FALSE(log->is_finished);
     }
+}
+
+TEST(VideoRecorder, EncodedFramesGiveTheirBuffersBackToBeFilledAgain) {
+    const VideoSettings settings = small_mp4();
+    auto log = std::make_shared<StubLog>();
+    auto recorder = detail::RecorderAccess::start(settings, "unused", stub(log));
+    ASSERT_TRUE(recorder.has_value());
+    EXPECT_EQ(recorder->take_frame_buffer().capacity(), 0u) << "nothing is back before a frame";
+    // One buffer goes round: filled, handed over, encoded, given back, filled again.
+    std::vector<std::uint8_t> buffer = numbered_frame(settings, 0);
+    const std::uint8_t* const storage = buffer.data();
+    constexpr int frames = 12;
+    std::vector<std::uint64_t> expected;
+    for (int i = 0; i < frames; ++i) {
+        if (i > 0) {
+            for (int wait = 0; wait < 5000 && buffer.capacity() == 0; ++wait) {
+                buffer = recorder->take_frame_buffer();
+                if (buffer.capacity() == 0) {
+                    std::this_thread::sleep_for(1ms);
+                }
+            }
+            ASSERT_EQ(buffer.data(), storage) << "frame " << i << " got another buffer";
+            const std::vector<std::uint8_t> next = numbered_frame(settings, i);
+            std::copy(next.begin(), next.end(), buffer.begin());
+        }
+        expected.push_back(hash_of(buffer));
+        ASSERT_TRUE(recorder->push_frame(std::move(buffer)).has_value());
+        buffer = {};
+    }
+    ASSERT_TRUE(std::move(*recorder).close().join().has_value());
+    EXPECT_EQ(log->frame_hashes, expected) << "every frame as it was filled, in order";
 }
 
 TEST(VideoRecorder, FramesInFlightCountsUntilTheEncoderTakesThem) {

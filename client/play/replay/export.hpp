@@ -294,14 +294,20 @@ struct FrameReadback {
 
 /// The read-back frames by number, waiting for the driver (resource).
 struct Taken {
-    std::unordered_map<std::uint32_t, std::vector<std::uint8_t>> frames;
+    using Frames = std::unordered_map<std::uint32_t, std::vector<std::uint8_t>>;
+    Frames frames;
+    /// The map's nodes of frames already taken out, kept for the next frames so that storing
+    /// one allocates nothing.
+    std::vector<Frames::node_type> spare_nodes;
 };
 
 /// Stores each finished read-back whose request entity carries `FrameReadback` under its frame
-/// number (the first result of a number wins) and despawns the request entity.
+/// number (the first result of a number wins) and despawns the request entity: those sent as
+/// messages by a copy of their bytes, those in the read-back inbox by taking the bytes (the
+/// inbox gets the buffers of pictures not kept back for reuse).
 void store_readback(ecs::MessageReader<render::ReadbackFinished> finished,
                     ecs::Query<const FrameReadback&> requests, ecs::OptResMut<Taken> taken,
-                    ecs::Commands cmds);
+                    ecs::OptResMut<render::ReadbackInbox> inbox, ecs::Commands cmds);
 
 /// Ends a running export and puts everything back; `cancel` drops an unfinished video (with
 /// "Stopped saving the video." while frames were still being taken). Nothing without an export.
@@ -325,7 +331,15 @@ struct ExportWriter {
     std::optional<video::VideoWorker> worker;
     std::optional<video::VideoRecorder> recorder;
     std::optional<ReplayMixer> mixer;
+    /// Sound buffers of frames handed over, for the next frames' sound.
+    std::vector<std::vector<float>> spare_sounds;
+    /// The progress text being built.
+    std::string progress;
 };
+
+/// Frame buffers the driver keeps lent to the renderer's read-back inbox: the read-backs in
+/// flight and one more.
+inline constexpr std::size_t export_spare_pictures = 4;
 
 /// Captures requested beyond the last frame handed over, and frames queued in the writer,
 /// at most.
@@ -349,6 +363,11 @@ void drive_export(ecs::World& world);
 /// ten frames are done and `seconds_since_start` is known.
 [[nodiscard]] std::string progress_text(std::uint32_t done, std::uint32_t total, std::uint32_t fps,
                                         bool finishing, std::optional<double> seconds_since_start);
+
+/// `progress_text` written into `text` (replacing it), reusing its storage.
+void write_progress_text(std::string& text, std::uint32_t done, std::uint32_t total,
+                         std::uint32_t fps, bool finishing,
+                         std::optional<double> seconds_since_start);
 
 /// "Saved {} ({} MB)" with one decimal of megabytes.
 [[nodiscard]] std::string saved_text(const video::SavedVideo& saved);

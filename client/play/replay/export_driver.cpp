@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <expected>
+#include <iterator>
 #include <limits>
 #include <string>
 
@@ -87,7 +88,8 @@ std::expected<void, std::string> start_writer(Exporting& exporting, ExportWriter
     return {};
 }
 
-/// Moves the read-back pictures into their pending frames.
+/// Moves the read-back pictures into their pending frames; the map's nodes are kept for the
+/// next pictures.
 void collect_taken(World& world, Exporting& exporting) {
     Taken* taken = world.get_resource<Taken>();
     if (taken == nullptr || taken->frames.empty()) {
@@ -97,12 +99,29 @@ void collect_taken(World& world, Exporting& exporting) {
         if (frame.image) {
             continue;
         }
-        const auto found = taken->frames.find(frame.index);
-        if (found != taken->frames.end()) {
-            frame.image = std::move(found->second);
+        Taken::Frames::node_type node = taken->frames.extract(frame.index);
+        if (node) {
+            frame.image = std::move(node.mapped());
+            taken->spare_nodes.push_back(std::move(node));
         }
     }
     taken->frames.clear();
+}
+
+/// Lends the renderer's read-back inbox the frame buffers the writer gave back, up to
+/// `export_spare_pictures`.
+void lend_frame_buffers(World& world, ExportWriter& writer) {
+    auto* inbox = world.get_resource<render::ReadbackInbox>();
+    if (inbox == nullptr || !writer.recorder) {
+        return;
+    }
+    while (inbox->spare.size() < export_spare_pictures) {
+        std::vector<std::uint8_t> buffer = writer.recorder->take_frame_buffer();
+        if (buffer.capacity() == 0) {
+            return;
+        }
+        inbox->spare.push_back(std::move(buffer));
+    }
 }
 
 /// Hands the frames at the head of the queue to the writer while it takes them, or gives the
@@ -125,6 +144,7 @@ std::expected<void, std::string> hand_over(Exporting& exporting, ExportWriter& w
             return std::unexpected(fmt::format("The video's sound couldn't be saved: {}",
                                                pushed.error().message()));
         }
+        writer.spare_sounds.push_back(std::move(frame.sound));
         exporting.done += 1;
     }
     return {};
@@ -139,12 +159,18 @@ Duration capture(World& world, Exporting& exporting, ExportWriter& writer) {
     const Entity request = world.spawn(FrameReadback{exporting.issued});
     exporting.readback = request;
     if (auto* requests = world.get_resource<Messages<render::RequestReadback>>()) {
-        requests->write(render::RequestReadback{exporting.image, request.to_bits()});
+        requests->write(render::RequestReadback{exporting.image, request.to_bits(), true});
     }
     PendingFrame frame;
     frame.index = exporting.issued;
+    if (!writer.spare_sounds.empty()) {
+        frame.sound = std::move(writer.spare_sounds.back());
+        writer.spare_sounds.pop_back();
+    }
     if (writer.mixer) {
-        frame.sound = mix_replay_audio(*writer.mixer, world, exporting.issued);
+        mix_replay_audio(*writer.mixer, world, exporting.issued, frame.sound);
+    } else {
+        frame.sound.clear();
     }
     exporting.pending.push_back(std::move(frame));
     exporting.issued += 1;
@@ -156,7 +182,7 @@ Duration capture(World& world, Exporting& exporting, ExportWriter& writer) {
 }
 
 /// Writes the status text and the bar's fill where they differ.
-void show_progress(World& world, Exporting& exporting, bool finishing) {
+void show_progress(World& world, Exporting& exporting, ExportWriter& writer, bool finishing) {
     const auto now = std::chrono::steady_clock::now();
     if (!exporting.started_at && exporting.issued != 0) {
         exporting.started_at = now;
@@ -165,8 +191,8 @@ void show_progress(World& world, Exporting& exporting, bool finishing) {
     if (exporting.started_at) {
         since = std::chrono::duration<double>(now - *exporting.started_at).count();
     }
-    const std::string text =
-        progress_text(exporting.done, exporting.total, exporting.fps, finishing, since);
+    std::string& text = writer.progress;
+    write_progress_text(text, exporting.done, exporting.total, exporting.fps, finishing, since);
     for (Mut<ui::Text> shown : world.query<ui::Text&, With<Progress>>()) {
         if (shown.get().value != text) {
             shown->value = text;
@@ -204,6 +230,7 @@ RunEnd run(World& world, Exporting& exporting, ExportWriter& writer) {
         return RunEnd{};
     }
     collect_taken(world, exporting);
+    lend_frame_buffers(world, writer);
     if (std::expected<void, std::string> handed = hand_over(exporting, writer); !handed) {
         return failed(std::move(handed.error()));
     }
@@ -248,14 +275,25 @@ std::vector<std::uint8_t> tight_rows(std::vector<std::uint8_t> bytes, std::uint3
 
 std::string progress_text(std::uint32_t done, std::uint32_t total, std::uint32_t fps,
                           bool finishing, std::optional<double> seconds_since_start) {
+    std::string text;
+    write_progress_text(text, done, total, fps, finishing, seconds_since_start);
+    return text;
+}
+
+void write_progress_text(std::string& text, std::uint32_t done, std::uint32_t total,
+                         std::uint32_t fps, bool finishing,
+                         std::optional<double> seconds_since_start) {
+    text.clear();
     if (finishing) {
-        return "Finishing the file\u2026";
+        text += "Finishing the file\u2026";
+        return;
     }
     const std::uint32_t whole = std::max<std::uint32_t>(total, 1);
     const std::uint32_t rate = std::max<std::uint32_t>(fps, 1);
     const std::uint64_t percent = static_cast<std::uint64_t>(done) * 100 / whole;
-    std::string text = fmt::format("{}% \u00b7 {} of {}", percent, clock_text(done / rate),
-                                   clock_text(total / rate));
+    const auto out = std::back_inserter(text);
+    fmt::format_to(out, "{}% \u00b7 {} of {}", percent, clock_text(done / rate),
+                   clock_text(total / rate));
     if (done >= 10 && seconds_since_start) {
         const double per_frame = *seconds_since_start / done;
         const double left =
@@ -263,15 +301,13 @@ std::string progress_text(std::uint32_t done, std::uint32_t total, std::uint32_t
         if (left < 10.0) {
             text += " \u00b7 a few seconds left";
         } else if (left < 90.0) {
-            text += fmt::format(" \u00b7 about {} s left",
-                                static_cast<std::uint64_t>(clamp_to_u32(std::round(left / 10.0))) *
-                                    10);
+            fmt::format_to(out, " \u00b7 about {} s left",
+                           static_cast<std::uint64_t>(clamp_to_u32(std::round(left / 10.0))) * 10);
         } else {
-            text += fmt::format(" \u00b7 about {} min left",
-                                clamp_to_u32(std::round(left / 60.0)));
+            fmt::format_to(out, " \u00b7 about {} min left",
+                           clamp_to_u32(std::round(left / 60.0)));
         }
     }
-    return text;
 }
 
 std::string saved_text(const video::SavedVideo& saved) {
@@ -280,25 +316,21 @@ std::string saved_text(const video::SavedVideo& saved) {
 }
 
 void drive_export(World& world) {
+    // NOTE: the two resources are worked on where they are; taking them out and putting them
+    // back would allocate both anew every frame. Nothing below removes them but `end_export`.
     Exporting* running = world.get_resource<Exporting>();
     if (running == nullptr) {
         return;
     }
-    Exporting exporting = std::move(*running);
-    world.remove_resource<Exporting>();
-    ExportWriter writer;
-    if (ExportWriter* found = world.get_resource<ExportWriter>()) {
-        writer = std::move(*found);
-        world.remove_resource<ExportWriter>();
-    }
+    Exporting& exporting = *running;
+    ExportWriter* found = world.get_resource<ExportWriter>();
+    ExportWriter& writer = found != nullptr ? *found : world.insert_resource(ExportWriter{});
     set_sinks_paused(world, true);
 
     const RunEnd end = run(world, exporting, writer);
     if (end.outcome == Outcome::Continue) {
-        show_progress(world, exporting, writer.finishing != 0);
+        show_progress(world, exporting, writer, writer.finishing != 0);
     }
-    world.insert_resource(std::move(exporting));
-    world.insert_resource(std::move(writer));
     switch (end.outcome) {
         case Outcome::Continue:
             world.init_resource<TimeStep>().fixed = end.step;

@@ -32,8 +32,30 @@ std::vector<Entity> entities_with(World& world) {
 
 }  // namespace
 
+namespace {
+
+/// Keeps `bytes` as frame `frame`'s picture unless the frame has one (the first wins);
+/// bytes not kept are given back.
+void keep_picture(Taken& taken, std::uint32_t frame, std::vector<std::uint8_t>&& bytes) {
+    if (taken.frames.contains(frame)) {
+        return;
+    }
+    if (taken.spare_nodes.empty()) {
+        taken.frames.emplace(frame, std::move(bytes));
+        return;
+    }
+    Taken::Frames::node_type node = std::move(taken.spare_nodes.back());
+    taken.spare_nodes.pop_back();
+    node.key() = frame;
+    node.mapped() = std::move(bytes);
+    taken.frames.insert(std::move(node));
+}
+
+}  // namespace
+
 void store_readback(MessageReader<render::ReadbackFinished> finished,
-                    Query<const FrameReadback&> requests, OptResMut<Taken> taken, Commands cmds) {
+                    Query<const FrameReadback&> requests, OptResMut<Taken> taken,
+                    OptResMut<render::ReadbackInbox> inbox, Commands cmds) {
     for (const render::ReadbackFinished& done : finished.read()) {
         const Entity e = entity_of_tag(done.tag);
         const auto request = requests.get(e);
@@ -45,10 +67,30 @@ void store_readback(MessageReader<render::ReadbackFinished> finished,
         if (!taken) {
             log::warn("replay", "a video frame was read back without a place to keep it");
         } else if (!taken->frames.contains(request->frame) && done.image.data) {
-            taken->frames.emplace(request->frame, *done.image.data);
+            keep_picture(*taken, request->frame, std::vector<std::uint8_t>(*done.image.data));
         }
         cmds.despawn(e);
     }
+    if (!inbox || inbox.get().finished.empty()) {
+        return;
+    }
+    render::ReadbackInbox& box = *inbox;
+    for (render::ReadbackFinished& done : box.finished) {
+        const Entity e = entity_of_tag(done.tag);
+        const auto request = requests.get(e);
+        if (request && !taken) {
+            log::warn("replay", "a video frame was read back without a place to keep it");
+        } else if (request && done.image.data && !taken->frames.contains(request->frame)) {
+            keep_picture(*taken, request->frame, std::move(*done.image.data));
+        }
+        if (done.image.data && done.image.data->capacity() != 0) {
+            box.spare.push_back(std::move(*done.image.data));
+        }
+        if (request) {
+            cmds.despawn(e);
+        }
+    }
+    box.finished.clear();
 }
 
 void set_sinks_paused(World& world, bool paused) {
@@ -94,6 +136,12 @@ void end_export(World& world, bool cancel) {
     world.remove_resource<render::WindowRedrawInterval>();
     if (Taken* taken = world.get_resource<Taken>()) {
         taken->frames.clear();
+        taken->spare_nodes.clear();
+    }
+    // NOTE: the pictures lent to the renderer are a few frames' worth of memory.
+    if (auto* inbox = world.get_resource<render::ReadbackInbox>()) {
+        inbox->finished.clear();
+        inbox->spare.clear();
     }
     for (Mut<render::Camera> camera : world.query<render::Camera&, With<WorldCamera>>()) {
         camera->target = render::WindowTarget{};

@@ -80,6 +80,7 @@ void ExportPlugin::build(App& app) const {
     app.add_systems(Startup, remove_stale_exports)
         .init_resource<ExportChoice>()
         .init_resource<Taken>()
+        .init_resource<render::ReadbackInbox>()
         .add_message<Toast>()
         .add_message<render::RequestReadback>()
         .add_message<render::ReadbackFinished>()

@@ -20,19 +20,6 @@ using namespace ecs;
 
 namespace {
 
-/// What one sound entity contributes to a chunk.
-struct MixItem {
-    Entity entity;
-    StereoFrame gains;
-    double speed = 1.0;
-    bool loops = false;
-    bool despawns = false;
-    std::optional<double> live_seconds;
-    MixSource source;
-    /// The data is not loaded yet.
-    bool waiting = false;
-};
-
 std::unique_ptr<audio::SampleSource> open_decoder(const MixSource& source) {
     if (source.sound != nullptr) {
         return std::make_unique<audio::BufferSource>(source.sound);
@@ -118,7 +105,7 @@ float pan_of(const transform::Transform& listener, const glm::vec3& at) {
     return std::clamp(glm::dot(d, right), -1.0f, 1.0f);
 }
 
-std::vector<MixItem> gather_items(World& world) {
+void gather_items(World& world, std::vector<MixItem>& items) {
     const wc3::SoundVolumes* found_volumes = world.get_resource<wc3::SoundVolumes>();
     const wc3::SoundVolumes volumes = found_volumes != nullptr ? *found_volumes
                                                                : wc3::SoundVolumes{};
@@ -129,7 +116,7 @@ std::vector<MixItem> gather_items(World& world) {
         world.get_resource<asset::Assets<audio::AudioSource>>();
     const audio::AudioOutput* output = world.get_resource<audio::AudioOutput>();
 
-    std::vector<MixItem> items;
+    items.clear();
     for (auto [e, player, settings, playing, stopping, placed, sink] :
          world.query<Entity, const audio::AudioPlayer&, const audio::PlaybackSettings&,
                      const wc3::PlayingSound&, const wc3::Stopping*, const transform::Transform*,
@@ -173,7 +160,6 @@ std::vector<MixItem> gather_items(World& world) {
         item.waiting = item.source.sound == nullptr && item.source.encoded == nullptr;
         items.push_back(std::move(item));
     }
-    return items;
 }
 
 }  // namespace
@@ -199,18 +185,27 @@ StereoFrame pan_gains(float g, float p) {
 }
 
 std::vector<float> mix_replay_audio(ReplayMixer& mixer, World& world, std::uint32_t frame) {
+    std::vector<float> out;
+    mix_replay_audio(mixer, world, frame, out);
+    return out;
+}
+
+void mix_replay_audio(ReplayMixer& mixer, World& world, std::uint32_t frame,
+                      std::vector<float>& out) {
     const std::uint64_t n = chunk_frames(frame, mixer.fps, mixer.produced);
     mixer.produced += n;
 
-    std::vector<MixItem> items = gather_items(world);
-    std::vector<float> out(static_cast<std::size_t>(n) * 2, 0.0f);
+    std::vector<MixItem>& items = mixer.items;
+    gather_items(world, items);
+    out.assign(static_cast<std::size_t>(n) * 2, 0.0f);
 
     std::erase_if(mixer.voices, [&](const auto& entry) {
         return std::none_of(items.begin(), items.end(),
                             [&](const MixItem& item) { return item.entity == entry.first; });
     });
 
-    std::vector<Entity> ended;
+    std::vector<Entity>& ended = mixer.ended;
+    ended.clear();
     for (const MixItem& item : items) {
         auto found = mixer.voices.find(item.entity);
         if (found == mixer.voices.end()) {
@@ -261,7 +256,7 @@ std::vector<float> mix_replay_audio(ReplayMixer& mixer, World& world, std::uint3
     for (float& x : out) {
         x = soft_limit(x);
     }
-    return out;
+    items.clear();
 }
 
 }  // namespace vornhall::play::replay

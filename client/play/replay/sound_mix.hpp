@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <unordered_map>
 #include <utility>
@@ -57,9 +58,25 @@ struct MixVoice {
     std::vector<float> scratch;
 };
 
+/// What one sound entity contributes to a chunk.
+struct MixItem {
+    ecs::Entity entity;
+    StereoFrame gains;
+    double speed = 1.0;
+    bool loops = false;
+    bool despawns = false;
+    std::optional<double> live_seconds;
+    MixSource source;
+    /// The data is not loaded yet.
+    bool waiting = false;
+};
+
 /// The state of one export's mix.
 struct ReplayMixer {
     std::unordered_map<ecs::Entity, MixVoice> voices;
+    /// Scratch of one chunk's mix, kept so that a chunk allocates nothing.
+    std::vector<MixItem> items;
+    std::vector<ecs::Entity> ended;
     /// Output frames handed out so far.
     std::uint64_t produced = 0;
     /// Video frames a second, at least 1.
@@ -86,5 +103,9 @@ struct ReplayMixer {
 /// floats at 48 kHz. Despawns the entities of despawn-when-done sounds whose data ran out.
 [[nodiscard]] std::vector<float> mix_replay_audio(ReplayMixer& mixer, ecs::World& world,
                                                   std::uint32_t frame);
+
+/// `mix_replay_audio` into `out` (replacing what it holds), reusing its storage.
+void mix_replay_audio(ReplayMixer& mixer, ecs::World& world, std::uint32_t frame,
+                      std::vector<float>& out);
 
 }  // namespace vornhall::play::replay

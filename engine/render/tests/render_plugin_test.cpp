@@ -338,6 +338,65 @@ TEST(RenderPlugin, RunningClockAndSortHooksRedrawOnlyWhatMovesWithThem) {
     }
 }
 
+TEST(RenderPlugin, InboxReadBacksArriveInTheInboxInTheSpareBuffersTheInboxLends) {
+    VORNHALL_REQUIRE_DISPLAY();
+    RenderApp r(true);
+    ecs::World& w = r.app.world();
+    const Handle<Image> image =
+        w.resource<RenderWorld>().images.add(make_render_target_image(160, 90));
+    for (ecs::Mut<Camera> camera : w.query<Camera&>()) {
+        camera->target = image;
+    }
+    r.spawn_cube({0.0f, 0.0f, 0.0f});
+    r.app.update();
+    const auto messages = [&w] {
+        auto [older, newer] = w.resource<ecs::Messages<ReadbackFinished>>().since(0);
+        return older.size() + newer.size();
+    };
+    // Without an inbox the request is answered by a message all the same.
+    w.write_message(RequestReadback{image, 3, true});
+    for (int frame = 0; frame < 50 && messages() == 0; ++frame) {
+        r.app.update();
+    }
+    EXPECT_EQ(messages(), 1u);
+
+    ReadbackInbox& inbox = w.insert_resource(ReadbackInbox{});
+    inbox.spare.emplace_back(std::size_t{160} * 90 * 4);
+    const std::uint8_t* const lent = inbox.spare.back().data();
+    for (int frame = 0; frame < 3; ++frame) {
+        r.app.update();
+    }
+    ASSERT_EQ(messages(), 0u);
+    w.write_message(RequestReadback{image, 4, true});
+    w.write_message(RequestReadback{image, 5});
+    for (int frame = 0; frame < 50 && w.resource<ReadbackInbox>().finished.empty(); ++frame) {
+        r.app.update();
+    }
+    const ReadbackInbox& filled = w.resource<ReadbackInbox>();
+    ASSERT_EQ(filled.finished.size(), 1u);
+    EXPECT_EQ(filled.finished[0].tag, 4u);
+    ASSERT_TRUE(filled.finished[0].image.data.has_value());
+    EXPECT_EQ((*filled.finished[0].image.data)[(45 * 160 + 80) * 4], 255) << "the white cube";
+    // NOTE: either read-back may have taken the one spare; the other got a buffer of its own.
+    std::uint64_t message_tag = 0;
+    bool is_lent_used = filled.finished[0].image.data->data() == lent;
+    for (int frame = 0; frame < 50 && message_tag == 0; ++frame) {
+        auto [older, newer] = w.resource<ecs::Messages<ReadbackFinished>>().since(0);
+        for (auto span : {older, newer}) {
+            for (const ReadbackFinished& finished : span) {
+                message_tag = finished.tag;
+                is_lent_used = is_lent_used || finished.image.data->data() == lent;
+            }
+        }
+        if (message_tag == 0) {
+            r.app.update();
+        }
+    }
+    EXPECT_EQ(message_tag, 5u) << "a request without the flag still gets its message";
+    EXPECT_TRUE(is_lent_used) << "the lent buffer was read into";
+    EXPECT_TRUE(w.resource<ReadbackInbox>().spare.empty());
+}
+
 TEST(RenderPlugin, WindowIsLeftAsItIsOnReadBackFramesWithinTheRedrawInterval) {
     VORNHALL_REQUIRE_DISPLAY();
     RenderApp r(true);

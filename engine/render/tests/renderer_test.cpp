@@ -513,6 +513,40 @@ TEST_F(RendererTest, ReadBacksInFlightReuseTheirBuffersAndEachBringsItsOwnFrame)
     EXPECT_LT(live_gl_objects(GlKind::Buffer), kept);
 }
 
+TEST_F(RendererTest, ReadBacksFillSpareBuffersLargeEnoughInsteadOfNewOnes) {
+    RenderWorld world;
+    build_demo_scene(world);
+    const Image sync = draw(world);
+    const std::size_t bytes = sync.data->size();
+    struct Case {
+        const char* name;
+        std::size_t spare_bytes;
+        bool is_reused;
+    };
+    for (const Case& c : {Case{"same size", bytes, true}, Case{"larger", bytes + 64, true},
+                          Case{"too small", bytes - 4, false}}) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::vector<std::uint8_t>> spare;
+        spare.emplace_back(c.spare_bytes, std::uint8_t{7});
+        const std::uint8_t* const storage = spare.back().data();
+        std::expected<std::uint64_t, std::string> id =
+            renderer->request_readback(world, WindowTarget{});
+        ASSERT_TRUE(id.has_value()) << id.error();
+        std::vector<ReadbackDone> done;
+        for (int attempt = 0; attempt < 200 && done.empty(); ++attempt) {
+            renderer->poll_readbacks(done, spare);
+            if (done.empty()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        }
+        ASSERT_EQ(done.size(), 1u);
+        EXPECT_EQ(done[0].id, *id);
+        EXPECT_EQ(done[0].image.data, sync.data) << "the picture as drawn, at its own size";
+        EXPECT_EQ(done[0].image.data->data() == storage, c.is_reused);
+        EXPECT_EQ(spare.empty(), c.is_reused) << "a buffer used is taken out of the spares";
+    }
+}
+
 TEST_F(RendererTest, ReadingATargetNeverDrawnIsAnError) {
     RenderWorld world;
     const Handle<Image> target = world.images.add(make_render_target_image(8, 8));

@@ -13,7 +13,25 @@
 //         --benchmark_filter=ExportFullHd
 //
 // The scene is light (a clear colour, two interface panels, one moving), so the figures show
-// what the export costs beside the drawing, not an arena's frame.
+// what the export costs beside the drawing, not an arena's frame. `ours_steady_fps` is the rate
+// over frames 30 to 90, without the writer's start and the file's finish.
+//
+// ExportPipelineFullHd is the same pipeline given pictures already drawn (no display, no
+// renderer): a returned buffer filled as a read-back fills it, handed over with its sound at
+// most three frames ahead, the writer's threads, against ffmpeg on the same frames.
+//
+// Figures on the shared 16-core build machine under llvmpipe (other builds running, load 19 to
+// 70; 120 frames at 30 fps; medians of fifteen runs, each alternating with ffmpeg, three
+// invocations before and after taking each other's turns), before the read-backs went into
+// reused buffers and after:
+//   whole export, 1080p window: before 21.2 fps against ffmpeg's 71.6 (0.30x), 1,330
+//   main-thread allocations a frame (watching alone: 1,060), the main thread's CPU 4.7 s a
+//   run of the benchmark; after 22.8 fps against 72.8 (0.33x), 1,315 allocations (1,274 of
+//   them the interface layout's, as in watching), the main thread's CPU 3.3 s. llvmpipe's
+//   drawing takes most of the process's CPU time: the export is bound by the frame's drawing
+//   (with LP_NUM_THREADS=8 one run gave 0.43x, with 4 threads 0.39x, against 0.30x with 16).
+//   pipeline given drawn pictures: 62.2 fps against ffmpeg's 54.6 (1.14x), 65.9 fps steady,
+//   no main-thread allocation a frame, 3,078 kB (with sound) against 3,072 kB (video only)
 
 #include <algorithm>
 #include <chrono>
@@ -22,6 +40,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -57,8 +76,9 @@ struct KeptFrames {
     std::ofstream* out = nullptr;
 };
 
-void keep_frames(ecs::MessageReader<render::ReadbackFinished> finished, ecs::Res<KeptFrames> kept) {
-    for (const render::ReadbackFinished& done : finished.read()) {
+// NOTE: before the driver's collection, which takes the pictures out of the inbox.
+void keep_frames(ecs::Res<render::ReadbackInbox> inbox, ecs::Res<KeptFrames> kept) {
+    for (const render::ReadbackFinished& done : inbox->finished) {
         if (kept->out != nullptr && done.image.data) {
             kept->out->write(reinterpret_cast<const char*>(done.image.data->data()),
                              static_cast<std::streamsize>(done.image.data->size()));
@@ -70,7 +90,8 @@ void keep_frames(ecs::MessageReader<render::ReadbackFinished> finished, ecs::Res
 /// `window`; with `keep`, every read-back frame is appended to it.
 void stage(ecs::App& app, std::optional<platform::Window>& window, std::ofstream* keep) {
     app.add_plugins(transform::TransformPlugin{}, render::RenderPlugin{});
-    app.insert_resource(KeptFrames{keep}).add_systems(ecs::PostUpdate, keep_frames);
+    app.insert_resource(KeptFrames{keep}).add_systems(ecs::PostUpdate,
+                                                 ecs::system(keep_frames).before(store_readback));
     app.world().insert_resource(platform::PrimaryWindow{std::move(window)});
     test::paint_export_stage(app.world());
     test::add_sweeping_panel(app);
@@ -84,6 +105,9 @@ struct ExportRun {
     double allocations_per_frame = 0.0;
     /// The same app's frames while the replay is watched, before the export.
     double watching_allocations_per_frame = 0.0;
+    /// Frames a second in the steady state (the same frames as the allocations), start-up
+    /// and the file's finish left out.
+    double steady_fps = 0.0;
 };
 
 /// One export of the light scene through `window` (lent to the app for the run); `keep` gets
@@ -107,6 +131,7 @@ ExportRun run_export(std::optional<platform::Window>& window, std::ofstream* kee
     app.save();
     std::size_t allocations_at = 0;
     std::uint32_t done_at = 0;
+    Clock::time_point steady_from = start;
     for (int i = 0; i < 20000 && app.exporting() != nullptr; ++i) {
         app.ui.step();
         const Exporting* exporting = app.exporting();
@@ -117,11 +142,13 @@ ExportRun run_export(std::optional<platform::Window>& window, std::ofstream* kee
         if (done_at == 0 && exporting->done >= counted_from) {
             done_at = exporting->done;
             allocations_at = ::vornhall::test::thread_allocations();
-        } else if (done_at != 0 && run.allocations_per_frame == 0.0 &&
-                   exporting->done >= counted_to) {
+            steady_from = Clock::now();
+        } else if (done_at != 0 && run.steady_fps == 0.0 && exporting->done >= counted_to) {
             run.allocations_per_frame =
                 static_cast<double>(::vornhall::test::thread_allocations() - allocations_at) /
                 (exporting->done - done_at);
+            run.steady_fps = (exporting->done - done_at) /
+                             std::chrono::duration<double>(Clock::now() - steady_from).count();
         }
     }
     run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -138,20 +165,30 @@ ExportRun run_export(std::optional<platform::Window>& window, std::ofstream* kee
     return run;
 }
 
-std::string ffmpeg_command(const fs::path& raw, std::uint32_t frames, const fs::path& output) {
+/// The export's writer settings for `frames` frames at the video's size.
+video::VideoSettings export_settings(std::uint32_t frames) {
     video::VideoSettings settings;
     settings.width = video_size.width;
     settings.height = video_size.height;
     settings.fps = video_fps;
     settings.frames = frames;
     settings.sound = video::SoundSettings{};
+    return settings;
+}
+
+/// The ffmpeg command line encoding the raw frames of `raw` (`loops` more times over) with the
+/// writer's settings for `frames` frames.
+std::string ffmpeg_command(const fs::path& raw, std::uint32_t frames, const fs::path& output,
+                           int loops = 0) {
+    const video::VideoSettings settings = export_settings(frames);
     const std::uint32_t rate = video::video_bitrate(settings);
     return fmt::format(
-        "ffmpeg -nostdin -v error -y -f rawvideo -pix_fmt rgba -s {}x{} -r {} -i '{}' "
+        "ffmpeg -nostdin -v error -y -f rawvideo -pix_fmt rgba -s {}x{} -r {} -stream_loop {} "
+        "-i '{}' "
         "-vf scale=out_color_matrix=bt709:out_range=tv -pix_fmt yuv420p -c:v libx264 "
         "-preset {} -threads {} -profile:v high -b:v {} -maxrate {} -bufsize {} -g {} "
         "-color_range tv -colorspace bt709 -color_primaries bt709 -color_trc bt709 -an '{}'",
-        settings.width, settings.height, settings.fps, raw.string(),
+        settings.width, settings.height, settings.fps, loops, raw.string(),
         video::detail::chosen_x264_preset, video::detail::chosen_x264_threads, rate, rate,
         2 * std::uint64_t{rate}, 2 * settings.fps, output.string());
 }
@@ -193,6 +230,7 @@ void BM_ExportFullHdVersusFfmpeg(benchmark::State& state) {
     std::vector<double> their_fps;
     std::vector<double> allocations;
     std::vector<double> watching_allocations;
+    std::vector<double> steady_fps;
     ExportRun ours;
     std::uint64_t their_bytes = 0;
     for (auto _ : state) {
@@ -211,6 +249,7 @@ void BM_ExportFullHdVersusFfmpeg(benchmark::State& state) {
             their_fps.push_back(frames / their_seconds);
             allocations.push_back(ours.allocations_per_frame);
             watching_allocations.push_back(ours.watching_allocations_per_frame);
+            steady_fps.push_back(ours.steady_fps);
         }
     }
     const double ours_median = video::bench::median(our_fps);
@@ -218,6 +257,7 @@ void BM_ExportFullHdVersusFfmpeg(benchmark::State& state) {
     state.counters["ours_fps"] = ours_median;
     state.counters["ffmpeg_fps"] = theirs_median;
     state.counters["ratio"] = ours_median / theirs_median;
+    state.counters["ours_steady_fps"] = video::bench::median(steady_fps);
     state.counters["main_allocations_per_frame"] = video::bench::median(allocations);
     state.counters["watching_allocations_per_frame"] = video::bench::median(watching_allocations);
     state.counters["frames"] = frames;
@@ -236,6 +276,120 @@ BENCHMARK(BM_ExportFullHdVersusFfmpeg)
     ->Arg(320)
     ->Unit(benchmark::kSecond)
     ->Iterations(1);
+
+/// The export's pipeline given pictures already drawn: what the driver and the renderer's
+/// read-back do for each frame without the drawing. A buffer the writer gave back (else a new
+/// one) gets the picture, as a read-back fills it; it is handed over with the frame's sound
+/// once fewer than `max_frames_ahead` frames are in the writer; the recorder is closed and its
+/// worker polled until the file is done.
+ExportRun run_pipeline(const std::vector<std::vector<std::uint8_t>>& pictures,
+                       std::uint32_t frames, const fs::path& path) {
+    ExportRun run;
+    run.frames = frames;
+    fs::remove(path);
+    const std::vector<float> sound(std::size_t{2} * 48000 / video_fps, 0.0f);
+    const Clock::time_point start = Clock::now();
+    auto recorder = video::VideoRecorder::start(export_settings(frames), path);
+    if (!recorder) {
+        return run;
+    }
+    std::size_t allocations_at = 0;
+    Clock::time_point steady_from = start;
+    for (std::uint32_t i = 0; i < frames; ++i) {
+        if (i == counted_from) {
+            allocations_at = ::vornhall::test::thread_allocations();
+            steady_from = Clock::now();
+        } else if (i == counted_to) {
+            run.allocations_per_frame =
+                static_cast<double>(::vornhall::test::thread_allocations() - allocations_at) /
+                (counted_to - counted_from);
+            run.steady_fps = (counted_to - counted_from) /
+                             std::chrono::duration<double>(Clock::now() - steady_from).count();
+        }
+        const std::vector<std::uint8_t>& picture = pictures[i % pictures.size()];
+        std::vector<std::uint8_t> buffer = recorder->take_frame_buffer();
+        if (buffer.size() == picture.size()) {
+            std::copy(picture.begin(), picture.end(), buffer.begin());
+        } else {
+            buffer = picture;
+        }
+        while (recorder->frames_in_flight() >= max_frames_ahead) {
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        if (!recorder->push_frame(std::move(buffer)) || !recorder->push_sound(sound)) {
+            return run;
+        }
+    }
+    video::VideoWorker worker = std::move(*recorder).close();
+    while (!worker.is_finished()) {
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    const std::expected<video::SavedVideo, video::VideoError> saved = std::move(worker).join();
+    run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (!saved) {
+        run.seconds = -1.0;
+        return run;
+    }
+    run.bytes = saved->bytes;
+    return run;
+}
+
+// NOTE: no display: the pictures are the writer benchmarks' game-like frames, looped.
+void BM_ExportPipelineFullHdVersusFfmpeg(benchmark::State& state) {
+    if (!video::bench::has_ffmpeg()) {
+        state.SkipWithError("ffmpeg is missing: run scripts/install-bench-tools.sh");
+        return;
+    }
+    constexpr int distinct = 30;
+    constexpr std::uint32_t frames = 120;
+    const auto pictures =
+        video::bench::make_frames(video_size.width, video_size.height, distinct);
+    const fs::path folder = fs::temp_directory_path() / "vornhall-export-pipeline-bench";
+    fs::create_directories(folder);
+    const fs::path raw = folder / "frames.rgba";
+    const fs::path theirs = folder / "ffmpeg.mp4";
+    video::bench::write_raw(raw, pictures);
+    const std::string command =
+        ffmpeg_command(raw, frames, theirs, static_cast<int>(frames) / distinct - 1);
+    std::vector<double> our_fps;
+    std::vector<double> their_fps;
+    std::vector<double> steady_fps;
+    std::vector<double> allocations;
+    ExportRun ours;
+    std::uint64_t their_bytes = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < alternating_runs; ++i) {
+            ours = run_pipeline(pictures, frames, folder / "ours.mp4");
+            fs::remove(theirs);
+            const double their_seconds = video::bench::timed_command(command);
+            if (ours.seconds <= 0.0 || their_seconds <= 0.0) {
+                state.SkipWithError(ours.seconds <= 0.0 ? "the writer failed" : "ffmpeg failed");
+                return;
+            }
+            std::error_code error;
+            their_bytes = fs::file_size(theirs, error);
+            our_fps.push_back(frames / ours.seconds);
+            their_fps.push_back(frames / their_seconds);
+            steady_fps.push_back(ours.steady_fps);
+            allocations.push_back(ours.allocations_per_frame);
+        }
+    }
+    const double ours_median = video::bench::median(our_fps);
+    const double theirs_median = video::bench::median(their_fps);
+    state.counters["ours_fps"] = ours_median;
+    state.counters["ffmpeg_fps"] = theirs_median;
+    state.counters["ratio"] = ours_median / theirs_median;
+    state.counters["ours_steady_fps"] = video::bench::median(steady_fps);
+    state.counters["main_allocations_per_frame"] = video::bench::median(allocations);
+    fmt::print(stderr, "runs (ours / ffmpeg fps):");
+    for (std::size_t i = 0; i < our_fps.size(); ++i) {
+        fmt::print(stderr, " {:.1f}/{:.1f}", our_fps[i], their_fps[i]);
+    }
+    fmt::print(stderr, "\nfile: ours {} bytes (with sound), ffmpeg {} bytes (video only)\n",
+               ours.bytes, their_bytes);
+    fs::remove_all(folder);
+}
+BENCHMARK(BM_ExportPipelineFullHdVersusFfmpeg)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
 }  // namespace vornhall::play::replay

@@ -2,7 +2,9 @@
 // frames ahead, progress texts, each ending with its notice, and every ending putting plain
 // replay watching back.
 
+#include <algorithm>
 #include <filesystem>
+#include <set>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -136,6 +138,58 @@ TEST(ExportDriver, ASavedVideoIsAnnouncedAndPlainWatchingComesBack) {
     app.expect_restored();
     EXPECT_EQ(app.ui.watching().speed, 2.0f);
     EXPECT_FALSE(app.ui.watching().interface_shown);
+}
+
+TEST(ExportDriver, PicturesGoRoundFromTheInboxThroughTheWriterBackToTheInbox) {
+    ExportApp app(1.0);
+    app.save();
+    const std::uint32_t total = app.exporting()->total;
+    ASSERT_EQ(total, 60u);
+    const std::size_t bytes = std::size_t{app.exporting()->width} * app.exporting()->height * 4;
+    std::set<std::uint32_t> delivered;
+    int fresh = 0;
+    int reused = 0;
+    std::size_t most_lent = 0;
+    for (int i = 0; i < 5000 && app.exporting() != nullptr; ++i) {
+        // What the renderer does with the export's requests: read into a lent buffer when the
+        // inbox has one, else into a new one.
+        render::ReadbackInbox& inbox = app.world().resource<render::ReadbackInbox>();
+        most_lent = std::max(most_lent, inbox.spare.size());
+        for (auto [e, request] : app.world().query<ecs::Entity, const FrameReadback&>()) {
+            if (!delivered.insert(request.frame).second) {
+                continue;
+            }
+            std::vector<std::uint8_t> picture;
+            if (!inbox.spare.empty()) {
+                picture = std::move(inbox.spare.back());
+                inbox.spare.pop_back();
+                ++reused;
+            } else {
+                ++fresh;
+            }
+            picture.assign(bytes, static_cast<std::uint8_t>(request.frame * 3));
+            render::Image image;
+            image.width = app.exporting()->width;
+            image.height = app.exporting()->height;
+            image.data = std::move(picture);
+            inbox.finished.push_back(render::ReadbackFinished{e.to_bits(), std::move(image)});
+        }
+        app.ui.step();
+        app.let_writer_work();
+    }
+    ASSERT_EQ(app.exporting(), nullptr);
+    app.ui.step();
+    ASSERT_EQ(app.toasts().size(), 1u);
+    EXPECT_EQ(app.toasts()[0].kind, ToastKind::Good) << app.toasts()[0].text;
+    EXPECT_EQ(delivered.size(), total);
+    EXPECT_EQ(fresh + reused, static_cast<int>(total));
+    // NOTE: at most three pictures wait for the writer, three are in it and a few are lent.
+    EXPECT_LE(fresh, 12) << "buffers came back to be read into";
+    EXPECT_LE(most_lent, export_spare_pictures);
+    const render::ReadbackInbox& after = app.world().resource<render::ReadbackInbox>();
+    EXPECT_TRUE(after.spare.empty()) << "the ending gives the lent pictures' memory back";
+    EXPECT_TRUE(after.finished.empty());
+    app.expect_restored();
 }
 
 TEST(ExportDriver, FailuresEndTheExportWithTheirNoticeAndLeaveNoFile) {
