@@ -15,12 +15,15 @@
 // A query with one data term yields that term's value; with several, a tuple to unpack
 // with structured bindings. Iteration follows the dense order of the smallest required
 // component storage (whole-world entity order when nothing is required): the same
-// sequence of world operations always gives the same order. Do not add or remove
-// components or despawn while iterating (possible only with `World&`): queue commands,
-// or collect the entities first.
+// sequence of world operations always gives the same order. Where another storage holds
+// the same entities at the same dense slots as that one (entities given the same
+// components in the same order), its components are taken by slot, without a lookup. Do
+// not add or remove components or despawn while iterating (possible only with `World&`):
+// queue commands, or collect the entities first.
 //
 // Sections: filters and ticks · Maybe · terms · Query
 
+#include <algorithm>
 #include <cstdint>
 #include <iterator>
 #include <optional>
@@ -103,10 +106,32 @@ struct StorageTerm {
     bool may_match(const QueryTicks&) const noexcept { return true; }
     Storage<A>* storage = nullptr;
     std::uint32_t slot = no_slot;
+    /// Leading slots of the driving storage whose entities sit at the same slot here.
+    std::uint32_t aligned = 0;
+    /// Whether past those an entity is first looked for at its slot in the driving storage.
+    bool is_near = false;
     void init(World& world) { storage = &storage_for<A>(world); }
-    /// Finds `e`'s slot; when this term's storage drives the iteration, `pos` is it.
-    bool find(Entity e, const StorageBase* driver, std::uint32_t pos) {
-        slot = storage == driver ? pos : storage->slot_of_live(e);
+    /// Learns how far this storage lines up with `driver` (null: not at all); gives it.
+    std::uint32_t prepare(const StorageBase* driver) noexcept {
+        aligned = driver != nullptr ? storage->aligned_prefix(*driver) : 0;
+        // NOTE: storages that line up at first or hold as many entities mostly still line up
+        // after a removal; in others the slot is seldom right and only costs a read.
+        is_near = driver != nullptr && (aligned > 0 || storage->size() == driver->size());
+        return aligned;
+    }
+    /// Takes the component at slot `pos`, known to be the entity's.
+    bool take_slot(std::uint32_t pos) noexcept {
+        slot = pos;
+        return true;
+    }
+    /// Finds the slot of `e`, which sits at slot `pos` of the driving storage (`no_slot`
+    /// when nothing drives).
+    bool find(const Entity& e, std::uint32_t pos) {
+        if (pos < aligned) {
+            slot = pos;
+            return true;
+        }
+        slot = is_near ? storage->slot_of_live_near(e, pos) : storage->slot_of_live(e);
         return slot != no_slot;
     }
 };
@@ -126,8 +151,9 @@ struct Term<const A&> : detail::StorageTerm<A> {
     static constexpr bool is_data = true;
     using Item = const A&;
     StorageBase* required() const noexcept { return this->storage; }
-    bool match(Entity e, const QueryTicks&, const StorageBase* d, std::uint32_t pos) {
-        return this->find(e, d, pos);
+    bool match(const Entity& e, const QueryTicks&, std::uint32_t pos) { return this->find(e, pos); }
+    bool match_slot(const Entity&, const QueryTicks&, std::uint32_t pos) {
+        return this->take_slot(pos);
     }
     Item fetch(const QueryTicks&) { return this->storage->at(this->slot); }
 };
@@ -137,12 +163,17 @@ struct Term<A&> : detail::StorageTerm<A> {
     static constexpr bool is_data = true;
     using Item = Mut<A>;
     StorageBase* required() const noexcept { return this->storage; }
-    bool match(Entity e, const QueryTicks&, const StorageBase* d, std::uint32_t pos) {
-        return this->find(e, d, pos);
+    bool match(const Entity& e, const QueryTicks&, std::uint32_t pos) { return this->find(e, pos); }
+    bool match_slot(const Entity&, const QueryTicks&, std::uint32_t pos) {
+        return this->take_slot(pos);
     }
     Item fetch(const QueryTicks& t) {
-        return {&this->storage->at(this->slot), &this->storage->ticks(this->slot),
-                &this->storage->writes, t.last_run, t.this_run};
+        return {&this->storage->at(this->slot),
+                &this->storage->changed_at(this->slot),
+                &this->storage->added_at(this->slot),
+                &this->storage->writes,
+                t.last_run,
+                t.this_run};
     }
 };
 
@@ -151,11 +182,13 @@ struct Term<Ref<A>> : detail::StorageTerm<A> {
     static constexpr bool is_data = true;
     using Item = Ref<A>;
     StorageBase* required() const noexcept { return this->storage; }
-    bool match(Entity e, const QueryTicks&, const StorageBase* d, std::uint32_t pos) {
-        return this->find(e, d, pos);
+    bool match(const Entity& e, const QueryTicks&, std::uint32_t pos) { return this->find(e, pos); }
+    bool match_slot(const Entity&, const QueryTicks&, std::uint32_t pos) {
+        return this->take_slot(pos);
     }
     Item fetch(const QueryTicks& t) {
-        return {&this->storage->at(this->slot), &this->storage->ticks(this->slot), t.last_run};
+        return {&this->storage->at(this->slot), &this->storage->changed_at(this->slot),
+                &this->storage->added_at(this->slot), t.last_run};
     }
 };
 
@@ -164,9 +197,12 @@ struct Term<const A*> : detail::StorageTerm<A> {
     static constexpr bool is_data = true;
     using Item = const A*;
     StorageBase* required() const noexcept { return nullptr; }
-    bool match(Entity e, const QueryTicks&, const StorageBase* d, std::uint32_t pos) {
-        this->find(e, d, pos);
+    bool match(const Entity& e, const QueryTicks&, std::uint32_t pos) {
+        this->find(e, pos);
         return true;
+    }
+    bool match_slot(const Entity&, const QueryTicks&, std::uint32_t pos) {
+        return this->take_slot(pos);
     }
     Item fetch(const QueryTicks&) {
         return this->slot == no_slot ? nullptr : &this->storage->at(this->slot);
@@ -178,16 +214,23 @@ struct Term<A*> : detail::StorageTerm<A> {
     static constexpr bool is_data = true;
     using Item = Mut<A>;
     StorageBase* required() const noexcept { return nullptr; }
-    bool match(Entity e, const QueryTicks&, const StorageBase* d, std::uint32_t pos) {
-        this->find(e, d, pos);
+    bool match(const Entity& e, const QueryTicks&, std::uint32_t pos) {
+        this->find(e, pos);
         return true;
+    }
+    bool match_slot(const Entity&, const QueryTicks&, std::uint32_t pos) {
+        return this->take_slot(pos);
     }
     Item fetch(const QueryTicks& t) {
         if (this->slot == no_slot) {
             return {};
         }
-        return {&this->storage->at(this->slot), &this->storage->ticks(this->slot),
-                &this->storage->writes, t.last_run, t.this_run};
+        return {&this->storage->at(this->slot),
+                &this->storage->changed_at(this->slot),
+                &this->storage->added_at(this->slot),
+                &this->storage->writes,
+                t.last_run,
+                t.this_run};
     }
 };
 
@@ -196,9 +239,12 @@ struct Term<Has<A>> : detail::StorageTerm<A> {
     static constexpr bool is_data = true;
     using Item = bool;
     StorageBase* required() const noexcept { return nullptr; }
-    bool match(Entity e, const QueryTicks&, const StorageBase* d, std::uint32_t pos) {
-        this->find(e, d, pos);
+    bool match(const Entity& e, const QueryTicks&, std::uint32_t pos) {
+        this->find(e, pos);
         return true;
+    }
+    bool match_slot(const Entity&, const QueryTicks&, std::uint32_t pos) {
+        return this->take_slot(pos);
     }
     Item fetch(const QueryTicks&) { return this->slot != no_slot; }
 };
@@ -210,8 +256,13 @@ struct Term<Entity> {
     using Item = Entity;
     Entity current;
     void init(World&) {}
+    std::uint32_t prepare(const StorageBase*) noexcept { return UINT32_MAX; }
     StorageBase* required() const noexcept { return nullptr; }
-    bool match(Entity e, const QueryTicks&, const StorageBase*, std::uint32_t) {
+    bool match(const Entity& e, const QueryTicks&, std::uint32_t) {
+        current = e;
+        return true;
+    }
+    bool match_slot(const Entity& e, const QueryTicks&, std::uint32_t) {
         current = e;
         return true;
     }
@@ -222,8 +273,9 @@ template <class A>
 struct Term<With<A>> : detail::StorageTerm<A> {
     static constexpr bool is_data = false;
     StorageBase* required() const noexcept { return this->storage; }
-    bool match(Entity e, const QueryTicks&, const StorageBase* d, std::uint32_t pos) {
-        return this->find(e, d, pos);
+    bool match(const Entity& e, const QueryTicks&, std::uint32_t pos) { return this->find(e, pos); }
+    bool match_slot(const Entity&, const QueryTicks&, std::uint32_t pos) {
+        return this->take_slot(pos);
     }
 };
 
@@ -231,9 +283,10 @@ template <class A>
 struct Term<Without<A>> : detail::StorageTerm<A> {
     static constexpr bool is_data = false;
     StorageBase* required() const noexcept { return nullptr; }
-    bool match(Entity e, const QueryTicks&, const StorageBase*, std::uint32_t) {
-        return this->storage->slot_of_live(e) == no_slot;
+    bool match(const Entity& e, const QueryTicks&, std::uint32_t pos) {
+        return !this->find(e, pos);
     }
+    bool match_slot(const Entity&, const QueryTicks&, std::uint32_t) { return false; }
 };
 
 template <class A>
@@ -243,8 +296,11 @@ struct Term<Added<A>> : detail::StorageTerm<A> {
         return this->storage->writes.last_added > t.last_run;
     }
     StorageBase* required() const noexcept { return this->storage; }
-    bool match(Entity e, const QueryTicks& t, const StorageBase* d, std::uint32_t pos) {
-        return this->find(e, d, pos) && this->storage->ticks(this->slot).added > t.last_run;
+    bool match(const Entity& e, const QueryTicks& t, std::uint32_t pos) {
+        return this->find(e, pos) && this->storage->added_at(this->slot) > t.last_run;
+    }
+    bool match_slot(const Entity&, const QueryTicks& t, std::uint32_t pos) {
+        return this->take_slot(pos) && this->storage->added_at(pos) > t.last_run;
     }
 };
 
@@ -255,8 +311,11 @@ struct Term<Changed<A>> : detail::StorageTerm<A> {
         return this->storage->writes.last_changed > t.last_run;
     }
     StorageBase* required() const noexcept { return this->storage; }
-    bool match(Entity e, const QueryTicks& t, const StorageBase* d, std::uint32_t pos) {
-        return this->find(e, d, pos) && this->storage->ticks(this->slot).changed > t.last_run;
+    bool match(const Entity& e, const QueryTicks& t, std::uint32_t pos) {
+        return this->find(e, pos) && this->storage->changed_at(this->slot) > t.last_run;
+    }
+    bool match_slot(const Entity&, const QueryTicks& t, std::uint32_t pos) {
+        return this->take_slot(pos) && this->storage->changed_at(pos) > t.last_run;
     }
 };
 
@@ -270,9 +329,19 @@ struct Term<Or<Fs...>> {
     void init(World& world) {
         std::apply([&](auto&... t) { (t.init(world), ...); }, terms);
     }
+    std::uint32_t prepare(const StorageBase* driver) noexcept {
+        return std::apply(
+            [&](auto&... t) {
+                return std::min({UINT32_MAX, t.prepare(driver)...});
+            },
+            terms);
+    }
     StorageBase* required() const noexcept { return nullptr; }
-    bool match(Entity e, const QueryTicks& ticks, const StorageBase* d, std::uint32_t pos) {
-        return std::apply([&](auto&... t) { return (t.match(e, ticks, d, pos) || ...); }, terms);
+    bool match(const Entity& e, const QueryTicks& ticks, std::uint32_t pos) {
+        return std::apply([&](auto&... t) { return (t.match(e, ticks, pos) || ...); }, terms);
+    }
+    bool match_slot(const Entity& e, const QueryTicks& ticks, std::uint32_t pos) {
+        return std::apply([&](auto&... t) { return (t.match_slot(e, ticks, pos) || ...); }, terms);
     }
 };
 
@@ -318,9 +387,24 @@ public:
               whole_world_(whole_world),
               done_(empty) {
             pos_ = UINT32_MAX;
-            if (!done_) {
-                advance();
+            if (done_) {
+                return;
             }
+            if (!whole_world_) {
+                // NOTE: up to the shortest alignment every term takes the driving slot.
+                run_end_ = std::apply(
+                    [&](auto&... t) {
+                        return std::min({UINT32_MAX, t.prepare(driver)...});
+                    },
+                    terms_);
+                end_ = static_cast<std::uint32_t>(driver->size());
+                moves_ = driver->moves();
+                moves_seen_ = moves_ != nullptr ? *moves_ : 0;
+                if (moves_ == nullptr) {
+                    run_end_ = 0;
+                }
+            }
+            advance();
         }
         Item operator*() { return make_item(terms_, ticks_); }
         iterator& operator++() {
@@ -331,35 +415,72 @@ public:
 
     private:
         void advance() {
-            while (true) {
-                ++pos_;
-                Entity e;
-                if (whole_world_) {
-                    if (pos_ >= detail::entity_capacity(*world_)) {
-                        done_ = true;
-                        return;
-                    }
-                    e = detail::entity_at(*world_, pos_);
-                    if (e.is_null()) {
-                        continue;
-                    }
-                } else {
-                    if (pos_ >= driver_->size()) {
-                        done_ = true;
-                        return;
-                    }
-                    e = driver_->entities()[pos_];
+            ++pos_;
+            // NOTE: a removal or insert the caller should not have made while iterating
+            // ends the taking by slot, so that it cannot pair the wrong components or read
+            // past a storage's end.
+            if (pos_ < run_end_ && *moves_ == moves_seen_) [[likely]] {
+                // NOTE: the entity is read only by an `Entity` term; taken by reference.
+                if (match_slots(terms_, driver_->entities()[pos_], ticks_, pos_)) {
+                    return;
                 }
-                if (match_all(terms_, e, ticks_, driver_, pos_)) {
+                ++pos_;
+            }
+            advance_slowly();
+        }
+        // NOTE: inlined, so that the iteration's state never leaves registers for a call.
+        [[gnu::always_inline]] void advance_slowly() {
+            if (whole_world_) {
+                advance_over_world();
+                return;
+            }
+            for (;; ++pos_) {
+                if (moves_ != nullptr && *moves_ != moves_seen_) [[unlikely]] {
+                    std::apply([](auto&... t) { (t.prepare(nullptr), ...); }, terms_);
+                    run_end_ = 0;
+                    moves_seen_ = *moves_;
+                    end_ = static_cast<std::uint32_t>(driver_->size());
+                }
+                if (pos_ >= end_) {
+                    done_ = true;
+                    return;
+                }
+                const Entity& e = driver_->entities()[pos_];
+                if (pos_ < run_end_ ? match_slots(terms_, e, ticks_, pos_)
+                                    : match_all(terms_, e, ticks_, pos_)) {
                     return;
                 }
             }
+        }
+        void advance_over_world() {
+            while (true) {
+                if (pos_ >= detail::entity_capacity(*world_)) {
+                    done_ = true;
+                    return;
+                }
+                Entity e = detail::entity_at(*world_, pos_);
+                if (!e.is_null() && match_all(terms_, e, ticks_, no_slot)) {
+                    return;
+                }
+                ++pos_;
+            }
+        }
+        static bool match_slots(Terms& terms, const Entity& e, const QueryTicks& ticks,
+                                std::uint32_t pos) {
+            return std::apply([&](auto&... t) { return (t.match_slot(e, ticks, pos) && ...); },
+                              terms);
         }
 
         Terms terms_;
         World* world_;
         QueryTicks ticks_;
         StorageBase* driver_;
+        /// The world's count of storage order changes, and its value when this began.
+        const Stamp* moves_ = nullptr;
+        Stamp moves_seen_ = 0;
+        /// Slots up to which every term takes the driving slot (0 once anything moved).
+        std::uint32_t run_end_ = 0;
+        std::uint32_t end_ = 0;
         std::uint32_t pos_;
         bool whole_world_;
         bool done_;
@@ -452,10 +573,10 @@ private:
         }
         return {best, false, best->size() == 0 || !possible};
     }
-    static bool match_all(Terms& terms, Entity e, const QueryTicks& ticks,
-                          const StorageBase* driver = nullptr, std::uint32_t pos = 0) {
-        return std::apply([&](auto&... t) { return (t.match(e, ticks, driver, pos) && ...); },
-                          terms);
+    /// True when `e` (at slot `pos` of the driving storage, or `no_slot`) matches.
+    static bool match_all(Terms& terms, const Entity& e, const QueryTicks& ticks,
+                          std::uint32_t pos = no_slot) {
+        return std::apply([&](auto&... t) { return (t.match(e, ticks, pos) && ...); }, terms);
     }
     template <std::size_t I>
     static auto item_of(Terms& terms, const QueryTicks& ticks) {
@@ -467,14 +588,15 @@ private:
         }
     }
     static Item make_item(Terms& terms, const QueryTicks& ticks) {
-        return [&]<std::size_t... I>(std::index_sequence<I...>) -> Item {
+        return [&]<std::size_t... I>(std::index_sequence<I...>)->Item {
             Tuple all = std::tuple_cat(item_of<I>(terms, ticks)...);
             if constexpr (std::tuple_size_v<Tuple> == 1) {
                 return std::get<0>(std::move(all));
             } else {
                 return all;
             }
-        }(std::index_sequence_for<Ts...>{});
+        }
+        (std::index_sequence_for<Ts...>{});
     }
 
     World* world_ = nullptr;
