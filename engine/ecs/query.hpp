@@ -126,7 +126,7 @@ struct StorageTerm {
     }
     /// Finds the slot of `e`, which sits at slot `pos` of the driving storage (`no_slot`
     /// when nothing drives).
-    bool find(const Entity& e, std::uint32_t pos) {
+    [[gnu::always_inline]] bool find(const Entity& e, std::uint32_t pos) {
         if (pos < aligned) {
             slot = pos;
             return true;
@@ -428,7 +428,7 @@ public:
             }
             advance_slowly();
         }
-        // NOTE: inlined, so that the iteration's state never leaves registers for a call.
+        // NOTE: inlined, so that the iteration's state stays in registers.
         [[gnu::always_inline]] void advance_slowly() {
             if (whole_world_) {
                 advance_over_world();
