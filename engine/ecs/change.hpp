@@ -68,9 +68,7 @@ private:
         *changed_ = this_run_;
         ++writes_->count;
         // NOTE: the newest stamp is kept even if an older accessor writes afterwards.
-        if (writes_->last_changed < this_run_) {
-            writes_->last_changed = this_run_;
-        }
+        writes_->last_changed = std::max(writes_->last_changed, this_run_);
     }
 
     T* value_ = nullptr;

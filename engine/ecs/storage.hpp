@@ -69,12 +69,13 @@ public:
     }
     /// Like `slot_of` for an entity known to be alive (skips the generation check: a live
     /// entity's index maps only to its own components).
-    [[nodiscard]] std::uint32_t slot_of_live(Entity e) const noexcept {
+    [[nodiscard, gnu::always_inline]] std::uint32_t slot_of_live(Entity e) const noexcept {
         return e.index < sparse_.size() ? sparse_[e.index] : no_slot;
     }
     /// `slot_of_live` for an entity expected at dense slot `guess`: that slot when it holds
     /// `e`, else the sparse lookup.
-    [[nodiscard]] std::uint32_t slot_of_live_near(Entity e, std::uint32_t guess) const noexcept {
+    [[nodiscard, gnu::always_inline]] std::uint32_t slot_of_live_near(Entity e,
+                                                                      std::uint32_t guess) const noexcept {
         return guess < entities_.size() && entities_[guess] == e ? guess : slot_of_live(e);
     }
     [[nodiscard]] bool contains(Entity e) const noexcept { return slot_of(e) != no_slot; }

@@ -65,7 +65,7 @@ struct RequiredComponents {
     using type = std::tuple<>;
 };
 template <class T>
-requires requires { typename T::Requires; }
+    requires requires { typename T::Requires; }
 struct RequiredComponents<T> {
     using type = typename T::Requires;
 };
