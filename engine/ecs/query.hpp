@@ -99,6 +99,8 @@ Storage<T>& storage_for(World& world);
 std::uint32_t entity_capacity(const World& world);
 Entity entity_at(const World& world, std::uint32_t index);
 bool is_alive(const World& world, Entity e);
+/// The move count of storages outside a world: none.
+inline constexpr MoveCount no_moves = 0;
 
 template <class A>
 struct StorageTerm {
@@ -452,10 +454,13 @@ public:
                 entities_ = driver->entities().data();
                 end_ = static_cast<std::uint32_t>(driver->size());
                 moves_ = driver->moves();
-                moves_seen_ = moves_ != nullptr ? *moves_ : 0;
                 if (moves_ == nullptr) {
+                    // NOTE: a storage outside a world: nothing counts its moves, so nothing
+                    // is taken by slot.
+                    moves_ = &detail::no_moves;
                     run_end_ = 0;
                 }
+                moves_seen_ = *moves_;
             }
             advance();
         }
@@ -470,15 +475,19 @@ public:
     private:
         [[gnu::always_inline]] void advance() {
             ++pos_;
-            // NOTE: a removal or insert the caller should not have made while iterating
-            // ends the taking by slot, so that it cannot pair the wrong components or read
-            // past a storage's end.
-            if (pos_ < run_end_ && *moves_ == moves_seen_) [[likely]] {
-                // NOTE: the entity is read only by an `Entity` term; taken by reference.
-                if (match_slots(terms_, entities_[pos_], ticks_, pos_)) {
-                    return;
+            if constexpr (has_driver) {
+                // NOTE: a removal or insert the caller should not have made while iterating
+                // ends the taking by slot, so that it cannot pair the wrong components or
+                // read past a storage's end. The count is read on every step, so that a loop
+                // that cannot change it reads it once.
+                const bool unmoved = *moves_ == moves_seen_;
+                if (pos_ < run_end_ && unmoved) [[likely]] {
+                    // NOTE: the entity is read only by an `Entity` term; taken by reference.
+                    if (match_slots(terms_, entities_[pos_], ticks_, pos_)) {
+                        return;
+                    }
+                    ++pos_;
                 }
-                ++pos_;
             }
             advance_slowly();
         }
@@ -492,7 +501,7 @@ public:
         }
         [[gnu::always_inline]] void advance_over_driver() {
             for (;; ++pos_) {
-                if (moves_ != nullptr && *moves_ != moves_seen_) [[unlikely]] {
+                if (*moves_ != moves_seen_) [[unlikely]] {
                     relearn();
                 }
                 if (pos_ >= end_) {
@@ -539,8 +548,8 @@ public:
         /// The driving storage's entities, in dense order.
         const Entity* entities_ = nullptr;
         /// The world's count of storage order changes, and its value when this began.
-        const Stamp* moves_ = nullptr;
-        Stamp moves_seen_ = 0;
+        const MoveCount* moves_ = &detail::no_moves;
+        MoveCount moves_seen_ = 0;
         /// Slots up to which every term takes the driving slot (0 once anything moved).
         std::uint32_t run_end_ = 0;
         std::uint32_t end_ = 0;

@@ -31,6 +31,11 @@ using Stamp =
     std::conditional_t<std::is_same_v<Tick, unsigned long>, unsigned long long, unsigned long>;
 static_assert(sizeof(Stamp) == sizeof(Tick) && !std::is_same_v<Stamp, Tick>);
 
+/// A count of changes of storage order, which a running query iteration watches.
+// NOTE: of a type that component stamps and write logs are not, so that a loop that writes
+// components need not read the count again after every write.
+using MoveCount = std::uint32_t;
+
 /// When a resource was added and last written.
 struct ComponentTicks {
     Stamp added = 0;
@@ -113,9 +118,9 @@ public:
 
     /// Counts every change of the dense order into `*counter` too (the world's count of
     /// them over all storages); null: not.
-    void count_moves_in(Stamp* counter) noexcept { moves_ = counter; }
+    void count_moves_in(MoveCount* counter) noexcept { moves_ = counter; }
     /// The counter given to `count_moves_in`, or null.
-    [[nodiscard]] const Stamp* moves() const noexcept { return moves_; }
+    [[nodiscard]] const MoveCount* moves() const noexcept { return moves_; }
 
     /// Writes through mutable accessors and inserts (see `World::write_counts`).
     WriteLog writes;
@@ -178,7 +183,7 @@ private:
     std::uint64_t layout_ = 0;
     mutable std::array<Alignment, 4> alignments_{};
     mutable std::size_t next_alignment_ = 0;
-    Stamp* moves_ = nullptr;
+    MoveCount* moves_ = nullptr;
 };
 
 /// Dense storage of the components of type `T`.

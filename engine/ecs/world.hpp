@@ -430,7 +430,7 @@ private:
     Tick change_tick_ = 1;
     Tick trackers_tick_ = 0;
     /// Changes of any storage's dense order (what a running query iteration watches).
-    Stamp storage_moves_ = 0;
+    MoveCount storage_moves_ = 0;
     ErrorHandler error_handler_ = warn_handler;
 };
 
