@@ -112,15 +112,10 @@ struct StorageTerm {
     std::uint32_t slot = no_slot;
     /// Leading slots of the driving storage whose entities sit at the same slot here.
     std::uint32_t aligned = 0;
-    /// Whether past those an entity is first looked for at its slot in the driving storage.
-    bool is_near = false;
     void init(World& world) { storage = &storage_for<A>(world); }
     /// Learns how far this storage lines up with `driver` (null: not at all); gives it.
     [[gnu::always_inline]] std::uint32_t prepare(const StorageBase* driver) noexcept {
         aligned = driver != nullptr ? storage->aligned_prefix(*driver) : 0;
-        // NOTE: storages that line up at first or hold as many entities mostly still line up
-        // after a removal; in others the slot is seldom right and only costs a read.
-        is_near = driver != nullptr && (aligned > 0 || storage->size() == driver->size());
         return aligned;
     }
     /// Finds the slot of `e`, which sits at slot `pos` of the driving storage (`no_slot`
@@ -130,7 +125,7 @@ struct StorageTerm {
             slot = pos;
             return true;
         }
-        slot = is_near ? storage->slot_of_live_near(e, pos) : storage->slot_of_live(e);
+        slot = storage->slot_of_live(e);
         return slot != no_slot;
     }
 };

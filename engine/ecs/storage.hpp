@@ -75,13 +75,7 @@ public:
     /// Like `slot_of` for an entity known to be alive (skips the generation check: a live
     /// entity's index maps only to its own components).
     [[nodiscard, gnu::always_inline]] std::uint32_t slot_of_live(Entity e) const noexcept {
-        return e.index < sparse_.size() ? sparse_[e.index] : no_slot;
-    }
-    /// `slot_of_live` for an entity expected at dense slot `guess`: that slot when it holds
-    /// `e`, else the sparse lookup.
-    [[nodiscard, gnu::always_inline]] std::uint32_t slot_of_live_near(Entity e,
-                                                                      std::uint32_t guess) const noexcept {
-        return guess < entities_.size() && entities_[guess] == e ? guess : slot_of_live(e);
+        return e.index < sparse_size_ ? sparse_[e.index] : no_slot;
     }
     [[nodiscard]] bool contains(Entity e) const noexcept { return slot_of(e) != no_slot; }
     [[nodiscard]] std::size_t size() const noexcept { return entities_.size(); }
@@ -131,6 +125,7 @@ protected:
     void link(Entity e, Tick tick) {
         if (e.index >= sparse_.size()) {
             sparse_.resize(e.index + 1, no_slot);
+            sparse_size_ = static_cast<std::uint32_t>(sparse_.size());
         }
         sparse_[e.index] = static_cast<std::uint32_t>(entities_.size());
         entities_.push_back(e);
@@ -174,6 +169,8 @@ private:
     TypeId type_;
     std::string_view name_;
     std::vector<std::uint32_t> sparse_;
+    /// `sparse_.size()`, kept so that a lookup compares with it in one step.
+    std::uint32_t sparse_size_ = 0;
     std::vector<Entity> entities_;
     // NOTE: stamps sit in arrays of their own, so a write touches only the `changed` one and
     // walks it in step with the components.
