@@ -104,7 +104,6 @@ inline constexpr MoveCount no_moves = 0;
 
 template <class A>
 struct StorageTerm {
-    using Component = A;
     /// False when this term can match nothing this run (checked once per iteration).
     bool may_match(const QueryTicks&) const noexcept { return true; }
     Storage<A>* storage = nullptr;
@@ -499,13 +498,15 @@ public:
                 if (*moves_ != moves_seen_) [[unlikely]] {
                     relearn();
                 }
-                if (pos_ >= end_) {
+                if (pos_ >= end_) [[unlikely]] {
                     done_ = true;
                     return;
                 }
+                // NOTE: most entities a walk looks at match; telling the compiler so keeps
+                // this loop from taking the registers of the faster walk above.
                 const Entity& e = entities_[pos_];
                 if (pos_ < run_end_ ? match_slots(terms_, e, ticks_, pos_)
-                                    : match_all(terms_, e, ticks_, pos_)) {
+                                    : match_all(terms_, e, ticks_, pos_)) [[likely]] {
                     return;
                 }
             }
