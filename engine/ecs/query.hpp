@@ -458,7 +458,7 @@ public:
             }
             advance();
         }
-        // NOTE: below `run_end_` every term takes the driving slot, found or not.
+        // NOTE: each term holds its slot, found by `match` or, along a run, the driving one.
         [[gnu::always_inline]] Item operator*() { return make_item(terms_, ticks_); }
         [[gnu::always_inline]] iterator& operator++() {
             advance();
