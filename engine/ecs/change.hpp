@@ -90,6 +90,15 @@ public:
     /// Access to a value whose stamps are `*ticks` (a resource).
     Ref(const T* value, const ComponentTicks* ticks, Tick last_run) noexcept
         : Ref(value, &ticks->changed, &ticks->added, last_run) {}
+    // NOTE: not trivially copyable, so that a system's `Res<T>` parameter is built where the
+    // system reads it rather than built aside and copied (a copy of four words read back
+    // what was just written in halves, which stalls).
+    Ref(const Ref& other) noexcept
+        : value_(other.value_),
+          changed_(other.changed_),
+          added_(other.added_),
+          last_run_(other.last_run_) {}
+    Ref& operator=(const Ref&) noexcept = default;
 
     [[nodiscard]] explicit operator bool() const noexcept { return value_ != nullptr; }
     [[nodiscard]] const T& get() const noexcept { return *value_; }
