@@ -18,8 +18,18 @@ template <class T>
 class Mut {
 public:
     Mut() = default;
+    /// Access to a value whose stamps are `*changed` and `*added`.
+    Mut(T* value, Stamp* changed, const Stamp* added, WriteLog* writes, Tick last_run,
+        Tick this_run) noexcept
+        : value_(value),
+          changed_(changed),
+          added_(added),
+          writes_(writes),
+          last_run_(last_run),
+          this_run_(this_run) {}
+    /// Access to a value whose stamps are `*ticks` (a resource).
     Mut(T* value, ComponentTicks* ticks, WriteLog* writes, Tick last_run, Tick this_run) noexcept
-        : value_(value), ticks_(ticks), writes_(writes), last_run_(last_run), this_run_(this_run) {}
+        : Mut(value, &ticks->changed, &ticks->added, writes, last_run, this_run) {}
 
     /// True when something is referred to (an optional query term may give an empty one).
     [[nodiscard]] explicit operator bool() const noexcept { return value_ != nullptr; }
@@ -49,20 +59,21 @@ public:
     /// Write access that does not mark a change; for caches invisible to other systems.
     [[nodiscard]] T& bypass_change_detection() noexcept { return *value_; }
     /// True when the value was added after the current system last ran.
-    [[nodiscard]] bool is_added() const noexcept { return ticks_->added > last_run_; }
+    [[nodiscard]] bool is_added() const noexcept { return *added_ > last_run_; }
     /// True when the value was added or written after the current system last ran.
-    [[nodiscard]] bool is_changed() const noexcept { return ticks_->changed > last_run_; }
+    [[nodiscard]] bool is_changed() const noexcept { return *changed_ > last_run_; }
 
 private:
     void mark() noexcept {
-        ticks_->changed = this_run_;
+        *changed_ = this_run_;
         ++writes_->count;
         // NOTE: the newest stamp is kept even if an older accessor writes afterwards.
         writes_->last_changed = std::max(writes_->last_changed, this_run_);
     }
 
     T* value_ = nullptr;
-    ComponentTicks* ticks_ = nullptr;
+    Stamp* changed_ = nullptr;
+    const Stamp* added_ = nullptr;
     WriteLog* writes_ = nullptr;
     Tick last_run_ = 0;
     Tick this_run_ = 0;
@@ -73,21 +84,35 @@ template <class T>
 class Ref {
 public:
     Ref() = default;
+    /// Access to a value whose stamps are `*changed` and `*added`.
+    Ref(const T* value, const Stamp* changed, const Stamp* added, Tick last_run) noexcept
+        : value_(value), changed_(changed), added_(added), last_run_(last_run) {}
+    /// Access to a value whose stamps are `*ticks` (a resource).
     Ref(const T* value, const ComponentTicks* ticks, Tick last_run) noexcept
-        : value_(value), ticks_(ticks), last_run_(last_run) {}
+        : Ref(value, &ticks->changed, &ticks->added, last_run) {}
+    // NOTE: not trivially copyable, so that a system's `Res<T>` parameter is built where the
+    // system reads it rather than built aside and copied (a copy of four words read back
+    // what was just written in halves, which stalls).
+    Ref(const Ref& other) noexcept
+        : value_(other.value_),
+          changed_(other.changed_),
+          added_(other.added_),
+          last_run_(other.last_run_) {}
+    Ref& operator=(const Ref&) noexcept = default;
 
     [[nodiscard]] explicit operator bool() const noexcept { return value_ != nullptr; }
     [[nodiscard]] const T& get() const noexcept { return *value_; }
     [[nodiscard]] const T& operator*() const noexcept { return *value_; }
     [[nodiscard]] const T* operator->() const noexcept { return value_; }
     /// True when the value was added after the current system last ran.
-    [[nodiscard]] bool is_added() const noexcept { return ticks_->added > last_run_; }
+    [[nodiscard]] bool is_added() const noexcept { return *added_ > last_run_; }
     /// True when the value was added or written after the current system last ran.
-    [[nodiscard]] bool is_changed() const noexcept { return ticks_->changed > last_run_; }
+    [[nodiscard]] bool is_changed() const noexcept { return *changed_ > last_run_; }
 
 private:
     const T* value_ = nullptr;
-    const ComponentTicks* ticks_ = nullptr;
+    const Stamp* changed_ = nullptr;
+    const Stamp* added_ = nullptr;
     Tick last_run_ = 0;
 };
 

@@ -15,12 +15,15 @@
 // A query with one data term yields that term's value; with several, a tuple to unpack
 // with structured bindings. Iteration follows the dense order of the smallest required
 // component storage (whole-world entity order when nothing is required): the same
-// sequence of world operations always gives the same order. Do not add or remove
-// components or despawn while iterating (possible only with `World&`): queue commands,
-// or collect the entities first.
+// sequence of world operations always gives the same order. Where another storage holds
+// the same entities at the same dense slots as that one (entities given the same
+// components in the same order), its components are taken by slot, without a lookup. Do
+// not add or remove components or despawn while iterating (possible only with `World&`):
+// queue commands, or collect the entities first.
 //
 // Sections: filters and ticks · Maybe · terms · Query
 
+#include <algorithm>
 #include <cstdint>
 #include <iterator>
 #include <optional>
@@ -96,24 +99,41 @@ Storage<T>& storage_for(World& world);
 std::uint32_t entity_capacity(const World& world);
 Entity entity_at(const World& world, std::uint32_t index);
 bool is_alive(const World& world, Entity e);
+/// The move count of storages outside a world: none.
+inline constexpr MoveCount no_moves = 0;
 
 template <class A>
 struct StorageTerm {
     /// False when this term can match nothing this run (checked once per iteration).
     bool may_match(const QueryTicks&) const noexcept { return true; }
     Storage<A>* storage = nullptr;
+    /// The slot the last `match` found (`no_slot`: none).
     std::uint32_t slot = no_slot;
+    /// Leading slots of the driving storage whose entities sit at the same slot here.
+    std::uint32_t aligned = 0;
     void init(World& world) { storage = &storage_for<A>(world); }
-    /// Finds `e`'s slot; when this term's storage drives the iteration, `pos` is it.
-    bool find(Entity e, const StorageBase* driver, std::uint32_t pos) {
-        slot = storage == driver ? pos : storage->slot_of_live(e);
+    /// Learns how far this storage lines up with `driver` (null: not at all); gives it.
+    [[gnu::always_inline]] std::uint32_t prepare(const StorageBase* driver) noexcept {
+        aligned = driver != nullptr ? storage->aligned_prefix(*driver) : 0;
+        return aligned;
+    }
+    /// Finds the slot of `e`, which sits at slot `pos` of the driving storage (`no_slot`
+    /// when nothing drives).
+    [[gnu::always_inline]] bool find(const Entity& e, std::uint32_t pos) noexcept {
+        if (pos < aligned) {
+            slot = pos;
+            return true;
+        }
+        slot = storage->slot_of_live(e);
         return slot != no_slot;
     }
 };
 
 }  // namespace detail
 
-/// How a query term matches and what it yields; specialised per term kind.
+/// How a query term matches and what it yields; specialised per term kind. `match` finds
+/// the entity's slot; `match_slot` takes the driving slot where the storage lines up with
+/// the driving one; `fetch` yields the value at the slot so taken.
 template <class T>
 struct Term {
     static_assert(sizeof(T) == 0,
@@ -126,10 +146,17 @@ struct Term<const A&> : detail::StorageTerm<A> {
     static constexpr bool is_data = true;
     using Item = const A&;
     StorageBase* required() const noexcept { return this->storage; }
-    bool match(Entity e, const QueryTicks&, const StorageBase* d, std::uint32_t pos) {
-        return this->find(e, d, pos);
+    static constexpr bool is_required = true;
+    [[gnu::always_inline]] bool match(const Entity& e, const QueryTicks&, std::uint32_t pos) {
+        return this->find(e, pos);
     }
-    Item fetch(const QueryTicks&) { return this->storage->at(this->slot); }
+    [[gnu::always_inline]] bool match_slot(const Entity&, const QueryTicks&, std::uint32_t pos) {
+        this->slot = pos;
+        return true;
+    }
+    [[gnu::always_inline]] Item fetch(const QueryTicks&, std::uint32_t slot) {
+        return this->storage->at(slot);
+    }
 };
 
 template <class A>
@@ -137,12 +164,21 @@ struct Term<A&> : detail::StorageTerm<A> {
     static constexpr bool is_data = true;
     using Item = Mut<A>;
     StorageBase* required() const noexcept { return this->storage; }
-    bool match(Entity e, const QueryTicks&, const StorageBase* d, std::uint32_t pos) {
-        return this->find(e, d, pos);
+    static constexpr bool is_required = true;
+    [[gnu::always_inline]] bool match(const Entity& e, const QueryTicks&, std::uint32_t pos) {
+        return this->find(e, pos);
     }
-    Item fetch(const QueryTicks& t) {
-        return {&this->storage->at(this->slot), &this->storage->ticks(this->slot),
-                &this->storage->writes, t.last_run, t.this_run};
+    [[gnu::always_inline]] bool match_slot(const Entity&, const QueryTicks&, std::uint32_t pos) {
+        this->slot = pos;
+        return true;
+    }
+    [[gnu::always_inline]] Item fetch(const QueryTicks& t, std::uint32_t slot) {
+        return {&this->storage->at(slot),
+                &this->storage->changed_at(slot),
+                &this->storage->added_at(slot),
+                &this->storage->writes,
+                t.last_run,
+                t.this_run};
     }
 };
 
@@ -151,11 +187,17 @@ struct Term<Ref<A>> : detail::StorageTerm<A> {
     static constexpr bool is_data = true;
     using Item = Ref<A>;
     StorageBase* required() const noexcept { return this->storage; }
-    bool match(Entity e, const QueryTicks&, const StorageBase* d, std::uint32_t pos) {
-        return this->find(e, d, pos);
+    static constexpr bool is_required = true;
+    [[gnu::always_inline]] bool match(const Entity& e, const QueryTicks&, std::uint32_t pos) {
+        return this->find(e, pos);
     }
-    Item fetch(const QueryTicks& t) {
-        return {&this->storage->at(this->slot), &this->storage->ticks(this->slot), t.last_run};
+    [[gnu::always_inline]] bool match_slot(const Entity&, const QueryTicks&, std::uint32_t pos) {
+        this->slot = pos;
+        return true;
+    }
+    [[gnu::always_inline]] Item fetch(const QueryTicks& t, std::uint32_t slot) {
+        return {&this->storage->at(slot), &this->storage->changed_at(slot),
+                &this->storage->added_at(slot), t.last_run};
     }
 };
 
@@ -164,12 +206,17 @@ struct Term<const A*> : detail::StorageTerm<A> {
     static constexpr bool is_data = true;
     using Item = const A*;
     StorageBase* required() const noexcept { return nullptr; }
-    bool match(Entity e, const QueryTicks&, const StorageBase* d, std::uint32_t pos) {
-        this->find(e, d, pos);
+    static constexpr bool is_required = false;
+    [[gnu::always_inline]] bool match(const Entity& e, const QueryTicks&, std::uint32_t pos) {
+        this->find(e, pos);
         return true;
     }
-    Item fetch(const QueryTicks&) {
-        return this->slot == no_slot ? nullptr : &this->storage->at(this->slot);
+    [[gnu::always_inline]] bool match_slot(const Entity&, const QueryTicks&, std::uint32_t pos) {
+        this->slot = pos;
+        return true;
+    }
+    [[gnu::always_inline]] Item fetch(const QueryTicks&, std::uint32_t slot) {
+        return slot == no_slot ? nullptr : &this->storage->at(slot);
     }
 };
 
@@ -178,16 +225,25 @@ struct Term<A*> : detail::StorageTerm<A> {
     static constexpr bool is_data = true;
     using Item = Mut<A>;
     StorageBase* required() const noexcept { return nullptr; }
-    bool match(Entity e, const QueryTicks&, const StorageBase* d, std::uint32_t pos) {
-        this->find(e, d, pos);
+    static constexpr bool is_required = false;
+    [[gnu::always_inline]] bool match(const Entity& e, const QueryTicks&, std::uint32_t pos) {
+        this->find(e, pos);
         return true;
     }
-    Item fetch(const QueryTicks& t) {
-        if (this->slot == no_slot) {
+    [[gnu::always_inline]] bool match_slot(const Entity&, const QueryTicks&, std::uint32_t pos) {
+        this->slot = pos;
+        return true;
+    }
+    [[gnu::always_inline]] Item fetch(const QueryTicks& t, std::uint32_t slot) {
+        if (slot == no_slot) {
             return {};
         }
-        return {&this->storage->at(this->slot), &this->storage->ticks(this->slot),
-                &this->storage->writes, t.last_run, t.this_run};
+        return {&this->storage->at(slot),
+                &this->storage->changed_at(slot),
+                &this->storage->added_at(slot),
+                &this->storage->writes,
+                t.last_run,
+                t.this_run};
     }
 };
 
@@ -196,11 +252,18 @@ struct Term<Has<A>> : detail::StorageTerm<A> {
     static constexpr bool is_data = true;
     using Item = bool;
     StorageBase* required() const noexcept { return nullptr; }
-    bool match(Entity e, const QueryTicks&, const StorageBase* d, std::uint32_t pos) {
-        this->find(e, d, pos);
+    static constexpr bool is_required = false;
+    [[gnu::always_inline]] bool match(const Entity& e, const QueryTicks&, std::uint32_t pos) {
+        this->find(e, pos);
         return true;
     }
-    Item fetch(const QueryTicks&) { return this->slot != no_slot; }
+    [[gnu::always_inline]] bool match_slot(const Entity&, const QueryTicks&, std::uint32_t pos) {
+        this->slot = pos;
+        return true;
+    }
+    [[gnu::always_inline]] Item fetch(const QueryTicks&, std::uint32_t slot) {
+        return slot != no_slot;
+    }
 };
 
 template <>
@@ -209,21 +272,34 @@ struct Term<Entity> {
     bool may_match(const QueryTicks&) const noexcept { return true; }
     using Item = Entity;
     Entity current;
+    /// Unused: the entity is kept by `match` and `match_slot`.
+    static constexpr std::uint32_t slot = no_slot;
     void init(World&) {}
+    [[gnu::always_inline]] std::uint32_t prepare(const StorageBase*) noexcept { return UINT32_MAX; }
     StorageBase* required() const noexcept { return nullptr; }
-    bool match(Entity e, const QueryTicks&, const StorageBase*, std::uint32_t) {
+    static constexpr bool is_required = false;
+    [[gnu::always_inline]] bool match(const Entity& e, const QueryTicks&, std::uint32_t) {
         current = e;
         return true;
     }
-    Item fetch(const QueryTicks&) { return current; }
+    [[gnu::always_inline]] bool match_slot(const Entity& e, const QueryTicks&, std::uint32_t) {
+        current = e;
+        return true;
+    }
+    [[gnu::always_inline]] Item fetch(const QueryTicks&, std::uint32_t) { return current; }
 };
 
 template <class A>
 struct Term<With<A>> : detail::StorageTerm<A> {
     static constexpr bool is_data = false;
     StorageBase* required() const noexcept { return this->storage; }
-    bool match(Entity e, const QueryTicks&, const StorageBase* d, std::uint32_t pos) {
-        return this->find(e, d, pos);
+    static constexpr bool is_required = true;
+    [[gnu::always_inline]] bool match(const Entity& e, const QueryTicks&, std::uint32_t pos) {
+        return this->find(e, pos);
+    }
+    [[gnu::always_inline]] bool match_slot(const Entity&, const QueryTicks&, std::uint32_t pos) {
+        this->slot = pos;
+        return true;
     }
 };
 
@@ -231,8 +307,12 @@ template <class A>
 struct Term<Without<A>> : detail::StorageTerm<A> {
     static constexpr bool is_data = false;
     StorageBase* required() const noexcept { return nullptr; }
-    bool match(Entity e, const QueryTicks&, const StorageBase*, std::uint32_t) {
-        return this->storage->slot_of_live(e) == no_slot;
+    static constexpr bool is_required = false;
+    [[gnu::always_inline]] bool match(const Entity& e, const QueryTicks&, std::uint32_t pos) {
+        return !this->find(e, pos);
+    }
+    [[gnu::always_inline]] bool match_slot(const Entity&, const QueryTicks&, std::uint32_t) {
+        return false;
     }
 };
 
@@ -243,8 +323,12 @@ struct Term<Added<A>> : detail::StorageTerm<A> {
         return this->storage->writes.last_added > t.last_run;
     }
     StorageBase* required() const noexcept { return this->storage; }
-    bool match(Entity e, const QueryTicks& t, const StorageBase* d, std::uint32_t pos) {
-        return this->find(e, d, pos) && this->storage->ticks(this->slot).added > t.last_run;
+    static constexpr bool is_required = true;
+    [[gnu::always_inline]] bool match(const Entity& e, const QueryTicks& t, std::uint32_t pos) {
+        return this->find(e, pos) && this->storage->added_at(this->slot) > t.last_run;
+    }
+    [[gnu::always_inline]] bool match_slot(const Entity&, const QueryTicks& t, std::uint32_t pos) {
+        return this->storage->added_at(pos) > t.last_run;
     }
 };
 
@@ -255,8 +339,12 @@ struct Term<Changed<A>> : detail::StorageTerm<A> {
         return this->storage->writes.last_changed > t.last_run;
     }
     StorageBase* required() const noexcept { return this->storage; }
-    bool match(Entity e, const QueryTicks& t, const StorageBase* d, std::uint32_t pos) {
-        return this->find(e, d, pos) && this->storage->ticks(this->slot).changed > t.last_run;
+    static constexpr bool is_required = true;
+    [[gnu::always_inline]] bool match(const Entity& e, const QueryTicks& t, std::uint32_t pos) {
+        return this->find(e, pos) && this->storage->changed_at(this->slot) > t.last_run;
+    }
+    [[gnu::always_inline]] bool match_slot(const Entity&, const QueryTicks& t, std::uint32_t pos) {
+        return this->storage->changed_at(pos) > t.last_run;
     }
 };
 
@@ -270,13 +358,44 @@ struct Term<Or<Fs...>> {
     void init(World& world) {
         std::apply([&](auto&... t) { (t.init(world), ...); }, terms);
     }
+    [[gnu::always_inline]] std::uint32_t prepare(const StorageBase* driver) noexcept {
+        return prepare(driver, Indices{});
+    }
     StorageBase* required() const noexcept { return nullptr; }
-    bool match(Entity e, const QueryTicks& ticks, const StorageBase* d, std::uint32_t pos) {
-        return std::apply([&](auto&... t) { return (t.match(e, ticks, d, pos) || ...); }, terms);
+    static constexpr bool is_required = false;
+    [[gnu::always_inline]] bool match(const Entity& e, const QueryTicks& ticks, std::uint32_t pos) {
+        return match(e, ticks, pos, Indices{});
+    }
+    [[gnu::always_inline]] bool match_slot(const Entity& e, const QueryTicks& ticks,
+                                           std::uint32_t pos) {
+        return match_slot(e, ticks, pos, Indices{});
+    }
+
+private:
+    using Indices = std::index_sequence_for<Fs...>;
+    template <std::size_t... I>
+    [[gnu::always_inline]] std::uint32_t prepare(const StorageBase* driver,
+                                                 std::index_sequence<I...>) noexcept {
+        std::uint32_t run = UINT32_MAX;
+        ((run = std::min(run, std::get<I>(terms).prepare(driver))), ...);
+        return run;
+    }
+    template <std::size_t... I>
+    [[gnu::always_inline]] bool match(const Entity& e, const QueryTicks& ticks, std::uint32_t pos,
+                                      std::index_sequence<I...>) {
+        return (std::get<I>(terms).match(e, ticks, pos) || ...);
+    }
+    template <std::size_t... I>
+    [[gnu::always_inline]] bool match_slot(const Entity& e, const QueryTicks& ticks,
+                                           std::uint32_t pos, std::index_sequence<I...>) {
+        return (std::get<I>(terms).match_slot(e, ticks, pos) || ...);
     }
 };
 
 /// A view of the entities matching `Ts` (see the header comment for the terms).
+// NOTE: every function the walk calls is forced inline, and none takes the iterator's
+// address: the walk is then one loop in the system that runs it, with the iterator's state
+// in registers (an address that escapes keeps it in memory).
 template <class... Ts>
 class Query {
     template <class T, bool Data = Term<T>::is_data>
@@ -291,6 +410,9 @@ class Query {
     using ItemTuple = typename ItemTupleOf<T>::type;
     using Tuple = decltype(std::tuple_cat(std::declval<ItemTuple<Ts>>()...));
     using Terms = std::tuple<Term<Ts>...>;
+    using Indices = std::index_sequence_for<Ts...>;
+    /// Whether a term requires a component, so that a storage drives the walk.
+    static constexpr bool has_driver = (Term<Ts>::is_required || ...);
 
 public:
     /// What one match yields: the single data term's value, or a tuple of them.
@@ -310,64 +432,130 @@ public:
         using value_type = Item;
         using difference_type = std::ptrdiff_t;
 
-        iterator(const Query* query, StorageBase* driver, bool whole_world, bool empty)
+        iterator(const Query* query, StorageBase* driver, bool empty)
             : terms_(query->terms_),
               world_(query->world_),
               ticks_(query->ticks_),
               driver_(driver),
-              whole_world_(whole_world),
               done_(empty) {
             pos_ = UINT32_MAX;
-            if (!done_) {
-                advance();
+            if (done_) {
+                return;
             }
+            if constexpr (has_driver) {
+                // NOTE: up to the shortest alignment every term takes the driving slot.
+                run_end_ = prepare_all(terms_, driver, Indices{});
+                entities_ = driver->entities().data();
+                end_ = static_cast<std::uint32_t>(driver->size());
+                moves_ = driver->moves();
+                if (moves_ == nullptr) {
+                    // NOTE: a storage outside a world: nothing counts its moves, so nothing
+                    // is taken by slot.
+                    moves_ = &detail::no_moves;
+                    run_end_ = 0;
+                }
+                moves_seen_ = *moves_;
+            }
+            advance();
         }
-        Item operator*() { return make_item(terms_, ticks_); }
-        iterator& operator++() {
+        // NOTE: each term holds its slot, found by `match` or, along a run, the driving one.
+        [[gnu::always_inline]] Item operator*() { return make_item(terms_, ticks_); }
+        [[gnu::always_inline]] iterator& operator++() {
             advance();
             return *this;
         }
         bool operator==(std::default_sentinel_t) const noexcept { return done_; }
 
     private:
-        void advance() {
-            while (true) {
-                ++pos_;
-                Entity e;
-                if (whole_world_) {
-                    if (pos_ >= detail::entity_capacity(*world_)) {
-                        done_ = true;
+        [[gnu::always_inline]] void advance() {
+            ++pos_;
+            if constexpr (has_driver) {
+                // NOTE: a removal or insert the caller should not have made while iterating
+                // ends the taking by slot, so that it cannot pair the wrong components or
+                // read past a storage's end. The count is read on every step, so that a loop
+                // that cannot change it reads it once.
+                const bool unmoved = *moves_ == moves_seen_;
+                if (pos_ < run_end_ && unmoved) [[likely]] {
+                    // NOTE: the entity is read only by an `Entity` term; taken by reference.
+                    if (match_slots(terms_, entities_[pos_], ticks_, pos_)) {
                         return;
                     }
-                    e = detail::entity_at(*world_, pos_);
-                    if (e.is_null()) {
-                        continue;
-                    }
-                } else {
-                    if (pos_ >= driver_->size()) {
-                        done_ = true;
-                        return;
-                    }
-                    e = driver_->entities()[pos_];
+                    ++pos_;
                 }
-                if (match_all(terms_, e, ticks_, driver_, pos_)) {
+            }
+            advance_slowly();
+        }
+        // NOTE: inlined, so that the iteration's state stays in registers.
+        [[gnu::always_inline]] void advance_slowly() {
+            if constexpr (!has_driver) {
+                advance_over_world();
+            } else {
+                advance_over_driver();
+            }
+        }
+        [[gnu::always_inline]] void advance_over_driver() {
+            for (;; ++pos_) {
+                if (*moves_ != moves_seen_) [[unlikely]] {
+                    relearn();
+                }
+                if (pos_ >= end_) [[unlikely]] {
+                    done_ = true;
+                    return;
+                }
+                // NOTE: most entities a walk looks at match; telling the compiler so keeps
+                // this loop from taking the registers of the faster walk above.
+                const Entity& e = entities_[pos_];
+                if (pos_ < run_end_ ? match_slots(terms_, e, ticks_, pos_)
+                                    : match_all(terms_, e, ticks_, pos_)) [[likely]] {
                     return;
                 }
             }
+        }
+        /// Looks every term up by entity from now on: the storages' order changed.
+        [[gnu::always_inline]] void relearn() noexcept {
+            prepare_all(terms_, nullptr, Indices{});
+            run_end_ = 0;
+            moves_seen_ = *moves_;
+            entities_ = driver_->entities().data();
+            end_ = static_cast<std::uint32_t>(driver_->size());
+        }
+        [[gnu::always_inline]] void advance_over_world() {
+            while (true) {
+                if (pos_ >= detail::entity_capacity(*world_)) {
+                    done_ = true;
+                    return;
+                }
+                Entity e = detail::entity_at(*world_, pos_);
+                if (!e.is_null() && match_all(terms_, e, ticks_, no_slot)) {
+                    return;
+                }
+                ++pos_;
+            }
+        }
+        [[gnu::always_inline]] static bool match_slots(Terms& terms, const Entity& e,
+                                                       const QueryTicks& ticks, std::uint32_t pos) {
+            return Query::match_slots(terms, e, ticks, pos, Indices{});
         }
 
         Terms terms_;
         World* world_;
         QueryTicks ticks_;
         StorageBase* driver_;
+        /// The driving storage's entities, in dense order.
+        const Entity* entities_ = nullptr;
+        /// The world's count of storage order changes, and its value when this began.
+        const MoveCount* moves_ = &detail::no_moves;
+        MoveCount moves_seen_ = 0;
+        /// Slots up to which every term takes the driving slot (0 once anything moved).
+        std::uint32_t run_end_ = 0;
+        std::uint32_t end_ = 0;
         std::uint32_t pos_;
-        bool whole_world_;
         bool done_;
     };
 
     [[nodiscard]] iterator begin() const {
-        auto [driver, whole_world, empty] = pick_driver();
-        return iterator(this, driver, whole_world, empty);
+        auto [driver, empty] = pick_driver();
+        return iterator(this, driver, empty);
     }
     [[nodiscard]] std::default_sentinel_t end() const noexcept { return {}; }
 
@@ -422,14 +610,14 @@ public:
     [[nodiscard]] bool is_empty() const { return begin() == end(); }
 
 private:
+    /// The storage to walk (null: the whole world), and whether nothing can match.
     struct Driver {
         StorageBase* storage;
-        bool whole_world;
         bool empty;
     };
     Driver pick_driver() const {
         if (world_ == nullptr) {
-            return {nullptr, false, true};
+            return {nullptr, true};
         }
         StorageBase* best = nullptr;
         std::apply(
@@ -448,33 +636,58 @@ private:
         bool possible =
             std::apply([&](const auto&... t) { return (t.may_match(ticks_) && ...); }, terms_);
         if (best == nullptr) {
-            return {nullptr, true, !possible};
+            return {nullptr, !possible};
         }
-        return {best, false, best->size() == 0 || !possible};
+        return {best, best->size() == 0 || !possible};
     }
-    static bool match_all(Terms& terms, Entity e, const QueryTicks& ticks,
-                          const StorageBase* driver = nullptr, std::uint32_t pos = 0) {
-        return std::apply([&](auto&... t) { return (t.match(e, ticks, driver, pos) && ...); },
-                          terms);
+    /// True when `e` (at slot `pos` of the driving storage, or `no_slot`) matches.
+    [[gnu::always_inline]] static bool match_all(Terms& terms, const Entity& e,
+                                                 const QueryTicks& ticks,
+                                                 std::uint32_t pos = no_slot) {
+        return match_all(terms, e, ticks, pos, Indices{});
+    }
+    template <std::size_t... I>
+    [[gnu::always_inline]] static bool match_all(Terms& terms, const Entity& e,
+                                                 const QueryTicks& ticks, std::uint32_t pos,
+                                                 std::index_sequence<I...>) {
+        return (std::get<I>(terms).match(e, ticks, pos) && ...);
+    }
+    template <std::size_t... I>
+    [[gnu::always_inline]] static bool match_slots(Terms& terms, const Entity& e,
+                                                   const QueryTicks& ticks, std::uint32_t pos,
+                                                   std::index_sequence<I...>) {
+        return (std::get<I>(terms).match_slot(e, ticks, pos) && ...);
+    }
+    /// Learns how far each term's storage lines up with `driver`; gives the shortest.
+    template <std::size_t... I>
+    [[gnu::always_inline]] static std::uint32_t prepare_all(Terms& terms, const StorageBase* driver,
+                                                            std::index_sequence<I...>) {
+        std::uint32_t run = UINT32_MAX;
+        ((run = std::min(run, std::get<I>(terms).prepare(driver))), ...);
+        return run;
     }
     template <std::size_t I>
-    static auto item_of(Terms& terms, const QueryTicks& ticks) {
+    [[gnu::always_inline]] static auto item_of(Terms& terms, const QueryTicks& ticks) {
         using T = std::tuple_element_t<I, std::tuple<Ts...>>;
         if constexpr (Term<T>::is_data) {
-            return std::tuple<typename Term<T>::Item>(std::get<I>(terms).fetch(ticks));
+            auto& term = std::get<I>(terms);
+            return std::tuple<typename Term<T>::Item>(term.fetch(ticks, term.slot));
         } else {
             return std::tuple<>{};
         }
     }
-    static Item make_item(Terms& terms, const QueryTicks& ticks) {
-        return [&]<std::size_t... I>(std::index_sequence<I...>) -> Item {
-            Tuple all = std::tuple_cat(item_of<I>(terms, ticks)...);
-            if constexpr (std::tuple_size_v<Tuple> == 1) {
-                return std::get<0>(std::move(all));
-            } else {
-                return all;
-            }
-        }(std::index_sequence_for<Ts...>{});
+    [[gnu::always_inline]] static Item make_item(Terms& terms, const QueryTicks& ticks) {
+        return make_item(terms, ticks, Indices{});
+    }
+    template <std::size_t... I>
+    [[gnu::always_inline]] static Item make_item(Terms& terms, const QueryTicks& ticks,
+                                                 std::index_sequence<I...>) {
+        Tuple all = std::tuple_cat(item_of<I>(terms, ticks)...);
+        if constexpr (std::tuple_size_v<Tuple> == 1) {
+            return std::get<0>(std::move(all));
+        } else {
+            return all;
+        }
     }
 
     World* world_ = nullptr;

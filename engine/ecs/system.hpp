@@ -159,13 +159,15 @@ struct Param<Query<Ts...>> {
     static void apply(State&, World&) {}
 };
 
+// NOTE: the state is the resource's type id, so that a run looks it up without asking
+// `type_id` again.
 template <class T, bool Required>
 struct ResourceParam {
-    using State = std::monostate;
-    static State init(World&) { return {}; }
-    static std::string_view missing(State&, World& world) {
+    using State = TypeId;
+    static State init(World&) { return type_id<T>(); }
+    static std::string_view missing(State& id, World& world) {
         if constexpr (Required) {
-            if (world.resource_slot(type_id<T>()) == nullptr) {
+            if (world.resource_slot(id) == nullptr) {
                 return short_type_name<T>();
             }
         }
@@ -176,15 +178,15 @@ struct ResourceParam {
 
 template <class T>
 struct Param<Res<T>> : ResourceParam<T, true> {
-    static Res<T> fetch(std::monostate&, World& w, const QueryTicks& t, const RunContext&) {
-        World::ResourceSlot* slot = w.resource_slot(type_id<T>());
+    static Res<T> fetch(TypeId& id, World& w, const QueryTicks& t, const RunContext&) {
+        World::ResourceSlot* slot = w.resource_slot(id);
         return {static_cast<const T*>(slot->value), &slot->ticks, t.last_run};
     }
 };
 template <class T>
 struct Param<OptRes<T>> : ResourceParam<T, false> {
-    static OptRes<T> fetch(std::monostate&, World& w, const QueryTicks& t, const RunContext&) {
-        World::ResourceSlot* slot = w.resource_slot(type_id<T>());
+    static OptRes<T> fetch(TypeId& id, World& w, const QueryTicks& t, const RunContext&) {
+        World::ResourceSlot* slot = w.resource_slot(id);
         if (slot == nullptr) {
             return {};
         }
@@ -193,15 +195,15 @@ struct Param<OptRes<T>> : ResourceParam<T, false> {
 };
 template <class T>
 struct Param<ResMut<T>> : ResourceParam<T, true> {
-    static ResMut<T> fetch(std::monostate&, World& w, const QueryTicks& t, const RunContext&) {
-        World::ResourceSlot* slot = w.resource_slot(type_id<T>());
+    static ResMut<T> fetch(TypeId& id, World& w, const QueryTicks& t, const RunContext&) {
+        World::ResourceSlot* slot = w.resource_slot(id);
         return {static_cast<T*>(slot->value), &slot->ticks, &slot->writes, t.last_run, t.this_run};
     }
 };
 template <class T>
 struct Param<OptResMut<T>> : ResourceParam<T, false> {
-    static OptResMut<T> fetch(std::monostate&, World& w, const QueryTicks& t, const RunContext&) {
-        World::ResourceSlot* slot = w.resource_slot(type_id<T>());
+    static OptResMut<T> fetch(TypeId& id, World& w, const QueryTicks& t, const RunContext&) {
+        World::ResourceSlot* slot = w.resource_slot(id);
         if (slot == nullptr) {
             return {};
         }

@@ -147,7 +147,8 @@ public:
         if (slot == no_slot) {
             return {};
         }
-        return {&s->at(slot), &s->ticks(slot), &s->writes, 0, change_tick_};
+        return {&s->at(slot), &s->changed_at(slot), &s->added_at(slot), &s->writes, 0,
+                change_tick_};
     }
     template <class T>
     [[nodiscard]] bool has(Entity e) const noexcept {
@@ -428,6 +429,8 @@ private:
     bool flushing_ = false;
     Tick change_tick_ = 1;
     Tick trackers_tick_ = 0;
+    /// Changes of any storage's dense order (what a running query iteration watches).
+    MoveCount storage_moves_ = 0;
     ErrorHandler error_handler_ = warn_handler;
 };
 
@@ -442,6 +445,7 @@ Storage<T>& World::storage_or_create() {
     }
     if (!storages_[id]) {
         storages_[id] = std::make_unique<Storage<T>>();
+        storages_[id]->count_moves_in(&storage_moves_);
         storage_entries_[id].fire_remove = [](World& world, Entity e) {
             if (world.has_observers(type_id<OnRemove<T>>())) {
                 world.trigger_target(OnRemove<T>{}, e);
