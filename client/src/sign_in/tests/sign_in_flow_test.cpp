@@ -209,9 +209,9 @@ public:
     std::shared_ptr<testing::RecordingOpener> opener = std::make_shared<testing::RecordingOpener>();
 
 private:
-    test::ScopedEnvironment environment_{"LOCALAPPDATA", "XDG_CACHE_HOME", "APPDATA",
+    ::vornhall::test::ScopedEnvironment environment_{"LOCALAPPDATA", "XDG_CACHE_HOME", "APPDATA",
                                          "XDG_CONFIG_HOME", "HOME"};
-    test::TempDir home_;
+    ::vornhall::test::TempDir home_;
     std::string server_;
 };
 
