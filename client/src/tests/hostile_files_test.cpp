@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -154,7 +155,13 @@ struct Damage {
 };
 
 const Damage damages[] = {
-    {"a missing comma", [](std::string text) { return text.erase(text.find(','), 1); }},
+    {"a missing comma",
+     [](std::string text) {
+         // NOTE: found with std::ranges::find, as std::string::find here draws a false
+         // -Wstringop-overread from GCC 12 once the folder's sources compile as one unit.
+         text.erase(static_cast<std::size_t>(std::ranges::find(text, ',') - text.begin()), 1);
+         return text;
+     }},
     {"a byte that isn't UTF-8",
      [](std::string text) {
          text[text.size() / 2] = '\xff';
