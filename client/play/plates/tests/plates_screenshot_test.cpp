@@ -62,8 +62,8 @@ TEST(PlatesScreenshot, PlatesOverTheFightAndAnArrowToAnEnemyOutOfViewMatchTheRef
                                                      glm::u8vec4(40, 50, 120, 255)))};
     app.world().insert_resource(IconSource{icons});
     auto& visuals = app.world().resource<content::visuals::Visuals>();
-    visuals.classes[classes::warrior].portrait = "portraits/warrior.blp";
-    visuals.classes[classes::mage].portrait = "portraits/mage.blp";
+    visuals.classes[scene_classes::warrior].portrait = "portraits/warrior.blp";
+    visuals.classes[scene_classes::mage].portrait = "portraits/mage.blp";
     app.init_resource<Focus>();
     app.add_message<online::ServerEvent>();
     app.add_plugins(AppearPlugin{}, CastBarPlugin{}, PlatesPlugin{}, OffscreenPlugin{});

@@ -50,7 +50,9 @@ wc3::ModelAsset victorious_model() {
 class Animation : public ::testing::Test {
 public:
     Animation() {
-        s.hero(1, 0, classes::warrior).hero(2, 1, classes::mage).hero(3, 1, classes::warrior);
+        s.hero(1, 0, scene_classes::warrior)
+            .hero(2, 1, scene_classes::mage)
+            .hero(3, 1, scene_classes::warrior);
         s.sync();
         s.go(AppState::Match);
         model = s.world().resource<asset::Assets<wc3::ModelAsset>>().add(victorious_model());
@@ -502,7 +504,7 @@ TEST_F(Animation, AMovingOrActingUnitCutsItsBowShort) {
 
 TEST_F(Animation, TwelveUnitsKeepingTheirPosesWriteNothing) {
     for (std::uint16_t id = 4; id <= 12; ++id) {
-        s.hero(id, id % 2, id % 3 == 0 ? classes::mage : classes::warrior);
+        s.hero(id, id % 2, id % 3 == 0 ? scene_classes::mage : scene_classes::warrior);
     }
     s.live().match.roster = s.roster;
     s.frame();

@@ -24,7 +24,9 @@ using namespace std::chrono_literals;
 class EventClips : public ::testing::Test {
 protected:
     EventClips() {
-        s.hero(1, 0, classes::warrior).hero(2, 1, classes::mage).hero(3, 1, classes::warrior);
+        s.hero(1, 0, scene_classes::warrior)
+            .hero(2, 1, scene_classes::mage)
+            .hero(3, 1, scene_classes::warrior);
         s.sync();
         s.go(AppState::Match);
     }
@@ -199,7 +201,7 @@ TEST_F(EventClips, CastsShotsAndSwingsStartTheirClipsAndBlows) {
         for (const std::uint16_t id : {1, 2, 3}) {
             unit(id) = ZizorUnit{.unit = id};
             unit(id).is_hero = true;
-            unit(id).class_id = id == 2 ? classes::mage : classes::warrior;
+            unit(id).class_id = id == 2 ? scene_classes::mage : scene_classes::warrior;
         }
         c.before();
         tick(c.events);

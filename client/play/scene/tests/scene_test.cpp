@@ -18,7 +18,7 @@ using ecs::Entity;
 class SceneParts : public ::testing::Test {
 protected:
     SceneParts() {
-        s.hero(1, 0, classes::warrior).hero(2, 1, classes::mage);
+        s.hero(1, 0, scene_classes::warrior).hero(2, 1, scene_classes::mage);
         s.sync();
         s.go(AppState::Match);
     }
@@ -76,7 +76,7 @@ TEST_F(SceneParts, AnActStartsAClipOnItsUnitAndAnUnknownUnitIsIgnored) {
     EXPECT_FALSE(mage.clip->blow_lead.has_value());
     EXPECT_FALSE(s.get<ZizorUnit>(1).clip.has_value());
     // The message for the unknown unit is not kept for later.
-    s.hero(9, 1, classes::warrior);
+    s.hero(9, 1, scene_classes::warrior);
     s.live().match.roster = s.roster;
     s.frame();
     ASSERT_TRUE(s.world().is_alive(s.entity(9)));

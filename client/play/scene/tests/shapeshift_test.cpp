@@ -26,7 +26,7 @@ using namespace std::chrono_literals;
 class Forms : public ::testing::Test {
 public:
     Forms() {
-        s.hero(1, 0, classes::warrior).hero(2, 1, classes::mage);
+        s.hero(1, 0, scene_classes::warrior).hero(2, 1, scene_classes::mage);
         s.sync();
         s.go(AppState::Match);
         model = s.world().resource<asset::Assets<wc3::ModelAsset>>().add(
