@@ -20,10 +20,10 @@ using play::test::units::enemy;
 using play::test::units::me;
 namespace event = protocol::event;
 
-constexpr std::string_view glow = "glow.mdx";
+using test::glow;
 constexpr std::string_view burst = "burst.mdx";
-constexpr std::string_view bolt = "bolt.mdx";
-constexpr std::string_view splash = "splash.mdx";
+using test::bolt;
+using test::splash;
 constexpr std::string_view arrow = "arrow.mdx";
 constexpr std::string_view spit = "spit.mdx";
 constexpr std::string_view sting = "sting.mdx";

@@ -19,7 +19,7 @@ using play::test::units::me;
 namespace event = protocol::event;
 
 constexpr std::string_view puff = "puff.mdx";
-constexpr std::string_view glow = "glow.mdx";
+using test::glow;
 constexpr std::string_view long_stand = "long.mdx";
 constexpr std::string_view missing = "missing.mdx";
 constexpr std::string_view ring = "ring.mdx";

@@ -82,9 +82,9 @@ TEST(AttachmentNames, NamesCompareReduced) {
     }
 }
 
-constexpr std::string_view glow = "glow.mdx";
-constexpr std::string_view bolt = "bolt.mdx";
-constexpr std::string_view splash = "splash.mdx";
+using test::glow;
+using test::bolt;
+using test::splash;
 
 /// A unit model with a point per name: node i at height 100 + 10 i model units, 20 units
 /// to the model's left.
