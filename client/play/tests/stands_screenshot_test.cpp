@@ -41,7 +41,7 @@ namespace {
 using namespace test;
 using namespace std::chrono_literals;
 
-constexpr glm::ivec2 screen_size{960, 540};
+constexpr glm::ivec2 stands_screen_size{960, 540};
 
 /// What a session saw of the scripted watching match once its watchers stood still.
 struct ScriptedCrowd {
@@ -86,7 +86,7 @@ TEST(StandsScreenshot, TheCrowdWithNamesTheCountAndTheStandsBarMatchTheReference
     ecs::App& app = s.app();
     app.add_plugins(input::InputPlugin{}, ui::UiPlugin{});
     add_interface_decoration(app);
-    app.world().insert_resource(ui::UiSurface{glm::vec2(screen_size), 1.0f});
+    app.world().insert_resource(ui::UiSurface{glm::vec2(stands_screen_size), 1.0f});
     app.init_resource<online::PlayerIntent>()
         .init_resource<LeaveRequested>()
         .init_resource<Spectating>()
@@ -134,7 +134,7 @@ TEST(StandsScreenshot, TheCrowdWithNamesTheCountAndTheStandsBarMatchTheReference
     EXPECT_EQ(shown_labels, 3u);
 
     render::RenderWorld& pixels = s.world().resource<render::RenderWorld>();
-    renderer->render(pixels, screen_size);
+    renderer->render(pixels, stands_screen_size);
     std::expected<render::Image, std::string> actual =
         renderer->read_target(pixels, render::WindowTarget{});
     ASSERT_TRUE(actual.has_value()) << actual.error();

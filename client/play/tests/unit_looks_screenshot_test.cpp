@@ -33,7 +33,7 @@ namespace {
 using namespace ecs;
 
 constexpr glm::ivec2 ball_frame{160, 90};
-constexpr glm::ivec2 screen_size{960, 540};
+constexpr glm::ivec2 looks_screen_size{960, 540};
 constexpr glm::ivec2 mage_box_from{240, 170};
 constexpr glm::ivec2 mage_box_to{345, 280};
 constexpr glm::ivec2 target_box_from{500, 230};
@@ -179,7 +179,7 @@ TEST_F(UnitLooksScreenshot, AStealthedMateIsHazedAndTheTargetRimmed) {
         // would otherwise set.
         render::RenderWorld& drawn = s.world().resource<render::RenderWorld>();
         drawn.time = 10.0f;
-        return client::test::draw(*renderer, drawn, screen_size);
+        return client::test::draw(*renderer, drawn, looks_screen_size);
     };
     const render::Image plain = draw_fight(false);
     const render::Image hazed = draw_fight(true);

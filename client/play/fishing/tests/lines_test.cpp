@@ -431,7 +431,7 @@ TEST_F(AnglersLine, ALineWhoseEndsMeetIsHidden) {
     const ecs::Entity holder = f.world().spawn(Transform::from_xyz(1.0f, 0.0f, 2.0f));
     ASSERT_TRUE(f.world().set_parent(hand, holder).has_value());
     const ecs::Entity line = f.world().spawn(Transform{}, transform::Visibility{Mode::Inherited},
-                                             FishingLine{bobber, hand});
+                                             fishing::FishingLine{bobber, hand});
     f.frame();
     f.frame();
     EXPECT_EQ(f.world().get<transform::Visibility>(line)->mode, Mode::Hidden);

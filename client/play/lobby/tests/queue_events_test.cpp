@@ -30,7 +30,7 @@ using test::EventRig;
 namespace kind = session::event_kind;
 namespace server = protocol::server;
 
-server::EnterWorld entry(bool town, bool bystander = false) {
+server::EnterWorld entered_world(bool town, bool bystander = false) {
     server::EnterWorld made;
     made.town = town;
     made.seat = bystander ? protocol::Seat{protocol::BystanderSeat{}}
@@ -39,7 +39,7 @@ server::EnterWorld entry(bool town, bool bystander = false) {
 }
 
 session::SessionEvent entered(bool town, bool bystander = false) {
-    return event(kind::world_entered, entry(town, bystander));
+    return event(kind::world_entered, entered_world(town, bystander));
 }
 
 session::SessionEvent queued(std::uint64_t waited_ms = 0) {
