@@ -37,6 +37,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace stands_screenshot_test {
 
 using namespace test;
 using namespace std::chrono_literals;
@@ -142,5 +143,6 @@ TEST(StandsScreenshot, TheCrowdWithNamesTheCountAndTheStandsBarMatchTheReference
     EXPECT_TRUE(vornhall::test::matches_reference(*actual, "client/play/tests/data/stands.png", 8));
 }
 
+}  // namespace stands_screenshot_test
 }  // namespace
 }  // namespace vornhall::play

@@ -39,6 +39,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace callouts_screenshot_test {
 
 using namespace test;
 
@@ -229,5 +230,6 @@ TEST_F(CalloutsOverTheFight, AnAttackAndADangerPingLieOnTheSandUnderTheirBanners
     expect_picture("callout_pings_screen.png", "client/play/callouts/tests/data/callout_pings.png");
 }
 
+}  // namespace callouts_screenshot_test
 }  // namespace
 }  // namespace vornhall::play

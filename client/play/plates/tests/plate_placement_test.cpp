@@ -14,6 +14,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace plate_placement_test {
 
 using namespace test;
 using ecs::Entity;
@@ -190,5 +191,6 @@ TEST_F(PlacedPlates, WithoutASessionPlatesStillFollowTheirUnits) {
     EXPECT_TRUE(hidden(units::enemy));
 }
 
+}  // namespace plate_placement_test
 }  // namespace
 }  // namespace vornhall::play

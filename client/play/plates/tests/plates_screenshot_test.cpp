@@ -32,6 +32,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace plates_screenshot_test {
 
 using namespace test;
 
@@ -120,5 +121,6 @@ TEST(PlatesScreenshot, PlatesOverTheFightAndAnArrowToAnEnemyOutOfViewMatchTheRef
         *actual, "client/play/plates/tests/data/plates_over_fight.png", 8));
 }
 
+}  // namespace plates_screenshot_test
 }  // namespace
 }  // namespace vornhall::play

@@ -23,6 +23,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace animation_test {
 
 using namespace test;
 using namespace std::chrono_literals;
@@ -535,5 +536,6 @@ TEST_F(Animation, TwelveUnitsKeepingTheirPosesWriteNothing) {
     EXPECT_EQ(total, 0u) << seen;
 }
 
+}  // namespace animation_test
 }  // namespace
 }  // namespace vornhall::play

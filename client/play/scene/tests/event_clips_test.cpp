@@ -17,6 +17,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace event_clips_test {
 
 using namespace test;
 using namespace std::chrono_literals;
@@ -230,5 +231,6 @@ TEST_F(EventClips, SwingsAnIntervalApartSetThePeriodAndBlowsLastOneFrame) {
     EXPECT_EQ(*s.get<ZizorUnit>(1).swing_period, 1500ms);
 }
 
+}  // namespace event_clips_test
 }  // namespace
 }  // namespace vornhall::play

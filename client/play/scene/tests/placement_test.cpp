@@ -19,6 +19,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace placement_test {
 
 using namespace test;
 using namespace std::chrono_literals;
@@ -48,7 +49,7 @@ void run_to(SceneApp& s, double tick) {
 class Placement : public ::testing::Test {
 protected:
     double render_tick() { return render_tick_of(s); }
-    void run_to(double tick) { play::run_to(s, tick); }
+    void run_to(double tick) { placement_test::run_to(s, tick); }
     const ZizorUnit& unit(std::uint16_t id) { return s.get<ZizorUnit>(id); }
     const transform::Transform& placed(std::uint16_t id) {
         return s.get<transform::Transform>(id);
@@ -314,5 +315,6 @@ TEST_F(Placement, ShadowsStayOnTheFloorAndShrinkWithHeight) {
     EXPECT_FLOAT_EQ(bat_disc.scale.x, 2.6f * 0.4f * 0.5f);
 }
 
+}  // namespace placement_test
 }  // namespace
 }  // namespace vornhall::play

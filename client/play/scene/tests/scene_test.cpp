@@ -11,6 +11,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace scene_test {
 
 using namespace test;
 using ecs::Entity;
@@ -89,5 +90,6 @@ TEST_F(SceneParts, BlowsHoldOnlyTheCurrentFramesBlows) {
     EXPECT_TRUE(s.world().resource<Blows>().at.empty());
 }
 
+}  // namespace scene_test
 }  // namespace
 }  // namespace vornhall::play

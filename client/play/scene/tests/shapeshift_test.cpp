@@ -19,6 +19,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace shapeshift_test {
 
 using namespace test;
 using namespace std::chrono_literals;
@@ -232,5 +233,6 @@ TEST_F(Forms, AnEffectModelIsSpawnedAsItsPartsAsk) {
     EXPECT_FALSE(s.world().is_alive(plain)) << "gone with the world";
 }
 
+}  // namespace shapeshift_test
 }  // namespace
 }  // namespace vornhall::play

@@ -17,6 +17,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace spawning_test {
 
 using namespace test;
 using ecs::Entity;
@@ -269,5 +270,6 @@ TEST(ShadowLook, TheMaterialMultipliesUnlitAndUnfogged) {
     EXPECT_NE(stores.meshes.get(look.mesh), nullptr);
 }
 
+}  // namespace spawning_test
 }  // namespace
 }  // namespace vornhall::play

@@ -12,6 +12,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace steady_test {
 
 using namespace test;
 
@@ -57,5 +58,6 @@ TEST(SteadyScene, TwelveStandingUnitsAndATargetRingWriteNothing) {
     EXPECT_EQ(total, 0u) << seen;
 }
 
+}  // namespace steady_test
 }  // namespace
 }  // namespace vornhall::play

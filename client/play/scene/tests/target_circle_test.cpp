@@ -17,6 +17,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace target_circle_test {
 
 using namespace test;
 using namespace std::chrono_literals;
@@ -292,5 +293,6 @@ TEST(RingImage, TheBandTicksFillAndGlowOfTheRing) {
     EXPECT_EQ(texel(128 + 99, 128 + 30), (std::array<std::uint8_t, 4>{184, 184, 184, 255}));
 }
 
+}  // namespace target_circle_test
 }  // namespace
 }  // namespace vornhall::play

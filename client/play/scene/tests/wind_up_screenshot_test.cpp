@@ -26,6 +26,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace wind_up_screenshot_test {
 
 using namespace test;
 
@@ -93,5 +94,6 @@ TEST(WindUpScreenshot, ASwingHeldAtItsWindUpMatchesTheReference) {
         *actual, "client/play/scene/tests/data/wind_up.png", 8));
 }
 
+}  // namespace wind_up_screenshot_test
 }  // namespace
 }  // namespace vornhall::play

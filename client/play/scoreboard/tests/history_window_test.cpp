@@ -22,6 +22,7 @@
 
 namespace vornhall::play::scoreboard {
 namespace {
+namespace history_window_test {
 
 using namespace test;
 
@@ -333,5 +334,6 @@ TEST_F(HistoryWindowTest, RowsAreRebuiltWhilePortraitsAreOnTheirWayAndThenLeftAl
     EXPECT_EQ(rows().at(0), settled);
 }
 
+}  // namespace history_window_test
 }  // namespace
 }  // namespace vornhall::play::scoreboard
