@@ -21,6 +21,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace feedback_test {
 
 using namespace ecs;
 using namespace std::chrono_literals;
@@ -211,5 +212,6 @@ TEST(FlashCurve, HoldsThenFallsWithTheSquare) {
     EXPECT_FALSE(hit.is_active(0.99f));
 }
 
+}  // namespace feedback_test
 }  // namespace
 }  // namespace vornhall::play

@@ -24,6 +24,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace ghost_test {
 
 using namespace ecs;
 using test::CameraApp;
@@ -245,5 +246,6 @@ TEST_F(GhostTest, LivingAgainRemovesTheGhost) {
     EXPECT_TRUE(ghosts().empty());
 }
 
+}  // namespace ghost_test
 }  // namespace
 }  // namespace vornhall::play

@@ -15,6 +15,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace hud_layout_editor_test {
 
 using namespace ecs;
 using test::HudWorld;
@@ -554,5 +555,6 @@ TEST_F(LayoutEditorLaidOut, APointerDragMovesAndStoresThePart) {
     EXPECT_EQ(settings().hud, (HudLayout{{HudPart::Hotbar, {24.0f, 4.0f}}}));
 }
 
+}  // namespace hud_layout_editor_test
 }  // namespace
 }  // namespace vornhall::play

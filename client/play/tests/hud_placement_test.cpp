@@ -12,6 +12,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace hud_placement_test {
 
 using namespace ecs;
 using test::HudWorld;
@@ -212,5 +213,6 @@ TEST_F(HudPlacementLaidOut, OffsetsScaleWithTheInterface) {
     }
 }
 
+}  // namespace hud_placement_test
 }  // namespace
 }  // namespace vornhall::play

@@ -24,6 +24,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace toast_screenshot_test {
 
 using namespace ecs;
 
@@ -69,5 +70,6 @@ TEST(ToastScreenshot, ThreeKindsAndAWrappedNoticeMatchTheReference) {
         vornhall::test::matches_reference(*actual, "client/play/tests/data/toasts.png", 8));
 }
 
+}  // namespace toast_screenshot_test
 }  // namespace
 }  // namespace vornhall::play

@@ -29,6 +29,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace unit_looks_screenshot_test {
 
 using namespace ecs;
 
@@ -220,5 +221,6 @@ TEST_F(UnitLooksScreenshot, AStealthedMateIsHazedAndTheTargetRimmed) {
                     .has_value());
 }
 
+}  // namespace unit_looks_screenshot_test
 }  // namespace
 }  // namespace vornhall::play

@@ -19,6 +19,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace window_test {
 
 using namespace ecs;
 using input::KeyCode;
@@ -523,5 +524,6 @@ TEST_F(Popovers, PopoverBringsItsDismissableMarkerAndCursorPosition) {
     EXPECT_NE(world().get<ui::RelativeCursorPosition>(first), nullptr);
 }
 
+}  // namespace window_test
 }  // namespace
 }  // namespace vornhall::play

@@ -12,6 +12,7 @@
 
 namespace vornhall::wc3 {
 namespace {
+namespace sound_cues_test {
 
 using namespace vornhall::ecs;
 using testing::HeardSound;
@@ -348,5 +349,6 @@ TEST(SoundCuesPreload, LoadsEverySmallFileOnceAndEachFileAtMostOnce) {
     }
 }
 
+}  // namespace sound_cues_test
 }  // namespace
 }  // namespace vornhall::wc3

@@ -16,6 +16,7 @@
 
 namespace vornhall::wc3 {
 namespace {
+namespace sound_output_test {
 
 using namespace vornhall::ecs;
 using testing::HeardSound;
@@ -184,5 +185,6 @@ TEST_F(SoundFileFormats, WavOggAndMp3LoadAndPlay) {
     }
 }
 
+}  // namespace sound_output_test
 }  // namespace
 }  // namespace vornhall::wc3

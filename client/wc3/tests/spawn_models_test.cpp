@@ -19,6 +19,7 @@
 
 namespace vornhall::wc3 {
 namespace {
+namespace spawn_models_test {
 
 using namespace vornhall::ecs;
 using testing::ModelApp;
@@ -250,5 +251,6 @@ TEST_F(SpawnModels, AModelWhoseManifestEntryWentSpawnsAtNoCost) {
     EXPECT_EQ(cache().cached_models.at(instance->model.id()).cost, 0u);
 }
 
+}  // namespace spawn_models_test
 }  // namespace
 }  // namespace vornhall::wc3

@@ -13,6 +13,7 @@
 
 namespace vornhall::play::fx {
 namespace {
+namespace events_test {
 
 using namespace ecs;
 using play::test::units::ally;
@@ -352,5 +353,6 @@ TEST_F(EffectEvents, UnknownSpellIdsShowNothingButStillEndTheCastingGlows) {
     EXPECT_TRUE(f.effects().pending_impacts.empty());
 }
 
+}  // namespace events_test
 }  // namespace
 }  // namespace vornhall::play::fx

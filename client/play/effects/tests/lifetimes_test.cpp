@@ -12,6 +12,7 @@
 
 namespace vornhall::play::fx {
 namespace {
+namespace lifetimes_test {
 
 using namespace ecs;
 using play::test::units::enemy;
@@ -260,5 +261,6 @@ TEST_F(EffectLives, AnAuraOnAUnitWithoutAnEntityWaitsForIt) {
     EXPECT_EQ(f.showing(ring).size(), 1u);
 }
 
+}  // namespace lifetimes_test
 }  // namespace
 }  // namespace vornhall::play::fx

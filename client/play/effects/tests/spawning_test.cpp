@@ -19,6 +19,7 @@
 
 namespace vornhall::play::fx {
 namespace {
+namespace spawning_test {
 
 using namespace ecs;
 using play::test::units::ally;
@@ -316,5 +317,6 @@ TEST_F(EffectSpawning, APhysicalLandingLeavesItsLightAndAFrostLandingFlashes) {
     }
 }
 
+}  // namespace spawning_test
 }  // namespace
 }  // namespace vornhall::play::fx

@@ -36,6 +36,7 @@
 
 namespace vornhall::play::fishing {
 namespace {
+namespace lines_screenshot_test {
 
 using namespace std::chrono_literals;
 using play::test::SceneApp;
@@ -178,5 +179,6 @@ TEST(FishingSceneScreenshot, AHeroWellFedOnALegendaryFishIsCircledByIt) {
     expect_picture(s, "trophy_swimmer");
 }
 
+}  // namespace lines_screenshot_test
 }  // namespace
 }  // namespace vornhall::play::fishing

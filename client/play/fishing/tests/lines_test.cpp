@@ -28,6 +28,7 @@
 
 namespace vornhall::play::fishing::test {
 namespace {
+namespace lines_test {
 
 using namespace std::chrono_literals;
 using transform::Transform;
@@ -506,5 +507,6 @@ TEST_F(AnglersLine, TwoQuickCatchesLeapApartAndAnUnknownFishLeapsNot) {
     EXPECT_TRUE(named("caught no_such_fish").empty());
 }
 
+}  // namespace lines_test
 }  // namespace
 }  // namespace vornhall::play::fishing::test

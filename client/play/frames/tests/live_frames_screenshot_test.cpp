@@ -30,6 +30,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace live_frames_screenshot_test {
 
 using namespace ecs;
 using test::MatchFixture;
@@ -186,5 +187,6 @@ TEST(LiveFramesScreenshot, TargetFrameWithAurasComboPointsAndRunesMatchesTheRefe
                      "client/play/frames/tests/data/live_target_details.png");
 }
 
+}  // namespace live_frames_screenshot_test
 }  // namespace
 }  // namespace vornhall::play

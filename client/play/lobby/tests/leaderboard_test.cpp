@@ -22,6 +22,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace leaderboard_test {
 
 using namespace std::chrono_literals;
 using account::LeaderboardBracket;
@@ -280,5 +281,6 @@ TEST(LeaderboardPage, ACallEndingWithoutAnAnswerShowsTheLostTextAndIsAskedAgain)
     EXPECT_EQ(std::ranges::count(p.board().requested, key), 0) << "asked again when chosen again";
 }
 
+}  // namespace leaderboard_test
 }  // namespace
 }  // namespace vornhall::play

@@ -22,6 +22,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace queue_events_test {
 
 using namespace std::chrono_literals;
 using test::bare;
@@ -266,5 +267,6 @@ TEST(QueueClock, TheWaitStopsAtTheClocksStartAndTheDeadlineAtItsEnd) {
               net::Clock::time_point::max());
 }
 
+}  // namespace queue_events_test
 }  // namespace
 }  // namespace vornhall::play

@@ -15,6 +15,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace ready_prompt_test {
 
 using namespace std::chrono_literals;
 using protocol::Bracket;
@@ -295,5 +296,6 @@ TEST_F(PromptSeats, APortraitOnItsWayFillsInWhenItComesWithoutOtherRebuilds) {
     EXPECT_EQ(rig.world().children_of(row).front(), rebuilt) << "steady once every portrait came";
 }
 
+}  // namespace ready_prompt_test
 }  // namespace
 }  // namespace vornhall::play

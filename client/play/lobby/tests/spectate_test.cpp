@@ -23,6 +23,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace spectate_test {
 
 using namespace std::chrono_literals;
 using protocol::Bracket;
@@ -299,5 +300,6 @@ TEST(SpectatePage, TheSearchNarrowsTheListHidesTheHintAndMovesTheTab) {
     EXPECT_FALSE(p.t.res<menu::MenuState>().panel_typing);
 }
 
+}  // namespace spectate_test
 }  // namespace
 }  // namespace vornhall::play

@@ -15,6 +15,7 @@
 
 namespace vornhall::play::menu {
 namespace {
+namespace quick_bind_test {
 
 using namespace ecs;
 using input::KeyCode;
@@ -325,5 +326,6 @@ TEST_F(QuickBind, CancelAfterResetToDefaultBringsBackTheBindingsFromBefore) {
     EXPECT_EQ(keys(), before);
 }
 
+}  // namespace quick_bind_test
 }  // namespace
 }  // namespace vornhall::play::menu

@@ -32,6 +32,7 @@
 
 namespace vornhall::play::replay::test {
 namespace {
+namespace export_display_test {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -332,5 +333,6 @@ TEST_F(ExportDisplay, WithoutAVideosFolderTheProgressPanelNamesTheFolderTheVideo
     EXPECT_EQ(app.exporting(), nullptr);
 }
 
+}  // namespace export_display_test
 }  // namespace
 }  // namespace vornhall::play::replay::test

@@ -13,6 +13,7 @@
 
 namespace vornhall::play::scenery {
 namespace {
+namespace obstacles_test {
 
 using namespace vornhall::ecs;
 using content::Vec2;
@@ -194,5 +195,6 @@ TEST_F(ObstacleLooks, AFloorLookWithoutASurfaceSpawnsOnlyItsModels) {
     EXPECT_FALSE(app.world().has<BlocksCamera>(placed));
 }
 
+}  // namespace obstacles_test
 }  // namespace
 }  // namespace vornhall::play::scenery

@@ -18,6 +18,7 @@
 
 namespace vornhall::play::scenery {
 namespace {
+namespace placed_models_test {
 
 using namespace vornhall::ecs;
 using content::scenery::Placement;
@@ -261,5 +262,6 @@ TEST_F(PlacedModels, TurningSeedsAndStandingStillFollowTheNpc) {
     EXPECT_FALSE(world.get<NpcMotion>(standing)->patrol.has_value());
 }
 
+}  // namespace placed_models_test
 }  // namespace
 }  // namespace vornhall::play::scenery

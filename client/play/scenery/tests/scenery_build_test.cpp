@@ -16,6 +16,7 @@
 
 namespace vornhall::play::scenery {
 namespace {
+namespace scenery_build_test {
 
 using namespace vornhall::ecs;
 using testing::flat_scenery;
@@ -256,5 +257,6 @@ TEST(TintMaterial, ChangesAMaterialOnlyWhenItsColourDiffers) {
     tint_material(materials, render::Handle<render::StandardMaterial>{}, glm::vec4(0.0f));
 }
 
+}  // namespace scenery_build_test
 }  // namespace
 }  // namespace vornhall::play::scenery

@@ -33,6 +33,7 @@
 
 namespace vornhall::play::scenery {
 namespace {
+namespace scenery_motion_screenshot_test {
 
 using namespace vornhall::ecs;
 using testing::Picture;
@@ -235,5 +236,6 @@ TEST(SurfaceGrainScreenshot, TheGrainShowsNearTheCameraAndFadesAway) {
     EXPECT_GT(client::test::mean_rgb_around(shot, far, 6).r, 20.0) << "the far ground is lit";
 }
 
+}  // namespace scenery_motion_screenshot_test
 }  // namespace
 }  // namespace vornhall::play::scenery

@@ -28,6 +28,7 @@
 
 namespace vornhall::play::scenery {
 namespace {
+namespace scenery_motion_test {
 
 using namespace vornhall::ecs;
 using std::chrono::milliseconds;
@@ -329,5 +330,6 @@ TEST(LeanGrass, OnlyBladeVerticesBendAndTheyBendAsTheWindSays) {
     EXPECT_EQ(lean_grass({17.0f, 0.2f, 0.0f}, 2.2f, 0.0f, camera).y, 0.2f);
 }
 
+}  // namespace scenery_motion_test
 }  // namespace
 }  // namespace vornhall::play::scenery

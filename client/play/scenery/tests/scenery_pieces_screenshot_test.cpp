@@ -22,6 +22,7 @@
 
 namespace vornhall::play::scenery {
 namespace {
+namespace scenery_pieces_screenshot_test {
 
 using namespace vornhall::ecs;
 using testing::flat_scenery;
@@ -114,5 +115,6 @@ TEST(SceneryPiecesScreenshot, APillarWallsASpikeAndAShaftMatchTheReference) {
         actual, "client/play/scenery/tests/data/scenery_pieces.png", 8));
 }
 
+}  // namespace scenery_pieces_screenshot_test
 }  // namespace
 }  // namespace vornhall::play::scenery

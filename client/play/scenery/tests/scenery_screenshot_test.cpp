@@ -28,6 +28,7 @@
 
 namespace vornhall::play::scenery {
 namespace {
+namespace scenery_screenshot_test {
 
 using namespace vornhall::ecs;
 using testing::flat_scenery;
@@ -152,5 +153,6 @@ TEST(SceneryScreenshot, GroundSkyHazeAndAWetPatchMatchTheReference) {
         actual, "client/play/scenery/tests/data/scenery_ground.png", 8));
 }
 
+}  // namespace scenery_screenshot_test
 }  // namespace
 }  // namespace vornhall::play::scenery

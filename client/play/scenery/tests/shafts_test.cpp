@@ -14,6 +14,7 @@
 
 namespace vornhall::play::scenery {
 namespace {
+namespace shafts_test {
 
 using namespace vornhall::ecs;
 using content::scenery::CheckedShaft;
@@ -232,5 +233,6 @@ TEST_F(ShaftPieces, TheMoteMeshIsMadeEvenWithoutShafts) {
     EXPECT_EQ(without, 2u);
 }
 
+}  // namespace shafts_test
 }  // namespace
 }  // namespace vornhall::play::scenery

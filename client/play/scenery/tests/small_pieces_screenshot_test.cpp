@@ -21,6 +21,7 @@
 
 namespace vornhall::play::scenery {
 namespace {
+namespace small_pieces_screenshot_test {
 
 using namespace vornhall::ecs;
 using testing::flat_scenery;
@@ -133,5 +134,6 @@ TEST(SmallPiecesScreenshot, ATroughWithItsRimAndAPoolThatFlipsItsWater) {
         first, "client/play/scenery/tests/data/small_pieces.png", 8));
 }
 
+}  // namespace small_pieces_screenshot_test
 }  // namespace
 }  // namespace vornhall::play::scenery

@@ -14,6 +14,7 @@
 
 namespace vornhall::play::scenery {
 namespace {
+namespace walls_test {
 
 using namespace vornhall::ecs;
 using content::Vec2;
@@ -224,5 +225,6 @@ TEST_F(WallPieces, TheEdgeWallSpawnsItsThreeFacesWithTheirLightmapPieces) {
     }
 }
 
+}  // namespace walls_test
 }  // namespace
 }  // namespace vornhall::play::scenery

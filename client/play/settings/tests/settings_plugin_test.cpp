@@ -34,6 +34,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace settings_plugin_test {
 
 using namespace ecs;
 using input::KeyCode;
@@ -706,5 +707,6 @@ TEST_F(SettingsApp, ADroppedHudPartEndsUpInTheFile) {
     EXPECT_EQ(file(), world().resource<Settings>());
 }
 
+}  // namespace settings_plugin_test
 }  // namespace
 }  // namespace vornhall::play

@@ -30,6 +30,7 @@
 
 namespace vornhall::sign_in {
 namespace {
+namespace sign_in_flow_test {
 
 using namespace ecs;
 using account::testing::http_answer;
@@ -606,5 +607,6 @@ TEST(SignInFlow, ALongRefusalIsCutToTheRoomUnderTheForm) {
     EXPECT_TRUE(saved.has_value()) << saved.error();
 }
 
+}  // namespace sign_in_flow_test
 }  // namespace
 }  // namespace vornhall::sign_in
