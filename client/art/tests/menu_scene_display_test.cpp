@@ -34,7 +34,7 @@ using wc3::testing::ModelApp;
 
 constexpr glm::ivec2 screen{800, 450};
 
-const AssetPack& development_pack() {
+const AssetPack& menu_scene_pack() {
     static const AssetPack pack = [] {
         auto built = build_development_pack();
         EXPECT_TRUE(built.has_value());
@@ -58,7 +58,7 @@ TEST_F(MenuSceneDisplay, TheCourtyardShowsUnderItsSkyThroughTheModelsCamera) {
     play::add_app_states(app.app);
     app.world().insert_resource(ui::UiSurface{glm::vec2(screen), 1.0f});
     app.app.add_plugins(play::lobby_scene::ScenePlugin{});
-    app.serve(development_pack());
+    app.serve(menu_scene_pack());
     ASSERT_TRUE(app.settle_manifest());
 
     ecs::World& world = app.world();
@@ -114,7 +114,7 @@ TEST_F(MenuSceneDisplay, TheCourtyardShowsUnderItsSkyThroughTheModelsCamera) {
 
 /// The pack's pictures of `paths`, decoded as the client decodes them.
 std::vector<render::Image> pack_pictures(const std::vector<std::string_view>& paths) {
-    const AssetPack& pack = development_pack();
+    const AssetPack& pack = menu_scene_pack();
     std::vector<render::Image> icons;
     for (const std::string_view path : paths) {
         const wc3::ManifestFile* file = wc3::find_file(pack.manifest, path);

@@ -12,7 +12,7 @@
 namespace vornhall::art {
 namespace {
 
-const wc3::Sequence& sequence(const wc3::ModelAsset& model, std::string_view name) {
+const wc3::Sequence& sequence_named(const wc3::ModelAsset& model, std::string_view name) {
     const auto found = std::find_if(model.sequences.begin(), model.sequences.end(),
                                     [&](const wc3::Sequence& s) { return s.name == name; });
     EXPECT_NE(found, model.sequences.end()) << name;
@@ -22,7 +22,7 @@ const wc3::Sequence& sequence(const wc3::ModelAsset& model, std::string_view nam
 /// The rotation of node `node` at the start and at the end of a sequence.
 std::pair<wc3::Quat, wc3::Quat> turn_through(const wc3::ModelAsset& model, std::size_t node,
                                              std::string_view name) {
-    const wc3::Sequence& s = sequence(model, name);
+    const wc3::Sequence& s = sequence_named(model, name);
     const wc3::Track<wc3::Quat>& track = *model.nodes.at(node).rotation;
     return {wc3::sample_quat_track(track, {{}, 0, s.start, s.start, s.end}),
             wc3::sample_quat_track(track, {{}, 0, s.end, s.start, s.end})};
@@ -30,8 +30,8 @@ std::pair<wc3::Quat, wc3::Quat> turn_through(const wc3::ModelAsset& model, std::
 
 TEST(Props, AGateStandsClosedAndOpensInItsDeath) {
     const wc3::ModelAsset gate = build_prop("gate", PropKind::Gate);
-    EXPECT_TRUE(sequence(gate, "Stand").looping);
-    EXPECT_FALSE(sequence(gate, "Death").looping);
+    EXPECT_TRUE(sequence_named(gate, "Stand").looping);
+    EXPECT_FALSE(sequence_named(gate, "Death").looping);
     for (std::size_t leaf : {std::size_t{1}, std::size_t{2}}) {
         const auto [stand_start, stand_end] = turn_through(gate, leaf, "Stand");
         EXPECT_EQ(stand_start, wc3::identity_quat);
@@ -83,9 +83,9 @@ TEST(Props, WallTexturesRepeatEveryTwoMetres) {
 
 TEST(Props, EffectsAreBornStandAndDie) {
     const wc3::ModelAsset effect = build_prop("effect", PropKind::Effect);
-    EXPECT_FALSE(sequence(effect, "Birth").looping);
-    EXPECT_TRUE(sequence(effect, "Stand").looping);
-    EXPECT_FALSE(sequence(effect, "Death").looping);
+    EXPECT_FALSE(sequence_named(effect, "Birth").looping);
+    EXPECT_TRUE(sequence_named(effect, "Stand").looping);
+    EXPECT_FALSE(sequence_named(effect, "Death").looping);
     EXPECT_EQ(effect.particle_emitters.size(), 1U);
 }
 

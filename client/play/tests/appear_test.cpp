@@ -14,6 +14,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace appear_test {
 
 using namespace ecs;
 using Mode = transform::Visibility::Mode;
@@ -441,5 +442,6 @@ TEST_F(Restoring, DescendantsWithoutRecordsAreLeftAloneAndRecordsAlwaysGo) {
     EXPECT_EQ(world().get<Faded>(changed), nullptr);
 }
 
+}  // namespace appear_test
 }  // namespace
 }  // namespace vornhall::play

@@ -9,6 +9,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace attention_test {
 
 using namespace ecs;
 
@@ -88,5 +89,6 @@ TEST_F(Attending, AFocusedWindowIsNotAskedAndNoWindowIsNoError) {
     EXPECT_EQ(frame(), Calls{});
 }
 
+}  // namespace attention_test
 }  // namespace
 }  // namespace vornhall::play

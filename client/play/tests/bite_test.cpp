@@ -26,6 +26,7 @@
 
 namespace vornhall::play::bite {
 namespace {
+namespace bite_test {
 
 using namespace ecs;
 using namespace std::chrono_literals;
@@ -191,5 +192,6 @@ TEST_F(Biting, TwoAttacksInOneTickGiveOneBiteStartedOver) {
     EXPECT_NEAR(bend(biter)->angle, bite_bend(0.01f), 1e-6f);
 }
 
+}  // namespace bite_test
 }  // namespace
 }  // namespace vornhall::play::bite

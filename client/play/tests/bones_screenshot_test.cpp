@@ -18,6 +18,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace bones_screenshot_test {
 
 using namespace test;
 
@@ -61,5 +62,6 @@ TEST(BonesScreenshot, FiveBonesCircleTheEnemyWarrior) {
         vornhall::test::matches_reference(*actual, "client/play/tests/data/bones_screen.png", 8));
 }
 
+}  // namespace bones_screenshot_test
 }  // namespace
 }  // namespace vornhall::play

@@ -34,6 +34,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace bones_test {
 
 using namespace ecs;
 using namespace std::chrono_literals;
@@ -324,5 +325,6 @@ TEST_F(BonesShowing, OneMaterialPerTextureAndRegion) {
     EXPECT_EQ(plain_look->base_color_texture, render::Handle<render::Image>{});
 }
 
+}  // namespace bones_test
 }  // namespace
 }  // namespace vornhall::play

@@ -25,7 +25,7 @@ const std::shared_ptr<const content::Pack>& pack() {
 }
 
 /// A warrior of spec `spec` with the first eight spells of its build on the bar.
-protocol::HeroChoice warrior(std::uint8_t spec) {
+protocol::HeroChoice warrior_choice(std::uint8_t spec) {
     protocol::HeroChoice hero;
     hero.class_id = 0;
     hero.build = protocol::HeroBuild{
@@ -54,7 +54,7 @@ std::string warrior_label(std::uint8_t spec) {
 }
 
 TEST(BuildLinks, ALineWithALinkSplitsIntoTextLinkAndText) {
-    const protocol::HeroChoice hero = warrior(1);
+    const protocol::HeroChoice hero = warrior_choice(1);
     const auto pieces = split_link_spans("hi " + link_of(hero) + " bye", pack());
     ASSERT_EQ(pieces.size(), 3u);
     EXPECT_EQ(std::get<chat_piece::Text>(pieces[0]).text, "hi ");
@@ -71,7 +71,7 @@ TEST(BuildLinks, ALineWithALinkSplitsIntoTextLinkAndText) {
 }
 
 TEST(BuildLinks, MisshapenLinksStayPlainText) {
-    const std::string good = link_of(warrior(0));
+    const std::string good = link_of(warrior_choice(0));
     const std::string body = good.substr(7, 28);
     const std::vector<std::string> texts = {
         "{build:" + body.substr(0, 27) + "}",
@@ -91,7 +91,7 @@ TEST(BuildLinks, MisshapenLinksStayPlainText) {
 TEST(BuildLinks, ALinkOfAnotherContentVersionIsBrokenAndLoggedAtDebugLevel) {
     protocol::BuildLinkContent other = build_link_content(pack());
     other.content_hash ^= 0xffff;
-    const auto link = protocol::encode_build_link(warrior(0), other);
+    const auto link = protocol::encode_build_link(warrior_choice(0), other);
     ASSERT_TRUE(link.has_value());
 
     log::set_filter(*log::parse_filter("info,chat=debug"));
@@ -132,8 +132,8 @@ TEST(BuildLinks, ABuildWithoutASpecIsLabelledWithItsClassAlone) {
 }
 
 TEST(BuildLinks, LabelsOfADraftBecomeTheirLinksInOrder) {
-    const protocol::HeroChoice first = warrior(1);
-    protocol::HeroChoice second = warrior(1);
+    const protocol::HeroChoice first = warrior_choice(1);
+    protocol::HeroChoice second = warrior_choice(1);
     second.build->talents = {2, 2, 2, 2, 2};
     const std::string line = link_of(first) + " or " + link_of(second);
 

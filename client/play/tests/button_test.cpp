@@ -10,6 +10,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace button_test {
 
 using namespace ecs;
 
@@ -215,5 +216,6 @@ TEST_F(Buttons, IdleButtonsWriteNothing) {
     EXPECT_EQ(world().get<ui::UiTransform>(a), nullptr);
 }
 
+}  // namespace button_test
 }  // namespace
 }  // namespace vornhall::play

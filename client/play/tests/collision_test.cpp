@@ -21,6 +21,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace collision_test {
 
 using namespace vornhall::ecs;
 using namespace vornhall::play::collision;
@@ -246,5 +247,6 @@ TEST_F(CollisionView, InAMatchTheGatesGoWhenTheSnapshotOpensThemAndUnitsHaveRing
     EXPECT_EQ(count(frame(), colors().gate), 0) << "the opening tick is reached";
 }
 
+}  // namespace collision_test
 }  // namespace
 }  // namespace vornhall::play

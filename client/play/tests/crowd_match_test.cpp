@@ -31,6 +31,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace crowd_match_test {
 
 using namespace std::chrono_literals;
 
@@ -316,5 +317,6 @@ TEST_F(CrowdMatch, AFrameOfNoTimeKeepsVelocityAndFacing) {
     EXPECT_NEAR(on<CrowdBody>(body(5)).facing.value_or(10.0f), *moving.facing, 1e-6f);
 }
 
+}  // namespace crowd_match_test
 }  // namespace
 }  // namespace vornhall::play

@@ -18,6 +18,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace death_notice_test {
 
 using namespace ecs;
 using test::CameraApp;
@@ -140,5 +141,6 @@ TEST_F(DeathNoticeTest, ASteadyNoticeWritesNothing) {
     EXPECT_EQ(writes.by_type.count("Visibility"), 0u) << writes.describe();
 }
 
+}  // namespace death_notice_test
 }  // namespace
 }  // namespace vornhall::play

@@ -26,6 +26,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace download_page_test {
 
 using namespace std::chrono_literals;
 using ecs::Entity;
@@ -221,5 +222,6 @@ TEST(TableCell, FixedWidthCellWithShadowedText) {
     EXPECT_EQ(texts, (std::vector<std::string>{"1850", "Kim"}));
 }
 
+}  // namespace download_page_test
 }  // namespace
 }  // namespace vornhall::play

@@ -24,6 +24,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace emote_test {
 
 using namespace ecs;
 using namespace std::chrono_literals;
@@ -185,5 +186,6 @@ TEST_F(Emotes, NoSessionOrNoHeroOfOnesOwnBowsNothing) {
     EXPECT_TRUE(sent().empty());
 }
 
+}  // namespace emote_test
 }  // namespace
 }  // namespace vornhall::play

@@ -21,13 +21,14 @@
 
 namespace vornhall::play {
 namespace {
+namespace feedback_test {
 
 using namespace ecs;
 using namespace std::chrono_literals;
 namespace event = protocol::event;
 
 constexpr std::uint16_t hero = 3;
-constexpr std::uint16_t rogue = 5;
+constexpr std::uint16_t feedback_rogue = 5;
 
 /// The feedback plugin with 50 ms frames, two unit entities and a blow map; the network's
 /// clock stands still at its start, so blows are set as instants after it.
@@ -46,7 +47,8 @@ protected:
         app.add_plugins(FeedbackPlugin{});
         hero_entity = app.world().spawn(Name{"hero"});
         rogue_entity = app.world().spawn(Name{"rogue"});
-        app.world().insert_resource(UnitEntities{{{hero, hero_entity}, {rogue, rogue_entity}}});
+        app.world().insert_resource(
+            UnitEntities{{{hero, hero_entity}, {feedback_rogue, rogue_entity}}});
         app.update();
     }
     void send(protocol::SimEvent happening) {
@@ -57,7 +59,7 @@ protected:
     /// The rogue's blow lands `after` from the network clock's now.
     void blow_lands(std::chrono::milliseconds after) {
         const Instant now = app.world().get_resource<online::NetState>()->clocks.monotonic();
-        app.world().get_resource<Blows>()->at[rogue] = now + after;
+        app.world().get_resource<Blows>()->at[feedback_rogue] = now + after;
     }
     std::optional<glm::vec3> flash(Entity e) {
         const wc3::Flash* f = app.world().get<wc3::Flash>(e);
@@ -77,7 +79,7 @@ protected:
 event::Damage hit(std::optional<protocol::School> school, std::optional<content::AuraId> aura,
                   std::uint32_t amount = 120) {
     event::Damage d;
-    d.source = rogue;
+    d.source = feedback_rogue;
     d.target = hero;
     d.school = school;
     d.aura = aura;
@@ -168,7 +170,7 @@ TEST_F(Flashing, StrongerOrEqualFlashesReplaceWeakerOnesAreIgnored) {
     app.world().insert_resource(Flashes{});
     send(hit(protocol::School::Shadow, content::AuraId{4}));
     frames(3);
-    send(event::Died{hero, rogue});
+    send(event::Died{hero, feedback_rogue});
     frames(1);
     const FlashEntry death = app.world().get_resource<Flashes>()->units.at(hero);
     EXPECT_FLOAT_EQ(death.duration, 0.9f);
@@ -210,5 +212,6 @@ TEST(FlashCurve, HoldsThenFallsWithTheSquare) {
     EXPECT_FALSE(hit.is_active(0.99f));
 }
 
+}  // namespace feedback_test
 }  // namespace
 }  // namespace vornhall::play

@@ -28,6 +28,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace flinch_test {
 
 using namespace ecs;
 using namespace std::chrono_literals;
@@ -337,5 +338,6 @@ TEST_F(Flinching, AUnitFlungBackwardsLeansBackWhileItFlies) {
     EXPECT_EQ(app.world().get<wc3::Bend>(foe), nullptr);
 }
 
+}  // namespace flinch_test
 }  // namespace
 }  // namespace vornhall::play

@@ -16,6 +16,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace gesture_test {
 
 using namespace ecs;
 using namespace std::chrono_literals;
@@ -177,5 +178,6 @@ TEST_F(Gestures, ABowTurnedBackWhileRisingGoesDownFromWhereItIsAndKeepsItsCycles
     EXPECT_EQ(turned.repeats_left, 2) << "the cycles left stay";
 }
 
+}  // namespace gesture_test
 }  // namespace
 }  // namespace vornhall::play

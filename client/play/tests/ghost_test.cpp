@@ -24,11 +24,12 @@
 
 namespace vornhall::play {
 namespace {
+namespace ghost_test {
 
 using namespace ecs;
 using test::CameraApp;
 
-constexpr float pi = std::numbers::pi_v<float>;
+constexpr float ghost_pi = std::numbers::pi_v<float>;
 
 class GhostTest : public ::testing::Test {
 protected:
@@ -107,7 +108,7 @@ TEST_F(GhostTest, ItAppearsAtOnePointFiveSecondsAndFadesInWhileRising) {
     c.frame(600);
     EXPECT_NEAR(on_ghost<wc3::Opacity>().value, 0.5f, 1e-5f);
     EXPECT_NEAR(on_ghost<transform::Transform>().translation.y,
-                0.5f + 0.35f + 0.08f * std::sin(pi * 1.2f), 1e-4f)
+                0.5f + 0.35f + 0.08f * std::sin(ghost_pi * 1.2f), 1e-4f)
         << "0.35 m up plus the bob";
     c.frame(2000);
     EXPECT_NEAR(on_ghost<wc3::Opacity>().value, 0.5f, 1e-6f);
@@ -118,7 +119,7 @@ TEST_F(GhostTest, BackingAwayTurnsItsBackWithHysteresis) {
     c.frame(1510);
     ASSERT_NE(ghost(), Entity::null());
     const auto at = [](float degrees) {
-        const float r = degrees * pi / 180.0f;
+        const float r = degrees * ghost_pi / 180.0f;
         return glm::vec2(std::cos(r), std::sin(r)) * 3.0f;
     };
     struct Step {
@@ -150,7 +151,7 @@ TEST_F(GhostTest, BackingAwayTurnsItsBackWithHysteresis) {
     for (int i = 0; i < 10; ++i) {
         walk(at(90.0f));
     }
-    EXPECT_NEAR(yaw(), pi / 2.0f, 1e-3f) << "faces its motion north";
+    EXPECT_NEAR(yaw(), ghost_pi / 2.0f, 1e-3f) << "faces its motion north";
 }
 
 TEST_F(GhostTest, AboveTenMetresASecondItFacesTheWalkersFacing) {
@@ -160,7 +161,7 @@ TEST_F(GhostTest, AboveTenMetresASecondItFacesTheWalkersFacing) {
         walk({-12.0f, 0.0f}, 100, {0.0f, 1.0f});
     }
     EXPECT_FALSE(on_ghost<GhostModel>().backwards);
-    EXPECT_NEAR(yaw(), pi / 2.0f, 1e-3f);
+    EXPECT_NEAR(yaw(), ghost_pi / 2.0f, 1e-3f);
 }
 
 TEST(GhostWalkRate, FollowsTheSpeedWithinItsClamps) {
@@ -245,5 +246,6 @@ TEST_F(GhostTest, LivingAgainRemovesTheGhost) {
     EXPECT_TRUE(ghosts().empty());
 }
 
+}  // namespace ghost_test
 }  // namespace
 }  // namespace vornhall::play

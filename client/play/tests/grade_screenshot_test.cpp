@@ -27,7 +27,7 @@
 namespace vornhall::play {
 namespace {
 
-constexpr glm::ivec2 screen_size{320, 180};
+constexpr glm::ivec2 grade_screen_size{320, 180};
 
 /// A pixel's saturation (max − min over max of its channels) and brightness (its largest
 /// channel, 0 to 1).
@@ -108,10 +108,10 @@ TEST(GradeScreenshot, ANeutralGradeDrawsLikeNoneAndMourningTakesTheColourAway) {
     ASSERT_EQ(g.pixels().cameras.size(), 1u);
     ASSERT_TRUE(g.pixels().cameras[0].color_grading.has_value()) << "graded from the start";
     EXPECT_EQ(*g.pixels().cameras[0].color_grading, render::ColorGrading{});
-    std::expected<render::Image, std::string> neutral = screen->draw(g.pixels(), screen_size);
+    std::expected<render::Image, std::string> neutral = screen->draw(g.pixels(), grade_screen_size);
     ASSERT_TRUE(neutral.has_value()) << neutral.error();
     g.pixels().cameras[0].color_grading.reset();
-    std::expected<render::Image, std::string> plain = screen->draw(g.pixels(), screen_size);
+    std::expected<render::Image, std::string> plain = screen->draw(g.pixels(), grade_screen_size);
     ASSERT_TRUE(plain.has_value()) << plain.error();
     const vornhall::test::ImageDifference same =
         vornhall::test::compare_images(*neutral, *plain, 2);
@@ -121,7 +121,8 @@ TEST(GradeScreenshot, ANeutralGradeDrawsLikeNoneAndMourningTakesTheColourAway) {
 
     g.app.world().resource<Mourning>() = Mourning{0.2f, -0.8f};
     g.app.update();
-    std::expected<render::Image, std::string> mourning = screen->draw(g.pixels(), screen_size);
+    std::expected<render::Image, std::string> mourning =
+        screen->draw(g.pixels(), grade_screen_size);
     ASSERT_TRUE(mourning.has_value()) << mourning.error();
     ASSERT_TRUE(render::write_png("grade_plain_screen.png", *plain).has_value());
     ASSERT_TRUE(render::write_png("grade_mourning_screen.png", *mourning).has_value());

@@ -15,12 +15,13 @@
 
 namespace vornhall::play {
 namespace {
+namespace hud_layout_editor_test {
 
 using namespace ecs;
 using test::HudWorld;
 using ui::PointerButton;
 
-constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+constexpr float editor_nan = std::numeric_limits<float>::quiet_NaN();
 
 class LayoutEditor : public HudWorld {
 protected:
@@ -250,7 +251,7 @@ TEST_F(LayoutEditor, DraggingSnapsToTheGridAndTheMiddle) {
          std::nullopt, 1003},
         {"UI scale 2 follows the pointer", 150, 50, {10}, 5, 4, false, std::nullopt, 1000, 2},
         {"starts from the stored offset", 150, 50, {3}, 43, 44, false, 40.0f},
-        {"a stored NaN starts from 0", 150, 50, {13}, 13, 12, false, nan},
+        {"a stored NaN starts from 0", 150, 50, {13}, 13, 12, false, editor_nan},
         {"moves accumulate unsnapped", 150, 50, {3, 3, 3}, 9, 12},
     };
     for (const SnapCase& c : cases) {
@@ -286,7 +287,7 @@ TEST_F(LayoutEditor, DraggingSnapsToTheGridAndTheMiddle) {
 
 TEST_F(LayoutEditor, DroppingStoresTheShownOffsetOnce) {
     const Entity part = spawn_part(HudPart::Party, {150, 300}, {100, 200});
-    settings().hud = {{HudPart::Player, {nan, 0}}};
+    settings().hud = {{HudPart::Player, {editor_nan, 0}}};
     set_editing(true);
     frame();
     const Entity handle = handle_of(HudPart::Party);
@@ -348,14 +349,28 @@ TEST_F(LayoutEditor, ArrowKeysNudgeThePickedPart) {
     const std::vector<NudgeCase> cases = {
         {"left", {KeyCode::ArrowLeft}, false, std::nullopt, {-1, 0}},
         {"right from the stored offset", {KeyCode::ArrowRight}, false, glm::vec2(5, 3), {6, 3}},
-        {"left and right cancel", {KeyCode::ArrowLeft, KeyCode::ArrowRight}, false,
-         glm::vec2(5, 3), {5, 3}, 0},
-        {"left, right and up: up only", {KeyCode::ArrowLeft, KeyCode::ArrowRight, KeyCode::ArrowUp},
-         false, glm::vec2(5, 3), {5, 2}},
+        {"left and right cancel",
+         {KeyCode::ArrowLeft, KeyCode::ArrowRight},
+         false,
+         glm::vec2(5, 3),
+         {5, 3},
+         0},
+        {"left, right and up: up only",
+         {KeyCode::ArrowLeft, KeyCode::ArrowRight, KeyCode::ArrowUp},
+         false,
+         glm::vec2(5, 3),
+         {5, 2}},
         {"shift moves 8", {KeyCode::ArrowUp}, true, glm::vec2(0, 0), {0, -8}},
-        {"shift down stops at the bottom edge", {KeyCode::ArrowDown}, true, glm::vec2(0, 5),
+        {"shift down stops at the bottom edge",
+         {KeyCode::ArrowDown},
+         true,
+         glm::vec2(0, 5),
          {0, 10}},
-        {"a NaN offset starts from 0", {KeyCode::ArrowDown}, false, glm::vec2(nan, 7), {0, 1}},
+        {"a NaN offset starts from 0",
+         {KeyCode::ArrowDown},
+         false,
+         glm::vec2(editor_nan, 7),
+         {0, 1}},
         {"nudging does not snap", {KeyCode::ArrowRight}, false, glm::vec2(-0.5f, 0), {0.5f, 0}},
     };
     for (const NudgeCase& c : cases) {
@@ -540,5 +555,6 @@ TEST_F(LayoutEditorLaidOut, APointerDragMovesAndStoresThePart) {
     EXPECT_EQ(settings().hud, (HudLayout{{HudPart::Hotbar, {24.0f, 4.0f}}}));
 }
 
+}  // namespace hud_layout_editor_test
 }  // namespace
 }  // namespace vornhall::play

@@ -12,11 +12,12 @@
 
 namespace vornhall::play {
 namespace {
+namespace hud_placement_test {
 
 using namespace ecs;
 using test::HudWorld;
 
-constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+constexpr float placement_nan = std::numeric_limits<float>::quiet_NaN();
 constexpr float inf = std::numeric_limits<float>::infinity();
 
 TEST(HudPartLabels, NameEveryPart) {
@@ -60,7 +61,7 @@ TEST_F(HudPlacement, PutsEachPartAtItsTargetOffset) {
         {"stored offset", {{HudPart::Chat, {12.5f, -4.0f}}}, {}, {}, {ui::px(12.5f), ui::px(-4)}},
         {"put back: (0, 0) entry", {{HudPart::Chat, {0.0f, 0.0f}}}, {}, {ui::px(9), ui::px(9)},
          {ui::px(0), ui::px(0)}},
-        {"NaN entry", {{HudPart::Chat, {nan, 5.0f}}}, {}, {ui::px(2), ui::px(2)},
+        {"NaN entry", {{HudPart::Chat, {placement_nan, 5.0f}}}, {}, {ui::px(2), ui::px(2)},
          {ui::px(0), ui::px(0)}},
         {"infinite entry", {{HudPart::Chat, {3.0f, -inf}}}, {}, {ui::px(2), ui::px(2)},
          {ui::px(0), ui::px(0)}},
@@ -212,5 +213,6 @@ TEST_F(HudPlacementLaidOut, OffsetsScaleWithTheInterface) {
     }
 }
 
+}  // namespace hud_placement_test
 }  // namespace
 }  // namespace vornhall::play

@@ -23,6 +23,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace icon_cache_test {
 
 using namespace ecs;
 using asset::testing::MemorySource;
@@ -259,5 +260,6 @@ TEST(ShowsImage, TheSameImageOrItsSharpenedCopy) {
     EXPECT_FALSE(shows_image(nullptr, copy, wanted));
 }
 
+}  // namespace icon_cache_test
 }  // namespace
 }  // namespace vornhall::play

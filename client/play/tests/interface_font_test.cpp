@@ -17,6 +17,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace interface_font_test {
 
 using namespace vornhall::ecs;
 using asset::testing::MemorySource;
@@ -103,5 +104,6 @@ TEST_F(InterfaceFont, WithoutTheFontInTheManifestTheBuiltInFontStaysQuietly) {
     EXPECT_EQ(log.text(), "");
 }
 
+}  // namespace interface_font_test
 }  // namespace
 }  // namespace vornhall::play

@@ -22,6 +22,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace kit_test {
 
 using namespace ecs;
 
@@ -212,5 +213,6 @@ TEST(Kit, TheTooltipsDescribeThePickedKitFirstAndTimeTheCurrentOne) {
     EXPECT_EQ(slots.kit->own_spell(spell)->name, hero.spells[spell].name);
 }
 
+}  // namespace kit_test
 }  // namespace
 }  // namespace vornhall::play

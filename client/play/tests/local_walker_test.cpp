@@ -14,7 +14,7 @@ namespace vornhall::play {
 namespace {
 
 constexpr float step = 1.0f / 30.0f;
-constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+constexpr float walker_nan = std::numeric_limits<float>::quiet_NaN();
 
 sim::PolygonShape box(float min_x, float min_y, float max_x, float max_y) {
     return sim::PolygonShape{{{min_x, min_y}, {max_x, min_y}, {max_x, max_y}, {min_x, max_y}}};
@@ -57,7 +57,7 @@ TEST(WalkLocally, AFrameIsSpentInWholeStepsOfAThirtiethAndTheRestIsKept) {
         {"0.05 s: two steps", 0.05f, 2, -1.0f / 60.0f},
         {"0.9 s counts as 0.25 s: eight steps", 0.9f, 8, -1.0f / 60.0f},
         {"a negative frame takes no step", -1.0f, 0, 0.0f},
-        {"a frame that is not a number takes no step", nan, 0, 0.0f},
+        {"a frame that is not a number takes no step", walker_nan, 0, 0.0f},
     };
     const sim::ZizorShapes shapes = step_and_deck();
     for (const Case& c : cases) {
@@ -84,7 +84,7 @@ TEST(WalkLocally, AShortMoveWalksSlowerAndALongOneAtFullSpeed) {
     const std::vector<Case> cases = {
         {"half length: half speed", {0.5f, 0.0f}, {0.1f, 0.0f}},
         {"length 3: full speed", {0.0f, 3.0f}, {0.0f, 0.2f}},
-        {"a component that is not a number: standing", {nan, 1.0f}, {0.0f, 0.0f}},
+        {"a component that is not a number: standing", {walker_nan, 1.0f}, {0.0f, 0.0f}},
         {"an infinite component: standing", {std::numeric_limits<float>::infinity(), 0.0f},
          {0.0f, 0.0f}},
     };

@@ -23,6 +23,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace npc_motion_test {
 
 using namespace ecs;
 using namespace std::chrono_literals;
@@ -326,5 +327,6 @@ TEST_F(NpcMotions, ATalkPlaysOnceForItsLengthAndStartsOverWhenOpenedAgain) {
     EXPECT_EQ(playing(), 0u);
 }
 
+}  // namespace npc_motion_test
 }  // namespace
 }  // namespace vornhall::play

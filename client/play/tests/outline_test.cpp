@@ -32,6 +32,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace outline_test {
 
 using namespace ecs;
 using test::units::ally;
@@ -363,5 +364,6 @@ TEST_F(Outlines, TownRehearsalsGetTargetCopiesOfTheirMeshes) {
     EXPECT_EQ(copies().size(), 1u) << "each mesh once";
 }
 
+}  // namespace outline_test
 }  // namespace
 }  // namespace vornhall::play

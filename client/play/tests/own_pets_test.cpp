@@ -19,6 +19,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace own_pets_test {
 
 using namespace ecs;
 using test::units::me;
@@ -121,5 +122,6 @@ TEST_F(OwnPetsTracking, NoSessionRosterOrLocalUnitTouchesNothing) {
     EXPECT_EQ(pets(), (std::vector<OwnPet>{{9, "Old"}, {5, "Wolf"}}));
 }
 
+}  // namespace own_pets_test
 }  // namespace
 }  // namespace vornhall::play

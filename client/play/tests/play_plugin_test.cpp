@@ -25,6 +25,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace play_plugin_test {
 
 using namespace ecs;
 
@@ -364,5 +365,6 @@ TEST(PlayPlugin, WorldEntriesSetTheMatchMapAndTheLastOneWins) {
     EXPECT_EQ(app.world().resource<MatchMap>().index, 2);
 }
 
+}  // namespace play_plugin_test
 }  // namespace
 }  // namespace vornhall::play

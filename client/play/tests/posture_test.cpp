@@ -24,6 +24,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace posture_test {
 
 using namespace ecs;
 using namespace std::chrono_literals;
@@ -157,5 +158,6 @@ TEST_F(Posture, WithoutASessionEveryTwistRelaxes) {
     EXPECT_NEAR(settled(), 0.0f, 1e-4f);
 }
 
+}  // namespace posture_test
 }  // namespace
 }  // namespace vornhall::play

@@ -17,6 +17,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace scrollbar_test {
 
 using namespace ecs;
 using Mode = transform::Visibility::Mode;
@@ -281,5 +282,6 @@ TEST_F(ScrollAreas, AnIdleListWritesNothing) {
     EXPECT_EQ(idle.by_type, (std::map<std::string_view, std::uint64_t>{}));
 }
 
+}  // namespace scrollbar_test
 }  // namespace
 }  // namespace vornhall::play

@@ -15,6 +15,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace session_tips_test {
 
 using namespace std::chrono_literals;
 
@@ -105,5 +106,6 @@ TEST_F(SessionTips, FollowTheServersTickACooldownAndDampening) {
               first + static_cast<int>(std::lround(pack.rules.dampening_step * 100.0f)));
 }
 
+}  // namespace session_tips_test
 }  // namespace
 }  // namespace vornhall::play

@@ -12,6 +12,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace skin_test {
 
 using namespace ecs;
 using Mode = transform::Visibility::Mode;
@@ -206,5 +207,6 @@ TEST_F(Skins, BuildersSpawnTheirDecoration) {
     }
 }
 
+}  // namespace skin_test
 }  // namespace
 }  // namespace vornhall::play

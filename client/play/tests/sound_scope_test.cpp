@@ -13,6 +13,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace sound_scope_test {
 
 using namespace vornhall::ecs;
 using wc3::testing::SoundApp;
@@ -94,5 +95,6 @@ TEST_F(SoundScope, MusicOfTheLobbyEndsWithTheLobby) {
     EXPECT_FALSE(alive(signing_in));
 }
 
+}  // namespace sound_scope_test
 }  // namespace
 }  // namespace vornhall::play

@@ -21,6 +21,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace spirit_test {
 
 using namespace ecs;
 using test::units::enemy;
@@ -113,5 +114,6 @@ TEST_F(Spirits, DeathsWithoutASessionOrRosterAreDroppedForGood) {
     EXPECT_TRUE(spirits().empty()) << "nor once the session is back";
 }
 
+}  // namespace spirit_test
 }  // namespace
 }  // namespace vornhall::play

@@ -37,11 +37,12 @@
 
 namespace vornhall::play {
 namespace {
+namespace stands_screenshot_test {
 
 using namespace test;
 using namespace std::chrono_literals;
 
-constexpr glm::ivec2 screen_size{960, 540};
+constexpr glm::ivec2 stands_screen_size{960, 540};
 
 /// What a session saw of the scripted watching match once its watchers stood still.
 struct ScriptedCrowd {
@@ -86,7 +87,7 @@ TEST(StandsScreenshot, TheCrowdWithNamesTheCountAndTheStandsBarMatchTheReference
     ecs::App& app = s.app();
     app.add_plugins(input::InputPlugin{}, ui::UiPlugin{});
     add_interface_decoration(app);
-    app.world().insert_resource(ui::UiSurface{glm::vec2(screen_size), 1.0f});
+    app.world().insert_resource(ui::UiSurface{glm::vec2(stands_screen_size), 1.0f});
     app.init_resource<online::PlayerIntent>()
         .init_resource<LeaveRequested>()
         .init_resource<Spectating>()
@@ -134,7 +135,7 @@ TEST(StandsScreenshot, TheCrowdWithNamesTheCountAndTheStandsBarMatchTheReference
     EXPECT_EQ(shown_labels, 3u);
 
     render::RenderWorld& pixels = s.world().resource<render::RenderWorld>();
-    renderer->render(pixels, screen_size);
+    renderer->render(pixels, stands_screen_size);
     std::expected<render::Image, std::string> actual =
         renderer->read_target(pixels, render::WindowTarget{});
     ASSERT_TRUE(actual.has_value()) << actual.error();
@@ -142,5 +143,6 @@ TEST(StandsScreenshot, TheCrowdWithNamesTheCountAndTheStandsBarMatchTheReference
     EXPECT_TRUE(vornhall::test::matches_reference(*actual, "client/play/tests/data/stands.png", 8));
 }
 
+}  // namespace stands_screenshot_test
 }  // namespace
 }  // namespace vornhall::play

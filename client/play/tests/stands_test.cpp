@@ -20,6 +20,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace stands_test {
 
 using namespace std::chrono_literals;
 using test::CameraApp;
@@ -357,5 +358,6 @@ TEST(StandsQueueLine, CountsThePlayersAndHintsAtTheRating) {
         << "the ready prompt's status alone";
 }
 
+}  // namespace stands_test
 }  // namespace
 }  // namespace vornhall::play

@@ -29,6 +29,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace stealth_test {
 
 using namespace ecs;
 using namespace std::chrono_literals;
@@ -340,5 +341,6 @@ TEST(VeilCurves, FlickerDipsThreeTimesAndTheCloakFollowsTheVeil) {
     EXPECT_NEAR(cloak_of(0.725f), 0.5f, 1e-6f);
 }
 
+}  // namespace stealth_test
 }  // namespace
 }  // namespace vornhall::play

@@ -23,7 +23,7 @@
 namespace vornhall::play {
 namespace {
 
-std::shared_ptr<const content::Pack> builtin_pack() {
+std::shared_ptr<const content::Pack> tip_pack() {
     static const std::shared_ptr<const content::Pack> pack = [] {
         std::expected<content::Pack, content::ContentError> built =
             content::assemble_builtin_content();
@@ -39,7 +39,7 @@ std::shared_ptr<const content::Pack> builtin_pack() {
 /// Sources over the built-in pack with empty parts, and the parts to fill.
 struct Sources {
     std::shared_ptr<TipPartSlots> parts = std::make_shared<TipPartSlots>();
-    PlayTipSources sources{builtin_pack(), parts};
+    PlayTipSources sources{tip_pack(), parts};
 
     [[nodiscard]] TipContent tip(Tip::Kind kind) const {
         return build_tip_content(Tip{std::move(kind)}, &sources);
@@ -47,11 +47,11 @@ struct Sources {
 };
 
 std::uint16_t spell_id(std::string_view name) {
-    return content::find_spell_id(*builtin_pack(), name).value();
+    return content::find_spell_id(*tip_pack(), name).value();
 }
 
 std::uint16_t aura_id(std::string_view name) {
-    return content::find_aura_by_name(*builtin_pack(), name).value();
+    return content::find_aura_by_name(*tip_pack(), name).value();
 }
 
 TEST(TipSources, SpellTipsShowTheContentsDescription) {
@@ -77,7 +77,7 @@ TEST(TipSources, SpellTipsShowTheContentsDescription) {
 
 TEST(TipSources, AuraClassSpecAndTalentTipsComeFromThePack) {
     const Sources s;
-    const content::Pack& pack = *builtin_pack();
+    const content::Pack& pack = *tip_pack();
     const TipContent polymorph = s.tip(tip::Aura{aura_id("mage.polymorph"), false, std::nullopt});
     EXPECT_EQ(polymorph.title, "Polymorph");
     EXPECT_EQ(polymorph.body,
@@ -117,7 +117,7 @@ TEST(TipSources, AWellFedAuraHighlightsItsFish) {
 
 TEST(TipSources, IdsOutsideThePackGiveTheEmptyFallback) {
     const Sources s;
-    const content::Pack& pack = *builtin_pack();
+    const content::Pack& pack = *tip_pack();
     const auto classes = static_cast<std::uint8_t>(pack.classes.size());
     ecs::LogCapture log;
     EXPECT_EQ(s.tip(tip::Spell{65535}), TipContent{});
@@ -175,7 +175,7 @@ class ContentKit final : public KitTipPart {
 public:
     std::optional<SpellDescription> own_spell(std::uint16_t spell) const override {
         std::optional<content::describe::SpellDescription> text =
-            content::describe::describe_spell_by_id(*builtin_pack(), spell);
+            content::describe::describe_spell_by_id(*tip_pack(), spell);
         return text ? std::optional(tip_spell_description(std::move(*text))) : std::nullopt;
     }
     SpellTiming own_timing(std::uint16_t) const override { return SpellTiming{1, 750}; }
@@ -204,7 +204,7 @@ TEST(TipSources, PartsSetByTheirOwnersAnswerThroughTheSameSources) {
 
 TEST(TipSources, ThePluginPutsSourcesOverTheContentIntoTheApp) {
     ecs::App app;
-    app.insert_resource(Content{builtin_pack()});
+    app.insert_resource(Content{tip_pack()});
     app.add_plugins(TipSourcesPlugin{});
     ecs::World& world = app.world();
     ASSERT_TRUE(world.has_resource<TipParts>());

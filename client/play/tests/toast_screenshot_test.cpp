@@ -24,10 +24,11 @@
 
 namespace vornhall::play {
 namespace {
+namespace toast_screenshot_test {
 
 using namespace ecs;
 
-constexpr glm::ivec2 screen_size{960, 400};
+constexpr glm::ivec2 toast_screen_size{960, 400};
 
 TEST(ToastScreenshot, ThreeKindsAndAWrappedNoticeMatchTheReference) {
     VORNHALL_REQUIRE_DISPLAY();
@@ -40,7 +41,7 @@ TEST(ToastScreenshot, ThreeKindsAndAWrappedNoticeMatchTheReference) {
     add_app_states(app);
     add_interface_decoration(app);
     app.world().init_resource<render::RenderWorld>();
-    app.world().insert_resource(ui::UiSurface{glm::vec2(screen_size), 1.0f});
+    app.world().insert_resource(ui::UiSurface{glm::vec2(toast_screen_size), 1.0f});
     app.add_plugins(AppearPlugin{}, ToastPlugin{});
     test::use_fixed_step(app, std::chrono::milliseconds(16));
     ui::Node ground;
@@ -62,12 +63,13 @@ TEST(ToastScreenshot, ThreeKindsAndAWrappedNoticeMatchTheReference) {
     }
 
     render::RenderWorld& pixels = app.world().resource<render::RenderWorld>();
-    std::expected<render::Image, std::string> actual = screen->draw(pixels, screen_size);
+    std::expected<render::Image, std::string> actual = screen->draw(pixels, toast_screen_size);
     ASSERT_TRUE(actual.has_value()) << actual.error();
     ASSERT_TRUE(render::write_png("toasts_screen.png", *actual).has_value());
     EXPECT_TRUE(
         vornhall::test::matches_reference(*actual, "client/play/tests/data/toasts.png", 8));
 }
 
+}  // namespace toast_screenshot_test
 }  // namespace
 }  // namespace vornhall::play

@@ -24,6 +24,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace toast_test {
 
 using namespace ecs;
 using Mode = transform::Visibility::Mode;
@@ -299,5 +300,6 @@ TEST_F(ToastLayout, TheColumnAndItsToastsOutliveStateChanges) {
     EXPECT_EQ(columns, 1u);
 }
 
+}  // namespace toast_test
 }  // namespace
 }  // namespace vornhall::play

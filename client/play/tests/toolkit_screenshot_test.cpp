@@ -42,7 +42,7 @@ namespace {
 
 using namespace ecs;
 
-constexpr glm::ivec2 screen_size{480, 260};
+constexpr glm::ivec2 toolkit_screen_size{480, 260};
 
 /// Makes the stand-in art, lists it in the manifest and the image cache.
 void add_art(World& world, test::TableIcons& icons) {
@@ -166,11 +166,11 @@ TEST(ToolkitScreenshot, PanelButtonDividerAndTooltipMatchTheReference) {
     ASSERT_TRUE(renderer.has_value()) << renderer.error();
 
     App app;
-    add_interface(app, screen_size);
+    add_interface(app, toolkit_screen_size);
     app.add_plugins(ButtonPlugin{}, SkinPlugin{}, TooltipPlugin{});
     build_screen(app.world());
     std::expected<render::Image, std::string> actual =
-        draw_frames(app, *renderer, screen_size, glm::vec2(280.0f, 200.0f));
+        draw_frames(app, *renderer, toolkit_screen_size, glm::vec2(280.0f, 200.0f));
     ASSERT_TRUE(actual.has_value()) << actual.error();
 
     const std::filesystem::path reference_path =
@@ -330,7 +330,7 @@ TEST(ToolkitIdle, SixtyIdleFramesChangeNoComponent) {
     connect->plan(online::test::Plan{.is_held = true});
     world.resource<online::NetState>().connector = online::test::scripted_connector(connect);
     world.init_resource<render::RenderWorld>();
-    world.insert_resource(ui::UiSurface{glm::vec2(screen_size), 1.0f});
+    world.insert_resource(ui::UiSurface{glm::vec2(toolkit_screen_size), 1.0f});
     auto icons = std::make_shared<test::TableIcons>();
     add_art(world, *icons);
     world.insert_resource(IconSource{icons});

@@ -16,6 +16,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace tooltip_test {
 
 using namespace ecs;
 using Mode = transform::Visibility::Mode;
@@ -297,5 +298,6 @@ TEST_F(Tooltips, IdleFramesChangeNothing) {
     EXPECT_TRUE(steady.by_type.empty()) << steady.describe();
 }
 
+}  // namespace tooltip_test
 }  // namespace
 }  // namespace vornhall::play

@@ -12,6 +12,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace ui_test {
 
 using namespace ecs;
 
@@ -301,5 +302,6 @@ TEST_F(Bars, RisingBarsPullTheTrailAlongAndSnapsJump) {
     EXPECT_EQ(app.world().get<Smooth>(bar)->target, 80.0f);
 }
 
+}  // namespace ui_test
 }  // namespace
 }  // namespace vornhall::play

@@ -26,7 +26,7 @@ namespace {
 
 using Mode = transform::Visibility::Mode;
 
-constexpr std::uint16_t hunter = 1, mage = 3, rogue = 4;
+constexpr std::uint16_t looks_hunter = 1, looks_mage = 3, looks_rogue = 4;
 
 /// From `from` to `to` (script ticks) the server leaves `unit` out of what it sends.
 scripted::ScenarioBuilder& stop_sending(scripted::ScenarioBuilder& b, std::uint64_t from,
@@ -53,14 +53,14 @@ TEST(UnitLooksMatch, AStealthedRogueFadesAndIsUntargetedThenTheDeadHeroWalksAsAG
     scripted::ScenarioBuilder b = scripted::arena_scenario(pack, options);
     // NOTE: after the rogue's stealth at 110 has settled; the hunter dies after the priest's
     // heal at 160, and its ghost walks before the world exit at 220.
-    stop_sending(b, g + 135, g + 225, rogue);
-    b.die(g + 165, hunter, mage);
+    stop_sending(b, g + 135, g + 225, looks_rogue);
+    b.die(g + 165, looks_hunter, looks_mage);
     const std::shared_ptr<const scripted::Scenario> scenario = *b.build();
     test::ScriptedSceneMatch match(pack, scenario);
     ASSERT_TRUE(match.enter());
     ecs::World& world = match.world();
     const auto target = [&]() -> Target& { return world.resource<Target>(); };
-    const auto rogue_entity = [&] { return match.units().units.at(rogue); };
+    const auto rogue_entity = [&] { return match.units().units.at(looks_rogue); };
 
     bool targeted = false;
     bool veiled = false;
@@ -76,7 +76,7 @@ TEST(UnitLooksMatch, AStealthedRogueFadesAndIsUntargetedThenTheDeadHeroWalksAsAG
         }
         const Veil* veil = world.get<Veil>(rogue_entity());
         if (!targeted) {
-            target().unit = rogue;
+            target().unit = looks_rogue;
             targeted = true;
         }
         if (!veiled && veil != nullptr && veil->to == stealthed_veil && !veil->flicker) {
@@ -85,12 +85,12 @@ TEST(UnitLooksMatch, AStealthedRogueFadesAndIsUntargetedThenTheDeadHeroWalksAsAG
             EXPECT_NEAR(opacity != nullptr ? opacity->value : 1.0f, 0.45f, 1e-5f);
             dropped_on_stealth = !target().unit.has_value();
             // NOTE: the rogue is still sent; the player picks it again.
-            target().unit = rogue;
+            target().unit = looks_rogue;
         }
         if (veiled && !dropped_on_vanish && !target().unit) {
             dropped_on_vanish = true;
             EXPECT_EQ(protocol::find_snapshot_unit(match.app.net().session->match.snapshots.back(),
-                                                   rogue),
+                                                   looks_rogue),
                       nullptr)
                 << "dropped because the rogue is no longer sent";
         }

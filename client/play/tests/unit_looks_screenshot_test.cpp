@@ -29,11 +29,12 @@
 
 namespace vornhall::play {
 namespace {
+namespace unit_looks_screenshot_test {
 
 using namespace ecs;
 
 constexpr glm::ivec2 ball_frame{160, 90};
-constexpr glm::ivec2 screen_size{960, 540};
+constexpr glm::ivec2 looks_screen_size{960, 540};
 constexpr glm::ivec2 mage_box_from{240, 170};
 constexpr glm::ivec2 mage_box_to{345, 280};
 constexpr glm::ivec2 target_box_from{500, 230};
@@ -179,7 +180,7 @@ TEST_F(UnitLooksScreenshot, AStealthedMateIsHazedAndTheTargetRimmed) {
         // would otherwise set.
         render::RenderWorld& drawn = s.world().resource<render::RenderWorld>();
         drawn.time = 10.0f;
-        return client::test::draw(*renderer, drawn, screen_size);
+        return client::test::draw(*renderer, drawn, looks_screen_size);
     };
     const render::Image plain = draw_fight(false);
     const render::Image hazed = draw_fight(true);
@@ -220,5 +221,6 @@ TEST_F(UnitLooksScreenshot, AStealthedMateIsHazedAndTheTargetRimmed) {
                     .has_value());
 }
 
+}  // namespace unit_looks_screenshot_test
 }  // namespace
 }  // namespace vornhall::play

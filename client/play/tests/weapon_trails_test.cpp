@@ -20,6 +20,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace weapon_trails_test {
 
 using namespace ecs;
 using play::test::units::enemy;
@@ -277,5 +278,6 @@ TEST(WeaponTrailMesh, AttackSequencesAreNamedSo) {
     }
 }
 
+}  // namespace weapon_trails_test
 }  // namespace
 }  // namespace vornhall::play

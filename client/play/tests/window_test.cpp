@@ -19,6 +19,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace window_test {
 
 using namespace ecs;
 using input::KeyCode;
@@ -74,7 +75,7 @@ struct WindowSpec {
 WindowSpec dismissable(std::optional<int> z = std::nullopt) { return {true, false, false, z}; }
 WindowSpec confirmable(std::optional<int> z = std::nullopt) { return {false, true, false, z}; }
 
-struct KeyCase {
+struct WindowKeyCase {
     std::string name;
     std::vector<WindowSpec> windows;
     std::vector<KeyCode> keys;
@@ -85,12 +86,12 @@ struct KeyCase {
     std::vector<KeyCode> left_pressed;
 };
 
-void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const WindowKeyCase& c, std::ostream* os) { *os << c.name; }
 
-class WindowKeys : public ::testing::TestWithParam<KeyCase> {};
+class WindowKeys : public ::testing::TestWithParam<WindowKeyCase> {};
 
 TEST_P(WindowKeys, ReachTheTopmostVisibleWindow) {
-    const KeyCase& c = GetParam();
+    const WindowKeyCase& c = GetParam();
     App app;
     app.add_plugins(MinimalPlugins{}, transform::TransformPlugin{}, WindowPlugin{});
     app.world().init_resource<input::InputState>();
@@ -163,7 +164,7 @@ TEST_P(WindowKeys, ReachTheTopmostVisibleWindow) {
     EXPECT_EQ(input.logical_keys.just_pressed(input::named_key(NamedKey::Escape)), escape_left);
 }
 
-std::vector<KeyCase> key_cases() {
+std::vector<WindowKeyCase> key_cases() {
     WindowSpec hidden_high = dismissable(100);
     hidden_high.hidden_parent = true;
     WindowSpec hidden_self = dismissable();
@@ -523,5 +524,6 @@ TEST_F(Popovers, PopoverBringsItsDismissableMarkerAndCursorPosition) {
     EXPECT_NE(world().get<ui::RelativeCursorPosition>(first), nullptr);
 }
 
+}  // namespace window_test
 }  // namespace
 }  // namespace vornhall::play

@@ -27,6 +27,7 @@
 
 namespace vornhall::client {
 namespace {
+namespace account_service_app_test {
 
 using namespace std::chrono_literals;
 using play::AppState;
@@ -82,5 +83,6 @@ TEST(AccountServiceApp, TheTownFillsTheHeroesSettingsAndCatchesFromTheService) {
     }
 }
 
+}  // namespace account_service_app_test
 }  // namespace
 }  // namespace vornhall::client

@@ -18,9 +18,9 @@ namespace {
 
 TEST(BuildAppShell, StreamsAssetsAndTakesThePreviousCrashReport) {
     VORNHALL_REQUIRE_DISPLAY();
-    test::ScopedEnvironment environment{"LOCALAPPDATA", "XDG_CACHE_HOME", "APPDATA",
+    ::vornhall::test::ScopedEnvironment environment{"LOCALAPPDATA", "XDG_CACHE_HOME", "APPDATA",
                                         "XDG_CONFIG_HOME", "HOME"};
-    test::TempDir home;
+    ::vornhall::test::TempDir home;
     setenv("HOME", home.path().c_str(), 1);
     const std::filesystem::path cache = home / ".cache" / "vornhall";
     std::filesystem::create_directories(cache);

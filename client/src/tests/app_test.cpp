@@ -46,9 +46,9 @@ void ask_to_close(ecs::Res<EarlyClose> close, ecs::Res<platform::PrimaryWindow> 
 
 TEST(BuildApp, OpensTheTitledWindowAndExitsCleanlyWhenItCloses) {
     VORNHALL_REQUIRE_DISPLAY();
-    test::ScopedEnvironment environment{"LOCALAPPDATA", "XDG_CACHE_HOME", "APPDATA",
+    ::vornhall::test::ScopedEnvironment environment{"LOCALAPPDATA", "XDG_CACHE_HOME", "APPDATA",
                                         "XDG_CONFIG_HOME", "HOME"};
-    test::TempDir home;
+    ::vornhall::test::TempDir home;
     setenv("HOME", home.path().c_str(), 1);
 
     ecs::App app;
@@ -64,7 +64,8 @@ TEST(BuildApp, OpensTheTitledWindowAndExitsCleanlyWhenItCloses) {
     const std::filesystem::path log = home / ".cache" / "vornhall" / "client.log";
     ASSERT_TRUE(std::filesystem::exists(log));
     // The built-in looks read and resolve against the built-in content: spells don't look plain.
-    EXPECT_EQ(test::read_file(log).find("spell visuals"), std::string::npos) << test::read_file(log);
+    EXPECT_EQ(::vornhall::test::read_file(log).find("spell visuals"), std::string::npos)
+        << ::vornhall::test::read_file(log);
 
     SDL_Event close{};
     close.type = SDL_WINDOWEVENT;
@@ -72,17 +73,17 @@ TEST(BuildApp, OpensTheTitledWindowAndExitsCleanlyWhenItCloses) {
     close.window.windowID = primary.window->id();
     SDL_PushEvent(&close);
     EXPECT_EQ(run_client(app), 0);
-    EXPECT_NE(test::read_file(log).find("exiting with status 0"), std::string::npos)
-        << test::read_file(log);
+    EXPECT_NE(::vornhall::test::read_file(log).find("exiting with status 0"), std::string::npos)
+        << ::vornhall::test::read_file(log);
 }
 
 TEST(BuildApp, ACloseAskedForBeforeTheFirstFrameEndsTheProgramWithThatFrame) {
     VORNHALL_REQUIRE_DISPLAY();
     for (const bool is_quit : {false, true}) {
         SCOPED_TRACE(is_quit ? "quit" : "window close");
-        test::ScopedEnvironment environment{"LOCALAPPDATA", "XDG_CACHE_HOME", "APPDATA",
+        ::vornhall::test::ScopedEnvironment environment{"LOCALAPPDATA", "XDG_CACHE_HOME", "APPDATA",
                                             "XDG_CONFIG_HOME", "HOME"};
-        test::TempDir home;
+        ::vornhall::test::TempDir home;
         setenv("HOME", home.path().c_str(), 1);
 
         ecs::App app;

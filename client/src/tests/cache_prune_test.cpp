@@ -21,7 +21,7 @@ namespace {
 constexpr const char* listed = "0123456789abcdef-listed.mdx";
 constexpr const char* unlisted = "fedcba9876543210-old.mdx";
 
-void fill(const test::TempDir& folder) {
+void fill(const ::vornhall::test::TempDir& folder) {
     for (const char* name :
          {listed, unlisted, "plain.bin", ".0123456789abcdef-x.tmp-abc", ".4242-7.part"}) {
         ASSERT_TRUE(write_file_atomic(folder / name, std::string_view("x")));
@@ -41,7 +41,7 @@ std::map<std::string, wc3::ManifestFile> listing(std::initializer_list<const cha
 }
 
 TEST(CachePrune, DeletesOnlyUnlistedDigestNamedFiles) {
-    test::TempDir folder;
+    ::vornhall::test::TempDir folder;
     fill(folder);
     ecs::LogCapture log;
     EXPECT_EQ(prune_kept_files(folder.path(), listing({listed})), 1u);
@@ -53,7 +53,7 @@ TEST(CachePrune, DeletesOnlyUnlistedDigestNamedFiles) {
 }
 
 TEST(CachePrune, EmptyManifestDeletesEveryDigestNamedFile) {
-    test::TempDir folder;
+    ::vornhall::test::TempDir folder;
     fill(folder);
     EXPECT_EQ(prune_kept_files(folder.path(), {}), 2u);
     EXPECT_FALSE(std::filesystem::exists(folder / listed));
@@ -61,14 +61,14 @@ TEST(CachePrune, EmptyManifestDeletesEveryDigestNamedFile) {
 }
 
 TEST(CachePrune, MissingFolderDeletesNothingQuietly) {
-    test::TempDir folder;
+    ::vornhall::test::TempDir folder;
     ecs::LogCapture log;
     EXPECT_EQ(prune_kept_files(folder / "absent", {}), 0u);
     EXPECT_EQ(log.count("deleted"), 0);
 }
 
 TEST(CachePrune, UndecodableManifestStartsNothing) {
-    test::TempDir folder;
+    ::vornhall::test::TempDir folder;
     fill(folder);
     RemoteAssetReader reader(folder.path(), std::make_shared<const std::string>("http://x"),
                              std::make_shared<FetchLimiter>(16));

@@ -19,9 +19,9 @@ namespace {
 /// Clears the config variables for one test and puts them back afterwards.
 class ConfigFiles : public ::testing::Test {
 protected:
-    test::ScopedEnvironment environment_{"APPDATA", "XDG_CONFIG_HOME", "HOME"};
+    ::vornhall::test::ScopedEnvironment environment_{"APPDATA", "XDG_CONFIG_HOME", "HOME"};
 };
-    test::TempDir dir_;
+    ::vornhall::test::TempDir dir_;
 
 TEST_F(ConfigFiles, FolderFollowsTheVariablesInOrder) {
     setenv("HOME", "/home/ann", 1);
@@ -105,13 +105,13 @@ TEST_F(ConfigFiles, CopiesAnyBytesAsideAndSaysWhenThereIsNothingToCopy) {
 }
 
 TEST_F(ConfigFiles, AFileKeptAsALinkStaysALink) {
-    test::TempDir home;
+    ::vornhall::test::TempDir home;
     setenv("APPDATA", home.path().c_str(), 1);
     const std::filesystem::path folder = home.path() / "vornhall";
     const std::filesystem::path mine = home.path() / "dotfiles";
     std::filesystem::create_directories(folder);
     std::filesystem::create_directories(mine);
-    test::write_file(mine / "settings.ron", "(old: 1)");
+    ::vornhall::test::write_file(mine / "settings.ron", "(old: 1)");
     std::filesystem::create_symlink(mine / "settings.ron", folder / "settings.ron");
     std::filesystem::create_symlink("../dotfiles/hero.ron", folder / "hero.ron");
     std::filesystem::create_symlink(mine / "never-written.ron", folder / "session.ron");
@@ -125,10 +125,10 @@ TEST_F(ConfigFiles, AFileKeptAsALinkStaysALink) {
     for (const char* name : {"settings.ron", "hero.ron", "session.ron"}) {
         EXPECT_TRUE(std::filesystem::is_symlink(folder / name)) << name;
     }
-    EXPECT_EQ(test::read_file(mine / "settings.ron"), "(new: 2)");
+    EXPECT_EQ(::vornhall::test::read_file(mine / "settings.ron"), "(new: 2)");
     EXPECT_EQ(read_config_file("settings"), "(new: 2)");
     EXPECT_EQ(read_config_file("hero"), "(email: \"a\", class: \"mage\")");
-    EXPECT_EQ(test::read_file(mine / "never-written.ron"), "(token: \"t\")");
+    EXPECT_EQ(::vornhall::test::read_file(mine / "never-written.ron"), "(token: \"t\")");
     EXPECT_EQ(home.entries(mine),
               (std::vector<std::string>{"hero.ron", "never-written.ron", "settings.ron"}));
 }

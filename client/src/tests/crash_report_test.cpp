@@ -32,12 +32,13 @@ protected:
     void SetUp() override { setenv("LOCALAPPDATA", cache.path().c_str(), 1); }
 
     nlohmann::json report() const {
-        const std::string text = test::read_file(cache / "vornhall" / "last-crash.json");
+        const std::string text =
+            ::vornhall::test::read_file(cache / "vornhall" / "last-crash.json");
         return nlohmann::json::parse(text, nullptr, false);
     }
 
-    test::ScopedEnvironment environment{"LOCALAPPDATA", "XDG_CACHE_HOME", "HOME"};
-    test::TempDir cache;
+    ::vornhall::test::ScopedEnvironment environment{"LOCALAPPDATA", "XDG_CACHE_HOME", "HOME"};
+    ::vornhall::test::TempDir cache;
 };
 
 std::int64_t now_seconds() {
@@ -56,7 +57,7 @@ TEST_F(CrashReportFile, PanicWritesTheCleanedAndCutReport) {
         ::testing::KilledBySignal(SIGABRT), "panicked at .*crash_report_test.cpp");
     const nlohmann::json json = report();
     ASSERT_TRUE(json.is_object());
-    const std::string text = test::read_file(cache / "vornhall" / "last-crash.json");
+    const std::string text = ::vornhall::test::read_file(cache / "vornhall" / "last-crash.json");
     EXPECT_TRUE(
         text.starts_with("{\"version\":\"0.37\",\"platform\":\"linux\",\"kind\":\"panic\","
                          "\"message\":\"panicked at "))
@@ -75,7 +76,7 @@ TEST_F(CrashReportFile, PanicWritesTheCleanedAndCutReport) {
     EXPECT_LE(count_scalar_values(json["detail"].get<std::string>()), 12000u);
     ASSERT_TRUE(json["at"].is_number_integer());
     EXPECT_LE(std::abs(json["at"].get<std::int64_t>() - now_seconds()), 60);
-    EXPECT_NE(test::read_file(cache / "vornhall" / "client.log").find("panicked at"),
+    EXPECT_NE(::vornhall::test::read_file(cache / "vornhall" / "client.log").find("panicked at"),
               std::string::npos)
         << "the panic is logged too";
     const std::filesystem::perms owner_only =
@@ -145,7 +146,7 @@ TEST(CrashReport, JsonOfAReportWithoutTimeOrBacktrace) {
 
 TEST(CrashReport, PreviousReportIsUploadedOnceAndDeleted) {
     HttpPeer server([](const PeerRequest&) { return PeerAnswer{204, "", {}}; });
-    test::TempDir cache;
+    ::vornhall::test::TempDir cache;
     const std::string bytes = "{\"version\":\"unknown\",\"hand\":\"edited\"}";
     ASSERT_TRUE(write_file_atomic(cache / "last-crash.json", bytes));
     ecs::LogCapture log;
@@ -172,7 +173,7 @@ TEST(CrashReport, FailedUploadLosesTheReportWithAWarning) {
         HttpPeer closed([](const PeerRequest&) { return PeerAnswer{}; });
         address = closed.url();
     }
-    test::TempDir cache;
+    ::vornhall::test::TempDir cache;
     ASSERT_TRUE(write_file_atomic(cache / "last-crash.json", std::string_view("{}")));
     ecs::LogCapture log;
     std::optional<std::future<void>> upload = send_previous_crash_report(cache.path(), address);

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -55,13 +56,13 @@ const Shape shapes[] = {
 /// Puts the config variables back after each test.
 class HostileFiles : public ::testing::Test {
 protected:
-    test::ScopedEnvironment environment_{"APPDATA", "XDG_CONFIG_HOME", "HOME"};
+    ::vornhall::test::ScopedEnvironment environment_{"APPDATA", "XDG_CONFIG_HOME", "HOME"};
 };
 
 TEST_F(HostileFiles, ConfigFilesReadAsNothingKeptWithAWarning) {
     for (const Shape& shape : shapes) {
         for (const char* name : {"settings", "session", "guest"}) {
-            test::TempDir fresh;
+            ::vornhall::test::TempDir fresh;
             ::setenv("APPDATA", fresh.path().c_str(), 1);
             fs::create_directories(fresh / "vornhall");
             const fs::path path = fresh / "vornhall" / (std::string(name) + ".ron");
@@ -77,7 +78,7 @@ TEST_F(HostileFiles, ConfigFilesReadAsNothingKeptWithAWarning) {
 
 TEST_F(HostileFiles, TheGameStartsWithDefaultsAndNoKeptSession) {
     for (const Shape& shape : shapes) {
-        test::TempDir fresh;
+        ::vornhall::test::TempDir fresh;
         ::setenv("APPDATA", fresh.path().c_str(), 1);
         fs::create_directories(fresh / "vornhall");
         shape.make(fresh / "vornhall" / "settings.ron");
@@ -93,7 +94,7 @@ TEST_F(HostileFiles, TheGameStartsWithDefaultsAndNoKeptSession) {
 
 TEST_F(HostileFiles, ACrashReportThatIsNoFileIsLeftAloneAndLogged) {
     for (const Shape& shape : shapes) {
-        test::TempDir cache;
+        ::vornhall::test::TempDir cache;
         shape.make(cache / "last-crash.json");
         ecs::LogCapture log;
         EXPECT_FALSE(send_previous_crash_report(cache.path(), "http://127.0.0.1:9"))
@@ -108,7 +109,7 @@ TEST_F(HostileFiles, TheVersionOfAnExecutableThatIsNoFileIsAnError) {
         if (std::string_view(shape.name) == "a 2 MiB file") {
             continue;
         }
-        test::TempDir folder;
+        ::vornhall::test::TempDir folder;
         shape.make(folder / "Vornhall.exe");
         std::expected<std::string, std::string> version = file_version(folder / "Vornhall.exe");
         ASSERT_FALSE(version) << shape.name;
@@ -122,7 +123,7 @@ TEST_F(HostileFiles, AssetFilesThatAreNoFilesAreErrorsOrFetchedAgain) {
     testing::HttpPeer server(
         [&](const testing::PeerRequest&) { return testing::PeerAnswer{200, content, {}}; });
     for (const Shape& shape : shapes) {
-        test::TempDir folder;
+        ::vornhall::test::TempDir folder;
         shape.make(folder / name);
 
         asset::FileAssetReader files(folder.path());
@@ -154,7 +155,13 @@ struct Damage {
 };
 
 const Damage damages[] = {
-    {"a missing comma", [](std::string text) { return text.erase(text.find(','), 1); }},
+    {"a missing comma",
+     [](std::string text) {
+         // NOTE: found with std::ranges::find, as std::string::find here draws a false
+         // -Wstringop-overread from GCC 12 once the folder's sources compile as one unit.
+         text.erase(static_cast<std::size_t>(std::ranges::find(text, ',') - text.begin()), 1);
+         return text;
+     }},
     {"a byte that isn't UTF-8",
      [](std::string text) {
          text[text.size() / 2] = '\xff';
@@ -218,22 +225,22 @@ TEST_F(HostileFiles, ADamagedConfigFileIsLoggedAndKeptAsideBeforeItIsReplaced) {
     for (const Kept& kept : kept_files()) {
         for (const Damage& damage : damages) {
             const std::string what = std::string(kept.name) + " with " + damage.name;
-            test::TempDir fresh;
+            ::vornhall::test::TempDir fresh;
             ::setenv("APPDATA", fresh.path().c_str(), 1);
             const fs::path folder = fresh / "vornhall";
             fs::create_directories(folder);
             const fs::path path = folder / (std::string(kept.name) + ".ron");
             const fs::path aside = folder / (std::string(kept.name) + ".ron.unreadable");
             const std::string old = damage.apply(kept.good);
-            test::write_file(path, old);
-            test::write_file(aside, "an older copy");
+            ::vornhall::test::write_file(path, old);
+            ::vornhall::test::write_file(aside, "an older copy");
 
             ecs::LogCapture log;
             // Loaded twice, as files are met again and again: one copy, one report.
             if (damage.is_locked) {
                 lock(path);
-                test::open_to_everyone(fresh.path(), folder);
-                test::AsOrdinaryUser ordinary;
+                ::vornhall::test::open_to_everyone(fresh.path(), folder);
+                ::vornhall::test::AsOrdinaryUser ordinary;
                 EXPECT_FALSE(kept.load()) << what;
                 EXPECT_FALSE(kept.load()) << what;
                 kept.replace();
@@ -247,23 +254,24 @@ TEST_F(HostileFiles, ADamagedConfigFileIsLoggedAndKeptAsideBeforeItIsReplaced) {
             EXPECT_EQ(log.count("a copy is kept as " + aside.string()), 1) << what;
             // The copy holds the player's bytes, and the file the client's new text.
             fs::permissions(aside, fs::perms::owner_read | fs::perms::owner_write);
-            EXPECT_EQ(test::read_file(aside), old) << what;
-            EXPECT_NE(test::read_file(path), old) << what;
+            EXPECT_EQ(::vornhall::test::read_file(aside), old) << what;
+            EXPECT_NE(::vornhall::test::read_file(path), old) << what;
         }
     }
 }
 
 TEST_F(HostileFiles, AnUnreadableGuestIsNeverReplacedWithoutItsCopy) {
-    test::TempDir fresh;
+    ::vornhall::test::TempDir fresh;
     ::setenv("APPDATA", fresh.path().c_str(), 1);
     const fs::path folder = fresh / "vornhall";
     fs::create_directories(folder / "guest.ron.unreadable" / "in the way");
-    test::write_file(folder / "guest.ron", "(token: \"the-only-key\", expires_at: 4102444800");
+    ::vornhall::test::write_file(folder / "guest.ron",
+                                 "(token: \"the-only-key\", expires_at: 4102444800");
 
     ecs::LogCapture log;
     EXPECT_EQ(account::load_guest(OFFICIAL_SERVER), std::nullopt);
     account::write_session_files(new_guest());
-    EXPECT_EQ(test::read_file(folder / "guest.ron"),
+    EXPECT_EQ(::vornhall::test::read_file(folder / "guest.ron"),
               "(token: \"the-only-key\", expires_at: 4102444800");
     EXPECT_EQ(account::load_session("session", OFFICIAL_SERVER), new_guest());
     EXPECT_EQ(log.count("couldn't keep the guest: the old guest file is still there"), 1)
@@ -273,12 +281,12 @@ TEST_F(HostileFiles, AnUnreadableGuestIsNeverReplacedWithoutItsCopy) {
     fs::remove_all(folder / "guest.ron.unreadable");
     account::write_session_files(new_guest());
     EXPECT_EQ(account::load_guest(OFFICIAL_SERVER), new_guest());
-    EXPECT_EQ(test::read_file(folder / "guest.ron.unreadable"),
+    EXPECT_EQ(::vornhall::test::read_file(folder / "guest.ron.unreadable"),
               "(token: \"the-only-key\", expires_at: 4102444800");
 }
 
 TEST_F(HostileFiles, ALinkToADeviceIsNeverWrittenThrough) {
-    test::TempDir fresh;
+    ::vornhall::test::TempDir fresh;
     ::setenv("APPDATA", fresh.path().c_str(), 1);
     fs::create_directories(fresh / "vornhall");
     fs::create_symlink("/dev/null", fresh / "vornhall" / "settings.ron");

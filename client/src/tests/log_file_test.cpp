@@ -17,7 +17,7 @@ namespace {
 /// Sets the three cache variables for one test and puts them back afterwards.
 class CacheEnvironment : public ::testing::Test {
 protected:
-    test::ScopedEnvironment environment_{"LOCALAPPDATA", "XDG_CACHE_HOME", "HOME"};
+    ::vornhall::test::ScopedEnvironment environment_{"LOCALAPPDATA", "XDG_CACHE_HOME", "HOME"};
 };
 
 TEST_F(CacheEnvironment, FolderFollowsTheVariablesInOrder) {
@@ -52,7 +52,7 @@ TEST_F(CacheEnvironment, NoFolderMeansNoLogFile) {
 }
 
 TEST_F(CacheEnvironment, EachStartKeepsOnlyItsOwnLines) {
-    test::TempDir dir;
+    ::vornhall::test::TempDir dir;
     setenv("LOCALAPPDATA", (dir.path() / "not" / "yet").c_str(), 1);
     const std::filesystem::path file = dir.path() / "not" / "yet" / "vornhall" / "client.log";
 
@@ -68,13 +68,13 @@ TEST_F(CacheEnvironment, EachStartKeepsOnlyItsOwnLines) {
     log::info("client", "second start");
     log::remove_sink(*second);
 
-    std::string text = test::read_file(file);
+    std::string text = ::vornhall::test::read_file(file);
     EXPECT_EQ(text.find("first start"), std::string::npos);
     EXPECT_NE(text.find("info client: second start"), std::string::npos) << text;
 }
 
 TEST_F(CacheEnvironment, ASecondInstanceOrALinkedLogGetsAFileOfItsOwn) {
-    test::TempDir dir;
+    ::vornhall::test::TempDir dir;
     setenv("LOCALAPPDATA", dir.path().c_str(), 1);
     const std::filesystem::path folder = dir.path() / "vornhall";
 
@@ -89,23 +89,25 @@ TEST_F(CacheEnvironment, ASecondInstanceOrALinkedLogGetsAFileOfItsOwn) {
     log::remove_sink(*second);
     first.reset();
     second.reset();
-    EXPECT_NE(test::read_file(folder / "client.log").find("the first instance"),
+    EXPECT_NE(::vornhall::test::read_file(folder / "client.log").find("the first instance"),
               std::string::npos);
-    EXPECT_EQ(test::read_file(folder / "client-2.log").find("the first instance"),
+    EXPECT_EQ(::vornhall::test::read_file(folder / "client-2.log").find("the first instance"),
               std::string::npos);
-    EXPECT_NE(test::read_file(folder / "client-2.log").find("both instances"), std::string::npos);
+    EXPECT_NE(::vornhall::test::read_file(folder / "client-2.log").find("both instances"),
+              std::string::npos);
 
     std::filesystem::remove(folder / "client.log");
-    test::write_file(dir.path() / "precious.txt", "keep me");
+    ::vornhall::test::write_file(dir.path() / "precious.txt", "keep me");
     std::filesystem::create_symlink(dir.path() / "precious.txt", folder / "client.log");
     std::optional<spdlog::sink_ptr> linked = open_client_log();
     ASSERT_TRUE(linked.has_value());
     log::info("client", "a linked log");
     log::remove_sink(*linked);
     linked.reset();
-    EXPECT_EQ(test::read_file(dir.path() / "precious.txt"), "keep me");
+    EXPECT_EQ(::vornhall::test::read_file(dir.path() / "precious.txt"), "keep me");
     EXPECT_TRUE(std::filesystem::is_symlink(folder / "client.log"));
-    EXPECT_NE(test::read_file(folder / "client-2.log").find("a linked log"), std::string::npos);
+    EXPECT_NE(::vornhall::test::read_file(folder / "client-2.log").find("a linked log"),
+              std::string::npos);
 }
 
 }  // namespace

@@ -35,12 +35,12 @@ void install_fake_browser(const std::filesystem::path& folder) {
 bool comes_to_hold(const std::filesystem::path& path, const std::string& content) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (std::chrono::steady_clock::now() < until) {
-        if (test::read_file(path) == content) {
+        if (::vornhall::test::read_file(path) == content) {
             return true;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    return test::read_file(path) == content;
+    return ::vornhall::test::read_file(path) == content;
 }
 
 /// Changes the working directory for its lifetime.
@@ -59,21 +59,21 @@ private:
 };
 
 TEST(OpenUrl, TheBrowserGetsTheLinkAsItsOneArgumentWithNoShell) {
-    test::ScopedEnvironment environment{"PATH"};
-    test::TempDir bin;
+    ::vornhall::test::ScopedEnvironment environment{"PATH"};
+    ::vornhall::test::TempDir bin;
     install_fake_browser(bin.path());
     ::setenv("PATH", bin.path().c_str(), 1);
 
     const std::string link = "https://a.test/x?y=1&z=$(touch${IFS}pwned);`id`";
     open_url(link);
     EXPECT_TRUE(comes_to_hold(bin / "opened", "1\n" + link + "\n"))
-        << test::read_file(bin / "opened");
+        << ::vornhall::test::read_file(bin / "opened");
     EXPECT_FALSE(std::filesystem::exists(bin / "pwned"));
 }
 
 TEST(OpenUrl, ABrowserInARelativeFolderOfPathIsNotRun) {
-    test::ScopedEnvironment environment{"PATH"};
-    test::TempDir root;
+    ::vornhall::test::ScopedEnvironment environment{"PATH"};
+    ::vornhall::test::TempDir root;
     std::filesystem::create_directory(root / "bin");
     install_fake_browser(root / "bin");
     const WorkingDirectory here(root.path());
@@ -90,8 +90,8 @@ TEST(OpenUrl, ABrowserInARelativeFolderOfPathIsNotRun) {
 }
 
 TEST(OpenUrl, ALinkThatIsNotAWebLinkIsLoggedAndNotOpened) {
-    test::ScopedEnvironment environment{"PATH"};
-    test::TempDir bin;
+    ::vornhall::test::ScopedEnvironment environment{"PATH"};
+    ::vornhall::test::TempDir bin;
     install_fake_browser(bin.path());
     ::setenv("PATH", bin.path().c_str(), 1);
 

@@ -117,7 +117,7 @@ TEST(AssetKey, HostFolderNames) {
 
 TEST(StreamedAssets, ValidKeptFileIsServedWithoutARequest) {
     HttpPeer server([](const PeerRequest&) { return PeerAnswer{500, "", {}}; });
-    test::TempDir folder;
+    ::vornhall::test::TempDir folder;
     const std::string name = digest_name("kept bytes", "model.mdx");
     std::filesystem::create_directories(folder / "units");
     ASSERT_TRUE(write_file_atomic(folder / "units" / name, std::string_view("kept bytes")));
@@ -129,13 +129,13 @@ TEST(StreamedAssets, ValidKeptFileIsServedWithoutARequest) {
 TEST(StreamedAssets, DamagedKeptFileIsFetchedAgainWithOneWarning) {
     const std::string name = digest_name("good bytes", "tex.png");
     HttpPeer server([](const PeerRequest&) { return PeerAnswer{200, "good bytes", {}}; });
-    test::TempDir folder;
+    ::vornhall::test::TempDir folder;
     ASSERT_TRUE(write_file_atomic(folder / name, std::string_view("bad bytes")));
     auto reader = reader_for(server, folder.path());
     ecs::LogCapture log;
     EXPECT_EQ(read_all(*reader, name), "good bytes");
     EXPECT_EQ(log.count("was damaged; fetching it again"), 1);
-    EXPECT_EQ(test::read_file(folder / name), "good bytes");
+    EXPECT_EQ(::vornhall::test::read_file(folder / name), "good bytes");
     EXPECT_EQ(read_all(*reader, name), "good bytes");
     EXPECT_EQ(server.requests().size(), 1u) << "the second read used the repaired copy";
 }
@@ -143,7 +143,7 @@ TEST(StreamedAssets, DamagedKeptFileIsFetchedAgainWithOneWarning) {
 TEST(StreamedAssets, FetchedFileThatFailsItsDigestIsRefusedAndNotKept) {
     const std::string name = digest_name("expected", "a.bin");
     HttpPeer server([](const PeerRequest&) { return PeerAnswer{200, "something else", {}}; });
-    test::TempDir folder;
+    ::vornhall::test::TempDir folder;
     auto reader = reader_for(server, folder.path());
     asset::ReaderError error;
     (void)read_all(*reader, name, &error);
@@ -203,7 +203,7 @@ TEST(StreamedAssets, RefusalsEndAtOnce) {
 
 TEST(StreamedAssets, PathsLeavingTheFolderAreRefusedWithoutARequest) {
     HttpPeer server([](const PeerRequest&) { return PeerAnswer{200, "x", {}}; });
-    test::TempDir folder;
+    ::vornhall::test::TempDir folder;
     auto reader = reader_for(server, folder / "inside");
     for (const char* path : {"../0123456789abcdef-x", "a/../../b", "/etc/passwd", "./a"}) {
         asset::ReaderError error;
@@ -263,7 +263,7 @@ TEST(StreamedAssets, ManifestIsNeverKeptAndPrunesTheFolder) {
     HttpPeer server([&](const PeerRequest&) {
         return PeerAnswer{200, std::string(manifest_bytes.begin(), manifest_bytes.end()), {}};
     });
-    test::TempDir folder;
+    ::vornhall::test::TempDir folder;
     ASSERT_TRUE(write_file_atomic(folder / listed, std::string_view("listed")));
     ASSERT_TRUE(write_file_atomic(folder / unlisted, std::string_view("unlisted")));
     auto reader = reader_for(server, folder.path());

@@ -29,6 +29,7 @@
 
 namespace vornhall::client {
 namespace {
+namespace scripted_server_app_test {
 
 using namespace std::chrono_literals;
 using play::AppState;
@@ -96,5 +97,6 @@ TEST(ScriptedServerApp, TheRealClientSignsInConnectsOverEachTransportAndEntersTh
     }));
 }
 
+}  // namespace scripted_server_app_test
 }  // namespace
 }  // namespace vornhall::client

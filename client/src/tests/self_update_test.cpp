@@ -93,7 +93,7 @@ private:
     net::testing::ScriptedServer server_;
 };
 
-std::string helper_bytes() { return test::read_file(VORNHALL_RECORD_ENVIRONMENT); }
+std::string helper_bytes() { return ::vornhall::test::read_file(VORNHALL_RECORD_ENVIRONMENT); }
 
 std::string version_of(std::string_view bytes) { return blake3_hex(blake3(bytes)); }
 
@@ -101,7 +101,7 @@ std::string version_of(std::string_view bytes) { return blake3_hex(blake3(bytes)
 std::string wait_for_file(const std::filesystem::path& path) {
     const Clock::time_point until = Clock::now() + std::chrono::seconds(10);
     while (Clock::now() < until) {
-        const std::string text = test::read_file(path);
+        const std::string text = ::vornhall::test::read_file(path);
         if (!text.empty()) {
             return text;
         }
@@ -136,8 +136,9 @@ protected:
         return setup;
     }
 
-    test::ScopedEnvironment environment{"KYR_UPDATED", "KYR_UPDATE_FAILED", "VORNHALL_RECORD_TO"};
-    test::TempDir folder;
+    ::vornhall::test::ScopedEnvironment environment{"KYR_UPDATED", "KYR_UPDATE_FAILED",
+                                                    "VORNHALL_RECORD_TO"};
+    ::vornhall::test::TempDir folder;
     std::filesystem::path executable = folder / "vornhall";
 };
 
@@ -182,8 +183,8 @@ TEST_F(SelfUpdate, NewVersionIsDownloadedSwappedAndStarted) {
     EXPECT_EQ(log.count("starting the game"), 1);
     EXPECT_EQ(wait_for_file(folder / "record.txt"),
               "program=" + executable.string() + "\nKYR_UPDATED=1\narg=--name\narg=Kim\n");
-    EXPECT_EQ(test::read_file(executable), new_bytes);
-    EXPECT_EQ(test::read_file(sibling_path(executable, "old")), old_bytes);
+    EXPECT_EQ(::vornhall::test::read_file(executable), new_bytes);
+    EXPECT_EQ(::vornhall::test::read_file(sibling_path(executable, "old")), old_bytes);
     EXPECT_FALSE(std::filesystem::exists(sibling_path(executable, "new")));
 
     // The restarted client: no version request, the old file goes in the background.
@@ -217,7 +218,7 @@ TEST_F(SelfUpdate, TheUpdaterWindowRestartsTheSwappedExecutable) {
     }
     EXPECT_EQ(wait_for_file(folder / "record.txt"), expected)
         << "the swapped file at the game's path is started, with this process's arguments";
-    EXPECT_EQ(test::read_file(executable), new_bytes);
+    EXPECT_EQ(::vornhall::test::read_file(executable), new_bytes);
 }
 
 TEST_F(SelfUpdate, DamagedDownloadRestartsWithTheFailureAndOffersTheDownload) {
@@ -228,7 +229,7 @@ TEST_F(SelfUpdate, DamagedDownloadRestartsWithTheFailureAndOffersTheDownload) {
     EXPECT_EQ(wait_for_file(folder / "record.txt"),
               "program=" + executable.string() +
                   "\nKYR_UPDATE_FAILED=the download arrived damaged\narg=--name\narg=Kim\n");
-    EXPECT_EQ(test::read_file(executable), old_bytes) << "the executable is untouched";
+    EXPECT_EQ(::vornhall::test::read_file(executable), old_bytes) << "the executable is untouched";
     EXPECT_FALSE(std::filesystem::exists(sibling_path(executable, "new")));
     EXPECT_FALSE(std::filesystem::exists(sibling_path(executable, "old")));
 
@@ -314,7 +315,7 @@ TEST_F(SelfUpdate, FailedRenameRollsBack) {
         failing_second);
     ASSERT_FALSE(installed);
     EXPECT_EQ(renames, 3) << "out, in (failed), back";
-    EXPECT_EQ(test::read_file(executable), old_bytes);
+    EXPECT_EQ(::vornhall::test::read_file(executable), old_bytes);
     EXPECT_FALSE(std::filesystem::exists(sibling_path(executable, "new")));
     EXPECT_FALSE(std::filesystem::exists(sibling_path(executable, "old")));
 }
@@ -323,7 +324,7 @@ TEST_F(SelfUpdate, InstallKeepsThePermissions) {
     const std::string fresh = "#!/bin/sh\n";
     ASSERT_TRUE(install_update(
         executable, std::span(reinterpret_cast<const std::uint8_t*>(fresh.data()), fresh.size())));
-    EXPECT_EQ(test::read_file(executable), fresh);
+    EXPECT_EQ(::vornhall::test::read_file(executable), fresh);
     EXPECT_EQ(std::filesystem::status(executable).permissions(),
               std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
                   std::filesystem::perms::group_exec);
@@ -331,7 +332,7 @@ TEST_F(SelfUpdate, InstallKeepsThePermissions) {
 
 TEST(SelfUpdateFiles, SiblingsAndStaleFiles) {
     EXPECT_EQ(sibling_path("/opt/game/Vornhall.exe", "old"), "/opt/game/Vornhall.exe.old");
-    test::TempDir folder;
+    ::vornhall::test::TempDir folder;
     EXPECT_TRUE(delete_stale_file(folder / "absent"));
     std::filesystem::create_directories(folder / "busy" / "inside");
     ecs::LogCapture log;

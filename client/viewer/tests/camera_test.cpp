@@ -15,6 +15,7 @@
 
 namespace vornhall::viewer {
 namespace {
+namespace camera_test {
 
 using namespace std::chrono_literals;
 using input::KeyCode;
@@ -173,5 +174,6 @@ TEST(OrbitModels, FacingRotationHandlesTheTwoAxisDirections) {
     expect_near(quarter * glm::vec3(1.0f, 0.0f, 0.0f), glm::vec3(0.0f, 0.0f, 1.0f));
 }
 
+}  // namespace camera_test
 }  // namespace
 }  // namespace vornhall::viewer

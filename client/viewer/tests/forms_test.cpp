@@ -20,6 +20,7 @@
 
 namespace vornhall::viewer {
 namespace {
+namespace forms_test {
 
 using namespace std::chrono_literals;
 using input::KeyCode;
@@ -165,5 +166,6 @@ TEST(FormLookBuild, AFailedBuildLeavesNoLooksAndGStillSteps) {
     }
 }
 
+}  // namespace forms_test
 }  // namespace
 }  // namespace vornhall::viewer

@@ -16,6 +16,7 @@
 
 namespace vornhall::viewer {
 namespace {
+namespace model_keys_test {
 
 using namespace std::chrono_literals;
 using input::KeyCode;
@@ -332,5 +333,6 @@ TEST_F(ViewerBows, QAndETurnEveryHeroAboutTheVertical) {
     }
 }
 
+}  // namespace model_keys_test
 }  // namespace
 }  // namespace vornhall::viewer

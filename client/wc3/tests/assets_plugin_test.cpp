@@ -12,6 +12,7 @@
 
 namespace vornhall::wc3 {
 namespace {
+namespace assets_plugin_test {
 
 using namespace vornhall::ecs;
 using asset::Assets;
@@ -129,5 +130,6 @@ TEST_F(Wc3Assets, AMissingTextureFailsWithItsPath) {
     EXPECT_EQ(*server().load_state(missing).error(), "path not found: textures/none.mip.png");
 }
 
+}  // namespace assets_plugin_test
 }  // namespace
 }  // namespace vornhall::wc3

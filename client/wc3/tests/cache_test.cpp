@@ -15,6 +15,7 @@
 
 namespace vornhall::wc3 {
 namespace {
+namespace cache_test {
 
 using namespace vornhall::ecs;
 using testing::ModelApp;
@@ -245,5 +246,6 @@ TEST_F(ModelCacheTrim, AnEmptyCacheOnlyAdvancesItsStamp) {
     EXPECT_TRUE(cache().cached_models.empty() && cache().cached_textures.empty());
 }
 
+}  // namespace cache_test
 }  // namespace
 }  // namespace vornhall::wc3

@@ -35,10 +35,10 @@ ModelAsset clock_model() {
     return model;
 }
 
-constexpr std::uint64_t stand = 0;
-constexpr std::uint64_t walk = 1;
-constexpr std::uint64_t attack = 2;
-constexpr std::uint64_t still = 3;
+constexpr std::uint64_t clock_stand = 0;
+constexpr std::uint64_t clock_walk = 1;
+constexpr std::uint64_t clock_attack = 2;
+constexpr std::uint64_t clock_still = 3;
 
 class Clock : public ::testing::Test {
 protected:
@@ -73,7 +73,7 @@ TEST_F(Clock, ARequestAtClockZeroSwitchesAtOnceAndIsAppliedBeforeTheClockAdvance
     request(e, "walk");
     step(20.0);
     EXPECT_FALSE(world().has<PlaySequence>(e));
-    EXPECT_EQ(animation(e).sequence, walk);
+    EXPECT_EQ(animation(e).sequence, clock_walk);
     EXPECT_EQ(animation(e).fade, Fade::None);
     EXPECT_NEAR(animation(e).time, 20.0f, 0.01f) << "the new sequence already moved on";
     EXPECT_NEAR(animation(e).clock, 20.0, 0.01);
@@ -87,7 +87,7 @@ TEST_F(Clock, AFadeAboveOnePercentIsKeptAsTheOlderFadeWithItsWeightFrozen) {
     request(e, "Walk");
     step(50.0);
     ASSERT_EQ(animation(e).fade, Fade::FadingOut);
-    EXPECT_EQ(animation(e).fade_from.sequence, stand);
+    EXPECT_EQ(animation(e).fade_from.sequence, clock_stand);
     EXPECT_NEAR(animation(e).fade_from.time, 150.0f, 0.01f);
     EXPECT_NEAR(animation(e).fade_left, 150.0f, 0.01f);
 
@@ -95,19 +95,19 @@ TEST_F(Clock, AFadeAboveOnePercentIsKeptAsTheOlderFadeWithItsWeightFrozen) {
     request(e, "Attack");
     step(50.0);
     ASSERT_EQ(animation(e).fade, Fade::FadingOutOverOlder);
-    EXPECT_EQ(animation(e).older_fade.sequence, stand);
+    EXPECT_EQ(animation(e).older_fade.sequence, clock_stand);
     EXPECT_FLOAT_EQ(animation(e).older_fade.weight, frozen);
     EXPECT_NEAR(animation(e).older_fade.time, 200.0f, 0.01f) << "moves on with the fade";
-    EXPECT_EQ(animation(e).fade_from.sequence, walk);
+    EXPECT_EQ(animation(e).fade_from.sequence, clock_walk);
     step(50.0);
     EXPECT_FLOAT_EQ(animation(e).older_fade.weight, frozen) << "frozen while the fade runs";
 
     request(e, "Stand");
     step(10.0);
     ASSERT_EQ(animation(e).fade, Fade::FadingOutOverOlder);
-    EXPECT_EQ(animation(e).older_fade.sequence, walk) << "the first source is dropped";
-    EXPECT_EQ(animation(e).fade_from.sequence, attack);
-    EXPECT_EQ(animation(e).sequence, stand);
+    EXPECT_EQ(animation(e).older_fade.sequence, clock_walk) << "the first source is dropped";
+    EXPECT_EQ(animation(e).fade_from.sequence, clock_attack);
+    EXPECT_EQ(animation(e).sequence, clock_stand);
 }
 
 TEST_F(Clock, ANearlyFinishedFadeIsNotKeptAndTheSameSequenceRestartsFromItsOwnPose) {
@@ -122,7 +122,7 @@ TEST_F(Clock, ANearlyFinishedFadeIsNotKeptAndTheSameSequenceRestartsFromItsOwnPo
     request(e, "walk");
     step(0.0);
     EXPECT_EQ(animation(e).fade, Fade::FadingOut);
-    EXPECT_EQ(animation(e).fade_from.sequence, walk);
+    EXPECT_EQ(animation(e).fade_from.sequence, clock_walk);
     EXPECT_NEAR(animation(e).fade_from.time, 190.0f, 0.01f);
     EXPECT_EQ(animation(e).time, 0.0f);
 }
@@ -130,12 +130,12 @@ TEST_F(Clock, ANearlyFinishedFadeIsNotKeptAndTheSameSequenceRestartsFromItsOwnPo
 TEST_F(Clock, AnUnknownNameWarnsKeepsTheSequenceAndDropsTheRequest) {
     ecs::LogCapture log;
     Wc3Animation start;
-    start.sequence = walk;
+    start.sequence = clock_walk;
     const Entity e = spawn(start);
     request(e, "Dance\n");
     step(10.0);
     EXPECT_FALSE(world().has<PlaySequence>(e));
-    EXPECT_EQ(animation(e).sequence, walk);
+    EXPECT_EQ(animation(e).sequence, clock_walk);
     EXPECT_EQ(log.count("clock.mdx has no sequence \"Dance\\n\""), 1) << log.text();
 }
 
@@ -150,7 +150,7 @@ TEST_F(Clock, ARequestWaitsForItsModel) {
 TEST_F(Clock, WhilePausedTheFadeEndsAndTheOverlayWeighsInButNoTimeMoves) {
     Wc3Animation start;
     start.blend = 100.0f;
-    start.overlay = Overlay{attack, 40.0f, 0.0f, 1.0f, OverlayMode::Once};
+    start.overlay = Overlay{clock_attack, 40.0f, 0.0f, 1.0f, OverlayMode::Once};
     const Entity e = spawn(start);
     step(10.0);
     request(e, "Walk");
@@ -170,7 +170,7 @@ TEST_F(Clock, WhilePausedTheFadeEndsAndTheOverlayWeighsInButNoTimeMoves) {
 TEST_F(Clock, AnOverlayFadingToNothingEnds) {
     Wc3Animation start;
     start.blend = 100.0f;
-    start.overlay = Overlay{walk, 990.0f, 0.5f, 0.0f, OverlayMode::Loop};
+    start.overlay = Overlay{clock_walk, 990.0f, 0.5f, 0.0f, OverlayMode::Loop};
     const Entity e = spawn(start);
     step(20.0);
     EXPECT_NEAR(animation(e).overlay.time, 10.0f, 0.01f) << "a looping overlay wraps";
@@ -191,17 +191,18 @@ TEST_F(Clock, SequencesWrapRestOrRestart) {
         bool restarts;
     };
     const Case cases[] = {
-        {"a looping sequence wraps", stand, 990.0f, 1.0f, false, 0.0f, 40.0f, false},
-        {"backwards it wraps from the end", stand, 10.0f, -1.0f, false, 0.0f, 960.0f, false},
-        {"once without repeat rests on its last frame", attack, 790.0f, 1.0f, false, 200.0f,
+        {"a looping sequence wraps", clock_stand, 990.0f, 1.0f, false, 0.0f, 40.0f, false},
+        {"backwards it wraps from the end", clock_stand, 10.0f, -1.0f, false, 0.0f, 960.0f, false},
+        {"once without repeat rests on its last frame", clock_attack, 790.0f, 1.0f, false, 200.0f,
          800.0f, false},
-        {"backwards without repeat has no lower bound", attack, 10.0f, -1.0f, false, 0.0f,
+        {"backwards without repeat has no lower bound", clock_attack, 10.0f, -1.0f, false, 0.0f,
          -40.0f, false},
-        {"with repeat and no blend it wraps at once", attack, 790.0f, 1.0f, true, 0.0f, 40.0f,
+        {"with repeat and no blend it wraps at once", clock_attack, 790.0f, 1.0f, true, 0.0f, 40.0f,
          false},
-        {"with repeat and a blend it restarts with a fade", attack, 790.0f, 1.0f, true, 200.0f,
-         40.0f, true},
-        {"a looping sequence of length 0 holds 0", still, 0.0f, 1.0f, false, 0.0f, 0.0f, false},
+        {"with repeat and a blend it restarts with a fade", clock_attack, 790.0f, 1.0f, true,
+         200.0f, 40.0f, true},
+        {"a looping sequence of length 0 holds 0", clock_still, 0.0f, 1.0f, false, 0.0f, 0.0f,
+         false},
         {"an index past the list stays", 9, 123.0f, 1.0f, false, 0.0f, 123.0f, false},
     };
     for (const Case& c : cases) {
@@ -216,7 +217,7 @@ TEST_F(Clock, SequencesWrapRestOrRestart) {
         EXPECT_NEAR(animation(e).time, c.expected, 0.01f) << c.what;
         EXPECT_EQ(animation(e).fade != Fade::None, c.restarts) << c.what;
         if (c.restarts) {
-            EXPECT_EQ(animation(e).fade_from, (FadeFrom{attack, 800.0f, 0.0f})) << c.what;
+            EXPECT_EQ(animation(e).fade_from, (FadeFrom{clock_attack, 800.0f, 0.0f})) << c.what;
             EXPECT_EQ(animation(e).fade_length, 300.0f) << c.what;
             EXPECT_EQ(animation(e).fade_left, 300.0f) << c.what;
         }
@@ -226,20 +227,20 @@ TEST_F(Clock, SequencesWrapRestOrRestart) {
 
 TEST_F(Clock, AFadeFromAOnceSequenceStaysOnItsLastFrame) {
     Wc3Animation start;
-    start.sequence = attack;
+    start.sequence = clock_attack;
     start.time = 780.0f;
     start.blend = 200.0f;
     const Entity e = spawn(start);
     step(10.0);
     request(e, "Stand");
     step(100.0);
-    EXPECT_EQ(animation(e).fade_from.sequence, attack);
+    EXPECT_EQ(animation(e).fade_from.sequence, clock_attack);
     EXPECT_EQ(animation(e).fade_from.time, 800.0f);
 }
 
 TEST_F(Clock, AOneShotGoesTwoSecondsAfterItsEndAndALoopingOneNever) {
     Wc3Animation once;
-    once.sequence = attack;
+    once.sequence = clock_attack;
     once.time = 700.0f;
     const Entity ending = spawn(once);
     world().insert(ending, OneShot{});

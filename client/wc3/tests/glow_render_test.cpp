@@ -24,7 +24,7 @@ namespace {
 using testing::ModelRender;
 using testing::ModelScene;
 
-Wc3Animation held_at(std::uint64_t sequence, float time) {
+Wc3Animation glow_held_at(std::uint64_t sequence, float time) {
     Wc3Animation animation;
     animation.sequence = sequence;
     animation.time = time;
@@ -40,8 +40,8 @@ TEST_F(ModelRender, WeaponAndBodyGlowsFollowTheSkinIntoASecondPose) {
     body.trunk = 0.3f;
     const WeaponGlow blade{{0.3f, 1.0f, 0.35f}, 1.0f};
     for (const auto& [at, animation] :
-         {std::pair{glm::vec3(0.0f, 0.0f, -0.45f), held_at(0, 0.0f)},
-          std::pair{glm::vec3(0.0f, 0.0f, 0.45f), held_at(1, 500.0f)}}) {
+         {std::pair{glm::vec3(0.0f, 0.0f, -0.45f), glow_held_at(0, 0.0f)},
+          std::pair{glm::vec3(0.0f, 0.0f, 0.45f), glow_held_at(1, 500.0f)}}) {
         const ecs::Entity e =
             scene.request_playing(std::string(testing::glow_model_path), at, animation, 1.0f);
         scene.world().insert(e, body, blade);
@@ -65,7 +65,7 @@ TEST_F(ModelRender, AGlowShellOnTheBodysOwnSurfaceShowsFromEverySide) {
     even.fade = 1.0f;
     even.trunk = 1.0f;
     const ecs::Entity e =
-        scene.request_playing(std::string(testing::glow_model_path), {}, held_at(0, 0.0f));
+        scene.request_playing(std::string(testing::glow_model_path), {}, glow_held_at(0, 0.0f));
     scene.world().insert(e, even);
     ASSERT_TRUE(scene.settle());
     // Draws from `eye` with only the inner shells (which lie on the body's own surface) lit,

@@ -16,6 +16,7 @@
 
 namespace vornhall::wc3 {
 namespace {
+namespace instance_test {
 
 using namespace vornhall::ecs;
 using testing::LayerWorld;
@@ -356,5 +357,6 @@ TEST(UpperBody, TheBuiltInstanceCarriesTheFlags) {
     EXPECT_EQ(world.instance(world.build({})).upper_body, (std::vector<std::uint8_t>{0, 1, 1}));
 }
 
+}  // namespace instance_test
 }  // namespace
 }  // namespace vornhall::wc3

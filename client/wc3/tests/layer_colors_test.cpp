@@ -41,7 +41,7 @@ LayerPart part_of(const ModelAsset& model, TextureKind kind = TextureKind::Other
     return part;
 }
 
-LayerLook at(const ModelAsset& model, std::uint32_t time) {
+LayerLook look_at(const ModelAsset& model, std::uint32_t time) {
     LayerLook look;
     look.main = SampleTime{model.global_sequences, 0, time, 0, 1000};
     return look;
@@ -80,7 +80,7 @@ TEST(LayerValues, OpacityBlendsSolidLayersAndKeepsAdditiveOnes) {
     };
     for (const Case& c : cases) {
         const ModelAsset model = one_layer(with_filter(c.mode));
-        LayerLook look = at(model, 0);
+        LayerLook look = look_at(model, 0);
         look.opacity = c.opacity;
         const LayerValues values = layer_values(model, part_of(model), look);
         EXPECT_TRUE(values.is_shown) << c.what;
@@ -91,19 +91,19 @@ TEST(LayerValues, OpacityBlendsSolidLayersAndKeepsAdditiveOnes) {
 
 TEST(LayerValues, GeosetAlphaHidesAtAThousandthAndBlendsOnlyDuringAFade) {
     const ModelAsset faded = one_layer(with_filter(FilterMode::None), geoset_alpha(0.001f));
-    EXPECT_FALSE(layer_values(faded, part_of(faded), at(faded, 0)).is_shown);
+    EXPECT_FALSE(layer_values(faded, part_of(faded), look_at(faded, 0)).is_shown);
     const ModelAsset back = one_layer(with_filter(FilterMode::None), geoset_alpha(0.0011f));
-    EXPECT_TRUE(layer_values(back, part_of(back), at(back, 0)).is_shown);
+    EXPECT_TRUE(layer_values(back, part_of(back), look_at(back, 0)).is_shown);
 
     const ModelAsset half = one_layer(with_filter(FilterMode::None), geoset_alpha(0.5f));
-    EXPECT_EQ(layer_values(half, part_of(half), at(half, 0)).blend, blend_code::opaque);
-    LayerLook fading = at(half, 0);
+    EXPECT_EQ(layer_values(half, part_of(half), look_at(half, 0)).blend, blend_code::opaque);
+    LayerLook fading = look_at(half, 0);
     fading.fade = BlendSource{fading.main, 0.5f};
     EXPECT_EQ(layer_values(half, part_of(half), fading).blend, blend_code::blend);
 
     const ModelAsset broken =
         one_layer(with_filter(FilterMode::None), geoset_alpha(std::nanf("")));
-    EXPECT_FALSE(layer_values(broken, part_of(broken), at(broken, 0)).is_shown);
+    EXPECT_FALSE(layer_values(broken, part_of(broken), look_at(broken, 0)).is_shown);
 }
 
 TEST(LayerValues, AFadeMixesTheGeosetColourOfBothSequences) {
@@ -114,7 +114,7 @@ TEST(LayerValues, AFadeMixesTheGeosetColourOfBothSequences) {
     color.keys = {{0, {1.0f, 1.0f, 1.0f}, {}}, {500, {0.0f, 0.0f, 1.0f}, {}}};
     animation.color_track = color;
     const ModelAsset model = one_layer(with_filter(FilterMode::None), animation);
-    LayerLook look = at(model, 0);
+    LayerLook look = look_at(model, 0);
     look.fade = BlendSource{SampleTime{{}, 0, 600, 0, 1000}, 0.25f};
     EXPECT_EQ(layer_values(model, part_of(model), look).color,
               render::srgb_color(0.75f, 0.75f, 1.0f, 1.0f));
@@ -122,24 +122,24 @@ TEST(LayerValues, AFadeMixesTheGeosetColourOfBothSequences) {
 
 TEST(LayerValues, TintTimesFlashColoursAndAdditiveDoublesExceptTheTeamGlow) {
     const ModelAsset plain = one_layer(with_filter(FilterMode::None));
-    LayerLook look = at(plain, 0);
+    LayerLook look = look_at(plain, 0);
     look.multiplier = glm::vec3(1.0f, 0.0f, 0.0f) * glm::vec3(1.0f, 1.0f, 0.5f);
     EXPECT_EQ(layer_values(plain, part_of(plain), look).color, glm::vec4(1.0f, 0.0f, 0.0f, 1.0f));
 
     const ModelAsset additive = one_layer(with_filter(FilterMode::Additive));
-    EXPECT_EQ(layer_values(additive, part_of(additive), at(additive, 0)).color,
+    EXPECT_EQ(layer_values(additive, part_of(additive), look_at(additive, 0)).color,
               glm::vec4(2.0f, 2.0f, 2.0f, 1.0f));
     EXPECT_EQ(layer_values(additive, part_of(additive, TextureKind::GlowTexture),
-                           at(additive, 0))
+                           look_at(additive, 0))
                   .color,
               glm::vec4(1.0f, 1.0f, 1.0f, 1.0f));
 }
 
 TEST(LayerValues, ASkinBlendRaisesTheAlphaOfTheLayersDrawingItsTexture) {
     const ModelAsset model = one_layer(with_filter(FilterMode::Blend, 0.0f));
-    EXPECT_FALSE(layer_values(model, part_of(model), at(model, 0)).is_shown);
+    EXPECT_FALSE(layer_values(model, part_of(model), look_at(model, 0)).is_shown);
     const SkinBlend blend{"skin.png", 0.7f};
-    LayerLook look = at(model, 0);
+    LayerLook look = look_at(model, 0);
     look.skin_blend = &blend;
     const LayerValues values = layer_values(model, part_of(model), look);
     EXPECT_TRUE(values.is_shown);
@@ -156,12 +156,12 @@ TEST(LayerValues, ATextureTrackOutsideTheSequenceShowsTheLayersOwnTexture) {
     flips.keys = {{2000, 0, {}}, {2500, 0, {}}};
     layer.texture_track = flips;
     const ModelAsset model = one_layer(layer);
-    EXPECT_EQ(layer_values(model, part_of(model), at(model, 500)).texture, 1u);
+    EXPECT_EQ(layer_values(model, part_of(model), look_at(model, 500)).texture, 1u);
     flips.keys = {{0, 1, {}}, {400, 0, {}}, {800, 1, {}}};
     layer.texture_track = flips;
     const ModelAsset inside = one_layer(layer);
-    EXPECT_EQ(layer_values(inside, part_of(inside), at(inside, 500)).texture, 0u);
-    EXPECT_EQ(layer_values(inside, part_of(inside), at(inside, 900)).texture, 1u);
+    EXPECT_EQ(layer_values(inside, part_of(inside), look_at(inside, 500)).texture, 0u);
+    EXPECT_EQ(layer_values(inside, part_of(inside), look_at(inside, 900)).texture, 1u);
 }
 
 TEST(LayerUvTransform, ATurnOfNinetyDegreesWithScalingTwoAcross) {

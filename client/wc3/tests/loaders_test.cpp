@@ -33,7 +33,7 @@ private:
     std::string error_;
 };
 
-ByteList png_of(std::uint32_t width, std::uint32_t height) {
+ByteList loader_png_of(std::uint32_t width, std::uint32_t height) {
     Image image;
     image.width = width;
     image.height = height;
@@ -66,7 +66,7 @@ TEST(AssetLoaders, ChooseTheLongestExtensionThenTheRequestedType) {
 }
 
 TEST(AssetLoaders, MipTexturesGetTheirChain) {
-    FakeReader reader(png_of(256, 128));
+    FakeReader reader(loader_png_of(256, 128));
     const auto image = load_mip_texture(reader, {});
     ASSERT_TRUE(image.has_value()) << to_string(image.error());
     EXPECT_EQ(image->mip_level_count, 9U);
@@ -74,7 +74,7 @@ TEST(AssetLoaders, MipTexturesGetTheirChain) {
 
     ImageLoaderSettings linear;
     linear.is_srgb = false;
-    const auto single = decode_mip_texture(png_of(1, 1), linear);
+    const auto single = decode_mip_texture(loader_png_of(1, 1), linear);
     ASSERT_TRUE(single.has_value());
     EXPECT_EQ(single->mip_level_count, 1U);
     EXPECT_EQ(single->format, PixelFormat::Rgba8Unorm);

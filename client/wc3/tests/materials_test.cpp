@@ -21,7 +21,7 @@ using render::AlphaModeKind;
 using render::CullMode;
 using testing::LayerWorld;
 
-Layer layer_of(FilterMode filter, std::uint32_t shading = 0) {
+Layer material_layer_of(FilterMode filter, std::uint32_t shading = 0) {
     Layer layer;
     layer.filter_mode = filter;
     layer.shading = shading;
@@ -55,7 +55,7 @@ TEST(LayerMaterial, FilterModeAndShadingChooseTheSettings) {
     for (const SettingsCase& c : cases) {
         SCOPED_TRACE(std::to_string(int(c.filter)) + " with shading " + std::to_string(c.shading));
         const render::StandardMaterial m =
-            layer_material_settings(layer_of(c.filter, c.shading), 0, texture, 1.0f);
+            layer_material_settings(material_layer_of(c.filter, c.shading), 0, texture, 1.0f);
         EXPECT_EQ(m.alpha_mode.kind, c.alpha);
         EXPECT_EQ(m.unlit, c.unlit);
         EXPECT_EQ(m.fog_enabled, c.fog);
@@ -71,7 +71,8 @@ TEST(LayerMaterial, FilterModeAndShadingChooseTheSettings) {
     // Later layers of a material win depth ties with the earlier ones.
     for (const std::size_t index : {0u, 1u, 2u}) {
         EXPECT_EQ(
-            layer_material_settings(layer_of(FilterMode::Blend), index, texture, 1.0f).depth_bias,
+            layer_material_settings(material_layer_of(FilterMode::Blend), index, texture, 1.0f)
+                .depth_bias,
             50.0f * float(index));
     }
 }
@@ -103,7 +104,7 @@ TEST(LayerMaterial, StaticLayersAreThoseWhoseLookCannotChange) {
     fading.animation = GeosetAnimation{1.0f, alpha, {1, 1, 1}, {}, false};
     Geoset tinting;
     tinting.animation = GeosetAnimation{1.0f, {}, {1, 1, 1}, color, true};
-    Layer layer = layer_of(FilterMode::Blend);
+    Layer layer = material_layer_of(FilterMode::Blend);
     EXPECT_TRUE(is_static_layer(layer, plain));
     EXPECT_TRUE(is_static_layer(layer, constant));
     EXPECT_FALSE(is_static_layer(layer, fading));
@@ -122,7 +123,7 @@ TEST(LayerMaterial, StaticLayersAreThoseWhoseLookCannotChange) {
 TEST(LayerMaterial, AStaticLayersColourIsTheGeosetsDoubledInLinearLightWhenAdditive) {
     Geoset geoset;
     geoset.animation = GeosetAnimation{1.0f, {}, {1.0f, 0.5f, 0.0f}, {}, true};
-    Layer additive = layer_of(FilterMode::Additive);
+    Layer additive = material_layer_of(FilterMode::Additive);
     additive.alpha.value = 0.5f;
     const glm::vec4 doubled = static_layer_color(additive, geoset, TextureKind::OtherTexture);
     EXPECT_NEAR(doubled.r, 2.0f, 1e-4f);

@@ -28,6 +28,7 @@
 
 namespace vornhall::wc3 {
 namespace {
+namespace particles_test {
 
 using namespace vornhall::ecs;
 using testing::ModelApp;
@@ -514,5 +515,6 @@ TEST(ParticleBuffers, RoomAndIndicesAreCappedAtFourThousandQuads) {
     }
 }
 
+}  // namespace particles_test
 }  // namespace
 }  // namespace vornhall::wc3

@@ -320,7 +320,7 @@ TEST(DecomposeAffine, TakesApartAndRefusesWhatItCannot) {
     EXPECT_FALSE(decompose_affine(broken));
 }
 
-ModelAsset clock_model() {
+ModelAsset posed_clock_model() {
     ModelAsset model;
     model.sequences = {Sequence{"Stand", 100, 400, true, 0, 0, {}},
                        Sequence{"Walk", 500, 900, true, 0, 0, {}}};
@@ -329,7 +329,7 @@ ModelAsset clock_model() {
 }
 
 TEST(PoseNodes, ClampsTheOffsetIntoTheSequence) {
-    const ModelAsset model = clock_model();
+    const ModelAsset model = posed_clock_model();
     struct OffsetCase {
         const char* name;
         std::uint64_t sequence;
@@ -353,7 +353,7 @@ TEST(PoseNodes, ClampsTheOffsetIntoTheSequence) {
 }
 
 TEST(PoseNodes, ChainsChildrenAndPosesALateParentAsARoot) {
-    ModelAsset model = clock_model();
+    ModelAsset model = posed_clock_model();
     Node child = still({0, 10, 0}, identity_quat);
     child.parent = 0;
     model.nodes.push_back(child);

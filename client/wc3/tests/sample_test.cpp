@@ -15,7 +15,7 @@ namespace {
 constexpr float fallback = -1.0F;
 constexpr std::uint32_t forever = std::numeric_limits<std::uint32_t>::max();
 
-SampleTime at(std::uint32_t time, std::uint32_t start, std::uint32_t end) {
+SampleTime sample_at(std::uint32_t time, std::uint32_t start, std::uint32_t end) {
     return SampleTime{{}, 0, time, start, end};
 }
 
@@ -47,28 +47,29 @@ TEST(TrackSampling, ScalarTable) {
     Track<float> global_zero = global;
     global_zero.global_sequence = 1;
     const std::vector<ScalarCase> cases{
-        {"before the window's first key", linear, at(50, 50, 300), 1.0F},
-        {"exactly at a key", linear, at(200, 100, 300), 3.0F},
-        {"between two keys", linear, at(150, 100, 300), 2.0F},
-        {"after the last key", linear, at(350, 100, 400), 7.0F},
-        {"a sequence without keys", linear, at(450, 400, 500), fallback},
-        {"one key in the window, early", linear, at(160, 150, 250), 3.0F},
-        {"one key in the window, late", linear, at(240, 150, 250), 3.0F},
+        {"before the window's first key", linear, sample_at(50, 50, 300), 1.0F},
+        {"exactly at a key", linear, sample_at(200, 100, 300), 3.0F},
+        {"between two keys", linear, sample_at(150, 100, 300), 2.0F},
+        {"after the last key", linear, sample_at(350, 100, 400), 7.0F},
+        {"a sequence without keys", linear, sample_at(450, 400, 500), fallback},
+        {"one key in the window, early", linear, sample_at(160, 150, 250), 3.0F},
+        {"one key in the window, late", linear, sample_at(240, 150, 250), 3.0F},
         {"only key outside the window",
-         Track<float>{Interpolation::Linear, std::nullopt, {{50, 9.0F, {}}}}, at(150, 100, 300),
-         fallback},
-        {"no keys", Track<float>{Interpolation::Linear, std::nullopt, {}}, at(150, 100, 300),
+         Track<float>{Interpolation::Linear, std::nullopt, {{50, 9.0F, {}}}},
+         sample_at(150, 100, 300), fallback},
+        {"no keys", Track<float>{Interpolation::Linear, std::nullopt, {}}, sample_at(150, 100, 300),
          fallback},
         {"none holds the earlier key", three_keys(Interpolation::None, false, false),
-         at(199, 100, 300), 1.0F},
+         sample_at(199, 100, 300), 1.0F},
         {"hermite without tangents is linear", three_keys(Interpolation::Hermite, false, false),
-         at(150, 100, 300), 2.0F},
+         sample_at(150, 100, 300), 2.0F},
         {"hermite with one side's tangents is linear",
-         three_keys(Interpolation::Hermite, true, false), at(150, 100, 300), 2.0F},
-        {"hermite", three_keys(Interpolation::Hermite, true, true), at(150, 100, 300), 1.75F},
+         three_keys(Interpolation::Hermite, true, false), sample_at(150, 100, 300), 2.0F},
+        {"hermite", three_keys(Interpolation::Hermite, true, true), sample_at(150, 100, 300),
+         1.75F},
         {"bezier without tangents is linear", three_keys(Interpolation::Bezier, false, true),
-         at(150, 100, 300), 2.0F},
-        {"bezier", three_keys(Interpolation::Bezier, true, true), at(150, 100, 300), 2.75F},
+         sample_at(150, 100, 300), 2.0F},
+        {"bezier", three_keys(Interpolation::Bezier, true, true), sample_at(150, 100, 300), 2.75F},
         {"global sequence", global, SampleTime{durations, 2250, 0, 0, 0}, 2.5F},
         {"global sequence ignores the sequence", global, SampleTime{durations, 2250, 777, 700, 800},
          2.5F},
@@ -89,11 +90,11 @@ TEST(TrackSampling, ScalarTable) {
 TEST(TrackSampling, VectorTracksInterpolatePerComponent) {
     const Track<Vec3> track{
         Interpolation::Linear, std::nullopt, {{0, {0, 10, -4}, {}}, {100, {1, 20, 4}, {}}}};
-    const Vec3 mid = sample_vec3_track(track, at(25, 0, 100), {9, 9, 9});
+    const Vec3 mid = sample_vec3_track(track, sample_at(25, 0, 100), {9, 9, 9});
     EXPECT_FLOAT_EQ(mid[0], 0.25F);
     EXPECT_FLOAT_EQ(mid[1], 12.5F);
     EXPECT_FLOAT_EQ(mid[2], -2.0F);
-    const Vec3 none = sample_vec3_track(track, at(250, 200, 300), {9, 8, 7});
+    const Vec3 none = sample_vec3_track(track, sample_at(250, 200, 300), {9, 8, 7});
     EXPECT_EQ(none, (Vec3{9, 8, 7}));
 }
 
@@ -111,18 +112,19 @@ TEST(TrackSampling, RotationTracks) {
     const Track<Quat> track{Interpolation::Linear,
                             std::nullopt,
                             {{0, {0, 0, 0, 2}, {}}, {100, {0, 0, -2 * s45, -2 * s45}, {}}}};
-    expect_quat_near(sample_quat_track(track, at(0, 0, 100)), {0, 0, 0, 1},
+    expect_quat_near(sample_quat_track(track, sample_at(0, 0, 100)), {0, 0, 0, 1},
                      "held key is normalised");
-    expect_quat_near(sample_quat_track(track, at(50, 0, 100)), {0, 0, s22, c22}, "shorter arc");
-    expect_quat_near(sample_quat_track(track, at(150, 200, 300)), identity_quat,
+    expect_quat_near(sample_quat_track(track, sample_at(50, 0, 100)), {0, 0, s22, c22},
+                     "shorter arc");
+    expect_quat_near(sample_quat_track(track, sample_at(150, 200, 300)), identity_quat,
                      "no key: identity");
     Track<Quat> held = track;
     held.interpolation = Interpolation::None;
-    expect_quat_near(sample_quat_track(held, at(99, 0, 100)), {0, 0, 0, 1},
+    expect_quat_near(sample_quat_track(held, sample_at(99, 0, 100)), {0, 0, 0, 1},
                      "none holds the earlier key");
     Track<Quat> hermite = track;
     hermite.interpolation = Interpolation::Hermite;
-    expect_quat_near(sample_quat_track(hermite, at(50, 0, 100)), {0, 0, s22, c22},
+    expect_quat_near(sample_quat_track(hermite, sample_at(50, 0, 100)), {0, 0, s22, c22},
                      "no tangents: slerp");
 
     // Rotations closer than the threshold fall back to normalised linear interpolation.
@@ -134,7 +136,7 @@ TEST(TrackSampling, RotationTracks) {
 
     // A zero-length key gives the identity rather than not-a-number.
     const Track<Quat> zero{Interpolation::Linear, std::nullopt, {{0, {0, 0, 0, 0}, {}}}};
-    expect_quat_near(sample_quat_track(zero, at(0, 0, 100)), identity_quat, "zero key");
+    expect_quat_near(sample_quat_track(zero, sample_at(0, 0, 100)), identity_quat, "zero key");
 }
 
 TEST(TrackSampling, SquadEndsAtItsKeysAndUsesTangents) {
@@ -149,7 +151,7 @@ TEST(TrackSampling, SquadEndsAtItsKeysAndUsesTangents) {
     Track<Quat> track{Interpolation::Bezier,
                       std::nullopt,
                       {{0, q1, std::array<Quat, 2>{q1, a}}, {100, q2, std::array<Quat, 2>{b, q2}}}};
-    expect_quat_near(sample_quat_track(track, at(50, 0, 100)), expected,
+    expect_quat_near(sample_quat_track(track, sample_at(50, 0, 100)), expected,
                      "bezier rotation uses squad");
 }
 
@@ -166,9 +168,9 @@ TEST(TrackSampling, SamplersAllocateNothing) {
     const std::size_t before = testing::allocations();
     float sum = 0.0F;
     for (std::uint32_t t = 0; t < 400; t += 7) {
-        sum += sample_scalar_track(scalar, at(t, 0, 400), 0.0F);
-        sum += sample_vec3_track(vector, at(t, 0, 400), {})[1];
-        sum += sample_quat_track(rotation, at(t, 0, 400))[2];
+        sum += sample_scalar_track(scalar, sample_at(t, 0, 400), 0.0F);
+        sum += sample_vec3_track(vector, sample_at(t, 0, 400), {})[1];
+        sum += sample_quat_track(rotation, sample_at(t, 0, 400))[2];
     }
     EXPECT_EQ(testing::allocations(), before);
     EXPECT_TRUE(std::isfinite(sum));

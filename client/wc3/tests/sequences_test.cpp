@@ -12,7 +12,7 @@
 namespace vornhall::wc3 {
 namespace {
 
-std::vector<Sequence> named(std::initializer_list<std::string_view> names) {
+std::vector<Sequence> sequences_named(std::initializer_list<std::string_view> names) {
     std::vector<Sequence> sequences;
     for (const std::string_view name : names) {
         Sequence sequence;
@@ -57,22 +57,22 @@ TEST(FindSequence, ExactTrimmedNameFirstThenNormalisedWords) {
     };
     const Case cases[] = {
         // The second pass finds the first; asked exactly, the first pass finds the other.
-        {named({"Stand 1", "Stand 2"}), "stand", 0},
-        {named({"Stand 1", "Stand 2"}), "stand 2", 1},
-        {named({"Stand 1", "Stand 2"}), "STAND 2", 1},
+        {sequences_named({"Stand 1", "Stand 2"}), "stand", 0},
+        {sequences_named({"Stand 1", "Stand 2"}), "stand 2", 1},
+        {sequences_named({"Stand 1", "Stand 2"}), "STAND 2", 1},
         // The table's name is trimmed, the asked one is not (second pass then).
-        {named({"Walk", "  Stand  "}), "STAND", 1},
-        {named({"Walk", "Stand"}), " Stand", 1},
+        {sequences_named({"Walk", "  Stand  "}), "STAND", 1},
+        {sequences_named({"Walk", "Stand"}), " Stand", 1},
         // A first-pass hit beats an earlier second-pass one.
-        {named({"Stand - 2", "stand"}), "Stand", 1},
-        {named({"Stand Ready"}), "stand", std::nullopt},
-        {named({"Stand"}), "Stand Ready", std::nullopt},
+        {sequences_named({"Stand - 2", "stand"}), "Stand", 1},
+        {sequences_named({"Stand Ready"}), "stand", std::nullopt},
+        {sequences_named({"Stand"}), "Stand Ready", std::nullopt},
         // Both normalise to the empty text.
-        {named({"Walk", "3", "Stand"}), "", 1},
-        {named({"Walk", "- 3 -", "Stand"}), "7", 1},
+        {sequences_named({"Walk", "3", "Stand"}), "", 1},
+        {sequences_named({"Walk", "- 3 -", "Stand"}), "7", 1},
         // Accented capitals are not folded in either pass.
-        {named({"\u00C9T\u00C9"}), "\u00E9t\u00E9", std::nullopt},
-        {named({"\u00E9t\u00E9"}), "\u00E9t\u00E9", 0},
+        {sequences_named({"\u00C9T\u00C9"}), "\u00E9t\u00E9", std::nullopt},
+        {sequences_named({"\u00E9t\u00E9"}), "\u00E9t\u00E9", 0},
         {{}, "stand", std::nullopt},
     };
     for (const Case& c : cases) {
@@ -89,31 +89,36 @@ TEST(FindSequenceFor, PicksByKindAlternateFormAndLength) {
         std::string_view why;
     };
     const Case cases[] = {
-        {named({"Walk Fast", "Walk Alternate", "Walk"}), AnimationKind::Walk, false, 2,
+        {sequences_named({"Walk Fast", "Walk Alternate", "Walk"}), AnimationKind::Walk, false, 2,
          "the shortest plain walk"},
-        {named({"Walk Fast", "Walk Alternate", "Walk"}), AnimationKind::Walk, true, 1,
+        {sequences_named({"Walk Fast", "Walk Alternate", "Walk"}), AnimationKind::Walk, true, 1,
          "the alternate walk"},
-        {named({"Alternate Stand", "Stand Alternate 2"}), AnimationKind::Stand, true, 1,
+        {sequences_named({"Alternate Stand", "Stand Alternate 2"}), AnimationKind::Stand, true, 1,
          "a name that begins with the word beats a shorter one"},
-        {named({"Stand", "Stand 2", "Stand Ready"}), AnimationKind::Stand, false, 0,
+        {sequences_named({"Stand", "Stand 2", "Stand Ready"}), AnimationKind::Stand, false, 0,
          "ready is excluded, Stand is shorter than Stand 2"},
-        {named({"Stand 2", "Stand 3"}), AnimationKind::StandIdle, false, 0, "the earlier"},
-        {named({"Stand Swim"}), AnimationKind::Stand, false, std::nullopt, "swimming"},
-        {named({"Stand Swim Alternate"}), AnimationKind::Stand, true, std::nullopt, "swimming"},
-        {named({"Spell Channel"}), AnimationKind::Spell, false, std::nullopt, "channel"},
-        {named({"Spell Channel Alternate"}), AnimationKind::Spell, true, std::nullopt, "channel"},
-        {named({"STAND"}), AnimationKind::Stand, false, 0, "ASCII capitals fold"},
-        {named({"\u00C9PEE"}), AnimationKind::Attack, false, std::nullopt, "no word"},
-        {named({"Standready"}), AnimationKind::Stand, false, std::nullopt,
+        {sequences_named({"Stand 2", "Stand 3"}), AnimationKind::StandIdle, false, 0,
+         "the earlier"},
+        {sequences_named({"Stand Swim"}), AnimationKind::Stand, false, std::nullopt, "swimming"},
+        {sequences_named({"Stand Swim Alternate"}), AnimationKind::Stand, true, std::nullopt,
+         "swimming"},
+        {sequences_named({"Spell Channel"}), AnimationKind::Spell, false, std::nullopt, "channel"},
+        {sequences_named({"Spell Channel Alternate"}), AnimationKind::Spell, true, std::nullopt,
+         "channel"},
+        {sequences_named({"STAND"}), AnimationKind::Stand, false, 0, "ASCII capitals fold"},
+        {sequences_named({"\u00C9PEE"}), AnimationKind::Attack, false, std::nullopt, "no word"},
+        {sequences_named({"Standready"}), AnimationKind::Stand, false, std::nullopt,
          "a word inside another counts"},
-        {named({"Stand Channel", "Stand"}), AnimationKind::StandChannel, false, 0, "kind 7"},
-        {named({"Stand Victory Swim", "Stand Victory"}), AnimationKind::StandVictory, false, 1,
-         "kind 8 still refuses swimming"},
-        {named({"Stand", "Stand Victory"}), AnimationKind::StandAgain, false, 0,
+        {sequences_named({"Stand Channel", "Stand"}), AnimationKind::StandChannel, false, 0,
+         "kind 7"},
+        {sequences_named({"Stand Victory Swim", "Stand Victory"}), AnimationKind::StandVictory,
+         false, 1, "kind 8 still refuses swimming"},
+        {sequences_named({"Stand", "Stand Victory"}), AnimationKind::StandAgain, false, 0,
          "victory stays excluded from the plain stand"},
-        {named({"Attack Morph Alternate", "Attack Alternate"}), AnimationKind::Attack, true, 1,
-         "morph is excluded from the alternate form"},
-        {named({"Death Alternate Decay"}), AnimationKind::Death, true, std::nullopt, "decay"},
+        {sequences_named({"Attack Morph Alternate", "Attack Alternate"}), AnimationKind::Attack,
+         true, 1, "morph is excluded from the alternate form"},
+        {sequences_named({"Death Alternate Decay"}), AnimationKind::Death, true, std::nullopt,
+         "decay"},
         {{}, AnimationKind::Stand, false, std::nullopt, "no sequences"},
     };
     for (const Case& c : cases) {
@@ -122,11 +127,14 @@ TEST(FindSequenceFor, PicksByKindAlternateFormAndLength) {
 }
 
 TEST(FindSequenceByWord, ExactTrimmedNameBeatsAnEarlierPrefix) {
-    EXPECT_EQ(find_sequence_by_word(named({"Death Alternate", "  death "}), SequenceWord::Death),
+    EXPECT_EQ(find_sequence_by_word(sequences_named({"Death Alternate", "  death "}),
+                                    SequenceWord::Death),
               1u);
-    EXPECT_EQ(find_sequence_by_word(named({"Walk", "Death Alternate"}), SequenceWord::Death), 1u);
-    EXPECT_EQ(find_sequence_by_word(named({"BIRTH"}), SequenceWord::Birth), 0u);
-    EXPECT_EQ(find_sequence_by_word(named({"Walk"}), SequenceWord::Stand), std::nullopt);
+    EXPECT_EQ(
+        find_sequence_by_word(sequences_named({"Walk", "Death Alternate"}), SequenceWord::Death),
+        1u);
+    EXPECT_EQ(find_sequence_by_word(sequences_named({"BIRTH"}), SequenceWord::Birth), 0u);
+    EXPECT_EQ(find_sequence_by_word(sequences_named({"Walk"}), SequenceWord::Stand), std::nullopt);
     EXPECT_EQ(find_sequence_by_word({}, SequenceWord::Stand), std::nullopt);
 }
 

@@ -12,21 +12,22 @@
 
 namespace vornhall::wc3 {
 namespace {
+namespace sound_cues_test {
 
 using namespace vornhall::ecs;
 using testing::HeardSound;
 using testing::path_of;
 using testing::SoundApp;
 
-SoundCue named(std::string name, float volume = 1.0f) {
+SoundCue cue_named(std::string name, float volume = 1.0f) {
     SoundCue cue;
     cue.name = std::move(name);
     cue.volume = volume;
     return cue;
 }
 
-SoundCue at(std::string name, glm::vec3 position, float volume = 1.0f) {
-    SoundCue cue = named(std::move(name), volume);
+SoundCue cue_at(std::string name, glm::vec3 position, float volume = 1.0f) {
+    SoundCue cue = cue_named(std::move(name), volume);
     cue.position = position;
     return cue;
 }
@@ -46,16 +47,16 @@ protected:
 TEST_F(SoundCues, NamesWithNothingToPlayAreDroppedSilently) {
     LogCapture log;
     for (const char* name : {"nowhere", "empty", "lost", "model", "One"}) {
-        EXPECT_TRUE(sounds.play(named(name)).empty()) << name;
+        EXPECT_TRUE(sounds.play(cue_named(name)).empty()) << name;
     }
     EXPECT_EQ(log.text(), "");
-    EXPECT_EQ(sounds.play(named("one")).size(), 1u);
+    EXPECT_EQ(sounds.play(cue_named("one")).size(), 1u);
 }
 
 TEST_F(SoundCues, ASoundEntityCarriesItsRowCueAndFile) {
     sounds.full_volumes();
     sounds.world().resource<Listener>().position = glm::vec3(0.0f);
-    SoundCue cue = at("near", {3.0f, 0.0f, 0.0f}, 2.0f);
+    SoundCue cue = cue_at("near", {3.0f, 0.0f, 0.0f}, 2.0f);
     cue.channel = SoundChannel::Voice;
     const std::vector<HeardSound> heard = sounds.play(cue);
     ASSERT_EQ(heard.size(), 1u);
@@ -82,7 +83,7 @@ TEST_F(SoundCues, ASoundEntityCarriesItsRowCueAndFile) {
     EXPECT_FALSE(sounds.world().has<HeldBy>(one.entity));
 
     const Entity holder = sounds.world().spawn_empty();
-    SoundCue held = loop(named("one"));
+    SoundCue held = loop(cue_named("one"));
     held.held_by = holder;
     const std::vector<HeardSound> looped = sounds.play(held);
     ASSERT_EQ(looped.size(), 1u);
@@ -95,11 +96,11 @@ TEST_F(SoundCues, ASoundEntityCarriesItsRowCueAndFile) {
 
 TEST_F(SoundCues, RepeatsAtTheSamePlaceWithinFiftyMillisecondsAreDropped) {
     // Plain rows play at full volume without a listener, placed or not.
-    sounds.cue(at("one", {0, 0, 0}));
-    sounds.cue(at("one", {0.5f, 0, 0}));
-    sounds.cue(at("one", {2, 0, 0}));
-    sounds.cue(named("one"));
-    sounds.cue(named("one"));
+    sounds.cue(cue_at("one", {0, 0, 0}));
+    sounds.cue(cue_at("one", {0.5f, 0, 0}));
+    sounds.cue(cue_at("one", {2, 0, 0}));
+    sounds.cue(cue_named("one"));
+    sounds.cue(cue_named("one"));
     sounds.frame();
     std::vector<HeardSound> heard = sounds.sounds();
     ASSERT_EQ(heard.size(), 3u);
@@ -108,14 +109,14 @@ TEST_F(SoundCues, RepeatsAtTheSamePlaceWithinFiftyMillisecondsAreDropped) {
     // The filter compares with the last sound played: here the one without a place. A
     // play takes one more frame of 1/60 s.
     sounds.frame(0.02);
-    EXPECT_TRUE(sounds.play(named("one")).empty());
+    EXPECT_TRUE(sounds.play(cue_named("one")).empty());
     sounds.frame(0.02);
-    EXPECT_EQ(sounds.play(named("one")).size(), 1u);
+    EXPECT_EQ(sounds.play(cue_named("one")).size(), 1u);
 }
 
 TEST_F(SoundCues, ABurstPlaysTwiceFullTwiceQuietThenNothingUntilANewWindow) {
     for (int i = 0; i < 6; ++i) {
-        sounds.cue(at("one", {2.0f * static_cast<float>(i), 0, 0}));
+        sounds.cue(cue_at("one", {2.0f * static_cast<float>(i), 0, 0}));
     }
     sounds.frame();
     std::vector<float> volumes;
@@ -124,12 +125,12 @@ TEST_F(SoundCues, ABurstPlaysTwiceFullTwiceQuietThenNothingUntilANewWindow) {
     }
     EXPECT_EQ(volumes, (std::vector<float>{1.0f, 1.0f, 0.35f, 0.35f}));
     sounds.frame(0.081);
-    const std::vector<HeardSound> later = sounds.play(at("one", {40, 0, 0}));
+    const std::vector<HeardSound> later = sounds.play(cue_at("one", {40, 0, 0}));
     ASSERT_EQ(later.size(), 1u);
     EXPECT_EQ(later[0].sound.volume, 1.0f);
     // Loops are not limited.
     for (int i = 0; i < 6; ++i) {
-        sounds.cue(loop(at("one", {100.0f + 2.0f * static_cast<float>(i), 0, 0})));
+        sounds.cue(loop(cue_at("one", {100.0f + 2.0f * static_cast<float>(i), 0, 0})));
     }
     sounds.frame();
     EXPECT_EQ(sounds.sounds().size(), 5u + 6u);
@@ -137,21 +138,21 @@ TEST_F(SoundCues, ABurstPlaysTwiceFullTwiceQuietThenNothingUntilANewWindow) {
 
 TEST_F(SoundCues, ThirtyTwoOneShotsGiveWayOnlyToALouderOne) {
     for (int i = 0; i < 31; ++i) {
-        sounds.cue(named(fmt::format("voice{}", i)));
+        sounds.cue(cue_named(fmt::format("voice{}", i)));
     }
-    sounds.cue(named("voice31", 0.5f));
+    sounds.cue(cue_named("voice31", 0.5f));
     // Loops and stopping sounds do not count.
-    sounds.cue(loop(named("voice32")));
+    sounds.cue(loop(cue_named("voice32")));
     sounds.frame();
     ASSERT_EQ(sounds.sounds().size(), 33u);
     const Entity quietest = sounds.sounds()[31].entity;
     // NOTE: a stopping sound leaves the count at once; without an output it also ends.
     sounds.world().insert(sounds.sounds()[0].entity, Stopping{10.0f, 10.0f});
 
-    EXPECT_EQ(sounds.play(named("voice33", 0.55f)).size(), 1u) << "one stopping: 31 count";
-    EXPECT_TRUE(sounds.play(named("voice34", 0.5f)).empty()) << "as quiet as the quietest";
+    EXPECT_EQ(sounds.play(cue_named("voice33", 0.55f)).size(), 1u) << "one stopping: 31 count";
+    EXPECT_TRUE(sounds.play(cue_named("voice34", 0.5f)).empty()) << "as quiet as the quietest";
     EXPECT_TRUE(sounds.world().is_alive(quietest));
-    EXPECT_EQ(sounds.play(named("voice35", 0.51f)).size(), 1u);
+    EXPECT_EQ(sounds.play(cue_named("voice35", 0.51f)).size(), 1u);
     EXPECT_FALSE(sounds.world().is_alive(quietest));
     EXPECT_EQ(sounds.sounds().size(), 33u);
 }
@@ -163,7 +164,7 @@ TEST_F(SoundCues, VariantsNeverRepeatAndShareTheRest) {
     const auto picks = [&](const std::string& name, int count) {
         std::string out;
         for (int i = 0; i < count; ++i) {
-            const std::vector<HeardSound> heard = sounds.play(named(name));
+            const std::vector<HeardSound> heard = sounds.play(cue_named(name));
             EXPECT_EQ(heard.size(), 1u);
             if (!heard.empty()) {
                 out += letter.count(heard[0].path) ? letter[heard[0].path] : "?";
@@ -201,7 +202,7 @@ TEST_F(SoundCues, SpeedComesFromTheCueOrTheRowsPitchAboveAFloor) {
     float lowest = 10.0f;
     float highest = 0.0f;
     for (int i = 0; i < 50; ++i) {
-        const std::vector<HeardSound> heard = sounds.play(named("one"));
+        const std::vector<HeardSound> heard = sounds.play(cue_named("one"));
         ASSERT_EQ(heard.size(), 1u);
         lowest = std::min(lowest, heard[0].settings.speed);
         highest = std::max(highest, heard[0].settings.speed);
@@ -217,7 +218,7 @@ TEST_F(SoundCues, SpeedComesFromTheCueOrTheRowsPitchAboveAFloor) {
         float speed;
     };
     for (const Case c : {Case{0.05f, 0.1f}, Case{0.1f, 0.1f}, Case{2.5f, 2.5f}}) {
-        SoundCue cue = named("two");
+        SoundCue cue = cue_named("two");
         cue.pitch = c.pitch;
         const std::vector<HeardSound> heard = sounds.play(cue);
         ASSERT_EQ(heard.size(), 1u);
@@ -238,20 +239,20 @@ struct PlaceCase {
 TEST_F(SoundCues, PlacementFollowsTheRowAndTheListener) {
     const glm::vec3 six_metres{0, 0, 6};
     const PlaceCase cases[] = {
-        {"placed one-shot, no listener", false, at("near", six_metres), std::nullopt},
-        {"plain row placed, no listener", false, at("one", six_metres), 1.0f},
-        {"placed loop, no listener", false, loop(at("near", six_metres)), 0.0f,
+        {"placed one-shot, no listener", false, cue_at("near", six_metres), std::nullopt},
+        {"plain row placed, no listener", false, cue_at("one", six_metres), 1.0f},
+        {"placed loop, no listener", false, loop(cue_at("near", six_metres)), 0.0f,
          SoundPlacement::Fixed},
-        {"no place, no listener", false, named("near"), 1.0f},
-        {"placed one-shot", true, at("near", six_metres), 0.5f},
-        {"plain row placed", true, at("one", six_metres), 1.0f},
-        {"placed loop", true, loop(at("near", six_metres)), 0.5f, SoundPlacement::Fixed},
-        {"beyond far", true, at("near", {0, 0, 12}), std::nullopt},
-        {"looping beyond far", true, loop(at("near", {0, 0, 12})), 0.0f, SoundPlacement::Fixed},
-        {"near not below far, within near", true, at("flat", {0, 0, 4.5f}), 1.0f},
-        {"near not below far, beyond near", true, at("flat", {0, 0, 5.5f}), std::nullopt},
-        {"a volume of 20 is 16", false, named("one", 20.0f), 16.0f},
-        {"no negative volumes", false, named("one", -1.0f), std::nullopt},
+        {"no place, no listener", false, cue_named("near"), 1.0f},
+        {"placed one-shot", true, cue_at("near", six_metres), 0.5f},
+        {"plain row placed", true, cue_at("one", six_metres), 1.0f},
+        {"placed loop", true, loop(cue_at("near", six_metres)), 0.5f, SoundPlacement::Fixed},
+        {"beyond far", true, cue_at("near", {0, 0, 12}), std::nullopt},
+        {"looping beyond far", true, loop(cue_at("near", {0, 0, 12})), 0.0f, SoundPlacement::Fixed},
+        {"near not below far, within near", true, cue_at("flat", {0, 0, 4.5f}), 1.0f},
+        {"near not below far, beyond near", true, cue_at("flat", {0, 0, 5.5f}), std::nullopt},
+        {"a volume of 20 is 16", false, cue_named("one", 20.0f), 16.0f},
+        {"no negative volumes", false, cue_named("one", -1.0f), std::nullopt},
     };
     for (const PlaceCase& c : cases) {
         const SoundCue& cue = c.cue;
@@ -275,7 +276,7 @@ TEST_F(SoundCues, StereoOffNeitherPansNorRaises) {
     for (const bool stereo : {true, false}) {
         sounds.volumes().stereo = stereo;
         sounds.frame(0.1);
-        const std::vector<HeardSound> heard = sounds.play(at("near", {0, 0, 6}));
+        const std::vector<HeardSound> heard = sounds.play(cue_at("near", {0, 0, 6}));
         ASSERT_EQ(heard.size(), 1u);
         EXPECT_EQ(heard[0].settings.spatial, stereo);
         EXPECT_EQ(heard[0].at.has_value(), stereo);
@@ -285,15 +286,15 @@ TEST_F(SoundCues, StereoOffNeitherPansNorRaises) {
 
 TEST_F(SoundCues, InaudibleOneShotsAreDroppedAndTheFadeLowersTheRest) {
     // Effects are at 0.8: 0.006 gives 0.0048, below 0.005.
-    EXPECT_TRUE(sounds.play(named("one", 0.006f)).empty());
-    EXPECT_EQ(sounds.play(named("two", 0.007f)).size(), 1u);
+    EXPECT_TRUE(sounds.play(cue_named("one", 0.006f)).empty());
+    EXPECT_EQ(sounds.play(cue_named("two", 0.007f)).size(), 1u);
     sounds.volumes().master = 0.0f;
-    EXPECT_TRUE(sounds.play(named("three")).empty());
-    EXPECT_EQ(sounds.play(loop(named("quiet"))).size(), 1u) << "loops are kept";
+    EXPECT_TRUE(sounds.play(cue_named("three")).empty());
+    EXPECT_EQ(sounds.play(loop(cue_named("quiet"))).size(), 1u) << "loops are kept";
 
     sounds.volumes().master = 1.0f;
     sounds.world().resource<LoadingFade>() = LoadingFade{0.5f, 200, false};
-    const std::vector<HeardSound> heard = sounds.play(named("big"));
+    const std::vector<HeardSound> heard = sounds.play(cue_named("big"));
     ASSERT_EQ(heard.size(), 1u);
     EXPECT_FLOAT_EQ(heard[0].settings.volume, 0.5f);
     EXPECT_FLOAT_EQ(heard[0].sound.volume, 1.0f);
@@ -304,7 +305,7 @@ TEST(SoundCuesWithoutManifest, AreDroppedWhilePreloadsWait) {
     sounds.model.source().hold("manifest.bin");
     sounds.world().resource<PreloadSounds>().enabled = false;
     sounds.frame();
-    sounds.cue(named("one"));
+    sounds.cue(cue_named("one"));
     sounds.world().resource<Messages<PreloadSound>>().write({"two"});
     for (int i = 0; i < 5; ++i) {
         sounds.frame();
@@ -331,8 +332,8 @@ TEST(SoundCuesPreload, LoadsEverySmallFileOnceAndEachFileAtMostOnce) {
         EXPECT_EQ(state.handles.size(), preload ? 6u : 0u) << "every file but the big one";
         EXPECT_FALSE(state.handles.contains(path_of(sounds.pack, "big.wav")));
         for (int i = 0; i < 10; ++i) {
-            sounds.cue(named("big"));
-            sounds.cue(named("three"));
+            sounds.cue(cue_named("big"));
+            sounds.cue(cue_named("three"));
             sounds.frame(0.1);
         }
         asset::AssetServer& server = sounds.world().resource<asset::AssetServer>();
@@ -348,5 +349,6 @@ TEST(SoundCuesPreload, LoadsEverySmallFileOnceAndEachFileAtMostOnce) {
     }
 }
 
+}  // namespace sound_cues_test
 }  // namespace
 }  // namespace vornhall::wc3

@@ -14,6 +14,7 @@
 
 namespace vornhall::wc3 {
 namespace {
+namespace sound_held_test {
 
 using namespace vornhall::ecs;
 using testing::HeardSound;
@@ -269,5 +270,6 @@ TEST(ModelEventVolume, FollowsHushAndSilent) {
     EXPECT_EQ(model_event_volume(&hush, true), std::nullopt);
 }
 
+}  // namespace sound_held_test
 }  // namespace
 }  // namespace vornhall::wc3

@@ -16,12 +16,13 @@
 
 namespace vornhall::wc3 {
 namespace {
+namespace sound_output_test {
 
 using namespace vornhall::ecs;
 using testing::HeardSound;
 using testing::SoundApp;
 
-SoundCue named(std::string name, SoundChannel channel = SoundChannel::Effects,
+SoundCue output_cue(std::string name, SoundChannel channel = SoundChannel::Effects,
                float volume = 1.0f) {
     SoundCue cue;
     cue.name = std::move(name);
@@ -61,7 +62,7 @@ TEST_F(SoundOutput, ChannelGainsUnderTheMasterReachTheMix) {
     for (const Case c : {Case{SoundChannel::Effects, 0.4f}, Case{SoundChannel::Voice, 0.3f},
                          Case{SoundChannel::Interface, 0.2f}, Case{SoundChannel::Ambience, 0.1f},
                          Case{SoundChannel::Music, 0.5f}}) {
-        const Entity e = start(named("one", c.channel));
+        const Entity e = start(output_cue("one", c.channel));
         const auto [left, right] = heard_now(sounds);
         EXPECT_FLOAT_EQ(left, 0.5f * c.gain) << static_cast<int>(c.channel);
         EXPECT_FLOAT_EQ(right, 0.5f * c.gain);
@@ -72,9 +73,9 @@ TEST_F(SoundOutput, ChannelGainsUnderTheMasterReachTheMix) {
 
 TEST_F(SoundOutput, TheMasterAndEveryChannelChangeWhatIsPlaying) {
     sounds.full_volumes();
-    SoundCue effect = named("one");
+    SoundCue effect = output_cue("one");
     effect.looping = true;
-    SoundCue music = named("two", SoundChannel::Music);
+    SoundCue music = output_cue("two", SoundChannel::Music);
     music.looping = true;
     music.volume = 2.0f;
     start(effect);
@@ -93,7 +94,7 @@ TEST_F(SoundOutput, TheMasterAndEveryChannelChangeWhatIsPlaying) {
 TEST_F(SoundOutput, APlacedSoundIsLouderOnItsSide) {
     sounds.full_volumes();
     sounds.world().resource<Listener>().position = glm::vec3(0.0f, 1.8f, 0.0f);
-    SoundCue cue = named("near");
+    SoundCue cue = output_cue("near");
     cue.position = glm::vec3(3.0f, 1.8f, 0.0f);
     cue.looping = true;
     start(cue);
@@ -117,18 +118,18 @@ TEST_F(SoundOutput, APlacedSoundIsLouderOnItsSide) {
 
 TEST_F(SoundOutput, AVolumeOfSixteenIsSixteenTimesOne) {
     sounds.full_volumes();
-    const Entity once = start(named("quiet", SoundChannel::Effects, 1.0f));
+    const Entity once = start(output_cue("quiet", SoundChannel::Effects, 1.0f));
     const float one = heard_now(sounds).first;
     EXPECT_FLOAT_EQ(one, 1.0f / 32.0f);
     sounds.world().despawn(once);
     sounds.frame(0.1);
-    start(named("quiet", SoundChannel::Effects, 16.0f));
+    start(output_cue("quiet", SoundChannel::Effects, 16.0f));
     EXPECT_FLOAT_EQ(heard_now(sounds).first, 16.0f * one);
 }
 
 TEST_F(SoundOutput, ALoopGoesOnAcrossItsEnd) {
     sounds.full_volumes();
-    SoundCue cue = named("ramp");
+    SoundCue cue = output_cue("ramp");
     cue.looping = true;
     start(cue);
     const std::vector<float> out = sounds.mix(3 * 1000 + 17);
@@ -140,7 +141,7 @@ TEST_F(SoundOutput, ALoopGoesOnAcrossItsEnd) {
 
 TEST_F(SoundOutput, MusicIsStreamedAndPlays) {
     sounds.full_volumes();
-    start(named("big", SoundChannel::Music));
+    start(output_cue("big", SoundChannel::Music));
     const auto& kept =
         sounds.world().resource<SoundState>().handles.at(testing::path_of(sounds.pack, "big.wav"));
     const audio::AudioSource* source =
@@ -170,7 +171,7 @@ TEST_F(SoundFileFormats, WavOggAndMp3LoadAndPlay) {
             sounds.add_file("tone", std::string("sounds/tone.") + kind.extension, raw, "tone");
             ASSERT_TRUE(sounds.start());
             sounds.full_volumes();
-            ASSERT_EQ(sounds.play(named("tone", channel)).size(), 1u);
+            ASSERT_EQ(sounds.play(output_cue("tone", channel)).size(), 1u);
             ASSERT_TRUE(sounds.until_started());
             // A quarter second of a 440 Hz sine at 0.5 has a mean square near 1/8.
             const std::vector<float> out = sounds.mix(rate / 4);
@@ -184,5 +185,6 @@ TEST_F(SoundFileFormats, WavOggAndMp3LoadAndPlay) {
     }
 }
 
+}  // namespace sound_output_test
 }  // namespace
 }  // namespace vornhall::wc3

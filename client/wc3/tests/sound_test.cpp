@@ -12,6 +12,7 @@
 
 namespace vornhall::wc3 {
 namespace {
+namespace sound_test {
 
 using namespace vornhall::ecs;
 using testing::ModelApp;
@@ -94,5 +95,6 @@ TEST_F(LoadingFadeLevel, AFrameWithoutTimeChangesNothing) {
     }
 }
 
+}  // namespace sound_test
 }  // namespace
 }  // namespace vornhall::wc3

@@ -19,11 +19,12 @@
 
 namespace vornhall::wc3 {
 namespace {
+namespace spawn_models_test {
 
 using namespace vornhall::ecs;
 using testing::ModelApp;
 
-constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+constexpr float spawn_nan = std::numeric_limits<float>::quiet_NaN();
 const std::string box_path(art::minimal_model_path);
 
 /// The model app serving a pack, with requests that settle.
@@ -82,22 +83,22 @@ TEST(ModelSize, IsTheLargerOfRadiusAndHalfDiagonalInMetresTimesScale) {
         {{0.0f, zero, {64.0f, 0.0f, 0.0f}}, 1.0f, 0.5f},
         {{0.0f, zero, {64.0f, 0.0f, 0.0f}}, 4.0f, 2.0f},
         {{128.0f, zero, {64.0f, 0.0f, 0.0f}}, 1.0f, 2.0f},
-        {{nan, {-3.0f, -4.0f, 0.0f}, {3.0f, 4.0f, 0.0f}}, 64.0f, 5.0f},
-        {{32.0f, {nan, 0.0f, 0.0f}, zero}, 2.0f, 1.0f},
+        {{spawn_nan, {-3.0f, -4.0f, 0.0f}, {3.0f, 4.0f, 0.0f}}, 64.0f, 5.0f},
+        {{32.0f, {spawn_nan, 0.0f, 0.0f}, zero}, 2.0f, 1.0f},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(model_size(c.bounds, c.scale), c.size) << c.bounds.radius << " at " << c.scale;
     }
-    EXPECT_TRUE(std::isnan(model_size({nan, {nan, 0.0f, 0.0f}, zero}, 1.0f)));
-    EXPECT_TRUE(std::isnan(model_size({1.0f, zero, zero}, nan)));
+    EXPECT_TRUE(std::isnan(model_size({spawn_nan, {spawn_nan, 0.0f, 0.0f}, zero}, 1.0f)));
+    EXPECT_TRUE(std::isnan(model_size({1.0f, zero, zero}, spawn_nan)));
 }
 
 TEST(ModelSize, ShadowsNeedTheSizeToReachTheThreshold) {
     const ShadowIfLarger two{2.0f};
     EXPECT_TRUE(casts_shadows(2.0f, &two));
     EXPECT_FALSE(casts_shadows(1.9999999f, &two));
-    EXPECT_FALSE(casts_shadows(nan, &two));
-    EXPECT_TRUE(casts_shadows(nan, nullptr));
+    EXPECT_FALSE(casts_shadows(spawn_nan, &two));
+    EXPECT_TRUE(casts_shadows(spawn_nan, nullptr));
     EXPECT_TRUE(casts_shadows(0.0f, nullptr));
 }
 
@@ -250,5 +251,6 @@ TEST_F(SpawnModels, AModelWhoseManifestEntryWentSpawnsAtNoCost) {
     EXPECT_EQ(cache().cached_models.at(instance->model.id()).cost, 0u);
 }
 
+}  // namespace spawn_models_test
 }  // namespace
 }  // namespace vornhall::wc3

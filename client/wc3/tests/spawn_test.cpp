@@ -14,6 +14,7 @@
 
 namespace vornhall::wc3 {
 namespace {
+namespace spawn_test {
 
 using namespace vornhall::ecs;
 using testing::ModelApp;
@@ -189,5 +190,6 @@ TEST_F(ModelRequests, TheViewerShowcaseSpawnIsCompleteAndRepeats) {
     EXPECT_EQ(*world.get<TeamColor>(e), TeamColor{});
 }
 
+}  // namespace spawn_test
 }  // namespace
 }  // namespace vornhall::wc3

@@ -20,6 +20,7 @@
 
 namespace vornhall::wc3 {
 namespace {
+namespace startup_assets_test {
 
 using namespace vornhall::ecs;
 
@@ -210,5 +211,6 @@ TEST(StartupAssets, TheGlowOnTheDecalSquareShowsFromAboveOnly) {
     EXPECT_EQ(back_clear, 40 * 40) << back_low << " " << back_high;
 }
 
+}  // namespace startup_assets_test
 }  // namespace
 }  // namespace vornhall::wc3

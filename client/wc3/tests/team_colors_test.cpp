@@ -17,7 +17,7 @@ namespace {
 
 using testing::LayerWorld;
 
-glm::u8vec4 pixel(const render::Image& image, std::uint32_t column, std::uint32_t row) {
+glm::u8vec4 pixel_at(const render::Image& image, std::uint32_t column, std::uint32_t row) {
     const std::size_t at = (std::size_t{row} * image.width + column) * 4;
     const std::vector<std::uint8_t>& bytes = *image.data;
     return {bytes[at], bytes[at + 1], bytes[at + 2], bytes[at + 3]};
@@ -61,36 +61,36 @@ TEST(TeamColorImages, DesaturateTheColourPixelAndFadeTheGlowFromTheCentre) {
     EXPECT_EQ(team.width, 1u);
     EXPECT_EQ(team.format, render::PixelFormat::Rgba8UnormSrgb);
     EXPECT_FALSE(team.sampler.has_value());
-    EXPECT_EQ(pixel(team, 0, 0), glm::u8vec4(196, 32, 32, 255));
+    EXPECT_EQ(pixel_at(team, 0, 0), glm::u8vec4(196, 32, 32, 255));
 
     const render::Image glow = make_team_glow_image(red);
     ASSERT_EQ(glow.width, 32u);
     ASSERT_EQ(glow.height, 32u);
     EXPECT_EQ(glow.mip_level_count, 1u);
     for (const auto& [column, row] : {std::pair{15u, 15u}, {16u, 15u}, {15u, 16u}, {16u, 16u}}) {
-        EXPECT_EQ(pixel(glow, column, row), glm::u8vec4(255, 3, 3, 93));
+        EXPECT_EQ(pixel_at(glow, column, row), glm::u8vec4(255, 3, 3, 93));
     }
     for (const auto& [column, row] : {std::pair{0u, 0u}, {31u, 0u}, {0u, 31u}, {31u, 31u}}) {
-        EXPECT_EQ(pixel(glow, column, row).a, 0);
+        EXPECT_EQ(pixel_at(glow, column, row).a, 0);
     }
     int lit = 0;
     for (std::uint32_t row = 0; row < 32; ++row) {
         for (std::uint32_t column = 0; column < 32; ++column) {
-            lit += pixel(glow, column, row).a > 0 ? 1 : 0;
-            EXPECT_EQ(pixel(glow, column, row).r, 255);
+            lit += pixel_at(glow, column, row).a > 0 ? 1 : 0;
+            EXPECT_EQ(pixel_at(glow, column, row).r, 255);
         }
     }
     EXPECT_EQ(lit, 692);
 
     const glm::u8vec4 grey = unpack_team_color(pack_team_color(srgb(0.3f, 0.3f, 0.3f)));
-    EXPECT_EQ(pixel(make_team_color_image(pack_team_color(srgb(0.3f, 0.3f, 0.3f))), 0, 0),
+    EXPECT_EQ(pixel_at(make_team_color_image(pack_team_color(srgb(0.3f, 0.3f, 0.3f))), 0, 0),
               glm::u8vec4(grey.r, grey.g, grey.b, 255));
-    EXPECT_EQ(pixel(make_team_color_image(pack_team_color(srgb(1, 1, 1))), 0, 0),
+    EXPECT_EQ(pixel_at(make_team_color_image(pack_team_color(srgb(1, 1, 1))), 0, 0),
               glm::u8vec4(255, 255, 255, 255));
     // The colour's own alpha shows in neither image.
     const std::uint32_t half = pack_team_color(render::srgb_color(1.0f, 0.012f, 0.012f, 0.5f));
-    EXPECT_EQ(pixel(make_team_color_image(half), 0, 0).a, 255);
-    EXPECT_EQ(pixel(make_team_glow_image(half), 15, 15).a, 93);
+    EXPECT_EQ(pixel_at(make_team_color_image(half), 0, 0).a, 255);
+    EXPECT_EQ(pixel_at(make_team_glow_image(half), 15, 15).a, 93);
 }
 
 TEST(TeamColorImages, AreMadeOncePerPackedColour) {

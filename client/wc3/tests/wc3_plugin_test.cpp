@@ -26,6 +26,7 @@
 
 namespace vornhall::wc3 {
 namespace {
+namespace wc3_plugin_test {
 
 using namespace vornhall::ecs;
 using testing::ModelApp;
@@ -310,5 +311,6 @@ TEST(Wc3Plugin, ScheduleHoldsEveryRowInItsPlace) {
     }
 }
 
+}  // namespace wc3_plugin_test
 }  // namespace
 }  // namespace vornhall::wc3

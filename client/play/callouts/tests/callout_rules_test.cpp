@@ -11,6 +11,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace callout_rules_test {
 
 using namespace std::chrono_literals;
 using test::MatchFixture;
@@ -263,5 +264,6 @@ TEST(HeardCallouts, PingsAndBannersAgeOnTheirCurves) {
     EXPECT_NEAR(banner_alpha(4.5f), 0.5f, 1e-6f);
 }
 
+}  // namespace callout_rules_test
 }  // namespace
 }  // namespace vornhall::play

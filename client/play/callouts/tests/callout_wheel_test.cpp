@@ -14,6 +14,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace callout_wheel_test {
 
 using namespace ecs;
 using test::InputWorld;
@@ -203,5 +204,6 @@ TEST_F(Wheeling, LeavingTheWorldStartsAFreshWheel) {
     EXPECT_EQ(wheel(), CalloutWheel{});
 }
 
+}  // namespace callout_wheel_test
 }  // namespace
 }  // namespace vornhall::play

@@ -39,6 +39,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace callouts_screenshot_test {
 
 using namespace test;
 
@@ -114,8 +115,8 @@ protected:
         visuals.callouts["danger"] = "icons/danger.blp";
         visuals.callouts["attack"] = "icons/attack.blp";
         visuals.callouts["assist"] = "icons/assist.blp";
-        visuals.classes[classes::warrior].portrait = "portraits/warrior.blp";
-        visuals.classes[classes::mage].portrait = "portraits/mage.blp";
+        visuals.classes[scene_classes::warrior].portrait = "portraits/warrior.blp";
+        visuals.classes[scene_classes::mage].portrait = "portraits/mage.blp";
         app.insert_resource(scoreboard::ClassColors{[](std::string_view key) {
                return key == "warrior" ? ui::srgba(0.78f, 0.61f, 0.43f)
                                        : ui::srgba(0.41f, 0.8f, 0.94f);
@@ -229,5 +230,6 @@ TEST_F(CalloutsOverTheFight, AnAttackAndADangerPingLieOnTheSandUnderTheirBanners
     expect_picture("callout_pings_screen.png", "client/play/callouts/tests/data/callout_pings.png");
 }
 
+}  // namespace callouts_screenshot_test
 }  // namespace
 }  // namespace vornhall::play

@@ -21,6 +21,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace show_callouts_test {
 
 using namespace ecs;
 using test::InputWorld;
@@ -272,5 +273,6 @@ TEST_F(Showing, FloorPingsFaceAlongTheCameraAcrossTheFloor) {
     }
 }
 
+}  // namespace show_callouts_test
 }  // namespace
 }  // namespace vornhall::play

@@ -10,6 +10,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace cast_bar_test {
 
 using namespace ecs;
 
@@ -106,5 +107,6 @@ TEST(CastBarLayouts, NormalAndCompactSizes) {
                     29.0f);
 }
 
+}  // namespace cast_bar_test
 }  // namespace
 }  // namespace vornhall::play

@@ -15,6 +15,7 @@
 
 namespace vornhall::play::test {
 namespace {
+namespace cast_tracking_test {
 
 using namespace subjects;
 using ecs::Entity;
@@ -256,5 +257,6 @@ TEST(Uninterruptible, SpellFlagImmunityAndUnkickableStacks) {
         << "ids the content does not hold count as nothing";
 }
 
+}  // namespace cast_tracking_test
 }  // namespace
 }  // namespace vornhall::play::test

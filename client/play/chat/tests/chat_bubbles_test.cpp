@@ -23,6 +23,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace chat_bubbles_test {
 
 using namespace ecs;
 using namespace std::chrono_literals;
@@ -298,5 +299,6 @@ TEST_F(ChatBubbles, LeavingTheWorldTakesTheBubblesAway) {
     EXPECT_TRUE(res<Bubbles>().current.empty());
 }
 
+}  // namespace chat_bubbles_test
 }  // namespace
 }  // namespace vornhall::play

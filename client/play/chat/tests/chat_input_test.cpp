@@ -17,6 +17,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace chat_input_test {
 
 using namespace ecs;
 using input::KeyCode;
@@ -365,5 +366,6 @@ TEST_F(ChatInputLine, EnterOnAConfirmableWindowIsTheWindowsAlone) {
     EXPECT_FALSE(is_open());
 }
 
+}  // namespace chat_input_test
 }  // namespace
 }  // namespace vornhall::play

@@ -16,6 +16,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace chat_lines_test {
 
 using namespace ecs;
 using namespace std::chrono_literals;
@@ -287,5 +288,6 @@ TEST_F(ChatLinesArea, TheHoverTestFollowsTheRoundedCorners) {
     }
 }
 
+}  // namespace chat_lines_test
 }  // namespace
 }  // namespace vornhall::play

@@ -12,6 +12,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace chat_log_test {
 
 using namespace ecs;
 using protocol::ChatChannel;
@@ -199,5 +200,6 @@ TEST_F(ChatLogLines, AQuietFrameWritesNothing) {
     EXPECT_TRUE(idle.by_type.empty()) << idle.describe();
 }
 
+}  // namespace chat_log_test
 }  // namespace
 }  // namespace vornhall::play

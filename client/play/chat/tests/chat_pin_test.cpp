@@ -11,6 +11,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace chat_pin_test {
 
 using namespace ecs;
 using protocol::ChatChannel;
@@ -99,5 +100,6 @@ TEST_F(ChatPin, AnAnnouncementOfTheLobbyIsShownOnEnteringTheWorld) {
     EXPECT_EQ(shown_text(pin_children()[0]), "[GM] Gm: welcome back");
 }
 
+}  // namespace chat_pin_test
 }  // namespace
 }  // namespace vornhall::play

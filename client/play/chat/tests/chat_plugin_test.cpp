@@ -15,6 +15,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace chat_plugin_test {
 
 using namespace ecs;
 using protocol::ChatChannel;
@@ -223,5 +224,6 @@ TEST(ChatInThePlayPlugin, ThePlayPluginAddsTheChat) {
     EXPECT_NE(std::ranges::find(order, "take_chat_lines"), order.end());
 }
 
+}  // namespace chat_plugin_test
 }  // namespace
 }  // namespace vornhall::play

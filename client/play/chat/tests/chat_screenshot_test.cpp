@@ -24,6 +24,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace chat_screenshot_test {
 
 using namespace ecs;
 using protocol::ChatChannel;
@@ -128,5 +129,6 @@ TEST_F(ChatScreenshot, LinesTheInputLineAndABubbleMatchTheReference) {
     expect_picture(*renderer, in_use_size, "client/play/chat/tests/data/chat_in_use.png");
 }
 
+}  // namespace chat_screenshot_test
 }  // namespace
 }  // namespace vornhall::play

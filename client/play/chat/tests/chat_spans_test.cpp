@@ -12,6 +12,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace chat_spans_test {
 
 using namespace ecs;
 using protocol::ChatChannel;
@@ -190,5 +191,6 @@ TEST_F(ChatLinks, OutsideTheWorldALinkOpensNothing) {
     EXPECT_FALSE(inspecting().shown.has_value());
 }
 
+}  // namespace chat_spans_test
 }  // namespace
 }  // namespace vornhall::play

@@ -18,6 +18,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace chat_window_test {
 
 using namespace ecs;
 using protocol::ChatChannel;
@@ -366,5 +367,6 @@ TEST_F(ChatScrolling, IdleFramesWriteNothing) {
     EXPECT_EQ(idle.by_type.count("BorderColor"), 1u) << idle.describe();
 }
 
+}  // namespace chat_window_test
 }  // namespace
 }  // namespace vornhall::play

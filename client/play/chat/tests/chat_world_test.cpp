@@ -20,6 +20,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace chat_world_test {
 
 using namespace std::chrono_literals;
 using protocol::ChatChannel;
@@ -134,5 +135,6 @@ TEST_F(ChatInTheClient, LinesFromTheLobbyOnAndTheWindowThroughAWorldChange) {
     EXPECT_TRUE(res<ChatTab>().unread.contains(TabKind::Party)) << "marks are kept";
 }
 
+}  // namespace chat_world_test
 }  // namespace
 }  // namespace vornhall::play

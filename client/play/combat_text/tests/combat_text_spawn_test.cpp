@@ -15,6 +15,7 @@
 
 namespace vornhall::play::combat_text {
 namespace {
+namespace combat_text_spawn_test {
 
 using namespace std::chrono_literals;
 using test::heal;
@@ -268,5 +269,6 @@ TEST(SpawnCombatText, DriftSidesAlternateAndRestartWithEveryWorld) {
     EXPECT_EQ(sides(), (std::vector<float>{1.0f}));
 }
 
+}  // namespace combat_text_spawn_test
 }  // namespace
 }  // namespace vornhall::play::combat_text

@@ -86,7 +86,7 @@ std::optional<detail::AlertChoice> alert_for(const ControlPack& p,
 }
 
 constexpr std::size_t fire = 2;
-constexpr std::size_t frost = 3;
+constexpr std::size_t frost_row = 3;
 
 TEST(ControlAlertChoice, AControlEffectWithItsTimesAndIcon) {
     ControlPack p;
@@ -140,30 +140,30 @@ TEST(ControlAlertChoice, TheLongestLockoutAndItsRecordedSpell) {
     ControlPack p;
     std::array<std::uint32_t, 7> locked{};
     locked[fire] = 1120;
-    locked[frost] = 1120;
+    locked[frost_row] = 1120;
     // Fire and Frost locked for 3 s each: the later school.
     std::optional<detail::AlertChoice> alert = alert_for(p, {}, locked, 1030.0);
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->title, "Interrupted");
     EXPECT_EQ(alert->detail, "Frost spells locked · 3 sec");
-    EXPECT_EQ(alert->color, control_look::schools[frost]);
+    EXPECT_EQ(alert->color, control_look::schools[frost_row]);
     // Nothing recorded: the whole length is what is left, and there is no icon.
     EXPECT_FLOAT_EQ(alert->fill_percent(), 100.0f);
     EXPECT_FALSE(alert->spell_icon);
 
     // A recorded lockout with the same end gives its length and its spell.
     Lockouts recorded;
-    recorded.schools[frost] = SchoolLockout{1000, 1120, content::SpellId{7}};
+    recorded.schools[frost_row] = SchoolLockout{1000, 1120, content::SpellId{7}};
     alert = alert_for(p, {}, locked, 1030.0, recorded);
     EXPECT_FLOAT_EQ(alert->fill_percent(), 75.0f);
     EXPECT_EQ(alert->spell_icon, std::optional(content::SpellId{7}));
     // A slot left from an older lockout is not used.
-    recorded.schools[frost]->end = 1100;
+    recorded.schools[frost_row]->end = 1100;
     alert = alert_for(p, {}, locked, 1030.0, recorded);
     EXPECT_FLOAT_EQ(alert->fill_percent(), 100.0f);
     EXPECT_FALSE(alert->spell_icon);
     // A recorded lockout without a known spell shows no icon.
-    recorded.schools[frost] = SchoolLockout{1000, 1120, std::nullopt};
+    recorded.schools[frost_row] = SchoolLockout{1000, 1120, std::nullopt};
     EXPECT_FALSE(alert_for(p, {}, locked, 1030.0, recorded)->spell_icon);
 
     // Every lockout over: nothing.

@@ -24,6 +24,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace scripted_control_test {
 
 using namespace std::chrono_literals;
 using online::test::NetApp;
@@ -146,5 +147,6 @@ TEST_F(ScriptedControl, AStunAndAnInterruptShowInTheAlertBand) {
     ASSERT_TRUE(frames_until([&] { return !is_shown(); }, 400));
 }
 
+}  // namespace scripted_control_test
 }  // namespace
 }  // namespace vornhall::play

@@ -47,6 +47,11 @@
 
 namespace vornhall::play::fx::test {
 
+/// Model files that the folder's tests spawn effects from.
+inline constexpr std::string_view glow = "glow.mdx";
+inline constexpr std::string_view bolt = "bolt.mdx";
+inline constexpr std::string_view splash = "splash.mdx";
+
 /// A sequence of a model's table.
 inline wc3::Sequence sequence(std::string_view name, std::uint32_t start, std::uint32_t end,
                               bool looping = false, float move_speed = 0.0f) {

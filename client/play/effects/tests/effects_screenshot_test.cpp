@@ -27,6 +27,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace effects_screenshot_test {
 
 using namespace test;
 namespace event = protocol::event;
@@ -143,5 +144,6 @@ TEST_F(EffectsScreenshot, ACastItsLitBoltAndItsImpactMatchTheReferences) {
     picture("effects_impact");
 }
 
+}  // namespace effects_screenshot_test
 }  // namespace
 }  // namespace vornhall::play

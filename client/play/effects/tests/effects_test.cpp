@@ -13,6 +13,7 @@
 
 namespace vornhall::play::fx {
 namespace {
+namespace effects_test {
 
 using namespace ecs;
 using play::test::units::enemy;
@@ -133,5 +134,6 @@ TEST_F(EffectsWorld, EndEffectOnAHeldEffectEndsItAtTheNextAging) {
     EXPECT_EQ(f.life(held).phase, 2);
 }
 
+}  // namespace effects_test
 }  // namespace
 }  // namespace vornhall::play::fx

@@ -13,6 +13,7 @@
 
 namespace vornhall::play::fx {
 namespace {
+namespace events_test {
 
 using namespace ecs;
 using play::test::units::ally;
@@ -20,10 +21,10 @@ using play::test::units::enemy;
 using play::test::units::me;
 namespace event = protocol::event;
 
-constexpr std::string_view glow = "glow.mdx";
+using test::glow;
 constexpr std::string_view burst = "burst.mdx";
-constexpr std::string_view bolt = "bolt.mdx";
-constexpr std::string_view splash = "splash.mdx";
+using test::bolt;
+using test::splash;
 constexpr std::string_view arrow = "arrow.mdx";
 constexpr std::string_view spit = "spit.mdx";
 constexpr std::string_view sting = "sting.mdx";
@@ -352,5 +353,6 @@ TEST_F(EffectEvents, UnknownSpellIdsShowNothingButStillEndTheCastingGlows) {
     EXPECT_TRUE(f.effects().pending_impacts.empty());
 }
 
+}  // namespace events_test
 }  // namespace
 }  // namespace vornhall::play::fx

@@ -12,6 +12,7 @@
 
 namespace vornhall::play::fx {
 namespace {
+namespace lifetimes_test {
 
 using namespace ecs;
 using play::test::units::enemy;
@@ -19,7 +20,7 @@ using play::test::units::me;
 namespace event = protocol::event;
 
 constexpr std::string_view puff = "puff.mdx";
-constexpr std::string_view glow = "glow.mdx";
+using test::glow;
 constexpr std::string_view long_stand = "long.mdx";
 constexpr std::string_view missing = "missing.mdx";
 constexpr std::string_view ring = "ring.mdx";
@@ -260,5 +261,6 @@ TEST_F(EffectLives, AnAuraOnAUnitWithoutAnEntityWaitsForIt) {
     EXPECT_EQ(f.showing(ring).size(), 1u);
 }
 
+}  // namespace lifetimes_test
 }  // namespace
 }  // namespace vornhall::play::fx

@@ -12,6 +12,7 @@
 
 namespace vornhall::play::fx {
 namespace {
+namespace looks_test {
 
 using namespace ecs;
 using play::test::units::enemy;
@@ -152,5 +153,6 @@ TEST_F(AuraLooks, UnitsWithoutAnEntityGetNothingAndLooksStayWhenTheConnectionEnd
     EXPECT_EQ(*f.get<wc3::WeaponGlow>(mine), before);
 }
 
+}  // namespace looks_test
 }  // namespace
 }  // namespace vornhall::play::fx

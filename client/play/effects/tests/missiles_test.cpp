@@ -11,6 +11,7 @@
 
 namespace vornhall::play::fx {
 namespace {
+namespace missiles_test {
 
 using namespace ecs;
 using play::test::units::enemy;
@@ -181,5 +182,6 @@ TEST_F(MissileFlight, ItFacesItsMotionAndKeepsItsRotationInAStraightUpFlight) {
     EXPECT_EQ(f.get<transform::Transform>(upward)->rotation, turned);
 }
 
+}  // namespace missiles_test
 }  // namespace
 }  // namespace vornhall::play::fx

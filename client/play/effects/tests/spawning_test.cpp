@@ -19,6 +19,7 @@
 
 namespace vornhall::play::fx {
 namespace {
+namespace spawning_test {
 
 using namespace ecs;
 using play::test::units::ally;
@@ -82,9 +83,9 @@ TEST(AttachmentNames, NamesCompareReduced) {
     }
 }
 
-constexpr std::string_view glow = "glow.mdx";
-constexpr std::string_view bolt = "bolt.mdx";
-constexpr std::string_view splash = "splash.mdx";
+using test::glow;
+using test::bolt;
+using test::splash;
 
 /// A unit model with a point per name: node i at height 100 + 10 i model units, 20 units
 /// to the model's left.
@@ -316,5 +317,6 @@ TEST_F(EffectSpawning, APhysicalLandingLeavesItsLightAndAFrostLandingFlashes) {
     }
 }
 
+}  // namespace spawning_test
 }  // namespace
 }  // namespace vornhall::play::fx

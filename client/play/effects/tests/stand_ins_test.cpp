@@ -10,6 +10,7 @@
 
 namespace vornhall::play::fx {
 namespace {
+namespace stand_ins_test {
 
 using namespace ecs;
 using play::test::units::enemy;
@@ -181,5 +182,6 @@ TEST_F(StandIns, AUnitWithoutAnEntityGetsItsSubstituteOnceItHasOne) {
     EXPECT_EQ(f.showing(sheep).size(), 1u);
 }
 
+}  // namespace stand_ins_test
 }  // namespace
 }  // namespace vornhall::play::fx

@@ -23,6 +23,7 @@
 
 namespace vornhall::play::fishing::test {
 namespace {
+namespace fishing_screenshot_test {
 
 using namespace std::chrono_literals;
 namespace step = protocol::fishing;
@@ -124,5 +125,6 @@ TEST_F(FishingScreenshot, TheCardOfAFirstEpicCatchMatchesTheReference) {
     expect_picture("catch_card");
 }
 
+}  // namespace fishing_screenshot_test
 }  // namespace
 }  // namespace vornhall::play::fishing::test

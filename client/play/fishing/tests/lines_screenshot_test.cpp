@@ -36,6 +36,7 @@
 
 namespace vornhall::play::fishing {
 namespace {
+namespace lines_screenshot_test {
 
 using namespace std::chrono_literals;
 using play::test::SceneApp;
@@ -112,7 +113,7 @@ void expect_picture(SceneApp& s, const std::string& name) {
 
 /// A hero of the scene standing at `at` facing `facing`, its model and `more` served.
 void stage_hero(SceneApp& s, glm::vec2 at, glm::vec2 facing, std::vector<std::string> more) {
-    s.hero(SceneApp::local, 0, play::test::classes::warrior);
+    s.hero(SceneApp::local, 0, play::test::scene_classes::warrior);
     s.predict(at, 0.0f, facing);
     s.stand(SceneApp::local, at, 0.0f, facing);
     s.record_moves(990, 1100, {});
@@ -178,5 +179,6 @@ TEST(FishingSceneScreenshot, AHeroWellFedOnALegendaryFishIsCircledByIt) {
     expect_picture(s, "trophy_swimmer");
 }
 
+}  // namespace lines_screenshot_test
 }  // namespace
 }  // namespace vornhall::play::fishing

@@ -28,6 +28,7 @@
 
 namespace vornhall::play::fishing::test {
 namespace {
+namespace lines_test {
 
 using namespace std::chrono_literals;
 using transform::Transform;
@@ -431,7 +432,7 @@ TEST_F(AnglersLine, ALineWhoseEndsMeetIsHidden) {
     const ecs::Entity holder = f.world().spawn(Transform::from_xyz(1.0f, 0.0f, 2.0f));
     ASSERT_TRUE(f.world().set_parent(hand, holder).has_value());
     const ecs::Entity line = f.world().spawn(Transform{}, transform::Visibility{Mode::Inherited},
-                                             FishingLine{bobber, hand});
+                                             fishing::FishingLine{bobber, hand});
     f.frame();
     f.frame();
     EXPECT_EQ(f.world().get<transform::Visibility>(line)->mode, Mode::Hidden);
@@ -506,5 +507,6 @@ TEST_F(AnglersLine, TwoQuickCatchesLeapApartAndAnUnknownFishLeapsNot) {
     EXPECT_TRUE(named("caught no_such_fish").empty());
 }
 
+}  // namespace lines_test
 }  // namespace
 }  // namespace vornhall::play::fishing::test

@@ -27,6 +27,7 @@
 
 namespace vornhall::play::fishing {
 namespace {
+namespace scripted_fishing_test {
 
 using namespace std::chrono_literals;
 using Mode = transform::Visibility::Mode;
@@ -161,5 +162,6 @@ TEST(ScriptedTown, AnotherAnglersLineAndCatchAreSeenButNotHeard) {
     }
 }
 
+}  // namespace scripted_fishing_test
 }  // namespace
 }  // namespace vornhall::play::fishing

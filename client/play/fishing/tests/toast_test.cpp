@@ -15,6 +15,7 @@
 
 namespace vornhall::play::fishing::test {
 namespace {
+namespace toast_test {
 
 using Mode = transform::Visibility::Mode;
 namespace step = protocol::fishing;
@@ -201,5 +202,6 @@ TEST_F(CatchCard, IsGoneOnTheNextVisitAndIdleFramesWriteNothing) {
     EXPECT_EQ(f.mode_of<Card>(), Mode::Hidden);
 }
 
+}  // namespace toast_test
 }  // namespace
 }  // namespace vornhall::play::fishing::test

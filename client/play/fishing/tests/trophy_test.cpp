@@ -29,6 +29,7 @@
 
 namespace vornhall::play::fishing::test {
 namespace {
+namespace trophy_test {
 
 using namespace std::chrono_literals;
 using transform::Transform;
@@ -193,5 +194,6 @@ TEST_F(TrophyTown, TheSwimmerGoesWithTheAuraAndWhileItsHeroIsHidden) {
     EXPECT_TRUE(swimmers().contains(1)) << "hero 1's aura lasts";
 }
 
+}  // namespace trophy_test
 }  // namespace
 }  // namespace vornhall::play::fishing::test

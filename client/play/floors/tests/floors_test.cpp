@@ -13,6 +13,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace floors_test {
 
 using namespace vornhall::ecs;
 using scenery::testing::bare_map;
@@ -227,5 +228,6 @@ TEST(UnderDeck, FollowsTheLocalUnitAndWritesOnlyChanges) {
     EXPECT_TRUE(s.world().resource<UnderDeck>().under);
 }
 
+}  // namespace floors_test
 }  // namespace
 }  // namespace vornhall::play

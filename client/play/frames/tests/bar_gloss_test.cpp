@@ -11,6 +11,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace bar_gloss_test {
 
 using namespace ecs;
 
@@ -76,5 +77,6 @@ TEST(BarGloss, CoversOnlyTheFilledPartAndAnUnnamedTrailStaysEmpty) {
     }
 }
 
+}  // namespace bar_gloss_test
 }  // namespace
 }  // namespace vornhall::play

@@ -19,6 +19,7 @@
 
 namespace vornhall::play::test {
 namespace {
+namespace frame_auras_test {
 
 using namespace subjects;
 using ecs::Entity;
@@ -380,5 +381,6 @@ TEST_F(FrameAuras, ASteadyFrameWritesNothing) {
     EXPECT_TRUE(idle.by_type.empty()) << idle.describe();
 }
 
+}  // namespace frame_auras_test
 }  // namespace
 }  // namespace vornhall::play::test

@@ -15,6 +15,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace frame_body_test {
 
 using namespace ecs;
 
@@ -258,5 +259,6 @@ TEST_F(FrameBody, UtilityCellsStandBesideTheFrameAwayFromThePortrait) {
             }
 }
 
+}  // namespace frame_body_test
 }  // namespace
 }  // namespace vornhall::play

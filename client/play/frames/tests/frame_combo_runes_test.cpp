@@ -17,6 +17,7 @@
 
 namespace vornhall::play::test {
 namespace {
+namespace frame_combo_runes_test {
 
 using namespace subjects;
 using ecs::Entity;
@@ -258,5 +259,6 @@ TEST_F(ComboAndRunes, ASteadyFrameWritesNothing) {
     EXPECT_TRUE(idle.by_type.empty()) << idle.describe();
 }
 
+}  // namespace frame_combo_runes_test
 }  // namespace
 }  // namespace vornhall::play::test

@@ -17,6 +17,7 @@
 
 namespace vornhall::play::test {
 namespace {
+namespace frame_systems_test {
 
 using namespace subjects;
 using ecs::Entity;
@@ -300,5 +301,6 @@ TEST(FrameSides, SpectatorsSeeTeamsPlayersSeeSides) {
     EXPECT_EQ(spectator.reference_team(), std::optional<std::uint8_t>{0});
 }
 
+}  // namespace frame_systems_test
 }  // namespace
 }  // namespace vornhall::play::test

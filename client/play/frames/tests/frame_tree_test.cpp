@@ -18,6 +18,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace frame_tree_test {
 
 using namespace ecs;
 
@@ -317,5 +318,6 @@ TEST_F(FrameTree, ASteadyFrameInTheWorldWritesNothing) {
     EXPECT_TRUE(idle.by_type.empty()) << idle.describe();
 }
 
+}  // namespace frame_tree_test
 }  // namespace
 }  // namespace vornhall::play

@@ -15,6 +15,7 @@
 
 namespace vornhall::play::test {
 namespace {
+namespace frame_utilities_test {
 
 using namespace subjects;
 using ecs::Entity;
@@ -119,5 +120,6 @@ TEST_F(FrameUtilities, CellsHideWithoutTheirUtilityUnitOrAUnitOfOnesOwnOrInPract
     EXPECT_TRUE(m.is_hidden(cell<FrameUtility>(party(0), 0))) << "watching from the stands";
 }
 
+}  // namespace frame_utilities_test
 }  // namespace
 }  // namespace vornhall::play::test

@@ -32,6 +32,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace frames_screenshot_test {
 
 using namespace ecs;
 
@@ -238,5 +239,6 @@ TEST(FramesScreenshot, PlayerTargetTeammateAndArenaFramesMatchTheReference) {
         *actual, "client/play/frames/tests/data/unit_frames.png", 8));
 }
 
+}  // namespace frames_screenshot_test
 }  // namespace
 }  // namespace vornhall::play

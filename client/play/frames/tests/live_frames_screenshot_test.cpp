@@ -30,19 +30,20 @@
 
 namespace vornhall::play {
 namespace {
+namespace live_frames_screenshot_test {
 
 using namespace ecs;
 using test::MatchFixture;
 namespace units = test::units;
 namespace classes = test::classes;
 
-constexpr glm::ivec2 screen_size{1280, 720};
+constexpr glm::ivec2 live_screen_size{1280, 720};
 
 /// The frames and cast bars of `match` with the enemy targeted, in a display app with `art`
 /// and `visuals`, after 40 frames.
 void start_live_frames(App& app, MatchFixture& match, std::vector<test::StandInArt> art,
                        content::visuals::Visuals visuals) {
-    test::start_match_display(app, screen_size, std::move(art));
+    test::start_match_display(app, live_screen_size, std::move(art));
     app.insert_resource(std::move(visuals));
     app.insert_resource(scoreboard::ClassColors{[](std::string_view key) {
         return key == "warrior"  ? ui::srgba(0.78f, 0.61f, 0.43f)
@@ -62,7 +63,7 @@ void expect_reference(App& app, vornhall::test::TestScreen& screen, const std::s
                       const std::string& relative) {
     render::RenderWorld& pixels = app.world().resource<render::RenderWorld>();
     ASSERT_FALSE(pixels.ui.quads.empty());
-    std::expected<render::Image, std::string> actual = screen.draw(pixels, screen_size);
+    std::expected<render::Image, std::string> actual = screen.draw(pixels, live_screen_size);
     ASSERT_TRUE(actual.has_value()) << actual.error();
     ASSERT_TRUE(render::write_png(kept, *actual).has_value());
     EXPECT_TRUE(vornhall::test::matches_reference(*actual, relative, 8));
@@ -186,5 +187,6 @@ TEST(LiveFramesScreenshot, TargetFrameWithAurasComboPointsAndRunesMatchesTheRefe
                      "client/play/frames/tests/data/live_target_details.png");
 }
 
+}  // namespace live_frames_screenshot_test
 }  // namespace
 }  // namespace vornhall::play

@@ -14,6 +14,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace dome_test {
 
 using namespace ecs;
 
@@ -116,5 +117,6 @@ TEST_F(Domes, ADomeWhoseMaterialIsGoneStillGrows) {
     EXPECT_FLOAT_EQ(app.world().get<Breathing>(e)->elapsed, 0.15f);
 }
 
+}  // namespace dome_test
 }  // namespace
 }  // namespace vornhall::play

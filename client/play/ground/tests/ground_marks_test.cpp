@@ -21,6 +21,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace ground_marks_test {
 
 using namespace test;
 using ecs::Entity;
@@ -501,5 +502,6 @@ TEST(AimingCircle, EveryStayDrawsTheSamePictureAndLeavesTheStoresAsTheFirstDid) 
     }
 }
 
+}  // namespace ground_marks_test
 }  // namespace
 }  // namespace vornhall::play

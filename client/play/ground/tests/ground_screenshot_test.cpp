@@ -24,6 +24,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace ground_screenshot_test {
 
 using namespace test;
 
@@ -161,5 +162,6 @@ TEST(GroundScreenshot, AnAllysDomeRisesAndBreathes) {
         bottom, "client/play/ground/tests/data/ground_dome_bottom.png", 8));
 }
 
+}  // namespace ground_screenshot_test
 }  // namespace
 }  // namespace vornhall::play

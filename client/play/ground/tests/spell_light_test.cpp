@@ -15,6 +15,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace spell_light_test {
 
 using namespace ecs;
 using Mode = transform::Visibility::Mode;
@@ -124,5 +125,6 @@ TEST_F(SpellLights, OnlyTheSixteenBrightestShineAndLampsAreNeverCounted) {
     }
 }
 
+}  // namespace spell_light_test
 }  // namespace
 }  // namespace vornhall::play

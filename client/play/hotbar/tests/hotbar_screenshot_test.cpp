@@ -34,6 +34,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace hotbar_screenshot_test {
 
 using namespace ecs;
 using test::MatchFixture;
@@ -102,5 +103,6 @@ TEST(HotbarScreenshot, TheBarMidCooldownMatchesTheReference) {
         *actual, "client/play/hotbar/tests/data/action_bar.png", 8));
 }
 
+}  // namespace hotbar_screenshot_test
 }  // namespace
 }  // namespace vornhall::play

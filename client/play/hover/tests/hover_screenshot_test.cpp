@@ -17,6 +17,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace hover_screenshot_test {
 
 using namespace test;
 
@@ -48,5 +49,6 @@ TEST(HoverScreenshot, AFaintRedRingUnderTheHoveredEnemy) {
     ASSERT_TRUE(render::write_png("hover_ring_screen.png", *actual).has_value());
 }
 
+}  // namespace hover_screenshot_test
 }  // namespace
 }  // namespace vornhall::play

@@ -13,6 +13,7 @@
 
 namespace vornhall::play::hud {
 namespace {
+namespace combat_log_test {
 
 using namespace detail;
 using test::combat;
@@ -197,5 +198,6 @@ TEST_F(CombatLogInTheWorld, IsEmptyAfterLeavingTheWorld) {
     EXPECT_EQ(lines(), (std::deque<std::string>{"Ana is ready"})) << "no phase lines in the town";
 }
 
+}  // namespace combat_log_test
 }  // namespace
 }  // namespace vornhall::play::hud

@@ -32,6 +32,7 @@
 
 namespace vornhall::play::hud {
 namespace {
+namespace hud_screenshot_test {
 
 using namespace std::chrono_literals;
 
@@ -118,5 +119,6 @@ TEST(HudScreenshot, TheMatchCornerDuringDampeningMatchesTheReference) {
         vornhall::test::matches_reference(part, "client/play/hud/tests/data/match_corner.png", 8));
 }
 
+}  // namespace hud_screenshot_test
 }  // namespace
 }  // namespace vornhall::play::hud

@@ -16,6 +16,7 @@
 
 namespace vornhall::play::hud {
 namespace {
+namespace match_corner_test {
 
 using namespace detail;
 using test::hero;
@@ -371,5 +372,6 @@ TEST_F(MatchCorner, InTheTownTheCornerIsLeftAsItWas) {
     EXPECT_EQ(h.text<Countdown>(), "");
 }
 
+}  // namespace match_corner_test
 }  // namespace
 }  // namespace vornhall::play::hud

@@ -13,6 +13,7 @@
 
 namespace vornhall::play::hud {
 namespace {
+namespace readouts_test {
 
 using namespace detail;
 using namespace std::chrono_literals;
@@ -290,5 +291,6 @@ TEST(HideEmptyPanels, HidesAPanelWhoseChildTextsAreAllEmpty) {
     EXPECT_EQ(h.get<transform::Visibility>(lonely).mode, Mode::Visible) << "no children: untouched";
 }
 
+}  // namespace readouts_test
 }  // namespace
 }  // namespace vornhall::play::hud

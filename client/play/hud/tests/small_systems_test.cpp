@@ -25,6 +25,7 @@
 
 namespace vornhall::play::hud {
 namespace {
+namespace small_systems_test {
 
 using namespace detail;
 using namespace std::chrono_literals;
@@ -393,5 +394,6 @@ TEST(CountdownSound, SecondsLeftRoundUpAndHoldToTheirRange) {
     }
 }
 
+}  // namespace small_systems_test
 }  // namespace
 }  // namespace vornhall::play::hud

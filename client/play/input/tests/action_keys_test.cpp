@@ -169,7 +169,7 @@ TEST(ActionBindings, SlotsMatterOnlyForKindsWithSlots) {
 
 // --- The action keys ---
 
-constexpr std::uint16_t me = MatchFixture::local;
+constexpr std::uint16_t local_hero = MatchFixture::local;
 constexpr std::uint16_t enemy = 2;
 constexpr std::uint16_t focused = 3;
 

@@ -12,6 +12,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace cast_attempt_test {
 
 using test::MatchFixture;
 using namespace test::units;
@@ -589,5 +590,6 @@ TEST(TryCast, GroundSpellsStartTheAimInstead) {
     EXPECT_FALSE(refused.intent.action.has_value());
 }
 
+}  // namespace cast_attempt_test
 }  // namespace
 }  // namespace vornhall::play

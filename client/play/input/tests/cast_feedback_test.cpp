@@ -21,6 +21,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace cast_feedback_test {
 
 using namespace std::chrono_literals;
 using test::MatchFixture;
@@ -366,5 +367,6 @@ TEST(ShowServerRefusals, ASteadyFrameWritesNothing) {
     EXPECT_EQ(writes.by_type.count("CastFeedback"), 0u) << writes.describe();
 }
 
+}  // namespace cast_feedback_test
 }  // namespace
 }  // namespace vornhall::play

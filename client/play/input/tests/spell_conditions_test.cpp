@@ -11,6 +11,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace spell_conditions_test {
 
 using content::Condition;
 using content::ConditionKind;
@@ -332,5 +333,6 @@ TEST(SpellConditions, MissingDataNeverRefuses) {
     }
 }
 
+}  // namespace spell_conditions_test
 }  // namespace
 }  // namespace vornhall::play

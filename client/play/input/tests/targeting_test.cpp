@@ -15,6 +15,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace targeting_test {
 
 using input::KeyCode;
 using test::InputWorld;
@@ -347,5 +348,6 @@ TEST(TargetKeys, FocusKeysAndUnitKeys) {
     EXPECT_EQ(c.w.res<Focus>().unit, ClickWorld::enemy) << "the unit under the mouse";
 }
 
+}  // namespace targeting_test
 }  // namespace
 }  // namespace vornhall::play

@@ -22,6 +22,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace account_actions_test {
 
 using namespace std::chrono_literals;
 
@@ -166,5 +167,6 @@ TEST(LinkActions, TheLinksAreWebLinks) {
     EXPECT_TRUE(client::is_web_link(donation_link));
 }
 
+}  // namespace account_actions_test
 }  // namespace
 }  // namespace vornhall::play

@@ -14,6 +14,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace answer_prompt_test {
 
 using namespace std::chrono_literals;
 
@@ -86,5 +87,6 @@ TEST(AnswerPromptBars, TwoPromptsDrainByTheirOwnWindowsAndSpawnNothingWhileDrain
     EXPECT_NEAR(rig.bar_under(duel), 1.0f / 20.0f * 100.0f, 0.01f);
 }
 
+}  // namespace answer_prompt_test
 }  // namespace
 }  // namespace vornhall::play

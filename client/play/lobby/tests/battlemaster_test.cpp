@@ -22,6 +22,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace battlemaster_test {
 
 using namespace std::chrono_literals;
 using protocol::Bracket;
@@ -332,5 +333,6 @@ TEST(BattlemasterPage, ColumnsNoteAndCaptionFollowTheQueueAndTheHero) {
         << "idle leaves the hidden button as it was";
 }
 
+}  // namespace battlemaster_test
 }  // namespace
 }  // namespace vornhall::play

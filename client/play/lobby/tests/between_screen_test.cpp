@@ -15,6 +15,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace between_screen_test {
 
 using namespace std::chrono_literals;
 namespace server = protocol::server;
@@ -260,5 +261,6 @@ TEST(BetweenScreenGuest, AGuestByNameHasNoSignOutButton) {
     EXPECT_EQ(s.world().get<ui::Text>(s.first<BetweenLine>())->value, "Entering the world\u2026");
 }
 
+}  // namespace between_screen_test
 }  // namespace
 }  // namespace vornhall::play

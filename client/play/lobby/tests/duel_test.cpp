@@ -13,6 +13,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace duel_test {
 
 using namespace std::chrono_literals;
 
@@ -242,5 +243,6 @@ TEST_F(Duel, ThePromptLivesInTheTownAndItsAttentionGoesElsewhere) {
     EXPECT_EQ(rig.attention().duel_challenge, "Bo challenges you to a duel!");
 }
 
+}  // namespace duel_test
 }  // namespace
 }  // namespace vornhall::play

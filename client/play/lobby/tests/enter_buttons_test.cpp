@@ -13,6 +13,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace enter_buttons_test {
 
 using namespace std::chrono_literals;
 using protocol::Bracket;
@@ -241,5 +242,6 @@ TEST(EnterButtons, TheTopBarFollowsTheRosterThePartyAndTheQueue) {
     EXPECT_EQ(world.get<ui::Text>(s.first<QueueDetail>())->value, "3 of 4 players");
 }
 
+}  // namespace enter_buttons_test
 }  // namespace
 }  // namespace vornhall::play

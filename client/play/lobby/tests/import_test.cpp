@@ -21,6 +21,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace import_test {
 
 using namespace std::chrono_literals;
 using account::testing::AccountServer;
@@ -269,5 +270,6 @@ TEST_F(ImportAgainstTheAccount, AFailedSaveShowsItsTextAndTheNextPressGoesThroug
     ASSERT_TRUE(frames_until([&] { return saves().size() == 2; }));
 }
 
+}  // namespace import_test
 }  // namespace
 }  // namespace vornhall::play

@@ -12,6 +12,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace leaderboard_screenshot_test {
 
 using namespace std::chrono_literals;
 
@@ -53,5 +54,6 @@ TEST_F(LeaderboardScreenshot, TheStandingsPageMatchesTheReference) {
     expect_reference("client/play/lobby/tests/data/leaderboard_page.png");
 }
 
+}  // namespace leaderboard_screenshot_test
 }  // namespace
 }  // namespace vornhall::play

@@ -22,6 +22,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace leaderboard_test {
 
 using namespace std::chrono_literals;
 using account::LeaderboardBracket;
@@ -102,8 +103,8 @@ TEST(LeaderboardTexts, TheOwnPlaceNamesTheFirstOwnEntry) {
 
 /// A talk with the leaderboard NPC, signed in (unless `signed_in` is false) against the
 /// scripted account server, which keeps its answers back while `held`.
-struct Page {
-    explicit Page(std::string answer, bool signed_in = true, bool held = false)
+struct LeaderboardPageApp {
+    explicit LeaderboardPageApp(std::string answer, bool signed_in = true, bool held = false)
         : server(std::move(answer)),
           t([this, signed_in](ecs::App& app) {
               client::LaunchOptions options;
@@ -183,7 +184,7 @@ constexpr std::string_view two_rows =
     R"({"name":"G","class":"rogue","spec":null,"rating":1700,"games":0,"wins":0}])";
 
 TEST(LeaderboardPage, OpeningAsksForTheFourBracketsAndDrawsTheAnswers) {
-    Page p(account::testing::http_answer(200, std::string(two_rows)), true, true);
+    LeaderboardPageApp p(account::testing::http_answer(200, std::string(two_rows)), true, true);
     EXPECT_EQ(p.table(), std::vector<std::string>{"Asking the arena\u2026"});
     EXPECT_TRUE(p.shows("Every class")) << "the spec row of every class";
     p.server.release();
@@ -237,7 +238,7 @@ TEST(LeaderboardPage, OpeningAsksForTheFourBracketsAndDrawsTheAnswers) {
 
 TEST(LeaderboardPage, FailuresAndSigningOutShowTheirMessages) {
     {
-        Page p(account::testing::http_answer(503, "{}"));
+        LeaderboardPageApp p(account::testing::http_answer(503, "{}"));
         p.settle();
         ASSERT_EQ(p.table().size(), 1u);
         EXPECT_NE(p.table()[0], "Asking the arena\u2026") << "the error text";
@@ -249,20 +250,20 @@ TEST(LeaderboardPage, FailuresAndSigningOutShowTheirMessages) {
         EXPECT_EQ(p.table(), std::vector<std::string>{"Sign in to see the leaderboard."});
     }
     {
-        Page p(account::testing::http_answer(200, "[]"), false);
+        LeaderboardPageApp p(account::testing::http_answer(200, "[]"), false);
         p.t.frame();
         EXPECT_TRUE(p.server.requests().empty()) << "nothing is asked signed out";
         EXPECT_EQ(p.table(), std::vector<std::string>{"Sign in to see the leaderboard."});
     }
     {
-        Page p(account::testing::http_answer(200, "[]"));
+        LeaderboardPageApp p(account::testing::http_answer(200, "[]"));
         p.settle();
         EXPECT_EQ(p.table(), std::vector<std::string>{"No rated 2v2 matches yet."});
     }
 }
 
 TEST(LeaderboardPage, ACallEndingWithoutAnAnswerShowsTheLostTextAndIsAskedAgain) {
-    Page p(account::testing::http_answer(200, "[]"));
+    LeaderboardPageApp p(account::testing::http_answer(200, "[]"));
     p.settle();
     account::Board& board = p.board();
     const account::LeaderboardKey key{LeaderboardBracket::TwoVTwo, account::ClassFilter{"mage"}};
@@ -280,5 +281,6 @@ TEST(LeaderboardPage, ACallEndingWithoutAnAnswerShowsTheLostTextAndIsAskedAgain)
     EXPECT_EQ(std::ranges::count(p.board().requested, key), 0) << "asked again when chosen again";
 }
 
+}  // namespace leaderboard_test
 }  // namespace
 }  // namespace vornhall::play

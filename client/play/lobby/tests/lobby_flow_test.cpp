@@ -27,6 +27,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace lobby_flow_test {
 
 using namespace std::chrono_literals;
 using online::test::NetApp;
@@ -294,5 +295,6 @@ TEST(LobbyLeave, LeavingALiveMatchSendsTheLeaveAndGoesToTheLobby) {
     EXPECT_EQ(app.state(), AppState::Lobby);
 }
 
+}  // namespace lobby_flow_test
 }  // namespace
 }  // namespace vornhall::play

@@ -25,6 +25,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace lobby_screenshot_test {
 
 using namespace std::chrono_literals;
 
@@ -120,5 +121,6 @@ TEST_F(LobbyScreenshot, TheBetweenScreenInTheLoginLineMatchesTheReference) {
     expect_reference("client/play/lobby/tests/data/between_screen_in_line.png");
 }
 
+}  // namespace lobby_screenshot_test
 }  // namespace
 }  // namespace vornhall::play

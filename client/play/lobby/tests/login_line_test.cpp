@@ -10,6 +10,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace login_line_test {
 
 using namespace std::chrono_literals;
 
@@ -80,5 +81,6 @@ TEST(LoginLine, ThePlaceTheEstimateAndTheWaitAreWorded) {
     }
 }
 
+}  // namespace login_line_test
 }  // namespace
 }  // namespace vornhall::play

@@ -35,7 +35,7 @@ using wc3::testing::ModelApp;
 constexpr glm::ivec2 screen{640, 400};
 
 template <class T>
-wc3::Track<T> linear(T from, T to) {
+wc3::Track<T> linear_between(T from, T to) {
     wc3::Track<T> track;
     track.interpolation = wc3::Interpolation::Linear;
     track.keys.resize(2);
@@ -58,9 +58,9 @@ art::AssetPack menu_pack() {
     camera.far_clip = 2000.0f;
     camera.near_clip = 8.0f;
     camera.position_track =
-        linear<wc3::Vec3>({240.0f, -320.0f, 220.0f}, {320.0f, -240.0f, 220.0f});
-    camera.target_track = linear<wc3::Vec3>({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 8.0f});
-    camera.roll.track = linear(0.0f, 0.3f);
+        linear_between<wc3::Vec3>({240.0f, -320.0f, 220.0f}, {320.0f, -240.0f, 220.0f});
+    camera.target_track = linear_between<wc3::Vec3>({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 8.0f});
+    camera.roll.track = linear_between(0.0f, 0.3f);
     model.cameras.push_back(camera);
     art::PackBuilder pack;
     const std::expected<void, std::string> added =

@@ -183,14 +183,14 @@ TEST_F(MicroInTown, SixButtonsGreyTheirRefusalsAndLightWhileTheirPanelsAreOpen) 
 }
 
 /// Remembers every link it was asked to open.
-class TestBrowser : public client::LinkOpener {
+class MicroMenuBrowser : public client::LinkOpener {
 public:
     void open(std::string_view url) override { opened.emplace_back(url); }
     std::vector<std::string> opened;
 };
 
 TEST_F(MicroInTown, LinkButtonsOpenTheirLinksOnAPrimaryClickOnly) {
-    auto browser = std::make_shared<TestBrowser>();
+    auto browser = std::make_shared<MicroMenuBrowser>();
     s.world().insert_resource(client::Browser{browser});
     s.click(button(MicroButton::Support), input::mouse_buttons::right);
     s.click(button(MicroButton::Community), input::mouse_buttons::right);

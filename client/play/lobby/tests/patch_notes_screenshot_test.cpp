@@ -15,6 +15,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace patch_notes_screenshot_test {
 
 using namespace std::chrono_literals;
 
@@ -54,5 +55,6 @@ TEST_F(PatchNotesScreenshot, TheCriersPageMatchesTheReference) {
     expect_reference("client/play/lobby/tests/data/patch_notes_page.png");
 }
 
+}  // namespace patch_notes_screenshot_test
 }  // namespace
 }  // namespace vornhall::play

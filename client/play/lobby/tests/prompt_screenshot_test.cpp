@@ -25,6 +25,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace prompt_screenshot_test {
 
 using namespace std::chrono_literals;
 
@@ -67,5 +68,6 @@ TEST(PromptScreenshot, TheReadyPromptWithFourSeatsMatchesTheReference) {
         *actual, "client/play/lobby/tests/data/ready_prompt.png", 8));
 }
 
+}  // namespace prompt_screenshot_test
 }  // namespace
 }  // namespace vornhall::play

@@ -22,6 +22,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace queue_events_test {
 
 using namespace std::chrono_literals;
 using test::bare;
@@ -30,7 +31,7 @@ using test::EventRig;
 namespace kind = session::event_kind;
 namespace server = protocol::server;
 
-server::EnterWorld entry(bool town, bool bystander = false) {
+server::EnterWorld entered_world(bool town, bool bystander = false) {
     server::EnterWorld made;
     made.town = town;
     made.seat = bystander ? protocol::Seat{protocol::BystanderSeat{}}
@@ -39,7 +40,7 @@ server::EnterWorld entry(bool town, bool bystander = false) {
 }
 
 session::SessionEvent entered(bool town, bool bystander = false) {
-    return event(kind::world_entered, entry(town, bystander));
+    return event(kind::world_entered, entered_world(town, bystander));
 }
 
 session::SessionEvent queued(std::uint64_t waited_ms = 0) {
@@ -266,5 +267,6 @@ TEST(QueueClock, TheWaitStopsAtTheClocksStartAndTheDeadlineAtItsEnd) {
               net::Clock::time_point::max());
 }
 
+}  // namespace queue_events_test
 }  // namespace
 }  // namespace vornhall::play

@@ -14,6 +14,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace queue_test {
 
 using namespace std::chrono_literals;
 using protocol::Bracket;
@@ -168,5 +169,6 @@ TEST(TrackAnswers, AFoundMatchEmptiesTheAnswersAndTheServersAnswersReplaceThem) 
     }
 }
 
+}  // namespace queue_test
 }  // namespace
 }  // namespace vornhall::play

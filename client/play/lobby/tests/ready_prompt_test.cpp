@@ -15,12 +15,15 @@
 
 namespace vornhall::play {
 namespace {
+namespace ready_prompt_test {
 
 using namespace std::chrono_literals;
 using protocol::Bracket;
 
-const std::vector<std::uint8_t> yes = test::bytes_of(protocol::client::AnswerMatchFound{true});
-const std::vector<std::uint8_t> no = test::bytes_of(protocol::client::AnswerMatchFound{false});
+const std::vector<std::uint8_t> ready_yes =
+    test::bytes_of(protocol::client::AnswerMatchFound{true});
+const std::vector<std::uint8_t> ready_no =
+    test::bytes_of(protocol::client::AnswerMatchFound{false});
 
 TEST(ReadyPrompt, TheTitleNamesTheMatchAndTheWindowAsksForAttention) {
     struct Case {
@@ -106,7 +109,7 @@ TEST(ReadyPrompt, AcceptingHidesTheButtonsEmptiesTheBarAndCountsTheAnswers) {
     EXPECT_TRUE(rig.sent().empty()) << "dismissing the window does not decline";
     rig.key<Confirm>(root);
     rig.frames(1);
-    EXPECT_EQ(rig.sent(), (std::vector<std::vector<std::uint8_t>>{yes}));
+    EXPECT_EQ(rig.sent(), (std::vector<std::vector<std::uint8_t>>{ready_yes}));
     EXPECT_TRUE(rig.is_hidden(rig.one<queue::PromptButtons>()));
     EXPECT_EQ(rig.bar_under(root), 0.0f);
     EXPECT_EQ(rig.text_of<queue::PromptLine>(), "Waiting for everyone else\u2026");
@@ -135,7 +138,7 @@ TEST(ReadyPrompt, TheButtonsAnswerAndNothingGoesOutWithoutASession) {
     const ecs::Entity root = rig.one<queue::Prompt>();
     rig.click(root, "Leave Queue");
     rig.click(root, "Leave Queue");
-    EXPECT_EQ(rig.sent(), (std::vector<std::vector<std::uint8_t>>{no, no}))
+    EXPECT_EQ(rig.sent(), (std::vector<std::vector<std::uint8_t>>{ready_no, ready_no}))
         << "the prompt stays until the server's answer";
     EXPECT_EQ(rig.one<queue::Prompt>(), root);
 
@@ -150,7 +153,7 @@ TEST(ReadyPrompt, TheButtonsAnswerAndNothingGoesOutWithoutASession) {
     rig.world().resource<online::NetState>().session = std::move(session);
     rig.frames(1);
     rig.click(root, "Enter Zizor");
-    EXPECT_EQ(rig.sent(), (std::vector<std::vector<std::uint8_t>>{yes}));
+    EXPECT_EQ(rig.sent(), (std::vector<std::vector<std::uint8_t>>{ready_yes}));
 }
 
 TEST(ReadyPrompt, ItGoesWhenTheMatchEndsAndNeverLeavesAnAttentionBehind) {
@@ -293,5 +296,6 @@ TEST_F(PromptSeats, APortraitOnItsWayFillsInWhenItComesWithoutOtherRebuilds) {
     EXPECT_EQ(rig.world().children_of(row).front(), rebuilt) << "steady once every portrait came";
 }
 
+}  // namespace ready_prompt_test
 }  // namespace
 }  // namespace vornhall::play

@@ -23,6 +23,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace spectate_test {
 
 using namespace std::chrono_literals;
 using protocol::Bracket;
@@ -120,8 +121,8 @@ TEST(SpectateRules, ClocksStandsAndMessages) {
 
 /// A talk with the spectate NPC in a town with a session; the test writes the server's
 /// events.
-struct Page {
-    Page()
+struct SpectatePageApp {
+    SpectatePageApp()
         : t([](ecs::App& app) {
               app.add_message<online::ServerEvent>()
                   .init_resource<ui::InputFocus>()
@@ -173,7 +174,7 @@ struct Page {
 };
 
 TEST(SpectatePage, TheListIsAskedAtOnceThenEveryThreeSecondsWhileShown) {
-    Page p;
+    SpectatePageApp p;
     ASSERT_TRUE(p.list().asked_at);
     EXPECT_EQ(*p.list().asked_at, p.t.now - 16ms) << "asked by the opening";
     EXPECT_EQ(p.cards(), std::vector<std::string>{"Asking the arena\u2026"});
@@ -193,7 +194,7 @@ TEST(SpectatePage, TheListIsAskedAtOnceThenEveryThreeSecondsWhileShown) {
 }
 
 TEST(SpectatePage, ListsFollowTheBusiestTabUntilOneIsPicked) {
-    Page p;
+    SpectatePageApp p;
     p.send_list({match(1, Bracket::ThreeVsThree, {player("A")}, {player("B")}),
                  match(2, Bracket::OneVsOne, {player("C")}, {player("D")}),
                  match(3, Bracket::ThreeVsThree, {player("E")}, {player("F")}),
@@ -216,7 +217,7 @@ TEST(SpectatePage, ListsFollowTheBusiestTabUntilOneIsPicked) {
 }
 
 TEST(SpectatePage, CardsShowTeamsClocksAndStandsAndRebuildOnlyOnAChange) {
-    Page p;
+    SpectatePageApp p;
     const auto list = [](std::uint16_t rating) {
         return std::vector<LiveMatch>{
             match(7, Bracket::TwoVsTwo, {player("Ann", rating), player("Bo")}, {},
@@ -260,7 +261,7 @@ TEST(SpectatePage, CardsShowTeamsClocksAndStandsAndRebuildOnlyOnAChange) {
 }
 
 TEST(SpectatePage, TheSearchNarrowsTheListHidesTheHintAndMovesTheTab) {
-    Page p;
+    SpectatePageApp p;
     p.send_list({match(1, Bracket::TwoVsTwo, {player("Annabel")}, {player("Cy")}),
                  match(2, Bracket::ThreeVsThree, {player("Leeroy")}, {player("Annette")})});
     ASSERT_EQ(p.list().tab, Bracket::TwoVsTwo);
@@ -299,5 +300,6 @@ TEST(SpectatePage, TheSearchNarrowsTheListHidesTheHintAndMovesTheTab) {
     EXPECT_FALSE(p.t.res<menu::MenuState>().panel_typing);
 }
 
+}  // namespace spectate_test
 }  // namespace
 }  // namespace vornhall::play

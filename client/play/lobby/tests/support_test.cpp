@@ -22,6 +22,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace support_test {
 
 using namespace std::chrono_literals;
 using content::scenery::NpcRole;
@@ -123,5 +124,6 @@ TEST_F(SupportChatterTest, OnlyABarklessSupportNpcSpeaksAndTheLineWaitsForOne) {
     EXPECT_EQ(said()[0].second, dog);
 }
 
+}  // namespace support_test
 }  // namespace
 }  // namespace vornhall::play

@@ -8,6 +8,7 @@
 
 namespace vornhall::play::menu {
 namespace {
+namespace drag_test {
 
 using namespace ecs;
 using input::KeyCode;
@@ -155,5 +156,6 @@ TEST_F(Dragging, TheInterfaceScaleWaitsDuringItsOwnDrag) {
     EXPECT_FALSE(m.res<HoldUiScale>().on);
 }
 
+}  // namespace drag_test
 }  // namespace
 }  // namespace vornhall::play::menu

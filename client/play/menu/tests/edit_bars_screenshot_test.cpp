@@ -32,6 +32,7 @@
 
 namespace vornhall::play::menu {
 namespace {
+namespace edit_bars_screenshot_test {
 
 using namespace ecs;
 
@@ -156,5 +157,6 @@ TEST_F(EditBarsScreenshot, TheLayoutBarShowsItsHelpOnTwoLines) {
         *actual, "client/play/menu/tests/data/layout_bar.png", 8));
 }
 
+}  // namespace edit_bars_screenshot_test
 }  // namespace
 }  // namespace vornhall::play::menu

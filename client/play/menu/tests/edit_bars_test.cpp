@@ -11,6 +11,7 @@
 
 namespace vornhall::play::menu {
 namespace {
+namespace edit_bars_test {
 
 using namespace ecs;
 using test::MenuApp;
@@ -133,5 +134,6 @@ TEST(EditBars, TheQuickKeybindButtonsResetCancelAndShowTheNote) {
     EXPECT_FALSE(m.res<MenuState>().keys_before.has_value());
 }
 
+}  // namespace edit_bars_test
 }  // namespace
 }  // namespace vornhall::play::menu

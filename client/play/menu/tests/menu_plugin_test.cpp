@@ -9,6 +9,7 @@
 
 namespace vornhall::play::menu {
 namespace {
+namespace menu_plugin_test {
 
 using namespace ecs;
 using input::KeyCode;
@@ -187,5 +188,6 @@ TEST(MenuPlugin, TheKeyTextsGoIntoTheTipSourcesWithoutReplacingTheOtherParts) {
     EXPECT_NE(slots->key_texts, nullptr);
 }
 
+}  // namespace menu_plugin_test
 }  // namespace
 }  // namespace vornhall::play::menu

@@ -32,6 +32,7 @@
 
 namespace vornhall::play::menu {
 namespace {
+namespace menu_screenshot_test {
 
 using namespace ecs;
 
@@ -135,5 +136,6 @@ TEST_F(MenuScreenshot, TheTownWindowOfAGuestOpenedFromTheMicroMenuMatchesTheRefe
         *actual, "client/play/menu/tests/data/town_guest.png", 8));
 }
 
+}  // namespace menu_screenshot_test
 }  // namespace
 }  // namespace vornhall::play::menu

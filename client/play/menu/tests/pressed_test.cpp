@@ -15,6 +15,7 @@
 
 namespace vornhall::play::menu {
 namespace {
+namespace pressed_test {
 
 using namespace ecs;
 using namespace menu_action;
@@ -292,5 +293,6 @@ TEST(PressedAccount, TheAccountItemsRunTheLobbysActionsAndCloseOrKeepTheMenu) {
     EXPECT_TRUE(m.res<replay::WatchRequested>().is_requested);
 }
 
+}  // namespace pressed_test
 }  // namespace
 }  // namespace vornhall::play::menu

@@ -15,6 +15,7 @@
 
 namespace vornhall::play::menu {
 namespace {
+namespace quick_bind_test {
 
 using namespace ecs;
 using input::KeyCode;
@@ -37,7 +38,7 @@ BoundAction slot(std::uint8_t index) { return BoundAction{BoundKind::HotbarSlot,
 
 // --- The pressed binding ---
 
-struct Pressing {
+struct BindingCase {
     std::string name;
     std::vector<KeyCode> held;
     std::vector<KeyCode> down;
@@ -46,10 +47,10 @@ struct Pressing {
     std::optional<Binding> expected;
 };
 
-class PressedBinding : public ::testing::TestWithParam<Pressing> {};
+class PressedBinding : public ::testing::TestWithParam<BindingCase> {};
 
 TEST_P(PressedBinding, TakesTheFirstBindableInputWithTheHeldModifiers) {
-    const Pressing& p = GetParam();
+    const BindingCase& p = GetParam();
     input::InputState input;
     for (KeyCode held : p.held) {
         input.keys.press(held);
@@ -69,30 +70,30 @@ TEST_P(PressedBinding, TakesTheFirstBindableInputWithTheHeldModifiers) {
 INSTANTIATE_TEST_SUITE_P(
     Inputs, PressedBinding,
     ::testing::Values(
-        Pressing{"nothing", {}, {}, {}, std::nullopt, std::nullopt},
-        Pressing{"plain_key", {}, {KeyCode::KeyQ}, {}, std::nullopt, key(KeyCode::KeyQ)},
-        Pressing{"modifiers_held_before",
+        BindingCase{"nothing", {}, {}, {}, std::nullopt, std::nullopt},
+        BindingCase{"plain_key", {}, {KeyCode::KeyQ}, {}, std::nullopt, key(KeyCode::KeyQ)},
+        BindingCase{"modifiers_held_before",
                  {KeyCode::ControlRight, KeyCode::AltLeft, KeyCode::ShiftRight},
                  {KeyCode::Digit1},
                  {},
                  std::nullopt,
                  key(KeyCode::Digit1, true, true, true)},
-        Pressing{"modifier_alone", {}, {KeyCode::ShiftLeft}, {}, std::nullopt, std::nullopt},
-        Pressing{"escape_and_enter", {}, {KeyCode::Escape, KeyCode::Enter}, {}, std::nullopt,
+        BindingCase{"modifier_alone", {}, {KeyCode::ShiftLeft}, {}, std::nullopt, std::nullopt},
+        BindingCase{"escape_and_enter", {}, {KeyCode::Escape, KeyCode::Enter}, {}, std::nullopt,
                  std::nullopt},
-        Pressing{"unnamed_then_named", {}, {KeyCode::Escape, KeyCode::KeyZ}, {}, std::nullopt,
+        BindingCase{"unnamed_then_named", {}, {KeyCode::Escape, KeyCode::KeyZ}, {}, std::nullopt,
                  key(KeyCode::KeyZ)},
-        Pressing{"key_before_button_and_wheel", {}, {KeyCode::KeyX},
+        BindingCase{"key_before_button_and_wheel", {}, {KeyCode::KeyX},
                  {input::mouse_buttons::middle}, WheelStep::Up, key(KeyCode::KeyX)},
-        Pressing{"left_and_right_buttons", {}, {},
+        BindingCase{"left_and_right_buttons", {}, {},
                  {input::mouse_buttons::left, input::mouse_buttons::right}, std::nullopt,
                  std::nullopt},
-        Pressing{"back_button_after_left", {}, {},
+        BindingCase{"back_button_after_left", {}, {},
                  {input::mouse_buttons::left, input::mouse_buttons::back}, std::nullopt,
                  button(input::mouse_buttons::back)},
-        Pressing{"button_before_wheel", {}, {}, {input::mouse_buttons::forward}, WheelStep::Up,
+        BindingCase{"button_before_wheel", {}, {}, {input::mouse_buttons::forward}, WheelStep::Up,
                  button(input::mouse_buttons::forward)},
-        Pressing{"wheel_with_shift", {KeyCode::ShiftLeft}, {}, {}, WheelStep::Down,
+        BindingCase{"wheel_with_shift", {KeyCode::ShiftLeft}, {}, {}, WheelStep::Down,
                  Binding{bind_input::MouseWheel{WheelStep::Down}, false, false, true}}),
     [](const auto& info) { return info.param.name; });
 
@@ -325,5 +326,6 @@ TEST_F(QuickBind, CancelAfterResetToDefaultBringsBackTheBindingsFromBefore) {
     EXPECT_EQ(keys(), before);
 }
 
+}  // namespace quick_bind_test
 }  // namespace
 }  // namespace vornhall::play::menu

@@ -8,6 +8,7 @@
 
 namespace vornhall::play::menu {
 namespace {
+namespace refresh_test {
 
 using namespace ecs;
 using test::MenuApp;
@@ -244,5 +245,6 @@ TEST(MenuButtonLabels, ALitButtonsLabelIsDarkAndAWideOneShrinks) {
     EXPECT_EQ(*m.world().get<ui::TextShadow>(label), shadow);
 }
 
+}  // namespace refresh_test
 }  // namespace
 }  // namespace vornhall::play::menu

@@ -13,7 +13,7 @@ namespace vornhall::play::menu {
 namespace {
 
 using input::KeyCode;
-using test::ScriptedDuel;
+using play::test::ScriptedDuel;
 
 TEST(ScriptedEscape, StopsTheCastThenClearsTheTargetThenOpensTheMenu) {
     ScriptedDuel d;

@@ -15,6 +15,7 @@
 
 namespace vornhall::play::menu {
 namespace {
+namespace world_escape_test {
 
 using namespace ecs;
 using input::KeyCode;
@@ -210,5 +211,6 @@ TEST(WorldEscapeHelpers, CloseFinalScore) {
     EXPECT_EQ(score, scoreboard::FinalScore{});
 }
 
+}  // namespace world_escape_test
 }  // namespace
 }  // namespace vornhall::play::menu

@@ -17,6 +17,7 @@
 
 namespace vornhall::play::meter {
 namespace {
+namespace meter_panel_test {
 
 using namespace detail;
 using combat_text::test::heal;
@@ -400,5 +401,6 @@ TEST(MeterPanel, DraggingTheTitleBarStoresThePlaceOfItsPart) {
     }
 }
 
+}  // namespace meter_panel_test
 }  // namespace
 }  // namespace vornhall::play::meter

@@ -17,14 +17,14 @@ namespace ev = protocol::event;
 using combat_text::test::heal;
 using combat_text::test::hit;
 
-constexpr std::uint16_t me = 1;
+constexpr std::uint16_t local_hero = 1;
 constexpr std::uint16_t mate = 2;
 constexpr std::uint16_t wolf = 4;
 constexpr std::uint16_t their_wolf = 5;
 
 struct Counting : ::testing::Test {
     bool count(const protocol::SimEvent& event, std::uint64_t tick = 10) {
-        return count_event(meter, event, tick, Counter{me, pets}, *pack, unknown);
+        return count_event(meter, event, tick, Counter{local_hero, pets}, *pack, unknown);
     }
     std::vector<OwnPet> pets{{wolf, "Wolf"}};
     std::shared_ptr<const content::Pack> pack = scripted::builtin_pack();
@@ -33,22 +33,22 @@ struct Counting : ::testing::Test {
 };
 
 TEST_F(Counting, HitsAndHealsOfThePlayerAndPetsCountUnderTheirLabels) {
-    ev::Damage spell_hit = hit(me, 9, 50);
+    ev::Damage spell_hit = hit(local_hero, 9, 50);
     spell_hit.spell = content::SpellId{0};
     const std::string spell = pack->spells.at(0).name;
     ev::Damage pet_spell = spell_hit;
     pet_spell.source = wolf;
-    ev::Damage ticking = hit(me, 9, 30);
+    ev::Damage ticking = hit(local_hero, 9, 30);
     ticking.aura = content::AuraId{0};
     ticking.crit = true;
     ev::Damage crit = spell_hit;
     crit.crit = true;
-    EXPECT_TRUE(count(hit(me, 9, 100, 40)));
+    EXPECT_TRUE(count(hit(local_hero, 9, 100, 40)));
     EXPECT_TRUE(count(spell_hit));
     EXPECT_TRUE(count(crit));
     EXPECT_TRUE(count(pet_spell));
     EXPECT_TRUE(count(ticking));
-    EXPECT_TRUE(count(heal(me, me, 300, 120)));
+    EXPECT_TRUE(count(heal(local_hero, local_hero, 300, 120)));
     EXPECT_FALSE(count(hit(mate, 9, 500))) << "a teammate's hit";
     EXPECT_FALSE(count(hit(their_wolf, 9, 500))) << "someone else's pet";
     EXPECT_FALSE(count(ev::Died{9, std::nullopt}));
@@ -66,23 +66,23 @@ TEST_F(Counting, HitsAndHealsOfThePlayerAndPetsCountUnderTheirLabels) {
 }
 
 TEST_F(Counting, AnEmptyEventChangesNothing) {
-    count(hit(me, 9, 5), 10);
+    count(hit(local_hero, 9, 5), 10);
     const Meter before = meter;
-    EXPECT_FALSE(count(hit(me, 9, 0), 2));
-    EXPECT_FALSE(count(heal(me, me, 0, 80), 2));
+    EXPECT_FALSE(count(hit(local_hero, 9, 0), 2));
+    EXPECT_FALSE(count(heal(local_hero, local_hero, 0, 80), 2));
     EXPECT_EQ(meter, before) << "not even the backward tick clears it";
 }
 
 TEST_F(Counting, TotalsSaturateAndIdsOutsideThePackCountUnderTheirIds) {
-    ev::Damage huge = hit(me, 9, std::numeric_limits<std::uint32_t>::max(),
+    ev::Damage huge = hit(local_hero, 9, std::numeric_limits<std::uint32_t>::max(),
                           std::numeric_limits<std::uint32_t>::max());
     count(huge);
     EXPECT_EQ(meter.damage.at("Attack").total, 2ull * std::numeric_limits<std::uint32_t>::max());
     meter.damage.at("Attack").total = std::numeric_limits<std::uint64_t>::max() - 3;
-    count(hit(me, 9, 10));
+    count(hit(local_hero, 9, 10));
     EXPECT_EQ(meter.damage.at("Attack").total, std::numeric_limits<std::uint64_t>::max());
 
-    ev::Damage unknown_spell = hit(me, 9, 10);
+    ev::Damage unknown_spell = hit(local_hero, 9, 10);
     unknown_spell.spell = content::SpellId{60000};
     count(unknown_spell);
     count(unknown_spell);
@@ -107,8 +107,8 @@ TEST_F(Counting, TheIdleRuleAndBackwardTicksClear) {
     for (const Case& c : cases) {
         meter = Meter{};
         meter.idle_reset = c.idle_rule;
-        count(hit(me, 9, 5), 1000);
-        count(hit(me, 9, 7), c.next_tick);
+        count(hit(local_hero, 9, 5), 1000);
+        count(hit(local_hero, 9, 7), c.next_tick);
         EXPECT_EQ(meter.damage.at("Attack").total, c.clears ? 7u : 12u) << c.what;
         EXPECT_EQ(meter.cleared, c.clears) << c.what;
         EXPECT_EQ(meter.first_tick, c.clears ? c.next_tick : 1000u) << c.what;
@@ -120,22 +120,22 @@ TEST(MeterPlugin, CountsOnlyWithALocalUnitFollowsTheTownAndEmptiesOnLeaving) {
     test::MeterApp t;
     t.go(AppState::Town);
     t.seat(std::nullopt);
-    t.send({hit(me, 9, 5)});
+    t.send({hit(local_hero, 9, 5)});
     t.frame();
     EXPECT_TRUE(t.res<Meter>().damage.empty()) << "no unit of the player's own";
     EXPECT_FALSE(t.res<Meter>().idle_reset);
 
-    t.seat(me);
+    t.seat(local_hero);
     t.frame();
     EXPECT_TRUE(t.res<Meter>().damage.empty()) << "the earlier events were dropped";
     EXPECT_TRUE(t.res<Meter>().idle_reset);
     t.world().insert_resource(Shown::Healing);
-    t.send({hit(me, 9, 5)});
+    t.send({hit(local_hero, 9, 5)});
     t.frame();
     EXPECT_EQ(t.res<Meter>().damage.at("Attack").total, 5u);
 
     t.go(AppState::Match);
-    t.seat(me);
+    t.seat(local_hero);
     t.frame();
     EXPECT_EQ(t.res<Meter>().damage.size(), 0u);
     EXPECT_FALSE(t.res<Meter>().idle_reset);

@@ -30,6 +30,7 @@
 
 namespace vornhall::play::occlusion {
 namespace {
+namespace occlusion_screenshot_test {
 
 using namespace ecs;
 using test::units::ally;
@@ -216,5 +217,6 @@ TEST_F(OcclusionScreenshot, TheTargetsRingShowsThroughThePillarWhereItCoversIt) 
         picture, "client/play/occlusion/tests/data/occlusion_target.png", 8));
 }
 
+}  // namespace occlusion_screenshot_test
 }  // namespace
 }  // namespace vornhall::play::occlusion

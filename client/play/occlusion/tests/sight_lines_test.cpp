@@ -13,6 +13,7 @@
 
 namespace vornhall::play::occlusion {
 namespace {
+namespace sight_lines_test {
 
 using namespace ecs;
 using test::units::ally;
@@ -221,5 +222,6 @@ TEST_F(FindHidden, LeavingTheWorldEmptiesTheRecord) {
     EXPECT_EQ(s.hidden(), Hidden{});
 }
 
+}  // namespace sight_lines_test
 }  // namespace
 }  // namespace vornhall::play::occlusion

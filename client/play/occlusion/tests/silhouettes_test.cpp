@@ -25,6 +25,7 @@
 
 namespace vornhall::play::occlusion {
 namespace {
+namespace silhouettes_test {
 
 using namespace ecs;
 using test::units::ally;
@@ -464,5 +465,6 @@ TEST_F(CircleXrays, ACircleWhoseMaterialIsNotThereYetWaitsForIt) {
     EXPECT_EQ(xrays().size(), 1u);
 }
 
+}  // namespace silhouettes_test
 }  // namespace
 }  // namespace vornhall::play::occlusion

@@ -13,6 +13,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace offscreen_test {
 
 using namespace test;
 using ecs::Entity;
@@ -276,5 +277,6 @@ TEST_F(Pointers, AStillFightWritesNothing) {
     EXPECT_EQ(writes.total, 0u) << writes.describe();
 }
 
+}  // namespace offscreen_test
 }  // namespace
 }  // namespace vornhall::play

@@ -15,7 +15,7 @@ namespace {
 
 using test::CameraApp;
 
-constexpr float pi = std::numbers::pi_v<float>;
+constexpr float follow_pi = std::numbers::pi_v<float>;
 
 /// Where a glide from `from` to `to` stands `t` seconds in.
 float glide_x(float from, float to, float t) {
@@ -119,7 +119,7 @@ TEST_F(FollowTest, StepBehindAnotherUnitTurnsTheHeroesHeading) {
     went_off(shadowstep, 9);
     EXPECT_NEAR(*c.orbit().facing, 0.0f, 1e-4f) << "a target out of sight";
     went_off(shadowstep, 2);
-    EXPECT_NEAR(*c.orbit().facing, pi / 2.0f, 1e-3f) << "the target's facing";
+    EXPECT_NEAR(*c.orbit().facing, follow_pi / 2.0f, 1e-3f) << "the target's facing";
 }
 
 TEST_F(FollowTest, DirectedAnglesWithSwingKeepTheOwnYaw) {

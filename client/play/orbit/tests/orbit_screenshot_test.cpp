@@ -20,6 +20,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace orbit_screenshot_test {
 
 using namespace test;
 
@@ -48,5 +49,6 @@ TEST(OrbitScreenshot, TheFightFromBehindTheHero) {
     ASSERT_TRUE(render::write_png("orbit_behind_hero.png", *actual).has_value());
 }
 
+}  // namespace orbit_screenshot_test
 }  // namespace
 }  // namespace vornhall::play

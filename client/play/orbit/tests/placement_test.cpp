@@ -22,7 +22,7 @@ namespace {
 
 using test::CameraApp;
 
-constexpr float pi = std::numbers::pi_v<float>;
+constexpr float placement_pi = std::numbers::pi_v<float>;
 
 /// A wall 3 m west of the origin, across the whole arena.
 sim::ZizorShapes wall_west() {
@@ -99,14 +99,15 @@ TEST_F(PlacementTest, FieldOfViewFollowsTheSetting) {
     };
     const Case cases[] = {
         {90.0f, 58.7155f},
-        {130.0f, 2.0f * std::atan(std::tan(55.0f * pi / 180.0f) * 9.0f / 16.0f) * 180.0f / pi},
+        {130.0f, 2.0f * std::atan(std::tan(55.0f * placement_pi / 180.0f) * 9.0f / 16.0f) * 180.0f /
+                     placement_pi},
         {std::numeric_limits<float>::infinity(), 58.7155f}};
     c.go(AppState::Match);
     for (const Case& f : cases) {
         c.res<Settings>().controls.field_of_view = f.setting;
         c.frame();
         const auto& lens = std::get<render::PerspectiveProjection>(c.lens().projection);
-        EXPECT_NEAR(lens.fov_y * 180.0f / pi, f.expected, 1e-2f) << f.setting;
+        EXPECT_NEAR(lens.fov_y * 180.0f / placement_pi, f.expected, 1e-2f) << f.setting;
     }
 }
 

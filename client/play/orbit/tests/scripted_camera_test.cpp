@@ -26,6 +26,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace scripted_camera_test {
 
 using namespace std::chrono_literals;
 
@@ -149,5 +150,6 @@ TEST_F(ScriptedCamera, TheHerosDeathGreysTheWorldAndTheCameraGoesToTheWatchedTea
     EXPECT_NEAR(orbit().focus->y, teammate->y, 0.3f);
 }
 
+}  // namespace scripted_camera_test
 }  // namespace
 }  // namespace vornhall::play

@@ -18,7 +18,7 @@ namespace {
 
 using test::CameraApp;
 
-constexpr float pi = std::numbers::pi_v<float>;
+constexpr float steer_pi = std::numbers::pi_v<float>;
 
 /// The local hero 1 facing north in an open match, with a first heading taken.
 class SteerTest : public ::testing::Test {
@@ -39,7 +39,7 @@ protected:
 
 TEST_F(SteerTest, FirstHeadingIsTheHerosFacing) {
     ASSERT_TRUE(c.orbit().yaw);
-    EXPECT_NEAR(*c.orbit().yaw, pi / 2.0f, 1e-3f);
+    EXPECT_NEAR(*c.orbit().yaw, steer_pi / 2.0f, 1e-3f);
     EXPECT_EQ(c.orbit().facing, c.orbit().yaw);
     EXPECT_EQ(c.orbit().distance, 10.0f);
 }
@@ -147,15 +147,15 @@ TEST_F(SteerTest, PitchAndYawStayInTheirRanges) {
     for (int i = 0; i < 50; ++i) {
         move_mouse(997.0f, 1000.0f);
         c.frame();
-        ASSERT_GE(*c.orbit().yaw, -pi);
-        ASSERT_LT(*c.orbit().yaw, pi);
+        ASSERT_GE(*c.orbit().yaw, -steer_pi);
+        ASSERT_LT(*c.orbit().yaw, steer_pi);
     }
     EXPECT_FLOAT_EQ(c.orbit().pitch, 1.45f);
     for (int i = 0; i < 50; ++i) {
         move_mouse(-1003.0f, -1000.0f);
         c.frame();
-        ASSERT_GE(*c.orbit().yaw, -pi);
-        ASSERT_LT(*c.orbit().yaw, pi);
+        ASSERT_GE(*c.orbit().yaw, -steer_pi);
+        ASSERT_LT(*c.orbit().yaw, steer_pi);
     }
     EXPECT_FLOAT_EQ(c.orbit().pitch, -0.6f);
 }
@@ -164,7 +164,7 @@ TEST_F(SteerTest, RightDragTurnsTheHeroAndStopsTheSwing) {
     press(input::mouse_buttons::right);
     move_mouse(100.0f, 0.0f);
     c.frame();
-    const float turned = pi / 2.0f - 100.0f * 0.005f;
+    const float turned = steer_pi / 2.0f - 100.0f * 0.005f;
     EXPECT_NEAR(*c.orbit().yaw, turned, 1e-4f);
     EXPECT_EQ(c.orbit().facing, c.orbit().yaw);
 
@@ -178,7 +178,7 @@ TEST_F(SteerTest, WalkingSwingsTheCameraBehindTheHero) {
     c.input().keys.press(input::KeyCode::KeyW);
     c.run_for(1.0f);
     // About 95 % of the gap closes in a second.
-    EXPECT_NEAR(*c.orbit().yaw, pi / 2.0f * (1.0f - std::exp(-3.0f * 0.992f)), 0.02f);
+    EXPECT_NEAR(*c.orbit().yaw, steer_pi / 2.0f * (1.0f - std::exp(-3.0f * 0.992f)), 0.02f);
 }
 
 TEST_F(SteerTest, OpeningTheMenuFreesTheCursorAtOnce) {
@@ -237,7 +237,7 @@ TEST(FirstHeading, FromTheStandsTakesTheWatchedUnitAndAFarZoom) {
     c.spectating().watched = 7;
     c.frame();
     ASSERT_TRUE(c.orbit().yaw);
-    EXPECT_NEAR(std::abs(*c.orbit().yaw), pi, 1e-3f);
+    EXPECT_NEAR(std::abs(*c.orbit().yaw), steer_pi, 1e-3f);
     EXPECT_EQ(c.orbit().distance, 18.0f);
 }
 

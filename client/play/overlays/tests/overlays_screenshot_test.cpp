@@ -34,7 +34,7 @@ using overlay::test::OverlayWorld;
 namespace event = protocol::event;
 
 constexpr glm::ivec2 screen_size{480, 360};
-constexpr std::uint16_t caster = 1;
+constexpr std::uint16_t shown_caster = 1;
 constexpr std::uint16_t target = 2;
 
 /// The transform and render plugins, so that the overlays reach the render world.
@@ -141,10 +141,10 @@ const Scene beam_scene{"beam", {0.0f, 7.0f, 9.0f}, [](OverlayWorld& w) {
     w.list_textures({{"ray.blp", 128, 32}});
     w.start();
     stage(w, {0.0f, 7.0f, 9.0f}, glm::vec3(0.0f));
-    w.add_unit(caster, {-3.0f, 0.0f, 0.0f});
+    w.add_unit(shown_caster, {-3.0f, 0.0f, 0.0f});
     w.add_unit(target, {3.0f, 0.0f, 0.0f});
     w.step_seconds(0.05);
-    w.send({event::CastStart{caster, ray, target, 30}});
+    w.send({event::CastStart{shown_caster, ray, target, 30}});
     w.frames(8);
 }};
 
@@ -162,10 +162,10 @@ const Scene bandage_scene{"bandage", {0.0f, 7.0f, 9.0f}, [](OverlayWorld& w) {
     w.list_textures({{strand->beam.texture, 128, 32}});
     w.start();
     stage(w, {0.0f, 7.0f, 9.0f}, glm::vec3(0.0f));
-    w.add_unit(caster, {-2.0f, 0.0f, 0.0f});
+    w.add_unit(shown_caster, {-2.0f, 0.0f, 0.0f});
     w.add_unit(target, {2.0f, 0.0f, 0.0f});
     w.step_seconds(0.05);
-    w.send({event::CastStart{caster, bandage, target, 60}});
+    w.send({event::CastStart{shown_caster, bandage, target, 60}});
     w.frames(8);
 }};
 
@@ -174,9 +174,9 @@ const Scene nova_scene{"nova", {0.0f, 9.0f, 7.0f}, [](OverlayWorld& w) {
     w.looks(blast).nova = 4.0f;
     w.start();
     stage(w, {0.0f, 9.0f, 7.0f}, glm::vec3(0.0f));
-    w.add_unit(caster, {0.0f, 0.0f, 0.0f});
+    w.add_unit(shown_caster, {0.0f, 0.0f, 0.0f});
     w.step_seconds(0.1);
-    w.send({event::CasterEvent<2>{caster, blast, std::nullopt}});
+    w.send({event::CasterEvent<2>{shown_caster, blast, std::nullopt}});
     w.frames(2);
 }};
 
@@ -189,9 +189,9 @@ const Scene cone_scene{"cone", {0.0f, 9.0f, 7.0f}, [](OverlayWorld& w) {
     w.looks(breath).cone = cone;
     w.start();
     stage(w, {0.0f, 9.0f, 7.0f}, glm::vec3(0.0f));
-    w.add_unit(caster, {-2.0f, 0.0f, 0.0f});
+    w.add_unit(shown_caster, {-2.0f, 0.0f, 0.0f});
     w.step_seconds(0.1);
-    w.send({event::CasterEvent<2>{caster, breath, std::nullopt}});
+    w.send({event::CasterEvent<2>{shown_caster, breath, std::nullopt}});
     w.frames(3);
 }};
 
@@ -199,9 +199,9 @@ const Scene telegraph_scene{"telegraph", {0.0f, 3.0f, 2.5f}, [](OverlayWorld& w)
     const content::SpellId smite = w.add_spell("smite", content::School::Holy, content::SpellCast::Kind::CastTime);
     w.start();
     stage(w, {0.0f, 3.0f, 2.5f}, glm::vec3(0.0f));
-    w.add_unit(caster, {0.0f, 0.0f, 0.0f});
+    w.add_unit(shown_caster, {0.0f, 0.0f, 0.0f});
     w.step_seconds(0.1);
-    w.send({event::CastStart{caster, smite, std::nullopt, 30}});
+    w.send({event::CastStart{shown_caster, smite, std::nullopt, 30}});
     w.frames(5);
 }};
 

@@ -15,6 +15,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace plate_contents_test {
 
 using namespace test;
 using ecs::Entity;
@@ -206,5 +207,6 @@ TEST_F(PlateContents, WithoutASnapshotNothingButTheCastLinkIsWritten) {
     EXPECT_EQ(cast_unit(units::enemy), units::enemy);
 }
 
+}  // namespace plate_contents_test
 }  // namespace
 }  // namespace vornhall::play

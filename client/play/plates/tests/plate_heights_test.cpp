@@ -15,6 +15,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace plate_heights_test {
 
 using namespace test;
 using ecs::Entity;
@@ -158,5 +159,6 @@ TEST_F(PlateHeights_, ATransformedUnitTakesItsStandInsHeight) {
     EXPECT_NEAR(*height_of(units::enemy), 1.0f, 1e-4f);
 }
 
+}  // namespace plate_heights_test
 }  // namespace
 }  // namespace vornhall::play

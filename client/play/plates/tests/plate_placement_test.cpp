@@ -14,11 +14,12 @@
 
 namespace vornhall::play {
 namespace {
+namespace plate_placement_test {
 
 using namespace test;
 using ecs::Entity;
 
-constexpr std::uint16_t stranger = 17;
+constexpr std::uint16_t placed_stranger = 17;
 
 TEST(PlatePlacement, DepthByDistance) {
     EXPECT_EQ(plate_depth(12.34f), -125);
@@ -43,14 +44,14 @@ protected:
     void SetUp() override {
         m.match.add_unit(units::enemy, {3.0f, 0.0f}, 1);
         m.match.add_unit(units::ally, {0.0f, 3.0f}, 0);
-        m.match.add_unit(stranger, {5.0f, 5.0f}, 1);
+        m.match.add_unit(placed_stranger, {5.0f, 5.0f}, 1);
         m.match.roster.units.pop_back();
         m.start();
         m.look({0.0f, 2.0f, 10.0f}, {0.0f, 2.0f, 0.0f});
         m.put(units::me, {0.0f, 0.0f, 4.0f});
         m.put(units::enemy, {-2.0f, 0.0f, 0.0f});
         m.put(units::ally, {2.0f, 0.0f, 0.0f});
-        m.put(stranger, {0.0f, 0.0f, -5.0f});
+        m.put(placed_stranger, {0.0f, 0.0f, -5.0f});
         // NOTE: the plates need two layouts before they are placed.
         for (int i = 0; i < 3; ++i) {
             m.frame();
@@ -84,12 +85,12 @@ TEST_F(PlacedPlates, PlatesStandOverTheHeadsScaledAndOrdered) {
     EXPECT_LT(enemy.x, 640.0f);
     EXPECT_EQ(moved(units::enemy).scale, glm::vec2(0.8f));
     EXPECT_EQ(moved(units::ally).scale, glm::vec2(1.0f));
-    EXPECT_EQ(moved(stranger).scale, glm::vec2(1.0f));
+    EXPECT_EQ(moved(placed_stranger).scale, glm::vec2(1.0f));
     const float distance = glm::distance(glm::vec3(0.0f, 2.0f, 10.0f), glm::vec3(-2.0f, 2.6f, 0.0f));
     EXPECT_EQ(depth(units::enemy), plate_depth(distance));
     // Nearer plates draw over farther ones.
     EXPECT_GT(depth(units::me), depth(units::ally));
-    EXPECT_GT(depth(units::ally), depth(stranger));
+    EXPECT_GT(depth(units::ally), depth(placed_stranger));
 
     m.target(units::enemy);
     m.frame();
@@ -112,7 +113,7 @@ TEST_F(PlacedPlates, SettingsAndTheServersViewHidePlates) {
     m.frame();
     EXPECT_TRUE(hidden(units::enemy));
     EXPECT_FALSE(hidden(units::ally));
-    EXPECT_FALSE(hidden(stranger));
+    EXPECT_FALSE(hidden(placed_stranger));
 
     m.settings().interface.enemy_plates = true;
     m.settings().interface.friendly_plates = false;
@@ -120,7 +121,7 @@ TEST_F(PlacedPlates, SettingsAndTheServersViewHidePlates) {
     EXPECT_FALSE(hidden(units::enemy));
     EXPECT_TRUE(hidden(units::ally));
     EXPECT_TRUE(hidden(units::me));
-    EXPECT_TRUE(hidden(stranger));
+    EXPECT_TRUE(hidden(placed_stranger));
 
     m.settings().interface.friendly_plates = true;
     const auto out_of_view = [&](std::uint16_t unit) {
@@ -128,10 +129,10 @@ TEST_F(PlacedPlates, SettingsAndTheServersViewHidePlates) {
         units.erase(units.begin() + (&m.match.unit(unit) - units.data()));
     };
     out_of_view(units::enemy);
-    out_of_view(stranger);
+    out_of_view(placed_stranger);
     m.frame();
     EXPECT_TRUE(hidden(units::enemy));
-    EXPECT_FALSE(hidden(stranger));
+    EXPECT_FALSE(hidden(placed_stranger));
 }
 
 TEST_F(PlacedPlates, InASavedVideoPlatesStandOverTheHeadsTheVideoShows) {
@@ -190,5 +191,6 @@ TEST_F(PlacedPlates, WithoutASessionPlatesStillFollowTheirUnits) {
     EXPECT_TRUE(hidden(units::enemy));
 }
 
+}  // namespace plate_placement_test
 }  // namespace
 }  // namespace vornhall::play

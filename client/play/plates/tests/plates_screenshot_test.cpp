@@ -32,6 +32,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace plates_screenshot_test {
 
 using namespace test;
 
@@ -62,8 +63,8 @@ TEST(PlatesScreenshot, PlatesOverTheFightAndAnArrowToAnEnemyOutOfViewMatchTheRef
                                                      glm::u8vec4(40, 50, 120, 255)))};
     app.world().insert_resource(IconSource{icons});
     auto& visuals = app.world().resource<content::visuals::Visuals>();
-    visuals.classes[classes::warrior].portrait = "portraits/warrior.blp";
-    visuals.classes[classes::mage].portrait = "portraits/mage.blp";
+    visuals.classes[scene_classes::warrior].portrait = "portraits/warrior.blp";
+    visuals.classes[scene_classes::mage].portrait = "portraits/mage.blp";
     app.init_resource<Focus>();
     app.add_message<online::ServerEvent>();
     app.add_plugins(AppearPlugin{}, CastBarPlugin{}, PlatesPlugin{}, OffscreenPlugin{});
@@ -120,5 +121,6 @@ TEST(PlatesScreenshot, PlatesOverTheFightAndAnArrowToAnEnemyOutOfViewMatchTheRef
         *actual, "client/play/plates/tests/data/plates_over_fight.png", 8));
 }
 
+}  // namespace plates_screenshot_test
 }  // namespace
 }  // namespace vornhall::play

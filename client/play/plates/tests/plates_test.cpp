@@ -13,6 +13,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace plates_test {
 
 using namespace test;
 using ecs::Entity;
@@ -151,5 +152,6 @@ TEST_F(PlateTree, LeavingTheWorldTakesEveryPlateAndForgetsPressesAndHeights) {
     EXPECT_TRUE(m.world().resource<PlateHeights>().heights.empty());
 }
 
+}  // namespace plates_test
 }  // namespace
 }  // namespace vornhall::play

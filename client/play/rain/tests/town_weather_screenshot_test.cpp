@@ -28,6 +28,7 @@
 
 namespace vornhall::play::rain {
 namespace {
+namespace town_weather_screenshot_test {
 
 using namespace std::chrono_literals;
 using scenery::testing::block_means;
@@ -143,5 +144,6 @@ TEST(TownWeather, TheTownAtNoonAndMidnightDryAndInFullRain) {
     EXPECT_LT(mean_brightness(night, 0.0, 1.0), mean_brightness(noon, 0.0, 1.0) - 20.0);
 }
 
+}  // namespace town_weather_screenshot_test
 }  // namespace
 }  // namespace vornhall::play::rain

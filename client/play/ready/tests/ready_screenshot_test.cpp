@@ -31,6 +31,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace ready_screenshot_test {
 
 using namespace test;
 
@@ -101,5 +102,6 @@ TEST(ReadyScreenshot, PlatesOverTheTeamsLeversAndTheNoticesMatchTheReference) {
         *actual, "client/play/ready/tests/data/ready_plates.png", 8));
 }
 
+}  // namespace ready_screenshot_test
 }  // namespace
 }  // namespace vornhall::play

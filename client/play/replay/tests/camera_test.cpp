@@ -13,6 +13,7 @@
 
 namespace vornhall::play::replay::test {
 namespace {
+namespace camera_test {
 
 using namespace std::chrono_literals;
 
@@ -232,5 +233,6 @@ TEST_F(ReplayCamera, ANewReplayStartsWithAnEmptyTrackAndAnUnsetCamera) {
     EXPECT_FALSE(ui.world().resource<FreeCamera>().view.has_value());
 }
 
+}  // namespace camera_test
 }  // namespace
 }  // namespace vornhall::play::replay::test

@@ -32,11 +32,12 @@
 
 namespace vornhall::play::replay::test {
 namespace {
+namespace export_display_test {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr glm::ivec2 screen_size{1280, 720};
+constexpr glm::ivec2 export_screen_size{1280, 720};
 constexpr FrameSize video_size{160, 90};
 
 /// Every read-back request of the frame (resource).
@@ -69,7 +70,7 @@ public:
 
     void draw(ecs::World& world) {
         render::RenderWorld& pixels = world.resource<render::RenderWorld>();
-        renderer_.render(pixels, screen_size);
+        renderer_.render(pixels, export_screen_size);
         for (const render::RequestReadback& request :
              std::exchange(world.resource<Requested>().requests, {})) {
             std::expected<std::uint64_t, std::string> id =
@@ -332,5 +333,6 @@ TEST_F(ExportDisplay, WithoutAVideosFolderTheProgressPanelNamesTheFolderTheVideo
     EXPECT_EQ(app.exporting(), nullptr);
 }
 
+}  // namespace export_display_test
 }  // namespace
 }  // namespace vornhall::play::replay::test

@@ -13,6 +13,7 @@
 
 namespace vornhall::play::replay::test {
 namespace {
+namespace export_driver_test {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -298,5 +299,6 @@ TEST(ExportDriver, RowPaddingIsCutAwayAndTightRowsAreKept) {
     EXPECT_EQ(tight_rows(std::vector<std::uint8_t>(100, 1), 1080, 2, 4352).size(), 100u);
 }
 
+}  // namespace export_driver_test
 }  // namespace
 }  // namespace vornhall::play::replay::test

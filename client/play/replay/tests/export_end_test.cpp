@@ -12,6 +12,7 @@
 
 namespace vornhall::play::replay::test {
 namespace {
+namespace export_end_test {
 
 using namespace std::chrono_literals;
 
@@ -195,5 +196,6 @@ TEST(ExportViewRules, ReplayRootsAreHiddenAndDrawIntoTheVideoButTheProgressPanel
     EXPECT_EQ(app.world().get<ui::UiTargetImage>(bar), nullptr);
 }
 
+}  // namespace export_end_test
 }  // namespace
 }  // namespace vornhall::play::replay::test

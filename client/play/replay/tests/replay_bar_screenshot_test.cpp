@@ -17,7 +17,7 @@
 namespace vornhall::play::replay::test {
 namespace {
 
-constexpr glm::ivec2 screen_size{1280, 720};
+constexpr glm::ivec2 bar_screen_size{1280, 720};
 
 TEST(ReplayBarScreenshot, TheBarAndScrubRowMatchTheReference) {
     VORNHALL_REQUIRE_DISPLAY();
@@ -43,7 +43,7 @@ TEST(ReplayBarScreenshot, TheBarAndScrubRowMatchTheReference) {
         ui.step();
     }
     // NOTE: kept in the build folder for a look.
-    painter.expect_picture(world, screen_size, "replay_bar_screen.png",
+    painter.expect_picture(world, bar_screen_size, "replay_bar_screen.png",
                            "client/play/replay/tests/data/replay_bar.png");
 }
 
@@ -66,7 +66,7 @@ TEST(ReplayBarScreenshot, AButtonsTooltipOpensBelowTheBarLeavingTheClockInSight)
     for (int i = 0; i < 12; ++i) {
         ui.step();
     }
-    painter.expect_picture(world, screen_size, "replay_bar_tooltip_screen.png",
+    painter.expect_picture(world, bar_screen_size, "replay_bar_tooltip_screen.png",
                            "client/play/replay/tests/data/replay_bar_tooltip.png");
 }
 

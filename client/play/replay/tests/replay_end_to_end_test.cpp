@@ -47,7 +47,7 @@ std::shared_ptr<const scripted::Scenario> short_arena(std::uint64_t entry_tick =
 using TickTag = std::pair<std::uint64_t, std::size_t>;
 
 /// What a client showed: the tick events' tags, the states it went through.
-struct Shown {
+struct ShownToTheEnd {
     std::vector<TickTag> tags;
     std::vector<AppState> states;
     std::uint8_t match_map = MatchMap::none;
@@ -58,7 +58,7 @@ struct Shown {
 
 /// Notes the events published since the last call and the state; a live session is made
 /// ready once its world is entered, as the match's ready button does.
-void note(ReplayClient& client, Shown& shown) {
+void note(ReplayClient& client, ShownToTheEnd& shown) {
     const std::vector<session::SessionEvent>& events = client.net_app().published().events;
     for (; shown.seen < events.size(); ++shown.seen) {
         const session::SessionEvent& event = events[shown.seen];
@@ -98,8 +98,8 @@ std::unique_ptr<ReplayClient> start_client(scripted::LocalServer& server,
 }
 
 /// Watches the latest recording until it pauses at its end (at most `limit` frames).
-Shown watch_to_the_end(ReplayClient& client, int limit = 2000) {
-    Shown shown;
+ShownToTheEnd watch_to_the_end(ReplayClient& client, int limit = 2000) {
+    ShownToTheEnd shown;
     shown.seen = client.net_app().published().events.size();
     client.watch();
     note(client, shown);
@@ -111,8 +111,8 @@ Shown watch_to_the_end(ReplayClient& client, int limit = 2000) {
 }
 
 /// Connects to the lobby and plays the server's match until the client is back in the lobby.
-Shown play_match(ReplayClient& client) {
-    Shown played;
+ShownToTheEnd play_match(ReplayClient& client) {
+    ShownToTheEnd played;
     client.net_app().go(AppState::Lobby);
     EXPECT_TRUE(client.net_app().settle());
     for (int i = 0; i < 2000 && !(played.states.size() >= 3); ++i) {
@@ -128,7 +128,7 @@ Shown play_match(ReplayClient& client) {
 TEST(ReplayEndToEnd, AMatchPlayedIsWatchedAfterARestart) {
     const std::shared_ptr<const scripted::Scenario> scenario = short_arena();
     auto cache = std::make_shared<::vornhall::test::TempDir>();
-    Shown played;
+    ShownToTheEnd played;
     {
         scripted::LocalServer server(scenario);
         std::unique_ptr<ReplayClient> client = start_client(server, cache);
@@ -145,7 +145,7 @@ TEST(ReplayEndToEnd, AMatchPlayedIsWatchedAfterARestart) {
     ASSERT_TRUE(client->net_app().settle());
     ASSERT_EQ(server.link_count(), 1u);
 
-    const Shown first = watch_to_the_end(*client);
+    const ShownToTheEnd first = watch_to_the_end(*client);
     ASSERT_NE(client->watching(), nullptr);
     EXPECT_EQ(first.states, (std::vector<AppState>{AppState::Lobby, AppState::Match}));
     EXPECT_EQ(first.match_map, played.match_map);
@@ -169,7 +169,7 @@ TEST(ReplayEndToEnd, AMatchPlayedIsWatchedAfterARestart) {
     ASSERT_TRUE(client->net().session.has_value());
     EXPECT_TRUE(client->net().session->welcome.has_value());
 
-    const Shown again = watch_to_the_end(*client);
+    const ShownToTheEnd again = watch_to_the_end(*client);
     EXPECT_EQ(again.tags, first.tags);
     EXPECT_EQ(again.states, first.states);
 }
@@ -181,7 +181,7 @@ TEST(ReplayEndToEnd, AMatchEnteredWithTheWelcomeIsRecorded) {
     scripted::LocalServer server(scenario);
     std::unique_ptr<ReplayClient> client =
         start_client(server, std::make_shared<::vornhall::test::TempDir>());
-    const Shown played = play_match(*client);
+    const ShownToTheEnd played = play_match(*client);
     ASSERT_TRUE(fs::exists(client->kept_file()));
     ASSERT_TRUE(client->last().bytes);
     std::expected<session::Recording, session::RecordingError> kept =
@@ -194,7 +194,7 @@ TEST(ReplayEndToEnd, AMatchEnteredWithTheWelcomeIsRecorded) {
     EXPECT_TRUE(std::holds_alternative<protocol::server::EnterWorld>(
         *protocol::decode_server_message(first->bytes)));
 
-    const Shown watched = watch_to_the_end(*client);
+    const ShownToTheEnd watched = watch_to_the_end(*client);
     EXPECT_EQ(watched.tags, played.tags) << "the whole match was recorded";
 
     // The replay's meter counts the replay alone, also when it is played again from its
@@ -204,7 +204,7 @@ TEST(ReplayEndToEnd, AMatchEnteredWithTheWelcomeIsRecorded) {
     ASSERT_NE(client->watching(), nullptr);
     client->watching()->jump_to = 0.0;
     client->watching()->paused = false;
-    Shown again;
+    ShownToTheEnd again;
     again.seen = client->net_app().published().events.size();
     client->step(frame);
     for (int i = 0; i < 2000 && client->watching() && !client->watching()->paused; ++i) {
@@ -221,7 +221,7 @@ TEST(ReplayEndToEnd, WatchingMidMatchLeavesTheMatchFirst) {
         start_client(server, std::make_shared<::vornhall::test::TempDir>());
     client->net_app().go(AppState::Lobby);
     ASSERT_TRUE(client->net_app().settle());
-    Shown shown;
+    ShownToTheEnd shown;
     for (int i = 0; i < 200 && shown.states.size() < 2; ++i) {
         client->step(frame);
         note(*client, shown);
@@ -263,7 +263,7 @@ TEST(ReplayEndToEnd, TheReplayInterfaceIsSilentInALiveMatchAndShownInAReplay) {
     ecs::LogCapture log;
     client->net_app().go(AppState::Lobby);
     ASSERT_TRUE(client->net_app().settle());
-    Shown shown;
+    ShownToTheEnd shown;
     for (int i = 0; i < 200 && shown.states.size() < 2; ++i) {
         client->step(frame);
         note(*client, shown);

@@ -12,6 +12,7 @@
 
 namespace vornhall::play::replay::test {
 namespace {
+namespace scrub_test {
 
 using namespace std::chrono_literals;
 
@@ -216,5 +217,6 @@ TEST(ScrubEmpty, ARecordingOfLengthZeroShowsFullFillAfterTheStart) {
     EXPECT_EQ(bar_percent(25.0, 50.0), 50.0f);
 }
 
+}  // namespace scrub_test
 }  // namespace
 }  // namespace vornhall::play::replay::test

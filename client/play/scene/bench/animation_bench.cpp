@@ -71,7 +71,7 @@ void animate_steady_units(benchmark::State& state) {
     const auto count = static_cast<std::uint16_t>(state.range(0));
     SceneApp s;
     for (std::uint16_t id = 1; id <= count; ++id) {
-        s.hero(id, id % 2, id % 2 == 0 ? classes::mage : classes::warrior);
+        s.hero(id, id % 2, id % 2 == 0 ? scene_classes::mage : scene_classes::warrior);
     }
     s.sync();
     s.go(AppState::Match);

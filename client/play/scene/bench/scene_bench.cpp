@@ -31,7 +31,8 @@ struct StandingMatch {
     explicit StandingMatch(int count) {
         for (int i = 1; i <= count; ++i) {
             const auto unit = static_cast<std::uint16_t>(i);
-            s.hero(unit, static_cast<std::uint8_t>(i % 2), i % 3 == 0 ? classes::mage : classes::warrior);
+            s.hero(unit, static_cast<std::uint8_t>(i % 2),
+                   i % 3 == 0 ? scene_classes::mage : scene_classes::warrior);
             if (unit != SceneApp::local) {
                 s.stand(unit, {1.5f * static_cast<float>(i % 8) - 6.0f,
                                1.5f * static_cast<float>(i / 8) - 6.0f},

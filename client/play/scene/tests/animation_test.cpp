@@ -23,6 +23,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace animation_test {
 
 using namespace test;
 using namespace std::chrono_literals;
@@ -50,7 +51,9 @@ wc3::ModelAsset victorious_model() {
 class Animation : public ::testing::Test {
 public:
     Animation() {
-        s.hero(1, 0, classes::warrior).hero(2, 1, classes::mage).hero(3, 1, classes::warrior);
+        s.hero(1, 0, scene_classes::warrior)
+            .hero(2, 1, scene_classes::mage)
+            .hero(3, 1, scene_classes::warrior);
         s.sync();
         s.go(AppState::Match);
         model = s.world().resource<asset::Assets<wc3::ModelAsset>>().add(victorious_model());
@@ -502,7 +505,7 @@ TEST_F(Animation, AMovingOrActingUnitCutsItsBowShort) {
 
 TEST_F(Animation, TwelveUnitsKeepingTheirPosesWriteNothing) {
     for (std::uint16_t id = 4; id <= 12; ++id) {
-        s.hero(id, id % 2, id % 3 == 0 ? classes::mage : classes::warrior);
+        s.hero(id, id % 2, id % 3 == 0 ? scene_classes::mage : scene_classes::warrior);
     }
     s.live().match.roster = s.roster;
     s.frame();
@@ -533,5 +536,6 @@ TEST_F(Animation, TwelveUnitsKeepingTheirPosesWriteNothing) {
     EXPECT_EQ(total, 0u) << seen;
 }
 
+}  // namespace animation_test
 }  // namespace
 }  // namespace vornhall::play

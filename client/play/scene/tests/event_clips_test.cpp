@@ -17,6 +17,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace event_clips_test {
 
 using namespace test;
 using namespace std::chrono_literals;
@@ -24,7 +25,9 @@ using namespace std::chrono_literals;
 class EventClips : public ::testing::Test {
 protected:
     EventClips() {
-        s.hero(1, 0, classes::warrior).hero(2, 1, classes::mage).hero(3, 1, classes::warrior);
+        s.hero(1, 0, scene_classes::warrior)
+            .hero(2, 1, scene_classes::mage)
+            .hero(3, 1, scene_classes::warrior);
         s.sync();
         s.go(AppState::Match);
     }
@@ -199,7 +202,7 @@ TEST_F(EventClips, CastsShotsAndSwingsStartTheirClipsAndBlows) {
         for (const std::uint16_t id : {1, 2, 3}) {
             unit(id) = ZizorUnit{.unit = id};
             unit(id).is_hero = true;
-            unit(id).class_id = id == 2 ? classes::mage : classes::warrior;
+            unit(id).class_id = id == 2 ? scene_classes::mage : scene_classes::warrior;
         }
         c.before();
         tick(c.events);
@@ -228,5 +231,6 @@ TEST_F(EventClips, SwingsAnIntervalApartSetThePeriodAndBlowsLastOneFrame) {
     EXPECT_EQ(*s.get<ZizorUnit>(1).swing_period, 1500ms);
 }
 
+}  // namespace event_clips_test
 }  // namespace
 }  // namespace vornhall::play

@@ -130,8 +130,11 @@ inline void give_stand_in_figures(SceneApp& s) {
 /// off where a follow camera would hold it; 30 frames run, so rings and sizes have settled.
 /// The models of `more_models` are served too, for what the test places beside the units.
 inline void stage_fight(SceneApp& s, const std::vector<std::string>& more_models = {}) {
-    s.hero(1, 0, classes::warrior).hero(2, 0, classes::mage).pet(3, 2, pets::wolf);
-    s.hero(4, 1, classes::warrior).hero(5, 1, classes::mage).pet(6, 5, pets::bat).dummy(7, 1);
+    s.hero(1, 0, scene_classes::warrior).hero(2, 0, scene_classes::mage).pet(3, 2, pets::wolf);
+    s.hero(4, 1, scene_classes::warrior)
+        .hero(5, 1, scene_classes::mage)
+        .pet(6, 5, pets::bat)
+        .dummy(7, 1);
     s.predict({-3.0f, -2.0f}, 0.0f, {1.0f, 0.5f});
     s.stand(2, {-5.0f, 1.0f}, 0.0f, {1.0f, 0.0f}).stand(3, {-3.5f, 2.5f}, 0.0f, {1.0f, 0.0f});
     s.stand(4, {3.0f, -1.0f}, 0.0f, {-1.0f, 0.0f}).stand(5, {4.5f, 2.5f}, 0.0f, {-1.0f, 0.0f});

@@ -19,6 +19,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace placement_test {
 
 using namespace test;
 using namespace std::chrono_literals;
@@ -48,7 +49,7 @@ void run_to(SceneApp& s, double tick) {
 class Placement : public ::testing::Test {
 protected:
     double render_tick() { return render_tick_of(s); }
-    void run_to(double tick) { play::run_to(s, tick); }
+    void run_to(double tick) { placement_test::run_to(s, tick); }
     const ZizorUnit& unit(std::uint16_t id) { return s.get<ZizorUnit>(id); }
     const transform::Transform& placed(std::uint16_t id) {
         return s.get<transform::Transform>(id);
@@ -61,7 +62,7 @@ protected:
 };
 
 TEST_F(Placement, TheFirstFramePlacesAndTurnsAtOnce) {
-    s.hero(1, 0, classes::warrior).hero(2, 1, classes::mage);
+    s.hero(1, 0, scene_classes::warrior).hero(2, 1, scene_classes::mage);
     s.stand(2, {2.0f, 3.0f}, 0.0f, {0.0f, 1.0f});
     s.record_moves(990, 1010, {});
     s.sync();
@@ -89,7 +90,7 @@ TEST(PlacementTurns, FacingFollowsWalkingButNotDashesAndBackpedalsAgainstIt) {
                            Row{"walking sideways faces the way", {1, 0}, {0, 4}, pi / 2, false}}) {
         SCOPED_TRACE(row.what);
         SceneApp s;
-        s.hero(1, 0, classes::warrior).hero(2, 1, classes::mage);
+        s.hero(1, 0, scene_classes::warrior).hero(2, 1, scene_classes::mage);
         s.stand(2, {0.0f, 0.0f}, 0.0f, row.facing);
         s.record_moves(985, 1045, {{2, row.velocity}});
         s.sync();
@@ -104,7 +105,7 @@ TEST(PlacementTurns, FacingFollowsWalkingButNotDashesAndBackpedalsAgainstIt) {
 }
 
 TEST_F(Placement, MovingStartsAboveTheUpperMarkAndStopsAtTheLowerOne) {
-    s.hero(1, 0, classes::warrior).hero(2, 1, classes::mage);
+    s.hero(1, 0, scene_classes::warrior).hero(2, 1, scene_classes::mage);
     s.stand(2, {0.0f, 0.0f});
     s.record_moves(990, 1000, {{2, {0.5f, 0.0f}}});
     s.sync();
@@ -127,7 +128,7 @@ TEST_F(Placement, MovingStartsAboveTheUpperMarkAndStopsAtTheLowerOne) {
 }
 
 TEST_F(Placement, AJumpDipsOnTakeOffAndOnLanding) {
-    s.hero(1, 0, classes::warrior).hero(2, 1, classes::mage);
+    s.hero(1, 0, scene_classes::warrior).hero(2, 1, scene_classes::mage);
     s.stand(2, {0.0f, 0.0f}, 0.0f);
     s.record_moves(990, 1010, {});
     s.stand(2, {0.0f, 0.0f}, 0.5f);
@@ -162,7 +163,9 @@ TEST_F(Placement, AJumpDipsOnTakeOffAndOnLanding) {
 }
 
 TEST_F(Placement, AurasSizeTheUnitSmoothly) {
-    s.hero(1, 0, classes::warrior).hero(2, 1, classes::mage).hero(3, 1, classes::mage);
+    s.hero(1, 0, scene_classes::warrior)
+        .hero(2, 1, scene_classes::mage)
+        .hero(3, 1, scene_classes::mage);
     s.stand(2, {0.0f, 0.0f}).stand(3, {3.0f, 0.0f});
     s.wear(2, {auras::grow, auras::shrink, auras::plain}).wear(3, {auras::grow, 500});
     s.record_moves(990, 1050, {});
@@ -181,7 +184,7 @@ TEST_F(Placement, AurasSizeTheUnitSmoothly) {
 }
 
 TEST_F(Placement, TurningTakesTheShortWayAndSpinsEaseOut) {
-    s.hero(1, 0, classes::warrior);
+    s.hero(1, 0, scene_classes::warrior);
     s.predict({0.0f, 0.0f}, 0.0f, {std::cos(3.1f), std::sin(3.1f)});
     s.sync();
     s.go(AppState::Match);
@@ -221,7 +224,7 @@ TEST_F(Placement, TurningTakesTheShortWayAndSpinsEaseOut) {
 }
 
 TEST_F(Placement, AModelSwapPopsInOnceTheOutgoingModelIsGone) {
-    s.hero(1, 0, classes::warrior);
+    s.hero(1, 0, scene_classes::warrior);
     s.predict({1.0f, 1.0f});
     s.sync();
     s.go(AppState::Match);
@@ -245,7 +248,7 @@ TEST_F(Placement, AModelSwapPopsInOnceTheOutgoingModelIsGone) {
 }
 
 TEST_F(Placement, AnUnsynchronisedClockPlacesOnlyTheLocalHero) {
-    s.hero(1, 0, classes::warrior).hero(2, 1, classes::mage);
+    s.hero(1, 0, scene_classes::warrior).hero(2, 1, scene_classes::mage);
     s.stand(2, {4.0f, 4.0f});
     s.record_moves(990, 1050, {});
     s.predict({1.0f, 2.0f}, 0.0f, {0.0f, -1.0f});
@@ -267,7 +270,7 @@ TEST_F(Placement, AnUnsynchronisedClockPlacesOnlyTheLocalHero) {
 }
 
 TEST_F(Placement, ShadowsStayOnTheFloorAndShrinkWithHeight) {
-    s.hero(1, 0, classes::warrior).pet(2, 1, pets::bat);
+    s.hero(1, 0, scene_classes::warrior).pet(2, 1, pets::bat);
     s.stand(2, {0.0f, 0.0f});
     s.record_moves(990, 1050, {});
     s.predict({0.0f, 0.0f});
@@ -312,5 +315,6 @@ TEST_F(Placement, ShadowsStayOnTheFloorAndShrinkWithHeight) {
     EXPECT_FLOAT_EQ(bat_disc.scale.x, 2.6f * 0.4f * 0.5f);
 }
 
+}  // namespace placement_test
 }  // namespace
 }  // namespace vornhall::play

@@ -21,6 +21,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace scene_combat_test {
 
 using namespace std::chrono_literals;
 
@@ -95,5 +96,6 @@ TEST(SceneCombat, SwingsBlowFormsAndVictoryInAScriptedMatch) {
     EXPECT_EQ(shown(rogue).shown_kind, static_cast<std::uint8_t>(AnimKind::Death));
 }
 
+}  // namespace scene_combat_test
 }  // namespace
 }  // namespace vornhall::play

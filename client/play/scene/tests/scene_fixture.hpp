@@ -5,10 +5,8 @@
 // units' interpolation history, one entry per tick. Header-only, so the benchmark uses it too.
 //
 //     SceneApp s;
-//     s.hero(1, 0, classes::warrior).hero(2, 1, classes::mage).stand(1, {0, 0}).stand(2, {4, 0});
-//     s.sync();
-//     s.frame();
-//     EXPECT_EQ(s.units().units.size(), 2u);
+//     s.hero(1, 0, scene_classes::warrior).hero(2, 1, scene_classes::mage).stand(1, {0,
+//     0}).stand(2, {4, 0}); s.sync(); s.frame(); EXPECT_EQ(s.units().units.size(), 2u);
 
 #include <chrono>
 #include <cmath>
@@ -51,12 +49,12 @@
 namespace vornhall::play::test {
 
 /// The fixture's classes.
-namespace classes {
+namespace scene_classes {
 /// Radius 0.5, no looks; swings in melee every 45 ticks (1.5 s) within 2 m.
 inline constexpr std::uint8_t warrior = 0;
 /// Radius 0.6, drawn at scale 1.3; shoots every 45 ticks within 30 m, releasing at 0.73 s.
 inline constexpr std::uint8_t mage = 1;
-}  // namespace classes
+}  // namespace scene_classes
 
 /// The fixture's spells.
 namespace spells {
@@ -127,8 +125,8 @@ inline content::Pack scene_pack() {
     };
     add_class("warrior", warrior_model, 0.5f);
     add_class("mage", mage_model, 0.6f);
-    pack.classes[classes::warrior].auto_attack = content::CheckedAutoAttack{10.0f, 45, 2.0f};
-    pack.classes[classes::mage].auto_attack =
+    pack.classes[scene_classes::warrior].auto_attack = content::CheckedAutoAttack{10.0f, 45, 2.0f};
+    pack.classes[scene_classes::mage].auto_attack =
         content::CheckedAutoAttack{10.0f, 45, 30.0f, 20.0f, content::School::Arcane};
     const auto add_spell = [&](std::string id, content::School school,
                                content::SpellCast::Kind kind, content::Ticks ticks) {
@@ -188,8 +186,8 @@ inline content::Pack scene_pack() {
 /// The fixture's looks.
 inline content::visuals::Visuals scene_visuals() {
     content::visuals::Visuals visuals;
-    visuals.classes[classes::mage].scale = 1.3f;
-    visuals.classes[classes::mage].shot_release = 0.73f;
+    visuals.classes[scene_classes::mage].scale = 1.3f;
+    visuals.classes[scene_classes::mage].shot_release = 0.73f;
     visuals.spells[spells::whirl].still = true;
     visuals.spells[spells::whirl].spin = 0.5f;
     visuals.spells[spells::slam].animation = "Attack 2";

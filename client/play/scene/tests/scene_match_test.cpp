@@ -23,6 +23,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace scene_match_test {
 
 using namespace std::chrono_literals;
 
@@ -132,5 +133,6 @@ TEST(SceneMatch, TheRostersUnitsStandWhereTheSnapshotsPutThemUntilTheWorldIsLeft
     EXPECT_EQ(app.app().world().query<const ZizorUnit&>().count(), 0u);
 }
 
+}  // namespace scene_match_test
 }  // namespace
 }  // namespace vornhall::play

@@ -21,6 +21,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace scene_screenshot_test {
 
 using namespace test;
 
@@ -48,5 +49,6 @@ TEST(SceneScreenshot, UnitsOnTheirShadowsAndTheTargetInItsRingMatchTheReference)
         *actual, "client/play/scene/tests/data/scene_units.png", 8));
 }
 
+}  // namespace scene_screenshot_test
 }  // namespace
 }  // namespace vornhall::play

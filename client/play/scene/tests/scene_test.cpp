@@ -11,6 +11,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace scene_test {
 
 using namespace test;
 using ecs::Entity;
@@ -18,7 +19,7 @@ using ecs::Entity;
 class SceneParts : public ::testing::Test {
 protected:
     SceneParts() {
-        s.hero(1, 0, classes::warrior).hero(2, 1, classes::mage);
+        s.hero(1, 0, scene_classes::warrior).hero(2, 1, scene_classes::mage);
         s.sync();
         s.go(AppState::Match);
     }
@@ -76,7 +77,7 @@ TEST_F(SceneParts, AnActStartsAClipOnItsUnitAndAnUnknownUnitIsIgnored) {
     EXPECT_FALSE(mage.clip->blow_lead.has_value());
     EXPECT_FALSE(s.get<ZizorUnit>(1).clip.has_value());
     // The message for the unknown unit is not kept for later.
-    s.hero(9, 1, classes::warrior);
+    s.hero(9, 1, scene_classes::warrior);
     s.live().match.roster = s.roster;
     s.frame();
     ASSERT_TRUE(s.world().is_alive(s.entity(9)));
@@ -89,5 +90,6 @@ TEST_F(SceneParts, BlowsHoldOnlyTheCurrentFramesBlows) {
     EXPECT_TRUE(s.world().resource<Blows>().at.empty());
 }
 
+}  // namespace scene_test
 }  // namespace
 }  // namespace vornhall::play

@@ -19,6 +19,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace shapeshift_test {
 
 using namespace test;
 using namespace std::chrono_literals;
@@ -26,7 +27,7 @@ using namespace std::chrono_literals;
 class Forms : public ::testing::Test {
 public:
     Forms() {
-        s.hero(1, 0, classes::warrior).hero(2, 1, classes::mage);
+        s.hero(1, 0, scene_classes::warrior).hero(2, 1, scene_classes::mage);
         s.sync();
         s.go(AppState::Match);
         model = s.world().resource<asset::Assets<wc3::ModelAsset>>().add(
@@ -232,5 +233,6 @@ TEST_F(Forms, AnEffectModelIsSpawnedAsItsPartsAsk) {
     EXPECT_FALSE(s.world().is_alive(plain)) << "gone with the world";
 }
 
+}  // namespace shapeshift_test
 }  // namespace
 }  // namespace vornhall::play

@@ -17,6 +17,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace spawning_test {
 
 using namespace test;
 using ecs::Entity;
@@ -33,7 +34,7 @@ Entity shadow_of(SceneApp& s, std::uint16_t unit) {
 
 TEST(UnitSpawning, HeroPetAndDummyGetTheirModelsColoursAndShadows) {
     SceneApp s;
-    s.hero(1, 0, classes::mage).pet(2, 1, pets::wolf).dummy(3, 1);
+    s.hero(1, 0, scene_classes::mage).pet(2, 1, pets::wolf).dummy(3, 1);
     s.sync();
     s.go(AppState::Match);
     ASSERT_EQ(s.units().units.size(), 3u);
@@ -68,7 +69,7 @@ TEST(UnitSpawning, HeroPetAndDummyGetTheirModelsColoursAndShadows) {
     }
     const ZizorUnit& hero = s.get<ZizorUnit>(1);
     EXPECT_TRUE(hero.is_hero);
-    EXPECT_EQ(hero.class_id, classes::mage);
+    EXPECT_EQ(hero.class_id, scene_classes::mage);
     EXPECT_FALSE(hero.is_pet);
     const ZizorUnit& wolf = s.get<ZizorUnit>(2);
     EXPECT_FALSE(wolf.is_hero);
@@ -98,7 +99,10 @@ TEST(UnitSpawning, UnitsWithoutModelsAreQuietenedByTheirLooksAndTheTown) {
         SCOPED_TRACE(row.what);
         SceneApp s;
         s.session->match.world->town = row.town;
-        s.hero(1, 0, classes::warrior).pet(2, 1, pets::wolf).hero(3, 1, classes::mage).pet(4, 3, pets::wolf);
+        s.hero(1, 0, scene_classes::warrior)
+            .pet(2, 1, pets::wolf)
+            .hero(3, 1, scene_classes::mage)
+            .pet(4, 3, pets::wolf);
         s.sync();
         s.go(AppState::Town);
         const wc3::Hush* hush = s.world().get<wc3::Hush>(s.entity(row.unit));
@@ -111,7 +115,7 @@ TEST(UnitSpawning, UnitsWithoutModelsAreQuietenedByTheirLooksAndTheTown) {
 
 TEST(UnitSpawning, FlyingPetsHoverAndEachUnitDrawsFromItsOwnGenerator) {
     SceneApp s;
-    s.hero(1, 0, classes::warrior).hero(2, 0, classes::warrior).pet(3, 1, pets::bat);
+    s.hero(1, 0, scene_classes::warrior).hero(2, 0, scene_classes::warrior).pet(3, 1, pets::bat);
     s.sync();
     s.go(AppState::Match);
     EXPECT_EQ(s.get<ZizorUnit>(3).hover, 3.5f);
@@ -123,12 +127,12 @@ TEST(UnitSpawning, FlyingPetsHoverAndEachUnitDrawsFromItsOwnGenerator) {
 
 TEST(UnitSpawning, ADuplicateIdSpawnsOneEntityForTheFirstEntry) {
     SceneApp s;
-    s.hero(7, 0, classes::mage).hero(7, 1, classes::warrior);
+    s.hero(7, 0, scene_classes::mage).hero(7, 1, scene_classes::warrior);
     s.sync();
     s.go(AppState::Match);
     int shown = 0;
     for (const ZizorUnit& unit : s.world().query<const ZizorUnit&>()) {
-        EXPECT_EQ(unit.class_id, classes::mage);
+        EXPECT_EQ(unit.class_id, scene_classes::mage);
         ++shown;
     }
     EXPECT_EQ(shown, 1);
@@ -140,19 +144,19 @@ TEST(UnitSpawning, ADuplicateIdSpawnsOneEntityForTheFirstEntry) {
 
 TEST(UnitSpawning, AnIdReusedByAnotherClassIsRespawnedInOneRun) {
     SceneApp s;
-    s.hero(1, 0, classes::warrior).hero(2, 1, classes::warrior);
+    s.hero(1, 0, scene_classes::warrior).hero(2, 1, scene_classes::warrior);
     s.sync();
     s.go(AppState::Match);
     const Entity old = s.entity(2);
     const Entity old_disc = shadow_of(s, 2);
     const Entity kept = s.entity(1);
 
-    s.live().match.roster->units[1].class_id = classes::mage;
+    s.live().match.roster->units[1].class_id = scene_classes::mage;
     s.frame();
     EXPECT_FALSE(s.world().is_alive(old));
     EXPECT_FALSE(s.world().is_alive(old_disc));
     ASSERT_TRUE(s.world().is_alive(s.entity(2)));
-    EXPECT_EQ(s.get<ZizorUnit>(2).class_id, classes::mage);
+    EXPECT_EQ(s.get<ZizorUnit>(2).class_id, scene_classes::mage);
     EXPECT_EQ(s.entity(1), kept);
 
     // A unit that leaves the roster goes with its shadow.
@@ -165,7 +169,7 @@ TEST(UnitSpawning, AnIdReusedByAnotherClassIsRespawnedInOneRun) {
 
 TEST(UnitSpawning, WithoutASessionOrARosterTheEntitiesStayAsTheyAre) {
     SceneApp s;
-    s.hero(1, 0, classes::warrior);
+    s.hero(1, 0, scene_classes::warrior);
     s.sync();
     s.go(AppState::Match);
     const Entity shown = s.entity(1);
@@ -183,7 +187,7 @@ TEST(UnitSpawning, WithoutASessionOrARosterTheEntitiesStayAsTheyAre) {
 
 TEST(UnitSpawning, LeavingTheWorldDespawnsTheUnitsAndEmptiesTheMap) {
     SceneApp s;
-    s.hero(1, 0, classes::warrior).pet(2, 1, pets::wolf);
+    s.hero(1, 0, scene_classes::warrior).pet(2, 1, pets::wolf);
     s.sync();
     s.go(AppState::Match);
     const Entity hero = s.entity(1);
@@ -266,5 +270,6 @@ TEST(ShadowLook, TheMaterialMultipliesUnlitAndUnfogged) {
     EXPECT_NE(stores.meshes.get(look.mesh), nullptr);
 }
 
+}  // namespace spawning_test
 }  // namespace
 }  // namespace vornhall::play

@@ -12,13 +12,14 @@
 
 namespace vornhall::play {
 namespace {
+namespace steady_test {
 
 using namespace test;
 
 TEST(SteadyScene, TwelveStandingUnitsAndATargetRingWriteNothing) {
     SceneApp s;
     for (std::uint16_t unit = 1; unit <= 12; ++unit) {
-        s.hero(unit, unit % 2, unit % 3 == 0 ? classes::mage : classes::warrior);
+        s.hero(unit, unit % 2, unit % 3 == 0 ? scene_classes::mage : scene_classes::warrior);
         if (unit != SceneApp::local) {
             s.stand(unit, {1.37f * unit - 7.0f, 0.61f * unit}, unit == 5 ? 1.25f : 0.0f,
                     {0.6f, -0.8f});
@@ -57,5 +58,6 @@ TEST(SteadyScene, TwelveStandingUnitsAndATargetRingWriteNothing) {
     EXPECT_EQ(total, 0u) << seen;
 }
 
+}  // namespace steady_test
 }  // namespace
 }  // namespace vornhall::play

@@ -17,6 +17,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace target_circle_test {
 
 using namespace test;
 using namespace std::chrono_literals;
@@ -52,7 +53,9 @@ void aim(SceneApp& s, std::optional<std::uint16_t> unit) {
 class TargetRing : public ::testing::Test {
 protected:
     TargetRing() {
-        s.hero(1, 0, classes::warrior).hero(2, 1, classes::warrior).hero(3, 0, classes::mage);
+        s.hero(1, 0, scene_classes::warrior)
+            .hero(2, 1, scene_classes::warrior)
+            .hero(3, 0, scene_classes::mage);
         s.stand(2, {2.0f, 3.0f}).stand(3, {-2.0f, -1.0f});
         s.record_moves(990, 1100, {});
     }
@@ -174,9 +177,9 @@ TEST_F(TargetRing, SpectatorsAndPlayersOutsideTheRosterGetNoRing) {
     for (const bool spectating : {true, false}) {
         SCOPED_TRACE(spectating);
         SceneApp watcher;
-        watcher.hero(2, 1, classes::warrior).hero(3, 0, classes::mage);
+        watcher.hero(2, 1, scene_classes::warrior).hero(3, 0, scene_classes::mage);
         if (spectating) {
-            watcher.hero(1, 0, classes::warrior);
+            watcher.hero(1, 0, scene_classes::warrior);
             watcher.spectate();
         }
         watcher.sync();
@@ -206,8 +209,8 @@ TEST(TargetRingSize, HeroesBySizePetsAndTheDummyAlike) {
         entry.owner = protocol::RosterOwner{1, kind, false};
         return entry;
     };
-    for (const Row& row : {Row{"a hero of radius 0.5", hero(classes::warrior), 2.9f},
-                           Row{"a hero of radius 0.6", hero(classes::mage), 3.48f},
+    for (const Row& row : {Row{"a hero of radius 0.5", hero(scene_classes::warrior), 2.9f},
+                           Row{"a hero of radius 0.6", hero(scene_classes::mage), 3.48f},
                            Row{"a pet of radius 0.7", pet(pets::wolf), 2.9f},
                            Row{"a pet of radius 0.4", pet(pets::bat), 2.9f},
                            Row{"the dummy", protocol::RosterEntry{}, 2.9f},
@@ -234,7 +237,7 @@ TEST(TargetRingPlace, TiltsOnARampLiesFlatElsewhereAndStaysOnTheFloor) {
                            Row{"2 m above flat ground", {0.0f, 1.0f}, 2.0f, true, flat, 0.0f}}) {
         SCOPED_TRACE(row.what);
         SceneApp s;
-        s.hero(1, 0, classes::warrior).hero(2, 1, classes::warrior);
+        s.hero(1, 0, scene_classes::warrior).hero(2, 1, scene_classes::warrior);
         s.stand(2, row.at, row.height);
         s.record_moves(990, 1100, {});
         s.sync();
@@ -290,5 +293,6 @@ TEST(RingImage, TheBandTicksFillAndGlowOfTheRing) {
     EXPECT_EQ(texel(128 + 99, 128 + 30), (std::array<std::uint8_t, 4>{184, 184, 184, 255}));
 }
 
+}  // namespace target_circle_test
 }  // namespace
 }  // namespace vornhall::play

@@ -26,10 +26,11 @@
 
 namespace vornhall::play {
 namespace {
+namespace wind_up_screenshot_test {
 
 using namespace test;
 
-constexpr glm::ivec2 screen_size{640, 480};
+constexpr glm::ivec2 wind_up_screen_size{640, 480};
 
 TEST(WindUpScreenshot, ASwingHeldAtItsWindUpMatchesTheReference) {
     VORNHALL_REQUIRE_DISPLAY();
@@ -52,7 +53,7 @@ TEST(WindUpScreenshot, ASwingHeldAtItsWindUpMatchesTheReference) {
                      art::draw_texture({.kind = art::TextureKind::Swatch, .tint = {120, 160, 90}}));
 
     SceneApp s(SceneApp::Drawing::Extracted);
-    s.hero(3, 0, classes::warrior).hero(2, 1, classes::mage);
+    s.hero(3, 0, scene_classes::warrior).hero(2, 1, scene_classes::mage);
     s.stand(3, {0.0f, 0.0f}, 0.0f, {1.0f, 0.0f}).stand(2, {1.5f, 0.0f}, 0.0f, {-1.0f, 0.0f});
     s.record_moves(990, 1100, {});
     s.sync();
@@ -84,7 +85,7 @@ TEST(WindUpScreenshot, ASwingHeldAtItsWindUpMatchesTheReference) {
     }
     s.frame();
     render::RenderWorld& pixels = s.world().resource<render::RenderWorld>();
-    renderer->render(pixels, screen_size);
+    renderer->render(pixels, wind_up_screen_size);
     std::expected<render::Image, std::string> actual =
         renderer->read_target(pixels, render::WindowTarget{});
     ASSERT_TRUE(actual.has_value()) << actual.error();
@@ -93,5 +94,6 @@ TEST(WindUpScreenshot, ASwingHeldAtItsWindUpMatchesTheReference) {
         *actual, "client/play/scene/tests/data/wind_up.png", 8));
 }
 
+}  // namespace wind_up_screenshot_test
 }  // namespace
 }  // namespace vornhall::play

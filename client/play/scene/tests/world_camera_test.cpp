@@ -11,6 +11,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace world_camera_test {
 
 using namespace test;
 using ecs::Entity;
@@ -112,5 +113,6 @@ TEST(WorldCamera, BloomOffGoesBeforeTheSecondFrameEndsAndOtherCamerasFollow) {
     EXPECT_EQ(*s.world().get<render::Vignette>(camera), world_vignette());
 }
 
+}  // namespace world_camera_test
 }  // namespace
 }  // namespace vornhall::play

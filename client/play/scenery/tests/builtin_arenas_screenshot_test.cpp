@@ -34,6 +34,7 @@
 
 namespace vornhall::play::scenery {
 namespace {
+namespace builtin_arenas_screenshot_test {
 
 using namespace vornhall::ecs;
 using testing::SceneryApp;
@@ -144,5 +145,6 @@ INSTANTIATE_TEST_SUITE_P(EachArena, BuiltinArenasScreenshot, ::testing::ValuesIn
                              return std::string(info.param.arena);
                          });
 
+}  // namespace builtin_arenas_screenshot_test
 }  // namespace
 }  // namespace vornhall::play::scenery

@@ -24,7 +24,9 @@ constexpr float tolerance = 1e-5f;
     return floor;
 }
 
-[[nodiscard]] std::size_t triangles(const render::Mesh& mesh) { return mesh.positions.size() / 3; }
+[[nodiscard]] std::size_t triangle_count(const render::Mesh& mesh) {
+    return mesh.positions.size() / 3;
+}
 
 /// Whether each triangle's corners run counter-clockwise round its stored normal.
 void expect_wound_as_normals(const render::Mesh& mesh) {
@@ -47,8 +49,8 @@ TEST(FloorBlock, ACircleHas24SidesStartingDueEast) {
     EXPECT_GT(outline[1].y, outline[0].y);
     const FloorBlock block = build_floor_block(floor, {});
     // 24 side quads, a fan of 22 triangles on top.
-    EXPECT_EQ(triangles(block.sides), 48u);
-    EXPECT_EQ(triangles(block.top), 22u);
+    EXPECT_EQ(triangle_count(block.sides), 48u);
+    EXPECT_EQ(triangle_count(block.top), 22u);
     expect_wound_as_normals(block.sides);
 }
 
@@ -67,7 +69,7 @@ TEST(FloorBlock, SolidAndSlabSquaresWithPlanarTextures) {
         SCOPED_TRACE(c.what);
         const FloorBlock block =
             build_floor_block(square_floor({0, 0}, {4, 4}, content::height::Flat{1.0f}, c.underside), {});
-        ASSERT_EQ(triangles(block.top), 2u);
+        ASSERT_EQ(triangle_count(block.top), 2u);
         for (std::size_t i = 0; i < block.top.positions.size(); ++i) {
             EXPECT_NEAR(block.top.positions[i].y, 1.0f, tolerance);
             EXPECT_NEAR(glm::distance(block.top.normals[i], glm::vec3(0, 1, 0)), 0.0f, tolerance);
@@ -75,7 +77,7 @@ TEST(FloorBlock, SolidAndSlabSquaresWithPlanarTextures) {
             EXPECT_NEAR(block.top.uv0[i].x, block.top.positions[i].x / 4.0f, tolerance);
             EXPECT_NEAR(block.top.uv0[i].y, block.top.positions[i].z / 4.0f, tolerance);
         }
-        ASSERT_EQ(triangles(block.sides), c.side_triangles);
+        ASSERT_EQ(triangle_count(block.sides), c.side_triangles);
         const glm::vec3 centre(2.0f, 0.5f, -2.0f);
         std::size_t downward = 0;
         for (std::size_t i = 0; i < block.sides.positions.size(); ++i) {
@@ -102,7 +104,7 @@ TEST(FloorBlock, TileRectanglesCutTheTopIntoCellsAndTheSidesIntoSegmentsAndRows)
     const TileRect tile{0.25f, 0.5f, 0.5f, 0.75f};
     const FloorBlock top = build_floor_block(square_floor({0, 0}, {4, 4}, content::height::Flat{1.0f}),
                                              {.top = tile, .sides = std::nullopt});
-    ASSERT_EQ(triangles(top.top), 8u);
+    ASSERT_EQ(triangle_count(top.top), 8u);
     // Each cell's two triangles span the whole rectangle.
     for (std::size_t cell = 0; cell < 4; ++cell) {
         glm::vec2 low(1.0f);
@@ -120,7 +122,7 @@ TEST(FloorBlock, TileRectanglesCutTheTopIntoCellsAndTheSidesIntoSegmentsAndRows)
     content::CheckedFloor tall = square_floor({0, 0}, {5, 1}, content::height::Flat{4.5f});
     const FloorBlock sides = build_floor_block(tall, {.top = std::nullopt, .sides = tile});
     // South and north edges are 5 m (3 × 3 cells each), east and west 1 m (1 × 3 each).
-    EXPECT_EQ(triangles(sides.sides), 2u * (9 + 3 + 9 + 3));
+    EXPECT_EQ(triangle_count(sides.sides), 2u * (9 + 3 + 9 + 3));
     expect_wound_as_normals(sides.sides);
 }
 

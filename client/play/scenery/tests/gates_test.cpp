@@ -24,6 +24,7 @@
 
 namespace vornhall::play::scenery {
 namespace {
+namespace gates_test {
 
 using namespace vornhall::ecs;
 using testing::SceneryWorld;
@@ -215,5 +216,6 @@ TEST_F(Gates, WithoutASessionOrASnapshotTheGatesKeepTheirState) {
     EXPECT_TRUE(requests().empty());
 }
 
+}  // namespace gates_test
 }  // namespace
 }  // namespace vornhall::play::scenery

@@ -12,6 +12,7 @@
 
 namespace vornhall::play::scenery {
 namespace {
+namespace grass_test {
 
 using namespace vornhall::ecs;
 using content::scenery::CheckedScenery;
@@ -210,5 +211,6 @@ TEST_F(GrassPatches, TwoBuildsGiveTheSamePatchesBladeForBlade) {
     }
 }
 
+}  // namespace grass_test
 }  // namespace
 }  // namespace vornhall::play::scenery

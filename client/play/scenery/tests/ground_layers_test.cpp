@@ -17,6 +17,7 @@
 
 namespace vornhall::play::scenery {
 namespace {
+namespace ground_layers_test {
 
 using namespace vornhall::ecs;
 using content::scenery::CheckedScenery;
@@ -390,5 +391,6 @@ TEST_F(GroundLayers, ATransitionUpACliffBlendsInTilesOfItsOwnSize) {
     EXPECT_LT(surface_area(mesh), cells);
 }
 
+}  // namespace ground_layers_test
 }  // namespace
 }  // namespace vornhall::play::scenery

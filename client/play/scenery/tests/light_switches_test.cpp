@@ -10,6 +10,7 @@
 
 namespace vornhall::play::scenery {
 namespace {
+namespace light_switches_test {
 
 using namespace vornhall::ecs;
 
@@ -240,5 +241,6 @@ TEST(ShadowQualityOfTheSun, HighToMediumRewritesEverySunInOneFrameAndOffKeepsSha
     EXPECT_EQ(s.light(first).shadow_map_size, 1024);
 }
 
+}  // namespace light_switches_test
 }  // namespace
 }  // namespace vornhall::play::scenery

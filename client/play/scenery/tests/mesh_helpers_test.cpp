@@ -12,12 +12,12 @@ namespace {
 
 using content::Vec2;
 
-constexpr float tolerance = 1e-5f;
+constexpr float mesh_tolerance = 1e-5f;
 
 void expect_near(glm::vec3 got, glm::vec3 want) {
-    EXPECT_NEAR(got.x, want.x, tolerance);
-    EXPECT_NEAR(got.y, want.y, tolerance);
-    EXPECT_NEAR(got.z, want.z, tolerance);
+    EXPECT_NEAR(got.x, want.x, mesh_tolerance);
+    EXPECT_NEAR(got.y, want.y, mesh_tolerance);
+    EXPECT_NEAR(got.z, want.z, mesh_tolerance);
 }
 
 TEST(FacetMesh, DropsADegenerateTriangleAndFacesTheRestAwayFromTheInside) {
@@ -67,10 +67,10 @@ TEST(FacetMesh, PlanarUvsRunAlongAWallAQuarterPerMetreAndUpsideDownUpward) {
         return glm::vec2(0.0f);
     };
     const glm::vec2 origin = uv_at({0, 0, 0});
-    EXPECT_NEAR(std::abs(uv_at({2, 0, 0}).x - origin.x), 0.5f, tolerance);  // 2 m along
-    EXPECT_NEAR(uv_at({2, 0, 0}).y, origin.y, tolerance);
-    EXPECT_NEAR(uv_at({0, 3, 0}).y - origin.y, -0.75f, tolerance);  // 3 m up
-    EXPECT_NEAR(uv_at({0, 3, 0}).x, origin.x, tolerance);
+    EXPECT_NEAR(std::abs(uv_at({2, 0, 0}).x - origin.x), 0.5f, mesh_tolerance);  // 2 m along
+    EXPECT_NEAR(uv_at({2, 0, 0}).y, origin.y, mesh_tolerance);
+    EXPECT_NEAR(uv_at({0, 3, 0}).y - origin.y, -0.75f, mesh_tolerance);  // 3 m up
+    EXPECT_NEAR(uv_at({0, 3, 0}).x, origin.x, mesh_tolerance);
 
     // A floor maps world x and z.
     FacetMesh floor;
@@ -90,10 +90,10 @@ TEST(FacetMesh, ATiledCapShowsTheWholeTileOncePerTwoMetreCell) {
         for (std::size_t i = 0; i < facets.positions.size(); ++i) {
             const glm::vec3 p = facets.positions[i];
             EXPECT_EQ(p.y, 1.0f);
-            EXPECT_GE(facets.uvs[i].x, tile.min_u - tolerance);
-            EXPECT_LE(facets.uvs[i].x, tile.max_u + tolerance);
-            EXPECT_GE(facets.uvs[i].y, tile.min_v - tolerance);
-            EXPECT_LE(facets.uvs[i].y, tile.max_v + tolerance);
+            EXPECT_GE(facets.uvs[i].x, tile.min_u - mesh_tolerance);
+            EXPECT_LE(facets.uvs[i].x, tile.max_u + mesh_tolerance);
+            EXPECT_GE(facets.uvs[i].y, tile.min_v - mesh_tolerance);
+            EXPECT_LE(facets.uvs[i].y, tile.max_v + mesh_tolerance);
             if (i % 3 == 0) {
                 const glm::vec3 centre =
                     (facets.positions[i] + facets.positions[i + 1] + facets.positions[i + 2]) / 3.0f;
@@ -136,8 +136,8 @@ TEST(LitMesh, ATiledWallStripOfFiveByThreeMetresHasThreeColumnsAndTwoRows) {
     EXPECT_EQ(lit.indices.size(), 3u * 2u * 6u);
     // The lightmap's v runs from 1 at the foot to 0 at the top, its u along the strip.
     for (std::size_t i = 0; i < lit.positions.size(); ++i) {
-        EXPECT_NEAR(lit.uv1[i].y, 1.0f - lit.positions[i].y / 3.0f, tolerance);
-        EXPECT_NEAR(lit.uv1[i].x, lit.positions[i].x / 5.0f, tolerance);
+        EXPECT_NEAR(lit.uv1[i].y, 1.0f - lit.positions[i].y / 3.0f, mesh_tolerance);
+        EXPECT_NEAR(lit.uv1[i].x, lit.positions[i].x / 5.0f, mesh_tolerance);
     }
     // Without a rectangle one quad, with the plain UVs.
     LitMesh plain;

@@ -13,6 +13,7 @@
 
 namespace vornhall::play::scenery {
 namespace {
+namespace obstacles_test {
 
 using namespace vornhall::ecs;
 using content::Vec2;
@@ -20,7 +21,7 @@ using testing::flat_scenery;
 using testing::SceneryApp;
 using testing::wide_tiles;
 
-constexpr float tolerance = 1e-5f;
+constexpr float obstacle_tolerance = 1e-5f;
 
 const std::vector<Vec2> square = {{0, 0}, {2, 0}, {2, 2}, {0, 2}};
 
@@ -44,14 +45,14 @@ TEST(ObstacleSides, ACircleGoesRoundIn48QuadsEndingExactlyAtItsRepeat) {
 TEST(ObstacleSides, ASquaresFirstQuadFacesSouthWithItsRepeats) {
     const LitMesh sides = obstacle_sides(square, 1.4f, {4.0f, 0.6f});
     ASSERT_EQ(sides.positions.size(), 16u);
-    EXPECT_NEAR(glm::distance(sides.normals[0], glm::vec3(0, 0, 1)), 0.0f, tolerance);
+    EXPECT_NEAR(glm::distance(sides.normals[0], glm::vec3(0, 0, 1)), 0.0f, obstacle_tolerance);
     // A at (0, 0) on the ground, C at (2, 0) at the top.
     EXPECT_EQ(sides.positions[0], glm::vec3(0, 0, 0));
-    EXPECT_NEAR(sides.uv0[0].x, 0.0f, tolerance);
-    EXPECT_NEAR(sides.uv0[0].y, 0.6f, tolerance);
+    EXPECT_NEAR(sides.uv0[0].x, 0.0f, obstacle_tolerance);
+    EXPECT_NEAR(sides.uv0[0].y, 0.6f, obstacle_tolerance);
     EXPECT_EQ(sides.positions[2], glm::vec3(2, 1.4f, 0));
-    EXPECT_NEAR(sides.uv0[2].x, 1.0f, tolerance);
-    EXPECT_NEAR(sides.uv0[2].y, 0.0f, tolerance);
+    EXPECT_NEAR(sides.uv0[2].x, 1.0f, obstacle_tolerance);
+    EXPECT_NEAR(sides.uv0[2].y, 0.0f, obstacle_tolerance);
     // The quad is wound to face its normal.
     const glm::vec3 turn = glm::cross(sides.positions[1] - sides.positions[0],
                                       sides.positions[2] - sides.positions[0]);
@@ -172,7 +173,8 @@ TEST_F(ObstacleLooks, FloorsTileTerrainAtlasesTheManifestKnowsAndSpawnTopBeforeS
         const auto is_tiled = [&](const render::Mesh& mesh) {
             EXPECT_FALSE(mesh.uv0.empty());
             return std::ranges::all_of(mesh.uv0, [&](glm::vec2 uv) {
-                return uv.x >= plain.min_u - tolerance && uv.x <= plain.max_u + tolerance;
+                return uv.x >= plain.min_u - obstacle_tolerance &&
+                       uv.x <= plain.max_u + obstacle_tolerance;
             });
         };
         EXPECT_EQ(is_tiled(built.mesh_of(top)), c.top_tiled);
@@ -193,5 +195,6 @@ TEST_F(ObstacleLooks, AFloorLookWithoutASurfaceSpawnsOnlyItsModels) {
     EXPECT_FALSE(app.world().has<BlocksCamera>(placed));
 }
 
+}  // namespace obstacles_test
 }  // namespace
 }  // namespace vornhall::play::scenery

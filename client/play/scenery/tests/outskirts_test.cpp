@@ -12,6 +12,7 @@
 
 namespace vornhall::play::scenery {
 namespace {
+namespace outskirts_test {
 
 using namespace vornhall::ecs;
 using content::scenery::CheckedScenery;
@@ -157,5 +158,6 @@ TEST_F(Outskirts, AreLeftOutSilentlyWithoutTheirTilesTexture) {
     }
 }
 
+}  // namespace outskirts_test
 }  // namespace
 }  // namespace vornhall::play::scenery

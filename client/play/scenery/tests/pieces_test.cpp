@@ -24,6 +24,7 @@
 
 namespace vornhall::play::scenery {
 namespace {
+namespace pieces_test {
 
 using namespace vornhall::ecs;
 using content::Vec2;
@@ -553,5 +554,6 @@ TEST(WaterFrame, CountsFifteenFramesASecondRoundItsFrames) {
     }
 }
 
+}  // namespace pieces_test
 }  // namespace
 }  // namespace vornhall::play::scenery

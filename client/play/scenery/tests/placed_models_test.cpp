@@ -18,18 +18,19 @@
 
 namespace vornhall::play::scenery {
 namespace {
+namespace placed_models_test {
 
 using namespace vornhall::ecs;
 using content::scenery::Placement;
 using testing::SceneryApp;
 
-constexpr float tolerance = 1e-5f;
+constexpr float placement_tolerance = 1e-5f;
 const glm::vec4 team{0.1f, 0.2f, 0.9f, 1.0f};
 
-void expect_near(glm::vec3 got, glm::vec3 want) {
-    EXPECT_NEAR(got.x, want.x, tolerance);
-    EXPECT_NEAR(got.y, want.y, tolerance);
-    EXPECT_NEAR(got.z, want.z, tolerance);
+void expect_placed_near(glm::vec3 got, glm::vec3 want) {
+    EXPECT_NEAR(got.x, want.x, placement_tolerance);
+    EXPECT_NEAR(got.y, want.y, placement_tolerance);
+    EXPECT_NEAR(got.z, want.z, placement_tolerance);
 }
 
 [[nodiscard]] Placement torch() {
@@ -97,18 +98,18 @@ TEST_F(PlacedModels, ALightAndItsFlameComeBeforeTheModelAtTheirPlaces) {
         EXPECT_EQ(fresh.named("doodads/torch.mdx light").size(), c.lights);
         EXPECT_EQ(fresh.named("flame").size(), c.flames);
         ASSERT_EQ(fresh.named("doodads/torch.mdx").size(), 1u);
-        expect_near(world.get<transform::Transform>(model)->translation, {10, 0, -5});
+        expect_placed_near(world.get<transform::Transform>(model)->translation, {10, 0, -5});
         EXPECT_TRUE(world.has<MatchScenery>(model));
         if (c.light) {
             const Entity light = fresh.named("doodads/torch.mdx light").at(0);
             EXPECT_LT(light.index, model.index);
-            expect_near(world.get<transform::Transform>(light)->translation, {10, 2.2f, -5});
+            expect_placed_near(world.get<transform::Transform>(light)->translation, {10, 2.2f, -5});
             const render::PointLight& point = *world.get<render::PointLight>(light);
             EXPECT_EQ(point.intensity, 800.0f);
             EXPECT_EQ(point.range, 6.0f);
             const Lamp& lamp = *world.get<Lamp>(light);
             EXPECT_TRUE(lamp.flame);
-            expect_near(lamp.position, {10, 2.2f, -5});
+            expect_placed_near(lamp.position, {10, 2.2f, -5});
             EXPECT_NEAR(lamp.phase, std::fabs(std::sin(78.233f * -5.0f + 12.9898f * 10.0f)) * 100.0f,
                         1e-3f);
             EXPECT_TRUE(world.has<MatchScenery>(light));
@@ -117,8 +118,8 @@ TEST_F(PlacedModels, ALightAndItsFlameComeBeforeTheModelAtTheirPlaces) {
             const Entity flame = fresh.named("flame").at(0);
             EXPECT_EQ(world.get<wc3::Wc3Model>(flame)->path, flame_model_path);
             const transform::Transform& at = *world.get<transform::Transform>(flame);
-            expect_near(at.translation, {10, 2.2f, -5});
-            expect_near(at.scale, glm::vec3(0.8f));
+            expect_placed_near(at.translation, {10, 2.2f, -5});
+            expect_placed_near(at.scale, glm::vec3(0.8f));
             EXPECT_TRUE(world.get<wc3::Wc3Animation>(flame)->repeat);
         }
     }
@@ -144,10 +145,10 @@ TEST_F(PlacedModels, TheModelFacesItsWayAtItsScaleWithItsRequest) {
     // On the texture-size list in another letter case: the scale is the texture's too.
     EXPECT_EQ(request.texture_scale, 2.5f);
     const transform::Transform& at = *world.get<transform::Transform>(keeps);
-    expect_near(at.translation, {-3, 1.5f, -2});
-    expect_near(at.scale, glm::vec3(2.5f));
+    expect_placed_near(at.translation, {-3, 1.5f, -2});
+    expect_placed_near(at.scale, glm::vec3(2.5f));
     // Facing 90: the model's east (+x) turns to the north (−z).
-    expect_near(at.rotation * glm::vec3(1, 0, 0), {0, 0, -1});
+    expect_placed_near(at.rotation * glm::vec3(1, 0, 0), {0, 0, -1});
     EXPECT_FALSE(world.get<wc3::Wc3Animation>(keeps)->repeat);
     EXPECT_EQ(world.get<wc3::PlaySequence>(keeps)->name, "stand");
     EXPECT_EQ(world.get<wc3::ShadowIfLarger>(keeps)->size, 1.0f);
@@ -261,5 +262,6 @@ TEST_F(PlacedModels, TurningSeedsAndStandingStillFollowTheNpc) {
     EXPECT_FALSE(world.get<NpcMotion>(standing)->patrol.has_value());
 }
 
+}  // namespace placed_models_test
 }  // namespace
 }  // namespace vornhall::play::scenery

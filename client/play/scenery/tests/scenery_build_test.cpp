@@ -16,13 +16,14 @@
 
 namespace vornhall::play::scenery {
 namespace {
+namespace scenery_build_test {
 
 using namespace vornhall::ecs;
 using testing::flat_scenery;
 using testing::SceneryApp;
 using testing::wide_tiles;
 
-void expect_near(glm::vec3 got, glm::vec3 want, float tolerance = 1e-5f) {
+void expect_direction_near(glm::vec3 got, glm::vec3 want, float tolerance = 1e-5f) {
     EXPECT_NEAR(got.x, want.x, tolerance);
     EXPECT_NEAR(got.y, want.y, tolerance);
     EXPECT_NEAR(got.z, want.z, tolerance);
@@ -49,13 +50,13 @@ TEST(SunDirection, FollowsAzimuthAndElevationWithItsUpVectorOverhead) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "azimuth " << c.azimuth << ", elevation " << c.elevation);
-        expect_near(sun_direction(c.azimuth, c.elevation), c.travels);
+        expect_direction_near(sun_direction(c.azimuth, c.elevation), c.travels);
         const transform::Transform placed = sun_transform(c.azimuth, c.elevation);
         EXPECT_EQ(placed.translation, glm::vec3(0.0f));
         EXPECT_EQ(placed.scale, glm::vec3(1.0f));
         // The light travels along the entity's −Z.
-        expect_near(placed.rotation * glm::vec3(0, 0, -1), c.travels);
-        expect_near(placed.rotation * glm::vec3(0, 1, 0), c.up);
+        expect_direction_near(placed.rotation * glm::vec3(0, 0, -1), c.travels);
+        expect_direction_near(placed.rotation * glm::vec3(0, 1, 0), c.up);
     }
 }
 
@@ -90,8 +91,8 @@ TEST_F(SceneryBuild, SpawnsTheSunWithTheEnginesShadowSettings) {
         EXPECT_EQ(light->shadow_normal_bias, 1.8f);
         EXPECT_EQ(light->illuminance, 7000.0f);
         EXPECT_EQ(glm::vec4(light->color, 1.0f), render::srgb_color(1.0f, 0.5f, 0.25f));
-        expect_near(world.get<transform::Transform>(suns[0])->rotation * glm::vec3(0, 0, -1),
-                    {-1, 0, 0});
+        expect_direction_near(
+            world.get<transform::Transform>(suns[0])->rotation * glm::vec3(0, 0, -1), {-1, 0, 0});
     }
 }
 
@@ -256,5 +257,6 @@ TEST(TintMaterial, ChangesAMaterialOnlyWhenItsColourDiffers) {
     tint_material(materials, render::Handle<render::StandardMaterial>{}, glm::vec4(0.0f));
 }
 
+}  // namespace scenery_build_test
 }  // namespace
 }  // namespace vornhall::play::scenery

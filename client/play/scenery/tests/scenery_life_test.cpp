@@ -17,6 +17,7 @@
 
 namespace vornhall::play::scenery {
 namespace {
+namespace scenery_life_test {
 
 using namespace vornhall::ecs;
 using testing::scenery_text;
@@ -198,5 +199,6 @@ TEST_F(SkyLife, TheDomeShowsItsTintTimesDaylightAndTheHazeTheClearColour) {
     EXPECT_EQ(render().materials.revision(dome.material), dome_revision);
 }
 
+}  // namespace scenery_life_test
 }  // namespace
 }  // namespace vornhall::play::scenery

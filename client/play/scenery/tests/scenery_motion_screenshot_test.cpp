@@ -33,11 +33,12 @@
 
 namespace vornhall::play::scenery {
 namespace {
+namespace scenery_motion_screenshot_test {
 
 using namespace vornhall::ecs;
 using testing::Picture;
 
-constexpr glm::ivec2 screen_size{480, 360};
+constexpr glm::ivec2 motion_screen_size{480, 360};
 
 /// An app with the frame clock, transforms and the render plugin (no window: the pictures are
 /// drawn by the test's own renderer from the extracted render world).
@@ -135,7 +136,7 @@ void add_blade(render::Mesh& mesh, glm::vec3 root) {
 
 TEST(GrassMotionScreenshot, BladesBendAsTheVertexStageSaysAndSinkFarAway) {
     VORNHALL_REQUIRE_DISPLAY();
-    Picture picture(screen_size, "grass motion");
+    Picture picture(motion_screen_size, "grass motion");
     ASSERT_TRUE(picture.is_open()) << picture.why();
     MotionScene scene;
     scene.camera({0.0f, 0.6f, 3.0f}, {0.0f, 0.6f, 0.0f});
@@ -209,7 +210,7 @@ TEST(GrassMotionScreenshot, BladesBendAsTheVertexStageSaysAndSinkFarAway) {
 
 TEST(SurfaceGrainScreenshot, TheGrainShowsNearTheCameraAndFadesAway) {
     VORNHALL_REQUIRE_DISPLAY();
-    Picture picture(screen_size, "surface grain");
+    Picture picture(motion_screen_size, "surface grain");
     ASSERT_TRUE(picture.is_open()) << picture.why();
     MotionScene scene;
     scene.camera({0.0f, 1.6f, 0.0f}, {0.0f, 0.0f, -9.0f});
@@ -235,5 +236,6 @@ TEST(SurfaceGrainScreenshot, TheGrainShowsNearTheCameraAndFadesAway) {
     EXPECT_GT(client::test::mean_rgb_around(shot, far, 6).r, 20.0) << "the far ground is lit";
 }
 
+}  // namespace scenery_motion_screenshot_test
 }  // namespace
 }  // namespace vornhall::play::scenery

@@ -28,11 +28,12 @@
 
 namespace vornhall::play::scenery {
 namespace {
+namespace scenery_motion_test {
 
 using namespace vornhall::ecs;
 using std::chrono::milliseconds;
 
-constexpr float tolerance = 1e-5f;
+constexpr float motion_tolerance = 1e-5f;
 
 /// A bare app with a manual clock, the render world, the lamp and shaft levels, the settings
 /// and the given systems in Update.
@@ -67,7 +68,7 @@ TEST(LampFlicker, ALampThatIsNoFlameOnlyBreathesAtItsPlace) {
     EXPECT_EQ(lamp_flicker(cold, 0.0f), (LampFlicker{1.0f, {1.0f, 2.0f, 3.0f}}));
     for (const float t : {0.4f, 1.7f, 12.0f}) {
         const LampFlicker now = lamp_flicker(cold, t);
-        EXPECT_NEAR(now.factor, 1.0f + 0.05f * std::sin(0.9f * t), tolerance) << t;
+        EXPECT_NEAR(now.factor, 1.0f + 0.05f * std::sin(0.9f * t), motion_tolerance) << t;
         EXPECT_EQ(now.translation, cold.position);
     }
 }
@@ -81,7 +82,8 @@ TEST(LampFlicker, AFlameStaysWithinAQuarterOfItsIntensityAndATenthOfAMetre) {
         least = std::min(least, now.factor);
         most = std::max(most, now.factor);
         const glm::vec3 off = now.translation - flame.position;
-        EXPECT_LE(std::max({std::abs(off.x), std::abs(off.y), std::abs(off.z)}), 0.1f + tolerance);
+        EXPECT_LE(std::max({std::abs(off.x), std::abs(off.y), std::abs(off.z)}),
+                  0.1f + motion_tolerance);
     }
     EXPECT_GE(least, 0.75f);
     EXPECT_LE(most, 1.25f);
@@ -120,10 +122,10 @@ TEST(LampFlicker, EveryLampBurnsAtItsIntensityTimesTheLampLevelOutOfStepWithTheO
 
 TEST(ShaftBreath, TheBeamBreathesBetweenFullAndEightyFivePercentEverySevenSeconds) {
     EXPECT_FLOAT_EQ(beam_breath(0.0f, 0.0f), 1.0f);
-    EXPECT_NEAR(beam_breath(0.0f, 3.5f), 0.85f, tolerance);
-    EXPECT_NEAR(beam_breath(0.0f, 7.0f), 1.0f, tolerance);
+    EXPECT_NEAR(beam_breath(0.0f, 3.5f), 0.85f, motion_tolerance);
+    EXPECT_NEAR(beam_breath(0.0f, 7.0f), 1.0f, motion_tolerance);
     // The next shaft is 2.4 radians out of step.
-    EXPECT_NEAR(beam_breath(2.4f, 0.0f), 1.0f - 0.075f * (1.0f - std::cos(2.4f)), tolerance);
+    EXPECT_NEAR(beam_breath(2.4f, 0.0f), 1.0f - 0.075f * (1.0f - std::cos(2.4f)), motion_tolerance);
 }
 
 [[nodiscard]] Mote upright_mote(float phase, float pace) {
@@ -136,12 +138,12 @@ TEST(Motes, SinkFromSeventyPercentUpTheBeamToItsFootOnceACycle) {
     const Mote mote = upright_mote(0.0f, 1.0f);
     // At the start of its cycle it stands 70 % up, too small to see.
     const MotePlace start = mote_at(mote, 0.0f);
-    EXPECT_NEAR(start.translation.y, 7.0f, tolerance);
+    EXPECT_NEAR(start.translation.y, 7.0f, motion_tolerance);
     EXPECT_EQ(start.scale, 0.0f);
     // Halfway through its 16 s: halfway down (rise 0.35) at full size.
     const MotePlace half = mote_at(mote, 8.0f);
     EXPECT_NEAR(half.translation.y, 3.5f, 1e-4f);
-    EXPECT_NEAR(half.scale, 1.0f, tolerance);
+    EXPECT_NEAR(half.scale, 1.0f, motion_tolerance);
     // Its distance from the axis widens with the beam: reach × (1 + (spread − 1) × rise) × radius.
     const glm::vec3 across = half.translation - glm::vec3(1, half.translation.y, 2);
     EXPECT_NEAR(glm::length(across), 0.5f * 1.35f, 1e-4f);
@@ -186,9 +188,9 @@ protected:
 TEST_F(ShaftGlowing, BeamGlowAndMotesBreatheTogether) {
     m.app.update();
     const std::array<float, 3> full = alphas();
-    EXPECT_NEAR(full[0], 0.4f, tolerance);
-    EXPECT_NEAR(full[1], 0.28f, tolerance);
-    EXPECT_NEAR(full[2], 1.0f, tolerance);
+    EXPECT_NEAR(full[0], 0.4f, motion_tolerance);
+    EXPECT_NEAR(full[1], 0.28f, motion_tolerance);
+    EXPECT_NEAR(full[2], 1.0f, motion_tolerance);
     m.run_for(3.5);
     // NOTE: an alpha follows its target only once it is a step of 1/255 away.
     const std::array<float, 3> low = alphas();
@@ -328,5 +330,6 @@ TEST(LeanGrass, OnlyBladeVerticesBendAndTheyBendAsTheWindSays) {
     EXPECT_EQ(lean_grass({17.0f, 0.2f, 0.0f}, 2.2f, 0.0f, camera).y, 0.2f);
 }
 
+}  // namespace scenery_motion_test
 }  // namespace
 }  // namespace vornhall::play::scenery

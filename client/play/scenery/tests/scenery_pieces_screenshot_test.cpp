@@ -22,6 +22,7 @@
 
 namespace vornhall::play::scenery {
 namespace {
+namespace scenery_pieces_screenshot_test {
 
 using namespace vornhall::ecs;
 using testing::flat_scenery;
@@ -29,7 +30,7 @@ using testing::Picture;
 using testing::SceneryApp;
 using testing::spawn_picture_camera;
 
-constexpr glm::ivec2 screen_size{960, 540};
+constexpr glm::ivec2 pieces_screen_size{960, 540};
 const glm::vec3 eye{0.0f, 9.0f, 19.0f};
 
 [[nodiscard]] content::scenery::Surface rock_surface(content::Vec2 repeat) {
@@ -88,7 +89,7 @@ TEST(SceneryPiecesScreenshot, APillarWallsASpikeAndAShaftMatchTheReference) {
     app.build(dressed_arena());
     ASSERT_TRUE(app.settle_textures());
     app.model.frame();
-    Picture picture(screen_size, "scenery pieces test");
+    Picture picture(pieces_screen_size, "scenery pieces test");
     ASSERT_TRUE(picture.is_open()) << picture.why();
     render::RenderWorld& pixels = app.render();
     const render::Image actual = picture.draw(pixels, "scenery_pieces_screen.png");
@@ -114,5 +115,6 @@ TEST(SceneryPiecesScreenshot, APillarWallsASpikeAndAShaftMatchTheReference) {
         actual, "client/play/scenery/tests/data/scenery_pieces.png", 8));
 }
 
+}  // namespace scenery_pieces_screenshot_test
 }  // namespace
 }  // namespace vornhall::play::scenery

@@ -15,6 +15,7 @@
 
 namespace vornhall::play::scenery {
 namespace {
+namespace scenery_plugin_test {
 
 using namespace vornhall::ecs;
 using testing::scenery_text;
@@ -252,5 +253,6 @@ TEST_F(SceneryPluginTest, AMapIndexOutsideTheArenasIsIgnoredWithOneWarningPerVal
     EXPECT_EQ(s.spawns(), 0);
 }
 
+}  // namespace scenery_plugin_test
 }  // namespace
 }  // namespace vornhall::play::scenery

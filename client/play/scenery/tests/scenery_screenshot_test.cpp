@@ -28,6 +28,7 @@
 
 namespace vornhall::play::scenery {
 namespace {
+namespace scenery_screenshot_test {
 
 using namespace vornhall::ecs;
 using testing::flat_scenery;
@@ -35,8 +36,8 @@ using testing::Picture;
 using testing::SceneryApp;
 using testing::spawn_picture_camera;
 
-constexpr glm::ivec2 screen_size{960, 540};
-const glm::vec3 eye{0.0f, 5.5f, 13.0f};
+constexpr glm::ivec2 scenery_screen_size{960, 540};
+const glm::vec3 scenery_eye{0.0f, 5.5f, 13.0f};
 
 /// Rock with grass on every corner west of x = −2, a sky and fog.
 content::scenery::CheckedScenery painted_arena() {
@@ -76,7 +77,7 @@ TEST(SceneryScreenshot, GroundSkyHazeAndAWetPatchMatchTheReference) {
     SceneryApp app(true);
     ASSERT_TRUE(app.is_manifest_loaded);
     // NOTE: without a tone curve the unlit haze shows the clear colour exactly.
-    const Entity viewer = spawn_picture_camera(app, eye, glm::vec3(0.0f, 2.6f, 0.0f));
+    const Entity viewer = spawn_picture_camera(app, scenery_eye, glm::vec3(0.0f, 2.6f, 0.0f));
     SceneryOptions options;
     options.fog_cameras.push_back(viewer);
     const content::scenery::CheckedScenery arena = painted_arena();
@@ -98,7 +99,7 @@ TEST(SceneryScreenshot, GroundSkyHazeAndAWetPatchMatchTheReference) {
     World& world = app.world();
     ASSERT_TRUE(app.settle_textures());
     app.model.frame();
-    Picture picture(screen_size, "scenery test");
+    Picture picture(scenery_screen_size, "scenery test");
     ASSERT_TRUE(picture.is_open()) << picture.why();
     render::Renderer& renderer = picture.renderer();
 
@@ -125,20 +126,20 @@ TEST(SceneryScreenshot, GroundSkyHazeAndAWetPatchMatchTheReference) {
     render::Camera& view = pixels.cameras[0];
     const glm::mat4 player_view = view.transform;
     view.transform = render::look_at(wet_slab + glm::vec3(0.0f, 8.0f, 0.5f), wet_slab);
-    const glm::ivec2 middle = screen_size / 2;
+    const glm::ivec2 middle = scenery_screen_size / 2;
     const float wet =
-        glm::dot(client::test::mean_rgb(client::test::draw(renderer, pixels, screen_size),
+        glm::dot(client::test::mean_rgb(client::test::draw(renderer, pixels, scenery_screen_size),
                                         middle - 40, middle + 40),
                  glm::vec3(1.0f));
     pixels.materials.get_mut(world.get<render::MeshMaterial3d>(slab)->material)->ior = 1.5f;
     const float dry =
-        glm::dot(client::test::mean_rgb(client::test::draw(renderer, pixels, screen_size),
+        glm::dot(client::test::mean_rgb(client::test::draw(renderer, pixels, scenery_screen_size),
                                         middle - 40, middle + 40),
                  glm::vec3(1.0f));
     EXPECT_LT(wet, dry);
     view.transform = player_view;
     // Just below the horizon, past the ground, the haze shows the clear colour.
-    const glm::ivec2 horizon = project(eye + glm::vec3(0.0f, 0.0f, -300.0f));
+    const glm::ivec2 horizon = project(scenery_eye + glm::vec3(0.0f, 0.0f, -300.0f));
     const glm::vec3 below =
         client::test::mean_rgb(actual, horizon + glm::ivec2(-20, 6), horizon + glm::ivec2(20, 10));
     const glm::vec3 above = client::test::mean_rgb(actual, horizon + glm::ivec2(-20, -90),
@@ -152,5 +153,6 @@ TEST(SceneryScreenshot, GroundSkyHazeAndAWetPatchMatchTheReference) {
         actual, "client/play/scenery/tests/data/scenery_ground.png", 8));
 }
 
+}  // namespace scenery_screenshot_test
 }  // namespace
 }  // namespace vornhall::play::scenery

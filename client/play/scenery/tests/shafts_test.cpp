@@ -14,6 +14,7 @@
 
 namespace vornhall::play::scenery {
 namespace {
+namespace shafts_test {
 
 using namespace vornhall::ecs;
 using content::scenery::CheckedShaft;
@@ -21,9 +22,9 @@ using testing::flat_scenery;
 using testing::SceneryApp;
 using testing::wide_tiles;
 
-constexpr float tolerance = 1e-5f;
+constexpr float shaft_tolerance = 1e-5f;
 
-void expect_near(glm::vec3 got, glm::vec3 want, float within = tolerance) {
+void expect_shaft_near(glm::vec3 got, glm::vec3 want, float within = shaft_tolerance) {
     EXPECT_NEAR(got.x, want.x, within);
     EXPECT_NEAR(got.y, want.y, within);
     EXPECT_NEAR(got.z, want.z, within);
@@ -53,10 +54,10 @@ TEST(Spike, ItsRimAndTipStandWhereThePointSays) {
     EXPECT_TRUE(mesh.uv1.empty());
     for (std::size_t i = 22; i < mesh.positions.size(); ++i) {
         const bool tip = (i - 22) % 3 == 1;
-        EXPECT_NEAR(mesh.positions[i].y, tip ? 4.5f : 3.3f, tolerance);
-        EXPECT_NEAR(mesh.uv0[i].x, tip ? 1.0f : 3.3f / 4.5f, tolerance);
+        EXPECT_NEAR(mesh.positions[i].y, tip ? 4.5f : 3.3f, shaft_tolerance);
+        EXPECT_NEAR(mesh.uv0[i].x, tip ? 1.0f : 3.3f / 4.5f, shaft_tolerance);
     }
-    EXPECT_NEAR(mesh.positions[1].y, 3.3f, tolerance);
+    EXPECT_NEAR(mesh.positions[1].y, 3.3f, shaft_tolerance);
     // Every triangle faces outward.
     const auto& indices = std::get<std::vector<std::uint32_t>>(mesh.indices);
     for (std::size_t t = 0; t < indices.size(); t += 3) {
@@ -70,10 +71,10 @@ TEST(Spike, ItsRimAndTipStandWhereThePointSays) {
 
 TEST(Spike, LeansTowardItsFacing) {
     for (const float facing : {0.0f, 90.0f, 217.0f}) {
-        expect_near(spike_lean(0.0f, facing) * glm::vec3(0, 1, 0), {0, 1, 0});
+        expect_shaft_near(spike_lean(0.0f, facing) * glm::vec3(0, 1, 0), {0, 1, 0});
     }
     const glm::vec3 tip = spike_lean(14.0f, 90.0f) * glm::vec3(0, 1, 0);
-    expect_near(tip, {0, std::cos(glm::radians(14.0f)), -std::sin(glm::radians(14.0f))});
+    expect_shaft_near(tip, {0, std::cos(glm::radians(14.0f)), -std::sin(glm::radians(14.0f))});
     const glm::vec3 east = spike_lean(30.0f, 0.0f) * glm::vec3(0, 1, 0);
     EXPECT_GT(east.x, 0.4f);
 }
@@ -83,7 +84,7 @@ TEST(Shaft, ItsFrameIsOrthonormalAboutTheBeam) {
              {0.0f, 60.0f}, {135.0f, 78.0f}, {250.0f, 20.0f}, {0.0f, 90.0f}}) {
         SCOPED_TRACE(::testing::Message() << azimuth << ", " << elevation);
         const ShaftFrame frame = shaft_frame(shaft_at(azimuth, elevation));
-        expect_near(frame.start, {2.0f, 0.5f, -3.0f});
+        expect_shaft_near(frame.start, {2.0f, 0.5f, -3.0f});
         EXPECT_NEAR(glm::length(frame.axis), 1.0f, 1e-5f);
         EXPECT_NEAR(glm::length(frame.side_a), 1.0f, 1e-5f);
         EXPECT_NEAR(glm::length(frame.side_b), 1.0f, 1e-5f);
@@ -111,7 +112,7 @@ TEST(Shaft, TheGlowStretchesAlongALowBeamUpToTwice) {
             shaft.direction = {0.0f, 0.0f, 1.0f};
         }
         const GlowShape glow = glow_shape(shaft);
-        EXPECT_NEAR(glow.b, 1.7f, tolerance);
+        EXPECT_NEAR(glow.b, 1.7f, shaft_tolerance);
         EXPECT_NEAR(glow.a, 1.7f * c.stretch, 1e-4f);
         EXPECT_NEAR(glow.u, c.along.x, 1e-4f);
         EXPECT_NEAR(glow.v, c.along.y, 1e-4f);
@@ -126,14 +127,14 @@ TEST(Shaft, TheBeamFadesInAndOutAcrossFourPlanes) {
     // The first and last rows are transparent, the middle column of row 8 is not.
     for (std::size_t c = 0; c < 5; ++c) {
         EXPECT_EQ(beam.colors[c].a, 0.0f);
-        EXPECT_NEAR(beam.colors[16 * 5 + c].a, 0.0f, tolerance);
+        EXPECT_NEAR(beam.colors[16 * 5 + c].a, 0.0f, shaft_tolerance);
     }
-    EXPECT_NEAR(beam.colors[8 * 5 + 2].a, std::pow(0.5f, 1.4f), tolerance);
-    EXPECT_NEAR(beam.colors[8 * 5 + 1].a, std::pow(0.5f, 1.4f) * 0.55f, tolerance);
+    EXPECT_NEAR(beam.colors[8 * 5 + 2].a, std::pow(0.5f, 1.4f), shaft_tolerance);
+    EXPECT_NEAR(beam.colors[8 * 5 + 1].a, std::pow(0.5f, 1.4f) * 0.55f, shaft_tolerance);
     // The far row is spread wider, centred on the axis at the full length.
     const ShaftFrame frame = shaft_frame(shaft);
     const glm::vec3 far_centre = frame.start + frame.axis * 12.0f;
-    expect_near(beam.positions[16 * 5 + 2], far_centre, 1e-4f);
+    expect_shaft_near(beam.positions[16 * 5 + 2], far_centre, 1e-4f);
     EXPECT_NEAR(glm::distance(beam.positions[16 * 5 + 4], far_centre), 1.6f, 1e-4f);
 }
 
@@ -186,7 +187,8 @@ TEST_F(ShaftPieces, SpikesAndShaftsAreSpawnedWithTheirParts) {
     World& world = app.world();
     EXPECT_EQ(app.named("spike 0").size(), 1u);
     EXPECT_EQ(app.named("spike 1").size(), 1u);
-    expect_near(world.get<transform::Transform>(app.named("spike 1").at(0))->translation, {-1, 0, -2});
+    expect_shaft_near(world.get<transform::Transform>(app.named("spike 1").at(0))->translation,
+                      {-1, 0, -2});
     EXPECT_FALSE(world.has<BlocksCamera>(app.named("spike 0").at(0)));
 
     EXPECT_EQ(app.named("shaft 0 mote").size(), 3u);
@@ -197,21 +199,21 @@ TEST_F(ShaftPieces, SpikesAndShaftsAreSpawnedWithTheirParts) {
     const Entity light = app.named("shaft 0 light").at(0);
     EXPECT_EQ(world.get<ShaftLamp>(light)->intensity, 500.0f);
     EXPECT_EQ(world.get<render::PointLight>(light)->range, 9.0f);
-    expect_near(world.get<transform::Transform>(light)->translation, {2.0f, 4.5f, -3.0f});
+    expect_shaft_near(world.get<transform::Transform>(light)->translation, {2.0f, 4.5f, -3.0f});
 
     const Entity beam = app.named("shaft 1").at(0);
     const ShaftLook& look = *world.get<ShaftLook>(beam);
-    EXPECT_NEAR(look.phase, 2.4f, tolerance);
-    EXPECT_NEAR(look.parts[0].full_alpha, 0.4f, tolerance);
-    EXPECT_NEAR(look.parts[1].full_alpha, 0.28f, tolerance);
+    EXPECT_NEAR(look.phase, 2.4f, shaft_tolerance);
+    EXPECT_NEAR(look.parts[0].full_alpha, 0.4f, shaft_tolerance);
+    EXPECT_NEAR(look.parts[1].full_alpha, 0.28f, shaft_tolerance);
     EXPECT_EQ(look.parts[2].full_alpha, 1.0f);
     const render::StandardMaterial& material = app.material_of(beam);
     EXPECT_EQ(material.alpha_mode.kind, render::AlphaModeKind::Add);
     EXPECT_TRUE(material.unlit);
     EXPECT_EQ(material.cull_mode, render::CullMode::None);
-    EXPECT_NEAR(material.base_color.a, 0.4f, tolerance);
+    EXPECT_NEAR(material.base_color.a, 0.4f, shaft_tolerance);
     EXPECT_TRUE(world.has<render::NotShadowCaster>(beam));
-    expect_near(world.get<transform::Transform>(app.named("shaft 1 glow").at(0))->translation,
+    expect_shaft_near(world.get<transform::Transform>(app.named("shaft 1 glow").at(0))->translation,
                 {2.0f, 0.54f, -3.0f});
     const Entity mote = app.named("shaft 0 mote").at(0);
     EXPECT_EQ(world.get<render::MeshMaterial3d>(mote)->material,
@@ -231,5 +233,6 @@ TEST_F(ShaftPieces, TheMoteMeshIsMadeEvenWithoutShafts) {
     EXPECT_EQ(without, 2u);
 }
 
+}  // namespace shafts_test
 }  // namespace
 }  // namespace vornhall::play::scenery

@@ -13,6 +13,7 @@
 
 namespace vornhall::play::scenery {
 namespace {
+namespace sky_test {
 
 using namespace vornhall::ecs;
 using testing::flat_scenery;
@@ -120,5 +121,6 @@ TEST_F(Sky, SpawnsAnUnlitDomeAndABlendedHazeInTheUnderlay) {
     }
 }
 
+}  // namespace sky_test
 }  // namespace
 }  // namespace vornhall::play::scenery

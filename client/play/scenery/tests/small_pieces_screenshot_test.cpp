@@ -21,6 +21,7 @@
 
 namespace vornhall::play::scenery {
 namespace {
+namespace small_pieces_screenshot_test {
 
 using namespace vornhall::ecs;
 using testing::flat_scenery;
@@ -28,8 +29,8 @@ using testing::Picture;
 using testing::SceneryApp;
 using testing::spawn_picture_camera;
 
-constexpr glm::ivec2 screen_size{960, 540};
-const glm::vec3 eye{3.0f, 6.5f, -3.0f};
+constexpr glm::ivec2 small_pieces_screen_size{960, 540};
+const glm::vec3 small_pieces_eye{3.0f, 6.5f, -3.0f};
 
 /// The grass ground with the small pieces on it.
 content::scenery::CheckedScenery small_pieces() {
@@ -99,13 +100,13 @@ TEST(SmallPiecesScreenshot, ATroughWithItsRimAndAPoolThatFlipsItsWater) {
     VORNHALL_REQUIRE_DISPLAY();
     SceneryApp app(true);
     ASSERT_TRUE(app.is_manifest_loaded);
-    spawn_picture_camera(app, eye, glm::vec3(-7.0f, 0.5f, -3.0f));
+    spawn_picture_camera(app, small_pieces_eye, glm::vec3(-7.0f, 0.5f, -3.0f));
     app.render().settings.clear_color = render::srgb_color(0.45f, 0.55f, 0.7f);
     app.build(small_pieces());
     ASSERT_TRUE(app.settle_textures());
     app.model.frame();
     app.world().run_system_once(animate_water);
-    Picture picture(screen_size, "small scenery pieces test");
+    Picture picture(small_pieces_screen_size, "small scenery pieces test");
     ASSERT_TRUE(picture.is_open()) << picture.why();
     render::RenderWorld& pixels = app.render();
     const render::Image first = picture.draw(pixels, "small_pieces_screen.png");
@@ -133,5 +134,6 @@ TEST(SmallPiecesScreenshot, ATroughWithItsRimAndAPoolThatFlipsItsWater) {
         first, "client/play/scenery/tests/data/small_pieces.png", 8));
 }
 
+}  // namespace small_pieces_screenshot_test
 }  // namespace
 }  // namespace vornhall::play::scenery

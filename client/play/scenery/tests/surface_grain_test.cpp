@@ -14,6 +14,7 @@
 
 namespace vornhall::play::scenery {
 namespace {
+namespace surface_grain_test {
 
 using namespace vornhall::ecs;
 
@@ -111,5 +112,6 @@ TEST(SurfaceGrain, IsMadeOnlyWhenTheGrainPatchIsInPlace) {
     }
 }
 
+}  // namespace surface_grain_test
 }  // namespace
 }  // namespace vornhall::play::scenery

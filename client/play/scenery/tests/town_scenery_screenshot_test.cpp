@@ -29,6 +29,7 @@
 
 namespace vornhall::play::scenery {
 namespace {
+namespace town_scenery_screenshot_test {
 
 using namespace std::chrono_literals;
 
@@ -81,5 +82,6 @@ TEST(TownScenery, TheClientShowsTheTownFromTheServersPackAndRemovesItInTheLobby)
     EXPECT_FALSE(app.world().resource<ScenerySpawned>().is_spawned);
 }
 
+}  // namespace town_scenery_screenshot_test
 }  // namespace
 }  // namespace vornhall::play::scenery

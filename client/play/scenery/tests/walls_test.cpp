@@ -14,6 +14,7 @@
 
 namespace vornhall::play::scenery {
 namespace {
+namespace walls_test {
 
 using namespace vornhall::ecs;
 using content::Vec2;
@@ -21,7 +22,7 @@ using testing::flat_scenery;
 using testing::SceneryApp;
 using testing::wide_tiles;
 
-constexpr float tolerance = 1e-4f;
+constexpr float wall_tolerance = 1e-4f;
 
 /// Every triangle of `lit` turns counter-clockwise about its corners' normal.
 void expect_facing_their_normals(const LitMesh& lit) {
@@ -91,27 +92,29 @@ TEST(WallRun, AStraightRunMeetsItsCapsWhichFaceOutward) {
         expect_facing_their_normals(*mesh);
     }
     // The left face is the north one; it starts at the run's far end.
-    EXPECT_NEAR(glm::distance(meshes.left.normals[0], glm::vec3(0, 0, -1)), 0.0f, tolerance);
-    EXPECT_NEAR(glm::distance(meshes.left.positions[0], glm::vec3(10, 0, -0.5f)), 0.0f, tolerance);
-    EXPECT_NEAR(meshes.left.uv0[0].x, 3.0f, tolerance);
-    EXPECT_NEAR(meshes.left.uv0[0].y, 2.0f, tolerance);
-    EXPECT_NEAR(glm::distance(meshes.right.normals[0], glm::vec3(0, 0, 1)), 0.0f, tolerance);
+    EXPECT_NEAR(glm::distance(meshes.left.normals[0], glm::vec3(0, 0, -1)), 0.0f, wall_tolerance);
+    EXPECT_NEAR(glm::distance(meshes.left.positions[0], glm::vec3(10, 0, -0.5f)), 0.0f,
+                wall_tolerance);
+    EXPECT_NEAR(meshes.left.uv0[0].x, 3.0f, wall_tolerance);
+    EXPECT_NEAR(meshes.left.uv0[0].y, 2.0f, wall_tolerance);
+    EXPECT_NEAR(glm::distance(meshes.right.normals[0], glm::vec3(0, 0, 1)), 0.0f, wall_tolerance);
     // The caps: west then east, their corners on the faces' ends, spanning rx × 1 / 10.
     const std::array<glm::vec3, 2> outward = {glm::vec3(-1, 0, 0), glm::vec3(1, 0, 0)};
     for (std::size_t cap = 0; cap < 2; ++cap) {
         SCOPED_TRACE(cap);
         const std::size_t first = 4 + cap * 4;
-        EXPECT_NEAR(glm::distance(meshes.left.normals[first], outward[cap]), 0.0f, tolerance);
+        EXPECT_NEAR(glm::distance(meshes.left.normals[first], outward[cap]), 0.0f, wall_tolerance);
         float low = 1e9f;
         float high = -1e9f;
         for (std::size_t i = first; i < first + 4; ++i) {
-            EXPECT_NEAR(std::fabs(meshes.left.positions[i].x), cap == 0 ? 0.0f : 10.0f, tolerance);
-            EXPECT_NEAR(std::fabs(meshes.left.positions[i].z), 0.5f, tolerance);
+            EXPECT_NEAR(std::fabs(meshes.left.positions[i].x), cap == 0 ? 0.0f : 10.0f,
+                        wall_tolerance);
+            EXPECT_NEAR(std::fabs(meshes.left.positions[i].z), 0.5f, wall_tolerance);
             EXPECT_EQ(meshes.left.uv1[i].x, cap == 0 ? 0.0f : 1.0f);
             low = std::min(low, meshes.left.uv0[i].x);
             high = std::max(high, meshes.left.uv0[i].x);
         }
-        EXPECT_NEAR(high - low, 3.0f / 10.0f, tolerance);
+        EXPECT_NEAR(high - low, 3.0f / 10.0f, wall_tolerance);
     }
 }
 
@@ -222,5 +225,6 @@ TEST_F(WallPieces, TheEdgeWallSpawnsItsThreeFacesWithTheirLightmapPieces) {
     }
 }
 
+}  // namespace walls_test
 }  // namespace
 }  // namespace vornhall::play::scenery

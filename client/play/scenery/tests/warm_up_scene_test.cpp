@@ -19,6 +19,7 @@
 
 namespace vornhall::play::scenery {
 namespace {
+namespace warm_up_scene_test {
 
 using namespace vornhall::ecs;
 using testing::SceneryApp;
@@ -290,5 +291,6 @@ TEST(Rehearsal, TheEleventhStartsTheSecondRowAndAPathIsRecordedOnce) {
     EXPECT_TRUE(world.has<warm_up::Piece>(made[10]));
 }
 
+}  // namespace warm_up_scene_test
 }  // namespace
 }  // namespace vornhall::play::scenery

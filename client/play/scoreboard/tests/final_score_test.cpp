@@ -15,6 +15,7 @@
 
 namespace vornhall::play::scoreboard {
 namespace {
+namespace final_score_test {
 
 using namespace test;
 using protocol::MatchPhase;
@@ -334,5 +335,6 @@ TEST_F(RevealSounds, AResultShownAtOnceIsSilent) {
     EXPECT_EQ(s.world().get<wc3::Stopping>(song), nullptr);
 }
 
+}  // namespace final_score_test
 }  // namespace
 }  // namespace vornhall::play::scoreboard

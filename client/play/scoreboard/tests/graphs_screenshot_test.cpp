@@ -28,6 +28,7 @@
 
 namespace vornhall::play::scoreboard {
 namespace {
+namespace graphs_screenshot_test {
 
 using namespace test;
 
@@ -103,5 +104,6 @@ TEST_F(GraphsScreenshot, TheDamageGraphOfATwoVersusTwoMatchesTheReference) {
               plot_canvas(fitted.analysis->heroes, fitted.analysis->length, graph_choice::damage));
 }
 
+}  // namespace graphs_screenshot_test
 }  // namespace
 }  // namespace vornhall::play::scoreboard

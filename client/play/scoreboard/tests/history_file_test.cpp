@@ -18,6 +18,7 @@
 
 namespace vornhall::play::scoreboard {
 namespace {
+namespace history_file_test {
 
 using namespace test;
 
@@ -274,5 +275,6 @@ TEST(HistoryFile, StoringOverItsOwnHistoryKeepsNothingAsideAndNeedsAFolder) {
     EXPECT_EQ(stored.error(), "no config folder");
 }
 
+}  // namespace history_file_test
 }  // namespace
 }  // namespace vornhall::play::scoreboard

@@ -19,6 +19,7 @@
 
 namespace vornhall::play::scoreboard {
 namespace {
+namespace history_keep_test {
 
 using namespace test;
 
@@ -260,5 +261,6 @@ TEST(KeepingMatchesWithoutAFolder, WarnsAndStillHoldsTheMatch) {
     EXPECT_EQ(s.res<History>().matches.size(), 2u);
 }
 
+}  // namespace history_keep_test
 }  // namespace
 }  // namespace vornhall::play::scoreboard

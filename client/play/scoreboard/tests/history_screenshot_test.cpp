@@ -28,6 +28,7 @@
 
 namespace vornhall::play::scoreboard {
 namespace {
+namespace history_screenshot_test {
 
 using namespace test;
 
@@ -115,5 +116,6 @@ TEST_F(HistoryScreenshot, ThreeKeptMatchesMatchTheReference) {
         *actual, "client/play/scoreboard/tests/data/match_history.png", 8));
 }
 
+}  // namespace history_screenshot_test
 }  // namespace
 }  // namespace vornhall::play::scoreboard

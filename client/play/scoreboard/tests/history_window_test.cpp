@@ -22,10 +22,11 @@
 
 namespace vornhall::play::scoreboard {
 namespace {
+namespace history_window_test {
 
 using namespace test;
 
-constexpr std::uint64_t now_seconds = 1'767'225'600;
+constexpr std::uint64_t window_now_seconds = 1'767'225'600;
 
 std::vector<ecs::Entity> children_of(ecs::World& world, ecs::Entity entity) {
     const ecs::Children* children = world.get<ecs::Children>(entity);
@@ -49,7 +50,7 @@ class HistoryWindowTest : public ::testing::Test {
 protected:
     HistoryWindowTest() {
         s.world().insert_resource(HistoryClock{[] {
-            return std::chrono::system_clock::time_point(std::chrono::seconds(now_seconds));
+            return std::chrono::system_clock::time_point(std::chrono::seconds(window_now_seconds));
         }});
         s.world().insert_resource(menu::WorldDialog{});
         s.enter_world();
@@ -163,16 +164,16 @@ TEST_F(HistoryWindowTest, RowsShowResultKindBracketLengthAgeRatingHeroesAndStati
     tomas.killing_blows = 3;
     HeroRecord bo = kept_hero("Bo", std::string("rogue"), 1, 123'456);
     bo.killing_blows = 3;
-    MatchRecord won = kept_match(now_seconds - 59, std::uint8_t{0},
+    MatchRecord won = kept_match(window_now_seconds - 59, std::uint8_t{0},
                                  {own, tomas, kept_hero("Kes", std::nullopt, 0, 5), bo});
     won.rated = true;
     won.length = 7'380;
-    MatchRecord drawn = kept_match(now_seconds - 3'600, std::nullopt,
+    MatchRecord drawn = kept_match(window_now_seconds - 3'600, std::nullopt,
                                    {kept_hero("Ana", std::string("warrior"), 0, 0, 0, true)});
     drawn.practice = true;
     drawn.rated = true;
     drawn.length = 29;
-    sign_in_with({won, drawn, kept_match(now_seconds + 100, std::uint8_t{1})});
+    sign_in_with({won, drawn, kept_match(window_now_seconds + 100, std::uint8_t{1})});
     run(history::open);
     s.frame();
 
@@ -266,7 +267,7 @@ TEST_F(HistoryWindowTest, TheScoreboardButtonShowsACopyOfTheMatchAndLeavesTheWin
     bo.bot = true;
     bo.rating = std::pair<std::uint16_t, std::uint16_t>{1600, 1590};
     HeroRecord ana = kept_hero("Ana", std::string("no such class"), 0, 500, 0, true);
-    MatchRecord match = kept_match(now_seconds - 10, std::uint8_t{0},
+    MatchRecord match = kept_match(window_now_seconds - 10, std::uint8_t{0},
                                    {bo, ana, kept_hero("Kes", std::nullopt, 0, 0, 0, true)});
     match.spectators = {"Ivo"};
     sign_in_with({match});
@@ -291,7 +292,7 @@ TEST_F(HistoryWindowTest, TheScoreboardButtonShowsACopyOfTheMatchAndLeavesTheWin
               (std::vector<HeroTotals>{{0, 300, 1, 2, 10, 4, 3}, {1, 500}, {2, 0}}));
     EXPECT_EQ(shown.outcome->ratings, (std::vector<RatingChange>{{0, 1600, 1590}}));
     EXPECT_EQ(shown.outcome->spectators, std::vector<std::string>{"Ivo"});
-    EXPECT_EQ(shown.outcome->ended_at, now_seconds - 10);
+    EXPECT_EQ(shown.outcome->ended_at, window_now_seconds - 10);
     EXPECT_EQ(shown.outcome->length, 5400u);
     EXPECT_EQ(shown.outcome->winner, std::uint8_t{0});
     EXPECT_EQ(shown.kept->own, std::uint16_t{1});
@@ -315,7 +316,7 @@ TEST_F(HistoryWindowTest, RowsAreRebuiltWhilePortraitsAreOnTheirWayAndThenLeftAl
     s.world().insert_resource(std::move(visuals));
     auto loader = std::make_shared<play::test::TableIcons>();
     s.world().insert_resource(IconSource{loader});
-    sign_in_with({kept_match(now_seconds, std::nullopt,
+    sign_in_with({kept_match(window_now_seconds, std::nullopt,
                              {kept_hero("Ana", std::string("warrior"), 0, 0, 0, true)})});
     run(history::open);
     s.frame();
@@ -333,5 +334,6 @@ TEST_F(HistoryWindowTest, RowsAreRebuiltWhilePortraitsAreOnTheirWayAndThenLeftAl
     EXPECT_EQ(rows().at(0), settled);
 }
 
+}  // namespace history_window_test
 }  // namespace
 }  // namespace vornhall::play::scoreboard

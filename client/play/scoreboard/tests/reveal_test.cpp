@@ -15,6 +15,7 @@
 
 namespace vornhall::play::scoreboard {
 namespace {
+namespace reveal_test {
 
 using namespace test;
 using Mode = transform::Visibility::Mode;
@@ -313,5 +314,6 @@ TEST_F(RevealApp, OnceTheRevealHasEndedIdleFramesWriteOnlyTheDim) {
     EXPECT_EQ(writes.describe(), "BackgroundColor: 30");
 }
 
+}  // namespace reveal_test
 }  // namespace
 }  // namespace vornhall::play::scoreboard

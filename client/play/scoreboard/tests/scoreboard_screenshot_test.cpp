@@ -25,6 +25,7 @@
 
 namespace vornhall::play::scoreboard {
 namespace {
+namespace scoreboard_screenshot_test {
 
 using namespace test;
 
@@ -91,5 +92,6 @@ TEST_F(ScoreboardScreenshot, TheRevealedRatedThreeVersusThreeMatchesTheReference
         *actual, "client/play/scoreboard/tests/data/scoreboard_3v3.png", 8));
 }
 
+}  // namespace scoreboard_screenshot_test
 }  // namespace
 }  // namespace vornhall::play::scoreboard

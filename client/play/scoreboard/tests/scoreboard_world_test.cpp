@@ -24,7 +24,9 @@
 namespace vornhall::play::scoreboard {
 namespace {
 
-std::shared_ptr<const scripted::Scenario> short_arena() { return online::test::stock_arena(30); }
+std::shared_ptr<const scripted::Scenario> scoreboard_arena() {
+    return online::test::stock_arena(30);
+}
 
 class ScoreboardInTheClient : public ::testing::Test {
 protected:
@@ -67,7 +69,7 @@ protected:
         return vornhall::test::first_with<Marker>(world());
     }
 
-    online::test::ScriptedClient client{short_arena()};
+    online::test::ScriptedClient client{scoreboard_arena()};
     online::test::NetApp& app = client.app;
     scripted::LocalServer& server = client.server;
 };

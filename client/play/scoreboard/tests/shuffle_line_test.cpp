@@ -13,6 +13,7 @@
 
 namespace vornhall::play::scoreboard {
 namespace {
+namespace shuffle_line_test {
 
 using namespace test;
 using namespace std::chrono_literals;
@@ -158,5 +159,6 @@ TEST(ShuffleLine, TheWindowsLineCountsAndCollapses) {
     EXPECT_EQ(shown(), "(collapsed)") << "not a Solo Shuffle result";
 }
 
+}  // namespace shuffle_line_test
 }  // namespace
 }  // namespace vornhall::play::scoreboard

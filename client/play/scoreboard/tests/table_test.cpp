@@ -21,6 +21,7 @@
 
 namespace vornhall::play::scoreboard {
 namespace {
+namespace table_test {
 
 using namespace test;
 using namespace std::string_literals;
@@ -339,5 +340,6 @@ TEST_F(TableApp, TheGraphsViewReplacesTheRowsAndBackRebuildsThemWhereTheRevealSt
     }
 }
 
+}  // namespace table_test
 }  // namespace
 }  // namespace vornhall::play::scoreboard

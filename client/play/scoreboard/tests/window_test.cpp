@@ -20,6 +20,7 @@
 
 namespace vornhall::play::scoreboard {
 namespace {
+namespace window_test {
 
 using namespace test;
 
@@ -282,5 +283,6 @@ TEST(ScoreboardWindow, TheCloseButtonShowsACrossOnlyWhenItsArtIsMissing) {
     EXPECT_FALSE(cross_shown(ready)) << "the art draws its own cross";
 }
 
+}  // namespace window_test
 }  // namespace
 }  // namespace vornhall::play::scoreboard

@@ -172,7 +172,7 @@ protected:
             unsetenv("APPDATA");
         }
     }
-    test::TempDir dir_;
+    ::vornhall::test::TempDir dir_;
     std::optional<std::string> saved_;
 };
 

@@ -28,6 +28,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace settings_notice_screenshot_test {
 
 using namespace ecs;
 
@@ -78,5 +79,6 @@ TEST(SettingsNoticeScreenshot, TheDamagedFileAndItsCopyAreNamedOnScreen) {
     EXPECT_GT(lit, 200);
 }
 
+}  // namespace settings_notice_screenshot_test
 }  // namespace
 }  // namespace vornhall::play

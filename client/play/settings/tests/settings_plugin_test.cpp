@@ -34,12 +34,13 @@
 
 namespace vornhall::play {
 namespace {
+namespace settings_plugin_test {
 
 using namespace ecs;
 using input::KeyCode;
 
-constexpr float nan = std::numeric_limits<float>::quiet_NaN();
-constexpr float inf = std::numeric_limits<float>::infinity();
+constexpr float not_a_number = std::numeric_limits<float>::quiet_NaN();
+constexpr float infinite = std::numeric_limits<float>::infinity();
 
 /// Counts the frames in which `SoundVolumes` was written.
 struct VolumeWrites {
@@ -121,8 +122,8 @@ public:
     Mut<Settings> change() { return world().resource_mut<Settings>(); }
     float ui_scale() { return world().resource<ui::UiScale>().value; }
 
-    test::ScopedEnvironment environment{"APPDATA", "XDG_CONFIG_HOME", "HOME"};
-    test::TempDir home;
+    ::vornhall::test::ScopedEnvironment environment{"APPDATA", "XDG_CONFIG_HOME", "HOME"};
+    ::vornhall::test::TempDir home;
     App app;
 };
 
@@ -138,9 +139,9 @@ TEST(SettingsSanitising, VolumesAndTheInterfaceScaleAreClampedAndNonFiniteGivesO
                                     {-0.2f, 0.0f, 0.7f},
                                     {1.2f, 1.0f, 1.2f},
                                     {2.0f, 1.0f, 1.5f},
-                                    {nan, 1.0f, 1.0f},
-                                    {inf, 1.0f, 1.0f},
-                                    {-inf, 1.0f, 1.0f}}) {
+                                    {not_a_number, 1.0f, 1.0f},
+                                    {infinite, 1.0f, 1.0f},
+                                    {-infinite, 1.0f, 1.0f}}) {
         EXPECT_EQ(sanitize_volume(c.in), c.volume) << c.in;
         EXPECT_EQ(sanitize_ui_scale(c.in), c.scale) << c.in;
     }
@@ -151,17 +152,17 @@ TEST(SettingsSanitising, VolumesAndTheInterfaceScaleAreClampedAndNonFiniteGivesO
 TEST_F(SettingsApp, StartPublishesTheFileSanitisedAndWritesNothing) {
     Settings saved;
     saved.volume = {.master = 2.0f,
-                    .effects = nan,
+                    .effects = not_a_number,
                     .voice = -1.0f,
                     .interface = 0.25f,
-                    .ambience = inf,
+                    .ambience = infinite,
                     .music = 0.5f,
                     .stereo = false};
     saved.ui_scale = 2.0f;
     saved.graphics.screen = Screen::Fullscreen;
     save_file(saved);
     const auto written = std::filesystem::last_write_time(file_path());
-    const std::string text = test::read_file(file_path());
+    const std::string text = ::vornhall::test::read_file(file_path());
     start();
     for (int i = 0; i < 3; ++i) {
         frame();
@@ -178,7 +179,7 @@ TEST_F(SettingsApp, StartPublishesTheFileSanitisedAndWritesNothing) {
                                                                         .stereo = false}));
     EXPECT_EQ(world().resource<Wheel>(), Wheel{});
     EXPECT_EQ(world().resource<HoldUiScale>(), HoldUiScale{});
-    EXPECT_EQ(test::read_file(file_path()), text);
+    EXPECT_EQ(::vornhall::test::read_file(file_path()), text);
     EXPECT_EQ(std::filesystem::last_write_time(file_path()), written) << "starting saves nothing";
     EXPECT_EQ(world().resource<VolumeWrites>().count, 0);
 
@@ -434,7 +435,7 @@ TEST_F(SettingsApp, TheWheelMakesAtMostOneStepAFrame) {
         {"50 down", {{{px, -50}, WheelStep::Down, 0}}},
         {"three lines are one step", {{{lines, 3}, WheelStep::Up, 0}}},
         {"lines leave the pixels", {{{px, 30}, {}, 30}, {{lines, -1}, WheelStep::Down, 30}}},
-        {"non-finite scroll is none", {{{px, nan}, {}, 0}, {{lines, inf}, {}, 0}}},
+        {"non-finite scroll is none", {{{px, not_a_number}, {}, 0}, {{lines, infinite}, {}, 0}}},
     };
     for (const WheelCase& c : cases) {
         world().insert_resource(Wheel{});
@@ -572,7 +573,7 @@ TEST_F(SettingsApp, TheInterfaceScaleFollowsTheRecordWithinATolerance) {
     world().resource<ui::UiScale>().value = 1.3f;
     frame();
     EXPECT_EQ(ui_scale(), 1.0f) << "a scale set elsewhere is undone";
-    change()->ui_scale = nan;
+    change()->ui_scale = not_a_number;
     frame();
     EXPECT_EQ(ui_scale(), 1.0f);
     change()->ui_scale = 0.2f;
@@ -706,5 +707,6 @@ TEST_F(SettingsApp, ADroppedHudPartEndsUpInTheFile) {
     EXPECT_EQ(file(), world().resource<Settings>());
 }
 
+}  // namespace settings_plugin_test
 }  // namespace
 }  // namespace vornhall::play

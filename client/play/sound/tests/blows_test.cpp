@@ -11,6 +11,7 @@
 
 namespace vornhall::play::sound::test {
 namespace {
+namespace blows_test {
 
 using namespace std::chrono_literals;
 using play::test::classes::mage;
@@ -259,5 +260,6 @@ TEST_F(Blows, AGatewayWhooshesAtTheTraveller) {
     EXPECT_FLOAT_EQ(heard[0].volume, 0.5f * 0.35f);
 }
 
+}  // namespace blows_test
 }  // namespace
 }  // namespace vornhall::play::sound::test

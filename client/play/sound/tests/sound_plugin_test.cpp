@@ -20,6 +20,7 @@
 
 namespace vornhall::play::sound::test {
 namespace {
+namespace sound_plugin_test {
 
 using namespace vornhall::ecs;
 using play::test::units::ally;
@@ -211,5 +212,6 @@ TEST_F(ButtonClicks, AnEnabledButtonClicksAudiblyASilentOrDisabledOneDoesNot) {
     EXPECT_TRUE(f.cues().empty());
 }
 
+}  // namespace sound_plugin_test
 }  // namespace
 }  // namespace vornhall::play::sound::test

@@ -22,6 +22,7 @@
 
 namespace vornhall::play::warm_up {
 namespace {
+namespace curtain_screenshot_test {
 
 using namespace vornhall::ecs;
 using test::CurtainApp;
@@ -78,5 +79,6 @@ TEST(CurtainScreenshot, ArenaTeamsStatusAndTipMatchTheReference) {
         *actual, "client/play/warm_up/tests/data/curtain.png", 8));
 }
 
+}  // namespace curtain_screenshot_test
 }  // namespace
 }  // namespace vornhall::play::warm_up

@@ -17,6 +17,7 @@
 
 namespace vornhall::play::warm_up {
 namespace {
+namespace curtain_test {
 
 using namespace vornhall::ecs;
 using Mode = transform::Visibility::Mode;
@@ -291,5 +292,6 @@ TEST(Curtain, ASteadyCurtainWritesNoTextDisplayWidthOrFraction) {
     }
 }
 
+}  // namespace curtain_test
 }  // namespace
 }  // namespace vornhall::play::warm_up

@@ -14,6 +14,7 @@
 
 namespace vornhall::play::warm_up {
 namespace {
+namespace load_probe_test {
 
 using namespace vornhall::ecs;
 using test::CurtainApp;
@@ -183,5 +184,6 @@ TEST(PipelineSettling, WithoutRenderPipelinesEveryFrameIsQuiet) {
     EXPECT_EQ(settling.smooth_frames, 3u);
 }
 
+}  // namespace load_probe_test
 }  // namespace
 }  // namespace vornhall::play::warm_up

@@ -13,6 +13,7 @@
 
 namespace vornhall::play::warm_up {
 namespace {
+namespace readiness_test {
 
 using namespace vornhall::ecs;
 using test::CurtainApp;
@@ -213,5 +214,6 @@ TEST(Readiness, TwoCurtainsDecideNothingAndPreloadingIsSetOnce) {
     EXPECT_FALSE(writes.by_type.contains("PreloadSounds")) << writes.describe();
 }
 
+}  // namespace readiness_test
 }  // namespace
 }  // namespace vornhall::play::warm_up

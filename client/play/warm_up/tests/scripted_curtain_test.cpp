@@ -19,6 +19,7 @@
 
 namespace vornhall::play::warm_up {
 namespace {
+namespace scripted_curtain_test {
 
 using namespace vornhall::ecs;
 
@@ -96,5 +97,6 @@ TEST(ScriptedCurtain, ShowsBothTeamsAndLiftsWithTheReadyLine) {
         << "the faded curtain goes";
 }
 
+}  // namespace scripted_curtain_test
 }  // namespace
 }  // namespace vornhall::play::warm_up

@@ -17,6 +17,7 @@
 
 namespace vornhall::play::warm_up {
 namespace {
+namespace shader_warm_up_test {
 
 using namespace vornhall::ecs;
 using test::CurtainApp;
@@ -389,5 +390,6 @@ TEST(Rehearsals, EffectsTakeTheirModelsLayersUnlessTheyHaveTheirOwn) {
         << "tried again next frame";
 }
 
+}  // namespace shader_warm_up_test
 }  // namespace
 }  // namespace vornhall::play::warm_up

@@ -13,6 +13,7 @@
 
 namespace vornhall::play::warm_up {
 namespace {
+namespace teams_test {
 
 using namespace vornhall::ecs;
 using test::CurtainApp;
@@ -148,5 +149,6 @@ TEST_F(CurtainTeamsTest, StaysEmptyWithoutTheManifestOutsideAMatchOrUnderTwoCurt
     EXPECT_TRUE(row().empty()) << "two curtains";
 }
 
+}  // namespace teams_test
 }  // namespace
 }  // namespace vornhall::play::warm_up

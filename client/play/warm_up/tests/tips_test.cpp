@@ -10,6 +10,7 @@
 
 namespace vornhall::play::warm_up {
 namespace {
+namespace tips_test {
 
 using namespace vornhall::ecs;
 using test::CurtainApp;
@@ -121,5 +122,6 @@ TEST(CurtainTips, TheFirstTipOfARunFollowsTheWallClock) {
     EXPECT_EQ(app.res<TipTurn>().next, 0u);
 }
 
+}  // namespace tips_test
 }  // namespace
 }  // namespace vornhall::play::warm_up

@@ -20,6 +20,7 @@
 
 namespace vornhall::play::test {
 namespace {
+namespace watched_bar_test {
 
 using namespace watched;
 using ecs::Entity;
@@ -262,5 +263,6 @@ TEST_F(WatchedBar, ASteadyFrameWritesNothing) {
     EXPECT_TRUE(idle.by_type.empty()) << idle.describe();
 }
 
+}  // namespace watched_bar_test
 }  // namespace
 }  // namespace vornhall::play::test

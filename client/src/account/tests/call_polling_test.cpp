@@ -10,6 +10,7 @@
 
 namespace vornhall::account {
 namespace {
+namespace call_polling_test {
 
 using namespace vornhall::ecs;
 
@@ -67,5 +68,6 @@ TEST(AccountCallPolling, FramesGoOnWhileTheCallIsOut) {
     EXPECT_EQ((*check.outcome)->display_name, "Ann");
 }
 
+}  // namespace call_polling_test
 }  // namespace
 }  // namespace vornhall::account

@@ -14,7 +14,7 @@ using testing::AccountServer;
 using testing::http_answer;
 using testing::wait_for;
 
-Session session_for(const std::string& server) {
+Session leaderboard_session_for(const std::string& server) {
     return Session{"lb-token", 4'000'000'000, AccountInfo{std::nullopt, "G", false},
                    server_origin(server)};
 }
@@ -48,7 +48,7 @@ TEST(LeaderboardPath, BracketsAndFilters) {
 
 TEST(FetchLeaderboard, FourBracketsInOrderOncePerFilter) {
     AccountServer server(http_answer(200, "[]"));
-    const Session session = session_for(server.url());
+    const Session session = leaderboard_session_for(server.url());
     Board board;
     fetch_leaderboard(board, &session, server.url());
     fetch_leaderboard(board, &session, server.url());  // nothing new
@@ -90,7 +90,7 @@ class LeaderboardWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         world_.insert_resource(client::LaunchOptions{.server = server_.url()});
-        world_.insert_resource(session_for(server_.url()));
+        world_.insert_resource(leaderboard_session_for(server_.url()));
         world_.insert_resource(Board{});
         list_ = world_.spawn(Rows{}, ui::ScrollPosition{{3.0f, 250.0f}});
         other_ = world_.spawn(ui::ScrollPosition{{1.0f, 2.0f}});  // not a row list

@@ -22,6 +22,7 @@
 
 namespace vornhall::online {
 namespace {
+namespace blackout_reconnect_test {
 
 using namespace std::chrono_literals;
 using play::AppState;
@@ -76,5 +77,6 @@ TEST(BlackoutReconnect, ALongBlackoutEndsTheConnectionOnceAndTheClientReconnects
     }, 5s));
 }
 
+}  // namespace blackout_reconnect_test
 }  // namespace
 }  // namespace vornhall::online

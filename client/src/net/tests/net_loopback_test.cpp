@@ -22,6 +22,7 @@
 
 namespace vornhall::online {
 namespace {
+namespace net_loopback_test {
 
 using namespace std::chrono_literals;
 using play::AppState;
@@ -137,5 +138,6 @@ TEST(NetLoopback, ConnectsIsWelcomedAndGivesUpAfterTheServerDies) {
               "Can't reach the game server. Check your internet connection and try again.");
 }
 
+}  // namespace net_loopback_test
 }  // namespace
 }  // namespace vornhall::online

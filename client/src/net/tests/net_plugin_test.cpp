@@ -14,6 +14,7 @@
 
 namespace vornhall::online {
 namespace {
+namespace net_plugin_test {
 
 using namespace std::chrono_literals;
 using play::AppState;
@@ -597,5 +598,6 @@ TEST(NetPlugin, TheSignInScreenClosesEverything) {
     EXPECT_EQ(other.net().status, ConnectionStatus{status::Idle{}});
 }
 
+}  // namespace net_plugin_test
 }  // namespace
 }  // namespace vornhall::online

@@ -11,6 +11,7 @@
 
 namespace vornhall::online {
 namespace {
+namespace net_state_test {
 
 using namespace std::chrono_literals;
 
@@ -219,5 +220,6 @@ TEST(NetState, TeardownClosesTheSession) {
     EXPECT_TRUE(is_closed(*ends));
 }
 
+}  // namespace net_state_test
 }  // namespace
 }  // namespace vornhall::online

@@ -23,6 +23,7 @@
 
 namespace vornhall::online {
 namespace {
+namespace scripted_match_test {
 
 using namespace std::chrono_literals;
 using play::AppState;
@@ -245,5 +246,6 @@ TEST(ScriptedMatch, PlaysTheArenaOverWebSocketWithTheRealConnector) {
     EXPECT_TRUE(log.failures.empty());
 }
 
+}  // namespace scripted_match_test
 }  // namespace
 }  // namespace vornhall::online

@@ -7,6 +7,7 @@
 
 namespace vornhall::sign_in {
 namespace {
+namespace account_results_test {
 
 using namespace ecs;
 using testing::ScreenApp;
@@ -137,5 +138,6 @@ TEST(SignInResults, SavingProgressForgetsTheGuestAndCarriesTheHero) {
     EXPECT_EQ(screen.world().resource<account::Session>().token, "full-token");
 }
 
+}  // namespace account_results_test
 }  // namespace
 }  // namespace vornhall::sign_in

@@ -17,6 +17,7 @@
 
 namespace vornhall::sign_in {
 namespace {
+namespace caps_lock_test {
 
 using namespace vornhall::ecs;
 using input::ButtonState;
@@ -235,5 +236,6 @@ TEST(CapsLockLetters, UpperCaseLetterTable) {
     EXPECT_EQ(is_upper_case_letter("\u0138"), std::nullopt);
 }
 
+}  // namespace caps_lock_test
 }  // namespace
 }  // namespace vornhall::sign_in

@@ -13,6 +13,7 @@
 
 namespace vornhall::sign_in {
 namespace {
+namespace field_focus_test {
 
 using namespace vornhall::ecs;
 
@@ -230,5 +231,6 @@ TEST_F(FieldFocus, ABoxWithoutABorderColourGetsOne) {
     EXPECT_EQ(border(Field::Email), border_colors::plain);
 }
 
+}  // namespace field_focus_test
 }  // namespace
 }  // namespace vornhall::sign_in

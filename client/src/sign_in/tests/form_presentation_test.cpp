@@ -7,6 +7,7 @@
 
 namespace vornhall::sign_in {
 namespace {
+namespace form_presentation_test {
 
 using namespace ecs;
 using testing::ScreenApp;
@@ -477,5 +478,6 @@ TEST(OpenUrl, OnlyWebLinksReachTheBrowser) {
     EXPECT_FALSE(client::is_web_link("--help https://a.test"));
 }
 
+}  // namespace form_presentation_test
 }  // namespace
 }  // namespace vornhall::sign_in

@@ -73,13 +73,14 @@ TEST(HostileAnswers, PlayAsGuestKeepsADamagedGuestFileAside) {
     ScreenApp screen(server.url());
     const std::string damaged = "(token: \"the-only-key\", expires_at: 41024";
     std::filesystem::create_directories(screen.config.folder());
-    test::write_file(screen.config.folder() / "guest.ron", damaged);
+    ::vornhall::test::write_file(screen.config.folder() / "guest.ron", damaged);
     step_until_idle(screen);
     screen.change_screen().action = FormAction::PlayAsGuest;
     step_until_idle(screen);
     screen.step(2);
     EXPECT_EQ(screen.state(), play::AppState::Lobby);
-    EXPECT_EQ(test::read_file(screen.config.folder() / "guest.ron.unreadable"), damaged);
+    EXPECT_EQ(::vornhall::test::read_file(screen.config.folder() / "guest.ron.unreadable"),
+              damaged);
     EXPECT_NE(screen.config.file("guest").find("n3w"), std::string::npos);
 }
 

@@ -15,6 +15,7 @@
 
 namespace vornhall::sign_in {
 namespace {
+namespace secret_display_test {
 
 using namespace vornhall::ecs;
 
@@ -190,5 +191,6 @@ TEST_F(SecretDisplay, NothingIsDrawnWithoutTheUiFocus) {
     EXPECT_EQ(line(password), "");
 }
 
+}  // namespace secret_display_test
 }  // namespace
 }  // namespace vornhall::sign_in

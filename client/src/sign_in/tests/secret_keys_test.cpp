@@ -17,6 +17,7 @@
 
 namespace vornhall::sign_in {
 namespace {
+namespace secret_keys_test {
 
 using namespace vornhall::ecs;
 using input::ButtonState;
@@ -420,5 +421,6 @@ TEST_F(SecretKeys, TheFieldAsksTheWindowForTypedText) {
     EXPECT_NE(world().get<ui::TakesText>(field), nullptr);
 }
 
+}  // namespace secret_keys_test
 }  // namespace
 }  // namespace vornhall::sign_in

@@ -30,6 +30,7 @@
 
 namespace vornhall::sign_in {
 namespace {
+namespace sign_in_flow_test {
 
 using namespace ecs;
 using account::testing::http_answer;
@@ -209,9 +210,9 @@ public:
     std::shared_ptr<testing::RecordingOpener> opener = std::make_shared<testing::RecordingOpener>();
 
 private:
-    test::ScopedEnvironment environment_{"LOCALAPPDATA", "XDG_CACHE_HOME", "APPDATA",
+    ::vornhall::test::ScopedEnvironment environment_{"LOCALAPPDATA", "XDG_CACHE_HOME", "APPDATA",
                                          "XDG_CONFIG_HOME", "HOME"};
-    test::TempDir home_;
+    ::vornhall::test::TempDir home_;
     std::string server_;
 };
 
@@ -606,5 +607,6 @@ TEST(SignInFlow, ALongRefusalIsCutToTheRoomUnderTheForm) {
     EXPECT_TRUE(saved.has_value()) << saved.error();
 }
 
+}  // namespace sign_in_flow_test
 }  // namespace
 }  // namespace vornhall::sign_in

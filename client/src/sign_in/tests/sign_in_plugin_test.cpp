@@ -12,6 +12,7 @@
 
 namespace vornhall::sign_in {
 namespace {
+namespace sign_in_plugin_test {
 
 using namespace ecs;
 using testing::ScreenApp;
@@ -302,5 +303,6 @@ TEST(SignInForm, KeysTypeIntoTheFocusedSecretField) {
     EXPECT_EQ(screen.world().get<Secret>(screen.field(Field::Password))->text, "h");
 }
 
+}  // namespace sign_in_plugin_test
 }  // namespace
 }  // namespace vornhall::sign_in

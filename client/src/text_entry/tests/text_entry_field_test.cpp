@@ -12,6 +12,7 @@
 
 namespace vornhall::client {
 namespace {
+namespace text_entry_field_test {
 
 using namespace vornhall::ecs;
 using input::NamedKey;
@@ -106,5 +107,6 @@ TEST_F(TextEntryField, AReleaseOrAControlCharacterTypesNothing) {
     EXPECT_EQ(value(), "");
 }
 
+}  // namespace text_entry_field_test
 }  // namespace
 }  // namespace vornhall::client

@@ -15,6 +15,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace npc_dialog_screenshot_test {
 
 using namespace std::chrono_literals;
 
@@ -53,5 +54,6 @@ TEST_F(NpcDialogScreenshot, TheBattlemasterDialogMatchesTheReferenceAndItsLabels
     EXPECT_EQ(s.count<NpcDialog>(), 1u) << "the click stays in the window";
 }
 
+}  // namespace npc_dialog_screenshot_test
 }  // namespace
 }  // namespace vornhall::play

@@ -29,6 +29,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace npc_plates_screenshot_test {
 
 using namespace std::chrono_literals;
 
@@ -77,5 +78,6 @@ TEST(NpcPlatesScreenshot, TheCriersPlateCarriesTheNewsMarkOverTheTown) {
         "client/play/lobby/npcs/tests/data/npc_plates_blocks.png", 24));
 }
 
+}  // namespace npc_plates_screenshot_test
 }  // namespace
 }  // namespace vornhall::play

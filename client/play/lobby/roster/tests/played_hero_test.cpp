@@ -45,9 +45,11 @@ std::vector<Request> heard(ScriptedClient& c) {
     return out;
 }
 
-const content::Pack& pack() { return *scripted::builtin_pack(); }
+const content::Pack& played_pack() { return *scripted::builtin_pack(); }
 
-content::ClassId class_id(std::string_view name) { return pack().class_ids.at(std::string(name)); }
+content::ClassId class_id(std::string_view name) {
+    return played_pack().class_ids.at(std::string(name));
+}
 
 /// The unit roster of the run with the player's unit 1 of class `hero`.
 protocol::server::UnitRoster reseated(const scripted::ScriptRun& run, content::ClassId hero) {
@@ -149,7 +151,7 @@ TEST(PlayedHero, ThePickedKitIsTheSelectedHerosOnlyWhileItIsPlayed) {
     ASSERT_TRUE(picked.loadout != nullptr);
     EXPECT_EQ(picked.loadout->class_id, class_id("hunter"));
     ASSERT_TRUE(picked.loadout->build.has_value());
-    EXPECT_EQ(picked.loadout->build, content_spec(*resolve_saved_build(pack(), hunter)));
+    EXPECT_EQ(picked.loadout->build, content_spec(*resolve_saved_build(played_pack(), hunter)));
 
     const auto before = picked.loadout;
     c.world().resource_mut<Roster>()->fetch_error = "changed";
@@ -164,20 +166,20 @@ TEST(PlayedHero, ThePickedKitIsTheSelectedHerosOnlyWhileItIsPlayed) {
 /// The saved hero whose build is exactly the seated one.
 account::Character saved_as_seated(const protocol::HeroSeat& seat) {
     const protocol::HeroBuild& build = *seat.build;
-    const content::ClassEntry& entry = pack().classes[build.class_id];
+    const content::ClassEntry& entry = played_pack().classes[build.class_id];
     const content::Spec& spec = entry.specs[build.spec];
     account::Character hero = test::hero_of(entry.id, spec.id);
     for (std::size_t row = 0; row < build.talents.size(); ++row) {
         hero.talents.push_back(spec.talents[row][build.talents[row]].id);
     }
     for (std::uint8_t utility : build.utilities) {
-        hero.utilities.push_back(pack().spells[pack().utilities[utility]].id);
+        hero.utilities.push_back(played_pack().spells[played_pack().utilities[utility]].id);
     }
     if (build.opener) {
-        hero.opener = pack().spells[*build.opener].id;
+        hero.opener = played_pack().spells[*build.opener].id;
     }
     for (content::SpellId spell : seat.loadout) {
-        hero.loadout.push_back(pack().spells[spell].id);
+        hero.loadout.push_back(played_pack().spells[spell].id);
     }
     return hero;
 }
@@ -227,7 +229,8 @@ TEST(PlayedHero, AWarmUpWithAnotherBuildSeatedSendsTheSavedOneOnce) {
     Roster& roster = c.world().resource<Roster>();
     account::Character saved = saved_as_seated(seat_of(c));
     const std::uint8_t row0 = seat_of(c).build->talents[0];
-    const content::Spec& spec = pack().classes[class_id("hunter")].specs[seat_of(c).build->spec];
+    const content::Spec& spec =
+        played_pack().classes[class_id("hunter")].specs[seat_of(c).build->spec];
     saved.talents[0] = spec.talents[0][(row0 + 1) % 3].id;
     roster.pending_fetch = test::landed({saved});
     c.step();
@@ -249,7 +252,7 @@ TEST(PlayedHero, ANewWorldStartsTheCheckAfresh) {
     c.step();
     Roster& roster = c.world().resource<Roster>();
     account::Character saved = saved_as_seated(seat_of(c));
-    saved.talents[1] = pack().classes[class_id("hunter")]
+    saved.talents[1] = played_pack().classes[class_id("hunter")]
                            .specs[seat_of(c).build->spec]
                            .talents[1][(seat_of(c).build->talents[1] + 1) % 3]
                            .id;

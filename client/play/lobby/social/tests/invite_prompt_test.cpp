@@ -16,6 +16,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace invite_prompt_test {
 
 using namespace std::chrono_literals;
 
@@ -163,5 +164,6 @@ TEST_F(InvitePromptInTown, LeavingTheTownHidesThePromptAndReturningShowsTheTimeL
     EXPECT_EQ(countdown(), "Answer within 45 s.");
 }
 
+}  // namespace invite_prompt_test
 }  // namespace
 }  // namespace vornhall::play

@@ -18,6 +18,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace social_screenshot_test {
 
 using namespace std::chrono_literals;
 namespace presence = protocol::presence;
@@ -71,5 +72,6 @@ TEST_F(SocialScreenshot, TheInvitePromptMatchesTheReference) {
     expect_reference("client/play/lobby/social/tests/data/invite_prompt.png");
 }
 
+}  // namespace social_screenshot_test
 }  // namespace
 }  // namespace vornhall::play

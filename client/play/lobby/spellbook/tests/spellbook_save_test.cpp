@@ -28,6 +28,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace spellbook_save_test {
 
 using namespace std::chrono_literals;
 using account::testing::AccountServer;
@@ -262,5 +263,6 @@ TEST_F(SpellbookSaving, NothingIsSentSignedOut) {
     EXPECT_TRUE(book().dirty) << "kept for a later save";
 }
 
+}  // namespace spellbook_save_test
 }  // namespace
 }  // namespace vornhall::play

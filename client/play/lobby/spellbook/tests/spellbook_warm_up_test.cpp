@@ -27,7 +27,7 @@ namespace {
 using online::test::ScriptedClient;
 using Bar = std::vector<content::SpellId>;
 
-const content::Pack& pack() { return *scripted::builtin_pack(); }
+const content::Pack& warm_up_pack() { return *scripted::builtin_pack(); }
 
 const protocol::HeroSeat& seat_of(ScriptedClient& c) {
     return std::get<protocol::HeroSeat>(c.app.net().session->match.world->seat);
@@ -36,20 +36,20 @@ const protocol::HeroSeat& seat_of(ScriptedClient& c) {
 /// The saved hero whose build and bar are the seated ones.
 account::Character saved_as_seated(const protocol::HeroSeat& seat) {
     const protocol::HeroBuild& build = *seat.build;
-    const content::ClassEntry& entry = pack().classes[build.class_id];
+    const content::ClassEntry& entry = warm_up_pack().classes[build.class_id];
     const content::Spec& spec = entry.specs[build.spec];
     account::Character hero = test::hero_of(entry.id, spec.id);
     for (std::size_t row = 0; row < build.talents.size(); ++row) {
         hero.talents.push_back(spec.talents[row][build.talents[row]].id);
     }
     for (std::uint8_t utility : build.utilities) {
-        hero.utilities.push_back(pack().spells[pack().utilities[utility]].id);
+        hero.utilities.push_back(warm_up_pack().spells[warm_up_pack().utilities[utility]].id);
     }
     if (build.opener) {
-        hero.opener = pack().spells[*build.opener].id;
+        hero.opener = warm_up_pack().spells[*build.opener].id;
     }
     for (content::SpellId spell : seat.loadout) {
-        hero.loadout.push_back(pack().spells[spell].id);
+        hero.loadout.push_back(warm_up_pack().spells[spell].id);
     }
     return hero;
 }
@@ -125,8 +125,8 @@ TEST(SpellbookInAWarmUp, ATalentThatTakesASpellAwayRefitsTheBarAndSendsItOnce) {
     ASSERT_TRUE(c.play_until(
         [&] { return c.world().resource<Editing>().place == EditPlace::WarmUp; }));
     const protocol::HeroBuild build = *seat_of(c).build;
-    const content::Spec& spec = pack().classes[build.class_id].specs[build.spec];
-    const auto before = content::apply_build(pack(), content_spec(build));
+    const content::Spec& spec = warm_up_pack().classes[build.class_id].specs[build.spec];
+    const auto before = content::apply_build(warm_up_pack(), content_spec(build));
     ASSERT_TRUE(before.has_value());
     // Finds a talent choice whose build lacks a spell of the seated build (one the current
     // talent teaches).
@@ -137,7 +137,7 @@ TEST(SpellbookInAWarmUp, ATalentThatTakesASpellAwayRefitsTheBarAndSendsItOnce) {
         for (std::uint8_t choice = 0; choice < 3 && !change; ++choice) {
             content::HeroBuild tried = content_spec(build);
             tried.talents[row] = choice;
-            auto applied = content::apply_build(pack(), tried);
+            auto applied = content::apply_build(warm_up_pack(), tried);
             if (!applied) {
                 continue;
             }
@@ -162,7 +162,7 @@ TEST(SpellbookInAWarmUp, ATalentThatTakesASpellAwayRefitsTheBarAndSendsItOnce) {
     }
     saved.loadout.clear();
     for (const content::SpellId spell : bar) {
-        saved.loadout.push_back(pack().spells[spell].id);
+        saved.loadout.push_back(warm_up_pack().spells[spell].id);
     }
     Roster& roster = c.world().resource<Roster>();
     roster.pending_fetch = test::landed({saved});

@@ -24,6 +24,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace sync_plugin_test {
 
 using namespace ecs;
 using namespace std::chrono_literals;
@@ -565,5 +566,6 @@ TEST(SettingsSync, TheLocalRecordTakesTheHeroFromTheCallerTheRosterOrTheFile) {
               std::nullopt);
 }
 
+}  // namespace sync_plugin_test
 }  // namespace
 }  // namespace vornhall::play

@@ -25,6 +25,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace talents_account_test {
 
 using namespace std::chrono_literals;
 using account::testing::AccountServer;
@@ -187,5 +188,6 @@ TEST_F(TalentsAgainstTheAccount, AFailedSaveShowsItsTextAndFetchesTheStoredHeroe
     EXPECT_EQ(requests("PUT ").size(), 1u) << "nothing is left to save";
 }
 
+}  // namespace talents_account_test
 }  // namespace
 }  // namespace vornhall::play

@@ -10,6 +10,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace talents_state_test {
 
 using namespace std::chrono_literals;
 
@@ -214,5 +215,6 @@ TEST(TalentPicks, ChoicesWithoutAShownHeroOrSignedOutAreDropped) {
     EXPECT_FALSE(talents.pick);
 }
 
+}  // namespace talents_state_test
 }  // namespace
 }  // namespace vornhall::play

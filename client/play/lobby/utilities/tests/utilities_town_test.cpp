@@ -23,6 +23,7 @@
 
 namespace vornhall::play {
 namespace {
+namespace utilities_town_test {
 
 using namespace std::chrono_literals;
 using Mode = transform::Visibility::Mode;
@@ -281,5 +282,6 @@ TEST_F(UtilitiesInTown, SteadyFramesSpawnAndWriteNothingOfThePageOrThePicker) {
     EXPECT_EQ(world().query<ecs::Entity>().count(), entities) << "nothing spawned";
 }
 
+}  // namespace utilities_town_test
 }  // namespace
 }  // namespace vornhall::play
