@@ -195,11 +195,12 @@ function(vornhall_test_program target libs units)
         PROPERTIES ENVIRONMENT "VORNHALL_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()
 
-# vornhall_benchmarks(<target> DIR <dir> LIBS <targets>...)
-# One Google Benchmark executable from every .cpp inside a bench/ folder below DIR.
+# vornhall_benchmarks(<target> DIR <dir> LIBS <targets>... [UNITS])
+# One Google Benchmark executable from every .cpp inside a bench/ folder below DIR (with UNITS
+# compiled several to a unit, as vornhall_tests does).
 # Benchmarks are built but not run by the tests.
 function(vornhall_benchmarks target)
-    cmake_parse_arguments(ARG "" "DIR" "LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "UNITS" "DIR" "LIBS" ${ARGN})
     if(NOT VORNHALL_BENCH)
         return()
     endif()
@@ -207,6 +208,9 @@ function(vornhall_benchmarks target)
     list(FILTER sources INCLUDE REGEX "/bench/[^/]*\\.cpp$")
     if(NOT sources)
         return()
+    endif()
+    if(ARG_UNITS)
+        vornhall_test_units(sources ${target} ${sources})
     endif()
     add_executable(${target} ${sources})
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)

@@ -20,7 +20,6 @@ namespace {
 using namespace vornhall;
 using namespace vornhall::wc3;
 
-constexpr std::size_t walk = 6;
 
 /// The placeholder figure grown to 100 nodes: more bones under the pelvis that turn like the
 /// left leg.
@@ -40,7 +39,7 @@ void find_plants_of_a_100_node_walk(benchmark::State& state) {
     const ModelAsset model = hundred_node_figure();
     std::size_t found = 0;
     for (auto _ : state) {
-        const std::vector<Plant> plants = find_plants(model, walk);
+        const std::vector<Plant> plants = find_plants(model, bench::figure_walk);
         found = plants.size();
         benchmark::DoNotOptimize(plants.data());
     }
@@ -61,7 +60,7 @@ void plant_feet_frame(benchmark::State& state) {
         ModelInstance instance;
         instance.model = figure;
         Wc3Animation animation;
-        animation.sequence = walk;
+        animation.sequence = bench::figure_walk;
         animation.time = static_cast<float>(i * 37 % 1000);
         world.spawn(std::move(instance), animation, PlantedFeet{});
     }

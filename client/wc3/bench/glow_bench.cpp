@@ -31,8 +31,8 @@ using namespace vornhall::wc3;
 
 /// The swordsman with its body and blade cut into many boxes: 1,992 vertices.
 ModelAsset dense_swordsman() {
-    namespace n = testing::glow_nodes;
-    ModelAsset model = testing::glow_model();
+    namespace n = wc3::testing::glow_nodes;
+    ModelAsset model = wc3::testing::glow_model();
     art::GeosetBuilder body(0);
     for (int i = 0; i < 70; ++i) {
         const float z = 0.8f * static_cast<float>(i);

@@ -30,7 +30,6 @@ using namespace vornhall;
 using namespace vornhall::wc3;
 
 constexpr std::size_t stand = 0;
-constexpr std::size_t walk = 6;
 
 /// Sets up `app` with only the model events (or, for `fading`, the decal fade) and what they
 /// read.
@@ -59,7 +58,7 @@ void play_model_events_frame(benchmark::State& state) {
     app.add_systems(ecs::Update, bench::step_walks);
     ecs::World& world = app.world();
     ModelAsset figure = art::build_figure("figure", art::class_figures()[0].shape);
-    const std::uint32_t start = figure.sequences[walk].start;
+    const std::uint32_t start = figure.sequences[bench::figure_walk].start;
     figure.events.push_back(EventObject{0, "SNDswish", {start + 500}, std::nullopt,
                                         event_effect::Sound{"swish"}});
     const std::size_t nodes = figure.nodes.size();
@@ -72,7 +71,7 @@ void play_model_events_frame(benchmark::State& state) {
         instance.model_space = root;
         instance.nodes.assign(nodes, root);
         Wc3Animation animation;
-        animation.sequence = walking ? walk : stand;
+        animation.sequence = walking ? bench::figure_walk : stand;
         animation.time = static_cast<float>(i * 37 % 1000);
         const ecs::Entity e = world.spawn(std::move(instance), animation, EventCursor{},
                                           transform::GlobalTransform{});

@@ -1,12 +1,17 @@
 #pragma once
 // What the model benchmarks share: moving walking figures on frame by frame.
 
+#include <cstddef>
+
 #include "engine/ecs/query.hpp"
 
 #include "client/wc3/feet.hpp"
 #include "client/wc3/records.hpp"
 
 namespace vornhall::wc3::bench {
+
+/// The placeholder figure's Walk sequence.
+inline constexpr std::size_t figure_walk = 6;
 
 /// Moves every planting model on by one frame of 60 Hz, wrapping at the 1000 ms walk's end.
 inline void step_walks(ecs::Query<Wc3Animation&, ecs::With<PlantedFeet>> walkers) {

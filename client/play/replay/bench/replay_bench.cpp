@@ -62,7 +62,7 @@ struct CacheFolder {
         unsetenv("XDG_CACHE_HOME");
         setenv("LOCALAPPDATA", folder.path().c_str(), 1);
     }
-    test::TempDir folder;
+    vornhall::test::TempDir folder;
 };
 
 /// A headless client in the lobby watching the match recording, its match entered.
