@@ -245,6 +245,12 @@ void apply_sampler(const Sampler& sampler, int levels);
 [[nodiscard]] float sampler_anisotropy(float wanted, std::string_view renderer,
                                        float driver_most) noexcept;
 
+/// The bytes of the joint matrices' buffer that holds `matrices` matrices: a power of two of at
+/// least 64 KiB. A software rasteriser builds the skinned vertex stage's code for the shape of
+/// the buffer it reads (whether its size is a power of two, and some bits of it), so a buffer
+/// sized to the matrices would need new code each time the number of skinned models changed.
+[[nodiscard]] std::size_t joint_buffer_bytes(std::size_t matrices) noexcept;
+
 /// Makes `surface` `size` pixels (recreating it on change).
 void ensure_surface(Surface& surface, glm::ivec2 size);
 

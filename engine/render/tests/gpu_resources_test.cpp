@@ -2,6 +2,8 @@
 // and to none on a software rasteriser, whose anisotropic filter walks every texel under a
 // pixel; and a texture spread over thousands of its widths in each pixel (as a sliver of a
 // triangle sees it) drawn with an anisotropic sampler, which finishes and shows the texture.
+// The joint matrices' buffer keeps one shape for any number of skinned models up to a thousand
+// matrices, and grows in powers of two beyond.
 
 #include <cmath>
 #include <limits>
@@ -41,6 +43,25 @@ TEST(SamplerAnisotropy, IsWhatWasAskedWithinTheDriversReachAndNoneOnASoftwareRas
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.wanted << " on " << c.renderer);
         EXPECT_EQ(detail::sampler_anisotropy(c.wanted, c.renderer, c.driver_most), c.expected);
+    }
+}
+
+TEST(JointBufferBytes, StayOnePowerOfTwoForAnyTownsWorthOfMatricesAndHoldEveryMatrixBeyond) {
+    const std::size_t least = detail::joint_buffer_bytes(1);
+    EXPECT_EQ(least, std::size_t{64} * 1024);
+    for (const std::size_t matrices : {std::size_t{0}, std::size_t{2}, std::size_t{37},
+                                       std::size_t{255}, std::size_t{1000}, std::size_t{1024}}) {
+        EXPECT_EQ(detail::joint_buffer_bytes(matrices), least) << matrices;
+    }
+    struct Case {
+        std::size_t matrices;
+        std::size_t bytes;
+    };
+    const Case beyond[] = {{1025, 128 * 1024}, {2048, 128 * 1024}, {2049, 256 * 1024},
+                           {100'000, 8 * 1024 * 1024}};
+    for (const Case& c : beyond) {
+        EXPECT_EQ(detail::joint_buffer_bytes(c.matrices), c.bytes) << c.matrices;
+        EXPECT_GE(detail::joint_buffer_bytes(c.matrices), c.matrices * 64) << c.matrices;
     }
 }
 
