@@ -227,6 +227,13 @@ class ProgramBinaries;
 /// True when a module the program was built from has a different revision now.
 [[nodiscard]] bool is_stale(const ShaderProgram& program, const ShaderStore& store);
 
+/// Where each attribute's block of a mesh's vertex buffer starts: a multiple of this many bytes.
+/// Mesa fetches attributes of one buffer whose offsets lie within 2047 bytes of each other as
+/// one interleaved binding, and its software renderer builds its vertex code for their
+/// offsets: packed tight, a small mesh's blocks would need code of their own for each vertex
+/// count (a particle system's every frame), where blocks this far apart share one.
+inline constexpr std::size_t attribute_block_alignment = 2048;
+
 /// Uploads (or re-uploads) a mesh; false with no GPU copy when the mesh is unusable.
 bool upload_mesh(const Mesh& mesh, GpuMesh& gpu);
 
