@@ -161,6 +161,19 @@ void append_bytes(std::vector<std::uint8_t>& out, const std::vector<T>& values) 
     }
 }
 
+/// Appends `values` as one attribute's block of a vertex buffer and returns where it starts:
+/// a multiple of `attribute_block_alignment` after the first block.
+template <class T>
+std::size_t append_attribute(std::vector<std::uint8_t>& out, const std::vector<T>& values) {
+    if (!values.empty() && !out.empty()) {
+        constexpr std::size_t alignment = attribute_block_alignment;
+        out.resize((out.size() + alignment - 1) / alignment * alignment);
+    }
+    const std::size_t offset = out.size();
+    append_bytes(out, values);
+    return offset;
+}
+
 // NOTE: buffers are re-specified when the size changes and updated in place otherwise, so
 // dynamic meshes rebuilt every frame reuse their storage.
 void fill_buffer(GLenum target, GlBuffer& buffer, std::size_t& capacity, const void* data,
@@ -383,20 +396,13 @@ bool upload_mesh(const Mesh& mesh, GpuMesh& gpu) {
     }
     std::vector<std::uint8_t> bytes;
     bytes.reserve(mesh.positions.size() * 64);
-    const std::size_t position_offset = bytes.size();
-    append_bytes(bytes, mesh.positions);
-    const std::size_t normal_offset = bytes.size();
-    append_bytes(bytes, mesh.normals);
-    const std::size_t uv0_offset = bytes.size();
-    append_bytes(bytes, mesh.uv0);
-    const std::size_t uv1_offset = bytes.size();
-    append_bytes(bytes, mesh.uv1);
-    const std::size_t color_offset = bytes.size();
-    append_bytes(bytes, mesh.colors);
-    const std::size_t joint_offset = bytes.size();
-    append_bytes(bytes, mesh.joint_indices);
-    const std::size_t weight_offset = bytes.size();
-    append_bytes(bytes, mesh.joint_weights);
+    const std::size_t position_offset = append_attribute(bytes, mesh.positions);
+    const std::size_t normal_offset = append_attribute(bytes, mesh.normals);
+    const std::size_t uv0_offset = append_attribute(bytes, mesh.uv0);
+    const std::size_t uv1_offset = append_attribute(bytes, mesh.uv1);
+    const std::size_t color_offset = append_attribute(bytes, mesh.colors);
+    const std::size_t joint_offset = append_attribute(bytes, mesh.joint_indices);
+    const std::size_t weight_offset = append_attribute(bytes, mesh.joint_weights);
 
     if (!gpu.vertex_array) {
         gpu.vertex_array = make_vertex_array();

@@ -227,6 +227,13 @@ class ProgramBinaries;
 /// True when a module the program was built from has a different revision now.
 [[nodiscard]] bool is_stale(const ShaderProgram& program, const ShaderStore& store);
 
+/// Where each attribute's block of a mesh's vertex buffer starts: a multiple of this many bytes.
+/// Mesa fetches attributes of one buffer whose offsets lie within 2047 bytes of each other as
+/// one interleaved binding, and its software renderer builds its vertex code for their
+/// offsets: packed tight, a small mesh's blocks would need code of their own for each vertex
+/// count (a particle system's every frame), where blocks this far apart share one.
+inline constexpr std::size_t attribute_block_alignment = 2048;
+
 /// Uploads (or re-uploads) a mesh; false with no GPU copy when the mesh is unusable.
 bool upload_mesh(const Mesh& mesh, GpuMesh& gpu);
 
@@ -244,6 +251,12 @@ void apply_sampler(const Sampler& sampler, int levels);
 /// widths in one pixel, and its draw then never ends.
 [[nodiscard]] float sampler_anisotropy(float wanted, std::string_view renderer,
                                        float driver_most) noexcept;
+
+/// The bytes of the joint matrices' buffer that holds `matrices` matrices: a power of two of at
+/// least 64 KiB. A software rasteriser builds the skinned vertex stage's code for the shape of
+/// the buffer it reads (whether its size is a power of two, and some bits of it), so a buffer
+/// sized to the matrices would need new code each time the number of skinned models changed.
+[[nodiscard]] std::size_t joint_buffer_bytes(std::size_t matrices) noexcept;
 
 /// Makes `surface` `size` pixels (recreating it on change).
 void ensure_surface(Surface& surface, glm::ivec2 size);

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
 
@@ -651,15 +652,23 @@ void Renderer::State::upload_joints(const RenderWorld& world) {
     static const glm::mat4 identity(1.0f);
     const glm::mat4* data = world.joint_matrices.empty() ? &identity : world.joint_matrices.data();
     const std::size_t count = std::max<std::size_t>(1, world.joint_matrices.size());
+    const std::size_t bytes = count * sizeof(glm::mat4);
     glBindBuffer(GL_TEXTURE_BUFFER, joint_buffer.get());
-    glBufferData(GL_TEXTURE_BUFFER, static_cast<GLsizeiptr>(count * sizeof(glm::mat4)), data,
-                 GL_STREAM_DRAW);
-    passes.counts().uploaded_bytes += count * sizeof(glm::mat4);
+    // NOTE: fresh storage every frame, so the frame before's draws keep theirs.
+    glBufferData(GL_TEXTURE_BUFFER, static_cast<GLsizeiptr>(detail::joint_buffer_bytes(count)),
+                 nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_TEXTURE_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data);
+    passes.counts().uploaded_bytes += bytes;
     glBindBuffer(GL_TEXTURE_BUFFER, 0);
     glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(detail::unit::joints));
     glBindTexture(GL_TEXTURE_BUFFER, joint_texture.get());
     glTexBuffer(GL_TEXTURE_BUFFER, GL_RGBA32F, joint_buffer.get());
     glActiveTexture(GL_TEXTURE0);
+}
+
+std::size_t detail::joint_buffer_bytes(std::size_t matrices) noexcept {
+    constexpr std::size_t least = std::size_t{64} * 1024;
+    return std::bit_ceil(std::max(least, matrices * sizeof(glm::mat4)));
 }
 
 GLint Renderer::State::joint_offset(const RenderWorld& world, const MeshItem& item,

@@ -2,8 +2,9 @@
 // The curtain and the town's shader warm-up. Every entry into a 3D world raises a curtain
 // that covers the view until the units, the scenery and the renderer's pipelines are ready
 // (in the town also the warm-up), or until a time-out, and then fades out; the world's sound
-// fades out while a curtain is up. During the first stay in the town, once the town has
-// loaded and the renderer is quiet, a hidden stage on render layer 7 (built by the scenery's
+// fades out while a curtain is up. During the first stay in the town, at once under the
+// curtain (beside the town's loading), else once the town has loaded and the renderer is
+// quiet, a hidden stage on render layer 7 (built by the scenery's
 // `spawn_warm_up_scene`) is shown to its stage camera a few pieces a frame, each for a few
 // frames and then hidden again, so the match's shaders compile and its models and textures load before the first match; the finished
 // warm-up keeps those assets for the run and is never repeated.

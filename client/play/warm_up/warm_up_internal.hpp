@@ -55,14 +55,16 @@ ecs::Entity spawn_curtain_child(ecs::Commands& cmds, ecs::Entity parent, Cs&&...
 
 // --- Warm-up (warm_up_plugin.cpp, rehearsal.cpp, shader_warm_up.cpp) ---
 
-/// Run condition of `start_warm_up`: no warm-up ran or runs, the renderer has been quiet for
-/// 3 frames, no model waits and every material has loaded.
+/// Run condition of `start_warm_up`: no warm-up ran or runs, and either a curtain is up or
+/// the town has loaded (the renderer has been quiet for 3 frames, no model waits and every
+/// material has loaded).
 [[nodiscard]] bool can_start_warm_up(ecs::Res<WarmUp> warm_up, ecs::Res<Settling> settling,
                                      ecs::OptRes<asset::Assets<render::Image>> images,
                                      ecs::OptRes<asset::AssetServer> server,
                                      ecs::OptRes<render::RenderWorld> world,
                                      ecs::OptRes<render::LoadedImages> loaded,
-                                     ProbedEntities entities);
+                                     ProbedEntities entities,
+                                     ecs::Query<ecs::Entity, ecs::With<Curtain>> curtains);
 /// Builds the warm-up stage (`spawn_warm_up_scene`), which starts the warm-up; runs only
 /// when every resource it names exists.
 void start_warm_up(ecs::ResMut<WarmUp> warm_up, ecs::OptRes<Content> content,

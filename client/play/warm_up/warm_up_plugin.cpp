@@ -99,9 +99,16 @@ namespace detail {
 bool can_start_warm_up(Res<WarmUp> warm_up, Res<Settling> settling,
                        OptRes<asset::Assets<render::Image>> images, OptRes<asset::AssetServer> server,
                        OptRes<render::RenderWorld> world, OptRes<render::LoadedImages> loaded,
-                       ProbedEntities entities) {
-    if (warm_up->warmed || warm_up->stage || settling->quiet_frames < quiet_frames_needed ||
-        has_pending_model(entities)) {
+                       ProbedEntities entities, Query<Entity, With<Curtain>> curtains) {
+    if (warm_up->warmed || warm_up->stage) {
+        return false;
+    }
+    // NOTE: under a curtain nothing of the town is seen until the warm-up is done, so its
+    // pieces load and compile beside the town's own loading; in view, the town comes first.
+    if (!curtains.is_empty()) {
+        return true;
+    }
+    if (settling->quiet_frames < quiet_frames_needed || has_pending_model(entities)) {
         return false;
     }
     const LoadProbe probe{as_pointer(images), as_pointer(server), as_pointer(world),

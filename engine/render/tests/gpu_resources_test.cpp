@@ -2,11 +2,17 @@
 // and to none on a software rasteriser, whose anisotropic filter walks every texel under a
 // pixel; and a texture spread over thousands of its widths in each pixel (as a sliver of a
 // triangle sees it) drawn with an anisotropic sampler, which finishes and shows the texture.
+// The joint matrices' buffer keeps one shape for any number of skinned models up to a thousand
+// matrices, and grows in powers of two beyond. A mesh's attribute blocks start at the same
+// far-apart offsets whatever its vertex count, so a driver never takes them for one
+// interleaved binding whose layout follows the count.
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <numbers>
 #include <string>
+#include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
@@ -42,6 +48,60 @@ TEST(SamplerAnisotropy, IsWhatWasAskedWithinTheDriversReachAndNoneOnASoftwareRas
         SCOPED_TRACE(::testing::Message() << c.wanted << " on " << c.renderer);
         EXPECT_EQ(detail::sampler_anisotropy(c.wanted, c.renderer, c.driver_most), c.expected);
     }
+}
+
+TEST(JointBufferBytes, StayOnePowerOfTwoForAnyTownsWorthOfMatricesAndHoldEveryMatrixBeyond) {
+    const std::size_t least = detail::joint_buffer_bytes(1);
+    EXPECT_EQ(least, std::size_t{64} * 1024);
+    for (const std::size_t matrices : {std::size_t{0}, std::size_t{2}, std::size_t{37},
+                                       std::size_t{255}, std::size_t{1000}, std::size_t{1024}}) {
+        EXPECT_EQ(detail::joint_buffer_bytes(matrices), least) << matrices;
+    }
+    struct Case {
+        std::size_t matrices;
+        std::size_t bytes;
+    };
+    const Case beyond[] = {{1025, 128 * 1024}, {2048, 128 * 1024}, {2049, 256 * 1024},
+                           {100'000, 8 * 1024 * 1024}};
+    for (const Case& c : beyond) {
+        EXPECT_EQ(detail::joint_buffer_bytes(c.matrices), c.bytes) << c.matrices;
+        EXPECT_GE(detail::joint_buffer_bytes(c.matrices), c.matrices * 64) << c.matrices;
+    }
+}
+
+TEST(MeshUpload, PutsEachAttributeBlockAtAnOffsetThatNoVertexCountMoves) {
+    VORNHALL_REQUIRE_DISPLAY();
+    std::string why;
+    std::optional<platform::Window> window = test::open_hidden_gl_window(&why);
+    ASSERT_TRUE(window.has_value()) << why;
+    const auto offsets_of = [](std::size_t vertices) {
+        Mesh mesh;
+        for (std::size_t i = 0; i < vertices; ++i) {
+            mesh.positions.emplace_back(static_cast<float>(i), 0.0f, 0.0f);
+            mesh.normals.emplace_back(0.0f, 1.0f, 0.0f);
+            mesh.uv0.emplace_back(0.0f, 0.0f);
+            mesh.colors.emplace_back(1.0f);
+        }
+        mesh.is_dynamic = true;
+        detail::GpuMesh gpu;
+        EXPECT_TRUE(detail::upload_mesh(mesh, gpu));
+        glBindVertexArray(gpu.vertex_array.get());
+        std::vector<std::uintptr_t> offsets;
+        for (const GLuint attribute : {detail::attribute::position, detail::attribute::normal,
+                                       detail::attribute::uv0, detail::attribute::color}) {
+            void* pointer = nullptr;
+            glGetVertexAttribPointerv(attribute, GL_VERTEX_ATTRIB_ARRAY_POINTER, &pointer);
+            offsets.push_back(reinterpret_cast<std::uintptr_t>(pointer));
+        }
+        glBindVertexArray(0);
+        return offsets;
+    };
+    const std::vector<std::uintptr_t> expected = {0, 2048, 4096, 6144};
+    for (const std::size_t vertices : {3u, 111u, 126u, 168u}) {
+        EXPECT_EQ(offsets_of(vertices), expected) << vertices << " vertices";
+    }
+    // NOTE: beyond a block's size the next one starts at the next multiple.
+    EXPECT_EQ(offsets_of(201), (std::vector<std::uintptr_t>{0, 4096, 8192, 10240}));
 }
 
 TEST(AnisotropicSampling, ATextureRepeatedThousandsOfTimesInAPixelIsDrawnAndShowsItsColour) {

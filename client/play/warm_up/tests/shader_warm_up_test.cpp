@@ -270,15 +270,17 @@ TEST(WarmUpStates, NothingRunsInAMatchAndLeavingTheTownAbandonsTheWarmUp) {
     EXPECT_FALSE(c.res<WarmUp>().warmed);
 }
 
-TEST(WarmUpStates, AWarmUpStartsOnlyWhenTheTownHasLoadedAndNeverAfterItFinished) {
+TEST(WarmUpStates, AWarmUpInViewStartsOnlyWhenTheTownHasLoadedAndNeverAfterItFinished) {
     CurtainApp c;
     const auto can_start = [&] {
         bool result = false;
         (void)c.world().run_system_once(
             [&](Res<WarmUp> w, Res<Settling> s, OptRes<asset::Assets<render::Image>> images,
                 OptRes<asset::AssetServer> server, OptRes<render::RenderWorld> world,
-                OptRes<render::LoadedImages> loaded, ProbedEntities entities) {
-                result = detail::can_start_warm_up(w, s, images, server, world, loaded, entities);
+                OptRes<render::LoadedImages> loaded, ProbedEntities entities,
+                Query<Entity, With<Curtain>> curtains) {
+                result = detail::can_start_warm_up(w, s, images, server, world, loaded, entities,
+                                                   curtains);
             });
         return result;
     };
@@ -303,6 +305,32 @@ TEST(WarmUpStates, AWarmUpStartsOnlyWhenTheTownHasLoadedAndNeverAfterItFinished)
     c.world().despawn(wall);
     c.source->open_gate();
     EXPECT_TRUE(can_start());
+    c.res<WarmUp>().stage = std::pair{Entity::null(), 0.0f};
+    EXPECT_FALSE(can_start()) << "one runs";
+    c.res<WarmUp>().stage.reset();
+    c.res<WarmUp>().warmed = true;
+    EXPECT_FALSE(can_start()) << "a finished warm-up never starts again";
+}
+
+TEST(WarmUpStates, UnderACurtainAWarmUpStartsBesideTheTownsLoadingAndStillOnlyOnce) {
+    CurtainApp c;
+    const auto can_start = [&] {
+        bool result = false;
+        (void)c.world().run_system_once(
+            [&](Res<WarmUp> w, Res<Settling> s, OptRes<asset::Assets<render::Image>> images,
+                OptRes<asset::AssetServer> server, OptRes<render::RenderWorld> world,
+                OptRes<render::LoadedImages> loaded, ProbedEntities entities,
+                Query<Entity, With<Curtain>> curtains) {
+                result = detail::can_start_warm_up(w, s, images, server, world, loaded, entities,
+                                                   curtains);
+            });
+        return result;
+    };
+    c.res<Settling>().quiet_frames = 0;
+    c.world().spawn(wc3::Wc3Model{.path = "npc.mdx"});
+    EXPECT_FALSE(can_start()) << "in view, the town loads first";
+    c.world().spawn(Curtain{});
+    EXPECT_TRUE(can_start()) << "the renderer compiles and a model loads, behind the curtain";
     c.res<WarmUp>().stage = std::pair{Entity::null(), 0.0f};
     EXPECT_FALSE(can_start()) << "one runs";
     c.res<WarmUp>().stage.reset();

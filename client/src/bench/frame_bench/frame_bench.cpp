@@ -3,7 +3,7 @@
 // under Xvfb for the software renderer). One world a run:
 //
 //     frame_bench --world arena|town|sign-in [--frames N] [--preparation TICKS]
-//                 [--assets DIR] [--keep-programs yes|no]
+//                 [--assets DIR] [--keep-programs yes|no] [--port N] [--draw-log FILE]
 //
 // It prints, as "key value" lines: the world entry time (entering the world to the curtain
 // gone), the median and 95th percentile frame time over N frames after it, or over those before
@@ -11,7 +11,11 @@
 // work time, the pacing's sleep left out), the cores the process kept busy meanwhile, and the
 // profile's top systems and passes. The sign-in screen reports its frames and cores only.
 // The home and cache folders are the caller's (HOME, XDG_CACHE_HOME): a fresh cache folder
-// gives a cold shader cache, the same one again a warm one. `scripts/frame-bench.sh` runs it.
+// gives a cold shader cache, the same one again a warm one. The client keeps the streamed
+// assets by the server's address, so the scripted server listens on a port of the cache
+// folder's own (`--port` to choose one): a run in the same folder again finds its assets kept,
+// as a player's start does. `--draw-log` writes each distinct draw state once (see
+// draw_state_log.hpp). `scripts/frame-bench.sh` runs it.
 
 #include <chrono>
 #include <cstdio>
@@ -35,6 +39,8 @@
 #include "client/play/states.hpp"
 #include "client/play/warm_up/warm_up.hpp"
 #include "client/src/app.hpp"
+#include "client/src/bench/frame_bench/draw_state_log.hpp"
+#include "client/src/log_file.hpp"
 #include "client/src/tests/support/kept_session.hpp"
 #include "tests/scripted_server/game_server.hpp"
 #include "tests/scripted_server/scenarios.hpp"
@@ -55,6 +61,10 @@ struct Options {
     std::optional<std::filesystem::path> assets;
     /// Whether the renderer keeps its programs between runs (as the client does).
     bool keeps_programs = true;
+    /// The scripted server's port (none: one of the cache folder's own).
+    std::optional<std::uint16_t> port;
+    /// Where the draw states go (none: not logged).
+    std::optional<std::filesystem::path> draw_log;
 };
 
 std::optional<Options> parse(int argc, char** argv) {
@@ -72,6 +82,10 @@ std::optional<Options> parse(int argc, char** argv) {
             options.assets = value;
         } else if (name == "--keep-programs") {
             options.keeps_programs = value != "no";
+        } else if (name == "--port") {
+            options.port = static_cast<std::uint16_t>(std::atoi(value.c_str()));
+        } else if (name == "--draw-log") {
+            options.draw_log = value;
         } else {
             return std::nullopt;
         }
@@ -93,6 +107,31 @@ double seconds_since(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+/// One frame of the app, counted in the draw-state log.
+void step(ecs::App& app) {
+    app.update();
+    bench::next_draw_state_frame();
+}
+
+/// The scripted server's port for runs in `cache`: one of 20000 to 39999 taken from the
+/// folder's name, so that runs in the same folder find the same server address.
+std::uint16_t port_of(const std::optional<std::filesystem::path>& cache) {
+    std::uint64_t hash = 1469598103934665603ull;
+    for (const char c : cache ? cache->string() : std::string()) {
+        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    }
+    return static_cast<std::uint16_t>(20000 + hash % 20000);
+}
+
+/// The asset requests the server has answered so far.
+std::size_t asset_fetches(const scripted::GameServer& server) {
+    std::size_t count = 0;
+    for (const std::string& line : server.http_log()) {
+        count += line.starts_with("GET /assets/") ? 1 : 0;
+    }
+    return count;
+}
+
 AppState state_of(ecs::App& app) { return app.world().resource<ecs::State<AppState>>().get(); }
 
 bool has_curtain(ecs::App& app) {
@@ -104,7 +143,7 @@ template <class F>
 bool run_until(ecs::App& app, F done, std::chrono::seconds limit) {
     const Clock::time_point until = Clock::now() + limit;
     while (Clock::now() < until) {
-        app.update();
+        step(app);
         if (app.exit_code()) {
             return false;
         }
@@ -125,7 +164,7 @@ void measure_frames(ecs::App& app, int frames, const std::string& prefix, F stay
     const Clock::time_point start = Clock::now();
     int ran = 0;
     for (; ran < frames; ++ran) {
-        app.update();
+        step(app);
         if (app.exit_code()) {
             break;
         }
@@ -175,7 +214,18 @@ int run(const Options& options) {
         arena.preparation = options.preparation;
         scenario = *scripted::arena_scenario(scripted::builtin_pack(), arena).build();
     }
-    scripted::GameServer server(scripted::ServerOptions{scenario, assets});
+    // NOTE: a port taken by another program leaves the server any free one, and the run's
+    // asset cache cold.
+    const std::uint16_t port = options.port.value_or(port_of(client::cache_dir()));
+    std::optional<scripted::GameServer> listening;
+    try {
+        listening.emplace(scripted::ServerOptions{.scenario = scenario, .assets = assets, .port = port});
+    } catch (const std::exception& error) {
+        fmt::print(stderr, "port {} is taken ({}), so the server listens on another\n", port,
+                   error.what());
+        listening.emplace(scripted::ServerOptions{.scenario = scenario, .assets = assets});
+    }
+    scripted::GameServer& server = *listening;
     if (options.world != "sign-in") {
         client::test::keep_session(server, "Bench");
     }
@@ -191,6 +241,15 @@ int run(const Options& options) {
     profile.window_seconds = 1e9;
     profile.on_window = [](const ecs::ProfileReport&) {};
     app.insert_resource(ecs::FrameProfiler(std::move(profile)));
+    if (options.draw_log) {
+        // NOTE: the first frame opens the window and its GL context.
+        step(app);
+        if (std::expected<void, std::string> started = bench::start_draw_state_log(*options.draw_log);
+            !started) {
+            fmt::print(stderr, "no draw-state log: {}\n", started.error());
+            return 1;
+        }
+    }
 
     if (options.world == "sign-in") {
         // NOTE: the first frames load the fonts and the screen; the screen then stands.
@@ -213,6 +272,7 @@ int run(const Options& options) {
         return 1;
     }
     fmt::print("{}_entry_s {:.2f}\n", options.world, seconds_since(entered));
+    fmt::print("{}_asset_fetches {}\n", options.world, asset_fetches(server));
     // NOTE: the frames behind the curtain, where the entry's time went.
     const ecs::ProfileReport entry = app.world().resource<ecs::FrameProfiler>().report();
     fmt::print("{}_entry_frames {}\n", options.world, entry.frames);
@@ -231,7 +291,8 @@ int main(int argc, char** argv) {
     if (!options) {
         fmt::print(stderr,
                    "usage: frame_bench --world arena|town|sign-in [--frames N] "
-                   "[--preparation TICKS] [--assets DIR] [--keep-programs yes|no]\n");
+                   "[--preparation TICKS] [--assets DIR] [--keep-programs yes|no] [--port N] "
+                   "[--draw-log FILE]\n");
         return 2;
     }
     return run(*options);
