@@ -144,8 +144,7 @@ void draw_mesh(const GpuMesh& mesh, detail::PassCounts& counts) {
 
 void Renderer::State::render_shadow_map(const RenderWorld& world, const DirectionalLight& light,
                                         const Camera& camera, glm::ivec2 target_size) {
-    ShaderProgram* shadow_program = program(ProgramSlot::Shadow);
-    if (shadow_program == nullptr || light.shadow_map_size <= 0) {
+    if (light.shadow_map_size <= 0) {
         return;
     }
     const int size = std::clamp(light.shadow_map_size, 16, 8192);
@@ -215,11 +214,10 @@ void Renderer::State::render_shadow_map(const RenderWorld& world, const Directio
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
     glDisable(GL_POLYGON_OFFSET_FILL);
-    glUseProgram(shadow_program->program.get());
-    ++passes.counts().state_changes;
-    glUniformMatrix4fv(shadow_program->at(Uniform::LightViewProjection), 1, GL_FALSE,
-                       glm::value_ptr(shadow.light_view_projection));
     const Frustum frustum = frustum_from_matrix(shadow.light_view_projection);
+    // NOTE: the casters are drawn grouped by the parts their program leaves out (most need
+    // neither joints nor a mask); the map keeps the nearest depth whatever the order.
+    shadow_casters.clear();
     for (std::size_t i = 0; i < world.items.size(); ++i) {
         const MeshItem& item = world.items[i];
         if (prepared.drawable[i] == 0 || !item.casts_shadows) {
@@ -236,19 +234,49 @@ void Renderer::State::render_shadow_map(const RenderWorld& world, const Directio
         if (gpu == nullptr) {
             continue;
         }
+        const bool is_masked =
+            effective_alpha_mode(material.alpha_mode, false).kind == AlphaModeKind::Mask;
+        std::uint16_t without = 0;
+        without |= joint_offset(world, item, *gpu) < 0 ? detail::shadow_without::skinning : 0;
+        without |= is_masked ? 0 : detail::shadow_without::alpha_mask;
+        shadow_casters.emplace_back(without, static_cast<std::uint32_t>(i));
+    }
+    std::stable_sort(shadow_casters.begin(), shadow_casters.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    ShaderProgram* shadow_program = nullptr;
+    std::optional<std::uint16_t> program_key;
+    for (const auto& [without, index] : shadow_casters) {
+        if (program_key != without) {
+            program_key = without;
+            shadow_program =
+                program(ProgramSlot::Shadow, without, detail::shadow_variant_defines);
+            if (shadow_program != nullptr) {
+                glUseProgram(shadow_program->program.get());
+                ++passes.counts().state_changes;
+                glUniformMatrix4fv(shadow_program->at(Uniform::LightViewProjection), 1, GL_FALSE,
+                                   glm::value_ptr(shadow.light_view_projection));
+            }
+        }
+        if (shadow_program == nullptr) {
+            continue;
+        }
+        const MeshItem& item = world.items[index];
+        const StandardMaterial& material = *world.materials.get(item.material);
+        const GpuMesh* gpu = mesh(world, item.mesh);
         const AlphaMode alpha = effective_alpha_mode(material.alpha_mode, false);
         const bool is_masked = alpha.kind == AlphaModeKind::Mask;
-        const GLuint base_color =
-            is_masked ? texture_or_white(world, material.base_color_texture) : white.texture.get();
-        bind_texture(detail::unit::base_color, base_color, passes.counts());
+        if (is_masked) {
+            bind_texture(detail::unit::base_color,
+                         texture_or_white(world, material.base_color_texture), passes.counts());
+            glUniformMatrix3fv(shadow_program->at(Uniform::UvTransform), 1, GL_FALSE,
+                               glm::value_ptr(material.uv_transform));
+            glUniform4fv(shadow_program->at(Uniform::BaseColor), 1,
+                         glm::value_ptr(material.base_color));
+        }
+        glUniform1f(shadow_program->at(Uniform::AlphaCutoff), is_masked ? alpha.cutoff : -1.0f);
         glUniformMatrix4fv(shadow_program->at(Uniform::Model), 1, GL_FALSE,
                            glm::value_ptr(item.transform));
         glUniform1i(shadow_program->at(Uniform::JointOffset), joint_offset(world, item, *gpu));
-        glUniformMatrix3fv(shadow_program->at(Uniform::UvTransform), 1, GL_FALSE,
-                           glm::value_ptr(material.uv_transform));
-        glUniform4fv(shadow_program->at(Uniform::BaseColor), 1,
-                     glm::value_ptr(material.base_color));
-        glUniform1f(shadow_program->at(Uniform::AlphaCutoff), is_masked ? alpha.cutoff : -1.0f);
         if (gpu->clusters.empty()) {
             draw_mesh(*gpu, passes.counts());
         } else {
@@ -532,6 +560,9 @@ void Renderer::State::draw_item(const RenderWorld& world, const Camera& camera,
     without |= gpu->has_colors ? 0 : detail::pbr_without::vertex_color;
     without |= alpha.kind == AlphaModeKind::Mask ? 0 : detail::pbr_without::alpha_mask;
     without |= material->fog_enabled && view_has_fog ? 0 : detail::pbr_without::fog;
+    without |= offscreen || camera.tonemapping == Tonemapping::None
+                   ? detail::pbr_without::tonemapping
+                   : 0;
     if (material->unlit) {
         without |= detail::pbr_without::lighting | detail::pbr_without::shadows |
                    detail::pbr_without::occlusion_texture | detail::pbr_without::lightmap |
