@@ -3,6 +3,7 @@
 
 #include <deque>
 #include <optional>
+#include <unordered_map>
 #include <span>
 #include <string>
 #include <vector>
@@ -204,6 +205,20 @@ struct Renderer::State {
     /// The shadow casters in the light's box: the parts their program leaves out
     /// (`shadow_without`) and their item (scratch of `render_shadow_map`).
     std::vector<std::pair<std::uint16_t, std::uint32_t>> shadow_casters;
+    /// Shadow casters that stay as they are: each caster's signature in the last frame by its
+    /// entity (`caster_key`), and this frame's (scratch, swapped in).
+    std::unordered_map<std::uint64_t, std::uint64_t> caster_signatures;
+    std::unordered_map<std::uint64_t, std::uint64_t> next_caster_signatures;
+    /// Which casters of this frame are unchanged since the last one (scratch).
+    std::vector<std::uint8_t> caster_is_still;
+    /// The depth of the casters that stayed as they were, kept across frames: the signature
+    /// of those casters and the light's box it holds (none while it holds nothing usable),
+    /// and the signature of last frame's still casters.
+    GlTexture still_shadow_map;
+    GlFramebuffer still_shadow_framebuffer;
+    int still_shadow_map_size = 0;
+    std::optional<std::uint64_t> still_shadow_signature;
+    std::optional<std::uint64_t> last_still_signature;
     std::vector<GpuMesh> meshes;
     std::vector<GpuImage> images;
     GpuImage white;
@@ -273,6 +288,10 @@ struct Renderer::State {
 
     void render_shadow_map(const RenderWorld& world, const DirectionalLight& light,
                            const Camera& camera, glm::ivec2 target_size);
+    /// Draws the shadow casters `shadow_casters` lists into the bound framebuffer: those
+    /// with `caster_is_still` equal to `still` (or all of them without `still`).
+    void draw_shadow_casters(const RenderWorld& world, const Frustum& frustum,
+                             std::optional<bool> still);
     /// Draws one camera's scene into `framebuffer`; `offscreen` draws it at the origin of a
     /// viewport-sized high-dynamic-range buffer, without tonemapping; `multisampled` says the
     /// framebuffer has several samples per pixel.
