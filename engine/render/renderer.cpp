@@ -130,6 +130,9 @@ PipelineStats Renderer::pipelines() const {
     for (const auto& [without, entry] : state_->pbr_programs) {
         count(entry);
     }
+    for (const State::SlotVariant& variant : state_->slot_variants) {
+        count(variant.entry);
+    }
     return counts;
 }
 
@@ -504,6 +507,7 @@ std::string detail::pbr_variant_defines(std::uint16_t without) {
         {pbr_without::lightmap, "NO_LIGHTMAP"},
         {pbr_without::fog, "NO_FOG"},
         {pbr_without::low_ior, "NO_LOW_IOR"},
+        {pbr_without::tonemapping, "NO_TONEMAPPING"},
     };
     std::string lines;
     for (const auto& [bit, name] : names) {
@@ -512,6 +516,53 @@ std::string detail::pbr_variant_defines(std::uint16_t without) {
         }
     }
     return lines;
+}
+
+std::string detail::shadow_variant_defines(std::uint16_t without) {
+    std::string lines;
+    if ((without & shadow_without::skinning) != 0) {
+        lines += "#define NO_SKINNING\n";
+    }
+    if ((without & shadow_without::alpha_mask) != 0) {
+        lines += "#define NO_ALPHA_MASK\n";
+    }
+    return lines;
+}
+
+std::string detail::composite_variant_defines(std::uint16_t key) {
+    static constexpr std::pair<std::uint16_t, std::string_view> names[] = {
+        {composite_without::bloom, "NO_BLOOM"},
+        {composite_without::vignette, "NO_VIGNETTE"},
+        {composite_without::sections, "NO_SECTIONS"},
+        {composite_without::hue, "NO_HUE"},
+    };
+    std::string lines;
+    for (const auto& [bit, name] : names) {
+        if ((key & bit) != 0) {
+            lines += fmt::format("#define {}\n", name);
+        }
+    }
+    if (const int curve = key >> composite_without::curve_shift; curve > 0) {
+        lines += fmt::format("#define TONEMAPPING {}\n", curve - 1);
+    }
+    return lines;
+}
+
+ShaderProgram* Renderer::State::program(ProgramSlot slot, std::uint16_t key,
+                                        std::string (*defines)(std::uint16_t)) {
+    if (key == 0) {
+        return program(slot);
+    }
+    for (SlotVariant& variant : slot_variants) {
+        if (variant.slot == slot && variant.key == key) {
+            return built(variant.entry);
+        }
+    }
+    const ProgramEntry& base = programs[static_cast<std::size_t>(slot)];
+    ProgramEntry entry{base.vertex_path, base.fragment_path, std::nullopt, {}, false, {}};
+    entry.defines = defines(key);
+    slot_variants.push_back(SlotVariant{slot, key, std::move(entry)});
+    return built(slot_variants.back().entry);
 }
 
 ShaderProgram* Renderer::State::pbr_program(std::uint16_t without) {

@@ -12,6 +12,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/render/renderer_state.hpp"
+#include "engine/render/signature.hpp"
 
 namespace vornhall::render {
 
@@ -145,8 +146,7 @@ void draw_mesh(const GpuMesh& mesh, detail::PassCounts& counts) {
 
 void Renderer::State::render_shadow_map(const RenderWorld& world, const DirectionalLight& light,
                                         const Camera& camera, glm::ivec2 target_size) {
-    ShaderProgram* shadow_program = program(ProgramSlot::Shadow);
-    if (shadow_program == nullptr || light.shadow_map_size <= 0) {
+    if (light.shadow_map_size <= 0) {
         return;
     }
     const int size = std::clamp(light.shadow_map_size, 16, 8192);
@@ -212,15 +212,13 @@ void Renderer::State::render_shadow_map(const RenderWorld& world, const Directio
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glDepthMask(GL_TRUE);
-    glClear(GL_DEPTH_BUFFER_BIT);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
     glDisable(GL_POLYGON_OFFSET_FILL);
-    glUseProgram(shadow_program->program.get());
-    ++passes.counts().state_changes;
-    glUniformMatrix4fv(shadow_program->at(Uniform::LightViewProjection), 1, GL_FALSE,
-                       glm::value_ptr(shadow.light_view_projection));
     const Frustum frustum = frustum_from_matrix(shadow.light_view_projection);
+    // NOTE: the casters are drawn grouped by the parts their program leaves out (most need
+    // neither joints nor a mask); the map keeps the nearest depth whatever the order.
+    shadow_casters.clear();
     for (std::size_t i = 0; i < world.items.size(); ++i) {
         const MeshItem& item = world.items[i];
         if (prepared.drawable[i] == 0 || !item.casts_shadows) {
@@ -237,19 +235,134 @@ void Renderer::State::render_shadow_map(const RenderWorld& world, const Directio
         if (gpu == nullptr) {
             continue;
         }
+        const bool is_masked =
+            effective_alpha_mode(material.alpha_mode, false).kind == AlphaModeKind::Mask;
+        std::uint16_t without = 0;
+        without |= joint_offset(world, item, *gpu) < 0 ? detail::shadow_without::skinning : 0;
+        without |= is_masked ? 0 : detail::shadow_without::alpha_mask;
+        shadow_casters.emplace_back(without, static_cast<std::uint32_t>(i));
+    }
+    std::stable_sort(shadow_casters.begin(), shadow_casters.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+
+    // NOTE: the casters without joints that are as they were in the last frame stand still;
+    // once the same ones stood still over two frames in the same light's box, their depth is
+    // drawn once into a map of their own and copied in each frame after, and only the others
+    // are drawn over it. The map keeps the nearest depth whatever the order, so the copy and
+    // the rest give the same map as drawing them all.
+    next_caster_signatures.clear();
+    caster_is_still.assign(shadow_casters.size(), 0);
+    detail::Signature still;
+    still.value(shadow.light_view_projection);
+    still.word(static_cast<std::uint64_t>(size));
+    still.word(default_sampler_epoch);
+    for (const char* path :
+         {"render/shadow_vertex.glsl", "render/shadow_fragment.glsl", "render/skinning.glsl"}) {
+        still.word(shaders.revision(path));
+    }
+    std::size_t still_count = 0;
+    for (std::size_t k = 0; k < shadow_casters.size(); ++k) {
+        const auto [without, index] = shadow_casters[k];
+        if ((without & detail::shadow_without::skinning) == 0) {
+            continue;
+        }
+        const MeshItem& item = world.items[index];
+        const StandardMaterial& material = *world.materials.get(item.material);
+        detail::Signature caster;
+        caster.word(without);
+        caster.asset(world.meshes, item.mesh);
+        caster.value(item.transform);
+        if ((without & detail::shadow_without::alpha_mask) == 0) {
+            caster.asset(world.images, material.base_color_texture);
+            caster.value(material.base_color);
+            caster.value(material.uv_transform);
+            caster.value(effective_alpha_mode(material.alpha_mode, false).cutoff);
+        }
+        const std::uint64_t key = item.entity != 0 ? item.entity : (1ull << 63) | index;
+        next_caster_signatures[key] = caster.state;
+        const auto found = caster_signatures.find(key);
+        if (found != caster_signatures.end() && found->second == caster.state) {
+            caster_is_still[k] = 1;
+            ++still_count;
+            still.word(key);
+            still.word(caster.state);
+        }
+    }
+    std::swap(caster_signatures, next_caster_signatures);
+
+    const bool is_kept = still_count > 0 && still_shadow_map_size == size &&
+                         still_shadow_signature == still.state;
+    const bool keeps = !is_kept && still_count > 0 && last_still_signature == still.state;
+    last_still_signature = still.state;
+    if (!is_kept && !keeps) {
+        glClear(GL_DEPTH_BUFFER_BIT);
+        draw_shadow_casters(world, frustum, std::nullopt);
+        return;
+    }
+    if (keeps) {
+        if (still_shadow_map_size != size) {
+            still_shadow_map = detail::make_depth_texture(size);
+            still_shadow_framebuffer = make_framebuffer();
+            glBindFramebuffer(GL_FRAMEBUFFER, still_shadow_framebuffer.get());
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D,
+                                   still_shadow_map.get(), 0);
+            glDrawBuffer(GL_NONE);
+            glReadBuffer(GL_NONE);
+            still_shadow_map_size = size;
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, still_shadow_framebuffer.get());
+        glClear(GL_DEPTH_BUFFER_BIT);
+        draw_shadow_casters(world, frustum, true);
+        still_shadow_signature = still.state;
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, still_shadow_framebuffer.get());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadow_framebuffer.get());
+    glBlitFramebuffer(0, 0, size, size, 0, 0, size, size, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadow_framebuffer.get());
+    ++passes.counts().state_changes;
+    draw_shadow_casters(world, frustum, false);
+}
+
+void Renderer::State::draw_shadow_casters(const RenderWorld& world, const Frustum& frustum,
+                                          std::optional<bool> still) {
+    ShaderProgram* shadow_program = nullptr;
+    std::optional<std::uint16_t> program_key;
+    for (std::size_t k = 0; k < shadow_casters.size(); ++k) {
+        const auto [without, index] = shadow_casters[k];
+        if (still && (caster_is_still[k] != 0) != *still) {
+            continue;
+        }
+        if (program_key != without) {
+            program_key = without;
+            shadow_program =
+                program(ProgramSlot::Shadow, without, detail::shadow_variant_defines);
+            if (shadow_program != nullptr) {
+                glUseProgram(shadow_program->program.get());
+                ++passes.counts().state_changes;
+                glUniformMatrix4fv(shadow_program->at(Uniform::LightViewProjection), 1, GL_FALSE,
+                                   glm::value_ptr(shadow.light_view_projection));
+            }
+        }
+        if (shadow_program == nullptr) {
+            continue;
+        }
+        const MeshItem& item = world.items[index];
+        const StandardMaterial& material = *world.materials.get(item.material);
+        const GpuMesh* gpu = mesh(world, item.mesh);
         const AlphaMode alpha = effective_alpha_mode(material.alpha_mode, false);
         const bool is_masked = alpha.kind == AlphaModeKind::Mask;
-        const GLuint base_color =
-            is_masked ? texture_or_white(world, material.base_color_texture) : white.texture.get();
-        bind_texture(detail::unit::base_color, base_color, passes.counts());
+        if (is_masked) {
+            bind_texture(detail::unit::base_color,
+                         texture_or_white(world, material.base_color_texture), passes.counts());
+            glUniformMatrix3fv(shadow_program->at(Uniform::UvTransform), 1, GL_FALSE,
+                               glm::value_ptr(material.uv_transform));
+            glUniform4fv(shadow_program->at(Uniform::BaseColor), 1,
+                         glm::value_ptr(material.base_color));
+        }
+        glUniform1f(shadow_program->at(Uniform::AlphaCutoff), is_masked ? alpha.cutoff : -1.0f);
         glUniformMatrix4fv(shadow_program->at(Uniform::Model), 1, GL_FALSE,
                            glm::value_ptr(item.transform));
         glUniform1i(shadow_program->at(Uniform::JointOffset), joint_offset(world, item, *gpu));
-        glUniformMatrix3fv(shadow_program->at(Uniform::UvTransform), 1, GL_FALSE,
-                           glm::value_ptr(material.uv_transform));
-        glUniform4fv(shadow_program->at(Uniform::BaseColor), 1,
-                     glm::value_ptr(material.base_color));
-        glUniform1f(shadow_program->at(Uniform::AlphaCutoff), is_masked ? alpha.cutoff : -1.0f);
         if (gpu->clusters.empty()) {
             draw_mesh(*gpu, passes.counts());
         } else {
@@ -533,6 +646,9 @@ void Renderer::State::draw_item(const RenderWorld& world, const Camera& camera,
     without |= gpu->has_colors ? 0 : detail::pbr_without::vertex_color;
     without |= alpha.kind == AlphaModeKind::Mask ? 0 : detail::pbr_without::alpha_mask;
     without |= material->fog_enabled && view_has_fog ? 0 : detail::pbr_without::fog;
+    without |= offscreen || camera.tonemapping == Tonemapping::None
+                   ? detail::pbr_without::tonemapping
+                   : 0;
     if (material->unlit) {
         without |= detail::pbr_without::lighting | detail::pbr_without::shadows |
                    detail::pbr_without::occlusion_texture | detail::pbr_without::lightmap |

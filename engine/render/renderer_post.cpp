@@ -263,6 +263,26 @@ void set_vignette(const ShaderProgram& composite, const Camera& camera, glm::ive
     glUniform3fv(composite.at(Uniform::PostVignetteColor), 1, glm::value_ptr(glm::vec3(v.color)));
 }
 
+/// The composite program's key for the camera (`composite_without`).
+std::uint16_t composite_key(const Camera& camera, const PostBuffers& buffers) {
+    namespace without = detail::composite_without;
+    const ColorGrading grading = camera.color_grading.value_or(ColorGrading{});
+    // NOTE: neutral sections leave the colour as it is only while their weights add up to 1,
+    // that is while the shadows' and the highlights' soft edges do not overlap.
+    const bool neutral_sections =
+        grading.shadows == ColorGradingSection{} && grading.midtones == ColorGradingSection{} &&
+        grading.highlights == ColorGradingSection{} &&
+        grading.global.midtones_range.x + 0.05f <= grading.global.midtones_range.y - 0.05f;
+    std::uint16_t key = 0;
+    key |= camera.bloom && !buffers.bloom_levels.empty() ? 0 : without::bloom;
+    key |= camera.vignette ? 0 : without::vignette;
+    key |= neutral_sections ? without::sections : 0;
+    key |= grading.global.hue == 0.0f ? without::hue : 0;
+    key |= static_cast<std::uint16_t>((static_cast<int>(camera.tonemapping) + 1)
+                                      << without::curve_shift);
+    return key;
+}
+
 /// Grades and tonemaps the picture with its bloom and vignette: into the display buffer when
 /// anti-aliasing follows, else straight into the camera's viewport of `framebuffer`.
 void render_composite(const ShaderProgram& composite, const Camera& camera,
@@ -365,7 +385,9 @@ void Renderer::State::render_post_view(const RenderWorld& world, std::uint32_t c
             ++passes.counts().state_changes;
         }
     }
-    if (ShaderProgram* composite = program(ProgramSlot::PostComposite)) {
+    if (ShaderProgram* composite = program(ProgramSlot::PostComposite,
+                                           composite_key(camera, buffers),
+                                           detail::composite_variant_defines)) {
         passes.begin("composite", camera_number);
         render_composite(*composite, camera, buffers, viewport, framebuffer);
         add_fullscreen_draws(passes.counts(), 1);

@@ -1,7 +1,9 @@
 #pragma once
 // The renderer's state, shared by its source files. Not for use outside engine/render.
 
+#include <deque>
 #include <optional>
+#include <unordered_map>
 #include <span>
 #include <string>
 #include <vector>
@@ -62,10 +64,40 @@ inline constexpr std::uint16_t lightmap = 1 << 6;
 inline constexpr std::uint16_t fog = 1 << 7;
 /// The material's index of refraction is 1.5 or more.
 inline constexpr std::uint16_t low_ior = 1 << 8;
+/// The view draws into a high-dynamic-range buffer (or with no curve), so the picture is
+/// not tonemapped here.
+inline constexpr std::uint16_t tonemapping = 1 << 9;
 }  // namespace pbr_without
 
 /// The `#define NO_…` lines of the parts in `without` (the `pbr_without` bits).
 [[nodiscard]] std::string pbr_variant_defines(std::uint16_t without);
+
+/// What a shadow caster's program does without (as `pbr_without`): joints, and the alpha
+/// mask with its texture lookup, so an opaque caster has no fragment work at all.
+namespace shadow_without {
+inline constexpr std::uint16_t skinning = 1 << 0;
+inline constexpr std::uint16_t alpha_mask = 1 << 1;
+}  // namespace shadow_without
+
+/// What a camera's composite pass does without, and the one tonemapping curve it is built
+/// for: the grading of the tonal sections when they are neutral, the hue rotation at 0, the
+/// bloom and the vignette when the camera has none.
+namespace composite_without {
+inline constexpr std::uint16_t bloom = 1 << 0;
+inline constexpr std::uint16_t vignette = 1 << 1;
+inline constexpr std::uint16_t sections = 1 << 2;
+inline constexpr std::uint16_t hue = 1 << 3;
+/// The curve is (key >> curve_shift) - 1 (a `Tonemapping` value).
+inline constexpr int curve_shift = 4;
+}  // namespace composite_without
+
+/// The `#define` lines of a shadow caster's program leaving out the parts in `without`.
+[[nodiscard]] std::string shadow_variant_defines(std::uint16_t without);
+/// The `#define` lines of a composite program for `key` (`composite_without`).
+[[nodiscard]] std::string composite_variant_defines(std::uint16_t key);
+/// The `#define` lines of the interface program for `key`: one more than twice the quad
+/// kind it draws, plus one with borders (renderer_ui.cpp).
+[[nodiscard]] std::string ui_variant_defines(std::uint16_t key);
 
 /// The buffers of one post-processed camera, sized to its viewport.
 struct PostBuffers {
@@ -145,6 +177,14 @@ struct Renderer::State {
     };
     /// The standard material's programs by the parts they leave out (`pbr_without`).
     std::vector<std::pair<std::uint16_t, ProgramEntry>> pbr_programs;
+    /// Programs of the other slots built with `#define` lines, by slot and key (a deque, so
+    /// a program found stays where it is while more are added).
+    struct SlotVariant {
+        ProgramSlot slot;
+        std::uint16_t key;
+        ProgramEntry entry;
+    };
+    std::deque<SlotVariant> slot_variants;
     /// Counts the views drawn, so each program gets a view's uniforms once.
     std::uint64_t view_serial = 0;
     /// Of the view being drawn: it has a sun, the sun's shadow map and fog.
@@ -162,6 +202,23 @@ struct Renderer::State {
     glm::vec4 view_depth_row{0.0f};
     /// The clusters of the mesh being drawn that the view sees (scratch of `draw_clusters`).
     std::vector<detail::VisibleCluster> visible_clusters;
+    /// The shadow casters in the light's box: the parts their program leaves out
+    /// (`shadow_without`) and their item (scratch of `render_shadow_map`).
+    std::vector<std::pair<std::uint16_t, std::uint32_t>> shadow_casters;
+    /// Shadow casters that stay as they are: each caster's signature in the last frame by its
+    /// entity (`caster_key`), and this frame's (scratch, swapped in).
+    std::unordered_map<std::uint64_t, std::uint64_t> caster_signatures;
+    std::unordered_map<std::uint64_t, std::uint64_t> next_caster_signatures;
+    /// Which casters of this frame are unchanged since the last one (scratch).
+    std::vector<std::uint8_t> caster_is_still;
+    /// The depth of the casters that stayed as they were, kept across frames: the signature
+    /// of those casters and the light's box it holds (none while it holds nothing usable),
+    /// and the signature of last frame's still casters.
+    GlTexture still_shadow_map;
+    GlFramebuffer still_shadow_framebuffer;
+    int still_shadow_map_size = 0;
+    std::optional<std::uint64_t> still_shadow_signature;
+    std::optional<std::uint64_t> last_still_signature;
     std::vector<GpuMesh> meshes;
     std::vector<GpuImage> images;
     GpuImage white;
@@ -201,6 +258,9 @@ struct Renderer::State {
     detail::ProgramBinaries binaries;
 
     ShaderProgram* program(ProgramSlot slot);
+    /// The slot's program built with `defines(key)` in front (the slot's own for key 0).
+    ShaderProgram* program(ProgramSlot slot, std::uint16_t key,
+                           std::string (*defines)(std::uint16_t));
     /// The standard material's program leaving out the parts in `without`.
     ShaderProgram* pbr_program(std::uint16_t without);
     /// The entry's program, built when missing or stale (or null when it can't be).
@@ -228,6 +288,10 @@ struct Renderer::State {
 
     void render_shadow_map(const RenderWorld& world, const DirectionalLight& light,
                            const Camera& camera, glm::ivec2 target_size);
+    /// Draws the shadow casters `shadow_casters` lists into the bound framebuffer: those
+    /// with `caster_is_still` equal to `still` (or all of them without `still`).
+    void draw_shadow_casters(const RenderWorld& world, const Frustum& frustum,
+                             std::optional<bool> still);
     /// Draws one camera's scene into `framebuffer`; `offscreen` draws it at the origin of a
     /// viewport-sized high-dynamic-range buffer, without tonemapping; `multisampled` says the
     /// framebuffer has several samples per pixel.

@@ -9,12 +9,22 @@ uniform vec4 u_post_threshold;
 
 float luma(vec3 color) { return dot(sqrt(max(color, vec3(0.0))), vec3(0.299, 0.587, 0.114)); }
 
+// The texel at `offset` from this pixel's, clamped to the picture.
+vec4 neighbour(ivec2 pixel, ivec2 last, ivec2 offset) {
+    return texelFetch(u_post_source, clamp(pixel + offset, ivec2(0), last), 0);
+}
+
 void main() {
-    vec4 center = texture(u_post_source, v_uv);
-    vec3 nw = texture(u_post_source, v_uv + vec2(-1.0, -1.0) * u_post_texel).rgb;
-    vec3 ne = texture(u_post_source, v_uv + vec2(1.0, -1.0) * u_post_texel).rgb;
-    vec3 sw = texture(u_post_source, v_uv + vec2(-1.0, 1.0) * u_post_texel).rgb;
-    vec3 se = texture(u_post_source, v_uv + vec2(1.0, 1.0) * u_post_texel).rgb;
+    // NOTE: the picture is as large as the viewport, so the pixel and its diagonal
+    // neighbours are whole texels, read without filtering.
+    ivec2 size = textureSize(u_post_source, 0);
+    ivec2 last = size - 1;
+    ivec2 pixel = clamp(ivec2(v_uv * vec2(size)), ivec2(0), last);
+    vec4 center = texelFetch(u_post_source, pixel, 0);
+    vec3 nw = neighbour(pixel, last, ivec2(-1, -1)).rgb;
+    vec3 ne = neighbour(pixel, last, ivec2(1, -1)).rgb;
+    vec3 sw = neighbour(pixel, last, ivec2(-1, 1)).rgb;
+    vec3 se = neighbour(pixel, last, ivec2(1, 1)).rgb;
     float luma_m = luma(center.rgb);
     float luma_nw = luma(nw);
     float luma_ne = luma(ne);

@@ -17,6 +17,7 @@
 //   NO_SHADOWS                    no shadow map falls on the draw
 //   NO_OCCLUSION_TEXTURE, NO_LIGHTMAP, NO_FOG
 //   NO_LOW_IOR                    the material's index of refraction is 1.5 or more
+//   NO_TONEMAPPING                the view is tonemapped later (or not at all)
 in vec3 v_world_position;
 in vec3 v_world_normal;
 in vec2 v_uv0;
@@ -183,7 +184,9 @@ void main() {
         color = apply_fog(color, view_to_fragment, u_directional_direction);
     }
 #endif
+#ifndef NO_TONEMAPPING
     color.rgb = tonemap(color.rgb, u_tonemapping);
+#endif
 
     if (u_alpha_mode == ALPHA_ADD) {
         color = vec4(color.rgb * color.a, 0.0);

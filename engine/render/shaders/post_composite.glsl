@@ -1,5 +1,8 @@
 // Post-processing: bloom's largest level mixed in, then colour grading, tonemapping and the
 // vignette on the high-dynamic-range picture.
+// A camera's program is built for what it uses: with TONEMAPPING defined to its curve, and
+// with NO_BLOOM, NO_VIGNETTE, NO_HUE (no hue rotation) and NO_SECTIONS (neutral shadows,
+// midtones and highlights) leaving those parts out; the uniforms stay as they are.
 #include "render/tonemapping.glsl"
 
 in vec2 v_uv;
@@ -54,8 +57,10 @@ vec3 grade_section(vec3 color, vec4 section, float gamma) {
 }
 
 void main() {
-    vec4 source = texture(u_post_source, v_uv);
+    // NOTE: the picture is as large as the viewport, so each pixel reads its own texel.
+    vec4 source = texelFetch(u_post_source, ivec2(v_uv * vec2(textureSize(u_post_source, 0))), 0);
     vec3 color = max(source.rgb, vec3(0.0));
+#ifndef NO_BLOOM
     if (u_post_bloom_blend.y > 0.0) {
         vec3 bloom = 0.25 * (texture(u_post_bloom, v_uv + vec2(-0.5, -0.5) * u_post_texel).rgb +
                              texture(u_post_bloom, v_uv + vec2(0.5, -0.5) * u_post_texel).rgb +
@@ -64,10 +69,14 @@ void main() {
         color = u_post_bloom_blend.y < 1.5 ? mix(color, bloom, u_post_bloom_blend.x)
                                            : color + bloom * u_post_bloom_blend.x;
     }
+#endif
     color *= u_post_exposure * u_post_balance;
+#ifndef NO_HUE
     if (u_post_hue != 0.0) {
         color = max(rotate_hue(color, u_post_hue), vec3(0.0));
     }
+#endif
+#ifndef NO_SECTIONS
     float luma = dot(color, LUMA);
     float shadows = 1.0 - smoothstep(u_post_range.x - 0.05, u_post_range.x + 0.05, luma);
     float highlights = smoothstep(u_post_range.y - 0.05, u_post_range.y + 0.05, luma);
@@ -75,8 +84,10 @@ void main() {
     color = grade_section(color, u_post_shadows, u_post_section_gamma.x) * shadows +
             grade_section(color, u_post_midtones, u_post_section_gamma.y) * midtones +
             grade_section(color, u_post_highlights, u_post_section_gamma.z) * highlights;
+#endif
     color = tonemap(color, u_post_tonemapping);
     color = max(saturate_color(color, u_post_saturation), vec3(0.0));
+#ifndef NO_VIGNETTE
     if (u_post_vignette.w > 0.0) {
         vec2 p = (v_uv - u_post_vignette_shape.xy) * 2.0;
         p.x *= u_post_vignette_shape.z;
@@ -84,5 +95,6 @@ void main() {
         float amount = pow(clamp(reach, 0.0, 1.0), u_post_vignette.z) * u_post_vignette.x;
         color = mix(color, u_post_vignette_color, clamp(amount, 0.0, 1.0));
     }
+#endif
     o_color = vec4(color, source.a);
 }

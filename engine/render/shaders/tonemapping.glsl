@@ -17,8 +17,18 @@ vec3 tonemap_filmic(vec3 color) {
     return pow(y, vec3(2.2));
 }
 
-// 0 = none, 1 = ACES fitted, 2 = filmic.
+// 0 = none, 1 = ACES fitted, 2 = filmic. A program built with TONEMAPPING defined to one of
+// these has that curve alone and ignores `mode`.
 vec3 tonemap(vec3 color, int mode) {
+#if defined(TONEMAPPING)
+#if TONEMAPPING == 1
+    return tonemap_aces_fitted(color);
+#elif TONEMAPPING == 2
+    return tonemap_filmic(color);
+#else
+    return color;
+#endif
+#else
     if (mode == 1) {
         return tonemap_aces_fitted(color);
     }
@@ -26,4 +36,5 @@ vec3 tonemap(vec3 color, int mode) {
         return tonemap_filmic(color);
     }
     return color;
+#endif
 }

@@ -1,5 +1,7 @@
 // UI quad fragment stage: rounded boxes with borders, glyphs, blurred shadows and
 // gradients, premultiplied for "one, one minus source alpha" blending.
+// Built with UI_KIND defined to one quad kind for runs of quads of that kind alone (the
+// other kinds' code left out), and with NO_BORDER for runs of quads without a border.
 in vec2 v_local;
 in vec2 v_uv;
 in vec2 v_surface;
@@ -33,7 +35,11 @@ void main() {
         v_surface.y >= v_clip.w) {
         discard;
     }
+#ifdef UI_KIND
+    const int kind = UI_KIND;
+#else
     int kind = int(v_params.x + 0.5);
+#endif
     if (kind == 1) {
         float coverage = texture(u_base_color_texture, v_uv).a;
         o_color = premultiplied(vec4(v_color.rgb, v_color.a * coverage));
@@ -65,6 +71,7 @@ void main() {
     }
     vec4 b = v_border;
     vec4 result = premultiplied(vec4(fill.rgb, fill.a * coverage));
+#ifndef NO_BORDER
     if (b.x + b.y + b.z + b.w > 0.0) {
         vec2 inner_center = vec2(b.x - b.z, b.y - b.w) * 0.5;
         vec2 inner_half = max(half_size - vec2(b.x + b.z, b.y + b.w) * 0.5, vec2(0.0));
@@ -89,5 +96,6 @@ void main() {
         vec4 border = premultiplied(vec4(v_border_color.rgb, v_border_color.a * border_coverage));
         result = border + result * (1.0 - border.a);
     }
+#endif
     o_color = result;
 }

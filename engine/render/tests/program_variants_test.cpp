@@ -5,9 +5,13 @@
 // and point lights that reach some items and not others; it is drawn once with the whole
 // program for every draw (the variant names undefined again at the top of the texts), every
 // light for every item (the meshes without bounds) and the backdrop whole (a dynamic mesh is
-// never clustered), and once as the renderer draws it.
+// never clustered), and once as the renderer draws it. The same holds for the shadow casters'
+// programs, a post-processed camera's composite and the interface's programs for one kind of
+// quad each.
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
 #include <optional>
 #include <string>
@@ -27,7 +31,42 @@ constexpr glm::ivec2 frame_size{320, 180};
 constexpr std::string_view undefine_variants =
     "#undef NO_SKINNING\n#undef NO_VERTEX_COLOR\n#undef NO_ALPHA_MASK\n#undef NO_LIGHTING\n"
     "#undef NO_SHADOWS\n#undef NO_OCCLUSION_TEXTURE\n#undef NO_LIGHTMAP\n#undef NO_FOG\n"
-    "#undef NO_LOW_IOR\n";
+    "#undef NO_LOW_IOR\n#undef NO_TONEMAPPING\n";
+
+constexpr std::string_view undefine_composite =
+    "#undef NO_BLOOM\n#undef NO_VIGNETTE\n#undef NO_SECTIONS\n#undef NO_HUE\n#undef TONEMAPPING\n";
+
+constexpr std::string_view undefine_ui = "#undef UI_KIND\n#undef NO_BORDER\n";
+
+/// The built-in shaders with every variant name undefined again at the top of the texts, so
+/// each program is the whole one.
+ShaderStore whole_programs() {
+    ShaderStore whole = ShaderStore::with_builtin_shaders();
+    const std::pair<const char*, std::string_view> texts[] = {
+        {"render/mesh_vertex.glsl", undefine_variants},
+        {"render/pbr_fragment.glsl", undefine_variants},
+        {"render/shadow_vertex.glsl", undefine_variants},
+        {"render/shadow_fragment.glsl", undefine_variants},
+        {"render/post_composite.glsl", undefine_composite},
+        {"render/ui_fragment.glsl", undefine_ui},
+    };
+    for (const auto& [path, undefine] : texts) {
+        whole.set(path, std::string(undefine) + std::string(*whole.get(path)));
+    }
+    return whole;
+}
+
+/// How many bytes of the two pictures differ, and by how much at most.
+std::pair<std::size_t, int> differences(const Image& a, const Image& b) {
+    std::size_t differing = 0;
+    int largest = 0;
+    for (std::size_t i = 0; i < a.data->size(); ++i) {
+        const int d = std::abs(int((*a.data)[i]) - int((*b.data)[i]));
+        differing += d != 0 ? 1 : 0;
+        largest = std::max(largest, d);
+    }
+    return {differing, largest};
+}
 
 /// A 16×16 image whose left half is opaque orange and right half clear.
 Image half_clear_image() {
@@ -135,7 +174,56 @@ void build_scene(RenderWorld& world, bool bounded) {
     }
 }
 
-Image draw_with(ShaderStore store, bool bounded) {
+/// The interface over the scene: a quad of each kind, with and without borders, glyphs from a
+/// texture, side borders and a shadow, overlapping one another in the list's order.
+void add_interface(RenderWorld& world) {
+    const Handle<Image> ramp = world.images.add(half_clear_image());
+    const auto quad = [](glm::vec4 rect, UiQuadKind kind, glm::vec4 color) {
+        UiQuad q;
+        q.rect = rect;
+        q.color = color;
+        q.params.x = static_cast<float>(kind);
+        return q;
+    };
+    UiQuad shadow = quad({20, 20, 120, 60}, UiQuadKind::Shadow, {0, 0, 0, 0.6f});
+    shadow.params.y = 6.0f;
+    shadow.radii = glm::vec4(8.0f);
+    world.ui.push(shadow);
+    UiQuad panel = quad({16, 16, 120, 60}, UiQuadKind::Box, {0.2f, 0.3f, 0.5f, 0.9f});
+    panel.radii = glm::vec4(10.0f, 4.0f, 10.0f, 0.0f);
+    panel.border = glm::vec4(2.0f, 3.0f, 2.0f, 1.0f);
+    panel.border_color = glm::vec4(1.0f, 0.8f, 0.2f, 1.0f);
+    world.ui.push(panel);
+    UiQuad plain = quad({40, 30, 50, 20}, UiQuadKind::Box, {0.9f, 0.2f, 0.2f, 0.7f});
+    plain.radii = glm::vec4(5.0f);
+    world.ui.push(plain);
+    for (int i = 0; i < 6; ++i) {
+        UiQuad glyph = quad({30.0f + 9.0f * i, 50, 8, 12}, UiQuadKind::Glyph, {1, 1, 1, 1});
+        world.ui.push(glyph, ramp);
+    }
+    UiQuad side = quad({150, 20, 60, 30}, UiQuadKind::Box, {0.1f, 0.6f, 0.3f, 1.0f});
+    side.border = glm::vec4(3.0f);
+    side.border_color = glm::vec4(1.0f);
+    side.params.w = 2.0f;
+    world.ui.push(side);
+    UiQuad linear = quad({150, 60, 70, 30}, UiQuadKind::LinearGradient, {1, 1, 1, 1});
+    linear.params.z = 0.7f;
+    linear.radii = glm::vec4(6.0f);
+    linear.border = glm::vec4(1.0f);
+    linear.border_color = glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
+    world.ui.push(linear, ramp);
+    UiQuad conic = quad({230, 20, 60, 60}, UiQuadKind::ConicGradient, {1, 1, 1, 0.8f});
+    conic.uv = glm::vec4(0.5f, 0.5f, 1.0f, 1.0f);
+    conic.radii = glm::vec4(30.0f);
+    world.ui.push(conic, ramp);
+    UiQuad clipped = quad({200, 100, 100, 50}, UiQuadKind::Box, {0.7f, 0.7f, 0.1f, 1.0f});
+    clipped.clip = glm::vec4(210, 110, 260, 140);
+    world.ui.push(clipped);
+}
+
+/// `bounded` as `build_scene`; `post`: a post-processed camera (filmic, bloom, vignette and
+/// a neutral grading but for its white balance) with the interface over it.
+Image draw_with(ShaderStore store, bool bounded, bool post = false) {
     std::expected<Renderer, std::string> renderer = Renderer::create(std::move(store));
     EXPECT_TRUE(renderer.has_value()) << (renderer ? "" : renderer.error());
     if (!renderer) {
@@ -143,6 +231,18 @@ Image draw_with(ShaderStore store, bool bounded) {
     }
     RenderWorld world;
     build_scene(world, bounded);
+    if (post) {
+        Camera& camera = world.cameras[0];
+        camera.tonemapping = Tonemapping::Filmic;
+        camera.bloom = Bloom{};
+        camera.bloom->prefilter_threshold = 1.0f;
+        camera.bloom->composite_mode = BloomCompositeMode::Additive;
+        camera.vignette = Vignette{};
+        camera.color_grading = ColorGrading{};
+        camera.color_grading->global.temperature = 0.3f;
+        camera.fxaa = Fxaa{};
+        add_interface(world);
+    }
     renderer->render(world, frame_size);
     std::expected<Image, std::string> image = renderer->read_target(world, WindowTarget{});
     EXPECT_TRUE(image.has_value()) << (image ? "" : image.error());
@@ -154,19 +254,25 @@ TEST(ProgramVariants, LeaveEveryPixelAsTheWholeProgramWithEveryLightDrawsIt) {
     std::optional<platform::Window> window = test::open_hidden_gl_window(&why);
     ASSERT_TRUE(window.has_value()) << why;
 
-    ShaderStore whole = ShaderStore::with_builtin_shaders();
-    for (const char* path : {"render/mesh_vertex.glsl", "render/pbr_fragment.glsl"}) {
-        whole.set(path, std::string(undefine_variants) + std::string(*whole.get(path)));
-    }
-    const Image expected = draw_with(std::move(whole), false);
+    const Image expected = draw_with(whole_programs(), false);
     const Image actual = draw_with(ShaderStore::with_builtin_shaders(), true);
     ASSERT_TRUE(expected.data.has_value() && actual.data.has_value());
     ASSERT_EQ(expected.data->size(), actual.data->size());
-    std::size_t differing = 0;
-    for (std::size_t i = 0; i < actual.data->size(); ++i) {
-        differing += (*actual.data)[i] != (*expected.data)[i] ? 1 : 0;
-    }
-    EXPECT_EQ(differing, 0u) << "bytes differ between the two pictures";
+    EXPECT_EQ(differences(expected, actual).first, 0u) << "bytes differ between the two pictures";
+}
+
+TEST(ProgramVariants, PostProcessingAndTheInterfaceLookAsWithTheWholePrograms) {
+    std::string why;
+    std::optional<platform::Window> window = test::open_hidden_gl_window(&why);
+    ASSERT_TRUE(window.has_value()) << why;
+
+    const Image expected = draw_with(whole_programs(), true, true);
+    const Image actual = draw_with(ShaderStore::with_builtin_shaders(), true, true);
+    ASSERT_TRUE(expected.data.has_value() && actual.data.has_value());
+    ASSERT_EQ(expected.data->size(), actual.data->size());
+    const auto [differing, largest] = differences(expected, actual);
+    // NOTE: neutral sections left out skip a power of 1, which may round a level apart.
+    EXPECT_LE(largest, 1) << differing << " bytes differ";
 }
 
 }  // namespace

@@ -123,6 +123,33 @@ TEST_F(RendererTest, ShadowDarkensOnlyTheGroundBehindTheCuboid) {
     }
 }
 
+TEST_F(RendererTest, ShadowsOfCastersStandingStillAndMovingMatchAFreshRenderer) {
+    // Casters that stand still over frames are drawn once into a map of their own that later
+    // frames copy; each frame must still show what a renderer drawing it first shows, as the
+    // sphere moves all along and the cuboid moves, stands, then moves and stands again.
+    RenderWorld world;
+    const DemoScene scene = build_demo_scene(world);
+    const glm::mat4 cuboid_start = world.items[scene.cuboid].transform;
+    const glm::mat4 sphere_start = world.items[scene.sphere].transform;
+    const float cuboid_steps[] = {0.0f, 0.2f, 0.4f, 0.4f, 0.4f, 0.4f, -0.3f, -0.3f, -0.3f};
+    for (std::size_t frame = 0; frame < std::size(cuboid_steps); ++frame) {
+        world.items[scene.cuboid].transform =
+            glm::translate(glm::mat4(1.0f), glm::vec3(cuboid_steps[frame], 0.0f, 0.0f)) *
+            cuboid_start;
+        world.items[scene.sphere].transform =
+            glm::translate(glm::mat4(1.0f), glm::vec3(0.0f, 0.0f, 0.15f * frame)) * sphere_start;
+        const Image drawn = draw(world);
+        std::expected<Renderer, std::string> fresh =
+            Renderer::create(ShaderStore::with_builtin_shaders());
+        ASSERT_TRUE(fresh.has_value()) << fresh.error();
+        fresh->render(world, frame_size);
+        std::expected<Image, std::string> expected = fresh->read_target(world, WindowTarget{});
+        ASSERT_TRUE(expected.has_value()) << expected.error();
+        ASSERT_TRUE(drawn.data.has_value() && expected->data.has_value());
+        EXPECT_TRUE(*drawn.data == *expected->data) << "frame " << frame;
+    }
+}
+
 TEST_F(RendererTest, MeshWithoutCpuCopyIsStillDrawnAfterDroppingIt) {
     RenderWorld world;
     const DemoScene scene = build_demo_scene(world);
