@@ -11,6 +11,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "engine/core/stable_sort.hpp"
 #include "engine/render/renderer_state.hpp"
 #include "engine/render/signature.hpp"
 
@@ -242,8 +243,8 @@ void Renderer::State::render_shadow_map(const RenderWorld& world, const Directio
         without |= is_masked ? 0 : detail::shadow_without::alpha_mask;
         shadow_casters.emplace_back(without, static_cast<std::uint32_t>(i));
     }
-    std::stable_sort(shadow_casters.begin(), shadow_casters.end(),
-                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    core::stable_sort(shadow_casters.begin(), shadow_casters.end(),
+                      [](const auto& a, const auto& b) { return a.first > b.first; });
 
     // NOTE: the casters without joints that are as they were in the last frame stand still;
     // once the same ones stood still over two frames in the same light's box, their depth is
