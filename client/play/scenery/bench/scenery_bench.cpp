@@ -202,9 +202,15 @@ std::pair<content::scenery::CheckedScenery, content::ZizorGeometry> dressed_scen
         scenery.props.push_back(prop);
     }
     for (int i = 0; i < 20; ++i) {
-        scenery.spikes.push_back({.position = {static_cast<float>(i), 30.0f}, .length = 2.5f,
-                                  .radius = 0.15f, .point = 0.6f, .lean_degrees = 15.0f,
-                                  .texture = std::string(art::scenery_narrow_atlas_path)});
+        // NOTE: built in place: the move of a designated temporary draws a false bounds
+        // warning from GCC 12 once this source shares a unit with others.
+        content::scenery::Spike& spike = scenery.spikes.emplace_back();
+        spike.position = {static_cast<float>(i), 30.0f};
+        spike.length = 2.5f;
+        spike.radius = 0.15f;
+        spike.point = 0.6f;
+        spike.lean_degrees = 15.0f;
+        spike.texture = std::string(art::scenery_narrow_atlas_path);
     }
     for (int i = 0; i < 4; ++i) {
         content::scenery::CheckedShaft shaft;
