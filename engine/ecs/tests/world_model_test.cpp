@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/ecs/ecs.hpp"
+#include "engine/ecs/tests/xorshift.hpp"
 
 namespace vornhall::ecs {
 namespace {
@@ -20,17 +21,7 @@ struct B {
     int value = 0;
 };
 
-/// Small deterministic generator (xorshift) so failures replay.
-struct Rng {
-    std::uint64_t state;
-    std::uint64_t next() {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        return state;
-    }
-    int below(int n) { return static_cast<int>(next() % static_cast<std::uint64_t>(n)); }
-};
+using test::Rng;
 
 struct ModelEntity {
     std::optional<int> a;
