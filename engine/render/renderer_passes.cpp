@@ -11,7 +11,6 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
-#include "engine/core/stable_sort.hpp"
 #include "engine/render/renderer_state.hpp"
 #include "engine/render/signature.hpp"
 
@@ -243,8 +242,11 @@ void Renderer::State::render_shadow_map(const RenderWorld& world, const Directio
         without |= is_masked ? 0 : detail::shadow_without::alpha_mask;
         shadow_casters.emplace_back(without, static_cast<std::uint32_t>(i));
     }
-    core::stable_sort(shadow_casters.begin(), shadow_casters.end(),
-                      [](const auto& a, const auto& b) { return a.first > b.first; });
+    // NOTE: the second of each pair is the item's index, so ties kept in index order make this
+    // the stable order without a stable sort's scratch space every frame.
+    std::sort(shadow_casters.begin(), shadow_casters.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first > b.first : a.second < b.second;
+    });
 
     // NOTE: the casters without joints that are as they were in the last frame stand still;
     // once the same ones stood still over two frames in the same light's box, their depth is

@@ -270,20 +270,23 @@ TEST(WarmUpStates, NothingRunsInAMatchAndLeavingTheTownAbandonsTheWarmUp) {
     EXPECT_FALSE(c.res<WarmUp>().warmed);
 }
 
+/// Whether a warm-up may start now, asked as the starting system asks it.
+bool warm_up_can_start(CurtainApp& c) {
+    bool result = false;
+    (void)c.world().run_system_once(
+        [&](Res<WarmUp> w, Res<Settling> s, OptRes<asset::Assets<render::Image>> images,
+            OptRes<asset::AssetServer> server, OptRes<render::RenderWorld> world,
+            OptRes<render::LoadedImages> loaded, ProbedEntities entities,
+            Query<Entity, With<Curtain>> curtains) {
+            result =
+                detail::can_start_warm_up(w, s, images, server, world, loaded, entities, curtains);
+        });
+    return result;
+}
+
 TEST(WarmUpStates, AWarmUpInViewStartsOnlyWhenTheTownHasLoadedAndNeverAfterItFinished) {
     CurtainApp c;
-    const auto can_start = [&] {
-        bool result = false;
-        (void)c.world().run_system_once(
-            [&](Res<WarmUp> w, Res<Settling> s, OptRes<asset::Assets<render::Image>> images,
-                OptRes<asset::AssetServer> server, OptRes<render::RenderWorld> world,
-                OptRes<render::LoadedImages> loaded, ProbedEntities entities,
-                Query<Entity, With<Curtain>> curtains) {
-                result = detail::can_start_warm_up(w, s, images, server, world, loaded, entities,
-                                                   curtains);
-            });
-        return result;
-    };
+    const auto can_start = [&] { return warm_up_can_start(c); };
     c.res<Settling>().quiet_frames = 3;
     EXPECT_TRUE(can_start());
     c.res<Settling>().quiet_frames = 2;
@@ -314,18 +317,7 @@ TEST(WarmUpStates, AWarmUpInViewStartsOnlyWhenTheTownHasLoadedAndNeverAfterItFin
 
 TEST(WarmUpStates, UnderACurtainAWarmUpStartsBesideTheTownsLoadingAndStillOnlyOnce) {
     CurtainApp c;
-    const auto can_start = [&] {
-        bool result = false;
-        (void)c.world().run_system_once(
-            [&](Res<WarmUp> w, Res<Settling> s, OptRes<asset::Assets<render::Image>> images,
-                OptRes<asset::AssetServer> server, OptRes<render::RenderWorld> world,
-                OptRes<render::LoadedImages> loaded, ProbedEntities entities,
-                Query<Entity, With<Curtain>> curtains) {
-                result = detail::can_start_warm_up(w, s, images, server, world, loaded, entities,
-                                                   curtains);
-            });
-        return result;
-    };
+    const auto can_start = [&] { return warm_up_can_start(c); };
     c.res<Settling>().quiet_frames = 0;
     c.world().spawn(wc3::Wc3Model{.path = "npc.mdx"});
     EXPECT_FALSE(can_start()) << "in view, the town loads first";
