@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -20,7 +19,6 @@
 #include "engine/tests/support/reference_image.hpp"
 
 #include "client/play/rain/rain.hpp"
-#include "client/play/scenery/markers.hpp"
 #include "client/play/scenery/scenery_plugin.hpp"
 #include "client/play/scenery/tests/block_means.hpp"
 #include "client/play/scenery/tests/town_client.hpp"
@@ -53,9 +51,9 @@ double mean_brightness(const render::Image& image, double from, double to) {
     return n > 0 ? sum / (3.0 * static_cast<double>(n)) : 0.0;
 }
 
-/// Blocks of the town picture that may differ from the reference: the poses, particles,
-/// lamps and the town's people are held and the rain falls by a fixed frame step, so what is
-/// left is the software renderer's rounding.
+/// Blocks of the town picture that may differ from the reference: the poses, particles and
+/// the town's people are held, and the lamps flicker and the rain falls by a fixed frame step
+/// from the clock's pinned reading, so what is left is the software renderer's rounding.
 constexpr std::size_t live_blocks = 2;
 /// The frame step of the pictures' frames, whatever the machine's pace.
 constexpr std::chrono::milliseconds picture_frame_step{40};
@@ -64,8 +62,9 @@ class TownWeatherPictures {
 public:
     /// Sets the app's frames to the fixed picture step from now on.
     explicit TownWeatherPictures(ecs::App& app) : app_(app) {
-        // NOTE: the rain's drops and splashes move by each frame's time; by the real clock a
-        // loaded machine's slow frames would stretch the streaks' fall over more blocks.
+        // NOTE: the rain's drops and splashes move by each frame's time and the lamps flicker by
+        // the clock's reading; by the real clock a loaded machine's slow frames would stretch
+        // the streaks' fall over more blocks and catch the flames elsewhere in their flicker.
         app_.world().resource<ecs::TimeStep>().fixed = picture_frame_step;
     }
 
@@ -76,7 +75,6 @@ public:
         options.rain = rain;
         // NOTE: straight to the level instead of the 1.5 s approach.
         app_.world().resource<Weather>().level = rain;
-        hold_lamps_still();
         scenery::testing::hold_particles_still(app_.world());
         scenery::testing::hold_poses_still(app_.world());
         // NOTE: the weather and the rain follow in the first frame, the day's light in the
@@ -103,18 +101,6 @@ public:
     }
 
 private:
-    /// Takes the lamps from their flicker, which follows the frame clock and so the software
-    /// renderer's pace: they keep the light they were built with, on every run the same.
-    void hold_lamps_still() {
-        std::vector<ecs::Entity> lamps;
-        for (auto [entity, lamp] : app_.world().query<ecs::Entity, const scenery::Lamp&>()) {
-            lamps.push_back(entity);
-        }
-        for (const ecs::Entity lamp : lamps) {
-            app_.world().remove<scenery::Lamp>(lamp);
-        }
-    }
-
     ecs::App& app_;
 };
 

@@ -3,7 +3,7 @@
 // asset pack and keeps "Ana" signed in, the client is built as the program builds it (with
 // extra command-line options), the town NPCs are held home and the shader warm-up counts as
 // done; `start` runs frames until the town's scenery is spawned and settled and the curtain
-// has lifted.
+// has lifted, and then sets the virtual clock to a reading of its own.
 //
 //     TownClient town;
 //     ASSERT_TRUE(town.start({"--hour", "0.5", "--rain", "0"}));
@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/app/app.hpp"
+#include "engine/app/time.hpp"
 #include "engine/transform/transform.hpp"
 
 #include "client/art/development.hpp"
@@ -93,6 +94,33 @@ inline void hold_npcs_quiet(ecs::Query<Barker&> barkers, ecs::ResMut<SupportChat
     if (support.get().speaks_at != never) {
         support->speaks_at = never;
     }
+}
+
+/// The virtual clock's reading once `TownClient::start` is done.
+inline constexpr std::chrono::seconds town_clock_start{100};
+
+/// Sets the virtual clock to `town_clock_start`: the lamps' flicker, the water's frames, the
+/// light shafts' breath and the glows' pulse follow its reading, which after the way into the
+/// town depends on the machine's pace; from a reading of its own a picture taken by a fixed
+/// frame step is the same on every run. The clock only moves on, so nothing timed from an
+/// earlier reading sees time go back.
+[[nodiscard]] inline ::testing::AssertionResult pin_clock(ecs::World& world) {
+    ecs::Time& time = world.resource<ecs::Time>();
+    if (time.elapsed() > town_clock_start) {
+        return ::testing::AssertionFailure()
+               << "the way into the town took more than " << town_clock_start.count()
+               << " s of the virtual clock";
+    }
+    ecs::Time pinned;
+    pinned.set_max_delta(town_clock_start);
+    pinned.advance(town_clock_start);
+    pinned.set_max_delta(time.max_delta());
+    pinned.set_relative_speed(time.relative_speed());
+    if (time.is_paused()) {
+        pinned.pause();
+    }
+    time = pinned;
+    return ::testing::AssertionSuccess();
 }
 
 /// The tick (from the world's start) from which the town scenario's people stand still: Bo's walk and jump and
@@ -170,7 +198,7 @@ struct TownClient {
         if (!client::test::update_until(app, [&] { return !has_curtain(); })) {
             return ::testing::AssertionFailure() << "the curtain never lifted";
         }
-        return ::testing::AssertionSuccess();
+        return pin_clock(app.world());
     }
 };
 
