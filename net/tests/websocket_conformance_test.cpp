@@ -26,6 +26,7 @@
 
 namespace vornhall::net {
 namespace {
+namespace websocket_conformance_test {
 
 using namespace std::chrono_literals;
 using testing::ClientFrame;
@@ -545,5 +546,6 @@ TEST(WebSocketConformance, GameConnectionReportsFramesAsTheGameSeesThem) {
     }
 }
 
+}  // namespace websocket_conformance_test
 }  // namespace
 }  // namespace vornhall::net

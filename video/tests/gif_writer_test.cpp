@@ -10,6 +10,7 @@
 
 namespace vornhall::video {
 namespace {
+namespace gif_writer_test {
 
 using namespace std::chrono_literals;
 
@@ -172,5 +173,6 @@ TEST(GifWriter, WriteFailureAndCancelLeaveNoFile) {
     EXPECT_TRUE(dir.entries().empty());
 }
 
+}  // namespace gif_writer_test
 }  // namespace
 }  // namespace vornhall::video

@@ -16,6 +16,7 @@
 
 namespace vornhall::video {
 namespace {
+namespace mp4_writer_test {
 
 using namespace std::chrono_literals;
 
@@ -283,5 +284,6 @@ TEST(Mp4Writer, DroppedRecorderLeavesNeitherVideoNorTemporary) {
     EXPECT_TRUE(dir.entries().empty());
 }
 
+}  // namespace mp4_writer_test
 }  // namespace
 }  // namespace vornhall::video

@@ -14,6 +14,7 @@
 
 namespace vornhall::video {
 namespace {
+namespace recorder_test {
 
 using namespace std::chrono_literals;
 
@@ -374,5 +375,6 @@ TEST(VideoRecorder, FramesInFlightCountsUntilTheEncoderTakesThem) {
     EXPECT_TRUE(std::move(*recorder).close().join().has_value());
 }
 
+}  // namespace recorder_test
 }  // namespace
 }  // namespace vornhall::video

@@ -8,6 +8,7 @@
 
 namespace vornhall::content::fishing {
 namespace {
+namespace marker_test {
 
 using namespace std::chrono_literals;
 
@@ -161,5 +162,6 @@ TEST(CatchFlash, AfterTheLastStepShowsTheFinalPosition) {
     EXPECT_EQ(flash.position, marker_position(t, 1e9f));
 }
 
+}  // namespace marker_test
 }  // namespace
 }  // namespace vornhall::content::fishing

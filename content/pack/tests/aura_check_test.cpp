@@ -9,6 +9,7 @@
 
 namespace vornhall::content {
 namespace {
+namespace aura_check_test {
 
 using namespace test_pack;
 namespace md = modifier;
@@ -221,5 +222,6 @@ TEST(AuraCheck, MakesTheEntry) {
     EXPECT_EQ(entry.modifiers, (std::vector<Modifier>{checked_modifier::Quicken{1}}));
 }
 
+}  // namespace aura_check_test
 }  // namespace
 }  // namespace vornhall::content

@@ -13,6 +13,7 @@
 
 namespace vornhall::content {
 namespace {
+namespace class_check_test {
 
 using namespace test_pack;
 
@@ -245,5 +246,6 @@ TEST(AutoAttackCheck, FirstFailureWins) {
     EXPECT_EQ(*check_rune_rules(10.0f, 0.5f), (std::pair<Ticks, Ticks>{300, 15}));
 }
 
+}  // namespace class_check_test
 }  // namespace
 }  // namespace vornhall::content

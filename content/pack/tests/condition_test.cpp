@@ -9,6 +9,7 @@
 
 namespace vornhall::content {
 namespace {
+namespace condition_test {
 
 using namespace condition;
 using namespace test_pack;
@@ -113,5 +114,6 @@ TEST(ConditionEq, ComparesThePayloadTheKindUses) {
                               Condition{ConditionKind::TargetHealthBelowRising, 0.2f, 0.1f, 1, 4}));
 }
 
+}  // namespace condition_test
 }  // namespace
 }  // namespace vornhall::content

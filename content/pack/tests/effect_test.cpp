@@ -9,6 +9,7 @@
 
 namespace vornhall::content {
 namespace {
+namespace effect_test {
 
 using namespace test_pack;
 namespace ek = effect_kind;
@@ -344,5 +345,6 @@ TEST(EffectKindFormat, DebugNotation) {
               "Runes(Hasten(60))");
 }
 
+}  // namespace effect_test
 }  // namespace
 }  // namespace vornhall::content

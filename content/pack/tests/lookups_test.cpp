@@ -8,6 +8,7 @@
 
 namespace vornhall::content {
 namespace {
+namespace lookups_test {
 
 using namespace test_pack;
 
@@ -148,5 +149,6 @@ TEST(OtherLookups, TalentNamesAndModifierSpellGroups) {
     EXPECT_TRUE(modifier_spell_names(pack, modifiers, cm::Slow{0.5f}).empty());
 }
 
+}  // namespace lookups_test
 }  // namespace
 }  // namespace vornhall::content

@@ -9,6 +9,7 @@
 
 namespace vornhall::content {
 namespace {
+namespace modifier_test {
 
 using namespace test_pack;
 namespace md = modifier;
@@ -169,5 +170,6 @@ TEST(ModifierEq, KindAndEveryField) {
     EXPECT_FALSE(orb_effect_eq(orb_effect::Heal{5.0f}, orb_effect::Mana{5.0f}));
 }
 
+}  // namespace modifier_test
 }  // namespace
 }  // namespace vornhall::content

@@ -11,6 +11,7 @@
 
 namespace vornhall::content {
 namespace {
+namespace spell_check_test {
 
 using namespace test_pack;
 namespace ek = effect_kind;
@@ -303,5 +304,6 @@ TEST(SpellCheck, Utilities) {
               "triggers or shared cooldown");
 }
 
+}  // namespace spell_check_test
 }  // namespace
 }  // namespace vornhall::content

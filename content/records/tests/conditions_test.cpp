@@ -11,6 +11,7 @@
 
 namespace vornhall::content {
 namespace {
+namespace conditions_test {
 
 using namespace condition;
 
@@ -168,5 +169,6 @@ TEST(ConditionDef, ReadsOptionalConditionsAndLists) {
     EXPECT_EQ(read_condition(reader).value(), ConditionDef{TargetIsEnemy{}});
 }
 
+}  // namespace conditions_test
 }  // namespace
 }  // namespace vornhall::content

@@ -11,6 +11,7 @@
 
 namespace vornhall::content {
 namespace {
+namespace effect_kinds_test {
 
 using namespace effect_kind;
 
@@ -206,5 +207,6 @@ TEST(EffectKindDef, ComparesKindAndPayload) {
     EXPECT_EQ(read_effect_kind(reader).value(), EffectKindDef{Heal{5.0f}});
 }
 
+}  // namespace effect_kinds_test
 }  // namespace
 }  // namespace vornhall::content

@@ -12,6 +12,7 @@
 
 namespace vornhall::content::visuals {
 namespace {
+namespace look_checks_test {
 
 using namespace testing;
 
@@ -481,5 +482,6 @@ TEST(SpellLookTest, MakesTheRunTimeLook) {
     EXPECT_FALSE(swept.nova);
 }
 
+}  // namespace look_checks_test
 }  // namespace
 }  // namespace vornhall::content::visuals

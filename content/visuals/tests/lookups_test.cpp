@@ -9,6 +9,7 @@
 
 namespace vornhall::content::visuals {
 namespace {
+namespace lookups_test {
 
 using namespace testing;
 
@@ -135,5 +136,6 @@ TEST(VisualsLookups, NoLookupAllocates) {
     EXPECT_EQ(sum, 1.3f + 0.6f + 0.6f + 1.0f + 1.0f + 1.0f + 1.0f + 1.0f);
 }
 
+}  // namespace lookups_test
 }  // namespace
 }  // namespace vornhall::content::visuals

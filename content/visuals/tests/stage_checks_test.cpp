@@ -9,6 +9,7 @@
 
 namespace vornhall::content::visuals {
 namespace {
+namespace stage_checks_test {
 
 using namespace testing;
 
@@ -215,5 +216,6 @@ TEST(TrapAndAreaStage, LeftOutKitsPassSilently) {
     expect_outcomes(cases, pack);
 }
 
+}  // namespace stage_checks_test
 }  // namespace
 }  // namespace vornhall::content::visuals

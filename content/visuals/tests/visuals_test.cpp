@@ -12,6 +12,7 @@
 
 namespace vornhall::content::visuals {
 namespace {
+namespace visuals_test {
 
 using namespace testing;
 using ::testing::HasSubstr;
@@ -318,5 +319,6 @@ TEST(WellFedLooks, AnUnreadableFishTextSkipsTheStep) {
     EXPECT_FALSE(visuals->auras.contains(mudfin()));
 }
 
+}  // namespace visuals_test
 }  // namespace
 }  // namespace vornhall::content::visuals

@@ -8,6 +8,7 @@
 
 namespace vornhall::ecs {
 namespace {
+namespace time_test {
 
 using namespace std::chrono_literals;
 
@@ -52,5 +53,6 @@ TEST(Time, FixedStepAdvancesExactlyPerFrameAndWritesNothing) {
     EXPECT_NEAR(app.world().resource<Time>().elapsed_secs(), 1.0, 1e-6);
 }
 
+}  // namespace time_test
 }  // namespace
 }  // namespace vornhall::ecs

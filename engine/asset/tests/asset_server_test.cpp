@@ -10,6 +10,7 @@
 
 namespace vornhall::asset {
 namespace {
+namespace asset_server_test {
 
 using namespace vornhall::ecs;
 using testing::MemorySource;
@@ -366,5 +367,6 @@ TEST(AssetPlugin, WithoutASourceReadsTheFolderBesideTheProgram) {
     EXPECT_EQ(*server.load_state(missing).error(), "path not found: no-such-file.bin");
 }
 
+}  // namespace asset_server_test
 }  // namespace
 }  // namespace vornhall::asset

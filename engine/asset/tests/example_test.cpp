@@ -10,6 +10,7 @@
 
 namespace vornhall::asset {
 namespace {
+namespace example_test {
 
 using namespace vornhall::ecs;
 
@@ -105,5 +106,6 @@ TEST(AssetExample, LoadPollAndReact) {
     EXPECT_FALSE(app.world().resource<PaletteUser>().has_failed);
 }
 
+}  // namespace example_test
 }  // namespace
 }  // namespace vornhall::asset

@@ -16,6 +16,7 @@
 
 namespace vornhall::audio {
 namespace {
+namespace audio_asset_test {
 
 using namespace vornhall::ecs;
 using asset::Handle;
@@ -153,5 +154,6 @@ TEST_F(AudioAssets, AStreamedLoopPlaysOnWithoutAGapAtItsEnd) {
     }
 }
 
+}  // namespace audio_asset_test
 }  // namespace
 }  // namespace vornhall::audio

@@ -11,6 +11,7 @@
 
 namespace vornhall::audio {
 namespace {
+namespace audio_plugin_test {
 
 using namespace vornhall::ecs;
 using transform::Transform;
@@ -184,5 +185,6 @@ TEST(AudioPlugin, SoundCardOutputPlaysOrFallsBackToSilence) {
     EXPECT_FALSE(audio.world().is_alive(e));
 }
 
+}  // namespace audio_plugin_test
 }  // namespace
 }  // namespace vornhall::audio

@@ -4,6 +4,7 @@
 
 namespace vornhall::platform {
 namespace {
+namespace frame_pacer_test {
 
 using namespace std::chrono_literals;
 using Clock = FramePacer::Clock;
@@ -39,5 +40,6 @@ TEST(FramePacer, KeepsACadenceThroughSmallDelaysAndStartsAgainAfterAStall) {
     EXPECT_EQ(pacer.frame_end(t0 + 66ms, period), t0 + 66ms) << "a reset starts a new cadence";
 }
 
+}  // namespace frame_pacer_test
 }  // namespace
 }  // namespace vornhall::platform

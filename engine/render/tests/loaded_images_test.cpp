@@ -15,6 +15,7 @@
 
 namespace vornhall::render {
 namespace {
+namespace loaded_images_test {
 
 using namespace vornhall::ecs;
 using asset::testing::MemorySource;
@@ -137,5 +138,6 @@ TEST(RenderImage, KeepsOnlyCompleteLevels) {
     EXPECT_FALSE(to_render_image(short_first).has_value());
 }
 
+}  // namespace loaded_images_test
 }  // namespace
 }  // namespace vornhall::render

@@ -6,6 +6,7 @@
 
 namespace vornhall::transform {
 namespace {
+namespace transform_test {
 
 using namespace vornhall::ecs;
 
@@ -76,5 +77,6 @@ TEST(Visibility, InheritedFromAncestorsUnlessOverridden) {
     EXPECT_EQ(steady.total, 0u) << steady.describe();
 }
 
+}  // namespace transform_test
 }  // namespace
 }  // namespace vornhall::transform

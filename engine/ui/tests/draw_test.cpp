@@ -12,6 +12,7 @@
 
 namespace vornhall::ui {
 namespace {
+namespace draw_test {
 
 using namespace vornhall::ecs;
 
@@ -197,5 +198,6 @@ TEST(UiImages, LoadedImagesReachTheRenderWorldAndFollowTheirChanges) {
     EXPECT_EQ(world.get<ComputedNode>(picture)->size, glm::vec2(16.0f, 4.0f));
 }
 
+}  // namespace draw_test
 }  // namespace
 }  // namespace vornhall::ui

@@ -12,6 +12,7 @@
 
 namespace vornhall::ui {
 namespace {
+namespace events_test {
 
 using namespace vornhall::ecs;
 
@@ -426,5 +427,6 @@ TEST_F(UiEvents, AutoFocusTakesTheFocusWhenSpawned) {
     EXPECT_TRUE(world().resource<InputFocus>().entity.is_null());
 }
 
+}  // namespace events_test
 }  // namespace
 }  // namespace vornhall::ui

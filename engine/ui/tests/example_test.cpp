@@ -11,6 +11,7 @@
 
 namespace vornhall::ui {
 namespace {
+namespace example_test {
 
 using namespace vornhall::ecs;
 
@@ -55,5 +56,6 @@ TEST(UiExample, SignInFormTakesTypingAndSubmits) {
     EXPECT_EQ(node.size.x, 400.0f - 32.0f);
 }
 
+}  // namespace example_test
 }  // namespace
 }  // namespace vornhall::ui

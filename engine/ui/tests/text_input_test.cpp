@@ -13,6 +13,7 @@
 
 namespace vornhall::ui {
 namespace {
+namespace text_input_test {
 
 using namespace vornhall::ecs;
 
@@ -228,5 +229,6 @@ TEST_F(UiTextInput, UnfocusedFieldsIgnoreTyping) {
     EXPECT_EQ(value(), "");
 }
 
+}  // namespace text_input_test
 }  // namespace
 }  // namespace vornhall::ui

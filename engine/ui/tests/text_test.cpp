@@ -14,6 +14,7 @@
 
 namespace vornhall::ui {
 namespace {
+namespace text_test {
 
 using namespace vornhall::ecs;
 
@@ -260,5 +261,6 @@ TEST(UiText, AFontThatCantBeReadIsSaidOnceAndTheDefaultStandsIn) {
     EXPECT_GT(world.get<TextLayoutInfo>(label)->size.x, 41.0f) << "laid out in the default font";
 }
 
+}  // namespace text_test
 }  // namespace
 }  // namespace vornhall::ui

@@ -13,6 +13,7 @@
 
 namespace vornhall::ui {
 namespace {
+namespace ui_plugin_test {
 
 /// A node style set up by `edit`.
 template <class F>
@@ -209,5 +210,6 @@ TEST_F(UiApp, RebuildsTheDrawListOnlyWhenSomethingDrawnChanged) {
     EXPECT_TRUE(list.quads.empty());
 }
 
+}  // namespace ui_plugin_test
 }  // namespace
 }  // namespace vornhall::ui

@@ -13,6 +13,7 @@
 
 namespace vornhall::ui {
 namespace {
+namespace ui_screenshot_test {
 
 using namespace vornhall::ecs;
 
@@ -244,5 +245,6 @@ TEST(UiTargets, ARootLaysOutAndDrawsInItsImageAtItsScale) {
     EXPECT_EQ(render::test::pixel_at(*screen, 5, 5), glm::u8vec4(0, 255, 0, 255));
 }
 
+}  // namespace ui_screenshot_test
 }  // namespace
 }  // namespace vornhall::ui

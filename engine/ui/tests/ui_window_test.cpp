@@ -10,6 +10,7 @@
 
 namespace vornhall::ui {
 namespace {
+namespace ui_window_test {
 
 using namespace vornhall::ecs;
 
@@ -45,5 +46,6 @@ TEST(UiWindow, LaysOutAtThePrimaryWindowsSizeAndDrawsOverIt) {
     EXPECT_FALSE(world.resource<render::RenderDevice>().has_failed);
 }
 
+}  // namespace ui_window_test
 }  // namespace
 }  // namespace vornhall::ui

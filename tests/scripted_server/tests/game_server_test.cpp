@@ -33,6 +33,7 @@
 
 namespace vornhall::scripted {
 namespace {
+namespace game_server_test {
 
 using namespace std::chrono_literals;
 
@@ -295,5 +296,6 @@ TEST(GameServer, SurvivesGarbageOversizedFramesAndLeaversAndServesTheNext) {
     EXPECT_TRUE(next.saw(session::event_kind::welcome));
 }
 
+}  // namespace game_server_test
 }  // namespace
 }  // namespace vornhall::scripted

@@ -30,6 +30,7 @@
 
 namespace vornhall::scripted {
 namespace {
+namespace impairment_test {
 
 using namespace std::chrono_literals;
 using net::testing::Impairment;
@@ -290,5 +291,6 @@ TEST(ImpairedBlackout, LongerThanTheIdleTimeOutEndsTheConnectionOnce) {
     EXPECT_FALSE(again.close_reason.has_value());
 }
 
+}  // namespace impairment_test
 }  // namespace
 }  // namespace vornhall::scripted
