@@ -21,7 +21,8 @@ using test::effect_of;
 using Kind = EffectTargetKind;
 
 /// The sentences of a test spell named `name` with `effects`, joined with a blank.
-std::string told(const Pack& pack, std::vector<Effect> effects, std::string name = "Test") {
+std::string told_by_named_spell(const Pack& pack, std::vector<Effect> effects,
+                                std::string name = "Test") {
     SpellEntry spell = test::test_spell(std::move(effects));
     spell.name = std::move(name);
     return fmt::format(
@@ -82,7 +83,7 @@ TEST(AuraApplications, ChooseTheirSentenceForm) {
          "Deals 10 Fire damage. Heals you for 5."},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(told(p.pack, c.effects), c.text);
+        EXPECT_EQ(told_by_named_spell(p.pack, c.effects), c.text);
     }
 }
 
@@ -91,34 +92,35 @@ TEST(AuraApplications, LengthsCountExtraComboPoints) {
     Effect kidney = apply(p.stun);
     kidney.per_combo_point = true;
     kidney.extra_points = 1;
-    EXPECT_EQ(told(p.pack, {kidney}),
+    EXPECT_EQ(told_by_named_spell(p.pack, {kidney}),
               "The target is stunned for 4 sec, and 4 sec more per combo point.");
     kidney.extra_points = 2;
-    EXPECT_EQ(told(p.pack, {kidney}),
+    EXPECT_EQ(told_by_named_spell(p.pack, {kidney}),
               "The target is stunned for 8 sec, and 4 sec more per combo point.");
 }
 
 TEST(AuraApplications, DamageOverTimeIsNamedUnlessTheSpellIsNamedLikeIt) {
     const test::EffectPack p = test::make_effect_pack();
-    EXPECT_EQ(told(p.pack, {apply(p.corruption)}),
+    EXPECT_EQ(told_by_named_spell(p.pack, {apply(p.corruption)}),
               "Corruption: the target is taking 30 damage every 1 sec for 18 sec.");
-    EXPECT_EQ(told(p.pack, {apply(p.corruption)}, "Corruption"),
+    EXPECT_EQ(told_by_named_spell(p.pack, {apply(p.corruption)}, "Corruption"),
               "The target is taking 30 damage every 1 sec for 18 sec.");
     // A heal over time is never named.
-    EXPECT_EQ(told(p.pack, {apply(p.mend)}), "The target is healed for 20 every 1 sec for 5 sec.");
+    EXPECT_EQ(told_by_named_spell(p.pack, {apply(p.mend)}),
+              "The target is healed for 20 every 1 sec for 5 sec.");
 }
 
 TEST(AuraApplications, NotesFollowTheSentence) {
     test::EffectPack p = test::make_effect_pack();
     AuraEntry& stun = p.pack.auras[p.stun];
     stun.break_on_damage = 0;
-    EXPECT_EQ(told(p.pack, {apply(p.stun)}),
+    EXPECT_EQ(told_by_named_spell(p.pack, {apply(p.stun)}),
               "The target is stunned for 4 sec. Any damage breaks the effect.");
     stun.break_on_damage = 600;
     stun.clears_dots = true;
     stun.curse = true;
     stun.single = true;
-    EXPECT_EQ(told(p.pack, {apply(p.stun)}),
+    EXPECT_EQ(told_by_named_spell(p.pack, {apply(p.stun)}),
               "The target is stunned for 4 sec. Breaks after 600 damage. As it lands, every "
               "damage-over-time effect on them ends, whoever's. A curse: it takes your other curse "
               "off the target. Only one target at a time: a new one frees the last.");
@@ -126,14 +128,14 @@ TEST(AuraApplications, NotesFollowTheSentence) {
     stun.break_on_damage.reset();
     stun.curse = false;
     stun.harmful = false;
-    EXPECT_EQ(told(p.pack, {apply(p.stun, around(Kind::Caster))}),
+    EXPECT_EQ(told_by_named_spell(p.pack, {apply(p.stun, around(Kind::Caster))}),
               "You are stunned for 4 sec. As it lands, every damage-over-time effect on you ends, "
               "whoever's.");
 }
 
 TEST(AuraApplications, ReturningDosesAreANoteNotAPhrase) {
     const test::EffectPack p = test::make_effect_pack();
-    EXPECT_EQ(told(p.pack, {apply(p.returning)}),
+    EXPECT_EQ(told_by_named_spell(p.pack, {apply(p.returning)}),
               "The target is slowed by 30% for 10 sec. The doses left come back to you, a Chill "
               "each, when it ends or is dispelled.");
 }

@@ -26,7 +26,7 @@ namespace cm = checked_modifier;
 namespace fx = test::fixture;
 
 /// An aura to describe: its modifiers, its content description and what breaks it.
-struct Case {
+struct AuraCase {
     std::vector<Modifier> modifiers{};
     std::string body{};
     std::string description{};
@@ -39,7 +39,7 @@ struct Case {
 TEST(AuraDescriptions, BodiesJoinTheirPartsInOrder) {
     const Pack pack = test::make_describe_pack();
     const std::string well_fed = "zizor.well_fed_river_trout";
-    const Case cases[] = {
+    const AuraCase cases[] = {
         {.body = ""},
         {.body = "Dealing 10% less damage.", .description = "Dealing 10% less damage."},
         // The breaking sentence comes before the description.
@@ -95,7 +95,7 @@ TEST(AuraDescriptions, BodiesJoinTheirPartsInOrder) {
         // Stat lines are for well-fed auras only.
         {.modifiers = {cm::Crit{0.05f}}, .body = "At +5% crit chance.", .id = "zizor.hustle"},
     };
-    for (const Case& c : cases) {
+    for (const AuraCase& c : cases) {
         AuraEntry aura = test::carrier(c.modifiers, c.doses);
         aura.id = c.id;
         aura.name = "Trout";

@@ -45,8 +45,8 @@ Effect per_point(Effect effect, std::uint8_t extra = 0) {
 }
 
 /// The sentences of a test spell with `effects`, joined with a blank.
-std::string told(const test::EffectPack& p, std::vector<Effect> effects,
-                 School school = School::Fire, std::string_view resource = "Mana") {
+std::string told_by_school_spell(const test::EffectPack& p, std::vector<Effect> effects,
+                                 School school = School::Fire, std::string_view resource = "Mana") {
     const SpellEntry spell = test::test_spell(std::move(effects), school);
     const std::vector<std::string> sentences =
         describe_effects(p.pack, pack_aura_lookup(p.pack), spell, resource);
@@ -112,7 +112,7 @@ TEST(EffectDescriptions, GroupsEffectsIntoSentences) {
          "of the spot."},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(told(p, c.effects), c.text);
+        EXPECT_EQ(told_by_school_spell(p, c.effects), c.text);
     }
 }
 
@@ -141,7 +141,7 @@ TEST(EffectDescriptions, WrapsConditionsExceptionsAndChances) {
         {effect_of(ce::Interrupt{0, std::nullopt}), "Interrupts spellcasting."},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(told(p, {c.effect}, School::Frost), c.text);
+        EXPECT_EQ(told_by_school_spell(p, {c.effect}, School::Frost), c.text);
     }
 }
 
@@ -248,7 +248,7 @@ TEST(EffectDescriptions, EachKindReadsAsItsSentence) {
          "waits 60 sec for the first enemy to step in."},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(told(p, c.effects, School::Fire, "Runic Power"), c.text);
+        EXPECT_EQ(told_by_school_spell(p, c.effects, School::Fire, "Runic Power"), c.text);
     }
 }
 
@@ -269,23 +269,25 @@ TEST(EffectDescriptions, UnshackleSaysRootsOnlyWhenNothingElseFreesThem) {
     const test::EffectPack p = test::make_effect_pack();
     const EffectTarget you = around(Kind::Caster);
     const Effect unshackle = effect_of(ce::Unshackle{}, you);
-    EXPECT_EQ(told(p, {unshackle, effect_of(ce::BreakFree{}, you)}),
+    EXPECT_EQ(told_by_school_spell(p, {unshackle, effect_of(ce::BreakFree{}, you)}),
               "Frees you from slows. Removes all stun, incapacitate, disorient, fear, horror, "
               "root, silence and slowing effects from you.");
-    EXPECT_EQ(told(p, {effect_of(ce::RemoveControls{{Control::Root}}, you), unshackle}),
-              "Removes root effects from you. Frees you from slows.");
-    EXPECT_EQ(told(p, {effect_of(ce::RemoveHarmful{}, you), unshackle}),
+    EXPECT_EQ(
+        told_by_school_spell(p, {effect_of(ce::RemoveControls{{Control::Root}}, you), unshackle}),
+        "Removes root effects from you. Frees you from slows.");
+    EXPECT_EQ(told_by_school_spell(p, {effect_of(ce::RemoveHarmful{}, you), unshackle}),
               "Removes all harmful effects from you. Frees you from slows.");
     // Only unconditional, certain frees on the same recipients count.
-    EXPECT_EQ(told(p, {unshackle, when(effect_of(ce::BreakFree{}, you),
-                                       Condition{ConditionKind::CasterStealthed})}),
+    EXPECT_EQ(told_by_school_spell(p, {unshackle, when(effect_of(ce::BreakFree{}, you),
+                                                       Condition{ConditionKind::CasterStealthed})}),
               "Frees you from roots and slows. From stealth, removes all stun, incapacitate, "
               "disorient, fear, horror, root, silence and slowing effects from you.");
-    EXPECT_EQ(told(p, {unshackle, effect_of(ce::BreakFree{})}),
+    EXPECT_EQ(told_by_school_spell(p, {unshackle, effect_of(ce::BreakFree{})}),
               "Frees you from roots and slows. Removes all stun, incapacitate, disorient, fear, "
               "horror, root, silence and slowing effects from the target.");
-    EXPECT_EQ(told(p, {unshackle, effect_of(ce::RemoveControls{{Control::Stun}}, you)}),
-              "Frees you from roots and slows. Removes stun effects from you.");
+    EXPECT_EQ(
+        told_by_school_spell(p, {unshackle, effect_of(ce::RemoveControls{{Control::Stun}}, you)}),
+        "Frees you from roots and slows. Removes stun effects from you.");
 }
 
 TEST(EffectDescriptions, SummonsTellHowManyAndWhere) {
@@ -313,7 +315,7 @@ TEST(EffectDescriptions, SummonsTellHowManyAndWhere) {
          "target for 20 sec."},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(told(p, c.effects), c.text);
+        EXPECT_EQ(told_by_school_spell(p, c.effects), c.text);
     }
 }
 

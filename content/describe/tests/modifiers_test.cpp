@@ -22,7 +22,7 @@ namespace fx = test::fixture;
 using Phrases = std::vector<std::string>;
 
 /// An aura of `modifiers` and the phrases it must read as.
-struct Case {
+struct ModifierCase {
     std::vector<Modifier> modifiers;
     Phrases phrases;
     std::uint8_t doses = 1;
@@ -31,7 +31,7 @@ struct Case {
     bool model = false;
 };
 
-Phrases phrases_of(const Pack& pack, const Case& c) {
+Phrases phrases_of(const Pack& pack, const ModifierCase& c) {
     AuraEntry aura = test::carrier(c.modifiers, c.doses);
     aura.id = c.carrier_id;
     if (c.model) {
@@ -41,8 +41,8 @@ Phrases phrases_of(const Pack& pack, const Case& c) {
 }
 
 // One or more rows per modifier kind, in the kinds' order.
-const std::vector<Case>& single_kind_cases() {
-    static const std::vector<Case> cases = {
+const std::vector<ModifierCase>& single_kind_cases() {
+    static const std::vector<ModifierCase> cases = {
         {{cm::Control{Control::Stun}}, {"stunned"}},
         {.modifiers = {cm::Control{Control::Stun}}, .phrases = {"stunned"}, .model = true},
         {{cm::Control{Control::Disorient}}, {"disoriented"}},
@@ -333,7 +333,7 @@ const std::vector<Case>& single_kind_cases() {
 }
 
 // Auras whose modifiers fold together.
-const std::vector<Case>& grouped_cases() {
+const std::vector<ModifierCase>& grouped_cases() {
     using S = School;
     const auto magic = [](float arcane, float fire) {
         return std::vector<Modifier>{
@@ -342,7 +342,7 @@ const std::vector<Case>& grouped_cases() {
             cm::SchoolDamageTaken{S::Shadow, arcane}, cm::SchoolDamageTaken{S::Holy, arcane},
             cm::SchoolDamageTaken{S::Physical, 0.9f}};
     };
-    static const std::vector<Case> cases = {
+    static const std::vector<ModifierCase> cases = {
         {{}, {}},
         // Every immunity in one list, at the place of the first.
         {{cm::ImmuneControl{Control::Stun}, cm::Slow{0.5f}, cm::ImmuneControl{Control::Fear},
@@ -391,7 +391,7 @@ const std::vector<Case>& grouped_cases() {
 
 TEST(ModifierPhrases, EachKindReadsItsOwnPhrase) {
     const Pack pack = test::make_describe_pack();
-    for (const Case& c : single_kind_cases()) {
+    for (const ModifierCase& c : single_kind_cases()) {
         EXPECT_EQ(phrases_of(pack, c), c.phrases)
             << modifier_kind_names[c.modifiers.front().index()];
     }
@@ -399,7 +399,7 @@ TEST(ModifierPhrases, EachKindReadsItsOwnPhrase) {
 
 TEST(ModifierPhrases, ModifiersOfOneAuraFoldTogether) {
     const Pack pack = test::make_describe_pack();
-    for (const Case& c : grouped_cases()) {
+    for (const ModifierCase& c : grouped_cases()) {
         EXPECT_EQ(phrases_of(pack, c), c.phrases)
             << (c.modifiers.empty() ? "none" : modifier_kind_names[c.modifiers.front().index()]);
     }
@@ -408,7 +408,7 @@ TEST(ModifierPhrases, ModifiersOfOneAuraFoldTogether) {
 TEST(ModifierPhrases, TheCasesReachEveryKind) {
     std::set<std::size_t> reached;
     for (const auto* cases : {&single_kind_cases(), &grouped_cases()}) {
-        for (const Case& c : *cases) {
+        for (const ModifierCase& c : *cases) {
             for (const Modifier& modifier : c.modifiers) {
                 reached.insert(modifier.index());
             }

@@ -41,19 +41,19 @@ PackSides sound_pack() {
     return pack;
 }
 
-std::string outcome(const PackSides& pack) {
+std::string sides_outcome(const PackSides& pack) {
     const auto checked = check_aura_sides(pack);
     return checked ? std::string("ok") : fmt_content_error(checked.error());
 }
 
-struct Case {
+struct SidesCase {
     const char* name;
     std::function<void(PackSides&)> edit;
     std::string expected;
 };
 
 TEST(AuraSides, EachCheckFailsWithItsOwnText) {
-    const Case table[] = {
+    const SidesCase table[] = {
         {"a poison that helps", [](PackSides& p) { p.auras[poison].harmful = false; },
          "invalid priest.shield: it puts rogue.poison on enemies: it must be harmful"},
         {"an ally aura that harms, before the enemy aura",
@@ -96,12 +96,12 @@ TEST(AuraSides, EachCheckFailsWithItsOwnText) {
         {"an aura outside the list", [](PackSides& p) { p.areas[1].aura = AuraId{900}; },
          "invalid druid.grove: it puts #900 on enemies: it must be harmful"},
     };
-    EXPECT_EQ(outcome(sound_pack()), "ok");
-    for (const Case& row : table) {
+    EXPECT_EQ(sides_outcome(sound_pack()), "ok");
+    for (const SidesCase& row : table) {
         SCOPED_TRACE(row.name);
         PackSides pack = sound_pack();
         row.edit(pack);
-        EXPECT_EQ(outcome(pack), row.expected);
+        EXPECT_EQ(sides_outcome(pack), row.expected);
     }
 }
 
@@ -111,8 +111,8 @@ TEST(AuraSides, WhatIsNotNamedIsNotChecked) {
     pack.areas[0].aura.reset();
     pack.auras[lockout].harmful = false;
     pack.auras[lockout].dispellable = true;
-    EXPECT_EQ(outcome(pack), "ok");
-    EXPECT_EQ(outcome(PackSides{}), "ok");
+    EXPECT_EQ(sides_outcome(pack), "ok");
+    EXPECT_EQ(sides_outcome(PackSides{}), "ok");
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ std::string edited(std::initializer_list<std::pair<std::string_view, std::string
     return text;
 }
 
-std::string outcome(const std::string& text) {
+std::string fish_outcome(const std::string& text) {
     auto content = read_fish_file(text);
     return content ? std::string("ok") : fmt_content_error(content.error());
 }
@@ -86,7 +86,7 @@ TEST(FishContent, RowsMayComeInAnyOrder) {
     EXPECT_EQ(content->chances[0], 0.6f);
 }
 
-struct Case {
+struct FishCase {
     const char* name;
     std::string text;
     std::string expected;
@@ -95,7 +95,7 @@ struct Case {
 TEST(FishContent, EachCheckFailsWithItsOwnText) {
     const std::string rates =
         "a share over 0, a zone between 0 and 1, a sweep over 0 s, and variety 0 to 1";
-    const Case table[] = {
+    const FishCase table[] = {
         // 1, 2, 3: the rows.
         {"a second Rare row",
          edited({{"(rarity: Epic,",
@@ -184,18 +184,18 @@ TEST(FishContent, EachCheckFailsWithItsOwnText) {
          edited({{"icon: \"inv_misc_fish_09\"", "icon: \"inv_misc_fish_09\", bites: Dawn"}}),
          "invalid fishing: a Legendary fish that bites at Day"},
     };
-    for (const Case& row : table) {
+    for (const FishCase& row : table) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(outcome(row.text), row.expected);
+        EXPECT_EQ(fish_outcome(row.text), row.expected);
     }
 }
 
 TEST(FishContent, EmptyListsFailAtTheirFirstQuestion) {
     const std::string no_rows =
         "(bite_seconds: (2.0, 6.0), rarities: [], stats: [], families: [], fish: [])";
-    EXPECT_EQ(outcome(no_rows), "invalid fishing: a row for Common");
+    EXPECT_EQ(fish_outcome(no_rows), "invalid fishing: a row for Common");
     const std::string no_fish = std::string(pool.substr(0, pool.find("fish: ["))) + "fish: [])";
-    EXPECT_EQ(outcome(no_fish), "invalid fishing: a Common fish that bites at Dawn");
+    EXPECT_EQ(fish_outcome(no_fish), "invalid fishing: a Common fish that bites at Dawn");
 }
 
 TEST(FishContent, BoundaryValuesPass) {
@@ -208,7 +208,7 @@ TEST(FishContent, BoundaryValuesPass) {
         edited({{"vary: 0.88, stats: 2", "vary: 0.88, stats: 1"}}),
     };
     for (const std::string& text : passing) {
-        EXPECT_EQ(outcome(text), "ok") << text;
+        EXPECT_EQ(fish_outcome(text), "ok") << text;
     }
 }
 

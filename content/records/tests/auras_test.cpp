@@ -9,14 +9,12 @@
 #include <gtest/gtest.h>
 
 #include "content/records/reading.hpp"
+#include "content/tests/support/read_results.hpp"
 
 namespace vornhall::content {
 namespace {
 
-template <typename T>
-std::string error_of(const ron::Result<T>& result) {
-    return result ? "" : to_string(result.error());
-}
+using testing::error_of;
 
 constexpr std::string_view forbearance = R"(
     (

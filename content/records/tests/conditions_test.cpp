@@ -15,7 +15,7 @@ namespace conditions_test {
 
 using namespace condition;
 
-std::string error_of(std::string_view text) {
+std::string condition_error_of(std::string_view text) {
     const ron::Result<ConditionDef> read = read_content_text<ConditionDef>(text);
     return read ? "" : to_string(read.error());
 }
@@ -66,7 +66,7 @@ TEST(ConditionDef, ReadsEveryKindWithItsPayload) {
     for (std::size_t i = 0; i < std::size(every_kind); ++i) {
         const KindCase& c = every_kind[i];
         const ron::Result<ConditionDef> read = read_content_text<ConditionDef>(c.text);
-        ASSERT_TRUE(read) << c.text << ": " << error_of(c.text);
+        ASSERT_TRUE(read) << c.text << ": " << condition_error_of(c.text);
         EXPECT_EQ(read->index(), i) << c.text;
         EXPECT_EQ(*read, c.expected) << c.text;
         const std::string_view name = condition_name(*read);
@@ -101,7 +101,7 @@ TEST(ConditionDef, ReadsRisingLineFieldsInAnyOrder) {
              "\"soul_shard\")",
          }) {
         const ron::Result<ConditionDef> read = read_content_text<ConditionDef>(text);
-        ASSERT_TRUE(read) << text << ": " << error_of(text);
+        ASSERT_TRUE(read) << text << ": " << condition_error_of(text);
         EXPECT_EQ(*read, expected) << text;
     }
 }
@@ -139,7 +139,7 @@ TEST(ConditionDef, RefusesMalformedConditions) {
         {"CasterHasAura(enrage)", "1:15: expected a string, found `enrage`"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(error_of(c.text), c.error) << c.text;
+        EXPECT_EQ(condition_error_of(c.text), c.error) << c.text;
     }
 }
 
@@ -149,8 +149,8 @@ TEST(ConditionDef, UnknownKindListsAllKindsInOrder) {
         expected +=
             (i == 0 ? "`" : ", `") + std::string(condition_name(every_kind[i].expected)) + "`";
     }
-    EXPECT_EQ(error_of("hasPet"), expected);
-    EXPECT_EQ(error_of("HasPet(1)").substr(0, 4), "1:7:");
+    EXPECT_EQ(condition_error_of("hasPet"), expected);
+    EXPECT_EQ(condition_error_of("HasPet(1)").substr(0, 4), "1:7:");
 }
 
 TEST(ConditionDef, ReadsOptionalConditionsAndLists) {

@@ -3,13 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "content/records/reading.hpp"
+#include "content/tests/support/read_results.hpp"
 
 namespace vornhall::content {
 namespace {
 
-std::string error_of(const ron::Result<std::vector<Control>>& result) {
-    return result ? "" : to_string(result.error());
-}
+using testing::error_of;
 
 TEST(Control, ReadsListsInWrittenOrder) {
     struct Case {

@@ -15,7 +15,7 @@ namespace effect_kinds_test {
 
 using namespace effect_kind;
 
-std::string error_of(std::string_view text) {
+std::string effect_kind_error_of(std::string_view text) {
     const ron::Result<EffectKindDef> read = read_content_text<EffectKindDef>(text);
     return read ? "" : to_string(read.error());
 }
@@ -88,7 +88,7 @@ TEST(EffectKindDef, ReadsEveryKindWithItsPayload) {
     for (std::size_t i = 0; i < std::size(every_kind); ++i) {
         const KindCase& c = every_kind[i];
         const ron::Result<EffectKindDef> read = read_content_text<EffectKindDef>(c.text);
-        ASSERT_TRUE(read) << c.text << ": " << error_of(c.text);
+        ASSERT_TRUE(read) << c.text << ": " << effect_kind_error_of(c.text);
         EXPECT_EQ(read->index(), i) << c.text;
         EXPECT_EQ(*read, c.expected) << c.text;
         const std::string_view name = effect_kind_name(*read);
@@ -131,7 +131,7 @@ TEST(EffectKindDef, FillsDefaultsOfNamedFields) {
     };
     for (const KindCase& c : cases) {
         const ron::Result<EffectKindDef> read = read_content_text<EffectKindDef>(c.text);
-        ASSERT_TRUE(read) << c.text << ": " << error_of(c.text);
+        ASSERT_TRUE(read) << c.text << ": " << effect_kind_error_of(c.text);
         EXPECT_EQ(*read, c.expected) << c.text;
     }
 }
@@ -180,7 +180,7 @@ TEST(EffectKindDef, RefusesMalformedPayloads) {
         {"ExtendAuras(by: 3.0, auras: [\"a\" \"b\"])", "1:34: expected `,` or `]`, found a string"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(error_of(c.text), c.error) << c.text;
+        EXPECT_EQ(effect_kind_error_of(c.text), c.error) << c.text;
     }
 }
 
@@ -189,9 +189,9 @@ TEST(EffectKindDef, UnknownKindListsAllKindsInOrder) {
     for (const KindCase& c : every_kind) {
         names += (names.empty() ? "`" : ", `") + std::string(effect_kind_name(c.expected)) + "`";
     }
-    EXPECT_EQ(error_of("damage(1.0)"),
+    EXPECT_EQ(effect_kind_error_of("damage(1.0)"),
               "1:1: unknown variant `damage` in `EffectKindDef`, expected one of " + names);
-    EXPECT_EQ(error_of("Smite(1.0)"),
+    EXPECT_EQ(effect_kind_error_of("Smite(1.0)"),
               "1:1: unknown variant `Smite` in `EffectKindDef`, expected one of " + names);
 }
 

@@ -12,7 +12,7 @@
 namespace vornhall::content {
 namespace {
 
-std::string error_of(std::string_view text) {
+std::string effect_error_of(std::string_view text) {
     const ron::Result<EffectDef> read = read_content_text<EffectDef>(text);
     return read ? "" : to_string(read.error());
 }
@@ -90,7 +90,7 @@ TEST(RecipientsDef, RefusesMalformedKinds) {
 TEST(EffectDef, ReadsWithDefaults) {
     const ron::Result<EffectDef> read =
         read_content_text<EffectDef>("(to: Caster, effect: RemoveHarmful)");
-    ASSERT_TRUE(read) << error_of("(to: Caster, effect: RemoveHarmful)");
+    ASSERT_TRUE(read) << effect_error_of("(to: Caster, effect: RemoveHarmful)");
     EXPECT_EQ(read->to, RecipientsDef{recipients::Caster{}});
     EXPECT_EQ(read->effect, EffectKindDef{effect_kind::RemoveHarmful{}});
     EXPECT_EQ(read->unless, std::nullopt);
@@ -151,7 +151,7 @@ TEST(EffectDef, ReadsTheWrittenForms) {
     };
     for (const Case& c : cases) {
         const ron::Result<EffectDef> read = read_content_text<EffectDef>(c.text);
-        ASSERT_TRUE(read) << c.text << ": " << error_of(c.text);
+        ASSERT_TRUE(read) << c.text << ": " << effect_error_of(c.text);
         EXPECT_EQ(*read, c.expected) << c.text;
         const std::string written = ron::write_document(c.expected);
         EXPECT_EQ(read_content_text<EffectDef>(written).value(), c.expected) << written;
@@ -194,7 +194,7 @@ TEST(EffectDef, RefusesMalformedRecords) {
         {"(to: Target, effect: Damage(1.0)) (", "1:35: trailing characters after the value: `(`"},
     };
     for (const Case& c : cases) {
-        const std::string error = error_of(c.text);
+        const std::string error = effect_error_of(c.text);
         // NOTE: the long lists of kinds are checked in their own tests; a prefix is enough here.
         EXPECT_EQ(error.substr(0, std::string_view(c.error).size()), c.error) << c.text;
         EXPECT_FALSE(error.empty()) << c.text;

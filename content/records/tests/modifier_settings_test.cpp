@@ -9,13 +9,12 @@
 
 #include "content/records/modifiers.hpp"
 #include "content/records/reading.hpp"
+#include "content/tests/support/read_results.hpp"
 
 namespace vornhall::content {
 namespace {
 
-std::string error_of(const ron::Result<ModifierDef>& result) {
-    return result ? "" : to_string(result.error());
-}
+using testing::error_of;
 
 struct ReadCase {
     std::string_view text;
@@ -30,13 +29,13 @@ void expect_reads(std::span<const ReadCase> cases) {
     }
 }
 
-struct ErrorCase {
+struct ModifierErrorCase {
     std::string_view text;
     std::string_view error;
 };
 
-void expect_refuses(std::span<const ErrorCase> cases) {
-    for (const ErrorCase& c : cases) {
+void expect_refuses(std::span<const ModifierErrorCase> cases) {
+    for (const ModifierErrorCase& c : cases) {
         EXPECT_EQ(error_of(read_content_text<ModifierDef>(c.text)), c.error) << c.text;
     }
 }
@@ -138,7 +137,7 @@ TEST(ModifierSettings, ReadsResourcesAreasSpellsAndCharges) {
 }
 
 TEST(ModifierSettings, RefusesMalformedTicksPulsesShieldsAndBanks) {
-    const ErrorCase cases[] = {
+    const ModifierErrorCase cases[] = {
         {"MagicAbsorb(share: 0.75)", "1:24: missing field `most` in `ModifierDef::MagicAbsorb`"},
         {"MagicAbsorb(share: 0.75, share: 0.5, most: 1)",
          "1:26: duplicate field `share` in `ModifierDef::MagicAbsorb`"},
@@ -170,14 +169,13 @@ TEST(ModifierSettings, RefusesMalformedTicksPulsesShieldsAndBanks) {
         {"Mending(interval 1.0, share: 0.04, radius: 0.1)", "1:18: expected `:`, found `1.0`"},
         {R"(MoveCastAt(spell: wrath, aura: "sunfire", slower: 0.5))",
          "1:19: expected a string, found `wrath`"},
-        {"ManaBurn(interval: 3.0, amount: 100.0",
-         "1:38: expected `,` or `)`, found end of text"},
+        {"ManaBurn(interval: 3.0, amount: 100.0", "1:38: expected `,` or `)`, found end of text"},
     };
     expect_refuses(cases);
 }
 
 TEST(ModifierSettings, RefusesMalformedResourcesAreasSpellsAndCharges) {
-    const ErrorCase cases[] = {
+    const ModifierErrorCase cases[] = {
         {"Thorns", "1:7: expected `(`, found end of text"},
         {"Cleave(radius: 5.0)", "1:19: missing field `share` in `ModifierDef::Cleave`"},
         {"Cleave()", "1:8: missing field `radius` in `ModifierDef::Cleave`"},

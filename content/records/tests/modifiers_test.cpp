@@ -11,16 +11,14 @@
 #include <gtest/gtest.h>
 
 #include "content/records/reading.hpp"
+#include "content/tests/support/read_results.hpp"
 
 namespace vornhall::content {
 namespace {
 
 using Modifiers = std::vector<ModifierDef>;
 
-template <typename T>
-std::string error_of(const ron::Result<T>& result) {
-    return result ? "" : to_string(result.error());
-}
+using testing::error_of;
 
 /// One modifier of every kind, each with its payload's default values, in kind order.
 template <std::size_t... I>

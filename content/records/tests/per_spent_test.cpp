@@ -1,19 +1,18 @@
 #include "content/records/per_spent.hpp"
 
-#include <gtest/gtest.h>
-
 #include <optional>
 
+#include <gtest/gtest.h>
+
 #include "content/records/reading.hpp"
+#include "content/tests/support/read_results.hpp"
 
 namespace vornhall::content {
 namespace {
 
 using OptionalPerSpent = std::optional<PerSpentDef>;
 
-std::string error_of(const ron::Result<OptionalPerSpent>& result) {
-    return result ? "" : to_string(result.error());
-}
+using testing::error_of;
 
 TEST(PerSpentDef, ReadsWithDefaults) {
     struct Case {

@@ -4,8 +4,6 @@
 
 #include "content/records/reading.hpp"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -13,10 +11,14 @@
 #include <variant>
 #include <vector>
 
-#include "content/records/controls.hpp"
-#include "content/records/payload_enums.hpp"
+#include <gtest/gtest.h>
+
 #include "engine/ron/enum.hpp"
 #include "engine/ron/record.hpp"
+
+#include "content/records/controls.hpp"
+#include "content/records/payload_enums.hpp"
+#include "content/tests/support/read_results.hpp"
 
 namespace vornhall::content::reading_test {
 
@@ -98,7 +100,7 @@ constexpr ron::Field<Node> node_fields[] = {ron::with_default<&Node::children>("
 constexpr ron::RecordDesc<Node> node_desc{"Node", node_fields};
 ron::Status read_value(ron::Reader& reader, Node& out) { return ron::read_record(reader, node_desc, out); }
 
-std::string error_of(const ron::Result<Aura>& result) { return result ? "" : to_string(result.error()); }
+using testing::error_of;
 
 TEST(ContentReading, ReadsTheSameWithOrWithoutRecordNameAndTrailingComma) {
     const ron::Result<Aura> plain = read_content_text<Aura>(R"((id: "a", duration: 8))");

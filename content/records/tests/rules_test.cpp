@@ -6,14 +6,12 @@
 #include <gtest/gtest.h>
 
 #include "content/tests/support/fixtures.hpp"
+#include "content/tests/support/read_results.hpp"
 
 namespace vornhall::content {
 namespace {
 
-template <typename T>
-std::string message_of(const ron::Result<T>& result) {
-    return result ? "" : result.error().message;
-}
+using testing::message_of;
 
 constexpr std::string_view numbers =
     "preparation: 40.0, all_ready: 5.0, global_cooldown: 1.5, global_cooldown_floor: 1.0, "

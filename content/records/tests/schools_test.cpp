@@ -1,11 +1,13 @@
 #include "content/records/schools.hpp"
 
-#include <gtest/gtest.h>
-
 #include <optional>
 
-#include "content/records/reading.hpp"
+#include <gtest/gtest.h>
+
 #include "engine/ron/writer.hpp"
+
+#include "content/records/reading.hpp"
+#include "content/tests/support/read_results.hpp"
 
 namespace vornhall::content {
 namespace {
@@ -22,9 +24,7 @@ AutoAttackDef attack(float damage, float interval, float range, std::optional<fl
     return value;
 }
 
-std::string error_of(const ron::Result<AutoAttackDef>& result) {
-    return result ? "" : to_string(result.error());
-}
+using testing::error_of;
 
 TEST(AutoAttackDef, FillsDefaultsAndAcceptsNameAndAnyOrder) {
     const AutoAttackDef expected = attack(160.0f, 2.4f, 3.0f);

@@ -6,14 +6,12 @@
 #include <gtest/gtest.h>
 
 #include "content/records/reading.hpp"
+#include "content/tests/support/read_results.hpp"
 
 namespace vornhall::content {
 namespace {
 
-template <typename T>
-std::string message_of(const ron::Result<T>& result) {
-    return result ? "" : result.error().message;
-}
+using testing::message_of;
 
 TEST(FormCostDef, ReadsCostsInAForm) {
     EXPECT_EQ(read_content_text<FormCostDef>(R"((form: "cat_form", cost: 0.0))").value(),

@@ -8,14 +8,12 @@
 #include <gtest/gtest.h>
 
 #include "content/records/reading.hpp"
+#include "content/tests/support/read_results.hpp"
 
 namespace vornhall::content {
 namespace {
 
-template <typename T>
-std::string message_of(const ron::Result<T>& result) {
-    return result ? "" : result.error().message;
-}
+using testing::message_of;
 
 constexpr std::string_view minimal_fields =
     R"(id: "s", name: "S", school: Fire, target: Enemy, effects: [])";

@@ -7,14 +7,12 @@
 #include <gtest/gtest.h>
 
 #include "content/records/reading.hpp"
+#include "content/tests/support/read_results.hpp"
 
 namespace vornhall::content {
 namespace {
 
-template <typename T>
-std::string message_of(const ron::Result<T>& result) {
-    return result ? "" : result.error().message;
-}
+using testing::message_of;
 
 TEST(TrapDef, ReadsTrapsWithTheirDefaults) {
     const TrapDef expected{"tar_trap", "Tar Trap", 2.0f, 1.5f, 30.0f, {}, "tar", false};

@@ -11,7 +11,7 @@ namespace vornhall::content {
 namespace {
 
 template <typename T>
-std::string error_of(std::string_view text) {
+std::string read_error_of(std::string_view text) {
     const ron::Result<T> read = read_content_text<T>(text);
     return read ? "" : to_string(read.error());
 }
@@ -108,7 +108,7 @@ TEST(TriggerOnDef, ReadsEveryEventWithItsPayload) {
     for (std::size_t i = 0; i < std::size(every_event); ++i) {
         const EventCase& c = every_event[i];
         const ron::Result<TriggerOnDef> read = read_content_text<TriggerOnDef>(c.text);
-        ASSERT_TRUE(read) << c.text << ": " << error_of<TriggerOnDef>(c.text);
+        ASSERT_TRUE(read) << c.text << ": " << read_error_of<TriggerOnDef>(c.text);
         EXPECT_EQ(read->index(), i) << c.text;
         EXPECT_EQ(*read, c.expected) << c.text;
         const std::string_view name = trigger_on_name(*read);
@@ -123,7 +123,7 @@ TEST(TriggerEffectDef, ReadsEveryEffectWithItsPayload) {
     for (std::size_t i = 0; i < std::size(every_effect); ++i) {
         const EffectCase& c = every_effect[i];
         const ron::Result<TriggerEffectDef> read = read_content_text<TriggerEffectDef>(c.text);
-        ASSERT_TRUE(read) << c.text << ": " << error_of<TriggerEffectDef>(c.text);
+        ASSERT_TRUE(read) << c.text << ": " << read_error_of<TriggerEffectDef>(c.text);
         EXPECT_EQ(read->index(), i) << c.text;
         EXPECT_EQ(*read, c.expected) << c.text;
         const std::string_view name = trigger_effect_name(*read);
@@ -161,13 +161,13 @@ TEST(TriggerEffectDef, FillsDefaultsOfNamedFields) {
     }
 }
 
-struct ErrorCase {
+struct TriggerErrorCase {
     const char* text;
     std::string error;
 };
 
 TEST(TriggerOnDef, RefusesMalformedEvents) {
-    const ErrorCase cases[] = {
+    const TriggerErrorCase cases[] = {
         {"Finisher", "1:9: expected `(`, found end of text"},
         {"Finisher(at_least: 6, at_least: 5)",
          "1:23: duplicate field `at_least` in `TriggerOnDef::Finisher`"},
@@ -184,13 +184,13 @@ TEST(TriggerOnDef, RefusesMalformedEvents) {
         {"crit", "1:1: unknown variant `crit` in `TriggerOnDef`, expected one of " +
                      names_of(trigger_on_name, every_event)},
     };
-    for (const ErrorCase& c : cases) {
-        EXPECT_EQ(error_of<TriggerOnDef>(c.text), c.error) << c.text;
+    for (const TriggerErrorCase& c : cases) {
+        EXPECT_EQ(read_error_of<TriggerOnDef>(c.text), c.error) << c.text;
     }
 }
 
 TEST(TriggerEffectDef, RefusesMalformedEffects) {
-    const ErrorCase cases[] = {
+    const TriggerErrorCase cases[] = {
         {"ApplyAura(aura: \"x\")", "1:20: missing field `to` in `TriggerEffectDef::ApplyAura`"},
         {"ApplyAura(to: Target, aura: \"x\")",
          "1:15: unknown variant `Target` in `TriggerTargetDef`, expected one of `Bearer`, `Other`, "
@@ -214,8 +214,8 @@ TEST(TriggerEffectDef, RefusesMalformedEffects) {
         {"Heal(1.0)", "1:1: unknown variant `Heal` in `TriggerEffectDef`, expected one of " +
                           names_of(trigger_effect_name, every_effect)},
     };
-    for (const ErrorCase& c : cases) {
-        EXPECT_EQ(error_of<TriggerEffectDef>(c.text), c.error) << c.text;
+    for (const TriggerErrorCase& c : cases) {
+        EXPECT_EQ(read_error_of<TriggerEffectDef>(c.text), c.error) << c.text;
     }
 }
 
@@ -261,7 +261,7 @@ TEST(TriggerDef, ReadsTheWrittenForms) {
     };
     for (const Case& c : cases) {
         const ron::Result<TriggerDef> read = read_content_text<TriggerDef>(c.text);
-        ASSERT_TRUE(read) << c.text << ": " << error_of<TriggerDef>(c.text);
+        ASSERT_TRUE(read) << c.text << ": " << read_error_of<TriggerDef>(c.text);
         EXPECT_EQ(*read, c.expected) << c.text;
         const std::string written = ron::write_document(c.expected);
         EXPECT_EQ(read_content_text<TriggerDef>(written).value(), c.expected) << written;
@@ -269,7 +269,7 @@ TEST(TriggerDef, ReadsTheWrittenForms) {
 }
 
 TEST(TriggerDef, RefusesMalformedRecords) {
-    const ErrorCase cases[] = {
+    const TriggerErrorCase cases[] = {
         {"(on: Crit)", "1:10: missing field `effects` in `TriggerDef`"},
         {"(effects: [])", "1:13: missing field `on` in `TriggerDef`"},
         {"(cooldown: 1.0)", "1:15: missing field `on` in `TriggerDef`"},
@@ -285,8 +285,8 @@ TEST(TriggerDef, RefusesMalformedRecords) {
         {"Trigger(on: Crit, effects: [])",
          "1:1: wrong record name `Trigger`, expected `TriggerDef`"},
     };
-    for (const ErrorCase& c : cases) {
-        EXPECT_EQ(error_of<TriggerDef>(c.text), c.error) << c.text;
+    for (const TriggerErrorCase& c : cases) {
+        EXPECT_EQ(read_error_of<TriggerDef>(c.text), c.error) << c.text;
     }
 }
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "content/scenery/tests/check_fixtures.hpp"
+#include "content/tests/support/float_limits.hpp"
 
 namespace vornhall::content::scenery {
 namespace {
@@ -16,10 +17,11 @@ namespace {
 using testing::outcome;
 using testing::small_scenery;
 
-constexpr float inf = std::numeric_limits<float>::infinity();
-constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+using content::testing::inf;
+using content::testing::nan;
 
-void expect_outcomes(const Scenery& base, std::initializer_list<testing::SceneryCase> cases) {
+void expect_ground_outcomes(const Scenery& base,
+                            std::initializer_list<testing::SceneryCase> cases) {
     testing::expect_outcomes(
         base, [](Scenery scenery) { return outcome(check_ground(scenery)); }, cases);
 }
@@ -42,7 +44,7 @@ TEST(SceneryGroundCheck, TilesAndTheirGrass) {
         };
     };
     const std::string tile_id = "invalid scenery tiles: tile id {} (one word, without '*')";
-    expect_outcomes(
+    expect_ground_outcomes(
         small_scenery(),
         {
             {"255 tiles",
@@ -87,7 +89,7 @@ TEST(SceneryGroundCheck, TilesAndTheirGrass) {
 }
 
 TEST(SceneryGroundCheck, SettingsBoundTheSquare) {
-    expect_outcomes(
+    expect_ground_outcomes(
         small_scenery(),
         {
             {"cell 0.25", [](Scenery& s) { s.cell_size = 0.25f; }, "ok"},
@@ -210,18 +212,19 @@ TEST(SceneryGroundCheck, PaintNamesKnownTilesAndShares) {
     const auto scatter = [](float share, std::optional<std::string> on, std::string tile) {
         return [=](Scenery& s) { s.paint.push_back(paint::Scatter{tile, share, 11, on}); };
     };
-    expect_outcomes(small_scenery(),
-                    {
-                        {"unknown fill", [](Scenery& s) { s.paint.push_back(paint::Fill{"moss"}); },
-                         "invalid scenery paint: unknown tile moss"},
-                        {"scatter share 1", scatter(1.0f, "dirt", "rock"), "ok"},
-                        {"scatter share 1.5", scatter(1.5f, "moss", "moss"),
-                         "invalid scenery scatter: share 1.5"},
-                        {"scatter on an unknown tile", scatter(0.5f, "moss", "sand"),
-                         "invalid scenery paint: unknown tile moss"},
-                        {"scatter of an unknown tile", scatter(0.5f, std::nullopt, "sand"),
-                         "invalid scenery paint: unknown tile sand"},
-                    });
+    expect_ground_outcomes(
+        small_scenery(),
+        {
+            {"unknown fill", [](Scenery& s) { s.paint.push_back(paint::Fill{"moss"}); },
+             "invalid scenery paint: unknown tile moss"},
+            {"scatter share 1", scatter(1.0f, "dirt", "rock"), "ok"},
+            {"scatter share 1.5", scatter(1.5f, "moss", "moss"),
+             "invalid scenery scatter: share 1.5"},
+            {"scatter on an unknown tile", scatter(0.5f, "moss", "sand"),
+             "invalid scenery paint: unknown tile moss"},
+            {"scatter of an unknown tile", scatter(0.5f, std::nullopt, "sand"),
+             "invalid scenery paint: unknown tile sand"},
+        });
 
     // Two tiles may share an id; names find the first.
     Scenery twins = small_scenery();
@@ -250,37 +253,37 @@ TEST(SceneryGroundCheck, PoolsAndTheirFrames) {
             s.pools.push_back(pool);
         };
     };
-    expect_outcomes(small_scenery(),
-                    {
-                        {"45 frames", with_pool([](Pool&) {}), "ok"},
-                        {"bad shape", with_pool([](Pool& p) {
-                             p.shape = shape::Circle{{0, 0}, -1.0f};
-                         }),
-                         "invalid pool: radius -1"},
-                        {"no depth", with_pool([](Pool& p) { p.depth = 0.0f; }),
-                         "invalid pool: a surface height and a depth over 0 m"},
-                        {"infinite surface", with_pool([](Pool& p) { p.surface = inf; }),
-                         "invalid pool: a surface height and a depth over 0 m"},
-                        {"opacity past 1", with_pool([](Pool& p) { p.opacity = 1.2f; }),
-                         "invalid pool: opacity and tint channels run from 0 to 1"},
-                        {"no frames", with_pool([](Pool& p) { p.frames = 0; }),
-                         "invalid pool: at least one frame"},
-                        {"frames without 00", with_pool([](Pool& p) {
-                             p.frames = 2;
-                             p.texture = "water.dds";
-                         }),
-                         "invalid pool: frames count up from a texture ending 00.dds"},
-                        {"one empty frame", with_pool([](Pool& p) {
-                             p.frames = 1;
-                             p.texture.clear();
-                         }),
-                         "invalid pool: no texture"},
-                        {"one frame of any name", with_pool([](Pool& p) {
-                             p.frames = 1;
-                             p.texture = "still.dds";
-                         }),
-                         "ok"},
-                    });
+    expect_ground_outcomes(small_scenery(),
+                           {
+                               {"45 frames", with_pool([](Pool&) {}), "ok"},
+                               {"bad shape", with_pool([](Pool& p) {
+                                    p.shape = shape::Circle{{0, 0}, -1.0f};
+                                }),
+                                "invalid pool: radius -1"},
+                               {"no depth", with_pool([](Pool& p) { p.depth = 0.0f; }),
+                                "invalid pool: a surface height and a depth over 0 m"},
+                               {"infinite surface", with_pool([](Pool& p) { p.surface = inf; }),
+                                "invalid pool: a surface height and a depth over 0 m"},
+                               {"opacity past 1", with_pool([](Pool& p) { p.opacity = 1.2f; }),
+                                "invalid pool: opacity and tint channels run from 0 to 1"},
+                               {"no frames", with_pool([](Pool& p) { p.frames = 0; }),
+                                "invalid pool: at least one frame"},
+                               {"frames without 00", with_pool([](Pool& p) {
+                                    p.frames = 2;
+                                    p.texture = "water.dds";
+                                }),
+                                "invalid pool: frames count up from a texture ending 00.dds"},
+                               {"one empty frame", with_pool([](Pool& p) {
+                                    p.frames = 1;
+                                    p.texture.clear();
+                                }),
+                                "invalid pool: no texture"},
+                               {"one frame of any name", with_pool([](Pool& p) {
+                                    p.frames = 1;
+                                    p.texture = "still.dds";
+                                }),
+                                "ok"},
+                           });
 
     Scenery scenery = small_scenery();
     with_pool([](Pool&) {})(scenery);
@@ -334,7 +337,7 @@ TEST(SceneryGroundCheck, OutskirtsAndCrater) {
     const auto crater = [](std::function<void(Crater&)> change) {
         return [change](Scenery& s) { change(*s.outskirts->crater); };
     };
-    expect_outcomes(
+    expect_ground_outcomes(
         town_ground(),
         {
             {"the town's", [](Scenery&) {}, "ok"},

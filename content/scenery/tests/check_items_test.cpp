@@ -9,18 +9,19 @@
 #include <gtest/gtest.h>
 
 #include "content/scenery/tests/check_fixtures.hpp"
+#include "content/tests/support/float_limits.hpp"
 
 namespace vornhall::content::scenery {
 namespace {
 
 using testing::outcome;
 
-constexpr float inf = std::numeric_limits<float>::infinity();
-constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+using content::testing::inf;
+using content::testing::nan;
 
 // Runs `check` on `base` changed by each case and compares the displayed outcome.
 template <typename Record, typename CheckRecord>
-void expect_outcomes(
+void expect_item_outcomes(
     const Record& base, CheckRecord check,
     std::initializer_list<std::tuple<std::string, std::function<void(Record&)>, std::string>>
         cases) {
@@ -36,7 +37,7 @@ TEST(SceneryItemCheck, Spike) {
     const std::string numbers =
         "invalid spike at (2.0, 0.5): a positive length, radius and point (shorter than the "
         "length), and a lean from 0 to 75 degrees";
-    expect_outcomes<Spike>(
+    expect_item_outcomes<Spike>(
         base, check_spike,
         {
             {"upright", [](Spike&) {}, "ok"},
@@ -70,45 +71,45 @@ TEST(SceneryItemCheck, TubeAndItsRim) {
     const std::string rim =
         "invalid tube from (0.0, 0.0): a rim with a positive width, a depth no longer than the "
         "tube, and a texture";
-    expect_outcomes<Tube>(base, check_tube,
-                          {
-                              {"plain", [](Tube&) {}, "ok"},
-                              {"one point",
-                               [](Tube& t) {
-                                   t.to = {0.0f, 0.0f};
-                               },
-                               ends},
-                              {"infinite elevation", [](Tube& t) { t.elevation = inf; }, ends},
-                              {"no radius", [](Tube& t) { t.radius = 0.0f; }, ends},
-                              {"no texture", [](Tube& t) { t.texture.clear(); },
-                               "invalid tube from (0.0, 0.0): no texture"},
-                              {"rim as deep as the tube",
-                               [](Tube& t) {
-                                   t.rim = Rim{0.5f, 5.0f, "brick.dds"};
-                               },
-                               "ok"},
-                              {"rim deeper than the tube",
-                               [](Tube& t) {
-                                   t.rim = Rim{0.5f, 5.1f, "brick.dds"};
-                               },
-                               rim},
-                              {"rim without width",
-                               [](Tube& t) {
-                                   t.rim = Rim{0.0f, 1.0f, "brick.dds"};
-                               },
-                               rim},
-                              {"rim without texture",
-                               [](Tube& t) {
-                                   t.rim = Rim{0.5f, 1.0f, ""};
-                               },
-                               rim},
-                          });
+    expect_item_outcomes<Tube>(base, check_tube,
+                               {
+                                   {"plain", [](Tube&) {}, "ok"},
+                                   {"one point",
+                                    [](Tube& t) {
+                                        t.to = {0.0f, 0.0f};
+                                    },
+                                    ends},
+                                   {"infinite elevation", [](Tube& t) { t.elevation = inf; }, ends},
+                                   {"no radius", [](Tube& t) { t.radius = 0.0f; }, ends},
+                                   {"no texture", [](Tube& t) { t.texture.clear(); },
+                                    "invalid tube from (0.0, 0.0): no texture"},
+                                   {"rim as deep as the tube",
+                                    [](Tube& t) {
+                                        t.rim = Rim{0.5f, 5.0f, "brick.dds"};
+                                    },
+                                    "ok"},
+                                   {"rim deeper than the tube",
+                                    [](Tube& t) {
+                                        t.rim = Rim{0.5f, 5.1f, "brick.dds"};
+                                    },
+                                    rim},
+                                   {"rim without width",
+                                    [](Tube& t) {
+                                        t.rim = Rim{0.0f, 1.0f, "brick.dds"};
+                                    },
+                                    rim},
+                                   {"rim without texture",
+                                    [](Tube& t) {
+                                        t.rim = Rim{0.5f, 1.0f, ""};
+                                    },
+                                    rim},
+                               });
 }
 
 TEST(SceneryItemCheck, DecalChecksItsShapeFirst) {
     const Decal base{shape::Circle{{0.0f, 0.0f}, 3.0f}, 0.0f, 0.0f, "rune.dds", {1, 1, 1}};
     const std::string numbers = "invalid decal: a height and a band of 0 m or more";
-    expect_outcomes<Decal>(
+    expect_item_outcomes<Decal>(
         base, check_decal,
         {
             {"below the ground, whole shape", [](Decal& d) { d.elevation = -1.0f; }, "ok"},
@@ -137,7 +138,7 @@ TEST(SceneryItemCheck, LedgesAndRailingsRefuseOnlyExactRepeats) {
     const Ledge ledge{{{0.0f, 0.0f}, {0.001f, 0.0f}}, 2.0f, 0.0f, 1.0f, Surface{}};
     const std::string ledge_error =
         "invalid ledge: two or more distinct points, a positive width, and a top over its bottom";
-    expect_outcomes<Ledge>(
+    expect_item_outcomes<Ledge>(
         ledge, check_ledge,
         {
             {"points 1 mm apart", [](Ledge&) {}, "ok"},
@@ -157,7 +158,7 @@ TEST(SceneryItemCheck, LedgesAndRailingsRefuseOnlyExactRepeats) {
     const std::string railing_error =
         "invalid railing: two or more distinct points, a positive height and spacing, and a "
         "color";
-    expect_outcomes<Railing>(
+    expect_item_outcomes<Railing>(
         railing, check_railing,
         {
             {"points 1 mm apart", [](Railing&) {}, "ok"},
@@ -177,7 +178,7 @@ TEST(SceneryItemCheck, ShaftAnglesMotesAndDirection) {
     base.color = {0.62f, 0.78f, 1.0f};
     const std::string angles =
         "invalid shaft: a place, a height and a direction from 1 to 90 degrees over the horizon";
-    expect_outcomes<Shaft>(
+    expect_item_outcomes<Shaft>(
         base, check_shaft,
         {
             {"elevation 1", [](Shaft& s) { s.elevation_degrees = 1.0f; }, "ok"},

@@ -7,14 +7,15 @@
 #include <gtest/gtest.h>
 
 #include "content/scenery/tests/check_fixtures.hpp"
+#include "content/tests/support/float_limits.hpp"
 
 namespace vornhall::content::scenery {
 namespace {
 
 using testing::outcome;
 
-constexpr float inf = std::numeric_limits<float>::infinity();
-constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+using content::testing::inf;
+using content::testing::nan;
 
 constexpr std::string_view sun_error =
     "invalid scenery sun: a color in 0..1, positive illuminance, and an elevation in (0, 90]";

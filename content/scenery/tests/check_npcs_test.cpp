@@ -9,14 +9,15 @@
 
 #include "content/scenery/check.hpp"
 #include "content/scenery/tests/check_fixtures.hpp"
+#include "content/tests/support/float_limits.hpp"
 
 namespace vornhall::content::scenery {
 namespace {
 
 using testing::outcome;
 
-constexpr float inf = std::numeric_limits<float>::infinity();
-constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+using content::testing::inf;
+using content::testing::nan;
 
 std::string repeat(std::string_view piece, std::size_t times) {
     std::string text;

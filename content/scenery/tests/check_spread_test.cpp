@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "content/scenery/tests/check_fixtures.hpp"
+#include "content/tests/support/float_limits.hpp"
 #include "content/zizor/outskirts.hpp"
 #include "content/zizor/shape.hpp"
 
@@ -18,8 +19,8 @@ namespace {
 using testing::outcome;
 using testing::small_map;
 
-constexpr float inf = std::numeric_limits<float>::infinity();
-constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+using content::testing::inf;
+using content::testing::nan;
 
 Ring ring_of(std::vector<std::string> models, std::uint32_t count, float angle_offset = 0.0f) {
     Ring ring;

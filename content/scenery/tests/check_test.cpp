@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "content/scenery/tests/check_fixtures.hpp"
+#include "content/tests/support/float_limits.hpp"
 
 namespace vornhall::content::scenery {
 namespace {
@@ -16,10 +17,10 @@ using testing::outcome;
 using testing::small_map;
 using testing::small_scenery;
 
-constexpr float inf = std::numeric_limits<float>::infinity();
-constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+using content::testing::inf;
+using content::testing::nan;
 
-void expect_outcomes(std::initializer_list<testing::SceneryCase> cases) {
+void expect_scenery_outcomes(std::initializer_list<testing::SceneryCase> cases) {
     const ZizorGeometry map = small_map();
     testing::expect_outcomes(
         small_scenery(),
@@ -78,7 +79,7 @@ TEST(SceneryCheck, ObstacleLooks) {
     const auto look = [](std::string name, float height) {
         return [=](Scenery& s) { s.obstacles.push_back(ObstacleLook{name, height, {}, {}}); };
     };
-    expect_outcomes({
+    expect_scenery_outcomes({
         {"height 0", look("pillar", 0.0f), "ok"},
         {"height -0", look("pillar", -0.0f), "ok"},
         {"height -0.5", look("pillar", -0.5f), "invalid scenery for pillar: height -0.5"},
@@ -120,7 +121,7 @@ TEST(SceneryCheck, ObstacleLooks) {
 }
 
 TEST(SceneryCheck, FloorLooks) {
-    expect_outcomes({
+    expect_scenery_outcomes({
         {"unknown floor",
          [](Scenery& s) {
              s.floors.push_back(FloorLook{"deck", {}, {}});
@@ -156,7 +157,7 @@ TEST(SceneryCheck, EdgeOpeningsAndWall) {
     };
     const std::string wall_error =
         "invalid scenery edge wall: radius, thickness, and height must be positive";
-    expect_outcomes({
+    expect_scenery_outcomes({
         {"opening 359.9 wide", opening(270.0f, 359.9f), "ok"},
         {"opening 360 wide", opening(270.0f, 360.0f), "invalid scenery opening: 360°"},
         {"opening of width 0", opening(270.0f, 0.0f), "invalid scenery opening: 0°"},
@@ -188,7 +189,7 @@ TEST(SceneryCheck, WallRuns) {
     const std::string wall_error =
         "invalid scenery wall run: at least two distinct points, and positive thickness and "
         "height";
-    expect_outcomes({
+    expect_scenery_outcomes({
         {"points 2 cm apart", run({{0, 0}, {4, 0}, {4.0f, 0.02f}}, 1.0f), "ok"},
         {"last points 5 mm apart", run({{0, 0}, {4, 0}, {4.0f, 0.005f}}, 1.0f), wall_error},
         {"one point", run({{0, 0}}, 1.0f), wall_error},
@@ -209,7 +210,7 @@ TEST(SceneryCheck, EnclosuresBecomeClosedWallRunsAndCeilings) {
     };
     const std::string size_error =
         "invalid enclosure of room tunnel: a height up to 100 m and a positive thickness";
-    expect_outcomes({
+    expect_scenery_outcomes({
         {"100 m high", enclose("tunnel", 100.0f, 1.0f), "ok"},
         {"100.5 m high", enclose("tunnel", 100.5f, 1.0f), size_error},
         {"no height", enclose("tunnel", 0.0f, 1.0f), size_error},
@@ -273,7 +274,7 @@ TEST(SceneryCheck, GateLooks) {
                 GateLook{name, "gate.mdx", {0.5f, 0.0f}, 1.0f, 90.0f, 1.2f, sequence});
         };
     };
-    expect_outcomes({
+    expect_scenery_outcomes({
         {"unknown gate", gate("north gate", "death"),
          "invalid scenery for gate north gate: no such gate in the map"},
         {"no open sequence", gate("south gate", ""),
@@ -306,7 +307,7 @@ TEST(SceneryCheck, ReadyButtonsStandOnTheFloorUnderThem) {
                 ReadyButtonLook{team, "lever.mdx", {1.5f, 0.0f}, 180.0f, 1.0f, sequence});
         };
     };
-    expect_outcomes({
+    expect_scenery_outcomes({
         {"team past the map's buttons", button(3, "death"),
          "invalid scenery for team 3's ready button: the team has no ready button in the map"},
         {"no press sequence", button(0, ""),
@@ -355,7 +356,7 @@ TEST(SceneryCheck, PiecesAreCheckedInTheirOrder) {
         shaft.color = {0.6f, 0.8f, 1.0f};
         s.shafts.push_back(shaft);
     };
-    expect_outcomes({
+    expect_scenery_outcomes({
         {"a bad tube after a good spike",
          [&](Scenery& s) {
              spike(s);
@@ -411,7 +412,7 @@ TEST(SceneryCheck, PropsSkyAndGrade) {
         return [=](Scenery& s) { s.sky = Sky{texture, tint}; };
     };
     const std::string sky_error = "invalid scenery sky: a texture and a tint of colors";
-    expect_outcomes({
+    expect_scenery_outcomes({
         {"sky tinted twice as bright", sky("sky.dds", {2.0f, 1.0f, 1.0f}), "ok"},
         {"sky without texture", sky("", {1.0f, 1.0f, 1.0f}), sky_error},
         {"negative sky tint", sky("sky.dds", {1.0f, -0.1f, 1.0f}), sky_error},
@@ -452,7 +453,7 @@ TEST(SceneryCheck, PropsSkyAndGrade) {
 }
 
 TEST(SceneryCheck, TheFirstFailureWins) {
-    expect_outcomes({
+    expect_scenery_outcomes({
         {"lighting before ground",
          [](Scenery& s) {
              s.lighting.sun.elevation_degrees = 0.0f;
@@ -549,7 +550,7 @@ TEST(SceneryCheck, GroupsAndNpcsFailInTheirPlace) {
         scatter.count = 2001;
         s.scatter.push_back(scatter);
     };
-    expect_outcomes({
+    expect_scenery_outcomes({
         {"an edge ring after the openings",
          [](Scenery& s) {
              s.edge = Edge{};

@@ -12,14 +12,15 @@
 #include "engine/core/hash.hpp"
 
 #include "content/scenery/tests/check_fixtures.hpp"
+#include "content/tests/support/float_limits.hpp"
 
 namespace vornhall::content::scenery {
 namespace {
 
 using testing::outcome;
 
-constexpr float inf = std::numeric_limits<float>::infinity();
-constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+using content::testing::inf;
+using content::testing::nan;
 
 walk::Patrol patrol_of(std::size_t waypoints) {
     walk::Patrol patrol;

@@ -9,19 +9,17 @@
 #include "content/pack/build.hpp"
 #include "content/pack/lookups.hpp"
 #include "content/sounds/resolved_sounds.hpp"
+#include "content/tests/support/builtin_pack.hpp"
 
 namespace vornhall::content::sounds {
 namespace {
 
-const Sounds& builtin() {
+const Sounds& builtin_sounds() {
     static const Sounds sounds = read_sounds_text(builtin_sounds_text()).value();
     return sounds;
 }
 
-const Pack& builtin_pack() {
-    static const Pack pack = assemble_builtin_content().value();
-    return pack;
-}
+using content::testing::builtin_pack;
 
 TEST(BuiltinSounds, TheTextIsPlainAsciiInLinesWithoutTabs) {
     const std::string_view text = builtin_sounds_text();
@@ -34,7 +32,7 @@ TEST(BuiltinSounds, TheTextIsPlainAsciiInLinesWithoutTabs) {
 }
 
 TEST(BuiltinSounds, ReadsWithEveryFieldGiven) {
-    const Sounds& s = builtin();
+    const Sounds& s = builtin_sounds();
     const struct {
         const char* field;
         std::size_t size;
@@ -92,7 +90,7 @@ TEST(BuiltinSounds, PassesTheCheckAgainstTheBuiltinPack) {
 }
 
 TEST(BuiltinSounds, HoldsTheChosenSounds) {
-    const Sounds& s = builtin();
+    const Sounds& s = builtin_sounds();
     EXPECT_EQ(s.classes.at("warrior"),
               (ClassSounds{"Grom", "Units/Orc/Hellscream", "MetalHeavySliceFlesh"}));
     EXPECT_EQ(s.classes.at("hunter"),
@@ -161,7 +159,7 @@ TEST(BuiltinSounds, HoldsTheChosenSounds) {
 }
 
 TEST(BuiltinSounds, BorrowsWorldOfWarcraftIdsWithinTheirBounds) {
-    const Sounds& s = builtin();
+    const Sounds& s = builtin_sounds();
     const struct {
         const char* key;
         std::uint32_t id;

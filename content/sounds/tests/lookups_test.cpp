@@ -9,17 +9,15 @@
 #include "content/pack/lookups.hpp"
 #include "content/sounds/builtin_sounds.hpp"
 #include "content/tests/support/allocations.hpp"
+#include "content/tests/support/builtin_pack.hpp"
 #include "content/zizor/builtin_maps.hpp"
 
 namespace vornhall::content::sounds {
 namespace {
 
-const Pack& builtin_pack() {
-    static const Pack pack = assemble_builtin_content().value();
-    return pack;
-}
+using content::testing::builtin_pack;
 
-const ResolvedSounds& builtin() {
+const ResolvedSounds& builtin_resolved_sounds() {
     static const ResolvedSounds sounds =
         parse_sounds(builtin_sounds_text(), builtin_pack()).value();
     return sounds;
@@ -47,17 +45,18 @@ TEST(SoundLookups, BlowsComeFromTheStrikeThenTheClass) {
         {"a class id the record lacks", 200, std::nullopt, std::nullopt},
     };
     for (const auto& row : table) {
-        EXPECT_EQ(blow_sound_row(builtin(), row.attacker, row.spell), row.row) << row.name;
+        EXPECT_EQ(blow_sound_row(builtin_resolved_sounds(), row.attacker, row.spell), row.row)
+            << row.name;
     }
-    EXPECT_FALSE(spell_has_strike_sound(builtin(), spell("warrior.thunder_clap")));
-    EXPECT_FALSE(spell_has_strike_sound(builtin(), spell("warrior.charge")));
-    EXPECT_TRUE(spell_has_strike_sound(builtin(), spell("warrior.slam")));
-    EXPECT_EQ(class_sounds(builtin(), class_id("shaman"))->voice, "Thrall");
+    EXPECT_FALSE(spell_has_strike_sound(builtin_resolved_sounds(), spell("warrior.thunder_clap")));
+    EXPECT_FALSE(spell_has_strike_sound(builtin_resolved_sounds(), spell("warrior.charge")));
+    EXPECT_TRUE(spell_has_strike_sound(builtin_resolved_sounds(), spell("warrior.slam")));
+    EXPECT_EQ(class_sounds(builtin_resolved_sounds(), class_id("shaman"))->voice, "Thrall");
 }
 
 TEST(SoundLookups, RowsAndFilesByContentId) {
     const Pack& pack = builtin_pack();
-    const ResolvedSounds& s = builtin();
+    const ResolvedSounds& s = builtin_resolved_sounds();
     EXPECT_EQ(pulse_blow_row(s, find_aura_by_name(pack, "warrior.bladestorm").value()),
               "MetalHeavySliceFlesh");
     EXPECT_EQ(pet_blow_row(s, find_pet_by_name(pack, "hunter.snake").value()),
@@ -85,7 +84,7 @@ TEST(SoundLookups, RowsAndFilesByContentId) {
 }
 
 TEST(SoundLookups, CalloutsAndInterfaceSoundsByName) {
-    const ResolvedSounds& s = builtin();
+    const ResolvedSounds& s = builtin_resolved_sounds();
     EXPECT_EQ(*interface_sound(s, "controlled"),
               (FileSound{"war3.w3mod/sound/interface/warning.ogg", 0.7f}));
     EXPECT_EQ(*callout_sound(s, "assist"), (CalloutSound{"MapPing", 16.0f, 2.0f}));
@@ -100,9 +99,12 @@ TEST(SoundLookups, AmbienceFallsBackToTheGeneralOne) {
     constexpr std::string_view nagrand =
         "war3.w3mod/sound/ambient/blackcitadel/blackcitadel_outlandday.ogg";
     constexpr std::string_view general = "war3.w3mod/sound/ambient/barrens/barrensday.ogg";
-    EXPECT_EQ(map_ambience_file(builtin(), zizor_map_by_file_name("nagrand").value()), nagrand);
-    EXPECT_EQ(map_ambience_file(builtin(), zizor_map_by_file_name("town").value()), general);
-    EXPECT_EQ(map_ambience_file(builtin(), no_map_index), general);
+    EXPECT_EQ(
+        map_ambience_file(builtin_resolved_sounds(), zizor_map_by_file_name("nagrand").value()),
+        nagrand);
+    EXPECT_EQ(map_ambience_file(builtin_resolved_sounds(), zizor_map_by_file_name("town").value()),
+              general);
+    EXPECT_EQ(map_ambience_file(builtin_resolved_sounds(), no_map_index), general);
 
     ResolvedSounds quiet;
     quiet.map_ambience = {{0, "own.ogg"}};
@@ -112,7 +114,7 @@ TEST(SoundLookups, AmbienceFallsBackToTheGeneralOne) {
 }
 
 TEST(SoundLookups, PropLoopsIgnoreAsciiCase) {
-    EXPECT_EQ(prop_loop_for_model(builtin(), "doodads/torch.mdx"), nullptr);
+    EXPECT_EQ(prop_loop_for_model(builtin_resolved_sounds(), "doodads/torch.mdx"), nullptr);
 
     ResolvedSounds lit;
     lit.prop_loops = {{"doodads/torch.mdx", {"fire.ogg", 0.5f}},
@@ -133,7 +135,7 @@ TEST(SoundLookups, PropLoopsIgnoreAsciiCase) {
 }
 
 TEST(SoundLookups, AllocateNothing) {
-    const ResolvedSounds& s = builtin();
+    const ResolvedSounds& s = builtin_resolved_sounds();
     const SpellId slam = spell("warrior.slam");
     const ClassId warrior = class_id("warrior");
     std::size_t found = 0;

@@ -190,7 +190,7 @@ TEST(VisualsFile, TopLevelOptionalsNeedTheirSomeUnlessTheTextTurnsItOff) {
 }
 
 TEST(VisualsFile, ReadsAWholeTextInItsNameOrder) {
-    const VisualsFile file = read_ok(testing::fixture_visuals_text());
+    const VisualsFile file = read_ok(content::testing::fixture_visuals_text());
     EXPECT_EQ(keys(file.callouts), (std::vector<std::string>{"assist", "attack", "controlled",
                                                              "danger", "out_of_mana"}));
     EXPECT_EQ(keys(file.classes),

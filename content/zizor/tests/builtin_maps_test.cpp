@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "content/zizor/floors.hpp"
+#include "content/zizor/tests/builtin_geometry.hpp"
 #include "content/zizor/zizor_map.hpp"
 
 namespace vornhall::content {
@@ -17,10 +18,7 @@ ZizorMap read_map(std::size_t index) {
     return read_zizor_map(builtin_map_texts()[index].bytes).value();
 }
 
-const std::vector<ZizorGeometry>& maps() {
-    static const std::vector<ZizorGeometry> all = assemble_builtin_maps().value();
-    return all;
-}
+using testing::builtin_geometries;
 
 template <typename T>
 const T& named(const std::vector<T>& items, std::string_view name) {
@@ -343,7 +341,7 @@ TEST(BuiltinMaps, ServerMapIndices) {
     EXPECT_EQ(check_map_index(255).value(), std::nullopt);
     EXPECT_EQ(check_map_index(8).error(), "map index 8 is not one of the 8 arenas");
     EXPECT_EQ(check_map_index(254).error(), "map index 254 is not one of the 8 arenas");
-    EXPECT_EQ(maps()[2].name, "The Crater");
+    EXPECT_EQ(builtin_geometries()[2].name, "The Crater");
 }
 
 }  // namespace

@@ -6,13 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include "content/tests/support/float_limits.hpp"
 #include "content/zizor/builtin_maps.hpp"
 
 namespace vornhall::content {
 namespace {
 
-constexpr float inf = std::numeric_limits<float>::infinity();
-constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+using testing::inf;
+using testing::nan;
 
 /// A valid map: a circle of radius 20, one spawn point a team.
 ZizorMap base_map() {
@@ -35,7 +36,7 @@ Floor ramp(Vec2 from, Vec2 to, float low, float high) {
     return Floor{"f", shape::Box{{0, 2}, {1, 2}, 0.0f}, height::Ramp{from, to, low, high}};
 }
 
-std::string outcome(const ZizorMap& map) {
+std::string floors_outcome(const ZizorMap& map) {
     auto checked = check_zizor_floors(map);
     return checked ? std::string("passes") : fmt_content_error(checked.error());
 }
@@ -294,7 +295,7 @@ TEST(CheckZizorFloors, EachRuleFailsWithItsMessage) {
     for (const Case& c : cases) {
         ZizorMap map = base_map();
         c.edit(map);
-        EXPECT_EQ(outcome(map), c.result) << c.what;
+        EXPECT_EQ(floors_outcome(map), c.result) << c.what;
     }
 }
 

@@ -5,19 +5,18 @@
 #include "content/tests/support/allocations.hpp"
 #include "content/zizor/builtin_maps.hpp"
 #include "content/zizor/floors.hpp"
+#include "content/zizor/tests/builtin_geometry.hpp"
 
 namespace vornhall::content {
 namespace {
 
-const std::vector<ZizorGeometry>& maps() {
-    static const std::vector<ZizorGeometry> all = assemble_builtin_maps().value();
-    return all;
-}
-const ZizorGeometry& nagrand() { return maps()[0]; }
-const ZizorGeometry& town() { return maps()[2]; }
-const ZizorGeometry& proving() { return maps()[3]; }
-const ZizorGeometry& bladesedge() { return maps()[4]; }
-const ZizorGeometry& dalaran() { return maps()[5]; }
+using testing::builtin_geometries;
+
+const ZizorGeometry& nagrand() { return builtin_geometries()[0]; }
+const ZizorGeometry& town() { return builtin_geometries()[2]; }
+const ZizorGeometry& proving() { return builtin_geometries()[3]; }
+const ZizorGeometry& bladesedge() { return builtin_geometries()[4]; }
+const ZizorGeometry& dalaran() { return builtin_geometries()[5]; }
 
 const CheckedFloor& floor_named(const ZizorGeometry& g, std::string_view name) {
     for (const CheckedFloor& f : g.floors) {

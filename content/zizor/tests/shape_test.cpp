@@ -7,12 +7,13 @@
 #include <gtest/gtest.h>
 
 #include "content/records/reading.hpp"
+#include "content/tests/support/float_limits.hpp"
 
 namespace vornhall::content {
 namespace {
 
-constexpr float inf = std::numeric_limits<float>::infinity();
-constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+using testing::inf;
+using testing::nan;
 
 std::string check_error(const Shape& shape) {
     auto checked = check_shape(shape, "room r");

@@ -6,13 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include "content/tests/support/float_limits.hpp"
 #include "content/zizor/builtin_maps.hpp"
 #include "content/zizor/floors.hpp"
 
 namespace vornhall::content {
 namespace {
 
-constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+using testing::nan;
 
 /// The ring arena of the first built-in map, without its stands.
 const ZizorGeometry& ring_arena() {
@@ -40,7 +41,7 @@ Stands ring(float inner, float outer, std::vector<Gap> gaps = {}) {
                   .spots = {{0, -28.35f}}};
 }
 
-std::string outcome(const Stands& stands, const ZizorGeometry& arena) {
+std::string stands_outcome(const Stands& stands, const ZizorGeometry& arena) {
     auto checked = check_stands(stands, arena, "zizor A");
     return checked ? std::string("passes") : fmt_content_error(checked.error());
 }
@@ -99,7 +100,7 @@ TEST(CheckStands, RingCases) {
          "invalid zizor A stands: spot [0, -28.35] has no room on the stands"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(outcome(c.stands, arena), c.result) << c.what;
+        EXPECT_EQ(stands_outcome(c.stands, arena), c.result) << c.what;
     }
 }
 
@@ -134,9 +135,9 @@ TEST(CheckStands, RingGeometry) {
 TEST(CheckStands, SpotExactlyAtTheClearance) {
     ZizorGeometry arena = disc_arena();
     Stands stands{.inner = 24.0f, .outer = 25.2f, .elevation = 1.0f, .spots = {{24.6f, 0.0f}}};
-    EXPECT_EQ(outcome(stands, arena), "passes");
+    EXPECT_EQ(stands_outcome(stands, arena), "passes");
     stands.spots = {{24.59f, 0.0f}};
-    EXPECT_EQ(outcome(stands, arena),
+    EXPECT_EQ(stands_outcome(stands, arena),
               "invalid zizor A stands: spot [24.59, 0] has no room on the stands");
 }
 
@@ -190,7 +191,7 @@ TEST(CheckStands, LedgeCases) {
          "invalid zizor A stands: no spots for spectators"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(outcome(c.stands, arena), c.result) << c.what;
+        EXPECT_EQ(stands_outcome(c.stands, arena), c.result) << c.what;
     }
 }
 
@@ -199,7 +200,7 @@ TEST(CheckStands, CircularLedgeIsTestedAlongItsOctagon) {
     // octagon's edge there stays 0.7 m outside.
     const Vec2 center = Vec2{std::cos(0.39269908f), std::sin(0.39269908f)} * 20.5f;
     Stands stands{.elevation = 1.0f, .ledges = {shape::Circle{center, 10.6f}}, .spots = {center}};
-    EXPECT_EQ(outcome(stands, disc_arena()), "passes");
+    EXPECT_EQ(stands_outcome(stands, disc_arena()), "passes");
 }
 
 TEST(CheckStands, LedgeGeometry) {
