@@ -14,6 +14,10 @@ namespace {
 std::atomic<long> allocations{0};
 }  // namespace
 
+// NOTE: the replacements below pair malloc with free on purpose, which GCC cannot see once
+// the source shares a unit with code whose deletes it inlines.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t size) {
     allocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(size == 0 ? 1 : size)) {
@@ -30,6 +34,7 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 namespace vornhall::ecs {
 namespace {
@@ -38,7 +43,7 @@ enum class Mode : std::uint8_t { Idle, Busy };
 struct Speed {
     float value = 1;
 };
-struct Tick {
+struct TickMessage {
     int id = 0;
 };
 
@@ -49,13 +54,13 @@ void move_things(Query<transform::Transform&, const Speed&> q, Res<Time> time) {
         }
     }
 }
-void send_ticks(MessageWriter<Tick> out, Local<int> n) { out.write({++*n}); }
-void read_ticks(MessageReader<Tick> in, Local<int> sum) {
-    for (const Tick& t : in.read()) {
+void send_ticks(MessageWriter<TickMessage> out, Local<int> n) { out.write({++*n}); }
+void read_ticks(MessageReader<TickMessage> in, Local<int> sum) {
+    for (const TickMessage& t : in.read()) {
         *sum += t.id;
     }
 }
-void watch_changes(Query<Entity, Changed<transform::Transform>> q, Local<int> seen) {
+void watch_transform_changes(Query<Entity, Changed<transform::Transform>> q, Local<int> seen) {
     for (Entity e : q) {
         *seen += static_cast<int>(e.index);
     }
@@ -65,10 +70,9 @@ TEST(Allocations, SteadyFrameAllocatesNothing) {
     App app;
     app.add_plugins(MinimalPlugins{}, transform::TransformPlugin{})
         .insert_state(Mode::Idle)
-        .add_message<Tick>()
-        .add_systems(
-            Update,
-            chain(move_things, send_ticks, read_ticks, watch_changes).run_if(in_state(Mode::Idle)));
+        .add_message<TickMessage>()
+        .add_systems(Update, chain(move_things, send_ticks, read_ticks, watch_transform_changes)
+                                 .run_if(in_state(Mode::Idle)));
     use_manual_clock(app);
     // NOTE: a fixed step makes things move every frame, so propagation has work to do.
     app.world().resource<TimeStep>().fixed = std::chrono::milliseconds(16);

@@ -20,7 +20,7 @@ struct InWorld {
     bool operator==(const InWorld&) const = default;
 };
 
-enum class PlaySet : std::uint8_t { Input, Session, Present };
+enum class StepSet : std::uint8_t { Input, Session, Present };
 
 struct Journal {
     std::vector<std::string> lines;
@@ -126,15 +126,15 @@ void present_step(ResMut<Journal> j) { j->lines.push_back("present"); }
 TEST(States, PhasesGatedByStates) {
     auto owned = make_app();
     App& app = *owned;
-    app.add_systems(Update, system(present_step).in_set(PlaySet::Present),
-                    system(session_step).in_set(PlaySet::Session),
-                    system(input_step).in_set(PlaySet::Input))
-        .configure_sets(Update, chain_sets(PlaySet::Input, PlaySet::Session, PlaySet::Present))
+    app.add_systems(Update, system(present_step).in_set(StepSet::Present),
+                    system(session_step).in_set(StepSet::Session),
+                    system(input_step).in_set(StepSet::Input))
+        .configure_sets(Update, chain_sets(StepSet::Input, StepSet::Session, StepSet::Present))
         .configure_sets(Update,
-                        sets(PlaySet::Input, PlaySet::Present).run_if(state_exists<InWorld>()))
+                        sets(StepSet::Input, StepSet::Present).run_if(state_exists<InWorld>()))
         .configure_sets(
             Update,
-            sets(PlaySet::Session).run_if(in_state(AppState::Lobby) || state_exists<InWorld>()));
+            sets(StepSet::Session).run_if(in_state(AppState::Lobby) || state_exists<InWorld>()));
     EXPECT_EQ(frame(app), (Lines{"enter SignIn"}));
     EXPECT_EQ(frame(app, AppState::Lobby), (Lines{"exit SignIn", "enter Lobby", "session"}));
     EXPECT_EQ(frame(app, AppState::Town),

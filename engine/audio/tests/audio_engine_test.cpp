@@ -11,11 +11,11 @@
 namespace vornhall::audio {
 namespace {
 
-constexpr std::uint32_t rate = 48000;
+constexpr std::uint32_t mix_rate = 48000;
 
 /// A mono sound of `frames` frames counting up from `first` in steps of `step`.
 Sound ramp(std::uint64_t frames, float first = 0.01f, float step = 0.0f,
-           std::uint32_t sample_rate = rate, std::uint32_t channels = 1) {
+           std::uint32_t sample_rate = mix_rate, std::uint32_t channels = 1) {
     auto sound = std::make_shared<SoundBuffer>();
     sound->sample_rate = sample_rate;
     sound->channels = channels;
@@ -32,7 +32,7 @@ struct Rig {
     LoopbackDevice* device = nullptr;
     AudioEngine engine;
 
-    explicit Rig(std::uint32_t sample_rate = rate)
+    explicit Rig(std::uint32_t sample_rate = mix_rate)
         : engine([this, sample_rate] {
               auto owned = std::make_unique<LoopbackDevice>(LoopbackConfig{sample_rate});
               device = owned.get();
@@ -103,7 +103,7 @@ TEST(AudioEngine, OneShotFinishesOnceAndLoopPlaysPastItsLength) {
     EXPECT_TRUE(rig.engine.is_playing(loop));
     EXPECT_EQ(rig.engine.take_finished(), std::vector<VoiceId>{once});
     EXPECT_TRUE(rig.engine.take_finished().empty());
-    EXPECT_NEAR(*rig.engine.position(loop), 500.0 / rate, 1e-9);
+    EXPECT_NEAR(*rig.engine.position(loop), 500.0 / mix_rate, 1e-9);
     EXPECT_EQ(rig.engine.position(once), std::nullopt);
 
     // Ending the loop turns it into a one-shot that finishes at the end of its round.
@@ -155,10 +155,10 @@ TEST(AudioEngine, SpeedAndSampleRateSetThePace) {
         std::size_t frames_to_finish;
     };
     const Case cases[] = {
-        {"same rate", rate, 1.0f, 1000},
-        {"double speed", rate, 2.0f, 500},
-        {"half rate sound", rate / 2, 1.0f, 2000},
-        {"half rate at double speed", rate / 2, 2.0f, 1000},
+        {"same rate", mix_rate, 1.0f, 1000},
+        {"double speed", mix_rate, 2.0f, 500},
+        {"half rate sound", mix_rate / 2, 1.0f, 2000},
+        {"half rate at double speed", mix_rate / 2, 2.0f, 1000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -173,7 +173,7 @@ TEST(AudioEngine, SpeedAndSampleRateSetThePace) {
 
     // Halfway between two frames the resampler gives their mean.
     Rig rig;
-    rig.engine.play(ramp(10, 0.0f, 0.1f, rate / 2));
+    rig.engine.play(ramp(10, 0.0f, 0.1f, mix_rate / 2));
     const auto out = rig.mix(4);
     EXPECT_FLOAT_EQ(out[2], 0.05f);
     EXPECT_FLOAT_EQ(out[4], 0.1f);
@@ -189,7 +189,7 @@ TEST(AudioEngine, BadVolumesAndSpeedsAreTamed) {
     ASSERT_TRUE(rig.engine.set_volume(voice, 1.0f));
     ASSERT_TRUE(rig.engine.set_speed(voice, std::numeric_limits<float>::infinity()));
     rig.mix(480);
-    EXPECT_NEAR(*rig.engine.position(voice), (20.0 / 64.0 + 480.0) / rate, 1e-6);
+    EXPECT_NEAR(*rig.engine.position(voice), (20.0 / 64.0 + 480.0) / mix_rate, 1e-6);
 }
 
 TEST(AudioEngine, PanningMovesEnergyBetweenChannels) {
@@ -244,8 +244,8 @@ TEST(AudioEngine, PanningMovesEnergyBetweenChannels) {
 }
 
 TEST(AudioEngine, StereoSoundsKeepTheirChannels) {
-    auto sound = std::make_shared<SoundBuffer>(
-        SoundBuffer{.sample_rate = rate, .channels = 2, .samples = {0.25f, -0.5f, 0.25f, -0.5f}});
+    auto sound = std::make_shared<SoundBuffer>(SoundBuffer{
+        .sample_rate = mix_rate, .channels = 2, .samples = {0.25f, -0.5f, 0.25f, -0.5f}});
     Rig rig;
     rig.engine.play(sound, {.volume = 2.0f});
     const auto out = rig.mix(3);

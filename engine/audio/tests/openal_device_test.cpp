@@ -14,13 +14,13 @@
 namespace vornhall::audio {
 namespace {
 
-constexpr std::uint32_t rate = 48000;
+constexpr std::uint32_t device_rate = 48000;
 
 // NOTE: OpenAL Soft reads its driver list once, on its first call in the process; set
 // before any test runs, the tests never reach a real sound card (a set value is kept).
 const bool null_driver_chosen = ::setenv("ALSOFT_DRIVERS", "null", 0) == 0;
 
-Sound tone(std::uint64_t frames, float amplitude, std::uint32_t sample_rate = rate) {
+Sound tone(std::uint64_t frames, float amplitude, std::uint32_t sample_rate = device_rate) {
     auto sound = std::make_shared<SoundBuffer>();
     sound->sample_rate = sample_rate;
     sound->channels = 1;
@@ -44,7 +44,7 @@ struct AlRig {
     std::unique_ptr<AudioEngine> engine;
 
     [[nodiscard]] bool open() {
-        auto opened = open_openal_device({.loopback = true, .loopback_rate = rate});
+        auto opened = open_openal_device({.loopback = true, .loopback_rate = device_rate});
         if (!opened) {
             message = opened.error();
             return false;
@@ -158,7 +158,7 @@ TEST(OpenAlDevice, LoopPlaysPastItsLengthAndPauseHoldsThePosition) {
     EXPECT_TRUE(rig.engine->is_playing(loop));
     EXPECT_FALSE(rig.engine->is_playing(once));
     EXPECT_EQ(rig.engine->take_finished(), std::vector<VoiceId>{once});
-    EXPECT_NEAR(*rig.engine->position(loop) * rate, 120.0, 1.0);
+    EXPECT_NEAR(*rig.engine->position(loop) * device_rate, 120.0, 1.0);
 
     ASSERT_TRUE(rig.engine->pause(loop));
     const double held = *rig.engine->position(loop);
@@ -167,16 +167,16 @@ TEST(OpenAlDevice, LoopPlaysPastItsLengthAndPauseHoldsThePosition) {
     EXPECT_EQ(*rig.engine->position(loop), held);
     ASSERT_TRUE(rig.engine->resume(loop));
     rig.render(512);
-    EXPECT_NEAR(*rig.engine->position(loop) * rate, 632.0, 1.0);
+    EXPECT_NEAR(*rig.engine->position(loop) * device_rate, 632.0, 1.0);
 }
 
 TEST(OpenAlDevice, SpeedSetsThePace) {
     VORNHALL_OPEN_AL_RIG(rig);
     const VoiceId fast = rig.engine->play(tone(4096, 0.2f), {.speed = 2.0f});
-    const VoiceId slow = rig.engine->play(tone(4096, 0.2f, rate / 2));
+    const VoiceId slow = rig.engine->play(tone(4096, 0.2f, device_rate / 2));
     rig.render(1024);
-    EXPECT_NEAR(*rig.engine->position(fast) * rate, 2048.0, 2.0);
-    EXPECT_NEAR(*rig.engine->position(slow) * (rate / 2), 512.0, 2.0);
+    EXPECT_NEAR(*rig.engine->position(fast) * device_rate, 2048.0, 2.0);
+    EXPECT_NEAR(*rig.engine->position(slow) * (device_rate / 2), 512.0, 2.0);
     rig.render(1536);
     EXPECT_FALSE(rig.engine->is_playing(fast));
     EXPECT_TRUE(rig.engine->is_playing(slow));
@@ -208,8 +208,9 @@ class OpenAlStreaming : public testing::SoundFiles {};
 
 TEST_F(OpenAlStreaming, MusicStreamsThroughQueuedBuffersToItsEnd) {
     VORNHALL_OPEN_AL_RIG(rig);
-    const auto samples = testing::sine(20000, 2, rate, 300.0f, 0.25f);
-    auto stream = open_sound_stream(write("music", testing::float_wav_kind, 2, rate, samples));
+    const auto samples = testing::sine(20000, 2, device_rate, 300.0f, 0.25f);
+    auto stream =
+        open_sound_stream(write("music", testing::float_wav_kind, 2, device_rate, samples));
     ASSERT_TRUE(stream) << stream.error();
     const VoiceId voice = rig.engine->play(std::move(*stream), {.volume = 2.0f});
     const auto out = rig.render(19456);

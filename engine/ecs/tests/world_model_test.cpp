@@ -14,10 +14,10 @@
 namespace vornhall::ecs {
 namespace {
 
-struct A {
+struct ModelA {
     int value = 0;
 };
-struct B {
+struct ModelB {
     int value = 0;
 };
 
@@ -52,16 +52,16 @@ TEST(WorldModel, RandomOperationsMatchAPlainModel) {
             }
             int op = rng.below(6);
             if (op == 0 || live.empty()) {
-                Entity e = world.spawn(A{step});
+                Entity e = world.spawn(ModelA{step});
                 model[e] = {step, std::nullopt, Entity::null()};
                 continue;
             }
             Entity e = live[rng.below(static_cast<int>(live.size()))];
             if (op == 1) {
-                world.insert(e, B{step});
+                world.insert(e, ModelB{step});
                 model[e].b = step;
             } else if (op == 2) {
-                world.remove<A>(e);
+                world.remove<ModelA>(e);
                 model[e].a.reset();
             } else if (op == 3) {
                 Entity p = live[rng.below(static_cast<int>(live.size()))];
@@ -92,13 +92,13 @@ TEST(WorldModel, RandomOperationsMatchAPlainModel) {
         std::size_t with_a = 0;
         for (const auto& [e, m] : model) {
             ASSERT_TRUE(world.is_alive(e));
-            const A* a = world.get<A>(e);
+            const ModelA* a = world.get<ModelA>(e);
             ASSERT_EQ(a != nullptr, m.a.has_value());
             if (a != nullptr) {
                 EXPECT_EQ(a->value, *m.a);
                 ++with_a;
             }
-            const B* b = world.get<B>(e);
+            const ModelB* b = world.get<ModelB>(e);
             ASSERT_EQ(b != nullptr, m.b.has_value());
             if (b != nullptr) {
                 EXPECT_EQ(b->value, *m.b);
@@ -108,7 +108,7 @@ TEST(WorldModel, RandomOperationsMatchAPlainModel) {
                 EXPECT_EQ(model.at(c).parent, e);
             }
         }
-        EXPECT_EQ(world.query<const A&>().count(), with_a);
+        EXPECT_EQ(world.query<const ModelA&>().count(), with_a);
     }
 }
 

@@ -53,7 +53,7 @@ TEST(LightLayers, ExtractionKeepsVisibleLightsWithTheirLayers) {
     ASSERT_EQ(world.resource<RenderWorld>().point_lights.size(), 2u);
 }
 
-constexpr glm::ivec2 frame_size{64, 64};
+constexpr glm::ivec2 layers_frame_size{64, 64};
 
 /// A white square facing a camera on `layer` that draws to the window or an image.
 class LitViews : public ::testing::Test {
@@ -88,13 +88,14 @@ protected:
         world.cameras.push_back(window_view);
         Camera stage_view = window_view;
         stage_view.layers = RenderLayers::layer(7);
-        stage_view.target = world.images.add(make_render_target_image(frame_size.x, frame_size.y));
+        stage_view.target =
+            world.images.add(make_render_target_image(layers_frame_size.x, layers_frame_size.y));
         world.cameras.push_back(stage_view);
     }
 
     /// The centre pixel each camera draws: the window's, then the stage image's.
     std::pair<glm::u8vec4, glm::u8vec4> centres() {
-        renderer->render(world, frame_size);
+        renderer->render(world, layers_frame_size);
         std::expected<Image, std::string> shown = renderer->read_target(world, WindowTarget{});
         std::expected<Image, std::string> stage = renderer->read_target(world, world.cameras[1].target);
         EXPECT_TRUE(shown.has_value());
@@ -102,8 +103,8 @@ protected:
         if (!shown || !stage) {
             return {};
         }
-        return {test::pixel_at(*shown, frame_size.x / 2, frame_size.y / 2),
-                test::pixel_at(*stage, frame_size.x / 2, frame_size.y / 2)};
+        return {test::pixel_at(*shown, layers_frame_size.x / 2, layers_frame_size.y / 2),
+                test::pixel_at(*stage, layers_frame_size.x / 2, layers_frame_size.y / 2)};
     }
 
     std::optional<platform::Window> window;

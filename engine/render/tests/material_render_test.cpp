@@ -10,18 +10,16 @@
 
 #include "engine/render/renderer.hpp"
 #include "engine/render/tests/gl_context.hpp"
+#include "engine/render/tests/srgb_curve.hpp"
 
 namespace vornhall::render {
 namespace {
 
-constexpr glm::ivec2 frame_size{160, 90};
+constexpr glm::ivec2 material_frame_size{160, 90};
 const glm::vec4 background{0.2f, 0.4f, 0.6f, 1.0f};
 const glm::vec3 quad_color{0.8f, 0.2f, 0.1f};
 
-float linear_to_srgb(float c) {
-    c = std::clamp(c, 0.0f, 1.0f);
-    return c <= 0.0031308f ? c * 12.92f : 1.055f * std::pow(c, 1.0f / 2.4f) - 0.055f;
-}
+using test::linear_to_srgb;
 
 void expect_pixel_near(glm::u8vec4 actual, glm::vec3 linear, const std::string& what) {
     for (int c = 0; c < 3; ++c) {
@@ -81,17 +79,18 @@ protected:
 
     /// Draws the frame and gives its pixels.
     Image frame() {
-        renderer->render(world, frame_size);
+        renderer->render(world, material_frame_size);
         std::expected<Image, std::string> image = renderer->read_target(world, WindowTarget{});
         EXPECT_TRUE(image.has_value());
         return image ? std::move(*image) : Image{};
     }
 
     glm::u8vec4 center_pixel() {
-        renderer->render(world, frame_size);
+        renderer->render(world, material_frame_size);
         std::expected<Image, std::string> image = renderer->read_target(world, WindowTarget{});
         EXPECT_TRUE(image.has_value());
-        return image ? test::pixel_at(*image, frame_size.x / 2, frame_size.y / 2) : glm::u8vec4(0);
+        return image ? test::pixel_at(*image, material_frame_size.x / 2, material_frame_size.y / 2)
+                     : glm::u8vec4(0);
     }
 
     std::optional<platform::Window> window;
@@ -145,11 +144,11 @@ TEST_F(MaterialRenderTest, AlphaToCoverageMixesAHalfAlphaTexelOnlyWithMultisampl
     material.base_color_texture = world.images.add(image);
     material.alpha_mode = AlphaMode{AlphaModeKind::AlphaToCoverage};
     add_quad(material);
-    const glm::ivec2 inner(frame_size.x / 2 - 11, frame_size.y / 2);
-    const glm::ivec2 edge(frame_size.x / 2 + 11, frame_size.y / 2);
+    const glm::ivec2 inner(material_frame_size.x / 2 - 11, material_frame_size.y / 2);
+    const glm::ivec2 edge(material_frame_size.x / 2 + 11, material_frame_size.y / 2);
     const auto draw = [&](std::uint32_t samples) {
         world.cameras[0].msaa_samples = samples;
-        renderer->render(world, frame_size);
+        renderer->render(world, material_frame_size);
         std::expected<Image, std::string> drawn = renderer->read_target(world, WindowTarget{});
         EXPECT_TRUE(drawn.has_value());
         return drawn ? *drawn : Image{};
@@ -255,7 +254,7 @@ TEST_F(MaterialRenderTest, FartherTestShowsOnlyWhereSomethingHidesTheSurfaceAndW
     const int covered_x = 68;
     const int open_x = 92;
     const int cover_only_x = 45;
-    const int y = frame_size.y / 2;
+    const int y = material_frame_size.y / 2;
     {
         const Image image = frame();
         expect_pixel_near(test::pixel_at(image, covered_x, y), glm::vec3(0, 1, 0),

@@ -14,7 +14,7 @@
 namespace vornhall::render {
 namespace {
 
-constexpr glm::ivec2 frame_size{64, 64};
+constexpr glm::ivec2 light_limit_frame_size{64, 64};
 
 /// A lamp that lights nothing (its range ends long before the square) `distance` metres
 /// above the camera, so that only its rank among the nearest lights matters.
@@ -55,14 +55,14 @@ protected:
 
     /// The pixels over the square's left (x = −0.25) and right (x = 0.25) halves.
     std::pair<glm::u8vec4, glm::u8vec4> halves() {
-        renderer->render(world, frame_size);
+        renderer->render(world, light_limit_frame_size);
         std::expected<Image, std::string> shown = renderer->read_target(world, WindowTarget{});
         EXPECT_TRUE(shown.has_value());
         if (!shown) {
             return {};
         }
-        return {test::pixel_at(*shown, 24, frame_size.y / 2),
-                test::pixel_at(*shown, 40, frame_size.y / 2)};
+        return {test::pixel_at(*shown, 24, light_limit_frame_size.y / 2),
+                test::pixel_at(*shown, 40, light_limit_frame_size.y / 2)};
     }
 
     std::optional<platform::Window> window;

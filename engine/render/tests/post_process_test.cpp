@@ -10,15 +10,14 @@
 #include "engine/render/gl_objects.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/render/tests/gl_context.hpp"
+#include "engine/render/tests/srgb_curve.hpp"
 
 namespace vornhall::render {
 namespace {
 
-constexpr glm::ivec2 frame_size{160, 120};
+constexpr glm::ivec2 post_frame_size{160, 120};
 
-float srgb_to_linear(float c) {
-    return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
-}
+using test::srgb_to_linear;
 
 float linear_at(const Image& image, int x, int y) {
     return srgb_to_linear(static_cast<float>(test::pixel_at(image, x, y).g) / 255.0f);
@@ -59,7 +58,7 @@ protected:
     Camera& camera() { return world.cameras[0]; }
 
     Image draw() {
-        renderer->render(world, frame_size);
+        renderer->render(world, post_frame_size);
         std::expected<Image, std::string> image = renderer->read_target(world, WindowTarget{});
         EXPECT_TRUE(image.has_value());
         return image ? std::move(*image) : Image{};
@@ -148,8 +147,8 @@ TEST_F(PostProcessTest, AntiAliasingSoftensEdges) {
              glm::rotate(glm::mat4(1.0f), 0.3f, glm::vec3(0.0f, 0.0f, 1.0f)));
     const auto partial_pixels = [](const Image& image) {
         int count = 0;
-        for (int y = 0; y < frame_size.y; ++y) {
-            for (int x = 0; x < frame_size.x; ++x) {
+        for (int y = 0; y < post_frame_size.y; ++y) {
+            for (int x = 0; x < post_frame_size.x; ++x) {
                 const int g = test::pixel_at(image, x, y).g;
                 count += g > 10 && g < 245 ? 1 : 0;
             }
@@ -235,7 +234,7 @@ TEST_F(PostProcessTest, PipelineCountsFollowTheProgramsAskedFor) {
     // A renderer whose store lacks the modules has its program waiting for them.
     std::expected<Renderer, std::string> bare = Renderer::create(ShaderStore{});
     ASSERT_TRUE(bare.has_value());
-    bare->render(world, frame_size);
+    bare->render(world, post_frame_size);
     EXPECT_EQ(bare->pipelines().pending, bare->pipelines().total);
     EXPECT_GT(bare->pipelines().total, 0u);
 }

@@ -26,7 +26,7 @@
 namespace vornhall::render {
 namespace {
 
-constexpr glm::ivec2 frame_size{320, 180};
+constexpr glm::ivec2 variants_frame_size{320, 180};
 
 constexpr std::string_view undefine_variants =
     "#undef NO_SKINNING\n#undef NO_VERTEX_COLOR\n#undef NO_ALPHA_MASK\n#undef NO_LIGHTING\n"
@@ -243,7 +243,7 @@ Image draw_with(ShaderStore store, bool bounded, bool post = false) {
         camera.fxaa = Fxaa{};
         add_interface(world);
     }
-    renderer->render(world, frame_size);
+    renderer->render(world, variants_frame_size);
     std::expected<Image, std::string> image = renderer->read_target(world, WindowTarget{});
     EXPECT_TRUE(image.has_value()) << (image ? "" : image.error());
     return image ? std::move(*image) : Image{};

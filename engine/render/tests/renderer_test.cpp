@@ -14,20 +14,15 @@
 #include "engine/render/png_io.hpp"
 #include "engine/render/screenshot.hpp"
 #include "engine/render/tests/gl_context.hpp"
+#include "engine/render/tests/srgb_curve.hpp"
 
 namespace vornhall::render {
 namespace {
 
-constexpr glm::ivec2 frame_size{320, 180};
+constexpr glm::ivec2 renderer_frame_size{320, 180};
 
-float srgb_to_linear(float c) {
-    return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
-}
-
-float linear_to_srgb(float c) {
-    c = std::clamp(c, 0.0f, 1.0f);
-    return c <= 0.0031308f ? c * 12.92f : 1.055f * std::pow(c, 1.0f / 2.4f) - 0.055f;
-}
+using test::linear_to_srgb;
+using test::srgb_to_linear;
 
 /// An empty world with one camera looking straight down at a 4 m square around the origin.
 RenderWorld world_looking_down() {
@@ -62,14 +57,15 @@ protected:
     }
 
     Image draw(RenderWorld& world) {
-        renderer->render(world, frame_size);
+        renderer->render(world, renderer_frame_size);
         std::expected<Image, std::string> image = renderer->read_target(world, WindowTarget{});
         EXPECT_TRUE(image.has_value()) << image.error();
         return image ? std::move(*image) : Image{};
     }
 
     glm::ivec2 pixel_of(const RenderWorld& world, glm::vec3 point) {
-        std::optional<glm::vec2> at = world_to_viewport(world.cameras[0], frame_size, point);
+        std::optional<glm::vec2> at =
+            world_to_viewport(world.cameras[0], renderer_frame_size, point);
         EXPECT_TRUE(at.has_value());
         return at ? glm::ivec2(*at) : glm::ivec2(0);
     }
@@ -142,7 +138,7 @@ TEST_F(RendererTest, ShadowsOfCastersStandingStillAndMovingMatchAFreshRenderer) 
         std::expected<Renderer, std::string> fresh =
             Renderer::create(ShaderStore::with_builtin_shaders());
         ASSERT_TRUE(fresh.has_value()) << fresh.error();
-        fresh->render(world, frame_size);
+        fresh->render(world, renderer_frame_size);
         std::expected<Image, std::string> expected = fresh->read_target(world, WindowTarget{});
         ASSERT_TRUE(expected.has_value()) << expected.error();
         ASSERT_TRUE(drawn.data.has_value() && expected->data.has_value());
@@ -281,7 +277,7 @@ TEST_F(RendererTest, ImageTargetCameraSeesOnlyItsLayer) {
     main.layers = RenderLayers::layer(0);
     main.order = 0;
     world.cameras = {main, side};
-    renderer->render(world, frame_size);
+    renderer->render(world, renderer_frame_size);
 
     std::expected<Image, std::string> small = renderer->read_target(world, target);
     ASSERT_TRUE(small.has_value()) << small.error();
@@ -518,7 +514,7 @@ TEST_F(RendererTest, ReadBacksInFlightReuseTheirBuffersAndEachBringsItsOwnFrame)
     // A target of another size gets a buffer of its own size.
     const Handle<Image> small = world.images.add(make_render_target_image(8, 8));
     world.cameras[0].target = small;
-    renderer->render(world, frame_size);
+    renderer->render(world, renderer_frame_size);
     std::expected<Image, std::string> small_drawn = renderer->read_target(world, small);
     ASSERT_TRUE(small_drawn.has_value()) << small_drawn.error();
     std::expected<std::uint64_t, std::string> small_id = renderer->request_readback(world, small);
