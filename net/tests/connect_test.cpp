@@ -67,9 +67,9 @@ private:
     std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> sink_;
 };
 
-std::expected<ServerConnection, NetError> connect_on(NetRuntime& runtime, std::string server,
-                                                     TransportChoice choice,
-                                                     FakeWebTransport& fake) {
+std::expected<ServerConnection, NetError> connect_server_on(NetRuntime& runtime, std::string server,
+                                                            TransportChoice choice,
+                                                            FakeWebTransport& fake) {
     ConnectOptions options;
     options.webtransport = fake.connector();
     std::future<std::expected<ServerConnection, NetError>> result =
@@ -128,7 +128,7 @@ TEST(ConnectToServer, ChoiceAndFallbackTable) {
         fake.succeeds = c.webtransport_works;
         LogCapture log_lines;
         std::expected<ServerConnection, NetError> connected =
-            connect_on(runtime, server.http_url() + "/", c.choice, fake);
+            connect_server_on(runtime, server.http_url() + "/", c.choice, fake);
         EXPECT_EQ(fake.calls.size(), c.attempts);
         EXPECT_EQ(log_lines.count(fallback_line), c.warnings);
         if (c.warnings > 0) {
@@ -168,7 +168,7 @@ TEST(ConnectToServer, MalformedHashRunsUnpinned) {
     FakeWebTransport fake;
     fake.succeeds = true;
     std::expected<ServerConnection, NetError> connected =
-        connect_on(runtime, server.http_url(), TransportChoice::Automatic, fake);
+        connect_server_on(runtime, server.http_url(), TransportChoice::Automatic, fake);
     ASSERT_TRUE(connected.has_value());
     ASSERT_EQ(fake.calls.size(), 1U);
     EXPECT_FALSE(fake.calls[0].hash.has_value());
@@ -189,7 +189,7 @@ TEST(ConnectToServer, BothFailingGivesTheWebSocketError) {
     FakeWebTransport fake;
     LogCapture log_lines;
     std::expected<ServerConnection, NetError> connected =
-        connect_on(runtime, server.url(), TransportChoice::Automatic, fake);
+        connect_server_on(runtime, server.url(), TransportChoice::Automatic, fake);
     ASSERT_FALSE(connected.has_value());
     EXPECT_EQ(fake.calls.size(), 1U);
     EXPECT_EQ(log_lines.count(fallback_line), 1);
@@ -219,7 +219,7 @@ TEST(ConnectToServer, AHostileWebSocketTextAddsNoLinesToTheUpgrade) {
     NetRuntime runtime("connect-test");
     FakeWebTransport fake;
     std::expected<ServerConnection, NetError> connected =
-        connect_on(runtime, server.url(), TransportChoice::WebSocketOnly, fake);
+        connect_server_on(runtime, server.url(), TransportChoice::WebSocketOnly, fake);
     ASSERT_FALSE(connected.has_value());
     EXPECT_EQ(describe_net_error(connected.error()),
               "could not connect: bad transport info: the websocket path holds a control "
@@ -234,7 +234,7 @@ TEST(ConnectToServer, TheWebSocketPathArrivesEncodedOnTheServersOwnPort) {
     NetRuntime runtime("connect-test");
     FakeWebTransport fake;
     std::expected<ServerConnection, NetError> connected =
-        connect_on(runtime, server.http_url(), TransportChoice::Automatic, fake);
+        connect_server_on(runtime, server.http_url(), TransportChoice::Automatic, fake);
     ASSERT_TRUE(connected.has_value()) << describe_net_error(connected.error());
     ASSERT_EQ(server.requests().size(), 1U);
     EXPECT_TRUE(server.requests()[0].starts_with("GET /game%20ws/%C3%A9 HTTP/1.1"))

@@ -13,17 +13,17 @@
 namespace vornhall::net {
 namespace {
 
-std::vector<std::uint8_t> bytes_of(std::size_t n, std::uint8_t fill = 7) {
+std::vector<std::uint8_t> filled_bytes(std::size_t n, std::uint8_t fill = 7) {
     return std::vector<std::uint8_t>(n, fill);
 }
 
 /// Counts the log lines that contain `text` while it is alive.
-class LogCapture {
+class LogLineCounter {
 public:
-    LogCapture() : sink_(std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(64)) {
+    LogLineCounter() : sink_(std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(64)) {
         log::add_sink(sink_);
     }
-    ~LogCapture() { log::remove_sink(sink_); }
+    ~LogLineCounter() { log::remove_sink(sink_); }
     int count(std::string_view text) const {
         int n = 0;
         for (const std::string& line : sink_->last_formatted()) {
@@ -65,7 +65,7 @@ TEST(Connection, SizeLimitsPerKind) {
     for (const Case& c : cases) {
         NewConnection made = new_connection();
         std::optional<NetError> error =
-            send_message(made.connection, c.unreliable, bytes_of(c.size));
+            send_message(made.connection, c.unreliable, filled_bytes(c.size));
         EXPECT_EQ(!error, c.accepted) << c.size;
         if (error) {
             const auto& too_large = std::get<NetTooLarge>(*error);
@@ -85,24 +85,24 @@ TEST(Connection, SizeLimitsPerKind) {
 TEST(Connection, OversizedOnClosedConnectionIsTooLargeNotClosed) {
     NewConnection made = new_connection();
     close_connection(made.connection);
-    std::optional<NetError> error = send_message(made.connection, true, bytes_of(1'101));
+    std::optional<NetError> error = send_message(made.connection, true, filled_bytes(1'101));
     ASSERT_TRUE(error);
     EXPECT_TRUE(std::holds_alternative<NetTooLarge>(*error));
-    error = send_message(made.connection, true, bytes_of(10));
+    error = send_message(made.connection, true, filled_bytes(10));
     ASSERT_TRUE(error);
     EXPECT_EQ(describe_net_error(*error), "the connection is closed: closed locally");
 }
 
 TEST(Connection, OutboundBudgetClosesTheStalledConnectionOnce) {
-    LogCapture log;
+    LogLineCounter log;
     NewConnection made = new_connection();
     for (std::uint64_t i = 0; i < limits::outbound_max_messages; ++i) {
-        ASSERT_FALSE(send_message(made.connection, false, bytes_of(1))) << i;
+        ASSERT_FALSE(send_message(made.connection, false, filled_bytes(1))) << i;
     }
-    std::optional<NetError> error = send_message(made.connection, false, bytes_of(1));
+    std::optional<NetError> error = send_message(made.connection, false, filled_bytes(1));
     ASSERT_TRUE(error);
     EXPECT_EQ(std::get<NetClosed>(*error).reason, "the connection is gone");
-    error = send_message(made.connection, false, bytes_of(1));
+    error = send_message(made.connection, false, filled_bytes(1));
     ASSERT_TRUE(error);
     EXPECT_EQ(std::get<NetClosed>(*error).reason, "the connection is gone");
     EXPECT_EQ(log.count("a connection's peer stopped reading; closing it"), 1);
@@ -115,9 +115,9 @@ TEST(Connection, OutboundByteBudget) {
     NewConnection made = new_connection();
     // 32 messages of 256 KiB fill the 8 MiB exactly; one more byte is over.
     for (int i = 0; i < 32; ++i) {
-        ASSERT_FALSE(send_message(made.connection, false, bytes_of(262'144))) << i;
+        ASSERT_FALSE(send_message(made.connection, false, filled_bytes(262'144))) << i;
     }
-    std::optional<NetError> error = send_message(made.connection, false, bytes_of(1));
+    std::optional<NetError> error = send_message(made.connection, false, filled_bytes(1));
     ASSERT_TRUE(error);
     EXPECT_EQ(std::get<NetClosed>(*error).reason, "the connection is gone");
 }
@@ -125,7 +125,7 @@ TEST(Connection, OutboundByteBudget) {
 TEST(Connection, SendAfterTransportEndedIsGone) {
     NewConnection made = new_connection();
     made.ends.outbound.release();
-    std::optional<NetError> error = send_message(made.connection, false, bytes_of(3));
+    std::optional<NetError> error = send_message(made.connection, false, filled_bytes(3));
     ASSERT_TRUE(error);
     EXPECT_EQ(std::get<NetClosed>(*error).reason, "the connection is gone");
     EXPECT_EQ(close_reason(made.connection), "the connection is gone");
@@ -133,11 +133,11 @@ TEST(Connection, SendAfterTransportEndedIsGone) {
 
 TEST(Connection, PlaybackConnectionDiscardsSendsAndCountsThem) {
     PlaybackConnection made = new_playback_connection();
-    EXPECT_FALSE(send_message(made.connection, true, bytes_of(100)));
-    EXPECT_FALSE(send_message(made.connection, false, bytes_of(50)));
+    EXPECT_FALSE(send_message(made.connection, true, filled_bytes(100)));
+    EXPECT_FALSE(send_message(made.connection, false, filled_bytes(50)));
     EXPECT_EQ(made.connection.sent_messages, 2u);
     EXPECT_EQ(made.connection.sent_bytes, 150u);
-    EXPECT_TRUE(made.inbound.send(ReceivedMessage{bytes_of(4), false, Clock::now()}));
+    EXPECT_TRUE(made.inbound.send(ReceivedMessage{filled_bytes(4), false, Clock::now()}));
     std::optional<ReceivedMessage> got = pop_due_messages(made.connection);
     ASSERT_TRUE(got);
     EXPECT_EQ(got->bytes.size(), 4u);
@@ -153,7 +153,7 @@ TEST(Connection, FirstCloseReasonWins) {
         {"report then message",
          [](NewConnection& m) {
              push_closed_report(m.ends.inbound, "the peer sent more than could be read in time");
-             (void)push_arrival(*m.ends.inbound_budget, m.ends.inbound, bytes_of(2), false);
+             (void)push_arrival(*m.ends.inbound_budget, m.ends.inbound, filled_bytes(2), false);
          },
          "the peer sent more than could be read in time"},
         {"two reports",
@@ -196,7 +196,7 @@ TEST(Connection, ReportsFromTwoThreadsRaceAndOneWins) {
         ASSERT_TRUE(close_reason(made.connection));
         const std::string reason = *close_reason(made.connection);
         EXPECT_TRUE(reason == "writer ended" || reason == "reader ended") << reason;
-        std::optional<NetError> error = send_message(made.connection, false, bytes_of(1));
+        std::optional<NetError> error = send_message(made.connection, false, filled_bytes(1));
         ASSERT_TRUE(error);
         EXPECT_EQ(std::get<NetClosed>(*error).reason, reason);
     }
@@ -204,8 +204,8 @@ TEST(Connection, ReportsFromTwoThreadsRaceAndOneWins) {
 
 TEST(Connection, CloseKeepsQueuedRecordsForTheTransport) {
     NewConnection made = new_connection();
-    ASSERT_FALSE(send_message(made.connection, false, bytes_of(1, 1)));
-    ASSERT_FALSE(send_message(made.connection, true, bytes_of(1, 2)));
+    ASSERT_FALSE(send_message(made.connection, false, filled_bytes(1, 1)));
+    ASSERT_FALSE(send_message(made.connection, true, filled_bytes(1, 2)));
     close_connection(made.connection);
     EXPECT_EQ(close_reason(made.connection), "closed locally");
     bool ended = false;
@@ -216,8 +216,9 @@ TEST(Connection, CloseKeepsQueuedRecordsForTheTransport) {
 TEST(Connection, InboxIsStillReadAfterClose) {
     NewConnection made = new_connection();
     for (std::uint8_t i = 1; i <= 3; ++i) {
-        ASSERT_EQ(push_arrival(*made.ends.inbound_budget, made.ends.inbound, bytes_of(1, i), false),
-                  PushOutcome::Queued);
+        ASSERT_EQ(
+            push_arrival(*made.ends.inbound_budget, made.ends.inbound, filled_bytes(1, i), false),
+            PushOutcome::Queued);
     }
     pump_arrivals(made.connection);
     push_closed_report(made.ends.inbound, "bye");
@@ -236,7 +237,7 @@ TEST(Connection, InboxIsStillReadAfterClose) {
 TEST(Connection, InboundBudgetIsHeldUntilPoppedWithoutConditioner) {
     NewConnection made = new_connection();
     Budget& budget = *made.ends.inbound_budget;
-    ASSERT_EQ(push_arrival(budget, made.ends.inbound, bytes_of(10), true), PushOutcome::Queued);
+    ASSERT_EQ(push_arrival(budget, made.ends.inbound, filled_bytes(10), true), PushOutcome::Queued);
     pump_arrivals(made.connection);
     EXPECT_EQ(budget.messages.load(), 1u);
     EXPECT_EQ(budget.bytes.load(), 10u);
@@ -249,7 +250,8 @@ TEST(Connection, InboundBudgetIsReleasedWhenTheConditionerTakesIt) {
     NewConnection made = new_connection();
     Connection connection = install_conditioner(std::move(made.connection), conditions_preset);
     Budget& budget = *made.ends.inbound_budget;
-    ASSERT_EQ(push_arrival(budget, made.ends.inbound, bytes_of(10), false), PushOutcome::Queued);
+    ASSERT_EQ(push_arrival(budget, made.ends.inbound, filled_bytes(10), false),
+              PushOutcome::Queued);
     EXPECT_EQ(budget.messages.load(), 1u);
     pump_arrivals(connection);
     EXPECT_EQ(budget.messages.load(), 0u);
@@ -260,9 +262,11 @@ TEST(Connection, PushArrivalOutcomes) {
     NewConnection made = new_connection();
     Budget& budget = *made.ends.inbound_budget;
     for (std::uint64_t i = 0; i < limits::inbound_max_messages; ++i) {
-        ASSERT_EQ(push_arrival(budget, made.ends.inbound, bytes_of(1), false), PushOutcome::Queued);
+        ASSERT_EQ(push_arrival(budget, made.ends.inbound, filled_bytes(1), false),
+                  PushOutcome::Queued);
     }
-    EXPECT_EQ(push_arrival(budget, made.ends.inbound, bytes_of(1), false), PushOutcome::OverBudget);
+    EXPECT_EQ(push_arrival(budget, made.ends.inbound, filled_bytes(1), false),
+              PushOutcome::OverBudget);
     {
         Connection gone = std::move(made.connection);
     }
@@ -271,7 +275,7 @@ TEST(Connection, PushArrivalOutcomes) {
     {
         Connection dropped = std::move(fresh.connection);
     }
-    EXPECT_EQ(push_arrival(*ends.inbound_budget, ends.inbound, bytes_of(1), false),
+    EXPECT_EQ(push_arrival(*ends.inbound_budget, ends.inbound, filled_bytes(1), false),
               PushOutcome::ReceiverGone);
     bool ended = false;
     (void)drain_outbound(ends, ended);
@@ -315,7 +319,7 @@ TEST(Connection, TransportWaitsForOutgoingMessagesAndSeesTheEnd) {
         boost::asio::detached);
     std::thread session([&] {
         for (std::size_t n = 1; n <= 5; ++n) {
-            (void)send_message(made.connection, false, bytes_of(n));
+            (void)send_message(made.connection, false, filled_bytes(n));
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         close_connection(made.connection);

@@ -32,8 +32,9 @@ struct ProgressLog {
     }
 };
 
-std::expected<HttpAnswer, NetError> get(const std::string& address, const std::string& path,
-                                        ProgressLog* log = nullptr, HttpTimeouts timeouts = {}) {
+std::expected<HttpAnswer, NetError> http_get(const std::string& address, const std::string& path,
+                                             ProgressLog* log = nullptr,
+                                             HttpTimeouts timeouts = {}) {
     static ProgressLog ignored;
     ProgressLog& progress = log != nullptr ? *log : ignored;
     const HttpRequest request{HttpMethod::Get, path, {}, {}};
@@ -125,7 +126,7 @@ TEST_F(NginxServed, ContentLengthBodyWithProgress) {
     EXPECT_NE(raw_head(nginx_->port(), "/plain/data.bin").find("Content-Length: 300000"),
               std::string::npos);
     ProgressLog log;
-    std::expected<HttpAnswer, NetError> answer = get(nginx_->url(), "/plain/data.bin", &log);
+    std::expected<HttpAnswer, NetError> answer = http_get(nginx_->url(), "/plain/data.bin", &log);
     ASSERT_TRUE(answer) << error_text(answer);
     EXPECT_EQ(answer->status, 200);
     EXPECT_EQ(answer->body, binary());
@@ -143,7 +144,7 @@ TEST_F(NginxServed, ChunkedBody) {
     const std::string head = raw_head(nginx_->port(), "/chunked/text.txt");
     EXPECT_NE(head.find("Transfer-Encoding: chunked"), std::string::npos) << head;
     ProgressLog log;
-    std::expected<HttpAnswer, NetError> answer = get(nginx_->url(), "/chunked/text.txt", &log);
+    std::expected<HttpAnswer, NetError> answer = http_get(nginx_->url(), "/chunked/text.txt", &log);
     ASSERT_TRUE(answer) << error_text(answer);
     EXPECT_EQ(answer->body, text());
     for (const auto& call : log.calls) {
@@ -163,7 +164,7 @@ TEST_F(NginxServed, GzipAnswers) {
         EXPECT_NE(head.find("Content-Encoding: gzip"), std::string::npos) << head;
         EXPECT_NE(head.find(c.framing), std::string::npos) << head;
         ProgressLog log;
-        std::expected<HttpAnswer, NetError> answer = get(nginx_->url(), c.path, &log);
+        std::expected<HttpAnswer, NetError> answer = http_get(nginx_->url(), c.path, &log);
         ASSERT_TRUE(answer) << c.path << ": " << error_text(answer);
         EXPECT_EQ(answer->body, text()) << c.path;
         ASSERT_FALSE(log.calls.empty());
@@ -172,11 +173,11 @@ TEST_F(NginxServed, GzipAnswers) {
 }
 
 TEST_F(NginxServed, BasePathStatusAndJson) {
-    std::expected<HttpAnswer, NetError> answer = get(nginx_->url() + "/plain/", "/data.bin");
+    std::expected<HttpAnswer, NetError> answer = http_get(nginx_->url() + "/plain/", "/data.bin");
     ASSERT_TRUE(answer) << error_text(answer);
     EXPECT_EQ(answer->body, binary());
 
-    answer = get(nginx_->url(), "/plain/missing.json");
+    answer = http_get(nginx_->url(), "/plain/missing.json");
     ASSERT_TRUE(answer) << "the status is never judged: " << error_text(answer);
     EXPECT_EQ(answer->status, 404);
 
@@ -241,7 +242,7 @@ TEST(ScriptedAnswers, Bodies) {
     for (const Case& c : cases) {
         ScriptedServer server(answer_with(c.answer));
         ProgressLog log;
-        std::expected<HttpAnswer, NetError> answer = get(server.url(), "/x", &log);
+        std::expected<HttpAnswer, NetError> answer = http_get(server.url(), "/x", &log);
         if (c.error.empty()) {
             ASSERT_TRUE(answer) << c.name << ": " << error_text(answer);
             EXPECT_EQ(answer->status, c.status) << c.name;
@@ -306,7 +307,7 @@ TEST(ScriptedAnswers, BodiesPastTheReservedRoomGrowAsTheyArrive) {
                                           (c.is_chunked ? chunked_of(body) : body) +
                                           std::string(c.extra, 'x')));
         ProgressLog log;
-        std::expected<HttpAnswer, NetError> answer = get(server.url(), "/x", &log);
+        std::expected<HttpAnswer, NetError> answer = http_get(server.url(), "/x", &log);
         if (!c.error.empty()) {
             EXPECT_EQ(error_text(answer), c.error) << c.name;
             continue;
@@ -384,7 +385,8 @@ TEST(ScriptedAnswers, StalledReadsTimeOut) {
         });
         HttpTimeouts timeouts;
         timeouts.read = std::chrono::milliseconds(200);
-        std::expected<HttpAnswer, NetError> answer = get(server.url(), "/x", nullptr, timeouts);
+        std::expected<HttpAnswer, NetError> answer =
+            http_get(server.url(), "/x", nullptr, timeouts);
         EXPECT_EQ(error_text(answer), "could not connect: the server stopped answering")
             << before_stall;
     }
@@ -424,7 +426,8 @@ TEST(ScriptedAnswers, ADrippingAnswerEndsAtTheWholeDeadline) {
         timeouts.read = std::chrono::seconds(5);
         timeouts.whole = std::chrono::milliseconds(300);
         const auto started = std::chrono::steady_clock::now();
-        std::expected<HttpAnswer, NetError> answer = get(server.url(), "/x", nullptr, timeouts);
+        std::expected<HttpAnswer, NetError> answer =
+            http_get(server.url(), "/x", nullptr, timeouts);
         EXPECT_EQ(error_text(answer),
                   "could not connect: the server didn't finish answering within 0.3 seconds")
             << c.name;
@@ -436,7 +439,7 @@ TEST(ScriptedAnswers, ADrippingAnswerEndsAtTheWholeDeadline) {
     ScriptedServer quick(answer_with("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"));
     HttpTimeouts timeouts;
     timeouts.whole = std::chrono::seconds(5);
-    std::expected<HttpAnswer, NetError> answer = get(quick.url(), "/x", nullptr, timeouts);
+    std::expected<HttpAnswer, NetError> answer = http_get(quick.url(), "/x", nullptr, timeouts);
     ASSERT_TRUE(answer) << error_text(answer);
     EXPECT_EQ(answer->body, "ok");
 }
@@ -517,14 +520,14 @@ TEST(ScriptedAnswers, HeadLimit) {
     });
     HttpTimeouts timeouts;
     timeouts.read = std::chrono::seconds(5);
-    std::expected<HttpAnswer, NetError> answer = get(server.url(), "/x", nullptr, timeouts);
+    std::expected<HttpAnswer, NetError> answer = http_get(server.url(), "/x", nullptr, timeouts);
     EXPECT_EQ(error_text(answer),
               "could not connect: malformed HTTP answer: its headers are too long");
 
     // A blank line within the limit is found even when the head is large.
     std::string fits = head.substr(0, 65'000) + "\r\n\r\nok";
     ScriptedServer fitting(answer_with(fits));
-    answer = get(fitting.url(), "/x");
+    answer = http_get(fitting.url(), "/x");
     ASSERT_TRUE(answer) << error_text(answer);
     EXPECT_EQ(answer->body, "ok");
 }
@@ -532,14 +535,14 @@ TEST(ScriptedAnswers, HeadLimit) {
 TEST(ScriptedAnswers, UnreachableServer) {
     const std::uint16_t port = testing::free_port();
     std::expected<HttpAnswer, NetError> answer =
-        get("http://127.0.0.1:" + std::to_string(port), "/x");
+        http_get("http://127.0.0.1:" + std::to_string(port), "/x");
     ASSERT_FALSE(answer);
     const std::string prefix =
         "could not connect: failed to reach 127.0.0.1:" + std::to_string(port) + ": ";
     EXPECT_EQ(error_text(answer).substr(0, prefix.size()), prefix);
     EXPECT_EQ(failure_kind_of(answer.error()), FailureKind::Unreachable);
 
-    answer = get("ftp://127.0.0.1", "/x");
+    answer = http_get("ftp://127.0.0.1", "/x");
     EXPECT_EQ(error_text(answer),
               "could not connect: ftp://127.0.0.1 isn't an http(s):// or ws(s):// address");
 }
@@ -584,7 +587,7 @@ TEST(ScriptedAnswers, ServerThatNeverAcceptsDidNotAnswer) {
     HttpTimeouts timeouts;
     timeouts.stream.connect = std::chrono::milliseconds(300);
     std::expected<HttpAnswer, NetError> answer =
-        get("http://127.0.0.1:" + std::to_string(port), "/x", nullptr, timeouts);
+        http_get("http://127.0.0.1:" + std::to_string(port), "/x", nullptr, timeouts);
     EXPECT_EQ(error_text(answer),
               "could not connect: 127.0.0.1:" + std::to_string(port) + " didn't answer");
     for (int fd : fillers) {

@@ -29,7 +29,8 @@ protected:
     void SetUp() override { (void)testing::test_ca(); }
 };
 
-std::expected<HttpAnswer, NetError> get(const std::string& address, HttpTimeouts timeouts = {}) {
+std::expected<HttpAnswer, NetError> tls_get(const std::string& address,
+                                            HttpTimeouts timeouts = {}) {
     const HttpRequest request{HttpMethod::Get, "/x", {}, {}};
     const HttpProgress ignore = [](std::uint64_t, std::optional<std::uint64_t>) {};
     std::optional<std::expected<HttpAnswer, NetError>> result =
@@ -51,7 +52,7 @@ TEST_F(SecureStream, TrustedCertificateByAddressAndByName) {
     SSL_CTX* tls = server_tls("DNS:localhost,IP:127.0.0.1");
     ScriptedServer server(answer_and_drop, tls);
     for (const char* host : {"127.0.0.1", "localhost"}) {
-        std::expected<HttpAnswer, NetError> answer = get(server.url("https", host));
+        std::expected<HttpAnswer, NetError> answer = tls_get(server.url("https", host));
         ASSERT_TRUE(answer) << host << ": " << describe_net_error(answer.error());
         EXPECT_EQ(answer->status, 200);
         EXPECT_EQ(answer->body, "secret body") << "a close without close_notify ends the body";
@@ -74,7 +75,7 @@ TEST_F(SecureStream, ADamagedRecordMidAnswerIsALostConnection) {
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
         },
         tls);
-    std::expected<HttpAnswer, NetError> answer = get(server.url("https", "127.0.0.1"));
+    std::expected<HttpAnswer, NetError> answer = tls_get(server.url("https", "127.0.0.1"));
     ASSERT_FALSE(answer);
     EXPECT_TRUE(std::holds_alternative<NetTransport>(answer.error()))
         << describe_net_error(answer.error());
@@ -105,7 +106,7 @@ TEST_F(SecureStream, CertificateRefusalsAreClassified) {
     for (const Case& c : cases) {
         SSL_CTX* tls = server_tls(c.alt_names, c.not_before, c.not_after);
         ScriptedServer server(answer_and_drop, tls);
-        std::expected<HttpAnswer, NetError> answer = get(server.url("https"));
+        std::expected<HttpAnswer, NetError> answer = tls_get(server.url("https"));
         ASSERT_FALSE(answer) << c.name;
         ASSERT_TRUE(std::holds_alternative<NetTls>(answer.error()))
             << c.name << ": " << describe_net_error(answer.error());
@@ -126,7 +127,7 @@ TEST_F(SecureStream, UnknownAuthorityIsBlocked) {
     SSL_CTX_use_certificate(tls, stranger.cert);
     SSL_CTX_use_PrivateKey(tls, stranger.key);
     ScriptedServer server(answer_and_drop, tls);
-    std::expected<HttpAnswer, NetError> answer = get(server.url("https"));
+    std::expected<HttpAnswer, NetError> answer = tls_get(server.url("https"));
     ASSERT_FALSE(answer);
     EXPECT_EQ(failure_kind_of(answer.error()), FailureKind::ConnectionBlocked)
         << describe_net_error(answer.error());
@@ -141,7 +142,7 @@ TEST_F(SecureStream, PlainTextAnswerToTheHelloIsBlocked) {
         (void)c.read_some(hello, sizeof hello, 2000);
         c.write("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n");
     });
-    std::expected<HttpAnswer, NetError> answer = get(server.url("https"));
+    std::expected<HttpAnswer, NetError> answer = tls_get(server.url("https"));
     ASSERT_FALSE(answer);
     ASSERT_TRUE(std::holds_alternative<NetTls>(answer.error()))
         << describe_net_error(answer.error());
@@ -155,7 +156,7 @@ TEST_F(SecureStream, ResetOrSilenceDuringTheHandshakeIsOther) {
         (void)c.read_some(hello, sizeof hello, 2000);
         c.close();
     });
-    std::expected<HttpAnswer, NetError> answer = get(reset.url("https"));
+    std::expected<HttpAnswer, NetError> answer = tls_get(reset.url("https"));
     ASSERT_FALSE(answer);
     ASSERT_TRUE(std::holds_alternative<NetTls>(answer.error()))
         << describe_net_error(answer.error());
@@ -170,7 +171,7 @@ TEST_F(SecureStream, ResetOrSilenceDuringTheHandshakeIsOther) {
     });
     HttpTimeouts timeouts;
     timeouts.stream.handshake = std::chrono::milliseconds(300);
-    answer = get(silent.url("https"), timeouts);
+    answer = tls_get(silent.url("https"), timeouts);
     ASSERT_FALSE(answer);
     EXPECT_EQ(describe_net_error(answer.error()),
               "the secure connection failed: 127.0.0.1:" + std::to_string(silent.port()) +

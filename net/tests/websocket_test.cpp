@@ -18,6 +18,7 @@
 #include "net/failure.hpp"
 #include "net/runtime.hpp"
 #include "net/tests/loopback.hpp"
+#include "net/tests/text_bytes.hpp"
 #include "net/tests/ws_peer.hpp"
 
 namespace vornhall::net {
@@ -28,13 +29,11 @@ using testing::wait_closed;
 using testing::wait_message;
 using testing::WsServer;
 
-std::vector<std::uint8_t> bytes_of(std::string_view text) {
-    return std::vector<std::uint8_t>(text.begin(), text.end());
-}
+using testing::bytes_of;
 
 /// Connects on `runtime`, waiting at most 20 s.
-std::expected<Connection, NetError> connect_on(NetRuntime& runtime, std::string url,
-                                               WebSocketOptions options = {}) {
+std::expected<Connection, NetError> connect_websocket_on(NetRuntime& runtime, std::string url,
+                                                         WebSocketOptions options = {}) {
     std::future<std::expected<Connection, NetError>> result =
         runtime.spawn(connect_websocket(std::move(url), options));
     if (result.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
@@ -53,7 +52,8 @@ boost::asio::awaitable<void> sleep_for(ServerSocket& ws, std::chrono::millisecon
 TEST(WebSocket, MessagesBothWaysWithTheirKindAndAPlainUpgrade) {
     WsServer server(testing::echo_script);
     NetRuntime runtime("ws-test");
-    std::expected<Connection, NetError> connection = connect_on(runtime, server.url("/ws?x=1"));
+    std::expected<Connection, NetError> connection =
+        connect_websocket_on(runtime, server.url("/ws?x=1"));
     ASSERT_TRUE(connection.has_value()) << describe_net_error(connection.error());
 
     const std::vector<std::pair<std::string, bool>> sent = {{"hello", false},
@@ -110,7 +110,8 @@ TEST(WebSocket, MalformedFramesCloseAndOtherMessagesAreSkipped) {
             co_await sleep_for(ws, std::chrono::milliseconds(500));
         });
         NetRuntime runtime("ws-test");
-        std::expected<Connection, NetError> connection = connect_on(runtime, server.url());
+        std::expected<Connection, NetError> connection =
+            connect_websocket_on(runtime, server.url());
         ASSERT_TRUE(connection.has_value());
         std::optional<ReceivedMessage> empty = wait_message(*connection);
         ASSERT_TRUE(empty.has_value());
@@ -140,7 +141,8 @@ TEST(WebSocket, PeerCloseAndDroppedConnectionReadAsPeerClosed) {
             }
         });
         NetRuntime runtime("ws-test");
-        std::expected<Connection, NetError> connection = connect_on(runtime, server.url());
+        std::expected<Connection, NetError> connection =
+            connect_websocket_on(runtime, server.url());
         ASSERT_TRUE(connection.has_value());
         EXPECT_EQ(wait_closed(*connection), "the peer closed the connection");
         std::optional<ReceivedMessage> got = pop_due_messages(*connection);
@@ -176,7 +178,7 @@ TEST(WebSocket, LocalCloseSendsWhatWasQueuedThenTheCloseFrame) {
         seen.set_value(std::move(got));
     });
     NetRuntime runtime("ws-test");
-    std::expected<Connection, NetError> connection = connect_on(runtime, server.url());
+    std::expected<Connection, NetError> connection = connect_websocket_on(runtime, server.url());
     ASSERT_TRUE(connection.has_value());
     for (int i = 0; i < 50; ++i) {
         ASSERT_FALSE(
@@ -202,7 +204,7 @@ TEST(WebSocket, PeerThatStopsReadingFillsTheBudget) {
         }
     });
     NetRuntime runtime("ws-test");
-    std::expected<Connection, NetError> connection = connect_on(runtime, server.url());
+    std::expected<Connection, NetError> connection = connect_websocket_on(runtime, server.url());
     ASSERT_TRUE(connection.has_value());
     std::optional<NetError> refused;
     for (int i = 0; i < 200 && !refused; ++i) {
@@ -225,7 +227,7 @@ TEST(WebSocket, InboundBudgetOverflowClosesTheConnection) {
         co_await sleep_for(ws, std::chrono::milliseconds(1000));
     });
     NetRuntime runtime("ws-test");
-    std::expected<Connection, NetError> connection = connect_on(runtime, server.url());
+    std::expected<Connection, NetError> connection = connect_websocket_on(runtime, server.url());
     ASSERT_TRUE(connection.has_value());
     EXPECT_EQ(wait_closed(*connection), "the peer sent more than could be read in time");
 }
@@ -240,7 +242,7 @@ TEST(WebSocket, UpgradeThatNeverCompletesTimesOut) {
     options.upgrade_timeout = std::chrono::milliseconds(300);
     const auto started = std::chrono::steady_clock::now();
     std::expected<Connection, NetError> connection =
-        connect_on(runtime, silent.url("ws") + "/ws", options);
+        connect_websocket_on(runtime, silent.url("ws") + "/ws", options);
     ASSERT_FALSE(connection.has_value());
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
     EXPECT_EQ(describe_net_error(connection.error()),
@@ -254,14 +256,16 @@ TEST(WebSocket, RefusedUpgradeAndBadAddresses) {
         (void)peer.write("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
     });
     NetRuntime runtime("ws-test");
-    std::expected<Connection, NetError> refused = connect_on(runtime, refusing.url("ws") + "/ws");
+    std::expected<Connection, NetError> refused =
+        connect_websocket_on(runtime, refusing.url("ws") + "/ws");
     ASSERT_FALSE(refused.has_value());
     EXPECT_TRUE(std::holds_alternative<NetConnect>(refused.error()));
     EXPECT_TRUE(describe_net_error(refused.error())
                     .starts_with("could not connect: the WebSocket upgrade with"))
         << describe_net_error(refused.error());
 
-    std::expected<Connection, NetError> unparsable = connect_on(runtime, "WS://127.0.0.1/ws");
+    std::expected<Connection, NetError> unparsable =
+        connect_websocket_on(runtime, "WS://127.0.0.1/ws");
     ASSERT_FALSE(unparsable.has_value());
     EXPECT_TRUE(std::holds_alternative<NetConnect>(unparsable.error()));
 }
@@ -277,7 +281,8 @@ TEST(WebSocket, SecureWebSocketReachesTlsAndReportsItsErrors) {
     SSL_CTX_use_PrivateKey(ctx, self.key);
     testing::ScriptedServer tls([](testing::PeerConnection&) {}, ctx);
     NetRuntime runtime("ws-test");
-    std::expected<Connection, NetError> refused = connect_on(runtime, tls.url("wss") + "/ws");
+    std::expected<Connection, NetError> refused =
+        connect_websocket_on(runtime, tls.url("wss") + "/ws");
     ASSERT_FALSE(refused.has_value());
     EXPECT_TRUE(std::holds_alternative<NetTls>(refused.error()))
         << describe_net_error(refused.error());
@@ -352,7 +357,7 @@ TEST(WebSocketNodePeer, MessagesBothWaysAndClose) {
 
     NetRuntime runtime("ws-test");
     std::expected<Connection, NetError> connection =
-        connect_on(runtime, fmt::format("ws://127.0.0.1:{}/game", port));
+        connect_websocket_on(runtime, fmt::format("ws://127.0.0.1:{}/game", port));
     ASSERT_TRUE(connection.has_value()) << describe_net_error(connection.error());
     std::optional<ReceivedMessage> greeting = testing::wait_message(*connection);
     ASSERT_TRUE(greeting.has_value());
@@ -422,7 +427,7 @@ TEST(WebSocket, SecureWebSocketCarriesMessages) {
         tls);
     NetRuntime runtime("ws-test");
     std::expected<Connection, NetError> connection =
-        connect_on(runtime, server.url("wss") + "/secure/ws");
+        connect_websocket_on(runtime, server.url("wss") + "/secure/ws");
     ASSERT_TRUE(connection.has_value()) << describe_net_error(connection.error());
     std::optional<ReceivedMessage> got = testing::wait_message(*connection);
     ASSERT_TRUE(got.has_value());
@@ -458,7 +463,7 @@ TEST(WebSocket, ADamagedRecordFromTheServerIsALostConnection) {
             },
             tls);
         std::expected<Connection, NetError> connection =
-            connect_on(runtime, server.url("wss") + "/ws");
+            connect_websocket_on(runtime, server.url("wss") + "/ws");
         ASSERT_FALSE(connection.has_value());
         const std::string text = describe_net_error(connection.error());
         EXPECT_TRUE(std::holds_alternative<NetTransport>(connection.error())) << text;
@@ -483,7 +488,7 @@ TEST(WebSocket, ADamagedRecordFromTheServerIsALostConnection) {
             },
             tls);
         std::expected<Connection, NetError> connection =
-            connect_on(runtime, server.url("wss") + "/ws");
+            connect_websocket_on(runtime, server.url("wss") + "/ws");
         ASSERT_TRUE(connection.has_value()) << describe_net_error(connection.error());
         std::optional<ReceivedMessage> got = testing::wait_message(*connection);
         ASSERT_TRUE(got.has_value());

@@ -7,21 +7,19 @@
 
 #include "net/runtime.hpp"
 #include "net/tests/loopback.hpp"
+#include "net/tests/text_bytes.hpp"
 #include "net/tests/ws_peer.hpp"
 #include "net/tests/wt_peer.hpp"
 
 namespace vornhall::net {
 namespace {
 
+using testing::bytes_of;
 using testing::WtServer;
 
-std::vector<std::uint8_t> bytes_of(std::string_view text) {
-    return std::vector<std::uint8_t>(text.begin(), text.end());
-}
-
-std::expected<Connection, NetError> connect_on(NetRuntime& runtime, std::string url,
-                                               std::optional<CertificateHash> hash,
-                                               WebTransportConnectOptions options = {}) {
+std::expected<Connection, NetError> connect_webtransport_on(
+    NetRuntime& runtime, std::string url, std::optional<CertificateHash> hash,
+    WebTransportConnectOptions options = {}) {
     std::future<std::expected<Connection, NetError>> result =
         runtime.spawn(connect_webtransport(std::move(url), hash, options));
     if (result.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
@@ -35,7 +33,7 @@ TEST(WebTransport, RequestMagicAndMessagesBothWays) {
     WtServer server(testing::make_wt_certificate());
     NetRuntime runtime("wt-test");
     std::expected<Connection, NetError> connection =
-        connect_on(runtime, server.url("/wt?room=7#frag"), server.hash());
+        connect_webtransport_on(runtime, server.url("/wt?room=7#frag"), server.hash());
     ASSERT_TRUE(connection.has_value()) << describe_net_error(connection.error());
 
     const std::vector<std::pair<std::string, bool>> sent = {{"hello", false},
@@ -78,7 +76,7 @@ TEST(WebTransport, LocalCloseWritesQueuedFramesThenClosesWithCodeZero) {
     WtServer server(testing::make_wt_certificate(), false);
     NetRuntime runtime("wt-test");
     std::expected<Connection, NetError> connection =
-        connect_on(runtime, server.url(), server.hash());
+        connect_webtransport_on(runtime, server.url(), server.hash());
     ASSERT_TRUE(connection.has_value()) << describe_net_error(connection.error());
     for (int i = 0; i < 100; ++i) {
         ASSERT_FALSE(send_message(*connection, false, bytes_of(std::to_string(i))).has_value());
@@ -161,7 +159,7 @@ TEST(WebTransport, FramesSplitAcrossReadsAndTheEndOfTheStream) {
     WtServer server(testing::make_wt_certificate(), false);
     NetRuntime runtime("wt-test");
     std::expected<Connection, NetError> connection =
-        connect_on(runtime, server.url(), server.hash());
+        connect_webtransport_on(runtime, server.url(), server.hash());
     ASSERT_TRUE(connection.has_value()) << describe_net_error(connection.error());
     ASSERT_FALSE(send_message(*connection, false, bytes_of("start")).has_value());
     ASSERT_TRUE(
@@ -199,7 +197,7 @@ TEST(WebTransport, OversizedLengthEndsTheConnectionBeforeItsPayload) {
     WtServer server(testing::make_wt_certificate(), false);
     NetRuntime runtime("wt-test");
     std::expected<Connection, NetError> connection =
-        connect_on(runtime, server.url(), server.hash());
+        connect_webtransport_on(runtime, server.url(), server.hash());
     ASSERT_TRUE(connection.has_value()) << describe_net_error(connection.error());
     ASSERT_FALSE(send_message(*connection, false, bytes_of("start")).has_value());
     ASSERT_TRUE(
@@ -214,7 +212,7 @@ TEST(WebTransport, DatagramsBothWaysIncludingEmptyOnes) {
     WtServer server(testing::make_wt_certificate(), false);
     NetRuntime runtime("wt-test");
     std::expected<Connection, NetError> connection =
-        connect_on(runtime, server.url(), server.hash());
+        connect_webtransport_on(runtime, server.url(), server.hash());
     ASSERT_TRUE(connection.has_value()) << describe_net_error(connection.error());
     ASSERT_FALSE(send_message(*connection, true, bytes_of("up")).has_value());
     ASSERT_FALSE(send_message(*connection, true, {}).has_value());
@@ -245,7 +243,7 @@ TEST(WebTransport, ServerClosingEndsTheConnection) {
     WtServer server(testing::make_wt_certificate(), false);
     NetRuntime runtime("wt-test");
     std::expected<Connection, NetError> connection =
-        connect_on(runtime, server.url(), server.hash());
+        connect_webtransport_on(runtime, server.url(), server.hash());
     ASSERT_TRUE(connection.has_value()) << describe_net_error(connection.error());
     server.close_all(7, "bye");
     const std::optional<std::string> reason = testing::wait_closed(*connection);
@@ -290,7 +288,7 @@ TEST(WebTransportConnect, CertificatePinningTable) {
         WebTransportConnectOptions options;
         options.session.quic.idle_timeout = std::chrono::seconds(3);
         std::expected<Connection, NetError> connection =
-            connect_on(runtime, server.url(), hash, options);
+            connect_webtransport_on(runtime, server.url(), hash, options);
         if (c.error.empty()) {
             EXPECT_TRUE(connection.has_value()) << describe_net_error(connection.error());
             continue;
@@ -308,7 +306,7 @@ TEST(WebTransportConnect, RefusalsAndTimeOut) {
     {
         WtServer refusing(testing::make_wt_certificate(), true, 404);
         std::expected<Connection, NetError> refused =
-            connect_on(runtime, refusing.url(), refusing.hash());
+            connect_webtransport_on(runtime, refusing.url(), refusing.hash());
         ASSERT_FALSE(refused.has_value());
         EXPECT_EQ(describe_net_error(refused.error()),
                   "could not connect: the server refused the WebTransport session (HTTP 404)");
@@ -319,14 +317,14 @@ TEST(WebTransportConnect, RefusalsAndTimeOut) {
         options.magic_timeout = std::chrono::milliseconds(300);
         const auto started = std::chrono::steady_clock::now();
         std::expected<Connection, NetError> stalled =
-            connect_on(runtime, starving.url(), starving.hash(), options);
+            connect_webtransport_on(runtime, starving.url(), starving.hash(), options);
         ASSERT_FALSE(stalled.has_value());
         EXPECT_EQ(describe_net_error(stalled.error()),
                   "could not connect: the server didn't take the stream magic in time");
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
     }
     std::expected<Connection, NetError> plain =
-        connect_on(runtime, "http://127.0.0.1:1/wt", std::nullopt);
+        connect_webtransport_on(runtime, "http://127.0.0.1:1/wt", std::nullopt);
     ASSERT_FALSE(plain.has_value());
     EXPECT_EQ(describe_net_error(plain.error()),
               "could not connect: http://127.0.0.1:1/wt isn't an https:// URL");
@@ -337,9 +335,9 @@ TEST(WebTransportConnect, RefusalsAndTimeOut) {
     WebTransportConnectOptions options;
     options.session.quic.idle_timeout = std::chrono::milliseconds(400);
     const auto started = std::chrono::steady_clock::now();
-    std::expected<Connection, NetError> timed_out =
-        connect_on(runtime, fmt::format("https://127.0.0.1:{}/wt", silent.local_endpoint().port()),
-                   testing::make_wt_certificate().hash, options);
+    std::expected<Connection, NetError> timed_out = connect_webtransport_on(
+        runtime, fmt::format("https://127.0.0.1:{}/wt", silent.local_endpoint().port()),
+        testing::make_wt_certificate().hash, options);
     ASSERT_FALSE(timed_out.has_value());
     EXPECT_EQ(describe_net_error(timed_out.error()), "could not connect: the connection timed out");
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
@@ -425,7 +423,7 @@ TEST(WebTransport, InboundBudgetOverflowEndsTheStreamReader) {
     WtServer server(testing::make_wt_certificate(), false);
     NetRuntime runtime("wt-test");
     std::expected<Connection, NetError> connection =
-        connect_on(runtime, server.url(), server.hash());
+        connect_webtransport_on(runtime, server.url(), server.hash());
     ASSERT_TRUE(connection.has_value()) << describe_net_error(connection.error());
     ASSERT_FALSE(send_message(*connection, false, bytes_of("start")).has_value());
     ASSERT_TRUE(
@@ -478,13 +476,13 @@ TEST(WebTransportConnect, WithoutAHashTheChainAndHostAreChecked) {
     {
         WtServer trusted(ca_issued_certificate("IP:127.0.0.1"));
         std::expected<Connection, NetError> connection =
-            connect_on(runtime, trusted.url(), std::nullopt);
+            connect_webtransport_on(runtime, trusted.url(), std::nullopt);
         EXPECT_TRUE(connection.has_value()) << describe_net_error(connection.error());
     }
     {
         WtServer other_host(ca_issued_certificate("DNS:elsewhere.example"));
         std::expected<Connection, NetError> connection =
-            connect_on(runtime, other_host.url(), std::nullopt);
+            connect_webtransport_on(runtime, other_host.url(), std::nullopt);
         ASSERT_FALSE(connection.has_value());
         EXPECT_TRUE(describe_net_error(connection.error())
                         .starts_with("could not connect: the TLS handshake failed"))
@@ -502,7 +500,7 @@ TEST(WebTransport, PeerStoppingTheStreamEndsTheWriterWhichClosesTheConnection) {
     WtServer server(testing::make_wt_certificate(), false);
     NetRuntime runtime("wt-test");
     std::expected<Connection, NetError> connection =
-        connect_on(runtime, server.url(), server.hash());
+        connect_webtransport_on(runtime, server.url(), server.hash());
     ASSERT_TRUE(connection.has_value()) << describe_net_error(connection.error());
     ASSERT_FALSE(send_message(*connection, false, bytes_of("first")).has_value());
     ASSERT_TRUE(

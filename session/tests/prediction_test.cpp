@@ -44,7 +44,7 @@ sim::ZizorShapes open_shapes() {
 
 MoveInput east(std::uint64_t tick) { return MoveInput{tick, 127, 0, std::nullopt, false}; }
 
-SnapshotView snapshot_at(sim::Vec2 position, std::optional<std::uint64_t> acked) {
+SnapshotView view_at(sim::Vec2 position, std::optional<std::uint64_t> acked) {
     SnapshotView view;
     view.lists_unit = true;
     view.health = 100;
@@ -146,7 +146,7 @@ TEST_F(PredictionTest, SnapshotDropsAcknowledgedFramesAndReplaysTheRest) {
     for (std::uint64_t tick = 1; tick <= 110; ++tick) {
         predict_input(prediction, table, shapes, east(tick));
     }
-    reconcile_with_snapshot(prediction, table, shapes, snapshot_at({0, 0}, 100));
+    reconcile_with_snapshot(prediction, table, shapes, view_at({0, 0}, 100));
     ASSERT_EQ(prediction.pending.size(), 10u);
     EXPECT_EQ(prediction.pending.front().tick, 101u);
     ASSERT_TRUE(prediction.current);
@@ -155,24 +155,24 @@ TEST_F(PredictionTest, SnapshotDropsAcknowledgedFramesAndReplaysTheRest) {
     EXPECT_NEAR(prediction.previous->position.x, 63.0f / 30.0f, 1e-4f);
     EXPECT_EQ(prediction.last_correction, 0.0f);  // no earlier state to correct
     // Without an acknowledgement nothing changes.
-    SnapshotView silent = snapshot_at({5, 5}, 100);
+    SnapshotView silent = view_at({5, 5}, 100);
     silent.player->acked_input.reset();
     reconcile_with_snapshot(prediction, table, shapes, silent);
     EXPECT_NEAR(prediction.current->position.x, 70.0f / 30.0f, 1e-4f);
     // A snapshot that does not list the unit changes nothing either.
-    SnapshotView unlisted = snapshot_at({5, 5}, 105);
+    SnapshotView unlisted = view_at({5, 5}, 105);
     unlisted.lists_unit = false;
     reconcile_with_snapshot(prediction, table, shapes, unlisted);
     EXPECT_EQ(prediction.pending.size(), 10u);
     // An acknowledgement without a tick keeps every frame.
-    reconcile_with_snapshot(prediction, table, shapes, snapshot_at({0, 0}, std::nullopt));
+    reconcile_with_snapshot(prediction, table, shapes, view_at({0, 0}, std::nullopt));
     EXPECT_EQ(prediction.pending.size(), 10u);
 }
 
 TEST_F(PredictionTest, CorrectionBecomesADecayingOffsetOrSnaps) {
-    reconcile_with_snapshot(prediction, table, shapes, snapshot_at({0, 0}, 0));
+    reconcile_with_snapshot(prediction, table, shapes, view_at({0, 0}, 0));
     // The server says the unit stands 1.5 m further west.
-    reconcile_with_snapshot(prediction, table, shapes, snapshot_at({-1.5f, 0}, 0));
+    reconcile_with_snapshot(prediction, table, shapes, view_at({-1.5f, 0}, 0));
     EXPECT_FLOAT_EQ(prediction.last_correction, 1.5f);
     EXPECT_EQ(prediction.corrections, 1u);
     EXPECT_FLOAT_EQ(prediction.offset.x, 1.5f);
@@ -188,7 +188,7 @@ TEST_F(PredictionTest, CorrectionBecomesADecayingOffsetOrSnaps) {
     }
     EXPECT_EQ(prediction.offset, (sim::Vec3{}));
     // 2.5 m snaps at once.
-    reconcile_with_snapshot(prediction, table, shapes, snapshot_at({1.0f, 0}, 0));
+    reconcile_with_snapshot(prediction, table, shapes, view_at({1.0f, 0}, 0));
     EXPECT_FLOAT_EQ(prediction.last_correction, 2.5f);
     EXPECT_EQ(prediction.corrections, 2u);
     EXPECT_EQ(prediction.offset, (sim::Vec3{}));
@@ -196,9 +196,9 @@ TEST_F(PredictionTest, CorrectionBecomesADecayingOffsetOrSnaps) {
 }
 
 TEST_F(PredictionTest, AFearedUnitFollowsTheServer) {
-    reconcile_with_snapshot(prediction, table, shapes, snapshot_at({0, 0}, 0));
+    reconcile_with_snapshot(prediction, table, shapes, view_at({0, 0}, 0));
     predict_input(prediction, table, shapes, east(1));
-    SnapshotView feared = snapshot_at({3, 3}, 0);
+    SnapshotView feared = view_at({3, 3}, 0);
     feared.auras = {{0, 1000, aura_id::fear, 1}};
     reconcile_with_snapshot(prediction, table, shapes, feared);
     EXPECT_TRUE(prediction.disabled);
@@ -210,15 +210,15 @@ TEST_F(PredictionTest, AFearedUnitFollowsTheServer) {
     EXPECT_EQ(prediction.current->position, (sim::Vec2{3, 3}));
     EXPECT_EQ(prediction.pending.size(), 2u);
     // A downed unit and the server's switch disable it too.
-    SnapshotView down = snapshot_at({3, 3}, 0);
+    SnapshotView down = view_at({3, 3}, 0);
     down.health = 0;
     reconcile_with_snapshot(prediction, table, shapes, down);
     EXPECT_TRUE(prediction.disabled);
-    SnapshotView off = snapshot_at({3, 3}, 0);
+    SnapshotView off = view_at({3, 3}, 0);
     off.player->prediction_off = true;
     reconcile_with_snapshot(prediction, table, shapes, off);
     EXPECT_TRUE(prediction.disabled);
-    reconcile_with_snapshot(prediction, table, shapes, snapshot_at({3, 3}, 0));
+    reconcile_with_snapshot(prediction, table, shapes, view_at({3, 3}, 0));
     EXPECT_FALSE(prediction.disabled);
 }
 

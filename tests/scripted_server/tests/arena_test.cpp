@@ -15,6 +15,7 @@
 #include "session/session.hpp"
 #include "tests/scripted_server/scenarios.hpp"
 #include "tests/scripted_server/session_play.hpp"
+#include "tests/scripted_server/tests/built_scenario.hpp"
 
 namespace vornhall::scripted {
 namespace {
@@ -22,11 +23,7 @@ namespace {
 constexpr std::uint64_t t0 = 1000;
 constexpr std::uint64_t g = t0 + 300;
 
-std::shared_ptr<const Scenario> built(ScenarioBuilder builder) {
-    std::expected<std::shared_ptr<const Scenario>, ScriptError> made = builder.build();
-    EXPECT_TRUE(made.has_value()) << (made ? "" : made.error().message);
-    return made ? *made : nullptr;
-}
+using test_support::built;
 
 PlayOptions ready_at_entry() {
     PlayOptions options;
@@ -36,7 +33,7 @@ PlayOptions ready_at_entry() {
 
 /// The server messages of one event kind, in order.
 template <class M>
-std::vector<M> messages_of(const SessionPlay& play) {
+std::vector<M> play_messages_of(const SessionPlay& play) {
     std::vector<M> out;
     for (const session::SessionEvent& event : play.events) {
         if (const auto* message = std::get_if<protocol::ServerMessage>(&event.payload)) {
@@ -52,9 +49,10 @@ std::vector<M> messages_of(const SessionPlay& play) {
 using TickTag = std::pair<std::uint64_t, std::size_t>;
 
 /// Every tick event handed up, as (tick, tag), leaving out the ready events.
-std::vector<TickTag> tick_tags(const SessionPlay& play) {
+std::vector<TickTag> play_tick_tags(const SessionPlay& play) {
     std::vector<TickTag> out;
-    for (const protocol::server::Events& events : messages_of<protocol::server::Events>(play)) {
+    for (const protocol::server::Events& events :
+         play_messages_of<protocol::server::Events>(play)) {
         for (const protocol::SimEvent& event : events.events) {
             if (event.index() != 25 && event.index() != 26) {
                 out.emplace_back(events.tick, event.index());
@@ -88,7 +86,7 @@ TEST(ScriptedArena, WelcomesEntersAndEndsTheMatch) {
     EXPECT_EQ(kinds[2], session::event_kind::match_roster);
     EXPECT_EQ(kinds.back(), session::event_kind::world_left);
 
-    const auto entries = messages_of<protocol::server::EnterWorld>(play);
+    const auto entries = play_messages_of<protocol::server::EnterWorld>(play);
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].tick, t0);
     EXPECT_EQ(entries[0].map.value, 0);
@@ -97,7 +95,7 @@ TEST(ScriptedArena, WelcomesEntersAndEndsTheMatch) {
     ASSERT_TRUE(seat.build.has_value());
     EXPECT_FALSE(seat.loadout.empty());
 
-    const auto rosters = messages_of<protocol::server::UnitRoster>(play);
+    const auto rosters = play_messages_of<protocol::server::UnitRoster>(play);
     ASSERT_EQ(rosters.size(), 1u);
     ASSERT_EQ(rosters[0].units.size(), 5u);
     int bots = 0;
@@ -121,7 +119,7 @@ TEST(ScriptedArena, WelcomesEntersAndEndsTheMatch) {
     EXPECT_TRUE(play.was_clock_synced);
     EXPECT_GT(play.server.pongs, 0u);
 
-    const auto over = messages_of<protocol::server::MatchOver>(play);
+    const auto over = play_messages_of<protocol::server::MatchOver>(play);
     ASSERT_EQ(over.size(), 1u);
     EXPECT_EQ(over[0].result.winner, std::optional<std::uint8_t>{0});
 }
@@ -148,9 +146,9 @@ TEST(ScriptedArena, TickEventsArriveAtTheirTicksInOrder) {
         {g + 180, 21},                               // the rogue dies
         {g + 190, 0},                                // the match is over
     };
-    EXPECT_EQ(tick_tags(play), expected);
+    EXPECT_EQ(play_tick_tags(play), expected);
 
-    const auto events = messages_of<protocol::server::Events>(play);
+    const auto events = play_messages_of<protocol::server::Events>(play);
     const auto interrupted =
         std::find_if(events.begin(), events.end(), [](const auto& e) { return e.tick == g + 100; });
     ASSERT_NE(interrupted, events.end());
@@ -164,7 +162,8 @@ TEST(ScriptedArena, TheReadyRequestBringsEveryHerosReadyThenAllReady) {
         play_with_session(built(arena_scenario(builtin_pack())), ready_at_entry());
     std::vector<std::uint16_t> ready;
     std::optional<std::uint64_t> all_ready;
-    for (const protocol::server::Events& events : messages_of<protocol::server::Events>(play)) {
+    for (const protocol::server::Events& events :
+         play_messages_of<protocol::server::Events>(play)) {
         for (const protocol::SimEvent& event : events.events) {
             if (const auto* one = std::get_if<protocol::event::Ready>(&event)) {
                 EXPECT_FALSE(all_ready.has_value()) << "a ready event after all-ready";
@@ -179,7 +178,8 @@ TEST(ScriptedArena, TheReadyRequestBringsEveryHerosReadyThenAllReady) {
 
     // Without the request nobody gets ready.
     const SessionPlay quiet = play_with_session(built(arena_scenario(builtin_pack())));
-    for (const protocol::server::Events& events : messages_of<protocol::server::Events>(quiet)) {
+    for (const protocol::server::Events& events :
+         play_messages_of<protocol::server::Events>(quiet)) {
         for (const protocol::SimEvent& event : events.events) {
             EXPECT_NE(event.index(), 25u);
         }
@@ -313,7 +313,7 @@ TEST(ScriptedArena, KnobsBendTheFlow) {
              b.send(k, protocol::ShuffleProgress{2, 6, {{1, 1, 0, 0}}, false, std::nullopt});
          },
          [&](const SessionPlay& play) {
-             EXPECT_EQ(messages_of<protocol::ShuffleProgress>(play).size(), 1u);
+             EXPECT_EQ(play_messages_of<protocol::ShuffleProgress>(play).size(), 1u);
          }},
     };
     for (const KnobCase& knob : cases) {
@@ -333,11 +333,12 @@ TEST(ScriptedArena, AMatchWithoutAWinnerEndsWithoutOne) {
     arena.without_winner = true;
     const SessionPlay play =
         play_with_session(built(arena_scenario(builtin_pack(), arena)), ready_at_entry());
-    const auto over = messages_of<protocol::server::MatchOver>(play);
+    const auto over = play_messages_of<protocol::server::MatchOver>(play);
     ASSERT_EQ(over.size(), 1u);
     EXPECT_FALSE(over[0].result.winner.has_value());
     bool saw_over_phase = false;
-    for (const protocol::server::Events& events : messages_of<protocol::server::Events>(play)) {
+    for (const protocol::server::Events& events :
+         play_messages_of<protocol::server::Events>(play)) {
         for (const protocol::SimEvent& event : events.events) {
             if (const auto* phase = std::get_if<protocol::event::Phase>(&event)) {
                 if (const auto* ended = std::get_if<protocol::phase::Over>(&phase->phase)) {

@@ -22,6 +22,7 @@
 #include "session/session.hpp"
 #include "tests/scripted_server/run.hpp"
 #include "tests/scripted_server/scenarios.hpp"
+#include "tests/scripted_server/tests/built_scenario.hpp"
 
 namespace vornhall::scripted {
 namespace {
@@ -29,11 +30,7 @@ namespace {
 namespace client = protocol::client;
 namespace server = protocol::server;
 
-std::shared_ptr<const Scenario> built(ScenarioBuilder builder) {
-    std::expected<std::shared_ptr<const Scenario>, ScriptError> made = builder.build();
-    EXPECT_TRUE(made.has_value()) << (made ? "" : made.error().message);
-    return made ? *made : nullptr;
-}
+using test_support::built;
 
 /// A quick journey: a short preparation and bots that barely hurt.
 JourneyOptions quick() {

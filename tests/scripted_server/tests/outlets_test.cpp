@@ -12,15 +12,12 @@
 #include "session/session.hpp"
 #include "tests/scripted_server/scenarios.hpp"
 #include "tests/scripted_server/session_play.hpp"
+#include "tests/scripted_server/tests/built_scenario.hpp"
 
 namespace vornhall::scripted {
 namespace {
 
-std::shared_ptr<const Scenario> built(ScenarioBuilder builder) {
-    std::expected<std::shared_ptr<const Scenario>, ScriptError> made = builder.build();
-    EXPECT_TRUE(made.has_value()) << (made ? "" : made.error().message);
-    return made ? *made : nullptr;
-}
+using test_support::built;
 
 /// The server messages of one kind among the events, in order.
 template <class M>

@@ -16,15 +16,12 @@
 #include "session/input.hpp"
 #include "session/session.hpp"
 #include "tests/scripted_server/scenarios.hpp"
+#include "tests/scripted_server/tests/built_scenario.hpp"
 
 namespace vornhall::scripted {
 namespace {
 
-std::shared_ptr<const Scenario> built(ScenarioBuilder builder) {
-    std::expected<std::shared_ptr<const Scenario>, ScriptError> made = builder.build();
-    EXPECT_TRUE(made.has_value()) << (made ? "" : made.error().message);
-    return made ? *made : nullptr;
-}
+using test_support::built;
 
 protocol::client::Hello hello(protocol::Identity identity = protocol::IdentityName{"Ana"}) {
     protocol::client::Hello made;
