@@ -252,7 +252,9 @@ void Renderer::State::render_shadow_map(const RenderWorld& world, const Directio
     // once the same ones stood still over two frames in the same light's box, their depth is
     // drawn once into a map of their own and copied in each frame after, and only the others
     // are drawn over it. The map keeps the nearest depth whatever the order, so the copy and
-    // the rest give the same map as drawing them all.
+    // the rest give the same map as drawing them all, and the still casters count in the
+    // signature as a sum of one word each: the world may list them in another order from one
+    // frame to the next.
     next_caster_signatures.clear();
     caster_is_still.assign(shadow_casters.size(), 0);
     detail::Signature still;
@@ -264,6 +266,7 @@ void Renderer::State::render_shadow_map(const RenderWorld& world, const Directio
         still.word(shaders.revision(path));
     }
     std::size_t still_count = 0;
+    std::uint64_t still_casters = 0;
     for (std::size_t k = 0; k < shadow_casters.size(); ++k) {
         const auto [without, index] = shadow_casters[k];
         if ((without & detail::shadow_without::skinning) == 0) {
@@ -287,10 +290,14 @@ void Renderer::State::render_shadow_map(const RenderWorld& world, const Directio
         if (found != caster_signatures.end() && found->second == caster.state) {
             caster_is_still[k] = 1;
             ++still_count;
-            still.word(key);
-            still.word(caster.state);
+            detail::Signature one;
+            one.word(key);
+            one.word(caster.state);
+            still_casters += one.state;
         }
     }
+    still.word(still_count);
+    still.word(still_casters);
     std::swap(caster_signatures, next_caster_signatures);
 
     const bool is_kept = still_count > 0 && still_shadow_map_size == size &&

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include <glm/geometric.hpp>
+
 #include "engine/core/number.hpp"
 #include "engine/core/unicode.hpp"
 
@@ -167,8 +169,13 @@ void apply_daylight(
     for (auto [sun, at] : suns) {
         sun->color = sun_colour;
         sun->illuminance = illuminance;
-        sun->direction = direction;
-        *at = placed;
+        // NOTE: the sun turns in steps, so the shadow map drawn along it is the same frame
+        // after frame in between and the renderer keeps the still casters' depth; a direction
+        // that is not a number is never within the step, so it is rewritten.
+        if (!(glm::length(glm::normalize(sun.get().direction) - direction) < sun_step)) {
+            sun->direction = direction;
+            *at = placed;
+        }
     }
 
     if (lamps.get().level != day.lamp) {

@@ -1,12 +1,13 @@
 #pragma once
 // The town's day and night. A 40-minute day of the wall clock (or a phase pinned by the
 // "KYR_TIME_OF_DAY" variable or the "hour" option) bends the town scenery's midday lighting
-// along an eleven-row day table toward dawn, dusk and moonlight: the sun's direction, colour
-// and strength, the ambient light, the haze (fog, clear colour and the sky's daylight tint),
-// the colour grade, the lightmaps' night dimming and two levels other features read, the
-// lamps' and the light shafts'. Rain dims the sun and greys the grade. The arenas keep their
-// scenery's fixed light. Right after it, the prop lamps burn at their intensity times the lamp
-// level with a flicker of the frame clock: flames flicker and sway, other lamps only breathe.
+// along an eleven-row day table toward dawn, dusk and moonlight: the sun's direction (turned
+// in steps under a shadow-map texel), colour and strength, the ambient light, the haze (fog,
+// clear colour and the sky's daylight tint), the colour grade, the lightmaps' night dimming
+// and two levels other features read, the lamps' and the light shafts'. Rain dims the sun and
+// greys the grade. The arenas keep their scenery's fixed light. Right after it, the prop lamps
+// burn at their intensity times the lamp level with a flicker of the frame clock: flames
+// flicker and sway, other lamps only breathe.
 //
 //     app.add_plugins(DaylightPlugin{});   // added by the scenery plugin
 
@@ -110,6 +111,19 @@ inline constexpr glm::vec3 night_haze{0.09f, 0.12f, 0.2f};
                                       const client::LaunchOptions* options,
                                       ecs::ClockSource& clock);
 
+/// How far the day's sun direction moves from the one shown before the sun takes it, radians
+/// (0.1°).
+///
+/// A shadow moves across its receiver by the light's turn times the caster's distance from
+/// it along the light. At the High shadow quality the map's 4096 texels span the bounding
+/// sphere of the 60 m of view the shadows reach, some 150 m across, so a texel is 3.7 cm
+/// (Medium 5.6 cm, Low 7.4 cm). The town's casters stand a few metres over their shadows:
+/// with the sun above 25°, at most about 20 m along the light. A step of 0.1° moves such a
+/// shadow by 3.5 cm, under a texel. By day the sun turns about 0.1° a second (at most 0.19°),
+/// so it steps every second or so and the shadow map stands still in between; the moon turns
+/// about 0.17° a second, and up to 0.7° in the twilights where it takes over from the sun.
+inline constexpr float sun_step = 0.1f * 0.017453292f;
+
 /// A lamp's light at one instant: its intensity factor and where it stands.
 struct LampFlicker {
     /// Times `intensity` × `LampLevel`: 0.75 to 1.25 for a flame, 0.95 to 1.05 otherwise.
@@ -126,6 +140,8 @@ struct LampFlicker {
 
 /// Turns the day phase into the town's light and grade (see the file comment); in an arena it
 /// only holds `LampLevel` and `ShaftGlow` at 1. Watched values are written only on change.
+/// The sun's direction and rotation keep their value while the day's direction is less than
+/// `sun_step` from the direction shown, and take the day's own when it is further.
 void apply_daylight(
     ecs::Res<TownDay> town, ecs::Res<TimeOfDayOverride> pinned,
     ecs::OptRes<client::LaunchOptions> options, ecs::OptRes<rain::Raining> raining,

@@ -146,6 +146,38 @@ TEST_F(RendererTest, ShadowsOfCastersStandingStillAndMovingMatchAFreshRenderer) 
     }
 }
 
+TEST_F(RendererTest, StillCastersKeepTheirMapInAnyOrderUntilTheLightTurns) {
+    // Casters that stood still over two frames are drawn into a map of their own in the
+    // next, which the frames after copy without drawing a caster; listing the casters in
+    // another order keeps the map, a turned light draws it anew.
+    RenderWorld world;
+    const DemoScene scene = build_demo_scene(world);
+    for (int frame = 0; frame < 4; ++frame) {
+        (void)draw(world);
+    }
+    ASSERT_EQ(renderer->stats().shadow_draws, 0u);
+    std::swap(world.items[scene.cuboid], world.items[scene.sphere]);
+    const Image reordered = draw(world);
+    EXPECT_EQ(renderer->stats().shadow_draws, 0u) << "the same casters in another order";
+    std::expected<Renderer, std::string> fresh =
+        Renderer::create(ShaderStore::with_builtin_shaders());
+    ASSERT_TRUE(fresh.has_value()) << fresh.error();
+    fresh->render(world, frame_size);
+    std::expected<Image, std::string> expected = fresh->read_target(world, WindowTarget{});
+    ASSERT_TRUE(expected.has_value()) << expected.error();
+    ASSERT_TRUE(reordered.data.has_value() && expected->data.has_value());
+    EXPECT_TRUE(*reordered.data == *expected->data);
+
+    glm::vec3& direction = world.directional_lights.front().direction;
+    direction = glm::vec3(glm::rotate(glm::mat4(1.0f), 0.01f, glm::vec3(0, 1, 0)) *
+                          glm::vec4(direction, 0.0f));
+    (void)draw(world);
+    EXPECT_GT(renderer->stats().shadow_draws, 0u) << "a turned light";
+    (void)draw(world);
+    (void)draw(world);
+    EXPECT_EQ(renderer->stats().shadow_draws, 0u) << "the turned light kept";
+}
+
 TEST_F(RendererTest, MeshWithoutCpuCopyIsStillDrawnAfterDroppingIt) {
     RenderWorld world;
     const DemoScene scene = build_demo_scene(world);

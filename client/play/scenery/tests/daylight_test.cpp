@@ -2,10 +2,12 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include <gtest/gtest.h>
+#include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/app/state.hpp"
@@ -267,6 +269,52 @@ TEST_F(DayWorld, ASteadyFrameWritesNoWatchedValueAndAllocatesNothing) {
     const std::size_t before = wc3::testing::allocations();
     (void)world().run_system_once(apply_daylight);
     EXPECT_EQ(wc3::testing::allocations(), before);
+}
+
+TEST_F(DayWorld, TheSunTurnsInStepsThatTheDayCatchesUpWith) {
+    // NOTE: the wall clock's reading of a day's start; each case starts a share of a day
+    // after it and runs 30 s in frames of 0.1 s.
+    constexpr std::int64_t day_start = 708'000 * 2400;
+    struct Case {
+        const char* name;
+        double share;
+    };
+    for (const Case& c : {Case{"night", 0.05}, Case{"dawn", 0.19}, Case{"morning", 0.3},
+                          Case{"noon", 0.5}, Case{"dusk", 0.81}}) {
+        SCOPED_TRACE(c.name);
+        clock->set_wall(std::chrono::system_clock::time_point{} +
+                        std::chrono::seconds(day_start + std::llround(c.share * 2400.0)));
+        // NOTE: a far direction first, so the first frame takes the day's.
+        world().get_mut<render::DirectionalLight>(sun)->direction = glm::vec3(0.0f, 1.0f, 0.0f);
+        int steps = 0;
+        int held = 0;
+        glm::vec3 shown{0.0f};
+        for (int frame = 0; frame < 300; ++frame) {
+            clock->advance(std::chrono::milliseconds(100));
+            app.update();
+            const float phase = current_day_phase(TimeOfDayOverride{}, nullptr, *clock);
+            const DayRow day = day_at(day_table(town_light()), phase);
+            const glm::vec3 exact =
+                sun_direction(std::fmod(day.azimuth_offset + 340.0f, 360.0f), day.elevation);
+            const glm::vec3 now = light().direction;
+            ASSERT_LT(glm::length(now - exact), sun_step * 1.001f) << "frame " << frame;
+            const glm::quat rotation = world().get<transform::Transform>(sun)->rotation;
+            ASSERT_LT(glm::length(rotation * glm::vec3(0, 0, -1) - now), 1e-5f)
+                << "the rotation shows the direction, frame " << frame;
+            if (frame > 0 && now == shown) {
+                ++held;
+                continue;
+            }
+            ASSERT_LT(glm::length(now - exact), 1e-6f) << "a step takes the day's direction";
+            if (frame > 0) {
+                ++steps;
+                ASSERT_GE(glm::length(now - shown), sun_step) << "frame " << frame;
+            }
+            shown = now;
+        }
+        EXPECT_GT(steps, 0) << "the sun follows the day";
+        EXPECT_GT(held, steps) << "most frames show the direction of the last step";
+    }
 }
 
 TEST_F(DayWorld, LeavingTheWorldClearsTheTownAndTheLamps) {
