@@ -52,21 +52,14 @@ double mean_brightness(const render::Image& image, double from, double to) {
 }
 
 /// Blocks of the town picture that may differ from the reference: the poses, particles and
-/// the town's people are held, and the lamps flicker and the rain falls by a fixed frame step
-/// from the clock's pinned reading, so what is left is the software renderer's rounding.
+/// the town's people are held, and the lamps flicker and the rain falls by the town client's
+/// fixed frame step from its pinned clock (the drops and splashes move by each frame's time),
+/// so what is left is the software renderer's rounding.
 constexpr std::size_t live_blocks = 2;
-/// The frame step of the pictures' frames, whatever the machine's pace.
-constexpr std::chrono::milliseconds picture_frame_step{40};
 
 class TownWeatherPictures {
 public:
-    /// Sets the app's frames to the fixed picture step from now on.
-    explicit TownWeatherPictures(ecs::App& app) : app_(app) {
-        // NOTE: the rain's drops and splashes move by each frame's time and the lamps flicker by
-        // the clock's reading; by the real clock a loaded machine's slow frames would stretch
-        // the streaks' fall over more blocks and catch the flames elsewhere in their flicker.
-        app_.world().resource<ecs::TimeStep>().fixed = picture_frame_step;
-    }
+    explicit TownWeatherPictures(ecs::App& app) : app_(app) {}
 
     /// Shows the town at `hour` with the rain at `rain` for a few frames and keeps its picture.
     render::Image show(const std::string& name, float hour, float rain) {

@@ -3,7 +3,8 @@
 // asset pack and keeps "Ana" signed in, the client is built as the program builds it (with
 // extra command-line options), the town NPCs are held home and the shader warm-up counts as
 // done; `start` runs frames until the town's scenery is spawned and settled and the curtain
-// has lifted, and then sets the virtual clock to a reading of its own.
+// has lifted, and then sets the virtual clock to a reading of its own, from which each frame
+// moves it by a fixed step.
 //
 //     TownClient town;
 //     ASSERT_TRUE(town.start({"--hour", "0.5", "--rain", "0"}));
@@ -98,12 +99,15 @@ inline void hold_npcs_quiet(ecs::Query<Barker&> barkers, ecs::ResMut<SupportChat
 
 /// The virtual clock's reading once `TownClient::start` is done.
 inline constexpr std::chrono::seconds town_clock_start{100};
+/// How far each frame moves the virtual clock once `TownClient::start` is done.
+inline constexpr std::chrono::milliseconds town_frame_step{40};
 
-/// Sets the virtual clock to `town_clock_start`: the lamps' flicker, the water's frames, the
-/// light shafts' breath and the glows' pulse follow its reading, which after the way into the
-/// town depends on the machine's pace; from a reading of its own a picture taken by a fixed
-/// frame step is the same on every run. The clock only moves on, so nothing timed from an
-/// earlier reading sees time go back.
+/// Sets the virtual clock to `town_clock_start` and each frame's step to `town_frame_step`:
+/// the lamps' flicker, the water's frames, the light shafts' breath and the glows' pulse follow
+/// its reading, which after the way into the town depends on the machine's pace, and by the
+/// real clock a loaded machine's slow frames would catch them elsewhere again; from a reading
+/// of its own and by a fixed step a picture is the same on every run. The clock only moves on,
+/// so nothing timed from an earlier reading sees time go back.
 [[nodiscard]] inline ::testing::AssertionResult pin_clock(ecs::World& world) {
     ecs::Time& time = world.resource<ecs::Time>();
     if (time.elapsed() > town_clock_start) {
@@ -120,6 +124,7 @@ inline constexpr std::chrono::seconds town_clock_start{100};
         pinned.pause();
     }
     time = pinned;
+    world.resource<ecs::TimeStep>().fixed = town_frame_step;
     return ::testing::AssertionSuccess();
 }
 
