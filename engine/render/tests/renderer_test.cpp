@@ -162,7 +162,7 @@ TEST_F(RendererTest, StillCastersKeepTheirMapInAnyOrderUntilTheLightTurns) {
     std::expected<Renderer, std::string> fresh =
         Renderer::create(ShaderStore::with_builtin_shaders());
     ASSERT_TRUE(fresh.has_value()) << fresh.error();
-    fresh->render(world, frame_size);
+    fresh->render(world, renderer_frame_size);
     std::expected<Image, std::string> expected = fresh->read_target(world, WindowTarget{});
     ASSERT_TRUE(expected.has_value()) << expected.error();
     ASSERT_TRUE(reordered.data.has_value() && expected->data.has_value());
