@@ -63,6 +63,20 @@ protected:
         return image ? std::move(*image) : Image{};
     }
 
+    /// `world` as a renderer that draws it first draws it.
+    static Image draw_fresh(RenderWorld& world) {
+        std::expected<Renderer, std::string> fresh =
+            Renderer::create(ShaderStore::with_builtin_shaders());
+        EXPECT_TRUE(fresh.has_value()) << fresh.error();
+        if (!fresh) {
+            return {};
+        }
+        fresh->render(world, renderer_frame_size);
+        std::expected<Image, std::string> image = fresh->read_target(world, WindowTarget{});
+        EXPECT_TRUE(image.has_value()) << image.error();
+        return image ? std::move(*image) : Image{};
+    }
+
     glm::ivec2 pixel_of(const RenderWorld& world, glm::vec3 point) {
         std::optional<glm::vec2> at =
             world_to_viewport(world.cameras[0], renderer_frame_size, point);
@@ -135,14 +149,9 @@ TEST_F(RendererTest, ShadowsOfCastersStandingStillAndMovingMatchAFreshRenderer) 
         world.items[scene.sphere].transform =
             glm::translate(glm::mat4(1.0f), glm::vec3(0.0f, 0.0f, 0.15f * frame)) * sphere_start;
         const Image drawn = draw(world);
-        std::expected<Renderer, std::string> fresh =
-            Renderer::create(ShaderStore::with_builtin_shaders());
-        ASSERT_TRUE(fresh.has_value()) << fresh.error();
-        fresh->render(world, renderer_frame_size);
-        std::expected<Image, std::string> expected = fresh->read_target(world, WindowTarget{});
-        ASSERT_TRUE(expected.has_value()) << expected.error();
-        ASSERT_TRUE(drawn.data.has_value() && expected->data.has_value());
-        EXPECT_TRUE(*drawn.data == *expected->data) << "frame " << frame;
+        const Image expected = draw_fresh(world);
+        ASSERT_TRUE(drawn.data.has_value() && expected.data.has_value());
+        EXPECT_TRUE(*drawn.data == *expected.data) << "frame " << frame;
     }
 }
 
@@ -159,14 +168,9 @@ TEST_F(RendererTest, StillCastersKeepTheirMapInAnyOrderUntilTheLightTurns) {
     std::swap(world.items[scene.cuboid], world.items[scene.sphere]);
     const Image reordered = draw(world);
     EXPECT_EQ(renderer->stats().shadow_draws, 0u) << "the same casters in another order";
-    std::expected<Renderer, std::string> fresh =
-        Renderer::create(ShaderStore::with_builtin_shaders());
-    ASSERT_TRUE(fresh.has_value()) << fresh.error();
-    fresh->render(world, renderer_frame_size);
-    std::expected<Image, std::string> expected = fresh->read_target(world, WindowTarget{});
-    ASSERT_TRUE(expected.has_value()) << expected.error();
-    ASSERT_TRUE(reordered.data.has_value() && expected->data.has_value());
-    EXPECT_TRUE(*reordered.data == *expected->data);
+    const Image expected = draw_fresh(world);
+    ASSERT_TRUE(reordered.data.has_value() && expected.data.has_value());
+    EXPECT_TRUE(*reordered.data == *expected.data);
 
     glm::vec3& direction = world.directional_lights.front().direction;
     direction = glm::vec3(glm::rotate(glm::mat4(1.0f), 0.01f, glm::vec3(0, 1, 0)) *
