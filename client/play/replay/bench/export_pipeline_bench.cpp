@@ -193,6 +193,73 @@ std::string ffmpeg_command(const fs::path& raw, std::uint32_t frames, const fs::
         2 * std::uint64_t{rate}, 2 * settings.fps, output.string());
 }
 
+/// Our export's runs and the ffmpeg command line's, taken by turns.
+struct Alternation {
+    std::vector<ExportRun> ours;
+    std::vector<double> their_fps;
+    std::uint64_t their_bytes = 0;
+};
+
+/// Runs `run_ours` and `command` (which writes `theirs`) by turns, `alternating_runs` times a
+/// benchmark iteration; none, with the benchmark skipped, once either fails (`failed` names
+/// ours).
+template <class RunOurs>
+std::optional<Alternation> alternate_with_ffmpeg(benchmark::State& state, RunOurs run_ours,
+                                                 const std::string& command,
+                                                 const fs::path& theirs, std::uint32_t frames,
+                                                 const char* failed) {
+    Alternation runs;
+    for (auto _ : state) {
+        for (int i = 0; i < alternating_runs; ++i) {
+            ExportRun ours = run_ours();
+            fs::remove(theirs);
+            const double their_seconds = video::bench::timed_command(command);
+            if (ours.seconds <= 0.0 || their_seconds <= 0.0) {
+                state.SkipWithError(ours.seconds <= 0.0 ? failed : "ffmpeg failed");
+                return std::nullopt;
+            }
+            std::error_code error;
+            runs.their_bytes = fs::file_size(theirs, error);
+            runs.their_fps.push_back(frames / their_seconds);
+            runs.ours.push_back(ours);
+        }
+    }
+    return runs;
+}
+
+/// The median of `field` over our runs.
+double median_of(const Alternation& runs, double (*field)(const ExportRun&)) {
+    std::vector<double> values;
+    values.reserve(runs.ours.size());
+    for (const ExportRun& run : runs.ours) {
+        values.push_back(field(run));
+    }
+    return video::bench::median(values);
+}
+
+/// Sets the counters both benchmarks report and prints each run's pace and the files' sizes.
+void report_alternation(benchmark::State& state, const Alternation& runs, std::uint32_t frames) {
+    std::vector<double> our_fps;
+    for (const ExportRun& run : runs.ours) {
+        our_fps.push_back(frames / run.seconds);
+    }
+    const double ours_median = video::bench::median(our_fps);
+    const double theirs_median = video::bench::median(runs.their_fps);
+    state.counters["ours_fps"] = ours_median;
+    state.counters["ffmpeg_fps"] = theirs_median;
+    state.counters["ratio"] = ours_median / theirs_median;
+    state.counters["ours_steady_fps"] =
+        median_of(runs, [](const ExportRun& run) { return run.steady_fps; });
+    state.counters["main_allocations_per_frame"] =
+        median_of(runs, [](const ExportRun& run) { return run.allocations_per_frame; });
+    fmt::print(stderr, "runs (ours / ffmpeg fps):");
+    for (std::size_t i = 0; i < our_fps.size(); ++i) {
+        fmt::print(stderr, " {:.1f}/{:.1f}", our_fps[i], runs.their_fps[i]);
+    }
+    fmt::print(stderr, "\nfile: ours {} bytes (with sound), ffmpeg {} bytes (video only)\n",
+               runs.ours.empty() ? 0 : runs.ours.back().bytes, runs.their_bytes);
+}
+
 void BM_ExportFullHdVersusFfmpeg(benchmark::State& state) {
     if (!video::bench::has_ffmpeg()) {
         state.SkipWithError("ffmpeg is missing: run scripts/install-bench-tools.sh");
@@ -226,47 +293,16 @@ void BM_ExportFullHdVersusFfmpeg(benchmark::State& state) {
             return;
         }
     }
-    std::vector<double> our_fps;
-    std::vector<double> their_fps;
-    std::vector<double> allocations;
-    std::vector<double> watching_allocations;
-    std::vector<double> steady_fps;
-    ExportRun ours;
-    std::uint64_t their_bytes = 0;
-    for (auto _ : state) {
-        for (int i = 0; i < alternating_runs; ++i) {
-            ours = run_export(window, nullptr);
-            fs::remove(theirs);
-            const double their_seconds =
-                video::bench::timed_command(ffmpeg_command(raw, frames, theirs));
-            if (ours.seconds <= 0.0 || their_seconds <= 0.0) {
-                state.SkipWithError(ours.seconds <= 0.0 ? "the export failed" : "ffmpeg failed");
-                return;
-            }
-            std::error_code error;
-            their_bytes = fs::file_size(theirs, error);
-            our_fps.push_back(frames / ours.seconds);
-            their_fps.push_back(frames / their_seconds);
-            allocations.push_back(ours.allocations_per_frame);
-            watching_allocations.push_back(ours.watching_allocations_per_frame);
-            steady_fps.push_back(ours.steady_fps);
-        }
+    const std::optional<Alternation> runs = alternate_with_ffmpeg(
+        state, [&] { return run_export(window, nullptr); }, ffmpeg_command(raw, frames, theirs),
+        theirs, frames, "the export failed");
+    if (!runs) {
+        return;
     }
-    const double ours_median = video::bench::median(our_fps);
-    const double theirs_median = video::bench::median(their_fps);
-    state.counters["ours_fps"] = ours_median;
-    state.counters["ffmpeg_fps"] = theirs_median;
-    state.counters["ratio"] = ours_median / theirs_median;
-    state.counters["ours_steady_fps"] = video::bench::median(steady_fps);
-    state.counters["main_allocations_per_frame"] = video::bench::median(allocations);
-    state.counters["watching_allocations_per_frame"] = video::bench::median(watching_allocations);
+    report_alternation(state, *runs, frames);
+    state.counters["watching_allocations_per_frame"] =
+        median_of(*runs, [](const ExportRun& run) { return run.watching_allocations_per_frame; });
     state.counters["frames"] = frames;
-    fmt::print(stderr, "runs (ours / ffmpeg fps):");
-    for (std::size_t i = 0; i < our_fps.size(); ++i) {
-        fmt::print(stderr, " {:.1f}/{:.1f}", our_fps[i], their_fps[i]);
-    }
-    fmt::print(stderr, "\nfile: ours {} bytes (with sound), ffmpeg {} bytes (video only)\n",
-               ours.bytes, their_bytes);
     fs::remove_all(folder);
 }
 // NOTE: the argument is the window's width (16:9): a player's 1080p window, and a small one that
@@ -351,42 +387,13 @@ void BM_ExportPipelineFullHdVersusFfmpeg(benchmark::State& state) {
     video::bench::write_raw(raw, pictures);
     const std::string command =
         ffmpeg_command(raw, frames, theirs, static_cast<int>(frames) / distinct - 1);
-    std::vector<double> our_fps;
-    std::vector<double> their_fps;
-    std::vector<double> steady_fps;
-    std::vector<double> allocations;
-    ExportRun ours;
-    std::uint64_t their_bytes = 0;
-    for (auto _ : state) {
-        for (int i = 0; i < alternating_runs; ++i) {
-            ours = run_pipeline(pictures, frames, folder / "ours.mp4");
-            fs::remove(theirs);
-            const double their_seconds = video::bench::timed_command(command);
-            if (ours.seconds <= 0.0 || their_seconds <= 0.0) {
-                state.SkipWithError(ours.seconds <= 0.0 ? "the writer failed" : "ffmpeg failed");
-                return;
-            }
-            std::error_code error;
-            their_bytes = fs::file_size(theirs, error);
-            our_fps.push_back(frames / ours.seconds);
-            their_fps.push_back(frames / their_seconds);
-            steady_fps.push_back(ours.steady_fps);
-            allocations.push_back(ours.allocations_per_frame);
-        }
+    const std::optional<Alternation> runs = alternate_with_ffmpeg(
+        state, [&] { return run_pipeline(pictures, frames, folder / "ours.mp4"); }, command,
+        theirs, frames, "the writer failed");
+    if (!runs) {
+        return;
     }
-    const double ours_median = video::bench::median(our_fps);
-    const double theirs_median = video::bench::median(their_fps);
-    state.counters["ours_fps"] = ours_median;
-    state.counters["ffmpeg_fps"] = theirs_median;
-    state.counters["ratio"] = ours_median / theirs_median;
-    state.counters["ours_steady_fps"] = video::bench::median(steady_fps);
-    state.counters["main_allocations_per_frame"] = video::bench::median(allocations);
-    fmt::print(stderr, "runs (ours / ffmpeg fps):");
-    for (std::size_t i = 0; i < our_fps.size(); ++i) {
-        fmt::print(stderr, " {:.1f}/{:.1f}", our_fps[i], their_fps[i]);
-    }
-    fmt::print(stderr, "\nfile: ours {} bytes (with sound), ffmpeg {} bytes (video only)\n",
-               ours.bytes, their_bytes);
+    report_alternation(state, *runs, frames);
     fs::remove_all(folder);
 }
 BENCHMARK(BM_ExportPipelineFullHdVersusFfmpeg)->Unit(benchmark::kSecond)->Iterations(1);
