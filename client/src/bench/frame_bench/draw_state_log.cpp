@@ -125,42 +125,53 @@ const ProgramFacts& facts_of(GLuint program) {
     return log_state->programs.emplace(program, std::move(facts)).first->second;
 }
 
+/// One of a bound texture's level parameters.
+[[nodiscard]] GLint level_parameter(GLenum target, GLint level, GLenum name) {
+    GLint value = 0;
+    glGetTexLevelParameteriv(target, level, name, &value);
+    return value;
+}
+
+/// One of the bound 2D texture's parameters.
+[[nodiscard]] GLint texture_2d_parameter(GLenum name) {
+    GLint value = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, name, &value);
+    return value;
+}
+
+/// One of the bound 2D texture's parameters that are numbers with a fraction.
+[[nodiscard]] GLfloat texture_2d_fraction(GLenum name, GLfloat unset) {
+    GLfloat value = unset;
+    glGetTexParameterfv(GL_TEXTURE_2D, name, &value);
+    return value;
+}
+
 [[nodiscard]] std::string texture_2d_state() {
     const GLint texture = integer(GL_TEXTURE_BINDING_2D);
     if (texture == 0) {
         return "none";
     }
-    GLint width = 0, height = 0, format = 0;
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
+    const GLint width = level_parameter(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH);
+    const GLint height = level_parameter(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT);
+    const GLint format = level_parameter(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT);
     int levels = 0;
-    for (int level = 0; level < 16; ++level) {
-        GLint w = 0;
-        glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &w);
-        if (w == 0) {
-            break;
-        }
+    while (levels < 16 && level_parameter(GL_TEXTURE_2D, levels, GL_TEXTURE_WIDTH) != 0) {
         ++levels;
     }
-    GLint base = 0, max = 0, min_filter = 0, mag_filter = 0, wrap_s = 0, wrap_t = 0, compare = 0;
-    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, &base);
-    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, &max);
-    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &min_filter);
-    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &mag_filter);
-    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrap_s);
-    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, &wrap_t);
-    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, &compare);
-    GLfloat min_lod = 0, max_lod = 0, bias = 0, aniso = 1;
-    glGetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_MIN_LOD, &min_lod);
-    glGetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_MAX_LOD, &max_lod);
-    glGetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_LOD_BIAS, &bias);
-    glGetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, &aniso);
     const auto pot = [](GLint v) { return v > 0 && (v & (v - 1)) == 0; };
     return fmt::format("2d:{:x} {}{}x{}{} lv{} b{} m{} f{:x}/{:x} w{:x}/{:x} c{} lod{}/{}/{} a{}",
                        format, width, pot(width) ? "p" : "", height, pot(height) ? "p" : "",
-                       levels, base, max, min_filter, mag_filter, wrap_s, wrap_t, compare, min_lod,
-                       max_lod, bias, aniso);
+                       levels, texture_2d_parameter(GL_TEXTURE_BASE_LEVEL),
+                       texture_2d_parameter(GL_TEXTURE_MAX_LEVEL),
+                       texture_2d_parameter(GL_TEXTURE_MIN_FILTER),
+                       texture_2d_parameter(GL_TEXTURE_MAG_FILTER),
+                       texture_2d_parameter(GL_TEXTURE_WRAP_S),
+                       texture_2d_parameter(GL_TEXTURE_WRAP_T),
+                       texture_2d_parameter(GL_TEXTURE_COMPARE_MODE),
+                       texture_2d_fraction(GL_TEXTURE_MIN_LOD, 0.0f),
+                       texture_2d_fraction(GL_TEXTURE_MAX_LOD, 0.0f),
+                       texture_2d_fraction(GL_TEXTURE_LOD_BIAS, 0.0f),
+                       texture_2d_fraction(GL_TEXTURE_MAX_ANISOTROPY_EXT, 1.0f));
 }
 
 [[nodiscard]] std::string texture_buffer_state() {
@@ -168,11 +179,10 @@ const ProgramFacts& facts_of(GLuint program) {
     if (texture == 0) {
         return "none";
     }
-    GLint format = 0, size = 0, offset = 0;
-    glGetTexLevelParameteriv(GL_TEXTURE_BUFFER, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
-    glGetTexLevelParameteriv(GL_TEXTURE_BUFFER, 0, GL_TEXTURE_BUFFER_SIZE, &size);
-    glGetTexLevelParameteriv(GL_TEXTURE_BUFFER, 0, GL_TEXTURE_BUFFER_OFFSET, &offset);
-    return fmt::format("buf:{:x} size{} off{}", format, size, offset);
+    return fmt::format("buf:{:x} size{} off{}",
+                       level_parameter(GL_TEXTURE_BUFFER, 0, GL_TEXTURE_INTERNAL_FORMAT),
+                       level_parameter(GL_TEXTURE_BUFFER, 0, GL_TEXTURE_BUFFER_SIZE),
+                       level_parameter(GL_TEXTURE_BUFFER, 0, GL_TEXTURE_BUFFER_OFFSET));
 }
 
 [[nodiscard]] std::string units_state(const ProgramFacts& facts, GLuint program) {
