@@ -3,6 +3,8 @@
 // files named by the hash of the driver and the program's texts, loaded instead of compiling
 // when the same texts come again. A folder written by another driver or another build is
 // emptied before use. A binary the driver refuses is deleted and the program compiled as usual.
+// A program linked on a miss is drawn as loaded back from the binary it kept, the program the
+// next start loads, so a driver's own cache of what it compiled for it serves the next start.
 
 #include <cstdint>
 #include <filesystem>

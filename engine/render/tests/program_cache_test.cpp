@@ -79,6 +79,32 @@ TEST_F(ProgramCacheTest, KeepsALinkedProgramAndDropsItOnAnotherBuildOrText) {
         << "another build empties the folder before keeping its own";
 }
 
+TEST_F(ProgramCacheTest, AProgramLinkedOnAMissIsDrawnAsTheNextStartLoadsIt) {
+    // NOTE: a software renderer keeps the code it compiles for each draw state by the program
+    // it was given, and a program loaded from a binary is not the one that was linked; drawn
+    // from the binary at once, the next start's programs find this start's code.
+    const ShaderStore store = ShaderStore::with_builtin_shaders();
+    detail::ProgramBinaries binaries(ProgramCache{folder.path() / "programs", "1.0"});
+    std::expected<detail::ShaderProgram, std::string> built =
+        detail::build_program(store, vertex, fragment, &binaries);
+    ASSERT_TRUE(built.has_value()) << built.error();
+    ASSERT_EQ(binaries_in(folder.path() / "programs").size(), 1u);
+    GLint linked = GL_FALSE;
+    glGetProgramiv(built->program.get(), GL_LINK_STATUS, &linked);
+    EXPECT_EQ(linked, GL_TRUE);
+    GLint retrievable = -1;
+    glGetProgramiv(built->program.get(), GL_PROGRAM_BINARY_RETRIEVABLE_HINT, &retrievable);
+    EXPECT_EQ(retrievable, GL_FALSE)
+        << "the program was linked for its binary, then loaded from it";
+    EXPECT_GE(built->at(detail::Uniform::Model), 0);
+
+    std::expected<detail::ShaderProgram, std::string> uncached =
+        detail::build_program(store, vertex, fragment, nullptr);
+    ASSERT_TRUE(uncached.has_value()) << uncached.error();
+    glGetProgramiv(uncached->program.get(), GL_LINK_STATUS, &linked);
+    EXPECT_EQ(linked, GL_TRUE) << "without a cache the linked program is drawn";
+}
+
 TEST_F(ProgramCacheTest, ABinaryTheDriverRefusesIsDeletedAndTheProgramCompiled) {
     const ShaderStore store = ShaderStore::with_builtin_shaders();
     ASSERT_TRUE(build("1.0", store));
