@@ -146,8 +146,12 @@ template <class A>
 struct WriteTerm : StorageTerm<A> {
     /// Notes the tick that the `Mut`s handed out from now on stamp with.
     void open_walk(const QueryTicks& ticks) noexcept { this->storage->open_walk(ticks.this_run); }
-    /// Takes the walk writes into the storage's newest stamp.
-    void close_walk() noexcept { this->storage->fold_walk_writes(); }
+    /// Takes the walk writes into the storage's newest stamp (none: a query of no world).
+    void close_walk() noexcept {
+        if (this->storage != nullptr) {
+            this->storage->fold_walk_writes();
+        }
+    }
     [[gnu::always_inline]] Mut<A> mut(const QueryTicks& t, std::uint32_t slot) noexcept {
         return {&this->storage->at(slot),         &this->storage->changed_at(slot),
                 &this->storage->added_at(slot),   &this->storage->walk_writes,

@@ -211,6 +211,13 @@ TEST_F(MutFromWalk, AWalkLeftEarlyCountsItsWrites) {
     EXPECT_EQ(changed(), (std::set<Entity>{entities[0], entities[1], entities[2]}));
 }
 
+TEST(MutFromWalkOfNoWorld, AQueryOfNoWorldWalksNothing) {
+    Query<Score&, Team*> none;
+    EXPECT_EQ(none.begin(), none.end());
+    EXPECT_EQ(none.count(), 0u);
+    EXPECT_FALSE(none.get_single());
+}
+
 TEST_F(MutFromWalk, ChangeDetectionSeesTheWritesOfAnOpenWalk) {
     std::set<Entity> written;
     for (auto [e, a, b] : Query<Entity, Score&, const Team&>(world, ticks)) {
