@@ -30,6 +30,16 @@ public:
     /// Access to a value whose stamps are `*ticks` (a resource).
     Mut(T* value, ComponentTicks* ticks, WriteLog* writes, Tick last_run, Tick this_run) noexcept
         : Mut(value, &ticks->changed, &ticks->added, writes, last_run, this_run) {}
+    /// Access handed out by a query walk: writes are counted in `*walk_writes` (of the
+    /// storage, whose newest tick the walk keeps).
+    Mut(T* value, Stamp* changed, const Stamp* added, WalkWrites* walk_writes, Tick last_run,
+        Tick this_run) noexcept
+        : value_(value),
+          changed_(changed),
+          added_(added),
+          walk_writes_(walk_writes),
+          last_run_(last_run),
+          this_run_(this_run) {}
 
     /// True when something is referred to (an optional query term may give an empty one).
     [[nodiscard]] explicit operator bool() const noexcept { return value_ != nullptr; }
@@ -66,6 +76,10 @@ public:
 private:
     void mark() noexcept {
         *changed_ = this_run_;
+        if (walk_writes_ != nullptr) {
+            ++walk_writes_->count;
+            return;
+        }
         ++writes_->count;
         // NOTE: the newest stamp is kept even if an older accessor writes afterwards.
         writes_->last_changed = std::max(writes_->last_changed, this_run_);
@@ -75,6 +89,8 @@ private:
     Stamp* changed_ = nullptr;
     const Stamp* added_ = nullptr;
     WriteLog* writes_ = nullptr;
+    /// Where a walk's `Mut` counts its writes (null: in `*writes_`).
+    WalkWrites* walk_writes_ = nullptr;
     Tick last_run_ = 0;
     Tick this_run_ = 0;
 };

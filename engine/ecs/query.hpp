@@ -21,6 +21,10 @@
 // not add or remove components or despawn while iterating (possible only with `World&`):
 // queue commands, or collect the entities first.
 //
+// A `Mut` an item holds points into its storage only, never into the walk: it may outlive
+// the walk (be returned, copied, kept for the rest of the run) as long as its component stays
+// where it is, and each of its writes is stamped and counted once, as any other.
+//
 // Sections: filters and ticks · Maybe · terms · Query
 
 #include <algorithm>
@@ -104,6 +108,8 @@ inline constexpr MoveCount no_moves = 0;
 
 template <class A>
 struct StorageTerm {
+    /// The component whose storage this term looks at.
+    using Component = A;
     /// False when this term can match nothing this run (checked once per iteration).
     bool may_match(const QueryTicks&) const noexcept { return true; }
     Storage<A>* storage = nullptr;
@@ -127,13 +133,53 @@ struct StorageTerm {
         slot = storage->slot_of_live(e);
         return slot != no_slot;
     }
+    /// Takes `found`, the slot an earlier term over the same storage found for the entity.
+    [[gnu::always_inline]] bool take(std::uint32_t found) noexcept {
+        slot = found;
+        return slot != no_slot;
+    }
 };
+
+/// A term that hands out `Mut<A>`s, which count their writes among the storage's walk
+/// writes (see `StorageBase::walk_writes`).
+template <class A>
+struct WriteTerm : StorageTerm<A> {
+    /// Notes the tick that the `Mut`s handed out from now on stamp with.
+    void open_walk(const QueryTicks& ticks) noexcept { this->storage->open_walk(ticks.this_run); }
+    /// Takes the walk writes into the storage's newest stamp (none: a query of no world).
+    void close_walk() noexcept {
+        if (this->storage != nullptr) {
+            this->storage->fold_walk_writes();
+        }
+    }
+    [[gnu::always_inline]] Mut<A> mut(const QueryTicks& t, std::uint32_t slot) noexcept {
+        return {&this->storage->at(slot),         &this->storage->changed_at(slot),
+                &this->storage->added_at(slot),   &this->storage->walk_writes,
+                t.last_run,                       t.this_run};
+    }
+};
+
+/// Whether term `T` looks at a component storage (then `accept` judges what `find` found).
+template <class T>
+concept StorageBacked = requires { typename T::Component; };
+
+/// Whether term `T` matches the entity `e` at slot `pos` of the driving storage.
+template <class T>
+[[gnu::always_inline]] inline bool match_term(T& term, const Entity& e, const QueryTicks& ticks,
+                                              std::uint32_t pos) {
+    if constexpr (StorageBacked<T>) {
+        return term.accept(term.find(e, pos), ticks);
+    } else {
+        return term.match(e, ticks, pos);
+    }
+}
 
 }  // namespace detail
 
-/// How a query term matches and what it yields; specialised per term kind. `match` finds
-/// the entity's slot; `match_slot` takes the driving slot where the storage lines up with
-/// the driving one; `fetch` yields the value at the slot so taken.
+/// How a query term matches and what it yields; specialised per term kind. A term over a
+/// storage finds the entity's slot and `accept`s what it found (others `match` the entity);
+/// `match_slot` takes the driving slot where the storage lines up with the driving one;
+/// `fetch` yields the value at the slot so taken.
 template <class T>
 struct Term {
     static_assert(sizeof(T) == 0,
@@ -147,9 +193,7 @@ struct Term<const A&> : detail::StorageTerm<A> {
     using Item = const A&;
     StorageBase* required() const noexcept { return this->storage; }
     static constexpr bool is_required = true;
-    [[gnu::always_inline]] bool match(const Entity& e, const QueryTicks&, std::uint32_t pos) {
-        return this->find(e, pos);
-    }
+    [[gnu::always_inline]] bool accept(bool found, const QueryTicks&) { return found; }
     [[gnu::always_inline]] bool match_slot(const Entity&, const QueryTicks&, std::uint32_t pos) {
         this->slot = pos;
         return true;
@@ -160,25 +204,18 @@ struct Term<const A&> : detail::StorageTerm<A> {
 };
 
 template <class A>
-struct Term<A&> : detail::StorageTerm<A> {
+struct Term<A&> : detail::WriteTerm<A> {
     static constexpr bool is_data = true;
     using Item = Mut<A>;
     StorageBase* required() const noexcept { return this->storage; }
     static constexpr bool is_required = true;
-    [[gnu::always_inline]] bool match(const Entity& e, const QueryTicks&, std::uint32_t pos) {
-        return this->find(e, pos);
-    }
+    [[gnu::always_inline]] bool accept(bool found, const QueryTicks&) { return found; }
     [[gnu::always_inline]] bool match_slot(const Entity&, const QueryTicks&, std::uint32_t pos) {
         this->slot = pos;
         return true;
     }
     [[gnu::always_inline]] Item fetch(const QueryTicks& t, std::uint32_t slot) {
-        return {&this->storage->at(slot),
-                &this->storage->changed_at(slot),
-                &this->storage->added_at(slot),
-                &this->storage->writes,
-                t.last_run,
-                t.this_run};
+        return this->mut(t, slot);
     }
 };
 
@@ -188,9 +225,7 @@ struct Term<Ref<A>> : detail::StorageTerm<A> {
     using Item = Ref<A>;
     StorageBase* required() const noexcept { return this->storage; }
     static constexpr bool is_required = true;
-    [[gnu::always_inline]] bool match(const Entity& e, const QueryTicks&, std::uint32_t pos) {
-        return this->find(e, pos);
-    }
+    [[gnu::always_inline]] bool accept(bool found, const QueryTicks&) { return found; }
     [[gnu::always_inline]] bool match_slot(const Entity&, const QueryTicks&, std::uint32_t pos) {
         this->slot = pos;
         return true;
@@ -207,10 +242,7 @@ struct Term<const A*> : detail::StorageTerm<A> {
     using Item = const A*;
     StorageBase* required() const noexcept { return nullptr; }
     static constexpr bool is_required = false;
-    [[gnu::always_inline]] bool match(const Entity& e, const QueryTicks&, std::uint32_t pos) {
-        this->find(e, pos);
-        return true;
-    }
+    [[gnu::always_inline]] bool accept(bool, const QueryTicks&) { return true; }
     [[gnu::always_inline]] bool match_slot(const Entity&, const QueryTicks&, std::uint32_t pos) {
         this->slot = pos;
         return true;
@@ -221,15 +253,12 @@ struct Term<const A*> : detail::StorageTerm<A> {
 };
 
 template <class A>
-struct Term<A*> : detail::StorageTerm<A> {
+struct Term<A*> : detail::WriteTerm<A> {
     static constexpr bool is_data = true;
     using Item = Mut<A>;
     StorageBase* required() const noexcept { return nullptr; }
     static constexpr bool is_required = false;
-    [[gnu::always_inline]] bool match(const Entity& e, const QueryTicks&, std::uint32_t pos) {
-        this->find(e, pos);
-        return true;
-    }
+    [[gnu::always_inline]] bool accept(bool, const QueryTicks&) { return true; }
     [[gnu::always_inline]] bool match_slot(const Entity&, const QueryTicks&, std::uint32_t pos) {
         this->slot = pos;
         return true;
@@ -238,12 +267,7 @@ struct Term<A*> : detail::StorageTerm<A> {
         if (slot == no_slot) {
             return {};
         }
-        return {&this->storage->at(slot),
-                &this->storage->changed_at(slot),
-                &this->storage->added_at(slot),
-                &this->storage->writes,
-                t.last_run,
-                t.this_run};
+        return this->mut(t, slot);
     }
 };
 
@@ -253,10 +277,7 @@ struct Term<Has<A>> : detail::StorageTerm<A> {
     using Item = bool;
     StorageBase* required() const noexcept { return nullptr; }
     static constexpr bool is_required = false;
-    [[gnu::always_inline]] bool match(const Entity& e, const QueryTicks&, std::uint32_t pos) {
-        this->find(e, pos);
-        return true;
-    }
+    [[gnu::always_inline]] bool accept(bool, const QueryTicks&) { return true; }
     [[gnu::always_inline]] bool match_slot(const Entity&, const QueryTicks&, std::uint32_t pos) {
         this->slot = pos;
         return true;
@@ -294,9 +315,7 @@ struct Term<With<A>> : detail::StorageTerm<A> {
     static constexpr bool is_data = false;
     StorageBase* required() const noexcept { return this->storage; }
     static constexpr bool is_required = true;
-    [[gnu::always_inline]] bool match(const Entity& e, const QueryTicks&, std::uint32_t pos) {
-        return this->find(e, pos);
-    }
+    [[gnu::always_inline]] bool accept(bool found, const QueryTicks&) { return found; }
     [[gnu::always_inline]] bool match_slot(const Entity&, const QueryTicks&, std::uint32_t pos) {
         this->slot = pos;
         return true;
@@ -308,11 +327,15 @@ struct Term<Without<A>> : detail::StorageTerm<A> {
     static constexpr bool is_data = false;
     StorageBase* required() const noexcept { return nullptr; }
     static constexpr bool is_required = false;
-    [[gnu::always_inline]] bool match(const Entity& e, const QueryTicks&, std::uint32_t pos) {
-        return !this->find(e, pos);
+    // NOTE: does not end the walk by slot where its storage stops lining up with the
+    // driving one (an empty storage lines up nowhere): along it, it looks the entity up.
+    [[gnu::always_inline]] std::uint32_t prepare(const StorageBase* driver) noexcept {
+        detail::StorageTerm<A>::prepare(driver);
+        return UINT32_MAX;
     }
-    [[gnu::always_inline]] bool match_slot(const Entity&, const QueryTicks&, std::uint32_t) {
-        return false;
+    [[gnu::always_inline]] bool accept(bool found, const QueryTicks&) { return !found; }
+    [[gnu::always_inline]] bool match_slot(const Entity& e, const QueryTicks&, std::uint32_t pos) {
+        return !this->find(e, pos);
     }
 };
 
@@ -324,8 +347,8 @@ struct Term<Added<A>> : detail::StorageTerm<A> {
     }
     StorageBase* required() const noexcept { return this->storage; }
     static constexpr bool is_required = true;
-    [[gnu::always_inline]] bool match(const Entity& e, const QueryTicks& t, std::uint32_t pos) {
-        return this->find(e, pos) && this->storage->added_at(this->slot) > t.last_run;
+    [[gnu::always_inline]] bool accept(bool found, const QueryTicks& t) {
+        return found && this->storage->added_at(this->slot) > t.last_run;
     }
     [[gnu::always_inline]] bool match_slot(const Entity&, const QueryTicks& t, std::uint32_t pos) {
         return this->storage->added_at(pos) > t.last_run;
@@ -336,12 +359,12 @@ template <class A>
 struct Term<Changed<A>> : detail::StorageTerm<A> {
     static constexpr bool is_data = false;
     bool may_match(const QueryTicks& t) const noexcept {
-        return this->storage->writes.last_changed > t.last_run;
+        return this->storage->last_changed() > t.last_run;
     }
     StorageBase* required() const noexcept { return this->storage; }
     static constexpr bool is_required = true;
-    [[gnu::always_inline]] bool match(const Entity& e, const QueryTicks& t, std::uint32_t pos) {
-        return this->find(e, pos) && this->storage->changed_at(this->slot) > t.last_run;
+    [[gnu::always_inline]] bool accept(bool found, const QueryTicks& t) {
+        return found && this->storage->changed_at(this->slot) > t.last_run;
     }
     [[gnu::always_inline]] bool match_slot(const Entity&, const QueryTicks& t, std::uint32_t pos) {
         return this->storage->changed_at(pos) > t.last_run;
@@ -383,7 +406,7 @@ private:
     template <std::size_t... I>
     [[gnu::always_inline]] bool match(const Entity& e, const QueryTicks& ticks, std::uint32_t pos,
                                       std::index_sequence<I...>) {
-        return (std::get<I>(terms).match(e, ticks, pos) || ...);
+        return (detail::match_term(std::get<I>(terms), e, ticks, pos) || ...);
     }
     template <std::size_t... I>
     [[gnu::always_inline]] bool match_slot(const Entity& e, const QueryTicks& ticks,
@@ -456,8 +479,15 @@ public:
                 }
                 moves_seen_ = *moves_;
             }
+            open_walks(terms_, ticks_, Indices{});
             advance();
         }
+        iterator(const iterator&) = default;
+        iterator& operator=(const iterator&) = default;
+        // NOTE: writes through the walk's `Mut`s made later (a `Mut` may outlive its walk)
+        // are taken in by the next walk's end; until then `StorageBase::last_changed`
+        // counts them.
+        ~iterator() { close_walks(terms_, Indices{}); }
         // NOTE: each term holds its slot, found by `match` or, along a run, the driving one.
         [[gnu::always_inline]] Item operator*() { return make_item(terms_, ticks_); }
         [[gnu::always_inline]] iterator& operator++() {
@@ -566,6 +596,7 @@ public:
         if (world_ == nullptr || !detail::is_alive(*world_, e) || !match_all(terms, e, ticks_)) {
             return {};
         }
+        open_walks(terms, ticks_, Indices{});
         return Maybe<Item>(make_item(terms, ticks_));
     }
     /// True when `e` matches.
@@ -616,7 +647,10 @@ private:
         bool empty;
     };
     Driver pick_driver() const {
-        if (world_ == nullptr) {
+        // NOTE: a Changed/Added filter on a storage with nothing new empties the query at
+        // once, before any storage is weighed, which keeps steady frames cheap.
+        if (world_ == nullptr ||
+            !std::apply([&](const auto&... t) { return (t.may_match(ticks_) && ...); }, terms_)) {
             return {nullptr, true};
         }
         StorageBase* best = nullptr;
@@ -631,14 +665,7 @@ private:
                     ...);
             },
             terms_);
-        // NOTE: a Changed/Added filter on a storage with nothing new empties the query at
-        // once, which keeps steady frames cheap.
-        bool possible =
-            std::apply([&](const auto&... t) { return (t.may_match(ticks_) && ...); }, terms_);
-        if (best == nullptr) {
-            return {nullptr, !possible};
-        }
-        return {best, best->size() == 0 || !possible};
+        return {best, best != nullptr && best->size() == 0};
     }
     /// True when `e` (at slot `pos` of the driving storage, or `no_slot`) matches.
     [[gnu::always_inline]] static bool match_all(Terms& terms, const Entity& e,
@@ -650,7 +677,64 @@ private:
     [[gnu::always_inline]] static bool match_all(Terms& terms, const Entity& e,
                                                  const QueryTicks& ticks, std::uint32_t pos,
                                                  std::index_sequence<I...>) {
-        return (std::get<I>(terms).match(e, ticks, pos) && ...);
+        return (match_one<I>(terms, e, ticks, pos) && ...);
+    }
+    /// Whether terms `I` and `J` look at the same storage.
+    template <std::size_t I, std::size_t J>
+    static consteval bool alike() {
+        using T = Term<std::tuple_element_t<I, std::tuple<Ts...>>>;
+        using U = Term<std::tuple_element_t<J, std::tuple<Ts...>>>;
+        if constexpr (detail::StorageBacked<T> && detail::StorageBacked<U>) {
+            return std::is_same_v<typename T::Component, typename U::Component>;
+        } else {
+            return false;
+        }
+    }
+    /// The first term over the same storage as term `I` (`I` itself when none comes first).
+    template <std::size_t I, std::size_t J = 0>
+    static consteval std::size_t first_alike() {
+        if constexpr (J == I || alike<I, J>()) {
+            return J;
+        } else {
+            return first_alike<I, J + 1>();
+        }
+    }
+    // NOTE: a component named twice (`const A&, Changed<A>`) is looked up once: terms match
+    // in order, and every term over a storage finds its slot first, so the earlier term's
+    // slot is the entity's.
+    template <std::size_t I>
+    [[gnu::always_inline]] static bool match_one(Terms& terms, const Entity& e,
+                                                 const QueryTicks& ticks, std::uint32_t pos) {
+        constexpr std::size_t first = first_alike<I>();
+        auto& term = std::get<I>(terms);
+        if constexpr (first != I) {
+            return term.accept(term.take(std::get<first>(terms).slot), ticks);
+        } else {
+            return detail::match_term(term, e, ticks, pos);
+        }
+    }
+    /// Notes the ticks of the `Mut`s about to be handed out (see `detail::WriteTerm`).
+    template <std::size_t... I>
+    static void open_walks(Terms& terms, const QueryTicks& ticks,
+                           std::index_sequence<I...>) noexcept {
+        (
+            [&](auto& term) {
+                if constexpr (requires { term.open_walk(ticks); }) {
+                    term.open_walk(ticks);
+                }
+            }(std::get<I>(terms)),
+            ...);
+    }
+    /// Takes the writes of the walk's `Mut`s into their storages' newest stamps.
+    template <std::size_t... I>
+    static void close_walks(Terms& terms, std::index_sequence<I...>) noexcept {
+        (
+            [&](auto& term) {
+                if constexpr (requires { term.close_walk(); }) {
+                    term.close_walk();
+                }
+            }(std::get<I>(terms)),
+            ...);
     }
     template <std::size_t... I>
     [[gnu::always_inline]] static bool match_slots(Terms& terms, const Entity& e,

@@ -50,6 +50,16 @@ struct WriteLog {
     Tick last_added = 0;
 };
 
+/// The writes made through the `Mut`s of query walks over one storage, counted apart from
+/// its `WriteLog` so that a walk's loop counts with one addition per write.
+struct WalkWrites {
+    std::uint64_t count = 0;
+    /// The newest tick of a walk that handed out `Mut`s: the newest a walk's write can have.
+    Tick tick = 0;
+    /// `count` when the writes were last added to the newest stamp of the `WriteLog`.
+    std::uint64_t folded = 0;
+};
+
 /// Marker for "no slot".
 inline constexpr std::uint32_t no_slot = UINT32_MAX;
 
@@ -116,8 +126,32 @@ public:
     /// The counter given to `count_moves_in`, or null.
     [[nodiscard]] const MoveCount* moves() const noexcept { return moves_; }
 
-    /// Writes through mutable accessors and inserts (see `World::write_counts`).
+    /// Notes that a walk stamping at `tick` hands out `Mut`s that count into `walk_writes`.
+    void open_walk(Tick tick) noexcept { walk_writes.tick = std::max(walk_writes.tick, tick); }
+    /// Takes the walks' writes into `writes.last_changed` (at their newest possible tick).
+    void fold_walk_writes() noexcept {
+        if (walk_writes.count != walk_writes.folded) {
+            writes.last_changed = std::max(writes.last_changed, walk_writes.tick);
+            walk_writes.folded = walk_writes.count;
+        }
+    }
+    /// The newest stamp a value here may have, the walks' writes included.
+    [[nodiscard]] Tick last_changed() const noexcept {
+        return walk_writes.count != walk_writes.folded
+                   ? std::max(writes.last_changed, walk_writes.tick)
+                   : writes.last_changed;
+    }
+    /// All counted writes: through mutable accessors, walks' included, and inserts.
+    [[nodiscard]] std::uint64_t write_count() const noexcept {
+        return writes.count + walk_writes.count;
+    }
+
+    /// Writes through mutable accessors other than walks' and inserts (see `write_count`).
     WriteLog writes;
+    /// Writes through the `Mut`s of query walks.
+    // NOTE: the storage's own, so that a `Mut` kept past its walk still counts into live
+    // memory: a storage lives as long as its world, longer than any `Mut` of it may.
+    WalkWrites walk_writes;
     /// Entities that lost this component, with the tick of the loss (trimmed every frame).
     std::vector<std::pair<Entity, Tick>> removed;
 

@@ -189,7 +189,7 @@ void World::clear_trackers() {
 std::uint64_t World::write_count() const noexcept {
     std::uint64_t total = 0;
     for (const std::unique_ptr<StorageBase>& s : storages_) {
-        total += s != nullptr ? s->writes.count : 0;
+        total += s != nullptr ? s->write_count() : 0;
     }
     for (const ResourceSlot& r : resources_) {
         total += r.writes.count;
@@ -200,8 +200,8 @@ std::uint64_t World::write_count() const noexcept {
 std::vector<std::pair<std::string_view, std::uint64_t>> World::write_counts() const {
     std::vector<std::pair<std::string_view, std::uint64_t>> out;
     for (const std::unique_ptr<StorageBase>& s : storages_) {
-        if (s != nullptr && s->writes.count > 0) {
-            out.emplace_back(s->name(), s->writes.count);
+        if (s != nullptr && s->write_count() > 0) {
+            out.emplace_back(s->name(), s->write_count());
         }
     }
     for (const ResourceSlot& r : resources_) {

@@ -23,6 +23,7 @@ struct A {
 struct B {
     int value = 0;
 };
+struct C {};
 
 using test::Rng;
 
@@ -251,6 +252,113 @@ TEST(QueryBySlot, AChangeWhileIteratingEndsLookupsBySlot) {
         EXPECT_EQ(a, static_cast<int>(e.index));
         EXPECT_EQ(b, static_cast<int>(e.index)) << "entity " << e.index << " got another's B";
     }
+}
+
+TEST(SharedStorageTerms, MatchPlainLookups) {
+    // Queries where a storage is named by two terms, or a `Without` names an empty storage,
+    // after random changes: what they yield must be what lookups give.
+    for (std::uint64_t seed = 1; seed <= 10; ++seed) {
+        test::Rng rng{seed * 0x9E3779B97F4A7C15ull};
+        World world;
+        std::vector<Entity> entities;
+        for (int i = 0; i < 40; ++i) {
+            entities.push_back(world.spawn(A{i}, B{i}));
+        }
+        for (int step = 0; step < 30; ++step) {
+            Entity e = entities[rng.below(40)];
+            const int op = rng.below(4);
+            if (op == 0) {
+                world.remove<A>(e);
+            } else if (op == 1) {
+                world.remove<B>(e);
+            } else if (op == 2) {
+                world.insert(e, A{100 + step});
+            } else {
+                world.insert(e, B{100 + step});
+            }
+        }
+        world.insert(entities[0], C{});
+        world.remove<C>(entities[0]);  // C's storage exists and is empty
+        const Tick before = world.change_tick();
+        world.increment_change_tick();
+        std::set<Entity> written;
+        for (int n = 0; n < 8; ++n) {
+            Entity e = entities[rng.below(40)];
+            if (Mut<A> a = world.get_mut<A>(e)) {
+                a->value += 1;
+                written.insert(e);
+            }
+        }
+        const QueryTicks ticks{before, world.change_tick()};
+
+        std::set<Entity> with_a;
+        std::set<Entity> with_both;
+        std::set<Entity> b_only;
+        for (Entity e : entities) {
+            const bool a = world.has<A>(e);
+            const bool b = world.has<B>(e);
+            if (a) {
+                with_a.insert(e);
+            }
+            if (a && b) {
+                with_both.insert(e);
+            }
+            if (b && !a) {
+                b_only.insert(e);
+            }
+        }
+        const std::string where = "seed " + std::to_string(seed);
+        std::set<Entity> seen;
+        for (auto [e, a] : Query<Entity, const A&, Changed<A>>(world, ticks)) {
+            EXPECT_EQ(a.value, world.get<A>(e)->value) << where;
+            seen.insert(e);
+        }
+        EXPECT_EQ(seen, written) << where << ": A and Changed<A>";
+        seen.clear();
+        for (auto [e, a] : Query<Entity, A*, With<A>>(world, ticks)) {
+            EXPECT_TRUE(a) << where;
+            seen.insert(e);
+        }
+        EXPECT_EQ(seen, with_a) << where << ": A* with A";
+        seen.clear();
+        for (auto [e, b, has_a] : Query<Entity, const B&, Without<A>, Has<A>>(world, ticks)) {
+            EXPECT_FALSE(has_a) << where;
+            EXPECT_EQ(b.value, world.get<B>(e)->value) << where;
+            seen.insert(e);
+        }
+        EXPECT_EQ(seen, b_only) << where << ": B without A, has A";
+        seen.clear();
+        for (auto [e, a, b] : Query<Entity, const A&, const B&, Without<C>>(world, ticks)) {
+            EXPECT_EQ(a.value, world.get<A>(e)->value) << where;
+            EXPECT_EQ(b.value, world.get<B>(e)->value) << where;
+            seen.insert(e);
+        }
+        EXPECT_EQ(seen, with_both) << where << ": A and B without an empty C";
+        EXPECT_EQ((Query<Entity, const A&, Without<A>>(world, ticks).count()), 0u) << where;
+    }
+}
+
+TEST(SharedStorageTerms, AnEmptyWithoutKeepsTakingSlotsUntilItFillsMidWalk) {
+    // Not allowed while iterating, but it must still be obeyed: C given to a later entity
+    // in the middle of a walk over storages that line up.
+    World world;
+    std::vector<Entity> entities;
+    for (int i = 0; i < 8; ++i) {
+        entities.push_back(world.spawn(A{i}, B{i}));
+    }
+    world.insert(entities[0], C{});
+    world.remove<C>(entities[0]);
+    std::vector<Entity> yielded;
+    for (auto [e, a, b] : world.query<Entity, const A&, const B&, Without<C>>()) {
+        EXPECT_EQ(a.value, b.value);
+        yielded.push_back(e);
+        if (e == entities[2]) {
+            world.insert(entities[5], C{});
+        }
+    }
+    std::vector<Entity> expected = entities;
+    expected.erase(expected.begin() + 5);
+    EXPECT_EQ(yielded, expected);
 }
 
 }  // namespace
