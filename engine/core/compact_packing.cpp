@@ -88,6 +88,48 @@ void append_le(std::vector<std::uint8_t>& out, std::uint64_t value, unsigned wid
     return {std::min(smallest[0], smallest[1]), std::max(greatest[0], greatest[1])};
 }
 
+/// The smallest and the largest of `values` (not empty), each with `flip` xored in first
+/// (0x80 orders signed bytes).
+[[nodiscard]] std::pair<unsigned, unsigned> byte_bounds(std::span<const std::uint8_t> values,
+                                                        std::uint8_t flip) noexcept {
+#if defined(__SSE2__)
+    if (values.size() >= 16) {
+        // NOTE: sixteen bytes a step; the last step may overlap the one before, which a minimum
+        // and a maximum do not mind.
+        const __m128i flips = _mm_set1_epi8(static_cast<char>(flip));
+        const auto load = [&](std::size_t at) {
+            return _mm_xor_si128(
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(values.data() + at)), flips);
+        };
+        __m128i low = load(0);
+        __m128i high = low;
+        for (std::size_t i = 16; i < values.size(); i += 16) {
+            const __m128i sixteen = load(std::min(i, values.size() - 16));
+            low = _mm_min_epu8(low, sixteen);
+            high = _mm_max_epu8(high, sixteen);
+        }
+        low = _mm_min_epu8(low, _mm_srli_si128(low, 8));
+        high = _mm_max_epu8(high, _mm_srli_si128(high, 8));
+        low = _mm_min_epu8(low, _mm_srli_si128(low, 4));
+        high = _mm_max_epu8(high, _mm_srli_si128(high, 4));
+        low = _mm_min_epu8(low, _mm_srli_si128(low, 2));
+        high = _mm_max_epu8(high, _mm_srli_si128(high, 2));
+        low = _mm_min_epu8(low, _mm_srli_si128(low, 1));
+        high = _mm_max_epu8(high, _mm_srli_si128(high, 1));
+        return {static_cast<unsigned>(_mm_cvtsi128_si32(low)) & 0xFFU,
+                static_cast<unsigned>(_mm_cvtsi128_si32(high)) & 0xFFU};
+    }
+#endif
+    unsigned low = 255;
+    unsigned high = 0;
+    for (const std::uint8_t value : values) {
+        const unsigned flipped = value ^ flip;
+        low = std::min(low, flipped);
+        high = std::max(high, flipped);
+    }
+    return {low, high};
+}
+
 /// Unpacks with `digit(byte, slot)`, `PerByte` values to a byte.
 template <unsigned PerByte, class Digit>
 void unpack_with(const std::uint8_t* packed, std::uint64_t count, std::uint8_t* out, Digit digit) {
@@ -167,25 +209,43 @@ void pack_groups(std::span<const std::uint8_t> values, std::uint8_t subtract, st
     }
 }
 
+/// Appends `size` bytes that `fill(at)` writes: a few are written aside and pushed one by one,
+/// as growing the output by a resize (which also zeroes) costs more than they do.
+template <class Fill>
+void append_bytes(std::vector<std::uint8_t>& out, std::size_t size, const Fill& fill) {
+    constexpr std::size_t few = 16;
+    if (size <= few) {
+        std::array<std::uint8_t, few> aside;
+        fill(aside.data());
+        for (std::size_t i = 0; i < size; ++i) {
+            out.push_back(aside[i]);
+        }
+        return;
+    }
+    const std::size_t start = out.size();
+    out.resize(start + size);
+    fill(out.data() + start);
+}
+
 /// `pack_bytes` under one packing, appending to `out`.
 template <unsigned Packing, class In>
 void pack_as(std::vector<std::uint8_t>& out, std::span<const In> values, In subtract) {
     constexpr unsigned per_byte = group_size[Packing];
     // NOTE: the group size is a constant here, so the size needs no division instruction.
-    const std::size_t start = out.size();
-    out.resize(start + values.size() / per_byte + (values.size() % per_byte != 0 ? 1 : 0));
-    std::uint8_t* at = out.data() + start;
-    if constexpr (Packing == 0) {
-        for (const In value : values) {
-            *at++ = static_cast<std::uint8_t>(value - subtract);
+    const std::size_t size = values.size() / per_byte + (values.size() % per_byte != 0 ? 1 : 0);
+    append_bytes(out, size, [&](std::uint8_t* at) {
+        if constexpr (Packing == 0) {
+            for (const In value : values) {
+                *at++ = static_cast<std::uint8_t>(value - subtract);
+            }
+        } else if constexpr (std::is_same_v<In, std::uint8_t> &&
+                             std::endian::native == std::endian::little &&
+                             std::has_single_bit(radix[Packing])) {
+            pack_groups<per_byte>(values, subtract, at);
+        } else {
+            pack_with<per_byte, radix[Packing]>(values, subtract, at);
         }
-    } else if constexpr (std::is_same_v<In, std::uint8_t> &&
-                         std::endian::native == std::endian::little &&
-                         std::has_single_bit(radix[Packing])) {
-        pack_groups<per_byte>(values, subtract, at);
-    } else {
-        pack_with<per_byte, radix[Packing]>(values, subtract, at);
-    }
+    });
 }
 
 /// `pack_bytes` over values of any width whose low bytes less `subtract` are the digits.
@@ -297,22 +357,18 @@ void unpack_bytes(unsigned packing, const std::uint8_t* packed, std::uint64_t co
 void write_byte_column(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> values,
                        bool is_signed) {
     if (values.size() <= 2) {
-        out.insert(out.end(), values.begin(), values.end());
+        for (const std::uint8_t value : values) {
+            out.push_back(value);
+        }
         return;
     }
-    int low = 0;
-    int high = 0;
+    const std::uint8_t flip = is_signed ? 0x80 : 0;
+    const auto [flipped_low, flipped_high] = byte_bounds(values, flip);
+    int low = static_cast<int>(flipped_low ^ flip);
+    int high = static_cast<int>(flipped_high ^ flip);
     if (is_signed) {
-        const auto [min_it, max_it] =
-            std::minmax_element(values.begin(), values.end(), [](std::uint8_t a, std::uint8_t b) {
-                return static_cast<std::int8_t>(a) < static_cast<std::int8_t>(b);
-            });
-        low = static_cast<std::int8_t>(*min_it);
-        high = static_cast<std::int8_t>(*max_it);
-    } else {
-        const auto [min_it, max_it] = std::minmax_element(values.begin(), values.end());
-        low = *min_it;
-        high = *max_it;
+        low = static_cast<std::int8_t>(low);
+        high = static_cast<std::int8_t>(high);
     }
     const unsigned plain = low < 0 ? 0 : packing_for(static_cast<unsigned>(high));
     const unsigned offset = packing_for(static_cast<unsigned>((high - low) & 0xFF));
@@ -375,20 +431,19 @@ void write_int_column(std::vector<std::uint8_t>& out, std::span<const std::uint6
                               static_cast<unsigned>(use_offset ? range : largest));
         return;
     }
-    const std::size_t start = out.size();
-    out.resize(start + values.size() * value_width);
-    std::uint8_t* at = out.data() + start;
-    switch (value_width) {
-        case 2:
-            store_le<2>(values, subtract, at);
-            break;
-        case 4:
-            store_le<4>(values, subtract, at);
-            break;
-        default:
-            store_le<8>(values, subtract, at);
-            break;
-    }
+    append_bytes(out, values.size() * value_width, [&](std::uint8_t* at) {
+        switch (value_width) {
+            case 2:
+                store_le<2>(values, subtract, at);
+                break;
+            case 4:
+                store_le<4>(values, subtract, at);
+                break;
+            default:
+                store_le<8>(values, subtract, at);
+                break;
+        }
+    });
 }
 
 void write_lengths_column(std::vector<std::uint8_t>& out, std::span<const std::uint64_t> lengths) {
