@@ -17,8 +17,8 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
-#include <span>
 #include <optional>
+#include <span>
 #include <string>
 #include <tuple>
 #include <type_traits>
@@ -250,12 +250,12 @@ template <class T, bool AllPresent, class At>
 template <class E>
 [[gnu::always_inline]] inline void gather_elements(Column* c, const std::vector<E>& v) {
     constexpr std::size_t shortest_run = 8;
-    if (!std::is_same_v<E, bool> && v.size() >= shortest_run) {
-        if constexpr (!std::is_same_v<E, bool>) {
+    if constexpr (!std::is_same_v<E, bool>) {
+        if (v.size() >= shortest_run) {
             const E* first = v.data();
             gather_run<E, true>(c, v.size(), [first](std::size_t i) { return first + i; });
+            return;
         }
-        return;
     }
     for (const E& element : v) {
         gather(c, element);
@@ -290,6 +290,7 @@ template <class T, bool AllPresent, class At>
         };
         if constexpr (AllPresent) {
             auto* slot = lane.extend(count);
+#pragma GCC unroll 4
             for (std::size_t i = 0; i < count; ++i) {
                 slot[i] = own(*at(i));
             }
@@ -297,6 +298,7 @@ template <class T, bool AllPresent, class At>
             // NOTE: the slot is kept in a local, so that storing a byte does not make the
             // compiler load it again.
             auto* slot = lane.room(count);
+#pragma GCC unroll 4
             for (std::size_t i = 0; i < count; ++i) {
                 if (const T* v = at(i); v != nullptr) {
                     *slot++ = own(*v);
