@@ -39,6 +39,16 @@ void append_le(std::vector<std::uint8_t>& out, std::uint64_t value, unsigned wid
     return static_cast<std::int64_t>(pattern << shift) >> shift;
 }
 
+#if defined(__SSE2__)
+/// The low 32-bit halves of the four values from `at`, in one register.
+[[nodiscard]] __m128i low_halves(const std::uint64_t* at) noexcept {
+    const __m128 pair_a = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
+    const __m128 pair_b =
+        _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 2)));
+    return _mm_castps_si128(_mm_shuffle_ps(pair_a, pair_b, _MM_SHUFFLE(2, 0, 2, 0)));
+}
+#endif
+
 /// The smallest and the largest of `values` (not empty), bit patterns of `width` bytes.
 [[nodiscard]] std::pair<std::uint64_t, std::uint64_t> unsigned_bounds(
     std::span<const std::uint64_t> values, unsigned width) noexcept {
@@ -52,12 +62,7 @@ void append_le(std::vector<std::uint8_t>& out, std::uint64_t value, unsigned wid
         // compares them as signed, so the top bit is flipped on the way in and out.
         const __m128i flip = _mm_set1_epi32(std::numeric_limits<std::int32_t>::min());
         const auto four_at = [&](std::size_t at) {
-            const __m128 pair_a = _mm_castsi128_ps(
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(values.data() + at)));
-            const __m128 pair_b = _mm_castsi128_ps(
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(values.data() + at + 2)));
-            return _mm_xor_si128(
-                _mm_castps_si128(_mm_shuffle_ps(pair_a, pair_b, _MM_SHUFFLE(2, 0, 2, 0))), flip);
+            return _mm_xor_si128(low_halves(values.data() + at), flip);
         };
         const auto lane_min = [](__m128i a, __m128i b) {
             const __m128i below = _mm_cmplt_epi32(a, b);
@@ -109,13 +114,7 @@ struct Bounds16 {
 // SSE2 compares as signed; with the top bit flipped they compare as unsigned.
 [[nodiscard]] Bounds16 bounds16(std::span<const std::uint64_t> values) noexcept {
     const auto four_at = [&](std::size_t at) {
-        const __m128 pair_a = _mm_castsi128_ps(
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(values.data() + at)));
-        const __m128 pair_b = _mm_castsi128_ps(
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(values.data() + at + 2)));
-        const __m128i low_halves =
-            _mm_castps_si128(_mm_shuffle_ps(pair_a, pair_b, _MM_SHUFFLE(2, 0, 2, 0)));
-        return _mm_srai_epi32(_mm_slli_epi32(low_halves, 16), 16);
+        return _mm_srai_epi32(_mm_slli_epi32(low_halves(values.data() + at), 16), 16);
     };
     const auto eight_at = [&](std::size_t at) {
         return _mm_packs_epi32(four_at(at), four_at(at + 4));
@@ -423,12 +422,7 @@ void store_le(std::span<const std::uint64_t> values, std::uint64_t subtract, std
         // half of each lane, which the saturating pack then leaves as it is.
         const __m128i minus = _mm_set1_epi32(static_cast<std::int32_t>(subtract));
         const auto four_at = [&](std::size_t from) {
-            const __m128 pair_a = _mm_castsi128_ps(
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(values.data() + from)));
-            const __m128 pair_b = _mm_castsi128_ps(
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(values.data() + from + 2)));
-            return _mm_sub_epi32(
-                _mm_castps_si128(_mm_shuffle_ps(pair_a, pair_b, _MM_SHUFFLE(2, 0, 2, 0))), minus);
+            return _mm_sub_epi32(low_halves(values.data() + from), minus);
         };
         if constexpr (Width == 4) {
             for (; i + 4 <= values.size(); i += 4, at += 16) {
