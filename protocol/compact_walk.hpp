@@ -1,7 +1,8 @@
 // The type walk behind encode_compact and decode_compact. Every leaf position of a type owns
 // a fixed column index (depth first, declaration order); a type's columns are the contiguous
 // range that starts at its own index.
-//   Encoding: gather (value by value, every leaf into its column), then write (column by column).
+//   Encoding: gather (every leaf into its column; a run of records field by field, the rest
+//   value by value), then write (column by column).
 //   Decoding: scan (column by column: check every header, size and tag, count entries and
 //   place a cursor per column), then build (value by value from the cursors; cannot fail).
 // Only compact.hpp includes this header.

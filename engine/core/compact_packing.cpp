@@ -256,21 +256,11 @@ void pack_with(std::span<const In> values, In subtract, std::uint8_t* at) {
     const In* in = values.data();
     for (std::size_t b = 0; b < full; ++b, in += PerByte) {
         unsigned byte = 0;
-        if constexpr (std::has_single_bit(Base)) {
-            // NOTE: a power-of-two radix places each digit by a constant shift.
-            constexpr unsigned bits = std::countr_zero(Base);
+        unsigned scale = 1;
 #pragma GCC unroll 8
-            for (unsigned t = 0; t < PerByte; ++t) {
-                byte |= static_cast<unsigned>(static_cast<std::uint8_t>(in[t] - subtract))
-                        << (t * bits);
-            }
-        } else {
-            unsigned scale = 1;
-#pragma GCC unroll 8
-            for (unsigned t = 0; t < PerByte; ++t) {
-                byte += static_cast<std::uint8_t>(in[t] - subtract) * scale;
-                scale *= Base;
-            }
+        for (unsigned t = 0; t < PerByte; ++t) {
+            byte += static_cast<std::uint8_t>(in[t] - subtract) * scale;
+            scale *= Base;
         }
         *at++ = static_cast<std::uint8_t>(byte);
     }
