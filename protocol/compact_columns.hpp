@@ -5,10 +5,12 @@
 
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -16,10 +18,72 @@
 
 namespace vornhall::protocol::detail {
 
+/// A growable run of gathered values. Growing leaves the new room uninitialised (every slot is
+/// written before it is read), and the room stays when the lane is cleared.
+template <class T>
+class Lane {
+public:
+    /// The values appended since the last `clear`.
+    [[nodiscard]] std::span<const T> view() const noexcept {
+        return {data_.get(), static_cast<std::size_t>(at_ - data_.get())};
+    }
+    void clear() noexcept { at_ = data_.get(); }
+
+    /// Appends one value, growing when full.
+    [[gnu::always_inline]] void push(T value) {
+        if (at_ == end_) [[unlikely]] {
+            grow(1);
+        }
+        *at_++ = value;
+    }
+    /// Makes room for `count` more values, so that as many `append`s need no check.
+    [[gnu::always_inline]] void make_room(std::size_t count) {
+        if (static_cast<std::size_t>(end_ - at_) < count) [[unlikely]] {
+            grow(count);
+        }
+    }
+    /// The first free slot after making room for `count` more values; the caller writes up to
+    /// `count` values from there and hands the slot after the last one to `appended_up_to`.
+    [[nodiscard, gnu::always_inline]] T* room(std::size_t count) {
+        make_room(count);
+        return at_;
+    }
+    /// Takes the values written from `room` up to `end`.
+    [[gnu::always_inline]] void appended_up_to(T* end) noexcept { at_ = end; }
+    /// The next `count` slots, appended now and written in place by the caller.
+    [[nodiscard, gnu::always_inline]] T* extend(std::size_t count) {
+        make_room(count);
+        T* first = at_;
+        at_ += count;
+        return first;
+    }
+
+private:
+    [[gnu::noinline]] void grow(std::size_t count);
+
+    std::unique_ptr<T[]> data_;
+    T* at_ = nullptr;   ///< the next free slot
+    T* end_ = nullptr;  ///< the end of the room
+};
+
+template <class T>
+void Lane<T>::grow(std::size_t count) {
+    const auto size = static_cast<std::size_t>(at_ - data_.get());
+    const auto room = static_cast<std::size_t>(end_ - data_.get());
+    const std::size_t capacity = std::max({2 * room, size + count, std::size_t{64}});
+    std::unique_ptr<T[]> grown = std::make_unique_for_overwrite<T[]>(capacity);
+    if (size != 0) {
+        std::memcpy(grown.get(), data_.get(), size * sizeof(T));
+    }
+    data_ = std::move(grown);
+    at_ = data_.get() + size;
+    end_ = data_.get() + capacity;
+}
+
 /// Values gathered for one leaf position while a value is being encoded.
 struct Column {
-    std::vector<std::uint64_t> values;  ///< integers (as bit patterns), float bits, lengths
-    std::vector<std::uint8_t> bytes;    ///< 8-bit integers, flags, tags, text bytes
+    Lane<std::uint64_t> values;  ///< integers (as bit patterns), float bits, lengths
+    Lane<std::uint8_t> bytes;    ///< 8-bit integers, flags, tags, text bytes
 };
 
 // The byte packings and the byte, integer and lengths columns are the shared compact layout.

@@ -1,7 +1,8 @@
 // The type walk behind encode_compact and decode_compact. Every leaf position of a type owns
 // a fixed column index (depth first, declaration order); a type's columns are the contiguous
 // range that starts at its own index.
-//   Encoding: gather (value by value, every leaf into its column), then write (column by column).
+//   Encoding: gather (every leaf into its column; a run of records field by field, the rest
+//   value by value), then write (column by column).
 //   Decoding: scan (column by column: check every header, size and tag, count entries and
 //   place a cursor per column), then build (value by value from the cursors; cannot fail).
 // Only compact.hpp includes this header.
@@ -15,8 +16,10 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <optional>
+#include <span>
 #include <string>
 #include <tuple>
 #include <type_traits>
@@ -175,52 +178,183 @@ constexpr std::uint64_t bit_pattern(T value) {
 template <class T>
 void gather_composite(Column* c, const T& v);
 
+template <class T>
+inline constexpr bool is_leaf = std::is_same_v<T, bool> || is_byte<T> || is_wide_int<T> ||
+                                std::is_same_v<T, float> || is_choice<T> || WireEnum<T>;
+
+/// The lane of a leaf's column: 64-bit patterns for wide integers and floats, else bytes.
+template <class T>
+[[gnu::always_inline]] inline auto& lane_of(Column& c) {
+    if constexpr (is_wide_int<T> || std::is_same_v<T, float>) {
+        return c.values;
+    } else {
+        return c.bytes;
+    }
+}
+
+/// The gathered form of a leaf value.
+template <class T>
+[[gnu::always_inline]] inline auto leaf_of(const T& v) {
+    if constexpr (std::is_same_v<T, bool>) {
+        return static_cast<std::uint8_t>(v ? 1 : 0);
+    } else if constexpr (is_byte<T>) {
+        return static_cast<std::uint8_t>(v);
+    } else if constexpr (is_wide_int<T>) {
+        return bit_pattern(v);
+    } else if constexpr (std::is_same_v<T, float>) {
+        return std::uint64_t{std::bit_cast<std::uint32_t>(v)};
+    } else if constexpr (is_choice<T>) {
+        assert(v.value < tag_variants<T>() && "a choice holds a tag below its variant count");
+        return v.value;
+    } else {
+        assert(static_cast<std::size_t>(v) < tag_variants<T>() && "an enum value names a variant");
+        return static_cast<std::uint8_t>(v);
+    }
+}
+
 /// Gathers one value; a scalar leaf is appended in place, everything else by `gather_composite`.
 template <class T>
 [[gnu::always_inline]] inline void gather(Column* c, const T& v) {
-    if constexpr (std::is_same_v<T, bool>) {
-        c->bytes.push_back(v ? 1 : 0);
-    } else if constexpr (is_byte<T>) {
-        c->bytes.push_back(static_cast<std::uint8_t>(v));
-    } else if constexpr (is_wide_int<T>) {
-        c->values.push_back(bit_pattern(v));
-    } else if constexpr (std::is_same_v<T, float>) {
-        c->values.push_back(std::bit_cast<std::uint32_t>(v));
-    } else if constexpr (is_choice<T>) {
-        assert(v.value < tag_variants<T>() && "a choice holds a tag below its variant count");
-        c->bytes.push_back(v.value);
-    } else if constexpr (WireEnum<T>) {
-        assert(static_cast<std::size_t>(v) < tag_variants<T>() && "an enum value names a variant");
-        c->bytes.push_back(static_cast<std::uint8_t>(v));
+    if constexpr (is_leaf<T>) {
+        lane_of<T>(*c).push(leaf_of(v));
     } else {
         gather_composite(c, v);
     }
 }
 
+/// Whether a run of values of T is gathered a column at a time (see `gather_run`).
+template <class T>
+constexpr bool is_gathered_by_column() {
+    if constexpr (is_leaf<T>) {
+        return true;
+    } else if constexpr (is_optional<T>) {
+        return is_gathered_by_column<typename T::value_type>();
+    } else if constexpr (is_vector<T>) {
+        return !std::is_same_v<typename T::value_type, bool>;
+    } else if constexpr (WireRecord<T>) {
+        bool all = true;
+        [&]<std::size_t... I>(std::index_sequence<I...>) {
+            ((all = all && is_gathered_by_column<field_type<T, I>>()), ...);
+        }(std::make_index_sequence<field_count<T>()>{});
+        return all;
+    } else {
+        return false;
+    }
+}
+
+template <class T, bool AllPresent, class At>
+[[gnu::always_inline]] inline void gather_run(Column* c, std::size_t count, const At& at);
+
+/// Gathers the elements of a sequence into the columns of its element type.
+// NOTE: a run pays for itself from a few elements on; a short sequence (a unit's few auras,
+// an input's few ticks) is gathered value by value.
+template <class E>
+[[gnu::always_inline]] inline void gather_elements(Column* c, const std::vector<E>& v) {
+    constexpr std::size_t shortest_run = 8;
+    if constexpr (!std::is_same_v<E, bool>) {
+        if (v.size() >= shortest_run) {
+            const E* first = v.data();
+            gather_run<E, true>(c, v.size(), [first](std::size_t i) { return first + i; });
+            return;
+        }
+    }
+    for (const E& element : v) {
+        gather(c, element);
+    }
+}
+
+/// Gathers the values `at(0)` to `at(count - 1)` into the columns of T; `at(i)` is null where
+/// a value is absent (an empty optional further up), never when `AllPresent`.
+// NOTE: the values of a column only keep their order among themselves, so a run of records is
+// gathered one field after the other: each leaf column is one loop over the run, with room
+// made once and, when every value is present, written in place. Unions, texts and arrays
+// (and records holding them) are gathered value by value.
+template <class T, bool AllPresent, class At>
+[[gnu::always_inline]] inline void gather_run(Column* c, std::size_t count, const At& at) {
+    if constexpr (!is_gathered_by_column<T>()) {
+        for (std::size_t i = 0; i < count; ++i) {
+            if (const T* v = at(i); AllPresent || v != nullptr) {
+                gather(c, *v);
+            }
+        }
+    } else if constexpr (is_leaf<T> || is_optional<T> || is_vector<T>) {
+        // NOTE: the leaf itself, an optional's flag or a sequence's length.
+        auto& lane = lane_of<std::conditional_t<is_vector<T>, std::uint64_t, T>>(*c);
+        const auto own = [](const T& v) {
+            if constexpr (is_optional<T>) {
+                return static_cast<std::uint8_t>(v.has_value() ? 1 : 0);
+            } else if constexpr (is_vector<T>) {
+                return static_cast<std::uint64_t>(v.size());
+            } else {
+                return leaf_of(v);
+            }
+        };
+        if constexpr (AllPresent) {
+            auto* slot = lane.extend(count);
+#pragma GCC unroll 4
+            for (std::size_t i = 0; i < count; ++i) {
+                slot[i] = own(*at(i));
+            }
+        } else {
+            // NOTE: the slot is kept in a local, so that storing a byte does not make the
+            // compiler load it again.
+            auto* slot = lane.room(count);
+#pragma GCC unroll 4
+            for (std::size_t i = 0; i < count; ++i) {
+                if (const T* v = at(i); v != nullptr) {
+                    *slot++ = own(*v);
+                }
+            }
+            lane.appended_up_to(slot);
+        }
+        if constexpr (is_optional<T>) {
+            using X = typename T::value_type;
+            gather_run<X, false>(c + 1, count, [at](std::size_t i) -> const X* {
+                const T* v = at(i);
+                return (AllPresent || v != nullptr) && v->has_value() ? &**v : nullptr;
+            });
+        } else if constexpr (is_vector<T>) {
+            for (std::size_t i = 0; i < count; ++i) {
+                if (const T* v = at(i); AllPresent || v != nullptr) {
+                    gather_elements(c + 1, *v);
+                }
+            }
+        }
+    } else {
+        for_each_field<T>([&](auto member, auto offset) {
+            using F = typename member_of<decltype(member)>::type;
+            gather_run<F, AllPresent>(c + offset(), count, [at, member](std::size_t i) -> const F* {
+                const T* v = at(i);
+                return AllPresent || v != nullptr ? &(v->*member) : nullptr;
+            });
+        });
+    }
+}
+
 // NOTE: flattened so that appending a leaf is not a call per value; growing a column stays
-// out of line inside the standard library.
+// out of line.
 template <class T>
 [[gnu::flatten]] void gather_composite(Column* c, const T& v) {
     if constexpr (std::is_same_v<T, std::string>) {
-        c[0].values.push_back(v.size());
-        c[1].bytes.insert(c[1].bytes.end(), v.begin(), v.end());
+        c[0].values.push(v.size());
+        std::uint8_t* bytes = c[1].bytes.extend(v.size());
+        if (!v.empty()) {
+            std::memcpy(bytes, v.data(), v.size());
+        }
     } else if constexpr (is_optional<T>) {
-        c->bytes.push_back(v.has_value() ? 1 : 0);
+        c->bytes.push(v.has_value() ? 1 : 0);
         if (v.has_value()) {
             gather(c + 1, *v);
         }
     } else if constexpr (is_vector<T>) {
-        using E = typename T::value_type;
-        c->values.push_back(v.size());
-        for (const E& element : v) {
-            gather<E>(c + 1, element);
-        }
+        c->values.push(v.size());
+        gather_elements(c + 1, v);
     } else if constexpr (is_array<T>) {
         for (const auto& element : v) {
             gather(c, element);
         }
     } else if constexpr (is_variant<T>) {
-        c->bytes.push_back(static_cast<std::uint8_t>(v.index()));
+        c->bytes.push(static_cast<std::uint8_t>(v.index()));
         [&]<std::size_t... I>(std::index_sequence<I...>) {
             ((v.index() == I ? gather(c + alternative_offset<T, I>(), *std::get_if<I>(&v)) : void()),
              ...);
@@ -236,39 +370,40 @@ void write(Column* c, std::uint64_t n, std::vector<std::uint8_t>& out) {
         return;
     }
     if constexpr (std::is_same_v<T, bool>) {
-        write_tag_column(out, c->bytes, 2);
+        write_tag_column(out, c->bytes.view(), 2);
         c->bytes.clear();
     } else if constexpr (is_byte<T>) {
-        write_byte_column(out, c->bytes, std::is_signed_v<T>);
+        write_byte_column(out, c->bytes.view(), std::is_signed_v<T>);
         c->bytes.clear();
     } else if constexpr (is_wide_int<T>) {
-        write_int_column(out, c->values, sizeof(T), std::is_signed_v<T>);
+        write_int_column(out, c->values.view(), sizeof(T), std::is_signed_v<T>);
         c->values.clear();
     } else if constexpr (std::is_same_v<T, float>) {
-        write_float_column(out, c->values);
+        write_float_column(out, c->values.view());
         c->values.clear();
     } else if constexpr (is_choice<T> || WireEnum<T>) {
-        write_tag_column(out, c->bytes, tag_variants<T>());
+        write_tag_column(out, c->bytes.view(), tag_variants<T>());
         c->bytes.clear();
     } else if constexpr (std::is_same_v<T, std::string>) {
-        write_lengths_column(out, c[0].values);
-        out.insert(out.end(), c[1].bytes.begin(), c[1].bytes.end());
+        write_lengths_column(out, c[0].values.view());
+        const std::span<const std::uint8_t> text = c[1].bytes.view();
+        out.insert(out.end(), text.begin(), text.end());
         c[0].values.clear();
         c[1].bytes.clear();
     } else if constexpr (is_optional<T>) {
         std::uint64_t present = 0;
-        for (const std::uint8_t flag : c->bytes) {
+        for (const std::uint8_t flag : c->bytes.view()) {
             present += flag;
         }
-        write_tag_column(out, c->bytes, 2);
+        write_tag_column(out, c->bytes.view(), 2);
         c->bytes.clear();
         write<typename T::value_type>(c + 1, present, out);
     } else if constexpr (is_vector<T>) {
         std::uint64_t total = 0;
-        for (const std::uint64_t length : c->values) {
+        for (const std::uint64_t length : c->values.view()) {
             total += length;
         }
-        write_lengths_column(out, c->values);
+        write_lengths_column(out, c->values.view());
         c->values.clear();
         write<typename T::value_type>(c + 1, total, out);
     } else if constexpr (is_array<T>) {
@@ -276,10 +411,10 @@ void write(Column* c, std::uint64_t n, std::vector<std::uint8_t>& out) {
     } else if constexpr (is_variant<T>) {
         constexpr std::size_t variants = std::variant_size_v<T>;
         std::array<std::uint64_t, variants> counts{};
-        for (const std::uint8_t tag : c->bytes) {
+        for (const std::uint8_t tag : c->bytes.view()) {
             ++counts[tag];
         }
-        write_tag_column(out, c->bytes, variants);
+        write_tag_column(out, c->bytes.view(), variants);
         c->bytes.clear();
         [&]<std::size_t... I>(std::index_sequence<I...>) {
             (write<std::variant_alternative_t<I, T>>(c + alternative_offset<T, I>(), counts[I], out),

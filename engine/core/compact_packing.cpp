@@ -39,6 +39,16 @@ void append_le(std::vector<std::uint8_t>& out, std::uint64_t value, unsigned wid
     return static_cast<std::int64_t>(pattern << shift) >> shift;
 }
 
+#if defined(__SSE2__)
+/// The low 32-bit halves of the four values from `at`, in one register.
+[[nodiscard]] __m128i low_halves(const std::uint64_t* at) noexcept {
+    const __m128 pair_a = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
+    const __m128 pair_b =
+        _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 2)));
+    return _mm_castps_si128(_mm_shuffle_ps(pair_a, pair_b, _MM_SHUFFLE(2, 0, 2, 0)));
+}
+#endif
+
 /// The smallest and the largest of `values` (not empty), bit patterns of `width` bytes.
 [[nodiscard]] std::pair<std::uint64_t, std::uint64_t> unsigned_bounds(
     std::span<const std::uint64_t> values, unsigned width) noexcept {
@@ -47,31 +57,34 @@ void append_le(std::vector<std::uint8_t>& out, std::uint64_t value, unsigned wid
     std::uint64_t greatest[2] = {0, 0};
 #if defined(__SSE2__)
     if (width <= 4 && values.size() >= 8) {
-        // NOTE: patterns of four bytes or less fit 32-bit lanes, four values a step; SSE2
+        // NOTE: patterns of four bytes or less fit 32-bit lanes, four values a step (the last
+        // step may overlap the one before, which a minimum and a maximum do not mind); SSE2
         // compares them as signed, so the top bit is flipped on the way in and out.
         const __m128i flip = _mm_set1_epi32(std::numeric_limits<std::int32_t>::min());
-        __m128i low = _mm_set1_epi32(std::numeric_limits<std::int32_t>::max());
-        __m128i high = flip;
-        for (; i + 4 <= values.size(); i += 4) {
-            const __m128 pair_a = _mm_castsi128_ps(
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(values.data() + i)));
-            const __m128 pair_b = _mm_castsi128_ps(
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(values.data() + i + 2)));
-            const __m128i four = _mm_xor_si128(
-                _mm_castps_si128(_mm_shuffle_ps(pair_a, pair_b, _MM_SHUFFLE(2, 0, 2, 0))), flip);
-            const __m128i below = _mm_cmplt_epi32(four, low);
-            low = _mm_or_si128(_mm_and_si128(below, four), _mm_andnot_si128(below, low));
-            const __m128i above = _mm_cmpgt_epi32(four, high);
-            high = _mm_or_si128(_mm_and_si128(above, four), _mm_andnot_si128(above, high));
+        const auto four_at = [&](std::size_t at) {
+            return _mm_xor_si128(low_halves(values.data() + at), flip);
+        };
+        const auto lane_min = [](__m128i a, __m128i b) {
+            const __m128i below = _mm_cmplt_epi32(a, b);
+            return _mm_or_si128(_mm_and_si128(below, a), _mm_andnot_si128(below, b));
+        };
+        const auto lane_max = [](__m128i a, __m128i b) {
+            const __m128i above = _mm_cmpgt_epi32(a, b);
+            return _mm_or_si128(_mm_and_si128(above, a), _mm_andnot_si128(above, b));
+        };
+        __m128i low = four_at(0);
+        __m128i high = low;
+        for (i = 4; i < values.size(); i += 4) {
+            const __m128i four = four_at(std::min(i, values.size() - 4));
+            low = lane_min(low, four);
+            high = lane_max(high, four);
         }
-        std::array<std::uint32_t, 4> lows{};
-        std::array<std::uint32_t, 4> highs{};
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(lows.data()), _mm_xor_si128(low, flip));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(highs.data()), _mm_xor_si128(high, flip));
-        for (std::size_t k = 0; k < 4; ++k) {
-            smallest[k % 2] = std::min<std::uint64_t>(smallest[k % 2], lows[k]);
-            greatest[k % 2] = std::max<std::uint64_t>(greatest[k % 2], highs[k]);
-        }
+        low = lane_min(low, _mm_shuffle_epi32(low, _MM_SHUFFLE(1, 0, 3, 2)));
+        low = lane_min(low, _mm_shuffle_epi32(low, _MM_SHUFFLE(2, 3, 0, 1)));
+        high = lane_max(high, _mm_shuffle_epi32(high, _MM_SHUFFLE(1, 0, 3, 2)));
+        high = lane_max(high, _mm_shuffle_epi32(high, _MM_SHUFFLE(2, 3, 0, 1)));
+        return {static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_xor_si128(low, flip))),
+                static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_xor_si128(high, flip)))};
     }
 #endif
     // NOTE: two running pairs, so that neighbouring values do not wait on each other.
@@ -86,6 +99,138 @@ void append_le(std::vector<std::uint8_t>& out, std::uint64_t value, unsigned wid
         smallest[0] = std::min(smallest[0], values[i]);
     }
     return {std::min(smallest[0], smallest[1]), std::max(greatest[0], greatest[1])};
+}
+
+#if defined(__SSE2__)
+/// The bounds of at least eight 16-bit patterns, read both as unsigned and as signed values.
+struct Bounds16 {
+    std::uint64_t low = 0;
+    std::uint64_t high = 0;
+    std::int64_t signed_low = 0;
+    std::int64_t signed_high = 0;
+};
+
+// NOTE: eight values a step in 16-bit lanes (the last step may overlap the one before), which
+// SSE2 compares as signed; with the top bit flipped they compare as unsigned.
+[[nodiscard]] Bounds16 bounds16(std::span<const std::uint64_t> values) noexcept {
+    const auto four_at = [&](std::size_t at) {
+        return _mm_srai_epi32(_mm_slli_epi32(low_halves(values.data() + at), 16), 16);
+    };
+    const auto eight_at = [&](std::size_t at) {
+        return _mm_packs_epi32(four_at(at), four_at(at + 4));
+    };
+    const __m128i flip = _mm_set1_epi16(std::numeric_limits<std::int16_t>::min());
+    __m128i signed_low = eight_at(0);
+    __m128i signed_high = signed_low;
+    __m128i low = _mm_xor_si128(signed_low, flip);
+    __m128i high = low;
+    for (std::size_t i = 8; i < values.size(); i += 8) {
+        const __m128i eight = eight_at(std::min(i, values.size() - 8));
+        signed_low = _mm_min_epi16(signed_low, eight);
+        signed_high = _mm_max_epi16(signed_high, eight);
+        const __m128i flipped = _mm_xor_si128(eight, flip);
+        low = _mm_min_epi16(low, flipped);
+        high = _mm_max_epi16(high, flipped);
+    }
+    const auto lowest = [](__m128i lanes) {
+        lanes = _mm_min_epi16(lanes, _mm_srli_si128(lanes, 8));
+        lanes = _mm_min_epi16(lanes, _mm_srli_si128(lanes, 4));
+        lanes = _mm_min_epi16(lanes, _mm_srli_si128(lanes, 2));
+        return static_cast<std::int16_t>(_mm_cvtsi128_si32(lanes));
+    };
+    const auto highest = [](__m128i lanes) {
+        lanes = _mm_max_epi16(lanes, _mm_srli_si128(lanes, 8));
+        lanes = _mm_max_epi16(lanes, _mm_srli_si128(lanes, 4));
+        lanes = _mm_max_epi16(lanes, _mm_srli_si128(lanes, 2));
+        return static_cast<std::int16_t>(_mm_cvtsi128_si32(lanes));
+    };
+    Bounds16 bounds;
+    bounds.low = static_cast<std::uint16_t>(lowest(low) ^ 0x8000);
+    bounds.high = static_cast<std::uint16_t>(highest(high) ^ 0x8000);
+    bounds.signed_low = lowest(signed_low);
+    bounds.signed_high = highest(signed_high);
+    return bounds;
+}
+#endif
+
+/// What an integer column's header is chosen by: the largest pattern, and the smallest value
+/// (as a pattern) and the range in the column's own order, signed or not.
+struct IntBounds {
+    std::uint64_t largest = 0;
+    std::uint64_t low = 0;
+    std::uint64_t range = 0;
+};
+
+[[nodiscard]] IntBounds int_bounds(std::span<const std::uint64_t> values, unsigned width,
+                                   bool is_signed) noexcept {
+#if defined(__SSE2__)
+    if (width == 2 && values.size() >= 8) {
+        const Bounds16 bounds = bounds16(values);
+        if (is_signed) {
+            return {bounds.high, static_cast<std::uint64_t>(bounds.signed_low) & width_mask(width),
+                    static_cast<std::uint64_t>(bounds.signed_high) -
+                        static_cast<std::uint64_t>(bounds.signed_low)};
+        }
+        return {bounds.high, bounds.low, bounds.high - bounds.low};
+    }
+#endif
+    if (is_signed) {
+        std::uint64_t largest = 0;
+        std::int64_t min_value = sign_extend(values[0], width);
+        std::int64_t max_value = min_value;
+        for (const std::uint64_t value : values) {
+            largest = std::max(largest, value);
+            const std::int64_t signed_value = sign_extend(value, width);
+            min_value = std::min(min_value, signed_value);
+            max_value = std::max(max_value, signed_value);
+        }
+        return {largest, static_cast<std::uint64_t>(min_value) & width_mask(width),
+                static_cast<std::uint64_t>(max_value) - static_cast<std::uint64_t>(min_value)};
+    }
+    const auto [smallest, greatest] = unsigned_bounds(values, width);
+    return {greatest, smallest, greatest - smallest};
+}
+
+/// The smallest and the largest of `values` (not empty), each with `flip` xored in first
+/// (0x80 orders signed bytes).
+[[nodiscard]] std::pair<unsigned, unsigned> byte_bounds(std::span<const std::uint8_t> values,
+                                                        std::uint8_t flip) noexcept {
+#if defined(__SSE2__)
+    if (values.size() >= 16) {
+        // NOTE: sixteen bytes a step; the last step may overlap the one before, which a minimum
+        // and a maximum do not mind.
+        const __m128i flips = _mm_set1_epi8(static_cast<char>(flip));
+        const auto load = [&](std::size_t at) {
+            return _mm_xor_si128(
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(values.data() + at)), flips);
+        };
+        __m128i low = load(0);
+        __m128i high = low;
+        for (std::size_t i = 16; i < values.size(); i += 16) {
+            const __m128i sixteen = load(std::min(i, values.size() - 16));
+            low = _mm_min_epu8(low, sixteen);
+            high = _mm_max_epu8(high, sixteen);
+        }
+        low = _mm_min_epu8(low, _mm_srli_si128(low, 8));
+        high = _mm_max_epu8(high, _mm_srli_si128(high, 8));
+        low = _mm_min_epu8(low, _mm_srli_si128(low, 4));
+        high = _mm_max_epu8(high, _mm_srli_si128(high, 4));
+        low = _mm_min_epu8(low, _mm_srli_si128(low, 2));
+        high = _mm_max_epu8(high, _mm_srli_si128(high, 2));
+        low = _mm_min_epu8(low, _mm_srli_si128(low, 1));
+        high = _mm_max_epu8(high, _mm_srli_si128(high, 1));
+        return {static_cast<unsigned>(_mm_cvtsi128_si32(low)) & 0xFFU,
+                static_cast<unsigned>(_mm_cvtsi128_si32(high)) & 0xFFU};
+    }
+#endif
+    unsigned low = 255;
+    unsigned high = 0;
+    for (const std::uint8_t value : values) {
+        const unsigned flipped = value ^ flip;
+        low = std::min(low, flipped);
+        high = std::max(high, flipped);
+    }
+    return {low, high};
 }
 
 /// Unpacks with `digit(byte, slot)`, `PerByte` values to a byte.
@@ -167,25 +312,43 @@ void pack_groups(std::span<const std::uint8_t> values, std::uint8_t subtract, st
     }
 }
 
+/// Appends `size` bytes that `fill(at)` writes: a few are written aside and pushed one by one,
+/// as growing the output by a resize (which also zeroes) costs more than they do.
+template <class Fill>
+void append_bytes(std::vector<std::uint8_t>& out, std::size_t size, const Fill& fill) {
+    constexpr std::size_t few = 16;
+    if (size <= few) {
+        std::array<std::uint8_t, few> aside;
+        fill(aside.data());
+        for (std::size_t i = 0; i < size; ++i) {
+            out.push_back(aside[i]);
+        }
+        return;
+    }
+    const std::size_t start = out.size();
+    out.resize(start + size);
+    fill(out.data() + start);
+}
+
 /// `pack_bytes` under one packing, appending to `out`.
 template <unsigned Packing, class In>
 void pack_as(std::vector<std::uint8_t>& out, std::span<const In> values, In subtract) {
     constexpr unsigned per_byte = group_size[Packing];
     // NOTE: the group size is a constant here, so the size needs no division instruction.
-    const std::size_t start = out.size();
-    out.resize(start + values.size() / per_byte + (values.size() % per_byte != 0 ? 1 : 0));
-    std::uint8_t* at = out.data() + start;
-    if constexpr (Packing == 0) {
-        for (const In value : values) {
-            *at++ = static_cast<std::uint8_t>(value - subtract);
+    const std::size_t size = values.size() / per_byte + (values.size() % per_byte != 0 ? 1 : 0);
+    append_bytes(out, size, [&](std::uint8_t* at) {
+        if constexpr (Packing == 0) {
+            for (const In value : values) {
+                *at++ = static_cast<std::uint8_t>(value - subtract);
+            }
+        } else if constexpr (std::is_same_v<In, std::uint8_t> &&
+                             std::endian::native == std::endian::little &&
+                             std::has_single_bit(radix[Packing])) {
+            pack_groups<per_byte>(values, subtract, at);
+        } else {
+            pack_with<per_byte, radix[Packing]>(values, subtract, at);
         }
-    } else if constexpr (std::is_same_v<In, std::uint8_t> &&
-                         std::endian::native == std::endian::little &&
-                         std::has_single_bit(radix[Packing])) {
-        pack_groups<per_byte>(values, subtract, at);
-    } else {
-        pack_with<per_byte, radix[Packing]>(values, subtract, at);
-    }
+    });
 }
 
 /// `pack_bytes` over values of any width whose low bytes less `subtract` are the digits.
@@ -241,7 +404,30 @@ void write_narrowed_column(std::vector<std::uint8_t>& out, std::span<const std::
 /// Stores each value less `subtract` in `Width` little-endian bytes.
 template <unsigned Width>
 void store_le(std::span<const std::uint64_t> values, std::uint64_t subtract, std::uint8_t* at) {
-    for (const std::uint64_t value : values) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    if constexpr (Width <= 4 && std::endian::native == std::endian::little) {
+        // NOTE: the stored bytes of a difference only depend on the low halves, so four values
+        // are taken a step from their low halves; two bytes are kept by sign-extending the low
+        // half of each lane, which the saturating pack then leaves as it is.
+        const __m128i minus = _mm_set1_epi32(static_cast<std::int32_t>(subtract));
+        const auto four_at = [&](std::size_t from) {
+            return _mm_sub_epi32(low_halves(values.data() + from), minus);
+        };
+        if constexpr (Width == 4) {
+            for (; i + 4 <= values.size(); i += 4, at += 16) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(at), four_at(i));
+            }
+        } else if constexpr (Width == 2) {
+            for (; i + 8 <= values.size(); i += 8, at += 16) {
+                const __m128i first = _mm_srai_epi32(_mm_slli_epi32(four_at(i), 16), 16);
+                const __m128i second = _mm_srai_epi32(_mm_slli_epi32(four_at(i + 4), 16), 16);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_packs_epi32(first, second));
+            }
+        }
+    }
+#endif
+    for (const std::uint64_t value : values.subspan(i)) {
         const std::uint64_t stored = value - subtract;
         if constexpr (std::endian::native == std::endian::little) {
             std::memcpy(at, &stored, Width);
@@ -297,22 +483,18 @@ void unpack_bytes(unsigned packing, const std::uint8_t* packed, std::uint64_t co
 void write_byte_column(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> values,
                        bool is_signed) {
     if (values.size() <= 2) {
-        out.insert(out.end(), values.begin(), values.end());
+        for (const std::uint8_t value : values) {
+            out.push_back(value);
+        }
         return;
     }
-    int low = 0;
-    int high = 0;
+    const std::uint8_t flip = is_signed ? 0x80 : 0;
+    const auto [flipped_low, flipped_high] = byte_bounds(values, flip);
+    int low = static_cast<int>(flipped_low ^ flip);
+    int high = static_cast<int>(flipped_high ^ flip);
     if (is_signed) {
-        const auto [min_it, max_it] =
-            std::minmax_element(values.begin(), values.end(), [](std::uint8_t a, std::uint8_t b) {
-                return static_cast<std::int8_t>(a) < static_cast<std::int8_t>(b);
-            });
-        low = static_cast<std::int8_t>(*min_it);
-        high = static_cast<std::int8_t>(*max_it);
-    } else {
-        const auto [min_it, max_it] = std::minmax_element(values.begin(), values.end());
-        low = *min_it;
-        high = *max_it;
+        low = static_cast<std::int8_t>(low);
+        high = static_cast<std::int8_t>(high);
     }
     const unsigned plain = low < 0 ? 0 : packing_for(static_cast<unsigned>(high));
     const unsigned offset = packing_for(static_cast<unsigned>((high - low) & 0xFF));
@@ -335,26 +517,7 @@ void write_int_column(std::vector<std::uint8_t>& out, std::span<const std::uint6
         append_le(out, values[0], 2);
         return;
     }
-    std::uint64_t largest = 0;
-    std::uint64_t low = values[0];
-    std::uint64_t range = 0;
-    if (is_signed) {
-        std::int64_t min_value = sign_extend(values[0], width);
-        std::int64_t max_value = min_value;
-        for (const std::uint64_t value : values) {
-            largest = std::max(largest, value);
-            const std::int64_t signed_value = sign_extend(value, width);
-            min_value = std::min(min_value, signed_value);
-            max_value = std::max(max_value, signed_value);
-        }
-        low = static_cast<std::uint64_t>(min_value) & width_mask(width);
-        range = static_cast<std::uint64_t>(max_value) - static_cast<std::uint64_t>(min_value);
-    } else {
-        const auto [smallest, greatest] = unsigned_bounds(values, width);
-        largest = greatest;
-        low = smallest;
-        range = largest - low;
-    }
+    const auto [largest, low, range] = int_bounds(values, width, is_signed);
     const unsigned plain_width = width_for(largest, width);
     const unsigned offset_width = width_for(range, width);
     const bool use_offset = values.size() >= 6 && offset_width < plain_width;
@@ -375,20 +538,19 @@ void write_int_column(std::vector<std::uint8_t>& out, std::span<const std::uint6
                               static_cast<unsigned>(use_offset ? range : largest));
         return;
     }
-    const std::size_t start = out.size();
-    out.resize(start + values.size() * value_width);
-    std::uint8_t* at = out.data() + start;
-    switch (value_width) {
-        case 2:
-            store_le<2>(values, subtract, at);
-            break;
-        case 4:
-            store_le<4>(values, subtract, at);
-            break;
-        default:
-            store_le<8>(values, subtract, at);
-            break;
-    }
+    append_bytes(out, values.size() * value_width, [&](std::uint8_t* at) {
+        switch (value_width) {
+            case 2:
+                store_le<2>(values, subtract, at);
+                break;
+            case 4:
+                store_le<4>(values, subtract, at);
+                break;
+            default:
+                store_le<8>(values, subtract, at);
+                break;
+        }
+    });
 }
 
 void write_lengths_column(std::vector<std::uint8_t>& out, std::span<const std::uint64_t> lengths) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <thread>
 #include <variant>
 #include <vector>
 
@@ -74,6 +75,55 @@ TEST(EncodingPin, AFullSnapshotOf64UnitsEncodesToThePinnedBytes) {
         digest.add(encode_server_message(message));
         EXPECT_EQ(digest.bytes, 3202u) << "round " << round;
         EXPECT_EQ(digest.value, 12051806143450668277ULL) << "round " << round;
+    }
+}
+
+/// A busy snapshot of `count` units with every other optional field of every other unit
+/// emptied, so that runs of units leave some columns short or unwritten.
+ServerMessage sparse_snapshot(std::size_t count) {
+    ServerMessage message = test::busy_full_snapshot(count);
+    SnapshotDelta& delta = std::get<server::FullSnapshot>(message).snapshot;
+    for (std::size_t i = 0; i < delta.units.size(); i += 2) {
+        UnitUpdate& unit = delta.units[i];
+        unit.position.reset();
+        unit.facing.reset();
+        unit.max_health.reset();
+        unit.pools.reset();
+        unit.cast.reset();
+        unit.twelfth.reset();
+        unit.in_combat.reset();
+        unit.utilities.reset();
+    }
+    delta.own.reset();
+    return message;
+}
+
+TEST(EncodingPin, ColumnsKeptFromEarlierMessagesDoNotChangeTheBytes) {
+    // NOTE: the encoder keeps its columns from one message to the next and grows them without
+    // clearing the new room; each message must encode as on a thread that never encoded one,
+    // whatever came before it (bigger, smaller, sparser or of another kind).
+    const struct {
+        const char* name;
+        ServerMessage message;
+    } cases[] = {
+        {"64 units", test::busy_full_snapshot(64)},
+        {"3 units after 64", test::busy_full_snapshot(3)},
+        {"no units", test::busy_full_snapshot(0)},
+        {"sparse 64 units", sparse_snapshot(64)},
+        {"65 units after sparse ones", test::busy_full_snapshot(65)},
+        {"sparse 5 units", sparse_snapshot(5)},
+        {"200 units", test::busy_full_snapshot(200)},
+        {"another kind after 200 units", server::Events{77, {}}},
+        {"64 units again", test::busy_full_snapshot(64)},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::uint8_t> fresh;
+        std::thread([&] { fresh = encode_server_message(c.message); }).join();
+        const std::vector<std::uint8_t> bytes = encode_server_message(c.message);
+        EXPECT_EQ(bytes, fresh) << c.name;
+        const auto decoded = decode_server_message(bytes);
+        ASSERT_TRUE(decoded.has_value()) << c.name;
+        EXPECT_TRUE(wire_equal(*decoded, c.message)) << c.name;
     }
 }
 
