@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <numbers>
+#include <span>
 
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
@@ -140,6 +142,50 @@ void draw_mesh(const GpuMesh& mesh, detail::PassCounts& counts) {
     });
 }
 
+/// The texels of a `size`² map that the box covers through `light_view_projection`, with a
+/// margin of two texels for rounding, as (x0, y0, x1, y1) with the ends excluded.
+glm::ivec4 shadow_texel_rect(const Aabb& box, const glm::mat4& light_view_projection, int size) {
+    glm::vec2 low(std::numeric_limits<float>::infinity());
+    glm::vec2 high(-std::numeric_limits<float>::infinity());
+    for (int i = 0; i < 8; ++i) {
+        const glm::vec3 sign((i & 1) != 0 ? 1.0f : -1.0f, (i & 2) != 0 ? 1.0f : -1.0f,
+                             (i & 4) != 0 ? 1.0f : -1.0f);
+        const glm::vec4 clip =
+            light_view_projection * glm::vec4(box.center + sign * box.half_extents, 1.0f);
+        const glm::vec2 texel = (glm::vec2(clip) / clip.w * 0.5f + 0.5f) * static_cast<float>(size);
+        low = glm::min(low, texel);
+        high = glm::max(high, texel);
+    }
+    constexpr float margin = 2.0f;
+    const glm::vec2 limit(static_cast<float>(size));
+    const glm::vec2 from = glm::clamp(glm::floor(low) - margin, glm::vec2(0.0f), limit);
+    const glm::vec2 to = glm::clamp(glm::ceil(high) + margin, glm::vec2(0.0f), limit);
+    return glm::ivec4(static_cast<int>(from.x), static_cast<int>(from.y), static_cast<int>(to.x),
+                      static_cast<int>(to.y));
+}
+
+/// Joins overlapping rectangles into their bounds until none overlap, and drops empty ones.
+void merge_texel_rects(std::vector<glm::ivec4>& rects) {
+    std::erase_if(rects, [](const glm::ivec4& r) { return r.x >= r.z || r.y >= r.w; });
+    const auto merge_one = [&rects] {
+        for (std::size_t i = 0; i < rects.size(); ++i) {
+            for (std::size_t j = i + 1; j < rects.size(); ++j) {
+                const glm::ivec4& a = rects[i];
+                const glm::ivec4& b = rects[j];
+                if (a.x < b.z && b.x < a.z && a.y < b.w && b.y < a.w) {
+                    rects[i] = glm::ivec4(glm::min(a.x, b.x), glm::min(a.y, b.y),
+                                          glm::max(a.z, b.z), glm::max(a.w, b.w));
+                    rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(j));
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    while (merge_one()) {
+    }
+}
+
 }  // namespace
 
 // --- Shadow map ---
@@ -159,6 +205,7 @@ void Renderer::State::render_shadow_map(const RenderWorld& world, const Directio
         glDrawBuffer(GL_NONE);
         glReadBuffer(GL_NONE);
         shadow_map_size = size;
+        shadow_moved_rects.reset();
     }
 
     // NOTE: the map covers the bounding sphere of the camera's view out to the shadow
@@ -307,6 +354,7 @@ void Renderer::State::render_shadow_map(const RenderWorld& world, const Directio
     if (!is_kept && !keeps) {
         glClear(GL_DEPTH_BUFFER_BIT);
         draw_shadow_casters(world, frustum, std::nullopt);
+        shadow_moved_rects.reset();
         return;
     }
     if (keeps) {
@@ -324,13 +372,42 @@ void Renderer::State::render_shadow_map(const RenderWorld& world, const Directio
         glClear(GL_DEPTH_BUFFER_BIT);
         draw_shadow_casters(world, frustum, true);
         still_shadow_signature = still.state;
+        shadow_moved_rects.reset();
     }
+    // NOTE: a map that was this copy in the last frame differs from it only where the other
+    // casters were drawn then, so only those places are copied again: the whole copy of the
+    // largest map is 64 MiB a frame. The places drawn now are kept for the next frame; a
+    // caster without bounds makes it the whole map.
     glBindFramebuffer(GL_READ_FRAMEBUFFER, still_shadow_framebuffer.get());
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadow_framebuffer.get());
-    glBlitFramebuffer(0, 0, size, size, 0, 0, size, size, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    const glm::ivec4 whole(0, 0, size, size);
+    for (const glm::ivec4& r :
+         shadow_moved_rects ? std::span<const glm::ivec4>(*shadow_moved_rects)
+                            : std::span<const glm::ivec4>(&whole, 1)) {
+        glBlitFramebuffer(r.x, r.y, r.z, r.w, r.x, r.y, r.z, r.w, GL_DEPTH_BUFFER_BIT,
+                          GL_NEAREST);
+        ++passes.counts().state_changes;
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, shadow_framebuffer.get());
-    ++passes.counts().state_changes;
     draw_shadow_casters(world, frustum, false);
+    std::vector<glm::ivec4> moved;
+    for (std::size_t k = 0; k < shadow_casters.size(); ++k) {
+        if (caster_is_still[k] != 0) {
+            continue;
+        }
+        const std::uint32_t index = shadow_casters[k].second;
+        const GpuMesh* gpu = mesh(world, world.items[index].mesh);
+        if (prepared.has_bounds[index] == 0) {
+            moved.assign(1, whole);
+            break;
+        }
+        // NOTE: vertices with colours may be grass, which the vertex stage sways a little.
+        Aabb box = prepared.world_bounds[index];
+        box.half_extents += glm::vec3(gpu != nullptr && gpu->has_colors ? 0.5f : 0.0f);
+        moved.push_back(shadow_texel_rect(box, shadow.light_view_projection, size));
+    }
+    merge_texel_rects(moved);
+    shadow_moved_rects = std::move(moved);
 }
 
 void Renderer::State::draw_shadow_casters(const RenderWorld& world, const Frustum& frustum,

@@ -219,6 +219,10 @@ struct Renderer::State {
     int still_shadow_map_size = 0;
     std::optional<std::uint64_t> still_shadow_signature;
     std::optional<std::uint64_t> last_still_signature;
+    /// Where the shadow map may differ from the still casters' map: the texel rectangles
+    /// (x0, y0, x1, y1) that the other casters were drawn into over a copy of it in the last
+    /// frame; none when the map is not such a copy.
+    std::optional<std::vector<glm::ivec4>> shadow_moved_rects;
     std::vector<GpuMesh> meshes;
     std::vector<GpuImage> images;
     GpuImage white;

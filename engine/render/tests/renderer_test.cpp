@@ -155,6 +155,27 @@ TEST_F(RendererTest, ShadowsOfCastersStandingStillAndMovingMatchAFreshRenderer) 
     }
 }
 
+TEST_F(RendererTest, ACasterThatJumpsOrLeavesTheLightsBoxLeavesNoShadowBehind) {
+    // Over the still cuboid's copied map only the places where moving casters were drawn in
+    // the frame before are copied again: the sphere's old shadow must go when it jumps
+    // across the ground, when it leaves the light's box (and is not drawn at all) and when it
+    // comes back.
+    RenderWorld world;
+    const DemoScene scene = build_demo_scene(world);
+    const glm::mat4 sphere_start = world.items[scene.sphere].transform;
+    const glm::vec3 sphere_places[] = {{0, 0, 0},   {0, 0, 0.1f}, {0, 0, 0.2f},  {0, 0, 0.3f},
+                                       {-3, 0, 0},  {2, 0, -2},   {0, 0, 200},   {0, 0, 210},
+                                       {0, 0, 0.1f}, {-2.5f, 0, 1}};
+    for (std::size_t frame = 0; frame < std::size(sphere_places); ++frame) {
+        world.items[scene.sphere].transform =
+            glm::translate(glm::mat4(1.0f), sphere_places[frame]) * sphere_start;
+        const Image drawn = draw(world);
+        const Image expected = draw_fresh(world);
+        ASSERT_TRUE(drawn.data.has_value() && expected.data.has_value());
+        EXPECT_TRUE(*drawn.data == *expected.data) << "frame " << frame;
+    }
+}
+
 TEST_F(RendererTest, StillCastersKeepTheirMapInAnyOrderUntilTheLightTurns) {
     // Casters that stood still over two frames are drawn into a map of their own in the
     // next, which the frames after copy without drawing a caster; listing the casters in
