@@ -375,12 +375,12 @@ std::expected<ShaderProgram, std::string> build_program(const ShaderStore& store
                                            fragment_path, log.c_str()));
     }
     if (binaries != nullptr) {
-        binaries->keep(program.program.get(), vertex_text->text, fragment_text->text);
         // NOTE: drawn from its kept binary, the program is the one the next start loads, so a
         // driver that keeps its own compiled code by the program it was given (a software
         // renderer compiles a variant per draw state) finds next time what this start compiled;
         // a freshly linked program would have it compile them all again.
-        if (const GLuint kept = binaries->load(vertex_text->text, fragment_text->text)) {
+        if (const GLuint kept =
+                binaries->keep(program.program.get(), vertex_text->text, fragment_text->text)) {
             program.program = GlProgram(kept);
         }
     }

@@ -1,6 +1,7 @@
 #include "engine/render/program_cache.hpp"
 
 #include <cstring>
+#include <span>
 #include <system_error>
 #include <vector>
 
@@ -80,14 +81,49 @@ GLuint ProgramBinaries::load(std::string_view vertex, std::string_view fragment)
     const std::filesystem::path file = file_for(vertex, fragment);
     std::expected<std::vector<std::uint8_t>, FileReadError> bytes =
         read_whole_file_bytes(file, max_binary_bytes);
-    if (!bytes || bytes->size() <= sizeof(GLenum)) {
+    if (!bytes) {
+        return 0;
+    }
+    return link_kept(*bytes, file);
+}
+
+GLuint ProgramBinaries::keep(GLuint program, std::string_view vertex, std::string_view fragment) {
+    check_stamp();
+    if (!cache_) {
+        return 0;
+    }
+    GLint length = 0;
+    glGetProgramiv(program, GL_PROGRAM_BINARY_LENGTH, &length);
+    if (length <= 0 || static_cast<std::uint64_t>(length) > max_binary_bytes) {
+        return 0;
+    }
+    std::vector<std::uint8_t> bytes(sizeof(GLenum) + static_cast<std::size_t>(length));
+    GLenum format = 0;
+    GLsizei written = 0;
+    glGetProgramBinary(program, length, &written, &format, bytes.data() + sizeof(GLenum));
+    if (written <= 0) {
+        return 0;
+    }
+    std::memcpy(bytes.data(), &format, sizeof(format));
+    bytes.resize(sizeof(GLenum) + static_cast<std::size_t>(written));
+    const std::filesystem::path file = file_for(vertex, fragment);
+    if (std::expected<void, std::string> saved = write_file_atomic(file, bytes); !saved) {
+        log::warn("render", "a shader program won't be kept: {}", saved.error());
+        return 0;
+    }
+    return link_kept(bytes, file);
+}
+
+GLuint ProgramBinaries::link_kept(std::span<const std::uint8_t> bytes,
+                                  const std::filesystem::path& file) {
+    if (bytes.size() <= sizeof(GLenum)) {
         return 0;
     }
     GLenum format = 0;
-    std::memcpy(&format, bytes->data(), sizeof(format));
+    std::memcpy(&format, bytes.data(), sizeof(format));
     const GLuint program = glCreateProgram();
-    glProgramBinary(program, format, bytes->data() + sizeof(format),
-                    static_cast<GLsizei>(bytes->size() - sizeof(format)));
+    glProgramBinary(program, format, bytes.data() + sizeof(format),
+                    static_cast<GLsizei>(bytes.size() - sizeof(format)));
     GLint linked = GL_FALSE;
     glGetProgramiv(program, GL_LINK_STATUS, &linked);
     if (linked == GL_TRUE) {
@@ -97,31 +133,6 @@ GLuint ProgramBinaries::load(std::string_view vertex, std::string_view fragment)
     std::error_code error;
     std::filesystem::remove(file, error);
     return 0;
-}
-
-void ProgramBinaries::keep(GLuint program, std::string_view vertex, std::string_view fragment) {
-    check_stamp();
-    if (!cache_) {
-        return;
-    }
-    GLint length = 0;
-    glGetProgramiv(program, GL_PROGRAM_BINARY_LENGTH, &length);
-    if (length <= 0 || static_cast<std::uint64_t>(length) > max_binary_bytes) {
-        return;
-    }
-    std::vector<std::uint8_t> bytes(sizeof(GLenum) + static_cast<std::size_t>(length));
-    GLenum format = 0;
-    GLsizei written = 0;
-    glGetProgramBinary(program, length, &written, &format, bytes.data() + sizeof(GLenum));
-    if (written <= 0) {
-        return;
-    }
-    std::memcpy(bytes.data(), &format, sizeof(format));
-    bytes.resize(sizeof(GLenum) + static_cast<std::size_t>(written));
-    const std::filesystem::path file = file_for(vertex, fragment);
-    if (std::expected<void, std::string> saved = write_file_atomic(file, bytes); !saved) {
-        log::warn("render", "a shader program won't be kept: {}", saved.error());
-    }
 }
 
 }  // namespace vornhall::render::detail

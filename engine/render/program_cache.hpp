@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -35,8 +36,10 @@ public:
     /// A program linked from the binary kept for these texts (the caller owns it); 0 when none
     /// is kept or the driver refused it.
     [[nodiscard]] GLuint load(std::string_view vertex, std::string_view fragment);
-    /// Keeps the binary of `program`, linked from these texts with the retrievable hint.
-    void keep(GLuint program, std::string_view vertex, std::string_view fragment);
+    /// Keeps the binary of `program`, linked from these texts with the retrievable hint, and
+    /// returns a program loaded from that binary (the caller owns it), the one the next start
+    /// loads; 0 when nothing was kept or the driver refused it.
+    [[nodiscard]] GLuint keep(GLuint program, std::string_view vertex, std::string_view fragment);
     [[nodiscard]] bool is_enabled() const noexcept { return cache_.has_value(); }
 
 private:
@@ -44,6 +47,10 @@ private:
                                                  std::string_view fragment);
     /// Empties the folder when it was kept by another driver or build (once).
     void check_stamp();
+    /// A program linked from the bytes kept in `file` (format, then binary); 0 when the driver
+    /// refuses them, and the file is deleted.
+    [[nodiscard]] static GLuint link_kept(std::span<const std::uint8_t> bytes,
+                                          const std::filesystem::path& file);
 
     std::optional<ProgramCache> cache_;
     std::string driver_;

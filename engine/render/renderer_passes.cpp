@@ -390,7 +390,10 @@ void Renderer::State::render_shadow_map(const RenderWorld& world, const Directio
     }
     glBindFramebuffer(GL_FRAMEBUFFER, shadow_framebuffer.get());
     draw_shadow_casters(world, frustum, false);
-    std::vector<glm::ivec4> moved;
+    // NOTE: last frame's rectangles are copied back by now; their room is reused.
+    std::vector<glm::ivec4> moved =
+        shadow_moved_rects ? std::move(*shadow_moved_rects) : std::vector<glm::ivec4>();
+    moved.clear();
     for (std::size_t k = 0; k < shadow_casters.size(); ++k) {
         if (caster_is_still[k] != 0) {
             continue;
