@@ -6,7 +6,7 @@
 
 #include "engine/app/time.hpp"
 
-#include "client/play/play_plugin.hpp"
+#include "client/base/play_set.hpp"
 #include "client/play/scene/zizor_unit.hpp"
 #include "client/play/shared.hpp"
 #include "client/src/net/net_plugin.hpp"

@@ -6,8 +6,8 @@
 
 #include "engine/render/material.hpp"
 
+#include "client/base/play_set.hpp"
 #include "client/play/input/snapshot_reading.hpp"
-#include "client/play/play_plugin.hpp"
 #include "client/play/scenery/gates.hpp"
 
 namespace vornhall::play {

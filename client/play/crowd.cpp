@@ -16,11 +16,11 @@
 #include "engine/core/log.hpp"
 #include "engine/ui/picking.hpp"
 
+#include "client/base/play_set.hpp"
 #include "client/play/angles.hpp"
 #include "client/play/clock.hpp"
 #include "client/play/death.hpp"
 #include "client/play/ghost.hpp"
-#include "client/play/play_plugin.hpp"
 #include "client/play/scene/world_camera.hpp"
 #include "client/play/shared.hpp"
 #include "client/play/skin.hpp"

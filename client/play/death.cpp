@@ -5,9 +5,9 @@
 #include <utility>
 #include <variant>
 
+#include "client/base/play_set.hpp"
 #include "client/play/clock.hpp"
 #include "client/play/death_notice.hpp"
-#include "client/play/play_plugin.hpp"
 #include "client/play/states.hpp"
 #include "client/src/net/net_state.hpp"
 #include "protocol/snapshot.hpp"

@@ -3,7 +3,7 @@
 #include <optional>
 #include <variant>
 
-#include "client/play/play_plugin.hpp"
+#include "client/base/play_set.hpp"
 #include "client/play/shared.hpp"
 #include "client/src/net/net_plugin.hpp"
 #include "client/src/net/net_state.hpp"

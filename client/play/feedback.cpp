@@ -7,9 +7,9 @@
 
 #include "engine/app/time.hpp"
 
+#include "client/base/play_set.hpp"
 #include "client/play/clock.hpp"
 #include "client/play/due_entries.hpp"
-#include "client/play/play_plugin.hpp"
 #include "client/play/replay/replay.hpp"
 #include "client/play/scene/blows.hpp"
 #include "client/play/scene/scene.hpp"

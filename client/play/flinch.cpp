@@ -6,10 +6,10 @@
 
 #include "engine/app/time.hpp"
 
+#include "client/base/play_set.hpp"
 #include "client/play/clock.hpp"
 #include "client/play/due_entries.hpp"
 #include "client/play/gesture.hpp"
-#include "client/play/play_plugin.hpp"
 #include "client/play/scene/blows.hpp"
 #include "client/play/scene/scene.hpp"
 #include "client/play/shared.hpp"

@@ -15,11 +15,11 @@
 #include "engine/core/log.hpp"
 #include "engine/transform/transform.hpp"
 
+#include "client/base/play_set.hpp"
 #include "client/play/angles.hpp"
 #include "client/play/clock.hpp"
 #include "client/play/death.hpp"
 #include "client/play/input/snapshot_reading.hpp"
-#include "client/play/play_plugin.hpp"
 #include "client/play/shared.hpp"
 #include "client/play/states.hpp"
 #include "client/src/net/net_state.hpp"

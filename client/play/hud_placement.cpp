@@ -5,8 +5,8 @@
 
 #include <glm/common.hpp>
 
+#include "client/base/play_set.hpp"
 #include "client/play/hud_layout_editor.hpp"
-#include "client/play/play_plugin.hpp"
 #include "client/play/states.hpp"
 
 namespace vornhall::play {

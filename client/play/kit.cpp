@@ -8,7 +8,7 @@
 
 #include "engine/core/log.hpp"
 
-#include "client/play/play_plugin.hpp"
+#include "client/base/play_set.hpp"
 #include "client/play/shared.hpp"
 #include "client/play/tip_sources.hpp"
 #include "client/src/net/net_plugin.hpp"

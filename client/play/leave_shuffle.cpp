@@ -5,10 +5,10 @@
 #include "engine/ui/node.hpp"
 #include "engine/ui/text.hpp"
 
+#include "client/base/play_set.hpp"
 #include "client/play/appear.hpp"
 #include "client/play/button.hpp"
 #include "client/play/lobby/answer_prompt.hpp"
-#include "client/play/play_plugin.hpp"
 #include "client/play/scoreboard/scoreboard.hpp"
 #include "client/play/states.hpp"
 #include "client/play/window.hpp"

@@ -8,9 +8,9 @@
 #include "engine/render/material.hpp"
 #include "engine/render/render_world.hpp"
 
+#include "client/base/play_set.hpp"
 #include "client/play/hover/hover.hpp"
 #include "client/play/input/snapshot_reading.hpp"
-#include "client/play/play_plugin.hpp"
 #include "client/play/settings/settings.hpp"
 #include "client/play/shared.hpp"
 #include "client/play/states.hpp"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "client/play/play_plugin.hpp"
+#include "client/base/play_set.hpp"
 #include "client/play/states.hpp"
 #include "client/src/net/net_state.hpp"
 #include "session/session.hpp"

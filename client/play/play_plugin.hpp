@@ -3,12 +3,13 @@
 // resources and the three phases of the frame, then adds every feature plugin.
 // Features order against `PlaySet` values, never against each other's functions.
 
-#include <cstdint>
 #include <string_view>
 
 #include <glm/vec4.hpp>
 
 #include "engine/app/app.hpp"
+
+#include "client/base/play_set.hpp"
 
 #include "content/pack/pack.hpp"
 #include "content/visuals/visuals.hpp"
@@ -28,16 +29,5 @@ struct PlayPlugin {
 /// invalid; spells will look plain: {}", and gives the empty visuals: looks never stop a game.
 [[nodiscard]] content::visuals::Visuals load_visuals(std::string_view text,
                                                      const content::Pack& pack);
-
-/// The three chained phases of the update schedule. On the sign-in screen none runs; in
-/// the lobby only `Session`; in the town and in a match all three, in this order.
-enum class PlaySet : std::uint8_t {
-    /// Player input becomes intent (runs while `InWorld`).
-    Input = 0,
-    /// The game session is polled and its events published (runs in `Lobby` or `InWorld`).
-    Session = 1,
-    /// The world and interface show the session's state (runs while `InWorld`).
-    Present = 2,
-};
 
 }  // namespace vornhall::play

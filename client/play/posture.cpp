@@ -6,8 +6,8 @@
 #include "engine/app/time.hpp"
 #include "engine/transform/transform.hpp"
 
+#include "client/base/play_set.hpp"
 #include "client/play/angles.hpp"
-#include "client/play/play_plugin.hpp"
 #include "client/play/scene/zizor_unit.hpp"
 #include "client/play/shared.hpp"
 #include "client/src/net/net_state.hpp"

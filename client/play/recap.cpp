@@ -4,9 +4,9 @@
 
 #include <fmt/format.h>
 
+#include "client/base/play_set.hpp"
 #include "client/play/input/snapshot_reading.hpp"
 #include "client/play/meter/meter.hpp"
-#include "client/play/play_plugin.hpp"
 #include "client/play/shared.hpp"
 #include "client/play/states.hpp"
 #include "client/src/net/net_plugin.hpp"

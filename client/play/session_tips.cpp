@@ -5,7 +5,7 @@
 
 #include "engine/core/fatal.hpp"
 
-#include "client/play/play_plugin.hpp"
+#include "client/base/play_set.hpp"
 #include "client/play/shared.hpp"
 #include "client/src/net/net_state.hpp"
 #include "session/receive.hpp"

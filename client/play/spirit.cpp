@@ -6,7 +6,7 @@
 
 #include "engine/transform/transform.hpp"
 
-#include "client/play/play_plugin.hpp"
+#include "client/base/play_set.hpp"
 #include "client/play/scene/shapeshift.hpp"
 #include "client/play/shared.hpp"
 #include "client/src/net/net_plugin.hpp"

@@ -15,6 +15,7 @@
 #include "engine/ui/node.hpp"
 #include "engine/ui/picking.hpp"
 
+#include "client/base/play_set.hpp"
 #include "client/play/button.hpp"
 #include "client/play/clock.hpp"
 #include "client/play/death.hpp"
@@ -25,7 +26,6 @@
 #include "client/play/lobby/lobby_requests.hpp"
 #include "client/play/lobby/queue.hpp"
 #include "client/play/lobby/social/social.hpp"
-#include "client/play/play_plugin.hpp"
 #include "client/play/scene/spawning.hpp"
 #include "client/play/shared.hpp"
 #include "client/play/skin.hpp"

@@ -9,9 +9,9 @@
 #include "engine/app/time.hpp"
 #include "engine/transform/transform.hpp"
 
+#include "client/base/play_set.hpp"
 #include "client/play/clock.hpp"
 #include "client/play/input/snapshot_reading.hpp"
-#include "client/play/play_plugin.hpp"
 #include "client/play/shared.hpp"
 #include "client/play/stand_in.hpp"
 #include "client/src/net/net_plugin.hpp"

@@ -10,7 +10,7 @@
 #include "engine/app/time.hpp"
 #include "engine/transform/transform.hpp"
 
-#include "client/play/play_plugin.hpp"
+#include "client/base/play_set.hpp"
 #include "client/wc3/manifest.hpp"
 
 namespace vornhall::play {

@@ -6,9 +6,9 @@
 #include "engine/input/input_state.hpp"
 #include "engine/transform/transform.hpp"
 
+#include "client/base/play_set.hpp"
 #include "client/play/button.hpp"
 #include "client/play/menu/menu_state.hpp"
-#include "client/play/play_plugin.hpp"
 #include "client/play/skin.hpp"
 
 namespace vornhall::play {

@@ -1,8 +1,8 @@
 #include "engine/render/mesh.hpp"
 
+#include "client/base/play_set.hpp"
 #include "client/play/callouts/callouts.hpp"
 #include "client/play/callouts/callouts_internal.hpp"
-#include "client/play/play_plugin.hpp"
 #include "client/play/replay/replay.hpp"
 #include "client/play/states.hpp"
 

@@ -7,9 +7,9 @@
 
 #include <fmt/format.h>
 
+#include "client/base/play_set.hpp"
 #include "client/play/cast_ended.hpp"
 #include "client/play/clock.hpp"
-#include "client/play/play_plugin.hpp"
 #include "client/src/net/net_state.hpp"
 #include "content/pack/lookups.hpp"
 #include "content/pack/modifier.hpp"

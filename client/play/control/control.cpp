@@ -8,10 +8,10 @@
 
 #include "engine/core/log.hpp"
 
+#include "client/base/play_set.hpp"
 #include "client/play/control/control_internal.hpp"
 #include "client/play/control_overlay_link.hpp"
 #include "client/play/icon_cache.hpp"
-#include "client/play/play_plugin.hpp"
 #include "client/play/states.hpp"
 #include "client/play/tooltip.hpp"
 #include "client/src/net/net_plugin.hpp"

@@ -6,10 +6,10 @@
 #include "engine/transform/transform.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
+#include "client/base/play_set.hpp"
 #include "client/play/clock.hpp"
 #include "client/play/control/control_internal.hpp"
 #include "client/play/icon_cache.hpp"
-#include "client/play/play_plugin.hpp"
 #include "client/play/shared.hpp"
 #include "client/play/tooltip.hpp"
 #include "client/play/ui.hpp"

@@ -2,8 +2,8 @@
 
 #include "engine/core/log.hpp"
 
+#include "client/base/play_set.hpp"
 #include "client/play/effects/effects_internal.hpp"
-#include "client/play/play_plugin.hpp"
 #include "client/play/states.hpp"
 #include "client/src/net/net_state.hpp"
 #include "client/wc3/spawn.hpp"

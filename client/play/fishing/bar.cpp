@@ -9,9 +9,9 @@
 
 #include "engine/transform/transform.hpp"
 
+#include "client/base/play_set.hpp"
 #include "client/play/clock.hpp"
 #include "client/play/fishing/fishing.hpp"
-#include "client/play/play_plugin.hpp"
 #include "client/play/skin.hpp"
 #include "client/play/states.hpp"
 #include "client/src/net/net_state.hpp"

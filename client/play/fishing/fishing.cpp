@@ -12,6 +12,7 @@
 #include "engine/transform/transform.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
+#include "client/base/play_set.hpp"
 #include "client/play/clock.hpp"
 #include "client/play/fishing/bar.hpp"
 #include "client/play/fishing/fishing_internal.hpp"
@@ -19,7 +20,6 @@
 #include "client/play/fishing/toast.hpp"
 #include "client/play/fishing/trophy.hpp"
 #include "client/play/fishing/water.hpp"
-#include "client/play/play_plugin.hpp"
 #include "client/play/settings/settings.hpp"
 #include "client/play/shared.hpp"
 #include "client/play/skin.hpp"

@@ -13,8 +13,8 @@
 #include "engine/ecs/hierarchy.hpp"
 #include "engine/render/render_plugin.hpp"
 
+#include "client/base/play_set.hpp"
 #include "client/play/fishing/fishing_internal.hpp"
-#include "client/play/play_plugin.hpp"
 #include "client/play/scene/scene.hpp"
 #include "client/play/scenery/ground_layers.hpp"
 #include "client/play/scenery/scenery_plugin.hpp"

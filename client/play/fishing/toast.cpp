@@ -12,11 +12,11 @@
 
 #include "engine/transform/transform.hpp"
 
+#include "client/base/play_set.hpp"
 #include "client/play/appear.hpp"
 #include "client/play/clock.hpp"
 #include "client/play/fishing/fishing.hpp"
 #include "client/play/fishing/fishing_internal.hpp"
-#include "client/play/play_plugin.hpp"
 #include "client/play/skin.hpp"
 #include "client/play/sounds_record.hpp"
 #include "client/play/states.hpp"

@@ -14,10 +14,10 @@
 #include "engine/render/material.hpp"
 #include "engine/transform/transform.hpp"
 
+#include "client/base/play_set.hpp"
 #include "client/play/fishing/fishing.hpp"
 #include "client/play/fishing/lines.hpp"
 #include "client/play/overlays/trails.hpp"
-#include "client/play/play_plugin.hpp"
 #include "client/play/shared.hpp"
 #include "client/play/states.hpp"
 #include "client/src/net/net_plugin.hpp"

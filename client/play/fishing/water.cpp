@@ -4,8 +4,8 @@
 #include "engine/core/log.hpp"
 #include "engine/ecs/hierarchy.hpp"
 
+#include "client/base/play_set.hpp"
 #include "client/play/fishing/fishing_internal.hpp"
-#include "client/play/play_plugin.hpp"
 #include "client/play/scenery/scenery_plugin.hpp"
 #include "client/play/shared.hpp"
 #include "client/play/sounds_record.hpp"

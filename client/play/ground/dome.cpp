@@ -6,7 +6,7 @@
 #include <numbers>
 #include <vector>
 
-#include "client/play/play_plugin.hpp"
+#include "client/base/play_set.hpp"
 
 namespace vornhall::play {
 

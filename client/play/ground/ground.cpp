@@ -2,9 +2,9 @@
 
 #include "engine/render/render_plugin.hpp"
 
+#include "client/base/play_set.hpp"
 #include "client/play/input/ground_aim.hpp"
 #include "client/play/input/links.hpp"
-#include "client/play/play_plugin.hpp"
 #include "client/play/states.hpp"
 
 namespace vornhall::play::ground {

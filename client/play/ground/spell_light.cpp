@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <compare>
 
-#include "client/play/play_plugin.hpp"
+#include "client/base/play_set.hpp"
 #include "client/play/settings/settings.hpp"
 
 namespace vornhall::play {

@@ -3,6 +3,7 @@
 #include "engine/app/time.hpp"
 #include "engine/input/input_state.hpp"
 
+#include "client/base/play_set.hpp"
 #include "client/play/control/control.hpp"
 #include "client/play/death.hpp"
 #include "client/play/hotbar/hotbar_internal.hpp"
@@ -20,7 +21,6 @@
 #include "client/src/net/net_state.hpp"
 #include "client/play/hotbar/usability.hpp"
 #include "client/play/input/links.hpp"
-#include "client/play/play_plugin.hpp"
 #include "client/play/states.hpp"
 
 namespace vornhall::play {

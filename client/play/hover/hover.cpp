@@ -12,12 +12,12 @@
 #include "engine/ui/node.hpp"
 #include "engine/ui/picking.hpp"
 
+#include "client/base/play_set.hpp"
 #include "client/play/callout_wheel.hpp"
 #include "client/play/input/input_plugin.hpp"
 #include "client/play/input/snapshot_reading.hpp"
 #include "client/play/menu/menu_state.hpp"
 #include "client/play/orbit.hpp"
-#include "client/play/play_plugin.hpp"
 #include "client/play/shared.hpp"
 #include "client/play/states.hpp"
 #include "client/src/net/net_state.hpp"

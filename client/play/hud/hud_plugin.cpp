@@ -1,6 +1,6 @@
 #include "client/play/hud/hud.hpp"
+#include "client/base/play_set.hpp"
 #include "client/play/hud/hud_systems.hpp"
-#include "client/play/play_plugin.hpp"
 #include "client/play/states.hpp"
 #include "client/play/top_bar.hpp"
 

@@ -8,6 +8,7 @@
 #include "engine/ui/picking.hpp"
 #include "engine/ui/style.hpp"
 
+#include "client/base/play_set.hpp"
 #include "client/play/appear.hpp"
 #include "client/play/button.hpp"
 #include "client/play/inspect/build_card.hpp"
@@ -16,7 +17,6 @@
 #include "client/play/kit.hpp"
 #include "client/play/lobby/queue_events.hpp"
 #include "client/play/menu/menu_state.hpp"
-#include "client/play/play_plugin.hpp"
 #include "client/play/clock.hpp"
 #include "client/play/states.hpp"
 #include "client/play/tip_sources.hpp"

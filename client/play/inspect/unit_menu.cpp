@@ -9,10 +9,10 @@
 #include "engine/ui/picking.hpp"
 #include "engine/ui/style.hpp"
 
+#include "client/base/play_set.hpp"
 #include "client/play/appear.hpp"
 #include "client/play/frames/frame_subject.hpp"
 #include "client/play/lobby/lobby_screen.hpp"
-#include "client/play/play_plugin.hpp"
 #include "client/play/states.hpp"
 #include "client/play/ui.hpp"
 #include "session/requests.hpp"

@@ -9,10 +9,10 @@
 #include "engine/ui/node.hpp"
 #include "engine/ui/text.hpp"
 
+#include "client/base/play_set.hpp"
 #include "client/play/button.hpp"
 #include "client/play/clock.hpp"
 #include "client/play/lobby/queue_events.hpp"
-#include "client/play/play_plugin.hpp"
 #include "client/play/window.hpp"
 #include "client/wc3/sound.hpp"
 #include "client/wc3/sound_names.hpp"

@@ -9,6 +9,7 @@
 #include "engine/ui/picking.hpp"
 #include "engine/ui/style.hpp"
 
+#include "client/base/play_set.hpp"
 #include "client/play/download_page.hpp"
 #include "client/play/lobby/barks.hpp"
 #include "client/play/lobby/battlemaster.hpp"
@@ -33,7 +34,6 @@
 #include "client/play/lobby/sync/sync_plugin.hpp"
 #include "client/play/lobby/talents/talents.hpp"
 #include "client/play/lobby/utilities/utilities.hpp"
-#include "client/play/play_plugin.hpp"
 #include "client/play/ui.hpp"
 #include "client/src/config_files.hpp"
 #include "client/src/launch_options.hpp"

@@ -12,6 +12,7 @@
 #include "engine/ui/node.hpp"
 #include "engine/ui/picking.hpp"
 
+#include "client/base/play_set.hpp"
 #include "client/play/button.hpp"
 #include "client/play/class_color.hpp"
 #include "client/play/clock.hpp"
@@ -21,7 +22,6 @@
 #include "client/play/lobby/queue_events.hpp"
 #include "client/play/lobby/social/add_friend.hpp"
 #include "client/play/menu/menu_state.hpp"
-#include "client/play/play_plugin.hpp"
 #include "client/play/sentence.hpp"
 #include "client/play/spectate_order.hpp"
 #include "client/play/states.hpp"

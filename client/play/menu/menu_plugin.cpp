@@ -6,9 +6,9 @@
 
 #include "engine/input/keyboard.hpp"
 
+#include "client/base/play_set.hpp"
 #include "client/play/menu/menu.hpp"
 #include "client/play/menu/menu_keys.hpp"
-#include "client/play/play_plugin.hpp"
 #include "client/play/shared.hpp"
 #include "client/play/states.hpp"
 #include "client/play/tip_sources.hpp"

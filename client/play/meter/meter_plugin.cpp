@@ -6,9 +6,9 @@
 
 #include "engine/core/log.hpp"
 
+#include "client/base/play_set.hpp"
 #include "client/play/meter/meter.hpp"
 #include "client/play/meter/meter_internal.hpp"
-#include "client/play/play_plugin.hpp"
 #include "client/play/replay/replay.hpp"
 #include "client/play/shared.hpp"
 #include "client/play/states.hpp"

@@ -5,9 +5,9 @@
 
 #include "engine/app/state.hpp"
 
+#include "client/base/play_set.hpp"
 #include "client/play/death.hpp"
 #include "client/play/input/snapshot_reading.hpp"
-#include "client/play/play_plugin.hpp"
 #include "client/play/scene/target_circle.hpp"
 #include "client/play/scene/world_camera.hpp"
 #include "client/play/scene/zizor_unit.hpp"

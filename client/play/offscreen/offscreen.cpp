@@ -5,8 +5,8 @@
 #include <limits>
 #include <vector>
 
+#include "client/base/play_set.hpp"
 #include "client/play/frames/frame_view.hpp"
-#include "client/play/play_plugin.hpp"
 #include "client/play/ring_texel.hpp"
 #include "client/play/states.hpp"
 #include "client/play/ui.hpp"

@@ -1,6 +1,6 @@
 #include "client/play/input/input_plugin.hpp"
+#include "client/base/play_set.hpp"
 #include "client/play/orbit/orbit_internal.hpp"
-#include "client/play/play_plugin.hpp"
 #include "client/play/scene/scene.hpp"
 #include "client/play/states.hpp"
 

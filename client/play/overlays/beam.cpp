@@ -7,11 +7,11 @@
 #include "engine/core/log.hpp"
 #include "engine/render/render_plugin.hpp"
 
+#include "client/base/play_set.hpp"
 #include "client/play/cast_ended.hpp"
 #include "client/play/ground/ground.hpp"
 #include "client/play/overlays/beam_ribbon.hpp"
 #include "client/play/overlays/overlay_art.hpp"
-#include "client/play/play_plugin.hpp"
 #include "client/play/scene/world_camera.hpp"
 #include "client/play/states.hpp"
 #include "client/wc3/manifest.hpp"

@@ -9,10 +9,10 @@
 
 #include "engine/render/render_plugin.hpp"
 
+#include "client/base/play_set.hpp"
 #include "client/play/effects/effects.hpp"
 #include "client/play/ground/looks.hpp"
 #include "client/play/overlays/overlay_art.hpp"
-#include "client/play/play_plugin.hpp"
 #include "client/play/scene/zizor_unit.hpp"
 #include "client/play/states.hpp"
 

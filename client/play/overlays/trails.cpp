@@ -5,8 +5,8 @@
 
 #include "engine/render/render_plugin.hpp"
 
+#include "client/base/play_set.hpp"
 #include "client/play/overlays/overlay_art.hpp"
-#include "client/play/play_plugin.hpp"
 #include "client/play/states.hpp"
 
 namespace vornhall::play::trails {

@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "client/base/play_set.hpp"
 #include "client/play/castbar/cast_bar.hpp"
 #include "client/play/frames/bar_gloss.hpp"
 #include "client/play/frames/frame_body.hpp"
 #include "client/play/orbit.hpp"
 #include "client/play/plates/plates.hpp"
 #include "client/play/plates/plates_internal.hpp"
-#include "client/play/play_plugin.hpp"
 #include "client/play/states.hpp"
 #include "client/play/ui.hpp"
 

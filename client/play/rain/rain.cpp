@@ -8,7 +8,7 @@
 #include "engine/app/state.hpp"
 #include "engine/core/hash.hpp"
 
-#include "client/play/play_plugin.hpp"
+#include "client/base/play_set.hpp"
 #include "client/play/states.hpp"
 
 namespace vornhall::play::rain {

@@ -7,9 +7,9 @@
 
 #include <fmt/format.h>
 
+#include "client/base/play_set.hpp"
 #include "client/play/clock.hpp"
 #include "client/play/input/snapshot_reading.hpp"
-#include "client/play/play_plugin.hpp"
 #include "client/play/ready/ready_internal.hpp"
 #include "client/play/states.hpp"
 #include "client/wc3/records.hpp"

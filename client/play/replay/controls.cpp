@@ -7,9 +7,9 @@
 
 #include <fmt/format.h>
 
+#include "client/base/play_set.hpp"
 #include "client/play/button.hpp"
 #include "client/play/lobby/lobby_requests.hpp"
-#include "client/play/play_plugin.hpp"
 #include "client/play/replay/controls.hpp"
 #include "client/play/replay/replay_internal.hpp"
 #include "client/play/replay/ui_internal.hpp"

@@ -7,8 +7,8 @@
 #include "engine/audio/audio_plugin.hpp"
 #include "engine/core/log.hpp"
 
+#include "client/base/play_set.hpp"
 #include "client/play/orbit.hpp"
-#include "client/play/play_plugin.hpp"
 #include "client/play/replay/export.hpp"
 #include "client/play/states.hpp"
 #include "video/video.hpp"

@@ -1,6 +1,6 @@
 #include <vector>
 
-#include "client/play/play_plugin.hpp"
+#include "client/base/play_set.hpp"
 #include "client/play/replay/hud.hpp"
 
 namespace vornhall::play::replay {

@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "client/play/play_plugin.hpp"
+#include "client/base/play_set.hpp"
 #include "client/play/replay/controls.hpp"
 #include "client/play/replay/replay_internal.hpp"
 #include "client/play/replay/ui_internal.hpp"

@@ -1,6 +1,6 @@
 #include <utility>
 
-#include "client/play/play_plugin.hpp"
+#include "client/base/play_set.hpp"
 #include "client/play/replay/analysis.hpp"
 #include "client/play/replay/camera.hpp"
 #include "client/play/replay/controls.hpp"

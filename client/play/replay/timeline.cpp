@@ -10,7 +10,7 @@
 #include "engine/core/stable_sort.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
-#include "client/play/play_plugin.hpp"
+#include "client/base/play_set.hpp"
 #include "client/play/replay/analysis.hpp"
 #include "client/play/replay/controls.hpp"
 #include "client/play/replay/ui_internal.hpp"

@@ -3,8 +3,8 @@
 #include <chrono>
 #include <functional>
 
+#include "client/base/play_set.hpp"
 #include "client/play/clock.hpp"
-#include "client/play/play_plugin.hpp"
 #include "client/play/scene/animation.hpp"
 #include "client/play/scene/blows.hpp"
 #include "client/play/scene/contact_shadows.hpp"

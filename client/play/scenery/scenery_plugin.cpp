@@ -8,7 +8,7 @@
 #include "engine/app/state.hpp"
 #include "engine/core/log.hpp"
 
-#include "client/play/play_plugin.hpp"
+#include "client/base/play_set.hpp"
 #include "client/play/scenery/gates.hpp"
 #include "client/play/scenery/grass.hpp"
 #include "client/play/scenery/light_switches.hpp"

@@ -15,8 +15,8 @@
 #include "engine/transform/transform.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
+#include "client/base/play_set.hpp"
 #include "client/play/button.hpp"
-#include "client/play/play_plugin.hpp"
 #include "client/play/skin.hpp"
 
 namespace vornhall::play::scoreboard {

@@ -3,7 +3,7 @@
 
 #include "engine/core/log.hpp"
 
-#include "client/play/play_plugin.hpp"
+#include "client/base/play_set.hpp"
 #include "client/play/scoreboard/history.hpp"
 #include "client/play/scoreboard/history_internal.hpp"
 #include "client/play/states.hpp"

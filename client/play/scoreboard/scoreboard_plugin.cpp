@@ -1,6 +1,6 @@
 #include <variant>
 
-#include "client/play/play_plugin.hpp"
+#include "client/base/play_set.hpp"
 #include "client/play/scoreboard/graphs.hpp"
 #include "client/play/scoreboard/history.hpp"
 #include "client/play/scoreboard/scoreboard.hpp"

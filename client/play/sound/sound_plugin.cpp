@@ -7,11 +7,11 @@
 
 #include "engine/core/log.hpp"
 
+#include "client/base/play_set.hpp"
 #include "client/play/button.hpp"
 #include "client/play/clock.hpp"
 #include "client/play/input/snapshot_reading.hpp"
 #include "client/play/orbit.hpp"
-#include "client/play/play_plugin.hpp"
 #include "client/play/sound/sound.hpp"
 #include "client/play/sound/sound_internal.hpp"
 #include "client/play/sounds_record.hpp"

@@ -14,7 +14,6 @@
 #include "engine/app/testing.hpp"
 #include "engine/app/time.hpp"
 
-#include "client/play/play_plugin.hpp"
 #include "session/session.hpp"
 #include "tests/scripted_server/local_link.hpp"
 #include "tests/scripted_server/scenarios.hpp"

@@ -14,7 +14,6 @@
 #include "engine/app/time.hpp"
 
 #include "client/play/input/tests/support/match_fixture.hpp"
-#include "client/play/play_plugin.hpp"
 #include "client/play/shared.hpp"
 #include "client/src/net/net_plugin.hpp"
 #include "client/src/net/net_state.hpp"

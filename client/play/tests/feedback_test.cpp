@@ -8,7 +8,7 @@
 #include "engine/app/testing.hpp"
 #include "engine/app/time.hpp"
 
-#include "client/play/play_plugin.hpp"
+#include "client/base/play_set.hpp"
 #include "client/play/replay/replay.hpp"
 #include "client/play/scene/scene.hpp"
 #include "client/play/shared.hpp"

@@ -20,9 +20,9 @@
 #include "engine/render/render_world.hpp"
 #include "engine/transform/transform.hpp"
 
+#include "client/base/play_set.hpp"
 #include "client/play/hover/hover.hpp"
 #include "client/play/input/tests/support/match_fixture.hpp"
-#include "client/play/play_plugin.hpp"
 #include "client/play/settings/settings.hpp"
 #include "client/play/shared.hpp"
 #include "client/play/states.hpp"

@@ -14,8 +14,8 @@
 #include "engine/input/input_state.hpp"
 #include "engine/transform/transform.hpp"
 
+#include "client/base/play_set.hpp"
 #include "client/play/menu/menu_state.hpp"
-#include "client/play/play_plugin.hpp"
 
 namespace vornhall::play {
 namespace {

@@ -8,11 +8,11 @@
 
 #include "engine/app/state.hpp"
 
+#include "client/base/play_set.hpp"
 #include "client/play/clock.hpp"
 #include "client/play/cooldown_sweep.hpp"
 #include "client/play/hud_placement.hpp"
 #include "client/play/input/cast_attempt.hpp"
-#include "client/play/play_plugin.hpp"
 #include "client/play/states.hpp"
 #include "client/play/tooltip.hpp"
 #include "client/src/net/net_state.hpp"

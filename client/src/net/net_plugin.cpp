@@ -5,7 +5,7 @@
 
 #include "engine/core/log.hpp"
 
-#include "client/play/play_plugin.hpp"
+#include "client/base/play_set.hpp"
 #include "client/play/sentence.hpp"
 #include "client/src/account/calls.hpp"
 #include "client/src/account/kept_hero.hpp"

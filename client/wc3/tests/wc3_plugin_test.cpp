@@ -13,7 +13,7 @@
 #include "engine/ui/ui_plugin.hpp"
 
 #include "client/art/fixtures.hpp"
-#include "client/play/play_plugin.hpp"
+#include "client/base/play_set.hpp"
 #include "client/play/settings/settings_plugin.hpp"
 #include "client/wc3/cache.hpp"
 #include "client/wc3/effects.hpp"

@@ -28,7 +28,6 @@
 #include "client/play/chat/chat.hpp"
 #include "client/play/emote.hpp"
 #include "client/play/inspect/inspect.hpp"
-#include "client/play/play_plugin.hpp"
 #include "client/play/shared.hpp"
 #include "client/play/states.hpp"
 #include "client/src/net/net_plugin.hpp"

@@ -28,7 +28,6 @@
 
 #include "client/play/combat_text/combat_text.hpp"
 #include "client/play/own_pets.hpp"
-#include "client/play/play_plugin.hpp"
 #include "client/play/replay/replay.hpp"
 #include "client/play/scene/scene.hpp"
 #include "client/play/settings/settings.hpp"

@@ -31,9 +31,9 @@
 #include "engine/ecs/hierarchy.hpp"
 #include "engine/transform/transform.hpp"
 
+#include "client/base/play_set.hpp"
 #include "client/play/effects/effects.hpp"
 #include "client/play/effects/effects_internal.hpp"
-#include "client/play/play_plugin.hpp"
 #include "client/play/input/tests/support/match_fixture.hpp"
 #include "client/play/shared.hpp"
 #include "client/play/states.hpp"

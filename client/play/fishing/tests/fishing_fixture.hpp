@@ -32,12 +32,12 @@
 #include "engine/tests/support/world_lookup.hpp"
 #include "engine/transform/transform.hpp"
 
+#include "client/base/play_set.hpp"
 #include "client/play/appear.hpp"
 #include "client/play/fishing/bar.hpp"
 #include "client/play/fishing/fishing.hpp"
 #include "client/play/fishing/toast.hpp"
 #include "client/play/menu/menu_state.hpp"
-#include "client/play/play_plugin.hpp"
 #include "client/play/settings/settings.hpp"
 #include "client/play/settings/settings_plugin.hpp"
 #include "client/play/shared.hpp"

@@ -27,9 +27,9 @@
 #include "engine/render/loaded_images.hpp"
 #include "engine/render/render_world.hpp"
 
+#include "client/base/play_set.hpp"
 #include "client/play/ground/ground.hpp"
 #include "client/play/input/links.hpp"
-#include "client/play/play_plugin.hpp"
 #include "client/play/shared.hpp"
 #include "client/play/sounds_record.hpp"
 #include "client/play/states.hpp"

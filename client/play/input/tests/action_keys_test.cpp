@@ -11,6 +11,7 @@
 #include "engine/input/input_plugin.hpp"
 #include "engine/input/input_state.hpp"
 
+#include "client/base/play_set.hpp"
 #include "client/play/hotbar/bar_state.hpp"
 #include "client/play/input/cast_feedback.hpp"
 #include "client/play/input/input_plugin.hpp"
@@ -20,7 +21,6 @@
 #include "client/play/menu/menu.hpp"
 #include "client/play/menu/menu_state.hpp"
 #include "client/play/replay/export.hpp"
-#include "client/play/play_plugin.hpp"
 #include "client/play/settings/settings.hpp"
 #include "client/play/settings/settings_plugin.hpp"
 #include "client/play/shared.hpp"

@@ -12,7 +12,6 @@
 
 #include "client/play/input/input_plugin.hpp"
 #include "client/play/input/tests/support/match_fixture.hpp"
-#include "client/play/play_plugin.hpp"
 #include "client/play/shared.hpp"
 #include "client/play/states.hpp"
 #include "client/src/net/net_plugin.hpp"

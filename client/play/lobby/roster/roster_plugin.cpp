@@ -3,8 +3,8 @@
 
 #include "engine/core/log.hpp"
 
+#include "client/base/play_set.hpp"
 #include "client/play/lobby/roster/roster_internal.hpp"
-#include "client/play/play_plugin.hpp"
 #include "content/pack/lookups.hpp"
 #include "session/requests.hpp"
 

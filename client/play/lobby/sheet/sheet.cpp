@@ -9,6 +9,7 @@
 #include "engine/ui/picking.hpp"
 #include "engine/ui/text.hpp"
 
+#include "client/base/play_set.hpp"
 #include "client/play/appear.hpp"
 #include "client/play/build_links.hpp"
 #include "client/play/button.hpp"
@@ -16,7 +17,6 @@
 #include "client/play/hud/hud.hpp"
 #include "client/play/lobby/lobby_screen.hpp"
 #include "client/play/lobby/roster/roster_internal.hpp"
-#include "client/play/play_plugin.hpp"
 #include "client/play/window.hpp"
 #include "content/pack/lookups.hpp"
 

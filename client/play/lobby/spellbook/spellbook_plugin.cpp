@@ -6,12 +6,12 @@
 
 #include "engine/app/state.hpp"
 
+#include "client/base/play_set.hpp"
 #include "client/play/hotbar/bar_state.hpp"
 #include "client/play/hotbar/hotbar.hpp"
 #include "client/play/input/input_plugin.hpp"
 #include "client/play/lobby/roster/roster.hpp"
 #include "client/play/lobby/spellbook/spellbook_internal.hpp"
-#include "client/play/play_plugin.hpp"
 #include "client/play/shared.hpp"
 #include "client/play/states.hpp"
 #include "client/play/window.hpp"

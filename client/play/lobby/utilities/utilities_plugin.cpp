@@ -7,10 +7,10 @@
 #include "engine/app/state.hpp"
 #include "engine/core/log.hpp"
 
+#include "client/base/play_set.hpp"
 #include "client/play/hotbar/hotbar.hpp"
 #include "client/play/lobby/utilities/utilities_internal.hpp"
 #include "client/play/offscreen/offscreen.hpp"
-#include "client/play/play_plugin.hpp"
 #include "client/play/shared.hpp"
 #include "client/play/states.hpp"
 #include "client/play/tooltip.hpp"

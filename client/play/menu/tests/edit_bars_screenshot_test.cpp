@@ -24,7 +24,6 @@
 #include "client/play/appear.hpp"
 #include "client/play/button.hpp"
 #include "client/play/menu/menu.hpp"
-#include "client/play/play_plugin.hpp"
 #include "client/play/scrollbar.hpp"
 #include "client/play/skin.hpp"
 #include "client/play/states.hpp"

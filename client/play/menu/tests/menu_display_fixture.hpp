@@ -18,10 +18,10 @@
 #include "engine/tests/support/gl_window.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
+#include "client/base/play_set.hpp"
 #include "client/play/appear.hpp"
 #include "client/play/button.hpp"
 #include "client/play/menu/menu.hpp"
-#include "client/play/play_plugin.hpp"
 #include "client/play/scrollbar.hpp"
 #include "client/play/skin.hpp"
 #include "client/play/states.hpp"

@@ -18,9 +18,9 @@
 #include "engine/app/testing.hpp"
 #include "engine/input/input_state.hpp"
 
+#include "client/base/play_set.hpp"
 #include "client/play/button.hpp"
 #include "client/play/menu/menu.hpp"
-#include "client/play/play_plugin.hpp"
 #include "client/play/settings/settings_plugin.hpp"
 #include "client/play/states.hpp"
 

@@ -23,7 +23,6 @@
 #include "client/play/button.hpp"
 #include "client/play/contrast.hpp"
 #include "client/play/menu/menu.hpp"
-#include "client/play/play_plugin.hpp"
 #include "client/play/scrollbar.hpp"
 #include "client/play/skin.hpp"
 #include "client/play/states.hpp"

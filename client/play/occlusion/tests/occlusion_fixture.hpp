@@ -28,10 +28,10 @@
 #include "engine/render/render_world.hpp"
 #include "engine/transform/transform.hpp"
 
+#include "client/base/play_set.hpp"
 #include "client/play/death.hpp"
 #include "client/play/input/tests/support/match_fixture.hpp"
 #include "client/play/occlusion/occlusion.hpp"
-#include "client/play/play_plugin.hpp"
 #include "client/play/scene/world_camera.hpp"
 #include "client/play/scene/zizor_unit.hpp"
 #include "client/play/scenery/scenery_plugin.hpp"

@@ -28,9 +28,9 @@
 #include "engine/render/camera.hpp"
 #include "engine/transform/transform.hpp"
 
+#include "client/base/play_set.hpp"
 #include "client/play/death.hpp"
 #include "client/play/orbit.hpp"
-#include "client/play/play_plugin.hpp"
 #include "client/play/scene/world_camera.hpp"
 #include "client/play/settings/settings.hpp"
 #include "client/play/settings/settings_plugin.hpp"

@@ -17,8 +17,8 @@
 #include "engine/input/input_plugin.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
+#include "client/base/play_set.hpp"
 #include "client/play/button.hpp"
-#include "client/play/play_plugin.hpp"
 #include "client/play/replay/camera.hpp"
 #include "client/play/replay/controls.hpp"
 #include "client/play/replay/hud.hpp"

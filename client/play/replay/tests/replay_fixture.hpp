@@ -21,7 +21,6 @@
 
 #include "client/play/clock.hpp"
 #include "client/play/net_content.hpp"
-#include "client/play/play_plugin.hpp"
 #include "client/play/replay/replay.hpp"
 #include "client/play/toast.hpp"
 #include "client/src/net/tests/net_fixture.hpp"

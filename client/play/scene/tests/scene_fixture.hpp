@@ -28,7 +28,7 @@
 #include "engine/transform/transform.hpp"
 
 #include "client/art/pack.hpp"
-#include "client/play/play_plugin.hpp"
+#include "client/base/play_set.hpp"
 #include "client/play/scene/scene.hpp"
 #include "client/play/settings/settings.hpp"
 #include "client/play/shared.hpp"

@@ -28,9 +28,9 @@
 #include "engine/tests/support/message_log.hpp"
 #include "engine/transform/transform.hpp"
 
+#include "client/base/play_set.hpp"
 #include "client/play/clock.hpp"
 #include "client/play/input/tests/support/match_fixture.hpp"
-#include "client/play/play_plugin.hpp"
 #include "client/play/scene/scene.hpp"
 #include "client/play/shared.hpp"
 #include "client/play/sound/sound.hpp"

@@ -22,7 +22,6 @@
 #include "client/play/appear.hpp"
 #include "client/play/control/control.hpp"
 #include "client/play/input/tests/support/match_fixture.hpp"
-#include "client/play/play_plugin.hpp"
 #include "client/play/shared.hpp"
 #include "client/play/states.hpp"
 #include "client/play/tests/toolkit_fixtures.hpp"

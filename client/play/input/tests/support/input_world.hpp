@@ -30,6 +30,7 @@
 #include "engine/ui/node.hpp"
 #include "engine/ui/picking.hpp"
 
+#include "client/base/play_set.hpp"
 #include "client/play/death.hpp"
 #include "client/play/ground/ground.hpp"
 #include "client/play/hover/hover.hpp"
@@ -38,7 +39,6 @@
 #include "client/play/input/tests/support/match_fixture.hpp"
 #include "client/play/kit.hpp"
 #include "client/play/orbit.hpp"
-#include "client/play/play_plugin.hpp"
 #include "client/play/scene/world_camera.hpp"
 #include "client/play/scene/zizor_unit.hpp"
 #include "client/play/settings/settings.hpp"

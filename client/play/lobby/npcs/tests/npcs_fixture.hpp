@@ -38,10 +38,10 @@
 #include "engine/transform/transform.hpp"
 #include "engine/ui/picking.hpp"
 
+#include "client/base/play_set.hpp"
 #include "client/play/lobby/lobby_plugin.hpp"
 #include "client/play/lobby/npcs/npcs.hpp"
 #include "client/play/lobby/npcs/npcs_internal.hpp"
-#include "client/play/play_plugin.hpp"
 #include "client/play/scene/world_camera.hpp"
 #include "client/play/states.hpp"
 #include "client/play/tests/town_seat.hpp"
