@@ -97,17 +97,17 @@ void spawn_spell_showcase(Commands& cmds, std::uint64_t index) {
     switch (index) {
         case 0: {
             const Entity figure = spawn_figure(cmds, mountain_king, 1);
-            wc3::spawn_attached_wc3_model(cmds, spell_path(frost_nova_target),
-                                          figure, "origin", "Birth", 2.5f);
+            spawn_attached_wc3_model(cmds, spell_path(frost_nova_target), figure, "origin", "Birth",
+                                     2.5f);
             return;
         }
         case 1:
-            wc3::spawn_wc3_model(cmds, fireball_missile, "Stand");
+            spawn_wc3_model(cmds, fireball_missile, "Stand");
             return;
         case 2: {
             const Entity figure = spawn_figure(cmds, sheep, 0);
-            wc3::spawn_attached_wc3_model(cmds, spell_path(polymorph_target),
-                                          figure, "origin", "Birth", 3.6f);
+            spawn_attached_wc3_model(cmds, spell_path(polymorph_target), figure, "origin", "Birth",
+                                     3.6f);
             return;
         }
         case 3:
@@ -120,11 +120,11 @@ void spawn_spell_showcase(Commands& cmds, std::uint64_t index) {
                        wc3::PlaySequence{"stand"}, Replay{2.5f, 0.0f});
             return;
         default: {
-            wc3::spawn_wc3_model(cmds, spell_path(storm_bolt_missile), "Birth");
+            spawn_wc3_model(cmds, spell_path(storm_bolt_missile), "Birth");
             const Entity figure =
                 spawn_figure(cmds, archmage, 1);
-            wc3::spawn_attached_wc3_model(cmds, spell_path(storm_bolt_target),
-                                          figure, "overhead", "Stand", 4.0f);
+            spawn_attached_wc3_model(cmds, spell_path(storm_bolt_target), figure, "overhead",
+                                     "Stand", 4.0f);
             cmds.spawn(Showcase{}, wc3::Wc3Model{std::string(druid_of_the_talon), 1.0f, 1.0f},
                        wc3::AttachedTo{"overhead", figure, 0.6f, 0.75f},
                        wc3::PlaySequence{"Spell Alternate"}, Replay{1.5f, 0.0f});

@@ -10,7 +10,6 @@
 #include "engine/core/log.hpp"
 #include "engine/core/quoted.hpp"
 
-#include "client/viewer/showcase.hpp"
 #include "client/wc3/animate.hpp"
 #include "client/wc3/sample.hpp"
 
@@ -153,13 +152,6 @@ void track_attachment_visibility(
         }
         visibility.set_if_neq(Visibility{mode});
     }
-}
-
-void spawn_attached_wc3_model(Commands& cmds, std::string_view path, Entity target,
-                              std::string_view point, std::string_view sequence, float period) {
-    cmds.spawn(viewer::Showcase{}, Wc3Model{std::string(path), 1.0f, 1.0f},
-               AttachedTo{std::string(point), target, 1.0f, 0.0f},
-               PlaySequence{std::string(sequence)}, viewer::Replay{period, 0.0f});
 }
 
 namespace {

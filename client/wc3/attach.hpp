@@ -84,10 +84,4 @@ void track_attachment_visibility(
     ecs::Query<const ModelInstance&, const Wc3Animation&> targets,
     ecs::Res<asset::Assets<ModelAsset>> models, ecs::Commands cmds);
 
-/// Queues one model for the model viewer hung on `target`'s `point`: `viewer::Showcase`, the
-/// model at scale 1, `sequence` asked for, and `viewer::Replay` every `period` seconds
-/// (elapsed 0).
-void spawn_attached_wc3_model(ecs::Commands& cmds, std::string_view path, ecs::Entity target,
-                              std::string_view point, std::string_view sequence, float period);
-
 }  // namespace vornhall::wc3

@@ -8,7 +8,6 @@
 
 #include "engine/core/log.hpp"
 
-#include "client/viewer/showcase.hpp"
 #include "client/wc3/instance.hpp"
 
 namespace vornhall::wc3 {
@@ -135,14 +134,6 @@ std::vector<asset::AssetId<render::Image>> collect_model_textures(
         ids.push_back(id);
     }
     return ids;
-}
-
-void spawn_wc3_model(Commands& cmds, std::string_view path, std::string_view sequence) {
-    Wc3Animation animation;
-    animation.repeat = true;
-    cmds.spawn(viewer::Showcase{}, Wc3Model{std::string(path), 1.0f, 1.0f},
-               PlaySequence{std::string(sequence)}, animation,
-               viewer::Orbit{3.0f, 1.2f, 1.6f, 0.0f});
 }
 
 }  // namespace vornhall::wc3

@@ -120,8 +120,4 @@ void spawn_models(
     const ModelAsset& model, const ManifestAsset& manifest, const asset::AssetServer& server,
     ModelCache& cache);
 
-/// Queues one model for the model viewer: `Showcase`, the model at scale 1, `sequence` asked
-/// for, repeating animation, and `viewer::Orbit` (3.0, 1.2, 1.6, 0.0).
-void spawn_wc3_model(ecs::Commands& cmds, std::string_view path, std::string_view sequence);
-
 }  // namespace vornhall::wc3

@@ -10,12 +10,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/app/testing.hpp"
-#include "engine/ecs/command_queue.hpp"
 #include "engine/ecs/hierarchy.hpp"
 
 #include "client/art/figure.hpp"
 #include "client/art/fixtures.hpp"
-#include "client/viewer/showcase.hpp"
 #include "client/wc3/tests/model_app.hpp"
 
 namespace vornhall::wc3 {
@@ -375,25 +373,6 @@ TEST(AttachedFigure, AFigureInTheHandOfAWalkingFigureFollowsTheAnimatedHand) {
     }
     EXPECT_GT(swing, 0.05f) << "the hand moved";
     EXPECT_EQ(world.get<Visibility>(held)->mode, Visibility::Mode::Inherited);
-}
-
-TEST_F(Attachments, TheViewerSpawnIsCompleteAndPlaysItsSequence) {
-    const Entity target = world().spawn(Transform{});
-    ecs::CommandQueue queue;
-    ecs::Commands cmds(world(), queue);
-    spawn_attached_wc3_model(cmds, "abilities/mark.mdx", target, "overhead", "Stand", 4.0f);
-    queue.apply(world());
-    std::vector<Entity> shown;
-    for (auto [e, mark] : world().query<Entity, const viewer::Showcase&>()) {
-        shown.push_back(e);
-    }
-    ASSERT_EQ(shown.size(), 1u);
-    const Entity e = shown.front();
-    EXPECT_EQ(*world().get<Wc3Model>(e), (Wc3Model{"abilities/mark.mdx", 1.0f, 1.0f}));
-    EXPECT_EQ(*world().get<AttachedTo>(e), (AttachedTo{"overhead", target, 1.0f, 0.0f}));
-    EXPECT_EQ(world().get<PlaySequence>(e)->name, "Stand");
-    EXPECT_EQ(*world().get<viewer::Replay>(e), (viewer::Replay{4.0f, 0.0f}));
-    EXPECT_TRUE(world().has<Wc3Animation>(e));
 }
 
 }  // namespace

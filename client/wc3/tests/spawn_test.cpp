@@ -9,7 +9,6 @@
 #include "engine/app/testing.hpp"
 
 #include "client/art/fixtures.hpp"
-#include "client/viewer/showcase.hpp"
 #include "client/wc3/tests/model_app.hpp"
 
 namespace vornhall::wc3 {
@@ -165,29 +164,6 @@ TEST_F(ModelRequests, ARequestBringsItsCompanionsUnlessGiven) {
         world.spawn(transform::Transform::from_xyz(1.0f, 2.0f, 3.0f), blue, Wc3Model{"a.mdx"});
     EXPECT_EQ(*world.get<TeamColor>(coloured), blue);
     EXPECT_EQ(world.get<transform::Transform>(coloured)->translation, glm::vec3(1.0f, 2.0f, 3.0f));
-}
-
-TEST_F(ModelRequests, TheViewerShowcaseSpawnIsCompleteAndRepeats) {
-    World& world = model.world();
-    CommandQueue queue;
-    Commands cmds(world, queue);
-    spawn_wc3_model(cmds, "units/critters/sheep/sheep.mdx", "Birth");
-    queue.apply(world);
-    std::vector<Entity> shown;
-    for (auto [e, mark] : world.query<Entity, const viewer::Showcase&>()) {
-        shown.push_back(e);
-    }
-    ASSERT_EQ(shown.size(), 1u);
-    const Entity e = shown.front();
-    EXPECT_EQ(*world.get<Wc3Model>(e), (Wc3Model{"units/critters/sheep/sheep.mdx", 1.0f, 1.0f}));
-    EXPECT_EQ(world.get<PlaySequence>(e)->name, "Birth");
-    Wc3Animation repeating;
-    repeating.repeat = true;
-    EXPECT_EQ(*world.get<Wc3Animation>(e), repeating);
-    EXPECT_EQ(*world.get<viewer::Orbit>(e), (viewer::Orbit{3.0f, 1.2f, 1.6f, 0.0f}));
-    EXPECT_EQ(*world.get<transform::Transform>(e), transform::Transform{});
-    EXPECT_EQ(world.get<transform::Visibility>(e)->mode, transform::Visibility::Mode::Inherited);
-    EXPECT_EQ(*world.get<TeamColor>(e), TeamColor{});
 }
 
 }  // namespace spawn_test
