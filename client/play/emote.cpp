@@ -28,7 +28,7 @@ constexpr protocol::ChatChannel emote_channel = protocol::ChatChannel::Plain;
 
 void EmotePlugin::build(App& app) const {
     app.add_message<MakeEmote>().add_systems(
-        Update, chain(make_emotes, show_emotes, advance_gestures).in_set(PlaySet::Present));
+        Update, chain(make_emotes, show_emotes, wc3::advance_gestures).in_set(PlaySet::Present));
 }
 
 void gesture_unit(Commands& cmds, BowingUnits& units, std::uint16_t unit) {
@@ -37,9 +37,9 @@ void gesture_unit(Commands& cmds, BowingUnits& units, std::uint16_t unit) {
             continue;
         }
         if (gesture) {
-            blend_gesture(cmds, entity, &*gesture, BOW);
+            wc3::blend_gesture(cmds, entity, &*gesture, wc3::BOW);
         } else {
-            blend_gesture(cmds, entity, nullptr, BOW);
+            wc3::blend_gesture(cmds, entity, nullptr, wc3::BOW);
         }
         return;
     }

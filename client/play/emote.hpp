@@ -26,7 +26,7 @@ struct EmotePlugin {
 struct MakeEmote {};
 
 /// The scene's units as the bows find them.
-using BowingUnits = ecs::Query<ecs::Entity, const ZizorUnit&, Gesture*>;
+using BowingUnits = ecs::Query<ecs::Entity, const ZizorUnit&, wc3::Gesture*>;
 
 /// Bows the first scene entity showing `unit` (a gesture already running is restarted from
 /// its present value and marked changed); nothing without such an entity.

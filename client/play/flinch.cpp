@@ -27,11 +27,12 @@ namespace {
 
 void flinch_on_hits(MessageReader<online::ServerEvent> events, NonSend<online::NetState> net,
                     OptRes<Blows> blows, Res<Time> time, Res<UnitEntities> units,
-                    Query<Has<Gesture>, Has<Thrown>, Flinch*> shown, Commands cmds,
+                    Query<Has<wc3::Gesture>, Has<Thrown>, Flinch*> shown, Commands cmds,
                     Local<BlowTimedEvents> held);
-void advance_flinches(Res<Time> time, Query<Entity, Flinch&, Has<Gesture>> flinches, Commands cmds);
+void advance_flinches(Res<Time> time, Query<Entity, Flinch&, Has<wc3::Gesture>> flinches,
+                      Commands cmds);
 void lean_thrown(Res<Time> time,
-                 Query<Entity, const ZizorUnit&, Thrown*, Has<Flinch>, Has<Gesture>> units,
+                 Query<Entity, const ZizorUnit&, Thrown*, Has<Flinch>, Has<wc3::Gesture>> units,
                  Commands cmds);
 
 /// A hit of this share of the unit's health flinches it fully; below a fifth of that, not at all.
@@ -48,7 +49,7 @@ constexpr float settled_lean = 0.005f;
 /// a dodge.
 std::optional<std::uint16_t> blow_source(const protocol::SimEvent& event);
 void flinch_unit(const protocol::event::Damage& hit, const protocol::Snapshot& latest,
-                 const UnitEntities& units, Query<Has<Gesture>, Has<Thrown>, Flinch*>& shown,
+                 const UnitEntities& units, Query<Has<wc3::Gesture>, Has<Thrown>, Flinch*>& shown,
                  Commands& cmds);
 
 }  // namespace
@@ -103,7 +104,7 @@ namespace {
 
 void flinch_on_hits(MessageReader<online::ServerEvent> events, NonSend<online::NetState> net,
                     OptRes<Blows> blows, Res<Time> time, Res<UnitEntities> units,
-                    Query<Has<Gesture>, Has<Thrown>, Flinch*> shown, Commands cmds,
+                    Query<Has<wc3::Gesture>, Has<Thrown>, Flinch*> shown, Commands cmds,
                     Local<BlowTimedEvents> held) {
     const session::GameSession* session = net->session ? &*net->session : nullptr;
     const std::vector<protocol::SimEvent> due =
@@ -121,7 +122,7 @@ void flinch_on_hits(MessageReader<online::ServerEvent> events, NonSend<online::N
     }
 }
 
-void advance_flinches(Res<Time> time, Query<Entity, Flinch&, Has<Gesture>> flinches,
+void advance_flinches(Res<Time> time, Query<Entity, Flinch&, Has<wc3::Gesture>> flinches,
                       Commands cmds) {
     const float dt = time->delta_secs();
     for (auto [entity, flinch, bowing] : flinches) {
@@ -143,7 +144,7 @@ void advance_flinches(Res<Time> time, Query<Entity, Flinch&, Has<Gesture>> flinc
 }
 
 void lean_thrown(Res<Time> time,
-                 Query<Entity, const ZizorUnit&, Thrown*, Has<Flinch>, Has<Gesture>> units,
+                 Query<Entity, const ZizorUnit&, Thrown*, Has<Flinch>, Has<wc3::Gesture>> units,
                  Commands cmds) {
     const float c = std::exp(-time->delta_secs() / lean_time);
     for (auto [entity, unit, thrown, flinching, bowing] : units) {
@@ -189,7 +190,7 @@ std::optional<std::uint16_t> blow_source(const protocol::SimEvent& event) {
 }
 
 void flinch_unit(const protocol::event::Damage& hit, const protocol::Snapshot& latest,
-                 const UnitEntities& units, Query<Has<Gesture>, Has<Thrown>, Flinch*>& shown,
+                 const UnitEntities& units, Query<Has<wc3::Gesture>, Has<Thrown>, Flinch*>& shown,
                  Commands& cmds) {
     const protocol::UnitState* target = protocol::find_snapshot_unit(latest, hit.target);
     const auto entity = units.units.find(hit.target);

@@ -4,7 +4,7 @@
 
 #include "client/wc3/records.hpp"
 
-namespace vornhall::play {
+namespace vornhall::wc3 {
 
 using namespace vornhall::ecs;
 
@@ -83,12 +83,12 @@ void advance_gestures(Res<Time> time, Query<Entity, Gesture&> gestures, Commands
         Gesture& gesture = *gesture_ref;
         gesture.elapsed += dt;
         if (gesture.elapsed >= gesture.duration && !end_segment(gesture)) {
-            cmds.entity(entity).remove<Gesture, wc3::Bend>();
+            cmds.entity(entity).remove<Gesture, Bend>();
             continue;
         }
         const glm::vec2 value = gesture_value(gesture);
-        cmds.entity(entity).insert(wc3::Bend{value.x, value.y});
+        cmds.entity(entity).insert(Bend{value.x, value.y});
     }
 }
 
-}  // namespace vornhall::play
+}  // namespace vornhall::wc3

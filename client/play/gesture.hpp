@@ -1,6 +1,6 @@
 #pragma once
 // A unit's bow: the bend its model goes down to, holds and comes back up from, cycle by
-// cycle. `Gesture` on a unit's entity drives the model's bend (`wc3::Bend`): `blend_gesture`
+// cycle. `Gesture` on a unit's entity drives the model's bend (`Bend`): `blend_gesture`
 // starts a pose from wherever the bend is now, and `advance_gestures` steps every gesture
 // through its segments each frame and removes it, with its bend, after the last cycle. The
 // scene's animation cuts a gesture short while the unit moves or acts. Nothing here reads the
@@ -19,7 +19,7 @@
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/system.hpp"
 
-namespace vornhall::play {
+namespace vornhall::wc3 {
 
 /// The target pose and timing of a gesture, copied whole into the `Gesture` it drives.
 struct GesturePose {
@@ -85,10 +85,10 @@ void blend_gesture(ecs::Commands& cmds, ecs::Entity entity, Gesture* gesture,
 void turn_back_gesture(Gesture& gesture) noexcept;
 
 /// Steps every gesture by the frame's time: at most one segment ends per frame (the time past
-/// its end is dropped), and after the last cycle `Gesture` and `wc3::Bend` are removed
-/// together; otherwise the gesture's present value is queued as the entity's `wc3::Bend`.
+/// its end is dropped), and after the last cycle `Gesture` and `Bend` are removed
+/// together; otherwise the gesture's present value is queued as the entity's `Bend`.
 /// Every gesture is marked changed.
 void advance_gestures(ecs::Res<ecs::Time> time, ecs::Query<ecs::Entity, Gesture&> gestures,
                       ecs::Commands cmds);
 
-}  // namespace vornhall::play
+}  // namespace vornhall::wc3

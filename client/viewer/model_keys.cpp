@@ -30,8 +30,8 @@ glm::vec4 next_team_color(const glm::vec4& color);
 
 }  // namespace
 
-play::GesturePose viewer_bow(const Stiff& stiff) noexcept {
-    play::GesturePose bow = play::BOW;
+wc3::GesturePose viewer_bow(const Stiff& stiff) noexcept {
+    wc3::GesturePose bow = wc3::BOW;
     bow.weight = stiff.rest_pose ? 1.0f : 0.0f;
     return bow;
 }
@@ -94,7 +94,7 @@ void replay_effects(Res<Time> time, Res<input::InputState> input,
 }
 
 void gesture_keys(Res<input::InputState> input, ResMut<Stiff> stiff,
-                  Query<Entity, transform::Transform&, play::Gesture*, With<Displayed>> heroes,
+                  Query<Entity, transform::Transform&, wc3::Gesture*, With<Displayed>> heroes,
                   Commands cmds) {
     const input::ButtonInput<KeyCode>& keys = input->keys;
     if (keys.just_pressed(KeyCode::KeyS)) {
@@ -107,13 +107,13 @@ void gesture_keys(Res<input::InputState> input, ResMut<Stiff> stiff,
     const bool right = keys.just_pressed(KeyCode::KeyE);
     const float turn = left == right ? 0.0f : left ? turn_step : -turn_step;
     const bool bow = keys.just_pressed(KeyCode::KeyB);
-    const play::GesturePose pose = viewer_bow(stiff.get());
+    const wc3::GesturePose pose = viewer_bow(stiff.get());
     for (auto [hero, at, gesture] : heroes) {
         if (turn != 0.0f) {
             at->rotation = glm::angleAxis(turn, glm::vec3(0.0f, 1.0f, 0.0f)) * at.get().rotation;
         }
         if (bow) {
-            play::blend_gesture(cmds, hero, gesture ? &*gesture : nullptr, pose);
+            wc3::blend_gesture(cmds, hero, gesture ? &*gesture : nullptr, pose);
             continue;
         }
         if (!gesture || !stiff.get().stay_down) {
@@ -123,7 +123,7 @@ void gesture_keys(Res<input::InputState> input, ResMut<Stiff> stiff,
         if (gesture.get().phase == 1) {
             gesture->elapsed = 0.0f;
         } else if (gesture.get().phase == 2) {
-            play::turn_back_gesture(*gesture);
+            wc3::turn_back_gesture(*gesture);
         }
     }
 }

@@ -21,7 +21,7 @@
 namespace vornhall::viewer {
 
 /// The viewer's bow from its stand: the game's bow, weighted toward the rest pose by `Stiff`.
-[[nodiscard]] play::GesturePose viewer_bow(const Stiff& stiff) noexcept;
+[[nodiscard]] wc3::GesturePose viewer_bow(const Stiff& stiff) noexcept;
 
 /// Update, viewer chain after `switch_page`: Space toggles every animation (each by its own
 /// speed); on the Heroes page Tab, the arrows and T act on the selected hero.
@@ -40,10 +40,9 @@ void replay_effects(ecs::Res<ecs::Time> time, ecs::Res<input::InputState> input,
 
 /// Update, before the gesture stepper: S and H switch `Stiff`, Q and E turn every roster
 /// hero by 22.5°, B bows them all, and a set stay-down keeps a bow from ending or rising.
-void gesture_keys(ecs::Res<input::InputState> input, ecs::ResMut<Stiff> stiff,
-                  ecs::Query<ecs::Entity, transform::Transform&, play::Gesture*,
-                             ecs::With<Displayed>>
-                      heroes,
-                  ecs::Commands cmds);
+void gesture_keys(
+    ecs::Res<input::InputState> input, ecs::ResMut<Stiff> stiff,
+    ecs::Query<ecs::Entity, transform::Transform&, wc3::Gesture*, ecs::With<Displayed>> heroes,
+    ecs::Commands cmds);
 
 }  // namespace vornhall::viewer

@@ -42,7 +42,7 @@ void ViewerPlugin::build(App& app) const {
                                    update_overlay))
         .init_resource<CloseUp>()
         .add_systems(Update, system(steer_camera).after(model_keys))
-        .add_systems(Update, chain(gesture_keys, play::advance_gestures))
+        .add_systems(Update, chain(gesture_keys, wc3::advance_gestures))
         .init_resource<FormLook>()
         .add_systems(Update, apply_form_looks);
 }

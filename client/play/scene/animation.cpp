@@ -169,7 +169,7 @@ void animate_units(NonSend<online::NetState> net, Res<asset::Assets<wc3::ModelAs
         ZizorUnit& unit = unit_ref.bypass_change_detection();
         const Watched before = watched(unit);
         wc3::Wc3Animation animation = animation_ref.get();
-        std::optional<Gesture> gesture;
+        std::optional<wc3::Gesture> gesture;
         if (gesture_ref) {
             gesture = gesture_ref.get();
         }

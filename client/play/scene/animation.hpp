@@ -51,7 +51,7 @@ struct AnimateMemory {
 
 /// The units' query of `animate_units`.
 using AnimatedUnits = ecs::Query<ZizorUnit&, const wc3::Wc3Model&, const wc3::ModelInstance&,
-                                 wc3::Wc3Animation&, Gesture*>;
+                                 wc3::Wc3Animation&, wc3::Gesture*>;
 
 /// `SceneSet::Animate`: chooses and plays each unit's pose. Does nothing while the session
 /// holds no snapshot; a unit whose model has not loaded or that the latest snapshot lacks keeps

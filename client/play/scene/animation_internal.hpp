@@ -46,7 +46,7 @@ struct PlayContext {
 
 /// Applies `choice` to the unit's animation and its bookkeeping (layers, restarts,
 /// cross-fades, speeds and holds); cancels a gesture the pose interrupts.
-void play_choice(ZizorUnit& unit, Choice choice, wc3::Wc3Animation& animation, Gesture* gesture,
-                 const PlayContext& context);
+void play_choice(ZizorUnit& unit, Choice choice, wc3::Wc3Animation& animation,
+                 wc3::Gesture* gesture, const PlayContext& context);
 
 }  // namespace vornhall::play::detail

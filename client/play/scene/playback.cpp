@@ -30,7 +30,7 @@ constexpr float slowest_cast = 0.67f;
 constexpr float fastest_cast = 1.5f;
 
 std::chrono::nanoseconds seconds(float value);
-void cancel_gesture(Gesture& gesture);
+void cancel_gesture(wc3::Gesture& gesture);
 bool is_clip_key(const PoseKey& key) noexcept { return key.tag == 1; }
 bool is_cast_key(const PoseKey& key) noexcept { return key.tag == 0; }
 
@@ -41,8 +41,8 @@ float sequence_ms(const wc3::Sequence& sequence) noexcept {
                                           : 0.0f;
 }
 
-void play_choice(ZizorUnit& unit, Choice choice, wc3::Wc3Animation& animation, Gesture* gesture,
-                 const PlayContext& context) {
+void play_choice(ZizorUnit& unit, Choice choice, wc3::Wc3Animation& animation,
+                 wc3::Gesture* gesture, const PlayContext& context) {
     const auto& sequences = context.model.sequences;
     const auto duration_of = [&](std::optional<std::size_t> sequence) {
         return sequence && *sequence < sequences.size() ? sequence_ms(sequences[*sequence]) : 0.0f;
@@ -208,12 +208,12 @@ std::chrono::nanoseconds seconds(float value) {
         std::chrono::duration<double>(static_cast<double>(value)));
 }
 
-void cancel_gesture(Gesture& gesture) {
+void cancel_gesture(wc3::Gesture& gesture) {
     gesture.repeats_left = 0;
     if (gesture.phase == 2) {
         return;
     }
-    const glm::vec2 value = gesture_value(gesture);
+    const glm::vec2 value = wc3::gesture_value(gesture);
     const float angle = gesture.pose.angle;
     gesture.from = value;
     gesture.duration =

@@ -51,9 +51,9 @@ TEST(BowFlinchMatch, AnEmoteLineBowsItsSpeakerAndAHeavyBlowFlinchesOnImpact) {
             continue;
         }
         const ecs::Entity cleric = units().units.at(priest);
-        if (const Gesture* bow = world.get<Gesture>(cleric); bow != nullptr && !bowed) {
+        if (const wc3::Gesture* bow = world.get<wc3::Gesture>(cleric); bow != nullptr && !bowed) {
             bowed = true;
-            EXPECT_EQ(bow->pose, BOW);
+            EXPECT_EQ(bow->pose, wc3::BOW);
             EXPECT_NE(world.get<wc3::Bend>(cleric), nullptr);
         }
         const Blows& blows = world.resource<Blows>();

@@ -94,7 +94,7 @@ protected:
         }
         return out;
     }
-    const Gesture* gesture(Entity e) { return app.world().get<Gesture>(e); }
+    const wc3::Gesture* gesture(Entity e) { return app.world().get<wc3::Gesture>(e); }
 
     App app;
     ManualClock* clock = nullptr;
@@ -116,12 +116,12 @@ TEST_F(Emotes, TheHeroBowsAndOnlyAnotherTargetHearsOfIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        app.world().remove<Gesture, wc3::Bend>(hero);
+        app.world().remove<wc3::Gesture, wc3::Bend>(hero);
         app.world().resource<Target>().unit = c.target;
         ask();
         step();
         ASSERT_NE(gesture(hero), nullptr);
-        EXPECT_EQ(gesture(hero)->pose, BOW);
+        EXPECT_EQ(gesture(hero)->pose, wc3::BOW);
         EXPECT_EQ(gesture(foe), nullptr);
         EXPECT_EQ(sent(), emotes(c.sent));
     }
@@ -133,7 +133,7 @@ TEST_F(Emotes, TwoAsksInAFrameBowOnceAndSendTwice) {
     step();
     ASSERT_NE(gesture(hero), nullptr);
     EXPECT_EQ(gesture(hero)->from, glm::vec2(0.0f)) << "one bow from rest, not a restart";
-    EXPECT_EQ(gesture(hero)->duration, BOW.down);
+    EXPECT_EQ(gesture(hero)->duration, wc3::BOW.down);
     EXPECT_EQ(sent(), emotes({enemy, enemy}));
 }
 
@@ -143,15 +143,15 @@ TEST_F(Emotes, AnEmoteLineOfTheOwnHeroRestartsTheBowFromWhereItIs) {
     for (int i = 0; i < 20; ++i) {
         step();
     }
-    const Gesture before = *gesture(hero);
+    const wc3::Gesture before = *gesture(hero);
     ASSERT_EQ(before.phase, 0);
-    const float angle = gesture_value(before).x;
+    const float angle = wc3::gesture_value(before).x;
     line(protocol::ChatChannel::Plain, me);
     step(0ms);
-    const Gesture& after = *gesture(hero);
+    const wc3::Gesture& after = *gesture(hero);
     EXPECT_EQ(after.phase, 0);
     EXPECT_NEAR(after.from.x, angle, 1e-6f);
-    EXPECT_NEAR(after.duration, 0.55f * (BOW.angle - angle) / BOW.angle, 1e-5f)
+    EXPECT_NEAR(after.duration, 0.55f * (wc3::BOW.angle - angle) / wc3::BOW.angle, 1e-5f)
         << "the way down takes the remaining share of its time";
 }
 
@@ -160,7 +160,7 @@ TEST_F(Emotes, OnlyEmoteLinesOfShownUnitsBow) {
     step();
     EXPECT_NE(gesture(foe), nullptr) << "the speaker bows";
     EXPECT_EQ(gesture(hero), nullptr);
-    app.world().remove<Gesture, wc3::Bend>(foe);
+    app.world().remove<wc3::Gesture, wc3::Bend>(foe);
     line(protocol::ChatChannel::Plain, std::nullopt);
     line(protocol::ChatChannel::Plain, 77);
     line(protocol::ChatChannel::Lobby, enemy);

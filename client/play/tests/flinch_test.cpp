@@ -39,10 +39,10 @@ using test::units::me;
 constexpr Instant network_now = Instant{} + 1h;
 
 /// A bow just begun.
-Gesture bowing() {
-    Gesture bow;
-    bow.pose = BOW;
-    bow.duration = BOW.down;
+wc3::Gesture bowing() {
+    wc3::Gesture bow;
+    bow.pose = wc3::BOW;
+    bow.duration = wc3::BOW.down;
     return bow;
 }
 
@@ -147,7 +147,7 @@ TEST_F(Flinching, DeadBowingAndFlungUnitsDoNotFlinch) {
         send({hit(500, 3)});
         step(0ms);
         EXPECT_EQ(flinch(), nullptr);
-        app.world().remove<Gesture, Thrown, wc3::Bend>(hero);
+        app.world().remove<wc3::Gesture, Thrown, wc3::Bend>(hero);
         if (protocol::find_snapshot_unit(session().match.snapshots.back(), me) != nullptr) {
             state(me).health = 1000;
         }

@@ -14,7 +14,7 @@
 
 #include "client/wc3/records.hpp"
 
-namespace vornhall::play {
+namespace vornhall::wc3 {
 namespace {
 namespace gesture_test {
 
@@ -52,7 +52,7 @@ protected:
         }
     }
     const Gesture* gesture() { return app.world().get<Gesture>(bowing); }
-    const wc3::Bend* bend() { return app.world().get<wc3::Bend>(bowing); }
+    const Bend* bend() { return app.world().get<Bend>(bowing); }
 
     App app;
     ManualClock* clock = nullptr;
@@ -100,7 +100,7 @@ TEST_F(Gestures, ABowStartedAgainGoesOnFromWhereTheBendIs) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        app.world().remove<Gesture, wc3::Bend>(bowing);
+        app.world().remove<Gesture, Bend>(bowing);
         blend(BOW);
         steps(c.before);
         ASSERT_EQ(gesture()->phase, c.phase_before);
@@ -180,4 +180,4 @@ TEST_F(Gestures, ABowTurnedBackWhileRisingGoesDownFromWhereItIsAndKeepsItsCycles
 
 }  // namespace gesture_test
 }  // namespace
-}  // namespace vornhall::play
+}  // namespace vornhall::wc3

@@ -201,8 +201,8 @@ protected:
         ASSERT_NE(gesture(), nullptr);
         ASSERT_EQ(gesture()->phase, phase);
     }
-    const play::Gesture* gesture(std::uint64_t hero = 0) {
-        return v.world().get<play::Gesture>(v.hero(hero));
+    const wc3::Gesture* gesture(std::uint64_t hero = 0) {
+        return v.world().get<wc3::Gesture>(v.hero(hero));
     }
     const wc3::Bend* bend(std::uint64_t hero = 0) {
         return v.world().get<wc3::Bend>(v.hero(hero));
@@ -304,7 +304,7 @@ TEST_F(ViewerBows, AFrameLongerThanTheHoldEndsItEvenWithStayDown) {
     v.frame({}, 250ms);
     EXPECT_EQ(gesture()->phase, 1) << "each frame alone is shorter than the hold";
     // The frame clock takes at most 250 ms a frame, so a shorter hold shows the rule.
-    v.world().get_mut<play::Gesture>(v.hero(0))->duration = 0.2f;
+    v.world().get_mut<wc3::Gesture>(v.hero(0))->duration = 0.2f;
     v.frame({}, 250ms);
     EXPECT_EQ(gesture()->phase, 2);
 }

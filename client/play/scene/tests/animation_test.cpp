@@ -486,17 +486,17 @@ TEST_F(Animation, ASwingStartedRunningGoesOnFromTheSameTimeWhenTheUnitStops) {
 }
 
 TEST_F(Animation, AMovingOrActingUnitCutsItsBowShort) {
-    Gesture bow;
-    bow.pose = GesturePose{0.87266463f, 0.0f, 0.55f, 0.7f, 0.6f, 2};
+    wc3::Gesture bow;
+    bow.pose = wc3::GesturePose{0.87266463f, 0.0f, 0.55f, 0.7f, 0.6f, 2};
     bow.phase = 1;
     bow.repeats_left = 1;
     s.world().insert(s.entity(1), bow);
     s.frame();
-    EXPECT_EQ(s.get<Gesture>(1), bow) << "standing keeps the bow";
+    EXPECT_EQ(s.get<wc3::Gesture>(1), bow) << "standing keeps the bow";
     EXPECT_FALSE(shown(1).next_fidget_at.has_value()) << "no fidget while bowing";
     run(1, 3.0f);
     s.frame();
-    const Gesture& cut = s.get<Gesture>(1);
+    const wc3::Gesture& cut = s.get<wc3::Gesture>(1);
     EXPECT_EQ(cut.phase, 2);
     EXPECT_EQ(cut.repeats_left, 0);
     EXPECT_EQ(cut.from, glm::vec2(0.87266463f, 0.0f));
