@@ -95,7 +95,7 @@ Look look_of(const content::Pack& pack, const content::visuals::Visuals& visuals
             look.tint = glm::vec3((*seen->tint)[0], (*seen->tint)[1], (*seen->tint)[2]);
         }
         if (seen->body_glow) {
-            look.body_glow = play::fx::body_glow_of(*seen->body_glow);
+            look.body_glow = wc3::body_glow_of(*seen->body_glow);
         }
     }
     if (const content::AuraEntry* aura = content::find_aura(pack, *id)) {

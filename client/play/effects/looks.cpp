@@ -81,7 +81,7 @@ void request_body_glows(NonSend<online::NetState> net, Res<content::visuals::Vis
         [](const content::visuals::AuraVisuals& v) { return v.body_glow ? &*v.body_glow : nullptr; },
         [](wc3::BodyGlow& glow) -> float& { return glow.fade; },
         [](wc3::BodyGlow& glow, const Look& look) {
-            wc3::BodyGlow wanted = body_glow_of(look);
+            wc3::BodyGlow wanted = wc3::body_glow_of(look);
             wanted.fade = glow.fade;
             // NOTE: written only on a change, so a steady glow leaves its build key alone.
             if (wanted != glow) {
@@ -89,7 +89,7 @@ void request_body_glows(NonSend<online::NetState> net, Res<content::visuals::Vis
             }
         },
         [](const Look& look, float level) {
-            wc3::BodyGlow glow = body_glow_of(look);
+            wc3::BodyGlow glow = wc3::body_glow_of(look);
             glow.fade = level;
             return glow;
         });
@@ -155,19 +155,5 @@ void keep_looks(const online::NetState& net, const content::visuals::Visuals& vi
 }
 
 }  // namespace
-
-wc3::BodyGlow body_glow_of(const content::visuals::BodyGlow& look) {
-    wc3::BodyGlow glow;
-    glow.color = {look.color[0], look.color[1], look.color[2]};
-    glow.strength = look.strength;
-    glow.trunk = look.trunk;
-    if (look.horns) {
-        glow.horns = *look.horns == content::visuals::Horns::Demon ? wc3::HornKind::Demon
-                                                                   : wc3::HornKind::Antlers;
-    }
-    glow.pattern = static_cast<wc3::GlowPattern>(look.pattern);
-    glow.textured = look.textured;
-    return glow;
-}
 
 }  // namespace vornhall::play::fx

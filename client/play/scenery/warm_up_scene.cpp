@@ -169,7 +169,7 @@ void rehearse_everything(Commands& cmds, WarmUp& warm_up, const WarmUpInputs& in
             }
             const Entity glow = unit(pack.classes[0].model);
             // NOTE: shown at full strength, as a glow that has faded away builds nothing.
-            wc3::BodyGlow shown = fx::body_glow_of(*found->second.body_glow);
+            wc3::BodyGlow shown = wc3::body_glow_of(*found->second.body_glow);
             shown.fade = 1.0f;
             cmds.entity(glow).insert(shown);
             if (found->second.tint) {
