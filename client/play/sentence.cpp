@@ -2,7 +2,7 @@
 
 #include "engine/core/unicode.hpp"
 
-namespace vornhall::play {
+namespace vornhall::online {
 
 std::string as_sentence(std::string_view text) {
     // NOTE: a control or reordering character from the server shows as a placeholder.
@@ -20,4 +20,4 @@ std::string as_sentence(std::string_view text) {
     return out;
 }
 
-}  // namespace vornhall::play
+}  // namespace vornhall::online

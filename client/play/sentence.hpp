@@ -5,11 +5,11 @@
 #include <string>
 #include <string_view>
 
-namespace vornhall::play {
+namespace vornhall::online {
 
 /// The text trimmed of white space, its control and bidirectional formatting characters
 /// shown as U+FFFD (`replace_unshowable`), its first character upper-cased (full Unicode
 /// mapping) and "." appended unless it already ends with ".", "!" or "?"; empty stays empty.
 [[nodiscard]] std::string as_sentence(std::string_view text);
 
-}  // namespace vornhall::play
+}  // namespace vornhall::online

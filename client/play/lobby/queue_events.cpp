@@ -101,7 +101,7 @@ void follow_queue_events(MessageReader<online::ServerEvent> events, Res<State<Ap
                 if (const auto* refused = message_of<protocol::server::QueueRefused>(event)) {
                     joining->kind.reset();
                     not_let_in->text =
-                        as_sentence(protocol::queue_refusal_text(refused->reason));
+                        online::as_sentence(protocol::queue_refusal_text(refused->reason));
                 }
                 break;
             case session::event_kind::queued:
@@ -137,7 +137,7 @@ void follow_queue_events(MessageReader<online::ServerEvent> events, Res<State<Ap
             case session::event_kind::left_queue:
                 if (const auto* left = message_of<protocol::server::LeftQueue>(event)) {
                     const std::string sentence =
-                        as_sentence(protocol::leave_reason_text(left->reason));
+                        online::as_sentence(protocol::leave_reason_text(left->reason));
                     queue->state = queue_state::Idle{};
                     toasts.write(Toast{sentence, 5.0f, ToastKind::Bad});
                     not_let_in->text = sentence;

@@ -455,7 +455,8 @@ void update_live_list(Res<LiveList> list, Res<Content> content, NonSend<online::
         }
         cmds.entity(entity).despawn_descendants();
         if (shown.refusal) {
-            spawn_view_line(cmds, entity, as_sentence(protocol::watch_refusal_text(*shown.refusal)),
+            spawn_view_line(cmds, entity,
+                            online::as_sentence(protocol::watch_refusal_text(*shown.refusal)),
                             look::gold);
         }
         if (message) {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace vornhall::play {
+namespace vornhall::online {
 namespace {
 
 TEST(AsSentence, CapitalisesTrimsAndEndsWithAPeriod) {
@@ -31,4 +31,4 @@ TEST(AsSentence, CapitalisesTrimsAndEndsWithAPeriod) {
 }
 
 }  // namespace
-}  // namespace vornhall::play
+}  // namespace vornhall::online

@@ -429,7 +429,7 @@ void conclude_poll(Frame& frame, PollNotes notes) {
         }
         net.reconnect_deadline.reset();
         net.leave_on_rejoin = false;
-        net.status = status::Failed{play::as_sentence(reason)};
+        net.status = status::Failed{as_sentence(reason)};
         return;
     }
     if (notes.is_welcomed && net.reconnect_deadline) {

@@ -189,7 +189,7 @@ TEST(FollowQueueEvents, ARefusalEndsTheJoinWithTheServersReason) {
     rig.send({event(kind::queue_refused, server::QueueRefused{protocol::QueueRefusal::NotLeader})});
     EXPECT_FALSE(rig.world().resource<Joining>().kind.has_value());
     EXPECT_EQ(rig.world().resource<NotLetIn>().text,
-              as_sentence(protocol::queue_refusal_text(protocol::QueueRefusal::NotLeader)));
+              online::as_sentence(protocol::queue_refusal_text(protocol::QueueRefusal::NotLeader)));
     EXPECT_TRUE(rig.queue().is_idle());
 }
 
