@@ -10,7 +10,6 @@
 #include "engine/app/app.hpp"
 
 #include "client/base/play_set.hpp"
-
 #include "content/pack/pack.hpp"
 #include "content/visuals/visuals.hpp"
 
