@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "client/play/chat/tests/chat_fixture.hpp"
+#include "client/play/play_plugin.hpp"
 #include "client/src/launch_options.hpp"
 
 namespace vornhall::play {

@@ -25,6 +25,7 @@
 #include "client/play/ground/ring_look.hpp"
 #include "client/play/occlusion/occlusion.hpp"
 #include "client/play/occlusion/tests/occlusion_fixture.hpp"
+#include "client/play/play_plugin.hpp"
 #include "client/play/scene/target_circle.hpp"
 #include "client/src/tests/support/render_support.hpp"
 

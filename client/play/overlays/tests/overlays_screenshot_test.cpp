@@ -24,6 +24,7 @@
 #include "engine/transform/transform.hpp"
 
 #include "client/play/overlays/tests/overlay_world.hpp"
+#include "client/play/play_plugin.hpp"
 #include "content/builtin/builtin_texts.hpp"
 #include "content/visuals/visuals_file.hpp"
 

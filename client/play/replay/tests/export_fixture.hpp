@@ -20,6 +20,7 @@
 #include "engine/tests/support/temp_dir.hpp"
 
 #include "client/play/hud_placement.hpp"
+#include "client/play/play_plugin.hpp"
 #include "client/play/replay/export.hpp"
 #include "client/play/replay/tests/replay_ui_fixture.hpp"
 #include "client/play/scene/world_camera.hpp"
