@@ -13,9 +13,9 @@
 #include "engine/platform/window_plugin.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
+#include "client/base/toast_message.hpp"
 #include "client/play/settings/first_start.hpp"
 #include "client/play/settings/settings_file.hpp"
-#include "client/play/toast.hpp"
 #include "client/src/config_files.hpp"
 
 namespace vornhall::play {
