@@ -50,5 +50,5 @@
 #include "net/http.hpp"
 #include "net/net_error.hpp"
 #include "session/session.hpp"
-#include "client/play/states.hpp"
+#include "client/base/states.hpp"
 #include "client/wc3/assets_plugin.hpp"

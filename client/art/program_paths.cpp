@@ -14,9 +14,9 @@
 #include "client/play/scene/spawning.hpp"
 #include "client/play/scenery/placed_models.hpp"
 #include "client/play/scenery/warm_up_scene.hpp"
-#include "client/play/skin.hpp"
-#include "client/play/spirit.hpp"
-#include "client/play/ui.hpp"
+#include "client/play/unit_looks/spirit.hpp"
+#include "client/toolkit/skin.hpp"
+#include "client/toolkit/ui.hpp"
 #include "content/fishing/builtin_fish.hpp"
 #include "content/fishing/fish_content.hpp"
 

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "client/src/net/net_plugin.hpp"
+#include "client/online/net_plugin.hpp"
 #include "content/pack/pack.hpp"
 
 namespace vornhall::play {

@@ -10,7 +10,7 @@
 #include "content/visuals/lookups.hpp"
 #include "content/visuals/visuals.hpp"
 
-#include "client/play/effects/body_glow_look.hpp"
+#include "client/wc3/body_glow_look.hpp"
 
 namespace vornhall::viewer {
 

@@ -13,8 +13,8 @@
 #include "engine/input/input_state.hpp"
 #include "engine/transform/transform.hpp"
 
-#include "client/play/gesture.hpp"
 #include "client/viewer/viewer_plugin.hpp"
+#include "client/wc3/gesture.hpp"
 #include "client/wc3/model.hpp"
 #include "client/wc3/records.hpp"
 

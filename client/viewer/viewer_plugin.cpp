@@ -12,11 +12,11 @@
 #include "engine/render/render_plugin.hpp"
 #include "engine/transform/transform.hpp"
 
-#include "client/play/gesture.hpp"
 #include "client/viewer/camera.hpp"
 #include "client/viewer/forms.hpp"
 #include "client/viewer/model_keys.hpp"
 #include "client/viewer/pages.hpp"
+#include "client/wc3/gesture.hpp"
 
 namespace vornhall::viewer {
 

@@ -1,4 +1,4 @@
-#include "client/play/effects/body_glow_look.hpp"
+#include "client/wc3/body_glow_look.hpp"
 
 namespace vornhall::wc3 {
 

@@ -18,7 +18,7 @@
 #include "client/art/development.hpp"
 #include "client/art/rules.hpp"
 #include "client/art/textures.hpp"
-#include "client/src/tests/support/render_support.hpp"
+#include "client/tests/support/render_support.hpp"
 #include "client/wc3/loaders.hpp"
 #include "content/builtin/builtin_texts.hpp"
 #include "content/pack/build.hpp"

@@ -18,9 +18,9 @@
 #include "engine/ui/node.hpp"
 
 #include "client/art/development.hpp"
+#include "client/base/states.hpp"
 #include "client/play/lobby/menu_scene.hpp"
 #include "client/play/lobby/micro_menu.hpp"
-#include "client/play/states.hpp"
 #include "client/wc3/cache.hpp"
 #include "client/wc3/loaders.hpp"
 #include "client/wc3/tests/model_scene.hpp"

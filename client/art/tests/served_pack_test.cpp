@@ -17,8 +17,8 @@
 #include "engine/render/render_world.hpp"
 
 #include "client/art/development.hpp"
-#include "client/src/remote_assets.hpp"
-#include "client/src/tests/support/http_peer.hpp"
+#include "client/base/remote_assets.hpp"
+#include "client/tests/support/http_peer.hpp"
 #include "client/wc3/assets_plugin.hpp"
 #include "client/wc3/wc3_plugin.hpp"
 

@@ -25,7 +25,7 @@
 #include "engine/render/fwd.hpp"
 #include "engine/ui/color.hpp"
 
-#include "client/play/callout_wheel.hpp"
+#include "client/play/shared/callout_wheel.hpp"
 #include "protocol/client_messages.hpp"
 
 namespace vornhall::session {

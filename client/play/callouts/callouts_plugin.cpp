@@ -1,10 +1,10 @@
 #include "engine/render/mesh.hpp"
 
 #include "client/base/play_set.hpp"
+#include "client/base/states.hpp"
 #include "client/play/callouts/callouts.hpp"
 #include "client/play/callouts/callouts_internal.hpp"
 #include "client/play/replay/replay.hpp"
-#include "client/play/states.hpp"
 
 namespace vornhall::play {
 

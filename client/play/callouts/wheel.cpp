@@ -6,13 +6,13 @@
 #include <numbers>
 
 #include "client/play/callouts/callouts_internal.hpp"
-#include "client/play/clock.hpp"
 #include "client/play/input/action_keys.hpp"
 #include "client/play/input/ground_aim.hpp"
 #include "client/play/input/movement.hpp"
 #include "client/play/input/pointer.hpp"
-#include "client/play/input/snapshot_reading.hpp"
-#include "client/play/settings/key_bindings.hpp"
+#include "client/play/shared/clock.hpp"
+#include "client/play/shared/snapshot_reading.hpp"
+#include "client/settings/key_bindings.hpp"
 #include "content/visuals/lookups.hpp"
 #include "protocol/texts.hpp"
 #include "session/requests.hpp"

@@ -8,9 +8,9 @@
 #include <fmt/format.h>
 
 #include "client/base/play_set.hpp"
-#include "client/play/cast_ended.hpp"
-#include "client/play/clock.hpp"
-#include "client/src/net/net_state.hpp"
+#include "client/online/net_state.hpp"
+#include "client/play/shared/cast_ended.hpp"
+#include "client/play/shared/clock.hpp"
 #include "content/pack/lookups.hpp"
 #include "content/pack/modifier.hpp"
 #include "session/receive.hpp"

@@ -13,13 +13,13 @@
 #include "engine/app/time.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
+#include "client/online/net_plugin.hpp"
 #include "client/play/castbar/cast_bar.hpp"
 #include "client/play/frames/frame_view.hpp"
-#include "client/play/icon_cache.hpp"
 #include "client/play/input/cast_feedback.hpp"
-#include "client/play/kit.hpp"
-#include "client/play/shared.hpp"
-#include "client/src/net/net_plugin.hpp"
+#include "client/play/shared/kit.hpp"
+#include "client/play/shared/shared.hpp"
+#include "client/toolkit/icon_cache.hpp"
 
 namespace vornhall::online {
 struct NetState;

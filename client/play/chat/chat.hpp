@@ -30,10 +30,10 @@
 #include "engine/app/time.hpp"
 #include "engine/ui/color.hpp"
 
-#include "client/play/build_links.hpp"
+#include "client/base/states.hpp"
+#include "client/play/chat/build_links.hpp"
 #include "client/play/chat/moderation.hpp"
-#include "client/play/ignore.hpp"
-#include "client/play/states.hpp"
+#include "client/play/shared/ignore.hpp"
 #include "protocol/records.hpp"
 
 namespace vornhall::session {

@@ -6,7 +6,7 @@
 
 #include "client/play/chat/chat.hpp"
 #include "client/play/chat/chat_internal.hpp"
-#include "client/play/world_to_screen.hpp"
+#include "client/play/shared/world_to_screen.hpp"
 
 namespace vornhall::play {
 

@@ -12,9 +12,9 @@
 #include "engine/core/log.hpp"
 #include "engine/core/unicode.hpp"
 
+#include "client/base/config_files.hpp"
 #include "client/play/chat/chat.hpp"
 #include "client/play/chat/chat_internal.hpp"
-#include "client/src/config_files.hpp"
 #include "session/requests.hpp"
 #include "session/session.hpp"
 

@@ -6,10 +6,10 @@
 
 #include "engine/core/unicode.hpp"
 
-#include "client/play/build_link_content.hpp"
+#include "client/play/chat/build_link_content.hpp"
 #include "client/play/chat/chat.hpp"
 #include "client/play/chat/chat_internal.hpp"
-#include "client/play/window.hpp"
+#include "client/toolkit/window.hpp"
 #include "content/pack/lookups.hpp"
 #include "protocol/texts.hpp"
 #include "session/session.hpp"

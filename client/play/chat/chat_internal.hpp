@@ -15,20 +15,20 @@
 #include "engine/transform/transform.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
-#include "client/play/button.hpp"
+#include "client/online/net_plugin.hpp"
 #include "client/play/chat/chat.hpp"
-#include "client/play/crowd_entities.hpp"
-#include "client/play/emote.hpp"
 #include "client/play/hud/hud.hpp"
 #include "client/play/inspect/inspect.hpp"
 #include "client/play/lobby/town_npc.hpp"
-#include "client/play/menu/menu_state.hpp"
 #include "client/play/plates/plates.hpp"
 #include "client/play/scene/world_camera.hpp"
 #include "client/play/scoreboard/links.hpp"
-#include "client/play/shared.hpp"
-#include "client/play/ui.hpp"
-#include "client/src/net/net_plugin.hpp"
+#include "client/play/shared/crowd_entities.hpp"
+#include "client/play/shared/shared.hpp"
+#include "client/play/unit_motion/emote.hpp"
+#include "client/toolkit/button.hpp"
+#include "client/toolkit/menu_state.hpp"
+#include "client/toolkit/ui.hpp"
 
 namespace vornhall::play {
 

@@ -18,9 +18,9 @@
 
 #include "engine/app/app.hpp"
 
+#include "client/online/net_state.hpp"
 #include "client/play/chat/chat.hpp"
 #include "client/play/chat/moderation.hpp"
-#include "client/src/net/net_state.hpp"
 
 namespace vornhall::play::chat_menu {
 

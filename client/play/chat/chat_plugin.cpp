@@ -3,14 +3,14 @@
 
 #include "engine/core/unicode.hpp"
 
+#include "client/base/config_files.hpp"
 #include "client/base/play_set.hpp"
-#include "client/play/build_links.hpp"
+#include "client/base/states.hpp"
+#include "client/online/net_plugin.hpp"
+#include "client/play/chat/build_links.hpp"
 #include "client/play/chat/chat.hpp"
 #include "client/play/chat/chat_internal.hpp"
-#include "client/play/orbit.hpp"
-#include "client/play/states.hpp"
-#include "client/src/config_files.hpp"
-#include "client/src/net/net_plugin.hpp"
+#include "client/play/orbit/orbit.hpp"
 
 namespace vornhall::play {
 

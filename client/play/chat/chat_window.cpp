@@ -9,11 +9,11 @@
 
 #include "engine/transform/transform.hpp"
 
+#include "client/base/states.hpp"
 #include "client/play/chat/chat.hpp"
 #include "client/play/chat/chat_internal.hpp"
-#include "client/play/hud_placement.hpp"
-#include "client/play/skin.hpp"
-#include "client/play/states.hpp"
+#include "client/toolkit/hud_placement.hpp"
+#include "client/toolkit/skin.hpp"
 
 namespace vornhall::play {
 

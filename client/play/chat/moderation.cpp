@@ -12,14 +12,14 @@
 #include "engine/ui/text_input.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
-#include "client/play/appear.hpp"
-#include "client/play/button.hpp"
+#include "client/base/states.hpp"
+#include "client/online/net_plugin.hpp"
 #include "client/play/lobby/lobby_screen.hpp"
-#include "client/play/menu/menu_state.hpp"
-#include "client/play/states.hpp"
-#include "client/play/ui.hpp"
-#include "client/play/window.hpp"
-#include "client/src/net/net_plugin.hpp"
+#include "client/toolkit/appear.hpp"
+#include "client/toolkit/button.hpp"
+#include "client/toolkit/menu_state.hpp"
+#include "client/toolkit/ui.hpp"
+#include "client/toolkit/window.hpp"
 #include "session/requests.hpp"
 
 namespace vornhall::play {

@@ -21,7 +21,7 @@
 #include "engine/app/app.hpp"
 #include "engine/ui/color.hpp"
 
-#include "client/play/skin.hpp"
+#include "client/toolkit/skin.hpp"
 #include "content/pack/pack.hpp"
 #include "protocol/snapshot.hpp"
 

@@ -9,13 +9,13 @@
 #include "engine/ui/ui_plugin.hpp"
 
 #include "client/base/play_set.hpp"
-#include "client/play/appear.hpp"
-#include "client/play/clock.hpp"
+#include "client/base/states.hpp"
+#include "client/online/net_state.hpp"
 #include "client/play/control/control_internal.hpp"
-#include "client/play/icon_cache.hpp"
-#include "client/play/shared.hpp"
-#include "client/play/states.hpp"
-#include "client/src/net/net_state.hpp"
+#include "client/play/shared/clock.hpp"
+#include "client/play/shared/shared.hpp"
+#include "client/toolkit/appear.hpp"
+#include "client/toolkit/icon_cache.hpp"
 #include "session/receive.hpp"
 
 namespace vornhall::play::detail {

@@ -3,9 +3,9 @@
 #include "engine/core/log.hpp"
 
 #include "client/base/play_set.hpp"
+#include "client/base/states.hpp"
+#include "client/online/net_state.hpp"
 #include "client/play/effects/effects_internal.hpp"
-#include "client/play/states.hpp"
-#include "client/src/net/net_state.hpp"
 #include "client/wc3/spawn.hpp"
 #include "content/pack/lookups.hpp"
 

@@ -21,8 +21,8 @@
 #include "engine/app/app.hpp"
 #include "engine/ecs/entity.hpp"
 
-#include "client/play/effect_life.hpp"
-#include "client/play/stand_in.hpp"
+#include "client/play/shared/effect_life.hpp"
+#include "client/play/shared/stand_in.hpp"
 #include "content/ids.hpp"
 #include "content/records/schools.hpp"
 

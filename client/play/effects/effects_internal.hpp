@@ -29,8 +29,8 @@
 #include "engine/transform/transform.hpp"
 
 #include "client/play/effects/effects.hpp"
-#include "client/play/shared.hpp"
-#include "client/play/sounds_record.hpp"
+#include "client/play/shared/shared.hpp"
+#include "client/play/shared/sounds_record.hpp"
 #include "client/play/overlays/trails.hpp"
 #include "client/wc3/assets_plugin.hpp"
 #include "client/wc3/body_glow.hpp"

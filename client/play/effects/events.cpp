@@ -6,11 +6,11 @@
 
 #include "engine/core/log.hpp"
 
-#include "client/play/cast_ended.hpp"
+#include "client/online/net_plugin.hpp"
+#include "client/online/net_state.hpp"
 #include "client/play/effects/effects_internal.hpp"
 #include "client/play/scene/spawning.hpp"
-#include "client/src/net/net_plugin.hpp"
-#include "client/src/net/net_state.hpp"
+#include "client/play/shared/cast_ended.hpp"
 #include "client/wc3/sound.hpp"
 #include "content/pack/lookups.hpp"
 #include "content/visuals/lookups.hpp"

@@ -5,8 +5,8 @@
 
 #include "engine/core/stable_sort.hpp"
 
+#include "client/online/net_state.hpp"
 #include "client/play/effects/effects_internal.hpp"
-#include "client/src/net/net_state.hpp"
 #include "client/wc3/clock.hpp"
 #include "client/wc3/sequences.hpp"
 #include "content/visuals/lookups.hpp"

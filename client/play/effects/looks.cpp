@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <optional>
 
-#include "client/play/effects/body_glow_look.hpp"
+#include "client/online/net_state.hpp"
 #include "client/play/effects/effects_internal.hpp"
-#include "client/src/net/net_state.hpp"
+#include "client/wc3/body_glow_look.hpp"
 #include "content/visuals/lookups.hpp"
 #include "protocol/snapshot.hpp"
 #include "session/session.hpp"

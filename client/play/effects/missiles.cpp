@@ -8,8 +8,8 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "client/online/net_state.hpp"
 #include "client/play/effects/effects_internal.hpp"
-#include "client/src/net/net_state.hpp"
 
 namespace vornhall::play::fx {
 

@@ -16,9 +16,9 @@
 #include "engine/render/light.hpp"
 #include "engine/render/material.hpp"
 
+#include "client/base/states.hpp"
 #include "client/play/effects/effects_internal.hpp"
 #include "client/play/ground/spell_light.hpp"
-#include "client/play/states.hpp"
 #include "client/wc3/attach.hpp"
 #include "client/wc3/sound.hpp"
 #include "client/wc3/spawn.hpp"

@@ -11,9 +11,9 @@
 #include "engine/app/state.hpp"
 #include "engine/ecs/hierarchy.hpp"
 
+#include "client/base/states.hpp"
+#include "client/online/net_state.hpp"
 #include "client/play/effects/effects_internal.hpp"
-#include "client/play/states.hpp"
-#include "client/src/net/net_state.hpp"
 #include "client/wc3/sequences.hpp"
 #include "content/visuals/lookups.hpp"
 #include "protocol/snapshot.hpp"

@@ -10,11 +10,11 @@
 #include "engine/transform/transform.hpp"
 
 #include "client/base/play_set.hpp"
-#include "client/play/clock.hpp"
+#include "client/base/states.hpp"
+#include "client/online/net_state.hpp"
 #include "client/play/fishing/fishing.hpp"
-#include "client/play/skin.hpp"
-#include "client/play/states.hpp"
-#include "client/src/net/net_state.hpp"
+#include "client/play/shared/clock.hpp"
+#include "client/toolkit/skin.hpp"
 #include "content/fishing/marker.hpp"
 
 namespace vornhall::play::fishing {

@@ -3,12 +3,12 @@
 
 #include "engine/core/log.hpp"
 
+#include "client/account/calls.hpp"
+#include "client/account/errors.hpp"
+#include "client/account/session.hpp"
+#include "client/base/launch_options.hpp"
 #include "client/play/fishing/fishing.hpp"
 #include "client/play/fishing/fishing_internal.hpp"
-#include "client/src/account/calls.hpp"
-#include "client/src/account/errors.hpp"
-#include "client/src/account/session.hpp"
-#include "client/src/launch_options.hpp"
 
 namespace vornhall::play::fishing::detail {
 

@@ -17,7 +17,7 @@
 
 #include "engine/app/app.hpp"
 
-#include "client/src/account/calls.hpp"
+#include "client/account/calls.hpp"
 #include "content/fishing/fish_content.hpp"
 #include "content/zizor/shape.hpp"
 #include "content/zizor/vec2.hpp"

@@ -10,12 +10,12 @@
 #include "engine/ecs/hierarchy.hpp"
 #include "engine/render/material.hpp"
 
+#include "client/base/states.hpp"
 #include "client/play/fishing/fishing_internal.hpp"
 #include "client/play/fishing/lines.hpp"
 #include "client/play/scene/shapeshift.hpp"
-#include "client/play/shared.hpp"
-#include "client/play/sounds_record.hpp"
-#include "client/play/states.hpp"
+#include "client/play/shared/shared.hpp"
+#include "client/play/shared/sounds_record.hpp"
 #include "client/wc3/records.hpp"
 #include "client/wc3/sound_names.hpp"
 

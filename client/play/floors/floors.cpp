@@ -11,10 +11,10 @@
 #include "engine/render/mesh.hpp"
 #include "engine/transform/transform.hpp"
 
-#include "client/play/clock.hpp"
+#include "client/base/states.hpp"
 #include "client/play/scenery/floor_block.hpp"
 #include "client/play/scenery/piece_context.hpp"
-#include "client/play/states.hpp"
+#include "client/play/shared/clock.hpp"
 #include "content/zizor/shape.hpp"
 #include "session/snapshots.hpp"
 

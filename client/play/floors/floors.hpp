@@ -13,10 +13,10 @@
 #include "engine/render/material.hpp"
 #include "engine/render/render_world.hpp"
 
+#include "client/online/net_state.hpp"
 #include "client/play/input/links.hpp"
 #include "client/play/scenery/scenery_plugin.hpp"
-#include "client/play/shared.hpp"
-#include "client/src/net/net_state.hpp"
+#include "client/play/shared/shared.hpp"
 #include "content/zizor/geometry.hpp"
 
 namespace vornhall::play {

@@ -7,11 +7,11 @@
 
 #include <fmt/format.h>
 
-#include "client/play/cooldown_sweep.hpp"
+#include "client/online/net_plugin.hpp"
+#include "client/online/net_state.hpp"
 #include "client/play/frames/frame_tree.hpp"
-#include "client/play/ui.hpp"
-#include "client/src/net/net_plugin.hpp"
-#include "client/src/net/net_state.hpp"
+#include "client/toolkit/cooldown_sweep.hpp"
+#include "client/toolkit/ui.hpp"
 #include "session/session.hpp"
 
 namespace vornhall::play {

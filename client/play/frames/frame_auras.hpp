@@ -16,10 +16,10 @@
 
 #include "client/play/frames/frame_parts.hpp"
 #include "client/play/frames/frame_view.hpp"
-#include "client/play/icon_cache.hpp"
-#include "client/play/shared.hpp"
-#include "client/play/tooltip.hpp"
-#include "client/play/ui.hpp"
+#include "client/play/shared/shared.hpp"
+#include "client/toolkit/icon_cache.hpp"
+#include "client/toolkit/tooltip.hpp"
+#include "client/toolkit/ui.hpp"
 
 namespace vornhall::online {
 struct NetState;

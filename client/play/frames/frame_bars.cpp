@@ -7,8 +7,8 @@
 
 #include <fmt/format.h>
 
+#include "client/online/net_state.hpp"
 #include "client/play/scoreboard/links.hpp"
-#include "client/src/net/net_state.hpp"
 #include "content/pack/lookups.hpp"
 #include "content/pack/modifier.hpp"
 #include "session/session.hpp"

@@ -15,8 +15,8 @@
 
 #include "client/play/frames/frame_parts.hpp"
 #include "client/play/frames/frame_view.hpp"
-#include "client/play/shared.hpp"
-#include "client/play/ui.hpp"
+#include "client/play/shared/shared.hpp"
+#include "client/toolkit/ui.hpp"
 #include "content/pack/pack.hpp"
 #include "protocol/snapshot.hpp"
 

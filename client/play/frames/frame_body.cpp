@@ -10,7 +10,7 @@
 
 #include "client/play/frames/bar_gloss.hpp"
 #include "client/play/frames/frame_parts.hpp"
-#include "client/play/ui.hpp"
+#include "client/toolkit/ui.hpp"
 
 namespace vornhall::play {
 

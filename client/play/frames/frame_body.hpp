@@ -11,9 +11,9 @@
 #include "engine/app/app.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
-#include "client/play/control_overlay_link.hpp"
 #include "client/play/frames/frame_subject.hpp"
-#include "client/play/skin.hpp"
+#include "client/play/shared/control_overlay_link.hpp"
+#include "client/toolkit/skin.hpp"
 
 namespace vornhall::play {
 

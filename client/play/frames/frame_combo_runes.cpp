@@ -6,8 +6,8 @@
 
 #include <glm/common.hpp>
 
-#include "client/play/cooldown_sweep.hpp"
-#include "client/src/net/net_state.hpp"
+#include "client/online/net_state.hpp"
+#include "client/toolkit/cooldown_sweep.hpp"
 #include "content/pack/modifier.hpp"
 
 namespace vornhall::play {

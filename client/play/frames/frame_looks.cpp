@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <optional>
 
+#include "client/online/net_state.hpp"
 #include "client/play/control/control.hpp"
 #include "client/play/scoreboard/links.hpp"
-#include "client/src/net/net_state.hpp"
 #include "content/pack/lookups.hpp"
 #include "content/visuals/lookups.hpp"
 #include "session/session.hpp"

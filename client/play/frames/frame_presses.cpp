@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "client/online/net_state.hpp"
 #include "client/play/frames/frame_view.hpp"
-#include "client/src/net/net_state.hpp"
 #include "client/wc3/sound.hpp"
 #include "session/session.hpp"
 

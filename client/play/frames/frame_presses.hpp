@@ -8,13 +8,13 @@
 #include "engine/app/app.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
-#include "client/play/callout_wheel.hpp"
-#include "client/play/death.hpp"
+#include "client/play/death/death.hpp"
 #include "client/play/frames/frame_parts.hpp"
 #include "client/play/inspect/inspect.hpp"
-#include "client/play/orbit.hpp"
-#include "client/play/shared.hpp"
-#include "client/play/sounds_record.hpp"
+#include "client/play/orbit/orbit.hpp"
+#include "client/play/shared/callout_wheel.hpp"
+#include "client/play/shared/shared.hpp"
+#include "client/play/shared/sounds_record.hpp"
 
 namespace vornhall::online {
 struct NetState;

@@ -5,8 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "client/online/net_state.hpp"
 #include "client/play/frames/frame_view.hpp"
-#include "client/src/net/net_state.hpp"
 #include "session/session.hpp"
 
 namespace vornhall::play {

@@ -10,7 +10,7 @@
 
 #include "client/play/castbar/cast_bar.hpp"
 #include "client/play/frames/frame_parts.hpp"
-#include "client/play/shared.hpp"
+#include "client/play/shared/shared.hpp"
 
 namespace vornhall::online {
 struct NetState;

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "client/play/settings/hud_layout.hpp"
+#include "client/settings/hud_layout.hpp"
 
 namespace vornhall::session {
 struct GameSession;

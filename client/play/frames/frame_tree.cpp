@@ -6,12 +6,12 @@
 #include "engine/transform/transform.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
+#include "client/base/states.hpp"
 #include "client/play/castbar/cast_bar.hpp"
 #include "client/play/frames/bar_gloss.hpp"
 #include "client/play/frames/frame_parts.hpp"
-#include "client/play/hud_placement.hpp"
-#include "client/play/states.hpp"
-#include "client/play/ui.hpp"
+#include "client/toolkit/hud_placement.hpp"
+#include "client/toolkit/ui.hpp"
 
 namespace vornhall::play {
 

@@ -10,9 +10,9 @@
 
 #include "engine/app/app.hpp"
 
-#include "client/play/control_overlay_link.hpp"
 #include "client/play/frames/frame_body.hpp"
 #include "client/play/frames/frame_subject.hpp"
+#include "client/play/shared/control_overlay_link.hpp"
 
 namespace vornhall::play {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
-#include "client/play/cooldown_sweep.hpp"
-#include "client/play/tooltip.hpp"
-#include "client/src/net/net_state.hpp"
+#include "client/online/net_state.hpp"
+#include "client/toolkit/cooldown_sweep.hpp"
+#include "client/toolkit/tooltip.hpp"
 
 namespace vornhall::play {
 

@@ -2,8 +2,8 @@
 
 #include "engine/core/log.hpp"
 
-#include "client/play/clock.hpp"
-#include "client/src/net/net_state.hpp"
+#include "client/online/net_state.hpp"
+#include "client/play/shared/clock.hpp"
 #include "content/pack/lookups.hpp"
 #include "session/receive.hpp"
 #include "session/session.hpp"

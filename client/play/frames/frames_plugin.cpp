@@ -1,6 +1,7 @@
 #include "client/play/frames/frames_plugin.hpp"
 
 #include "client/base/play_set.hpp"
+#include "client/base/states.hpp"
 #include "client/play/frames/frame_auras.hpp"
 #include "client/play/frames/frame_bars.hpp"
 #include "client/play/frames/frame_combo_runes.hpp"
@@ -9,8 +10,7 @@
 #include "client/play/frames/frame_shades.hpp"
 #include "client/play/frames/frame_tree.hpp"
 #include "client/play/frames/frame_utilities.hpp"
-#include "client/play/icon_cache.hpp"
-#include "client/play/states.hpp"
+#include "client/toolkit/icon_cache.hpp"
 #include "client/wc3/sound.hpp"
 
 namespace vornhall::play {

@@ -3,9 +3,9 @@
 #include "engine/render/render_plugin.hpp"
 
 #include "client/base/play_set.hpp"
+#include "client/base/states.hpp"
 #include "client/play/input/ground_aim.hpp"
 #include "client/play/input/links.hpp"
-#include "client/play/states.hpp"
 
 namespace vornhall::play::ground {
 

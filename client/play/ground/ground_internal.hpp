@@ -8,7 +8,7 @@
 
 #include "engine/transform/transform.hpp"
 
-#include "client/src/net/net_state.hpp"
+#include "client/online/net_state.hpp"
 #include "protocol/snapshot.hpp"
 
 namespace vornhall::play::ground::detail {

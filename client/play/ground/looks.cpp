@@ -5,8 +5,8 @@
 #include "engine/core/log.hpp"
 #include "engine/transform/transform.hpp"
 
-#include "client/play/effect_life.hpp"
-#include "client/play/states.hpp"
+#include "client/base/states.hpp"
+#include "client/play/shared/effect_life.hpp"
 #include "client/wc3/manifest.hpp"
 #include "client/wc3/records.hpp"
 

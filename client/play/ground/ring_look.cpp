@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "client/play/ring_texel.hpp"
+#include "client/play/ground/ring_texel.hpp"
 
 namespace vornhall::play {
 namespace {

@@ -4,7 +4,7 @@
 #include <compare>
 
 #include "client/base/play_set.hpp"
-#include "client/play/settings/settings.hpp"
+#include "client/settings/settings.hpp"
 
 namespace vornhall::play {
 

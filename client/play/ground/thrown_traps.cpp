@@ -8,11 +8,11 @@
 
 #include "engine/render/material.hpp"
 
+#include "client/online/net_state.hpp"
 #include "client/play/ground/ground.hpp"
 #include "client/play/ground/ground_internal.hpp"
 #include "client/play/ground/looks.hpp"
-#include "client/play/shared.hpp"
-#include "client/src/net/net_state.hpp"
+#include "client/play/shared/shared.hpp"
 #include "content/pack/lookups.hpp"
 #include "content/visuals/lookups.hpp"
 #include "protocol/snapshot.hpp"

@@ -14,7 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "client/src/account/calls.hpp"
+#include "client/account/calls.hpp"
 #include "content/ids.hpp"
 #include "net/message.hpp"
 

@@ -8,16 +8,16 @@
 
 #include "engine/app/state.hpp"
 
-#include "client/play/death.hpp"
+#include "client/base/states.hpp"
+#include "client/online/net_plugin.hpp"
+#include "client/online/net_state.hpp"
+#include "client/play/death/death.hpp"
 #include "client/play/hotbar/hotbar_internal.hpp"
-#include "client/play/hud_placement.hpp"
 #include "client/play/menu/menu.hpp"
-#include "client/play/skin.hpp"
-#include "client/play/states.hpp"
-#include "client/play/tooltip.hpp"
-#include "client/play/ui.hpp"
-#include "client/src/net/net_plugin.hpp"
-#include "client/src/net/net_state.hpp"
+#include "client/toolkit/hud_placement.hpp"
+#include "client/toolkit/skin.hpp"
+#include "client/toolkit/tooltip.hpp"
+#include "client/toolkit/ui.hpp"
 #include "session/session.hpp"
 
 namespace vornhall::play::detail {

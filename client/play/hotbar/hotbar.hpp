@@ -17,8 +17,8 @@
 
 #include "engine/app/app.hpp"
 
-#include "client/play/bottom_bar.hpp"
 #include "client/play/hotbar/bar_state.hpp"
+#include "client/play/shared/bottom_bar.hpp"
 #include "content/ids.hpp"
 
 namespace vornhall::content {

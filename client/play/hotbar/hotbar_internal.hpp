@@ -13,10 +13,10 @@
 #include "engine/transform/transform.hpp"
 
 #include "client/play/frames/frame_view.hpp"
-#include "client/play/settings/key_bindings.hpp"
+#include "client/settings/key_bindings.hpp"
 #include "client/play/hotbar/hotbar.hpp"
-#include "client/play/skin.hpp"
-#include "client/play/ui.hpp"
+#include "client/toolkit/skin.hpp"
+#include "client/toolkit/ui.hpp"
 #include "content/visuals/visuals.hpp"
 
 namespace vornhall::input {

@@ -5,13 +5,13 @@
 
 #include "engine/input/input_state.hpp"
 
+#include "client/online/net_state.hpp"
 #include "client/play/hotbar/hotbar_internal.hpp"
-#include "client/play/icon_cache.hpp"
-#include "client/play/kit.hpp"
 #include "client/play/lobby/lobby_plugin.hpp"
-#include "client/play/settings/settings.hpp"
-#include "client/play/shared.hpp"
-#include "client/src/net/net_state.hpp"
+#include "client/play/shared/kit.hpp"
+#include "client/play/shared/shared.hpp"
+#include "client/settings/settings.hpp"
+#include "client/toolkit/icon_cache.hpp"
 #include "content/talents/hero_build.hpp"
 
 namespace vornhall::play::detail {

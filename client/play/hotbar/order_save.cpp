@@ -5,11 +5,11 @@
 
 #include "engine/core/log.hpp"
 
+#include "client/account/errors.hpp"
+#include "client/account/session.hpp"
+#include "client/base/launch_options.hpp"
 #include "client/play/hotbar/hotbar_internal.hpp"
 #include "client/play/lobby/lobby_plugin.hpp"
-#include "client/src/account/errors.hpp"
-#include "client/src/account/session.hpp"
-#include "client/src/launch_options.hpp"
 #include "content/pack/lookups.hpp"
 #include "content/pack/pack.hpp"
 

@@ -12,10 +12,10 @@
 
 #include "client/play/hotbar/hotbar_internal.hpp"
 #include "client/play/input/action_keys.hpp"
-#include "client/play/menu/menu_state.hpp"
-#include "client/play/settings/settings.hpp"
-#include "client/play/settings/settings_plugin.hpp"
-#include "client/play/tooltip.hpp"
+#include "client/settings/settings.hpp"
+#include "client/settings/settings_plugin.hpp"
+#include "client/toolkit/menu_state.hpp"
+#include "client/toolkit/tooltip.hpp"
 
 namespace vornhall::play::detail {
 

@@ -5,7 +5,7 @@
 
 #include "client/play/input/cast_attempt.hpp"
 #include "client/play/input/cast_feedback.hpp"
-#include "client/play/input/snapshot_reading.hpp"
+#include "client/play/shared/snapshot_reading.hpp"
 #include "content/pack/pack.hpp"
 #include "content/talents/hero_build.hpp"
 #include "protocol/snapshot.hpp"

@@ -13,10 +13,10 @@
 
 #include "engine/ui/ui_plugin.hpp"
 
+#include "client/online/net_state.hpp"
 #include "client/play/input/cast_feedback.hpp"
 #include "client/play/scoreboard/scoreboard.hpp"
-#include "client/play/tooltip.hpp"
-#include "client/src/net/net_state.hpp"
+#include "client/toolkit/tooltip.hpp"
 #include "content/pack/pack.hpp"
 #include "net/message.hpp"
 #include "protocol/server_messages.hpp"

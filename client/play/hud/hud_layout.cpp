@@ -7,15 +7,15 @@
 #include "engine/transform/transform.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
-#include "client/play/button.hpp"
+#include "client/base/states.hpp"
 #include "client/play/castbar/cast_bar.hpp"
 #include "client/play/hud/hud.hpp"
 #include "client/play/hud/hud_internal.hpp"
-#include "client/play/hud_placement.hpp"
-#include "client/play/skin.hpp"
-#include "client/play/states.hpp"
-#include "client/play/tooltip.hpp"
-#include "client/play/ui.hpp"
+#include "client/toolkit/button.hpp"
+#include "client/toolkit/hud_placement.hpp"
+#include "client/toolkit/skin.hpp"
+#include "client/toolkit/tooltip.hpp"
+#include "client/toolkit/ui.hpp"
 
 namespace vornhall::play::hud {
 

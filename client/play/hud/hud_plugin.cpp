@@ -1,8 +1,8 @@
 #include "client/play/hud/hud.hpp"
 #include "client/base/play_set.hpp"
 #include "client/play/hud/hud_systems.hpp"
-#include "client/play/states.hpp"
-#include "client/play/top_bar.hpp"
+#include "client/base/states.hpp"
+#include "client/play/shared/top_bar.hpp"
 
 namespace vornhall::play::hud {
 

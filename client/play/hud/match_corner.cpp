@@ -8,8 +8,8 @@
 
 #include <fmt/format.h>
 
-#include "client/play/clock.hpp"
 #include "client/play/hud/hud_systems.hpp"
+#include "client/play/shared/clock.hpp"
 #include "session/receive.hpp"
 
 namespace vornhall::play::hud::detail {

@@ -11,9 +11,9 @@
 
 #include <fmt/format.h>
 
-#include "client/play/clock.hpp"
+#include "client/base/config_files.hpp"
 #include "client/play/hud/hud_systems.hpp"
-#include "client/src/config_files.hpp"
+#include "client/play/shared/clock.hpp"
 #include "session/requests.hpp"
 
 namespace vornhall::play::hud::detail {

@@ -7,16 +7,16 @@
 
 #include "client/play/input/cast_attempt.hpp"
 #include "client/play/input/cast_feedback.hpp"
-#include "client/play/clock.hpp"
+#include "client/play/shared/clock.hpp"
 #include "client/play/hotbar/bar_state.hpp"
 #include "client/play/input/links.hpp"
-#include "client/play/kit.hpp"
+#include "client/play/shared/kit.hpp"
 #include "client/play/menu/menu.hpp"
-#include "client/play/menu/menu_state.hpp"
-#include "client/play/settings/settings.hpp"
-#include "client/play/settings/settings_plugin.hpp"
-#include "client/play/shared.hpp"
-#include "client/src/net/net_plugin.hpp"
+#include "client/toolkit/menu_state.hpp"
+#include "client/settings/settings.hpp"
+#include "client/settings/settings_plugin.hpp"
+#include "client/play/shared/shared.hpp"
+#include "client/online/net_plugin.hpp"
 #include "session/session.hpp"
 
 namespace vornhall::play {

@@ -18,7 +18,7 @@
 #include "engine/input/keyboard.hpp"
 #include "engine/input/mouse.hpp"
 
-#include "client/play/settings/key_bindings.hpp"
+#include "client/settings/key_bindings.hpp"
 #include "content/ids.hpp"
 #include "net/message.hpp"
 

@@ -6,9 +6,9 @@
 #include <limits>
 #include <variant>
 
-#include "client/play/input/snapshot_reading.hpp"
+#include "client/online/net_plugin.hpp"
 #include "client/play/input/spell_conditions.hpp"
-#include "client/src/net/net_plugin.hpp"
+#include "client/play/shared/snapshot_reading.hpp"
 #include "content/pack/lookups.hpp"
 #include "content/pack/pack.hpp"
 #include "content/talents/build_queries.hpp"

@@ -7,9 +7,9 @@
 
 #include <fmt/format.h>
 
-#include "client/play/clock.hpp"
-#include "client/play/shared.hpp"
-#include "client/src/net/net_plugin.hpp"
+#include "client/online/net_plugin.hpp"
+#include "client/play/shared/clock.hpp"
+#include "client/play/shared/shared.hpp"
 #include "content/describe/spell.hpp"
 #include "content/pack/lookups.hpp"
 #include "content/pack/pack.hpp"

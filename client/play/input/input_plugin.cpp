@@ -3,6 +3,7 @@
 #include "engine/render/render_plugin.hpp"
 
 #include "client/base/play_set.hpp"
+#include "client/base/states.hpp"
 #include "client/play/hotbar/bar_state.hpp"
 #include "client/play/input/action_keys.hpp"
 #include "client/play/input/autoplay.hpp"
@@ -12,7 +13,6 @@
 #include "client/play/input/movement.hpp"
 #include "client/play/input/targeting.hpp"
 #include "client/play/replay/export.hpp"
-#include "client/play/states.hpp"
 
 namespace vornhall::play {
 

@@ -5,18 +5,18 @@
 
 #include "engine/input/input_state.hpp"
 
-#include "client/play/clock.hpp"
+#include "client/base/launch_options.hpp"
+#include "client/online/net_plugin.hpp"
+#include "client/online/net_state.hpp"
 #include "client/play/fishing/fishing.hpp"
 #include "client/play/input/action_keys.hpp"
 #include "client/play/input/input_plugin.hpp"
-#include "client/play/menu/menu_state.hpp"
-#include "client/play/orbit.hpp"
-#include "client/play/settings/settings.hpp"
-#include "client/play/settings/settings_plugin.hpp"
-#include "client/play/shared.hpp"
-#include "client/src/launch_options.hpp"
-#include "client/src/net/net_plugin.hpp"
-#include "client/src/net/net_state.hpp"
+#include "client/play/orbit/orbit.hpp"
+#include "client/play/shared/clock.hpp"
+#include "client/play/shared/shared.hpp"
+#include "client/settings/settings.hpp"
+#include "client/settings/settings_plugin.hpp"
+#include "client/toolkit/menu_state.hpp"
 #include "session/snapshots.hpp"
 
 namespace vornhall::play {

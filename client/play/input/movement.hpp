@@ -9,7 +9,7 @@
 
 #include "engine/ecs/ecs.hpp"
 
-#include "client/play/settings/key_bindings.hpp"
+#include "client/settings/key_bindings.hpp"
 #include "sim/vec2.hpp"
 
 namespace vornhall::input {

@@ -5,7 +5,7 @@
 #include <variant>
 
 #include "client/play/input/cast_feedback.hpp"
-#include "client/play/input/snapshot_reading.hpp"
+#include "client/play/shared/snapshot_reading.hpp"
 #include "content/pack/lookups.hpp"
 #include "session/snapshots.hpp"
 

@@ -25,7 +25,7 @@
 #include "client/play/input/links.hpp"
 #include "client/play/input/pointer.hpp"
 #include "client/play/plates/plates.hpp"
-#include "client/play/stand_in.hpp"
+#include "client/play/shared/stand_in.hpp"
 #include "client/play/scene/world_camera.hpp"
 #include "client/play/scene/zizor_unit.hpp"
 #include "client/wc3/records.hpp"

@@ -10,12 +10,12 @@
 #include "engine/ui/picking.hpp"
 #include "engine/ui/style.hpp"
 
-#include "client/play/button.hpp"
-#include "client/play/icon_cache.hpp"
 #include "client/play/lobby/lobby_screen.hpp"
 #include "client/play/lobby/talents/talents.hpp"
 #include "client/play/scoreboard/links.hpp"
-#include "client/play/tooltip.hpp"
+#include "client/toolkit/button.hpp"
+#include "client/toolkit/icon_cache.hpp"
+#include "client/toolkit/tooltip.hpp"
 
 namespace vornhall::play {
 

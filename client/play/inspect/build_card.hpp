@@ -11,8 +11,8 @@
 #include "engine/ui/color.hpp"
 
 #include "client/play/inspect/inspect.hpp"
-#include "client/play/skin.hpp"
-#include "client/play/ui.hpp"
+#include "client/toolkit/skin.hpp"
+#include "client/toolkit/ui.hpp"
 #include "content/pack/pack.hpp"
 #include "content/visuals/visuals.hpp"
 

@@ -10,11 +10,11 @@
 #include "engine/ui/style.hpp"
 
 #include "client/base/play_set.hpp"
-#include "client/play/appear.hpp"
+#include "client/base/states.hpp"
 #include "client/play/frames/frame_subject.hpp"
 #include "client/play/lobby/lobby_screen.hpp"
-#include "client/play/states.hpp"
-#include "client/play/ui.hpp"
+#include "client/toolkit/appear.hpp"
+#include "client/toolkit/ui.hpp"
 #include "session/requests.hpp"
 
 namespace vornhall::play {

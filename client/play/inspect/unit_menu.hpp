@@ -22,9 +22,9 @@
 #include "engine/input/input_state.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
+#include "client/online/net_plugin.hpp"
 #include "client/play/inspect/inspect.hpp"
-#include "client/play/shared.hpp"
-#include "client/src/net/net_plugin.hpp"
+#include "client/play/shared/shared.hpp"
 #include "protocol/records.hpp"
 
 namespace vornhall::play {

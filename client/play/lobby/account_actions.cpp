@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "client/play/ui.hpp"
-#include "client/src/account/calls.hpp"
-#include "client/src/remote_assets.hpp"
-#include "client/src/sign_in/screen.hpp"
+#include "client/account/calls.hpp"
+#include "client/base/remote_assets.hpp"
+#include "client/play/sign_in/screen.hpp"
+#include "client/toolkit/ui.hpp"
 
 namespace vornhall::play {
 

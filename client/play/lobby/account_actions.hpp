@@ -8,11 +8,11 @@
 
 #include "engine/app/app.hpp"
 
-#include "client/play/button.hpp"
-#include "client/play/states.hpp"
-#include "client/src/account/session.hpp"
-#include "client/src/launch_options.hpp"
-#include "client/src/open_url.hpp"
+#include "client/account/session.hpp"
+#include "client/base/launch_options.hpp"
+#include "client/base/open_url.hpp"
+#include "client/base/states.hpp"
+#include "client/toolkit/button.hpp"
 
 namespace vornhall::play {
 

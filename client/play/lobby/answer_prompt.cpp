@@ -10,9 +10,9 @@
 #include "engine/ui/picking.hpp"
 #include "engine/ui/text.hpp"
 
-#include "client/play/appear.hpp"
-#include "client/play/button.hpp"
-#include "client/play/ui.hpp"
+#include "client/toolkit/appear.hpp"
+#include "client/toolkit/button.hpp"
+#include "client/toolkit/ui.hpp"
 
 namespace vornhall::play {
 

@@ -17,8 +17,8 @@
 #include "engine/render/image.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
-#include "client/play/appear.hpp"
-#include "client/play/skin.hpp"
+#include "client/toolkit/appear.hpp"
+#include "client/toolkit/skin.hpp"
 #include "net/message.hpp"
 
 namespace vornhall::play {

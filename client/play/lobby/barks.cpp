@@ -6,12 +6,12 @@
 #include "engine/app/time.hpp"
 #include "engine/core/hash.hpp"
 
+#include "client/base/states.hpp"
+#include "client/online/net_state.hpp"
 #include "client/play/chat/chat.hpp"
-#include "client/play/clock.hpp"
 #include "client/play/lobby/npcs/npcs.hpp"
-#include "client/play/npc_motion.hpp"
-#include "client/play/states.hpp"
-#include "client/src/net/net_state.hpp"
+#include "client/play/shared/clock.hpp"
+#include "client/play/unit_motion/npc_motion.hpp"
 
 namespace vornhall::play {
 

@@ -8,13 +8,13 @@
 #include "engine/ui/node.hpp"
 #include "engine/ui/text.hpp"
 
-#include "client/play/button.hpp"
 #include "client/play/lobby/enter_buttons.hpp"
 #include "client/play/lobby/lobby_plugin.hpp"
 #include "client/play/lobby/npcs/npcs.hpp"
 #include "client/play/lobby/roster/roster.hpp"
 #include "client/play/lobby/social/social.hpp"
-#include "client/play/skin.hpp"
+#include "client/toolkit/button.hpp"
+#include "client/toolkit/skin.hpp"
 #include "content/pack/lookups.hpp"
 #include "protocol/texts.hpp"
 

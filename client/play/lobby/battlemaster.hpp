@@ -20,12 +20,12 @@
 #include "engine/ui/node.hpp"
 #include "engine/ui/text.hpp"
 
-#include "client/play/button.hpp"
+#include "client/online/net_state.hpp"
 #include "client/play/lobby/npcs/npcs.hpp"
 #include "client/play/lobby/queue.hpp"
-#include "client/play/shared.hpp"
-#include "client/play/skin.hpp"
-#include "client/src/net/net_state.hpp"
+#include "client/play/shared/shared.hpp"
+#include "client/toolkit/button.hpp"
+#include "client/toolkit/skin.hpp"
 #include "protocol/records.hpp"
 
 namespace vornhall::content {

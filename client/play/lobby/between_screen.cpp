@@ -8,15 +8,15 @@
 #include "engine/ui/picking.hpp"
 #include "engine/ui/style.hpp"
 
-#include "client/play/button.hpp"
+#include "client/base/states.hpp"
 #include "client/play/lobby/account_actions.hpp"
 #include "client/play/lobby/lobby_screen.hpp"
 #include "client/play/lobby/login_line.hpp"
 #include "client/play/menu/menu.hpp"
-#include "client/play/screen_halves.hpp"
-#include "client/play/skin.hpp"
-#include "client/play/states.hpp"
-#include "client/play/ui.hpp"
+#include "client/toolkit/button.hpp"
+#include "client/toolkit/screen_halves.hpp"
+#include "client/toolkit/skin.hpp"
+#include "client/toolkit/ui.hpp"
 
 namespace vornhall::play {
 

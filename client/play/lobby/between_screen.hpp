@@ -14,11 +14,11 @@
 #include "engine/app/app.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
+#include "client/account/session.hpp"
+#include "client/base/launch_options.hpp"
+#include "client/online/net_plugin.hpp"
+#include "client/online/net_state.hpp"
 #include "client/play/lobby/lobby_plugin.hpp"
-#include "client/src/account/session.hpp"
-#include "client/src/launch_options.hpp"
-#include "client/src/net/net_plugin.hpp"
-#include "client/src/net/net_state.hpp"
 
 namespace vornhall::play {
 

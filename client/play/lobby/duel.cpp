@@ -10,10 +10,10 @@
 #include "engine/ui/text.hpp"
 
 #include "client/base/play_set.hpp"
-#include "client/play/button.hpp"
-#include "client/play/clock.hpp"
 #include "client/play/lobby/queue_events.hpp"
-#include "client/play/window.hpp"
+#include "client/play/shared/clock.hpp"
+#include "client/toolkit/button.hpp"
+#include "client/toolkit/window.hpp"
 #include "client/wc3/sound.hpp"
 #include "client/wc3/sound_names.hpp"
 #include "content/sounds/lookups.hpp"

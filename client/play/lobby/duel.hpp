@@ -15,11 +15,11 @@
 #include "engine/app/app.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
-#include "client/play/attention.hpp"
-#include "client/play/ignore.hpp"
+#include "client/base/states.hpp"
+#include "client/online/net_plugin.hpp"
 #include "client/play/lobby/answer_prompt.hpp"
-#include "client/play/states.hpp"
-#include "client/src/net/net_plugin.hpp"
+#include "client/play/shared/ignore.hpp"
+#include "client/toolkit/attention.hpp"
 #include "content/sounds/resolved_sounds.hpp"
 #include "net/message.hpp"
 

@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "client/play/ui.hpp"
+#include "client/toolkit/ui.hpp"
 #include "session/session.hpp"
 
 namespace vornhall::play {

@@ -12,12 +12,12 @@
 #include "engine/app/app.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
-#include "client/play/button.hpp"
+#include "client/account/session.hpp"
+#include "client/online/net_state.hpp"
 #include "client/play/lobby/lobby_plugin.hpp"
 #include "client/play/lobby/lobby_screen.hpp"
 #include "client/play/lobby/social/social.hpp"
-#include "client/src/account/session.hpp"
-#include "client/src/net/net_state.hpp"
+#include "client/toolkit/button.hpp"
 
 namespace vornhall::play {
 

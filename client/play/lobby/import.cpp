@@ -5,10 +5,10 @@
 
 #include <fmt/format.h>
 
+#include "client/account/errors.hpp"
 #include "client/play/chat/chat.hpp"
-#include "client/play/clock.hpp"
-#include "client/play/kit.hpp"
-#include "client/src/account/errors.hpp"
+#include "client/play/shared/clock.hpp"
+#include "client/play/shared/kit.hpp"
 #include "content/pack/lookups.hpp"
 #include "content/talents/hero_build.hpp"
 

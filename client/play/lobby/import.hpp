@@ -14,15 +14,15 @@
 
 #include "engine/app/app.hpp"
 
-#include "client/play/build_links.hpp"
+#include "client/account/calls.hpp"
+#include "client/account/session.hpp"
+#include "client/base/launch_options.hpp"
+#include "client/online/net_state.hpp"
+#include "client/play/chat/build_links.hpp"
 #include "client/play/input/cast_feedback.hpp"
 #include "client/play/lobby/lobby_plugin.hpp"
 #include "client/play/lobby/roster/roster.hpp"
-#include "client/play/shared.hpp"
-#include "client/src/account/calls.hpp"
-#include "client/src/account/session.hpp"
-#include "client/src/launch_options.hpp"
-#include "client/src/net/net_state.hpp"
+#include "client/play/shared/shared.hpp"
 
 namespace vornhall::play {
 

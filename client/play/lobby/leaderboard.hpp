@@ -21,13 +21,13 @@
 #include "engine/ui/decoration.hpp"
 #include "engine/ui/text.hpp"
 
+#include "client/account/leaderboard.hpp"
+#include "client/account/session.hpp"
+#include "client/base/launch_options.hpp"
 #include "client/play/lobby/npcs/npcs.hpp"
-#include "client/play/shared.hpp"
-#include "client/play/skin.hpp"
-#include "client/play/ui.hpp"
-#include "client/src/account/leaderboard.hpp"
-#include "client/src/account/session.hpp"
-#include "client/src/launch_options.hpp"
+#include "client/play/shared/shared.hpp"
+#include "client/toolkit/skin.hpp"
+#include "client/toolkit/ui.hpp"
 
 namespace vornhall::content::visuals {
 struct Visuals;

@@ -15,14 +15,14 @@
 
 #include "engine/app/app.hpp"
 
+#include "client/account/session.hpp"
+#include "client/base/states.hpp"
+#include "client/online/net_state.hpp"
 #include "client/play/lobby/lobby_requests.hpp"
 #include "client/play/lobby/queue.hpp"
 #include "client/play/lobby/roster/roster.hpp"
 #include "client/play/lobby/town_npc.hpp"
-#include "client/play/shared.hpp"
-#include "client/play/states.hpp"
-#include "client/src/account/session.hpp"
-#include "client/src/net/net_state.hpp"
+#include "client/play/shared/shared.hpp"
 #include "content/pack/pack.hpp"
 #include "net/message.hpp"
 #include "protocol/client_messages.hpp"

@@ -13,9 +13,9 @@
 #include "client/play/lobby/practice.hpp"
 #include "client/play/lobby/roster/roster.hpp"
 #include "client/play/lobby/social/add_friend.hpp"
-#include "client/play/skin.hpp"
-#include "client/play/ui.hpp"
-#include "client/play/window.hpp"
+#include "client/toolkit/skin.hpp"
+#include "client/toolkit/ui.hpp"
+#include "client/toolkit/window.hpp"
 
 namespace vornhall::play {
 

@@ -13,9 +13,9 @@
 #include "engine/app/app.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
-#include "client/play/button.hpp"
 #include "client/play/lobby/lobby_plugin.hpp"
-#include "client/play/settings/settings.hpp"
+#include "client/settings/settings.hpp"
+#include "client/toolkit/button.hpp"
 
 namespace vornhall::play {
 

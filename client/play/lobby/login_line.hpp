@@ -7,8 +7,8 @@
 
 #include "engine/app/app.hpp"
 
+#include "client/online/net_state.hpp"
 #include "client/play/lobby/lobby_plugin.hpp"
-#include "client/src/net/net_state.hpp"
 #include "protocol/records.hpp"
 
 namespace vornhall::play {

@@ -11,7 +11,7 @@
 #include "engine/transform/transform.hpp"
 #include "engine/ui/node.hpp"
 
-#include "client/play/states.hpp"
+#include "client/base/states.hpp"
 #include "client/wc3/assets_plugin.hpp"
 #include "client/wc3/sample.hpp"
 #include "client/wc3/sound.hpp"

@@ -13,15 +13,15 @@
 #include "engine/ui/picking.hpp"
 #include "engine/ui/style.hpp"
 
-#include "client/play/bottom_bar.hpp"
+#include "client/base/states.hpp"
 #include "client/play/lobby/account_actions.hpp"
 #include "client/play/lobby/lobby_screen.hpp"
 #include "client/play/menu/menu.hpp"
-#include "client/play/menu/menu_state.hpp"
 #include "client/play/scoreboard/history.hpp"
-#include "client/play/settings/key_bindings.hpp"
-#include "client/play/states.hpp"
-#include "client/play/ui.hpp"
+#include "client/play/shared/bottom_bar.hpp"
+#include "client/settings/key_bindings.hpp"
+#include "client/toolkit/menu_state.hpp"
+#include "client/toolkit/ui.hpp"
 
 namespace vornhall::play {
 

@@ -16,10 +16,10 @@
 #include "engine/render/image.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
-#include "client/play/button.hpp"
 #include "client/play/lobby/lobby_plugin.hpp"
-#include "client/play/settings/settings.hpp"
-#include "client/play/tooltip.hpp"
+#include "client/settings/settings.hpp"
+#include "client/toolkit/button.hpp"
+#include "client/toolkit/tooltip.hpp"
 
 namespace vornhall::play {
 

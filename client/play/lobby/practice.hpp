@@ -22,11 +22,11 @@
 #include "engine/app/app.hpp"
 #include "engine/ui/color.hpp"
 
+#include "client/account/session.hpp"
+#include "client/online/net_state.hpp"
 #include "client/play/lobby/npcs/npcs.hpp"
 #include "client/play/lobby/queue.hpp"
-#include "client/play/shared.hpp"
-#include "client/src/account/session.hpp"
-#include "client/src/net/net_state.hpp"
+#include "client/play/shared/shared.hpp"
 #include "protocol/client_messages.hpp"
 
 namespace vornhall::play {

@@ -2,10 +2,10 @@
 
 #include <fmt/format.h>
 
+#include "client/online/net_plugin.hpp"
 #include "client/play/lobby/queue_events.hpp"
 #include "client/play/lobby/ready_prompt.hpp"
-#include "client/play/toast.hpp"
-#include "client/src/net/net_plugin.hpp"
+#include "client/toolkit/toast.hpp"
 #include "client/wc3/sound.hpp"
 #include "client/wc3/sound_names.hpp"
 #include "content/sounds/lookups.hpp"

@@ -15,7 +15,7 @@
 
 #include "engine/app/app.hpp"
 
-#include "client/src/net/net_state.hpp"
+#include "client/online/net_state.hpp"
 #include "net/message.hpp"
 #include "protocol/client_messages.hpp"
 

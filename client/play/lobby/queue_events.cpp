@@ -5,8 +5,8 @@
 #include <limits>
 #include <variant>
 
-#include "client/play/clock.hpp"
-#include "client/play/sentence.hpp"
+#include "client/online/sentence.hpp"
+#include "client/play/shared/clock.hpp"
 #include "client/wc3/sound.hpp"
 #include "protocol/texts.hpp"
 #include "session/requests.hpp"

@@ -13,12 +13,12 @@
 
 #include "engine/app/app.hpp"
 
+#include "client/base/launch_options.hpp"
+#include "client/base/states.hpp"
+#include "client/online/net_plugin.hpp"
 #include "client/play/lobby/lobby_plugin.hpp"
 #include "client/play/lobby/queue.hpp"
-#include "client/play/states.hpp"
-#include "client/play/toast.hpp"
-#include "client/src/launch_options.hpp"
-#include "client/src/net/net_plugin.hpp"
+#include "client/toolkit/toast.hpp"
 #include "content/sounds/resolved_sounds.hpp"
 #include "net/message.hpp"
 

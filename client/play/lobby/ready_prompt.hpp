@@ -15,13 +15,13 @@
 #include "engine/app/app.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
-#include "client/play/attention.hpp"
+#include "client/base/states.hpp"
 #include "client/play/lobby/answer_prompt.hpp"
 #include "client/play/lobby/queue.hpp"
-#include "client/play/shared.hpp"
-#include "client/play/stands.hpp"
-#include "client/play/states.hpp"
-#include "client/play/ui.hpp"
+#include "client/play/shared/shared.hpp"
+#include "client/play/stands/stands.hpp"
+#include "client/toolkit/attention.hpp"
+#include "client/toolkit/ui.hpp"
 #include "content/sounds/resolved_sounds.hpp"
 #include "content/visuals/visuals.hpp"
 

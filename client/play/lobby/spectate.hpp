@@ -26,11 +26,11 @@
 #include "engine/ui/text_input.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
+#include "client/online/net_state.hpp"
 #include "client/play/lobby/npcs/npcs.hpp"
-#include "client/play/shared.hpp"
-#include "client/play/skin.hpp"
-#include "client/play/ui.hpp"
-#include "client/src/net/net_state.hpp"
+#include "client/play/shared/shared.hpp"
+#include "client/toolkit/skin.hpp"
+#include "client/toolkit/ui.hpp"
 #include "protocol/records.hpp"
 
 namespace vornhall::content::visuals {

@@ -2,12 +2,12 @@
 
 #include "engine/app/time.hpp"
 
+#include "client/base/launch_options.hpp"
+#include "client/base/open_url.hpp"
+#include "client/base/remote_assets.hpp"
+#include "client/base/states.hpp"
 #include "client/play/chat/chat.hpp"
 #include "client/play/lobby/town_npc.hpp"
-#include "client/play/states.hpp"
-#include "client/src/launch_options.hpp"
-#include "client/src/open_url.hpp"
-#include "client/src/remote_assets.hpp"
 
 namespace vornhall::play {
 

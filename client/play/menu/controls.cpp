@@ -9,9 +9,9 @@
 #include "engine/input/keyboard.hpp"
 #include "engine/input/mouse.hpp"
 
-#include "client/play/button.hpp"
 #include "client/play/menu/menu.hpp"
 #include "client/play/menu/menu_style.hpp"
+#include "client/toolkit/button.hpp"
 
 namespace vornhall::play::menu {
 

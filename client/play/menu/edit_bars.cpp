@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
+#include "client/base/states.hpp"
 #include "client/play/menu/menu.hpp"
 #include "client/play/menu/menu_style.hpp"
-#include "client/play/states.hpp"
-#include "client/play/ui.hpp"
+#include "client/toolkit/ui.hpp"
 
 namespace vornhall::play::menu {
 

@@ -23,13 +23,13 @@
 
 #include "client/play/lobby/lobby_requests.hpp"
 #include "client/play/menu/menu_links.hpp"
-#include "client/play/menu/menu_state.hpp"
 #include "client/play/replay/replay.hpp"
 #include "client/play/scoreboard/scoreboard.hpp"
-#include "client/play/settings/settings.hpp"
-#include "client/play/settings/settings_plugin.hpp"
-#include "client/play/skin.hpp"
-#include "client/play/sounds_record.hpp"
+#include "client/play/shared/sounds_record.hpp"
+#include "client/settings/settings.hpp"
+#include "client/settings/settings_plugin.hpp"
+#include "client/toolkit/menu_state.hpp"
+#include "client/toolkit/skin.hpp"
 #include "client/wc3/sound.hpp"
 
 namespace vornhall::play::menu {

@@ -6,14 +6,14 @@
 
 #include "engine/input/keyboard.hpp"
 
+#include "client/account/session.hpp"
 #include "client/base/play_set.hpp"
+#include "client/base/states.hpp"
 #include "client/play/menu/menu.hpp"
 #include "client/play/menu/menu_keys.hpp"
-#include "client/play/shared.hpp"
-#include "client/play/states.hpp"
-#include "client/play/tip_sources.hpp"
-#include "client/play/window.hpp"
-#include "client/src/account/session.hpp"
+#include "client/play/shared/shared.hpp"
+#include "client/play/shared/tip_sources.hpp"
+#include "client/toolkit/window.hpp"
 
 namespace vornhall::play::menu {
 

@@ -5,13 +5,13 @@
 #include <array>
 #include <utility>
 
-#include "client/play/appear.hpp"
-#include "client/play/button.hpp"
+#include "client/base/states.hpp"
 #include "client/play/menu/menu.hpp"
 #include "client/play/menu/menu_style.hpp"
-#include "client/play/states.hpp"
-#include "client/play/ui.hpp"
-#include "client/play/window.hpp"
+#include "client/toolkit/appear.hpp"
+#include "client/toolkit/button.hpp"
+#include "client/toolkit/ui.hpp"
+#include "client/toolkit/window.hpp"
 
 namespace vornhall::play::menu {
 

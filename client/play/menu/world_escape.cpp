@@ -4,9 +4,9 @@
 #include <chrono>
 #include <utility>
 
-#include "client/play/clock.hpp"
 #include "client/play/menu/menu_keys.hpp"
-#include "client/play/window.hpp"
+#include "client/play/shared/clock.hpp"
+#include "client/toolkit/window.hpp"
 #include "protocol/snapshot.hpp"
 #include "session/snapshots.hpp"
 

@@ -18,7 +18,7 @@
 
 #include "engine/app/app.hpp"
 
-#include "client/play/own_pets.hpp"
+#include "client/play/shared/own_pets.hpp"
 #include "content/ids.hpp"
 #include "content/pack/pack.hpp"
 #include "protocol/sim_types.hpp"

@@ -10,10 +10,10 @@
 
 #include "engine/core/stable_sort.hpp"
 
+#include "client/base/states.hpp"
 #include "client/play/frames/frame_body.hpp"
 #include "client/play/meter/meter_internal.hpp"
-#include "client/play/skin.hpp"
-#include "client/play/states.hpp"
+#include "client/toolkit/skin.hpp"
 #include "content/pack/lookups.hpp"
 #include "session/session.hpp"
 

@@ -6,16 +6,16 @@
 #include "engine/app/state.hpp"
 
 #include "client/base/play_set.hpp"
-#include "client/play/death.hpp"
-#include "client/play/input/snapshot_reading.hpp"
+#include "client/base/states.hpp"
+#include "client/online/net_state.hpp"
+#include "client/play/death/death.hpp"
 #include "client/play/scene/target_circle.hpp"
 #include "client/play/scene/world_camera.hpp"
 #include "client/play/scene/zizor_unit.hpp"
 #include "client/play/scenery/markers.hpp"
 #include "client/play/scenery/scenery_plugin.hpp"
-#include "client/play/states.hpp"
+#include "client/play/shared/snapshot_reading.hpp"
 #include "client/play/warm_up/stage.hpp"
-#include "client/src/net/net_state.hpp"
 
 namespace vornhall::play::occlusion {
 

@@ -28,7 +28,7 @@
 #include "engine/render/render_world.hpp"
 #include "engine/transform/transform.hpp"
 
-#include "client/play/shared.hpp"
+#include "client/play/shared/shared.hpp"
 #include "content/scenery/checked.hpp"
 #include "content/zizor/geometry.hpp"
 

@@ -5,14 +5,14 @@
 #include <cmath>
 #include <variant>
 
-#include "client/play/clock.hpp"
-#include "client/play/death.hpp"
+#include "client/online/net_state.hpp"
+#include "client/play/death/death.hpp"
 #include "client/play/occlusion/occlusion.hpp"
-#include "client/play/orbit.hpp"
+#include "client/play/orbit/orbit.hpp"
 #include "client/play/scene/world_camera.hpp"
 #include "client/play/scene/zizor_unit.hpp"
 #include "client/play/scenery/scenery_plugin.hpp"
-#include "client/src/net/net_state.hpp"
+#include "client/play/shared/clock.hpp"
 #include "session/snapshots.hpp"
 
 namespace vornhall::play::occlusion {

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "client/base/play_set.hpp"
+#include "client/base/states.hpp"
+#include "client/online/net_state.hpp"
 #include "client/play/frames/frame_view.hpp"
-#include "client/play/ring_texel.hpp"
-#include "client/play/states.hpp"
-#include "client/play/ui.hpp"
-#include "client/src/net/net_state.hpp"
+#include "client/play/ground/ring_texel.hpp"
+#include "client/toolkit/ui.hpp"
 #include "session/session.hpp"
 
 namespace vornhall::play {

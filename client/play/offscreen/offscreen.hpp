@@ -21,11 +21,11 @@
 #include "engine/transform/transform.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
-#include "client/play/appear.hpp"
 #include "client/play/scene/world_camera.hpp"
-#include "client/play/settings/settings.hpp"
-#include "client/play/shared.hpp"
-#include "client/play/world_to_screen.hpp"
+#include "client/play/shared/shared.hpp"
+#include "client/play/shared/world_to_screen.hpp"
+#include "client/settings/settings.hpp"
+#include "client/toolkit/appear.hpp"
 
 namespace vornhall::online {
 struct NetState;

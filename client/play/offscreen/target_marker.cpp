@@ -1,11 +1,11 @@
 #include <cmath>
 #include <numbers>
 
+#include "client/base/states.hpp"
+#include "client/online/net_state.hpp"
 #include "client/play/frames/frame_view.hpp"
 #include "client/play/offscreen/offscreen.hpp"
-#include "client/play/states.hpp"
-#include "client/play/ui.hpp"
-#include "client/src/net/net_state.hpp"
+#include "client/toolkit/ui.hpp"
 #include "session/session.hpp"
 
 namespace vornhall::play {

@@ -12,8 +12,8 @@
 
 #include <glm/vec3.hpp>
 
-#include "client/play/angles.hpp"
-#include "client/play/orbit.hpp"
+#include "client/play/orbit/orbit.hpp"
+#include "client/play/shared/angles.hpp"
 #include "content/zizor/shape.hpp"
 #include "sim/vec2.hpp"
 

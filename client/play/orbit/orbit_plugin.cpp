@@ -2,7 +2,7 @@
 #include "client/base/play_set.hpp"
 #include "client/play/orbit/orbit_internal.hpp"
 #include "client/play/scene/scene.hpp"
-#include "client/play/states.hpp"
+#include "client/base/states.hpp"
 
 namespace vornhall::play {
 

@@ -6,9 +6,9 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/mat3x3.hpp>
 
-#include "client/play/clock.hpp"
 #include "client/play/orbit/camera_math.hpp"
 #include "client/play/orbit/orbit_internal.hpp"
+#include "client/play/shared/clock.hpp"
 #include "content/pack/pack.hpp"
 #include "protocol/snapshot.hpp"
 #include "sim/geometry.hpp"

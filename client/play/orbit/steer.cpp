@@ -3,10 +3,10 @@
 #include <optional>
 #include <utility>
 
-#include "client/play/clock.hpp"
 #include "client/play/input/action_keys.hpp"
 #include "client/play/orbit/camera_math.hpp"
 #include "client/play/orbit/orbit_internal.hpp"
+#include "client/play/shared/clock.hpp"
 #include "session/snapshots.hpp"
 
 namespace vornhall::play::orbit {

@@ -27,8 +27,8 @@
 #include "engine/render/render_world.hpp"
 #include "engine/transform/transform.hpp"
 
-#include "client/play/shared.hpp"
-#include "client/src/net/net_plugin.hpp"
+#include "client/online/net_plugin.hpp"
+#include "client/play/shared/shared.hpp"
 #include "client/wc3/assets_plugin.hpp"
 #include "content/visuals/visuals.hpp"
 

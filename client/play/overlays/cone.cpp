@@ -10,11 +10,11 @@
 #include "engine/render/render_plugin.hpp"
 
 #include "client/base/play_set.hpp"
+#include "client/base/states.hpp"
 #include "client/play/effects/effects.hpp"
 #include "client/play/ground/looks.hpp"
 #include "client/play/overlays/overlay_art.hpp"
 #include "client/play/scene/zizor_unit.hpp"
-#include "client/play/states.hpp"
 
 namespace vornhall::play::cone {
 

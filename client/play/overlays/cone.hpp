@@ -20,9 +20,9 @@
 #include "engine/render/render_world.hpp"
 #include "engine/transform/transform.hpp"
 
+#include "client/online/net_plugin.hpp"
 #include "client/play/overlays/overlay_art.hpp"
-#include "client/play/shared.hpp"
-#include "client/src/net/net_plugin.hpp"
+#include "client/play/shared/shared.hpp"
 #include "content/visuals/visuals.hpp"
 
 namespace vornhall::play::cone {

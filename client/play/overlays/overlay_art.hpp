@@ -22,8 +22,8 @@
 
 #include "engine/transform/transform.hpp"
 
-#include "client/play/shared.hpp"
-#include "client/src/net/net_plugin.hpp"
+#include "client/online/net_plugin.hpp"
+#include "client/play/shared/shared.hpp"
 #include "content/pack/pack.hpp"
 #include "content/visuals/visuals.hpp"
 #include "protocol/sim_types.hpp"

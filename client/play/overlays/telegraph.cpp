@@ -9,11 +9,11 @@
 #include "engine/render/render_plugin.hpp"
 
 #include "client/base/play_set.hpp"
-#include "client/play/cast_ended.hpp"
+#include "client/base/states.hpp"
 #include "client/play/effects/effects.hpp"
 #include "client/play/ground/spell_light.hpp"
 #include "client/play/overlays/overlay_art.hpp"
-#include "client/play/states.hpp"
+#include "client/play/shared/cast_ended.hpp"
 #include "content/pack/lookups.hpp"
 
 namespace vornhall::play::telegraph {

@@ -6,8 +6,8 @@
 #include "engine/render/render_plugin.hpp"
 
 #include "client/base/play_set.hpp"
+#include "client/base/states.hpp"
 #include "client/play/overlays/overlay_art.hpp"
-#include "client/play/states.hpp"
 
 namespace vornhall::play::trails {
 

@@ -4,10 +4,10 @@
 
 #include <fmt/format.h>
 
+#include "client/online/net_state.hpp"
 #include "client/play/frames/frame_bars.hpp"
-#include "client/play/icon_cache.hpp"
 #include "client/play/plates/plates_internal.hpp"
-#include "client/src/net/net_state.hpp"
+#include "client/toolkit/icon_cache.hpp"
 #include "session/session.hpp"
 
 namespace vornhall::play {

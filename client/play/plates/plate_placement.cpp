@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "client/online/net_state.hpp"
 #include "client/play/plates/plates_internal.hpp"
-#include "client/src/net/net_state.hpp"
 #include "session/session.hpp"
 
 namespace vornhall::play {

@@ -4,14 +4,14 @@
 #include <vector>
 
 #include "client/base/play_set.hpp"
+#include "client/base/states.hpp"
 #include "client/play/castbar/cast_bar.hpp"
 #include "client/play/frames/bar_gloss.hpp"
 #include "client/play/frames/frame_body.hpp"
-#include "client/play/orbit.hpp"
+#include "client/play/orbit/orbit.hpp"
 #include "client/play/plates/plates.hpp"
 #include "client/play/plates/plates_internal.hpp"
-#include "client/play/states.hpp"
-#include "client/play/ui.hpp"
+#include "client/toolkit/ui.hpp"
 
 namespace vornhall::play {
 

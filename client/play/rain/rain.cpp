@@ -9,7 +9,7 @@
 #include "engine/core/hash.hpp"
 
 #include "client/base/play_set.hpp"
-#include "client/play/states.hpp"
+#include "client/base/states.hpp"
 
 namespace vornhall::play::rain {
 

@@ -24,11 +24,11 @@
 #include "engine/render/render_world.hpp"
 #include "engine/transform/transform.hpp"
 
+#include "client/base/launch_options.hpp"
+#include "client/online/net_state.hpp"
 #include "client/play/scene/world_camera.hpp"
 #include "client/play/scenery/scenery.hpp"
-#include "client/play/settings/settings.hpp"
-#include "client/src/launch_options.hpp"
-#include "client/src/net/net_state.hpp"
+#include "client/settings/settings.hpp"
 #include "sim/geometry.hpp"
 
 namespace vornhall::play::rain {

@@ -12,9 +12,9 @@
 #include "engine/ecs/hierarchy.hpp"
 #include "engine/render/render_plugin.hpp"
 
+#include "client/base/states.hpp"
 #include "client/play/rain/rain.hpp"
 #include "client/play/scene/world_camera.hpp"
-#include "client/play/states.hpp"
 
 namespace vornhall::play::rain {
 

@@ -5,8 +5,8 @@
 
 #include "client/play/input/cursor_ray.hpp"
 #include "client/play/input/pointer.hpp"
-#include "client/play/input/snapshot_reading.hpp"
 #include "client/play/ready/ready_internal.hpp"
+#include "client/play/shared/snapshot_reading.hpp"
 #include "session/session.hpp"
 
 namespace vornhall::play {

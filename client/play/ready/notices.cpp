@@ -10,13 +10,13 @@
 #include "engine/ui/picking.hpp"
 #include "engine/ui/text.hpp"
 
+#include "client/base/states.hpp"
 #include "client/play/callouts/callouts.hpp"
-#include "client/play/clock.hpp"
 #include "client/play/ready/ready_internal.hpp"
-#include "client/play/skin.hpp"
-#include "client/play/states.hpp"
-#include "client/play/top_bar.hpp"
-#include "client/play/ui.hpp"
+#include "client/play/shared/clock.hpp"
+#include "client/play/shared/top_bar.hpp"
+#include "client/toolkit/skin.hpp"
+#include "client/toolkit/ui.hpp"
 
 namespace vornhall::play {
 

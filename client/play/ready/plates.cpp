@@ -6,10 +6,10 @@
 
 #include "engine/ui/decoration.hpp"
 
+#include "client/base/states.hpp"
 #include "client/play/ready/ready_internal.hpp"
-#include "client/play/skin.hpp"
-#include "client/play/states.hpp"
-#include "client/play/world_to_screen.hpp"
+#include "client/play/shared/world_to_screen.hpp"
+#include "client/toolkit/skin.hpp"
 #include "session/session.hpp"
 
 namespace vornhall::play {

@@ -8,10 +8,10 @@
 #include <fmt/format.h>
 
 #include "client/base/play_set.hpp"
-#include "client/play/clock.hpp"
-#include "client/play/input/snapshot_reading.hpp"
+#include "client/base/states.hpp"
 #include "client/play/ready/ready_internal.hpp"
-#include "client/play/states.hpp"
+#include "client/play/shared/clock.hpp"
+#include "client/play/shared/snapshot_reading.hpp"
 #include "client/wc3/records.hpp"
 #include "session/receive.hpp"
 #include "session/requests.hpp"

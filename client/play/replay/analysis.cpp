@@ -15,7 +15,7 @@
 #include "engine/core/stable_sort.hpp"
 
 #include "client/play/replay/replay_internal.hpp"
-#include "client/play/shared.hpp"
+#include "client/play/shared/shared.hpp"
 #include "content/pack/lookups.hpp"
 #include "protocol/server_messages.hpp"
 #include "session/recorder.hpp"

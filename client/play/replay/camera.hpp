@@ -15,7 +15,7 @@
 #include "engine/app/app.hpp"
 #include "engine/transform/transform.hpp"
 
-#include "client/play/orbit.hpp"
+#include "client/play/orbit/orbit.hpp"
 #include "client/play/replay/replay.hpp"
 
 namespace vornhall::play::replay {

@@ -11,8 +11,8 @@
 #include "client/play/replay/camera.hpp"
 #include "client/play/replay/export_choice.hpp"
 #include "client/play/scene/world_camera.hpp"
-#include "client/play/settings/settings.hpp"
-#include "client/play/settings/settings_plugin.hpp"
+#include "client/settings/settings.hpp"
+#include "client/settings/settings_plugin.hpp"
 
 namespace vornhall::play::replay {
 

@@ -8,15 +8,15 @@
 #include <fmt/format.h>
 
 #include "client/base/play_set.hpp"
-#include "client/play/button.hpp"
 #include "client/play/lobby/lobby_requests.hpp"
 #include "client/play/replay/controls.hpp"
 #include "client/play/replay/replay_internal.hpp"
 #include "client/play/replay/ui_internal.hpp"
-#include "client/play/skin.hpp"
-#include "client/play/tooltip.hpp"
-#include "client/play/top_bar.hpp"
-#include "client/play/ui.hpp"
+#include "client/play/shared/top_bar.hpp"
+#include "client/toolkit/button.hpp"
+#include "client/toolkit/skin.hpp"
+#include "client/toolkit/tooltip.hpp"
+#include "client/toolkit/ui.hpp"
 #include "engine/input/input_state.hpp"
 #include "engine/ui/ui_plugin.hpp"
 

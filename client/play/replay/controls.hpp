@@ -18,7 +18,7 @@
 #include "engine/app/app.hpp"
 
 #include "client/play/replay/replay.hpp"
-#include "client/play/tooltip.hpp"
+#include "client/toolkit/tooltip.hpp"
 
 namespace vornhall::play::replay {
 

@@ -32,14 +32,14 @@
 #include "engine/transform/transform.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
-#include "client/play/button.hpp"
 #include "client/play/replay/controls.hpp"
 #include "client/play/replay/replay.hpp"
 #include "client/play/replay/sound_mix.hpp"
 #include "client/play/scene/world_camera.hpp"
-#include "client/play/settings/settings.hpp"
-#include "client/play/shared.hpp"
-#include "client/play/toast.hpp"
+#include "client/play/shared/shared.hpp"
+#include "client/settings/settings.hpp"
+#include "client/toolkit/button.hpp"
+#include "client/toolkit/toast.hpp"
 #include "video/video.hpp"
 
 namespace vornhall::play::replay {

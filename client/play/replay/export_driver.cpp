@@ -14,7 +14,7 @@
 #include "engine/core/log.hpp"
 
 #include "client/play/replay/export.hpp"
-#include "client/play/toast.hpp"
+#include "client/toolkit/toast.hpp"
 
 namespace vornhall::play::replay {
 

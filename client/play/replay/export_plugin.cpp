@@ -8,9 +8,9 @@
 #include "engine/core/log.hpp"
 
 #include "client/base/play_set.hpp"
-#include "client/play/orbit.hpp"
+#include "client/base/states.hpp"
+#include "client/play/orbit/orbit.hpp"
 #include "client/play/replay/export.hpp"
-#include "client/play/states.hpp"
 #include "video/video.hpp"
 
 namespace vornhall::play::replay {

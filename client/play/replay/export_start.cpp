@@ -15,10 +15,10 @@
 #include "engine/core/log.hpp"
 #include "engine/platform/environment.hpp"
 
+#include "client/base/log_file.hpp"
+#include "client/base/states.hpp"
 #include "client/play/replay/export.hpp"
-#include "client/play/states.hpp"
-#include "client/play/toast.hpp"
-#include "client/src/log_file.hpp"
+#include "client/toolkit/toast.hpp"
 #include "session/replay.hpp"
 
 namespace vornhall::play::replay {

@@ -5,10 +5,10 @@
 
 #include "engine/app/state.hpp"
 
+#include "client/base/states.hpp"
 #include "client/play/replay/export.hpp"
-#include "client/play/skin.hpp"
-#include "client/play/states.hpp"
-#include "client/play/ui.hpp"
+#include "client/toolkit/skin.hpp"
+#include "client/toolkit/ui.hpp"
 
 namespace vornhall::play::replay {
 

@@ -12,11 +12,11 @@
 #include "engine/transform/transform.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
-#include "client/play/hud_placement.hpp"
-#include "client/play/menu/menu_state.hpp"
 #include "client/play/replay/controls.hpp"
 #include "client/play/replay/replay.hpp"
-#include "client/play/ui.hpp"
+#include "client/toolkit/hud_placement.hpp"
+#include "client/toolkit/menu_state.hpp"
+#include "client/toolkit/ui.hpp"
 
 namespace vornhall::play::replay {
 

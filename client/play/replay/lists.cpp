@@ -6,13 +6,13 @@
 #include <fmt/format.h>
 
 #include "client/base/play_set.hpp"
+#include "client/base/states.hpp"
 #include "client/play/replay/controls.hpp"
 #include "client/play/replay/replay_internal.hpp"
 #include "client/play/replay/ui_internal.hpp"
 #include "client/play/scoreboard/links.hpp"
-#include "client/play/skin.hpp"
-#include "client/play/states.hpp"
-#include "client/play/ui.hpp"
+#include "client/toolkit/skin.hpp"
+#include "client/toolkit/ui.hpp"
 #include "engine/core/log.hpp"
 
 namespace vornhall::play::replay {

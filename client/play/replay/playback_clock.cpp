@@ -15,8 +15,8 @@
 
 #include "engine/core/log.hpp"
 
-#include "client/play/clock.hpp"
 #include "client/play/replay/replay_internal.hpp"
+#include "client/play/shared/clock.hpp"
 
 namespace vornhall::play::replay {
 

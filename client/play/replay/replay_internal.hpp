@@ -7,12 +7,12 @@
 #include "engine/app/app.hpp"
 #include "engine/app/time.hpp"
 
-#include "client/play/orbit.hpp"
+#include "client/base/states.hpp"
+#include "client/online/net_plugin.hpp"
+#include "client/play/orbit/orbit.hpp"
 #include "client/play/replay/replay.hpp"
-#include "client/play/settings/settings.hpp"
-#include "client/play/states.hpp"
-#include "client/play/toast.hpp"
-#include "client/src/net/net_plugin.hpp"
+#include "client/settings/settings.hpp"
+#include "client/toolkit/toast.hpp"
 #include "session/session.hpp"
 
 namespace vornhall::play::replay {

@@ -7,7 +7,7 @@
 #include "client/base/play_set.hpp"
 #include "client/play/replay/controls.hpp"
 #include "client/play/replay/ui_internal.hpp"
-#include "client/play/skin.hpp"
+#include "client/toolkit/skin.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
 namespace vornhall::play::replay {

@@ -8,8 +8,8 @@
 #include "engine/core/file_read.hpp"
 #include "engine/core/log.hpp"
 
+#include "client/base/log_file.hpp"
 #include "client/play/replay/replay_internal.hpp"
-#include "client/src/log_file.hpp"
 #include "content/patch_notes/patch_notes.hpp"
 #include "session/recorder.hpp"
 #include "session/replay.hpp"

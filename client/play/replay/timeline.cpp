@@ -14,7 +14,7 @@
 #include "client/play/replay/analysis.hpp"
 #include "client/play/replay/controls.hpp"
 #include "client/play/replay/ui_internal.hpp"
-#include "client/play/skin.hpp"
+#include "client/toolkit/skin.hpp"
 
 namespace vornhall::play::replay {
 

@@ -11,13 +11,13 @@
 #include "engine/transform/transform.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
-#include "client/play/button.hpp"
+#include "client/online/net_plugin.hpp"
 #include "client/play/lobby/lobby_requests.hpp"
 #include "client/play/replay/controls.hpp"
 #include "client/play/replay/replay.hpp"
 #include "client/play/scoreboard/links.hpp"
-#include "client/play/top_bar.hpp"
-#include "client/src/net/net_plugin.hpp"
+#include "client/play/shared/top_bar.hpp"
+#include "client/toolkit/button.hpp"
 
 namespace vornhall::play::replay {
 

@@ -11,8 +11,8 @@
 
 #include "engine/core/log.hpp"
 
-#include "client/play/clock.hpp"
 #include "client/play/replay/replay_internal.hpp"
+#include "client/play/shared/clock.hpp"
 #include "protocol/client_messages.hpp"
 #include "session/requests.hpp"
 

@@ -10,11 +10,11 @@
 
 #include "engine/core/log.hpp"
 
-#include "client/play/clock.hpp"
+#include "client/online/net_state.hpp"
 #include "client/play/scene/animation_internal.hpp"
 #include "client/play/scene/blows.hpp"
 #include "client/play/scene/spawning.hpp"
-#include "client/src/net/net_state.hpp"
+#include "client/play/shared/clock.hpp"
 #include "client/wc3/sequences.hpp"
 #include "content/pack/lookups.hpp"
 #include "content/sequence_names.hpp"

@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <optional>
 
-#include "client/play/gesture.hpp"
 #include "client/play/scene/scene.hpp"
 #include "client/play/scene/zizor_unit.hpp"
+#include "client/wc3/gesture.hpp"
 #include "client/wc3/model.hpp"
 #include "client/wc3/records.hpp"
 #include "content/visuals/visuals.hpp"

@@ -15,9 +15,9 @@
 
 #include "engine/core/log.hpp"
 
-#include "client/play/clock.hpp"
-#include "client/src/net/net_plugin.hpp"
-#include "client/src/net/net_state.hpp"
+#include "client/online/net_plugin.hpp"
+#include "client/online/net_state.hpp"
+#include "client/play/shared/clock.hpp"
 #include "client/wc3/pose.hpp"
 #include "client/wc3/weapon_nodes.hpp"
 #include "content/pack/lookups.hpp"

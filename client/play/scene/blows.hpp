@@ -19,7 +19,7 @@
 
 #include "client/play/scene/scene.hpp"
 #include "client/play/scene/zizor_unit.hpp"
-#include "client/play/shared.hpp"
+#include "client/play/shared/shared.hpp"
 #include "content/visuals/visuals.hpp"
 
 namespace vornhall::online {

@@ -10,8 +10,8 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
 
-#include "client/play/clock.hpp"
-#include "client/src/net/net_state.hpp"
+#include "client/online/net_state.hpp"
+#include "client/play/shared/clock.hpp"
 #include "content/pack/lookups.hpp"
 #include "protocol/snapshot.hpp"
 #include "session/receive.hpp"

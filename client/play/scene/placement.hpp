@@ -10,10 +10,10 @@
 #include "engine/app/time.hpp"
 #include "engine/transform/transform.hpp"
 
-#include "client/play/angles.hpp"
 #include "client/play/scene/scene.hpp"
 #include "client/play/scene/zizor_unit.hpp"
-#include "client/play/shared.hpp"
+#include "client/play/shared/angles.hpp"
+#include "client/play/shared/shared.hpp"
 
 namespace vornhall::online {
 struct NetState;

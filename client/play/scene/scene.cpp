@@ -4,7 +4,8 @@
 #include <functional>
 
 #include "client/base/play_set.hpp"
-#include "client/play/clock.hpp"
+#include "client/base/states.hpp"
+#include "client/online/net_state.hpp"
 #include "client/play/scene/animation.hpp"
 #include "client/play/scene/blows.hpp"
 #include "client/play/scene/contact_shadows.hpp"
@@ -13,8 +14,7 @@
 #include "client/play/scene/spawning.hpp"
 #include "client/play/scene/target_circle.hpp"
 #include "client/play/scene/world_camera.hpp"
-#include "client/play/states.hpp"
-#include "client/src/net/net_state.hpp"
+#include "client/play/shared/clock.hpp"
 #include "client/wc3/records.hpp"
 #include "client/wc3/spawn.hpp"
 

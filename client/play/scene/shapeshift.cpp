@@ -7,10 +7,10 @@
 
 #include "engine/core/log.hpp"
 
-#include "client/play/clock.hpp"
-#include "client/play/effect_life.hpp"
-#include "client/play/states.hpp"
-#include "client/src/net/net_state.hpp"
+#include "client/base/states.hpp"
+#include "client/online/net_state.hpp"
+#include "client/play/shared/clock.hpp"
+#include "client/play/shared/effect_life.hpp"
 #include "client/wc3/sound.hpp"
 #include "client/wc3/spawn.hpp"
 #include "content/pack/lookups.hpp"

@@ -20,7 +20,7 @@
 
 #include "client/play/scene/scene.hpp"
 #include "client/play/scene/zizor_unit.hpp"
-#include "client/play/shared.hpp"
+#include "client/play/shared/shared.hpp"
 #include "client/wc3/assets_plugin.hpp"
 #include "client/wc3/attach.hpp"
 #include "client/wc3/manifest.hpp"

@@ -10,8 +10,8 @@
 #include "engine/render/render_plugin.hpp"
 #include "engine/transform/transform.hpp"
 
-#include "client/play/states.hpp"
-#include "client/src/net/net_state.hpp"
+#include "client/base/states.hpp"
+#include "client/online/net_state.hpp"
 #include "client/wc3/records.hpp"
 #include "client/wc3/sound.hpp"
 #include "content/pack/lookups.hpp"

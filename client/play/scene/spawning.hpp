@@ -23,7 +23,7 @@
 #include "engine/render/render_world.hpp"
 
 #include "client/play/scene/zizor_unit.hpp"
-#include "client/play/shared.hpp"
+#include "client/play/shared/shared.hpp"
 #include "content/visuals/visuals.hpp"
 #include "protocol/records.hpp"
 

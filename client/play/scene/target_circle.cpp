@@ -8,8 +8,8 @@
 
 #include "engine/render/render_plugin.hpp"
 
-#include "client/play/states.hpp"
-#include "client/src/net/net_state.hpp"
+#include "client/base/states.hpp"
+#include "client/online/net_state.hpp"
 #include "content/pack/lookups.hpp"
 #include "session/session.hpp"
 

@@ -15,7 +15,7 @@
 
 #include "client/play/ground/ring_look.hpp"
 #include "client/play/scene/zizor_unit.hpp"
-#include "client/play/shared.hpp"
+#include "client/play/shared/shared.hpp"
 #include "protocol/records.hpp"
 
 namespace vornhall::online {

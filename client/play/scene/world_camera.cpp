@@ -3,7 +3,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/mat3x3.hpp>
 
-#include "client/play/states.hpp"
+#include "client/base/states.hpp"
 
 namespace vornhall::play {
 

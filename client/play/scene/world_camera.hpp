@@ -10,7 +10,7 @@
 #include "engine/render/post_process.hpp"
 #include "engine/transform/transform.hpp"
 
-#include "client/play/settings/settings.hpp"
+#include "client/settings/settings.hpp"
 
 namespace vornhall::play {
 

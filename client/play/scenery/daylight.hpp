@@ -24,13 +24,13 @@
 #include "engine/render/render_world.hpp"
 #include "engine/transform/transform.hpp"
 
-#include "client/play/grade.hpp"
+#include "client/base/launch_options.hpp"
+#include "client/base/states.hpp"
 #include "client/play/rain/rain.hpp"
+#include "client/play/scene/grade.hpp"
 #include "client/play/scenery/markers.hpp"
 #include "client/play/scenery/scenery.hpp"
 #include "client/play/scenery/sky.hpp"
-#include "client/play/states.hpp"
-#include "client/src/launch_options.hpp"
 #include "content/scenery/lighting.hpp"
 #include "content/scenery/surroundings.hpp"
 

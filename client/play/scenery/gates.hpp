@@ -8,8 +8,8 @@
 
 #include "engine/app/app.hpp"
 
+#include "client/online/net_state.hpp"
 #include "client/play/scenery/markers.hpp"
-#include "client/src/net/net_state.hpp"
 #include "protocol/snapshot.hpp"
 
 namespace vornhall::play::scenery {

@@ -20,7 +20,7 @@
 
 #include "client/play/scene/world_camera.hpp"
 #include "client/play/scenery/piece_context.hpp"
-#include "client/play/settings/settings.hpp"
+#include "client/settings/settings.hpp"
 #include "content/scenery/checked.hpp"
 
 namespace vornhall::play::scenery {

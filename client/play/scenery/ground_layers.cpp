@@ -16,7 +16,7 @@
 #include "engine/core/log.hpp"
 #include "engine/transform/transform.hpp"
 
-#include "client/src/underlay/underlay.hpp"
+#include "client/base/underlay/underlay.hpp"
 #include "content/zizor/outskirts.hpp"
 
 namespace vornhall::play::scenery {

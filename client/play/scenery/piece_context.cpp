@@ -6,7 +6,7 @@
 #include "engine/asset/png.hpp"
 #include "engine/transform/transform.hpp"
 
-#include "client/play/states.hpp"
+#include "client/base/states.hpp"
 #include "client/play/warm_up/stage.hpp"
 
 namespace vornhall::play::scenery {

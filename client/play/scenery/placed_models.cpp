@@ -11,8 +11,8 @@
 #include "engine/transform/transform.hpp"
 
 #include "client/play/lobby/town_npc.hpp"
-#include "client/play/npc_motion.hpp"
 #include "client/play/scenery/markers.hpp"
+#include "client/play/unit_motion/npc_motion.hpp"
 #include "client/wc3/records.hpp"
 #include "client/wc3/spawn.hpp"
 #include "content/scenery/patrol.hpp"

@@ -17,7 +17,7 @@
 #include "client/play/scenery/sky.hpp"
 #include "client/play/scenery/surface_grain.hpp"
 #include "client/play/scenery/piece_context.hpp"
-#include "client/play/states.hpp"
+#include "client/base/states.hpp"
 #include "content/error.hpp"
 #include "content/scenery/builtin_scenery.hpp"
 #include "content/scenery/check.hpp"

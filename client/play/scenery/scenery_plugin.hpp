@@ -23,10 +23,10 @@
 #include "engine/render/loaded_images.hpp"
 #include "engine/render/render_world.hpp"
 
-#include "client/play/grade.hpp"
+#include "client/play/scene/grade.hpp"
 #include "client/play/scenery/daylight.hpp"
 #include "client/play/scenery/scenery.hpp"
-#include "client/play/shared.hpp"
+#include "client/play/shared/shared.hpp"
 #include "client/wc3/manifest.hpp"
 #include "content/scenery/checked.hpp"
 #include "content/scenery/lighting.hpp"

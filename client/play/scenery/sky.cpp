@@ -7,8 +7,8 @@
 #include "engine/core/log.hpp"
 #include "engine/transform/transform.hpp"
 
+#include "client/base/underlay/underlay.hpp"
 #include "client/play/scenery/ring_meshes.hpp"
-#include "client/src/underlay/underlay.hpp"
 
 namespace vornhall::play::scenery {
 

@@ -13,7 +13,7 @@
 #include "engine/render/image.hpp"
 #include "engine/render/render_world.hpp"
 
-#include "client/src/lean_shaders/lean_shaders.hpp"
+#include "client/base/lean_shaders/lean_shaders.hpp"
 
 namespace vornhall::play::scenery {
 

@@ -19,11 +19,11 @@
 #include "engine/ui/picking.hpp"
 #include "engine/ui/text.hpp"
 
-#include "client/play/effects/body_glow_look.hpp"
+#include "client/base/states.hpp"
 #include "client/play/occlusion/occlusion.hpp"
 #include "client/play/scene/world_camera.hpp"
 #include "client/play/scenery/scenery.hpp"
-#include "client/play/states.hpp"
+#include "client/wc3/body_glow_look.hpp"
 #include "content/error.hpp"
 #include "content/scenery/check.hpp"
 #include "content/scenery/scenery.hpp"

@@ -16,8 +16,8 @@
 #include "engine/ui/ui_plugin.hpp"
 
 #include "client/base/play_set.hpp"
-#include "client/play/button.hpp"
-#include "client/play/skin.hpp"
+#include "client/toolkit/button.hpp"
+#include "client/toolkit/skin.hpp"
 
 namespace vornhall::play::scoreboard {
 

@@ -21,7 +21,7 @@
 #include "engine/app/app.hpp"
 #include "engine/ron/fwd.hpp"
 
-#include "client/src/account/session.hpp"
+#include "client/account/session.hpp"
 
 namespace vornhall::play::menu {
 struct WorldDialog;

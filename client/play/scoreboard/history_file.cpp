@@ -5,8 +5,8 @@
 #include "engine/ron/record.hpp"
 #include "engine/ron/writer.hpp"
 
+#include "client/base/config_files.hpp"
 #include "client/play/scoreboard/history.hpp"
-#include "client/src/config_files.hpp"
 
 namespace vornhall::play::scoreboard {
 

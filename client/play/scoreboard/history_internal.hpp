@@ -15,14 +15,14 @@
 #include "engine/app/app.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
-#include "client/play/icon_cache.hpp"
+#include "client/online/net_plugin.hpp"
+#include "client/online/net_state.hpp"
 #include "client/play/replay/replay.hpp"
 #include "client/play/scoreboard/history.hpp"
 #include "client/play/scoreboard/links.hpp"
 #include "client/play/scoreboard/scoreboard.hpp"
-#include "client/play/shared.hpp"
-#include "client/src/net/net_plugin.hpp"
-#include "client/src/net/net_state.hpp"
+#include "client/play/shared/shared.hpp"
+#include "client/toolkit/icon_cache.hpp"
 #include "content/visuals/visuals.hpp"
 
 namespace vornhall::play::scoreboard {

@@ -4,9 +4,9 @@
 #include "engine/core/log.hpp"
 
 #include "client/base/play_set.hpp"
+#include "client/base/states.hpp"
 #include "client/play/scoreboard/history.hpp"
 #include "client/play/scoreboard/history_internal.hpp"
-#include "client/play/states.hpp"
 #include "session/session.hpp"
 
 namespace vornhall::play::scoreboard {

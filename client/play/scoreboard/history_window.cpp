@@ -7,16 +7,16 @@
 
 #include "engine/core/stable_sort.hpp"
 
-#include "client/play/appear.hpp"
-#include "client/play/button.hpp"
+#include "client/base/states.hpp"
 #include "client/play/menu/menu.hpp"
 #include "client/play/scoreboard/history.hpp"
 #include "client/play/scoreboard/history_internal.hpp"
 #include "client/play/scoreboard/scoreboard_internal.hpp"
-#include "client/play/skin.hpp"
-#include "client/play/states.hpp"
-#include "client/play/ui.hpp"
-#include "client/play/window.hpp"
+#include "client/toolkit/appear.hpp"
+#include "client/toolkit/button.hpp"
+#include "client/toolkit/skin.hpp"
+#include "client/toolkit/ui.hpp"
+#include "client/toolkit/window.hpp"
 
 namespace vornhall::play::scoreboard {
 

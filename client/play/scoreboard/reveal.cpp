@@ -5,11 +5,11 @@
 
 #include <fmt/format.h>
 
-#include "client/play/appear.hpp"
+#include "client/base/states.hpp"
 #include "client/play/scoreboard/scoreboard.hpp"
 #include "client/play/scoreboard/scoreboard_internal.hpp"
-#include "client/play/states.hpp"
-#include "client/play/ui.hpp"
+#include "client/toolkit/appear.hpp"
+#include "client/toolkit/ui.hpp"
 
 namespace vornhall::play::scoreboard {
 

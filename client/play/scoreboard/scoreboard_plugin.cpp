@@ -1,11 +1,11 @@
 #include <variant>
 
 #include "client/base/play_set.hpp"
+#include "client/base/states.hpp"
 #include "client/play/scoreboard/graphs.hpp"
 #include "client/play/scoreboard/history.hpp"
 #include "client/play/scoreboard/scoreboard.hpp"
 #include "client/play/scoreboard/scoreboard_internal.hpp"
-#include "client/play/states.hpp"
 #include "protocol/texts.hpp"
 #include "session/receive.hpp"
 

@@ -9,11 +9,11 @@
 #include "engine/core/log.hpp"
 #include "engine/core/stable_sort.hpp"
 
-#include "client/play/button.hpp"
-#include "client/play/contrast.hpp"
-#include "client/play/icon_cache.hpp"
 #include "client/play/scoreboard/scoreboard.hpp"
 #include "client/play/scoreboard/scoreboard_internal.hpp"
+#include "client/toolkit/button.hpp"
+#include "client/toolkit/contrast.hpp"
+#include "client/toolkit/icon_cache.hpp"
 #include "content/visuals/lookups.hpp"
 #include "session/requests.hpp"
 

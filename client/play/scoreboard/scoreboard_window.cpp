@@ -2,11 +2,11 @@
 #include <string>
 #include <string_view>
 
-#include "client/play/button.hpp"
+#include "client/base/states.hpp"
 #include "client/play/scoreboard/scoreboard.hpp"
 #include "client/play/scoreboard/scoreboard_internal.hpp"
-#include "client/play/states.hpp"
-#include "client/play/window.hpp"
+#include "client/toolkit/button.hpp"
+#include "client/toolkit/window.hpp"
 
 namespace vornhall::play::scoreboard {
 

@@ -10,10 +10,10 @@
 
 #include <fmt/format.h>
 
-#include "client/play/clock.hpp"
-#include "client/play/due_entries.hpp"
-#include "client/play/input/snapshot_reading.hpp"
 #include "client/play/scene/spawning.hpp"
+#include "client/play/shared/clock.hpp"
+#include "client/play/shared/due_entries.hpp"
+#include "client/play/shared/snapshot_reading.hpp"
 #include "client/play/sound/sound_internal.hpp"
 #include "client/wc3/sound_names.hpp"
 #include "content/pack/lookups.hpp"

@@ -9,7 +9,7 @@
 
 #include <fmt/format.h>
 
-#include "client/play/cast_ended.hpp"
+#include "client/play/shared/cast_ended.hpp"
 #include "client/play/sound/sound_internal.hpp"
 #include "client/wc3/sound_names.hpp"
 #include "content/pack/lookups.hpp"

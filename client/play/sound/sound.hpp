@@ -19,7 +19,7 @@
 #include "engine/app/app.hpp"
 #include "engine/transform/transform.hpp"
 
-#include "client/play/shared.hpp"
+#include "client/play/shared/shared.hpp"
 #include "client/wc3/manifest.hpp"
 
 namespace vornhall::session {

@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include "client/base/launch_options.hpp"
+#include "client/base/states.hpp"
 #include "client/play/play_plugin.hpp"
-#include "client/play/shared.hpp"
-#include "client/play/states.hpp"
-#include "client/src/launch_options.hpp"
+#include "client/play/shared/shared.hpp"
 #include "client/wc3/tests/sound_app.hpp"
 
 namespace vornhall::play {

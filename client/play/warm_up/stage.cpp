@@ -8,7 +8,7 @@
 #include "engine/render/material.hpp"
 #include "engine/transform/transform.hpp"
 
-#include "client/play/states.hpp"
+#include "client/base/states.hpp"
 #include "client/wc3/spawn.hpp"
 
 namespace vornhall::play::warm_up {

@@ -13,13 +13,13 @@
 #include "engine/app/app.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
-#include "client/play/death.hpp"
+#include "client/play/death/death.hpp"
 #include "client/play/frames/frame_view.hpp"
-#include "client/play/icon_cache.hpp"
-#include "client/play/settings/settings.hpp"
-#include "client/play/shared.hpp"
-#include "client/play/tooltip.hpp"
-#include "client/play/ui.hpp"
+#include "client/play/shared/shared.hpp"
+#include "client/settings/settings.hpp"
+#include "client/toolkit/icon_cache.hpp"
+#include "client/toolkit/tooltip.hpp"
+#include "client/toolkit/ui.hpp"
 #include "protocol/snapshot.hpp"
 
 namespace vornhall::online {

@@ -10,9 +10,9 @@
 #include <glm/gtc/quaternion.hpp>
 #include <gtest/gtest.h>
 
-#include "client/play/gesture.hpp"
 #include "client/viewer/roster.hpp"
 #include "client/viewer/tests/viewer_fixture.hpp"
+#include "client/wc3/gesture.hpp"
 
 namespace vornhall::viewer {
 namespace {

@@ -25,7 +25,7 @@
 
 #include "client/art/development.hpp"
 #include "client/art/pack.hpp"
-#include "client/src/app.hpp"
+#include "client/shell/app.hpp"
 #include "client/viewer/viewer_plugin.hpp"
 #include "client/wc3/records.hpp"
 

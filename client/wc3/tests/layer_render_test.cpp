@@ -14,7 +14,7 @@
 #include "engine/render/renderer.hpp"
 #include "engine/tests/support/reference_image.hpp"
 
-#include "client/src/tests/support/render_support.hpp"
+#include "client/tests/support/render_support.hpp"
 #include "client/wc3/geoset_mesh.hpp"
 #include "client/wc3/materials.hpp"
 #include "client/wc3/team_colors.hpp"

@@ -20,7 +20,7 @@
 #include "engine/tests/support/gl_window.hpp"
 
 #include "client/art/pack.hpp"
-#include "client/src/tests/support/render_support.hpp"
+#include "client/tests/support/render_support.hpp"
 #include "client/wc3/spawn.hpp"
 #include "client/wc3/tests/model_app.hpp"
 

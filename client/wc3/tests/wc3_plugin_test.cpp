@@ -14,7 +14,7 @@
 
 #include "client/art/fixtures.hpp"
 #include "client/base/play_set.hpp"
-#include "client/play/settings/settings_plugin.hpp"
+#include "client/settings/settings_plugin.hpp"
 #include "client/wc3/cache.hpp"
 #include "client/wc3/effects.hpp"
 #include "client/wc3/feet.hpp"

@@ -14,8 +14,8 @@
 
 #include <gtest/gtest.h>
 
-#include "client/src/account/calls.hpp"
-#include "client/src/account/tests/support.hpp"
+#include "client/account/calls.hpp"
+#include "client/account/tests/support.hpp"
 #include "tests/fault/tests/injection_loop.hpp"
 #include "tests/fault/tests/network_fixture.hpp"
 

@@ -17,7 +17,7 @@
 #include <signal.h>
 
 #include "engine/core/log.hpp"
-#include "client/src/account/tests/support.hpp"
+#include "client/account/tests/support.hpp"
 #include "net/tests/loopback.hpp"
 
 namespace vornhall::test::fault {

@@ -27,9 +27,9 @@
 
 #include "engine/app/testing.hpp"
 #include "engine/tests/support/temp_dir.hpp"
-#include "client/src/crash_report.hpp"
-#include "client/src/downloads.hpp"
-#include "client/src/net/net_state.hpp"
+#include "client/base/crash_report.hpp"
+#include "client/base/downloads.hpp"
+#include "client/online/net_state.hpp"
 #include "net/channel.hpp"
 #include "net/connection.hpp"
 #include "net/tests/ws_peer.hpp"

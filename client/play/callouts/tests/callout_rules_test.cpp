@@ -7,7 +7,7 @@
 
 #include "client/play/callouts/callouts.hpp"
 #include "client/play/input/tests/support/match_fixture.hpp"
-#include "client/play/settings/settings.hpp"
+#include "client/settings/settings.hpp"
 
 namespace vornhall::play {
 namespace {

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "client/play/callouts/callouts.hpp"
-#include "client/play/icon_cache.hpp"
 #include "client/play/input/cast_feedback.hpp"
 #include "client/play/input/tests/support/input_world.hpp"
-#include "client/play/menu/menu_state.hpp"
 #include "client/play/plates/plates.hpp"
-#include "client/play/ui.hpp"
+#include "client/toolkit/icon_cache.hpp"
+#include "client/toolkit/menu_state.hpp"
+#include "client/toolkit/ui.hpp"
 #include "content/visuals/visuals.hpp"
 #include "net/connection.hpp"
 

@@ -27,14 +27,14 @@
 
 #include "client/play/callouts/callouts.hpp"
 #include "client/play/hover/hover.hpp"
-#include "client/play/icon_cache.hpp"
 #include "client/play/input/cast_feedback.hpp"
 #include "client/play/plates/plates.hpp"
 #include "client/play/ready/ready.hpp"
 #include "client/play/scene/tests/fight_stage.hpp"
 #include "client/play/scoreboard/links.hpp"
-#include "client/play/tests/toolkit_fixtures.hpp"
-#include "client/play/ui.hpp"
+#include "client/toolkit/icon_cache.hpp"
+#include "client/toolkit/tests/toolkit_fixtures.hpp"
+#include "client/toolkit/ui.hpp"
 #include "protocol/texts.hpp"
 
 namespace vornhall::play {

@@ -16,10 +16,10 @@
 #include "engine/ui/node.hpp"
 #include "engine/ui/text.hpp"
 
+#include "client/online/tests/scripted_client.hpp"
 #include "client/play/callouts/callouts.hpp"
 #include "client/play/chat/chat.hpp"
-#include "client/play/input/snapshot_reading.hpp"
-#include "client/src/net/tests/scripted_client.hpp"
+#include "client/play/shared/snapshot_reading.hpp"
 #include "session/session.hpp"
 
 namespace vornhall::play {

@@ -9,13 +9,13 @@
 
 #include "client/play/callouts/callouts.hpp"
 #include "client/play/chat/chat.hpp"
-#include "client/play/icon_cache.hpp"
 #include "client/play/input/tests/support/input_world.hpp"
 #include "client/play/plates/plates.hpp"
 #include "client/play/ready/ready.hpp"
-#include "client/play/sounds_record.hpp"
-#include "client/play/tests/toolkit_fixtures.hpp"
-#include "client/play/ui.hpp"
+#include "client/play/shared/sounds_record.hpp"
+#include "client/toolkit/icon_cache.hpp"
+#include "client/toolkit/tests/toolkit_fixtures.hpp"
+#include "client/toolkit/ui.hpp"
 #include "client/wc3/sound.hpp"
 #include "content/visuals/visuals.hpp"
 

@@ -15,10 +15,10 @@
 #include "engine/tests/support/environment.hpp"
 #include "engine/tests/support/temp_dir.hpp"
 
+#include "client/base/config_files.hpp"
+#include "client/online/tests/scripted_client.hpp"
 #include "client/play/chat/chat.hpp"
 #include "client/play/chat/tests/chat_fixture.hpp"
-#include "client/src/config_files.hpp"
-#include "client/src/net/tests/scripted_client.hpp"
 #include "session/session.hpp"
 
 namespace vornhall::play {

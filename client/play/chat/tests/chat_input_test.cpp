@@ -12,8 +12,8 @@
 #include "engine/ecs/hierarchy.hpp"
 
 #include "client/play/chat/tests/chat_fixture.hpp"
-#include "client/play/menu/menu_state.hpp"
-#include "client/play/window.hpp"
+#include "client/toolkit/menu_state.hpp"
+#include "client/toolkit/window.hpp"
 
 namespace vornhall::play {
 namespace {

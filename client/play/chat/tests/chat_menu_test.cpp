@@ -13,7 +13,7 @@
 
 #include "client/play/chat/tests/chat_fixture.hpp"
 #include "client/play/chat/tests/chat_menu_client.hpp"
-#include "client/play/menu/menu_state.hpp"
+#include "client/toolkit/menu_state.hpp"
 
 namespace vornhall::play {
 namespace {

@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include "client/base/launch_options.hpp"
 #include "client/play/chat/tests/chat_fixture.hpp"
 #include "client/play/play_plugin.hpp"
-#include "client/src/launch_options.hpp"
 
 namespace vornhall::play {
 namespace {

@@ -13,8 +13,8 @@
 #include "engine/transform/transform.hpp"
 
 #include "client/play/chat/tests/chat_fixture.hpp"
-#include "client/play/hud_placement.hpp"
-#include "client/play/menu/menu_state.hpp"
+#include "client/toolkit/hud_placement.hpp"
+#include "client/toolkit/menu_state.hpp"
 
 namespace vornhall::play {
 namespace {

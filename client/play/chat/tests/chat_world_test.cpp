@@ -11,9 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include "client/online/tests/net_fixture.hpp"
 #include "client/play/chat/chat.hpp"
 #include "client/play/net_content.hpp"
-#include "client/src/net/tests/net_fixture.hpp"
 #include "tests/scripted_server/local_link.hpp"
 #include "tests/scripted_server/run.hpp"
 #include "tests/scripted_server/scenarios.hpp"

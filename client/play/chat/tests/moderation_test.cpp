@@ -12,10 +12,10 @@
 
 #include "engine/transform/transform.hpp"
 
-#include "client/play/button.hpp"
 #include "client/play/chat/tests/chat_menu_client.hpp"
 #include "client/play/inspect/inspect.hpp"
-#include "client/play/menu/menu_state.hpp"
+#include "client/toolkit/button.hpp"
+#include "client/toolkit/menu_state.hpp"
 
 namespace vornhall::play {
 namespace {

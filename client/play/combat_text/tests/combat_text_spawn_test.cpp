@@ -11,7 +11,7 @@
 #include "client/play/combat_text/combat_text.hpp"
 #include "client/play/combat_text/tests/combat_text_fixture.hpp"
 #include "client/play/replay/replay.hpp"
-#include "client/play/ui.hpp"
+#include "client/toolkit/ui.hpp"
 
 namespace vornhall::play::combat_text {
 namespace {

@@ -21,7 +21,7 @@
 #include "client/play/ground/spell_light.hpp"
 #include "client/play/scene/tests/fight_stage.hpp"
 #include "client/play/overlays/trails.hpp"
-#include "client/src/tests/support/tick_events.hpp"
+#include "client/tests/support/tick_events.hpp"
 #include "client/wc3/records.hpp"
 #include "content/visuals/visuals.hpp"
 

@@ -14,10 +14,10 @@
 
 #include "engine/app/testing.hpp"
 
+#include "client/account/session.hpp"
+#include "client/account/tests/support.hpp"
+#include "client/base/launch_options.hpp"
 #include "client/play/fishing/tests/fishing_fixture.hpp"
-#include "client/src/account/session.hpp"
-#include "client/src/account/tests/support.hpp"
-#include "client/src/launch_options.hpp"
 #include "net/tests/loopback.hpp"
 
 namespace vornhall::play::fishing::test {

@@ -17,9 +17,9 @@
 #include "engine/tests/support/reference_image.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
-#include "client/play/appear.hpp"
 #include "client/play/fishing/tests/fishing_fixture.hpp"
-#include "client/play/tests/toolkit_fixtures.hpp"
+#include "client/toolkit/appear.hpp"
+#include "client/toolkit/tests/toolkit_fixtures.hpp"
 
 namespace vornhall::play::fishing::test {
 namespace {

@@ -17,10 +17,10 @@
 
 #include "engine/transform/transform.hpp"
 
+#include "client/online/tests/scripted_client.hpp"
 #include "client/play/fishing/fishing.hpp"
 #include "client/play/fishing/tests/fishing_fixture.hpp"
 #include "client/play/overlays/trails.hpp"
-#include "client/src/net/tests/scripted_client.hpp"
 #include "client/wc3/records.hpp"
 #include "content/pack/build.hpp"
 #include "content/pack/lookups.hpp"

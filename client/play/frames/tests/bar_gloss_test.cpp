@@ -7,7 +7,7 @@
 #include "engine/app/time.hpp"
 
 #include "client/play/frames/tests/layout_fixture.hpp"
-#include "client/play/ui.hpp"
+#include "client/toolkit/ui.hpp"
 
 namespace vornhall::play {
 namespace {

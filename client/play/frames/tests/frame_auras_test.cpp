@@ -10,11 +10,11 @@
 
 #include "engine/app/testing.hpp"
 
-#include "client/play/cooldown_sweep.hpp"
+#include "client/online/net_plugin.hpp"
 #include "client/play/frames/frame_auras.hpp"
 #include "client/play/frames/tests/frames_match_fixture.hpp"
 #include "client/play/inspect/inspect.hpp"
-#include "client/src/net/net_plugin.hpp"
+#include "client/toolkit/cooldown_sweep.hpp"
 #include "session/receive.hpp"
 
 namespace vornhall::play::test {

@@ -11,7 +11,7 @@
 
 #include "client/play/frames/frame_parts.hpp"
 #include "client/play/frames/tests/layout_fixture.hpp"
-#include "client/play/ui.hpp"
+#include "client/toolkit/ui.hpp"
 
 namespace vornhall::play {
 namespace {

@@ -10,9 +10,9 @@
 
 #include "engine/app/testing.hpp"
 
-#include "client/play/cooldown_sweep.hpp"
 #include "client/play/frames/frame_combo_runes.hpp"
 #include "client/play/frames/tests/frames_match_fixture.hpp"
+#include "client/toolkit/cooldown_sweep.hpp"
 #include "session/receive.hpp"
 
 namespace vornhall::play::test {

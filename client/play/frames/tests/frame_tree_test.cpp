@@ -14,7 +14,7 @@
 #include "client/play/castbar/cast_bar.hpp"
 #include "client/play/frames/frame_parts.hpp"
 #include "client/play/frames/tests/frames_fixture.hpp"
-#include "client/play/hud_placement.hpp"
+#include "client/toolkit/hud_placement.hpp"
 
 namespace vornhall::play {
 namespace {

@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "client/play/cooldown_sweep.hpp"
 #include "client/play/frames/frame_utilities.hpp"
 #include "client/play/frames/tests/frames_match_fixture.hpp"
+#include "client/toolkit/cooldown_sweep.hpp"
 #include "content/visuals/visuals.hpp"
 #include "session/receive.hpp"
 

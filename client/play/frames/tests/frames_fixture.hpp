@@ -11,14 +11,14 @@
 #include "engine/tests/support/world_lookup.hpp"
 #include "engine/transform/transform.hpp"
 
+#include "client/base/states.hpp"
+#include "client/online/net_state.hpp"
 #include "client/play/frames/frame_parts.hpp"
 #include "client/play/frames/frames_plugin.hpp"
 #include "client/play/frames/tests/layout_fixture.hpp"
-#include "client/play/shared.hpp"
-#include "client/play/states.hpp"
-#include "client/play/tests/toolkit_fixtures.hpp"
-#include "client/play/ui.hpp"
-#include "client/src/net/net_state.hpp"
+#include "client/play/shared/shared.hpp"
+#include "client/toolkit/tests/toolkit_fixtures.hpp"
+#include "client/toolkit/ui.hpp"
 
 namespace vornhall::play::test {
 

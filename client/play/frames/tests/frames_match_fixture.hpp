@@ -16,13 +16,13 @@
 
 #include "engine/app/time.hpp"
 
+#include "client/online/net_plugin.hpp"
+#include "client/online/net_state.hpp"
 #include "client/play/castbar/cast_tracking.hpp"
 #include "client/play/frames/tests/frames_fixture.hpp"
 #include "client/play/input/tests/support/match_fixture.hpp"
-#include "client/play/shared.hpp"
-#include "client/src/net/net_plugin.hpp"
-#include "client/src/net/net_state.hpp"
-#include "client/src/tests/support/tick_events.hpp"
+#include "client/play/shared/shared.hpp"
+#include "client/tests/support/tick_events.hpp"
 
 namespace vornhall::play::test {
 

@@ -23,12 +23,12 @@
 #include "engine/transform/transform.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
+#include "client/base/states.hpp"
 #include "client/play/castbar/cast_bar.hpp"
 #include "client/play/frames/frame_parts.hpp"
 #include "client/play/frames/frames_plugin.hpp"
-#include "client/play/states.hpp"
-#include "client/play/tests/toolkit_fixtures.hpp"
-#include "client/play/ui.hpp"
+#include "client/toolkit/tests/toolkit_fixtures.hpp"
+#include "client/toolkit/ui.hpp"
 
 namespace vornhall::play {
 namespace {

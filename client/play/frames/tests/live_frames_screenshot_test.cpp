@@ -16,16 +16,16 @@
 #include "engine/tests/support/test_screen.hpp"
 #include "engine/tests/support/reference_image.hpp"
 
+#include "client/base/states.hpp"
+#include "client/online/net_state.hpp"
 #include "client/play/castbar/cast_tracking.hpp"
 #include "client/play/frames/frame_combo_runes.hpp"
 #include "client/play/frames/frames_plugin.hpp"
 #include "client/play/input/tests/support/match_display.hpp"
 #include "client/play/input/tests/support/match_fixture.hpp"
 #include "client/play/scoreboard/links.hpp"
-#include "client/play/states.hpp"
-#include "client/play/tests/toolkit_fixtures.hpp"
-#include "client/play/ui.hpp"
-#include "client/src/net/net_state.hpp"
+#include "client/toolkit/tests/toolkit_fixtures.hpp"
+#include "client/toolkit/ui.hpp"
 #include "content/visuals/visuals.hpp"
 
 namespace vornhall::play {

@@ -11,12 +11,12 @@
 
 #include "engine/app/testing.hpp"
 
-#include "client/play/effect_life.hpp"
 #include "client/play/effects/effects.hpp"
 #include "client/play/ground/dome.hpp"
 #include "client/play/ground/spell_light.hpp"
 #include "client/play/ground/tests/ground_world.hpp"
 #include "client/play/input/ground_aim.hpp"
+#include "client/play/shared/effect_life.hpp"
 #include "client/wc3/records.hpp"
 
 namespace vornhall::play {

@@ -15,7 +15,7 @@
 #include "engine/asset/asset_plugin.hpp"
 
 #include "client/play/ground/looks.hpp"
-#include "client/play/ring_texel.hpp"
+#include "client/play/ground/ring_texel.hpp"
 #include "client/wc3/assets_plugin.hpp"
 #include "client/wc3/manifest.hpp"
 

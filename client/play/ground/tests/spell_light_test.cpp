@@ -11,7 +11,7 @@
 #include "engine/app/app.hpp"
 #include "engine/app/time.hpp"
 
-#include "client/play/settings/settings.hpp"
+#include "client/settings/settings.hpp"
 
 namespace vornhall::play {
 namespace {

@@ -10,9 +10,9 @@
 #include "engine/input/input_state.hpp"
 #include "engine/ui/picking.hpp"
 
-#include "client/play/bottom_bar.hpp"
 #include "client/play/hotbar/tests/hotbar_fixture.hpp"
 #include "client/play/lobby/lobby_plugin.hpp"
+#include "client/play/shared/bottom_bar.hpp"
 
 namespace vornhall::play {
 namespace {

@@ -12,12 +12,12 @@
 
 #include "engine/app/testing.hpp"
 
+#include "client/account/session.hpp"
+#include "client/account/tests/support.hpp"
+#include "client/base/launch_options.hpp"
+#include "client/online/tests/net_fixture.hpp"
 #include "client/play/hotbar/tests/hotbar_fixture.hpp"
 #include "client/play/lobby/lobby_plugin.hpp"
-#include "client/src/account/session.hpp"
-#include "client/src/account/tests/support.hpp"
-#include "client/src/launch_options.hpp"
-#include "client/src/net/tests/net_fixture.hpp"
 
 namespace vornhall::play {
 namespace {

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "client/play/hotbar/tests/hotbar_fixture.hpp"
-#include "client/play/menu/menu_state.hpp"
+#include "client/toolkit/menu_state.hpp"
 
 namespace vornhall::play {
 namespace {

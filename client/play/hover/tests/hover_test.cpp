@@ -11,9 +11,9 @@
 #include "engine/render/image.hpp"
 #include "engine/tests/support/reference_image.hpp"
 
-#include "client/play/callout_wheel.hpp"
 #include "client/play/input/tests/support/input_world.hpp"
-#include "client/play/menu/menu_state.hpp"
+#include "client/play/shared/callout_wheel.hpp"
+#include "client/toolkit/menu_state.hpp"
 
 namespace vornhall::play {
 namespace {

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "client/play/button.hpp"
 #include "client/play/castbar/cast_bar.hpp"
 #include "client/play/hud/tests/hud_fixture.hpp"
+#include "client/toolkit/button.hpp"
 
 namespace vornhall::play::hud {
 namespace {

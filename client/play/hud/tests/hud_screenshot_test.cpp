@@ -22,11 +22,11 @@
 #include "engine/tests/support/reference_image.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
+#include "client/online/tests/scripted_client.hpp"
 #include "client/play/hud/hud.hpp"
-#include "client/play/tests/toolkit_fixtures.hpp"
 #include "client/play/warm_up/tests/without_curtain.hpp"
-#include "client/src/net/tests/scripted_client.hpp"
-#include "client/src/tests/support/render_support.hpp"
+#include "client/tests/support/render_support.hpp"
+#include "client/toolkit/tests/toolkit_fixtures.hpp"
 #include "tests/scripted_server/run.hpp"
 #include "tests/scripted_server/scenarios.hpp"
 

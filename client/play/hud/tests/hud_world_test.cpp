@@ -12,8 +12,8 @@
 
 #include "engine/ui/ui_plugin.hpp"
 
+#include "client/online/tests/scripted_client.hpp"
 #include "client/play/hud/hud.hpp"
-#include "client/src/net/tests/scripted_client.hpp"
 #include "tests/scripted_server/scenarios.hpp"
 
 namespace vornhall::play::hud {

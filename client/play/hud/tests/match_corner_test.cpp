@@ -10,8 +10,8 @@
 
 #include "client/play/hud/hud_internal.hpp"
 #include "client/play/hud/tests/hud_fixture.hpp"
-#include "client/play/tests/toolkit_fixtures.hpp"
-#include "client/play/top_bar.hpp"
+#include "client/play/shared/top_bar.hpp"
+#include "client/toolkit/tests/toolkit_fixtures.hpp"
 #include "content/pack/build.hpp"
 
 namespace vornhall::play::hud {

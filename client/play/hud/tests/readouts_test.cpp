@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "client/play/clock.hpp"
 #include "client/play/hud/hud_internal.hpp"
 #include "client/play/hud/tests/hud_fixture.hpp"
+#include "client/play/shared/clock.hpp"
 
 namespace vornhall::play::hud {
 namespace {

@@ -17,11 +17,11 @@
 #include "engine/tests/support/environment.hpp"
 #include "engine/tests/support/temp_dir.hpp"
 
-#include "client/play/button.hpp"
 #include "client/play/castbar/cast_bar.hpp"
-#include "client/play/clock.hpp"
 #include "client/play/hud/hud_internal.hpp"
 #include "client/play/hud/tests/hud_fixture.hpp"
+#include "client/play/shared/clock.hpp"
+#include "client/toolkit/button.hpp"
 
 namespace vornhall::play::hud {
 namespace {

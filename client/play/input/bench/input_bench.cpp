@@ -11,7 +11,7 @@
 #include "client/play/input/cast_attempt.hpp"
 #include "client/play/input/spell_conditions.hpp"
 #include "client/play/input/tests/support/match_fixture.hpp"
-#include "client/play/settings/settings_plugin.hpp"
+#include "client/settings/settings_plugin.hpp"
 
 namespace vornhall::play {
 namespace {

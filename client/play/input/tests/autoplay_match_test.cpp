@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "client/play/shared.hpp"
-#include "client/src/net/tests/scripted_client.hpp"
+#include "client/online/tests/scripted_client.hpp"
+#include "client/play/shared/shared.hpp"
 #include "session/snapshots.hpp"
 
 namespace vornhall::play {

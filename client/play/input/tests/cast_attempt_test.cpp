@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "client/online/net_plugin.hpp"
 #include "client/play/hotbar/usability.hpp"
 #include "client/play/input/tests/support/match_fixture.hpp"
-#include "client/src/net/net_plugin.hpp"
 
 namespace vornhall::play {
 namespace {

@@ -10,13 +10,13 @@
 #include "engine/app/testing.hpp"
 #include "engine/app/time.hpp"
 
+#include "client/base/states.hpp"
+#include "client/online/net_plugin.hpp"
+#include "client/online/net_state.hpp"
 #include "client/play/input/input_plugin.hpp"
 #include "client/play/input/tests/support/match_fixture.hpp"
-#include "client/play/shared.hpp"
-#include "client/play/states.hpp"
-#include "client/src/net/net_plugin.hpp"
-#include "client/src/net/net_state.hpp"
-#include "client/src/tests/support/tick_events.hpp"
+#include "client/play/shared/shared.hpp"
+#include "client/tests/support/tick_events.hpp"
 
 namespace vornhall::play {
 namespace {

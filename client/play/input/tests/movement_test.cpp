@@ -11,7 +11,7 @@
 #include "client/play/fishing/fishing.hpp"
 #include "client/play/input/input_plugin.hpp"
 #include "client/play/input/tests/support/input_world.hpp"
-#include "client/play/menu/menu_state.hpp"
+#include "client/toolkit/menu_state.hpp"
 
 namespace vornhall::play {
 namespace {

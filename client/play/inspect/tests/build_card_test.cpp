@@ -17,7 +17,7 @@
 
 #include "client/play/inspect/tests/inspect_fixture.hpp"
 #include "client/play/lobby/talents/talents.hpp"
-#include "client/play/tooltip.hpp"
+#include "client/toolkit/tooltip.hpp"
 
 namespace vornhall::play {
 namespace {

@@ -16,12 +16,12 @@
 #include "engine/input/input_state.hpp"
 
 #include "client/play/inspect/tests/inspect_fixture.hpp"
-#include "client/play/menu/menu_state.hpp"
+#include "client/toolkit/menu_state.hpp"
 #include "client/play/play_plugin.hpp"
-#include "client/play/tip_sources.hpp"
+#include "client/play/shared/tip_sources.hpp"
 #include "content/builtin/builtin_texts.hpp"
-#include "client/src/account/tests/support.hpp"
-#include "client/src/net/tests/scripted_client.hpp"
+#include "client/account/tests/support.hpp"
+#include "client/online/tests/scripted_client.hpp"
 #include "session/requests.hpp"
 
 namespace vornhall::play {

@@ -15,7 +15,7 @@
 #include "client/play/frames/frame_parts.hpp"
 #include "client/play/lobby/lobby_screen.hpp"
 #include "client/play/lobby/social/tests/social_client.hpp"
-#include "client/play/settings/settings.hpp"
+#include "client/settings/settings.hpp"
 
 namespace vornhall::play {
 namespace {

@@ -11,7 +11,7 @@
 #include "engine/ui/picking.hpp"
 #include "engine/ui/text.hpp"
 
-#include "client/play/appear.hpp"
+#include "client/base/states.hpp"
 #include "client/play/lobby/account_actions.hpp"
 #include "client/play/lobby/leaderboard.hpp"
 #include "client/play/lobby/lobby_screen.hpp"
@@ -19,10 +19,10 @@
 #include "client/play/lobby/practice.hpp"
 #include "client/play/lobby/spectate.hpp"
 #include "client/play/scoreboard/history.hpp"
-#include "client/play/skin.hpp"
-#include "client/play/states.hpp"
-#include "client/play/ui.hpp"
-#include "client/play/window.hpp"
+#include "client/toolkit/appear.hpp"
+#include "client/toolkit/skin.hpp"
+#include "client/toolkit/ui.hpp"
+#include "client/toolkit/window.hpp"
 
 namespace vornhall::play {
 

@@ -25,9 +25,9 @@
 #include "engine/render/camera.hpp"
 #include "engine/ui/node.hpp"
 
+#include "client/account/leaderboard.hpp"
 #include "client/play/input/targeting.hpp"
 #include "client/play/lobby/town_npc.hpp"
-#include "client/src/account/leaderboard.hpp"
 #include "protocol/records.hpp"
 
 namespace vornhall::session {

@@ -9,13 +9,13 @@
 #include "engine/core/log.hpp"
 
 #include "client/base/play_set.hpp"
-#include "client/play/clock.hpp"
+#include "client/base/states.hpp"
 #include "client/play/input/cursor_ray.hpp"
 #include "client/play/input/pointer.hpp"
 #include "client/play/lobby/account_actions.hpp"
 #include "client/play/lobby/npcs/npcs_internal.hpp"
-#include "client/play/states.hpp"
-#include "client/play/ui.hpp"
+#include "client/play/shared/clock.hpp"
+#include "client/toolkit/ui.hpp"
 #include "content/zizor/geometry.hpp"
 #include "session/snapshots.hpp"
 

@@ -10,14 +10,14 @@
 #include "engine/ui/text.hpp"
 #include "engine/ui/text_input.hpp"
 
-#include "client/play/button.hpp"
-#include "client/play/download_page.hpp"
 #include "client/play/lobby/lobby_plugin.hpp"
 #include "client/play/lobby/lobby_screen.hpp"
+#include "client/play/lobby/npcs/download_page.hpp"
 #include "client/play/lobby/npcs/npcs_internal.hpp"
 #include "client/play/lobby/spectate.hpp"
-#include "client/play/skin.hpp"
-#include "client/play/tooltip.hpp"
+#include "client/toolkit/button.hpp"
+#include "client/toolkit/skin.hpp"
+#include "client/toolkit/tooltip.hpp"
 
 namespace vornhall::play {
 

@@ -7,8 +7,8 @@
 
 #include "engine/core/log.hpp"
 
-#include "client/play/clock.hpp"
 #include "client/play/lobby/npcs/npcs_internal.hpp"
+#include "client/play/shared/clock.hpp"
 #include "session/receive.hpp"
 #include "session/snapshots.hpp"
 

@@ -9,8 +9,8 @@
 #include "engine/ui/style.hpp"
 
 #include "client/play/lobby/roster/roster_internal.hpp"
-#include "client/play/skin.hpp"
-#include "client/play/tooltip.hpp"
+#include "client/toolkit/skin.hpp"
+#include "client/toolkit/tooltip.hpp"
 #include "content/pack/lookups.hpp"
 
 namespace vornhall::play::roster_systems {

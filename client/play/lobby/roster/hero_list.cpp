@@ -5,12 +5,12 @@
 #include "engine/ui/picking.hpp"
 #include "engine/ui/style.hpp"
 
-#include "client/play/button.hpp"
-#include "client/play/icon_cache.hpp"
 #include "client/play/input/action_keys.hpp"
 #include "client/play/lobby/roster/roster_internal.hpp"
-#include "client/play/skin.hpp"
-#include "client/play/ui.hpp"
+#include "client/toolkit/button.hpp"
+#include "client/toolkit/icon_cache.hpp"
+#include "client/toolkit/skin.hpp"
+#include "client/toolkit/ui.hpp"
 #include "content/pack/lookups.hpp"
 
 namespace vornhall::play::roster_systems {

@@ -22,8 +22,8 @@
 #include "engine/app/app.hpp"
 #include "engine/ui/color.hpp"
 
-#include "client/src/account/calls.hpp"
-#include "client/src/account/records.hpp"
+#include "client/account/calls.hpp"
+#include "client/account/records.hpp"
 #include "content/ids.hpp"
 #include "content/pack/pack.hpp"
 #include "content/talents/hero_build.hpp"

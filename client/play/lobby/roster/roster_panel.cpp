@@ -4,10 +4,10 @@
 #include "engine/ui/picking.hpp"
 #include "engine/ui/style.hpp"
 
-#include "client/play/button.hpp"
 #include "client/play/lobby/roster/roster_internal.hpp"
-#include "client/play/settings/key_bindings.hpp"
-#include "client/play/skin.hpp"
+#include "client/settings/key_bindings.hpp"
+#include "client/toolkit/button.hpp"
+#include "client/toolkit/skin.hpp"
 
 namespace vornhall::play {
 

@@ -10,14 +10,14 @@
 #include "engine/ui/text.hpp"
 
 #include "client/base/play_set.hpp"
-#include "client/play/appear.hpp"
-#include "client/play/build_links.hpp"
-#include "client/play/button.hpp"
-#include "client/play/death.hpp"
+#include "client/play/chat/build_links.hpp"
+#include "client/play/death/death.hpp"
 #include "client/play/hud/hud.hpp"
 #include "client/play/lobby/lobby_screen.hpp"
 #include "client/play/lobby/roster/roster_internal.hpp"
-#include "client/play/window.hpp"
+#include "client/toolkit/appear.hpp"
+#include "client/toolkit/button.hpp"
+#include "client/toolkit/window.hpp"
 #include "content/pack/lookups.hpp"
 
 namespace vornhall::play {

@@ -7,9 +7,9 @@
 #include "engine/app/app.hpp"
 #include "engine/ui/color.hpp"
 
-#include "client/play/build_links.hpp"
+#include "client/play/chat/build_links.hpp"
 #include "client/play/lobby/roster/roster.hpp"
-#include "client/play/shared.hpp"
+#include "client/play/shared/shared.hpp"
 
 namespace vornhall::play {
 

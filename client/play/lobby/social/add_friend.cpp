@@ -5,8 +5,8 @@
 #include "engine/core/unicode.hpp"
 #include "engine/ui/picking.hpp"
 
-#include "client/play/menu/menu_state.hpp"
-#include "client/play/window.hpp"
+#include "client/toolkit/menu_state.hpp"
+#include "client/toolkit/window.hpp"
 #include "session/requests.hpp"
 
 namespace vornhall::play {

@@ -17,9 +17,9 @@
 #include "engine/ui/text_input.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
+#include "client/online/net_plugin.hpp"
 #include "client/play/lobby/lobby_screen.hpp"
 #include "client/play/lobby/social/social.hpp"
-#include "client/src/net/net_plugin.hpp"
 
 namespace vornhall::play {
 

@@ -8,10 +8,10 @@
 
 #include "engine/ui/picking.hpp"
 
-#include "client/play/clock.hpp"
+#include "client/base/states.hpp"
 #include "client/play/lobby/social/social_panel.hpp"
-#include "client/play/states.hpp"
-#include "client/play/window.hpp"
+#include "client/play/shared/clock.hpp"
+#include "client/toolkit/window.hpp"
 
 namespace vornhall::play {
 

@@ -12,9 +12,9 @@
 #include "engine/ecs/hierarchy.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
+#include "client/online/net_plugin.hpp"
 #include "client/play/lobby/answer_prompt.hpp"
 #include "client/play/lobby/social/social.hpp"
-#include "client/src/net/net_plugin.hpp"
 
 namespace vornhall::play {
 

@@ -6,15 +6,15 @@
 
 #include <fmt/format.h>
 
-#include "client/play/clock.hpp"
-#include "client/play/icon_cache.hpp"
+#include "client/base/states.hpp"
 #include "client/play/input/action_keys.hpp"
 #include "client/play/lobby/queue_events.hpp"
 #include "client/play/lobby/social/add_friend.hpp"
 #include "client/play/lobby/social/invite_prompt.hpp"
 #include "client/play/lobby/social/social_panel.hpp"
-#include "client/play/menu/menu_state.hpp"
-#include "client/play/states.hpp"
+#include "client/play/shared/clock.hpp"
+#include "client/toolkit/icon_cache.hpp"
+#include "client/toolkit/menu_state.hpp"
 #include "client/wc3/sound.hpp"
 #include "session/requests.hpp"
 

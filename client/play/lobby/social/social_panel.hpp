@@ -16,9 +16,9 @@
 #include "engine/app/app.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
+#include "client/online/net_plugin.hpp"
 #include "client/play/inspect/inspect.hpp"
 #include "client/play/lobby/social/social.hpp"
-#include "client/src/net/net_plugin.hpp"
 
 namespace vornhall::play {
 

@@ -4,13 +4,13 @@
 
 #include "engine/app/state.hpp"
 
+#include "client/base/states.hpp"
 #include "client/play/hotbar/bar_state.hpp"
 #include "client/play/hotbar/hotbar.hpp"
-#include "client/play/icon_cache.hpp"
 #include "client/play/lobby/spellbook/spellbook_internal.hpp"
-#include "client/play/settings/settings.hpp"
-#include "client/play/states.hpp"
-#include "client/play/window.hpp"
+#include "client/settings/settings.hpp"
+#include "client/toolkit/icon_cache.hpp"
+#include "client/toolkit/window.hpp"
 
 namespace vornhall::play::spellbook_systems {
 

@@ -15,7 +15,7 @@
 #include "client/play/lobby/lobby_plugin.hpp"
 #include "client/play/lobby/sheet/sheet.hpp"
 #include "client/play/lobby/spellbook/spellbook.hpp"
-#include "client/play/ui.hpp"
+#include "client/toolkit/ui.hpp"
 #include "content/visuals/visuals.hpp"
 
 namespace vornhall::online {

@@ -8,12 +8,12 @@
 #include "engine/ui/decoration.hpp"
 #include "engine/ui/text.hpp"
 
-#include "client/play/icon_cache.hpp"
 #include "client/play/lobby/lobby_screen.hpp"
 #include "client/play/lobby/sheet/sheet.hpp"
 #include "client/play/lobby/spellbook/spellbook_internal.hpp"
-#include "client/play/shared.hpp"
-#include "client/play/tooltip.hpp"
+#include "client/play/shared/shared.hpp"
+#include "client/toolkit/icon_cache.hpp"
+#include "client/toolkit/tooltip.hpp"
 #include "content/pack/lookups.hpp"
 
 namespace vornhall::play {

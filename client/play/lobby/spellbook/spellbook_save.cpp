@@ -6,12 +6,12 @@
 
 #include "engine/core/log.hpp"
 
+#include "client/account/errors.hpp"
+#include "client/account/session.hpp"
+#include "client/base/launch_options.hpp"
 #include "client/play/hotbar/hotbar.hpp"
 #include "client/play/lobby/spellbook/spellbook_internal.hpp"
-#include "client/play/shared.hpp"
-#include "client/src/account/errors.hpp"
-#include "client/src/account/session.hpp"
-#include "client/src/launch_options.hpp"
+#include "client/play/shared/shared.hpp"
 
 namespace vornhall::play::spellbook_systems {
 

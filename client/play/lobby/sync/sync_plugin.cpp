@@ -7,11 +7,11 @@
 
 #include "engine/core/log.hpp"
 
-#include "client/src/account/errors.hpp"
-#include "client/src/account/session.hpp"
-#include "client/src/config_files.hpp"
-#include "client/src/launch_options.hpp"
-#include "client/src/net/net_state.hpp"
+#include "client/account/errors.hpp"
+#include "client/account/session.hpp"
+#include "client/base/config_files.hpp"
+#include "client/base/launch_options.hpp"
+#include "client/online/net_state.hpp"
 #include "net/connection.hpp"
 #include "protocol/texts.hpp"
 

@@ -19,10 +19,10 @@
 #include "engine/app/app.hpp"
 #include "engine/app/time.hpp"
 
+#include "client/account/calls.hpp"
 #include "client/play/lobby/lobby_plugin.hpp"
 #include "client/play/lobby/sync/synced_record.hpp"
-#include "client/play/settings/settings.hpp"
-#include "client/src/account/calls.hpp"
+#include "client/settings/settings.hpp"
 #include "net/http.hpp"
 
 namespace vornhall::play {

@@ -8,7 +8,7 @@
 #include "engine/ron/record.hpp"
 #include "engine/ron/writer.hpp"
 
-#include "client/play/settings/settings_file.hpp"
+#include "client/settings/settings_file.hpp"
 
 namespace vornhall::play {
 namespace {

@@ -17,9 +17,9 @@
 
 #include "engine/ron/error.hpp"
 
-#include "client/play/settings/hud_layout.hpp"
-#include "client/play/settings/key_bindings.hpp"
-#include "client/play/settings/settings.hpp"
+#include "client/settings/hud_layout.hpp"
+#include "client/settings/key_bindings.hpp"
+#include "client/settings/settings.hpp"
 
 namespace vornhall::play {
 

@@ -2,10 +2,10 @@
 #include "engine/ui/picking.hpp"
 #include "engine/ui/text.hpp"
 
-#include "client/play/icon_cache.hpp"
 #include "client/play/lobby/lobby_screen.hpp"
 #include "client/play/lobby/talents/talents.hpp"
-#include "client/play/tooltip.hpp"
+#include "client/toolkit/icon_cache.hpp"
+#include "client/toolkit/tooltip.hpp"
 #include "content/visuals/lookups.hpp"
 
 namespace vornhall::play {

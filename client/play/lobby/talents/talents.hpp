@@ -18,11 +18,11 @@
 #include "engine/app/time.hpp"
 #include "engine/render/image.hpp"
 
+#include "client/account/calls.hpp"
 #include "client/play/lobby/lobby_plugin.hpp"
 #include "client/play/lobby/roster/roster.hpp"
-#include "client/play/skin.hpp"
-#include "client/play/ui.hpp"
-#include "client/src/account/calls.hpp"
+#include "client/toolkit/skin.hpp"
+#include "client/toolkit/ui.hpp"
 #include "content/pack/pack.hpp"
 #include "content/visuals/visuals.hpp"
 

@@ -6,12 +6,12 @@
 #include "engine/ui/text.hpp"
 
 #include "client/base/play_set.hpp"
-#include "client/play/button.hpp"
 #include "client/play/lobby/lobby_screen.hpp"
 #include "client/play/lobby/roster/roster_internal.hpp"
 #include "client/play/lobby/sheet/sheet.hpp"
 #include "client/play/lobby/talents/talents.hpp"
-#include "client/play/tooltip.hpp"
+#include "client/toolkit/button.hpp"
+#include "client/toolkit/tooltip.hpp"
 #include "content/pack/lookups.hpp"
 
 namespace vornhall::play {

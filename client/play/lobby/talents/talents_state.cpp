@@ -1,7 +1,7 @@
 #include <utility>
 
+#include "client/account/errors.hpp"
 #include "client/play/lobby/talents/talents.hpp"
-#include "client/src/account/errors.hpp"
 
 namespace vornhall::play {
 

@@ -15,10 +15,10 @@
 #include "engine/app/app.hpp"
 #include "engine/app/testing.hpp"
 
+#include "client/account/tests/support.hpp"
 #include "client/play/lobby/between_screen.hpp"
 #include "client/play/lobby/tests/lobby_fixture.hpp"
-#include "client/src/account/tests/support.hpp"
-#include "client/src/sign_in/screen.hpp"
+#include "client/play/sign_in/screen.hpp"
 
 namespace vornhall::play {
 namespace {

@@ -12,12 +12,12 @@
 #include "engine/ui/node.hpp"
 #include "engine/ui/text.hpp"
 
-#include "client/play/button.hpp"
 #include "client/play/lobby/lobby_plugin.hpp"
 #include "client/play/lobby/npcs/tests/npcs_fixture.hpp"
 #include "client/play/lobby/roster/tests/roster_fixture.hpp"
 #include "client/play/lobby/social/social.hpp"
-#include "client/play/skin.hpp"
+#include "client/toolkit/button.hpp"
+#include "client/toolkit/skin.hpp"
 #include "content/pack/lookups.hpp"
 
 namespace vornhall::play {

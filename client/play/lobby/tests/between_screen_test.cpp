@@ -11,7 +11,7 @@
 
 #include "client/play/lobby/login_line.hpp"
 #include "client/play/lobby/tests/lobby_fixture.hpp"
-#include "client/play/menu/menu_state.hpp"
+#include "client/toolkit/menu_state.hpp"
 
 namespace vornhall::play {
 namespace {

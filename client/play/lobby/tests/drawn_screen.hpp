@@ -20,15 +20,15 @@
 #include "engine/tests/support/gl_window.hpp"
 #include "engine/tests/support/reference_image.hpp"
 
-#include "client/play/appear.hpp"
+#include "client/toolkit/appear.hpp"
 #include "client/play/lobby/npcs/npcs.hpp"
-#include "client/play/npc_motion.hpp"
+#include "client/play/unit_motion/npc_motion.hpp"
 #include "client/play/tests/town_seat.hpp"
 #include "client/play/lobby/tests/lobby_fixture.hpp"
-#include "client/play/tests/toolkit_fixtures.hpp"
-#include "client/play/ui.hpp"
+#include "client/toolkit/tests/toolkit_fixtures.hpp"
+#include "client/toolkit/ui.hpp"
 #include "client/play/warm_up/tests/without_curtain.hpp"
-#include "client/src/account/tests/support.hpp"
+#include "client/account/tests/support.hpp"
 #include "session/prediction.hpp"
 
 namespace vornhall::play::test {

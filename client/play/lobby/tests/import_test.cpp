@@ -11,13 +11,13 @@
 
 #include <gtest/gtest.h>
 
-#include "client/play/button.hpp"
+#include "client/account/errors.hpp"
+#include "client/account/tests/support.hpp"
 #include "client/play/chat/chat.hpp"
 #include "client/play/inspect/tests/inspect_fixture.hpp"
 #include "client/play/lobby/roster/tests/roster_client.hpp"
 #include "client/play/lobby/tests/lobby_fixture.hpp"
-#include "client/src/account/errors.hpp"
-#include "client/src/account/tests/support.hpp"
+#include "client/toolkit/button.hpp"
 
 namespace vornhall::play {
 namespace {

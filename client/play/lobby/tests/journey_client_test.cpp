@@ -9,14 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include "client/online/net_plugin.hpp"
+#include "client/online/tests/scripted_client.hpp"
 #include "client/play/lobby/lobby_plugin.hpp"
 #include "client/play/lobby/lobby_requests.hpp"
 #include "client/play/lobby/queue.hpp"
 #include "client/play/lobby/roster/tests/roster_fixture.hpp"
 #include "client/play/scoreboard/history.hpp"
 #include "client/play/scoreboard/scoreboard.hpp"
-#include "client/src/net/net_plugin.hpp"
-#include "client/src/net/tests/scripted_client.hpp"
 #include "content/pack/lookups.hpp"
 #include "tests/scripted_server/journey.hpp"
 

@@ -14,10 +14,10 @@
 
 #include "engine/ui/text.hpp"
 
-#include "client/play/button.hpp"
+#include "client/account/tests/support.hpp"
 #include "client/play/lobby/lobby_plugin.hpp"
 #include "client/play/lobby/npcs/tests/npcs_fixture.hpp"
-#include "client/src/account/tests/support.hpp"
+#include "client/toolkit/button.hpp"
 #include "content/pack/lookups.hpp"
 
 namespace vornhall::play {

@@ -16,12 +16,12 @@
 
 #include "client/play/lobby/roster/tests/roster_fixture.hpp"
 #include "client/play/chat/chat.hpp"
-#include "client/play/download_page.hpp"
+#include "client/play/lobby/npcs/download_page.hpp"
 #include "client/play/lobby/lobby_plugin.hpp"
 #include "client/play/lobby/tests/lobby_fixture.hpp"
 #include "client/play/net_content.hpp"
-#include "client/src/net/tests/net_fixture.hpp"
-#include "client/src/update_plugin.hpp"
+#include "client/online/tests/net_fixture.hpp"
+#include "client/base/update_plugin.hpp"
 #include "tests/scripted_server/local_link.hpp"
 #include "tests/scripted_server/scenarios.hpp"
 

@@ -18,7 +18,8 @@
 #include "engine/ui/decoration.hpp"
 #include "engine/ui/style.hpp"
 
-#include "client/play/download_page.hpp"
+#include "client/account/tests/support.hpp"
+#include "client/base/config_files.hpp"
 #include "client/play/lobby/barks.hpp"
 #include "client/play/lobby/battlemaster.hpp"
 #include "client/play/lobby/duel.hpp"
@@ -26,6 +27,7 @@
 #include "client/play/lobby/leaderboard.hpp"
 #include "client/play/lobby/menu_scene.hpp"
 #include "client/play/lobby/micro_menu.hpp"
+#include "client/play/lobby/npcs/download_page.hpp"
 #include "client/play/lobby/npcs/npcs.hpp"
 #include "client/play/lobby/patch_notes.hpp"
 #include "client/play/lobby/practice.hpp"
@@ -38,8 +40,6 @@
 #include "client/play/lobby/talents/talents.hpp"
 #include "client/play/lobby/tests/lobby_fixture.hpp"
 #include "client/play/lobby/utilities/utilities.hpp"
-#include "client/src/account/tests/support.hpp"
-#include "client/src/config_files.hpp"
 
 namespace vornhall::play {
 namespace {

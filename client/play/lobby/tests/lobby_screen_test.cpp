@@ -13,8 +13,8 @@
 #include "engine/ui/focus.hpp"
 #include "engine/ui/text_input.hpp"
 
+#include "client/base/config_files.hpp"
 #include "client/play/lobby/tests/lobby_fixture.hpp"
-#include "client/src/config_files.hpp"
 #include "protocol/client_messages.hpp"
 
 namespace vornhall::play {

@@ -21,7 +21,7 @@
 #include "client/play/lobby/talents/talents.hpp"
 #include "client/play/scoreboard/links.hpp"
 #include "client/play/lobby/tests/drawn_screen.hpp"
-#include "client/play/ui.hpp"
+#include "client/toolkit/ui.hpp"
 
 namespace vornhall::play {
 namespace {

@@ -22,8 +22,8 @@
 
 #include "client/art/fixtures.hpp"
 #include "client/art/textures.hpp"
+#include "client/base/states.hpp"
 #include "client/play/lobby/menu_scene.hpp"
-#include "client/play/states.hpp"
 #include "client/wc3/cache.hpp"
 #include "client/wc3/tests/model_scene.hpp"
 

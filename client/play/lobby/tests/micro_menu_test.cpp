@@ -14,13 +14,13 @@
 #include "engine/app/testing.hpp"
 #include "engine/render/render_world.hpp"
 
-#include "client/play/bottom_bar.hpp"
+#include "client/account/tests/support.hpp"
 #include "client/play/lobby/account_actions.hpp"
 #include "client/play/lobby/tests/lobby_fixture.hpp"
-#include "client/play/menu/menu_state.hpp"
 #include "client/play/scoreboard/history.hpp"
-#include "client/play/tests/toolkit_fixtures.hpp"
-#include "client/src/account/tests/support.hpp"
+#include "client/play/shared/bottom_bar.hpp"
+#include "client/toolkit/menu_state.hpp"
+#include "client/toolkit/tests/toolkit_fixtures.hpp"
 
 namespace vornhall::play {
 namespace {

@@ -16,12 +16,12 @@
 #include "engine/ui/node.hpp"
 #include "engine/ui/text.hpp"
 
-#include "client/play/button.hpp"
+#include "client/account/tests/support.hpp"
+#include "client/base/config_files.hpp"
+#include "client/base/states.hpp"
 #include "client/play/lobby/npcs/npcs.hpp"
-#include "client/play/states.hpp"
-#include "client/play/toast.hpp"
-#include "client/src/account/tests/support.hpp"
-#include "client/src/config_files.hpp"
+#include "client/toolkit/button.hpp"
+#include "client/toolkit/toast.hpp"
 
 namespace vornhall::play {
 namespace {

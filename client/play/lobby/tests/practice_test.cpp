@@ -13,13 +13,13 @@
 #include "engine/ecs/hierarchy.hpp"
 #include "engine/ui/text.hpp"
 
-#include "client/play/button.hpp"
-#include "client/play/class_color.hpp"
 #include "client/play/lobby/lobby_plugin.hpp"
 #include "client/play/lobby/npcs/tests/npcs_fixture.hpp"
 #include "client/play/lobby/tests/lobby_fixture.hpp"
 #include "client/play/menu/menu.hpp"
-#include "client/play/skin.hpp"
+#include "client/play/shared/class_color.hpp"
+#include "client/toolkit/button.hpp"
+#include "client/toolkit/skin.hpp"
 
 namespace vornhall::play {
 namespace {

@@ -16,11 +16,11 @@
 #include "engine/tests/support/world_lookup.hpp"
 
 #include "client/base/play_set.hpp"
-#include "client/play/button.hpp"
 #include "client/play/lobby/duel.hpp"
 #include "client/play/lobby/ready_prompt.hpp"
 #include "client/play/lobby/tests/lobby_fixture.hpp"
-#include "client/play/window.hpp"
+#include "client/toolkit/button.hpp"
+#include "client/toolkit/window.hpp"
 #include "tests/scripted_server/scenarios.hpp"
 
 namespace vornhall::play::test {

@@ -15,13 +15,13 @@
 #include "engine/tests/support/reference_image.hpp"
 #include "engine/tests/support/test_screen.hpp"
 
-#include "client/play/appear.hpp"
 #include "client/play/lobby/ready_prompt.hpp"
 #include "client/play/lobby/tests/drawn_screen.hpp"
 #include "client/play/lobby/tests/lobby_fixture.hpp"
-#include "client/play/tests/toolkit_fixtures.hpp"
-#include "client/play/ui.hpp"
 #include "client/play/warm_up/tests/without_curtain.hpp"
+#include "client/toolkit/appear.hpp"
+#include "client/toolkit/tests/toolkit_fixtures.hpp"
+#include "client/toolkit/ui.hpp"
 
 namespace vornhall::play {
 namespace {

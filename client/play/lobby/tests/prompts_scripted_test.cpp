@@ -11,11 +11,11 @@
 #include "engine/input/input_plugin.hpp"
 #include "engine/input/input_state.hpp"
 
+#include "client/online/tests/scripted_client.hpp"
 #include "client/play/chat/chat.hpp"
 #include "client/play/lobby/duel.hpp"
 #include "client/play/lobby/ready_prompt.hpp"
 #include "client/play/menu/menu.hpp"
-#include "client/src/net/tests/scripted_client.hpp"
 
 namespace vornhall::play {
 namespace {

@@ -12,10 +12,10 @@
 
 #include "engine/app/testing.hpp"
 
+#include "client/account/session.hpp"
+#include "client/account/tests/support.hpp"
+#include "client/online/sentence.hpp"
 #include "client/play/lobby/tests/lobby_fixture.hpp"
-#include "client/play/sentence.hpp"
-#include "client/src/account/session.hpp"
-#include "client/src/account/tests/support.hpp"
 #include "content/sounds/resolved_sounds.hpp"
 #include "protocol/server_messages.hpp"
 #include "protocol/texts.hpp"

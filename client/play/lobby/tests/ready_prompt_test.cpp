@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "client/play/lobby/tests/prompt_fixture.hpp"
-#include "client/play/tests/toolkit_fixtures.hpp"
+#include "client/toolkit/tests/toolkit_fixtures.hpp"
 #include "content/pack/lookups.hpp"
 
 namespace vornhall::play {

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "client/online/net_plugin.hpp"
 #include "client/play/lobby/spectate.hpp"
 #include "client/play/lobby/tests/drawn_screen.hpp"
-#include "client/src/net/net_plugin.hpp"
 
 namespace vornhall::play {
 namespace {

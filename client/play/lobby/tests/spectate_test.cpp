@@ -14,11 +14,11 @@
 #include "engine/ui/text.hpp"
 #include "engine/ui/text_input.hpp"
 
-#include "client/play/button.hpp"
+#include "client/online/net_plugin.hpp"
 #include "client/play/lobby/lobby_plugin.hpp"
 #include "client/play/lobby/npcs/tests/npcs_fixture.hpp"
-#include "client/play/menu/menu_state.hpp"
-#include "client/src/net/net_plugin.hpp"
+#include "client/toolkit/button.hpp"
+#include "client/toolkit/menu_state.hpp"
 #include "session/session.hpp"
 
 namespace vornhall::play {

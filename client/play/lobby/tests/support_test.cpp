@@ -14,11 +14,11 @@
 #include "engine/app/testing.hpp"
 #include "engine/app/time.hpp"
 
+#include "client/base/launch_options.hpp"
+#include "client/base/open_url.hpp"
+#include "client/base/states.hpp"
 #include "client/play/chat/chat.hpp"
 #include "client/play/lobby/town_npc.hpp"
-#include "client/play/states.hpp"
-#include "client/src/launch_options.hpp"
-#include "client/src/open_url.hpp"
 
 namespace vornhall::play {
 namespace {

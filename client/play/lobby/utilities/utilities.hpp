@@ -24,7 +24,7 @@
 #include "client/play/lobby/lobby_plugin.hpp"
 #include "client/play/lobby/roster/roster.hpp"
 #include "client/play/lobby/talents/talents.hpp"
-#include "client/play/ui.hpp"
+#include "client/toolkit/ui.hpp"
 #include "content/ids.hpp"
 #include "content/pack/pack.hpp"
 #include "content/visuals/visuals.hpp"

@@ -7,16 +7,16 @@
 #include "engine/app/state.hpp"
 #include "engine/core/log.hpp"
 
+#include "client/account/errors.hpp"
+#include "client/account/session.hpp"
+#include "client/base/launch_options.hpp"
 #include "client/base/play_set.hpp"
+#include "client/base/states.hpp"
 #include "client/play/hotbar/hotbar.hpp"
 #include "client/play/lobby/utilities/utilities_internal.hpp"
 #include "client/play/offscreen/offscreen.hpp"
-#include "client/play/shared.hpp"
-#include "client/play/states.hpp"
-#include "client/play/tooltip.hpp"
-#include "client/src/account/errors.hpp"
-#include "client/src/account/session.hpp"
-#include "client/src/launch_options.hpp"
+#include "client/play/shared/shared.hpp"
+#include "client/toolkit/tooltip.hpp"
 #include "content/pack/lookups.hpp"
 
 namespace vornhall::play {

@@ -11,9 +11,9 @@
 #include "engine/app/app.hpp"
 #include "engine/input/input_state.hpp"
 
+#include "client/base/states.hpp"
 #include "client/play/menu/menu.hpp"
 #include "client/play/menu/menu_keys.hpp"
-#include "client/play/states.hpp"
 
 namespace vornhall::play::menu {
 namespace {

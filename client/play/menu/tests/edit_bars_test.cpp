@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "client/play/menu/tests/menu_fixture.hpp"
-#include "client/play/settings/hud_layout.hpp"
+#include "client/settings/hud_layout.hpp"
 
 namespace vornhall::play::menu {
 namespace {

@@ -19,10 +19,10 @@
 #include "engine/input/input_state.hpp"
 
 #include "client/base/play_set.hpp"
-#include "client/play/button.hpp"
+#include "client/base/states.hpp"
 #include "client/play/menu/menu.hpp"
-#include "client/play/settings/settings_plugin.hpp"
-#include "client/play/states.hpp"
+#include "client/settings/settings_plugin.hpp"
+#include "client/toolkit/button.hpp"
 
 namespace vornhall::play::menu::test {
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "client/play/menu/tests/menu_fixture.hpp"
-#include "client/play/tip_sources.hpp"
+#include "client/play/shared/tip_sources.hpp"
 
 namespace vornhall::play::menu {
 namespace {

@@ -19,15 +19,15 @@
 
 #include "client/play/menu/tests/menu_display_fixture.hpp"
 
-#include "client/play/appear.hpp"
-#include "client/play/button.hpp"
-#include "client/play/contrast.hpp"
+#include "client/account/session.hpp"
+#include "client/base/states.hpp"
 #include "client/play/menu/menu.hpp"
-#include "client/play/scrollbar.hpp"
-#include "client/play/skin.hpp"
-#include "client/play/states.hpp"
-#include "client/play/ui.hpp"
-#include "client/src/account/session.hpp"
+#include "client/toolkit/appear.hpp"
+#include "client/toolkit/button.hpp"
+#include "client/toolkit/contrast.hpp"
+#include "client/toolkit/scrollbar.hpp"
+#include "client/toolkit/skin.hpp"
+#include "client/toolkit/ui.hpp"
 
 namespace vornhall::play::menu {
 namespace {

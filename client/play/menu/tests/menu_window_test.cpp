@@ -10,8 +10,8 @@
 #include "engine/input/input_plugin.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
+#include "client/account/session.hpp"
 #include "client/play/menu/tests/menu_fixture.hpp"
-#include "client/src/account/session.hpp"
 
 namespace vornhall::play::menu {
 namespace {

@@ -7,11 +7,11 @@
 #include "engine/tests/support/environment.hpp"
 #include "engine/tests/support/temp_dir.hpp"
 
+#include "client/account/session.hpp"
+#include "client/base/launch_options.hpp"
+#include "client/base/open_url.hpp"
 #include "client/play/menu/tests/menu_fixture.hpp"
-#include "client/src/account/session.hpp"
-#include "client/src/launch_options.hpp"
-#include "client/src/open_url.hpp"
-#include "client/src/sign_in/screen.hpp"
+#include "client/play/sign_in/screen.hpp"
 
 namespace vornhall::play::menu {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "client/play/input/tests/scripted_duel_fixture.hpp"
 #include "client/play/menu/menu.hpp"
-#include "client/play/tooltip.hpp"
+#include "client/toolkit/tooltip.hpp"
 
 namespace vornhall::play::menu {
 namespace {

@@ -7,11 +7,11 @@
 
 #include <gtest/gtest.h>
 
-#include "client/play/callout_wheel.hpp"
 #include "client/play/inspect/tests/inspect_fixture.hpp"
 #include "client/play/menu/menu_keys.hpp"
 #include "client/play/menu/tests/menu_fixture.hpp"
-#include "client/play/window.hpp"
+#include "client/play/shared/callout_wheel.hpp"
+#include "client/toolkit/window.hpp"
 
 namespace vornhall::play::menu {
 namespace {

@@ -20,11 +20,11 @@
 #include "engine/ui/ui_plugin.hpp"
 
 #include "client/play/combat_text/tests/combat_text_fixture.hpp"
-#include "client/play/hud_placement.hpp"
-#include "client/play/icon_cache.hpp"
-#include "client/play/menu/menu_state.hpp"
 #include "client/play/meter/meter.hpp"
-#include "client/src/tests/support/tick_events.hpp"
+#include "client/tests/support/tick_events.hpp"
+#include "client/toolkit/hud_placement.hpp"
+#include "client/toolkit/icon_cache.hpp"
+#include "client/toolkit/menu_state.hpp"
 #include "content/visuals/visuals.hpp"
 
 namespace vornhall::play::meter::test {

@@ -13,7 +13,7 @@
 
 #include "client/play/meter/meter_internal.hpp"
 #include "client/play/meter/tests/meter_fixture.hpp"
-#include "client/play/top_bar.hpp"
+#include "client/play/shared/top_bar.hpp"
 
 namespace vornhall::play::meter {
 namespace {

@@ -16,7 +16,7 @@
 #include "engine/tests/support/test_screen.hpp"
 
 #include "client/play/meter/tests/meter_fixture.hpp"
-#include "client/src/tests/support/render_support.hpp"
+#include "client/tests/support/render_support.hpp"
 
 namespace vornhall::play::meter {
 namespace {

@@ -29,15 +29,15 @@
 #include "engine/transform/transform.hpp"
 
 #include "client/base/play_set.hpp"
-#include "client/play/death.hpp"
+#include "client/base/states.hpp"
+#include "client/online/net_state.hpp"
+#include "client/play/death/death.hpp"
 #include "client/play/input/tests/support/match_fixture.hpp"
 #include "client/play/occlusion/occlusion.hpp"
 #include "client/play/scene/world_camera.hpp"
 #include "client/play/scene/zizor_unit.hpp"
 #include "client/play/scenery/scenery_plugin.hpp"
-#include "client/play/shared.hpp"
-#include "client/play/states.hpp"
-#include "client/src/net/net_state.hpp"
+#include "client/play/shared/shared.hpp"
 
 namespace vornhall::play::test {
 

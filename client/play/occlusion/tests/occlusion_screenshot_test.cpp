@@ -27,7 +27,7 @@
 #include "client/play/occlusion/tests/occlusion_fixture.hpp"
 #include "client/play/play_plugin.hpp"
 #include "client/play/scene/target_circle.hpp"
-#include "client/src/tests/support/render_support.hpp"
+#include "client/tests/support/render_support.hpp"
 
 namespace vornhall::play::occlusion {
 namespace {

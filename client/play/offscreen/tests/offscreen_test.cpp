@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "client/play/ground/ring_texel.hpp"
 #include "client/play/offscreen/offscreen.hpp"
 #include "client/play/plates/tests/plates_fixture.hpp"
-#include "client/play/ring_texel.hpp"
 
 namespace vornhall::play {
 namespace {

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "client/play/orbit/tests/camera_fixture.hpp"
-#include "client/src/tests/support/tick_events.hpp"
+#include "client/tests/support/tick_events.hpp"
 #include "content/pack/pack.hpp"
 
 namespace vornhall::play {

@@ -12,11 +12,11 @@
 #include "engine/tests/support/display.hpp"
 #include "engine/tests/support/test_screen.hpp"
 
-#include "client/play/death.hpp"
-#include "client/play/orbit.hpp"
+#include "client/online/net_plugin.hpp"
+#include "client/play/death/death.hpp"
+#include "client/play/orbit/orbit.hpp"
 #include "client/play/scene/tests/fight_stage.hpp"
-#include "client/play/settings/settings_plugin.hpp"
-#include "client/src/net/net_plugin.hpp"
+#include "client/settings/settings_plugin.hpp"
 
 namespace vornhall::play {
 namespace {

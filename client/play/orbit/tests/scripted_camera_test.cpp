@@ -12,13 +12,13 @@
 
 #include "engine/app/time.hpp"
 
-#include "client/play/death.hpp"
-#include "client/play/grade.hpp"
+#include "client/online/tests/net_fixture.hpp"
+#include "client/play/death/death.hpp"
 #include "client/play/net_content.hpp"
-#include "client/play/orbit.hpp"
+#include "client/play/orbit/orbit.hpp"
+#include "client/play/scene/grade.hpp"
 #include "client/play/scene/world_camera.hpp"
 #include "client/play/warm_up/warm_up.hpp"
-#include "client/src/net/tests/net_fixture.hpp"
 #include "client/wc3/sound.hpp"
 #include "session/snapshots.hpp"
 #include "tests/scripted_server/local_link.hpp"

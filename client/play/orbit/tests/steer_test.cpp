@@ -10,8 +10,8 @@
 #include "engine/ui/ui_plugin.hpp"
 
 #include "client/play/frames/frame_subject.hpp"
-#include "client/play/menu/menu_state.hpp"
 #include "client/play/orbit/tests/camera_fixture.hpp"
+#include "client/toolkit/menu_state.hpp"
 
 namespace vornhall::play {
 namespace {

@@ -4,11 +4,11 @@
 #include <glm/gtc/quaternion.hpp>
 #include <gtest/gtest.h>
 
-#include "client/play/effect_life.hpp"
 #include "client/play/effects/effects.hpp"
 #include "client/play/overlays/cone.hpp"
 #include "client/play/overlays/nova.hpp"
 #include "client/play/overlays/tests/overlay_world.hpp"
+#include "client/play/shared/effect_life.hpp"
 #include "client/wc3/records.hpp"
 
 namespace vornhall::play {

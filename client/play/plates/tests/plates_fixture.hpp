@@ -26,7 +26,7 @@
 #include "client/play/plates/plates.hpp"
 #include "client/play/plates/plates_internal.hpp"
 #include "client/play/scene/world_camera.hpp"
-#include "client/play/settings/settings.hpp"
+#include "client/settings/settings.hpp"
 
 namespace vornhall::play::test {
 

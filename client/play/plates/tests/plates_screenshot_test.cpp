@@ -22,13 +22,13 @@
 #include "engine/tests/support/reference_image.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
-#include "client/play/appear.hpp"
 #include "client/play/castbar/cast_tracking.hpp"
 #include "client/play/offscreen/offscreen.hpp"
 #include "client/play/plates/plates.hpp"
 #include "client/play/scene/tests/fight_stage.hpp"
-#include "client/play/tests/toolkit_fixtures.hpp"
-#include "client/play/ui.hpp"
+#include "client/toolkit/appear.hpp"
+#include "client/toolkit/tests/toolkit_fixtures.hpp"
+#include "client/toolkit/ui.hpp"
 
 namespace vornhall::play {
 namespace {

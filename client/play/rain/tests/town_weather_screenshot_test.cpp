@@ -18,11 +18,11 @@
 #include "engine/tests/support/display.hpp"
 #include "engine/tests/support/reference_image.hpp"
 
+#include "client/base/states.hpp"
 #include "client/play/rain/rain.hpp"
 #include "client/play/scenery/scenery_plugin.hpp"
 #include "client/play/scenery/tests/block_means.hpp"
 #include "client/play/scenery/tests/town_client.hpp"
-#include "client/play/states.hpp"
 
 namespace vornhall::play::rain {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "client/play/callouts/callouts.hpp"
 #include "client/play/ready/tests/ready_fixture.hpp"
-#include "client/play/top_bar.hpp"
+#include "client/play/shared/top_bar.hpp"
 
 namespace vornhall::play {
 namespace {

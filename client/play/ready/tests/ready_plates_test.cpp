@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "client/play/ready/tests/ready_fixture.hpp"
-#include "client/play/world_to_screen.hpp"
+#include "client/play/shared/world_to_screen.hpp"
 
 namespace vornhall::play {
 namespace {

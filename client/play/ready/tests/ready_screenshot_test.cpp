@@ -19,14 +19,14 @@
 #include "engine/tests/support/test_screen.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
+#include "client/online/net_plugin.hpp"
 #include "client/play/hover/hover.hpp"
 #include "client/play/input/cast_feedback.hpp"
-#include "client/play/orbit.hpp"
+#include "client/play/orbit/orbit.hpp"
 #include "client/play/ready/ready.hpp"
 #include "client/play/scene/tests/fight_stage.hpp"
-#include "client/play/ui.hpp"
-#include "client/src/net/net_plugin.hpp"
-#include "client/src/tests/support/tick_events.hpp"
+#include "client/tests/support/tick_events.hpp"
+#include "client/toolkit/ui.hpp"
 #include "client/wc3/tests/held_poses.hpp"
 
 namespace vornhall::play {

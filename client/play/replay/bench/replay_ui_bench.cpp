@@ -18,13 +18,13 @@
 #include "engine/ui/ui_plugin.hpp"
 
 #include "client/base/play_set.hpp"
-#include "client/play/button.hpp"
+#include "client/base/states.hpp"
+#include "client/online/net_state.hpp"
 #include "client/play/replay/camera.hpp"
 #include "client/play/replay/controls.hpp"
 #include "client/play/replay/hud.hpp"
-#include "client/play/states.hpp"
-#include "client/play/ui.hpp"
-#include "client/src/net/net_state.hpp"
+#include "client/toolkit/button.hpp"
+#include "client/toolkit/ui.hpp"
 
 namespace vornhall::play::replay {
 namespace {

@@ -16,6 +16,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "client/online/net_plugin.hpp"
 #include "client/play/callouts/callouts.hpp"
 #include "client/play/frames/frame_body.hpp"
 #include "client/play/frames/frame_parts.hpp"
@@ -23,13 +24,12 @@
 #include "client/play/hover/hover.hpp"
 #include "client/play/input/cast_feedback.hpp"
 #include "client/play/meter/meter.hpp"
-#include "client/play/own_pets.hpp"
 #include "client/play/ready/ready.hpp"
 #include "client/play/replay/tests/replay_picture_fixture.hpp"
 #include "client/play/replay/tests/replay_ui_fixture.hpp"
-#include "client/play/settings/settings.hpp"
-#include "client/play/shared.hpp"
-#include "client/src/net/net_plugin.hpp"
+#include "client/play/shared/own_pets.hpp"
+#include "client/play/shared/shared.hpp"
+#include "client/settings/settings.hpp"
 #include "content/visuals/visuals.hpp"
 #include "net/connection.hpp"
 #include "session/session.hpp"

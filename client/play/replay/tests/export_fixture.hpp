@@ -19,11 +19,11 @@
 #include "engine/tests/support/environment.hpp"
 #include "engine/tests/support/temp_dir.hpp"
 
-#include "client/play/hud_placement.hpp"
 #include "client/play/play_plugin.hpp"
 #include "client/play/replay/export.hpp"
 #include "client/play/replay/tests/replay_ui_fixture.hpp"
 #include "client/play/scene/world_camera.hpp"
+#include "client/toolkit/hud_placement.hpp"
 #include "tests/scripted_server/scenarios.hpp"
 
 namespace vornhall::play::replay::test {

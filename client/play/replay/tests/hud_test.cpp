@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "client/play/replay/tests/replay_ui_fixture.hpp"
-#include "client/play/tooltip.hpp"
+#include "client/toolkit/tooltip.hpp"
 
 namespace vornhall::play::replay::test {
 namespace {

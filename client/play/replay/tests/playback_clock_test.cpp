@@ -11,9 +11,9 @@
 
 #include "engine/app/testing.hpp"
 
-#include "client/play/clock.hpp"
 #include "client/play/replay/replay_internal.hpp"
 #include "client/play/replay/tests/replay_fixture.hpp"
+#include "client/play/shared/clock.hpp"
 
 namespace vornhall::play::replay::test {
 namespace {

@@ -8,11 +8,11 @@
 
 #include <gtest/gtest.h>
 
-#include "client/play/appear.hpp"
-#include "client/play/menu/menu_state.hpp"
 #include "client/play/replay/tests/replay_picture_fixture.hpp"
 #include "client/play/replay/tests/replay_ui_fixture.hpp"
-#include "client/play/tooltip.hpp"
+#include "client/toolkit/appear.hpp"
+#include "client/toolkit/menu_state.hpp"
+#include "client/toolkit/tooltip.hpp"
 
 namespace vornhall::play::replay::test {
 namespace {

@@ -20,7 +20,7 @@
 #include "client/play/meter/meter.hpp"
 #include "client/play/replay/controls.hpp"
 #include "client/play/replay/tests/replay_fixture.hpp"
-#include "client/play/shared.hpp"
+#include "client/play/shared/shared.hpp"
 #include "protocol/client_messages.hpp"
 #include "session/requests.hpp"
 #include "tests/scripted_server/local_link.hpp"

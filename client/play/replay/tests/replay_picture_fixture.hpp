@@ -17,8 +17,8 @@
 #include "engine/tests/support/gl_window.hpp"
 #include "engine/tests/support/reference_image.hpp"
 
-#include "client/play/skin.hpp"
-#include "client/play/tests/toolkit_fixtures.hpp"
+#include "client/toolkit/skin.hpp"
+#include "client/toolkit/tests/toolkit_fixtures.hpp"
 
 namespace vornhall::play::replay::test {
 

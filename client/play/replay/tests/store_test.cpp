@@ -15,10 +15,10 @@
 #include "engine/tests/support/file_size_limit.hpp"
 #include "engine/tests/support/temp_dir.hpp"
 
-#include "client/play/orbit.hpp"
+#include "client/play/orbit/orbit.hpp"
 #include "client/play/replay/replay_internal.hpp"
 #include "client/play/replay/tests/replay_fixture.hpp"
-#include "client/play/settings/settings.hpp"
+#include "client/settings/settings.hpp"
 #include "content/patch_notes/patch_notes.hpp"
 #include "session/recorder.hpp"
 

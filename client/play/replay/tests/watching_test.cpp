@@ -11,9 +11,9 @@
 
 #include "engine/app/testing.hpp"
 
-#include "client/play/clock.hpp"
-#include "client/play/orbit.hpp"
+#include "client/play/orbit/orbit.hpp"
 #include "client/play/replay/tests/replay_fixture.hpp"
+#include "client/play/shared/clock.hpp"
 #include "protocol/client_messages.hpp"
 #include "session/requests.hpp"
 

@@ -18,7 +18,7 @@
 #include "client/art/fixtures.hpp"
 #include "client/play/scene/blows.hpp"
 #include "client/play/scene/tests/scene_fixture.hpp"
-#include "client/src/tests/support/tick_events.hpp"
+#include "client/tests/support/tick_events.hpp"
 #include "client/wc3/records.hpp"
 
 namespace vornhall::play {

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "client/play/scene/tests/scene_fixture.hpp"
-#include "client/src/tests/support/tick_events.hpp"
+#include "client/tests/support/tick_events.hpp"
 #include "protocol/sim_types.hpp"
 
 namespace vornhall::play {

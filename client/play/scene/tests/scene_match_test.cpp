@@ -10,10 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include "client/online/tests/net_fixture.hpp"
 #include "client/play/net_content.hpp"
 #include "client/play/scene/zizor_unit.hpp"
-#include "client/play/shared.hpp"
-#include "client/src/net/tests/net_fixture.hpp"
+#include "client/play/shared/shared.hpp"
 #include "protocol/snapshot.hpp"
 #include "session/receive.hpp"
 #include "session/requests.hpp"

@@ -20,11 +20,11 @@
 #include "engine/asset/assets.hpp"
 
 #include "client/art/fixtures.hpp"
+#include "client/online/tests/net_fixture.hpp"
 #include "client/play/net_content.hpp"
 #include "client/play/scene/scene.hpp"
 #include "client/play/scene/zizor_unit.hpp"
-#include "client/play/shared.hpp"
-#include "client/src/net/tests/net_fixture.hpp"
+#include "client/play/shared/shared.hpp"
 #include "client/wc3/records.hpp"
 #include "content/pack/pack.hpp"
 #include "session/requests.hpp"

@@ -13,8 +13,8 @@
 #include "engine/app/testing.hpp"
 
 #include "client/art/fixtures.hpp"
-#include "client/play/effect_life.hpp"
 #include "client/play/scene/tests/scene_fixture.hpp"
+#include "client/play/shared/effect_life.hpp"
 #include "client/wc3/sound.hpp"
 
 namespace vornhall::play {

@@ -8,9 +8,9 @@
 #include "engine/app/state.hpp"
 #include "engine/app/time.hpp"
 
+#include "client/base/states.hpp"
 #include "client/play/scene/world_camera.hpp"
 #include "client/play/scenery/daylight.hpp"
-#include "client/play/states.hpp"
 #include "client/wc3/tests/allocations.hpp"
 
 namespace vornhall::play::scenery {

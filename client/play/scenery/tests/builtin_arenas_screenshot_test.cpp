@@ -28,7 +28,7 @@
 #include "client/play/scenery/sky.hpp"
 #include "client/play/scenery/tests/scenery_fixture.hpp"
 #include "client/play/scenery/tests/settled.hpp"
-#include "client/src/tests/support/render_support.hpp"
+#include "client/tests/support/render_support.hpp"
 #include "content/scenery/builtin_scenery.hpp"
 #include "content/zizor/builtin_maps.hpp"
 

@@ -14,8 +14,8 @@
 #include "engine/app/testing.hpp"
 #include "engine/app/time.hpp"
 
+#include "client/base/states.hpp"
 #include "client/play/scene/world_camera.hpp"
-#include "client/play/states.hpp"
 #include "client/wc3/tests/allocations.hpp"
 #include "content/scenery/queries.hpp"
 

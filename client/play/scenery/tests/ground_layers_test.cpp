@@ -12,8 +12,8 @@
 
 #include "engine/app/testing.hpp"
 
+#include "client/base/underlay/underlay.hpp"
 #include "client/play/scenery/tests/scenery_fixture.hpp"
-#include "client/src/underlay/underlay.hpp"
 
 namespace vornhall::play::scenery {
 namespace {

@@ -10,9 +10,9 @@
 #include "engine/render/light.hpp"
 
 #include "client/play/lobby/town_npc.hpp"
-#include "client/play/npc_motion.hpp"
 #include "client/play/scenery/markers.hpp"
 #include "client/play/scenery/tests/scenery_fixture.hpp"
+#include "client/play/unit_motion/npc_motion.hpp"
 #include "client/wc3/records.hpp"
 #include "client/wc3/spawn.hpp"
 

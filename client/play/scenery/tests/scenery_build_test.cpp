@@ -10,8 +10,8 @@
 #include "engine/app/state.hpp"
 #include "engine/app/testing.hpp"
 
+#include "client/base/states.hpp"
 #include "client/play/scenery/tests/scenery_fixture.hpp"
-#include "client/play/states.hpp"
 #include "client/play/warm_up/stage.hpp"
 
 namespace vornhall::play::scenery {

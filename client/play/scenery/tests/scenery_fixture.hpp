@@ -19,9 +19,9 @@
 #include "engine/render/render_plugin.hpp"
 
 #include "client/art/fixtures.hpp"
+#include "client/base/underlay/underlay.hpp"
 #include "client/play/scenery/scenery.hpp"
 #include "client/play/scenery/sky.hpp"
-#include "client/src/underlay/underlay.hpp"
 #include "client/wc3/assets_plugin.hpp"
 #include "client/wc3/tests/model_app.hpp"
 #include "content/scenery/checked.hpp"

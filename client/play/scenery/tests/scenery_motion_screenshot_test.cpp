@@ -29,7 +29,7 @@
 #include "client/play/scenery/surface_grain.hpp"
 #include "client/play/scenery/tests/clock_steps.hpp"
 #include "client/play/scenery/tests/scenery_picture.hpp"
-#include "client/src/tests/support/render_support.hpp"
+#include "client/tests/support/render_support.hpp"
 
 namespace vornhall::play::scenery {
 namespace {

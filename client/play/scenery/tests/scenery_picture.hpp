@@ -22,7 +22,7 @@
 
 #include "client/play/scene/world_camera.hpp"
 #include "client/play/scenery/tests/scenery_fixture.hpp"
-#include "client/src/tests/support/render_support.hpp"
+#include "client/tests/support/render_support.hpp"
 
 namespace vornhall::play::scenery::testing {
 

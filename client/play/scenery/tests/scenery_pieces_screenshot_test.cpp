@@ -18,7 +18,7 @@
 
 #include "client/play/scenery/tests/scenery_fixture.hpp"
 #include "client/play/scenery/tests/scenery_picture.hpp"
-#include "client/src/tests/support/render_support.hpp"
+#include "client/tests/support/render_support.hpp"
 
 namespace vornhall::play::scenery {
 namespace {

@@ -20,12 +20,12 @@
 #include "engine/tests/support/environment.hpp"
 #include "engine/tests/support/reference_image.hpp"
 
+#include "client/base/states.hpp"
 #include "client/play/scenery/piece_context.hpp"
 #include "client/play/scenery/scenery.hpp"
 #include "client/play/scenery/scenery_plugin.hpp"
 #include "client/play/scenery/tests/block_means.hpp"
 #include "client/play/scenery/tests/town_client.hpp"
-#include "client/play/states.hpp"
 
 namespace vornhall::play::scenery {
 namespace {

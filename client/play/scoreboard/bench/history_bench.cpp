@@ -8,10 +8,10 @@
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
+#include "client/base/config_files.hpp"
 #include "client/play/scoreboard/history_internal.hpp"
 #include "client/play/scoreboard/tests/history_fixture.hpp"
 #include "client/play/scoreboard/tests/scoreboard_fixture.hpp"
-#include "client/src/config_files.hpp"
 
 namespace vornhall::play::scoreboard {
 namespace {

@@ -18,13 +18,13 @@
 #include "engine/tests/support/reference_image.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
-#include "client/play/appear.hpp"
-#include "client/play/button.hpp"
 #include "client/play/replay/analysis.hpp"
 #include "client/play/scoreboard/graphs.hpp"
 #include "client/play/scoreboard/tests/scoreboard_display.hpp"
 #include "client/play/scoreboard/tests/scoreboard_fixture.hpp"
-#include "client/play/skin.hpp"
+#include "client/toolkit/appear.hpp"
+#include "client/toolkit/button.hpp"
+#include "client/toolkit/skin.hpp"
 
 namespace vornhall::play::scoreboard {
 namespace {

@@ -18,10 +18,10 @@
 
 #include "engine/asset/assets.hpp"
 
-#include "client/play/button.hpp"
 #include "client/play/replay/analysis.hpp"
 #include "client/play/scoreboard/tests/scoreboard_fixture.hpp"
-#include "client/play/skin.hpp"
+#include "client/toolkit/button.hpp"
+#include "client/toolkit/skin.hpp"
 
 namespace vornhall::play::scoreboard::test {
 namespace {

@@ -14,8 +14,8 @@
 #include "engine/tests/support/environment.hpp"
 #include "engine/tests/support/temp_dir.hpp"
 
+#include "client/account/session.hpp"
 #include "client/play/scoreboard/history.hpp"
-#include "client/src/account/session.hpp"
 
 namespace vornhall::play::scoreboard::test {
 

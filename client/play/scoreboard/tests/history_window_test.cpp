@@ -11,14 +11,14 @@
 
 #include <gtest/gtest.h>
 
-#include "client/play/button.hpp"
 #include "client/play/menu/menu.hpp"
 #include "client/play/scoreboard/history.hpp"
 #include "client/play/scoreboard/history_internal.hpp"
 #include "client/play/scoreboard/tests/history_fixture.hpp"
 #include "client/play/scoreboard/tests/scoreboard_fixture.hpp"
-#include "client/play/tests/toolkit_fixtures.hpp"
-#include "client/play/window.hpp"
+#include "client/toolkit/button.hpp"
+#include "client/toolkit/tests/toolkit_fixtures.hpp"
+#include "client/toolkit/window.hpp"
 
 namespace vornhall::play::scoreboard {
 namespace {

@@ -14,10 +14,10 @@
 #include "engine/app/time.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
+#include "client/base/config_files.hpp"
+#include "client/online/tests/scripted_client.hpp"
 #include "client/play/scoreboard/history.hpp"
 #include "client/play/scoreboard/scoreboard.hpp"
-#include "client/src/config_files.hpp"
-#include "client/src/net/tests/scripted_client.hpp"
 #include "tests/scripted_server/run.hpp"
 #include "tests/scripted_server/scenarios.hpp"
 

@@ -16,11 +16,11 @@
 #include "engine/tests/support/gl_window.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
-#include "client/play/appear.hpp"
-#include "client/play/button.hpp"
 #include "client/play/scoreboard/tests/scoreboard_fixture.hpp"
-#include "client/play/skin.hpp"
-#include "client/play/ui.hpp"
+#include "client/toolkit/appear.hpp"
+#include "client/toolkit/button.hpp"
+#include "client/toolkit/skin.hpp"
+#include "client/toolkit/ui.hpp"
 
 namespace vornhall::play::scoreboard::test {
 

@@ -15,9 +15,9 @@
 #include "engine/app/time.hpp"
 #include "engine/tests/support/world_lookup.hpp"
 
-#include "client/play/button.hpp"
+#include "client/online/tests/scripted_client.hpp"
 #include "client/play/scoreboard/scoreboard.hpp"
-#include "client/src/net/tests/scripted_client.hpp"
+#include "client/toolkit/button.hpp"
 #include "tests/scripted_server/run.hpp"
 #include "tests/scripted_server/scenarios.hpp"
 

@@ -13,11 +13,11 @@
 
 #include "client/play/replay/analysis.hpp"
 
-#include "client/play/button.hpp"
-#include "client/play/class_color.hpp"
-#include "client/play/contrast.hpp"
 #include "client/play/scoreboard/scoreboard_internal.hpp"
 #include "client/play/scoreboard/tests/scoreboard_fixture.hpp"
+#include "client/play/shared/class_color.hpp"
+#include "client/toolkit/button.hpp"
+#include "client/toolkit/contrast.hpp"
 
 namespace vornhall::play::scoreboard {
 namespace {

@@ -2,7 +2,7 @@
 // each button asks for, Queue Again following the recorded choice, the Graphs tab following
 // the analysis, the tabs' carving, closing, and a kept match's place above the history window.
 
-#include "client/play/window.hpp"
+#include "client/toolkit/window.hpp"
 
 #include <array>
 #include <string>
@@ -12,11 +12,11 @@
 
 #include "client/play/replay/analysis.hpp"
 
-#include "client/play/button.hpp"
 #include "client/play/scoreboard/scoreboard_internal.hpp"
 #include "client/play/scoreboard/tests/scoreboard_fixture.hpp"
-#include "client/play/skin.hpp"
-#include "client/play/tests/toolkit_fixtures.hpp"
+#include "client/toolkit/button.hpp"
+#include "client/toolkit/skin.hpp"
+#include "client/toolkit/tests/toolkit_fixtures.hpp"
 
 namespace vornhall::play::scoreboard {
 namespace {

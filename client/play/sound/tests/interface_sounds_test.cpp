@@ -1,6 +1,6 @@
 // Interface sounds: windows, targeting, whispers and the hero's alerts.
 
-#include "client/play/interface_sounds.hpp"
+#include "client/play/sound/interface_sounds.hpp"
 
 #include <chrono>
 #include <string>
@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "client/play/appear.hpp"
 #include "client/play/sound/tests/sound_fixture.hpp"
-#include "client/play/window.hpp"
+#include "client/toolkit/appear.hpp"
+#include "client/toolkit/window.hpp"
 
 namespace vornhall::play::sound::test {
 namespace {

@@ -1,7 +1,7 @@
 // Prop loops: placed models whose model the sounds content gives a loop sound where they
 // stand, once each time a new arena's scenery is ready.
 
-#include "client/play/prop_sounds.hpp"
+#include "client/play/sound/prop_sounds.hpp"
 
 #include <string>
 #include <vector>

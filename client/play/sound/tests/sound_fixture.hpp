@@ -29,16 +29,16 @@
 #include "engine/transform/transform.hpp"
 
 #include "client/base/play_set.hpp"
-#include "client/play/clock.hpp"
+#include "client/base/states.hpp"
+#include "client/online/net_plugin.hpp"
+#include "client/online/net_state.hpp"
 #include "client/play/input/tests/support/match_fixture.hpp"
 #include "client/play/scene/scene.hpp"
-#include "client/play/shared.hpp"
+#include "client/play/shared/clock.hpp"
+#include "client/play/shared/shared.hpp"
 #include "client/play/sound/sound.hpp"
 #include "client/play/sound/sound_internal.hpp"
-#include "client/play/states.hpp"
-#include "client/src/net/net_plugin.hpp"
-#include "client/src/net/net_state.hpp"
-#include "client/src/tests/support/tick_events.hpp"
+#include "client/tests/support/tick_events.hpp"
 #include "protocol/server_messages.hpp"
 
 namespace vornhall::play::sound::test {

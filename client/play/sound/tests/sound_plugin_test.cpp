@@ -10,10 +10,10 @@
 #include "engine/input/input_state.hpp"
 #include "engine/input/mouse.hpp"
 
-#include "client/play/button.hpp"
-#include "client/play/death.hpp"
+#include "client/play/death/death.hpp"
+#include "client/play/shared/sounds_record.hpp"
 #include "client/play/sound/tests/sound_fixture.hpp"
-#include "client/play/sounds_record.hpp"
+#include "client/toolkit/button.hpp"
 #include "content/builtin/builtin_texts.hpp"
 #include "content/pack/build.hpp"
 #include "content/sounds/builtin_sounds.hpp"

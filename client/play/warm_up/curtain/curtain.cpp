@@ -13,9 +13,9 @@
 #include "engine/ui/text.hpp"
 
 #include "client/play/frames/bar_gloss.hpp"
-#include "client/play/screen_halves.hpp"
-#include "client/play/skin.hpp"
 #include "client/play/warm_up/warm_up_internal.hpp"
+#include "client/toolkit/screen_halves.hpp"
+#include "client/toolkit/skin.hpp"
 
 namespace vornhall::play::warm_up {
 

@@ -19,7 +19,7 @@
 
 #include "engine/ui/color.hpp"
 
-#include "client/play/settings/key_bindings.hpp"
+#include "client/settings/key_bindings.hpp"
 #include "content/ids.hpp"
 
 namespace vornhall::play::warm_up {

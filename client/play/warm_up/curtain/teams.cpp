@@ -8,10 +8,10 @@
 #include "engine/ui/picking.hpp"
 #include "engine/ui/text.hpp"
 
-#include "client/play/icon_cache.hpp"
 #include "client/play/scoreboard/links.hpp"
-#include "client/play/skin.hpp"
 #include "client/play/warm_up/warm_up_internal.hpp"
+#include "client/toolkit/icon_cache.hpp"
+#include "client/toolkit/skin.hpp"
 #include "content/pack/lookups.hpp"
 #include "session/session.hpp"
 

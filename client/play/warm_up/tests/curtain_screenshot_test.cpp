@@ -17,8 +17,8 @@
 #include "engine/ui/ui_plugin.hpp"
 
 #include "client/play/scoreboard/links.hpp"
-#include "client/play/tests/toolkit_fixtures.hpp"
 #include "client/play/warm_up/tests/curtain_fixture.hpp"
+#include "client/toolkit/tests/toolkit_fixtures.hpp"
 
 namespace vornhall::play::warm_up {
 namespace {

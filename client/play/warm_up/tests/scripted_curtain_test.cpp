@@ -8,11 +8,11 @@
 
 #include "engine/app/testing.hpp"
 
+#include "client/online/tests/scripted_client.hpp"
 #include "client/play/scenery/piece_context.hpp"
-#include "client/play/tests/toolkit_fixtures.hpp"
 #include "client/play/warm_up/curtain/curtain.hpp"
 #include "client/play/warm_up/warm_up.hpp"
-#include "client/src/net/tests/scripted_client.hpp"
+#include "client/toolkit/tests/toolkit_fixtures.hpp"
 #include "client/wc3/records.hpp"
 #include "client/wc3/sound.hpp"
 #include "client/wc3/spawn.hpp"

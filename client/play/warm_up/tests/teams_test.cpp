@@ -8,8 +8,8 @@
 #include "engine/ui/decoration.hpp"
 
 #include "client/play/scoreboard/links.hpp"
-#include "client/play/tests/toolkit_fixtures.hpp"
 #include "client/play/warm_up/tests/curtain_fixture.hpp"
+#include "client/toolkit/tests/toolkit_fixtures.hpp"
 
 namespace vornhall::play::warm_up {
 namespace {

@@ -13,9 +13,9 @@
 
 #include "engine/app/testing.hpp"
 
-#include "client/play/cooldown_sweep.hpp"
 #include "client/play/frames/tests/frames_match_fixture.hpp"
 #include "client/play/watched_bar/watched_bar.hpp"
+#include "client/toolkit/cooldown_sweep.hpp"
 #include "session/receive.hpp"
 
 namespace vornhall::play::test {

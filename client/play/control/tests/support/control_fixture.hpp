@@ -19,15 +19,15 @@
 #include "engine/app/time.hpp"
 #include "engine/transform/transform.hpp"
 
-#include "client/play/appear.hpp"
+#include "client/base/states.hpp"
+#include "client/online/net_plugin.hpp"
+#include "client/online/net_state.hpp"
 #include "client/play/control/control.hpp"
 #include "client/play/input/tests/support/match_fixture.hpp"
-#include "client/play/shared.hpp"
-#include "client/play/states.hpp"
-#include "client/play/tests/toolkit_fixtures.hpp"
-#include "client/src/net/net_plugin.hpp"
-#include "client/src/net/net_state.hpp"
-#include "client/src/tests/support/tick_events.hpp"
+#include "client/play/shared/shared.hpp"
+#include "client/tests/support/tick_events.hpp"
+#include "client/toolkit/appear.hpp"
+#include "client/toolkit/tests/toolkit_fixtures.hpp"
 #include "content/visuals/visuals.hpp"
 
 namespace vornhall::play::test {

@@ -16,13 +16,13 @@
 #include "engine/render/render_world.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
+#include "client/base/states.hpp"
+#include "client/online/net_plugin.hpp"
+#include "client/online/net_state.hpp"
 #include "client/play/input/tests/support/match_fixture.hpp"
-#include "client/play/shared.hpp"
-#include "client/play/states.hpp"
-#include "client/play/tests/toolkit_fixtures.hpp"
-#include "client/play/ui.hpp"
-#include "client/src/net/net_plugin.hpp"
-#include "client/src/net/net_state.hpp"
+#include "client/play/shared/shared.hpp"
+#include "client/toolkit/tests/toolkit_fixtures.hpp"
+#include "client/toolkit/ui.hpp"
 
 namespace vornhall::play::test {
 

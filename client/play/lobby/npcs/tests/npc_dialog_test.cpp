@@ -15,16 +15,16 @@
 #include "engine/ui/text.hpp"
 #include "engine/ui/text_input.hpp"
 
-#include "client/play/button.hpp"
+#include "client/toolkit/button.hpp"
 #include "client/play/lobby/leaderboard.hpp"
 #include "client/play/lobby/lobby_screen.hpp"
 #include "client/play/lobby/practice.hpp"
 #include "client/play/lobby/spectate.hpp"
-#include "client/play/tooltip.hpp"
+#include "client/toolkit/tooltip.hpp"
 #include "client/play/lobby/npcs/plates.hpp"
 #include "client/play/lobby/npcs/tests/npcs_fixture.hpp"
-#include "client/src/account/tests/support.hpp"
-#include "client/src/config_files.hpp"
+#include "client/account/tests/support.hpp"
+#include "client/base/config_files.hpp"
 
 namespace vornhall::play {
 namespace {

@@ -17,7 +17,7 @@
 #include "client/play/lobby/npcs/tests/npcs_fixture.hpp"
 #include "client/play/lobby/npcs/tests/plates_fixture.hpp"
 #include "client/play/lobby/patch_notes.hpp"
-#include "client/play/ui.hpp"
+#include "client/toolkit/ui.hpp"
 #include "sim/geometry.hpp"
 
 namespace vornhall::play::test {

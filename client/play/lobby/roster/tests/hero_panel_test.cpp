@@ -15,9 +15,9 @@
 #include "client/play/lobby/roster/tests/roster_fixture.hpp"
 #include "client/play/lobby/tests/lobby_fixture.hpp"
 #include "client/play/menu/menu.hpp"
-#include "client/play/menu/menu_state.hpp"
-#include "client/play/settings/key_bindings.hpp"
-#include "client/play/settings/settings.hpp"
+#include "client/settings/key_bindings.hpp"
+#include "client/settings/settings.hpp"
+#include "client/toolkit/menu_state.hpp"
 #include "content/pack/build.hpp"
 
 namespace vornhall::play {

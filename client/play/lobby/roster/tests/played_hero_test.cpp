@@ -11,10 +11,10 @@
 
 #include "engine/app/testing.hpp"
 
-#include "client/play/kit.hpp"
+#include "client/online/tests/scripted_client.hpp"
 #include "client/play/lobby/roster/tests/roster_client.hpp"
-#include "client/play/tip_sources.hpp"
-#include "client/src/net/tests/scripted_client.hpp"
+#include "client/play/shared/kit.hpp"
+#include "client/play/shared/tip_sources.hpp"
 #include "content/pack/lookups.hpp"
 
 namespace vornhall::play {

@@ -12,13 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include "client/account/runner.hpp"
+#include "client/online/tests/net_fixture.hpp"
 #include "client/play/lobby/lobby_plugin.hpp"
 #include "client/play/lobby/roster/roster.hpp"
 #include "client/play/lobby/roster/tests/roster_fixture.hpp"
-#include "client/play/shared.hpp"
-#include "client/play/tip_sources.hpp"
-#include "client/src/account/runner.hpp"
-#include "client/src/net/tests/net_fixture.hpp"
+#include "client/play/shared/shared.hpp"
+#include "client/play/shared/tip_sources.hpp"
 #include "protocol/client_messages.hpp"
 #include "protocol/compact.hpp"
 #include "protocol/server_messages.hpp"

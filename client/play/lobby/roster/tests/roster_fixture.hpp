@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "client/account/records.hpp"
 #include "client/play/lobby/roster/roster.hpp"
-#include "client/src/account/records.hpp"
 
 namespace vornhall::play::test {
 

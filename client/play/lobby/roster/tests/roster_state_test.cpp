@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "client/account/session.hpp"
+#include "client/account/tests/support.hpp"
 #include "client/play/lobby/roster/tests/roster_client.hpp"
-#include "client/src/account/session.hpp"
-#include "client/src/account/tests/support.hpp"
 #include "session/session.hpp"
 
 namespace vornhall::play {

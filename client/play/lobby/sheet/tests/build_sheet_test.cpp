@@ -8,14 +8,14 @@
 #include "engine/ecs/hierarchy.hpp"
 #include "engine/ui/text.hpp"
 
-#include "client/play/build_link_content.hpp"
-#include "client/play/build_links.hpp"
-#include "client/play/class_color.hpp"
+#include "client/play/chat/build_link_content.hpp"
+#include "client/play/chat/build_links.hpp"
 #include "client/play/lobby/roster/tests/roster_fixture.hpp"
 #include "client/play/lobby/sheet/sheet.hpp"
 #include "client/play/lobby/talents/talents.hpp"
 #include "client/play/lobby/tests/lobby_fixture.hpp"
-#include "client/play/tooltip.hpp"
+#include "client/play/shared/class_color.hpp"
+#include "client/toolkit/tooltip.hpp"
 #include "content/pack/lookups.hpp"
 
 namespace vornhall::play {

@@ -14,12 +14,12 @@
 #include "engine/ui/text.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
-#include "client/play/button.hpp"
+#include "client/online/tests/scripted_client.hpp"
 #include "client/play/hud/hud.hpp"
 #include "client/play/lobby/lobby_plugin.hpp"
 #include "client/play/lobby/roster/tests/roster_client.hpp"
 #include "client/play/lobby/sheet/sheet.hpp"
-#include "client/src/net/tests/scripted_client.hpp"
+#include "client/toolkit/button.hpp"
 
 namespace vornhall::play {
 namespace {

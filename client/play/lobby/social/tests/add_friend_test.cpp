@@ -13,8 +13,8 @@
 
 #include "client/play/lobby/lobby_screen.hpp"
 #include "client/play/lobby/social/tests/social_client.hpp"
-#include "client/play/menu/menu_state.hpp"
-#include "client/play/settings/settings.hpp"
+#include "client/settings/settings.hpp"
+#include "client/toolkit/menu_state.hpp"
 
 namespace vornhall::play {
 namespace {

@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include "client/play/clock.hpp"
 #include "client/play/lobby/social/tests/social_client.hpp"
+#include "client/play/shared/clock.hpp"
 
 namespace vornhall::play {
 namespace {

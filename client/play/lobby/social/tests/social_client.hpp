@@ -23,10 +23,10 @@
 #include "engine/input/input_state.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
+#include "client/online/tests/scripted_client.hpp"
 #include "client/play/inspect/inspect.hpp"
 #include "client/play/inspect/unit_menu.hpp"
 #include "client/play/lobby/social/social.hpp"
-#include "client/src/net/tests/scripted_client.hpp"
 
 namespace vornhall::play::test {
 

@@ -13,8 +13,8 @@
 #include "client/play/inspect/unit_menu.hpp"
 #include "client/play/lobby/lobby_screen.hpp"
 #include "client/play/lobby/social/tests/social_client.hpp"
-#include "client/play/settings/settings.hpp"
-#include "client/play/window.hpp"
+#include "client/settings/settings.hpp"
+#include "client/toolkit/window.hpp"
 
 namespace vornhall::play {
 namespace {

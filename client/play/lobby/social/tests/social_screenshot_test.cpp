@@ -8,13 +8,13 @@
 
 #include <gtest/gtest.h>
 
-#include "client/play/clock.hpp"
 #include "client/play/inspect/unit_menu.hpp"
 #include "client/play/lobby/lobby_screen.hpp"
 #include "client/play/lobby/social/invite_prompt.hpp"
 #include "client/play/lobby/social/social.hpp"
 #include "client/play/lobby/tests/drawn_screen.hpp"
-#include "client/play/settings/settings.hpp"
+#include "client/play/shared/clock.hpp"
+#include "client/settings/settings.hpp"
 
 namespace vornhall::play {
 namespace {

@@ -14,10 +14,10 @@
 #include "engine/input/input_plugin.hpp"
 #include "engine/input/input_state.hpp"
 
+#include "client/online/tests/scripted_client.hpp"
 #include "client/play/lobby/lobby_screen.hpp"
-#include "client/play/menu/menu_state.hpp"
-#include "client/play/settings/settings.hpp"
-#include "client/src/net/tests/scripted_client.hpp"
+#include "client/settings/settings.hpp"
+#include "client/toolkit/menu_state.hpp"
 #include "client/wc3/sound.hpp"
 
 namespace vornhall::play {

@@ -16,13 +16,13 @@
 
 #include "engine/app/time.hpp"
 
+#include "client/account/errors.hpp"
+#include "client/account/tests/support.hpp"
+#include "client/base/launch_options.hpp"
+#include "client/online/tests/net_fixture.hpp"
 #include "client/play/lobby/roster/tests/roster_fixture.hpp"
 #include "client/play/lobby/spellbook/spellbook_internal.hpp"
-#include "client/play/shared.hpp"
-#include "client/src/account/errors.hpp"
-#include "client/src/account/tests/support.hpp"
-#include "client/src/launch_options.hpp"
-#include "client/src/net/tests/net_fixture.hpp"
+#include "client/play/shared/shared.hpp"
 #include "content/pack/lookups.hpp"
 #include "tests/scripted_server/scenarios.hpp"
 

@@ -14,9 +14,9 @@
 
 #include "client/play/hotbar/hotbar.hpp"
 #include "client/play/lobby/spellbook/tests/town_builds.hpp"
-#include "client/play/menu/menu_state.hpp"
-#include "client/play/settings/settings.hpp"
-#include "client/play/tests/toolkit_fixtures.hpp"
+#include "client/settings/settings.hpp"
+#include "client/toolkit/menu_state.hpp"
+#include "client/toolkit/tests/toolkit_fixtures.hpp"
 #include "content/visuals/visuals.hpp"
 #include "protocol/client_messages.hpp"
 #include "protocol/compact.hpp"

@@ -18,7 +18,7 @@
 #include "client/play/lobby/utilities/utilities.hpp"
 #include "client/play/offscreen/offscreen.hpp"
 #include "engine/transform/transform.hpp"
-#include "client/src/net/tests/scripted_client.hpp"
+#include "client/online/tests/scripted_client.hpp"
 #include "content/talents/hero_build.hpp"
 
 namespace vornhall::play {

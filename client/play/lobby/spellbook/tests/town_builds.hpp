@@ -14,13 +14,13 @@
 #include <fmt/ranges.h>
 #include <gtest/gtest.h>
 
+#include "client/account/tests/support.hpp"
 #include "client/play/hotbar/bar_state.hpp"
 #include "client/play/lobby/roster/tests/roster_client.hpp"
 #include "client/play/lobby/sheet/sheet.hpp"
 #include "client/play/lobby/spellbook/spellbook.hpp"
 #include "client/play/lobby/tests/lobby_fixture.hpp"
 #include "client/play/offscreen/offscreen.hpp"
-#include "client/src/account/tests/support.hpp"
 #include "content/talents/hero_build.hpp"
 
 namespace vornhall::play::test {

@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "client/src/account/records.hpp"
-#include "client/src/account/tests/support.hpp"
+#include "client/account/records.hpp"
+#include "client/account/tests/support.hpp"
 #include "net/tests/loopback.hpp"
 
 namespace vornhall::play::testing {

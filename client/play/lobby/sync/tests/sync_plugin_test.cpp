@@ -14,11 +14,11 @@
 #include "engine/app/testing.hpp"
 #include "engine/app/time.hpp"
 
+#include "client/account/session.hpp"
+#include "client/account/tests/support.hpp"
+#include "client/base/launch_options.hpp"
+#include "client/online/net_state.hpp"
 #include "client/play/lobby/sync/tests/settings_server.hpp"
-#include "client/src/account/session.hpp"
-#include "client/src/account/tests/support.hpp"
-#include "client/src/launch_options.hpp"
-#include "client/src/net/net_state.hpp"
 #include "net/connection.hpp"
 #include "session/session.hpp"
 

@@ -10,8 +10,8 @@
 #include "engine/ui/text.hpp"
 
 #include "client/play/lobby/talents/talents.hpp"
-#include "client/play/tests/toolkit_fixtures.hpp"
-#include "client/play/tooltip.hpp"
+#include "client/toolkit/tests/toolkit_fixtures.hpp"
+#include "client/toolkit/tooltip.hpp"
 #include "tests/scripted_server/scenarios.hpp"
 
 namespace vornhall::play {

@@ -15,13 +15,13 @@
 #include "engine/ecs/hierarchy.hpp"
 #include "engine/ui/text.hpp"
 
+#include "client/account/errors.hpp"
+#include "client/account/tests/support.hpp"
 #include "client/play/lobby/roster/tests/roster_client.hpp"
 #include "client/play/lobby/sheet/sheet.hpp"
 #include "client/play/lobby/talents/talents.hpp"
 #include "client/play/lobby/tests/lobby_fixture.hpp"
-#include "client/play/tooltip.hpp"
-#include "client/src/account/errors.hpp"
-#include "client/src/account/tests/support.hpp"
+#include "client/toolkit/tooltip.hpp"
 
 namespace vornhall::play {
 namespace {

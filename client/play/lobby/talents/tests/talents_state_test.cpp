@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "client/account/errors.hpp"
 #include "client/play/lobby/roster/tests/roster_fixture.hpp"
 #include "client/play/lobby/talents/talents.hpp"
-#include "client/src/account/errors.hpp"
 
 namespace vornhall::play {
 namespace {

@@ -7,13 +7,13 @@
 
 #include <gtest/gtest.h>
 
-#include "client/play/kit.hpp"
 #include "client/play/lobby/roster/roster.hpp"
 #include "client/play/lobby/roster/tests/roster_fixture.hpp"
 #include "client/play/lobby/sheet/sheet.hpp"
 #include "client/play/lobby/spellbook/spellbook.hpp"
 #include "client/play/lobby/tests/drawn_screen.hpp"
 #include "client/play/lobby/utilities/utilities.hpp"
+#include "client/play/shared/kit.hpp"
 #include "content/talents/hero_build.hpp"
 
 namespace vornhall::play {

@@ -13,12 +13,12 @@
 #include "engine/ui/decoration.hpp"
 #include "engine/ui/text.hpp"
 
+#include "client/account/errors.hpp"
 #include "client/play/hotbar/hotbar.hpp"
-#include "client/play/kit.hpp"
 #include "client/play/lobby/spellbook/tests/town_builds.hpp"
 #include "client/play/lobby/utilities/utilities.hpp"
-#include "client/play/tests/toolkit_fixtures.hpp"
-#include "client/src/account/errors.hpp"
+#include "client/play/shared/kit.hpp"
+#include "client/toolkit/tests/toolkit_fixtures.hpp"
 #include "content/visuals/visuals.hpp"
 
 namespace vornhall::play {

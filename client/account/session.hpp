@@ -1,0 +1,128 @@
+#pragma once
+// The kept session, the guest's session and the hero last chosen: their records, their
+// compact RON files in the config folder ("session", "guest", "hero"), and the operations
+// that keep, load and forget them. All of them run on the main thread and block on the file
+// system; failures are logged as warnings and the frame goes on.
+//
+// The session token is a secret: it is never logged or shown, and its files are owner-only.
+// A session also records the origin of the server that issued its token; a kept session is
+// only ever loaded for (and its token only sent to) that server. A file without that field
+// belongs to the official server.
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/ecs/commands.hpp"
+#include "engine/ron/error.hpp"
+#include "engine/ron/fwd.hpp"
+
+#include "client/account/records.hpp"
+#include "client/base/launch_options.hpp"
+#include "client/base/states.hpp"
+
+namespace vornhall::account {
+
+/// The signed-in account (a resource, and the record of the "session" and "guest" files).
+struct Session {
+    /// The bearer token; a secret.
+    std::string token;
+    /// Unix seconds at which the token stops being valid.
+    std::uint64_t expires_at = 0;
+    /// The account the token belongs to.
+    AccountInfo account;
+    /// Origin of the server that issued the token (`server_origin`); default the official
+    /// server's, which is also what a file without the field means.
+    std::string server{client::OFFICIAL_SERVER};
+
+    bool operator==(const Session&) const = default;
+};
+
+/// Reads an account record in RON (the `account` of a session file).
+[[nodiscard]] ron::Status read_value(ron::Reader& reader, AccountInfo& out);
+
+/// Writes an account record in RON.
+void write_value(ron::Writer& writer, const AccountInfo& value);
+
+/// The record of the "hero" file.
+struct Kept {
+    /// The account key (`account_key`) of the account that chose the hero.
+    std::string email;
+    /// The class name of the chosen hero.
+    std::string class_name;
+
+    bool operator==(const Kept&) const = default;
+};
+
+/// The origin of a server address: lower-case scheme, "://", lower-case host and a port
+/// other than the scheme's default ("https://play.example", "http://127.0.0.1:8080").
+/// An address that does not parse is its own origin.
+[[nodiscard]] std::string server_origin(std::string_view server);
+
+/// Whether the session's token was issued by `server` (same origin).
+[[nodiscard]] bool is_session_for(const Session& session, std::string_view server);
+
+/// The session of a sign-in answer from `server`.
+[[nodiscard]] Session session_from(SignedIn answer, std::string_view server);
+
+/// The account's key: its e-mail address when it has one, else its display name.
+[[nodiscard]] std::string account_key(const AccountInfo& account);
+
+/// The compact RON text of a session: `(token:"…",expires_at:…,account:(email:None,…),
+/// server:"…")`.
+[[nodiscard]] std::string write_session(const Session& session);
+
+/// Reads a session text (any order, blanks, comments, unknown fields skipped, the record
+/// names `Session` and `AccountInfo` allowed). A token that isn't a bearer token
+/// (`net::is_bearer_token`) makes the text unreadable. The reason on failure.
+[[nodiscard]] std::expected<Session, std::string> read_session(std::string_view text);
+
+/// The compact RON text of a kept hero: `(email:"…",class:"…")`.
+[[nodiscard]] std::string write_kept(const Kept& kept);
+
+/// Reads a kept-hero text.
+[[nodiscard]] std::expected<Kept, std::string> read_kept(std::string_view text);
+
+/// Unix seconds now (0 when the clock is before the epoch).
+[[nodiscard]] std::uint64_t unix_seconds_now();
+
+/// Writes "session" (and "guest" when the account has no e-mail), logs "signed in as {}",
+/// queues the insertion of the `Session` resource and requests the Lobby. A failed write
+/// logs "couldn't keep the session: {}" and changes nothing else.
+void keep_session(ecs::Commands& commands, ecs::NextState<play::AppState>& next, Session session);
+
+/// Writes the session files only (the file part of `keep_session`); logs its failures. A
+/// guest file that is there but unreadable is written over only once it is kept aside
+/// (`client::may_replace_config_file`); otherwise it stays and a warning says so.
+void write_session_files(const Session& session);
+
+/// The named file's session ("session" or "guest") when it exists, reads, was issued by
+/// `server`, and `expires_at` is later than `now` (Unix seconds). A file that is there but
+/// doesn't read is logged and kept aside (`client::keep_unreadable_config_file`); an
+/// expired session or another server's is skipped without a word.
+[[nodiscard]] std::optional<Session> load_session(std::string_view name, std::string_view server,
+                                                  std::uint64_t now = unix_seconds_now());
+
+/// The kept guest session for `server`; none when its account has an e-mail address.
+[[nodiscard]] std::optional<Session> load_guest(std::string_view server,
+                                                std::uint64_t now = unix_seconds_now());
+
+/// Deletes "session"; logs "couldn't forget the session: {}" on failure.
+void forget_session();
+
+/// Deletes "guest"; logs "couldn't forget the guest: {}" on failure.
+void forget_guest();
+
+/// Records the hero chosen by an account (replacing any account's); logs
+/// "couldn't keep the selected hero: {}" on failure.
+void keep_selected_hero(std::string_view account_key, std::string_view class_name);
+
+/// The class kept for exactly this account key (case-sensitive); none otherwise.
+[[nodiscard]] std::optional<std::string> load_kept_hero(std::string_view account_key);
+
+/// Files the kept hero of `from` under `to`; nothing when `from` has none.
+void carry_kept_hero(const AccountInfo& from, const AccountInfo& to);
+
+}  // namespace vornhall::account

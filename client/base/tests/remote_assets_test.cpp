@@ -1,0 +1,345 @@
+// The streamed asset source: asset keys and digests, and reads against a loopback server with
+// kept files in a temporary folder.
+
+#include "client/base/remote_assets.hpp"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <fmt/format.h>
+
+#include <gtest/gtest.h>
+
+#include "engine/app/testing.hpp"
+#include "engine/core/atomic_file.hpp"
+#include "engine/core/blake3.hpp"
+#include "engine/tests/support/temp_dir.hpp"
+
+#include "client/tests/support/http_peer.hpp"
+#include "client/wc3/manifest_file.hpp"
+#include "net/tests/gzip.hpp"
+#include "net/tests/loopback.hpp"
+
+namespace vornhall::client {
+namespace {
+
+using testing::HttpPeer;
+using testing::PeerAnswer;
+using testing::PeerRequest;
+using Clock = std::chrono::steady_clock;
+
+std::span<const std::uint8_t> bytes_of(std::string_view text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+/// A digest-named file name for `content`.
+std::string digest_name(std::string_view content, std::string_view rest) {
+    return blake3_hex(blake3(content)).substr(0, 16) + "-" + std::string(rest);
+}
+
+std::string read_all(asset::AssetReader& reader, std::string_view path,
+                     asset::ReaderError* error = nullptr) {
+    auto opened = reader.read(path);
+    if (!opened) {
+        if (error != nullptr) {
+            *error = opened.error();
+        }
+        return "<error: " + asset::to_string(opened.error()) + ">";
+    }
+    std::vector<std::uint8_t> out;
+    EXPECT_TRUE((*opened)->read_to_end(out));
+    return std::string(out.begin(), out.end());
+}
+
+std::shared_ptr<RemoteAssetReader> reader_for(const HttpPeer& server,
+                                              std::optional<std::filesystem::path> folder) {
+    return new_remote_reader(std::move(folder), std::make_shared<const std::string>(server.url()),
+                             std::make_shared<FetchLimiter>(16));
+}
+
+TEST(AssetKey, KeepsPlainNamesAndEncodesTheRest) {
+    const std::pair<std::string_view, std::optional<std::string>> cases[] = {
+        {"units/footman.mdx", "units/footman.mdx"},
+        {"x~_-.y", "x~_-.y"},
+        {"a b/c", "a%20b/c"},
+        {"\xC3\xBC.png", "%C3%BC.png"},
+        {"100%/q?r#s", "100%25/q%3Fr%23s"},
+        {"a//b/", "a/b"},
+        {"../x", std::nullopt},
+        {"a/../x", std::nullopt},
+        {"a/..", std::nullopt},
+        {"./a", std::nullopt},
+        {"a/./b", std::nullopt},
+        {"/etc/passwd", std::nullopt},
+        {"C:/x", std::nullopt},
+        {"a\\..\\b", std::nullopt},
+        {"", std::nullopt},
+        {"/", std::nullopt},
+        {"ok/\xFF.bin", std::nullopt},
+    };
+    for (const auto& [path, key] : cases) {
+        EXPECT_EQ(asset_key(path), key) << path;
+    }
+}
+
+TEST(AssetKey, DigestsOfNamesAndContents) {
+    EXPECT_EQ(name_digest("0123456789abcdef-x.bin"), "0123456789abcdef");
+    EXPECT_EQ(name_digest("dir/0123456789ABCDEF-"), "0123456789ABCDEF");
+    EXPECT_EQ(name_digest("0123456789abcdef"), std::nullopt);
+    EXPECT_EQ(name_digest("0123456789abcdeg-x"), std::nullopt);
+    EXPECT_EQ(name_digest("0123456789abcdef_x"), std::nullopt);
+    EXPECT_EQ(name_digest("0123456789abcdef-x/manifest.bin"), std::nullopt);
+    EXPECT_EQ(name_digest("manifest.bin"), std::nullopt);
+
+    const std::string full = blake3_hex(blake3(std::string_view("content")));
+    std::string upper = full.substr(0, 16);
+    for (char& c : upper) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    EXPECT_TRUE(digest_matches("", bytes_of("anything")));
+    EXPECT_TRUE(digest_matches(upper, bytes_of("content")));
+    EXPECT_TRUE(digest_matches(full, bytes_of("content")));
+    EXPECT_FALSE(digest_matches(full + "0", bytes_of("content")));
+    EXPECT_FALSE(digest_matches(full.substr(0, 16), bytes_of("contents")));
+}
+
+TEST(AssetKey, HostFolderNames) {
+    EXPECT_EQ(host_folder_name("https://play.vornhall.example"), "play.vornhall.example");
+    EXPECT_EQ(host_folder_name("https://play.vornhall.example///"), "play.vornhall.example");
+    EXPECT_EQ(host_folder_name("http://127.0.0.1:8080"), "127.0.0.1-8080");
+    EXPECT_EQ(host_folder_name("https://host:1/game/"), "host-1-game");
+    EXPECT_EQ(host_folder_name("host_name"), "host-name");
+    EXPECT_EQ(host_folder_name("http://ann:secret@127.0.0.1:8080/"), "127.0.0.1-8080");
+    EXPECT_EQ(host_folder_name("https://ann@host/game"), "host-game");
+    EXPECT_EQ(trim_server_address("https://a.example//"), "https://a.example");
+}
+
+TEST(StreamedAssets, ValidKeptFileIsServedWithoutARequest) {
+    HttpPeer server([](const PeerRequest&) { return PeerAnswer{500, "", {}}; });
+    ::vornhall::test::TempDir folder;
+    const std::string name = digest_name("kept bytes", "model.mdx");
+    std::filesystem::create_directories(folder / "units");
+    ASSERT_TRUE(write_file_atomic(folder / "units" / name, std::string_view("kept bytes")));
+    auto reader = reader_for(server, folder.path());
+    EXPECT_EQ(read_all(*reader, "units/" + name), "kept bytes");
+    EXPECT_TRUE(server.requests().empty());
+}
+
+TEST(StreamedAssets, DamagedKeptFileIsFetchedAgainWithOneWarning) {
+    const std::string name = digest_name("good bytes", "tex.png");
+    HttpPeer server([](const PeerRequest&) { return PeerAnswer{200, "good bytes", {}}; });
+    ::vornhall::test::TempDir folder;
+    ASSERT_TRUE(write_file_atomic(folder / name, std::string_view("bad bytes")));
+    auto reader = reader_for(server, folder.path());
+    ecs::LogCapture log;
+    EXPECT_EQ(read_all(*reader, name), "good bytes");
+    EXPECT_EQ(log.count("was damaged; fetching it again"), 1);
+    EXPECT_EQ(::vornhall::test::read_file(folder / name), "good bytes");
+    EXPECT_EQ(read_all(*reader, name), "good bytes");
+    EXPECT_EQ(server.requests().size(), 1u) << "the second read used the repaired copy";
+}
+
+TEST(StreamedAssets, FetchedFileThatFailsItsDigestIsRefusedAndNotKept) {
+    const std::string name = digest_name("expected", "a.bin");
+    HttpPeer server([](const PeerRequest&) { return PeerAnswer{200, "something else", {}}; });
+    ::vornhall::test::TempDir folder;
+    auto reader = reader_for(server, folder.path());
+    asset::ReaderError error;
+    (void)read_all(*reader, name, &error);
+    EXPECT_EQ(error, asset::ReaderError::io(name + " arrived damaged"));
+    EXPECT_FALSE(std::filesystem::exists(folder / name));
+}
+
+TEST(StreamedAssets, RetriesBusyAnswersWithGrowingWaits) {
+    std::atomic<int> calls{0};
+    HttpPeer server([&](const PeerRequest&) {
+        return ++calls == 1 ? PeerAnswer{503, "", {}} : PeerAnswer{200, "late", {}};
+    });
+    auto reader = reader_for(server, std::nullopt);
+    EXPECT_EQ(read_all(*reader, "sounds/late.wav"), "late");
+    std::vector<PeerRequest> seen = server.requests();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].path, "/assets/sounds/late.wav");
+    EXPECT_GE(seen[1].at - seen[0].at, std::chrono::milliseconds(500));
+    EXPECT_LT(seen[1].at - seen[0].at, std::chrono::milliseconds(1500));
+}
+
+TEST(StreamedAssets, FourBusyAnswersGiveTheStatusAfterThreeWaits) {
+    HttpPeer server([](const PeerRequest&) { return PeerAnswer{503, "", {}}; });
+    auto reader = reader_for(server, std::nullopt);
+    ecs::LogCapture log;
+    asset::ReaderError error;
+    (void)read_all(*reader, "busy.bin", &error);
+    EXPECT_EQ(error, asset::ReaderError::http(503, "busy.bin"));
+    std::vector<PeerRequest> seen = server.requests();
+    ASSERT_EQ(seen.size(), 4u);
+    const int waits[] = {500, 1000, 2000};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_GE(seen[i + 1].at - seen[i].at, std::chrono::milliseconds(waits[i])) << i;
+        EXPECT_LT(seen[i + 1].at - seen[i].at, std::chrono::milliseconds(waits[i] + 1000)) << i;
+    }
+}
+
+TEST(StreamedAssets, RefusalsEndAtOnce) {
+    struct Case {
+        std::uint16_t status;
+        asset::ReaderError error;
+    };
+    const Case cases[] = {
+        {403, asset::ReaderError::http(403, "locked.bin")},
+        {404, asset::ReaderError::not_found("locked.bin")},
+        {400, asset::ReaderError::http(400, "locked.bin")},
+    };
+    for (const Case& c : cases) {
+        HttpPeer server([&](const PeerRequest&) { return PeerAnswer{c.status, "", {}}; });
+        auto reader = reader_for(server, std::nullopt);
+        asset::ReaderError error;
+        (void)read_all(*reader, "locked.bin", &error);
+        EXPECT_EQ(error, c.error) << c.status;
+        EXPECT_EQ(server.requests().size(), 1u) << c.status;
+    }
+}
+
+TEST(StreamedAssets, PathsLeavingTheFolderAreRefusedWithoutARequest) {
+    HttpPeer server([](const PeerRequest&) { return PeerAnswer{200, "x", {}}; });
+    ::vornhall::test::TempDir folder;
+    auto reader = reader_for(server, folder / "inside");
+    for (const char* path : {"../0123456789abcdef-x", "a/../../b", "/etc/passwd", "./a"}) {
+        asset::ReaderError error;
+        (void)read_all(*reader, path, &error);
+        EXPECT_EQ(error, asset::ReaderError::not_found(path)) << path;
+    }
+    EXPECT_TRUE(server.requests().empty());
+}
+
+TEST(StreamedAssets, FailedConnectionsAreRetriedThenReported) {
+    // NOTE: a port nobody listens on: every attempt fails to connect.
+    std::uint16_t port = 0;
+    {
+        HttpPeer closed([](const PeerRequest&) { return PeerAnswer{}; });
+        port = static_cast<std::uint16_t>(std::stoi(closed.url().substr(17)));
+    }
+    auto reader = new_remote_reader(
+        std::nullopt,
+        std::make_shared<const std::string>("http://127.0.0.1:" + std::to_string(port)),
+        std::make_shared<FetchLimiter>(16));
+    asset::ReaderError error;
+    const Clock::time_point start = Clock::now();
+    (void)read_all(*reader, "gone.bin", &error);
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(3500));
+    EXPECT_EQ(error.kind, asset::ReaderError::Kind::Io);
+    EXPECT_TRUE(error.detail.starts_with("couldn't fetch gone.bin: ")) << error.detail;
+}
+
+TEST(StreamedAssets, AtMostSixteenFetchesRunAtOnce) {
+    HttpPeer server([](const PeerRequest&) {
+        return PeerAnswer{200, "slow", std::chrono::milliseconds(300)};
+    });
+    auto reader = reader_for(server, std::nullopt);
+    std::vector<std::thread> readers;
+    std::atomic<int> delivered{0};
+    for (int i = 0; i < 40; ++i) {
+        readers.emplace_back([&, i] {
+            if (read_all(*reader, "many/" + std::to_string(i) + ".bin") == "slow") {
+                ++delivered;
+            }
+        });
+    }
+    for (std::thread& t : readers) {
+        t.join();
+    }
+    EXPECT_EQ(delivered, 40);
+    EXPECT_LE(server.most_at_once(), 16);
+    EXPECT_GE(server.most_at_once(), 8) << "fetches do run side by side";
+}
+
+TEST(StreamedAssets, ManifestIsNeverKeptAndPrunesTheFolder) {
+    const std::string listed = digest_name("listed", "listed.mdx");
+    const std::string unlisted = digest_name("unlisted", "old.mdx");
+    wc3::ManifestAsset manifest;
+    manifest.files["units/listed.mdx"] = wc3::ManifestFile{listed, wc3::file_kind::Model{}, 6};
+    const std::vector<std::uint8_t> manifest_bytes = wc3::write_manifest_file(manifest);
+    HttpPeer server([&](const PeerRequest&) {
+        return PeerAnswer{200, std::string(manifest_bytes.begin(), manifest_bytes.end()), {}};
+    });
+    ::vornhall::test::TempDir folder;
+    ASSERT_TRUE(write_file_atomic(folder / listed, std::string_view("listed")));
+    ASSERT_TRUE(write_file_atomic(folder / unlisted, std::string_view("unlisted")));
+    auto reader = reader_for(server, folder.path());
+
+    EXPECT_EQ(read_all(*reader, "manifest.bin").size(), manifest_bytes.size());
+    const Clock::time_point until = Clock::now() + std::chrono::seconds(5);
+    while (std::filesystem::exists(folder / unlisted) && Clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder / unlisted));
+    EXPECT_TRUE(std::filesystem::exists(folder / listed));
+    EXPECT_FALSE(std::filesystem::exists(folder / "manifest.bin"));
+    (void)read_all(*reader, "manifest.bin");
+    EXPECT_EQ(server.count("/assets/manifest.bin"), 2u);
+}
+
+TEST(StreamedAssets, AManifestHasASizeCapOfItsOwn) {
+    // A manifest is read whole: one declared over its cap, or a small gzip body that grows
+    // past it, is refused without being taken, and not asked for again.
+    const std::string over = std::to_string(wc3::max_manifest_bytes + 1);
+    const std::string bomb = net::testing::gzip_file_bytes(std::string(20 << 20, '\0'));
+    struct Case {
+        const char* name;
+        std::string answer;
+    };
+    const Case cases[] = {
+        {"declared", "HTTP/1.1 200 OK\r\nContent-Length: " + over + "\r\n\r\nKYRI"},
+        {"gzip", fmt::format("HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: "
+                             "{}\r\nConnection: close\r\n\r\n{}",
+                             bomb.size(), bomb)},
+    };
+    for (const Case& c : cases) {
+        std::atomic<int> requests{0};
+        net::testing::ScriptedServer server([&](net::testing::PeerConnection& peer) {
+            (void)peer.read_request_head();
+            ++requests;
+            (void)peer.write(c.answer);
+        });
+        auto reader =
+            new_remote_reader(std::nullopt, std::make_shared<const std::string>(server.url()),
+                              std::make_shared<FetchLimiter>(16));
+        asset::ReaderError error;
+        (void)read_all(*reader, "manifest.bin", &error);
+        EXPECT_EQ(error, asset::ReaderError::io("couldn't fetch manifest.bin: could not connect: "
+                                                "malformed HTTP answer: its body is too large"))
+            << c.name << ": " << asset::to_string(error);
+        EXPECT_EQ(requests.load(), 1) << c.name;
+    }
+    // The reader holds the cap too.
+    std::vector<std::uint8_t> large(wc3::max_manifest_bytes + 1, 0);
+    EXPECT_FALSE(wc3::read_manifest_file(large).has_value());
+}
+
+TEST(StreamedAssets, WithoutAFolderNothingIsKept) {
+    const std::string name = digest_name("bytes", "x.bin");
+    HttpPeer server([](const PeerRequest&) { return PeerAnswer{200, "bytes", {}}; });
+    auto reader = reader_for(server, std::nullopt);
+    EXPECT_EQ(read_all(*reader, name), "bytes");
+    EXPECT_EQ(read_all(*reader, name), "bytes");
+    EXPECT_EQ(server.requests().size(), 2u);
+}
+
+TEST(StreamedAssets, FolderAndServerOfTheApplication) {
+    auto reader = streamed_asset_source("http://127.0.0.1:8080//", std::filesystem::path("/c"));
+    EXPECT_EQ(*reader->server_base, "http://127.0.0.1:8080");
+    EXPECT_EQ(reader->local_folder, std::filesystem::path("/c/assets/127.0.0.1-8080"));
+    EXPECT_EQ(streamed_asset_source("https://x.example", std::nullopt)->local_folder, std::nullopt);
+
+    ecs::LogCapture log;
+    auto with_password =
+        streamed_asset_source("http://ann:secret@127.0.0.1:8080", std::filesystem::path("/c"));
+    EXPECT_EQ(with_password->local_folder, std::filesystem::path("/c/assets/127.0.0.1-8080"));
+    EXPECT_EQ(log.count("streaming assets from http://127.0.0.1:8080, kept /c/assets/"), 1)
+        << log.text();
+    EXPECT_EQ(log.count("secret"), 0);
+}
+
+}  // namespace
+}  // namespace vornhall::client

@@ -1,0 +1,39 @@
+#include "client/base/user_folders.hpp"
+
+#include <string>
+
+#include "engine/platform/environment.hpp"
+
+namespace vornhall::client {
+
+namespace {
+
+/// The variable's value when it holds an absolute path.
+std::optional<std::string> absolute_folder(const char* variable) {
+    std::optional<std::string> value = platform::environment_variable(variable);
+    if (!value || !std::filesystem::path(*value).is_absolute()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> user_folder(const char* platform_var, const char* xdg_var,
+                                                 const char* home_part) {
+    std::filesystem::path base;
+    // NOTE: as the XDG base directory rules say, an empty or relative value is ignored, so
+    // nothing lands in whatever folder the game was started from.
+    if (std::optional<std::string> own = absolute_folder(platform_var)) {
+        base = *own;
+    } else if (std::optional<std::string> xdg = absolute_folder(xdg_var)) {
+        base = *xdg;
+    } else if (std::optional<std::string> home = platform::environment_variable("HOME")) {
+        base = std::filesystem::path(*home) / home_part;
+    } else {
+        return std::nullopt;
+    }
+    return base / "vornhall";
+}
+
+}  // namespace vornhall::client

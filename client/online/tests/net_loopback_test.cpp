@@ -1,0 +1,143 @@
+// The connection life cycle end to end: the headless app with the net plugin connects over
+// WebSocket to a loopback game server, is welcomed, receives a scripted event, and tries to
+// reconnect after the server is killed until it gives up at the deadline.
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <boost/asio/redirect_error.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/beast/core/buffers_to_string.hpp>
+#include <gtest/gtest.h>
+
+#include "engine/app/testing.hpp"
+
+#include "client/online/tests/net_fixture.hpp"
+#include "net/tests/ws_peer.hpp"
+
+namespace vornhall::online {
+namespace {
+namespace net_loopback_test {
+
+using namespace std::chrono_literals;
+using play::AppState;
+
+/// What the loopback server saw of the client.
+struct ServerLog {
+    std::mutex mutex;
+    std::vector<std::vector<std::uint8_t>> hellos;
+};
+
+/// A reliable game frame: the kind byte 0, then the encoded message.
+std::vector<std::uint8_t> reliable_frame(const protocol::ServerMessage& message) {
+    std::vector<std::uint8_t> frame{0};
+    const std::vector<std::uint8_t> bytes = protocol::encode_server_message(message);
+    frame.insert(frame.end(), bytes.begin(), bytes.end());
+    return frame;
+}
+
+/// Reads the Hello, welcomes the client, sends one chat line and then reads until closed.
+boost::asio::awaitable<void> game_script(std::shared_ptr<ServerLog> log,
+                                         net::testing::ServerSocket& ws) {
+    boost::beast::flat_buffer buffer;
+    boost::system::error_code ec;
+    co_await ws.async_read(buffer, boost::asio::redirect_error(boost::asio::use_awaitable, ec));
+    if (ec) {
+        co_return;
+    }
+    const std::string first = boost::beast::buffers_to_string(buffer.data());
+    buffer.consume(buffer.size());
+    {
+        std::lock_guard lock(log->mutex);
+        log->hellos.emplace_back(first.begin(), first.end());
+    }
+    std::vector<std::uint8_t> welcome = reliable_frame(test::welcome());
+    co_await net::testing::send_binary(ws, std::move(welcome));
+    std::vector<std::uint8_t> line = reliable_frame(test::chat("hello from the server"));
+    co_await net::testing::send_binary(ws, std::move(line));
+    for (;;) {
+        co_await ws.async_read(buffer, boost::asio::redirect_error(boost::asio::use_awaitable, ec));
+        if (ec) {
+            co_return;
+        }
+        buffer.consume(buffer.size());
+    }
+}
+
+TEST(NetLoopback, ConnectsIsWelcomedAndGivesUpAfterTheServerDies) {
+    auto server_log = std::make_shared<ServerLog>();
+    auto server = std::make_unique<net::testing::WsServer>(
+        [server_log](net::testing::ServerSocket& ws) { return game_script(server_log, ws); });
+    server->set_discovery(200,
+                          R"({"webtransport":null,"certificate_hash":null,"websocket":"/ws"})");
+
+    client::LaunchOptions options = test::NetApp::default_options();
+    options.server = server->http_url();
+    test::NetApp app(test::test_account(options.server), options, false);
+    // NOTE: the clock follows real time, so the transport's arrival instants fit it; the test
+    // moves it on by adding to the offset.
+    auto offset = std::make_shared<std::atomic<std::int64_t>>(0);
+    app.net().clocks.monotonic = [offset] {
+        return net::Clock::now() + std::chrono::nanoseconds(offset->load());
+    };
+    ecs::LogCapture log;
+
+    // Connect from the lobby; the server's welcome and its chat line become `ServerEvent`s.
+    app.go(AppState::Lobby);
+    ASSERT_TRUE(app.frame_until([&] { return app.published().events.size() >= 2; }));
+    EXPECT_EQ(app.net().status, ConnectionStatus{status::Connected{net::TransportKind::WebSocket}});
+    EXPECT_EQ(log.count("connected over WebSocket"), 1);
+    EXPECT_EQ(app.published().kinds(), (std::vector<int>{1, 6}));
+    const auto& line = std::get<protocol::ChatLine>(
+        std::get<protocol::ServerMessage>(app.published().events[1].payload));
+    EXPECT_EQ(line.text, "hello from the server");
+    {
+        std::lock_guard lock(server_log->mutex);
+        ASSERT_EQ(server_log->hellos.size(), 1u);
+        protocol::client::Hello hello;
+        hello.build = session::build_fingerprint(session::build_revision(), 42);
+        hello.identity = protocol::IdentityToken{"token-of-ana"};
+        std::vector<std::uint8_t> expected{0};
+        const std::vector<std::uint8_t> bytes =
+            protocol::encode_client_message(protocol::ClientMessage{hello});
+        expected.insert(expected.end(), bytes.begin(), bytes.end());
+        EXPECT_EQ(server_log->hellos[0], expected);
+    }
+
+    // The server dies while the player is in the town: the client starts reconnecting.
+    app.go(AppState::Town);
+    server.reset();
+    ASSERT_TRUE(app.frame_until(
+        [&] { return std::holds_alternative<status::Reconnecting>(app.net().status); }));
+    EXPECT_EQ(log.count("disconnected: "), 1);
+    // Its attempts find nobody listening.
+    ASSERT_TRUE(
+        app.frame_until([&] { return app.net().last_failure == net::FailureKind::Unreachable; }));
+    EXPECT_GE(log.count("reconnecting"), 1);
+    EXPECT_EQ(app.net().status, ConnectionStatus{status::Reconnecting{}});
+
+    // At the deadline it gives up with the last attempt's failure and asks for the lobby.
+    offset->store(std::chrono::nanoseconds(41s).count());
+    ASSERT_TRUE(
+        app.frame_until([&] { return std::holds_alternative<status::Failed>(app.net().status); }));
+    EXPECT_EQ(log.count("couldn't reconnect in time"), 1);
+    EXPECT_EQ(test::failed_text(app.net().status),
+              "Can't reach the game server. Check your internet connection and try again.");
+    EXPECT_FALSE(app.net().reconnect_deadline.has_value());
+    EXPECT_EQ(app.requested(), AppState::Lobby);
+    app.frame();
+    EXPECT_EQ(app.state(), AppState::Lobby);
+    // Entering the lobby tries once more, and that fails the same way.
+    ASSERT_TRUE(app.settle());
+    EXPECT_EQ(test::failed_text(app.net().status),
+              "Can't reach the game server. Check your internet connection and try again.");
+}
+
+}  // namespace net_loopback_test
+}  // namespace
+}  // namespace vornhall::online

@@ -1,0 +1,104 @@
+#include "client/play/shared/world_to_screen.hpp"
+
+#include <cmath>
+#include <variant>
+
+namespace vornhall::play {
+
+using namespace vornhall::ecs;
+
+glm::vec2 ScreenCamera::viewport() const noexcept {
+    const render::Viewport cut = render::effective_viewport(*camera, target);
+    return glm::vec2(cut.size) / scale_factor;
+}
+
+std::optional<glm::vec2> ScreenCamera::project(glm::vec3 point) const noexcept {
+    const std::optional<glm::vec2> at =
+        render::world_to_viewport(*camera, placement, target, point);
+    if (!at) {
+        return std::nullopt;
+    }
+    return *at / scale_factor;
+}
+
+std::optional<ScreenCamera> screen_camera(const render::Camera& camera,
+                                          const glm::mat4& placement,
+                                          const ui::UiSurface* surface,
+                                          const render::RenderWorld* stores) {
+    ScreenCamera made{&camera, placement};
+    if (std::holds_alternative<render::WindowTarget>(camera.target)) {
+        if (surface == nullptr || !(surface->scale_factor > 0.0f)) {
+            return std::nullopt;
+        }
+        made.target = glm::ivec2(glm::round(surface->size));
+        made.scale_factor = surface->scale_factor;
+    } else {
+        const render::Image* image =
+            stores != nullptr ? stores->images.get(std::get<render::Handle<render::Image>>(
+                                    camera.target))
+                              : nullptr;
+        if (image == nullptr) {
+            return std::nullopt;
+        }
+        made.target = glm::ivec2(static_cast<int>(image->width), static_cast<int>(image->height));
+    }
+    const render::Viewport cut = render::effective_viewport(camera, made.target);
+    if (cut.size.x <= 0 || cut.size.y <= 0) {
+        return std::nullopt;
+    }
+    return made;
+}
+
+std::optional<glm::mat4> fresh_world_matrix(
+    Entity entity, const Query<const transform::Transform&, const Parent*>& transforms) {
+    auto own = transforms.get(entity);
+    if (!own) {
+        return std::nullopt;
+    }
+    auto [placed, parent] = *own;
+    glm::mat4 matrix = placed.to_matrix();
+    // NOTE: entity trees are shallow (a unit and its model parts), so the walk is short.
+    const Parent* up = parent;
+    while (up != nullptr) {
+        auto above = transforms.get(up->entity);
+        if (!above) {
+            break;
+        }
+        auto [above_placed, above_parent] = *above;
+        matrix = above_placed.to_matrix() * matrix;
+        up = above_parent;
+    }
+    return matrix;
+}
+
+glm::vec2 snap_to_pixels(glm::vec2 value, float factor) noexcept {
+    if (!(factor > 0.0f) || !std::isnormal(factor)) {
+        return value;
+    }
+    return glm::vec2(std::floor(value.x / factor + 0.5f) * factor,
+                     std::floor(value.y / factor + 0.5f) * factor);
+}
+
+glm::vec2 plate_corner(glm::vec2 point, glm::vec2 size, float factor) noexcept {
+    const glm::vec2 logical = size * factor;
+    const glm::vec2 corner = point - glm::vec2(logical.x * 0.5f, logical.y);
+    if (!(factor > 0.0f) || !std::isfinite(factor)) {
+        return corner;
+    }
+    return glm::vec2(std::floor(corner.x / factor + 0.5f) * factor,
+                     std::floor(corner.y / factor + 0.5f) * factor);
+}
+
+void stand_node_at(glm::vec2 point, const ui::ComputedNode& computed,
+                   ecs::Mut<ui::UiTransform>& moved) {
+    if (computed.size.x == 0.0f && computed.size.y == 0.0f) {
+        return;
+    }
+    const glm::vec2 corner = plate_corner(point, computed.size, computed.inverse_scale_factor);
+    const ui::Val2 translation{ui::px(corner.x), ui::px(corner.y)};
+    if (moved.get().translation != translation) {
+        moved->translation = translation;
+    }
+}
+
+}  // namespace vornhall::play

@@ -1,0 +1,142 @@
+#include "client/shell/app.hpp"
+
+#include <filesystem>
+#include <optional>
+#include <system_error>
+#include <utility>
+
+#include "engine/app/profile.hpp"
+#include "engine/app/time.hpp"
+#include "engine/asset/asset_plugin.hpp"
+#include "engine/audio/audio_plugin.hpp"
+#include "engine/core/log.hpp"
+#include "engine/input/input_plugin.hpp"
+#include "engine/platform/window_plugin.hpp"
+#include "engine/render/program_cache.hpp"
+#include "engine/render/render_plugin.hpp"
+#include "engine/render/render_world.hpp"
+#include "engine/transform/transform.hpp"
+#include "engine/ui/ui_plugin.hpp"
+
+#include "client/base/config_files.hpp"
+#include "client/base/crash_report.hpp"
+#include "client/base/heap_trim/heap_trim.hpp"
+#include "client/base/launch_options.hpp"
+#include "client/base/lean_shaders/lean_shaders.hpp"
+#include "client/base/log_file.hpp"
+#include "client/base/remote_assets.hpp"
+#include "client/base/text_entry/text_entry.hpp"
+#include "client/base/underlay/underlay.hpp"
+#include "client/base/update_plugin.hpp"
+#include "client/base/window_icon/window_icon.hpp"
+#include "client/play/play_plugin.hpp"
+#include "client/settings/first_start.hpp"
+#include "client/settings/settings_file.hpp"
+#include "client/settings/settings_plugin.hpp"
+#include "client/viewer/viewer_plugin.hpp"
+#include "client/wc3/wc3_plugin.hpp"
+#include "content/patch_notes/patch_notes.hpp"
+
+namespace vornhall::client {
+namespace {
+
+/// The sampler of every image that names none of its own.
+render::Sampler default_image_sampler() {
+    render::Sampler sampler;
+    sampler.mag_filter = render::FilterMode::Linear;
+    sampler.min_filter = render::FilterMode::Linear;
+    sampler.mipmap_filter = render::FilterMode::Linear;
+    sampler.address_u = render::AddressMode::Repeat;
+    sampler.address_v = render::AddressMode::Repeat;
+    sampler.anisotropy = 16.0f;
+    return sampler;
+}
+
+}  // namespace
+
+void build_app(ecs::App& app) { build_app(app, process_arguments()); }
+
+int run_client(ecs::App& app) {
+    const int status = app.run();
+    log::info("client", "exiting with status {}", status);
+    return status;
+}
+
+void build_app(ecs::App& app, std::span<const std::string> args) {
+    // NOTE: the version text is built before the log opening installs the crash hook, so a
+    // crash never reads the patch notes on the crashing thread; building it logs nothing. The
+    // log file comes next so that everything assembly logs lands in it; without one the log
+    // stays on standard error.
+    (void)content::game_version();
+    (void)open_client_log();
+    std::optional<LaunchOptions> options;
+    if (std::optional<ParsedOptions> parsed = parse_options_with_warnings(args)) {
+        for (const std::string& warning : parsed->warnings) {
+            log::warn("client", "{}", warning);
+        }
+        options = std::move(parsed->options);
+    }
+
+    const std::optional<std::filesystem::path> cache = cache_dir();
+    if (options) {
+        // NOTE: the streamed source must be the default before the asset plugin is added.
+        asset::AssetSources sources;
+        sources.set_default(streamed_asset_source(options->server, cache));
+        app.insert_resource(std::move(sources));
+    }
+
+    // NOTE: the driver's linked shader programs are kept in the cache folder, so a later run
+    // loads them instead of compiling.
+    if (cache) {
+        app.insert_resource(
+            render::ProgramCache{*cache / "programs", std::string(content::game_version())});
+    }
+    if (options && options->profile) {
+        app.insert_resource(ecs::FrameProfiler(
+            ecs::FrameProfiler::Options{.window_seconds = *options->profile}));
+    }
+
+    platform::WindowConfig window;
+    window.title = "Vornhall";
+    std::optional<play::Settings> settings;
+    bool is_first_start = false;
+    if (options) {
+        const std::optional<std::filesystem::path> file = config_file_path("settings");
+        std::error_code error;
+        is_first_start = file && !std::filesystem::exists(*file, error) && !error;
+        settings = play::load_settings();
+        window.mode = play::window_mode(settings->graphics.screen);
+        window.vsync = settings->graphics.vsync;
+    }
+
+    app.add_plugins(ecs::MinimalPlugins{}, transform::TransformPlugin{}, input::InputPlugin{},
+                    platform::WindowPlugin{.primary_window = window,
+                                           .exit_condition = platform::ExitCondition::OnAllClosed},
+                    asset::AssetPlugin{.file_path = "dist/assets"}, render::RenderPlugin{},
+                    ui::UiPlugin{}, audio::AudioPlugin{});
+    app.world().resource<render::RenderWorld>().settings.default_sampler = default_image_sampler();
+
+    // NOTE: the previous run's report always goes to the official server, whatever --server says;
+    // the upload logs how it ended.
+    if (send_previous_crash_report(cache, OFFICIAL_SERVER)) {
+        log::info("client", "sending the report of the last crash");
+    }
+
+    app.add_plugins(wc3::Wc3Plugin{}, UnderlayPlugin{}, TextEntryPlugin{},
+                    WindowIconPlugin{});
+    if (options) {
+        // NOTE: the play plugin reads `LaunchOptions` while it is built.
+        app.insert_resource(*options);
+        // NOTE: the settings plugin takes over the record read for the window, so the file
+        // is read once.
+        app.insert_resource(std::move(*settings));
+        if (is_first_start) {
+            app.insert_resource(play::FirstStart{});
+        }
+        app.add_plugins(LeanShadersPlugin{}, play::PlayPlugin{}, UpdatePlugin{}, HeapTrimPlugin{});
+    } else {
+        app.add_plugins(viewer::ViewerPlugin{});
+    }
+}
+
+}  // namespace vornhall::client

@@ -1,0 +1,34 @@
+// The program's entry point: refuses a server address it can't use, passes the self-update
+// gate, assembles the client and runs its frame loop until the window closes.
+
+#include <cstdio>
+#include <optional>
+#include <utility>
+
+#include "engine/app/app.hpp"
+#include "client/shell/app.hpp"
+#include "client/base/launch_options.hpp"
+#include "client/base/self_update.hpp"
+
+int main() {
+    using namespace vornhall::client;
+    vornhall::ecs::App app;
+    if (std::optional<ParsedOptions> parsed = parse_options_with_warnings(process_arguments())) {
+        // NOTE: a server address that can't be used stops the start rather than quietly
+        // playing on another server.
+        if (parsed->refused_server) {
+            std::fprintf(stderr, "vornhall: can't start with %s\n",
+                         parsed->refused_server->c_str());
+            return 2;
+        }
+        UpdateGateResult gate = run_update_gate(parsed->options.server);
+        if (gate.exit_status) {
+            return *gate.exit_status;
+        }
+        if (gate.outcome) {
+            app.insert_resource(UpdateGateOutcome{std::move(*gate.outcome)});
+        }
+    }
+    build_app(app);
+    return run_client(app);
+}
