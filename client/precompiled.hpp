@@ -1,9 +1,10 @@
 #pragma once
-// The headers most of the client's objects include, compiled once per build for the whole
-// library (target_precompile_headers in client/CMakeLists.txt): the standard library, fmt, glm
-// and Asio, and the project headers that well over half of the client's sources reach. An
-// object still includes what it uses itself; this list only makes the parse cheaper, and a
-// header belongs here only while most of the library includes it.
+// The headers most of the client's objects include, compiled once for each of its large layers
+// (target_precompile_headers in client/CMakeLists.txt): the standard library, fmt and glm, and
+// the engine and content headers that well over half of the client's sources reach. The game
+// layer adds its own (play/precompiled.hpp). An object still includes what it uses itself; this
+// list only makes the parse cheaper, and a header belongs here only while most of the layers'
+// sources include it.
 
 #include <algorithm>
 #include <array>
@@ -47,8 +48,3 @@
 #include "engine/ron/fwd.hpp"
 #include "engine/transform/transform.hpp"
 #include "content/pack/pack.hpp"
-#include "net/http.hpp"
-#include "net/net_error.hpp"
-#include "session/session.hpp"
-#include "client/base/states.hpp"
-#include "client/wc3/assets_plugin.hpp"

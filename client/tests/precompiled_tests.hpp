@@ -1,5 +1,5 @@
 #pragma once
-// The client's precompiled headers for its test programs: the library's list, GoogleTest and
+// The client's precompiled headers for its test programs: the game layer's list, GoogleTest and
 // the further project headers most of the feature tests reach (input, logging, the account
 // session).
 
@@ -9,5 +9,5 @@
 #include "engine/input/button_input.hpp"
 #include "engine/input/keyboard.hpp"
 #include "engine/input/mouse.hpp"
-#include "client/precompiled.hpp"
 #include "client/account/session.hpp"
+#include "client/play/precompiled.hpp"
