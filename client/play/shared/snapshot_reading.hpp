@@ -1,7 +1,8 @@
 #pragma once
 // Small readings of the session's latest snapshot and roster shared by the spell conditions
 // and the cast checks: positions in metres, aura modifiers through the pack, teams and pets.
-// Internal to the input module.
+// The input's checks were their first readers; the other features that read the snapshot the
+// same way reach them here.
 
 #include <cstdint>
 #include <optional>
