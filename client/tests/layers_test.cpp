@@ -13,6 +13,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -24,20 +25,33 @@ namespace {
 
 namespace fs = std::filesystem;
 
-/// Each layer (a folder of client/) and the layers below it that it links, all the way down.
+/// Each layer (a folder of client/) and the layers below it that it links, all the way down:
+/// the closure of the nearest links client/CMakeLists.txt gives each layer.
 const std::map<std::string, std::set<std::string>>& layers_below() {
-    static const std::map<std::string, std::set<std::string>> below = {
-        {"wc3", {}},
-        {"base", {"wc3"}},
-        {"settings", {"base", "wc3"}},
-        {"account", {"base", "wc3"}},
-        {"online", {"account", "base", "wc3"}},
-        {"toolkit", {"settings", "base", "wc3"}},
-        {"viewer", {"wc3"}},
-        {"play", {"toolkit", "online", "account", "settings", "base", "wc3"}},
-        {"shell", {"play", "viewer", "toolkit", "online", "account", "settings", "base", "wc3"}},
-        {"art", {"play", "viewer", "toolkit", "online", "account", "settings", "base", "wc3"}},
-    };
+    static const std::map<std::string, std::set<std::string>> below = [] {
+        // Listed bottom to top, so each layer's links are complete before a higher one reads them.
+        const std::vector<std::pair<std::string, std::vector<std::string>>> links = {
+            {"wc3", {}},
+            {"base", {"wc3"}},
+            {"settings", {"base"}},
+            {"account", {"base"}},
+            {"online", {"account"}},
+            {"toolkit", {"settings"}},
+            {"viewer", {"wc3"}},
+            {"play", {"toolkit", "online"}},
+            {"shell", {"play", "viewer"}},
+            {"art", {"play", "viewer"}},
+        };
+        std::map<std::string, std::set<std::string>> closure;
+        for (const auto& [layer, nearest] : links) {
+            std::set<std::string>& reach = closure[layer];
+            for (const std::string& link : nearest) {
+                reach.insert(link);
+                reach.insert(closure.at(link).begin(), closure.at(link).end());
+            }
+        }
+        return closure;
+    }();
     return below;
 }
 
@@ -108,8 +122,7 @@ std::vector<std::string> layer_violations(const fs::path& root) {
             if (target_layer != layer && !target_layer.empty() &&
                 (layer.empty() || !below->second.contains(target_layer))) {
                 found.push_back(fmt::format("{}: {} includes {} (client/{})", where,
-                                            layer.empty() ? "client" : layer,
-                                            target_layer.empty() ? "client" : target_layer,
+                                            layer.empty() ? "client" : layer, target_layer,
                                             target));
                 continue;
             }

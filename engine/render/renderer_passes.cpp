@@ -121,6 +121,12 @@ void bind_mesh(const GpuMesh& mesh, detail::PassCounts& counts) {
     }
 }
 
+/// How far a mesh's vertices may stray outside its bounds when drawn.
+// NOTE: vertices with colours may be grass, which the vertex stage sways a little.
+[[nodiscard]] float sway_margin(const GpuMesh& mesh) noexcept {
+    return mesh.has_colors ? 0.5f : 0.0f;
+}
+
 void draw_mesh(const GpuMesh& mesh, detail::PassCounts& counts) {
     ++counts.draws;
     counts.triangles += static_cast<std::uint64_t>(mesh.count) / 3;
@@ -399,14 +405,14 @@ void Renderer::State::render_shadow_map(const RenderWorld& world, const Directio
             continue;
         }
         const std::uint32_t index = shadow_casters[k].second;
-        const GpuMesh* gpu = mesh(world, world.items[index].mesh);
         if (prepared.has_bounds[index] == 0) {
             moved.assign(1, whole);
             break;
         }
-        // NOTE: vertices with colours may be grass, which the vertex stage sways a little.
         Aabb box = prepared.world_bounds[index];
-        box.half_extents += glm::vec3(gpu != nullptr && gpu->has_colors ? 0.5f : 0.0f);
+        if (const GpuMesh* gpu = mesh(world, world.items[index].mesh)) {
+            box.half_extents += glm::vec3(sway_margin(*gpu));
+        }
         moved.push_back(shadow_texel_rect(box, shadow.light_view_projection, size));
     }
     merge_texel_rects(moved);
@@ -459,7 +465,7 @@ void Renderer::State::draw_shadow_casters(const RenderWorld& world, const Frustu
             // NOTE: the map keeps the nearest depth whatever the order, so only the clusters
             // the light's box holds are drawn.
             bind_mesh(*gpu, passes.counts());
-            const float margin = gpu->has_colors ? 0.5f : 0.0f;
+            const float margin = sway_margin(*gpu);
             for (const detail::MeshCluster& cluster : gpu->clusters) {
                 Aabb box = transform_aabb(cluster.bounds, item.transform);
                 box.half_extents += glm::vec3(margin);
@@ -820,8 +826,7 @@ void Renderer::State::draw_item(const RenderWorld& world, const Camera& camera,
 
 void Renderer::State::draw_clusters(ShaderProgram& program, const GpuMesh& gpu,
                                     const MeshItem& item, detail::PassCounts& counts) {
-    // NOTE: vertices with colours may be grass, which the vertex stage sways a little.
-    const float margin = gpu.has_colors ? 0.5f : 0.0f;
+    const float margin = sway_margin(gpu);
     visible_clusters.clear();
     for (std::size_t i = 0; i < gpu.clusters.size(); ++i) {
         Aabb box = transform_aabb(gpu.clusters[i].bounds, item.transform);
