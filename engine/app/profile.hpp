@@ -80,6 +80,11 @@ public:
         std::function<std::int64_t()> clock{};
         /// Called with each finished window's report (default: logs the table).
         std::function<void(const ProfileReport&)> on_window{};
+        /// Each render pass waits for its work before it ends (default false): a software
+        /// rasteriser draws at the next flush, so without waiting a pass's CPU time holds
+        /// other passes' drawing; with it each pass's CPU time is its own cost, and the frame
+        /// is slower.
+        bool finish_passes = false;
     };
 
     FrameProfiler();

@@ -1,5 +1,6 @@
 #include "engine/render/camera.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include <glm/gtc/matrix_inverse.hpp>
@@ -86,7 +87,17 @@ std::optional<Ray> viewport_to_world(const Camera& camera, const glm::mat4& came
 bool uses_post_processing(const Camera& camera) {
     return camera.kind == CameraKind::Camera3d &&
            (camera.bloom || camera.vignette || camera.color_grading || camera.fxaa ||
-            camera.smaa || camera.msaa_samples > 1);
+            camera.smaa || camera.msaa_samples > 1 || camera.resolution_scale < 1.0f);
+}
+
+glm::ivec2 scaled_view_size(const Camera& camera, glm::ivec2 viewport_size) {
+    // NOTE: `std::clamp` would keep a NaN; `!(x < 1)` takes it as full size.
+    const float scale =
+        !(camera.resolution_scale < 1.0f) ? 1.0f : std::max(camera.resolution_scale, 0.25f);
+    if (scale == 1.0f) {
+        return viewport_size;
+    }
+    return glm::max(glm::ivec2(1), glm::ivec2(glm::round(glm::vec2(viewport_size) * scale)));
 }
 
 }  // namespace vornhall::render

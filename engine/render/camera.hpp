@@ -112,7 +112,15 @@ struct Camera {
     std::optional<Smaa> smaa{};
     /// Scene samples per pixel: 1, or 4 for any count above 1 (default 1).
     std::uint32_t msaa_samples = 1;
+    /// Fraction of the viewport's size the 3D world is drawn at (`ResolutionScale`; default 1).
+    /// Below 1 the camera draws through the post-processing chain.
+    float resolution_scale = 1.0f;
 };
+
+/// The size a camera's 3D world is drawn at for a viewport of `viewport_size`: its
+/// `resolution_scale` (clamped to 0.25..1, a value that is not a number counting as 1) of each
+/// side, rounded, at least one pixel.
+[[nodiscard]] glm::ivec2 scaled_view_size(const Camera& camera, glm::ivec2 viewport_size);
 
 /// Whether the camera draws through the post-processing chain.
 [[nodiscard]] bool uses_post_processing(const Camera& camera);

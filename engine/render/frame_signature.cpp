@@ -48,6 +48,7 @@ void add_camera(Signature& s, const RenderWorld& world, const Camera& camera) {
     add_optional(s, camera.fxaa);
     add_optional(s, camera.smaa);
     s.word(camera.msaa_samples);
+    s.value(camera.resolution_scale);
 }
 
 /// Adds `item`; true when its material moves with the shaders' clock.
@@ -80,6 +81,18 @@ void add_ui(Signature& s, const RenderWorld& world, const UiDrawList& list) {
 }
 
 }  // namespace
+
+std::uint64_t interface_signature(const RenderWorld& world, glm::ivec2 window_size) {
+    Signature s;
+    s.value(window_size);
+    add_ui(s, world, world.ui);
+    s.word(world.ui_targets.size());
+    for (const UiTargetDrawList& part : world.ui_targets) {
+        s.asset(world.images, part.target);
+        add_ui(s, world, part.list);
+    }
+    return s.state;
+}
 
 std::optional<std::uint64_t> frame_signature(const RenderWorld& world, glm::ivec2 window_size) {
     if (!world.gizmos.lines.empty()) {

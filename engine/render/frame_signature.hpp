@@ -20,4 +20,8 @@ namespace vornhall::render::detail {
 [[nodiscard]] std::optional<std::uint64_t> frame_signature(const RenderWorld& world,
                                                            glm::ivec2 window_size);
 
+/// The signature of the frame's interface alone: the window size and the interface lists (the
+/// window's and those drawn into images).
+[[nodiscard]] std::uint64_t interface_signature(const RenderWorld& world, glm::ivec2 window_size);
+
 }  // namespace vornhall::render::detail

@@ -41,6 +41,7 @@ struct ColorGrading;
 struct Fxaa;
 struct Smaa;
 struct Msaa;
+struct ResolutionScale;
 struct RayHit;
 struct RenderPipelines;
 class ShaderStore;

@@ -102,6 +102,9 @@ void PassTimer::end() {
         return;
     }
     is_open_ = false;
+    if (finishes_passes_) {
+        glFinish();
+    }
     glEndQuery(GL_TIME_ELAPSED);
     current_.cpu_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
                           std::chrono::steady_clock::now() - current_.started)

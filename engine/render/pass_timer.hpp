@@ -39,6 +39,10 @@ public:
     ~PassTimer();
 
     void set_enabled(bool on);
+    /// Makes each timed pass wait for its work to finish before it ends (default off). A
+    /// software rasteriser draws what it was given at the next flush, often in a later pass;
+    /// waiting makes each pass's CPU time its whole cost, at the price of a slower frame.
+    void set_finishing(bool on) noexcept { finishes_passes_ = on; }
     [[nodiscard]] bool is_enabled() const noexcept { return is_enabled_; }
 
     /// Starts a frame.
@@ -71,6 +75,7 @@ private:
     void release() noexcept;
 
     bool is_enabled_ = false;
+    bool finishes_passes_ = false;
     bool is_open_ = false;
     Pending current_;
     /// The frames with passes not handed out yet, oldest first; the last is the newest.

@@ -1,7 +1,9 @@
 #pragma once
 // Per-camera post-processing. A 3D camera with any of these draws its scene into a
 // high-dynamic-range buffer of its viewport's size (multisampled with `Msaa`), then bloom,
-// colour grading, tonemapping, the vignette and FXAA run in that order into its target.
+// colour grading, tonemapping, the vignette and FXAA run in that order into its target. With a
+// `ResolutionScale` below 1 all of that happens at the smaller size, and one scaling step at
+// the end fills the viewport.
 // In the app each is a component on the camera entity: insert it to turn the effect on,
 // remove it to turn it off; the renderer frees the buffers a camera no longer needs.
 // A post-processed camera always covers its viewport (`ClearKind::None` keeps nothing).
@@ -133,6 +135,16 @@ struct Msaa {
     std::uint32_t samples = 4;
 
     friend bool operator==(const Msaa&, const Msaa&) = default;
+};
+
+/// Draws the camera's 3D world at a fraction of its viewport's size in each direction: the
+/// scene, the bloom chain, the grading and the anti-aliasing all run at that size, and one
+/// filtered scaling step at the end fills the viewport. The viewport itself, and so picking and
+/// what the interface draws over it, stay as they are. Clamped to 0.25..1 (1: full size).
+struct ResolutionScale {
+    float scale = 1.0f;
+
+    friend bool operator==(const ResolutionScale&, const ResolutionScale&) = default;
 };
 
 }  // namespace vornhall::render

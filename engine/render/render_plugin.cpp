@@ -12,6 +12,7 @@
 #include "engine/render/frame_signature.hpp"
 #include "engine/render/program_cache.hpp"
 #include "engine/render/window_redraw.hpp"
+#include "engine/render/world_frame_interval.hpp"
 
 namespace vornhall::render {
 
@@ -25,7 +26,7 @@ void propagate_render_layers(Query<Entity, InheritedRenderLayers&> inherited,
                              Query<const RenderLayers&> own, Hierarchy tree);
 using CameraQuery = Query<const Camera&, const GlobalTransform*, const DistanceFog*, const Bloom*,
                           const Vignette*, const ColorGrading*, const Fxaa*, const Smaa*,
-                          const Msaa*>;
+                          const Msaa*, const ResolutionScale*>;
 using MeshQuery =
     Query<Entity, const Mesh3d&, const MeshMaterial3d&, const GlobalTransform&,
           const InheritedVisibility*, const InheritedRenderLayers*, Has<NoFrustumCulling>,
@@ -38,6 +39,8 @@ using LampQuery = Query<const PointLight&, const GlobalTransform*, const Inherit
 /// The last frame drawn into the window: what it showed and when.
 struct LastDrawn {
     std::optional<std::uint64_t> signature;
+    /// The interface's part of it (`interface_signature`).
+    std::optional<std::uint64_t> interface;
     std::chrono::steady_clock::time_point at;
     /// When the window was last presented.
     std::optional<std::chrono::steady_clock::time_point> presented_at;
@@ -77,7 +80,8 @@ void draw_frame(ResMut<RenderWorld> world, ResMut<RenderDevice> device, Res<Shad
                 OptResMut<platform::PrimaryWindow> primary, MessageReader<RequestReadback> requests,
                 MessageWriter<ReadbackFinished> finished, ResMut<RenderPipelines> pipelines,
                 OptRes<ProgramCache> program_cache, OptResMut<FrameProfiler> profiler,
-                OptRes<WindowRedrawInterval> redraw, ResMut<RenderDriver> driver,
+                OptRes<WindowRedrawInterval> redraw, OptRes<WorldFrameInterval> world_interval,
+                ResMut<RenderDriver> driver,
                 OptResMut<ReadbackInbox> inbox, Local<LastDrawn> last,
                 Local<ReadbacksInFlight> in_flight);
 /// Whether this frame may leave the window as it is (see `WindowRedrawInterval`).
@@ -138,7 +142,7 @@ void extract_render_world(
     ExtractedEntities& entities = *entities_param;
     begin_render_frame(world);
     entities.items.clear();
-    for (auto [camera, global, fog, bloom, vignette, grading, fxaa, smaa, msaa] : cameras) {
+    for (auto [camera, global, fog, bloom, vignette, grading, fxaa, smaa, msaa, scale] : cameras) {
         Camera extracted = camera;
         // NOTE: a camera entity without a transform keeps the placement in its component.
         if (global != nullptr) {
@@ -164,6 +168,9 @@ void extract_render_world(
         }
         if (msaa != nullptr) {
             extracted.msaa_samples = msaa->samples;
+        }
+        if (scale != nullptr) {
+            extracted.resolution_scale = scale->scale;
         }
         world.cameras.push_back(extracted);
     }
@@ -273,7 +280,8 @@ void draw_frame(ResMut<RenderWorld> world, ResMut<RenderDevice> device, Res<Shad
                 OptResMut<platform::PrimaryWindow> primary, MessageReader<RequestReadback> requests,
                 MessageWriter<ReadbackFinished> finished, ResMut<RenderPipelines> pipelines,
                 OptRes<ProgramCache> program_cache, OptResMut<FrameProfiler> profiler,
-                OptRes<WindowRedrawInterval> redraw, ResMut<RenderDriver> driver,
+                OptRes<WindowRedrawInterval> redraw, OptRes<WorldFrameInterval> world_interval,
+                ResMut<RenderDriver> driver,
                 OptResMut<ReadbackInbox> inbox, Local<LastDrawn> last,
                 Local<ReadbacksInFlight> in_flight) {
     if (!primary || !primary.get().window) {
@@ -315,14 +323,20 @@ void draw_frame(ResMut<RenderWorld> world, ResMut<RenderDevice> device, Res<Shad
     }
     Renderer& renderer = *gpu.renderer;
     const glm::ivec2 size = window.physical_size();
-    renderer.set_pass_timing(static_cast<bool>(profiler));
+    renderer.set_pass_timing(static_cast<bool>(profiler),
+                             profiler && profiler->options().finish_passes);
     // NOTE: a frame that would show what the window already shows is not drawn; the frame
     // waits for the display's next refresh (or an event) instead.
     const std::optional<std::uint64_t> signature = detail::frame_signature(world.get(), size);
     const auto now = std::chrono::steady_clock::now();
     const bool is_unchanged = signature && last->signature == signature && requests.is_empty() &&
                               !shaders.is_changed() && now - last->at < redraw_unchanged_after;
-    if (is_unchanged) {
+    // NOTE: a frame that moves only the world waits while the world is held to its interval.
+    const std::uint64_t interface = detail::interface_signature(world.get(), size);
+    const bool is_held = world_interval && signature && last->signature &&
+                         last->interface == interface && requests.is_empty() &&
+                         !shaders.is_changed() && now - last->at < world_interval->interval;
+    if (is_unchanged || is_held) {
         finish_readbacks(renderer, finished, inbox ? &*inbox : nullptr, *in_flight);
         const std::chrono::nanoseconds waited = window.wait_for_next_frame();
         if (profiler) {
@@ -335,6 +349,7 @@ void draw_frame(ResMut<RenderWorld> world, ResMut<RenderDevice> device, Res<Shad
         !requests.is_empty() &&
         may_skip_window(world.get(), redraw ? &redraw.get() : nullptr, *last, now);
     last->signature = is_window_skipped ? std::nullopt : signature;
+    last->interface = interface;
     last->at = now;
     renderer.render(*world, is_window_skipped ? glm::ivec2(0) : size);
     pipelines.set_if_neq(RenderPipelines{renderer.pipelines()});

@@ -104,7 +104,10 @@ AssetGpuObjects Renderer::asset_gpu_objects() const {
     return held;
 }
 
-void Renderer::set_pass_timing(bool on) { state_->passes.set_enabled(on); }
+void Renderer::set_pass_timing(bool on, bool finishing) {
+    state_->passes.set_enabled(on);
+    state_->passes.set_finishing(on && finishing);
+}
 
 void Renderer::keep_programs(ProgramCache cache) {
     state_->binaries = detail::ProgramBinaries(std::move(cache));
@@ -515,6 +518,9 @@ std::string detail::pbr_variant_defines(std::uint16_t without) {
             lines += fmt::format("#define {}\n", name);
         }
     }
+    if (const int curve = without >> pbr_without::curve_shift; curve > 0) {
+        lines += fmt::format("#define TONEMAPPING {}\n", curve - 1);
+    }
     return lines;
 }
 
@@ -535,6 +541,8 @@ std::string detail::composite_variant_defines(std::uint16_t key) {
         {composite_without::vignette, "NO_VIGNETTE"},
         {composite_without::sections, "NO_SECTIONS"},
         {composite_without::hue, "NO_HUE"},
+        {composite_without::split_sections, "ONE_SECTION"},
+        {composite_without::section_tone, "NO_SECTION_TONE"},
     };
     std::string lines;
     for (const auto& [bit, name] : names) {
@@ -542,7 +550,8 @@ std::string detail::composite_variant_defines(std::uint16_t key) {
             lines += fmt::format("#define {}\n", name);
         }
     }
-    if (const int curve = key >> composite_without::curve_shift; curve > 0) {
+    if (const int curve = (key >> composite_without::curve_shift) & composite_without::curve_mask;
+        curve > 0) {
         lines += fmt::format("#define TONEMAPPING {}\n", curve - 1);
     }
     return lines;

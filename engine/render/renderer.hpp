@@ -128,8 +128,9 @@ public:
     /// there instead of compiling when their texts come again.
     void keep_programs(ProgramCache cache);
 
-    /// Times every pass from the next frame on, or stops (default off: no timer queries).
-    void set_pass_timing(bool on);
+    /// Times every pass from the next frame on, or stops (default off: no timer queries);
+    /// `finishing` makes each pass wait for its work before it ends (see `PassTimer`).
+    void set_pass_timing(bool on, bool finishing = false);
     /// The timed passes whose figures are in, oldest first; each is handed out once. Their
     /// names stay valid while the renderer lives.
     [[nodiscard]] std::vector<ecs::PassSample> take_pass_timings();

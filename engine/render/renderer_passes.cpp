@@ -487,7 +487,7 @@ void Renderer::State::draw_shadow_casters(const RenderWorld& world, const Frustu
 void Renderer::State::render_view(const RenderWorld& world, std::uint32_t camera_index,
                                   glm::ivec2 size, GLuint framebuffer,
                                   std::span<std::uint8_t> visible, bool offscreen,
-                                  bool multisampled) {
+                                  bool multisampled, glm::ivec2 buffer_size) {
     const Camera& camera = world.cameras[camera_index];
     is_view_multisampled = multisampled;
     prepare_view(world, prepared, camera_index, size, view, visible);
@@ -498,7 +498,12 @@ void Renderer::State::render_view(const RenderWorld& world, std::uint32_t camera
         return;
     }
     if (offscreen) {
+        // NOTE: the projection stays the viewport's, so a scaled buffer shows the same view
+        // and picking by viewport pixels stays as it is.
         viewport.position = glm::ivec2(0);
+        if (buffer_size.x > 0 && buffer_size.y > 0) {
+            viewport.size = buffer_size;
+        }
     }
     glViewport(viewport.position.x, viewport.position.y, viewport.size.x, viewport.size.y);
     glScissor(viewport.position.x, viewport.position.y, viewport.size.x, viewport.size.y);
@@ -742,9 +747,13 @@ void Renderer::State::draw_item(const RenderWorld& world, const Camera& camera,
     without |= gpu->has_colors ? 0 : detail::pbr_without::vertex_color;
     without |= alpha.kind == AlphaModeKind::Mask ? 0 : detail::pbr_without::alpha_mask;
     without |= material->fog_enabled && view_has_fog ? 0 : detail::pbr_without::fog;
-    without |= offscreen || camera.tonemapping == Tonemapping::None
-                   ? detail::pbr_without::tonemapping
-                   : 0;
+    if (offscreen || camera.tonemapping == Tonemapping::None) {
+        without |= detail::pbr_without::tonemapping;
+    } else {
+        // NOTE: the software rasteriser would run every curve's code for each pixel.
+        without |= static_cast<std::uint16_t>((static_cast<int>(camera.tonemapping) + 1)
+                                              << detail::pbr_without::curve_shift);
+    }
     if (material->unlit) {
         without |= detail::pbr_without::lighting | detail::pbr_without::shadows |
                    detail::pbr_without::occlusion_texture | detail::pbr_without::lightmap |

@@ -18,11 +18,12 @@ using detail::Uniform;
 
 namespace {
 
-GlTexture make_color_texture(glm::ivec2 size, GLint format, GLenum type) {
+GlTexture make_color_texture(glm::ivec2 size, GLint format, GLenum type,
+                             GLenum components = GL_RGBA) {
     GlTexture texture = make_texture();
     glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(detail::unit::scratch));
     glBindTexture(GL_TEXTURE_2D, texture.get());
-    glTexImage2D(GL_TEXTURE_2D, 0, format, size.x, size.y, 0, GL_RGBA, type, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, format, size.x, size.y, 0, components, type, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -42,11 +43,13 @@ GlFramebuffer make_texture_framebuffer(const GlTexture& texture) {
 
 int wanted_samples(const Camera& camera) { return camera.msaa_samples > 1 ? 4 : 1; }
 
-/// Size of the largest bloom level: `max_mip_dimension` high, the viewport's aspect wide.
-glm::ivec2 bloom_size(const Bloom& bloom, glm::ivec2 viewport) {
+/// Size of the largest bloom level for a picture of `size` scaled up to a viewport of
+/// `viewport` pixels: `max_mip_dimension` high at full size (scaled with the picture), the
+/// picture's aspect wide, so the blur covers the same part of the screen at any scale.
+glm::ivec2 bloom_size(const Bloom& bloom, glm::ivec2 size, glm::ivec2 viewport) {
     const float ratio = static_cast<float>(std::max<std::uint32_t>(bloom.max_mip_dimension, 2)) /
                         static_cast<float>(viewport.y);
-    return glm::max(glm::ivec2(1), glm::ivec2(glm::round(glm::vec2(viewport) * ratio)));
+    return glm::max(glm::ivec2(1), glm::ivec2(glm::round(glm::vec2(size) * ratio)));
 }
 
 int bloom_level_count(const Bloom& bloom) {
@@ -55,8 +58,24 @@ int bloom_level_count(const Bloom& bloom) {
     return std::max(log2, 2) - 1;
 }
 
-void ensure_post_buffers(PostBuffers& buffers, const Camera& camera, glm::ivec2 size) {
+/// Makes a display-referred picture of `size` with its framebuffer when `wanted` and there is
+/// none, or frees it when not.
+void keep_picture(GlTexture& texture, GlFramebuffer& framebuffer, bool wanted, glm::ivec2 size) {
+    if (wanted && !texture) {
+        texture = make_color_texture(size, GL_SRGB8_ALPHA8, GL_UNSIGNED_BYTE);
+        framebuffer = make_texture_framebuffer(texture);
+    } else if (!wanted && texture) {
+        texture = GlTexture();
+        framebuffer = GlFramebuffer();
+    }
+}
+
+/// Makes the camera's buffers for a picture of `size` scaled up to `viewport` (the same size
+/// when it is drawn at full size).
+void ensure_post_buffers(PostBuffers& buffers, const Camera& camera, glm::ivec2 size,
+                         glm::ivec2 viewport) {
     const int samples = wanted_samples(camera);
+    buffers.viewport_size = viewport;
     if (buffers.size != size || !buffers.framebuffer) {
         buffers.size = size;
         buffers.hdr = make_color_texture(size, GL_RGBA16F, GL_FLOAT);
@@ -71,6 +90,8 @@ void ensure_post_buffers(PostBuffers& buffers, const Camera& camera, glm::ivec2 
         buffers.bloom_size = glm::ivec2(0);
         buffers.display = GlTexture();
         buffers.display_framebuffer = GlFramebuffer();
+        buffers.smoothed = GlTexture();
+        buffers.smoothed_framebuffer = GlFramebuffer();
     }
     if (samples != buffers.samples) {
         buffers.samples = samples;
@@ -93,7 +114,8 @@ void ensure_post_buffers(PostBuffers& buffers, const Camera& camera, glm::ivec2 
                                       buffers.multisample_depth.get());
         }
     }
-    const glm::ivec2 wanted_bloom = camera.bloom ? bloom_size(*camera.bloom, size) : glm::ivec2(0);
+    const glm::ivec2 wanted_bloom =
+        camera.bloom ? bloom_size(*camera.bloom, size, viewport) : glm::ivec2(0);
     const std::size_t wanted_levels =
         camera.bloom ? static_cast<std::size_t>(bloom_level_count(*camera.bloom)) : 0;
     if (wanted_bloom != buffers.bloom_size || wanted_levels != buffers.bloom_levels.size()) {
@@ -102,19 +124,20 @@ void ensure_post_buffers(PostBuffers& buffers, const Camera& camera, glm::ivec2 
         buffers.bloom_framebuffers.clear();
         for (std::size_t level = 0; level < wanted_levels; ++level) {
             const glm::ivec2 level_size = glm::max(glm::ivec2(1), wanted_bloom >> int(level));
-            buffers.bloom_levels.push_back(make_color_texture(level_size, GL_RGBA16F, GL_FLOAT));
+            // NOTE: the blur keeps no alpha, and packed floats of 11, 11 and 10 bits hold its
+            // light as well as half floats do for the eye at half the bytes a texel, which is
+            // what each of its fifteen passes mostly pays for.
+            buffers.bloom_levels.push_back(
+                make_color_texture(level_size, GL_R11F_G11F_B10F, GL_FLOAT, GL_RGB));
             buffers.bloom_framebuffers.push_back(
                 make_texture_framebuffer(buffers.bloom_levels.back()));
         }
     }
-    const bool wants_display = camera.fxaa.has_value() || camera.smaa.has_value();
-    if (wants_display && !buffers.display) {
-        buffers.display = make_color_texture(size, GL_SRGB8_ALPHA8, GL_UNSIGNED_BYTE);
-        buffers.display_framebuffer = make_texture_framebuffer(buffers.display);
-    } else if (!wants_display && buffers.display) {
-        buffers.display = GlTexture();
-        buffers.display_framebuffer = GlFramebuffer();
-    }
+    const bool smooths = camera.fxaa.has_value() || camera.smaa.has_value();
+    keep_picture(buffers.display, buffers.display_framebuffer, smooths || buffers.is_scaled(),
+                 size);
+    keep_picture(buffers.smoothed, buffers.smoothed_framebuffer, smooths && buffers.is_scaled(),
+                 size);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
@@ -267,16 +290,25 @@ void set_vignette(const ShaderProgram& composite, const Camera& camera, glm::ive
 std::uint16_t composite_key(const Camera& camera, const PostBuffers& buffers) {
     namespace without = detail::composite_without;
     const ColorGrading grading = camera.color_grading.value_or(ColorGrading{});
-    // NOTE: neutral sections leave the colour as it is only while their weights add up to 1,
-    // that is while the shadows' and the highlights' soft edges do not overlap.
-    const bool neutral_sections =
-        grading.shadows == ColorGradingSection{} && grading.midtones == ColorGradingSection{} &&
-        grading.highlights == ColorGradingSection{} &&
+    // NOTE: the sections' weights add up to 1 only while the shadows' and the highlights' soft
+    // edges do not overlap; then sections that are all the same grade as that one section, and
+    // neutral ones leave the colour as it is. Saturation and contrast of 1 change nothing.
+    const bool apart =
         grading.global.midtones_range.x + 0.05f <= grading.global.midtones_range.y - 0.05f;
+    const bool same_sections =
+        apart && grading.shadows == grading.midtones && grading.midtones == grading.highlights;
     std::uint16_t key = 0;
     key |= camera.bloom && !buffers.bloom_levels.empty() ? 0 : without::bloom;
     key |= camera.vignette ? 0 : without::vignette;
-    key |= neutral_sections ? without::sections : 0;
+    key |= same_sections && grading.midtones == ColorGradingSection{} ? without::sections : 0;
+    key |= same_sections ? without::split_sections : 0;
+    const auto plain_tone = [](const ColorGradingSection& s) {
+        return s.saturation == 1.0f && s.contrast == 1.0f;
+    };
+    key |= plain_tone(grading.shadows) && plain_tone(grading.midtones) &&
+                   plain_tone(grading.highlights)
+               ? without::section_tone
+               : 0;
     key |= grading.global.hue == 0.0f ? without::hue : 0;
     key |= static_cast<std::uint16_t>((static_cast<int>(camera.tonemapping) + 1)
                                       << without::curve_shift);
@@ -284,13 +316,14 @@ std::uint16_t composite_key(const Camera& camera, const PostBuffers& buffers) {
 }
 
 /// Grades and tonemaps the picture with its bloom and vignette: into the display buffer when
-/// anti-aliasing follows, else straight into the camera's viewport of `framebuffer`.
+/// anti-aliasing or the scaling step follows, else straight into the camera's viewport of
+/// `framebuffer`.
 void render_composite(const ShaderProgram& composite, const Camera& camera,
                       const PostBuffers& buffers, const Viewport& viewport, GLuint framebuffer) {
     glUseProgram(composite.program.get());
     if (buffers.display) {
         glBindFramebuffer(GL_FRAMEBUFFER, buffers.display_framebuffer.get());
-        glViewport(0, 0, viewport.size.x, viewport.size.y);
+        glViewport(0, 0, buffers.size.x, buffers.size.y);
     } else {
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
         glViewport(viewport.position.x, viewport.position.y, viewport.size.x, viewport.size.y);
@@ -302,18 +335,38 @@ void render_composite(const ShaderProgram& composite, const Camera& camera,
     draw_fullscreen();
 }
 
+/// Smooths the display buffer's edges: into the smoothed buffer when the scaling step follows,
+/// else into the camera's viewport of `framebuffer`.
 void render_fxaa(const ShaderProgram& fxaa, const Camera& camera, const PostBuffers& buffers,
                  const Viewport& viewport, GLuint framebuffer) {
     // NOTE: there are no SMAA lookup textures here; SMAA is served by FXAA.
     const Fxaa settings = camera.fxaa.value_or(Fxaa{});
     glUseProgram(fxaa.program.get());
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glViewport(viewport.position.x, viewport.position.y, viewport.size.x, viewport.size.y);
+    if (buffers.smoothed) {
+        glBindFramebuffer(GL_FRAMEBUFFER, buffers.smoothed_framebuffer.get());
+        glViewport(0, 0, buffers.size.x, buffers.size.y);
+    } else {
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glViewport(viewport.position.x, viewport.position.y, viewport.size.x, viewport.size.y);
+    }
     bind_source(detail::unit::post_source, buffers.display.get());
-    glUniform2f(fxaa.at(Uniform::PostTexel), 1.0f / viewport.size.x, 1.0f / viewport.size.y);
+    glUniform2f(fxaa.at(Uniform::PostTexel), 1.0f / buffers.size.x, 1.0f / buffers.size.y);
     glUniform4f(fxaa.at(Uniform::PostThreshold), settings.edge_threshold,
                 settings.edge_threshold_min, 0.0f, 0.0f);
     draw_fullscreen();
+}
+
+/// The one scaling step of a camera drawn below full size: the finished picture (anti-aliased
+/// or not), filtered, fills the camera's viewport of `framebuffer`.
+void render_scale_up(const PostBuffers& buffers, const Viewport& viewport, GLuint framebuffer) {
+    const GLuint picture =
+        buffers.smoothed ? buffers.smoothed_framebuffer.get() : buffers.display_framebuffer.get();
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, picture);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
+    glBlitFramebuffer(0, 0, buffers.size.x, buffers.size.y, viewport.position.x,
+                      viewport.position.y, viewport.position.x + viewport.size.x,
+                      viewport.position.y + viewport.size.y, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
 }
 
 /// The fixed state of the full-screen passes: no depth, culling, scissor or blending.
@@ -355,18 +408,19 @@ void Renderer::State::render_post_view(const RenderWorld& world, std::uint32_t c
         return;
     }
     PostBuffers& buffers = post[camera_index];
-    ensure_post_buffers(buffers, camera, viewport.size);
+    ensure_post_buffers(buffers, camera, scaled_view_size(camera, viewport.size), viewport.size);
     ++stats.post_views;
 
     // The scene into the high-dynamic-range buffer, resolved from the multisampled one.
     const GLuint scene = buffers.samples > 1 ? buffers.multisample_framebuffer.get()
                                              : buffers.framebuffer.get();
-    render_view(world, camera_index, size, scene, visible, true, buffers.samples > 1);
+    render_view(world, camera_index, size, scene, visible, true, buffers.samples > 1,
+                buffers.size);
     if (buffers.samples > 1) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, buffers.multisample_framebuffer.get());
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, buffers.framebuffer.get());
-        glBlitFramebuffer(0, 0, viewport.size.x, viewport.size.y, 0, 0, viewport.size.x,
-                          viewport.size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBlitFramebuffer(0, 0, buffers.size.x, buffers.size.y, 0, 0, buffers.size.x,
+                          buffers.size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
 
     const int camera_number = static_cast<int>(camera_index);
@@ -377,7 +431,7 @@ void Renderer::State::render_post_view(const RenderWorld& world, std::uint32_t c
         ShaderProgram* up = program(ProgramSlot::BloomUpsample);
         if (prefilter != nullptr && down != nullptr && up != nullptr) {
             passes.begin("bloom", camera_number);
-            render_bloom(*prefilter, *down, *up, *camera.bloom, buffers, viewport.size);
+            render_bloom(*prefilter, *down, *up, *camera.bloom, buffers, buffers.size);
             // NOTE: each level down and each level back up is one full-screen triangle, and
             // the first step down has a program of its own.
             const auto levels = static_cast<std::uint64_t>(buffers.bloom_levels.size());
@@ -392,12 +446,17 @@ void Renderer::State::render_post_view(const RenderWorld& world, std::uint32_t c
         render_composite(*composite, camera, buffers, viewport, framebuffer);
         add_fullscreen_draws(passes.counts(), 1);
     }
-    if (buffers.display) {
+    if (camera.fxaa || camera.smaa) {
         if (ShaderProgram* fxaa = program(ProgramSlot::Fxaa)) {
             passes.begin("fxaa", camera_number);
             render_fxaa(*fxaa, camera, buffers, viewport, framebuffer);
             add_fullscreen_draws(passes.counts(), 1);
         }
+    }
+    if (buffers.is_scaled()) {
+        passes.begin("scaling", camera_number);
+        render_scale_up(buffers, viewport, framebuffer);
+        passes.counts().state_changes += 3;
     }
     end_fullscreen_passes();
 }

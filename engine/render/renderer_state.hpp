@@ -67,6 +67,9 @@ inline constexpr std::uint16_t low_ior = 1 << 8;
 /// The view draws into a high-dynamic-range buffer (or with no curve), so the picture is
 /// not tonemapped here.
 inline constexpr std::uint16_t tonemapping = 1 << 9;
+/// A view tonemapped here: bits from this one up hold its one curve plus one (a `Tonemapping`
+/// value; 0 leaves the curve to the uniform), so the program holds no other curve's code.
+inline constexpr int curve_shift = 10;
 }  // namespace pbr_without
 
 /// The `#define NO_…` lines of the parts in `without` (the `pbr_without` bits).
@@ -87,8 +90,13 @@ inline constexpr std::uint16_t bloom = 1 << 0;
 inline constexpr std::uint16_t vignette = 1 << 1;
 inline constexpr std::uint16_t sections = 1 << 2;
 inline constexpr std::uint16_t hue = 1 << 3;
-/// The curve is (key >> curve_shift) - 1 (a `Tonemapping` value).
+/// The curve is ((key >> curve_shift) & curve_mask) - 1 (a `Tonemapping` value).
 inline constexpr int curve_shift = 4;
+inline constexpr std::uint16_t curve_mask = 3;
+/// The three tonal sections are the same one, so it is graded once for every pixel.
+inline constexpr std::uint16_t split_sections = 1 << 6;
+/// Every section keeps the saturation and the contrast (1), so only gain, lift and gamma act.
+inline constexpr std::uint16_t section_tone = 1 << 7;
 }  // namespace composite_without
 
 /// The `#define` lines of a shadow caster's program leaving out the parts in `without`.
@@ -99,9 +107,12 @@ inline constexpr int curve_shift = 4;
 /// kind it draws, plus one with borders (renderer_ui.cpp).
 [[nodiscard]] std::string ui_variant_defines(std::uint16_t key);
 
-/// The buffers of one post-processed camera, sized to its viewport.
+/// The buffers of one post-processed camera, sized to its viewport (times its resolution
+/// scale).
 struct PostBuffers {
     glm::ivec2 size{0};
+    /// The viewport the picture is scaled up to (equal to `size` when it is drawn at full size).
+    glm::ivec2 viewport_size{0};
     int samples = 1;
     /// High-dynamic-range colour the scene resolves into, and its depth.
     GlTexture hdr;
@@ -115,9 +126,14 @@ struct PostBuffers {
     glm::ivec2 bloom_size{0};
     std::vector<GlTexture> bloom_levels;
     std::vector<GlFramebuffer> bloom_framebuffers;
-    /// The graded picture before FXAA.
+    /// The graded picture before FXAA, or before the scaling step.
     GlTexture display;
     GlFramebuffer display_framebuffer;
+    /// The anti-aliased picture before the scaling step (FXAA on a scaled camera).
+    GlTexture smoothed;
+    GlFramebuffer smoothed_framebuffer;
+
+    [[nodiscard]] bool is_scaled() const noexcept { return size != viewport_size; }
 };
 
 struct ShadowSetup {
@@ -299,9 +315,10 @@ struct Renderer::State {
     /// Draws one camera's scene into `framebuffer`; `offscreen` draws it at the origin of a
     /// viewport-sized high-dynamic-range buffer, without tonemapping; `multisampled` says the
     /// framebuffer has several samples per pixel.
+    /// `buffer_size` is the size of the high-dynamic-range buffer (the viewport's when zero).
     void render_view(const RenderWorld& world, std::uint32_t camera_index, glm::ivec2 size,
                      GLuint framebuffer, std::span<std::uint8_t> visible, bool offscreen = false,
-                     bool multisampled = false);
+                     bool multisampled = false, glm::ivec2 buffer_size = glm::ivec2(0));
     /// Draws one camera through its post-processing chain into `framebuffer`.
     void render_post_view(const RenderWorld& world, std::uint32_t camera_index, glm::ivec2 size,
                           GLuint framebuffer, std::span<std::uint8_t> visible);

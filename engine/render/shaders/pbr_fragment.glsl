@@ -18,6 +18,7 @@
 //   NO_OCCLUSION_TEXTURE, NO_LIGHTMAP, NO_FOG
 //   NO_LOW_IOR                    the material's index of refraction is 1.5 or more
 //   NO_TONEMAPPING                the view is tonemapped later (or not at all)
+//   TONEMAPPING                   defined to the one curve of a view tonemapped here
 in vec3 v_world_position;
 in vec3 v_world_normal;
 in vec2 v_uv0;

@@ -2,7 +2,9 @@
 // vignette on the high-dynamic-range picture.
 // A camera's program is built for what it uses: with TONEMAPPING defined to its curve, and
 // with NO_BLOOM, NO_VIGNETTE, NO_HUE (no hue rotation) and NO_SECTIONS (neutral shadows,
-// midtones and highlights) leaving those parts out; the uniforms stay as they are.
+// midtones and highlights) leaving those parts out, ONE_SECTION grading once with the
+// midtones when the three sections are the same, and NO_SECTION_TONE leaving out the
+// sections' saturation and contrast when they are 1; the uniforms stay as they are.
 #include "render/tonemapping.glsl"
 
 in vec2 v_uv;
@@ -50,8 +52,10 @@ vec3 rotate_hue(vec3 color, float angle) {
 }
 
 vec3 grade_section(vec3 color, vec4 section, float gamma) {
+#ifndef NO_SECTION_TONE
     color = saturate_color(color, section.x);
     color = 0.18 * pow(max(color, vec3(0.0)) / 0.18, vec3(section.y));
+#endif
     color = max(color * section.z + section.w, vec3(0.0));
     return pow(color, vec3(1.0 / max(gamma, 1e-4)));
 }
@@ -77,6 +81,9 @@ void main() {
     }
 #endif
 #ifndef NO_SECTIONS
+#ifdef ONE_SECTION
+    color = grade_section(color, u_post_midtones, u_post_section_gamma.y);
+#else
     float luma = dot(color, LUMA);
     float shadows = 1.0 - smoothstep(u_post_range.x - 0.05, u_post_range.x + 0.05, luma);
     float highlights = smoothstep(u_post_range.y - 0.05, u_post_range.y + 0.05, luma);
@@ -84,6 +91,7 @@ void main() {
     color = grade_section(color, u_post_shadows, u_post_section_gamma.x) * shadows +
             grade_section(color, u_post_midtones, u_post_section_gamma.y) * midtones +
             grade_section(color, u_post_highlights, u_post_section_gamma.z) * highlights;
+#endif
 #endif
     color = tonemap(color, u_post_tonemapping);
     color = max(saturate_color(color, u_post_saturation), vec3(0.0));

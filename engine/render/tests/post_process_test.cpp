@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include <epoxy/gl.h>
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
@@ -142,19 +143,21 @@ TEST_F(PostProcessTest, BloomBrightensAroundAnEmissiveObject) {
     EXPECT_LT(test::pixel_at(thresholded, near.x, near.y).g, 5);
 }
 
+/// The pixels neither in nor out of a white shape on black: those its edges pass through.
+int partial_pixels(const Image& image) {
+    int count = 0;
+    for (int y = 0; y < post_frame_size.y; ++y) {
+        for (int x = 0; x < post_frame_size.x; ++x) {
+            const int g = test::pixel_at(image, x, y).g;
+            count += g > 10 && g < 245 ? 1 : 0;
+        }
+    }
+    return count;
+}
+
 TEST_F(PostProcessTest, AntiAliasingSoftensEdges) {
     add_quad(glm::vec3(1.0f), glm::vec3(1.5f, 1.5f, 0.1f),
              glm::rotate(glm::mat4(1.0f), 0.3f, glm::vec3(0.0f, 0.0f, 1.0f)));
-    const auto partial_pixels = [](const Image& image) {
-        int count = 0;
-        for (int y = 0; y < post_frame_size.y; ++y) {
-            for (int x = 0; x < post_frame_size.x; ++x) {
-                const int g = test::pixel_at(image, x, y).g;
-                count += g > 10 && g < 245 ? 1 : 0;
-            }
-        }
-        return count;
-    };
     EXPECT_EQ(partial_pixels(draw()), 0) << "without anti-aliasing every pixel is in or out";
     camera().msaa_samples = 4;
     EXPECT_GT(partial_pixels(draw()), 40);
@@ -174,6 +177,83 @@ TEST_F(PostProcessTest, PostProcessedCameraKeepsItsViewport) {
     const Image image = draw();
     EXPECT_LT(test::pixel_at(image, 40, 60).g, 5) << "left of the viewport stays clear";
     EXPECT_GT(test::pixel_at(image, 120, 60).g, 250);
+}
+
+/// The fragments the renderer shades in one frame of `world` (every pass, as the GPU counts
+/// them).
+std::uint64_t fragments_of_frame(Renderer& renderer, RenderWorld& world, glm::ivec2 size) {
+    GLuint query = 0;
+    glGenQueries(1, &query);
+    glBeginQuery(GL_SAMPLES_PASSED, query);
+    renderer.render(world, size);
+    glEndQuery(GL_SAMPLES_PASSED);
+    GLuint64 count = 0;
+    glGetQueryObjectui64v(query, GL_QUERY_RESULT, &count);
+    glDeleteQueries(1, &query);
+    return count;
+}
+
+TEST_F(PostProcessTest, AScaledCameraShadesItsSceneAtItsScaleAndFillsTheViewport) {
+    camera().color_grading = ColorGrading{};
+    struct Case {
+        float scale;
+        /// The scene's fragments: the quad covering the view, once a pixel.
+        std::uint64_t scene;
+    };
+    for (const Case c : {Case{1.0f, 160u * 120u}, Case{0.75f, 120u * 90u}, Case{0.5f, 80u * 60u},
+                         Case{0.1f, 40u * 30u}}) {
+        SCOPED_TRACE(c.scale);
+        camera().resolution_scale = c.scale;
+        world.items.clear();
+        (void)fragments_of_frame(*renderer, world, post_frame_size);
+        const std::uint64_t empty = fragments_of_frame(*renderer, world, post_frame_size);
+        add_quad(glm::vec3(0.5f), glm::vec3(20.0f, 20.0f, 0.1f));
+        const std::uint64_t full = fragments_of_frame(*renderer, world, post_frame_size);
+        EXPECT_EQ(full - empty, c.scene) << "the scene pass shades the scaled size only";
+        const Image image = draw();
+        ASSERT_EQ(image.width, 160u) << "the window keeps its size";
+        ASSERT_EQ(image.height, 120u);
+        for (const glm::ivec2 at : {glm::ivec2(0, 0), glm::ivec2(80, 60), glm::ivec2(159, 119)}) {
+            EXPECT_NEAR(linear_at(image, at.x, at.y), 0.5f, 0.02f)
+                << at.x << "," << at.y << ": the picture fills the viewport";
+        }
+    }
+}
+
+TEST_F(PostProcessTest, AScaledCameraIsSofterKeepsItsViewportAndItsEffects) {
+    add_quad(glm::vec3(1.0f), glm::vec3(1.5f, 1.5f, 0.1f),
+             glm::rotate(glm::mat4(1.0f), 0.3f, glm::vec3(0.0f, 0.0f, 1.0f)));
+    camera().color_grading = ColorGrading{};
+    const int sharp = partial_pixels(draw());
+    camera().resolution_scale = 0.5f;
+    const int soft = partial_pixels(draw());
+    EXPECT_EQ(sharp, 0) << "at full size every pixel is in or out";
+    EXPECT_GT(soft, 100) << "scaled up, the quad's edges are filtered";
+    camera().fxaa = Fxaa{};
+    camera().bloom = Bloom{};
+    camera().vignette = Vignette{};
+    const Image all = draw();
+    EXPECT_GT(test::pixel_at(all, 80, 60).g, 240) << "the quad is still there";
+    EXPECT_LT(linear_at(all, 0, 0), 0.2f);
+
+    // NOTE: a post-processed camera covers its viewport only, so the window's pixels beside it
+    // stay as the last frame left them.
+    world.items.clear();
+    add_quad(glm::vec3(1.0f), glm::vec3(20.0f, 20.0f, 0.1f));
+    camera().bloom.reset();
+    camera().vignette.reset();
+    const Image white = draw();
+    world.items.clear();
+    add_quad(glm::vec3(0.2f), glm::vec3(20.0f, 20.0f, 0.1f));
+    camera().viewport = Viewport{{80, 0}, {80, 120}};
+    const Image image = draw();
+    EXPECT_EQ(test::pixel_at(image, 40, 60), test::pixel_at(white, 40, 60))
+        << "left of the viewport nothing is drawn";
+    EXPECT_EQ(test::pixel_at(image, 79, 60), test::pixel_at(white, 79, 60));
+    for (const int x : {80, 120, 159}) {
+        EXPECT_NEAR(linear_at(image, x, 60), 0.2f, 0.02f)
+            << x << ": the scaled picture fills the viewport to its edges";
+    }
 }
 
 TEST_F(PostProcessTest, DemoSceneWithEveryEffectLooksLikeTheReference) {
@@ -209,7 +289,13 @@ TEST_F(PostProcessTest, TogglingEffectsDoesNotLeakGlObjects) {
         camera().fxaa.reset();
         camera().msaa_samples = 1;
         (void)draw();
+        camera().resolution_scale = 0.5f;
+        camera().fxaa = Fxaa{};
+        (void)draw();
+        camera().fxaa.reset();
+        (void)draw();
         camera().vignette.reset();
+        camera().resolution_scale = 1.0f;
         (void)draw();
     };
     toggle();

@@ -31,10 +31,11 @@ constexpr glm::ivec2 variants_frame_size{320, 180};
 constexpr std::string_view undefine_variants =
     "#undef NO_SKINNING\n#undef NO_VERTEX_COLOR\n#undef NO_ALPHA_MASK\n#undef NO_LIGHTING\n"
     "#undef NO_SHADOWS\n#undef NO_OCCLUSION_TEXTURE\n#undef NO_LIGHTMAP\n#undef NO_FOG\n"
-    "#undef NO_LOW_IOR\n#undef NO_TONEMAPPING\n";
+    "#undef NO_LOW_IOR\n#undef NO_TONEMAPPING\n#undef TONEMAPPING\n";
 
 constexpr std::string_view undefine_composite =
-    "#undef NO_BLOOM\n#undef NO_VIGNETTE\n#undef NO_SECTIONS\n#undef NO_HUE\n#undef TONEMAPPING\n";
+    "#undef NO_BLOOM\n#undef NO_VIGNETTE\n#undef NO_SECTIONS\n#undef NO_HUE\n#undef TONEMAPPING\n"
+    "#undef ONE_SECTION\n#undef NO_SECTION_TONE\n";
 
 constexpr std::string_view undefine_ui = "#undef UI_KIND\n#undef NO_BORDER\n";
 
@@ -223,7 +224,8 @@ void add_interface(RenderWorld& world) {
 
 /// `bounded` as `build_scene`; `post`: a post-processed camera (filmic, bloom, vignette and
 /// a neutral grading but for its white balance) with the interface over it.
-Image draw_with(ShaderStore store, bool bounded, bool post = false) {
+Image draw_with(ShaderStore store, bool bounded, bool post = false,
+                const std::optional<ColorGrading>& grading = std::nullopt) {
     std::expected<Renderer, std::string> renderer = Renderer::create(std::move(store));
     EXPECT_TRUE(renderer.has_value()) << (renderer ? "" : renderer.error());
     if (!renderer) {
@@ -240,6 +242,9 @@ Image draw_with(ShaderStore store, bool bounded, bool post = false) {
         camera.vignette = Vignette{};
         camera.color_grading = ColorGrading{};
         camera.color_grading->global.temperature = 0.3f;
+        if (grading) {
+            camera.color_grading = grading;
+        }
         camera.fxaa = Fxaa{};
         add_interface(world);
     }
@@ -273,6 +278,28 @@ TEST(ProgramVariants, PostProcessingAndTheInterfaceLookAsWithTheWholePrograms) {
     const auto [differing, largest] = differences(expected, actual);
     // NOTE: neutral sections left out skip a power of 1, which may round a level apart.
     EXPECT_LE(largest, 1) << differing << " bytes differ";
+
+    // Sections graded as a world grade does: all the same (gain and gamma only), then with
+    // their own lift and gain.
+    ColorGrading same;
+    same.global.temperature = 0.3f;
+    for (ColorGradingSection* section : {&same.shadows, &same.midtones, &same.highlights}) {
+        *section = ColorGradingSection{1.0f, 1.0f, 1.25f, 0.65f, 0.0f};
+    }
+    ColorGrading split = same;
+    split.shadows.lift = 0.02f;
+    split.highlights.gain = 0.8f;
+    ColorGrading toned = split;
+    toned.midtones.saturation = 1.2f;
+    toned.shadows.contrast = 1.1f;
+    for (const ColorGrading& grading : {same, split, toned}) {
+        const Image whole = draw_with(whole_programs(), true, true, grading);
+        const Image variant = draw_with(ShaderStore::with_builtin_shaders(), true, true, grading);
+        ASSERT_TRUE(whole.data.has_value() && variant.data.has_value());
+        const auto [count, most] = differences(whole, variant);
+        EXPECT_LE(most, 1) << count << " bytes differ with sections " << grading.shadows.lift
+                           << ", " << grading.highlights.gain;
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "engine/render/render_plugin.hpp"
 
 #include <chrono>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include "engine/platform/window_plugin.hpp"
 #include "engine/render/driver.hpp"
 #include "engine/render/window_redraw.hpp"
+#include "engine/render/world_frame_interval.hpp"
 #include "engine/tests/support/display.hpp"
 
 namespace vornhall::render {
@@ -225,6 +227,29 @@ struct Drawn {
     return static_cast<std::uint64_t>(elapsed / std::chrono::milliseconds(500));
 }
 
+/// Runs `frames` frames of `r`, `before` ahead of each (given the frame's number), and a few
+/// more that change nothing for the late pass timings; the draws of camera 0's scene in them.
+Drawn scene_draws_over(RenderApp& r, int frames, const std::function<void(int)>& before = {}) {
+    const auto started = std::chrono::steady_clock::now();
+    for (int frame = 0; frame < frames; ++frame) {
+        if (before) {
+            before(frame);
+        }
+        r.app.update();
+    }
+    // NOTE: pass timings arrive three frames late; these frames change nothing.
+    for (int frame = 0; frame < 4; ++frame) {
+        r.app.update();
+    }
+    ecs::FrameProfiler& profiler = r.app.world().resource<ecs::FrameProfiler>();
+    std::uint64_t drawn = 0;
+    for (const ecs::ProfileRow& row : profiler.report().passes) {
+        drawn = row.name == "scene of camera 0" ? row.runs : drawn;
+    }
+    profiler.flush();
+    return Drawn{drawn, unchanged_redraws_within(std::chrono::steady_clock::now() - started)};
+}
+
 void expect_drawn(const Drawn& drawn, std::uint64_t expected, const char* what) {
     EXPECT_GE(drawn.draws, expected) << what;
     EXPECT_LE(drawn.draws, expected + drawn.redraws_allowed) << what;
@@ -239,23 +264,7 @@ TEST(RenderPlugin, DrawsNoNewFrameWhileNothingChangesAndWakesOnAChange) {
     r.app.insert_resource(ecs::FrameProfiler(std::move(options)));
     const ecs::Entity cube = r.spawn_cube({0.0f, 0.0f, 0.0f});
     // Draws of the window's scene over `frames` frames, and the redraws a slow machine may add.
-    auto frames_drawn = [&](int frames) {
-        const auto started = std::chrono::steady_clock::now();
-        for (int frame = 0; frame < frames; ++frame) {
-            r.app.update();
-        }
-        // NOTE: pass timings arrive three frames late; these frames change nothing.
-        for (int frame = 0; frame < 4; ++frame) {
-            r.app.update();
-        }
-        ecs::FrameProfiler& profiler = r.app.world().resource<ecs::FrameProfiler>();
-        std::uint64_t drawn = 0;
-        for (const ecs::ProfileRow& row : profiler.report().passes) {
-            drawn = row.name == "scene of camera 0" ? row.runs : drawn;
-        }
-        profiler.flush();
-        return Drawn{drawn, unchanged_redraws_within(std::chrono::steady_clock::now() - started)};
-    };
+    auto frames_drawn = [&](int frames) { return scene_draws_over(r, frames); };
     expect_drawn(frames_drawn(8), 1u, "the first frame only");
     EXPECT_TRUE(r.app.world().get<ViewVisibility>(cube)->visible) << "kept through idle frames";
 
@@ -274,6 +283,44 @@ TEST(RenderPlugin, DrawsNoNewFrameWhileNothingChangesAndWakesOnAChange) {
 
     r.app.world().resource<Gizmos>().line(glm::vec3(0.0f), glm::vec3(1.0f), glm::vec4(1.0f));
     expect_drawn(frames_drawn(1), 2u, "with the line, then once more without it");
+}
+
+TEST(RenderPlugin, AHeldWorldWaitsForItsIntervalWhileTheInterfaceIsDrawnAtOnce) {
+    VORNHALL_REQUIRE_DISPLAY();
+    RenderApp r(true);
+    ecs::FrameProfiler::Options options;
+    options.window_seconds = 3600.0;
+    options.on_window = [](const ecs::ProfileReport&) {};
+    r.app.insert_resource(ecs::FrameProfiler(std::move(options)));
+    const ecs::Entity cube = r.spawn_cube({0.0f, 0.0f, 0.0f});
+    RenderWorld& world = r.app.world().resource<RenderWorld>();
+    float x = 0.0f;
+    // Draws of the window's scene over `frames` frames, each moving the cube.
+    auto moving_frames_drawn = [&](int frames, const std::function<void()>& first = {}) {
+        return scene_draws_over(r, frames, [&](int frame) {
+            if (frame == 0 && first) {
+                first();
+            }
+            x += 0.01f;
+            r.app.world().get_mut<Transform>(cube)->translation.x = x;
+        });
+    };
+    r.app.update();
+    r.app.world().resource<ecs::FrameProfiler>().flush();
+    expect_drawn(moving_frames_drawn(6), 6u, "without the interval a moving world draws each frame");
+
+    r.app.insert_resource(WorldFrameInterval{std::chrono::hours(1)});
+    expect_drawn(moving_frames_drawn(6), 0u, "a world moving alone is held");
+    expect_drawn(moving_frames_drawn(3, [&] { world.ui.push(UiQuad{}); }), 1u,
+                 "a changed interface is drawn at once, once");
+    ASSERT_TRUE(r.app.world().get<ViewVisibility>(cube)->visible);
+    r.app.world().write_message(RequestReadback{WindowTarget{}, 7});
+    expect_drawn(moving_frames_drawn(1), 1u, "a read-back draws the frame it reads");
+
+    r.app.insert_resource(WorldFrameInterval{std::chrono::nanoseconds(0)});
+    expect_drawn(moving_frames_drawn(4), 4u, "an interval already past draws every frame");
+    r.app.world().remove_resource<WorldFrameInterval>();
+    expect_drawn(moving_frames_drawn(3), 3u, "and so does none");
 }
 
 TEST(RenderPlugin, RunningClockAndSortHooksRedrawOnlyWhatMovesWithThem) {
@@ -463,7 +510,8 @@ TEST(RenderPlugin, PostProcessingComponentsComeAndGoWithTheCameraEntity) {
     const ecs::Entity camera = r.app.world().spawn(Camera{}, Transform::from_xyz(0, 0, 3));
     ColorGrading grading;
     grading.global.exposure = 1.5f;
-    r.app.world().insert(camera, Bloom{}, Vignette{}, grading, Fxaa{}, Smaa{}, Msaa{4});
+    r.app.world().insert(camera, Bloom{}, Vignette{}, grading, Fxaa{}, Smaa{}, Msaa{4},
+                         ResolutionScale{0.5f});
     r.app.update();
     const RenderWorld& world = r.app.world().resource<RenderWorld>();
     ASSERT_EQ(world.cameras.size(), 2u);
@@ -472,11 +520,17 @@ TEST(RenderPlugin, PostProcessingComponentsComeAndGoWithTheCameraEntity) {
     ASSERT_TRUE(extracted.color_grading.has_value());
     EXPECT_EQ(extracted.color_grading->global.exposure, 1.5f);
     EXPECT_EQ(extracted.msaa_samples, 4u);
+    EXPECT_EQ(extracted.resolution_scale, 0.5f);
     EXPECT_TRUE(uses_post_processing(extracted));
     EXPECT_FALSE(uses_post_processing(world.cameras[0]));
 
     r.app.world().remove<Bloom, Vignette, ColorGrading, Fxaa, Smaa, Msaa>(camera);
     r.app.update();
+    EXPECT_TRUE(uses_post_processing(r.app.world().resource<RenderWorld>().cameras[1]))
+        << "a camera drawn below full size is scaled up by the post-processing chain";
+    r.app.world().remove<ResolutionScale>(camera);
+    r.app.update();
+    EXPECT_EQ(r.app.world().resource<RenderWorld>().cameras[1].resolution_scale, 1.0f);
     EXPECT_FALSE(uses_post_processing(r.app.world().resource<RenderWorld>().cameras[1]));
 }
 
