@@ -1,6 +1,7 @@
 #pragma once
-// The first start's defaults fitted to the machine's renderer. The settings plugin runs
-// `fit_first_start_to_driver` before its other Update systems, in every state.
+// The defaults fitted to the machine's renderer wherever the player did not choose: at the first
+// start, and at any start whose settings file does not name the antialiasing. The settings
+// plugin runs `fit_defaults_to_driver` before its other Update systems, in every state.
 
 #include "engine/render/driver.hpp"
 
@@ -8,14 +9,16 @@
 
 namespace vornhall::play {
 
-/// Present while this run, which found no settings file, has not yet seen the renderer
-/// (resource; the application inserts it). Once the renderer exists the defaults are fitted
-/// to it (`fit_graphics_to_driver`) and it is removed: later starts keep what is saved.
-struct FirstStart {};
+/// Present while this run's antialiasing is the default rather than the player's choice (no
+/// settings file, an unreadable one, or one without the `antialiasing` key) and the renderer
+/// has not been seen yet (resource; the application inserts it). Once the renderer exists the
+/// default is fitted to it (`fit_graphics_to_driver`) and it is removed; a fitted value is
+/// saved, and an antialiasing the player picked is never changed.
+struct DefaultAntialiasing {};
 
 /// The default graphics fitted to the driver: a software rasteriser shades every sample of
-/// the 4× multisampling on the CPU, about half of a frame's cost, so there the antialiasing
-/// starts as FXAA. Anything else is kept as it is.
+/// the 4× multisampling on the CPU, more than half of the scene's cost, so there the default
+/// antialiasing is FXAA. Anything else is kept as it is.
 [[nodiscard]] Graphics fit_graphics_to_driver(Graphics graphics,
                                               const render::RenderDriver& driver);
 

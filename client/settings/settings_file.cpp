@@ -1,5 +1,6 @@
 #include "client/settings/settings_file.hpp"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -7,6 +8,7 @@
 #include "engine/ron/enum.hpp"
 #include "engine/ron/reader.hpp"
 #include "engine/ron/record.hpp"
+#include "engine/ron/value.hpp"
 #include "engine/ron/writer.hpp"
 #include "client/base/config_files.hpp"
 
@@ -192,15 +194,38 @@ std::string write_settings(const Settings& settings) {
     return writer.take();
 }
 
-Settings load_settings() {
+bool names_antialiasing(std::string_view text) {
+    ron::Reader reader(text);
+    ron::Value record;
+    if (!ron::read_value(reader, record) || record.kind != ron::Value::Kind::Struct) {
+        return false;
+    }
+    for (std::size_t i = 0; i < record.field_names.size(); ++i) {
+        const ron::Value& graphics = record.items[i];
+        if (record.field_names[i] != "graphics" || graphics.kind != ron::Value::Kind::Struct) {
+            continue;
+        }
+        if (std::ranges::find(graphics.field_names, "antialiasing") !=
+            graphics.field_names.end()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+Settings load_settings() { return load_settings_with_choices().settings; }
+
+LoadedSettings load_settings_with_choices() {
     std::optional<std::string> text = client::read_config_file("settings");
     if (!text) {
-        return default_settings();
+        return LoadedSettings{default_settings(), false};
     }
     ron::Result<Settings> read = read_settings(*text);
     Settings settings = default_settings();
+    bool chooses_antialiasing = false;
     if (read) {
         settings = std::move(*read);
+        chooses_antialiasing = names_antialiasing(*text);
     } else {
         const std::string reason = ron::to_string(read.error());
         log::warn("settings", "the saved settings are unreadable ({}); using defaults", reason);
@@ -208,7 +233,7 @@ Settings load_settings() {
         client::keep_unreadable_config_file("settings", reason);
     }
     pick_free_key(settings.keys);
-    return settings;
+    return LoadedSettings{std::move(settings), chooses_antialiasing};
 }
 
 }  // namespace vornhall::play

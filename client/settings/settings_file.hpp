@@ -18,6 +18,19 @@ namespace vornhall::play {
 /// communication wheel's key repaired after a file was found.
 [[nodiscard]] Settings load_settings();
 
+/// The settings to start with (as `load_settings`) and whether the player chose their
+/// antialiasing: false without a file, with an unreadable one, and with one that does not
+/// name `antialiasing` in its `graphics` section.
+struct LoadedSettings {
+    Settings settings;
+    bool chooses_antialiasing = false;
+};
+[[nodiscard]] LoadedSettings load_settings_with_choices();
+
+/// Whether a settings text names `antialiasing` in its `graphics` section (false for a text
+/// that is not well-formed).
+[[nodiscard]] bool names_antialiasing(std::string_view text);
+
 /// The settings a text holds, or the error with its line and column.
 [[nodiscard]] ron::Result<Settings> read_settings(std::string_view text);
 

@@ -39,8 +39,9 @@ struct SettingsFile {
     bool is_refusal_logged = false;
 };
 
-void fit_first_start_to_driver(OptRes<render::RenderDriver> driver, OptRes<FirstStart> first,
-                               ResMut<Settings> settings, Commands cmds);
+void fit_defaults_to_driver(OptRes<render::RenderDriver> driver,
+                            OptRes<DefaultAntialiasing> unchosen, ResMut<Settings> settings,
+                            Commands cmds);
 void read_wheel(OptRes<input::InputState> input, OptRes<ui::HoverMap> hover,
                 Query<Entity, With<ui::Node>> nodes, ResMut<Wheel> wheel);
 void toggle_full_screen(OptRes<input::InputState> input, ResMut<Settings> settings,
@@ -136,7 +137,7 @@ void SettingsPlugin::build(App& app) const {
             PreUpdate,
             system(read_wheel).after(input::InputSystems::Update).after(ui::UiSystems::Input))
         .add_systems(Update, tell_unusable_settings_file)
-        .add_systems(Update, chain(fit_first_start_to_driver, toggle_full_screen,
+        .add_systems(Update, chain(fit_defaults_to_driver, toggle_full_screen,
                                    systems(save_settings, apply_ui_scale, apply_vsync,
                                            apply_window_mode)));
 }
@@ -151,15 +152,16 @@ Graphics fit_graphics_to_driver(Graphics graphics, const render::RenderDriver& d
 
 namespace {
 
-void fit_first_start_to_driver(OptRes<render::RenderDriver> driver, OptRes<FirstStart> first,
-                               ResMut<Settings> settings, Commands cmds) {
-    if (!first || !driver || !driver->is_known()) {
+void fit_defaults_to_driver(OptRes<render::RenderDriver> driver,
+                            OptRes<DefaultAntialiasing> unchosen, ResMut<Settings> settings,
+                            Commands cmds) {
+    if (!unchosen || !driver || !driver->is_known()) {
         return;
     }
-    cmds.remove_resource<FirstStart>();
+    cmds.remove_resource<DefaultAntialiasing>();
     const Graphics fitted = fit_graphics_to_driver(settings.get().graphics, driver.get());
     if (fitted != settings.get().graphics) {
-        log::info("settings", "{} draws in software, so antialiasing starts as fxaa",
+        log::info("settings", "{} draws in software, so the default antialiasing is fxaa",
                   driver->renderer);
         settings->graphics = fitted;
     }

@@ -99,12 +99,11 @@ void build_app(ecs::App& app, std::span<const std::string> args) {
     platform::WindowConfig window;
     window.title = "Vornhall";
     std::optional<play::Settings> settings;
-    bool is_first_start = false;
+    bool chooses_antialiasing = true;
     if (options) {
-        const std::optional<std::filesystem::path> file = config_file_path("settings");
-        std::error_code error;
-        is_first_start = file && !std::filesystem::exists(*file, error) && !error;
-        settings = play::load_settings();
+        play::LoadedSettings loaded = play::load_settings_with_choices();
+        settings = std::move(loaded.settings);
+        chooses_antialiasing = loaded.chooses_antialiasing;
         window.mode = play::window_mode(settings->graphics.screen);
         window.vsync = settings->graphics.vsync;
     }
@@ -130,8 +129,8 @@ void build_app(ecs::App& app, std::span<const std::string> args) {
         // NOTE: the settings plugin takes over the record read for the window, so the file
         // is read once.
         app.insert_resource(std::move(*settings));
-        if (is_first_start) {
-            app.insert_resource(play::FirstStart{});
+        if (!chooses_antialiasing) {
+            app.insert_resource(play::DefaultAntialiasing{});
         }
         app.add_plugins(LeanShadersPlugin{}, play::PlayPlugin{}, UpdatePlugin{}, HeapTrimPlugin{});
     } else {

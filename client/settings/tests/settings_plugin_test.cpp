@@ -227,7 +227,7 @@ TEST_F(SettingsApp, ARecordReplacedLaterIsAChangeAndSaved) {
     EXPECT_EQ(ui_scale(), 1.2f);
 }
 
-// --- The first start fitted to the driver ---
+// --- The default antialiasing fitted to the driver ---
 
 TEST(SettingsDriverFit, OnlyASoftwareRasterisersMultisamplingBecomesFxaa) {
     struct Case {
@@ -256,19 +256,19 @@ TEST(SettingsDriverFit, OnlyASoftwareRasterisersMultisamplingBecomesFxaa) {
     }
 }
 
-TEST_F(SettingsApp, AFirstStartIsFittedOnceTheRendererIsKnownAndTheChoiceSaved) {
-    world().insert_resource(FirstStart{});
+TEST_F(SettingsApp, ADefaultAntialiasingIsFittedOnceTheRendererIsKnownAndTheChoiceSaved) {
+    world().insert_resource(DefaultAntialiasing{});
     world().init_resource<render::RenderDriver>();
     start();
     frame();
     EXPECT_EQ(settings(), default_settings()) << "nothing is fitted before the driver is known";
-    EXPECT_TRUE(world().has_resource<FirstStart>());
+    EXPECT_TRUE(world().has_resource<DefaultAntialiasing>());
 
     world().resource_mut<render::RenderDriver>()->renderer = "llvmpipe (LLVM 15.0.6, 256 bits)";
     frame();
     frame();
     EXPECT_EQ(settings().graphics.antialiasing, Antialiasing::Fxaa);
-    EXPECT_FALSE(world().has_resource<FirstStart>());
+    EXPECT_FALSE(world().has_resource<DefaultAntialiasing>());
     ASSERT_TRUE(file().has_value()) << "the fitted defaults are kept for the next start";
     EXPECT_EQ(file()->graphics.antialiasing, Antialiasing::Fxaa);
 
@@ -277,6 +277,64 @@ TEST_F(SettingsApp, AFirstStartIsFittedOnceTheRendererIsKnownAndTheChoiceSaved) 
     frame();
     EXPECT_EQ(settings().graphics.antialiasing, Antialiasing::Msaa)
         << "the player's own choice afterwards stands";
+}
+
+TEST_F(SettingsApp, OnlyAFileThatNamesTheAntialiasingHoldsThePlayersChoice) {
+    struct Case {
+        const char* name;
+        /// The settings file's text (none: no file).
+        std::optional<std::string> text;
+        bool chooses;
+        Antialiasing loaded;
+    };
+    const Case cases[] = {
+        {"no file", std::nullopt, false, Antialiasing::Msaa},
+        {"the whole record written", write_settings(default_settings()), true, Antialiasing::Msaa},
+        {"antialiasing alone", "(graphics: (antialiasing: Msaa))", true, Antialiasing::Msaa},
+        {"antialiasing off among others", "(volume: (master: 0.5), graphics: (vsync: false, "
+                                          "antialiasing: Off))",
+         true, Antialiasing::Off},
+        {"a named record", "Settings(graphics: Graphics(antialiasing: Smaa))", true,
+         Antialiasing::Smaa},
+        {"graphics without it", "(graphics: (shadows: Low, resolution: 50))", false,
+         Antialiasing::Msaa},
+        {"no graphics section", "(volume: (master: 0.5))", false, Antialiasing::Msaa},
+        {"the name in another section", "(interface: (antialiasing: Off))", false,
+         Antialiasing::Msaa},
+        {"an unreadable file", "(graphics: (antialiasing: Off", false, Antialiasing::Msaa},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(home / "vornhall");
+        if (c.text) {
+            ASSERT_TRUE(client::write_config_file("settings", *c.text).has_value());
+        }
+        const LoadedSettings loaded = load_settings_with_choices();
+        EXPECT_EQ(loaded.chooses_antialiasing, c.chooses);
+        EXPECT_EQ(loaded.settings.graphics.antialiasing, c.loaded);
+        if (c.text) {
+            EXPECT_EQ(names_antialiasing(*c.text), c.chooses);
+        }
+    }
+}
+
+TEST_F(SettingsApp, AFileWithoutTheAntialiasingIsFittedOnASoftwareRasteriserAndTheFitSaved) {
+    ASSERT_TRUE(client::write_config_file("settings", "(graphics: (shadows: Low))").has_value());
+    if (!load_settings_with_choices().chooses_antialiasing) {
+        world().insert_resource(DefaultAntialiasing{});
+    }
+    // NOTE: the renderer, and so the driver, is known once the first frame has drawn.
+    world().init_resource<render::RenderDriver>();
+    start();
+    world().resource_mut<render::RenderDriver>()->renderer = "llvmpipe (LLVM 15.0.6, 256 bits)";
+    frame();
+    frame();
+    EXPECT_EQ(settings().graphics.antialiasing, Antialiasing::Fxaa);
+    EXPECT_EQ(settings().graphics.shadows, ShadowQuality::Low) << "the rest is the file's";
+    ASSERT_TRUE(file().has_value());
+    EXPECT_EQ(file()->graphics.antialiasing, Antialiasing::Fxaa);
+    EXPECT_TRUE(names_antialiasing(*client::read_config_file("settings")))
+        << "the next start finds the fitted value as a choice";
 }
 
 TEST_F(SettingsApp, AStartWithASavedFileKeepsItsAntialiasingOnASoftwareRasteriser) {
