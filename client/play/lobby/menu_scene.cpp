@@ -52,7 +52,23 @@ void ScenePlugin::build(App& app) const {
     app.add_message<wc3::SoundCue>()
         .add_systems(OnEnter{AppState::SignIn}, spawn_menu_scene)
         .add_systems(Update, systems(follow_menu_camera, start_lobby_music)
-                                 .run_if(in_state(AppState::SignIn)));
+                                 .run_if(in_state(AppState::SignIn)))
+        .add_systems(Update, hold_backdrop_frames);
+}
+
+bool holds_backdrop_frames(AppState state, const render::RenderDriver* driver) {
+    return driver != nullptr && render::is_software_renderer(driver->renderer) &&
+           (state == AppState::SignIn || state == AppState::Lobby);
+}
+
+void hold_backdrop_frames(Res<State<AppState>> state, OptRes<render::RenderDriver> driver,
+                          OptRes<render::WorldFrameInterval> held, Commands cmds) {
+    const bool wanted = holds_backdrop_frames(state->get(), driver ? &driver.get() : nullptr);
+    if (wanted && !held) {
+        cmds.insert_resource(render::WorldFrameInterval{});
+    } else if (!wanted && held) {
+        cmds.remove_resource<render::WorldFrameInterval>();
+    }
 }
 
 CameraPose menu_camera_pose(const wc3::ModelAsset& model, const wc3::Camera& camera,

@@ -12,6 +12,10 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/app/app.hpp"
+#include "engine/render/driver.hpp"
+#include "engine/render/world_frame_interval.hpp"
+
+#include "client/base/states.hpp"
 
 #include "client/wc3/model.hpp"
 #include "client/wc3/records.hpp"
@@ -19,7 +23,8 @@
 namespace vornhall::play::lobby_scene {
 
 /// On entering `SignIn` `spawn_menu_scene`; while in it `follow_menu_camera` and
-/// `start_lobby_music`, in no set and no order between them.
+/// `start_lobby_music`, in no set and no order between them; in every state
+/// `hold_backdrop_frames`.
 struct ScenePlugin {
     void build(ecs::App& app) const;
 };
@@ -36,6 +41,16 @@ struct LobbyCamera {
 struct MusicToStart {
     bool operator==(const MusicToStart&) const = default;
 };
+
+/// Whether the menus' 3D backdrop is drawn at most 30 times a second: on a software renderer
+/// (where every frame's pixels cost CPU time) in `SignIn` and `Lobby`. The interface over it
+/// still changes at once.
+[[nodiscard]] bool holds_backdrop_frames(AppState state, const render::RenderDriver* driver);
+
+/// Keeps `render::WorldFrameInterval` present exactly while `holds_backdrop_frames`.
+void hold_backdrop_frames(ecs::Res<ecs::State<AppState>> state,
+                          ecs::OptRes<render::RenderDriver> driver,
+                          ecs::OptRes<render::WorldFrameInterval> held, ecs::Commands cmds);
 
 /// The menu model's asset path.
 inline constexpr std::string_view menu_model_path =

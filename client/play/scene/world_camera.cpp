@@ -1,5 +1,7 @@
 #include "client/play/scene/world_camera.hpp"
 
+#include <algorithm>
+
 #include <glm/gtc/quaternion.hpp>
 #include <glm/mat3x3.hpp>
 
@@ -25,7 +27,10 @@ render::Bloom world_bloom() {
     bloom.prefilter_threshold = 1.0f;
     bloom.prefilter_threshold_softness = 0.4f;
     bloom.composite_mode = render::BloomCompositeMode::Additive;
-    bloom.max_mip_dimension = 512;
+    // NOTE: the largest level is 256 rows at full size, some a third of a 720-row window's:
+    // the glow is a soft blur that no eye follows to the pixel, and its largest level is most
+    // of what bloom costs (a level of 512 rows took three quarters of it).
+    bloom.max_mip_dimension = 256;
     bloom.scale = glm::vec2(1.0f, 1.0f);
     return bloom;
 }
@@ -48,26 +53,34 @@ transform::Transform world_camera_start() {
     return at;
 }
 
+render::ResolutionScale world_resolution(const Graphics& graphics) noexcept {
+    const int percent = std::clamp(static_cast<int>(graphics.resolution), 50, 100);
+    return render::ResolutionScale{static_cast<float>(percent) / 100.0f};
+}
+
 void spawn_world_camera(Res<Settings> settings, Commands cmds) {
     render::Camera camera;
     camera.projection = render::PerspectiveProjection{1.2217305f, 0.1f, 1000.0f};
     camera.tonemapping = render::Tonemapping::Filmic;
     cmds.spawn(WorldCamera{}, Name{"world camera"}, DespawnOnExit<InWorld>{InWorld{}}, camera,
                world_bloom(), render::Msaa{wanted_samples(settings->graphics)},
-               world_camera_start());
+               world_resolution(settings->graphics), world_camera_start());
 }
 
 void apply_camera_options(
     Res<Settings> settings,
     Query<Entity, const render::Camera&, Has<render::Vignette>, const render::Msaa*,
-          Has<render::Fxaa>, Has<render::Smaa>, Has<render::Bloom>>
+          Has<render::Fxaa>, Has<render::Smaa>, Has<render::Bloom>,
+          const render::ResolutionScale*>
         cameras,
     Commands cmds) {
     const Graphics& graphics = settings->graphics;
     const std::uint32_t samples = wanted_samples(graphics);
     const bool wants_fxaa = graphics.antialiasing == Antialiasing::Fxaa;
     const bool wants_smaa = graphics.antialiasing == Antialiasing::Smaa;
-    for (auto [entity, camera, has_vignette, msaa, has_fxaa, has_smaa, has_bloom] : cameras) {
+    const render::ResolutionScale resolution = world_resolution(graphics);
+    for (auto [entity, camera, has_vignette, msaa, has_fxaa, has_smaa, has_bloom, scale] :
+         cameras) {
         if (camera.kind != render::CameraKind::Camera3d) {
             continue;
         }
@@ -94,6 +107,14 @@ void apply_camera_options(
             on.insert(world_bloom());
         } else if (!graphics.bloom && has_bloom) {
             on.remove<render::Bloom>();
+        }
+        // NOTE: a camera drawing into an image (a video's frames) draws at the image's size:
+        // the player chose that size, and nothing has to keep up with the screen there.
+        const render::ResolutionScale wanted =
+            std::holds_alternative<render::WindowTarget>(camera.target) ? resolution
+                                                                         : render::ResolutionScale{};
+        if (scale == nullptr || *scale != wanted) {
+            on.insert(wanted);
         }
     }
 }

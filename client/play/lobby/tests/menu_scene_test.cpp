@@ -163,6 +163,44 @@ protected:
     ecs::App app;
 };
 
+TEST(MenuBackdrop, OnlyASoftwareRenderersMenusHoldTheirBackdropTo30FramesASecond) {
+    const render::RenderDriver software{.renderer = "llvmpipe (LLVM 15.0.6, 256 bits)"};
+    const render::RenderDriver hardware{.renderer = "NVIDIA GeForce GTX 1060/PCIe/SSE2"};
+    struct Case {
+        AppState state;
+        const render::RenderDriver* driver;
+        bool held;
+    };
+    for (const Case c : {Case{AppState::SignIn, &software, true},
+                         Case{AppState::Lobby, &software, true},
+                         Case{AppState::Town, &software, false},
+                         Case{AppState::Match, &software, false},
+                         Case{AppState::SignIn, &hardware, false},
+                         Case{AppState::Lobby, nullptr, false}}) {
+        SCOPED_TRACE(static_cast<int>(c.state));
+        EXPECT_EQ(holds_backdrop_frames(c.state, c.driver), c.held);
+    }
+}
+
+TEST_F(MenuSceneApp, TheBackdropIsHeldInTheMenusAndLetGoInTheWorld) {
+    EXPECT_FALSE(app.world().has_resource<render::WorldFrameInterval>())
+        << "no renderer known yet";
+    app.insert_resource(render::RenderDriver{.renderer = "llvmpipe (LLVM 15.0.6, 256 bits)"});
+    app.update();
+    ASSERT_TRUE(app.world().has_resource<render::WorldFrameInterval>());
+    EXPECT_EQ(app.world().resource<render::WorldFrameInterval>().interval,
+              std::chrono::microseconds(33333));
+    go(AppState::Lobby);
+    app.update();
+    EXPECT_TRUE(app.world().has_resource<render::WorldFrameInterval>());
+    go(AppState::Town);
+    app.update();
+    EXPECT_FALSE(app.world().has_resource<render::WorldFrameInterval>()) << "the world moves freely";
+    go(AppState::Lobby);
+    app.update();
+    EXPECT_TRUE(app.world().has_resource<render::WorldFrameInterval>());
+}
+
 TEST_F(MenuSceneApp, EachStayInSignInBuildsTheSceneAndStartsTheMusicOnce) {
     // NOTE: the app starts in SignIn.
     ASSERT_EQ(all<MenuScene>().size(), 1u);

@@ -113,6 +113,34 @@ TEST(WorldCamera, BloomOffGoesBeforeTheSecondFrameEndsAndOtherCamerasFollow) {
     EXPECT_EQ(*s.world().get<render::Vignette>(camera), world_vignette());
 }
 
+TEST(WorldCamera, TheResolutionSettingScalesTheWindowsCamerasAndNotAnImages) {
+    SceneApp s;
+    graphics(s).resolution = 75;
+    s.go(AppState::Match);
+    const Entity camera = world_camera(s);
+    ASSERT_NE(s.world().get<render::ResolutionScale>(camera), nullptr)
+        << "the camera is spawned at the setting's size";
+    EXPECT_FLOAT_EQ(s.world().get<render::ResolutionScale>(camera)->scale, 0.75f);
+    render::Camera into_image;
+    into_image.target = render::Handle<render::Image>{3, 0};
+    const Entity exported = s.world().spawn(into_image);
+    struct Step {
+        std::uint8_t percent;
+        float scale;
+    };
+    for (const Step step : {Step{50, 0.5f}, Step{100, 1.0f}, Step{65, 0.65f}, Step{20, 0.5f},
+                            Step{0, 0.5f}, Step{140, 1.0f}, Step{255, 1.0f}}) {
+        SCOPED_TRACE(static_cast<int>(step.percent));
+        graphics(s).resolution = step.percent;
+        s.frame();
+        ASSERT_NE(s.world().get<render::ResolutionScale>(camera), nullptr);
+        EXPECT_FLOAT_EQ(s.world().get<render::ResolutionScale>(camera)->scale, step.scale);
+        ASSERT_NE(s.world().get<render::ResolutionScale>(exported), nullptr);
+        EXPECT_FLOAT_EQ(s.world().get<render::ResolutionScale>(exported)->scale, 1.0f)
+            << "a camera drawing into an image (a video's frames) keeps its full size";
+    }
+}
+
 }  // namespace world_camera_test
 }  // namespace
 }  // namespace vornhall::play
