@@ -4,6 +4,7 @@
 //
 //     frame_bench --world arena|town|sign-in [--frames N] [--preparation TICKS]
 //                 [--assets DIR] [--keep-programs yes|no] [--port N] [--draw-log FILE]
+//                 [--finish-passes yes|no]
 //
 // It prints, as "key value" lines: the world entry time (entering the world to the curtain
 // gone), the median and 95th percentile frame time over N frames after it, or over those before
@@ -15,7 +16,9 @@
 // assets by the server's address, so the scripted server listens on a port of the cache
 // folder's own (`--port` to choose one): a run in the same folder again finds its assets kept,
 // as a player's start does. `--draw-log` writes each distinct draw state once (see
-// draw_state_log.hpp). `scripts/frame-bench.sh` runs it.
+// draw_state_log.hpp). `--finish-passes yes` has each render pass wait for its drawing, so that on
+// the software renderer each pass's CPU time is its own cost (the frames are slower).
+// `scripts/frame-bench.sh` runs it.
 
 #include <chrono>
 #include <cstdio>
@@ -65,6 +68,8 @@ struct Options {
     std::optional<std::uint16_t> port;
     /// Where the draw states go (none: not logged).
     std::optional<std::filesystem::path> draw_log;
+    /// Each render pass waits for its drawing before the next begins.
+    bool finishes_passes = false;
 };
 
 std::optional<Options> parse(int argc, char** argv) {
@@ -86,6 +91,8 @@ std::optional<Options> parse(int argc, char** argv) {
             options.port = static_cast<std::uint16_t>(std::atoi(value.c_str()));
         } else if (name == "--draw-log") {
             options.draw_log = value;
+        } else if (name == "--finish-passes") {
+            options.finishes_passes = value == "yes";
         } else {
             return std::nullopt;
         }
@@ -240,6 +247,7 @@ int run(const Options& options) {
     ecs::FrameProfiler::Options profile;
     profile.window_seconds = 1e9;
     profile.on_window = [](const ecs::ProfileReport&) {};
+    profile.finish_passes = options.finishes_passes;
     app.insert_resource(ecs::FrameProfiler(std::move(profile)));
     if (options.draw_log) {
         // NOTE: the first frame opens the window and its GL context.
@@ -292,7 +300,7 @@ int main(int argc, char** argv) {
         fmt::print(stderr,
                    "usage: frame_bench --world arena|town|sign-in [--frames N] "
                    "[--preparation TICKS] [--assets DIR] [--keep-programs yes|no] [--port N] "
-                   "[--draw-log FILE]\n");
+                   "[--draw-log FILE] [--finish-passes yes|no]\n");
         return 2;
     }
     return run(*options);
