@@ -315,19 +315,26 @@ std::uint16_t composite_key(const Camera& camera, const PostBuffers& buffers) {
     return key;
 }
 
+/// Binds a pass's target: `own` over the buffers' whole size when the camera has one, else the
+/// camera's viewport of `framebuffer`.
+void bind_pass_target(const GlFramebuffer& own, const PostBuffers& buffers,
+                      const Viewport& viewport, GLuint framebuffer) {
+    if (own) {
+        glBindFramebuffer(GL_FRAMEBUFFER, own.get());
+        glViewport(0, 0, buffers.size.x, buffers.size.y);
+    } else {
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glViewport(viewport.position.x, viewport.position.y, viewport.size.x, viewport.size.y);
+    }
+}
+
 /// Grades and tonemaps the picture with its bloom and vignette: into the display buffer when
 /// anti-aliasing or the scaling step follows, else straight into the camera's viewport of
 /// `framebuffer`.
 void render_composite(const ShaderProgram& composite, const Camera& camera,
                       const PostBuffers& buffers, const Viewport& viewport, GLuint framebuffer) {
     glUseProgram(composite.program.get());
-    if (buffers.display) {
-        glBindFramebuffer(GL_FRAMEBUFFER, buffers.display_framebuffer.get());
-        glViewport(0, 0, buffers.size.x, buffers.size.y);
-    } else {
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        glViewport(viewport.position.x, viewport.position.y, viewport.size.x, viewport.size.y);
-    }
+    bind_pass_target(buffers.display_framebuffer, buffers, viewport, framebuffer);
     bind_source(detail::unit::post_source, buffers.hdr.get());
     set_composite_bloom(composite, camera, buffers);
     set_color_grading(composite, camera);
@@ -342,13 +349,7 @@ void render_fxaa(const ShaderProgram& fxaa, const Camera& camera, const PostBuff
     // NOTE: there are no SMAA lookup textures here; SMAA is served by FXAA.
     const Fxaa settings = camera.fxaa.value_or(Fxaa{});
     glUseProgram(fxaa.program.get());
-    if (buffers.smoothed) {
-        glBindFramebuffer(GL_FRAMEBUFFER, buffers.smoothed_framebuffer.get());
-        glViewport(0, 0, buffers.size.x, buffers.size.y);
-    } else {
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        glViewport(viewport.position.x, viewport.position.y, viewport.size.x, viewport.size.y);
-    }
+    bind_pass_target(buffers.smoothed_framebuffer, buffers, viewport, framebuffer);
     bind_source(detail::unit::post_source, buffers.display.get());
     glUniform2f(fxaa.at(Uniform::PostTexel), 1.0f / buffers.size.x, 1.0f / buffers.size.y);
     glUniform4f(fxaa.at(Uniform::PostThreshold), settings.edge_threshold,

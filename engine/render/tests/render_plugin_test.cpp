@@ -227,6 +227,14 @@ struct Drawn {
     return static_cast<std::uint64_t>(elapsed / std::chrono::milliseconds(500));
 }
 
+/// Profiles `r`'s frames in one window that never ends, so nothing is logged.
+void profile_quietly(RenderApp& r) {
+    ecs::FrameProfiler::Options options;
+    options.window_seconds = 3600.0;
+    options.on_window = [](const ecs::ProfileReport&) {};
+    r.app.insert_resource(ecs::FrameProfiler(std::move(options)));
+}
+
 /// Runs `frames` frames of `r`, `before` ahead of each (given the frame's number), and a few
 /// more that change nothing for the late pass timings; the draws of camera 0's scene in them.
 Drawn scene_draws_over(RenderApp& r, int frames, const std::function<void(int)>& before = {}) {
@@ -258,10 +266,7 @@ void expect_drawn(const Drawn& drawn, std::uint64_t expected, const char* what) 
 TEST(RenderPlugin, DrawsNoNewFrameWhileNothingChangesAndWakesOnAChange) {
     VORNHALL_REQUIRE_DISPLAY();
     RenderApp r(true);
-    ecs::FrameProfiler::Options options;
-    options.window_seconds = 3600.0;
-    options.on_window = [](const ecs::ProfileReport&) {};
-    r.app.insert_resource(ecs::FrameProfiler(std::move(options)));
+    profile_quietly(r);
     const ecs::Entity cube = r.spawn_cube({0.0f, 0.0f, 0.0f});
     // Draws of the window's scene over `frames` frames, and the redraws a slow machine may add.
     auto frames_drawn = [&](int frames) { return scene_draws_over(r, frames); };
@@ -288,10 +293,7 @@ TEST(RenderPlugin, DrawsNoNewFrameWhileNothingChangesAndWakesOnAChange) {
 TEST(RenderPlugin, AHeldWorldWaitsForItsIntervalWhileTheInterfaceIsDrawnAtOnce) {
     VORNHALL_REQUIRE_DISPLAY();
     RenderApp r(true);
-    ecs::FrameProfiler::Options options;
-    options.window_seconds = 3600.0;
-    options.on_window = [](const ecs::ProfileReport&) {};
-    r.app.insert_resource(ecs::FrameProfiler(std::move(options)));
+    profile_quietly(r);
     const ecs::Entity cube = r.spawn_cube({0.0f, 0.0f, 0.0f});
     RenderWorld& world = r.app.world().resource<RenderWorld>();
     float x = 0.0f;
