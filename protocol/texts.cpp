@@ -150,6 +150,20 @@ std::string_view bracket_key(Bracket bracket) {
     return {};
 }
 
+unsigned largest_party(Bracket bracket) noexcept {
+    switch (bracket) {
+        case Bracket::OneVsOne:
+            return 1;
+        case Bracket::TwoVsTwo:
+            return 2;
+        case Bracket::ThreeVsThree:
+            return 3;
+        case Bracket::SoloShuffle:
+            return 1;
+    }
+    return 1;
+}
+
 std::optional<Bracket> parse_bracket(std::string_view key) {
     for (const Bracket bracket : {Bracket::OneVsOne, Bracket::TwoVsTwo, Bracket::ThreeVsThree,
                                   Bracket::SoloShuffle}) {

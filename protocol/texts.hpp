@@ -39,6 +39,9 @@ inline constexpr std::size_t max_chat_characters = 200;
 [[nodiscard]] std::string_view bracket_name(Bracket bracket);
 /// The key used in request paths and kept settings: "1v1", "2v2", "3v3" or "shuffle".
 [[nodiscard]] std::string_view bracket_key(Bracket bracket);
+/// The most players one party may bring to `bracket`: 1, 2, 3, and 1 for Solo Shuffle, which
+/// is queued alone.
+[[nodiscard]] unsigned largest_party(Bracket bracket) noexcept;
 /// The bracket of an exact key; anything else gives none.
 [[nodiscard]] std::optional<Bracket> parse_bracket(std::string_view key);
 /// "/api/leaderboard/{key}", with "?class={}" and "&spec={}" (a spec without a class is ignored).

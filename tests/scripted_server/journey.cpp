@@ -195,6 +195,8 @@ void take_join(ScriptRun& run, Journey& journey, Player& player, const client::J
         refusal = protocol::QueueRefusal::NoSuchClass;
     } else if (join.bracket == protocol::Bracket::SoloShuffle && player.party) {
         refusal = protocol::QueueRefusal::ShuffleInParty;
+    } else if (player.party && player.party->members.size() > protocol::largest_party(join.bracket)) {
+        refusal = protocol::QueueRefusal::PartyTooBig;
     }
     if (refusal) {
         run.send(server::QueueRefused{*refusal});

@@ -34,19 +34,15 @@ inline constexpr ui::Color muted = ui::srgba(0.5f, 0.48f, 0.42f, 1.0f);
 constexpr std::string_view party_too_big = "Your party has too many players for this bracket.";
 constexpr std::string_view shuffle_alone = "Solo Shuffle is queued alone: leave your party first.";
 
-/// The players of the party, the player alone without one.
-unsigned party_size(const Social& social) {
-    return social.party ? std::max<unsigned>(static_cast<unsigned>(social.party->members.size()), 1)
-                        : 1U;
-}
-
 /// The server's count of players in the `rated` queue of `bracket`.
 unsigned queue_count(const Social& social, Bracket bracket, bool rated) {
     const std::size_t at = static_cast<std::size_t>(bracket) * 2 + (rated ? 1 : 0);
     return at < social.queue_counts.size() ? social.queue_counts[at] : 0U;
 }
 
-bool is_too_big(Bracket bracket, unsigned size) { return size > largest_party(bracket); }
+bool is_too_big(Bracket bracket, unsigned size) {
+    return size > protocol::largest_party(bracket);
+}
 
 void show_node(Mut<ui::Node>& node, bool shown) {
     const ui::Display display = shown ? ui::Display::Flex : ui::Display::None;
@@ -84,22 +80,13 @@ void BattlemasterPlugin::build(App& app) const {
 
 // --- Operations ---
 
-unsigned largest_party(Bracket bracket) noexcept {
-    switch (bracket) {
-    case Bracket::OneVsOne:
-        return 1;
-    case Bracket::TwoVsTwo:
-        return 2;
-    case Bracket::ThreeVsThree:
-        return 3;
-    case Bracket::SoloShuffle:
-        return 1;
-    }
-    return 1;
+unsigned party_size(const Social& social) noexcept {
+    return social.party ? std::max<unsigned>(static_cast<unsigned>(social.party->members.size()), 1)
+                        : 1U;
 }
 
-std::optional<std::string_view> card_refusal(Bracket bracket, unsigned party_size) noexcept {
-    if (!is_too_big(bracket, party_size)) {
+std::optional<std::string_view> card_refusal(Bracket bracket, unsigned members) noexcept {
+    if (!is_too_big(bracket, members)) {
         return std::nullopt;
     }
     return bracket == Bracket::SoloShuffle ? shuffle_alone : party_too_big;

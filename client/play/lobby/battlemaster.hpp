@@ -48,12 +48,12 @@ struct BattlemasterPlugin {
 
 // --- Operations ---
 
-/// The most players a party may bring to `bracket`: 1, 2, 3 and 1 for Solo Shuffle.
-[[nodiscard]] unsigned largest_party(protocol::Bracket bracket) noexcept;
+/// The players of the party in `social`: the player alone without one.
+[[nodiscard]] unsigned party_size(const Social& social) noexcept;
 
-/// Why a card of `bracket` refuses a party of `party_size`; none when the party fits.
+/// Why a card of `bracket` refuses a party of `members` players; none when the party fits.
 [[nodiscard]] std::optional<std::string_view> card_refusal(protocol::Bracket bracket,
-                                                           unsigned party_size) noexcept;
+                                                           unsigned members) noexcept;
 
 /// A card's queue count: "–" for nobody, "{n} of {needed}" while short of a match, else `n`.
 [[nodiscard]] std::string card_count_text(unsigned count, protocol::Bracket bracket);

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "client/play/lobby/battlemaster.hpp"
 #include "client/toolkit/ui.hpp"
 #include "session/session.hpp"
 
@@ -49,7 +50,7 @@ unsigned players_needed(protocol::Bracket bracket) {
 
 EnterFacts gather_enter_facts(const online::NetState& net, const QueueState& queue,
                               const account::Session* session, const Roster* roster,
-                              net::Clock::time_point now) {
+                              const Social* social, net::Clock::time_point now) {
     EnterFacts facts;
     const session::GameSession* live = online::live_session(net);
     if (live != nullptr && live->welcome) {
@@ -60,6 +61,7 @@ EnterFacts gather_enter_facts(const online::NetState& net, const QueueState& que
     facts.has_no_hero = session != nullptr && !has_chosen_hero(roster);
     facts.is_idle_connection = std::holds_alternative<online::status::Idle>(net.status);
     facts.queue_line = describe_queue_status(queue, now);
+    facts.party_size = social != nullptr ? party_size(*social) : 1U;
     return facts;
 }
 
@@ -130,6 +132,13 @@ std::optional<std::string_view> enter_refusal(EnterLabel label, const EnterFacts
     if (facts.is_party_follower && queue.is_idle()) {
         return refusal::follower;
     }
+    // NOTE: the chosen card stays chosen when the party grows past it; joining is what it
+    // refuses. Once queued, the top bar's button leaves the queue, which is always allowed.
+    if (queue.is_idle()) {
+        if (std::optional<std::string_view> too_big = card_refusal(chosen, facts.party_size)) {
+            return too_big;
+        }
+    }
     if (label == EnterLabel::Unrated && chosen == protocol::Bracket::SoloShuffle) {
         return refusal::shuffle_rated;
     }
@@ -164,7 +173,8 @@ void update_enter_buttons(
     Query<UiButton&> buttons) {
     const net::Clock::time_point now = net.get().clocks.monotonic();
     const EnterFacts facts =
-        gather_enter_facts(net.get(), queue.get(), as_pointer(session), as_pointer(roster), now);
+        gather_enter_facts(net.get(), queue.get(), as_pointer(session), as_pointer(roster),
+                           as_pointer(social), now);
 
     const std::string line =
         describe_connection_line(net.get().status, joining.get(), not_let_in.get(), facts);

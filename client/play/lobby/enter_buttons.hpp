@@ -35,15 +35,17 @@ struct EnterFacts {
     bool is_idle_connection = false;
     /// The queue line (`describe_queue_status`); none while not in a queue.
     std::optional<std::string> queue_line;
+    /// The players of the player's party, 1 without one.
+    unsigned party_size = 1;
 };
 
 /// Players a match of `bracket` needs: 2, 4, 6 and 4.
 [[nodiscard]] unsigned players_needed(protocol::Bracket bracket);
 
-/// The facts of the frame.
+/// The facts of the frame; without `social` the player counts as alone.
 [[nodiscard]] EnterFacts gather_enter_facts(const online::NetState& net, const QueueState& queue,
-                                            const account::Session* session,
-                                            const Roster* roster, net::Clock::time_point now);
+                                            const account::Session* session, const Roster* roster,
+                                            const Social* social, net::Clock::time_point now);
 
 /// The connection line: the connection's trouble, the pending join, the queue line, the
 /// party leader's turn, the last refusal, the missing hero, or the connecting texts.
@@ -60,7 +62,9 @@ struct EnterFacts {
                                                 const Social* social,
                                                 net::Clock::time_point now);
 
-/// Why the enter button of `label` can't be used now, or none.
+/// Why the enter button of `label` can't be used now, or none: no hero, a follower's turn, a
+/// party too big for the chosen bracket (while not queued, as the card says), unrated Solo
+/// Shuffle.
 [[nodiscard]] std::optional<std::string_view> enter_refusal(EnterLabel label,
                                                             const EnterFacts& facts,
                                                             const QueueState& queue,

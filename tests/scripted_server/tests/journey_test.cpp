@@ -605,6 +605,20 @@ TEST(Journey, TheFriendJoinsAPartyAndDuelsComeOnRequest) {
     EXPECT_EQ(party.leader, "Ana");
     EXPECT_EQ(party.members, (std::vector<std::string>{"Ana", std::string(journey_friend)}));
 
+    // A party of two is refused the brackets it is too big for, as a real server refuses them.
+    const struct {
+        protocol::Bracket bracket;
+        protocol::QueueRefusal refusal;
+    } too_big[] = {{protocol::Bracket::OneVsOne, protocol::QueueRefusal::PartyTooBig},
+                   {protocol::Bracket::SoloShuffle, protocol::QueueRefusal::ShuffleInParty}};
+    for (const auto& each : too_big) {
+        const std::size_t refusals = c.count<server::QueueRefused>();
+        c.request(client::JoinQueue{each.bracket, class_id("mage"), true});
+        ASSERT_EQ(c.count<server::QueueRefused>(), refusals + 1) << protocol::bracket_name(each.bracket);
+        EXPECT_EQ(c.all<server::QueueRefused>().back().reason, each.refusal);
+    }
+    EXPECT_EQ(c.count<server::Queued>(), 0u);
+
     // Asking in chat brings a challenge; accepting it starts an unrated 1v1 with the challenger.
     c.request(client::Chat{"anyone for a duel?"});
     ASSERT_TRUE(c.tick_until([&] { return c.count<server::DuelChallenge>() > 0; }, 60));

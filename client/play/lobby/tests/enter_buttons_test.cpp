@@ -159,6 +159,9 @@ TEST(EnterButtons, LabelsAndRefusalsFollowTheHeroThePartyAndTheBracket) {
     no_hero.has_no_hero = true;
     EnterFacts follower = settled();
     follower.is_party_follower = true;
+    EnterFacts pair = settled();
+    pair.party_size = 2;
+    const std::string_view too_many = "Your party has too many players for this bracket.";
     struct Case {
         const char* what;
         EnterLabel label;
@@ -189,6 +192,18 @@ TEST(EnterButtons, LabelsAndRefusalsFollowTheHeroThePartyAndTheBracket) {
          std::nullopt, "Leave Queue"},
         {"a follower's unrated button", EnterLabel::Unrated, follower, idle, Bracket::SoloShuffle,
          "Your party's leader queues for you.", "Join Unrated"},
+        {"a pair can't join rated 1v1", EnterLabel::Rated, pair, idle, Bracket::OneVsOne, too_many,
+         "Join Rated"},
+        {"nor unrated 1v1", EnterLabel::Unrated, pair, idle, Bracket::OneVsOne, too_many,
+         "Join Unrated"},
+        {"nor from the top bar", EnterLabel::TopBar, pair, idle, Bracket::OneVsOne, too_many,
+         "Join Queue"},
+        {"nor Solo Shuffle", EnterLabel::Rated, pair, idle, Bracket::SoloShuffle,
+         "Solo Shuffle is queued alone: leave your party first.", "Join Rated"},
+        {"a pair fits 2v2", EnterLabel::Rated, pair, idle, Bracket::TwoVsTwo, std::nullopt,
+         "Join Rated"},
+        {"a queued pair may leave", EnterLabel::TopBar, pair, queued, Bracket::OneVsOne,
+         std::nullopt, "Leave Queue"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

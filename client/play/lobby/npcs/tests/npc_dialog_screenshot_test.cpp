@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include "client/play/lobby/battlemaster.hpp"
 #include "client/play/lobby/npcs/npcs.hpp"
+#include "client/play/lobby/roster/tests/roster_fixture.hpp"
+#include "client/play/lobby/social/social.hpp"
 #include "client/play/lobby/tests/drawn_screen.hpp"
 
 namespace vornhall::play {
@@ -52,6 +55,35 @@ TEST_F(NpcDialogScreenshot, TheBattlemasterDialogMatchesTheReferenceAndItsLabels
     s.click(name);
     EXPECT_EQ(s.world().resource<ChosenBracket>().bracket, protocol::Bracket::ThreeVsThree);
     EXPECT_EQ(s.count<NpcDialog>(), 1u) << "the click stays in the window";
+}
+
+TEST_F(NpcDialogScreenshot, APartyOfTwoCanNotJoinTheOneVsOneItHasChosen) {
+    s.enter_town();
+    s.world().insert_resource(test::roster_of({"mage"}, "mage"));
+    s.world().resource<ChosenBracket>().bracket = protocol::Bracket::OneVsOne;
+    s.world().resource<Social>().party = Party{"Ann", {"Ann", "Dee"}};
+    talk_to_battlemaster();
+    s.frames(2);
+    ASSERT_EQ(s.count<NpcDialog>(), 1u);
+    std::this_thread::sleep_for(300ms);
+    s.frames(4);
+    const ecs::Entity label = s.text("Join Rated");
+    ASSERT_NE(label, ecs::Entity::null());
+    const ecs::Entity button = s.world().get<ecs::Parent>(label)->entity;
+    constexpr std::string_view too_many = "Your party has too many players for this bracket.";
+    EXPECT_EQ(s.world().get<UiButton>(button)->disabled, too_many)
+        << "the chosen card grown too big refuses the join";
+    EXPECT_EQ(s.world().get<UiButton>(s.world().get<ecs::Parent>(s.text("Join Unrated"))->entity)
+                  ->disabled,
+              too_many);
+
+    expect_reference("client/play/lobby/npcs/tests/data/battlemaster_dialog_party_of_two.png");
+
+    (void)online::test::take_reliable(*s.ends);
+    s.click(label);
+    s.frames(2);
+    EXPECT_TRUE(online::test::take_reliable(*s.ends).empty()) << "no join is sent";
+    EXPECT_TRUE(s.world().resource<QueueState>().is_idle());
 }
 
 }  // namespace npc_dialog_screenshot_test
