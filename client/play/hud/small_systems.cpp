@@ -130,10 +130,10 @@ void update_first_match_hint(NonSend<online::NetState> net, Res<Settings> settin
                              Local<HintMemory> memory,
                              Query<ui::Text&, With<FirstMatchHint>> hints) {
     std::string hint;
-    const std::optional<session::GameSession>& session = net->session;
-    // NOTE: a replay (it holds the clock) is no match of the player's: nothing to pull or
-    // change, and nothing to count.
-    if (session && is_preparing_match(*session) && !is_clock_overridden()) {
+    // NOTE: only a hero of the player's own live match has a lever to pull and talents to
+    // change: a replay or a seat in the stands shows nothing and counts nothing.
+    const session::GameSession* session = online::live_session(net.get());
+    if (session != nullptr && session::local_unit_id(*session) && is_preparing_match(*session)) {
         if (!memory->is_loaded) {
             const std::optional<std::string> kept =
                 vornhall::client::read_config_file(matches_played_file);

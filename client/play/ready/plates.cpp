@@ -79,7 +79,9 @@ void update_ready_plates(NonSend<online::NetState> net, Res<Readiness> readiness
                          Query<const ReadyButton&> buttons,
                          Query<ui::TextColor&, With<ready::PlateName>> names,
                          Query<ui::Text&, With<ready::PlateHint>> hints) {
-    const session::GameSession* session = net->session ? &*net->session : nullptr;
+    // NOTE: the plates ask the player's own hero to ready up, so a replay (whose playback
+    // session holds the recorded hero) shows none.
+    const session::GameSession* session = online::live_session(net.get());
     const std::string_view hint = ready_hint(session, *readiness);
     const std::optional<std::uint8_t> team = session ? local_team(*session) : std::nullopt;
     const bool is_readying = session != nullptr && is_before_gates(*session);

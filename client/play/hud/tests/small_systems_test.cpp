@@ -181,11 +181,13 @@ TEST(FirstMatchHint, AReconnectTheTownAndALateJoinCountNothing) {
     EXPECT_EQ(config.kept(), "3") << "a match joined after the gates opened";
 }
 
-TEST(FirstMatchHint, AReplaysPreparationHintsAndCountsNothing) {
+TEST(FirstMatchHint, AReplaysOrASpectatorsPreparationHintsAndCountsNothing) {
     ConfigFolder config;
     config.keep("1");
     InMatch h;
-    // NOTE: a replay holds the program's clock while it plays.
+    // NOTE: a replay's playback session takes the connection's slot and holds the program's
+    // clock while it plays.
+    h.net().status = online::status::Replaying{};
     set_clock_override(h.now);
     h.prepare(5);
     h.frame();
@@ -193,6 +195,20 @@ TEST(FirstMatchHint, AReplaysPreparationHintsAndCountsNothing) {
     set_clock_override(std::nullopt);
     EXPECT_EQ(h.text<FirstMatchHint>(), "") << "nothing to pull or change in a replay";
     EXPECT_EQ(config.kept(), "1");
+    // NOTE: a replay that holds no clock yet (paused at its start) is a replay all the same.
+    h.prepare(4);
+    h.frame();
+    EXPECT_EQ(h.text<FirstMatchHint>(), "");
+    EXPECT_EQ(config.kept(), "1");
+
+    h.net().status = online::status::Connected{};
+    h.seat(std::nullopt, {hero(1, 0, "Ana")});
+    h.prepare(3);
+    h.frame();
+    EXPECT_EQ(h.text<FirstMatchHint>(), "") << "a spectator has no lever of the player's";
+    EXPECT_EQ(config.kept(), "1");
+
+    h.seat(1, {hero(1, 0, "Ana")});
     h.prepare(6);
     h.frame();
     EXPECT_EQ(config.kept(), "2") << "the next match of the player's own";

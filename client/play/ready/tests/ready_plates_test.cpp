@@ -154,5 +154,20 @@ TEST(ReadyPlates, WithoutASessionThePlatesHideAndAVanishedButtonLeavesItsPlateAs
         << "frozen as it was";
 }
 
+TEST(ReadyPlates, AReplayOfThePlayersMatchShowsNoPlate) {
+    ReadyWorld r;
+    const std::size_t own = r.button(0, {4.0f, 0.0f});
+    r.start();
+    ASSERT_TRUE(is_shown(r, r.buttons[own]));
+    // NOTE: a replay's playback session takes the connection's slot, the recorded hero's seat
+    // and preparation with it.
+    r.w.net().status = online::status::Replaying{};
+    r.w.frame();
+    EXPECT_FALSE(is_shown(r, r.buttons[own])) << "nobody in a replay can ready up";
+    r.w.net().status = online::status::Connected{};
+    r.w.frame();
+    EXPECT_TRUE(is_shown(r, r.buttons[own]));
+}
+
 }  // namespace
 }  // namespace vornhall::play
