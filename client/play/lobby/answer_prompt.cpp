@@ -1,5 +1,6 @@
 #include "client/play/lobby/answer_prompt.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -10,6 +11,7 @@
 #include "engine/ui/picking.hpp"
 #include "engine/ui/text.hpp"
 
+#include "client/base/play_set.hpp"
 #include "client/toolkit/appear.hpp"
 #include "client/toolkit/button.hpp"
 #include "client/toolkit/ui.hpp"
@@ -17,6 +19,10 @@
 namespace vornhall::play {
 
 using namespace ecs;
+
+void PromptStackPlugin::build(App& app) const {
+    app.add_systems(Update, system(stack_prompts).after(PlaySet::Present));
+}
 
 // --- Time left ---
 
@@ -97,8 +103,8 @@ PromptFrame spawn_prompt_frame(Commands& cmds, std::string_view name,
     root_node.justify_content = ui::JustifyContent::Center;
     root_node.align_items = ui::AlignItems::Center;
     const Entity root = cmds.spawn(root_node, ui::BackgroundColor{prompt_look::dim_layer},
-                                   ui::GlobalZIndex{prompt_z}, ui::Pickable::ignore(),
-                                   look.appear, Name{std::string(name)})
+                                   ui::GlobalZIndex{prompt_z}, ui::Pickable::ignore(), look.appear,
+                                   StackedPrompt{look.rank}, Name{std::string(name)})
                             .id();
     ui::Node panel_node;
     panel_node.flex_direction = ui::FlexDirection::Column;
@@ -108,7 +114,8 @@ PromptFrame spawn_prompt_frame(Commands& cmds, std::string_view name,
     if (look.max_width) {
         panel_node.max_width = ui::px(*look.max_width);
     }
-    const Entity panel = cmds.spawn(panel_node, Backdrop{30.0f}).set_parent(root).id();
+    const Entity panel =
+        cmds.spawn(panel_node, Backdrop{30.0f}, PromptPanel{}).set_parent(root).id();
     return PromptFrame{root, panel};
 }
 
@@ -142,6 +149,74 @@ EntityCommands spawn_prompt_button(Commands& cmds, Entity row, std::string_view 
     button.set_parent(row);
     spawn_prompt_text(cmds, button.id(), std::string(label), 18.0f, prompt_look::gold);
     return button;
+}
+
+// --- Stacking ---
+
+std::vector<float> stacked_offsets(std::span<const float> heights, float gap) {
+    float total = 0.0f;
+    for (const float height : heights) {
+        total += height;
+    }
+    total += gap * static_cast<float>(heights.empty() ? 0 : heights.size() - 1);
+    std::vector<float> offsets;
+    offsets.reserve(heights.size());
+    float top = -total / 2.0f;
+    for (const float height : heights) {
+        offsets.push_back(top + height / 2.0f);
+        top += height + gap;
+    }
+    return offsets;
+}
+
+void stack_prompts(
+    Query<Entity, const StackedPrompt&, const Appear&, ui::GlobalZIndex&> roots,
+    Query<const Parent&, ui::Node&, const ui::ComputedNode&, With<PromptPanel>> panels) {
+    struct Open {
+        Entity root;
+        std::uint8_t rank = 0;
+        float height = 0.0f;
+    };
+    std::vector<Open> open;
+    for (auto [root, stacked, appear, z] : roots) {
+        // NOTE: a prompt on its way out leaves its place to the others at once.
+        if (appear.shown) {
+            open.push_back(Open{root, stacked.rank, 0.0f});
+        }
+    }
+    std::ranges::sort(open, [](const Open& a, const Open& b) {
+        return a.rank != b.rank ? a.rank < b.rank : a.root.to_bits() < b.root.to_bits();
+    });
+    for (auto [parent, node, computed] : panels) {
+        for (Open& each : open) {
+            if (each.root == parent.entity) {
+                each.height = computed.size.y * computed.inverse_scale_factor;
+            }
+        }
+    }
+    std::vector<float> heights;
+    for (const Open& each : open) {
+        heights.push_back(each.height);
+    }
+    const std::vector<float> offsets = stacked_offsets(heights, prompt_stack_gap);
+    for (auto [root, stacked, appear, z] : roots) {
+        const auto at = std::ranges::find(open, root, &Open::root);
+        if (at == open.end()) {
+            continue;
+        }
+        // NOTE: the window keys confirm the topmost prompt: the first of the stack.
+        const auto place = static_cast<std::size_t>(at - open.begin());
+        z.set_if_neq(ui::GlobalZIndex{prompt_z + static_cast<int>(open.size() - 1 - place)});
+    }
+    for (auto [parent, node, computed] : panels) {
+        const auto at = std::ranges::find(open, parent.entity, &Open::root);
+        const float offset =
+            at != open.end() ? offsets[static_cast<std::size_t>(at - open.begin())] : 0.0f;
+        const ui::Val top = ui::px(std::round(offset));
+        if (node.get().top != top) {
+            node->top = top;
+        }
+    }
 }
 
 // --- Writing ---

@@ -10,8 +10,10 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/app/app.hpp"
 #include "engine/render/image.hpp"
@@ -22,6 +24,32 @@
 #include "net/message.hpp"
 
 namespace vornhall::play {
+
+/// Lays out the prompts open at once (`stack_prompts`, every state, after `PlaySet::Present`).
+struct PromptStackPlugin {
+    void build(ecs::App& app) const;
+};
+
+/// On a prompt's root: its place among prompts open at once (0 first).
+struct StackedPrompt {
+    std::uint8_t rank = 0;
+    bool operator==(const StackedPrompt&) const = default;
+};
+
+/// On a prompt's framed column (marker), which the stack moves.
+struct PromptPanel {
+    bool operator==(const PromptPanel&) const = default;
+};
+
+/// The ranks of the prompts that may be open together, the first on top.
+namespace prompt_rank {
+inline constexpr std::uint8_t ready = 0;
+inline constexpr std::uint8_t duel = 1;
+inline constexpr std::uint8_t invite = 2;
+}  // namespace prompt_rank
+
+/// The logical pixels between prompts stacked one above the other.
+inline constexpr float prompt_stack_gap = 12.0f;
 
 /// Marker on the fill of a draining time bar; the prompt that spawned it owns its width.
 struct DrainBar {
@@ -77,6 +105,16 @@ struct PromptFrameLook {
     Appear appear = Appear::scale(0.97f, 0.12f, 0.08f);
     /// The framed column's greatest width in logical pixels; none: as wide as its content.
     std::optional<float> max_width;
+    /// Where the prompt stands among others open at once: the lowest rank on top, taking
+    /// Enter (default 0, the found match's).
+    std::uint8_t rank = 0;
+
+    /// The timed prompts' own look at `rank`.
+    [[nodiscard]] static PromptFrameLook ranked(std::uint8_t rank) noexcept {
+        PromptFrameLook look;
+        look.rank = rank;
+        return look;
+    }
 };
 
 /// Spawns a prompt's root (the whole window, dimmed, global z 40, the pointer passing
@@ -101,6 +139,21 @@ ecs::EntityCommands spawn_prompt_button_row(ecs::Commands& cmds, ecs::Entity pan
 /// the chosen look. The caller observes its `Clicked`.
 ecs::EntityCommands spawn_prompt_button(ecs::Commands& cmds, ecs::Entity row,
                                         std::string_view label, bool is_lit);
+
+// --- Stacking ---
+
+/// The vertical offsets, logical pixels from the window's middle, of prompt columns of
+/// `heights` (in stack order) stacked one above the other `gap` apart around the middle; a
+/// lone prompt stays centred (0).
+[[nodiscard]] std::vector<float> stacked_offsets(std::span<const float> heights, float gap);
+
+/// Stacks the prompts open at once so none hides another: their columns one above the other
+/// by rank (then age), centred together, the first drawn above the others and taking Enter;
+/// a lone prompt sits in the middle at the prompts' own depth.
+void stack_prompts(
+    ecs::Query<ecs::Entity, const StackedPrompt&, const Appear&, ui::GlobalZIndex&> roots,
+    ecs::Query<const ecs::Parent&, ui::Node&, const ui::ComputedNode&, ecs::With<PromptPanel>>
+        panels);
 
 // --- Writing ---
 

@@ -32,6 +32,10 @@ void spawn_duel_prompt(Commands& cmds, const std::string& challenger);
 }  // namespace
 
 void DuelPlugin::build(App& app) const {
+    // NOTE: each owner of a timed prompt brings the stack; the first one adds it.
+    if (!app.is_plugin_added<PromptStackPlugin>()) {
+        app.add_plugins(PromptStackPlugin{});
+    }
     app.init_resource<Challenge>()
         .init_resource<Attention>()
         .add_message<wc3::SoundCue>()
@@ -190,7 +194,8 @@ void withdraw_duel_attention(Res<State<AppState>> app, ResMut<Attention> attenti
 
 /// Queues the whole prompt for `challenger`; its line and bar are written from the next frame.
 void spawn_duel_prompt(Commands& cmds, const std::string& challenger) {
-    const PromptFrame frame = spawn_prompt_frame(cmds, "duel prompt");
+    const PromptFrame frame =
+        spawn_prompt_frame(cmds, "duel prompt", PromptFrameLook::ranked(prompt_rank::duel));
     cmds.entity(frame.root)
         .insert(duel::Prompt{challenger}, Confirmable{}, Dismissable{},
                 DespawnOnExit<AppState>{AppState::Town})

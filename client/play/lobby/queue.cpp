@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "client/online/net_plugin.hpp"
+#include "client/play/lobby/answer_prompt.hpp"
 #include "client/play/lobby/queue_events.hpp"
 #include "client/play/lobby/ready_prompt.hpp"
 #include "client/toolkit/toast.hpp"
@@ -28,6 +29,10 @@ void announce_requeue(Res<QueueState> queue, Local<bool> was_at_front,
 }  // namespace
 
 void QueuePlugin::build(App& app) const {
+    // NOTE: each owner of a timed prompt brings the stack; the first one adds it.
+    if (!app.is_plugin_added<PromptStackPlugin>()) {
+        app.add_plugins(PromptStackPlugin{});
+    }
     app.init_resource<QueueState>()
         .init_resource<Answers>()
         .init_resource<Attention>()

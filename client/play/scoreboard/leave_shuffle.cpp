@@ -75,7 +75,7 @@ void clear_leave_shuffle(Commands cmds) { cmds.insert_resource(menu::LeaveShuffl
 void spawn_leave_prompt(Commands& cmds) {
     namespace text = leave_prompt_text;
     const PromptFrame frame = spawn_prompt_frame(cmds, "leave shuffle prompt",
-                                                 PromptFrameLook{dialog_appear(), prompt_width});
+                                                 PromptFrameLook{dialog_appear(), prompt_width, 0});
     cmds.entity(frame.root)
         .insert(leave_shuffle::Prompt{}, Dismissable{}, DespawnOnExit<InWorld>{InWorld{}})
         .observe([](Trigger<Dismiss>, Commands commands) {

@@ -81,7 +81,8 @@ namespace {
 /// Queues the prompt for `from`; its countdown and bar are written from the next frame.
 void spawn_invite_prompt(Commands& cmds, const std::string& from,
                          std::optional<std::uint8_t> class_index) {
-    const PromptFrame frame = spawn_prompt_frame(cmds, "party invite prompt");
+    const PromptFrame frame = spawn_prompt_frame(cmds, "party invite prompt",
+                                                 PromptFrameLook::ranked(prompt_rank::invite));
     cmds.entity(frame.root)
         .insert(InvitePrompt{from}, Confirmable{}, Dismissable{},
                 DespawnOnExit<AppState>{AppState::Town})

@@ -8,6 +8,7 @@
 
 #include "client/base/states.hpp"
 #include "client/play/input/action_keys.hpp"
+#include "client/play/lobby/answer_prompt.hpp"
 #include "client/play/lobby/queue_events.hpp"
 #include "client/play/lobby/social/add_friend.hpp"
 #include "client/play/lobby/social/invite_prompt.hpp"
@@ -32,6 +33,10 @@ Friend friend_of(const protocol::Friend& sent);
 }  // namespace
 
 void SocialPlugin::build(App& app) const {
+    // NOTE: each owner of a timed prompt brings the stack; the first one adds it.
+    if (!app.is_plugin_added<PromptStackPlugin>()) {
+        app.add_plugins(PromptStackPlugin{});
+    }
     app.init_resource<Social>()
         .add_message<Toast>()
         .add_message<wc3::SoundCue>()

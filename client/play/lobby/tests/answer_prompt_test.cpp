@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -85,6 +86,23 @@ TEST(AnswerPromptBars, TwoPromptsDrainByTheirOwnWindowsAndSpawnNothingWhileDrain
     }
     EXPECT_NEAR(rig.bar_under(ready), 11.0f / 30.0f * 100.0f, 0.01f);
     EXPECT_NEAR(rig.bar_under(duel), 1.0f / 20.0f * 100.0f, 0.01f);
+}
+
+TEST(AnswerPromptStack, ColumnsStandOneAboveTheOtherAroundTheMiddle) {
+    struct Case {
+        std::vector<float> heights;
+        std::vector<float> offsets;
+    };
+    // NOTE: 12 px between columns: a lone one stays in the middle; two of 200 and 100 span 312 px.
+    const Case cases[] = {
+        {{}, {}},
+        {{180.0f}, {0.0f}},
+        {{200.0f, 100.0f}, {-56.0f, 106.0f}},
+        {{100.0f, 100.0f, 100.0f}, {-112.0f, 0.0f, 112.0f}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(stacked_offsets(c.heights, prompt_stack_gap), c.offsets) << c.heights.size();
+    }
 }
 
 }  // namespace answer_prompt_test

@@ -15,6 +15,7 @@
 #include "engine/tests/support/reference_image.hpp"
 #include "engine/tests/support/test_screen.hpp"
 
+#include "client/play/lobby/duel.hpp"
 #include "client/play/lobby/ready_prompt.hpp"
 #include "client/play/lobby/tests/drawn_screen.hpp"
 #include "client/play/lobby/tests/lobby_fixture.hpp"
@@ -66,6 +67,79 @@ TEST(PromptScreenshot, TheReadyPromptWithFourSeatsMatchesTheReference) {
     ASSERT_TRUE(actual.has_value()) << actual.error();
     EXPECT_TRUE(vornhall::test::matches_reference(
         *actual, "client/play/lobby/tests/data/ready_prompt.png", 8));
+}
+
+/// The top and bottom, physical pixels, of the framed column of the prompt whose root is `root`.
+std::pair<float, float> panel_span(test::ScreenClient& s, ecs::Entity root) {
+    for (auto [parent, computed, placed] :
+         s.world()
+             .query<const ecs::Parent&, const ui::ComputedNode&, const ui::UiGlobalTransform&,
+                    ecs::With<PromptPanel>>()) {
+        if (parent.entity == root) {
+            const float middle = placed.translation.y;
+            return {middle - computed.size.y / 2.0f, middle + computed.size.y / 2.0f};
+        }
+    }
+    return {0.0f, 0.0f};
+}
+
+TEST(PromptScreenshot, ADuelChallengeOverAFoundMatchStandsBelowItsPrompt) {
+    VORNHALL_REQUIRE_DISPLAY();
+    std::expected<vornhall::test::TestScreen, std::string> screen =
+        vornhall::test::open_test_screen("stacked prompts");
+    ASSERT_TRUE(screen.has_value()) << screen.error();
+    test::ScreenClient s{online::test::test_account(), online::test::NetApp::default_options(),
+                         true};
+    test::leave_art_out(s);
+    s.enter_town();
+
+    ecs::World& world = s.world();
+    const content::Pack& pack = *world.resource<Content>().pack;
+    queue_state::MatchFound found;
+    found.deadline = s.app.now() + 17'500ms;
+    found.window = 20s;
+    found.rated = true;
+    found.bracket = protocol::Bracket::TwoVsTwo;
+    world.resource<QueueState>().state = found;
+    world.resource<Answers>() = Answers{
+        {TeamSeat{pack.class_ids.at("hunter"), false}, TeamSeat{pack.class_ids.at("mage"), true}},
+        {false, false}};
+    s.frames(2);
+    world.resource<Challenge>().pending = duel::Pending{"Bo", s.app.now() + 28'500ms, 30s, false};
+    s.frames(2);
+    const ecs::Entity ready = s.first<queue::Prompt>();
+    const ecs::Entity challenge = s.first<duel::Prompt>();
+    ASSERT_FALSE(ready.is_null());
+    ASSERT_FALSE(challenge.is_null());
+    ASSERT_TRUE(test::settle_appear(s, ready));
+    ASSERT_TRUE(test::settle_appear(s, challenge));
+    warm_up::test::take_curtains_away(world);
+    s.frames(4);
+
+    const auto [ready_top, ready_bottom] = panel_span(s, ready);
+    const auto [duel_top, duel_bottom] = panel_span(s, challenge);
+    EXPECT_LT(ready_top, ready_bottom);
+    EXPECT_LE(ready_bottom, duel_top) << "the challenge stands below the found match, clear of it";
+    EXPECT_GT(duel_bottom, duel_top);
+    EXPECT_GT(world.get<ui::GlobalZIndex>(ready)->value,
+              world.get<ui::GlobalZIndex>(challenge)->value)
+        << "the found match takes Enter";
+    EXPECT_EQ(world.get<ui::Text>(s.first<queue::PromptLine>())->value,
+              "Enter within 18 s, or you leave the queue.");
+
+    render::RenderWorld& pixels = world.resource<render::RenderWorld>();
+    std::expected<render::Image, std::string> actual =
+        screen->draw(pixels, glm::ivec2(test::ScreenClient::surface));
+    ASSERT_TRUE(actual.has_value()) << actual.error();
+    EXPECT_TRUE(vornhall::test::matches_reference(
+        *actual, "client/play/lobby/tests/data/stacked_prompts.png", 8));
+
+    // Once the challenge is declined, the found match's prompt is alone in the middle again.
+    world.resource<Challenge>().pending.reset();
+    s.frames(3);
+    const auto [alone_top, alone_bottom] = panel_span(s, ready);
+    const float surface_middle = static_cast<float>(test::ScreenClient::surface.y) / 2.0f;
+    EXPECT_NEAR((alone_top + alone_bottom) / 2.0f, surface_middle, 2.0f);
 }
 
 }  // namespace prompt_screenshot_test
