@@ -94,25 +94,37 @@ ImageAnswer class_icon_image(Icons& icons, const IconSource* source,
                            : ImageAnswer{ArtState::Missing, {}};
 }
 
-ImageAnswer class_portrait_image(Icons& icons, const IconSource* source,
-                                 const content::visuals::Visuals& visuals, content::ClassId id) {
+namespace {
+
+ImageAnswer portrait_answer(Icons& icons, const IconSource* source,
+                            const content::visuals::Visuals& visuals, content::ClassId id) {
     const content::visuals::ClassVisuals* look = content::visuals::class_visuals(visuals, id);
     return look != nullptr ? image_of_path(icons, source, look->portrait)
                            : ImageAnswer{ArtState::Missing, {}};
 }
 
-void register_sharp(ecs::OptResMut<SharpImages>& sharp, const ImageAnswer& answer) {
-    if (!sharp || answer.state != ArtState::Ready || sharp.get().sources.contains(answer.image)) {
-        return;
+}  // namespace
+
+ImageAnswer class_portrait_image(Icons& icons, const IconSource* source,
+                                 const content::visuals::Visuals& visuals, content::ClassId id,
+                                 SharpImages* sharp) {
+    const ImageAnswer answer = portrait_answer(icons, source, visuals, id);
+    if (sharp != nullptr && answer.state == ArtState::Ready &&
+        !sharp->sources.contains(answer.image)) {
+        wc3::register_sharp_image(*sharp, answer.image);
     }
-    wc3::register_sharp_image(*sharp, answer.image);
+    return answer;
+}
+
+SharpImages* sharp_of(ecs::OptResMut<SharpImages>& sharp) noexcept {
+    return sharp ? &sharp.bypass_change_detection() : nullptr;
 }
 
 bool has_any_portrait_settled(Icons& icons, const IconSource* source,
                               const content::visuals::Visuals& visuals,
                               std::span<const content::ClassId> waiting) {
     for (const content::ClassId id : waiting) {
-        if (class_portrait_image(icons, source, visuals, id).state != ArtState::Waiting) {
+        if (portrait_answer(icons, source, visuals, id).state != ArtState::Waiting) {
             return true;
         }
     }

@@ -68,12 +68,15 @@ private:
                                            const content::visuals::Visuals& visuals,
                                            content::ClassId id);
 /// The class's "portrait" through the cache; `Missing` when it has no look or no portrait.
+/// A ready portrait is registered with `sharp` (when given) for sharpening, so the interface
+/// nodes that show it get a copy made at their size; `sharp` is written only when the image
+/// is new to it.
 [[nodiscard]] ImageAnswer class_portrait_image(Icons& icons, const IconSource* source,
                                                const content::visuals::Visuals& visuals,
-                                               content::ClassId id);
-/// Registers a ready `answer` (a class portrait) with `sharp` for sharpening, so interface
-/// nodes show a copy made at their size; `sharp` is written only when the image is new to it.
-void register_sharp(ecs::OptResMut<SharpImages>& sharp, const ImageAnswer& answer);
+                                               content::ClassId id, SharpImages* sharp);
+/// `sharp` to hand `class_portrait_image`: the resource when present, without marking it
+/// changed (the sharpening looks at its sources every frame).
+[[nodiscard]] SharpImages* sharp_of(ecs::OptResMut<SharpImages>& sharp) noexcept;
 /// Whether the portrait of any of `waiting` (classes whose portraits were on their way) has
 /// come or is now known to be missing. Pass the cache without marking it changed: asking about
 /// art on its way is no change of it.

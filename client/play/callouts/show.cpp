@@ -368,8 +368,8 @@ std::optional<render::Handle<render::Image>> sender_portrait(IconInputs inputs,
         content::find_class(pack, *entry->class_id) == nullptr) {
         return std::nullopt;
     }
-    const ImageAnswer answer =
-        class_portrait_image(inputs.icons, inputs.source, inputs.visuals, *entry->class_id);
+    const ImageAnswer answer = class_portrait_image(inputs.icons, inputs.source, inputs.visuals,
+                                                    *entry->class_id, nullptr);
     if (answer.state != ArtState::Ready) {
         return std::nullopt;
     }

@@ -79,8 +79,7 @@ render::Handle<render::Image> portrait_of(const protocol::RosterEntry& entry,
             return image_or_default(class_icon_image(icons, source, *visuals, *entry.class_id));
         }
         const ImageAnswer portrait =
-            class_portrait_image(icons, source, *visuals, *entry.class_id);
-        register_sharp(sharp, portrait);
+            class_portrait_image(icons, source, *visuals, *entry.class_id, sharp_of(sharp));
         return image_or_default(portrait);
     }
     std::optional<std::string> path;

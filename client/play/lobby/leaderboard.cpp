@@ -78,18 +78,20 @@ const content::Spec* spec_of(const content::ClassEntry& entry, std::string_view 
 /// The class's portrait through the image cache; none without visuals or a cache.
 std::optional<ImageAnswer> portrait_of(const content::Pack& pack,
                                        const content::visuals::Visuals* visuals, Icons* icons,
-                                       const IconSource* source, std::string_view key) {
+                                       const IconSource* source, SharpImages* sharp,
+                                       std::string_view key) {
     const std::optional<content::ClassId> id = content::find_class_by_name(pack, key);
     if (!id || visuals == nullptr || icons == nullptr) {
         return std::nullopt;
     }
-    return class_portrait_image(*icons, source, *visuals, *id);
+    return class_portrait_image(*icons, source, *visuals, *id, sharp);
 }
 
 /// One table row of `entry` at 0-based `at`; whether its portrait is on its way.
 bool spawn_row(Commands& cmds, Entity rows, const content::Pack& pack,
                const content::visuals::Visuals* visuals, Icons* icons, const IconSource* source,
-               const LeaderboardEntry& entry, std::size_t at, bool is_own, bool is_long);
+               SharpImages* sharp, const LeaderboardEntry& entry, std::size_t at, bool is_own,
+               bool is_long);
 
 void press_class_tab(std::optional<std::string> class_name, Commands& cmds);
 void press_spec_tab(std::string class_name, std::optional<std::string> spec, Commands& cmds);
@@ -267,7 +269,7 @@ void poll_standings(ResMut<Board> board) {
 }
 
 void fill_class_row(Res<Content> content, OptRes<content::visuals::Visuals> visuals,
-                    OptResMut<Icons> icons, OptRes<IconSource> source,
+                    OptResMut<Icons> icons, OptRes<IconSource> source, OptResMut<SharpImages> sharp,
                     Query<Entity, board::ClassRow&> rows, Commands cmds) {
     if (content.get().pack == nullptr) {
         return;
@@ -282,10 +284,9 @@ void fill_class_row(Res<Content> content, OptRes<content::visuals::Visuals> visu
         bool is_waiting = false;
         for (std::size_t at = 0; at < pack.classes.size(); ++at) {
             const content::ClassEntry& entry = pack.classes[at];
-            const std::optional<ImageAnswer> portrait =
-                portrait_of(pack, as_pointer(visuals),
-                            icons ? &icons.bypass_change_detection() : nullptr, as_pointer(source),
-                            entry.id);
+            const std::optional<ImageAnswer> portrait = portrait_of(
+                pack, as_pointer(visuals), icons ? &icons.bypass_change_detection() : nullptr,
+                as_pointer(source), sharp_of(sharp), entry.id);
             is_waiting = is_waiting || (portrait && portrait->state == ArtState::Waiting);
             spawn_class_tab(cmds, entity, entry.id, static_cast<content::ClassId>(at), portrait);
         }
@@ -352,7 +353,8 @@ void carve_spec_tabs(Res<Board> board, Query<const SpecTab&, Carved&> tabs) {
 
 void fill_standings(Res<Board> board, Res<Content> content, OptRes<account::Session> session,
                     OptRes<content::visuals::Visuals> visuals, OptResMut<Icons> icons,
-                    OptRes<IconSource> source, Query<Entity, Ref<board::Rows>> rows,
+                    OptRes<IconSource> source, OptResMut<SharpImages> sharp,
+                    Query<Entity, Ref<board::Rows>> rows,
                     Query<ui::Text&, ui::TextColor&, With<board::Standing>> standings,
                     Local<bool> portraits_pending, Commands cmds) {
     if (content.get().pack == nullptr) {
@@ -388,8 +390,8 @@ void fill_standings(Res<Board> board, Res<Content> content, OptRes<account::Sess
                 const LeaderboardEntry& entry = result->value()[at];
                 is_waiting = spawn_row(cmds, entity, pack, as_pointer(visuals),
                                        icons ? &icons.bypass_change_detection() : nullptr,
-                                       as_pointer(source), entry, at, entry.name == name,
-                                       is_long) ||
+                                       as_pointer(source), sharp_of(sharp), entry, at,
+                                       entry.name == name, is_long) ||
                              is_waiting;
             }
         }
@@ -420,7 +422,8 @@ namespace {
 
 bool spawn_row(Commands& cmds, Entity rows, const content::Pack& pack,
                const content::visuals::Visuals* visuals, Icons* icons, const IconSource* source,
-               const LeaderboardEntry& entry, std::size_t at, bool is_own, bool is_long) {
+               SharpImages* sharp, const LeaderboardEntry& entry, std::size_t at, bool is_own,
+               bool is_long) {
     ui::Node node;
     node.height = ui::px(24);
     node.min_height = ui::px(24);
@@ -448,7 +451,7 @@ bool spawn_row(Commands& cmds, Entity rows, const content::Pack& pack,
     slot_node.height = ui::px(18);
     EntityCommands slot = cmds.spawn(slot_node, ui::Pickable::ignore()).set_parent(player);
     const std::optional<ImageAnswer> portrait =
-        portrait_of(pack, visuals, icons, source, entry.class_name);
+        portrait_of(pack, visuals, icons, source, sharp, entry.class_name);
     if (portrait && portrait->state == ArtState::Ready) {
         ui::ImageNode shown;
         shown.image = portrait->image;

@@ -131,6 +131,7 @@ void poll_standings(ecs::ResMut<account::Board> board);
 /// again next frame while a portrait is on its way.
 void fill_class_row(ecs::Res<Content> content, ecs::OptRes<content::visuals::Visuals> visuals,
                     ecs::OptResMut<Icons> icons, ecs::OptRes<IconSource> source,
+                    ecs::OptResMut<SharpImages> sharp,
                     ecs::Query<ecs::Entity, board::ClassRow&> rows, ecs::Commands cmds);
 
 /// Refills every spec row whose class is not the filter's: the class's name with "All specs"
@@ -154,7 +155,7 @@ void carve_spec_tabs(ecs::Res<account::Board> board, ecs::Query<const SpecTab&, 
 void fill_standings(ecs::Res<account::Board> board, ecs::Res<Content> content,
                     ecs::OptRes<account::Session> session,
                     ecs::OptRes<content::visuals::Visuals> visuals, ecs::OptResMut<Icons> icons,
-                    ecs::OptRes<IconSource> source,
+                    ecs::OptRes<IconSource> source, ecs::OptResMut<SharpImages> sharp,
                     ecs::Query<ecs::Entity, ecs::Ref<board::Rows>> rows,
                     ecs::Query<ui::Text&, ui::TextColor&, ecs::With<board::Standing>> standings,
                     ecs::Local<bool> portraits_pending, ecs::Commands cmds);

@@ -108,7 +108,8 @@ void show_ready_prompt(Res<QueueState> queue, Res<Answers> answers,
 
 void fill_prompt_seats(Res<Answers> answers, OptRes<Content> content,
                        OptRes<content::visuals::Visuals> visuals, ResMut<Icons> icons,
-                       OptRes<IconSource> source, Query<Entity, With<queue::PromptSeats>> rows,
+                       OptRes<IconSource> source, OptResMut<SharpImages> sharp,
+                       Query<Entity, With<queue::PromptSeats>> rows,
                        Query<Entity, Added<queue::PromptSeats>> added, Local<SeatMemory> memory,
                        Commands cmds) {
     const bool has_art_arrived =
@@ -133,8 +134,8 @@ void fill_prompt_seats(Res<Answers> answers, OptRes<Content> content,
                           seat.class_id);
             }
             if (seat.ready && is_known && visuals) {
-                const ImageAnswer answer =
-                    class_portrait_image(*icons, as_pointer(source), visuals.get(), seat.class_id);
+                const ImageAnswer answer = class_portrait_image(
+                    *icons, as_pointer(source), visuals.get(), seat.class_id, sharp_of(sharp));
                 if (answer.state == ArtState::Ready) {
                     portrait = answer.image;
                 } else if (answer.state == ArtState::Waiting) {

@@ -97,7 +97,7 @@ struct SeatMemory {
 /// not hold gets no portrait and one warning.
 void fill_prompt_seats(ecs::Res<Answers> answers, ecs::OptRes<Content> content,
                        ecs::OptRes<content::visuals::Visuals> visuals, ecs::ResMut<Icons> icons,
-                       ecs::OptRes<IconSource> source,
+                       ecs::OptRes<IconSource> source, ecs::OptResMut<SharpImages> sharp,
                        ecs::Query<ecs::Entity, ecs::With<queue::PromptSeats>> rows,
                        ecs::Query<ecs::Entity, ecs::Added<queue::PromptSeats>> added,
                        ecs::Local<SeatMemory> memory, ecs::Commands cmds);

@@ -98,9 +98,8 @@ void update_plate_contents(
         const protocol::RosterEntry* entry = view.entry(portrait.unit);
         if (entry != nullptr && entry->class_id && pack != nullptr && visuals &&
             checked_class(*pack, *entry->class_id, warned) != nullptr) {
-            const ImageAnswer answer =
-                class_portrait_image(cache, as_pointer(source), *visuals, *entry->class_id);
-            register_sharp(sharp, answer);
+            const ImageAnswer answer = class_portrait_image(cache, as_pointer(source), *visuals,
+                                                            *entry->class_id, sharp_of(sharp));
             if (answer.state == ArtState::Ready &&
                 !shows_image(sharp ? &sharp.get() : nullptr, image.get().image, answer.image)) {
                 image->image = answer.image;

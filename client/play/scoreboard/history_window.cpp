@@ -435,7 +435,8 @@ bool spawn_hero_chip(Commands& cmds, Entity line, const HeroRecord& hero,
     if (hero.class_key) {
         const auto found = pack.class_ids.find(*hero.class_key);
         if (found != pack.class_ids.end()) {
-            const ImageAnswer answer = class_portrait_image(icons, source, visuals, found->second);
+            const ImageAnswer answer =
+                class_portrait_image(icons, source, visuals, found->second, nullptr);
             if (answer.state == ArtState::Ready) {
                 portrait = answer.image;
             }

@@ -197,8 +197,8 @@ void fill_scoreboard(Commands cmds, Query<ui::Text&, ui::TextColor&, With<Scoreb
         }
         row.name = fmt::format("{}. {}", position, name);
         if (entry != nullptr && entry->class_known) {
-            const ImageAnswer portrait =
-                class_portrait_image(cache, as_pointer(source), *visuals, entry->class_index);
+            const ImageAnswer portrait = class_portrait_image(cache, as_pointer(source), *visuals,
+                                                              entry->class_index, nullptr);
             if (portrait.state == ArtState::Ready) {
                 row.portrait = portrait.image;
             } else if (portrait.state == ArtState::Waiting) {
@@ -379,7 +379,8 @@ void fill_waiting_portraits(Commands& cmds,
                             Icons& icons, const IconSource* source,
                             const content::visuals::Visuals& visuals) {
     for (auto [entity, wait, image] : waiting) {
-        const ImageAnswer answer = class_portrait_image(icons, source, visuals, wait.class_index);
+        const ImageAnswer answer =
+            class_portrait_image(icons, source, visuals, wait.class_index, nullptr);
         if (answer.state == ArtState::Waiting) {
             continue;
         }

@@ -223,13 +223,25 @@ protected:
     IconSource source{loader};
 };
 
+TEST_F(IconLookups, AReadyClassPortraitIsRegisteredForSharpeningByTheLookupItself) {
+    SharpImages sharp;
+    EXPECT_EQ(class_portrait_image(icons, &source, visuals, 0, &sharp).image, made(1));
+    EXPECT_TRUE(sharp.sources.contains(made(1)));
+    EXPECT_EQ(class_portrait_image(icons, &source, visuals, 1, &sharp).image, made(2));
+    EXPECT_EQ(sharp.sources.size(), 2u);
+    EXPECT_EQ(class_portrait_image(icons, &source, visuals, 0, &sharp).image, made(1));
+    EXPECT_EQ(sharp.sources.size(), 2u) << "a portrait is registered once";
+    EXPECT_EQ(class_portrait_image(icons, &source, visuals, 9, &sharp).state, ArtState::Missing);
+    EXPECT_EQ(sharp.sources.size(), 2u);
+}
+
 TEST_F(IconLookups, EachLookupAnswersThroughTheCacheOrIsMissing) {
     EXPECT_EQ(class_icon_image(icons, &source, visuals, 0).state, ArtState::Missing)
         << "a portrait but no icon";
     EXPECT_EQ(loader->requests, 0);
-    EXPECT_EQ(class_portrait_image(icons, &source, visuals, 0).image, made(1));
+    EXPECT_EQ(class_portrait_image(icons, &source, visuals, 0, nullptr).image, made(1));
     EXPECT_EQ(class_icon_image(icons, &source, visuals, 1).image, made(3));
-    EXPECT_EQ(class_portrait_image(icons, &source, visuals, 1).image, made(2));
+    EXPECT_EQ(class_portrait_image(icons, &source, visuals, 1, nullptr).image, made(2));
     EXPECT_EQ(aura_icon_image(icons, &source, visuals, 7).image, made(4));
     EXPECT_EQ(spell_icon_image(icons, &source, visuals, 12).image, made(5));
     EXPECT_EQ(icons.images.size(), 5u);

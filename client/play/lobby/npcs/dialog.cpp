@@ -20,9 +20,11 @@
 #include "client/play/lobby/spectate.hpp"
 #include "client/play/scoreboard/history.hpp"
 #include "client/toolkit/appear.hpp"
+#include "client/toolkit/icon_cache.hpp"
 #include "client/toolkit/skin.hpp"
 #include "client/toolkit/ui.hpp"
 #include "client/toolkit/window.hpp"
+#include "client/wc3/sharp.hpp"
 
 namespace vornhall::play {
 
@@ -182,7 +184,8 @@ void show_npc_dialog(Res<Talking> talking, OptRes<client::DownloadOffer> offer,
 }
 
 void show_npc_portraits(OptResMut<Icons> icons, OptRes<IconSource> source,
-                        Query<Entity, const NpcPortrait&> portraits, Commands cmds) {
+                        OptResMut<SharpImages> sharp, Query<Entity, const NpcPortrait&> portraits,
+                        Commands cmds) {
     if (!icons) {
         return;
     }
@@ -195,6 +198,11 @@ void show_npc_portraits(OptResMut<Icons> icons, OptRes<IconSource> source,
         EntityCommands picture = cmds.entity(entity);
         picture.remove<NpcPortrait>();
         if (answer.state == ArtState::Ready) {
+            // NOTE: the badge draws the portrait far smaller than its art, as a sharp skin does
+            // its texture: it shows a copy made at its size.
+            if (sharp && !sharp.get().sources.contains(answer.image)) {
+                wc3::register_sharp_image(*sharp, answer.image);
+            }
             ui::ImageNode image;
             image.image = answer.image;
             picture.insert(std::move(image));

@@ -130,7 +130,7 @@ void sheet_on_key(Res<input::InputState> input, Res<Wheel> wheel, Res<Settings> 
 
 void show_roster_list(Res<Roster> roster, Res<OwnRatings> ratings, Res<ChosenBracket> bracket,
                       Res<Content> content, OptRes<content::visuals::Visuals> visuals,
-                      ResMut<Icons> icons, OptRes<IconSource> source,
+                      ResMut<Icons> icons, OptRes<IconSource> source, OptResMut<SharpImages> sharp,
                       OptRes<scoreboard::ClassColors> colours, Query<Entity, With<List>> lists,
                       Local<ListMemory> memory, Commands cmds) {
     Maybe<Entity> single = lists.get_single();
@@ -194,8 +194,8 @@ void show_roster_list(Res<Roster> roster, Res<OwnRatings> ratings, Res<ChosenBra
     for (RowView& view : views) {
         if (visuals) {
             const content::ClassId class_id = *content::find_class_by_name(pack, view.class_name);
-            const ImageAnswer answer =
-                class_portrait_image(*icons, as_pointer(source), visuals.get(), class_id);
+            const ImageAnswer answer = class_portrait_image(
+                *icons, as_pointer(source), visuals.get(), class_id, sharp_of(sharp));
             if (answer.state == ArtState::Ready) {
                 view.portrait = answer.image;
             } else if (answer.state == ArtState::Waiting) {

@@ -28,6 +28,7 @@
 #include "client/settings/settings.hpp"
 #include "client/settings/settings_plugin.hpp"
 #include "client/toolkit/menu_state.hpp"
+#include "client/toolkit/skin.hpp"
 #include "client/toolkit/ui.hpp"
 #include "content/visuals/visuals.hpp"
 
@@ -102,10 +103,10 @@ struct ListMemory {
 void show_roster_list(ecs::Res<Roster> roster, ecs::Res<OwnRatings> ratings,
                       ecs::Res<ChosenBracket> bracket, ecs::Res<Content> content,
                       ecs::OptRes<content::visuals::Visuals> visuals, ecs::ResMut<Icons> icons,
-                      ecs::OptRes<IconSource> source,
+                      ecs::OptRes<IconSource> source, ecs::OptResMut<SharpImages> sharp,
                       ecs::OptRes<scoreboard::ClassColors> colours,
-                      ecs::Query<ecs::Entity, ecs::With<List>> lists,
-                      ecs::Local<ListMemory> memory, ecs::Commands cmds);
+                      ecs::Query<ecs::Entity, ecs::With<List>> lists, ecs::Local<ListMemory> memory,
+                      ecs::Commands cmds);
 
 /// Builds every title picker's buttons when the titles change or a picker is new.
 void show_title_pickers(ecs::Res<OwnTitles> titles,

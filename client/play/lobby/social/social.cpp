@@ -167,7 +167,7 @@ void show_online_line(Res<Social> social, Query<ui::Text&, With<OnlineLine>> lin
 }
 
 void fill_class_portraits(ResMut<Icons> icons, OptRes<IconSource> source,
-                          OptRes<content::visuals::Visuals> visuals,
+                          OptRes<content::visuals::Visuals> visuals, OptResMut<SharpImages> sharp,
                           Query<Entity, const ClassPortrait&, Without<ui::ImageNode>> portraits,
                           Commands cmds) {
     if (!visuals) {
@@ -175,7 +175,7 @@ void fill_class_portraits(ResMut<Icons> icons, OptRes<IconSource> source,
     }
     for (auto [entity, portrait] : portraits) {
         const ImageAnswer answer = class_portrait_image(*icons, as_pointer(source), visuals.get(),
-                                                        portrait.class_index);
+                                                        portrait.class_index, sharp_of(sharp));
         if (answer.state != ArtState::Ready) {
             continue;
         }

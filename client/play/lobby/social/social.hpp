@@ -25,6 +25,7 @@
 #include "client/play/shared/ignore.hpp"
 #include "client/settings/settings.hpp"
 #include "client/settings/settings_plugin.hpp"
+#include "client/toolkit/skin.hpp"
 #include "client/toolkit/toast.hpp"
 #include "client/toolkit/ui.hpp"
 #include "content/sounds/resolved_sounds.hpp"
@@ -202,7 +203,7 @@ void show_online_line(ecs::Res<Social> social,
 /// is there (asked again each frame until then).
 void fill_class_portraits(
     ecs::ResMut<Icons> icons, ecs::OptRes<IconSource> source,
-    ecs::OptRes<content::visuals::Visuals> visuals,
+    ecs::OptRes<content::visuals::Visuals> visuals, ecs::OptResMut<SharpImages> sharp,
     ecs::Query<ecs::Entity, const ClassPortrait&, ecs::Without<ui::ImageNode>> portraits,
     ecs::Commands cmds);
 

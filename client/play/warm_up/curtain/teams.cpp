@@ -79,9 +79,8 @@ void spawn_seat(Commands& cmds, Entity column, const CurtainSeat& seat, bool is_
     }
     std::optional<render::Handle<render::Image>> portrait;
     if (looks.visuals != nullptr) {
-        const ImageAnswer answer =
-            class_portrait_image(looks.icons, looks.source, *looks.visuals, seat.class_id);
-        register_sharp(looks.sharp, answer);
+        const ImageAnswer answer = class_portrait_image(looks.icons, looks.source, *looks.visuals,
+                                                        seat.class_id, sharp_of(looks.sharp));
         if (answer.state == ArtState::Ready) {
             portrait = answer.image;
         } else if (answer.state == ArtState::Waiting) {

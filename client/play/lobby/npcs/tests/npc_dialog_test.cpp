@@ -15,16 +15,19 @@
 #include "engine/ui/text.hpp"
 #include "engine/ui/text_input.hpp"
 
-#include "client/toolkit/button.hpp"
-#include "client/play/lobby/leaderboard.hpp"
-#include "client/play/lobby/lobby_screen.hpp"
-#include "client/play/lobby/practice.hpp"
-#include "client/play/lobby/spectate.hpp"
-#include "client/toolkit/tooltip.hpp"
-#include "client/play/lobby/npcs/plates.hpp"
-#include "client/play/lobby/npcs/tests/npcs_fixture.hpp"
 #include "client/account/tests/support.hpp"
 #include "client/base/config_files.hpp"
+#include "client/play/lobby/leaderboard.hpp"
+#include "client/play/lobby/lobby_screen.hpp"
+#include "client/play/lobby/npcs/npcs_internal.hpp"
+#include "client/play/lobby/npcs/plates.hpp"
+#include "client/play/lobby/npcs/tests/npcs_fixture.hpp"
+#include "client/play/lobby/practice.hpp"
+#include "client/play/lobby/spectate.hpp"
+#include "client/toolkit/button.hpp"
+#include "client/toolkit/tests/toolkit_fixtures.hpp"
+#include "client/toolkit/tooltip.hpp"
+#include "client/wc3/sharp.hpp"
 
 namespace vornhall::play {
 namespace {
@@ -221,6 +224,29 @@ TEST(ShowNpcDialog, TheTitleAndTheBadgeShowOnlyWhenTheRecordHasThem) {
         EXPECT_EQ(d.named("portrait badge").is_null(), !has_them);
         EXPECT_EQ(d.t.count<NpcPortrait>(), has_them ? 1u : 0u);
     }
+}
+
+TEST(ShowNpcDialog, TheBadgesPortraitComesFromTheCacheRegisteredForSharpening) {
+    constexpr std::string_view art =
+        "war3.w3mod/replaceabletextures/commandbuttons/btnrifleman.dds";
+    ecs::World world;
+    auto loader = std::make_shared<test::TableIcons>();
+    world.insert_resource(IconSource{loader});
+    world.init_resource<Icons>();
+    world.init_resource<SharpImages>();
+    const ecs::Entity badge = world.spawn(NpcPortrait{std::string(art)});
+    ASSERT_TRUE(world.run_system_once(npcs::show_npc_portraits).has_value());
+    EXPECT_TRUE(world.has<NpcPortrait>(badge)) << "waits while the art is on its way";
+
+    loader->ready(art, 7);
+    world.resource<Icons>() = Icons{};
+    ASSERT_TRUE(world.run_system_once(npcs::show_npc_portraits).has_value());
+    const render::Handle<render::Image> image{7, 0};
+    ASSERT_NE(world.get<ui::ImageNode>(badge), nullptr);
+    EXPECT_EQ(world.get<ui::ImageNode>(badge)->image, image);
+    EXPECT_FALSE(world.has<NpcPortrait>(badge));
+    EXPECT_TRUE(world.resource<SharpImages>().sources.contains(image))
+        << "the badge shows a copy made at its size";
 }
 
 TEST(ShowNpcDialog, TheBattlemasterPageOpensWithHiddenLinesAndOneTooltip) {
