@@ -40,9 +40,7 @@ unsigned queue_count(const Social& social, Bracket bracket, bool rated) {
     return at < social.queue_counts.size() ? social.queue_counts[at] : 0U;
 }
 
-bool is_too_big(Bracket bracket, unsigned size) {
-    return size > protocol::largest_party(bracket);
-}
+bool is_too_big(Bracket bracket, unsigned size) { return size > protocol::largest_party(bracket); }
 
 void show_node(Mut<ui::Node>& node, bool shown) {
     const ui::Display display = shown ? ui::Display::Flex : ui::Display::None;

@@ -172,9 +172,8 @@ void update_enter_buttons(
         labels,
     Query<UiButton&> buttons) {
     const net::Clock::time_point now = net.get().clocks.monotonic();
-    const EnterFacts facts =
-        gather_enter_facts(net.get(), queue.get(), as_pointer(session), as_pointer(roster),
-                           as_pointer(social), now);
+    const EnterFacts facts = gather_enter_facts(net.get(), queue.get(), as_pointer(session),
+                                                as_pointer(roster), as_pointer(social), now);
 
     const std::string line =
         describe_connection_line(net.get().status, joining.get(), not_let_in.get(), facts);

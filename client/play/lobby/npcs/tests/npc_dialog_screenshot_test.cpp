@@ -73,7 +73,8 @@ TEST_F(NpcDialogScreenshot, APartyOfTwoCanNotJoinTheOneVsOneItHasChosen) {
     constexpr std::string_view too_many = "Your party has too many players for this bracket.";
     EXPECT_EQ(s.world().get<UiButton>(button)->disabled, too_many)
         << "the chosen card grown too big refuses the join";
-    EXPECT_EQ(s.world().get<UiButton>(s.world().get<ecs::Parent>(s.text("Join Unrated"))->entity)
+    EXPECT_EQ(s.world()
+                  .get<UiButton>(s.world().get<ecs::Parent>(s.text("Join Unrated"))->entity)
                   ->disabled,
               too_many);
 
