@@ -31,10 +31,10 @@ struct ReplayMark {
 
 void reset_meter(Commands cmds);
 void count_combat_events(MessageReader<online::ServerEvent> events,
-                         NonSend<online::NetState> net, Res<Content> content,
-                         OptRes<State<AppState>> state, OptRes<replay::Watching> watching,
-                         ResMut<Meter> meter, Res<OwnPets> pets, Local<UnknownIds> unknown,
-                         Local<ReplayMark> mark);
+                         MessageReader<replay::Jumped> jumps, NonSend<online::NetState> net,
+                         Res<Content> content, OptRes<State<AppState>> state,
+                         OptRes<replay::Watching> watching, ResMut<Meter> meter, Res<OwnPets> pets,
+                         Local<UnknownIds> unknown, Local<ReplayMark> mark);
 
 std::string ability_name(const content::Pack& pack, const EffectSource& source,
                          UnknownIds& unknown);
@@ -45,6 +45,7 @@ void MeterPlugin::build(App& app) const {
     using namespace detail;
     app.init_resource<Meter>()
         .init_resource<Shown>()
+        .add_message<replay::Jumped>()
         .add_systems(OnEnter{InWorld{}}, build_meter_panel)
         .add_systems(OnExit{InWorld{}}, reset_meter)
         .add_systems(Update,
@@ -124,10 +125,10 @@ namespace {
 void reset_meter(Commands cmds) { cmds.insert_resource(Meter{}); }
 
 void count_combat_events(MessageReader<online::ServerEvent> events,
-                         NonSend<online::NetState> net, Res<Content> content,
-                         OptRes<State<AppState>> state, OptRes<replay::Watching> watching,
-                         ResMut<Meter> meter, Res<OwnPets> pets, Local<UnknownIds> unknown,
-                         Local<ReplayMark> mark) {
+                         MessageReader<replay::Jumped> jumps, NonSend<online::NetState> net,
+                         Res<Content> content, OptRes<State<AppState>> state,
+                         OptRes<replay::Watching> watching, ResMut<Meter> meter, Res<OwnPets> pets,
+                         Local<UnknownIds> unknown, Local<ReplayMark> mark) {
     // NOTE: a replay played again from an earlier point (a jump back, a video export's start)
     // counts afresh, even when its ticks do not go back (a match whose damage is one tick's).
     const std::optional<double> replay_time =
@@ -147,21 +148,32 @@ void count_combat_events(MessageReader<online::ServerEvent> events,
     }
     if (!own || !content->pack) {
         events.clear();
+        jumps.clear();
         return;
     }
     const Counter counter{*own, pets->pets};
     // NOTE: counted without marking; the meter is marked only when an event really counted.
     Meter& counting = meter.bypass_change_detection();
     bool is_changed = false;
-    for (const online::ServerEvent& message : events.read()) {
+    const auto count_message = [&](const online::ServerEvent& message) {
         const protocol::server::Events* tick = online::tick_events_of(message);
         if (tick == nullptr) {
-            continue;
+            return;
         }
         for (const protocol::SimEvent& event : tick->events) {
             is_changed |= count_event(counting, event, tick->tick, counter, *content->pack,
                                       *unknown);
         }
+    };
+    // NOTE: a jump's skipped events come before the frame's own: they are what the replay
+    // went past on its way to the time it now shows, so the totals are those up to it.
+    for (const replay::Jumped& jumped : jumps.read()) {
+        for (const online::ServerEvent& message : jumped.skipped) {
+            count_message(message);
+        }
+    }
+    for (const online::ServerEvent& message : events.read()) {
+        count_message(message);
     }
     if (is_changed) {
         meter.set_changed();

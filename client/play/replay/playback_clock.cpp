@@ -34,9 +34,9 @@ constexpr float refusal_seconds = 5.0f;
 
 bool is_replaying(const online::NetState& state);
 void jump(Watching& watching, online::NetState& state, const online::NetContent& content,
-          double target, MessageWriter<online::ServerEvent>& out);
+          double target, MessageWriter<online::ServerEvent>& out, Jumped& jumped);
 void publish(std::vector<session::SessionEvent> events, bool is_skipping,
-             MessageWriter<online::ServerEvent>& out);
+             MessageWriter<online::ServerEvent>& out, Jumped* jumped = nullptr);
 double smaller_of(double a, double b);
 void follow_with_virtual_clock(const Watching& watching, bool ended, Time& time);
 
@@ -87,8 +87,9 @@ void advance_replay(ResMut<Watching> watching, NonSendMut<online::NetState> net,
     const double length = session::replay_length(*replay.recording);
     const std::optional<double> request = std::exchange(replay.jump_to, std::nullopt);
     if (request && !std::isnan(*request)) {
-        jumped.write(Jumped{});
-        jump(replay, state, content.get(), std::clamp(*request, 0.0, length), out);
+        Jumped made;
+        jump(replay, state, content.get(), std::clamp(*request, 0.0, length), out, made);
+        jumped.write(std::move(made));
     } else {
         const double frame = std::chrono::duration<double>(real->delta).count();
         double step = replay.paused
@@ -132,7 +133,7 @@ bool is_replaying(const online::NetState& state) {
 /// Carries out a jump to `target` (within the recording): from the start again when it lies
 /// behind, then up to a second before it quietly and the last second in full.
 void jump(Watching& watching, online::NetState& state, const online::NetContent& content,
-          double target, MessageWriter<online::ServerEvent>& out) {
+          double target, MessageWriter<online::ServerEvent>& out, Jumped& jumped) {
     if (watching.playback.time > target) {
         session::StartedPlayback started =
             session::start_playback(watching.recording, content.session, state.clocks.monotonic());
@@ -140,18 +141,22 @@ void jump(Watching& watching, online::NetState& state, const online::NetContent&
         state.session = std::move(started.session);
     }
     publish(session::advance_playback(watching.playback, *state.session, target - jump_lead), true,
-            out);
+            out, &jumped);
     publish(session::advance_playback(watching.playback, *state.session, target), false, out);
 }
 
-/// Forwards `events`; while skipping, without chat lines, callouts and combat events.
+/// Forwards `events`; while skipping, without chat lines, callouts and combat events, the
+/// combat events kept in `jumped` instead.
 void publish(std::vector<session::SessionEvent> events, bool is_skipping,
-             MessageWriter<online::ServerEvent>& out) {
+             MessageWriter<online::ServerEvent>& out, Jumped* jumped) {
     for (session::SessionEvent& event : events) {
         const bool is_quiet = event.kind == session::event_kind::chat_line ||
                               event.kind == session::event_kind::team_callout ||
                               event.kind == session::event_kind::tick_events;
         if (is_skipping && is_quiet) {
+            if (jumped != nullptr && event.kind == session::event_kind::tick_events) {
+                jumped->skipped.push_back(online::ServerEvent{std::move(event)});
+            }
             continue;
         }
         forward_replay_event(std::move(event), out);

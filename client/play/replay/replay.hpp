@@ -16,6 +16,7 @@
 
 #include "engine/app/app.hpp"
 
+#include "client/online/net_plugin.hpp"
 #include "client/play/replay/export_choice.hpp"
 #include "client/play/replay/store.hpp"
 #include "session/replay.hpp"
@@ -87,6 +88,10 @@ struct Watching {
 // --- Messages ---
 
 /// The replay jumped (message, written by the playback clock for every jump carried out).
-struct Jumped {};
+struct Jumped {
+    /// The tick events the jump went past without showing them, in order (a jump back plays
+    /// from the start): for those who keep counts of the match so far.
+    std::vector<online::ServerEvent> skipped;
+};
 
 }  // namespace vornhall::play::replay

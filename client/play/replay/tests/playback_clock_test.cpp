@@ -11,6 +11,7 @@
 
 #include "engine/app/testing.hpp"
 
+#include "client/play/meter/meter.hpp"
 #include "client/play/replay/replay_internal.hpp"
 #include "client/play/replay/tests/replay_fixture.hpp"
 #include "client/play/shared/clock.hpp"
@@ -156,6 +157,48 @@ TEST(PlaybackClock, AForwardJumpShowsOnlyTheLastSecondsChatCalloutsAndCombat) {
     EXPECT_EQ(w.chat_since(from), std::vector<std::string>{"10"});
     EXPECT_EQ(w.callouts_since(from), std::vector<std::uint16_t>{10});
     EXPECT_EQ(w.batches_since(from), std::vector<std::uint64_t>{10});
+}
+
+/// The damage the meter holds for the player's own hero, every label together.
+std::uint64_t metered(ReplayClient& client) {
+    std::uint64_t sum = 0;
+    for (const auto& [label, entry] : client.world().resource<meter::Meter>().damage) {
+        sum += entry.total;
+    }
+    return sum;
+}
+
+TEST(PlaybackClock, AfterAJumpTheMeterHoldsTheTotalsUpToTheNewTime) {
+    // The fixture's hero (unit 3) strikes for 100 at k + 0.5 s, each whole second k.
+    std::vector<Sent> sent{{0.0, match_entry()}};
+    for (std::uint64_t k = 0; k < 20; ++k) {
+        protocol::event::Damage hit;
+        hit.source = 3;
+        hit.target = 4;
+        hit.amount = 100;
+        sent.push_back(
+            {static_cast<double>(k) + 0.5,
+             protocol::ServerMessage{protocol::server::Events{k + 1, {protocol::SimEvent{hit}}}}});
+    }
+    ReplayClient client;
+    client.connect_welcomed();
+    set_latest(client, made_recording(fixture_hash, sent, 20.0));
+    client.watch();
+    client.steps(59);
+    ASSERT_EQ(client.state(), AppState::Match);
+    EXPECT_EQ(metered(client), 100u) << "the hit at 0.5 s";
+
+    struct Case {
+        double to;
+        std::uint64_t total;
+    };
+    // Forward past hits that are skipped, back into the middle, to the end, back to the start.
+    for (const Case c : {Case{11.2, 1100}, Case{4.7, 500}, Case{20.0, 2000}, Case{0.2, 0}}) {
+        SCOPED_TRACE(testing::Message() << "to " << c.to);
+        client.watching()->jump_to = c.to;
+        client.step();
+        EXPECT_EQ(metered(client), c.total);
+    }
 }
 
 TEST(PlaybackClock, ATargetThatIsNotANumberIsIgnored) {
