@@ -60,6 +60,7 @@ void handle_event(ReadState& state, const Names& names, const protocol::SimEvent
                   double time);
 void take_roster(ReadState& state);
 void take_samples(ReadState& state);
+void take_sample(ReadState& state);
 void finish_reading(ReadThrough& read, Commands& cmds);
 [[nodiscard]] std::uint16_t owner_of(const ReadState& state, std::uint16_t unit);
 [[nodiscard]] bool is_hero(const ReadState& state, std::uint16_t unit);
@@ -191,6 +192,10 @@ void read_slice(ReadThrough& read, const content::Pack* pack, Commands& cmds) {
             }
             for (const protocol::SimEvent& event : ticks->events) {
                 handle_event(state, names, event, reached);
+                const auto* died = std::get_if<protocol::event::Died>(&event);
+                if (died != nullptr && is_hero(state, died->unit)) {
+                    state.fallen.insert(died->unit);
+                }
             }
         }
         take_samples(state);
@@ -365,26 +370,49 @@ void take_roster(ReadState& state) {
 void take_samples(ReadState& state) {
     const double u = state.run.playback.time + 1e-9;
     while (u >= static_cast<double>(state.samples) * sample_every) {
-        for (HeroSeries& series : state.heroes) {
-            const protocol::UnitState* unit = newest_unit(state.run.session, series.unit);
-            if (unit != nullptr && unit->max_health != 0) {
-                series.health.emplace_back(std::min(
-                    static_cast<float>(unit->health) / static_cast<float>(unit->max_health), 1.0f));
-            } else {
-                series.health.emplace_back(std::nullopt);
-            }
-            const auto totals = state.totals.find(series.unit);
-            const bool has = totals != state.totals.end();
-            series.damage.push_back(has ? static_cast<float>(totals->second.first) : 0.0f);
-            series.healing.push_back(has ? static_cast<float>(totals->second.second) : 0.0f);
-        }
-        state.samples += 1;
+        take_sample(state);
     }
+}
+
+/// Appends one sample of every hero: its health (0 while it lies dead, none while it is not
+/// in the snapshot), its damage and healing so far.
+void take_sample(ReadState& state) {
+    const auto& snapshots = state.run.session.match.snapshots;
+    // NOTE: the fallen stand again only in a new preparation (a Solo Shuffle's next round); a
+    // snapshot that still shows health after a death is one that lags behind it.
+    if (!snapshots.empty()) {
+        const std::optional<protocol::MatchPhase>& phase = snapshots[snapshots.size() - 1].phase;
+        if (phase && std::holds_alternative<protocol::phase::Preparation>(*phase)) {
+            state.fallen.clear();
+        }
+    }
+    for (HeroSeries& series : state.heroes) {
+        const protocol::UnitState* unit = newest_unit(state.run.session, series.unit);
+        if (state.fallen.contains(series.unit)) {
+            series.health.emplace_back(0.0f);
+        } else if (unit != nullptr && unit->max_health != 0) {
+            series.health.emplace_back(std::min(
+                static_cast<float>(unit->health) / static_cast<float>(unit->max_health), 1.0f));
+        } else {
+            series.health.emplace_back(std::nullopt);
+        }
+        const auto totals = state.totals.find(series.unit);
+        const bool has = totals != state.totals.end();
+        series.damage.push_back(has ? static_cast<float>(totals->second.first) : 0.0f);
+        series.healing.push_back(has ? static_cast<float>(totals->second.second) : 0.0f);
+    }
+    state.samples += 1;
 }
 
 void finish_reading(ReadThrough& read, Commands& cmds) {
     std::unique_ptr<ReadState> taken = std::move(read.state);
     ReadState& state = *taken;
+    // NOTE: the end rarely falls on a sample; one more sample holds how the match ended (the
+    // killing blow of its last half second, the final totals).
+    if (state.samples == 0 ||
+        static_cast<double>(state.samples - 1) * sample_every < state.end - 1e-9) {
+        take_sample(state);
+    }
     if (state.local_known) {
         const auto local = state.units.find(state.local_unit);
         for (HeroSeries& series : state.heroes) {

@@ -128,6 +128,9 @@ struct ReadState {
     /// Damage and healing done, by unit.
     std::unordered_map<std::uint16_t, std::pair<double, double>> totals{};
     std::uint64_t samples = 0;
+    /// Heroes whose death was read, until a new preparation (a snapshot may lag behind the
+    /// death, or miss it at the end).
+    std::unordered_set<std::uint16_t> fallen{};
     bool local_known = false;
     std::uint16_t local_unit = 0;
     bool gates_marked = false;

@@ -18,6 +18,7 @@
 #include "client/base/play_set.hpp"
 #include "client/toolkit/button.hpp"
 #include "client/toolkit/skin.hpp"
+#include "session/delay.hpp"
 
 namespace vornhall::play::scoreboard {
 
@@ -63,6 +64,7 @@ void fit_graphs(OptRes<replay::Analysis> analysis, Res<FinalScore> score, ResMut
         return;
     }
     replay::Analysis copy = *analysis;
+    fit_to_fight(copy, score->outcome ? &*score->outcome : nullptr);
     if (score->outcome) {
         const auto fit = [](std::vector<float>& values, std::uint64_t total) {
             if (values.empty() || !(values.back() > 0.0f)) {
@@ -84,6 +86,33 @@ void fit_graphs(OptRes<replay::Analysis> analysis, Res<FinalScore> score, ResMut
         }
     }
     fitted->analysis = std::move(copy);
+}
+
+void fit_to_fight(replay::Analysis& analysis, const MatchOutcome* outcome) {
+    const auto gates =
+        std::ranges::find(analysis.marks, replay::MarkKind::GatesOpen, &replay::Mark::kind);
+    const double start = gates != analysis.marks.end() ? std::max(gates->time, 0.0) : 0.0;
+    double end = std::max(analysis.length, start);
+    // NOTE: a Solo Shuffle's length counts its rounds' fighting only, so its graphs keep the
+    // breaks between rounds and run to the recording's end.
+    if (outcome != nullptr && !outcome->shuffle && outcome->length > 0) {
+        end = std::min(
+            end, start + static_cast<double>(outcome->length) * session::default_tick_interval);
+    }
+    const auto first = static_cast<std::size_t>(std::floor(start / replay::sample_every + 1e-9));
+    const auto last = static_cast<std::size_t>(std::ceil(end / replay::sample_every - 1e-9)) + 1;
+    const auto cut = [first, last](auto& samples) {
+        const std::size_t to = std::min(last, samples.size());
+        const std::size_t from = std::min(first, to);
+        samples.erase(samples.begin() + static_cast<std::ptrdiff_t>(to), samples.end());
+        samples.erase(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(from));
+    };
+    for (replay::HeroSeries& hero : analysis.heroes) {
+        cut(hero.health);
+        cut(hero.damage);
+        cut(hero.healing);
+    }
+    analysis.length = end - start;
 }
 
 namespace {

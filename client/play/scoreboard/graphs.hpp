@@ -118,6 +118,13 @@ using Rgba = std::array<std::uint8_t, 4>;
 void fit_graphs(ecs::OptRes<replay::Analysis> analysis, ecs::Res<FinalScore> score,
                 ecs::ResMut<Fitted> fitted);
 
+/// Keeps of `analysis` the fight only: its series from the sample of the gates' opening (the
+/// first such mark; the recording's start without one) to the sample at the fight's end, the
+/// opening plus the length of `outcome` (the recording's end for a Solo Shuffle or without a
+/// final score), and its `length` that span, so the time axis runs as the final score's
+/// match length says.
+void fit_to_fight(replay::Analysis& analysis, const MatchOutcome* outcome);
+
 /// The hero's samples of `choice`: damage or healing (all present), or its health as stored.
 [[nodiscard]] std::vector<std::optional<float>> series_of(const replay::HeroSeries& hero,
                                                           std::uint8_t choice);

@@ -166,8 +166,9 @@ TEST(ReplayAnalysis, CountsPetsForTheirOwnersAndSetsTheSides) {
         EXPECT_EQ(series.healing.size(), series.damage.size());
     }
     EXPECT_EQ(series_of_unit(*analysis, units::wolf), nullptr);
-    // NOTE: a sample every half second up to the end, the first one at time 0.
-    EXPECT_EQ(ana.damage.size(), static_cast<std::size_t>(analysis->end / 0.5) + 1);
+    // NOTE: a sample every half second from time 0, the last one at the end or just past it.
+    EXPECT_EQ(ana.damage.size(),
+              static_cast<std::size_t>(std::ceil(analysis->end / 0.5 - 1e-9)) + 1);
     EXPECT_EQ(analysis->length, session::replay_length(*fight_recording()));
     EXPECT_EQ(analysis->end, analysis->length);
     EXPECT_EQ(analysis->recording, fight_recording()->header.started_ms);
@@ -175,6 +176,13 @@ TEST(ReplayAnalysis, CountsPetsForTheirOwnersAndSetsTheSides) {
     ASSERT_FALSE(bo.health.empty());
     ASSERT_TRUE(bo.health.front().has_value());
     EXPECT_FLOAT_EQ(*bo.health.front(), 1.0f);
+    // NOTE: the fight's snapshots keep Bo's health after his death at 72 ticks (2.4 s): a dead
+    // hero's health is 0 from the first sample after his death to the last.
+    for (std::size_t n = 6; n < bo.health.size(); ++n) {
+        ASSERT_TRUE(bo.health[n].has_value()) << n;
+        EXPECT_FLOAT_EQ(*bo.health[n], 0.0f) << "sample " << n;
+    }
+    EXPECT_FLOAT_EQ(*bo.health[4], 1.0f) << "alive at 2 s";
 }
 
 TEST(ReplayAnalysis, WarnsOnceAReadingForIdsOutsideThePack) {

@@ -2,6 +2,7 @@
 // 2v2 (the player's side in cool colours, her own line thicker and on top), compared with a
 // reference picture; the plot's own bytes are also compared with the software drawing.
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -102,6 +103,71 @@ TEST_F(GraphsScreenshot, TheDamageGraphOfATwoVersusTwoMatchesTheReference) {
     ASSERT_NE(plot, nullptr);
     EXPECT_EQ(*plot->data,
               plot_canvas(fitted.analysis->heroes, fitted.analysis->length, graph_choice::damage));
+}
+
+/// The graphs of a match whose recording holds its 40 s of preparation before the gates, ends
+/// 121 s in, and whose final score says 1:20 (2,400 ticks); Zed falls at 100 s of recording.
+class FightGraphsScreenshot : public ScoreboardDisplay {
+protected:
+    void SetUp() override {
+        VORNHALL_REQUIRE_DISPLAY();
+        open("fight graphs", [](ecs::App& app) {
+            app.add_plugins(asset::AssetPlugin{.io_threads = 1});
+            asset::init_asset<asset::Image>(app);
+        });
+        if (HasFatalFailure()) {
+            return;
+        }
+        ScoreboardApp& app = *s;
+        app.enter_world();
+        app.seat(1, {hero(1, 0, "Kel"), hero(2, 1, "Zed")});
+        protocol::MatchResult result = result_of({totals(1, 840), totals(2, 300)}, 0);
+        result.length = 2'400;
+        app.send(final_score(result));
+        replay::Analysis analysis;
+        analysis.heroes = {curve(1, "Kel", 4.0f, true, true), curve(2, "Zed", 1.5f, false, false)};
+        for (replay::HeroSeries& hero : analysis.heroes) {
+            hero.damage.resize(243, hero.damage.back());
+            hero.healing.resize(243, hero.healing.back());
+            hero.health.resize(243, 0.8f);
+        }
+        // NOTE: as the analysis gives it: Zed's health is 0 from his death on.
+        for (std::size_t n = 200; n < 243; ++n) {
+            analysis.heroes[1].health[n] = 0.0f;
+        }
+        analysis.marks = {replay::Mark{"The gates open", 40.0, replay::MarkKind::GatesOpen},
+                          replay::Mark{"Zed dies", 100.0, replay::MarkKind::Death}};
+        analysis.length = 121.0;
+        analysis.end = 121.0;
+        app.world().insert_resource(std::move(analysis));
+        app.world().resource<Graph>().choice = graph_choice::health;
+        app.frame();
+        app.change<Shown>()->view = Shown::graphs;
+    }
+};
+
+TEST_F(FightGraphsScreenshot, TheTimeAxisRunsFromTheGatesForTheMatchLengthAndTheFallenLieAtZero) {
+    for (int i = 0; i < 300; ++i) {
+        s->frame();
+    }
+    std::expected<render::Image, std::string> actual = draw_now();
+    ASSERT_TRUE(actual.has_value()) << actual.error();
+    EXPECT_TRUE(vornhall::test::matches_reference(
+        *actual, "client/play/scoreboard/tests/data/graphs_fight_health.png", 8));
+
+    const Fitted& fitted = s->res<Fitted>();
+    ASSERT_TRUE(fitted.analysis.has_value());
+    EXPECT_DOUBLE_EQ(fitted.analysis->length, 80.0) << "the final score's match length";
+    // NOTE: the samples of 40 s to 120 s.
+    EXPECT_EQ(fitted.analysis->heroes[0].health.size(), 161u);
+    for (const ui::Text& text : s->world().query<const ui::Text&, ecs::With<AxisEnd>>()) {
+        EXPECT_EQ(text.value, "1:20");
+    }
+    std::vector<std::string> legend;
+    for (auto [value, text] : s->world().query<const LegendValue&, const ui::Text&>()) {
+        legend.push_back(text.value);
+    }
+    EXPECT_NE(std::ranges::find(legend, "0%"), legend.end()) << "Zed lies dead at the end";
 }
 
 }  // namespace graphs_screenshot_test

@@ -233,7 +233,10 @@ protected:
         s.enter_world();
         s.seat(1, {hero(1, 0, "Ana", 0), hero(2, 1, "Bo", 1)});
         s.world().insert_resource(replay::Reading{});
-        s.send(final_score(result_of({totals(1, 48000, 2000), totals(2, 9000)}, 0)));
+        protocol::MatchResult result = result_of({totals(1, 48000, 2000), totals(2, 9000)}, 0);
+        // NOTE: the 187.4 s the analysis below reads.
+        result.length = 5622;
+        s.send(final_score(result));
         s.frame();
         s.change<Shown>()->view = Shown::graphs;
         // NOTE: the table spawns the panel, the panel its tree, a frame each.
@@ -338,7 +341,8 @@ TEST_F(PanelTest, DrawsOnceTheDataCameAndLabelsTheAxes) {
         << "the end-of-match values while the mouse is away";
     ASSERT_NE(picture(), nullptr);
     EXPECT_EQ(*picture()->data,
-              plot_canvas(s.res<Fitted>().analysis->heroes, 187.4, graph_choice::damage));
+              plot_canvas(s.res<Fitted>().analysis->heroes, s.res<Fitted>().analysis->length,
+                          graph_choice::damage));
 }
 
 TEST_F(PanelTest, PressingAPickRedrawsOnceAndAgainChangesNothing) {
