@@ -82,6 +82,16 @@ std::string class_key_of(const content::Pack& pack, std::uint8_t id) {
     return id < pack.classes.size() ? pack.classes[id].id : std::string("hunter");
 }
 
+/// The town's hero of `person` as unit `unit` of `team`.
+HeroOptions town_hero(std::uint16_t unit, std::uint8_t team, const Townsman& person) {
+    return HeroOptions{unit,
+                       team,
+                       std::string(person.class_key),
+                       std::string(person.spec),
+                       std::string(person.name),
+                       false};
+}
+
 /// The town world of `player`.
 WorldScript town_of(const Journey& journey, const Player& player) {
     const std::string class_key = class_key_of(*journey.pack, player.town_hero);
@@ -89,9 +99,9 @@ WorldScript town_of(const Journey& journey, const Player& player) {
     ScenarioBuilder b(journey.pack, "journey town");
     b.town()
         .hero({own_unit, 0, class_key, spec, player.name, false})
-        .hero({bo, 0, "mage", "frost", "Bo", false})
-        .hero({cleric, 1, "priest", "shadow", "Cleric", false})
-        .hero({dee, 0, "rogue", "subtlety", std::string(journey_friend), false})
+        .hero(town_hero(bo, 0, *townsman("Bo")))
+        .hero(town_hero(cleric, 1, *townsman("Cleric")))
+        .hero(town_hero(dee, 0, *townsman(journey_friend)))
         .play_as(own_unit)
         .walk(bo, {sim::Vec2{-8.0f, 10.0f}, sim::Vec2{0.0f, 14.0f}, sim::Vec2{8.0f, 10.0f},
                    sim::Vec2{0.0f, 6.0f}, sim::Vec2{-8.0f, 10.0f}})
@@ -195,7 +205,8 @@ void take_join(ScriptRun& run, Journey& journey, Player& player, const client::J
         refusal = protocol::QueueRefusal::NoSuchClass;
     } else if (join.bracket == protocol::Bracket::SoloShuffle && player.party) {
         refusal = protocol::QueueRefusal::ShuffleInParty;
-    } else if (player.party && player.party->members.size() > protocol::largest_party(join.bracket)) {
+    } else if (player.party &&
+               player.party->members.size() > protocol::largest_party(join.bracket)) {
         refusal = protocol::QueueRefusal::PartyTooBig;
     }
     if (refusal) {

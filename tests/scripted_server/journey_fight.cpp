@@ -52,6 +52,16 @@ struct SeatPlan {
     bool is_healer = false;
 };
 
+/// The live match's seats, as the spectate list names them and the watched match plays them.
+std::vector<SeatPlan> live_seats() {
+    return {
+        {1, 0, "mage", "frost", "Kel", true, false},
+        {2, 0, "priest", "discipline", "Vor", true, true},
+        {3, 1, "rogue", "subtlety", "Zed", true, false},
+        {4, 1, "warrior", "arms", "Pim", true, false},
+    };
+}
+
 float distance(sim::Vec3 a, sim::Vec3 b) {
     const float dx = a.x - b.x;
     const float dy = a.y - b.y;
@@ -355,7 +365,11 @@ void decide(ScriptRun& run, Journey& journey, Player& player, std::optional<std:
     protocol::MatchResult result;
     result.winner = winner;
     result.match_id = fight.match_id;
-    result.length = now - fight.opened_at;
+    // NOTE: a Solo Shuffle's totals run across its rounds, and so does its length.
+    result.length = fight.fought_before + (now - fight.opened_at);
+    if (is_shuffle) {
+        fight.fought_before = result.length;
+    }
     for (const Fighter& fighter : fight.fighters) {
         result.stats.push_back(protocol::UnitStatsEntry{fighter.unit, fight.stats[fighter.unit]});
     }
@@ -497,6 +511,9 @@ void start_round(ScriptRun& run, Journey& journey, Fight& fight) {
     const protocol::MatchPhase preparing{protocol::phase::Preparation{fight.gates_at}};
     run.set_phase(preparing);
     run.emit(event::Phase{preparing});
+    // NOTE: the standing between rounds names the round now prepared, as the HUD shows it.
+    run.send(
+        protocol::ShuffleProgress{fight.round, fight.rounds, fight.standing, false, std::nullopt});
 }
 
 // --- The bots ---
@@ -645,7 +662,13 @@ void start_match(ScriptRun& run, Journey& journey, Player& player, const Waiting
     const std::string mate = player.party ? std::string(journey_friend) : "Aria";
     switch (queue.bracket) {
         case protocol::Bracket::OneVsOne:
-            seats.push_back({2, 1, "mage", "frost", duel_with.value_or("Zed"), true, false});
+            // NOTE: a duel seats the challenged as the town shows them.
+            if (const Townsman* person = duel_with ? townsman(*duel_with) : nullptr) {
+                seats.push_back({2, 1, std::string(person->class_key), std::string(person->spec),
+                                 std::string(person->name), true, false});
+            } else {
+                seats.push_back({2, 1, "mage", "frost", duel_with.value_or("Zed"), true, false});
+            }
             break;
         case protocol::Bracket::TwoVsTwo:
         case protocol::Bracket::SoloShuffle:
@@ -694,12 +717,7 @@ void start_match(ScriptRun& run, Journey& journey, Player& player, const Waiting
 }
 
 void watch_live_match(ScriptRun& run, Journey& journey, Player& player) {
-    const std::vector<SeatPlan> seats{
-        {1, 0, "mage", "frost", "Kel", true, false},
-        {2, 0, "priest", "discipline", "Vor", true, true},
-        {3, 1, "rogue", "subtlety", "Zed", true, false},
-        {4, 1, "warrior", "arms", "Pim", true, false},
-    };
+    const std::vector<SeatPlan> seats = live_seats();
     std::optional<WorldScript> world = build_world(journey, seats, 0, true, player.name);
     if (!world) {
         run.fail("the journey's live match does not build");
@@ -717,9 +735,11 @@ void watch_live_match(ScriptRun& run, Journey& journey, Player& player) {
     player.town_since.reset();
     player.fight = std::move(fight);
     run.enter_world(*world);
-    // NOTE: the live match is under way: its gates opened when it started.
+    // NOTE: the live match is under way: its gates opened when it started, so its clock shows
+    // the time the spectate list gave it.
     open_gates(run, *player.fight, false);
     player.fight->opened_at = std::min(player.live_since, run.server_tick());
+    run.set_phase(protocol::MatchPhase{protocol::phase::Open{player.fight->opened_at}});
 }
 
 // --- Every tick ---
@@ -930,19 +950,32 @@ std::optional<protocol::RefusalKind> check_cast(ScriptRun& run, Player& player, 
     return std::nullopt;
 }
 
+const Townsman* townsman(std::string_view name) {
+    const auto found = std::ranges::find(town_people, name, &Townsman::name);
+    return found != town_people.end() ? &*found : nullptr;
+}
+
 protocol::LiveMatch live_match(const ScriptRun& run, const Journey& journey, const Player& player) {
     const content::Pack& pack = *journey.pack;
-    const auto live = [&pack](std::string name, std::string_view class_key, std::uint8_t spec) {
-        return protocol::LivePlayer{std::move(name), pack.class_ids.at(std::string(class_key)),
-                                    spec, std::uint16_t{1650}};
-    };
     protocol::LiveMatch match;
     match.id = player.live_match;
     match.kind = protocol::LiveMatchKind::Rated;
     match.bracket = protocol::Bracket::TwoVsTwo;
-    match.teams = {
-        std::vector<protocol::LivePlayer>{live("Kel", "mage", 0), live("Vor", "priest", 0)},
-        std::vector<protocol::LivePlayer>{live("Zed", "rogue", 0), live("Pim", "warrior", 0)}};
+    // NOTE: the list names the heroes, classes and specs the match then plays.
+    for (const SeatPlan& seat : live_seats()) {
+        const content::ClassId class_id = pack.class_ids.at(seat.class_key);
+        std::optional<std::uint8_t> spec;
+        if (seat.spec) {
+            const std::vector<content::Spec>& specs = pack.classes[class_id].specs;
+            const std::string global = fmt::format("{}.{}", seat.class_key, *seat.spec);
+            const auto found = std::ranges::find(specs, global, &content::Spec::id);
+            if (found != specs.end()) {
+                spec = static_cast<std::uint8_t>(found - specs.begin());
+            }
+        }
+        match.teams[seat.team].push_back(
+            protocol::LivePlayer{seat.name, class_id, spec, std::uint16_t{1650}});
+    }
     match.elapsed_ms =
         (run.server_tick() - std::min(run.server_tick(), player.live_since)) * 1000 / 30;
     match.watching = 2;

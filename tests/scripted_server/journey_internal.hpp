@@ -2,12 +2,14 @@
 // The journey's state behind its scenario: one `Player` per account, shared by every run of
 // that account, and the fight of an arena world. Only the journey's files include this.
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "protocol/records.hpp"
@@ -23,6 +25,20 @@ inline constexpr std::uint16_t own_unit = 1;
 inline constexpr std::uint64_t town_world = 1;
 /// The first live match a spectator can watch.
 inline constexpr std::uint64_t first_live_match = 7001;
+
+/// One of the town's people: the hero the town shows, and the one a duel with them seats.
+struct Townsman {
+    std::string_view name;
+    std::string_view class_key;
+    std::string_view spec;
+};
+/// The town's people; the friend is the priest who fights beside a party.
+inline constexpr std::array<Townsman, 3> town_people = {
+    Townsman{"Bo", "mage", "frost"}, Townsman{"Cleric", "priest", "shadow"},
+    Townsman{journey_friend, "priest", "discipline"}};
+
+/// The town's person named `name`, or null.
+[[nodiscard]] const Townsman* townsman(std::string_view name);
 
 /// One hero of a fight and how it acts.
 struct Fighter {
@@ -52,6 +68,8 @@ struct Fight {
     bool is_player_ready = false;
     bool is_all_ready = false;
     std::uint64_t opened_at = 0;
+    /// Ticks fought in the rounds decided so far (a Solo Shuffle's score counts them all).
+    std::uint64_t fought_before = 0;
     /// The tick a round was decided; none while it is fought.
     std::optional<std::uint64_t> decided_at;
     /// The whole match is decided (the last round of a Solo Shuffle, or the only one).

@@ -614,7 +614,8 @@ TEST(Journey, TheFriendJoinsAPartyAndDuelsComeOnRequest) {
     for (const auto& each : too_big) {
         const std::size_t refusals = c.count<server::QueueRefused>();
         c.request(client::JoinQueue{each.bracket, class_id("mage"), true});
-        ASSERT_EQ(c.count<server::QueueRefused>(), refusals + 1) << protocol::bracket_name(each.bracket);
+        ASSERT_EQ(c.count<server::QueueRefused>(), refusals + 1)
+            << protocol::bracket_name(each.bracket);
         EXPECT_EQ(c.all<server::QueueRefused>().back().reason, each.refusal);
     }
     EXPECT_EQ(c.count<server::Queued>(), 0u);
@@ -633,10 +634,35 @@ TEST(Journey, TheFriendJoinsAPartyAndDuelsComeOnRequest) {
     c.tick(2);
     ASSERT_TRUE(c.entry().town);
 
-    // A town player challenged by name accepts.
-    c.request(client::ChallengeToDuel{"Cleric"});
-    ASSERT_TRUE(c.tick_until([&] { return !c.entry().town; }, 100));
-    EXPECT_EQ(c.all<server::UnitRoster>().back().units[1].name, "Cleric");
+    // A town player challenged by name accepts, and fights as the hero the town shows.
+    const std::optional<content::ClassId> town_class = [&]() -> std::optional<content::ClassId> {
+        const server::UnitRoster town = c.all<server::UnitRoster>().back();
+        for (const protocol::RosterEntry& entry : town.units) {
+            if (entry.name == journey_friend) {
+                return entry.class_id;
+            }
+        }
+        return std::nullopt;
+    }();
+    ASSERT_EQ(town_class, class_id("priest")) << "the friend is the party's priest in the town";
+    for (const std::string_view challenged : {"Cleric", "Dee"}) {
+        SCOPED_TRACE(challenged);
+        std::optional<protocol::RosterEntry> in_town;
+        const server::UnitRoster town = c.all<server::UnitRoster>().back();
+        for (const protocol::RosterEntry& entry : town.units) {
+            in_town = entry.name == challenged ? std::optional(entry) : in_town;
+        }
+        ASSERT_TRUE(in_town.has_value());
+        c.request(client::ChallengeToDuel{std::string(challenged)});
+        ASSERT_TRUE(c.tick_until([&] { return !c.entry().town; }, 100));
+        const protocol::RosterEntry foe = c.all<server::UnitRoster>().back().units[1];
+        EXPECT_EQ(foe.name, challenged);
+        EXPECT_EQ(foe.class_id, in_town->class_id);
+        EXPECT_EQ(foe.second, in_town->second);
+        c.request(client::LeaveWorld{});
+        c.tick(2);
+        ASSERT_TRUE(c.entry().town);
+    }
 }
 
 TEST(Journey, TheSpectateListOffersALiveMatchWatchedFromTheStands) {
@@ -650,9 +676,32 @@ TEST(Journey, TheSpectateListOffersALiveMatchWatchedFromTheStands) {
     ASSERT_EQ(c.count<server::WatchRefused>(), 1u);
     EXPECT_EQ(c.all<server::WatchRefused>()[0].reason, protocol::WatchRefusal::Over);
 
+    c.tick(90);
+    c.request(client::ListLiveMatches{});
+    const std::vector<protocol::LiveMatch> later = c.all<server::LiveMatches>().back().matches;
     c.request(client::Watch{live[0].id});
     ASSERT_FALSE(c.entry().town);
     EXPECT_TRUE(std::holds_alternative<protocol::BystanderSeat>(c.entry().seat));
+    // The match plays the heroes, classes and specs the list named, at the time it gave.
+    const server::UnitRoster watched = c.all<server::UnitRoster>().back();
+    for (std::uint8_t team = 0; team < 2; ++team) {
+        for (const protocol::LivePlayer& listed : later[0].teams[team]) {
+            SCOPED_TRACE(listed.name);
+            const auto seated =
+                std::ranges::find(watched.units, listed.name, &protocol::RosterEntry::name);
+            ASSERT_NE(seated, watched.units.end());
+            EXPECT_EQ(seated->team, team);
+            EXPECT_EQ(seated->class_id, listed.class_id);
+            EXPECT_EQ(seated->second, listed.spec);
+        }
+    }
+    ASSERT_TRUE(c.run.phase() && std::holds_alternative<protocol::phase::Open>(*c.run.phase()));
+    const std::uint64_t clock_ms =
+        (c.run.server_tick() - std::get<protocol::phase::Open>(*c.run.phase()).tick) * 1000 / 30;
+    ASSERT_TRUE(later[0].elapsed_ms.has_value());
+    EXPECT_GE(*later[0].elapsed_ms, 2'900u);
+    EXPECT_NEAR(static_cast<double>(clock_ms), static_cast<double>(*later[0].elapsed_ms), 100.0)
+        << "the watched clock goes on from the list's";
     ASSERT_EQ(c.count<server::Onlookers>(), 1u);
     EXPECT_EQ(c.all<server::Onlookers>()[0].onlookers[0].name, "Ana");
     ASSERT_TRUE(protocol::gates_of(c.run.phase()).is_open) << "the match is under way";
@@ -670,9 +719,15 @@ TEST(Journey, ASoloShufflePlaysThreeRoundsWithTheStandingAfterEach) {
     Connection c(built(journey_scenario(builtin_pack(), options)), "Ana");
     enter_arena(c, protocol::Bracket::SoloShuffle, false);
     EXPECT_TRUE(c.all<server::Queued>()[0].rated) << "Solo Shuffle is always rated";
+    std::uint64_t fought = 0;
     for (std::uint8_t round = 1; round <= 3; ++round) {
         SCOPED_TRACE(testing::Message() << "round " << int{round});
+        c.request(client::Ready{});
+        ASSERT_TRUE(c.tick_until([&] { return protocol::gates_of(c.run.phase()).is_open; }));
+        const std::uint64_t opened = c.run.server_tick();
         fight_to_the_end(c);
+        ASSERT_TRUE(std::holds_alternative<protocol::phase::Over>(*c.run.phase()));
+        fought += std::get<protocol::phase::Over>(*c.run.phase()).tick - opened;
         c.tick(2);
         const protocol::MatchResult result = c.all<server::MatchOver>().back().result;
         ASSERT_TRUE(result.shuffle.has_value());
@@ -687,9 +742,18 @@ TEST(Journey, ASoloShufflePlaysThreeRoundsWithTheStandingAfterEach) {
                 200));
             EXPECT_EQ(c.run.roster(partner)->team, c.run.roster(1)->team) << "a new partner";
             EXPECT_EQ(c.run.unit(partner)->health, c.run.unit(partner)->max_health);
+            ASSERT_FALSE(c.all<protocol::ShuffleProgress>().empty());
+            EXPECT_EQ(c.all<protocol::ShuffleProgress>().back().round, round + 1)
+                << "the standing names the round now prepared";
         }
     }
-    EXPECT_EQ(c.count<protocol::ShuffleProgress>(), 2u);
+    // NOTE: after each of the first two rounds, the standing of the round decided and then
+    // that of the round prepared.
+    EXPECT_EQ(c.count<protocol::ShuffleProgress>(), 4u);
+    // NOTE: each gates' tick is seen a tick late at most.
+    EXPECT_NEAR(static_cast<double>(c.all<server::MatchOver>().back().result.length),
+                static_cast<double>(fought), 3.0)
+        << "the final score's length counts every round, as its totals do";
     EXPECT_FALSE(c.all<server::MatchOver>().back().result.ratings.empty());
 }
 
