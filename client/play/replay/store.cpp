@@ -1,5 +1,8 @@
 #include "client/play/replay/store.hpp"
 
+#include <algorithm>
+#include <cmath>
+#include <expected>
 #include <string>
 #include <utility>
 
@@ -67,6 +70,17 @@ SharedBytes read_kept_recording() {
         return nullptr;
     }
     return std::make_shared<const std::vector<std::uint8_t>>(std::move(*read));
+}
+
+std::optional<RecordedSpan> recorded_span(std::span<const std::uint8_t> bytes) {
+    std::expected<session::Recording, session::RecordingError> read =
+        session::read_recording(bytes);
+    if (!read) {
+        return std::nullopt;
+    }
+    const std::uint64_t from = read->header.started_ms / 1000;
+    const double length = std::max(session::replay_length(*read), 0.0);
+    return RecordedSpan{from, from + static_cast<std::uint64_t>(std::ceil(length)) + 1};
 }
 
 bool is_kept(const LastRecording& last, const session::MatchRecorder& recorder) {

@@ -45,4 +45,12 @@ bool keep_recording(std::span<const std::uint8_t> bytes);
 /// they are watched.
 [[nodiscard]] SharedBytes read_kept_recording();
 
+/// The span of wall time a recording covers, Unix seconds: from its header's start to its
+/// start plus its length (rounded up); none for bytes that are no recording.
+struct RecordedSpan {
+    std::uint64_t from = 0;
+    std::uint64_t to = 0;
+};
+[[nodiscard]] std::optional<RecordedSpan> recorded_span(std::span<const std::uint8_t> bytes);
+
 }  // namespace vornhall::play::replay

@@ -85,8 +85,14 @@ void fill_history_rows(ecs::Res<History> history, ecs::OptRes<account::Session> 
                        ecs::Res<Content> content, ecs::Res<content::visuals::Visuals> visuals,
                        ecs::ResMut<Icons> icons, ecs::OptRes<IconSource> source,
                        ecs::OptRes<ClassColors> colors, ecs::OptRes<HistoryClock> clock,
+                       ecs::OptRes<replay::LastRecording> last,
                        ecs::Query<ecs::Entity, ecs::Ref<HistoryRows>> areas,
                        ecs::Local<PortraitsPending> pending, ecs::Commands cmds);
+
+/// Whether the kept recording (its wall-time `span`) is that of the history's newest match,
+/// kept at `ended` (Unix seconds) as it ended.
+[[nodiscard]] bool is_recorded(std::uint64_t ended,
+                               const std::optional<replay::RecordedSpan>& span);
 
 /// Writes `FinalScore` from a kept match, which the scoreboard then shows over the window.
 void show_kept_match(const MatchRecord& match, const content::Pack& pack,

@@ -59,7 +59,8 @@ void spawn_history_message(Commands& cmds, Entity area, std::string_view text);
 bool spawn_row(Commands& cmds, Entity area, const MatchRecord& match, std::size_t index,
                std::optional<std::uint64_t> now, const content::Pack& pack,
                const content::visuals::Visuals& visuals, Icons& icons, const IconSource* source,
-               const ClassColors* colors);
+               const ClassColors* colors, bool can_watch);
+void watch_clicked(Trigger<Clicked> click, ResMut<replay::WatchRequested> watch);
 bool spawn_hero_chip(Commands& cmds, Entity line, const HeroRecord& hero,
                      const content::Pack& pack, const content::visuals::Visuals& visuals,
                      Icons& icons, const IconSource* source, const ClassColors* colors);
@@ -156,13 +157,13 @@ void show_history_window(Res<HistoryWindow> window, Query<Entity, With<HistoryPa
     cmds.spawn(rows_node, HistoryRows{}).set_parent(frame);
 }
 
-void fill_history_rows(Res<History> history, OptRes<account::Session> session,
-                       Res<Content> content, Res<content::visuals::Visuals> visuals,
-                       ResMut<Icons> icons, OptRes<IconSource> source,
-                       OptRes<ClassColors> colors, OptRes<HistoryClock> clock,
+void fill_history_rows(Res<History> history, OptRes<account::Session> session, Res<Content> content,
+                       Res<content::visuals::Visuals> visuals, ResMut<Icons> icons,
+                       OptRes<IconSource> source, OptRes<ClassColors> colors,
+                       OptRes<HistoryClock> clock, OptRes<replay::LastRecording> last,
                        Query<Entity, Ref<HistoryRows>> areas, Local<PortraitsPending> pending,
                        Commands cmds) {
-    const bool history_changed = history.is_changed();
+    const bool history_changed = history.is_changed() || (last && last.is_changed());
     // NOTE: the cache only keeps what it answered; nobody watches it for changes.
     Icons& cache = icons.bypass_change_detection();
     const std::string key = session ? account_key(*session) : std::string();
@@ -184,13 +185,22 @@ void fill_history_rows(Res<History> history, OptRes<account::Session> session,
             continue;
         }
         const std::optional<std::uint64_t> now = now_of(as_pointer(clock));
+        // NOTE: only the latest match's recording is kept, so only the newest row can be
+        // watched again, and only while the kept recording is still that match's.
+        const std::optional<replay::RecordedSpan> span =
+            last && last->bytes ? replay::recorded_span(*last->bytes) : std::nullopt;
         bool waits = false;
         for (std::size_t i = 0; i < history->matches.size(); ++i) {
-            waits |= spawn_row(cmds, area, history->matches[i], i, now, *content->pack,
-                               *visuals, cache, as_pointer(source), as_pointer(colors));
+            const bool can_watch = i == 0 && is_recorded(history->matches[i].ended, span);
+            waits |= spawn_row(cmds, area, history->matches[i], i, now, *content->pack, *visuals,
+                               cache, as_pointer(source), as_pointer(colors), can_watch);
         }
         pending->is_pending = waits;
     }
+}
+
+bool is_recorded(std::uint64_t ended, const std::optional<replay::RecordedSpan>& span) {
+    return span && span->from <= ended && ended <= span->to;
 }
 
 void show_kept_match(const MatchRecord& match, const content::Pack& pack,
@@ -341,6 +351,10 @@ void show_clicked_match(Trigger<Clicked> click, Query<const KeptCopy&> copies,
     }
 }
 
+void watch_clicked(Trigger<Clicked>, ResMut<replay::WatchRequested> watch) {
+    watch->is_requested = true;
+}
+
 EntityCommands spawn_text(Commands& cmds, Entity parent, std::string text, float size,
                           ui::Color color) {
     return cmds
@@ -358,11 +372,12 @@ void spawn_history_message(Commands& cmds, Entity area, std::string_view text) {
     spawn_text(cmds, line, std::string(text), 14.0f, look::parchment);
 }
 
-/// The row of `match`; whether a portrait is still on its way.
+/// The row of `match`, with a "Watch Replay" button when `can_watch`; whether a portrait is
+/// still on its way.
 bool spawn_row(Commands& cmds, Entity area, const MatchRecord& match, std::size_t index,
                std::optional<std::uint64_t> now, const content::Pack& pack,
                const content::visuals::Visuals& visuals, Icons& icons, const IconSource* source,
-               const ClassColors* colors) {
+               const ClassColors* colors, bool can_watch) {
     ui::Node row_node;
     row_node.flex_direction = ui::FlexDirection::Column;
     row_node.row_gap = ui::px(4);
@@ -401,6 +416,16 @@ bool spawn_row(Commands& cmds, Entity area, const MatchRecord& match, std::size_
             .observe(show_clicked_match)
             .id();
     spawn_text(cmds, button, "Scoreboard", 13.0f, look::gold).insert(ui::Pickable::ignore());
+    if (can_watch) {
+        const Entity watch =
+            cmds.spawn(button_node, ui::BackgroundColor{look::button_face},
+                       ui::BorderColor::all(look::bronze), ui::RelativeCursorPosition{}, UiButton{},
+                       Carved{false}, Name{"Watch Replay"})
+                .set_parent(header)
+                .observe(watch_clicked)
+                .id();
+        spawn_text(cmds, watch, "Watch Replay", 13.0f, look::gold).insert(ui::Pickable::ignore());
+    }
 
     ui::Node heroes_node;
     heroes_node.flex_wrap = ui::FlexWrap::Wrap;

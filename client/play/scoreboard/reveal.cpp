@@ -266,9 +266,10 @@ Reveal started_normally(float now, const MatchOutcome& outcome, const session::G
     reveal.winner_team = outcome.winner.value_or(last_winner);
     const std::uint8_t watched = outcome.winner ? reveal_outcome::team_won : reveal_outcome::draw;
     reveal.outcome = watched;
-    // NOTE: a replay's viewer reads the result as a watcher does, never as a defeat.
+    // NOTE: a replay's playback session holds the recorded player's hero, so its banner names
+    // the result as that player saw it and as the scoreboard's title does.
     const std::optional<std::uint16_t> own =
-        session != nullptr && !is_replay ? session::local_unit_id(*session) : std::nullopt;
+        session != nullptr ? session::local_unit_id(*session) : std::nullopt;
     if (!own) {
         return reveal;
     }
@@ -286,8 +287,11 @@ Reveal started_normally(float now, const MatchOutcome& outcome, const session::G
             }
         }
     }
-    const auto rating = std::find_if(outcome.ratings.begin(), outcome.ratings.end(),
-                                     [&](const RatingChange& r) { return r.unit == *own; });
+    // NOTE: a replay's rating change is long counted: it neither counts up nor tells again.
+    const auto rating = is_replay
+                            ? outcome.ratings.end()
+                            : std::find_if(outcome.ratings.begin(), outcome.ratings.end(),
+                                           [&](const RatingChange& r) { return r.unit == *own; });
     if (rating != outcome.ratings.end()) {
         reveal.rating = RatingPair{rating->before, rating->after};
     }

@@ -19,6 +19,7 @@
 #include "client/toolkit/button.hpp"
 #include "client/toolkit/tests/toolkit_fixtures.hpp"
 #include "client/toolkit/window.hpp"
+#include "session/recorder.hpp"
 
 namespace vornhall::play::scoreboard {
 namespace {
@@ -305,6 +306,78 @@ TEST_F(HistoryWindowTest, TheScoreboardButtonShowsACopyOfTheMatchAndLeavesTheWin
     EXPECT_FALSE(shown.kept->heroes[1].class_known);
     EXPECT_EQ(panels(), 1);
     EXPECT_TRUE(s.res<HistoryWindow>().is_open);
+}
+
+/// The bytes of a recording begun `ago` seconds before the window's now, 60 s long.
+std::vector<std::uint8_t> recording_begun(std::uint64_t ago) {
+    protocol::RecordingHeader header;
+    header.version = "0.37";
+    header.label = "Ana";
+    header.started_ms = (window_now_seconds - ago) * 1000;
+    session::MatchRecorder recorder = session::new_recorder(header, net::Clock::time_point{});
+    session::record_entry(recorder,
+                          protocol::record::Input{60'000'000'000, std::nullopt, std::nullopt});
+    session::end_recording(recorder, net::Clock::time_point{} + std::chrono::seconds(60));
+    return std::move(recorder.bytes);
+}
+
+TEST_F(HistoryWindowTest, TheNewestRowWatchesTheKeptRecordingWhenItIsThatMatchs) {
+    struct Case {
+        const char* what;
+        std::optional<std::uint64_t> recorded_ago;
+        bool can_watch;
+    };
+    // NOTE: the newest match ended 10 s ago; a recording begun 70 s ago and 60 s long is its.
+    const Case cases[] = {{"its recording", 70, true},
+                          {"an older match's recording", 400, false},
+                          {"no recording", std::nullopt, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScoreboardApp app;
+        app.world().insert_resource(HistoryClock{[] {
+            return std::chrono::system_clock::time_point(std::chrono::seconds(window_now_seconds));
+        }});
+        app.world().insert_resource(menu::WorldDialog{});
+        app.world().init_resource<replay::WatchRequested>();
+        replay::LastRecording last;
+        if (c.recorded_ago) {
+            last.bytes =
+                std::make_shared<const std::vector<std::uint8_t>>(recording_begun(*c.recorded_ago));
+        }
+        app.world().insert_resource(std::move(last));
+        app.enter_world();
+        folder.put_history("a@x", write_kept_history(Kept{
+                                      "a@x",
+                                      {kept_match(window_now_seconds - 10, std::uint8_t{0}),
+                                       kept_match(window_now_seconds - 300, std::uint8_t{1})}}));
+        app.world().insert_resource(signed_in("a@x"));
+        (void)app.world().run_system(app.world().register_system_cached(history::open));
+        app.frame();
+        const std::vector<ecs::Entity> shown = children_of(app.world(), app.first<HistoryRows>());
+        ASSERT_EQ(shown.size(), 2u);
+        const auto has_watch = [&](ecs::Entity row) {
+            const std::vector<std::string> texts = texts_under(app.world(), row);
+            return std::ranges::find(texts, "Watch Replay") != texts.end();
+        };
+        EXPECT_EQ(has_watch(shown[0]), c.can_watch) << "the newest row";
+        EXPECT_FALSE(has_watch(shown[1])) << "an older match's recording is gone";
+        if (!c.can_watch) {
+            continue;
+        }
+        std::vector<ecs::Entity> watch;
+        for (auto [entity, name] : app.world().query<ecs::Entity, const ecs::Name&>()) {
+            const ecs::Parent* parent = app.world().get<ecs::Parent>(entity);
+            const ecs::Parent* row = parent != nullptr ? app.world().get<ecs::Parent>(parent->entity)
+                                                       : nullptr;
+            if (name.value == "Watch Replay" && row != nullptr && row->entity == shown[0]) {
+                watch.push_back(entity);
+            }
+        }
+        ASSERT_EQ(watch.size(), 1u);
+        app.world().trigger_target(Clicked{}, watch.front());
+        EXPECT_TRUE(app.res<replay::WatchRequested>().is_requested)
+            << "the replay of the match is asked for";
+    }
 }
 
 TEST_F(HistoryWindowTest, RowsAreRebuiltWhilePortraitsAreOnTheirWayAndThenLeftAlone) {

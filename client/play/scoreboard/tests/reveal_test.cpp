@@ -61,7 +61,9 @@ TEST_F(RevealApp, TheBannerNamesTheResultAsThePlayerSawIt) {
         {"watched, nobody won", std::nullopt, std::nullopt, false, "DRAW",
          ui::srgba(0.75f, 0.72f, 0.62f)},
         {"own unit not in the roster", 9, 1, false, "TEAM 2 WINS", red},
-        {"a replay of a lost match", 1, 1, true, "TEAM 2 WINS", red},
+        {"a replay of a lost match", 1, 1, true, "DEFEAT", ui::srgba(0.9f, 0.2f, 0.15f)},
+        {"a replay of a won match", 1, 0, true, "VICTORY", gold},
+        {"a replay watched from the stands", std::nullopt, 0, true, "TEAM 1 WINS", blue},
     };
     for (const Case& c : cases) {
         ScoreboardApp app;
