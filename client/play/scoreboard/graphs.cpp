@@ -371,9 +371,12 @@ void follow_plot_cursor(Res<Fitted> fitted, Res<Graph> graph,
     }
     const double t = over ? data->length * static_cast<double>(*over) : data->length;
     const double twice = std::max(t, 0.0) * 2.0;
-    const std::size_t n = twice >= static_cast<double>(std::numeric_limits<std::size_t>::max())
-                              ? std::numeric_limits<std::size_t>::max()
-                              : static_cast<std::size_t>(twice);
+    // NOTE: away from the plot the legend tells how the match ended: the last sample, which
+    // the end of a fight between two samples puts just past the match's length.
+    const std::size_t n =
+        !over || twice >= static_cast<double>(std::numeric_limits<std::size_t>::max())
+            ? std::numeric_limits<std::size_t>::max()
+            : static_cast<std::size_t>(twice);
     for (auto [value, text] : values) {
         std::string wanted;
         if (value.hero < data->heroes.size()) {

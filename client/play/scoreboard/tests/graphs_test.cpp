@@ -345,6 +345,23 @@ TEST_F(PanelTest, DrawsOnceTheDataCameAndLabelsTheAxes) {
                           graph_choice::damage));
 }
 
+TEST_F(PanelTest, AwayFromThePlotTheLegendTellsHowTheMatchEnded) {
+    s.world().remove_resource<replay::Reading>();
+    // NOTE: a fight of 1.3 s ends between its samples of 1 s and 1.5 s: the last sample, just
+    // past its length, holds the killing blow.
+    std::vector<replay::HeroSeries> heroes{series(1, "Ana", {0.0f, 16000.0f, 24000.0f, 48000.0f}),
+                                           series(2, "Bo", {0.0f, 3000.0f, 6000.0f, 9000.0f})};
+    heroes[1].health = {1.0f, 0.6f, 0.26f, 0.0f};
+    analyse(std::move(heroes));
+    s.world().resource<replay::Analysis>().length = 1.3;
+    s.frame();
+    s.frame();
+    EXPECT_EQ(legend_texts(), (std::vector<std::string>{"48.0K", "9000"}));
+    s.world().resource<Graph>().choice = graph_choice::health;
+    s.frame();
+    EXPECT_EQ(legend_texts(), (std::vector<std::string>{"100%", "0%"})) << "Bo lies dead";
+}
+
 TEST_F(PanelTest, PressingAPickRedrawsOnceAndAgainChangesNothing) {
     finish_reading();
     s.frame();
