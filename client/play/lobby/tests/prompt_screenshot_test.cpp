@@ -7,6 +7,8 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -30,6 +32,23 @@ namespace prompt_screenshot_test {
 
 using namespace std::chrono_literals;
 
+/// Finds `s` a rated 2v2 of 20 s, `left` before its deadline: the player's hunter seat
+/// waiting, the mage teammate's ready, the opponents' as `opponents` says.
+void find_rated_two(test::ScreenClient& s, std::chrono::milliseconds left,
+                    std::vector<bool> opponents) {
+    ecs::World& world = s.world();
+    const content::Pack& pack = *world.resource<Content>().pack;
+    queue_state::MatchFound found;
+    found.deadline = s.app.now() + left;
+    found.window = 20s;
+    found.rated = true;
+    found.bracket = protocol::Bracket::TwoVsTwo;
+    world.resource<QueueState>().state = found;
+    world.resource<Answers>() = Answers{
+        {TeamSeat{pack.class_ids.at("hunter"), false}, TeamSeat{pack.class_ids.at("mage"), true}},
+        std::move(opponents)};
+}
+
 TEST(PromptScreenshot, TheReadyPromptWithFourSeatsMatchesTheReference) {
     VORNHALL_REQUIRE_DISPLAY();
     std::expected<vornhall::test::TestScreen, std::string> screen =
@@ -41,16 +60,7 @@ TEST(PromptScreenshot, TheReadyPromptWithFourSeatsMatchesTheReference) {
     s.enter_town();
 
     ecs::World& world = s.world();
-    const content::Pack& pack = *world.resource<Content>().pack;
-    queue_state::MatchFound found;
-    found.deadline = s.app.now() + 7'500ms;
-    found.window = 20s;
-    found.rated = true;
-    found.bracket = protocol::Bracket::TwoVsTwo;
-    world.resource<QueueState>().state = found;
-    world.resource<Answers>() = Answers{
-        {TeamSeat{pack.class_ids.at("hunter"), false}, TeamSeat{pack.class_ids.at("mage"), true}},
-        {true, false}};
+    find_rated_two(s, 7'500ms, {true, false});
     s.frames(2);
     const ecs::Entity root = s.first<queue::Prompt>();
     ASSERT_FALSE(root.is_null());
@@ -94,16 +104,7 @@ TEST(PromptScreenshot, ADuelChallengeOverAFoundMatchStandsBelowItsPrompt) {
     s.enter_town();
 
     ecs::World& world = s.world();
-    const content::Pack& pack = *world.resource<Content>().pack;
-    queue_state::MatchFound found;
-    found.deadline = s.app.now() + 17'500ms;
-    found.window = 20s;
-    found.rated = true;
-    found.bracket = protocol::Bracket::TwoVsTwo;
-    world.resource<QueueState>().state = found;
-    world.resource<Answers>() = Answers{
-        {TeamSeat{pack.class_ids.at("hunter"), false}, TeamSeat{pack.class_ids.at("mage"), true}},
-        {false, false}};
+    find_rated_two(s, 17'500ms, {false, false});
     s.frames(2);
     world.resource<Challenge>().pending = duel::Pending{"Bo", s.app.now() + 28'500ms, 30s, false};
     s.frames(2);

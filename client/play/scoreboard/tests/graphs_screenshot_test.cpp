@@ -53,19 +53,31 @@ replay::HeroSeries curve(std::uint16_t unit, std::string name, float rate, bool 
     return hero;
 }
 
-class GraphsScreenshot : public ScoreboardDisplay {
+/// The scoreboard drawn under a display with an asset store for the plot's picture.
+class GraphsDisplay : public ScoreboardDisplay {
 protected:
-    void SetUp() override {
-        VORNHALL_REQUIRE_DISPLAY();
-        open("graphs", [](ecs::App& app) {
+    /// Opens the display as `name` and enters the world; false when the display is missing.
+    bool open_graphs(const char* name) {
+        open(name, [](ecs::App& app) {
             app.add_plugins(asset::AssetPlugin{.io_threads = 1});
             asset::init_asset<asset::Image>(app);
         });
         if (HasFatalFailure()) {
+            return false;
+        }
+        s->enter_world();
+        return true;
+    }
+};
+
+class GraphsScreenshot : public GraphsDisplay {
+protected:
+    void SetUp() override {
+        VORNHALL_REQUIRE_DISPLAY();
+        if (!open_graphs("graphs")) {
             return;
         }
         ScoreboardApp& app = *s;
-        app.enter_world();
         app.seat(1, {hero(1, 0, "Ana"), hero(2, 0, "Tomas"), hero(3, 1, "Bo"), hero(4, 1, "Cyra")});
         protocol::MatchResult result = result_of(
             {totals(1, 160'000), totals(2, 52'000), totals(3, 131'000), totals(4, 98'000)}, 0);
@@ -107,19 +119,14 @@ TEST_F(GraphsScreenshot, TheDamageGraphOfATwoVersusTwoMatchesTheReference) {
 
 /// The graphs of a match whose recording holds its 40 s of preparation before the gates, ends
 /// 121 s in, and whose final score says 1:20 (2,400 ticks); Zed falls at 100 s of recording.
-class FightGraphsScreenshot : public ScoreboardDisplay {
+class FightGraphsScreenshot : public GraphsDisplay {
 protected:
     void SetUp() override {
         VORNHALL_REQUIRE_DISPLAY();
-        open("fight graphs", [](ecs::App& app) {
-            app.add_plugins(asset::AssetPlugin{.io_threads = 1});
-            asset::init_asset<asset::Image>(app);
-        });
-        if (HasFatalFailure()) {
+        if (!open_graphs("fight graphs")) {
             return;
         }
         ScoreboardApp& app = *s;
-        app.enter_world();
         app.seat(1, {hero(1, 0, "Kel"), hero(2, 1, "Zed")});
         protocol::MatchResult result = result_of({totals(1, 840), totals(2, 300)}, 0);
         result.length = 2'400;
