@@ -416,16 +416,6 @@ bool spawn_row(Commands& cmds, Entity area, const MatchRecord& match, std::size_
             .observe(show_clicked_match)
             .id();
     spawn_text(cmds, button, "Scoreboard", 13.0f, look::gold).insert(ui::Pickable::ignore());
-    if (can_watch) {
-        const Entity watch =
-            cmds.spawn(button_node, ui::BackgroundColor{look::button_face},
-                       ui::BorderColor::all(look::bronze), ui::RelativeCursorPosition{}, UiButton{},
-                       Carved{false}, Name{"Watch Replay"})
-                .set_parent(header)
-                .observe(watch_clicked)
-                .id();
-        spawn_text(cmds, watch, "Watch Replay", 13.0f, look::gold).insert(ui::Pickable::ignore());
-    }
 
     ui::Node heroes_node;
     heroes_node.flex_wrap = ui::FlexWrap::Wrap;
@@ -443,6 +433,22 @@ bool spawn_row(Commands& cmds, Entity area, const MatchRecord& match, std::size_
         for (const HeroRecord* hero : theirs) {
             waits |= spawn_hero_chip(cmds, heroes, *hero, pack, visuals, icons, source, colors);
         }
+    }
+    // NOTE: on the heroes' line, at its end, so the header keeps its one line.
+    if (can_watch) {
+        ui::Node spacer_node;
+        spacer_node.flex_grow = 1.0f;
+        cmds.spawn(spacer_node).set_parent(heroes);
+        ui::Node watch_node = button_node;
+        watch_node.padding = ui::UiRect{ui::px(10), ui::px(10), ui::px(3), ui::px(3)};
+        const Entity watch =
+            cmds.spawn(watch_node, ui::BackgroundColor{look::button_face},
+                       ui::BorderColor::all(look::bronze), ui::RelativeCursorPosition{}, UiButton{},
+                       Carved{false}, Name{"Watch Replay"})
+                .set_parent(heroes)
+                .observe(watch_clicked)
+                .id();
+        spawn_text(cmds, watch, "Watch Replay", 12.0f, look::gold).insert(ui::Pickable::ignore());
     }
     const std::string statistics = statistics_text(match);
     if (!statistics.empty()) {
