@@ -45,10 +45,19 @@ Skin carved_glow_skin();
 
 void SkinPlugin::build(App& app) const {
     app.init_resource<SharpImages>()
+        .init_resource<SkinArts>()
         .add_observer(carve_button)
         .add_systems(PostUpdate, chain(carve_glows, wear_skins, rescale_skins, light_carved)
                                      .before(transform::VisibilitySystems::Propagate)
                                      .before(ui::UiSystems::Layout));
+}
+
+std::string_view keep_art(SkinArts& arts, std::string_view path) {
+    auto found = arts.paths.find(path);
+    if (found == arts.paths.end()) {
+        found = arts.paths.emplace(path).first;
+    }
+    return *found;
 }
 
 ui::ImageNode skin_image(const Skin& skin, render::Handle<render::Image> image,

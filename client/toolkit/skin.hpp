@@ -74,6 +74,17 @@ struct CloseArt {
 /// the model plugin's sharpening keeps it).
 using SharpImages = wc3::SharpImages;
 
+/// Art paths decided at run time (a portrait that content names), kept for the rest of the run
+/// so a `Skin` can point at them (resource; the skin plugin inserts it). A set's element never
+/// moves, so the text a `Skin` holds stays valid while the world lives.
+struct SkinArts {
+    std::set<std::string, std::less<>> paths;
+};
+
+/// `path` kept in `arts`: the lasting text for a `Skin` whose art is decided at run time; the
+/// same path always gives the same text.
+[[nodiscard]] std::string_view keep_art(SkinArts& arts, std::string_view path);
+
 /// The image a skin gets for a texture of `texture_size` texels at scale factor `scale`.
 [[nodiscard]] ui::ImageNode skin_image(const Skin& skin, render::Handle<render::Image> image,
                                        glm::uvec2 texture_size, float scale);

@@ -33,6 +33,8 @@ struct IconInputs {
     Icons& icons;
     const IconSource* source;
     const content::visuals::Visuals& visuals;
+    /// Where a sender's portrait is registered for sharpening; none without the resource.
+    SharpImages* sharp = nullptr;
 };
 
 /// The icon of a callout name from the visuals' `callouts` table; none without an entry or
@@ -63,9 +65,9 @@ void show_callouts(ecs::MessageReader<online::ServerEvent> events,
                    ecs::Query<ecs::Entity, ecs::With<BannerColumn>> columns,
                    ecs::Query<ecs::Entity, const Banner&> banners,
                    ecs::Query<ecs::Entity, ecs::With<Mark>> marks, ecs::ResMut<Icons> icons,
-                   ecs::OptRes<IconSource> source, ecs::Res<content::visuals::Visuals> visuals,
-                   ecs::MessageWriter<ShowLine> lines, ecs::MessageWriter<wc3::SoundCue> cues,
-                   ecs::Commands cmds);
+                   ecs::OptRes<IconSource> source, ecs::OptResMut<SharpImages> sharp,
+                   ecs::Res<content::visuals::Visuals> visuals, ecs::MessageWriter<ShowLine> lines,
+                   ecs::MessageWriter<wc3::SoundCue> cues, ecs::Commands cmds);
 
 /// Fades the banners in their fifth second and despawns them at five.
 void update_banners(ecs::NonSend<online::NetState> net,

@@ -69,7 +69,8 @@ void show_callouts(MessageReader<online::ServerEvent> events, NonSend<online::Ne
                    OptRes<scoreboard::ClassColors> colors,
                    Query<Entity, With<BannerColumn>> columns, Query<Entity, const Banner&> banners,
                    Query<Entity, With<Mark>> marks, ResMut<Icons> icons, OptRes<IconSource> source,
-                   Res<content::visuals::Visuals> visuals, MessageWriter<ShowLine> lines,
+                   OptResMut<SharpImages> sharp, Res<content::visuals::Visuals> visuals,
+                   MessageWriter<ShowLine> lines,
                    MessageWriter<wc3::SoundCue> cues, Commands cmds) {
     std::vector<Heard> heard;
     for (const online::ServerEvent& message : events.read()) {
@@ -97,7 +98,7 @@ void show_callouts(MessageReader<online::ServerEvent> events, NonSend<online::Ne
     }
     const std::optional<std::uint16_t> local = session::local_unit_id(session);
     const std::vector<std::uint16_t> opponents = zizor_opponents(&session);
-    IconInputs inputs{*icons, source ? &source.get() : nullptr, *visuals};
+    IconInputs inputs{*icons, source ? &source.get() : nullptr, *visuals, sharp_of(sharp)};
     for (const Heard& h : heard) {
         if (!settings->wheel.teammates && local != h.sender) {
             continue;
@@ -369,7 +370,7 @@ std::optional<render::Handle<render::Image>> sender_portrait(IconInputs inputs,
         return std::nullopt;
     }
     const ImageAnswer answer = class_portrait_image(inputs.icons, inputs.source, inputs.visuals,
-                                                    *entry->class_id, nullptr);
+                                                    *entry->class_id, inputs.sharp);
     if (answer.state != ArtState::Ready) {
         return std::nullopt;
     }

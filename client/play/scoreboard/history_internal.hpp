@@ -84,8 +84,8 @@ struct PortraitsPending {
 void fill_history_rows(ecs::Res<History> history, ecs::OptRes<account::Session> session,
                        ecs::Res<Content> content, ecs::Res<content::visuals::Visuals> visuals,
                        ecs::ResMut<Icons> icons, ecs::OptRes<IconSource> source,
-                       ecs::OptRes<ClassColors> colors, ecs::OptRes<HistoryClock> clock,
-                       ecs::OptRes<replay::LastRecording> last,
+                       ecs::OptResMut<SharpImages> sharp, ecs::OptRes<ClassColors> colors,
+                       ecs::OptRes<HistoryClock> clock, ecs::OptRes<replay::LastRecording> last,
                        ecs::Query<ecs::Entity, ecs::Ref<HistoryRows>> areas,
                        ecs::Local<PortraitsPending> pending, ecs::Commands cmds);
 

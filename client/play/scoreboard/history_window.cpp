@@ -59,11 +59,12 @@ void spawn_history_message(Commands& cmds, Entity area, std::string_view text);
 bool spawn_row(Commands& cmds, Entity area, const MatchRecord& match, std::size_t index,
                std::optional<std::uint64_t> now, const content::Pack& pack,
                const content::visuals::Visuals& visuals, Icons& icons, const IconSource* source,
-               const ClassColors* colors, bool can_watch);
+               SharpImages* sharp, const ClassColors* colors, bool can_watch);
 void watch_clicked(Trigger<Clicked> click, ResMut<replay::WatchRequested> watch);
 bool spawn_hero_chip(Commands& cmds, Entity line, const HeroRecord& hero,
                      const content::Pack& pack, const content::visuals::Visuals& visuals,
-                     Icons& icons, const IconSource* source, const ClassColors* colors);
+                     Icons& icons, const IconSource* source, SharpImages* sharp,
+                     const ClassColors* colors);
 void open_window(HistoryWindow& window, menu::WorldDialog* dialog,
                  const account::Session* session, History& history);
 std::optional<std::uint64_t> now_of(const HistoryClock* clock);
@@ -159,8 +160,8 @@ void show_history_window(Res<HistoryWindow> window, Query<Entity, With<HistoryPa
 
 void fill_history_rows(Res<History> history, OptRes<account::Session> session, Res<Content> content,
                        Res<content::visuals::Visuals> visuals, ResMut<Icons> icons,
-                       OptRes<IconSource> source, OptRes<ClassColors> colors,
-                       OptRes<HistoryClock> clock, OptRes<replay::LastRecording> last,
+                       OptRes<IconSource> source, OptResMut<SharpImages> sharp,
+                       OptRes<ClassColors> colors, OptRes<HistoryClock> clock, OptRes<replay::LastRecording> last,
                        Query<Entity, Ref<HistoryRows>> areas, Local<PortraitsPending> pending,
                        Commands cmds) {
     const bool history_changed = history.is_changed() || (last && last.is_changed());
@@ -193,7 +194,8 @@ void fill_history_rows(Res<History> history, OptRes<account::Session> session, R
         for (std::size_t i = 0; i < history->matches.size(); ++i) {
             const bool can_watch = i == 0 && is_recorded(history->matches[i].ended, span);
             waits |= spawn_row(cmds, area, history->matches[i], i, now, *content->pack, *visuals,
-                               cache, as_pointer(source), as_pointer(colors), can_watch);
+                               cache, as_pointer(source), sharp_of(sharp), as_pointer(colors),
+                               can_watch);
         }
         pending->is_pending = waits;
     }
@@ -377,7 +379,7 @@ void spawn_history_message(Commands& cmds, Entity area, std::string_view text) {
 bool spawn_row(Commands& cmds, Entity area, const MatchRecord& match, std::size_t index,
                std::optional<std::uint64_t> now, const content::Pack& pack,
                const content::visuals::Visuals& visuals, Icons& icons, const IconSource* source,
-               const ClassColors* colors, bool can_watch) {
+               SharpImages* sharp, const ClassColors* colors, bool can_watch) {
     ui::Node row_node;
     row_node.flex_direction = ui::FlexDirection::Column;
     row_node.row_gap = ui::px(4);
@@ -426,12 +428,12 @@ bool spawn_row(Commands& cmds, Entity area, const MatchRecord& match, std::size_
     const auto [ours, theirs] = split_teams(match);
     bool waits = false;
     for (const HeroRecord* hero : ours) {
-        waits |= spawn_hero_chip(cmds, heroes, *hero, pack, visuals, icons, source, colors);
+        waits |= spawn_hero_chip(cmds, heroes, *hero, pack, visuals, icons, source, sharp, colors);
     }
     if (!theirs.empty()) {
         spawn_text(cmds, heroes, "vs", 11.0f, look::quiet);
         for (const HeroRecord* hero : theirs) {
-            waits |= spawn_hero_chip(cmds, heroes, *hero, pack, visuals, icons, source, colors);
+            waits |= spawn_hero_chip(cmds, heroes, *hero, pack, visuals, icons, source, sharp, colors);
         }
     }
     // NOTE: on the heroes' line, at its end, so the header keeps its one line.
@@ -460,14 +462,15 @@ bool spawn_row(Commands& cmds, Entity area, const MatchRecord& match, std::size_
 /// A hero's chip: portrait box and name; whether its portrait is still on its way.
 bool spawn_hero_chip(Commands& cmds, Entity line, const HeroRecord& hero,
                      const content::Pack& pack, const content::visuals::Visuals& visuals,
-                     Icons& icons, const IconSource* source, const ClassColors* colors) {
+                     Icons& icons, const IconSource* source, SharpImages* sharp,
+                     const ClassColors* colors) {
     std::optional<render::Handle<render::Image>> portrait;
     bool waits = false;
     if (hero.class_key) {
         const auto found = pack.class_ids.find(*hero.class_key);
         if (found != pack.class_ids.end()) {
             const ImageAnswer answer =
-                class_portrait_image(icons, source, visuals, found->second, nullptr);
+                class_portrait_image(icons, source, visuals, found->second, sharp);
             if (answer.state == ArtState::Ready) {
                 portrait = answer.image;
             }

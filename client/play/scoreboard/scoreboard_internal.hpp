@@ -149,8 +149,8 @@ void fill_scoreboard(
     ecs::Query<ecs::Entity, const PortraitWait&, ui::ImageNode&> waiting,
     ecs::NonSend<online::NetState> net, ecs::Res<Content> content,
     ecs::Res<content::visuals::Visuals> visuals, ecs::ResMut<Icons> icons,
-    ecs::OptRes<IconSource> source, ecs::OptRes<ClassColors> colors,
-    ecs::Res<FinalScore> final_score, ecs::Res<Shown> shown, ecs::Res<Reveal> reveal,
+    ecs::OptRes<IconSource> source, ecs::OptResMut<SharpImages> sharp,
+    ecs::OptRes<ClassColors> colors, ecs::Res<FinalScore> final_score, ecs::Res<Shown> shown, ecs::Res<Reveal> reveal,
     ecs::Local<TableMemory> memory);
 
 /// The roster of the session's match: its entries with their classes, units, bot flags and

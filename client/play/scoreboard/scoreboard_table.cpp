@@ -77,7 +77,7 @@ const RosterHero* roster_entry(const ScoreRoster& roster, std::uint16_t unit);
 std::vector<std::string> friend_names(const session::GameSession* session);
 void fill_waiting_portraits(Commands& cmds,
                             Query<Entity, const PortraitWait&, ui::ImageNode&>& waiting,
-                            Icons& icons, const IconSource* source,
+                            Icons& icons, const IconSource* source, SharpImages* sharp,
                             const content::visuals::Visuals& visuals);
 void spawn_graphs_panel(Commands& cmds, Entity body);
 void spawn_table(Commands& cmds, Entity body, const std::vector<RowValues>& rows, bool has_own_team,
@@ -96,12 +96,12 @@ void fill_scoreboard(Commands cmds, Query<ui::Text&, ui::TextColor&, With<Scoreb
                      Query<Entity, const PortraitWait&, ui::ImageNode&> waiting,
                      NonSend<online::NetState> net, Res<Content> content,
                      Res<content::visuals::Visuals> visuals, ResMut<Icons> icons,
-                     OptRes<IconSource> source, OptRes<ClassColors> colors,
-                     Res<FinalScore> final_score, Res<Shown> shown, Res<Reveal> reveal,
+                     OptRes<IconSource> source, OptResMut<SharpImages> sharp,
+                     OptRes<ClassColors> colors, Res<FinalScore> final_score, Res<Shown> shown, Res<Reveal> reveal,
                      Local<TableMemory> memory) {
     // NOTE: the cache only keeps what it answered; nobody watches it for changes.
     Icons& cache = icons.bypass_change_detection();
-    fill_waiting_portraits(cmds, waiting, cache, as_pointer(source), *visuals);
+    fill_waiting_portraits(cmds, waiting, cache, as_pointer(source), sharp_of(sharp), *visuals);
 
     const session::GameSession* live = net->session ? &*net->session : nullptr;
     std::vector<std::string> friends = friend_names(live);
@@ -198,7 +198,7 @@ void fill_scoreboard(Commands cmds, Query<ui::Text&, ui::TextColor&, With<Scoreb
         row.name = fmt::format("{}. {}", position, name);
         if (entry != nullptr && entry->class_known) {
             const ImageAnswer portrait = class_portrait_image(cache, as_pointer(source), *visuals,
-                                                              entry->class_index, nullptr);
+                                                              entry->class_index, sharp_of(sharp));
             if (portrait.state == ArtState::Ready) {
                 row.portrait = portrait.image;
             } else if (portrait.state == ArtState::Waiting) {
@@ -376,11 +376,11 @@ std::vector<std::string> friend_names(const session::GameSession* session) {
 
 void fill_waiting_portraits(Commands& cmds,
                             Query<Entity, const PortraitWait&, ui::ImageNode&>& waiting,
-                            Icons& icons, const IconSource* source,
+                            Icons& icons, const IconSource* source, SharpImages* sharp,
                             const content::visuals::Visuals& visuals) {
     for (auto [entity, wait, image] : waiting) {
         const ImageAnswer answer =
-            class_portrait_image(icons, source, visuals, wait.class_index, nullptr);
+            class_portrait_image(icons, source, visuals, wait.class_index, sharp);
         if (answer.state == ArtState::Waiting) {
             continue;
         }

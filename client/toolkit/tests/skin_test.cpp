@@ -1,5 +1,7 @@
 #include "client/toolkit/skin.hpp"
 
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -70,6 +72,22 @@ TEST(SkinImage, ModesGiveTheirSlicing) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(skin_image(c.skin, image, c.texture, c.scale), c.wanted);
     }
+}
+
+TEST(SkinArts, AKeptPathOutlivesItsCallersTextAndIsKeptOnce) {
+    SkinArts arts;
+    std::string_view kept;
+    {
+        std::string path = "war3.w3mod/replaceabletextures/commandbuttons/btnrifleman.dds";
+        kept = keep_art(arts, path);
+        path.assign(path.size(), 'x');
+    }
+    EXPECT_EQ(kept, "war3.w3mod/replaceabletextures/commandbuttons/btnrifleman.dds");
+    const std::string_view again =
+        keep_art(arts, std::string("war3.w3mod/replaceabletextures/commandbuttons/btnrifleman.dds"));
+    EXPECT_EQ(again.data(), kept.data()) << "the same path gives the same text";
+    EXPECT_EQ(keep_art(arts, "a.blp"), "a.blp");
+    EXPECT_EQ(arts.paths.size(), 2u);
 }
 
 class Skins : public ::testing::Test {

@@ -32,8 +32,8 @@ using Mode = transform::Visibility::Mode;
 constexpr std::uint16_t grom = 10;
 constexpr std::uint16_t shade = 11;
 
-/// The hero, an ally "Cleric" and two opponents, with the callouts, a camera above the arena,
-/// icons for "attack" and "danger", and a sound for "attack".
+/// The hero, an ally "Cleric" (a mage with a portrait) and two opponents, with the callouts, a
+/// camera above the arena, icons for "attack" and "danger", and a sound for "attack".
 class Showing : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -50,11 +50,14 @@ protected:
         content::visuals::Visuals visuals;
         visuals.callouts["attack"] = "icons/attack.blp";
         visuals.callouts["danger"] = "icons/danger.blp";
+        visuals.classes[classes::mage].portrait = "portraits/mage.blp";
+        loader->ready("portraits/mage.blp", 9);
         auto sounds = std::make_shared<content::sounds::ResolvedSounds>();
         sounds->callouts["attack"] = content::sounds::CalloutSound{"PingAttack", 0.8f, 1.2f};
         w.more_plugins = [=](App& app) {
             app.insert_resource(visuals)
                 .init_resource<Icons>()
+                .init_resource<SharpImages>()
                 .insert_resource(IconSource{loader})
                 .insert_resource(Sounds{sounds})
                 .init_resource<PlateHeights>()
@@ -159,6 +162,19 @@ TEST_F(Showing, EachCalloutMakesALineASoundABannerAPingAndAMark) {
     ASSERT_EQ(all<Mark>().size(), 1u);
     EXPECT_EQ(w.world().get<Mark>(all<Mark>()[0])->unit, shade);
     EXPECT_EQ(all<FloorPing>().size(), 2u);
+}
+
+TEST_F(Showing, TheBannerShowsTheSendersPortraitRegisteredForSharpening) {
+    hear(units::ally, protocol::Empty<6>{});
+    w.frame();
+    const std::vector<Entity> shown = all_with_banner();
+    ASSERT_EQ(shown.size(), 1u);
+    const Entity framed = w.world().children_of(shown[0])[0];
+    const render::Handle<render::Image> portrait{9, 0};
+    ASSERT_NE(w.world().get<ui::ImageNode>(framed), nullptr);
+    EXPECT_EQ(w.world().get<ui::ImageNode>(framed)->image, portrait);
+    EXPECT_TRUE(w.world().resource<SharpImages>().sources.contains(portrait))
+        << "the 30 px frame gets a copy made at its size";
 }
 
 TEST_F(Showing, FourInAFrameKeepTheNewestThreeAndBannersFade) {

@@ -20,11 +20,9 @@
 #include "client/play/lobby/spectate.hpp"
 #include "client/play/scoreboard/history.hpp"
 #include "client/toolkit/appear.hpp"
-#include "client/toolkit/icon_cache.hpp"
 #include "client/toolkit/skin.hpp"
 #include "client/toolkit/ui.hpp"
 #include "client/toolkit/window.hpp"
-#include "client/wc3/sharp.hpp"
 
 namespace vornhall::play {
 
@@ -104,9 +102,22 @@ void spawn_gold_frame(Entity parent, Commands& cmds, std::string portrait) {
     ui::Node picture_node;
     picture_node.width = ui::percent(100);
     picture_node.height = ui::percent(100);
-    cmds.spawn(picture_node, ui::BorderRadius::all(ui::percent(50)),
-               NpcPortrait{std::move(portrait)}, ui::Pickable::ignore())
-        .set_parent(ring);
+    // NOTE: a clear background keeps a missing portrait's plain look the ring's black disc.
+    const Entity picture =
+        cmds.spawn(picture_node, ui::BorderRadius::all(ui::percent(50)),
+                   ui::BackgroundColor{ui::transparent}, ui::Pickable::ignore())
+            .set_parent(ring)
+            .id();
+    // NOTE: the badge draws the portrait far smaller than its art, so its skin is sharp: the
+    // badge shows a copy made at its size. The path is content's, so it is kept for the skin.
+    cmds.queue([picture, portrait = std::move(portrait)](World& world) {
+        if (!world.is_alive(picture)) {
+            return;
+        }
+        const std::string_view art = keep_art(world.init_resource<SkinArts>(), portrait);
+        world.insert(picture,
+                     Skin{art, std::nullopt, SkinMode::Stretch, 0.0f, 0.0f, ui::white, true});
+    });
 }
 
 ui::Node town_dialog_root_node() {
@@ -181,33 +192,6 @@ void show_npc_dialog(Res<Talking> talking, OptRes<client::DownloadOffer> offer,
     const bool is_guest = session && !session->account.email.has_value();
     spawn_dialog_window(cmds, *talking_to, npc, offer && !offer->address.empty(),
                         is_guest);
-}
-
-void show_npc_portraits(OptResMut<Icons> icons, OptRes<IconSource> source,
-                        OptResMut<SharpImages> sharp, Query<Entity, const NpcPortrait&> portraits,
-                        Commands cmds) {
-    if (!icons) {
-        return;
-    }
-    for (auto [entity, portrait] : portraits) {
-        const ImageAnswer answer =
-            load_cached_image(icons.bypass_change_detection(), as_pointer(source), portrait.path);
-        if (answer.state == ArtState::Waiting) {
-            continue;
-        }
-        EntityCommands picture = cmds.entity(entity);
-        picture.remove<NpcPortrait>();
-        if (answer.state == ArtState::Ready) {
-            // NOTE: the badge draws the portrait far smaller than its art, as a sharp skin does
-            // its texture: it shows a copy made at its size.
-            if (sharp && !sharp.get().sources.contains(answer.image)) {
-                wc3::register_sharp_image(*sharp, answer.image);
-            }
-            ui::ImageNode image;
-            image.image = answer.image;
-            picture.insert(std::move(image));
-        }
-    }
 }
 
 }  // namespace npcs

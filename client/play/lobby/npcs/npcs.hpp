@@ -55,7 +55,7 @@ struct WorldDialog;
 /// `NpcMotionSystems` after `PlaySet::Input`; in the town, before the NPC motion, the clock
 /// and ground feed and the talk pose, and after it the chain `follow_npc_motion`,
 /// `hover_town_npc`, `click_town_npc`, `approach_town_npc`, `check_talk_reach`,
-/// `show_npc_dialog`, `show_npc_portraits`, with `keep_one_world_window` after the reach
+/// `show_npc_dialog`, with `keep_one_world_window` after the reach
 /// check, then the name plates' chain after `CameraPlaced` (plates.hpp); `reset_cursor_icon`, `reset_npc_clock` and `forget_world_dialog` on leaving the
 /// town and `reset_talking` on leaving the world.
 struct NpcsPlugin {
@@ -102,12 +102,6 @@ struct PracticeHost {
 /// practice master's talk).
 struct NpcDialog {
     ecs::Entity npc;
-};
-
-/// The portrait image a badge shows (component on the badge's picture), filled in from the
-/// interface image cache once the art has come.
-struct NpcPortrait {
-    std::string path;
 };
 
 /// The battlemaster's queued column, hidden at first (marker).

@@ -25,7 +25,6 @@
 #include "client/play/shared/shared.hpp"
 #include "client/play/unit_motion/npc_motion.hpp"
 #include "client/toolkit/menu_state.hpp"
-#include "client/toolkit/skin.hpp"
 #include "client/wc3/sound.hpp"
 
 namespace vornhall::play::npcs {
@@ -112,12 +111,6 @@ void check_talk_reach(ecs::NonSend<online::NetState> net, ecs::Res<QueueState> q
 void show_npc_dialog(ecs::Res<Talking> talking, ecs::OptRes<client::DownloadOffer> offer,
                      ecs::OptRes<account::Session> session, ecs::Query<const TownNpc&> npcs,
                      ecs::Query<ecs::Entity, const NpcDialog&> dialogs, ecs::Commands cmds);
-
-/// Gives each portrait badge still without its image the image from the interface cache,
-/// registered for sharpening so the badge shows a copy made at its size.
-void show_npc_portraits(ecs::OptResMut<Icons> icons, ecs::OptRes<IconSource> source,
-                        ecs::OptResMut<SharpImages> sharp,
-                        ecs::Query<ecs::Entity, const NpcPortrait&> portraits, ecs::Commands cmds);
 
 /// Keeps the NPC dialog, the build sheet and the inspect window from being open together:
 /// the one opened last asks the others to close.

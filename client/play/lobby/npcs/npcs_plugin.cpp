@@ -40,8 +40,7 @@ void NpcsPlugin::build(App& app) const {
                                    .run_if(in_state(AppState::Town)));
     app.add_systems(Update,
                     chain(npcs::follow_npc_motion, npcs::hover_town_npc, npcs::click_town_npc,
-                          npcs::approach_town_npc, npcs::check_talk_reach, npcs::show_npc_dialog,
-                          npcs::show_npc_portraits)
+                          npcs::approach_town_npc, npcs::check_talk_reach, npcs::show_npc_dialog)
                         .in_set(NpcTalkSet::Chain));
     npcs::add_plate_systems(app);
     app.add_systems(Update, system(npcs::keep_one_world_window)

@@ -380,7 +380,13 @@ TEST(PracticeHosted, ThePracticeMasterHostsTheWindowAndItsEndClosesIt) {
     EXPECT_TRUE(h.shows("Practice Master"));
     EXPECT_TRUE(h.shows("My bots don't tire and don't hold grudges. Pick a fight, and we'll see "
                         "what you've learned."));
-    EXPECT_EQ(h.t.count<NpcPortrait>(), 1u) << "the portrait in its gold frame";
+    std::size_t portraits = 0;
+    for (const Skin& skin : h.t.world().query<const Skin&>()) {
+        portraits += skin.sharp && skin.art == *h.dialog().host->portrait
+                         ? 1u
+                         : 0u;
+    }
+    EXPECT_EQ(portraits, 1u) << "the portrait in its gold frame";
 
     h.t.stand({0.0f, -8.0f});
     h.t.frame();

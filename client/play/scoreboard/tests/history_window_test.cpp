@@ -407,6 +407,31 @@ TEST_F(HistoryWindowTest, RowsAreRebuiltWhilePortraitsAreOnTheirWayAndThenLeftAl
     EXPECT_EQ(rows().at(0), settled);
 }
 
+TEST_F(HistoryWindowTest, AChipsReadyPortraitIsRegisteredForSharpening) {
+    const content::ClassId warrior = s.pack->class_ids.at("warrior");
+    content::visuals::Visuals visuals;
+    content::visuals::ClassVisuals look;
+    look.portrait = "portraits/warrior.blp";
+    visuals.classes[warrior] = look;
+    s.world().insert_resource(std::move(visuals));
+    auto loader = std::make_shared<play::test::TableIcons>();
+    loader->ready("portraits/warrior.blp", 5);
+    s.world().insert_resource(IconSource{loader});
+    s.world().init_resource<SharpImages>();
+    sign_in_with({kept_match(window_now_seconds, std::nullopt,
+                             {kept_hero("Ana", std::string("warrior"), 0, 0, 0, true)})});
+    run(history::open);
+    s.frame();
+    const render::Handle<render::Image> portrait{5, 0};
+    std::size_t shown = 0;
+    for (const ui::ImageNode& image : s.world().query<const ui::ImageNode&>()) {
+        shown += image.image == portrait ? 1u : 0u;
+    }
+    EXPECT_EQ(shown, 1u) << "the chip shows the portrait";
+    EXPECT_TRUE(s.res<SharpImages>().sources.contains(portrait))
+        << "the chip's 18 px box gets a copy made at its size";
+}
+
 }  // namespace history_window_test
 }  // namespace
 }  // namespace vornhall::play::scoreboard

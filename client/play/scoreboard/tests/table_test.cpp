@@ -3,6 +3,7 @@
 // class the pack does not hold, and the graphs view.
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -18,6 +19,7 @@
 #include "client/play/shared/class_color.hpp"
 #include "client/toolkit/button.hpp"
 #include "client/toolkit/contrast.hpp"
+#include "client/toolkit/tests/toolkit_fixtures.hpp"
 
 namespace vornhall::play::scoreboard {
 namespace {
@@ -239,6 +241,28 @@ TEST_F(TableApp, RowsAreOrderedByValueThenUnitAndGroupedByTeam) {
     ASSERT_EQ(shares.size(), 6u);
     EXPECT_FLOAT_EQ(shares[0], 500.0f / 900.0f);
     EXPECT_FLOAT_EQ(shares[3], 1.0f);
+}
+
+TEST_F(TableApp, RowPortraitsAreRegisteredForSharpeningReadyOrLate) {
+    content::visuals::Visuals visuals;
+    visuals.classes[0].portrait = "portraits/zero.blp";
+    visuals.classes[1].portrait = "portraits/one.blp";
+    s.world().insert_resource(std::move(visuals));
+    auto loader = std::make_shared<play::test::TableIcons>();
+    loader->ready("portraits/zero.blp", 5);
+    s.world().insert_resource(IconSource{loader});
+    s.world().init_resource<SharpImages>();
+    s.seat(1, {hero(1, 0, "Bo", 0), hero(2, 1, "Cy", 1)});
+    s.send(final_score(result_of({totals(1, 500), totals(2, 900)}, 0)));
+    s.frame();
+    const render::Handle<render::Image> ready{5, 0};
+    const render::Handle<render::Image> late{6, 0};
+    EXPECT_TRUE(s.res<SharpImages>().sources.contains(ready)) << "a portrait ready at once";
+    EXPECT_FALSE(s.res<SharpImages>().sources.contains(late));
+
+    loader->ready("portraits/one.blp", 6);
+    s.frame();
+    EXPECT_TRUE(s.res<SharpImages>().sources.contains(late)) << "a portrait that came later";
 }
 
 TEST_F(TableApp, AWatchedMatchHasNumberedTeamsAndNoOwnRow) {

@@ -222,30 +222,43 @@ TEST(ShowNpcDialog, TheTitleAndTheBadgeShowOnlyWhenTheRecordHasThem) {
         Dialog d(record);
         EXPECT_EQ(d.shows("Zizor Battlemaster"), has_them);
         EXPECT_EQ(d.named("portrait badge").is_null(), !has_them);
-        EXPECT_EQ(d.t.count<NpcPortrait>(), has_them ? 1u : 0u);
+        std::size_t sharp_skins = 0;
+        for (const Skin& skin : d.t.world().query<const Skin&>()) {
+            sharp_skins += skin.sharp ? 1u : 0u;
+        }
+        EXPECT_EQ(sharp_skins, has_them ? 1u : 0u) << "the badge's portrait";
     }
 }
 
-TEST(ShowNpcDialog, TheBadgesPortraitComesFromTheCacheRegisteredForSharpening) {
-    constexpr std::string_view art =
-        "war3.w3mod/replaceabletextures/commandbuttons/btnrifleman.dds";
-    ecs::World world;
-    auto loader = std::make_shared<test::TableIcons>();
-    world.insert_resource(IconSource{loader});
-    world.init_resource<Icons>();
-    world.init_resource<SharpImages>();
-    const ecs::Entity badge = world.spawn(NpcPortrait{std::string(art)});
-    ASSERT_TRUE(world.run_system_once(npcs::show_npc_portraits).has_value());
-    EXPECT_TRUE(world.has<NpcPortrait>(badge)) << "waits while the art is on its way";
+TEST(ShowNpcDialog, TheBadgesPortraitIsASharpSkinOfTheRecordsArt) {
+    const std::string art = *battlemaster().portrait;
+    const auto icons = std::make_shared<test::TableIcons>();
+    Dialog d(battlemaster(), [&icons](ecs::App& app) {
+        app.add_plugins(SkinPlugin{});
+        app.world().init_resource<asset::Assets<wc3::ManifestAsset>>();
+        app.world().insert_resource(ui::UiSurface{});
+        app.world().init_resource<Icons>();
+        app.world().insert_resource(IconSource{icons});
+    });
+    std::vector<std::pair<ecs::Entity, Skin>> badges;
+    for (auto [entity, skin] : d.t.world().query<ecs::Entity, const Skin&>()) {
+        if (skin.sharp) {
+            badges.emplace_back(entity, skin);
+        }
+    }
+    ASSERT_EQ(badges.size(), 1u) << "only the badge's portrait is sharpened";
+    const auto& [picture, skin] = badges.front();
+    EXPECT_EQ(skin, (Skin{art, std::nullopt, SkinMode::Stretch, 0.0f, 0.0f, ui::white, true}));
+    EXPECT_TRUE(d.t.world().resource<SkinArts>().paths.contains(art))
+        << "the skin points at a kept copy of the record's path";
 
-    loader->ready(art, 7);
-    world.resource<Icons>() = Icons{};
-    ASSERT_TRUE(world.run_system_once(npcs::show_npc_portraits).has_value());
+    icons->ready(art, 7);
+    test::load_manifest(d.t.world(), test::manifest_with({{art, {256, 256}}}));
+    d.t.frame();
+    d.t.frame();
     const render::Handle<render::Image> image{7, 0};
-    ASSERT_NE(world.get<ui::ImageNode>(badge), nullptr);
-    EXPECT_EQ(world.get<ui::ImageNode>(badge)->image, image);
-    EXPECT_FALSE(world.has<NpcPortrait>(badge));
-    EXPECT_TRUE(world.resource<SharpImages>().sources.contains(image))
+    ASSERT_TRUE(d.t.world().has<Worn>(picture));
+    EXPECT_TRUE(d.t.world().resource<SharpImages>().sources.contains(image))
         << "the badge shows a copy made at its size";
 }
 
