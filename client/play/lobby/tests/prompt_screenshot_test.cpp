@@ -49,16 +49,34 @@ void find_rated_two(test::ScreenClient& s, std::chrono::milliseconds left,
         std::move(opponents)};
 }
 
-TEST(PromptScreenshot, TheReadyPromptWithFourSeatsMatchesTheReference) {
-    VORNHALL_REQUIRE_DISPLAY();
-    std::expected<vornhall::test::TestScreen, std::string> screen =
-        vornhall::test::open_test_screen("ready prompt");
-    ASSERT_TRUE(screen.has_value()) << screen.error();
+/// The whole client in the town, drawing, with every piece of art left out, and a screen to
+/// draw its frames on.
+class PromptScreenshot : public ::testing::Test {
+protected:
+    void SetUp() override {
+        VORNHALL_REQUIRE_DISPLAY();
+        std::expected<vornhall::test::TestScreen, std::string> opened =
+            vornhall::test::open_test_screen("prompts");
+        ASSERT_TRUE(opened.has_value()) << opened.error();
+        screen.emplace(std::move(*opened));
+        test::leave_art_out(s);
+        s.enter_town();
+    }
+    /// Draws the client's last frame and compares it with the reference at `relative`.
+    void expect_reference(const std::string& relative) {
+        render::RenderWorld& pixels = s.world().resource<render::RenderWorld>();
+        std::expected<render::Image, std::string> actual =
+            screen->draw(pixels, glm::ivec2(test::ScreenClient::surface));
+        ASSERT_TRUE(actual.has_value()) << actual.error();
+        EXPECT_TRUE(vornhall::test::matches_reference(*actual, relative, 8));
+    }
+
+    std::optional<vornhall::test::TestScreen> screen;
     test::ScreenClient s{online::test::test_account(), online::test::NetApp::default_options(),
                          true};
-    test::leave_art_out(s);
-    s.enter_town();
+};
 
+TEST_F(PromptScreenshot, TheReadyPromptWithFourSeatsMatchesTheReference) {
     ecs::World& world = s.world();
     find_rated_two(s, 7'500ms, {true, false});
     s.frames(2);
@@ -71,12 +89,7 @@ TEST(PromptScreenshot, TheReadyPromptWithFourSeatsMatchesTheReference) {
     EXPECT_EQ(world.get<ui::Text>(s.first<queue::PromptLine>())->value,
               "Enter within 8 s, or you leave the queue.");
 
-    render::RenderWorld& pixels = world.resource<render::RenderWorld>();
-    std::expected<render::Image, std::string> actual =
-        screen->draw(pixels, glm::ivec2(test::ScreenClient::surface));
-    ASSERT_TRUE(actual.has_value()) << actual.error();
-    EXPECT_TRUE(vornhall::test::matches_reference(
-        *actual, "client/play/lobby/tests/data/ready_prompt.png", 8));
+    expect_reference("client/play/lobby/tests/data/ready_prompt.png");
 }
 
 /// The top and bottom, physical pixels, of the framed column of the prompt whose root is `root`.
@@ -93,16 +106,7 @@ std::pair<float, float> panel_span(test::ScreenClient& s, ecs::Entity root) {
     return {0.0f, 0.0f};
 }
 
-TEST(PromptScreenshot, ADuelChallengeOverAFoundMatchStandsBelowItsPrompt) {
-    VORNHALL_REQUIRE_DISPLAY();
-    std::expected<vornhall::test::TestScreen, std::string> screen =
-        vornhall::test::open_test_screen("stacked prompts");
-    ASSERT_TRUE(screen.has_value()) << screen.error();
-    test::ScreenClient s{online::test::test_account(), online::test::NetApp::default_options(),
-                         true};
-    test::leave_art_out(s);
-    s.enter_town();
-
+TEST_F(PromptScreenshot, ADuelChallengeOverAFoundMatchStandsBelowItsPrompt) {
     ecs::World& world = s.world();
     find_rated_two(s, 17'500ms, {false, false});
     s.frames(2);
@@ -128,12 +132,7 @@ TEST(PromptScreenshot, ADuelChallengeOverAFoundMatchStandsBelowItsPrompt) {
     EXPECT_EQ(world.get<ui::Text>(s.first<queue::PromptLine>())->value,
               "Enter within 18 s, or you leave the queue.");
 
-    render::RenderWorld& pixels = world.resource<render::RenderWorld>();
-    std::expected<render::Image, std::string> actual =
-        screen->draw(pixels, glm::ivec2(test::ScreenClient::surface));
-    ASSERT_TRUE(actual.has_value()) << actual.error();
-    EXPECT_TRUE(vornhall::test::matches_reference(
-        *actual, "client/play/lobby/tests/data/stacked_prompts.png", 8));
+    expect_reference("client/play/lobby/tests/data/stacked_prompts.png");
 
     // Once the challenge is declined, the found match's prompt is alone in the middle again.
     world.resource<Challenge>().pending.reset();

@@ -77,6 +77,17 @@ protected:
         s.world().insert_resource(signed_in("a@x"));
     }
 
+    /// Gives the warrior the portrait "portraits/warrior.blp", loaded by the loader returned
+    /// (nothing ready yet).
+    std::shared_ptr<play::test::TableIcons> give_warriors_a_portrait() {
+        content::visuals::Visuals visuals;
+        visuals.classes[s.pack->class_ids.at("warrior")].portrait = "portraits/warrior.blp";
+        s.world().insert_resource(std::move(visuals));
+        auto loader = std::make_shared<play::test::TableIcons>();
+        s.world().insert_resource(IconSource{loader});
+        return loader;
+    }
+
     ConfigFolder folder;
     ScoreboardApp s;
 };
@@ -381,14 +392,7 @@ TEST_F(HistoryWindowTest, TheNewestRowWatchesTheKeptRecordingWhenItIsThatMatchs)
 }
 
 TEST_F(HistoryWindowTest, RowsAreRebuiltWhilePortraitsAreOnTheirWayAndThenLeftAlone) {
-    const content::ClassId warrior = s.pack->class_ids.at("warrior");
-    content::visuals::Visuals visuals;
-    content::visuals::ClassVisuals look;
-    look.portrait = "portraits/warrior.blp";
-    visuals.classes[warrior] = look;
-    s.world().insert_resource(std::move(visuals));
-    auto loader = std::make_shared<play::test::TableIcons>();
-    s.world().insert_resource(IconSource{loader});
+    const std::shared_ptr<play::test::TableIcons> loader = give_warriors_a_portrait();
     sign_in_with({kept_match(window_now_seconds, std::nullopt,
                              {kept_hero("Ana", std::string("warrior"), 0, 0, 0, true)})});
     run(history::open);
@@ -408,15 +412,7 @@ TEST_F(HistoryWindowTest, RowsAreRebuiltWhilePortraitsAreOnTheirWayAndThenLeftAl
 }
 
 TEST_F(HistoryWindowTest, AChipsReadyPortraitIsRegisteredForSharpening) {
-    const content::ClassId warrior = s.pack->class_ids.at("warrior");
-    content::visuals::Visuals visuals;
-    content::visuals::ClassVisuals look;
-    look.portrait = "portraits/warrior.blp";
-    visuals.classes[warrior] = look;
-    s.world().insert_resource(std::move(visuals));
-    auto loader = std::make_shared<play::test::TableIcons>();
-    loader->ready("portraits/warrior.blp", 5);
-    s.world().insert_resource(IconSource{loader});
+    give_warriors_a_portrait()->ready("portraits/warrior.blp", 5);
     s.world().init_resource<SharpImages>();
     sign_in_with({kept_match(window_now_seconds, std::nullopt,
                              {kept_hero("Ana", std::string("warrior"), 0, 0, 0, true)})});
