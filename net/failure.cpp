@@ -60,13 +60,25 @@ bool is_oversized_answer(const NetConnect& error) noexcept {
     return text == body || text == head;
 }
 
+bool is_unanswered_request(const NetConnect& error) noexcept {
+    // NOTE: the HTTP client's own texts for a read that waited too long and for the whole
+    // exchange's deadline; both come only once the connection is made and the request sent.
+    constexpr std::string_view stopped = "the server stopped answering";
+    constexpr std::string_view unfinished = "the server didn't finish answering within ";
+    const std::string_view text = error.text;
+    return text == stopped || text.starts_with(unfinished);
+}
+
 FailureKind failure_kind_of(const NetError& error) noexcept {
     const Overloaded kind_of{
         [](const NetClosed&) { return FailureKind::ConnectionLost; },
         [](const NetTooLarge&) { return FailureKind::ServerError; },
         [](const NetConnect& connect) {
-            return is_oversized_answer(connect) ? FailureKind::ServerError
-                                                : FailureKind::Unreachable;
+            // NOTE: a server that took the connection and the request but didn't answer was
+            // reached: telling the player to check their internet would send them the wrong way.
+            return is_oversized_answer(connect) || is_unanswered_request(connect)
+                       ? FailureKind::ServerError
+                       : FailureKind::Unreachable;
         },
         [](const NetTls& tls) {
             switch (tls.problem) {

@@ -26,12 +26,17 @@ enum class FailureKind : std::uint8_t {
 using Failure = std::variant<FailureKind, std::string>;
 
 /// The kind of failure a network error means to the player. A `Connect` error for an HTTP
-/// answer too large to take (`is_oversized_answer`) is the server's fault, not the network's.
+/// answer too large to take (`is_oversized_answer`) or one that never came or never finished
+/// (`is_unanswered_request`) is the server's fault, not the network's.
 [[nodiscard]] FailureKind failure_kind_of(const NetError& error) noexcept;
 
 /// Whether a `Connect` error is the HTTP client's refusal of an answer whose head or body is
 /// too large: the server was reached and answered, too much.
 [[nodiscard]] bool is_oversized_answer(const NetConnect& error) noexcept;
+
+/// Whether a `Connect` error is the HTTP client's time-out on a connection that was made and
+/// took the request: the server was reached and didn't answer (or stopped answering) in time.
+[[nodiscard]] bool is_unanswered_request(const NetConnect& error) noexcept;
 
 /// The kind's fixed sentence.
 [[nodiscard]] std::string_view failure_text(FailureKind kind) noexcept;

@@ -488,11 +488,13 @@ asio::awaitable<std::expected<HttpAnswer, NetError>> exchange(std::string addres
     }
     std::expected<NetStream, NetError> opened = co_await open_stream(*address, timeouts.stream);
     const std::chrono::nanoseconds spent = std::chrono::steady_clock::now() - started;
-    if (timeouts.whole && spent >= *timeouts.whole) {
-        co_return whole_time_out(*timeouts.whole);
-    }
+    // NOTE: a connection that was never made says so, however long it took: the deadline's
+    // text means a server that was reached and didn't answer.
     if (!opened) {
         co_return std::unexpected(std::move(opened.error()));
+    }
+    if (timeouts.whole && spent >= *timeouts.whole) {
+        co_return whole_time_out(*timeouts.whole);
     }
     NetStream& stream = *opened;
 

@@ -19,17 +19,21 @@ constexpr std::array<std::string_view, error_code_count> code_names{
     "internal",
 };
 
-constexpr std::array<std::string_view, 7> trouble_texts{
-    "Can't reach the game server. Check your internet connection and try again.",
-    "The server is restarting for an update. Try again in a minute.",
-    "Couldn't make a secure connection to the server: your computer's date or time is wrong. "
-    "Set it to update automatically, then try again.",
-    "Couldn't make a secure connection to the server: something on your computer or network "
-    "blocked it. Antivirus web protection, a VPN, or a school or work network can do this.",
-    "Couldn't make a secure connection to the server. Try again in a minute.",
-    "The server ran into a problem. Try again in a minute.",
-    "Lost the connection to the server.",
-};
+// NOTE: a kind of trouble is the network's failure kind of the same value, so the two share
+// their rule and their texts.
+static_assert(static_cast<int>(Trouble::Unreachable) ==
+              static_cast<int>(net::FailureKind::Unreachable));
+static_assert(static_cast<int>(Trouble::Restarting) ==
+              static_cast<int>(net::FailureKind::ServerRestarting));
+static_assert(static_cast<int>(Trouble::ClockWrong) ==
+              static_cast<int>(net::FailureKind::ClockWrong));
+static_assert(static_cast<int>(Trouble::Blocked) ==
+              static_cast<int>(net::FailureKind::ConnectionBlocked));
+static_assert(static_cast<int>(Trouble::Insecure) ==
+              static_cast<int>(net::FailureKind::SecureConnectionFailed));
+static_assert(static_cast<int>(Trouble::ServerFault) ==
+              static_cast<int>(net::FailureKind::ServerError));
+static_assert(static_cast<int>(Trouble::Lost) == static_cast<int>(net::FailureKind::ConnectionLost));
 
 }  // namespace
 
@@ -47,19 +51,7 @@ std::optional<ErrorCode> error_code_of(std::string_view name) noexcept {
 }
 
 Trouble trouble_of(const net::NetError& error) noexcept {
-    struct Classify {
-        Trouble operator()(const net::NetClosed&) const { return Trouble::Lost; }
-        Trouble operator()(const net::NetTooLarge&) const { return Trouble::ServerFault; }
-        Trouble operator()(const net::NetConnect& e) const {
-            return net::is_oversized_answer(e) ? Trouble::ServerFault : Trouble::Unreachable;
-        }
-        Trouble operator()(const net::NetTls& e) const {
-            return static_cast<Trouble>(2 + static_cast<std::uint8_t>(e.problem));
-        }
-        Trouble operator()(const net::NetHttp& e) const { return trouble_of_status(e.status); }
-        Trouble operator()(const net::NetTransport&) const { return Trouble::Lost; }
-    };
-    return std::visit(Classify{}, error);
+    return static_cast<Trouble>(net::failure_kind_of(error));
 }
 
 Trouble trouble_of_status(std::uint16_t status) noexcept {
@@ -67,7 +59,7 @@ Trouble trouble_of_status(std::uint16_t status) noexcept {
 }
 
 std::string_view trouble_text(Trouble kind) noexcept {
-    return trouble_texts[static_cast<std::size_t>(kind)];
+    return net::failure_text(static_cast<net::FailureKind>(kind));
 }
 
 std::string connection_error_text(const CallError& error) {

@@ -71,9 +71,11 @@ struct Refused {
 /// The error of every account call.
 using CallError = std::variant<Refused, Trouble>;
 
-/// The trouble a transport failure means: `Closed` and `Transport` are lost connections,
-/// `TooLarge` a server fault, `ConnectFailed` unreachable, secure failures by their sub-kind,
-/// an HTTP status restarting for 502 to 504 and a server fault otherwise.
+/// The trouble a transport failure means (`net::failure_kind_of`, value for value): `Closed`
+/// and `Transport` are lost connections, `TooLarge` a server fault, `ConnectFailed`
+/// unreachable unless the server was reached and its answer was too large, never came or never
+/// finished (a server fault), secure failures by their sub-kind, an HTTP status restarting for
+/// 502 to 504 and a server fault otherwise.
 [[nodiscard]] Trouble trouble_of(const net::NetError& error) noexcept;
 
 /// The trouble an unreadable refusal means by its status: restarting for 502, 503 and 504,

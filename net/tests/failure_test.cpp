@@ -19,6 +19,14 @@ TEST(Failure, KindOfEveryNetError) {
         {connect_error("malformed HTTP answer: its headers are too long"),
          FailureKind::ServerError},
         {connect_error("malformed HTTP answer: it has no status"), FailureKind::Unreachable},
+        // The server took the connection and the request and never answered (or stopped):
+        // reached, so its fault; a connection never made is the network's.
+        {connect_error("the server stopped answering"), FailureKind::ServerError},
+        {connect_error("the server didn't finish answering within 30 seconds"),
+         FailureKind::ServerError},
+        {connect_error("127.0.0.1:9 didn't answer"), FailureKind::Unreachable},
+        {connect_error("failed to send to http://127.0.0.1:9: Broken pipe"),
+         FailureKind::Unreachable},
         {tls_error(TlsProblem::Clock, "x"), FailureKind::ClockWrong},
         {tls_error(TlsProblem::Blocked, "x"), FailureKind::ConnectionBlocked},
         {tls_error(TlsProblem::Other, "x"), FailureKind::SecureConnectionFailed},

@@ -389,6 +389,7 @@ TEST(ScriptedAnswers, StalledReadsTimeOut) {
             http_get(server.url(), "/x", nullptr, timeouts);
         EXPECT_EQ(error_text(answer), "could not connect: the server stopped answering")
             << before_stall;
+        EXPECT_EQ(failure_kind_of(answer.error()), FailureKind::ServerError) << before_stall;
     }
 }
 
@@ -431,6 +432,7 @@ TEST(ScriptedAnswers, ADrippingAnswerEndsAtTheWholeDeadline) {
         EXPECT_EQ(error_text(answer),
                   "could not connect: the server didn't finish answering within 0.3 seconds")
             << c.name;
+        EXPECT_EQ(failure_kind_of(answer.error()), FailureKind::ServerError) << c.name;
         // NOTE: each read alone would wait 5 s; the whole limit ended the exchange long before.
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4)) << c.name;
     }

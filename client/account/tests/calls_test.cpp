@@ -297,11 +297,17 @@ TEST(AccountCalls, ACallEndsAtItsDeadlineAndRefusesAnOversizedAnswer) {
     };
     const std::string over = std::to_string(max_call_answer + 1);
     const Case cases[] = {
+        // A server that took the connection and the request and says nothing: it was reached,
+        // so the player is told the server failed, not that their internet is down.
+        {"silent", "", "",
+         "/api/sign-in: could not connect: the server didn't finish answering within 0.3 "
+         "seconds",
+         Trouble::ServerFault},
         // A server that sends a byte now and then: no single read waits long.
         {"dripping", "HTTP/1.1 200 OK\r\nContent-Length: 90\r\n\r\n", "{",
          "/api/sign-in: could not connect: the server didn't finish answering within 0.3 "
          "seconds",
-         Trouble::Unreachable},
+         Trouble::ServerFault},
         // An answer declared larger than an account answer may be: refused before its body,
         // and the server's fault rather than the network's.
         {"oversized", "HTTP/1.1 200 OK\r\nContent-Length: " + over + "\r\n\r\n", "",
