@@ -21,8 +21,8 @@
 namespace vornhall::client {
 
 /// The config folder: $APPDATA, else $XDG_CONFIG_HOME, else $HOME/.config, then "vornhall".
-/// $APPDATA and $XDG_CONFIG_HOME count only when they hold an absolute path.
-/// Nothing when none is set. Worked out afresh on every call.
+/// Each variable counts only when it holds an absolute path. Nothing when none counts.
+/// Worked out afresh on every call.
 [[nodiscard]] std::optional<std::filesystem::path> config_dir();
 
 /// The file of a name: the config folder, then "{name}.ron". Nothing when there is no

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "engine/core/log.hpp"
+#include "client/base/config_files.hpp"
 #include "client/base/crash_report.hpp"
 #include "client/base/user_folders.hpp"
 
@@ -38,6 +39,19 @@ std::optional<spdlog::sink_ptr> open_client_log() {
         }
     }
     return std::nullopt;
+}
+
+void log_missing_user_folders() {
+    if (!config_dir()) {
+        log::warn("client", "no config folder ({}): the settings and the sign-in are kept nowhere",
+                  missing_user_folder_reason("APPDATA", "XDG_CONFIG_HOME"));
+    }
+    if (!cache_dir()) {
+        log::warn("client",
+                  "no cache folder ({}): the log, crash reports, streamed assets and recordings "
+                  "are kept nowhere",
+                  missing_user_folder_reason("LOCALAPPDATA", "XDG_CACHE_HOME"));
+    }
 }
 
 }  // namespace vornhall::client

@@ -10,8 +10,8 @@
 namespace vornhall::client {
 
 /// The cache folder: $LOCALAPPDATA, else $XDG_CACHE_HOME, else $HOME/.cache, then
-/// "vornhall". $LOCALAPPDATA counts as set even when empty; $XDG_CACHE_HOME counts only
-/// when absolute. Nothing when none is set. Nothing is created by asking.
+/// "vornhall". Each variable counts only when it holds an absolute path. Nothing when none
+/// counts. Nothing is created by asking.
 [[nodiscard]] std::optional<std::filesystem::path> cache_dir();
 
 /// How many log files instances running at once can have: "client.log", then "client-2.log"
@@ -25,5 +25,9 @@ inline constexpr int max_log_files = 9;
 /// Returns the file's output, or nothing when there is no cache folder or the folder or no
 /// file can be created (the log then stays on standard error only).
 [[nodiscard]] std::optional<spdlog::sink_ptr> open_client_log();
+
+/// Logs a warning for each of the config and cache folders that can't be formed, saying why
+/// (`missing_user_folder_reason`) and what is then kept nowhere; nothing when both can.
+void log_missing_user_folders();
 
 }  // namespace vornhall::client

@@ -69,6 +69,7 @@ void build_app(ecs::App& app, std::span<const std::string> args) {
     // stays on standard error.
     (void)content::game_version();
     (void)open_client_log();
+    log_missing_user_folders();
     std::optional<LaunchOptions> options;
     if (std::optional<ParsedOptions> parsed = parse_options_with_warnings(args)) {
         for (const std::string& warning : parsed->warnings) {
