@@ -197,7 +197,8 @@ boost::asio::awaitable<std::expected<std::string, FetchError>> fetch_with_retrie
             last = FetchError{FetchError::Kind::Failed, 0, net::describe_net_error(answer.error())};
             // NOTE: an answer too large to take is as large the next time.
             const auto* connect = std::get_if<net::NetConnect>(&answer.error());
-            is_retried = connect == nullptr || !net::is_oversized_answer(*connect);
+            last.is_oversized = connect != nullptr && net::is_oversized_answer(*connect);
+            is_retried = !last.is_oversized;
         } else if (answer->status >= 200 && answer->status <= 299) {
             co_return std::move(answer->body);
         } else if (answer->status == 404) {
@@ -233,6 +234,25 @@ void keep_asset_file(const std::filesystem::path& local, std::span<const std::ui
 
 // --- The reader ---
 
+void ManifestSizes::take(const std::map<std::string, wc3::ManifestFile>& files) {
+    std::unordered_map<std::string, std::uint64_t> sizes;
+    sizes.reserve(files.size());
+    for (const auto& [source_path, file] : files) {
+        sizes.emplace(file.path, file.size);
+    }
+    std::lock_guard guard(lock_);
+    sizes_ = std::move(sizes);
+}
+
+std::optional<std::uint64_t> ManifestSizes::size_of(std::string_view path) const {
+    std::lock_guard guard(lock_);
+    const auto found = sizes_.find(std::string(path));
+    if (found == sizes_.end()) {
+        return std::nullopt;
+    }
+    return found->second;
+}
+
 std::expected<std::unique_ptr<asset::Reader>, asset::ReaderError> RemoteAssetReader::read(
     std::string_view path) {
     const std::optional<std::string> key = asset_key(path);
@@ -244,9 +264,21 @@ std::expected<std::unique_ptr<asset::Reader>, asset::ReaderError> RemoteAssetRea
     if (local_folder) {
         local = *local_folder / std::filesystem::path(std::string(path));
     }
+    // NOTE: the manifest gives every file's size, so nothing is read past it: a longer body
+    // is a damaged file, however much more the server would send. The manifest itself is read
+    // whole, so it has a cap of its own.
+    const bool is_manifest = *key == "manifest.bin";
+    bool is_sized = false;
+    std::uint64_t max_body = net::limits::max_answer_body;
+    if (is_manifest) {
+        max_body = wc3::max_manifest_bytes;
+    } else if (const std::optional<std::uint64_t> size = sizes->size_of(path)) {
+        max_body = *size;
+        is_sized = true;
+    }
     if (digest && local) {
         if (std::expected<std::vector<std::uint8_t>, FileReadError> kept =
-                read_whole_file_bytes(*local, file_limits::asset)) {
+                read_whole_file_bytes(*local, is_sized ? max_body : file_limits::asset)) {
             if (digest_matches(*digest, *kept)) {
                 return std::make_unique<asset::MemoryReader>(std::move(*kept));
             }
@@ -259,9 +291,6 @@ std::expected<std::unique_ptr<asset::Reader>, asset::ReaderError> RemoteAssetRea
             asset::ReaderError::io(fmt::format("couldn't fetch {}: {}", *key, "no runtime")));
     }
     FetchPermit permit = FetchPermit::acquire(fetch_limiter);
-    // NOTE: the manifest is read whole, so it has a cap of its own.
-    const std::uint64_t max_body =
-        *key == "manifest.bin" ? wc3::max_manifest_bytes : net::limits::max_answer_body;
     std::future<std::expected<std::string, FetchError>> task = runtime->spawn(fetch_with_retries(
         "/assets/" + *key, std::move(permit), server_base, net::HttpTimeouts{}, max_body));
     std::expected<std::string, FetchError> fetched;
@@ -278,6 +307,10 @@ std::expected<std::unique_ptr<asset::Reader>, asset::ReaderError> RemoteAssetRea
             case FetchError::Kind::Status:
                 return std::unexpected(asset::ReaderError::http(fetched.error().status, path));
             case FetchError::Kind::Failed:
+                if (is_sized && fetched.error().is_oversized) {
+                    return std::unexpected(
+                        asset::ReaderError::io(fmt::format("{} arrived damaged", *key)));
+                }
                 return std::unexpected(asset::ReaderError::io(
                     fmt::format("couldn't fetch {}: {}", *key, fetched.error().text)));
         }
@@ -290,8 +323,14 @@ std::expected<std::unique_ptr<asset::Reader>, asset::ReaderError> RemoteAssetRea
         if (local) {
             keep_asset_file(*local, bytes);
         }
-    } else if (local && *key == "manifest.bin") {
-        start_cache_prune(*this, bytes);
+    } else if (is_manifest) {
+        if (std::expected<wc3::ManifestAsset, wc3::AssetFormatError> manifest =
+                wc3::read_manifest_file(bytes)) {
+            sizes->take(manifest->files);
+        }
+        if (local) {
+            start_cache_prune(*this, bytes);
+        }
     }
     return std::make_unique<asset::MemoryReader>(std::move(bytes));
 }

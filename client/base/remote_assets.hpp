@@ -9,17 +9,22 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <semaphore>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include <boost/asio/awaitable.hpp>
 
 #include "engine/asset/source.hpp"
+
+#include "client/wc3/manifest.hpp"
 
 #include "net/http.hpp"
 
@@ -65,6 +70,8 @@ struct FetchError {
     Kind kind = Kind::Failed;
     std::uint16_t status = 0;
     std::string text;
+    /// A `Failed` fetch whose answer was longer than the request's `max_body`.
+    bool is_oversized = false;
 
     /// "NotFound", "Status(503)" or "Failed(\"...\")".
     [[nodiscard]] std::string debug_text() const;
@@ -91,7 +98,9 @@ private:
 
 /// Fetches server base + `request_path` with up to 4 attempts: 404 and statuses other than
 /// 429 and 5xx end at once; 429, 5xx and failed requests are tried again after 500, 1,000
-/// and 2,000 ms. The permit is held across every attempt and wait.
+/// and 2,000 ms. An answer longer than `max_body` ends the fetch at once (`is_oversized`),
+/// having read no more than one byte past it. The permit is held across every attempt and
+/// wait.
 [[nodiscard]] boost::asio::awaitable<std::expected<std::string, FetchError>> fetch_with_retries(
     std::string request_path, FetchPermit permit, std::shared_ptr<const std::string> server_base,
     net::HttpTimeouts timeouts = {}, std::uint64_t max_body = net::limits::max_answer_body);
@@ -102,7 +111,22 @@ void keep_asset_file(const std::filesystem::path& local, std::span<const std::ui
 
 // --- The reader ---
 
-/// The streamed source's reader; immutable and shared by all reads.
+/// The size the latest manifest read gives each of its files, by asset path; thread-safe.
+class ManifestSizes {
+public:
+    /// Takes the sizes of `files` in place of the ones held.
+    void take(const std::map<std::string, wc3::ManifestFile>& files);
+    /// The size the manifest gives the file at `path`; none when it lists no such file (or no
+    /// manifest was read yet).
+    [[nodiscard]] std::optional<std::uint64_t> size_of(std::string_view path) const;
+
+private:
+    mutable std::mutex lock_;
+    std::unordered_map<std::string, std::uint64_t> sizes_;
+};
+
+/// The streamed source's reader; shared by all reads. Only its `sizes` change, whenever the
+/// manifest arrives.
 class RemoteAssetReader final : public asset::AssetReader {
 public:
     /// The folder of kept files (none: nothing is read from or written to disk).
@@ -111,6 +135,8 @@ public:
     const std::shared_ptr<const std::string> server_base;
     /// At most this many fetches (with their retry waits) run at once.
     const std::shared_ptr<FetchLimiter> fetch_limiter;
+    /// The files' sizes as the latest manifest read gives them.
+    const std::shared_ptr<ManifestSizes> sizes = std::make_shared<ManifestSizes>();
 
     RemoteAssetReader(std::optional<std::filesystem::path> local,
                       std::shared_ptr<const std::string> server,
@@ -120,7 +146,10 @@ public:
           fetch_limiter(std::move(limiter)) {}
 
     /// The whole file: a valid kept copy of a digest-named file, else fetched (and kept when
-    /// digest-named). Blocks until the fetch ends; runs on the asset IO pool.
+    /// digest-named). A file the manifest sizes is read up to that size and no further, kept
+    /// copy and answer alike: a longer answer ends the fetch as "{key} arrived damaged"; other
+    /// files keep the general cap (the manifest its own). Blocks until the fetch ends; runs
+    /// on the asset IO pool.
     [[nodiscard]] std::expected<std::unique_ptr<asset::Reader>, asset::ReaderError> read(
         std::string_view path) override;
 };

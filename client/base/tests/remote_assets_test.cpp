@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
+#include <string>
 #include <thread>
 
 #include <fmt/format.h>
@@ -315,6 +317,112 @@ TEST(StreamedAssets, AManifestHasASizeCapOfItsOwn) {
     // The reader holds the cap too.
     std::vector<std::uint8_t> large(wc3::max_manifest_bytes + 1, 0);
     EXPECT_FALSE(wc3::read_manifest_file(large).has_value());
+}
+
+/// The process's resident size in bytes: now, or its peak since `reset_peak_resident`.
+std::uint64_t resident_bytes(std::string_view field) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with(field)) {
+            return std::stoull(line.substr(field.size() + 1)) * 1024;
+        }
+    }
+    return 0;
+}
+
+/// Starts the peak resident size afresh from the current size; false where the system can't.
+bool reset_peak_resident() {
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    clear.flush();
+    return clear.good();
+}
+
+TEST(StreamedAssets, AFileIsReadUpToItsManifestSizeAndNoFurther) {
+    // A font the manifest lists at 1 MiB, sent as a body far longer: the download ends as
+    // damaged at that size, whichever way the body is framed, and no more of it is held.
+    constexpr std::size_t promised = std::size_t{1} << 20;
+    constexpr std::size_t sent_at_most = std::size_t{256} << 20;
+    const std::string font(promised, 'f');
+    const std::string name = digest_name(font, "interface.ttf");
+    wc3::ManifestAsset manifest;
+    manifest.files["fonts/interface.ttf"] =
+        wc3::ManifestFile{name, wc3::file_kind::Other{}, promised};
+    const std::vector<std::uint8_t> manifest_bytes = wc3::write_manifest_file(manifest);
+    struct Case {
+        const char* name;
+        std::string head;
+        bool is_chunked = false;
+    };
+    const Case cases[] = {
+        {"to the close", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n"},
+        {"chunked", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n", true},
+        {"declared", fmt::format("HTTP/1.1 200 OK\r\nContent-Length: {}\r\n\r\n", sent_at_most)},
+    };
+    const std::string piece(std::size_t{1} << 20, 'x');
+    for (const Case& c : cases) {
+        std::atomic<std::uint64_t> sent{0};
+        net::testing::ScriptedServer server([&](net::testing::PeerConnection& peer) {
+            const std::string head = peer.read_request_head();
+            if (head.find("/assets/manifest.bin") != std::string::npos) {
+                (void)peer.write(fmt::format("HTTP/1.1 200 OK\r\nContent-Length: {}\r\n\r\n",
+                                             manifest_bytes.size()));
+                (void)peer.write(std::string_view(
+                    reinterpret_cast<const char*>(manifest_bytes.data()), manifest_bytes.size()));
+                return;
+            }
+            // NOTE: the body is sent a piece at a time, never held whole, so the test's own
+            // memory stays out of the figure.
+            if (!peer.write(c.head)) {
+                return;
+            }
+            for (std::size_t total = 0; total < sent_at_most; total += piece.size()) {
+                const std::string framed =
+                    c.is_chunked ? fmt::format("{:x}\r\n{}\r\n", piece.size(), piece) : piece;
+                if (!peer.write(framed)) {
+                    return;
+                }
+                sent += piece.size();
+            }
+        });
+        auto reader = new_remote_reader(std::nullopt, std::make_shared<const std::string>(server.url()),
+                                        std::make_shared<FetchLimiter>(16));
+        ASSERT_EQ(read_all(*reader, "manifest.bin").size(), manifest_bytes.size()) << c.name;
+        const bool has_peak = reset_peak_resident();
+        const std::uint64_t before = resident_bytes("VmRSS:");
+        asset::ReaderError error;
+        (void)read_all(*reader, name, &error);
+        EXPECT_EQ(error, asset::ReaderError::io(name + " arrived damaged"))
+            << c.name << ": " << asset::to_string(error);
+        // NOTE: what the loopback socket buffers took is all that left the server.
+        EXPECT_LT(sent.load(), promised + (std::uint64_t{16} << 20)) << c.name;
+        if (has_peak) {
+            EXPECT_LT(resident_bytes("VmHWM:"), before + promised + (std::uint64_t{8} << 20))
+                << c.name;
+        }
+    }
+}
+
+TEST(StreamedAssets, AFileOfItsManifestSizeIsTakenAndALongerKeptCopyIsFetchedAgain) {
+    const std::string content = "exactly the promised bytes";
+    const std::string name = digest_name(content, "sized.mdx");
+    wc3::ManifestAsset manifest;
+    manifest.files["units/sized.mdx"] =
+        wc3::ManifestFile{name, wc3::file_kind::Model{}, content.size()};
+    const std::vector<std::uint8_t> manifest_bytes = wc3::write_manifest_file(manifest);
+    HttpPeer server([&](const PeerRequest& request) {
+        if (request.path == "/assets/manifest.bin") {
+            return PeerAnswer{200, std::string(manifest_bytes.begin(), manifest_bytes.end()), {}};
+        }
+        return PeerAnswer{200, content, {}};
+    });
+    ::vornhall::test::TempDir folder;
+    ASSERT_TRUE(write_file_atomic(folder / name, content + " and more"));
+    auto reader = reader_for(server, folder.path());
+    (void)read_all(*reader, "manifest.bin");
+    EXPECT_EQ(read_all(*reader, name), content);
+    EXPECT_EQ(server.count("/assets/" + name), 1u);
+    EXPECT_EQ(::vornhall::test::read_file(folder / name), content);
 }
 
 TEST(StreamedAssets, WithoutAFolderNothingIsKept) {
