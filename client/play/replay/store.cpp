@@ -67,6 +67,12 @@ SharedBytes read_kept_recording() {
     std::expected<std::vector<std::uint8_t>, FileReadError> read =
         read_whole_file_bytes(*path, max_kept_recording);
     if (!read) {
+        // NOTE: the size is checked before a byte is read; the file stays for the player to
+        // look at, and the next match's recording replaces it.
+        if (read.error().fault == FileReadFault::TooLarge) {
+            log::warn(log_module, "left the kept recording {} aside: {}", path->string(),
+                      read.error().reason);
+        }
         return nullptr;
     }
     return std::make_shared<const std::vector<std::uint8_t>>(std::move(*read));

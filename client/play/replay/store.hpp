@@ -29,8 +29,10 @@ struct LastRecording {
     std::optional<net::Clock::time_point> kept_start;
 };
 
-/// The largest kept file read at start, bytes.
-inline constexpr std::uint64_t max_kept_recording = std::uint64_t{1} << 30;
+/// The largest kept file read at start, bytes: far beyond what the longest match records
+/// (a 30-minute match with every input, camera move and snapshot is a few MiB), so a larger
+/// file is no recording of this game's and is never read whole.
+inline constexpr std::uint64_t max_kept_recording = std::uint64_t{64} << 20;
 
 /// The kept file's path: "replays/last.kyrreplay" in the cache folder; none without one.
 [[nodiscard]] std::optional<std::filesystem::path> last_recording_path();
@@ -41,8 +43,9 @@ inline constexpr std::uint64_t max_kept_recording = std::uint64_t{1} << 30;
 bool keep_recording(std::span<const std::uint8_t> bytes);
 
 /// The kept file's bytes; none when there is no cache folder or the file can't be read
-/// (missing included), silently. Whether they are a readable recording is decided when
-/// they are watched.
+/// (missing included), silently. A file over `max_kept_recording` is left as it is, unread,
+/// with one warning. Whether the bytes are a readable recording is decided when they are
+/// watched.
 [[nodiscard]] SharedBytes read_kept_recording();
 
 /// The span of wall time a recording covers, Unix seconds: from its header's start to its

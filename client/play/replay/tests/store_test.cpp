@@ -240,6 +240,24 @@ TEST(RecordingStore, AKeptFileIsReadAtStartAndWatchingDoesNotWriteItBack) {
     EXPECT_FALSE(fs::exists(file));
 }
 
+TEST(RecordingStore, AKeptFileTooLargeForAMatchIsLeftAsideUnread) {
+    auto cache = std::make_shared<::vornhall::test::TempDir>();
+    const fs::path file = *cache / "vornhall" / "replays" / "last.kyrreplay";
+    fs::create_directories(file.parent_path());
+    // NOTE: a sparse file, so the test costs no disk; reading it would cost its whole size.
+    std::ofstream(file, std::ios::binary).close();
+    fs::resize_file(file, max_kept_recording + 1);
+
+    ecs::LogCapture logs;
+    ReplayClient client({}, cache);
+    EXPECT_FALSE(client.last().bytes);
+    EXPECT_EQ(logs.count("left the kept recording " + file.string() +
+                         " aside: it is larger than 64 MiB"),
+              1)
+        << logs.text();
+    EXPECT_EQ(fs::file_size(file), max_kept_recording + 1);
+}
+
 TEST(RecordingStore, AMatchEndWhileWatchingKeepsNothing) {
     ReplayClient client;
     set_latest(client,
