@@ -9,6 +9,7 @@
 #include <SDL.h>
 #include <fmt/format.h>
 
+#include "engine/platform/quit_signal.hpp"
 #include "engine/platform/sdl_events.hpp"
 
 namespace vornhall::platform {
@@ -33,6 +34,10 @@ bool is_named_in(std::string_view list, std::string_view name) {
 // NOTE: SDL counts video-subsystem starts, so every window holds one start and gives it back
 // when it closes; the last window shuts video down.
 std::expected<void, std::string> start_video() {
+    // NOTE: SDL's own handlers hold a quit signal until the next event poll; ours also tell
+    // the renderer at once, so a long frame ends short.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    catch_quit_signals();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         return std::unexpected(fmt::format("couldn't start the video system: {}", SDL_GetError()));
     }
@@ -371,6 +376,9 @@ void poll_window_events(SdlEventTranslator& translator, std::vector<input::Input
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
         translate_sdl_event(translator, event, input, window);
+    }
+    if (is_quit_signalled()) {
+        window.emplace_back(AppQuitRequested{});
     }
 }
 

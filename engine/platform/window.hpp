@@ -161,6 +161,7 @@ private:
 
 /// Reads all pending window-system events into input events and window messages.
 /// Emits `WindowCreated` for no window (the opener knows); resize events in physical pixels.
+/// A quit signal (`is_quit_signalled`) gives `AppQuitRequested` at every poll after it.
 void poll_window_events(SdlEventTranslator& translator, std::vector<input::InputEvent>& input,
                         std::vector<WindowEvent>& window);
 

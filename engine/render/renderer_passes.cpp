@@ -13,6 +13,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "engine/platform/quit_signal.hpp"
 #include "engine/render/renderer_state.hpp"
 #include "engine/render/signature.hpp"
 
@@ -425,6 +426,9 @@ void Renderer::State::draw_shadow_casters(const RenderWorld& world, const Frustu
     std::optional<std::uint16_t> program_key;
     for (std::size_t k = 0; k < shadow_casters.size(); ++k) {
         const auto [without, index] = shadow_casters[k];
+        if (platform::is_quit_signalled()) {
+            return;
+        }
         if (still && (caster_is_still[k] != 0) != *still) {
             continue;
         }
@@ -699,6 +703,11 @@ void Renderer::State::set_point_lights(ShaderProgram& program, const Aabb* bound
 void Renderer::State::draw_item(const RenderWorld& world, const Camera& camera,
                                 const glm::mat4& projection, bool offscreen,
                                 std::uint32_t index, bool is_opaque_pass) {
+    // NOTE: a program asked to quit draws nothing more: a frame that builds many programs
+    // for the first time would otherwise hold the quit up until it is done.
+    if (platform::is_quit_signalled()) {
+        return;
+    }
     const MeshItem& item = world.items[index];
     const GpuMesh* gpu = mesh(world, item.mesh);
     const StandardMaterial* material = world.materials.get(item.material);
