@@ -19,20 +19,23 @@ using Mode = transform::Visibility::Mode;
 
 namespace {
 
-void spawn_toast_column(Commands cmds);
-void show_toasts(MessageReader<Toast> toasts, Query<Entity, With<Column>> columns,
+void spawn_toast_column(Commands cmds, Res<ToastPlace> place);
+void show_toasts(MessageReader<Toast> toasts, Res<ToastPlace> place,
+                 Query<Entity, With<Column>> columns,
                  Query<Entity, Showing&, const transform::Visibility&> shown, Commands cmds);
 void expire_toasts(Res<RealTime> real,
                    Query<Entity, Showing&, transform::Visibility&, const Appear*> shown,
                    Commands cmds);
+void place_toasts(Res<ToastPlace> place, Query<ui::Node&, With<Column>> columns,
+                  Query<ui::Node&, With<Showing>, Without<Column>> toasts,
+                  Query<const ecs::Parent&, ui::Node&, With<ui::Text>, Without<Showing>,
+                        Without<Column>>
+                      texts);
 
-/// The column's distance from the window's top edge.
-constexpr float column_top = 96.0f;
 constexpr float column_gap = 4.0f;
 constexpr int column_z = 45;
 /// Live toasts beyond which a new one dismisses an old one.
 constexpr std::size_t most_live = 4;
-constexpr float toast_max_width = 420.0f;
 constexpr float toast_padding_x = 14.0f;
 constexpr float toast_padding_y = 5.0f;
 constexpr float slide_distance = 12.0f;
@@ -40,14 +43,15 @@ constexpr float fade_in_seconds = 0.18f;
 constexpr float fade_out_seconds = 0.25f;
 constexpr float text_size = 15.0f;
 
-void spawn_toast(Commands& cmds, Entity column, const Toast& message);
+void spawn_toast(Commands& cmds, Entity column, const Toast& message, float max_width);
 
 }  // namespace
 
 void ToastPlugin::build(App& app) const {
     app.add_message<Toast>()
+        .init_resource<ToastPlace>()
         .add_systems(Startup, spawn_toast_column)
-        .add_systems(Update, chain(show_toasts, expire_toasts));
+        .add_systems(Update, chain(show_toasts, expire_toasts, place_toasts));
 }
 
 ui::Color toast::kind_color(ToastKind kind) noexcept {
@@ -64,7 +68,7 @@ ui::Color toast::kind_color(ToastKind kind) noexcept {
 
 namespace {
 
-void spawn_toast_column(Commands cmds) {
+void spawn_toast_column(Commands cmds, Res<ToastPlace> place) {
     // NOTE: the UI layer stretches a root over the whole surface, so the column hangs in a
     // clear full-screen layer of its own.
     ui::Node layer_node;
@@ -76,7 +80,7 @@ void spawn_toast_column(Commands cmds) {
     ui::Node column_node;
     column_node.position_type = ui::PositionType::Absolute;
     column_node.left = ui::px(0);
-    column_node.top = ui::px(column_top);
+    column_node.top = ui::px(place->top);
     column_node.width = ui::percent(100);
     column_node.flex_direction = ui::FlexDirection::Column;
     column_node.align_items = ui::AlignItems::Center;
@@ -86,7 +90,8 @@ void spawn_toast_column(Commands cmds) {
         .set_parent(layer);
 }
 
-void show_toasts(MessageReader<Toast> toasts, Query<Entity, With<Column>> columns,
+void show_toasts(MessageReader<Toast> toasts, Res<ToastPlace> place,
+                 Query<Entity, With<Column>> columns,
                  Query<Entity, Showing&, const transform::Visibility&> shown, Commands cmds) {
     Maybe<Entity> column = columns.get_single();
     if (!column || toasts.is_empty()) {
@@ -115,7 +120,7 @@ void show_toasts(MessageReader<Toast> toasts, Query<Entity, With<Column>> column
             live[dismissed].showing->seconds_left = 0.0f;
             ++dismissed;
         }
-        spawn_toast(cmds, column_entity, message);
+        spawn_toast(cmds, column_entity, message, place->max_width);
     }
 }
 
@@ -139,13 +144,40 @@ void expire_toasts(Res<RealTime> real,
     }
 }
 
-void spawn_toast(Commands& cmds, Entity column, const Toast& message) {
+void place_toasts(Res<ToastPlace> place, Query<ui::Node&, With<Column>> columns,
+                  Query<ui::Node&, With<Showing>, Without<Column>> toasts,
+                  Query<const ecs::Parent&, ui::Node&, With<ui::Text>, Without<Showing>,
+                        Without<Column>>
+                      texts) {
+    if (!place.is_changed()) {
+        return;
+    }
+    for (Mut<ui::Node> node : columns) {
+        if (node.get().top != ui::px(place->top)) {
+            node->top = ui::px(place->top);
+        }
+    }
+    for (Mut<ui::Node> node : toasts) {
+        if (node.get().max_width != ui::px(place->max_width)) {
+            node->max_width = ui::px(place->max_width);
+        }
+    }
+    // NOTE: the text wraps at its own limit (the toast's less its padding).
+    const ui::Val text_width = ui::px(place->max_width - 2.0f * toast_padding_x);
+    for (auto [parent, node] : texts) {
+        if (toasts.contains(parent.entity) && node.get().max_width != text_width) {
+            node->max_width = text_width;
+        }
+    }
+}
+
+void spawn_toast(Commands& cmds, Entity column, const Toast& message, float max_width) {
     ui::Node node;
     node.flex_direction = ui::FlexDirection::Row;
     // NOTE: a wrapped text is as wide as its longest line, which may fall short of the
     // toast's width; it stays in the middle.
     node.justify_content = ui::JustifyContent::Center;
-    node.max_width = ui::px(toast_max_width);
+    node.max_width = ui::px(max_width);
     node.padding = ui::UiRect{ui::px(toast_padding_x), ui::px(toast_padding_x),
                               ui::px(toast_padding_y), ui::px(toast_padding_y)};
     const Entity root = cmds.spawn(node, Showing{message.seconds, message.kind},
@@ -157,7 +189,7 @@ void spawn_toast(Commands& cmds, Entity column, const Toast& message) {
     // NOTE: the text's own limit (the toast's less its padding) makes it wrap before its
     // height is measured, so a wrapped toast grows downwards around all of its lines.
     ui::Node text_node;
-    text_node.max_width = ui::px(toast_max_width - 2.0f * toast_padding_x);
+    text_node.max_width = ui::px(max_width - 2.0f * toast_padding_x);
     cmds.spawn(
             text_node, ui::Text{message.text}, ui::TextFont{{}, text_size, ui::FontWeight::Normal},
             ui::TextColor{kind_color(message.kind)},

@@ -12,10 +12,21 @@
 
 namespace vornhall::play {
 
-/// Registers `Toast`, spawns the column at start-up and runs `show_toasts` then
-/// `expire_toasts` every frame, in every state (in no `PlaySet` phase).
+/// Registers `Toast` and `ToastPlace`, spawns the column at start-up and runs `show_toasts`,
+/// `expire_toasts` and `place_toasts` every frame, in every state (in no `PlaySet` phase).
 struct ToastPlugin {
     void build(ecs::App& app) const;
+};
+
+/// Where the toast column hangs (resource): `top` below the window's top edge, each toast at
+/// most `max_width` wide. A screen that needs the band under the top free (the sign-in panel
+/// stands there) puts its own while it is shown; changes move the toasts already shown too.
+struct ToastPlace {
+    /// Default 96: below the world's top row of frames.
+    float top = 96.0f;
+    /// Default 420.
+    float max_width = 420.0f;
+    bool operator==(const ToastPlace&) const = default;
 };
 
 namespace toast {

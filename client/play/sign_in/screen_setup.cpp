@@ -1,5 +1,5 @@
-// The screen's set-up on entering SignIn: which opening this is, the fresh screen state, and
-// the camera, root, panel, title, busy text and form.
+// The screen's set-up on entering SignIn: which opening this is, the fresh screen state, the
+// notices' place above the panel, and the camera, root, panel, title, busy text and form.
 
 #include "engine/render/camera.hpp"
 #include "engine/ui/decoration.hpp"
@@ -8,6 +8,7 @@
 
 #include "client/play/sign_in/form.hpp"
 #include "client/play/sign_in/systems.hpp"
+#include "client/toolkit/toast.hpp"
 #include "client/toolkit/ui.hpp"
 
 namespace vornhall::sign_in {
@@ -15,6 +16,10 @@ namespace vornhall::sign_in {
 using namespace ecs;
 
 namespace {
+
+/// Where notices stand while the screen is shown: in the band above the panel, which is
+/// centred, wide enough that a long one takes two or three lines there.
+constexpr play::ToastPlace notice_place{.top = 4.0f, .max_width = 960.0f};
 
 /// Whether this opening saves a signed-in guest's progress.
 bool opens_to_save(const SaveGuest* save_guest, const account::Session* session) noexcept {
@@ -38,6 +43,8 @@ void open_sign_in_screen(Commands cmds, OptRes<SaveGuest> save_guest,
         opens_to_save(play::as_pointer(save_guest), play::as_pointer(session));
     cmds.remove_resource<SaveGuest>();
     cmds.insert_resource(first_screen(save_progress));
+    // NOTE: the panel's title stands where notices hang elsewhere.
+    cmds.insert_resource(notice_place);
 
     render::Camera camera;
     camera.kind = render::CameraKind::Ui2d;
@@ -82,5 +89,7 @@ void open_sign_in_screen(Commands cmds, OptRes<SaveGuest> save_guest,
             .id();
     spawn_form_contents(form, cmds);
 }
+
+void give_notices_their_place_back(Commands cmds) { cmds.insert_resource(play::ToastPlace{}); }
 
 }  // namespace vornhall::sign_in

@@ -13,7 +13,8 @@ void SignInPlugin::build(App& app) const {
     app.init_resource<SignInScreen>()
         .init_resource<CapsLock>()
         .init_resource<client::UpdateStatus>()
-        .add_systems(OnEnter{play::AppState::SignIn}, open_sign_in_screen);
+        .add_systems(OnEnter{play::AppState::SignIn}, open_sign_in_screen)
+        .add_systems(OnExit{play::AppState::SignIn}, give_notices_their_place_back);
     // NOTE: one strict order: an action a key requests is carried out in the same frame, a
     // call it starts is polled from that frame on, and an answer taken reaches the focus and
     // every display system in the same frame.

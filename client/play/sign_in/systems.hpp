@@ -84,10 +84,14 @@ void show_download_button(ecs::OptRes<client::DownloadOffer> offer, ecs::Local<b
 
 // --- Set-up and presentation ---
 
-/// On entering SignIn: a fresh `SignInScreen` (normal or save-progress opening), the camera,
-/// the root, the panel and the form. Consumes `SaveGuest`.
+/// On entering SignIn: a fresh `SignInScreen` (normal or save-progress opening), the notices'
+/// place (`play::ToastPlace`) in the band above the panel, the camera, the root, the panel and
+/// the form. Consumes `SaveGuest`.
 void open_sign_in_screen(ecs::Commands cmds, ecs::OptRes<SaveGuest> save_guest,
                          ecs::OptRes<account::Session> session);
+
+/// On leaving SignIn: notices hang where they do elsewhere (`play::ToastPlace`'s default).
+void give_notices_their_place_back(ecs::Commands cmds);
 
 /// Rows, heading, labels, error line, busy text and the form's visibility by mode and status;
 /// runs only when `SignInScreen` or `UpdateStatus` changed.
