@@ -21,8 +21,9 @@ packages=(
     libicu-dev fonts-dejavu-core
     # audio
     libopenal-dev libsndfile1-dev
-    # the session token kept in the desktop's secret service; the tests run a private one
-    libsecret-1-dev gnome-keyring dbus
+    # the session token kept in the desktop's secret service over the session bus (GDBus);
+    # the tests run private buses (dbus-daemon) with a keyring daemon or a fake service
+    libglib2.0-dev gnome-keyring dbus
     # network
     libboost-dev libboost-system-dev libssl-dev libgnutls28-dev
     libngtcp2-dev libngtcp2-crypto-gnutls-dev ca-certificates

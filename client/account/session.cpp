@@ -3,8 +3,9 @@
 #include <cctype>
 #include <chrono>
 #include <filesystem>
-#include <optional>
+#include <functional>
 #include <new>
+#include <optional>
 
 #include <fmt/format.h>
 
@@ -12,6 +13,7 @@
 #include "engine/ron/record.hpp"
 
 #include "client/account/secret_store.hpp"
+#include "client/account/session_files.hpp"
 #include "client/base/config_files.hpp"
 #include "client/base/launch_options.hpp"
 #include "net/address.hpp"
@@ -161,16 +163,13 @@ std::uint64_t unix_seconds_now() {
 namespace {
 
 /// The text of the named session file: the session with its token put in the secret service,
-/// or with the token itself where no secret service keeps it (logged).
-std::string protected_text(const Session& session, std::string_view name) {
+/// or with the token itself where no secret service keeps it (logged once, by the service).
+std::string protected_text(SecretService& secrets, const Session& session, std::string_view name) {
     const std::optional<std::filesystem::path> folder = client::config_dir();
     if (!folder) {
         return write_session(session);
     }
-    if (auto stored = store_secret(*folder, name, session.token); !stored) {
-        log::info(log_module,
-                  "no secret service keeps the {} token ({}); it stays in its owner-only file",
-                  name, stored.error());
+    if (!secrets.store(*folder, name, session.token)) {
         return write_session(session);
     }
     Session kept = session;
@@ -179,7 +178,7 @@ std::string protected_text(const Session& session, std::string_view name) {
 }
 
 /// `write_session_files` without its guard against running out of memory.
-void write_session_texts(const Session& session) {
+void write_session_texts(SecretService& secrets, const Session& session) {
     for (std::string_view name : {std::string_view("session"), std::string_view("guest")}) {
         if (name == "guest" && session.account.email) {
             break;
@@ -190,72 +189,34 @@ void write_session_texts(const Session& session) {
             log::warn(log_module, "couldn't keep the guest: the old guest file is still there");
             continue;
         }
-        if (auto written = client::write_config_file(name, protected_text(session, name));
+        if (auto written = client::write_config_file(name, protected_text(secrets, session, name));
             !written) {
             log::warn(log_module, "couldn't keep the session: {}", written.error());
         }
     }
 }
 
-/// The token of a kept session as read from its file: the secret service's for a protected
-/// token (a token it can't give back is taken as it stands, and the server then refuses it);
-/// a plain token is moved into the secret service, where one answers, and the file rewritten.
-void unprotect_token(std::string_view name, Session& session) {
-    const std::optional<std::filesystem::path> folder = client::config_dir();
-    if (!folder) {
-        return;
-    }
-    if (session.token == protected_token) {
-        if (std::expected<std::string, std::string> token = look_up_secret(*folder, name);
-            token && net::is_bearer_token(*token)) {
-            session.token = std::move(*token);
-        } else {
-            log::warn(log_module, "couldn't take the {} token from the secret service: {}",
-                      name, token ? std::string("it isn't a bearer token") : token.error());
-        }
-        return;
-    }
-    if (!store_secret(*folder, name, session.token)) {
-        return;
-    }
-    Session kept = session;
-    kept.token = std::string(protected_token);
-    if (auto written = client::write_config_file(name, write_session(kept)); !written) {
-        log::warn(log_module, "couldn't move the {} token into the secret service: {}", name,
-                  written.error());
-        (void)clear_secret(*folder, name);
-        return;
-    }
-    log::info(log_module, "moved the {} token into the secret service", name);
-}
-
-/// Removes the token a forgotten file kept in the secret service, where one answers.
-void clear_kept_secret(std::string_view name) {
-    if (const std::optional<std::filesystem::path> folder = client::config_dir()) {
-        (void)clear_secret(*folder, name);
-    }
-}
-
-}  // namespace
-
-void write_session_files(const Session& session) {
+/// The session files' part of `write_session_files`, on their thread.
+void write_session_job(SecretService& secrets, const Session& session) {
     // NOTE: running out of memory fails the save like a full disk does; the old files stay.
     try {
-        write_session_texts(session);
+        write_session_texts(secrets, session);
     } catch (const std::bad_alloc&) {
         log::warn(log_module, "couldn't keep the session: out of memory");
     }
 }
 
-void keep_session(ecs::Commands& commands, ecs::NextState<play::AppState>& next, Session session) {
-    write_session_files(session);
-    log::info(log_module, "signed in as {}", session.account.display_name);
-    commands.insert_resource(std::move(session));
-    next.set(play::AppState::Lobby);
-}
+/// What a kept session's file holds: the session as read, and whether its token is the
+/// secret service's.
+struct ReadSession {
+    Session session;
+    bool is_protected = false;
+};
 
-std::optional<Session> load_session(std::string_view name, std::string_view server,
-                                    std::uint64_t now) {
+/// The named file's session when it exists, reads, was issued by `server` and has not
+/// expired at `now`; a file that is there but doesn't read is kept aside.
+std::optional<ReadSession> read_session_file(std::string_view name, std::string_view server,
+                                             std::uint64_t now) {
     const std::optional<std::string> text = client::read_config_file(name);
     if (!text) {
         return std::nullopt;
@@ -268,30 +229,165 @@ std::optional<Session> load_session(std::string_view name, std::string_view serv
     if (!is_session_for(*session, server) || now >= session->expires_at) {
         return std::nullopt;
     }
-    unprotect_token(name, *session);
-    return std::move(*session);
+    const bool is_protected = session->token == protected_token;
+    return ReadSession{std::move(*session), is_protected};
+}
+
+/// The token of a session whose file holds `protected_token`, from the secret service. A
+/// service that answers but holds nothing leaves the text as it stands (the server then
+/// refuses it, and the refusal forgets the file); one that can't be asked leaves no session
+/// at all this time, and the file as it is, as the token is still kept there.
+std::optional<Session> unprotect_token(SecretService& secrets, std::string_view name,
+                                       Session session) {
+    const std::optional<std::filesystem::path> folder = client::config_dir();
+    if (!folder) {
+        return session;
+    }
+    std::expected<std::optional<std::string>, std::string> token = secrets.look_up(*folder, name);
+    if (token && *token && net::is_bearer_token(**token)) {
+        session.token = std::move(**token);
+        return session;
+    }
+    log::warn(log_module, "couldn't take the {} token from the secret service: {}", name,
+              !token ? token.error()
+                     : (*token ? std::string("it isn't a bearer token") : "there is none"));
+    if (!token) {
+        return std::nullopt;
+    }
+    return session;
+}
+
+/// Moves the plain token of a session just read from its file into the secret service, where
+/// one answers, and writes the file again with `protected_token` in its place.
+void move_token_in(SecretService& secrets, std::string_view name, const Session& session) {
+    const std::optional<std::filesystem::path> folder = client::config_dir();
+    if (!folder || !secrets.store(*folder, name, session.token)) {
+        return;
+    }
+    Session kept = session;
+    kept.token = std::string(protected_token);
+    if (auto written = client::write_config_file(name, write_session(kept)); !written) {
+        log::warn(log_module, "couldn't move the {} token into the secret service: {}", name,
+                  written.error());
+        (void)secrets.clear(*folder, name);
+        return;
+    }
+    log::info(log_module, "moved the {} token into the secret service", name);
+}
+
+/// Loads the named session and hands it to `deliver` (none when there is none, or, with
+/// `guest_only`, when its account has an e-mail address). A plain token is handed over first
+/// and moved into the secret service afterwards, so a waiting caller never waits for that.
+void load_session_job(SecretService& secrets, std::string_view name, std::string_view server,
+                      std::uint64_t now, bool guest_only,
+                      const std::function<void(std::optional<Session>)>& deliver) {
+    std::optional<ReadSession> read = read_session_file(name, server, now);
+    if (!read || (guest_only && read->session.account.email)) {
+        deliver(std::nullopt);
+        return;
+    }
+    if (read->is_protected) {
+        deliver(unprotect_token(secrets, name, std::move(read->session)));
+        return;
+    }
+    deliver(read->session);
+    move_token_in(secrets, name, read->session);
+}
+
+/// Loads the named session on the session files' thread and sends it.
+PendingCall<std::optional<Session>> post_load(std::string name, std::string server,
+                                              std::uint64_t now, bool guest_only) {
+    auto slot = std::make_shared<detail::Slot<std::optional<Session>>>();
+    auto sender = std::make_shared<detail::Sender<std::optional<Session>>>(slot);
+    detail::post_session_job([name = std::move(name), server = std::move(server), now,
+                              guest_only, sender](SecretService& secrets) {
+        load_session_job(secrets, name, server, now, guest_only,
+                         [&](std::optional<Session> session) { sender->send(std::move(session)); });
+    });
+    return PendingCall<std::optional<Session>>(std::move(slot));
+}
+
+/// Loads the named session on this thread, after what was asked for before.
+std::optional<Session> load_here(std::string_view name, std::string_view server,
+                                 std::uint64_t now, bool guest_only) {
+    std::optional<Session> loaded;
+    detail::run_session_job_here([&](SecretService& secrets) {
+        load_session_job(secrets, name, server, now, guest_only,
+                         [&](std::optional<Session> session) { loaded = std::move(session); });
+    });
+    return loaded;
+}
+
+/// Deletes the named file ("session" or "guest", a text that lives as long as the program)
+/// and removes the token it kept in the secret service, where one answers, on the session
+/// files' thread.
+void post_forget(std::string_view name) {
+    try {
+        detail::post_session_job([name](SecretService& secrets) {
+            if (auto deleted = client::delete_config_file(name); !deleted) {
+                log::warn(log_module, "couldn't forget the {}: {}", name, deleted.error());
+            }
+            if (const std::optional<std::filesystem::path> folder = client::config_dir()) {
+                (void)secrets.clear(*folder, name);
+            }
+        });
+    } catch (const std::bad_alloc&) {
+        log::warn(log_module, "couldn't forget the {}: out of memory", name);
+    }
+}
+
+}  // namespace
+
+void write_session_files(const Session& session) {
+    try {
+        detail::run_session_job_here(
+            [&session](SecretService& secrets) { write_session_job(secrets, session); });
+    } catch (const std::bad_alloc&) {
+        log::warn(log_module, "couldn't keep the session: out of memory");
+    }
+}
+
+void keep_session(ecs::Commands& commands, ecs::NextState<play::AppState>& next, Session session) {
+    // NOTE: running out of memory fails the save like a full disk does; the old files stay.
+    try {
+        detail::post_session_job(
+            [session](SecretService& secrets) { write_session_job(secrets, session); });
+    } catch (const std::bad_alloc&) {
+        log::warn(log_module, "couldn't keep the session: out of memory");
+    }
+    log::info(log_module, "signed in as {}", session.account.display_name);
+    commands.insert_resource(std::move(session));
+    next.set(play::AppState::Lobby);
+}
+
+PendingCall<std::optional<Session>> start_loading_session(std::string_view name,
+                                                          std::string_view server,
+                                                          std::uint64_t now) {
+    return post_load(std::string(name), std::string(server), now, false);
+}
+
+std::optional<Session> load_session(std::string_view name, std::string_view server,
+                                    std::uint64_t now) {
+    return load_here(name, server, now, false);
+}
+
+PendingCall<std::optional<Session>> start_loading_guest(std::string_view server,
+                                                        std::uint64_t now) {
+    return post_load("guest", std::string(server), now, true);
 }
 
 std::optional<Session> load_guest(std::string_view server, std::uint64_t now) {
-    std::optional<Session> guest = load_session("guest", server, now);
-    if (guest && guest->account.email) {
-        return std::nullopt;
-    }
-    return guest;
+    return load_here("guest", server, now, true);
 }
 
-void forget_session() {
-    if (auto deleted = client::delete_config_file("session"); !deleted) {
-        log::warn(log_module, "couldn't forget the session: {}", deleted.error());
-    }
-    clear_kept_secret("session");
-}
+void forget_session() { post_forget("session"); }
 
-void forget_guest() {
-    if (auto deleted = client::delete_config_file("guest"); !deleted) {
-        log::warn(log_module, "couldn't forget the guest: {}", deleted.error());
-    }
-    clear_kept_secret("guest");
+void forget_guest() { post_forget("guest"); }
+
+void wait_for_session_files() { detail::wait_for_session_jobs(); }
+
+bool finish_session_files(std::chrono::milliseconds limit) {
+    return detail::finish_session_jobs(limit);
 }
 
 void keep_selected_hero(std::string_view account_key, std::string_view class_name) {

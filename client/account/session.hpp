@@ -1,14 +1,22 @@
 #pragma once
 // The kept session, the guest's session and the hero last chosen: their records, their
 // compact RON files in the config folder ("session", "guest", "hero"), and the operations
-// that keep, load and forget them. All of them run on the main thread and block on the file
-// system; failures are logged as warnings and the frame goes on.
+// that keep, load and forget them. Failures are logged as warnings and the frame goes on.
+//
+// The session and guest files are kept, loaded and forgotten on a thread of their own, in the
+// order they were asked for, as each may ask the desktop's secret service (for up to
+// `secret_deadline`): `keep_session`, `start_loading_session`, `start_loading_guest`,
+// `forget_session` and `forget_guest` return at once and are what the frame loop calls; the
+// waiting forms (`write_session_files`, `load_session`, `load_guest`,
+// `wait_for_session_files`) are for tests and tools. The hero file is read and written on the
+// caller's thread.
 //
 // The session token is a secret: it is never logged or shown, and its files are owner-only.
 // A session also records the origin of the server that issued its token; a kept session is
 // only ever loaded for (and its token only sent to) that server. A file without that field
 // belongs to the official server.
 
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -20,6 +28,7 @@
 #include "engine/ron/fwd.hpp"
 
 #include "client/account/records.hpp"
+#include "client/account/runner.hpp"
 #include "client/base/launch_options.hpp"
 #include "client/base/states.hpp"
 
@@ -88,32 +97,55 @@ struct Kept {
 /// Unix seconds now (0 when the clock is before the epoch).
 [[nodiscard]] std::uint64_t unix_seconds_now();
 
-/// Writes "session" (and "guest" when the account has no e-mail), logs "signed in as {}",
-/// queues the insertion of the `Session` resource and requests the Lobby. A failed write
-/// logs "couldn't keep the session: {}" and changes nothing else.
+/// Keeps the session in "session" (and "guest" when the account has no e-mail) on the session
+/// files' thread, logs "signed in as {}", queues the insertion of the `Session` resource and
+/// requests the Lobby; returns at once. A failed write logs "couldn't keep the session: {}".
 void keep_session(ecs::Commands& commands, ecs::NextState<play::AppState>& next, Session session);
 
-/// Writes the session files only (the file part of `keep_session`); logs its failures. A
+/// The file part of `keep_session`, waited for: at most `secret_deadline` and the writes. A
 /// guest file that is there but unreadable is written over only once it is kept aside
-/// (`client::may_replace_config_file`); otherwise it stays and a warning says so.
+/// (`client::may_replace_config_file`); otherwise it stays and a warning says so. Not for the
+/// frame loop.
 void write_session_files(const Session& session);
 
-/// The named file's session ("session" or "guest") when it exists, reads, was issued by
-/// `server`, and `expires_at` is later than `now` (Unix seconds). A file that is there but
-/// doesn't read is logged and kept aside (`client::keep_unreadable_config_file`); an
-/// expired session or another server's is skipped without a word.
+/// Starts loading the named file's session ("session" or "guest") on the session files'
+/// thread: the call gives it when the file exists, reads, was issued by `server`, and
+/// `expires_at` is later than `now` (Unix seconds), else none. A file that is there but
+/// doesn't read is logged and kept aside (`client::keep_unreadable_config_file`); an expired
+/// session or another server's is skipped without a word. A token kept in the secret service
+/// is taken from there; when the service can't be asked (none, locked, too slow) the load
+/// gives none and the file stays as it is. A plain token is given at once and then moved into
+/// the secret service, where one answers.
+[[nodiscard]] PendingCall<std::optional<Session>> start_loading_session(
+    std::string_view name, std::string_view server, std::uint64_t now = unix_seconds_now());
+
+/// `start_loading_session`, waited for. Not for the frame loop.
 [[nodiscard]] std::optional<Session> load_session(std::string_view name, std::string_view server,
                                                   std::uint64_t now = unix_seconds_now());
 
-/// The kept guest session for `server`; none when its account has an e-mail address.
+/// Starts loading the kept guest session for `server`; none when its account has an e-mail
+/// address.
+[[nodiscard]] PendingCall<std::optional<Session>> start_loading_guest(
+    std::string_view server, std::uint64_t now = unix_seconds_now());
+
+/// `start_loading_guest`, waited for. Not for the frame loop.
 [[nodiscard]] std::optional<Session> load_guest(std::string_view server,
                                                 std::uint64_t now = unix_seconds_now());
 
-/// Deletes "session"; logs "couldn't forget the session: {}" on failure.
+/// Deletes "session" (and the token it kept in the secret service) on the session files'
+/// thread; logs "couldn't forget the session: {}" on failure. Returns at once.
 void forget_session();
 
-/// Deletes "guest"; logs "couldn't forget the guest: {}" on failure.
+/// Deletes "guest" the same way; logs "couldn't forget the guest: {}" on failure.
 void forget_guest();
+
+/// Waits until every keep, load and forget asked for so far is done. Not for the frame loop.
+void wait_for_session_files();
+
+/// At the program's end: the secret service is asked no more (an exchange under way ends at
+/// once, and a session still to be kept keeps its token in its file), then waits up to
+/// `limit` for what is still to be written; true when all of it was.
+bool finish_session_files(std::chrono::milliseconds limit);
 
 /// Records the hero chosen by an account (replacing any account's); logs
 /// "couldn't keep the selected hero: {}" on failure.

@@ -1,5 +1,6 @@
 #include "client/shell/app.hpp"
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -18,6 +19,7 @@
 #include "engine/transform/transform.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
+#include "client/account/session.hpp"
 #include "client/base/config_files.hpp"
 #include "client/base/crash_report.hpp"
 #include "client/base/heap_trim/heap_trim.hpp"
@@ -40,6 +42,9 @@
 namespace vornhall::client {
 namespace {
 
+/// The longest the exit waits for the session files still to be written.
+constexpr std::chrono::milliseconds session_files_limit{500};
+
 /// The sampler of every image that names none of its own.
 render::Sampler default_image_sampler() {
     render::Sampler sampler;
@@ -58,6 +63,11 @@ void build_app(ecs::App& app) { build_app(app, process_arguments()); }
 
 int run_client(ecs::App& app) {
     const int status = app.run();
+    // NOTE: a session kept just before the end is still written; the secret service is asked
+    // no more, so this never holds the exit up for long.
+    if (!account::finish_session_files(session_files_limit)) {
+        log::warn("client", "the session files were still being written at the exit");
+    }
     log::info("client", "exiting with status {}", status);
     return status;
 }

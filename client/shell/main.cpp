@@ -2,6 +2,7 @@
 // gate, assembles the client and runs its frame loop until the window closes.
 
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <utility>
 
@@ -10,7 +11,10 @@
 #include "client/base/launch_options.hpp"
 #include "client/base/self_update.hpp"
 
-int main() {
+namespace {
+
+/// The whole run, the app included; its exit status.
+int run_program() {
     using namespace vornhall::client;
     vornhall::ecs::App app;
     if (std::optional<ParsedOptions> parsed = parse_options_with_warnings(process_arguments())) {
@@ -31,4 +35,17 @@ int main() {
     }
     build_app(app);
     return run_client(app);
+}
+
+}  // namespace
+
+int main() {
+    const int status = run_program();
+    // NOTE: threads that may still be at work when the run ends (an asset read waiting for its
+    // fetch, an account call, a prune of kept files) would race the destruction of the static
+    // objects they use (the downloads runtime, the secure connections' set-up) and crash the
+    // exit. The app is gone by now, every log line is already written and the session files
+    // are kept, so the process ends without destroying them.
+    std::fflush(nullptr);
+    std::_Exit(status);
 }

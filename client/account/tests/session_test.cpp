@@ -130,9 +130,11 @@ TEST(SessionFiles, ForgettingLogsOnlyRealFailures) {
     forget_guest();
     write_session_files(guest_session());
     forget_session();
+    wait_for_session_files();
     EXPECT_FALSE(std::filesystem::exists(folder.folder() / "session.ron"));
     EXPECT_TRUE(std::filesystem::exists(folder.folder() / "guest.ron"));
     forget_guest();
+    wait_for_session_files();
     EXPECT_FALSE(std::filesystem::exists(folder.folder() / "guest.ron"));
     EXPECT_EQ(log.text().find("couldn't"), std::string::npos) << log.text();
 }
@@ -153,6 +155,8 @@ TEST(SessionFiles, KeepSessionInstallsTheResourceAndNeverLogsTheToken) {
     EXPECT_EQ(*world.get_resource<Session>(), guest_session());
     EXPECT_EQ(world.resource<ecs::NextState<play::AppState>>().pending(),
               std::optional(play::AppState::Lobby));
+    // NOTE: the files are written on their own thread.
+    wait_for_session_files();
     EXPECT_EQ(folder.file("guest"), write_session(guest_session()));
     const std::string lines = log.text();
     EXPECT_NE(lines.find("signed in as Guest 7"), std::string::npos) << lines;

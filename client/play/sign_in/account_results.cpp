@@ -1,6 +1,7 @@
-// Account call results: on opening, the stored session is restored without asking once the
-// self-update has settled; afterwards the answer of the call in flight either keeps the new
-// session (and moves to the lobby) or puts the failure on the error line.
+// Account call results: on opening, the stored session is read (off the frame loop, as its
+// token may come from the secret service) and restored without asking once the self-update
+// has settled; afterwards the answer of the call in flight either keeps the new session (and
+// moves to the lobby) or puts the failure on the error line.
 
 #include "engine/core/log.hpp"
 #include "engine/core/unicode.hpp"
@@ -23,6 +24,8 @@ struct Outcome {
 
 void start_restoring(Mut<SignInScreen>& screen, const client::UpdateStatus& update,
                      std::string_view server);
+void take_loaded(Mut<SignInScreen>& screen, Loading& loading, std::string_view server);
+void take_loaded_guest(Mut<SignInScreen>& screen, LoadingGuest& loading, std::string_view server);
 void take_restored(Mut<SignInScreen>& screen, Restoring& restoring, Outcome& outcome);
 void take_restored_guest(Mut<SignInScreen>& screen, RestoringGuest& restoring,
                          std::string_view server, Outcome& outcome);
@@ -43,6 +46,10 @@ void poll_account_call(ResMut<SignInScreen> screen, ResMut<NextState<play::AppSt
     Outcome outcome;
     if (std::holds_alternative<Start>(status)) {
         start_restoring(screen, *update, options->server);
+    } else if (auto* loading = std::get_if<Loading>(&status)) {
+        take_loaded(screen, *loading, options->server);
+    } else if (auto* loading_guest = std::get_if<LoadingGuest>(&status)) {
+        take_loaded_guest(screen, *loading_guest, options->server);
     } else if (auto* restoring = std::get_if<Restoring>(&status)) {
         take_restored(screen, *restoring, outcome);
     } else if (auto* guest = std::get_if<RestoringGuest>(&status)) {
@@ -68,13 +75,37 @@ void start_restoring(Mut<SignInScreen>& screen, const client::UpdateStatus& upda
             "Couldn't update the game. Download the new version below, or play on while the "
             "server still lets this one in.";
     }
-    std::optional<account::Session> stored = account::load_session("session", server);
-    if (!stored) {
+    screen->status = Loading{account::start_loading_session("session", server)};
+}
+
+void take_loaded(Mut<SignInScreen>& screen, Loading& loading, std::string_view server) {
+    account::Polled polled = loading.kept.poll();
+    if (polled.state == account::CallState::Waiting) {
+        return;
+    }
+    // NOTE: `loading` lives in the status; it is done with once the status changes.
+    if (!polled.outcome || !*polled.outcome) {
         screen->status = Idle{};
         return;
     }
-    account::PendingCall reply = account::fetch_account(server, *stored);
-    screen->status = Restoring{std::move(reply), std::move(*stored)};
+    account::Session stored = std::move(**polled.outcome);
+    account::PendingCall reply = account::fetch_account(server, stored);
+    screen->status = Restoring{std::move(reply), std::move(stored)};
+}
+
+void take_loaded_guest(Mut<SignInScreen>& screen, LoadingGuest& loading, std::string_view server) {
+    account::Polled polled = loading.kept.poll();
+    if (polled.state == account::CallState::Waiting) {
+        return;
+    }
+    // NOTE: `loading` lives in the status; it is done with once the status changes.
+    if (polled.outcome && *polled.outcome) {
+        account::Session kept = std::move(**polled.outcome);
+        account::PendingCall reply = account::fetch_account(server, kept);
+        screen->status = RestoringGuest{std::move(reply), std::move(kept)};
+    } else {
+        screen->status = Calling{account::start_guest(server)};
+    }
 }
 
 /// The answer to a stored session's check: none while the call is waiting; a call that ended

@@ -151,15 +151,10 @@ void play_as_guest(SignInScreen& screen, std::string_view server) {
     screen.error.clear();
     screen.error_field.reset();
     screen.busy = FormAction::PlayAsGuest;
-    std::optional<account::Session> kept = account::load_guest(server);
-    // NOTE: the old status goes first, abandoning any call it held.
+    // NOTE: the old status goes first, abandoning any call it held. The kept guest's token
+    // may come from the secret service, so it is read off the frame loop.
     screen.status = Idle{};
-    if (kept) {
-        account::PendingCall reply = account::fetch_account(server, *kept);
-        screen.status = RestoringGuest{std::move(reply), std::move(*kept)};
-    } else {
-        screen.status = Calling{account::start_guest(server)};
-    }
+    screen.status = LoadingGuest{account::start_loading_guest(server)};
 }
 
 void submit_form(SignInScreen& screen, std::string_view server, const account::Session* session,

@@ -35,7 +35,8 @@ std::string busy_text(FormMode mode, const client::UpdateStatus& update) {
 }
 
 bool shows_form(const SignInStatus& status) noexcept {
-    return !std::holds_alternative<Start>(status) && !std::holds_alternative<Restoring>(status);
+    return !std::holds_alternative<Start>(status) && !std::holds_alternative<Loading>(status) &&
+           !std::holds_alternative<Restoring>(status);
 }
 
 void show_form_state(

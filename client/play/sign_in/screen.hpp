@@ -74,9 +74,20 @@ struct RestoringGuest {
 struct Calling {
     account::PendingCall<account::CallResult<account::SignedIn>> reply;
 };
+/// The stored session is being read, its token perhaps from the secret service (which may
+/// take up to `account::secret_deadline`); shown as `Start` is.
+struct Loading {
+    account::PendingCall<std::optional<account::Session>> kept;
+};
+/// The same for the kept guest session, after Play as Guest; shown as `RestoringGuest` is.
+struct LoadingGuest {
+    account::PendingCall<std::optional<account::Session>> kept;
+};
 
-/// The account call in flight, if any. Dropping a status that holds a reply abandons it.
-using SignInStatus = std::variant<Start, Idle, Restoring, RestoringGuest, Calling>;
+/// The account call (or session load) in flight, if any. Dropping a status that holds a reply
+/// abandons it.
+using SignInStatus =
+    std::variant<Start, Idle, Restoring, RestoringGuest, Calling, Loading, LoadingGuest>;
 
 /// The screen's state (resource). `open_sign_in_screen` replaces it on every visit.
 struct SignInScreen {

@@ -40,7 +40,8 @@ void show_waiting_buttons(OptRes<SignInScreen> screen, Res<Time> time,
     if (!screen) {
         return;
     }
-    const bool is_waiting = std::holds_alternative<RestoringGuest>(screen->status) ||
+    const bool is_waiting = std::holds_alternative<LoadingGuest>(screen->status) ||
+                            std::holds_alternative<RestoringGuest>(screen->status) ||
                             std::holds_alternative<Calling>(screen->status);
     const std::optional<std::string_view> reason =
         is_waiting ? std::optional(waiting_reason) : std::nullopt;

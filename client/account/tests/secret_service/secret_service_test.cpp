@@ -3,8 +3,11 @@
 // from a file that still holds it, filed apart for each config folder, and removed with the
 // file when the session is forgotten.
 
+#include <expected>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +24,21 @@ using testing::LogCapture;
 
 constexpr std::string_view server = "http://127.0.0.1:8080";
 
+/// The token the service keeps under `folder` and `name`; none when it keeps none there.
+std::optional<std::string> kept_in_service(const std::filesystem::path& folder,
+                                           std::string_view name) {
+    static ::vornhall::account::SecretService probe;
+    std::expected<std::optional<std::string>, std::string> kept = probe.look_up(folder, name);
+    EXPECT_TRUE(kept) << kept.error();
+    return kept ? *kept : std::nullopt;
+}
+
+/// Removes what the service keeps under `folder` and `name`.
+bool clear_in_service(const std::filesystem::path& folder, std::string_view name) {
+    static ::vornhall::account::SecretService probe;
+    return probe.clear(folder, name).has_value();
+}
+
 Session guest(std::string token) {
     return Session{std::move(token), unix_seconds_now() + 3600,
                    AccountInfo{std::nullopt, "Guest 7", false}, server_origin(server)};
@@ -31,10 +49,11 @@ protected:
     void SetUp() override {
         // NOTE: without a secret service every test below would pass through the file
         // fallback; the wrapper is what makes this program worth running.
-        const auto answered = store_secret("/vornhall-probe", "probe", "probe");
+        ::vornhall::account::SecretService probe;
+        const auto answered = probe.store("/vornhall-probe", "probe", "probe");
         ASSERT_TRUE(answered) << "no secret service answers (run through with_secret_service.sh): "
                               << answered.error();
-        ASSERT_TRUE(clear_secret("/vornhall-probe", "probe"));
+        ASSERT_TRUE(probe.clear("/vornhall-probe", "probe"));
     }
 };
 
@@ -45,7 +64,7 @@ TEST_F(SecretService, AKeptTokenIsInTheServiceAndNotInItsFiles) {
     for (const char* name : {"session", "guest"}) {
         EXPECT_EQ(folder.file(name).find("g-secret-token"), std::string::npos) << name;
         EXPECT_NE(folder.file(name).find(protected_token), std::string::npos) << name;
-        EXPECT_EQ(look_up_secret(folder.folder(), name), "g-secret-token") << name;
+        EXPECT_EQ(kept_in_service(folder.folder(), name), "g-secret-token") << name;
     }
     const std::optional<Session> loaded = load_session("session", server);
     ASSERT_TRUE(loaded);
@@ -54,11 +73,13 @@ TEST_F(SecretService, AKeptTokenIsInTheServiceAndNotInItsFiles) {
     EXPECT_EQ(log.text().find("g-secret-token"), std::string::npos) << log.text();
 
     forget_session();
+    wait_for_session_files();
     EXPECT_FALSE(std::filesystem::exists(folder.folder() / "session.ron"));
-    EXPECT_FALSE(look_up_secret(folder.folder(), "session"));
-    EXPECT_EQ(look_up_secret(folder.folder(), "guest"), "g-secret-token");
+    EXPECT_EQ(kept_in_service(folder.folder(), "session"), std::nullopt);
+    EXPECT_EQ(kept_in_service(folder.folder(), "guest"), "g-secret-token");
     forget_guest();
-    EXPECT_FALSE(look_up_secret(folder.folder(), "guest"));
+    wait_for_session_files();
+    EXPECT_EQ(kept_in_service(folder.folder(), "guest"), std::nullopt);
 }
 
 TEST_F(SecretService, APlainTokenIsMovedIntoTheServiceOnItsFirstLoad) {
@@ -68,7 +89,7 @@ TEST_F(SecretService, APlainTokenIsMovedIntoTheServiceOnItsFirstLoad) {
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->token, "old-plain-token");
     EXPECT_EQ(folder.file("session").find("old-plain-token"), std::string::npos);
-    EXPECT_EQ(look_up_secret(folder.folder(), "session"), "old-plain-token");
+    EXPECT_EQ(kept_in_service(folder.folder(), "session"), "old-plain-token");
     EXPECT_EQ(load_session("session", server)->token, "old-plain-token");
 }
 
@@ -82,14 +103,14 @@ TEST_F(SecretService, EachConfigFolderKeepsItsOwnToken) {
         write_session_files(guest("second-token"));
         EXPECT_EQ(load_session("session", server)->token, "second-token");
     }
-    EXPECT_EQ(look_up_secret(first_folder, "session"), "first-token");
-    ASSERT_TRUE(clear_secret(first_folder, "session"));
+    EXPECT_EQ(kept_in_service(first_folder, "session"), "first-token");
+    ASSERT_TRUE(clear_in_service(first_folder, "session"));
 }
 
 TEST_F(SecretService, ATokenTheServiceNoLongerHoldsIsTakenAsTheFileHasIt) {
     ConfigFolder folder;
     write_session_files(guest("lost-token"));
-    ASSERT_TRUE(clear_secret(folder.folder(), "session"));
+    ASSERT_TRUE(clear_in_service(folder.folder(), "session"));
     LogCapture log;
     const std::optional<Session> loaded = load_session("session", server);
     ASSERT_TRUE(loaded);

@@ -79,6 +79,8 @@ TEST(SignOut, AnAccountIsSignedOutAtTheServerOnceAndLocallyAtOnce) {
     ASSERT_FALSE(config.file("session").empty());
 
     rig.run(sign_out);
+    // NOTE: the file goes on the session files' own thread, without waiting for the server.
+    account::wait_for_session_files();
     EXPECT_TRUE(config.file("session").empty()) << "the session file is deleted";
     EXPECT_EQ(rig.requested(), AppState::SignIn);
     rig.app.update();
@@ -102,6 +104,7 @@ TEST(SignOut, AGuestSendsNothingButIsSignedOutAllTheSame) {
     rig.run(sign_out);
     rig.app.update();
     EXPECT_FALSE(rig.app.world().has_resource<account::Session>());
+    account::wait_for_session_files();
     EXPECT_TRUE(config.file("session").empty());
     EXPECT_EQ(rig.app.world().resource<ecs::State<AppState>>().get(), AppState::SignIn);
     std::this_thread::sleep_for(100ms);

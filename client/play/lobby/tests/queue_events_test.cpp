@@ -224,6 +224,7 @@ TEST(FollowQueueEvents, TheServerEndingTheSessionForgetsItFromAnyState) {
         rig.queue().state = queue_state::Queued{};
         rig.send({event(kind::turned_away, server::TurnedAway{protocol::refusal::SessionEnded{}})});
         EXPECT_EQ(rig.requested(), AppState::SignIn);
+        account::wait_for_session_files();
         EXPECT_TRUE(config.file("session").empty());
         EXPECT_FALSE(rig.world().has_resource<account::Session>());
         EXPECT_TRUE(rig.world().resource<Joining>().kind.has_value());

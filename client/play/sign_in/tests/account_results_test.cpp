@@ -104,6 +104,9 @@ TEST(SignInResults, AnExpiredOrForeignStoredSessionShowsTheFormAtOnce) {
         stored.server = is_expired ? account::server_origin("http://127.0.0.1:9")
                                    : account::server_origin("https://elsewhere.example.test");
         account::write_session_files(stored);
+        // NOTE: the stored session is read off the frame loop, in the frame after the first.
+        screen.step();
+        account::wait_for_session_files();
         screen.step();
         EXPECT_TRUE(std::holds_alternative<Idle>(screen.screen().status));
         EXPECT_FALSE(screen.is_hidden(screen.single<Form>()));
@@ -132,6 +135,7 @@ TEST(SignInResults, SavingProgressForgetsTheGuestAndCarriesTheHero) {
     screen.screen().status = Calling{account::resolved_call<SignedInResult>(answer)};
     screen.step(2);
     EXPECT_EQ(screen.state(), play::AppState::Lobby);
+    account::wait_for_session_files();
     EXPECT_EQ(screen.config.file("guest"), "");
     EXPECT_NE(screen.config.file("session").find("full-token"), std::string::npos);
     EXPECT_EQ(account::load_kept_hero("ann@example.test"), std::optional<std::string>("druid"));

@@ -4,9 +4,13 @@
 // the same forms against the scripted server's account service.
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,7 +27,11 @@
 #include "engine/tests/support/environment.hpp"
 #include "engine/tests/support/temp_dir.hpp"
 
+#include "client/account/session_files.hpp"
+#include "client/account/tests/secret_service/private_bus.hpp"
+#include "client/base/config_files.hpp"
 #include "client/play/sign_in/tests/fixture.hpp"
+#include "client/toolkit/toast.hpp"
 #include "client/shell/app.hpp"
 #include "tests/scripted_server/game_server.hpp"
 #include "tests/scripted_server/scenarios.hpp"
@@ -240,6 +248,7 @@ TEST(SignInFlow, AKeptSessionRestoresStraightToTheLobby) {
     EXPECT_NE(asked[0].find("Authorization: Bearer kept-token"), std::string::npos);
     ASSERT_TRUE(client.app.world().has_resource<account::Session>());
     EXPECT_EQ(client.app.world().resource<account::Session>().token, "kept-token");
+    account::wait_for_session_files();
     EXPECT_TRUE(std::filesystem::exists(client.config_file("session")));
     EXPECT_TRUE((client.app.world().query<Entity, With<Form>>().is_empty()));
 }
@@ -254,6 +263,7 @@ TEST(SignInFlow, AnUnauthorizedSessionIsForgottenWithoutAWord) {
     ASSERT_TRUE(client.settle());
     EXPECT_EQ(site.requests("GET /api/account").size(), 1u);
     EXPECT_EQ(client.state(), play::AppState::SignIn);
+    account::wait_for_session_files();
     EXPECT_FALSE(std::filesystem::exists(client.config_file("session")));
     client.app.update();
     EXPECT_EQ(client.error_line(), "");
@@ -269,6 +279,7 @@ TEST(SignInFlow, AnUnreachableServerShowsTheTextAndKeepsTheSession) {
     client.app.update();
     EXPECT_EQ(client.error_line(),
               "Can't reach the game server. Check your internet connection and try again.");
+    account::wait_for_session_files();
     EXPECT_TRUE(std::filesystem::exists(client.config_file("session")));
     EXPECT_EQ(client.state(), play::AppState::SignIn);
 }
@@ -321,6 +332,7 @@ TEST(SignInFlow, CreatingAnAccountChecksThePasswordsThenRegisters) {
     const std::vector<std::string> sent = site.requests("POST /api/register");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_NE(sent[0].find(R"("display_name":"Ann")"), std::string::npos);
+    account::wait_for_session_files();
     EXPECT_TRUE(std::filesystem::exists(client.config_file("session")));
     EXPECT_FALSE(std::filesystem::exists(client.config_file("guest")));
 }
@@ -337,7 +349,9 @@ TEST(SignInFlow, PlayAsGuestResumesTheKeptGuest) {
     ASSERT_TRUE(client.settle());
     EXPECT_TRUE(site.requests("GET /api/account").empty());
     client.click("sign-in guest");
-    client.app.update();
+    // NOTE: the kept guest is read off the frame loop first.
+    ASSERT_TRUE(client.run_until(
+        [&] { return !std::holds_alternative<LoadingGuest>(client.screen().status); }));
     // The kept guest is being restored, unless the loopback site's answer came back within
     // that same frame and the guest is already signed in.
     const account::Session* signed_in = client.app.world().get_resource<account::Session>();
@@ -380,11 +394,14 @@ TEST(SignInFlow, PlayAsGuestWithoutAKeptGuestStartsANewOne) {
     ASSERT_TRUE(client.settle());
     client.click("sign-in guest");
     client.app.update();
-    ASSERT_TRUE(std::holds_alternative<Calling>(client.screen().status));
     EXPECT_EQ(client.screen().busy, FormAction::PlayAsGuest);
+    ASSERT_TRUE(client.run_until(
+        [&] { return !std::holds_alternative<LoadingGuest>(client.screen().status); }));
+    ASSERT_TRUE(std::holds_alternative<Calling>(client.screen().status));
     ASSERT_TRUE(client.reach(play::AppState::Lobby));
     EXPECT_TRUE(site.requests("GET /api/account").empty());
     EXPECT_EQ(site.requests("POST /api/guest").size(), 1u);
+    account::wait_for_session_files();
     EXPECT_TRUE(std::filesystem::exists(client.config_file("session")));
     EXPECT_TRUE(std::filesystem::exists(client.config_file("guest")));
 }
@@ -415,6 +432,7 @@ TEST(SignInFlow, AGuestSavesProgressAsAFullAccount) {
     const std::vector<std::string> sent = site.requests("POST /api/guest/save");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_NE(sent[0].find("Authorization: Bearer guest-token"), std::string::npos);
+    account::wait_for_session_files();
     EXPECT_FALSE(std::filesystem::exists(client.config_file("guest")));
     EXPECT_EQ(client.app.world().resource<account::Session>().token, "saved-token");
     EXPECT_EQ(account::load_kept_hero("ann@example.test"), std::optional<std::string>("mage"));
@@ -605,6 +623,131 @@ TEST(SignInFlow, ALongRefusalIsCutToTheRoomUnderTheForm) {
         render::save_screenshot(*device.renderer, world.resource<render::RenderWorld>(),
                                 render::WindowTarget{}, "sign_in_long_refusal_screen.png");
     EXPECT_TRUE(saved.has_value()) << saved.error();
+}
+
+TEST(SignInFlow, TheUnreadableSettingsNoticeCoversNothingOfThePanel) {
+    VORNHALL_REQUIRE_DISPLAY();
+    AccountSite site;
+    Client client(site.url());
+    const std::filesystem::path settings = client.config_file("settings");
+    std::filesystem::create_directories(settings.parent_path());
+    { std::ofstream(settings) << "(keys: (,"; }
+    client.start();
+    ASSERT_TRUE(client.settle());
+    World& world = client.app.world();
+    const auto box = [&](Entity e) { return world.get<ui::ComputedNode>(e)->rect(); };
+    const auto notice = [&] {
+        return world.query<Entity, With<play::toast::Showing>>().get_single();
+    };
+    ASSERT_TRUE(client.run_until([&] { return notice().has_value(); }));
+    struct Mode {
+        const char* picture;
+        bool is_switched;
+    };
+    for (const Mode mode : {Mode{"sign_in_notice_screen.png", false},
+                            Mode{"create_account_notice_screen.png", true}}) {
+        if (mode.is_switched) {
+            client.click("sign-in switch");
+        }
+        // NOTE: the notice slides in within a fifth of a second.
+        for (int i = 0; i < 20; ++i) {
+            client.app.update();
+        }
+        ASSERT_TRUE(notice().has_value()) << mode.picture;
+        const ui::Rect shown = box(*notice());
+        const ui::Rect panel = box(client.named("sign-in panel"));
+        EXPECT_GE(shown.min.y, 0.0f) << mode.picture;
+        EXPECT_LE(shown.max.y, panel.min.y) << mode.picture << ": the notice ends at "
+                                            << shown.max.y << ", the panel begins at "
+                                            << panel.min.y;
+        auto& device = world.resource<render::RenderDevice>();
+        ASSERT_TRUE(device.renderer.has_value());
+        const std::expected<void, std::string> saved =
+            render::save_screenshot(*device.renderer, world.resource<render::RenderWorld>(),
+                                    render::WindowTarget{}, mode.picture);
+        EXPECT_TRUE(saved.has_value()) << saved.error();
+    }
+}
+
+/// A secret service of the test's own that takes every call and never answers, for one test.
+class StalledSecretService {
+public:
+    StalledSecretService() {
+        EXPECT_TRUE(bus_.start_fake("silent"));
+        environment_.emplace(std::initializer_list<const char*>{"DBUS_SESSION_BUS_ADDRESS"});
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", bus_.address().c_str(), 1);
+        account::detail::renew_secret_service();
+    }
+    StalledSecretService(const StalledSecretService&) = delete;
+    StalledSecretService& operator=(const StalledSecretService&) = delete;
+    ~StalledSecretService() {
+        environment_.reset();
+        account::detail::renew_secret_service();
+    }
+
+private:
+    account::testing::PrivateBus bus_;
+    std::optional<::vornhall::test::ScopedEnvironment> environment_;
+};
+
+/// The longest frame while `done` comes to hold, stepping at most `limit` of frames.
+std::chrono::steady_clock::duration longest_frame_until(Client& client,
+                                                        const std::function<bool()>& done,
+                                                        std::chrono::seconds limit) {
+    std::chrono::steady_clock::duration longest{};
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (!done() && std::chrono::steady_clock::now() < until) {
+        const auto before = std::chrono::steady_clock::now();
+        client.app.update();
+        longest = std::max(longest, std::chrono::steady_clock::now() - before);
+    }
+    return longest;
+}
+
+TEST(SignInFlow, AKeptSessionSignsInAtOnceWhileTheSecretServiceStalls) {
+    VORNHALL_REQUIRE_DISPLAY();
+    AccountSite site;
+    site.answer("GET /api/account", 200, ann);
+    Client client(site.url());
+    // NOTE: kept by a start without a secret service: the token is in the file, and this
+    // start moves it into the service, which never answers.
+    ASSERT_TRUE(client::write_config_file(
+        "session", account::write_session(kept_session(site.url(), "ann@example.test", "kept-token"))));
+    StalledSecretService stalled;
+    client.start();
+    const auto started = std::chrono::steady_clock::now();
+    const auto longest = longest_frame_until(
+        client, [&] { return client.state() == play::AppState::Lobby; }, std::chrono::seconds(20));
+    ASSERT_EQ(client.state(), play::AppState::Lobby);
+    // NOTE: each exchange with this service takes the whole deadline; the sign-in waited for
+    // none of it, and no frame did.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, account::secret_deadline);
+    EXPECT_LT(longest, std::chrono::seconds(1));
+    EXPECT_EQ(site.requests("GET /api/account").size(), 1u);
+    account::wait_for_session_files();
+    EXPECT_NE(::vornhall::test::read_file(client.config_file("session")).find("kept-token"),
+              std::string::npos);
+}
+
+TEST(SignInFlow, ATokenInAStalledSecretServiceShowsTheFormWithoutAFreeze) {
+    VORNHALL_REQUIRE_DISPLAY();
+    AccountSite site;
+    site.answer("GET /api/account", 200, ann);
+    Client client(site.url());
+    const std::string kept = account::write_session(
+        kept_session(site.url(), "ann@example.test", std::string(account::protected_token)));
+    ASSERT_TRUE(client::write_config_file("session", kept));
+    StalledSecretService stalled;
+    client.start();
+    const auto longest = longest_frame_until(
+        client, [&] { return std::holds_alternative<Idle>(client.screen().status); },
+        std::chrono::seconds(20));
+    ASSERT_TRUE(std::holds_alternative<Idle>(client.screen().status));
+    EXPECT_LT(longest, std::chrono::seconds(1));
+    EXPECT_EQ(client.state(), play::AppState::SignIn);
+    EXPECT_TRUE(site.requests("GET /api/account").empty());
+    // NOTE: the token is still in the service; the file that names it stays for the next start.
+    EXPECT_EQ(::vornhall::test::read_file(client.config_file("session")), kept);
 }
 
 }  // namespace sign_in_flow_test
