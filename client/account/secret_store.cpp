@@ -234,7 +234,7 @@ std::string SecretService::give_up(std::string why) {
     return *unusable_;
 }
 
-std::expected<void, std::string> SecretService::ready(Clock::time_point deadline) {
+std::expected<void, std::string> SecretService::connect(Clock::time_point deadline) {
     if (is_closing_.load()) {
         return std::unexpected(give_up("the game is closing"));
     }
@@ -291,6 +291,7 @@ std::expected<void, std::string> SecretService::ready(Clock::time_point deadline
     if (!connecting->is_done) {
         forget_connection();
         (void)made.release();
+        is_bus_silent_.store(true);
         return std::unexpected(give_up(bus_time_out()));
     }
     g_main_context_unref(context);
@@ -300,24 +301,39 @@ std::expected<void, std::string> SecretService::ready(Clock::time_point deadline
     if (!made->bus) {
         forget_connection();
         const bool is_timed_out = Clock::now() >= deadline && !is_closing_.load();
+        is_bus_silent_.store(is_timed_out);
         return std::unexpected(give_up(
             is_timed_out ? bus_time_out()
                          : fmt::format("couldn't reach the session bus: {}",
                                        why(connect_error.get(), "the session bus"))));
     }
+    (void)made.release();
+    return {};
+}
+
+bool SecretService::is_bus_silent() const noexcept { return is_bus_silent_.load(); }
+
+std::expected<void, std::string> SecretService::ready(Clock::time_point deadline) {
+    if (std::expected<void, std::string> connected = connect(deadline); !connected) {
+        return connected;
+    }
+    if (!connection_->session.empty()) {
+        return {};
+    }
     std::expected<Variant, std::string> opened =
-        made->call(service_path, service_interface, "OpenSession",
-                   g_variant_new("(sv)", "plain", g_variant_new_string("")), "(vo)", deadline);
+        connection_->call(service_path, service_interface, "OpenSession",
+                          g_variant_new("(sv)", "plain", g_variant_new_string("")), "(vo)",
+                          deadline);
     if (!opened) {
+        const std::unique_ptr<detail::SecretConnection> dropped(connection_);
         forget_connection();
         return std::unexpected(give_up(std::move(opened.error())));
     }
     GVariant* output = nullptr;
     const gchar* session = nullptr;
     g_variant_get(opened->get(), "(v&o)", &output, &session);
-    made->session = session;
+    connection_->session = session;
     g_variant_unref(output);
-    (void)made.release();
     return {};
 }
 

@@ -73,7 +73,19 @@ public:
     /// closing. Safe from any thread.
     void close() noexcept;
 
+    /// Connects to the session bus when not done yet (asking the service nothing), within
+    /// `secret_deadline`; why on failure, the service then counting as none.
+    [[nodiscard]] std::expected<void, std::string> connect_to_bus() {
+        return connect(std::chrono::steady_clock::now() + secret_deadline);
+    }
+
+    /// Whether the session bus took the connection and didn't answer it in time.
+    [[nodiscard]] bool is_bus_silent() const noexcept;
+
 private:
+    /// Connects to the bus when not done yet; why on failure.
+    [[nodiscard]] std::expected<void, std::string> connect(
+        std::chrono::steady_clock::time_point deadline);
     /// Connects and opens a transfer session when not done yet; why on failure.
     [[nodiscard]] std::expected<void, std::string> ready(
         std::chrono::steady_clock::time_point deadline);
@@ -86,6 +98,7 @@ private:
     mutable std::mutex lock_;
     std::optional<std::string> unusable_;
     std::atomic<bool> is_closing_ = false;
+    std::atomic<bool> is_bus_silent_ = false;
 };
 
 /// The address of the session bus: $DBUS_SESSION_BUS_ADDRESS when set and not empty, else

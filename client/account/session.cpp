@@ -1,6 +1,7 @@
 #include "client/account/session.hpp"
 
 #include <cctype>
+#include <cstdlib>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -383,6 +384,22 @@ std::optional<Session> load_guest(std::string_view server, std::uint64_t now) {
 void forget_session() { post_forget("session"); }
 
 void forget_guest() { post_forget("guest"); }
+
+bool hide_silent_session_bus() {
+    bool is_silent = false;
+    detail::run_session_job_here([&](SecretService& service) {
+        (void)service.connect_to_bus();
+        is_silent = service.is_bus_silent();
+    });
+    if (is_silent) {
+        // NOTE: glibc never frees an environment string it replaces, so a thread that reads
+        // the variable meanwhile sees the old value or the new one.
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+        log::warn(log_module, "the session bus didn't answer within {:g} s: the game uses none",
+                  std::chrono::duration<double>(secret_deadline).count());
+    }
+    return is_silent;
+}
 
 void wait_for_session_files() { detail::wait_for_session_jobs(); }
 

@@ -139,6 +139,13 @@ void forget_session();
 /// Deletes "guest" the same way; logs "couldn't forget the guest: {}" on failure.
 void forget_guest();
 
+/// At start, before the window opens: connects to the session bus for the secret service,
+/// within `secret_deadline`, and waits for it. A bus that took the connection and didn't
+/// answer in time is hidden from the rest of the process ($DBUS_SESSION_BUS_ADDRESS becomes
+/// "disabled:", with one warning), as other users of the bus (the window system's library
+/// among them) would wait on it for good. True when it was hidden.
+bool hide_silent_session_bus();
+
 /// Waits until every keep, load and forget asked for so far is done. Not for the frame loop.
 void wait_for_session_files();
 

@@ -80,6 +80,9 @@ void build_app(ecs::App& app, std::span<const std::string> args) {
     (void)content::game_version();
     (void)open_client_log();
     log_missing_user_folders();
+    // NOTE: before the window opens: the window system's library waits on a silent bus for
+    // good.
+    (void)account::hide_silent_session_bus();
     std::optional<LaunchOptions> options;
     if (std::optional<ParsedOptions> parsed = parse_options_with_warnings(args)) {
         for (const std::string& warning : parsed->warnings) {

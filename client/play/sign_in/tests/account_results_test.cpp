@@ -57,7 +57,7 @@ TEST(SignInResults, ARefusalBlamesItsFieldAndAnythingElseNone) {
 
 TEST(SignInResults, ATroubledCallShowsItsKindsText) {
     ScreenApp screen;
-    screen.step();
+    screen.step_past_loading();
     screen.screen().error_field = Field::Email;
     screen.screen().status = Calling{account::resolved_call<SignedInResult>(
         std::unexpected(account::CallError{account::Trouble::Restarting}))};
@@ -70,7 +70,7 @@ TEST(SignInResults, ATroubledCallShowsItsKindsText) {
 
 TEST(SignInResults, AGoneCallIsReportedOnlyWhenTheFormStartedIt) {
     ScreenApp screen;
-    screen.step();
+    screen.step_past_loading();
     {
         LogCapture log;
         screen.screen().status = Calling{gone_call<SignedInResult>()};

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "engine/app/testing.hpp"
@@ -14,6 +15,7 @@
 #include "engine/transform/transform.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
+#include "client/account/session.hpp"
 #include "client/account/tests/support.hpp"
 #include "client/base/open_url.hpp"
 #include "client/base/states.hpp"
@@ -69,6 +71,16 @@ struct ScreenApp {
     void step(int frames = 1) {
         for (int i = 0; i < frames; ++i) {
             app.update();
+        }
+    }
+    /// Steps one frame, then on while the stored session is being read (off the frame loop),
+    /// so the screen stands where the read leaves it: Idle, or a restore under way.
+    void step_past_loading() {
+        step();
+        while (std::holds_alternative<Loading>(screen().status) ||
+               std::holds_alternative<LoadingGuest>(screen().status)) {
+            account::wait_for_session_files();
+            step();
         }
     }
     [[nodiscard]] play::AppState state() {

@@ -96,7 +96,7 @@ TEST(SignInPresentation, PartsAndTextsFollowTheModeAndTheStatus) {
 
 TEST(SignInPresentation, AnEmptiedErrorEmptiesTheLine) {
     ScreenApp screen;
-    screen.step();
+    screen.step_past_loading();
     screen.change_screen().error = "Lost the connection to the server.";
     screen.step();
     EXPECT_EQ(screen.text_of<ErrorLine>(), "Lost the connection to the server.");
@@ -227,7 +227,7 @@ TEST(SignInWaiting, DotsGrowEveryFourTenthsOfASecond) {
 
 TEST(SignInWaiting, ThePressedButtonAnimatesAndEveryFormButtonWaits) {
     ScreenApp screen;
-    screen.step();
+    screen.step_past_loading();
     const double start = screen.world().resource<Time>().elapsed_secs();
     ASSERT_EQ(start, 0.0);
     {
@@ -278,7 +278,7 @@ TEST(SignInActions, ForgotPasswordOpensTheAccountPageWithOneSlash) {
     EXPECT_EQ(forgot_password_link("https://play.example.test///"),
               "https://play.example.test/account?forgot");
     ScreenApp screen("http://127.0.0.1:9/");
-    screen.step();
+    screen.step_past_loading();
     screen.screen().status =
         Calling{testing::endless_call<account::CallResult<account::SignedIn>>()};
     screen.screen().action = FormAction::ForgotPassword;
@@ -290,7 +290,7 @@ TEST(SignInActions, ForgotPasswordOpensTheAccountPageWithOneSlash) {
 
 TEST(SignInActions, TheDownloadButtonFollowsTheOffer) {
     ScreenApp screen;
-    screen.step();
+    screen.step_past_loading();
     const Entity button = screen.single<DownloadButton>();
     EXPECT_FALSE(screen.is_displayed(button));
     screen.screen().action = FormAction::Download;
@@ -313,7 +313,7 @@ TEST(SignInActions, TheDownloadButtonFollowsTheOffer) {
 
 TEST(SignInActions, SwitchTogglesTheModeOrLeavesSavingForTheLobby) {
     ScreenApp screen;
-    screen.step();
+    screen.step_past_loading();
     screen.screen().error = "Wrong e-mail or password.";
     screen.screen().error_field = Field::Password;
     screen.screen().action = FormAction::Switch;
@@ -337,7 +337,7 @@ TEST(SignInActions, SwitchTogglesTheModeOrLeavesSavingForTheLobby) {
 
 TEST(SignInActions, MismatchedPasswordsBlameTheConfirmationAndCallNothing) {
     ScreenApp screen;
-    screen.step();
+    screen.step_past_loading();
     screen.screen().mode = FormMode::CreateAccount;
     screen.fill(Field::Password, "hunter22");
     screen.fill(Field::Confirm, "Hunter22");
@@ -376,7 +376,7 @@ TEST(SignInActions, FormActionsAreDroppedUnlessIdle) {
 
 TEST(SignInActions, SavingProgressWithoutASessionDoesNothingAtAll) {
     ScreenApp screen;
-    screen.step();
+    screen.step_past_loading();
     ASSERT_TRUE(std::holds_alternative<Idle>(screen.screen().status));
     SignInScreen& state = screen.change_screen();
     state.mode = FormMode::SaveProgress;
@@ -433,7 +433,7 @@ TEST(SignInActions, EnterSubmitsUnlessAltWasHeldAtIt) {
         return code == KeyCode::AltLeft || code == KeyCode::AltRight;
     };
     ScreenApp screen;
-    screen.step();
+    screen.step_past_loading();
     ASSERT_TRUE(std::holds_alternative<Idle>(screen.screen().status));
     screen.change_screen().mode = FormMode::CreateAccount;
     screen.fill(Field::Password, "hunter22");

@@ -81,6 +81,8 @@ TEST(HostileAnswers, PlayAsGuestKeepsADamagedGuestFileAside) {
     EXPECT_EQ(screen.state(), play::AppState::Lobby);
     EXPECT_EQ(::vornhall::test::read_file(screen.config.folder() / "guest.ron.unreadable"),
               damaged);
+    // NOTE: the new guest is kept on the session files' own thread.
+    account::wait_for_session_files();
     EXPECT_NE(screen.config.file("guest").find("n3w"), std::string::npos);
 }
 

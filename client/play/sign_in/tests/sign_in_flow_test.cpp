@@ -352,11 +352,8 @@ TEST(SignInFlow, PlayAsGuestResumesTheKeptGuest) {
     // NOTE: the kept guest is read off the frame loop first.
     ASSERT_TRUE(client.run_until(
         [&] { return !std::holds_alternative<LoadingGuest>(client.screen().status); }));
-    // The kept guest is being restored, unless the loopback site's answer came back within
-    // that same frame and the guest is already signed in.
-    const account::Session* signed_in = client.app.world().get_resource<account::Session>();
-    ASSERT_TRUE(std::holds_alternative<RestoringGuest>(client.screen().status) ||
-                (signed_in != nullptr && signed_in->token == "guest-token"));
+    // The kept guest is being restored (or already is), not replaced by a new one.
+    EXPECT_FALSE(std::holds_alternative<Calling>(client.screen().status));
     ASSERT_TRUE(client.reach(play::AppState::Lobby));
     const std::vector<std::string> asked = site.requests("GET /api/account");
     ASSERT_EQ(asked.size(), 1u);

@@ -34,7 +34,7 @@ TEST(SignInPlugin, RunsTheScreenSystemsStrictlyInOrder) {
 
 TEST(SignInPlugin, NoScreenSystemRunsOutsideSignIn) {
     ScreenApp screen;
-    screen.step();
+    screen.step_past_loading();
     screen.request(play::AppState::Lobby);
     screen.step();
     ASSERT_EQ(screen.state(), play::AppState::Lobby);
@@ -75,7 +75,7 @@ TEST(SignInPlugin, KeepsTheResourcesAlreadyPresent) {
 
 TEST(SignInPlugin, EveryVisitStartsFromAFreshScreen) {
     ScreenApp screen;
-    screen.step();
+    screen.step_past_loading();
     ASSERT_TRUE(std::holds_alternative<Idle>(screen.screen().status));
     screen.screen().error = "Wrong e-mail or password.";
     screen.screen().mode = FormMode::CreateAccount;
@@ -88,7 +88,7 @@ TEST(SignInPlugin, EveryVisitStartsFromAFreshScreen) {
     EXPECT_FALSE(screen.world().is_alive(first_form));
     EXPECT_TRUE((screen.world().query<Entity, With<Form>>().is_empty()));
     screen.request(play::AppState::SignIn);
-    screen.step();
+    screen.step_past_loading();
     EXPECT_TRUE(screen.screen().error.empty());
     EXPECT_EQ(screen.screen().mode, FormMode::SignIn);
     EXPECT_TRUE(std::holds_alternative<Idle>(screen.screen().status));
@@ -111,7 +111,7 @@ TEST(SignInSetUp, NormalOpeningShowsTheBusyTextWhileTheUpdateRuns) {
     EXPECT_EQ(screen.text_of<Busy>(), "Restarting the game\u2026");
 
     screen.world().insert_resource(client::UpdateStatus::idle());
-    screen.step();
+    screen.step_past_loading();
     EXPECT_TRUE(std::holds_alternative<Idle>(screen.screen().status));
     EXPECT_FALSE(screen.is_hidden(screen.single<Form>()));
     EXPECT_TRUE(screen.is_hidden(screen.single<Busy>()));
@@ -250,7 +250,7 @@ TEST(SignInForm, RevealFlipsAndFocusesThePassword) {
 
 TEST(SignInForm, TwoClicksBeforeTheActionRunsLeaveTheSecond) {
     ScreenApp screen;
-    screen.step();
+    screen.step_past_loading();
     screen.click(screen.named("sign-in submit"));
     screen.click(screen.named("sign-in switch"));
     EXPECT_EQ(screen.screen().action, FormAction::Switch);
