@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <expected>
 #include <string>
 #include <utility>
@@ -10,6 +11,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/input/input_plugin.hpp"
+#include "engine/input/input_state.hpp"
 #include "engine/platform/window_plugin.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
@@ -207,10 +209,12 @@ void toggle_full_screen(OptRes<input::InputState> input, ResMut<Settings> settin
     if (!input) {
         return;
     }
-    const input::ButtonInput<input::KeyCode>& keys = input->keys;
-    const bool enter =
-        keys.just_pressed(input::KeyCode::Enter) || keys.just_pressed(input::KeyCode::NumpadEnter);
-    if (!enter || !keys.any_pressed({input::KeyCode::AltLeft, input::KeyCode::AltRight})) {
+    using input::KeyCode;
+    // NOTE: Alt as it was at the Enter, so a quick Alt+Enter whose keys went down and up
+    // within one frame still switches.
+    const std::initializer_list<KeyCode> alt = {KeyCode::AltLeft, KeyCode::AltRight};
+    if (!input::just_pressed_with(*input, KeyCode::Enter, alt) &&
+        !input::just_pressed_with(*input, KeyCode::NumpadEnter, alt)) {
         return;
     }
     const Screen screen = settings.get().graphics.screen;

@@ -4,6 +4,8 @@
 // events into `InputEvent`s; `apply_input_event` folds them in; `begin_input_frame`
 // starts the next frame. Nothing here touches the window system.
 
+#include <cstddef>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <variant>
@@ -71,5 +73,23 @@ void apply_input_event(InputState& state, const InputEvent& event);
 /// The window lost focus: every held key and button is released (the release would never
 /// arrive otherwise) and modifiers are cleared.
 void release_all_input(InputState& state);
+
+/// Whether a physical key was held when the `index`-th key event of the frame came (an index
+/// past the last event: now). The frame's later events are undone from the held set, so a
+/// modifier pressed and let go within one frame still counts for the keys between.
+[[nodiscard]] bool is_held_at(const InputState& input, std::size_t index, KeyCode key);
+/// The same for a logical key.
+[[nodiscard]] bool is_held_at(const InputState& input, std::size_t index, const Key& key);
+
+/// Whether `key` went down in this frame (its press not consumed) while one of `modifiers` was
+/// held. Each press is read with the modifiers as they were at its own event, so a chord
+/// pressed and let go within one frame is still a chord; a press put on the state without an
+/// event reads the modifiers as they are held now.
+[[nodiscard]] bool just_pressed_with(const InputState& input, KeyCode key,
+                                     std::initializer_list<KeyCode> modifiers);
+/// Whether `key` went down in this frame (its press not consumed) while none of `modifiers`
+/// was held, read as `just_pressed_with` reads them.
+[[nodiscard]] bool just_pressed_without(const InputState& input, KeyCode key,
+                                        std::initializer_list<KeyCode> modifiers);
 
 }  // namespace vornhall::input

@@ -1,3 +1,4 @@
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -5,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "engine/core/unicode.hpp"
+#include "engine/input/input_state.hpp"
 
 #include "client/play/chat/build_link_content.hpp"
 #include "client/play/chat/chat.hpp"
@@ -185,13 +187,14 @@ void run_chat_input(Commands cmds, ResMut<input::InputState> input, ResMut<Typin
 namespace {
 
 LineKeys read_line_keys(const input::InputState& input) {
-    const input::ButtonInput<input::KeyCode>& keys = input.keys;
-    const bool is_alt =
-        keys.pressed(input::KeyCode::AltLeft) || keys.pressed(input::KeyCode::AltRight);
+    using input::KeyCode;
+    const input::ButtonInput<KeyCode>& keys = input.keys;
+    const std::initializer_list<KeyCode> alt = {KeyCode::AltLeft, KeyCode::AltRight};
     LineKeys read;
-    // NOTE: Alt+Enter switches the window mode; it never opens or sends the line.
-    read.is_submit = !is_alt && (keys.just_pressed(input::KeyCode::Enter) ||
-                                 keys.just_pressed(input::KeyCode::NumpadEnter));
+    // NOTE: Alt+Enter switches the window mode; it never opens or sends the line. Alt is read
+    // as it was at the Enter, so a quick Alt+Enter within one frame is still Alt+Enter.
+    read.is_submit = input::just_pressed_without(input, KeyCode::Enter, alt) ||
+                     input::just_pressed_without(input, KeyCode::NumpadEnter, alt);
     read.is_escape = keys.just_pressed(input::KeyCode::Escape);
     read.is_up = keys.just_pressed(input::KeyCode::ArrowUp);
     read.is_down = keys.just_pressed(input::KeyCode::ArrowDown);

@@ -47,18 +47,6 @@ bool is_typing_press(const input::KeyboardInput& key) {
            named == input::NamedKey::Unidentified;
 }
 
-/// Whether a key was held before `event`, given whether it is held after it.
-bool undo_event(const input::KeyboardInput& event, bool is_that_key, bool held_after) {
-    if (!is_that_key) {
-        return held_after;
-    }
-    if (event.state == input::ButtonState::Released) {
-        return true;
-    }
-    // NOTE: a repeated press comes while the key is held already.
-    return event.repeat && held_after;
-}
-
 bool same_event(const input::KeyboardInput& a, const input::KeyboardInput& b) {
     return a.key_code == b.key_code && a.logical_key == b.logical_key && a.state == b.state &&
            a.repeat == b.repeat && a.window == b.window;
@@ -196,23 +184,6 @@ std::string_view first_line(std::string_view text) {
 }
 
 // --- Keys ---
-
-bool is_held_at(const input::InputState& input, std::size_t index, input::KeyCode key) {
-    bool held = input.keys.pressed(key);
-    for (std::size_t at = input.key_events.size(); at > index; --at) {
-        held = undo_event(input.key_events[at - 1], input.key_events[at - 1].key_code == key, held);
-    }
-    return held;
-}
-
-bool is_held_at(const input::InputState& input, std::size_t index, const input::Key& key) {
-    bool held = input.logical_keys.pressed(key);
-    for (std::size_t at = input.key_events.size(); at > index; --at) {
-        held =
-            undo_event(input.key_events[at - 1], input.key_events[at - 1].logical_key == key, held);
-    }
-    return held;
-}
 
 KeyModifiers key_modifiers(const input::InputState& input, std::size_t index) {
     using input::named_key;

@@ -85,15 +85,6 @@ enum class KeyOutcome : std::uint8_t {
     PasteRequested,
 };
 
-/// Whether a physical key was held when the `index`-th key event of the frame came (an
-/// index past the last event: now). The frame's later events are undone from the held set,
-/// so a modifier pressed and let go within one frame still counts for the keys between.
-[[nodiscard]] bool is_held_at(const input::InputState& input, std::size_t index,
-                              input::KeyCode key);
-/// The same for a logical key.
-[[nodiscard]] bool is_held_at(const input::InputState& input, std::size_t index,
-                              const input::Key& key);
-
 /// The modifiers held when the `index`-th key event of the frame came, from the logical keys.
 [[nodiscard]] KeyModifiers key_modifiers(const input::InputState& input, std::size_t index);
 

@@ -4,10 +4,12 @@
 #include <expected>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <limits>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -587,6 +589,40 @@ TEST_F(SettingsApp, HoldingAltAndEnterTogglesOnce) {
         frame();
     }
     EXPECT_EQ(settings().graphics.screen, Screen::Borderless);
+}
+
+TEST_F(SettingsApp, AnAltEnterLetGoWithinOneFrameTogglesAsHeldAtTheEnter) {
+    start();
+    // NOTE: a quick tap (or a slow frame) brings every event of the chord in one frame.
+    const auto within_one_frame = [&](std::initializer_list<std::pair<KeyCode, bool>> keys) {
+        for (const auto& [code, down] : keys) {
+            input::apply_input_event(
+                input(), input::KeyboardInput{code, {},
+                                              down ? input::ButtonState::Pressed
+                                                   : input::ButtonState::Released});
+        }
+        frame();
+    };
+    within_one_frame({{KeyCode::AltLeft, true},
+                      {KeyCode::Enter, true},
+                      {KeyCode::Enter, false},
+                      {KeyCode::AltLeft, false}});
+    EXPECT_EQ(settings().graphics.screen, Screen::Borderless);
+    within_one_frame({{KeyCode::AltRight, true},
+                      {KeyCode::NumpadEnter, true},
+                      {KeyCode::AltRight, false},
+                      {KeyCode::NumpadEnter, false}});
+    EXPECT_EQ(settings().graphics.screen, Screen::Windowed);
+    within_one_frame({{KeyCode::Enter, true},
+                      {KeyCode::Enter, false},
+                      {KeyCode::AltLeft, true},
+                      {KeyCode::AltLeft, false}});
+    EXPECT_EQ(settings().graphics.screen, Screen::Windowed) << "Alt came after the Enter";
+    within_one_frame({{KeyCode::AltLeft, true},
+                      {KeyCode::AltLeft, false},
+                      {KeyCode::Enter, true},
+                      {KeyCode::Enter, false}});
+    EXPECT_EQ(settings().graphics.screen, Screen::Windowed) << "Alt was let go before the Enter";
 }
 
 TEST(SettingsOnTheSignInScreen, AltEnterTogglesWithoutSubmittingAndEnterTheOtherWayRound) {

@@ -147,6 +147,22 @@ TEST_F(ChatInputLine, WhatBlocksEnterAndWhatNeverOpens) {
     EXPECT_EQ(field_text(), "hi");
 }
 
+TEST_F(ChatInputLine, AnAltEnterWithinOneFrameIsStillAltEnter) {
+    // NOTE: a quick tap (or a slow frame) brings every event of the chord in one frame.
+    key(KeyCode::AltLeft);
+    key(KeyCode::Enter);
+    key(KeyCode::Enter, false);
+    key(KeyCode::AltLeft, false);
+    frame();
+    EXPECT_FALSE(is_open()) << "Alt was held at the Enter";
+    key(KeyCode::AltLeft);
+    key(KeyCode::AltLeft, false);
+    key(KeyCode::Enter);
+    key(KeyCode::Enter, false);
+    frame();
+    EXPECT_TRUE(is_open()) << "Alt was let go before the Enter";
+}
+
 TEST_F(ChatInputLine, AnEmptyLineSendsNothingAndTheHistoryHasNoRepeats) {
     enter();
     enter();
