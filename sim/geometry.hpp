@@ -158,6 +158,10 @@ struct SegmentSpan {
 [[nodiscard]] bool line_of_sight_clear(const ZizorShapes& shapes, Vec3 from, Vec3 to,
                                        bool gates_open);
 
+/// Whether the 3D segment is clear of the region's edge, closed gates and floors: the line of
+/// sight with the obstacles left out, for a view that leaves them to what is drawn of them.
+[[nodiscard]] bool clear_of_walls(const ZizorShapes& shapes, Vec3 from, Vec3 to, bool gates_open);
+
 // --- Floors ---
 
 /// The height of a floor's top at a ground point (a ramp clamped to its ends).

@@ -150,16 +150,21 @@ bool obstacle_blocks_segment(Vec3 from, Vec3 to, const ObstacleShape& obstacle) 
 }
 
 bool line_of_sight_clear(const ZizorShapes& shapes, Vec3 from, Vec3 to, bool gates_open) {
+    if (!clear_of_walls(shapes, from, to, gates_open)) {
+        return false;
+    }
+    return std::none_of(shapes.obstacles.begin(), shapes.obstacles.end(),
+                        [&](const ObstacleShape& obstacle) {
+                            return obstacle_blocks_segment(from, to, obstacle);
+                        });
+}
+
+bool clear_of_walls(const ZizorShapes& shapes, Vec3 from, Vec3 to, bool gates_open) {
     const Vec2 a{from.x, from.y};
     const Vec2 b{to.x, to.y};
     // NOTE: an arena without rooms is one convex area, which cannot hide anything.
     if (!shapes.rooms.empty() && !walkable_covers(shapes, a, b)) {
         return false;
-    }
-    for (const ObstacleShape& obstacle : shapes.obstacles) {
-        if (obstacle_blocks_segment(from, to, obstacle)) {
-            return false;
-        }
     }
     if (!gates_open) {
         for (const ObstacleShape& gate : shapes.gates) {

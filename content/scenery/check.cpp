@@ -30,12 +30,16 @@ using Check = std::expected<void, ContentError>;
 
 constexpr float highest_enclosure = 100.0f;
 constexpr float closest_wall_points = 0.01f;
+/// How far into a room a wall run's face may reach, metres: touching its edge is no fault.
+constexpr float room_wall_slack = 0.05f;
+/// The spacing of the points a wall run's faces are tried at, metres.
+constexpr float wall_face_step = 0.1f;
 constexpr int round_room_points = 48;
 
 Check check_obstacle_looks(Scenery& scenery, const ZizorGeometry& map, CheckedScenery& out);
 Check check_floor_looks(Scenery& scenery, const ZizorGeometry& map, CheckedScenery& out);
 Check check_edge(Scenery& scenery, CheckedScenery& out);
-Check check_wall_runs(Scenery& scenery, CheckedScenery& out);
+Check check_wall_runs(Scenery& scenery, const ZizorGeometry& map, CheckedScenery& out);
 Check check_enclosures(Scenery& scenery, const ZizorGeometry& map, CheckedScenery& out);
 Check check_gate_looks(Scenery& scenery, const ZizorGeometry& map, CheckedScenery& out);
 Check check_ready_buttons(Scenery& scenery, const ZizorGeometry& map, CheckedScenery& out);
@@ -64,7 +68,7 @@ std::expected<CheckedScenery, ContentError> check_scenery(Scenery scenery,
         [&] { return check_obstacle_looks(scenery, map, out); },
         [&] { return check_floor_looks(scenery, map, out); },
         [&] { return check_edge(scenery, out); },
-        [&] { return check_wall_runs(scenery, out); },
+        [&] { return check_wall_runs(scenery, map, out); },
         [&] { return check_enclosures(scenery, map, out); },
         [&] { return check_gate_looks(scenery, map, out); },
         [&] { return check_ready_buttons(scenery, map, out); },
@@ -236,11 +240,39 @@ bool is_wall_line(std::span<const Vec2> points) noexcept {
     return true;
 }
 
-Check check_wall_runs(Scenery& scenery, CheckedScenery& out) {
+/// The first room of `map` that a wall of `thickness` along `points` stands in: a point of its
+/// middle line or of one of its faces lies more than `room_wall_slack` inside it. A hero can
+/// walk anywhere in a room, so such a wall would stand round the hero (and the camera).
+const CheckedRoom* room_under_wall(std::span<const Vec2> points, float thickness,
+                                   const ZizorGeometry& map) {
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        const Vec2 a = points[i - 1];
+        const Vec2 along = points[i] - a;
+        const float run = length(along);
+        const Vec2 side = Vec2{-along.y, along.x} * (thickness * 0.5f / run);
+        const int steps = std::max(1, static_cast<int>(std::ceil(run / wall_face_step)));
+        for (int k = 0; k <= steps; ++k) {
+            const Vec2 middle = a + along * (static_cast<float>(k) / static_cast<float>(steps));
+            for (const Vec2 p : {middle - side, middle, middle + side}) {
+                for (const CheckedRoom& room : map.rooms) {
+                    if (shape_distance(room.shape, p) < -room_wall_slack) {
+                        return &room;
+                    }
+                }
+            }
+        }
+    }
+    return nullptr;
+}
+
+Check check_wall_runs(Scenery& scenery, const ZizorGeometry& map, CheckedScenery& out) {
     constexpr std::string_view what = "scenery wall run";
     for (WallRun& run : scenery.walls) {
         if (!is_wall_line(run.points) || !is_positive(run.thickness) || !is_positive(run.height)) {
             return invalid(what, "at least two distinct points, and positive thickness and height");
+        }
+        if (const CheckedRoom* room = room_under_wall(run.points, run.thickness, map)) {
+            return invalid(what, fmt::format("to stand out of the rooms, not in {}", room->name));
         }
         auto surface = check_surface(std::move(run.surface), what);
         if (!surface) {

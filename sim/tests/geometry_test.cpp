@@ -321,6 +321,10 @@ TEST(LineOfSight, ObstaclesAndGates) {
     // A gate blocks until open.
     EXPECT_FALSE(line_of_sight_clear(shapes, {-5, -10, 1}, {5, -10, 1}, false));
     EXPECT_TRUE(line_of_sight_clear(shapes, {-5, -10, 1}, {5, -10, 1}, true));
+    // Clear of the walls: the obstacles are left out, the closed gate is not.
+    EXPECT_TRUE(clear_of_walls(shapes, {-5, 0, 1}, {5, 0, 1}, true));
+    EXPECT_TRUE(clear_of_walls(shapes, {-5, 20, 0.5f}, {5, 20, 0.5f}, true));
+    EXPECT_FALSE(clear_of_walls(shapes, {-5, -10, 1}, {5, -10, 1}, false));
 }
 
 TEST(LineOfSight, RegionEdgeIsTestedOnlyWithRooms) {
@@ -331,6 +335,7 @@ TEST(LineOfSight, RegionEdgeIsTestedOnlyWithRooms) {
     EXPECT_TRUE(line_of_sight_clear(shapes, {0, 0, 1}, {-15, 0, 1}, false));  // into a room
     EXPECT_FALSE(line_of_sight_clear(shapes, {0, 0, 1}, {15, 0, 1}, false));  // across a gap
     EXPECT_FALSE(line_of_sight_clear(shapes, {0, 0, 1}, {30, 0, 1}, false));
+    EXPECT_FALSE(clear_of_walls(shapes, {0, 0, 1}, {15, 0, 1}, false)) << "the edge is a wall";
 }
 
 TEST(LineOfSight, Floors) {

@@ -135,10 +135,13 @@ std::optional<float> wall_distance(const session::GameSession& session, const Or
     const protocol::Snapshot& latest = session.match.snapshots.back();
     const bool gates_open = protocol::gates_open_at(protocol::gates_of(latest.phase), latest.tick);
     const sim::Vec3 from{focus.x, focus.y, focus.z + wall_test_height};
+    // NOTE: the arena's obstacles stand in its shapes as columns of any height, as tall as line
+    // of sight needs them; the camera leaves them to the blocker ray against what the scenery
+    // draws of them, so it looks over a low pillar and stops before a tall one.
     const auto is_free = [&](float d) {
         const float reach = d + wall_margin;
         const sim::Vec3 to{from.x - reach * std::cos(yaw), from.y - reach * std::sin(yaw), from.z};
-        return sim::line_of_sight_clear(session.shapes, from, to, gates_open);
+        return sim::clear_of_walls(session.shapes, from, to, gates_open);
     };
     return free_distance(horizontal, is_free);
 }

@@ -528,13 +528,19 @@ struct RingArena {
     double room_half_width;
 };
 
+/// How far a tunnel-and-room run's middle line stands outside the walkable boxes: its 1 m wall
+/// keeps 0.2 m off them on every side, so no hero stands in it.
+constexpr double room_wall_offset = 0.7;
+
 /// A run round one team's tunnel and room, `sign` +1 for the far side of the axis.
 std::vector<P> tunnel_and_room(const RingArena& a, double sign, bool along_y) {
-    const double w = a.tunnel_half_width + 0.7;
-    const double rw = a.room_half_width + 0.7;
-    std::vector<P> line = {{-w, a.tunnel_start},  {-w, a.room_near},  {-rw, a.room_near},
-                           {-rw, a.room_far},     {rw, a.room_far},   {rw, a.room_near},
-                           {w, a.room_near},      {w, a.tunnel_start}};
+    const double w = a.tunnel_half_width + room_wall_offset;
+    const double rw = a.room_half_width + room_wall_offset;
+    const double near_side = a.room_near - room_wall_offset;
+    const double far_side = a.room_far + room_wall_offset;
+    std::vector<P> line = {{-w, a.tunnel_start}, {-w, near_side},  {-rw, near_side},
+                           {-rw, far_side},      {rw, far_side},   {rw, near_side},
+                           {w, near_side},       {w, a.tunnel_start}};
     for (P& p : line) {
         p.y *= sign;
         if (along_y) {
@@ -1056,8 +1062,8 @@ std::string bladesedge() {
                         col(0.92, 0.72, 0.6)};
     const Surface ledge{std::string(texture::cliff), std::string(texture::rock_top), {12.0, 1.0},
                         col(0.92, 0.74, 0.62)};
-    std::vector<P> sw_room = tunnel_and_room({3.0, 32.5, 39.0, 47.5, 6.0}, -1.0, true);
-    std::vector<P> ne_room = tunnel_and_room({3.0, 32.5, 39.0, 47.5, 6.0}, 1.0, true);
+    std::vector<P> sw_room = tunnel_and_room({3.0, 32.5, 38.5, 47.5, 6.0}, -1.0, true);
+    std::vector<P> ne_room = tunnel_and_room({3.0, 32.5, 38.5, 47.5, 6.0}, 1.0, true);
     for (P& p : sw_room) {
         p.x -= 10.0;
     }

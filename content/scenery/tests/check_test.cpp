@@ -195,6 +195,14 @@ TEST(SceneryCheck, WallRuns) {
         {"one point", run({{0, 0}}, 1.0f), wall_error},
         {"a NaN point", run({{0, 0}, {nan, 4.0f}}, 1.0f), wall_error},
         {"no thickness", run({{0, 0}, {4, 0}}, 0.0f), wall_error},
+        // The tunnel room is (-2, 30)-(2, 36): a wall's face may touch it, not stand in it.
+        {"a face on a room's side", run({{3, 30}, {3, 36}}, 2.0f), "ok"},
+        {"a face 0.1 m into a room", run({{3, 30}, {3, 36}}, 2.2f),
+         "invalid scenery wall run: to stand out of the rooms, not in tunnel"},
+        {"a thin wall across a room", run({{-5, 33}, {5, 33}}, 0.05f),
+         "invalid scenery wall run: to stand out of the rooms, not in tunnel"},
+        {"a corner's face in the vault", run({{10, -40}, {5.3f, -40}, {5.3f, -30}}, 1.0f),
+         "invalid scenery wall run: to stand out of the rooms, not in vault"},
     });
 }
 

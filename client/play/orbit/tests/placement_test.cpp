@@ -24,14 +24,23 @@ using test::CameraApp;
 
 constexpr float placement_pi = std::numbers::pi_v<float>;
 
-/// A wall 3 m west of the origin, across the whole arena.
-sim::ZizorShapes wall_west() {
+/// The arena's edge 3 m west of the origin (a room far off, so the edge counts), or, with
+/// `as_obstacle`, an open arena with an obstacle as tall as line of sight makes it there.
+sim::ZizorShapes wall_west(bool as_obstacle = false) {
     sim::ZizorMap map;
-    map.area = sim::CircleShape{{0.0f, 0.0f}, 50.0f};
-    sim::Obstacle wall;
-    wall.shape =
-        sim::PolygonShape{{{-3.5f, -20.0f}, {-3.0f, -20.0f}, {-3.0f, 20.0f}, {-3.5f, 20.0f}}};
-    map.obstacles.push_back(wall);
+    if (as_obstacle) {
+        map.area = sim::CircleShape{{0.0f, 0.0f}, 50.0f};
+        sim::Obstacle wall;
+        wall.shape =
+            sim::PolygonShape{{{-3.5f, -20.0f}, {-3.0f, -20.0f}, {-3.0f, 20.0f}, {-3.5f, 20.0f}}};
+        map.obstacles.push_back(wall);
+    } else {
+        map.area =
+            sim::PolygonShape{{{-3.0f, -20.0f}, {40.0f, -20.0f}, {40.0f, 20.0f}, {-3.0f, 20.0f}}};
+        sim::Room far_off;
+        far_off.shape = sim::CircleShape{{30.0f, 30.0f}, 5.0f};
+        map.rooms.push_back(far_off);
+    }
     return sim::build_zizor_shapes(map);
 }
 
@@ -64,6 +73,15 @@ TEST_F(PlacementTest, AWallBehindPullsTheCameraInAtOnce) {
     // Looking east along the heading, at the look-at point above the hero.
     const glm::vec3 forward = c.camera().rotation * glm::vec3(0.0f, 0.0f, -1.0f);
     EXPECT_NEAR(forward.x, 1.0f, 1e-4f);
+}
+
+TEST_F(PlacementTest, AnObstacleIsLeftToWhatTheSceneryDrawsOfIt) {
+    c.session().shapes = wall_west(true);
+    c.orbit().pitch = 0.0f;
+    c.go(AppState::Match);
+    c.run_for(0.5f);
+    EXPECT_NEAR(c.orbit().reach, 10.0f, 0.01f)
+        << "an obstacle's column of the arena's shapes does not pull the camera in";
 }
 
 TEST_F(PlacementTest, FromBelowTheCameraStaysNearTheLookAtPoint) {
