@@ -2,6 +2,7 @@
 // above each button of the player's team.
 
 #include <algorithm>
+#include <cmath>
 
 #include "client/play/input/cursor_ray.hpp"
 #include "client/play/input/pointer.hpp"
@@ -43,11 +44,34 @@ std::optional<Entity> pick_ready_button(const Query<Entity, const ReadyButton&>&
 
 namespace detail {
 
+std::optional<Entity> button_of_plate_at(const ReadyPlateNodes& plates,
+                                         const Query<Entity, const ReadyButton&>& buttons,
+                                         std::optional<std::uint8_t> team, glm::vec2 point) {
+    if (!team) {
+        return std::nullopt;
+    }
+    for (auto [plate, shown, node, placed] : plates) {
+        if (shown.mode == transform::Visibility::Mode::Hidden || !node.is_visible) {
+            continue;
+        }
+        auto button = buttons.get(plate.button);
+        if (!button || std::get<1>(*button).team != *team) {
+            continue;
+        }
+        const std::optional<glm::vec2> local = placed.inverse(point);
+        if (local && std::abs(local->x) <= node.size.x * 0.5f &&
+            std::abs(local->y) <= node.size.y * 0.5f) {
+            return plate.button;
+        }
+    }
+    return std::nullopt;
+}
+
 void hover_ready_button(NonSend<online::NetState> net, Res<input::InputState> input,
                         OptRes<ui::UiSurface> surface, OptRes<ui::HoverMap> hover,
                         OptRes<menu::MenuState> menu, PickCameras cameras,
-                        Query<Entity, const ReadyButton&> buttons, ResMut<WorldCursor> cursor,
-                        ResMut<Readiness> readiness) {
+                        Query<Entity, const ReadyButton&> buttons, ReadyPlateNodes plates,
+                        ResMut<WorldCursor> cursor, ResMut<Readiness> readiness) {
     const auto picked = [&]() -> std::optional<Entity> {
         const session::GameSession* session = online::live_session(net.get());
         if (session == nullptr) {
@@ -63,12 +87,18 @@ void hover_ready_button(NonSend<online::NetState> net, Res<input::InputState> in
             pointer_over_interface(hover ? &hover.get() : nullptr)) {
             return std::nullopt;
         }
+        const std::optional<std::uint8_t> team = local_team(*session);
         const std::optional<render::Ray> ray =
             ray_under_cursor(*input, surface ? &surface.get() : nullptr, cameras);
-        if (!ray) {
-            return std::nullopt;
+        if (const std::optional<Entity> picked =
+                ray ? pick_ready_button(buttons, team, *ray) : std::nullopt) {
+            return picked;
         }
-        return pick_ready_button(buttons, local_team(*session), *ray);
+        // NOTE: the plate over a button says to click: its button counts as under the pointer
+        // while the pointer is over the plate (which picking passes through to the world).
+        return input->cursor_physical ? button_of_plate_at(plates, buttons, team,
+                                                            *input->cursor_physical)
+                                      : std::nullopt;
     }();
     if (readiness.get().hovered != picked) {
         readiness->hovered = picked;

@@ -1,14 +1,15 @@
 #pragma once
 // The ready check before the gates of an arena open. Each player walks up to a ready button
-// of their team (a model the arena scenery marks with `ReadyButton`) and clicks it: within
-// 6 m of the button the client asks the server to count the player ready, farther away it
-// says "You are too far away". A plate floats over every button of the player's own team with
-// what to do ("<Click when ready>", "<Waiting for the others>", "<Everyone is ready>"), its
-// title lit while the mouse is over the button, and the cursor turns into the hand there. The
-// server's readiness events make the buttons play their press, and notices near the top of the
-// screen say who is ready and when the gates open; they fade out in their fifth second, and
-// stand below a bar across the top of the screen (a watched replay's) while it shows. The
-// notice column is the match's `BannerColumn`, so callout banners share it.
+// of their team (a model the arena scenery marks with `ReadyButton`) and clicks it, or the
+// plate over it: within 6 m of the button the client asks the server to count the player
+// ready, farther away it says "You are too far away". A plate floats over every button of the
+// player's own team with what to do ("<Click when ready>", "<Waiting for the others>",
+// "<Everyone is ready>"), its title lit while the mouse is over the button or the plate, and
+// the cursor turns into the hand there. The server's readiness events make the buttons play
+// their press, and notices near the top of the screen say who is ready and when the gates
+// open; they fade out in their fifth second, and stand below a bar across the top of the
+// screen (a watched replay's) while it shows. The notice column is the match's
+// `BannerColumn`, so callout banners share it.
 //
 // Sections: Plugin · State · Notices · Hover · Plates
 

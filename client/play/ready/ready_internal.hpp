@@ -64,13 +64,25 @@ void spawn_ready_plates(ecs::Query<ecs::Entity, ecs::Added<ReadyButton>> added,
                         ecs::Query<ecs::Entity, ecs::With<ReadyPlateLayer>> layers,
                         ecs::Commands cmds);
 
+/// The ready plates as laid out: which button each floats over, whether it shows, its box and
+/// its place.
+using ReadyPlateNodes = ecs::Query<const ready::ButtonPlate&, const transform::Visibility&,
+                                   const ui::ComputedNode&, const ui::UiGlobalTransform&>;
+
+/// The button of `team` whose shown plate lies under `point` (physical pixels), if any.
+[[nodiscard]] std::optional<ecs::Entity> button_of_plate_at(
+    const ReadyPlateNodes& plates, const ecs::Query<ecs::Entity, const ReadyButton&>& buttons,
+    std::optional<std::uint8_t> team, glm::vec2 point);
+
 /// The button under the cursor while a click would ask to be ready (`Readiness::hovered`),
-/// with the hand cursor over it.
+/// with the hand cursor over it: the button the cursor's ray passes, else the one whose plate
+/// the pointer is over.
 void hover_ready_button(ecs::NonSend<online::NetState> net, ecs::Res<input::InputState> input,
                         ecs::OptRes<ui::UiSurface> surface, ecs::OptRes<ui::HoverMap> hover,
                         ecs::OptRes<menu::MenuState> menu, PickCameras cameras,
                         ecs::Query<ecs::Entity, const ReadyButton&> buttons,
-                        ecs::ResMut<WorldCursor> cursor, ecs::ResMut<Readiness> readiness);
+                        ReadyPlateNodes plates, ecs::ResMut<WorldCursor> cursor,
+                        ecs::ResMut<Readiness> readiness);
 
 /// A click on the hovered button: the ready request and the click sound within reach, else
 /// the refusal text.

@@ -82,6 +82,50 @@ TEST(ReadyCheck, AClickAsksToBeReadyWithinSixMetresInThePlaneOnly) {
     }
 }
 
+TEST(ReadyCheck, AClickOnThePlateOverAButtonIsAClickOnTheButton) {
+    // NOTE: the plates are laid out by hand here, each 160 x 40 physical pixels in the top left
+    // corner, far from where the buttons themselves show.
+    struct Case {
+        const char* what;
+        std::uint8_t team;
+        content::Vec2 button;
+        glm::vec2 pointer;
+        bool is_hovered;
+        std::size_t requests;
+        std::optional<std::string> said;
+    };
+    const glm::vec2 plate_middle{200.0f, 100.0f};
+    const Case cases[] = {
+        {"the plate of a button within reach", 0, {4.0f, 0.0f}, plate_middle + glm::vec2(70, 15),
+         true, 1, std::nullopt},
+        {"the plate of a button out of reach", 0, {12.0f, 0.0f}, plate_middle, true, 0,
+         std::string(too_far_text)},
+        {"beside the plate", 0, {4.0f, 0.0f}, plate_middle + glm::vec2(90, 0), false, 0,
+         std::nullopt},
+        {"where the other team's plate would be", 1, {4.0f, 0.0f}, plate_middle, false, 0,
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReadyWorld r;
+        const std::size_t at = r.button(c.team, c.button);
+        r.start();
+        for (auto [plate, node, placed] :
+             r.w.world().query<const ready::ButtonPlate&, ui::ComputedNode&,
+                               ui::UiGlobalTransform&>()) {
+            node->size = {160.0f, 40.0f};
+            placed->translation = plate_middle;
+        }
+        r.w.point(c.pointer);
+        r.w.frame();
+        EXPECT_EQ(r.readiness().hovered == r.buttons[at], c.is_hovered);
+        EXPECT_EQ(r.w.res<ShownCursor>().icon, c.is_hovered ? CursorIcon::Hand : CursorIcon::Arrow);
+        r.click();
+        EXPECT_EQ(r.ready_requests(), c.requests);
+        EXPECT_EQ(r.w.res<CastFeedback>().message, c.said);
+    }
+}
+
 TEST(ReadyCheck, NoClickNoHoverOrAMenuSendsNothing) {
     ReadyWorld r;
     const std::size_t near = r.button(0, {2.0f, 0.0f});
