@@ -15,6 +15,7 @@
 #include "protocol/texts.hpp"
 #include "tests/scripted_server/journey_internal.hpp"
 #include "tests/scripted_server/run.hpp"
+#include "tests/scripted_server/scenarios.hpp"
 
 namespace vornhall::scripted {
 
@@ -63,6 +64,16 @@ constexpr std::array<Said, 4> town_chat = {
 };
 /// Cleric's fishing repeats every `fishing_every` ticks in the town.
 constexpr std::uint64_t fishing_every = 600;
+
+/// How the town's water answers the player's own fishing: the bobber lands out on the water,
+/// a nibble stirs it 2.5 s later and the fish bites 5 s after the landing.
+FishingOptions town_fishing() {
+    FishingOptions options;
+    options.landed_after = 20;
+    options.nibble_after = 75;
+    options.bite_after = 150;
+    return options;
+}
 
 /// Ticks until the friend answers a party invitation, and a challenged player a duel.
 constexpr std::uint64_t answer_ticks = 30;
@@ -601,6 +612,13 @@ ScenarioBuilder journey_scenario(std::shared_ptr<const content::Pack> pack,
         .reply(kind_of<client::Ready>,
                request([](ScriptRun& run, Journey&, Player& p, const protocol::ClientMessage&) {
                    take_ready(run, p);
+               }))
+        .reply(kind_of<client::Fishing>,
+               request([](ScriptRun& run, Journey&, Player& p, const protocol::ClientMessage& m) {
+                   // NOTE: only the town has water to fish in.
+                   if (p.town_since && !p.fight) {
+                       answer_fishing(run, m, town_fishing());
+                   }
                }))
         .reply(kind_of<client::LeaveWorld>,
                request([](ScriptRun& run, Journey& j, Player& p, const protocol::ClientMessage&) {

@@ -189,6 +189,10 @@ public:
     /// The account's lasting key: its token's account, else the name it was welcomed with.
     [[nodiscard]] const std::string& account_key() const { return account_key_; }
     [[nodiscard]] bool in_world() const { return world_->in_world; }
+    /// The entry of the world the player is in, as sent; none before the first entry.
+    [[nodiscard]] const std::optional<protocol::server::EnterWorld>& world_entry() const {
+        return world_->entry;
+    }
     /// Sends a reliable message now (after the ones already sent this tick).
     void send(protocol::ServerMessage message);
     /// Adds an event to this tick's events.

@@ -1,5 +1,7 @@
 #include "tests/scripted_server/scenarios.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -33,6 +35,10 @@ static_assert(std::is_same_v<std::variant_alternative_t<answer_match_kind, proto
 constexpr std::size_t callout_kind = 29;
 static_assert(std::is_same_v<std::variant_alternative_t<callout_kind, protocol::ClientMessage>,
                              protocol::client::SendCallout>);
+
+/// How far to the angler's left of a round water's middle a cast lands, metres (at most half
+/// the water's radius).
+constexpr float cast_aside = 1.5f;
 
 /// How many fishing requests the run has heard.
 std::size_t fishing_requests(const ScriptRun& run) {
@@ -143,43 +149,91 @@ ScenarioBuilder fishing_scenario(std::shared_ptr<const content::Pack> pack,
                                  FishingOptions options) {
     ScenarioBuilder b = town_scenario(std::move(pack));
     b.stand(1, fishing_spot);
-    b.reply(fishing_kind, [options = std::move(options)](ScriptRun& run,
-                                                         const protocol::ClientMessage& message) {
-        const std::optional<std::uint16_t> own = run.own_unit();
-        if (!own) {
+    b.reply(fishing_kind,
+            [options = std::move(options)](ScriptRun& run, const protocol::ClientMessage& message) {
+                answer_fishing(run, message, options);
+            });
+    return b;
+}
+
+std::pair<std::int16_t, std::int16_t> cast_landing(sim::Vec2 from,
+                                                   const content::ConvexShape& water) {
+    const auto centimetres = [](sim::Vec2 at) {
+        const auto clamp = [](float metres) {
+            return static_cast<std::int16_t>(std::clamp(std::round(metres * 100.0f), -32768.0f,
+                                                        32767.0f));
+        };
+        return std::pair{clamp(at.x), clamp(at.y)};
+    };
+    if (const auto* polygon = std::get_if<content::convex::Polygon>(&water)) {
+        sim::Vec2 sum{0.0f, 0.0f};
+        for (const content::Vec2 point : polygon->points) {
+            sum = sum + sim::Vec2{point.x, point.y};
+        }
+        const float count = static_cast<float>(std::max<std::size_t>(polygon->points.size(), 1));
+        return centimetres(sum * (1.0f / count));
+    }
+    const auto& circle = std::get<content::convex::Circle>(water);
+    const sim::Vec2 centre{circle.center.x, circle.center.y};
+    const sim::Vec2 out = centre - from;
+    const float length = sim::length(out);
+    // NOTE: from the middle itself there is no facing; the bobber lands there.
+    if (!(length > 1e-3f)) {
+        return centimetres(centre);
+    }
+    const sim::Vec2 left{-out.y / length, out.x / length};
+    return centimetres(centre + left * std::min(cast_aside, circle.radius * 0.5f));
+}
+
+void answer_fishing(ScriptRun& run, const protocol::ClientMessage& message,
+                    const FishingOptions& options) {
+    const std::optional<std::uint16_t> own = run.own_unit();
+    if (!own) {
+        return;
+    }
+    const std::size_t bout = fishing_requests(run);
+    const std::uint16_t unit = *own;
+    // NOTE: a step still to come when a later request arrives belongs to an older bout.
+    const auto later = [&run, bout, unit](std::uint64_t ticks, protocol::FishingStep step) {
+        run.schedule(run.server_tick() + ticks, [bout, unit, step](ScriptRun& at) {
+            if (fishing_requests(at) == bout) {
+                at.send(protocol::FishingEvent{unit, step});
+            }
+        });
+    };
+    const protocol::FishingAction& action = std::get<protocol::client::Fishing>(message).action;
+    namespace fishing = protocol::fishing;
+    if (const auto* cast = std::get_if<fishing::Cast>(&action)) {
+        if (!options.landed_after) {
             return;
         }
-        const std::size_t bout = fishing_requests(run);
-        const std::uint16_t unit = *own;
-        // NOTE: a step still to come when a later request arrives belongs to an older bout.
-        const auto later = [&run, bout, unit](std::uint64_t ticks, protocol::FishingStep step) {
-            run.schedule(run.server_tick() + ticks, [bout, unit, step](ScriptRun& at) {
-                if (fishing_requests(at) == bout) {
-                    at.send(protocol::FishingEvent{unit, step});
-                }
-            });
-        };
-        const protocol::FishingAction& action = std::get<protocol::client::Fishing>(message).action;
-        namespace fishing = protocol::fishing;
-        if (std::holds_alternative<fishing::Cast>(action)) {
-            if (!options.landed_after) {
+        std::pair<std::int16_t, std::int16_t> landing = options.landing.value_or(
+            std::pair<std::int16_t, std::int16_t>{0, 0});
+        if (!options.landing) {
+            const std::optional<sim::Vec3> at = run.position_of(unit);
+            const std::optional<protocol::server::EnterWorld>& entry = run.world_entry();
+            const content::ZizorGeometry* map =
+                entry && entry->map.value < run.pack().maps.size()
+                    ? &run.pack().maps[entry->map.value]
+                    : nullptr;
+            if (at == std::nullopt || map == nullptr || cast->water >= map->fishing.size()) {
                 return;
             }
-            const std::uint64_t landed = *options.landed_after;
-            later(landed, fishing::Landed{options.landing.first, options.landing.second});
-            later(landed + options.nibble_after, fishing::Nibble{});
-            later(landed + options.bite_after, fishing::Bite{options.tuning});
-        } else if (const auto* hook = std::get_if<fishing::Hook>(&action)) {
-            if (hook->millis == 0) {
-                later(1, fishing::GotAway{});
-            }
-        } else if (std::holds_alternative<fishing::Land>(action)) {
-            later(1, fishing::Caught{options.fish, options.grams});
-        } else {
-            later(1, fishing::Cleared{});
+            landing = cast_landing(sim::Vec2{at->x, at->y}, map->fishing[cast->water]);
         }
-    });
-    return b;
+        const std::uint64_t landed = *options.landed_after;
+        later(landed, fishing::Landed{landing.first, landing.second});
+        later(landed + options.nibble_after, fishing::Nibble{});
+        later(landed + options.bite_after, fishing::Bite{options.tuning});
+    } else if (const auto* hook = std::get_if<fishing::Hook>(&action)) {
+        if (hook->millis == 0) {
+            later(1, fishing::GotAway{});
+        }
+    } else if (std::holds_alternative<fishing::Land>(action)) {
+        later(1, fishing::Caught{options.fish, options.grams});
+    } else {
+        later(1, fishing::Cleared{});
+    }
 }
 
 ScenarioBuilder matchmaking_scenario(std::shared_ptr<const content::Pack> pack,

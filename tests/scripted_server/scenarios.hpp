@@ -36,6 +36,8 @@
 #include <utility>
 
 #include "content/pack/pack.hpp"
+#include "content/zizor/shape.hpp"
+#include "protocol/client_messages.hpp"
 #include "protocol/records.hpp"
 #include "sim/vec2.hpp"
 #include "tests/scripted_server/scenario.hpp"
@@ -77,13 +79,25 @@ struct FishingOptions {
     std::optional<std::uint64_t> landed_after = 15;
     std::uint64_t nibble_after = 10;
     std::uint64_t bite_after = 20;
-    /// Centimetres in the map's plane.
-    std::pair<std::int16_t, std::int16_t> landing{241, 2100};
+    /// Centimetres in the map's plane; none: out on the water (`cast_landing`).
+    std::optional<std::pair<std::int16_t, std::int16_t>> landing;
     std::optional<protocol::fishing::BarTuning> tuning =
         protocol::fishing::BarTuning{0.2f, 1.6f, 0.45f, 7};
     std::string fish = "barrens_carp";
     std::uint32_t grams = 1850;
 };
+
+/// Where a cast from `from` onto `water` lands, in centimetres of the map's plane: 1.5 m (at
+/// most half the radius) to the left of a round water's middle as seen from `from` (the middle
+/// of a polygon), so that from behind the angler the bobber floats beside the angler and its
+/// plate, not hidden behind them.
+[[nodiscard]] std::pair<std::int16_t, std::int16_t> cast_landing(sim::Vec2 from,
+                                                                 const content::ConvexShape& water);
+
+/// Answers the player's fishing request `message` as `options` say (see `FishingOptions`);
+/// nothing without a hero of the player's.
+void answer_fishing(ScriptRun& run, const protocol::ClientMessage& message,
+                    const FishingOptions& options);
 
 /// Where the fishing town's player stands: 1.4 m from the water's edge.
 inline constexpr sim::Vec2 fishing_spot{2.41f, 18.9f};

@@ -413,7 +413,11 @@ LineEntities spawn_line(Commands& cmds, const Tackle& tackle, const EventScene& 
     EntityCommands hand = cmds.spawn(DespawnOnExit<InWorld>{InWorld{}}, Name{"angler's hand"},
                                      Hand{}, Visibility{});
     if (scene.hero) {
-        hand.insert(Transform{}, wc3::AttachedTo{"hand right", *scene.hero, 1.0f, 0.0f});
+        // NOTE: at the throw's start until it hangs on the hand: the line drawn in the frame it
+        // is hung reads where the last propagation put it, and that is never the world's
+        // middle.
+        hand.insert(Transform::from_xyz(start.x, start.y, start.z),
+                    wc3::AttachedTo{"hand right", *scene.hero, 1.0f, 0.0f});
     } else {
         hand.insert(Transform::from_xyz(target.x, target.y, target.z));
     }

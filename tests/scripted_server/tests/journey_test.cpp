@@ -665,6 +665,41 @@ TEST(Journey, TheFriendJoinsAPartyAndDuelsComeOnRequest) {
     }
 }
 
+TEST(Journey, ThePlayersFishingInTheTownIsAnsweredOutOnTheWater) {
+    namespace fishing = protocol::fishing;
+    Connection c(built(journey_scenario(builtin_pack(), quick())), "Ana");
+    const std::uint16_t own = *c.run.own_unit();
+    const auto mine = [&] {
+        std::vector<protocol::FishingStep> steps;
+        for (const protocol::FishingEvent& event : c.all<protocol::FishingEvent>()) {
+            if (event.unit == own) {
+                steps.push_back(event.step);
+            }
+        }
+        return steps;
+    };
+    const sim::Vec3 at = *c.run.position_of(own);
+    const content::ZizorGeometry& town = builtin_pack()->maps[c.entry().map.value];
+    ASSERT_FALSE(town.fishing.empty());
+    c.request(client::Fishing{fishing::Cast{0}});
+    ASSERT_TRUE(c.tick_until([&] { return mine().size() >= 3; }, 300));
+    const auto [x, y] = cast_landing(sim::Vec2{at.x, at.y}, town.fishing[0]);
+    EXPECT_EQ(mine()[0], (protocol::FishingStep{fishing::Landed{x, y}}));
+    EXPECT_EQ(mine()[1], protocol::FishingStep{fishing::Nibble{}});
+    EXPECT_TRUE(std::holds_alternative<fishing::Bite>(mine()[2]));
+    c.request(client::Fishing{fishing::Hook{300}});
+    c.request(client::Fishing{fishing::Land{900}});
+    ASSERT_TRUE(c.tick_until([&] { return mine().size() >= 4; }, 30));
+    EXPECT_TRUE(std::holds_alternative<fishing::Caught>(mine()[3]));
+
+    // Nothing to fish in an arena.
+    enter_arena(c);
+    const std::size_t before = mine().size();
+    c.request(client::Fishing{fishing::Cast{0}});
+    c.tick(300);
+    EXPECT_EQ(mine().size(), before);
+}
+
 TEST(Journey, TheSpectateListOffersALiveMatchWatchedFromTheStands) {
     Connection c(built(journey_scenario(builtin_pack(), quick())), "Ana");
     c.request(client::ListLiveMatches{});

@@ -1,7 +1,9 @@
 // The recording outlet, and the town and watching scenarios as a session sees them.
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -171,12 +173,30 @@ TEST(ScriptedFishing, AnswersThePlayersRequests) {
     }
     // The second cast's landing never comes: the cancel dropped it.
     ASSERT_EQ(mine.size(), 5u);
-    EXPECT_EQ(mine[0], (protocol::FishingStep{fishing::Landed{241, 2100}}));
+    // NOTE: 1.5 m to the player's left of the middle of the water (3.8 m round (2.41, 24.08)),
+    // the player facing it from the south.
+    EXPECT_EQ(mine[0], (protocol::FishingStep{fishing::Landed{91, 2408}}));
     EXPECT_EQ(mine[1], protocol::FishingStep{fishing::Nibble{}});
     EXPECT_EQ(mine[2],
               (protocol::FishingStep{fishing::Bite{fishing::BarTuning{0.2f, 1.6f, 0.45f, 7}}}));
     EXPECT_EQ(mine[3], (protocol::FishingStep{fishing::Caught{"barrens_carp", 1850}}));
     EXPECT_EQ(mine[4], protocol::FishingStep{fishing::Cleared{}});
+}
+
+TEST(ScriptedFishing, ACastLandsOnTheWaterToTheAnglersLeftOfItsMiddle) {
+    using Landing = std::pair<std::int16_t, std::int16_t>;
+    const content::ConvexShape pond = content::convex::Circle{{2.0f, 20.0f}, 4.0f};
+    // Facing north from the south: 1.5 m west of the middle, whatever the distance.
+    EXPECT_EQ(cast_landing({2.0f, 15.0f}, pond), (Landing{50, 2000}));
+    EXPECT_EQ(cast_landing({2.0f, 17.5f}, pond), (Landing{50, 2000}));
+    // Facing west from the east, in the water already: the left is the south.
+    EXPECT_EQ(cast_landing({5.0f, 20.0f}, pond), (Landing{200, 1850}));
+    EXPECT_EQ(cast_landing({2.0f, 20.0f}, pond), (Landing{200, 2000})) << "from the middle";
+    const content::ConvexShape puddle = content::convex::Circle{{0.0f, 0.0f}, 2.0f};
+    EXPECT_EQ(cast_landing({0.0f, -5.0f}, puddle), (Landing{-100, 0})) << "half a small radius";
+    const content::ConvexShape square =
+        content::convex::Polygon{{{0.0f, 0.0f}, {4.0f, 0.0f}, {4.0f, 2.0f}, {0.0f, 2.0f}}};
+    EXPECT_EQ(cast_landing({10.0f, 10.0f}, square), (Landing{200, 100})) << "a polygon's middle";
 }
 
 TEST(ScriptedWatching, SitsInTheStandsAmongTheCrowd) {

@@ -426,6 +426,23 @@ TEST_F(AnglersLine, TheLineRunsFromTheAttachedHandToTheCap) {
         << "an end is gone";
 }
 
+TEST_F(AnglersLine, AHandJustHungDrawsTheLineFromTheAnglerNotTheWorldsMiddle) {
+    land(241, 2100);
+    const LineEntities line = *line_of(me);
+    f.frame();
+    // NOTE: hung as attaching hangs it; the line of the next frame is drawn before the
+    // propagation has placed the hand on its new parent.
+    placed(line.hand).translation = glm::vec3(0.0f, 1.5f, 0.0f);
+    ASSERT_TRUE(f.world().set_parent(line.hand, hero).has_value());
+    f.frame();
+    ASSERT_EQ(f.world().get<transform::Visibility>(line.line)->mode, Mode::Inherited);
+    const Transform& drawn = placed(line.line);
+    const glm::vec3 hand_end =
+        drawn.translation - drawn.rotation * glm::vec3(0.0f, drawn.scale.y * 0.5f, 0.0f);
+    EXPECT_LT(glm::distance(hand_end, hero_at + glm::vec3(0.0f, 1.3f, 0.0f)), 1e-4f)
+        << "from the throw's start, where the hand waited";
+}
+
 TEST_F(AnglersLine, ALineWhoseEndsMeetIsHidden) {
     const ecs::Entity bobber = f.world().spawn(Transform::from_xyz(1.0f, 0.85f, 2.0f));
     const ecs::Entity hand = f.world().spawn(Transform::from_xyz(0.0f, 1.0f, 0.0f));

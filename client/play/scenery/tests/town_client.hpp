@@ -136,6 +136,9 @@ struct TownClient {
     client::test::TestHome home;
     /// Whether the newest patch notes count as read (default true: no news toast shows).
     bool is_news_read = true;
+    /// The world the server plays (default: the town scenario); one built on the town, so
+    /// that its people stand still from `town_still_tick` on.
+    std::shared_ptr<const scripted::Scenario> scenario;
     std::optional<scripted::GameServer> server;
     ecs::App app;
 
@@ -162,10 +165,11 @@ struct TownClient {
         if (!assets || !art::write_pack(*assets, home.home.path() / "served")) {
             return ::testing::AssertionFailure() << "the development pack could not be served";
         }
-        std::shared_ptr<const scripted::Scenario> scenario =
-            *scripted::town_scenario(scripted::builtin_pack()).build();
+        if (!scenario) {
+            scenario = *scripted::town_scenario(scripted::builtin_pack()).build();
+        }
         start_tick = scenario->start_tick;
-        server.emplace(scripted::ServerOptions{std::move(scenario), home.home.path() / "served"});
+        server.emplace(scripted::ServerOptions{scenario, home.home.path() / "served"});
         client::test::keep_session(*server, "Ana");
         if (is_news_read) {
             (void)client::write_config_file(patch_read_file, content::game_version());
