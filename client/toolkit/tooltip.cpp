@@ -21,15 +21,20 @@ namespace {
 struct TooltipMemory {
     Tip shown;
     std::uint8_t grace = 0;
+    /// The node whose tip a press put away; it shows again once the pointer has left it.
+    std::optional<Entity> pressed;
 };
+
+/// Whether a mouse button went down this frame (a click starts on the press).
+bool is_press(const input::InputState* input);
 
 void spawn_world_tooltip(Commands cmds);
 void spawn_lobby_tooltip(Commands cmds);
 void update_tooltip(
     Query<ui::Node&, transform::Visibility&, Appear&, const ui::ComputedNode*, With<Tooltip>>
         windows,
-    Query<const Tip&, const ui::RelativeCursorPosition&, const transform::InheritedVisibility*,
-          const TipBelow*>
+    Query<Entity, const Tip&, const ui::RelativeCursorPosition&,
+          const transform::InheritedVisibility*, const TipBelow*>
         tips,
     Query<const TooltipLine&, ui::Text&, ui::TextColor&, ui::Node&, Without<Tooltip>,
           Without<StatRow>>
@@ -136,8 +141,8 @@ void spawn_lobby_tooltip(Commands cmds) { spawn_scoped_tooltip(cmds, AppState::L
 void update_tooltip(
     Query<ui::Node&, transform::Visibility&, Appear&, const ui::ComputedNode*, With<Tooltip>>
         windows,
-    Query<const Tip&, const ui::RelativeCursorPosition&, const transform::InheritedVisibility*,
-          const TipBelow*>
+    Query<Entity, const Tip&, const ui::RelativeCursorPosition&,
+          const transform::InheritedVisibility*, const TipBelow*>
         tips,
     Query<const TooltipLine&, ui::Text&, ui::TextColor&, ui::Node&, Without<Tooltip>,
           Without<StatRow>>
@@ -155,13 +160,15 @@ void update_tooltip(
     using Mode = transform::Visibility::Mode;
 
     const Tip* hovered = nullptr;
+    Entity hovered_node;
     const TipBelow* below = nullptr;
     // NOTE: no tooltip while the HUD is being laid out or a key is being captured.
     const bool is_blocked = menu->editing_layout || menu->capturing.has_value();
     if (!is_blocked) {
-        for (auto [tip, cursor, inherited, clear_of] : tips) {
+        for (auto [entity, tip, cursor, inherited, clear_of] : tips) {
             if (!tip.is_empty() && cursor.is_over && (inherited == nullptr || inherited->visible)) {
                 hovered = &tip;
+                hovered_node = entity;
                 below = clear_of;
                 break;
             }
@@ -170,6 +177,20 @@ void update_tooltip(
     const float scale = ui_scale ? ui_scale->value : 1.0f;
     const std::optional<glm::vec2> pointer =
         pointer_position(as_pointer(input), as_pointer(surface), scale);
+    // NOTE: a press on a tipped node puts its tooltip away at once, before the click opens
+    // whatever it opens, and keeps it away until the pointer has left that node.
+    if (hovered != nullptr && pointer && is_press(as_pointer(input))) {
+        memory->pressed = hovered_node;
+    }
+    if (memory->pressed && (hovered == nullptr || hovered_node != *memory->pressed)) {
+        memory->pressed.reset();
+    }
+    if (memory->pressed) {
+        visibility.set_if_neq(transform::Visibility{Mode::Hidden});
+        memory->shown = Tip{};
+        memory->grace = 0;
+        return;
+    }
     if (hovered == nullptr || !pointer) {
         if (!memory->shown.is_empty() && memory->grace < 2) {
             ++memory->grace;
@@ -217,6 +238,16 @@ void update_tooltip(
         node->top = ui::px(y);
     }
     visibility.set_if_neq(transform::Visibility{Mode::Inherited});
+}
+
+bool is_press(const input::InputState* input) {
+    if (input == nullptr) {
+        return false;
+    }
+    const input::ButtonInput<input::MouseButton>& buttons = input->mouse_buttons;
+    return buttons.just_pressed(input::mouse_buttons::left) ||
+           buttons.just_pressed(input::mouse_buttons::right) ||
+           buttons.just_pressed(input::mouse_buttons::middle);
 }
 
 std::optional<glm::vec2> pointer_position(const input::InputState* input,

@@ -137,6 +137,51 @@ TEST_F(Tooltips, HideOnTheThirdFrameWithoutAHover) {
     EXPECT_EQ(shown(), Mode::Hidden);
 }
 
+// A click opens what its button opens (the game menu, the export window) while the pointer is
+// still on the button: the press puts the tooltip away at once and keeps it away until the
+// pointer leaves that button; a release, a wheel or a press elsewhere changes nothing.
+TEST_F(Tooltips, APressPutsTheTipAwayUntilThePointerLeavesItsNode) {
+    input::ButtonInput<input::MouseButton>& buttons =
+        world().resource<input::InputState>().mouse_buttons;
+    const auto frame = [&] {
+        app.update();
+        buttons.clear();
+    };
+    point_at(node, {100.0f, 300.0f});
+    frame();
+    ASSERT_EQ(shown(), Mode::Inherited);
+    buttons.press(input::mouse_buttons::left);
+    frame();
+    EXPECT_EQ(shown(), Mode::Hidden) << "hidden in the frame of the press, with no grace frames";
+    buttons.release(input::mouse_buttons::left);
+    for (int i = 0; i < 5; ++i) {
+        frame();
+    }
+    EXPECT_EQ(shown(), Mode::Hidden) << "resting on the pressed button keeps its tip away";
+
+    const Entity other = spawn_tipped(Tip{tip::Plain{"Leave the queue."}});
+    point_at(other, {160.0f, 300.0f});
+    frame();
+    EXPECT_EQ(shown(), Mode::Inherited) << "another button shows its tip";
+    point_at(node, {100.0f, 300.0f});
+    frame();
+    EXPECT_EQ(shown(), Mode::Inherited) << "coming back to the pressed button shows it again";
+    EXPECT_EQ(line(TooltipLine::Kind::Title), "Queue");
+
+    // A right press counts too; a press with the pointer over no tip keeps nothing away.
+    buttons.press(input::mouse_buttons::right);
+    frame();
+    EXPECT_EQ(shown(), Mode::Hidden);
+    buttons.release(input::mouse_buttons::right);
+    point_at(Entity::null(), {500.0f, 500.0f});
+    buttons.press(input::mouse_buttons::left);
+    frame();
+    buttons.release(input::mouse_buttons::left);
+    point_at(node, {100.0f, 300.0f});
+    frame();
+    EXPECT_EQ(shown(), Mode::Inherited);
+}
+
 TEST_F(Tooltips, TitleOnlyTipsAreNarrow) {
     Entity label = spawn_tipped(Tip{tip::Action{"Spellbook", std::nullopt}});
     point_at(label, {100.0f, 300.0f});
