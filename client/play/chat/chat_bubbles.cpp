@@ -24,6 +24,12 @@ constexpr float above_head = 44.0f;
 constexpr float crowd_height = 2.6f;
 constexpr float npc_height = 3.2f;
 constexpr float unit_height = 2.6f;
+/// The depth of the bubbles' layers: under every interface panel and dialog (depth 0 and
+/// above), over the plates of the units they speak over.
+constexpr int depth = -1;
+/// The bubble's widest and its padding at the sides, logical pixels.
+constexpr float max_width = 180.0f;
+constexpr float padding_x = 10.0f;
 }  // namespace bubble_place
 
 /// What placing reads of the world.
@@ -253,8 +259,8 @@ void spawn_bubble(Commands& cmds, const Speaker& speaker, const SpeechBubble& bu
     root.position_type = ui::PositionType::Absolute;
     root.left = ui::px(0);
     root.top = ui::px(0);
-    root.max_width = ui::px(180);
-    root.padding = ui::UiRect::axes(ui::px(10), ui::px(6));
+    root.max_width = ui::px(bubble_place::max_width);
+    root.padding = ui::UiRect::axes(ui::px(bubble_place::padding_x), ui::px(6));
     root.border = ui::UiRect::all(ui::px(1));
     ui::Gradient fill;
     fill.kind = ui::Gradient::Kind::Linear;
@@ -265,6 +271,7 @@ void spawn_bubble(Commands& cmds, const Speaker& speaker, const SpeechBubble& bu
     start.translation =
         ui::Val2{ui::px(bubble_place::off_screen.x), ui::px(bubble_place::off_screen.y)};
     const Entity layer = spawn_world_layer(cmds);
+    cmds.entity(layer).insert(ui::GlobalZIndex{bubble_place::depth});
     const Entity widget =
         cmds.spawn(Bubble{speaker, bubble.style}, DespawnOnExit<InWorld>{InWorld{}}, root, start,
                    ui::BorderRadius::all(ui::px(10)), ui::BackgroundGradient{{fill}},
@@ -274,7 +281,12 @@ void spawn_bubble(Commands& cmds, const Speaker& speaker, const SpeechBubble& bu
                    ui::Pickable::ignore())
             .set_parent(layer)
             .id();
-    cmds.spawn(ui::Text{bubble.text}, ui::TextFont{{}, 13.0f, ui::FontWeight::Normal},
+    // NOTE: an absolutely placed bubble does not hand its width limit down to the text's
+    // measure, so the text wraps at its own: the bubble's less its padding and border (a word
+    // longer than that breaks between its letters).
+    ui::Node text_node;
+    text_node.max_width = ui::px(bubble_place::max_width - 2.0f * (bubble_place::padding_x + 1.0f));
+    cmds.spawn(ui::Text{bubble.text}, text_node, ui::TextFont{{}, 13.0f, ui::FontWeight::Normal},
                ui::TextColor{look.text}, ui::TextShadow{look.text, glm::vec2(0.6f, 0.0f)},
                ui::Pickable::ignore())
         .set_parent(widget);

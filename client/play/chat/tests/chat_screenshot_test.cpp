@@ -129,6 +129,43 @@ TEST_F(ChatScreenshot, LinesTheInputLineAndABubbleMatchTheReference) {
     expect_picture(*renderer, in_use_size, "client/play/chat/tests/data/chat_in_use.png");
 }
 
+// A long line said by a unit standing behind the chat window: its bubble wraps inside its
+// own edge, a word too long for a line breaks, and the window is drawn over the bubble.
+TEST_F(ChatScreenshot, ABubbleKeepsItsTextInsideAndStaysUnderTheWindow) {
+    VORNHALL_REQUIRE_DISPLAY();
+    open_renderer();
+    ASSERT_TRUE(renderer.has_value());
+
+    before_chat = [](App& made) { made.init_resource<UnitEntities>(); };
+    start();
+    world().init_resource<render::RenderWorld>();
+    world().insert_resource(ui::UiSurface{glm::vec2(screen_size), 1.0f});
+    go(AppState::Lobby);
+    go(AppState::Town);
+
+    const glm::vec3 eye(0.0f, 6.0f, 12.0f);
+    transform::Transform placed = transform::Transform::from_xyz(eye.x, eye.y, eye.z);
+    placed.rotation = glm::quat_cast(glm::mat3(render::look_at(eye, glm::vec3(0.0f))));
+    render::Camera lens;
+    lens.projection = render::PerspectiveProjection{1.2217305f, 0.1f, 1000.0f};
+    world().spawn(lens, WorldCamera{}, placed);
+    res<UnitEntities>().units[5] = world().spawn(transform::Transform::from_xyz(-4.0f, 0.0f, 4.0f));
+    res<UnitEntities>().units[6] = world().spawn(transform::Transform::from_xyz(4.5f, 0.0f, 1.0f));
+
+    protocol::ChatLine behind = test::chat_line(
+        ChatChannel::Lobby, "Ann", "meet me by the well behind the big tower before the gates open");
+    behind.speaker_unit = 5;
+    protocol::ChatLine long_word = test::chat_line(
+        ChatChannel::Lobby, "Bo", "look: aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaah and more words after it");
+    long_word.speaker_unit = 6;
+    from_server(behind);
+    from_server(long_word);
+    for (int i = 0; i < 4; ++i) {
+        frame();
+    }
+    expect_picture(*renderer, screen_size, "client/play/chat/tests/data/bubbles_and_window.png");
+}
+
 }  // namespace chat_screenshot_test
 }  // namespace
 }  // namespace vornhall::play
