@@ -145,13 +145,15 @@ void fill_curtain_bar(ecs::OptRes<ecs::State<AppState>> state, ecs::Res<WarmUp> 
                       ecs::Query<CurtainBar&, ui::Node&, ecs::Without<CurtainFill>> bars,
                       ecs::Query<ui::Node&, ecs::With<CurtainFill>, ecs::Without<CurtainBar>> fills,
                       ecs::Query<ui::Text&, ecs::With<CurtainPercent>> percents);
-/// Hides the gradients of a lifting curtain and removes it once it has faded out.
-void lift_curtain(ecs::Query<ecs::Entity, const Appear&, ecs::Ref<Lifting>,
-                             const transform::Visibility&>
-                      lifting,
-                  ecs::Hierarchy hierarchy,
-                  ecs::Query<transform::Visibility*, ecs::With<ui::BackgroundGradient>> gradients,
-                  ecs::Commands cmds);
+/// Hides the gradients and the tip of a lifting curtain and removes it once it has faded out.
+void lift_curtain(
+    ecs::Query<ecs::Entity, const Appear&, ecs::Ref<Lifting>, const transform::Visibility&>
+        lifting,
+    ecs::Hierarchy hierarchy,
+    ecs::Query<transform::Visibility*,
+               ecs::Or<ecs::With<ui::BackgroundGradient>, ecs::With<CurtainTip>>>
+        gone_at_once,
+    ecs::Commands cmds);
 
 /// The frames the current opaque curtain has covered (`rest_world_behind_curtain`'s own).
 struct CoveredFrames {

@@ -190,17 +190,19 @@ void fill_curtain_bar(OptRes<State<AppState>> state, Res<WarmUp> warm_up, Query<
 void lift_curtain(
     Query<Entity, const Appear&, Ref<Lifting>, const transform::Visibility&> lifting,
     Hierarchy hierarchy,
-    Query<transform::Visibility*, With<ui::BackgroundGradient>> gradients, Commands cmds) {
+    Query<transform::Visibility*, Or<With<ui::BackgroundGradient>, With<CurtainTip>>> gone_at_once,
+    Commands cmds) {
     constexpr transform::Visibility hidden{transform::Visibility::Mode::Hidden};
     for (auto [entity, appear, marker, visibility] : lifting) {
         if (marker.is_added()) {
-            // NOTE: gradients take no part in the fade, so they go at once.
+            // NOTE: gradients take no part in the fade, so they go at once; so does the tip,
+            // which stands where the action bar shows through the fading curtain.
             for (const Entity part : hierarchy.descendants(entity)) {
-                auto gradient = gradients.get(part);
-                if (!gradient) {
+                auto gone = gone_at_once.get(part);
+                if (!gone) {
                     continue;
                 }
-                if (Mut<transform::Visibility>& shown = *gradient) {
+                if (Mut<transform::Visibility>& shown = *gone) {
                     *shown = hidden;
                 } else {
                     cmds.entity(part).insert(hidden);

@@ -176,6 +176,16 @@ TEST(Curtain, LiftsWithAFadeOfFourTenthsThenGoes) {
         EXPECT_EQ(visibility->mode, Mode::Hidden) << "the bar's gloss goes at once";
     }
     EXPECT_EQ(glosses, 1u);
+    // The tip stands low, where the action bar shows through the fading curtain: it goes at
+    // once too, so the two never cross.
+    std::size_t tips = 0;
+    for (auto [entity, tip] : app.world().query<Entity, const CurtainTip&>()) {
+        ++tips;
+        const transform::Visibility* visibility = app.world().get<transform::Visibility>(entity);
+        ASSERT_NE(visibility, nullptr);
+        EXPECT_EQ(visibility->mode, Mode::Hidden) << "the tip goes when the lift begins";
+    }
+    EXPECT_EQ(tips, 1u);
     EXPECT_FALSE(app.res<wc3::LoadingFade>().fading_out) << "no curtain holds the sound";
     double fading = 0.05;
     while (app.world().is_alive(root) && fading < 2.0) {
