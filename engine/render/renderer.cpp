@@ -13,6 +13,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/core/stable_sort.hpp"
+#include "engine/render/driver.hpp"
 #include "engine/render/renderer_state.hpp"
 
 namespace vornhall::render {
@@ -71,6 +72,7 @@ std::expected<Renderer, std::string> Renderer::create(ShaderStore shaders) {
     state->dummy_shadow_map = detail::make_depth_texture(1);
     state->gizmo_vertex_array = make_vertex_array();
     state->gizmo_buffer = make_buffer();
+    state->depth_prepass = is_software_renderer(current_render_driver().renderer);
     return Renderer(std::move(state));
 }
 
@@ -108,6 +110,10 @@ void Renderer::set_pass_timing(bool on, bool finishing) {
     state_->passes.set_enabled(on);
     state_->passes.set_finishing(on && finishing);
 }
+
+void Renderer::set_depth_prepass(bool on) { state_->depth_prepass = on; }
+
+bool Renderer::depth_prepass() const { return state_->depth_prepass; }
 
 void Renderer::keep_programs(ProgramCache cache) {
     state_->binaries = detail::ProgramBinaries(std::move(cache));
@@ -585,6 +591,33 @@ ShaderProgram* Renderer::State::pbr_program(std::uint16_t without) {
     entry.defines = detail::pbr_variant_defines(without);
     pbr_programs.emplace_back(without, std::move(entry));
     return built(pbr_programs.back().second);
+}
+
+bool Renderer::State::fragments_cut_only_masks() {
+    constexpr std::string_view root = "render/pbr_fragment.glsl";
+    const bool is_current =
+        !discard_checked_modules.empty() &&
+        std::ranges::all_of(discard_checked_modules, [&](const auto& module) {
+            return shaders.revision(module.first) == module.second;
+        });
+    if (is_current) {
+        return cuts_only_masks;
+    }
+    std::expected<ResolvedShader, std::string> resolved = shaders.resolve(root);
+    if (!resolved) {
+        discard_checked_modules.clear();
+        return false;
+    }
+    // NOTE: the text holds one discard of its own, the alpha cut's; a patch that cuts more
+    // holes makes every draw's depth the colour pass's own to write.
+    std::size_t discards = 0;
+    for (std::size_t at = resolved->text.find("discard"); at != std::string::npos;
+         at = resolved->text.find("discard", at + 1)) {
+        ++discards;
+    }
+    cuts_only_masks = discards <= 1;
+    discard_checked_modules = std::move(resolved->modules);
+    return cuts_only_masks;
 }
 
 ShaderProgram* Renderer::State::built(ProgramEntry& entry) {

@@ -35,6 +35,8 @@ struct RenderStats {
     std::uint32_t views = 0;
     std::uint32_t draws = 0;
     std::uint32_t shadow_draws = 0;
+    /// Draws of the depth pre-pass (`Renderer::set_depth_prepass`).
+    std::uint32_t depth_draws = 0;
     std::uint32_t mesh_uploads = 0;
     std::uint32_t image_uploads = 0;
     std::uint32_t program_builds = 0;
@@ -131,6 +133,12 @@ public:
     /// Times every pass from the next frame on, or stops (default off: no timer queries);
     /// `finishing` makes each pass wait for its work before it ends (see `PassTimer`).
     void set_pass_timing(bool on, bool finishing = false);
+
+    /// Draws the depth of a view's opaque surfaces first, so that the colour pass shades each
+    /// pixel once (default on with a software rasteriser, where every shaded fragment is CPU
+    /// time, and off elsewhere). The picture is the same either way.
+    void set_depth_prepass(bool on);
+    [[nodiscard]] bool depth_prepass() const;
     /// The timed passes whose figures are in, oldest first; each is handed out once. Their
     /// names stay valid while the renderer lives.
     [[nodiscard]] std::vector<ecs::PassSample> take_pass_timings();

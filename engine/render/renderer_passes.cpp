@@ -544,6 +544,11 @@ void Renderer::State::render_view(const RenderWorld& world, std::uint32_t camera
     view_frustum = frustum_from_matrix(view.view_projection);
     view_depth_row = glm::vec4(view.view[0][2], view.view[1][2], view.view[2][2], view.view[3][2]);
     gather_view_lights(world, camera);
+    if (depth_prepass) {
+        draw_depth_prepass(world, camera, projection, offscreen);
+    } else {
+        depth_drawn.clear();
+    }
     glDisable(GL_BLEND);
     for (std::uint32_t index : view.opaque) {
         draw_item(world, camera, projection, offscreen, index, true);
@@ -700,6 +705,36 @@ void Renderer::State::set_point_lights(ShaderProgram& program, const Aabb* bound
     }
 }
 
+std::uint16_t Renderer::State::pbr_key(const RenderWorld& world, const Camera& camera,
+                                      const MeshItem& item, const StandardMaterial& material,
+                                      const GpuMesh& gpu, AlphaModeKind alpha,
+                                      bool offscreen) const {
+    std::uint16_t without = 0;
+    without |= joint_offset(world, item, gpu) < 0 ? detail::pbr_without::skinning : 0;
+    without |= gpu.has_colors ? 0 : detail::pbr_without::vertex_color;
+    without |= alpha == AlphaModeKind::Mask ? 0 : detail::pbr_without::alpha_mask;
+    without |= material.fog_enabled && view_has_fog ? 0 : detail::pbr_without::fog;
+    if (offscreen || camera.tonemapping == Tonemapping::None) {
+        without |= detail::pbr_without::tonemapping;
+    } else {
+        // NOTE: the software rasteriser would run every curve's code for each pixel.
+        without |= static_cast<std::uint16_t>((static_cast<int>(camera.tonemapping) + 1)
+                                              << detail::pbr_without::curve_shift);
+    }
+    if (material.unlit) {
+        without |= detail::pbr_without::lighting | detail::pbr_without::shadows |
+                   detail::pbr_without::occlusion_texture | detail::pbr_without::lightmap |
+                   detail::pbr_without::low_ior;
+    } else {
+        without |= view_is_shadowed && item.receives_shadows ? 0 : detail::pbr_without::shadows;
+        without |= material.occlusion_texture.is_valid() ? 0
+                                                         : detail::pbr_without::occlusion_texture;
+        without |= material.lightmap.is_valid() && gpu.has_uv1 ? 0 : detail::pbr_without::lightmap;
+        without |= material.ior < 1.5f ? 0 : detail::pbr_without::low_ior;
+    }
+    return without;
+}
+
 void Renderer::State::draw_item(const RenderWorld& world, const Camera& camera,
                                 const glm::mat4& projection, bool offscreen,
                                 std::uint32_t index, bool is_opaque_pass) {
@@ -731,7 +766,9 @@ void Renderer::State::draw_item(const RenderWorld& world, const Camera& camera,
             break;
     }
     glDepthFunc(material->depth_test == DepthTest::Greater ? GL_GREATER : GL_LEQUAL);
-    glDepthMask(is_opaque_pass && material->depth_write ? GL_TRUE : GL_FALSE);
+    // NOTE: an item whose depth the pre-pass drew meets it exactly, so it only tests.
+    const bool is_depth_drawn = is_opaque_pass && index < depth_drawn.size() && depth_drawn[index] != 0;
+    glDepthMask(is_opaque_pass && material->depth_write && !is_depth_drawn ? GL_TRUE : GL_FALSE);
     if (material->depth_bias != 0.0f) {
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(0.0f, -material->depth_bias);
@@ -751,30 +788,8 @@ void Renderer::State::draw_item(const RenderWorld& world, const Camera& camera,
     flags |= gpu->has_uv1 ? flag::has_uv1 : 0;
 
     const GLint joints = joint_offset(world, item, *gpu);
-    std::uint16_t without = 0;
-    without |= joints < 0 ? detail::pbr_without::skinning : 0;
-    without |= gpu->has_colors ? 0 : detail::pbr_without::vertex_color;
-    without |= alpha.kind == AlphaModeKind::Mask ? 0 : detail::pbr_without::alpha_mask;
-    without |= material->fog_enabled && view_has_fog ? 0 : detail::pbr_without::fog;
-    if (offscreen || camera.tonemapping == Tonemapping::None) {
-        without |= detail::pbr_without::tonemapping;
-    } else {
-        // NOTE: the software rasteriser would run every curve's code for each pixel.
-        without |= static_cast<std::uint16_t>((static_cast<int>(camera.tonemapping) + 1)
-                                              << detail::pbr_without::curve_shift);
-    }
-    if (material->unlit) {
-        without |= detail::pbr_without::lighting | detail::pbr_without::shadows |
-                   detail::pbr_without::occlusion_texture | detail::pbr_without::lightmap |
-                   detail::pbr_without::low_ior;
-    } else {
-        without |= view_is_shadowed && item.receives_shadows ? 0 : detail::pbr_without::shadows;
-        without |= (flags & flag::occlusion_texture) != 0
-                       ? 0
-                       : detail::pbr_without::occlusion_texture;
-        without |= (flags & flag::lightmap) != 0 ? 0 : detail::pbr_without::lightmap;
-        without |= material->ior < 1.5f ? 0 : detail::pbr_without::low_ior;
-    }
+    const std::uint16_t without =
+        pbr_key(world, camera, item, *material, *gpu, alpha.kind, offscreen);
     ShaderProgram* found = pbr_program(without);
     if (found == nullptr) {
         return;
@@ -833,7 +848,7 @@ void Renderer::State::draw_item(const RenderWorld& world, const Camera& camera,
     // NOTE: a large mesh's clusters go front to back, each with the lights that reach it; the
     // whole list keeps the mesh's own order where it matters (blending, no depth writes).
     if (!gpu->clusters.empty() && is_opaque_pass && material->depth_write) {
-        draw_clusters(*found, *gpu, item, counts);
+        draw_clusters(found, *gpu, item, counts);
     } else {
         set_point_lights(*found, prepared.has_bounds[index] != 0 ? &prepared.world_bounds[index]
                                                                  : nullptr);
@@ -842,7 +857,7 @@ void Renderer::State::draw_item(const RenderWorld& world, const Camera& camera,
     ++stats.draws;
 }
 
-void Renderer::State::draw_clusters(ShaderProgram& program, const GpuMesh& gpu,
+void Renderer::State::draw_clusters(ShaderProgram* program, const GpuMesh& gpu,
                                     const MeshItem& item, detail::PassCounts& counts) {
     const float margin = sway_margin(gpu);
     visible_clusters.clear();
@@ -862,12 +877,97 @@ void Renderer::State::draw_clusters(ShaderProgram& program, const GpuMesh& gpu,
     bind_mesh(gpu, counts);
     for (const detail::VisibleCluster& visible : visible_clusters) {
         const detail::MeshCluster& cluster = gpu.clusters[visible.index];
-        set_point_lights(program, &visible.bounds);
+        if (program != nullptr) {
+            set_point_lights(*program, &visible.bounds);
+        }
         ++counts.draws;
         counts.triangles += static_cast<std::uint64_t>(cluster.count) / 3;
         glDrawElements(GL_TRIANGLES, cluster.count, gpu.index_type,
                        reinterpret_cast<const void*>(cluster.offset));
     }
+}
+
+void Renderer::State::draw_depth_prepass(const RenderWorld& world, const Camera& camera,
+                                         const glm::mat4& projection, bool offscreen) {
+    depth_drawn.assign(world.items.size(), 0);
+    if (!fragments_cut_only_masks()) {
+        return;
+    }
+    detail::PassCounts& counts = passes.counts();
+    const ShaderProgram* current = nullptr;
+    glDisable(GL_BLEND);
+    set_coverage_state(AlphaModeKind::Opaque);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LEQUAL);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    counts.state_changes += 5;
+    for (std::uint32_t index : view.opaque) {
+        if (platform::is_quit_signalled()) {
+            break;
+        }
+        const MeshItem& item = world.items[index];
+        const GpuMesh* gpu = mesh(world, item.mesh);
+        const StandardMaterial* material = world.materials.get(item.material);
+        if (gpu == nullptr || material == nullptr) {
+            continue;
+        }
+        // NOTE: a cut hole or a depth left alone is the colour pass's own to draw.
+        const AlphaMode alpha = effective_alpha_mode(material->alpha_mode, is_view_multisampled);
+        if (alpha.kind != AlphaModeKind::Opaque || !material->depth_write ||
+            material->depth_test == DepthTest::Greater) {
+            continue;
+        }
+        const std::uint16_t without =
+            pbr_key(world, camera, item, *material, *gpu, alpha.kind, offscreen);
+        // NOTE: a depth without the colour draw to meet it would hide what lies behind.
+        ShaderProgram* depth =
+            program(ProgramSlot::Depth, without & detail::pbr_without::vertex_parts,
+                    detail::pbr_variant_defines);
+        if (depth == nullptr || pbr_program(without) == nullptr) {
+            continue;
+        }
+        if (current != depth) {
+            current = depth;
+            glUseProgram(depth->program.get());
+            ++counts.state_changes;
+            if (depth->view_serial != view_serial) {
+                depth->view_serial = view_serial;
+                set_view_uniforms(*depth, world, camera, projection);
+            }
+        }
+        switch (material->cull_mode) {
+            case CullMode::None:
+                glDisable(GL_CULL_FACE);
+                break;
+            case CullMode::Front:
+                glEnable(GL_CULL_FACE);
+                glCullFace(GL_FRONT);
+                break;
+            case CullMode::Back:
+                glEnable(GL_CULL_FACE);
+                glCullFace(GL_BACK);
+                break;
+        }
+        if (material->depth_bias != 0.0f) {
+            glEnable(GL_POLYGON_OFFSET_FILL);
+            glPolygonOffset(0.0f, -material->depth_bias);
+        } else {
+            glDisable(GL_POLYGON_OFFSET_FILL);
+        }
+        counts.state_changes += 2;
+        glUniformMatrix4fv(depth->at(Uniform::Model), 1, GL_FALSE, glm::value_ptr(item.transform));
+        glUniform1i(depth->at(Uniform::JointOffset), joint_offset(world, item, *gpu));
+        // NOTE: the colour pass draws a large mesh's clusters in view, so the same ones here.
+        if (!gpu->clusters.empty()) {
+            draw_clusters(nullptr, *gpu, item, counts);
+        } else {
+            draw_mesh(*gpu, counts);
+        }
+        depth_drawn[index] = 1;
+        ++stats.depth_draws;
+    }
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    ++counts.state_changes;
 }
 
 // --- Skinning ---

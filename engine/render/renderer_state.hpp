@@ -33,6 +33,9 @@ enum class ProgramSlot : std::uint8_t {
     PostComposite,
     Fxaa,
     Ui,
+    /// The depth pre-pass: the standard material's vertex stage with an empty fragment stage,
+    /// built with the draw's `pbr_without::vertex_parts`.
+    Depth,
     Count,
 };
 
@@ -70,6 +73,9 @@ inline constexpr std::uint16_t tonemapping = 1 << 9;
 /// A view tonemapped here: bits from this one up hold its one curve plus one (a `Tonemapping`
 /// value; 0 leaves the curve to the uniform), so the program holds no other curve's code.
 inline constexpr int curve_shift = 10;
+/// The parts the vertex stage leaves out; the depth pre-pass's programs are built with these
+/// alone, so draws that differ only in their fragment stage share one.
+inline constexpr std::uint16_t vertex_parts = skinning | vertex_color;
 }  // namespace pbr_without
 
 /// The `#define NO_…` lines of the parts in `without` (the `pbr_without` bits).
@@ -190,6 +196,7 @@ struct Renderer::State {
         {"render/fullscreen_vertex.glsl", "render/post_composite.glsl", std::nullopt, {}, false, {}},
         {"render/fullscreen_vertex.glsl", "render/fxaa_fragment.glsl", std::nullopt, {}, false, {}},
         {"render/ui_vertex.glsl", "render/ui_fragment.glsl", std::nullopt, {}, false, {}},
+        {"render/mesh_vertex.glsl", "render/depth_fragment.glsl", std::nullopt, {}, false, {}},
     };
     /// The standard material's programs by the parts they leave out (`pbr_without`).
     std::vector<std::pair<std::uint16_t, ProgramEntry>> pbr_programs;
@@ -218,6 +225,14 @@ struct Renderer::State {
     glm::vec4 view_depth_row{0.0f};
     /// The clusters of the mesh being drawn that the view sees (scratch of `draw_clusters`).
     std::vector<detail::VisibleCluster> visible_clusters;
+    /// Whether views draw a depth pre-pass, and which items of the view being drawn had their
+    /// depth drawn by it (by item index).
+    bool depth_prepass = false;
+    std::vector<std::uint8_t> depth_drawn;
+    /// The modules (with revisions) the standard material's fragment stage was last checked
+    /// with, and whether it discarded only in the alpha cut then.
+    std::vector<std::pair<std::string, std::uint64_t>> discard_checked_modules;
+    bool cuts_only_masks = false;
     /// The shadow casters in the light's box: the parts their program leaves out
     /// (`shadow_without`) and their item (scratch of `render_shadow_map`).
     std::vector<std::pair<std::uint16_t, std::uint32_t>> shadow_casters;
@@ -336,12 +351,25 @@ struct Renderer::State {
     /// bounds), in their order: a light adds nothing beyond its range, so the picture is
     /// the same, and no pixel pays for the lights that can't reach it.
     void set_point_lights(ShaderProgram& program, const Aabb* bounds);
+    /// The `pbr_without` key of the standard material's program for drawing `item`.
+    [[nodiscard]] std::uint16_t pbr_key(const RenderWorld& world, const Camera& camera,
+                                        const MeshItem& item, const StandardMaterial& material,
+                                        const GpuMesh& gpu, AlphaModeKind alpha,
+                                        bool offscreen) const;
+    /// Whether the standard material's fragment stage, as its modules are now, discards only
+    /// in the alpha cut (kept by the modules' revisions).
+    [[nodiscard]] bool fragments_cut_only_masks();
+    /// Draws the depth of the view's opaque list that the colour pass then meets exactly:
+    /// items that neither cut holes nor leave depth alone (`depth_drawn` marks them).
+    void draw_depth_prepass(const RenderWorld& world, const Camera& camera,
+                            const glm::mat4& projection, bool offscreen);
     /// Draws one item with the standard material's program for what it uses; the program
     /// gets the view's uniforms (`camera`, `projection`) at its first use in the view.
     void draw_item(const RenderWorld& world, const Camera& camera, const glm::mat4& projection,
                    bool offscreen, std::uint32_t index, bool is_opaque_pass);
-    /// Draws the clusters of a large mesh that the view sees, nearest first.
-    void draw_clusters(ShaderProgram& program, const GpuMesh& gpu, const MeshItem& item,
+    /// Draws the clusters of a large mesh that the view sees, nearest first, each with the
+    /// point lights that reach it when `program` is given.
+    void draw_clusters(ShaderProgram* program, const GpuMesh& gpu, const MeshItem& item,
                        detail::PassCounts& counts);
     void draw_gizmos(const RenderWorld& world);
     /// Draws one list of gizmo lines with or without the depth test.

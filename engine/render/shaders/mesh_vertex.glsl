@@ -1,7 +1,9 @@
 // Mesh vertex stage: object to world to clip space, passing surface values on. Skinned
 // items are placed by their joints instead of u_model.
 // Built with NO_SKINNING defined for items without joints (and NO_VERTEX_COLOR, NO_FOG …
-// as pbr_fragment.glsl lists), leaving that code out.
+// as pbr_fragment.glsl lists), leaving that code out. The depth pre-pass builds this stage
+// with NO_SKINNING and NO_VERTEX_COLOR alone (beside an empty fragment stage) and its colour
+// pass meets that depth exactly, so the position may depend on no other name.
 // Hooks: functions (point, before main); world_position (point) may move `world_position`.
 #include "render/view.glsl"
 #include "render/skinning.glsl"

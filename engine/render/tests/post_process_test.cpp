@@ -209,7 +209,9 @@ TEST_F(PostProcessTest, AScaledCameraShadesItsSceneAtItsScaleAndFillsTheViewport
         const std::uint64_t empty = fragments_of_frame(*renderer, world, post_frame_size);
         add_quad(glm::vec3(0.5f), glm::vec3(20.0f, 20.0f, 0.1f));
         const std::uint64_t full = fragments_of_frame(*renderer, world, post_frame_size);
-        EXPECT_EQ(full - empty, c.scene) << "the scene pass shades the scaled size only";
+        // NOTE: a depth pre-pass meets each of the quad's pixels once more.
+        EXPECT_EQ(full - empty, c.scene * (renderer->depth_prepass() ? 2u : 1u))
+            << "the scene pass shades the scaled size only";
         const Image image = draw();
         ASSERT_EQ(image.width, 160u) << "the window keeps its size";
         ASSERT_EQ(image.height, 120u);
@@ -307,14 +309,16 @@ TEST_F(PostProcessTest, TogglingEffectsDoesNotLeakGlObjects) {
 }
 
 TEST_F(PostProcessTest, PipelineCountsFollowTheProgramsAskedFor) {
+    renderer->set_depth_prepass(true);
     EXPECT_EQ(renderer->pipelines(), (PipelineStats{0, 0}));
     add_quad(glm::vec3(1.0f), glm::vec3(1.0f));
     (void)draw();
-    EXPECT_EQ(renderer->pipelines(), (PipelineStats{1, 0})) << "the standard material";
+    EXPECT_EQ(renderer->pipelines(), (PipelineStats{2, 0}))
+        << "the standard material and its depth pre-pass";
     camera().bloom = Bloom{};
     camera().fxaa = Fxaa{};
     (void)draw();
-    EXPECT_EQ(renderer->pipelines(), (PipelineStats{6, 0}))
+    EXPECT_EQ(renderer->pipelines(), (PipelineStats{7, 0}))
         << "bloom's three programs, the composite and FXAA join the standard material";
 
     // A renderer whose store lacks the modules has its program waiting for them.

@@ -7,7 +7,7 @@
 // light for every item (the meshes without bounds) and the backdrop whole (a dynamic mesh is
 // never clustered), and once as the renderer draws it. The same holds for the shadow casters'
 // programs, a post-processed camera's composite and the interface's programs for one kind of
-// quad each.
+// quad each, and for the depth pre-pass, whose colour pass must meet every depth it drew.
 
 #include <algorithm>
 #include <cmath>
@@ -300,6 +300,103 @@ TEST(ProgramVariants, PostProcessingAndTheInterfaceLookAsWithTheWholePrograms) {
         EXPECT_LE(most, 1) << count << " bytes differ with sections " << grading.shadows.lift
                            << ", " << grading.highlights.gain;
     }
+}
+
+/// Opaque surfaces whose depth the pre-pass must draw as the colour pass does, listed so that
+/// the nearest come last: a front-culled shell, one pushed forward by a depth bias over the
+/// ground, one that writes no depth and one tested the other way, all in front of the sphere.
+void add_depth_cases(RenderWorld& world) {
+    const Handle<Mesh> cube = world.meshes.add(make_cuboid(glm::vec3(0.6f)));
+    StandardMaterial shell;
+    shell.base_color = srgb_color(0.9f, 0.2f, 0.6f);
+    shell.cull_mode = CullMode::Front;
+    add_item(world, cube, world.materials.add(shell),
+             glm::translate(glm::mat4(1.0f), glm::vec3(-1.2f, 0.5f, 1.5f)));
+    StandardMaterial decal;
+    decal.base_color = srgb_color(0.1f, 0.3f, 0.9f);
+    decal.depth_bias = 4.0f;
+    add_item(world, world.meshes.add(make_plane(1.0f)), world.materials.add(decal),
+             glm::translate(glm::mat4(1.0f), glm::vec3(1.5f, 0.0f, 1.5f)));
+    StandardMaterial no_depth;
+    no_depth.base_color = srgb_color(0.2f, 0.9f, 0.3f);
+    no_depth.depth_write = false;
+    add_item(world, cube, world.materials.add(no_depth),
+             glm::translate(glm::mat4(1.0f), glm::vec3(0.6f, 1.0f, 2.2f)));
+    StandardMaterial behind;
+    behind.base_color = srgb_color(0.9f, 0.9f, 0.2f);
+    behind.depth_test = DepthTest::Greater;
+    add_item(world, cube, world.materials.add(behind),
+             glm::translate(glm::mat4(1.0f), glm::vec3(-0.3f, 1.0f, 2.4f)));
+}
+
+/// The program-variant scene with `add_depth_cases`, its camera with four samples when
+/// `multisampled` (post-processed then), drawn with the depth pre-pass on or off; `depth_draws`
+/// gets the pre-pass's draws.
+Image draw_with_prepass(ShaderStore store, bool prepass, bool multisampled,
+                        std::uint32_t* depth_draws) {
+    std::expected<Renderer, std::string> renderer = Renderer::create(std::move(store));
+    EXPECT_TRUE(renderer.has_value()) << (renderer ? "" : renderer.error());
+    if (!renderer) {
+        return {};
+    }
+    renderer->set_depth_prepass(prepass);
+    RenderWorld world;
+    build_scene(world, true);
+    add_depth_cases(world);
+    if (multisampled) {
+        world.cameras[0].msaa_samples = 4;
+        world.cameras[0].tonemapping = Tonemapping::Filmic;
+    }
+    renderer->render(world, variants_frame_size);
+    *depth_draws = renderer->stats().depth_draws;
+    std::expected<Image, std::string> image = renderer->read_target(world, WindowTarget{});
+    EXPECT_TRUE(image.has_value()) << (image ? "" : image.error());
+    return image ? std::move(*image) : Image{};
+}
+
+TEST(DepthPrepass, LeavesEveryPixelAsTheColourPassAloneDrawsIt) {
+    std::string why;
+    std::optional<platform::Window> window = test::open_hidden_gl_window(&why);
+    ASSERT_TRUE(window.has_value()) << why;
+
+    for (const bool multisampled : {false, true}) {
+        std::uint32_t without_draws = 0;
+        std::uint32_t with_draws = 0;
+        const Image expected = draw_with_prepass(ShaderStore::with_builtin_shaders(), false,
+                                                 multisampled, &without_draws);
+        const Image actual = draw_with_prepass(ShaderStore::with_builtin_shaders(), true,
+                                               multisampled, &with_draws);
+        ASSERT_TRUE(expected.data.has_value() && actual.data.has_value());
+        EXPECT_EQ(without_draws, 0u);
+        EXPECT_GT(with_draws, 0u) << "the pre-pass drew nothing";
+        EXPECT_EQ(differences(expected, actual).first, 0u)
+            << "bytes differ with the pre-pass" << (multisampled ? " and four samples" : "");
+    }
+}
+
+TEST(DepthPrepass, StepsAsideForAFragmentStageThatCutsHolesOfItsOwn) {
+    std::string why;
+    std::optional<platform::Window> window = test::open_hidden_gl_window(&why);
+    ASSERT_TRUE(window.has_value()) << why;
+
+    // NOTE: every opaque surface above half a metre is cut away, the sphere's top among them.
+    const auto holed = [] {
+        ShaderStore store = ShaderStore::with_builtin_shaders();
+        std::string text(*store.get("render/pbr_fragment.glsl"));
+        const std::string hook = "    // hook: base_color\n";
+        text.replace(text.find(hook), hook.size(),
+                     hook + "    if (v_world_position.y > 0.5 && u_alpha_mode == ALPHA_OPAQUE) "
+                            "discard;\n");
+        store.set("render/pbr_fragment.glsl", std::move(text));
+        return store;
+    };
+    std::uint32_t without_draws = 0;
+    std::uint32_t with_draws = 0;
+    const Image expected = draw_with_prepass(holed(), false, false, &without_draws);
+    const Image actual = draw_with_prepass(holed(), true, false, &with_draws);
+    ASSERT_TRUE(expected.data.has_value() && actual.data.has_value());
+    EXPECT_EQ(with_draws, 0u) << "the pre-pass drew the depth of surfaces with holes";
+    EXPECT_EQ(differences(expected, actual).first, 0u) << "bytes differ with the pre-pass";
 }
 
 }  // namespace

@@ -179,8 +179,12 @@ TEST(RenderPlugin, TimesEveryPassForTheFrameProfileAndItsFiguresAddUp) {
     ASSERT_GE(scene->runs, static_cast<std::uint64_t>(frames - 3));
     ASSERT_LE(scene->runs, static_cast<std::uint64_t>(frames));
     const double pass_frames = static_cast<double>(scene->runs);
-    EXPECT_DOUBLE_EQ(scene->draws * frames / pass_frames, 3.0) << "one draw a cube";
-    EXPECT_DOUBLE_EQ(scene->triangles * frames / pass_frames, 36.0) << "twelve triangles a cube";
+    // NOTE: a depth pre-pass draws each cube once more.
+    const double drawn =
+        r.app.world().resource<RenderDevice>().renderer->depth_prepass() ? 2.0 : 1.0;
+    EXPECT_DOUBLE_EQ(scene->draws * frames / pass_frames, 3.0 * drawn) << "one draw a cube";
+    EXPECT_DOUBLE_EQ(scene->triangles * frames / pass_frames, 36.0 * drawn)
+        << "twelve triangles a cube";
     EXPECT_GT(scene->state_changes, 0.0);
     EXPECT_GE(scene->gpu_ms_per_frame, 0.0) << "the timer queries answered";
     EXPECT_GT(prepare->uploaded_bytes, 0.0) << "the cube's mesh went up in the first frame";
@@ -542,8 +546,12 @@ TEST(RenderPlugin, PipelineCountsAndRunTimeBloomThroughTheWindow) {
     r.spawn_cube({0.0f, 0.0f, 0.0f});
     EXPECT_EQ(r.app.world().resource<RenderPipelines>().counts, (PipelineStats{0, 0}));
     r.app.update();
+    // NOTE: with a depth pre-pass the standard material's vertex stage has a program of its
+    // own for it.
+    const std::uint32_t depth =
+        r.app.world().resource<RenderDevice>().renderer->depth_prepass() ? 1 : 0;
     const PipelineStats plain = r.app.world().resource<RenderPipelines>().counts;
-    EXPECT_EQ(plain.total, 1u);
+    EXPECT_EQ(plain.total, 1u + depth);
     EXPECT_EQ(plain.pending, 0u);
 
     const ecs::Entity camera = r.app.world().spawn(Camera{.order = 1}, Transform::from_xyz(0, 0, 5));
@@ -551,7 +559,7 @@ TEST(RenderPlugin, PipelineCountsAndRunTimeBloomThroughTheWindow) {
     r.app.update();
     const Renderer& renderer = *r.app.world().resource<RenderDevice>().renderer;
     EXPECT_EQ(renderer.stats().post_views, 1u);
-    EXPECT_EQ(r.app.world().resource<RenderPipelines>().counts.total, 5u)
+    EXPECT_EQ(r.app.world().resource<RenderPipelines>().counts.total, 5u + depth)
         << "bloom's first step down, its later steps down, its steps up and the composite "
            "join the standard material";
     r.app.world().remove<Bloom>(camera);

@@ -474,12 +474,14 @@ TEST_F(RendererTest, TheGlObjectsHeldForAssetsAreThoseOfTheMeshesAndImagesDrawnA
 }
 
 TEST_F(RendererTest, PatchedShaderModuleIsRebuiltAndBrokenOneKeepsTheLastProgram) {
+    renderer->set_depth_prepass(true);
     RenderWorld world;
     build_demo_scene(world);
     const glm::ivec2 sphere = pixel_of(world, glm::vec3(2.0f, 1.0f, 0.0f));
     (void)draw(world);
-    EXPECT_EQ(renderer->stats().program_builds, 3u)
-        << "the shadow map's, and the standard material's for lit and for unlit surfaces";
+    EXPECT_EQ(renderer->stats().program_builds, 4u)
+        << "the shadow map's, the depth pre-pass's, and the standard material's for lit and "
+           "for unlit surfaces";
 
     ShaderStore& store = renderer->shaders();
     std::string fragment(*store.get("render/pbr_fragment.glsl"));
