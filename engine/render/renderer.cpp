@@ -549,6 +549,7 @@ std::string detail::composite_variant_defines(std::uint16_t key) {
         {composite_without::hue, "NO_HUE"},
         {composite_without::split_sections, "ONE_SECTION"},
         {composite_without::section_tone, "NO_SECTION_TONE"},
+        {composite_without::srgb_bytes, "SRGB_BYTES"},
     };
     std::string lines;
     for (const auto& [bit, name] : names) {

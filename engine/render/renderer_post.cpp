@@ -59,10 +59,11 @@ int bloom_level_count(const Bloom& bloom) {
 }
 
 /// Makes a display-referred picture of `size` with its framebuffer when `wanted` and there is
-/// none, or frees it when not.
-void keep_picture(GlTexture& texture, GlFramebuffer& framebuffer, bool wanted, glm::ivec2 size) {
+/// none, or frees it when not; `format` is its texture's (an sRGB one or plain bytes).
+void keep_picture(GlTexture& texture, GlFramebuffer& framebuffer, bool wanted, glm::ivec2 size,
+                  GLint format = GL_SRGB8_ALPHA8) {
     if (wanted && !texture) {
-        texture = make_color_texture(size, GL_SRGB8_ALPHA8, GL_UNSIGNED_BYTE);
+        texture = make_color_texture(size, format, GL_UNSIGNED_BYTE);
         framebuffer = make_texture_framebuffer(texture);
     } else if (!wanted && texture) {
         texture = GlTexture();
@@ -134,8 +135,15 @@ void ensure_post_buffers(PostBuffers& buffers, const Camera& camera, glm::ivec2 
         }
     }
     const bool smooths = camera.fxaa.has_value() || camera.smaa.has_value();
+    // NOTE: FXAA reads the picture's display-encoded bytes as they are, which spares the
+    // decoding of every texel it reads; the scaling step alone filters the sRGB picture.
+    if (buffers.display_holds_bytes != smooths) {
+        buffers.display = GlTexture();
+        buffers.display_framebuffer = GlFramebuffer();
+        buffers.display_holds_bytes = smooths;
+    }
     keep_picture(buffers.display, buffers.display_framebuffer, smooths || buffers.is_scaled(),
-                 size);
+                 size, smooths ? GL_RGBA8 : GL_SRGB8_ALPHA8);
     keep_picture(buffers.smoothed, buffers.smoothed_framebuffer, smooths && buffers.is_scaled(),
                  size);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -310,6 +318,7 @@ std::uint16_t composite_key(const Camera& camera, const PostBuffers& buffers) {
                ? without::section_tone
                : 0;
     key |= grading.global.hue == 0.0f ? without::hue : 0;
+    key |= buffers.display_holds_bytes ? without::srgb_bytes : 0;
     key |= static_cast<std::uint16_t>((static_cast<int>(camera.tonemapping) + 1)
                                       << without::curve_shift);
     return key;
@@ -339,6 +348,13 @@ void render_composite(const ShaderProgram& composite, const Camera& camera,
     set_composite_bloom(composite, camera, buffers);
     set_color_grading(composite, camera);
     set_vignette(composite, camera, viewport.size);
+    if (buffers.display_holds_bytes) {
+        // NOTE: the program encodes the colour itself into the plain bytes.
+        glDisable(GL_FRAMEBUFFER_SRGB);
+        draw_fullscreen();
+        glEnable(GL_FRAMEBUFFER_SRGB);
+        return;
+    }
     draw_fullscreen();
 }
 
@@ -354,7 +370,10 @@ void render_fxaa(const ShaderProgram& fxaa, const Camera& camera, const PostBuff
     glUniform2f(fxaa.at(Uniform::PostTexel), 1.0f / buffers.size.x, 1.0f / buffers.size.y);
     glUniform4f(fxaa.at(Uniform::PostThreshold), settings.edge_threshold,
                 settings.edge_threshold_min, 0.0f, 0.0f);
+    // NOTE: the result is display-encoded already, so it goes into the sRGB target as it is.
+    glDisable(GL_FRAMEBUFFER_SRGB);
     draw_fullscreen();
+    glEnable(GL_FRAMEBUFFER_SRGB);
 }
 
 /// The one scaling step of a camera drawn below full size: the finished picture (anti-aliased

@@ -103,6 +103,9 @@ inline constexpr std::uint16_t curve_mask = 3;
 inline constexpr std::uint16_t split_sections = 1 << 6;
 /// Every section keeps the saturation and the contrast (1), so only gain, lift and gamma act.
 inline constexpr std::uint16_t section_tone = 1 << 7;
+/// The picture goes to FXAA as display-encoded bytes (an 8-bit target without the sRGB
+/// conversion), which it reads as they are.
+inline constexpr std::uint16_t srgb_bytes = 1 << 8;
 }  // namespace composite_without
 
 /// The `#define` lines of a shadow caster's program leaving out the parts in `without`.
@@ -132,9 +135,12 @@ struct PostBuffers {
     glm::ivec2 bloom_size{0};
     std::vector<GlTexture> bloom_levels;
     std::vector<GlFramebuffer> bloom_framebuffers;
-    /// The graded picture before FXAA, or before the scaling step.
+    /// The graded picture before FXAA, or before the scaling step; before FXAA it holds the
+    /// display-encoded bytes in a plain 8-bit target (`display_holds_bytes`), else it is an
+    /// sRGB target.
     GlTexture display;
     GlFramebuffer display_framebuffer;
+    bool display_holds_bytes = false;
     /// The anti-aliased picture before the scaling step (FXAA on a scaled camera).
     GlTexture smoothed;
     GlFramebuffer smoothed_framebuffer;

@@ -1,4 +1,5 @@
-// Fast approximate anti-aliasing on the finished (display-referred) picture.
+// Fast approximate anti-aliasing on the finished picture's display-encoded bytes, read and
+// written as they are (the target's sRGB conversion off), so that no texel is decoded.
 in vec2 v_uv;
 out vec4 o_color;
 
@@ -7,7 +8,7 @@ uniform vec2 u_post_texel;
 // Edge threshold, minimum edge threshold.
 uniform vec4 u_post_threshold;
 
-float luma(vec3 color) { return dot(sqrt(max(color, vec3(0.0))), vec3(0.299, 0.587, 0.114)); }
+float luma(vec3 color) { return dot(color, vec3(0.299, 0.587, 0.114)); }
 
 // The texel at `offset` from this pixel's, clamped to the picture.
 vec4 neighbour(ivec2 pixel, ivec2 last, ivec2 offset) {

@@ -4,7 +4,8 @@
 // with NO_BLOOM, NO_VIGNETTE, NO_HUE (no hue rotation) and NO_SECTIONS (neutral shadows,
 // midtones and highlights) leaving those parts out, ONE_SECTION grading once with the
 // midtones when the three sections are the same, and NO_SECTION_TONE leaving out the
-// sections' saturation and contrast when they are 1; the uniforms stay as they are.
+// sections' saturation and contrast when they are 1; the uniforms stay as they are. With
+// SRGB_BYTES the colour is written display-encoded into a plain 8-bit target (for FXAA).
 #include "render/tonemapping.glsl"
 
 in vec2 v_uv;
@@ -103,6 +104,17 @@ void main() {
         float amount = pow(clamp(reach, 0.0, 1.0), u_post_vignette.z) * u_post_vignette.x;
         color = mix(color, u_post_vignette_color, clamp(amount, 0.0, 1.0));
     }
+#endif
+#ifdef SRGB_BYTES
+    // NOTE: the sRGB curve from three square roots above its linear toe, within half an
+    // 8-bit level of the exact one, where a power would cost the software rasteriser two
+    // series a channel.
+    vec3 c = clamp(color, 0.0, 1.0);
+    vec3 s1 = sqrt(c);
+    vec3 s2 = sqrt(s1);
+    vec3 s3 = sqrt(s2);
+    color = mix(c * 12.92, clamp(0.585122381 * s1 + 0.783140355 * s2 - 0.368262736 * s3, 0.0, 1.0),
+                step(vec3(0.0031308), c));
 #endif
     o_color = vec4(color, source.a);
 }

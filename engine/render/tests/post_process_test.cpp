@@ -169,6 +169,27 @@ TEST_F(PostProcessTest, AntiAliasingSoftensEdges) {
     EXPECT_GT(partial_pixels(draw()), 40) << "SMAA is served by FXAA";
 }
 
+TEST_F(PostProcessTest, AntiAliasingLeavesFlatColoursAndTheScaledPictureAsTheyWere) {
+    // NOTE: FXAA takes the picture as display-encoded bytes and gives them back as they are,
+    // so a flat colour comes out as the plain pass draws it, near black as near white.
+    camera().color_grading = ColorGrading{};
+    for (const float level : {0.002f, 0.02f, 0.18f, 0.5f, 0.9f}) {
+        SCOPED_TRACE(level);
+        world.items.clear();
+        add_quad(glm::vec3(level, level * 0.5f, level * 0.25f), glm::vec3(20.0f, 20.0f, 0.1f));
+        for (const float scale : {1.0f, 0.5f}) {
+            camera().resolution_scale = scale;
+            camera().fxaa.reset();
+            const glm::u8vec4 plain = test::pixel_at(draw(), 80, 60);
+            camera().fxaa = Fxaa{};
+            const glm::u8vec4 smoothed = test::pixel_at(draw(), 80, 60);
+            for (int c = 0; c < 4; ++c) {
+                EXPECT_NEAR(smoothed[c], plain[c], 1) << "channel " << c << " at scale " << scale;
+            }
+        }
+    }
+}
+
 TEST_F(PostProcessTest, PostProcessedCameraKeepsItsViewport) {
     add_quad(glm::vec3(1.0f), glm::vec3(20.0f, 20.0f, 0.1f));
     camera().viewport = Viewport{{80, 0}, {80, 120}};
