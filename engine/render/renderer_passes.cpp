@@ -767,7 +767,8 @@ void Renderer::State::draw_item(const RenderWorld& world, const Camera& camera,
     }
     glDepthFunc(material->depth_test == DepthTest::Greater ? GL_GREATER : GL_LEQUAL);
     // NOTE: an item whose depth the pre-pass drew meets it exactly, so it only tests.
-    const bool is_depth_drawn = is_opaque_pass && index < depth_drawn.size() && depth_drawn[index] != 0;
+    const bool is_depth_drawn =
+        is_opaque_pass && index < depth_drawn.size() && depth_drawn[index] != 0;
     glDepthMask(is_opaque_pass && material->depth_write && !is_depth_drawn ? GL_TRUE : GL_FALSE);
     if (material->depth_bias != 0.0f) {
         glEnable(GL_POLYGON_OFFSET_FILL);
@@ -919,11 +920,17 @@ void Renderer::State::draw_depth_prepass(const RenderWorld& world, const Camera&
         }
         const std::uint16_t without =
             pbr_key(world, camera, item, *material, *gpu, alpha.kind, offscreen);
-        // NOTE: a depth without the colour draw to meet it would hide what lies behind.
+        // NOTE: a depth without the colour draw to meet it would hide what lies behind. A
+        // program built here is left in use, so the depth program is put back after one.
+        const std::uint32_t builds = stats.program_builds;
+        const bool has_colour = pbr_program(without) != nullptr;
         ShaderProgram* depth =
             program(ProgramSlot::Depth, without & detail::pbr_without::vertex_parts,
                     detail::pbr_variant_defines);
-        if (depth == nullptr || pbr_program(without) == nullptr) {
+        if (stats.program_builds != builds) {
+            current = nullptr;
+        }
+        if (depth == nullptr || !has_colour) {
             continue;
         }
         if (current != depth) {

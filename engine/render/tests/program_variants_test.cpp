@@ -303,13 +303,17 @@ TEST(ProgramVariants, PostProcessingAndTheInterfaceLookAsWithTheWholePrograms) {
 }
 
 /// Opaque surfaces whose depth the pre-pass must draw as the colour pass does, listed so that
-/// the nearest come last: a front-culled shell, one pushed forward by a depth bias over the
-/// ground, one that writes no depth and one tested the other way, all in front of the sphere.
+/// the nearest come last: an unlit front-culled shell, one pushed forward by a depth bias over
+/// the ground, one that writes no depth and one tested the other way, all in front of the
+/// sphere.
 void add_depth_cases(RenderWorld& world) {
     const Handle<Mesh> cube = world.meshes.add(make_cuboid(glm::vec3(0.6f)));
+    // NOTE: an outline's shell is unlit, so its program differs from the others' in the
+    // fragment stage alone and is built in the middle of the pre-pass.
     StandardMaterial shell;
     shell.base_color = srgb_color(0.9f, 0.2f, 0.6f);
     shell.cull_mode = CullMode::Front;
+    shell.unlit = true;
     add_item(world, cube, world.materials.add(shell),
              glm::translate(glm::mat4(1.0f), glm::vec3(-1.2f, 0.5f, 1.5f)));
     StandardMaterial decal;
