@@ -264,7 +264,10 @@ TEST(SignInForm, TwoClicksBeforeTheActionRunsLeaveTheSecond) {
 
 TEST(SignInForm, AClickOnAButtonsLabelPressesTheButton) {
     ScreenApp screen;
-    screen.step(3);
+    // NOTE: the form shows only once the stored session has been read, off the frame loop,
+    // which on a loaded machine can take longer than a few frames.
+    screen.step_past_loading();
+    screen.step(2);
     ASSERT_EQ(screen.screen().mode, FormMode::SignIn);
     const glm::vec2 at =
         screen.world().get<ui::ComputedNode>(screen.single<SwitchLabel>())->position;
