@@ -31,6 +31,11 @@ namespace {
 /// The longest the renderer waits for the GPU to finish drawing before it reads pixels: a draw
 /// that takes longer is treated as one that never ends, and the read fails.
 constexpr std::chrono::seconds gpu_wait_limit{5};
+// NOTE: on a software rasteriser the pre-pass pays at full size (a 1280 x 720 arena draws as
+// fast, the town and the menu backdrop faster) but costs more than it saves at half of it,
+// where there are a quarter of the pixels to shade and as many draws to send; so by default
+// it runs for views of about two thirds of such a picture or more.
+constexpr std::int64_t software_depth_prepass_min_pixels = 600'000;
 
 void log_build_failure(const std::string& error) {
     log::warn("render", "the renderer keeps its last working shaders: {}", error);
@@ -73,6 +78,7 @@ std::expected<Renderer, std::string> Renderer::create(ShaderStore shaders) {
     state->gizmo_vertex_array = make_vertex_array();
     state->gizmo_buffer = make_buffer();
     state->depth_prepass = is_software_renderer(current_render_driver().renderer);
+    state->depth_prepass_min_pixels = software_depth_prepass_min_pixels;
     return Renderer(std::move(state));
 }
 
@@ -111,7 +117,10 @@ void Renderer::set_pass_timing(bool on, bool finishing) {
     state_->passes.set_finishing(on && finishing);
 }
 
-void Renderer::set_depth_prepass(bool on) { state_->depth_prepass = on; }
+void Renderer::set_depth_prepass(bool on) {
+    state_->depth_prepass = on;
+    state_->depth_prepass_min_pixels = 0;
+}
 
 bool Renderer::depth_prepass() const { return state_->depth_prepass; }
 

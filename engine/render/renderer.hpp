@@ -136,7 +136,8 @@ public:
 
     /// Draws the depth of a view's opaque surfaces first, so that the colour pass shades each
     /// pixel once (default on with a software rasteriser, where every shaded fragment is CPU
-    /// time, and off elsewhere). The picture is the same either way.
+    /// time, for views of 600,000 pixels or more, and off elsewhere; set, it holds for views of
+    /// any size). The picture is the same either way.
     void set_depth_prepass(bool on);
     [[nodiscard]] bool depth_prepass() const;
     /// The timed passes whose figures are in, oldest first; each is handed out once. Their

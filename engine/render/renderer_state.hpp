@@ -231,9 +231,10 @@ struct Renderer::State {
     glm::vec4 view_depth_row{0.0f};
     /// The clusters of the mesh being drawn that the view sees (scratch of `draw_clusters`).
     std::vector<detail::VisibleCluster> visible_clusters;
-    /// Whether views draw a depth pre-pass, and which items of the view being drawn had their
-    /// depth drawn by it (by item index).
+    /// Whether views draw a depth pre-pass, the fewest pixels a view's buffer has for it, and
+    /// which items of the view being drawn had their depth drawn by it (by item index).
     bool depth_prepass = false;
+    std::int64_t depth_prepass_min_pixels = 0;
     std::vector<std::uint8_t> depth_drawn;
     /// The modules (with revisions) the standard material's fragment stage was last checked
     /// with, and whether it discarded only in the alpha cut then.

@@ -214,6 +214,18 @@ std::uint64_t fragments_of_frame(Renderer& renderer, RenderWorld& world, glm::iv
     return count;
 }
 
+TEST_F(PostProcessTest, TheDefaultDepthPrepassWaitsForALargeViewAndASetOneDrawsAtAnySize) {
+    if (!renderer->depth_prepass()) {
+        GTEST_SKIP() << "the pre-pass is on by default only with a software rasteriser";
+    }
+    add_quad(glm::vec3(0.5f), glm::vec3(20.0f, 20.0f, 0.1f));
+    (void)fragments_of_frame(*renderer, world, post_frame_size);
+    EXPECT_EQ(renderer->stats().depth_draws, 0u) << "a small view draws no pre-pass by default";
+    renderer->set_depth_prepass(true);
+    (void)fragments_of_frame(*renderer, world, post_frame_size);
+    EXPECT_GT(renderer->stats().depth_draws, 0u) << "a pre-pass that was set draws at any size";
+}
+
 TEST_F(PostProcessTest, AScaledCameraShadesItsSceneAtItsScaleAndFillsTheViewport) {
     camera().color_grading = ColorGrading{};
     struct Case {
@@ -231,7 +243,7 @@ TEST_F(PostProcessTest, AScaledCameraShadesItsSceneAtItsScaleAndFillsTheViewport
         add_quad(glm::vec3(0.5f), glm::vec3(20.0f, 20.0f, 0.1f));
         const std::uint64_t full = fragments_of_frame(*renderer, world, post_frame_size);
         // NOTE: a depth pre-pass meets each of the quad's pixels once more.
-        EXPECT_EQ(full - empty, c.scene * (renderer->depth_prepass() ? 2u : 1u))
+        EXPECT_EQ(full - empty, c.scene * (renderer->stats().depth_draws > 0 ? 2u : 1u))
             << "the scene pass shades the scaled size only";
         const Image image = draw();
         ASSERT_EQ(image.width, 160u) << "the window keeps its size";

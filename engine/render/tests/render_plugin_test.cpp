@@ -181,7 +181,7 @@ TEST(RenderPlugin, TimesEveryPassForTheFrameProfileAndItsFiguresAddUp) {
     const double pass_frames = static_cast<double>(scene->runs);
     // NOTE: a depth pre-pass draws each cube once more.
     const double drawn =
-        r.app.world().resource<RenderDevice>().renderer->depth_prepass() ? 2.0 : 1.0;
+        r.app.world().resource<RenderDevice>().renderer->stats().depth_draws > 0 ? 2.0 : 1.0;
     EXPECT_DOUBLE_EQ(scene->draws * frames / pass_frames, 3.0 * drawn) << "one draw a cube";
     EXPECT_DOUBLE_EQ(scene->triangles * frames / pass_frames, 36.0 * drawn)
         << "twelve triangles a cube";
@@ -549,7 +549,7 @@ TEST(RenderPlugin, PipelineCountsAndRunTimeBloomThroughTheWindow) {
     // NOTE: with a depth pre-pass the standard material's vertex stage has a program of its
     // own for it.
     const std::uint32_t depth =
-        r.app.world().resource<RenderDevice>().renderer->depth_prepass() ? 1 : 0;
+        r.app.world().resource<RenderDevice>().renderer->stats().depth_draws > 0 ? 1 : 0;
     const PipelineStats plain = r.app.world().resource<RenderPipelines>().counts;
     EXPECT_EQ(plain.total, 1u + depth);
     EXPECT_EQ(plain.pending, 0u);
