@@ -27,7 +27,7 @@ namespace vornhall::play::scoreboard {
 
 /// Registers `FinalScore`, `ShuffleStanding`, `Shown` and `Reveal` (each put back to its
 /// default when `InWorld` is left), spawns the window and the result banner on entering
-/// `InWorld`, and runs the scoreboard's chain of twelve systems in `PlaySet::Present`; adds
+/// `InWorld`, and runs the scoreboard's chain of thirteen systems in `PlaySet::Present`; adds
 /// `HistoryPlugin` and `GraphsPlugin` (the graphs view's panel, after the table). Reads
 /// the network's `NetState`, `Content`, `Visuals` and `Icons`; registers no message types
 /// (`ServerEvent`, `Toast` and `wc3::SoundCue` belong to their owners).

@@ -104,6 +104,20 @@ void place_leave_buttons(
 /// Empties `FinalScore` (the close button's and the dismiss event's one-shot system).
 void dismiss_scoreboard(ecs::ResMut<FinalScore> final_score);
 
+/// Where the toasts hang while the scoreboard panel shows: in the band above it, so a notice
+/// never covers the title.
+inline constexpr ToastPlace toasts_above_panel{.top = 4.0f, .max_width = 420.0f};
+
+/// Last of the chain: while the panel is shown the toasts hang above it
+/// (`toasts_above_panel`); once it hides, a place the scoreboard put goes back to the
+/// default. Without `ToastPlace` (no toasts in the app) it does nothing.
+void make_room_for_toasts(
+    ecs::Query<const transform::Visibility&, ecs::With<ScoreboardPanel>> panels,
+    ecs::OptResMut<ToastPlace> place);
+
+/// On leaving `InWorld`: a toast place the scoreboard put goes back to the default.
+void give_toasts_their_place_back(ecs::OptResMut<ToastPlace> place);
+
 
 /// The leave-row choice fixed when the window is built.
 enum class LeaveRow : std::uint8_t {

@@ -22,15 +22,18 @@ void ScoreboardPlugin::build(App& app) const {
         .add_systems(OnExit{InWorld{}}, reset_shown)
         .init_resource<Reveal>()
         .add_systems(OnExit{InWorld{}}, reset_reveal)
+        .add_systems(OnExit{InWorld{}}, give_toasts_their_place_back)
         .add_systems(OnEnter{InWorld{}}, systems(spawn_scoreboard, spawn_result_banner))
         // NOTE: the order is the contract: the result first, the reveal's driver before the
         // table (a table built mid-reveal starts where the reveal stands), the animations and
-        // sounds after the table, the window's controls last.
+        // sounds after the table, the window's controls, then the toasts' room once the
+        // panel's visibility for the frame is set.
         .add_systems(Update,
                      chain(take_final_score, mark_graphs_tab, drive_reveal,
                            system(fill_scoreboard).in_set(ScoreboardSystems::Table), animate_banner,
                            grow_meter_bars, count_rating, play_reveal_sounds, mark_meter_tabs,
-                           show_queue_again, place_leave_buttons, update_shuffle_line)
+                           show_queue_again, place_leave_buttons, update_shuffle_line,
+                           make_room_for_toasts)
                          .in_set(ScoreboardSystems::Chain)
                          .in_set(PlaySet::Present));
     app.add_plugins(HistoryPlugin{}, GraphsPlugin{});

@@ -239,6 +239,30 @@ void dismiss_scoreboard(ResMut<FinalScore> final_score) {
     final_score->kept.reset();
 }
 
+void make_room_for_toasts(Query<const transform::Visibility&, With<ScoreboardPanel>> panels,
+                          OptResMut<ToastPlace> place) {
+    if (!place) {
+        return;
+    }
+    bool is_shown = false;
+    for (const transform::Visibility& visibility : panels) {
+        is_shown = is_shown || visibility.mode != transform::Visibility::Mode::Hidden;
+    }
+    // NOTE: only a place the scoreboard put itself is given back, so another screen's place
+    // stands.
+    if (is_shown && place.get() != toasts_above_panel) {
+        *place = toasts_above_panel;
+    } else if (!is_shown && place.get() == toasts_above_panel) {
+        *place = ToastPlace{};
+    }
+}
+
+void give_toasts_their_place_back(OptResMut<ToastPlace> place) {
+    if (place && place.get() == toasts_above_panel) {
+        *place = ToastPlace{};
+    }
+}
+
 namespace {
 
 void show_meter(Trigger<Clicked> click, Query<const MeterTab&> tabs, ResMut<Shown> shown) {

@@ -181,13 +181,14 @@ TEST_F(FinalScoreFlow, LeavingTheWorldPutsEveryResourceBack) {
     EXPECT_FALSE(s.res<Reveal>().run.has_value());
 }
 
-TEST(ScoreboardChain, RunsTheTwelveSystemsInTheirOrder) {
+TEST(ScoreboardChain, RunsTheThirteenSystemsInTheirOrder) {
     ScoreboardApp s;
     const std::vector<std::string> order = s.app().schedule_order(ecs::Update);
     const std::vector<std::string_view> chain = {
         "take_final_score", "mark_graphs_tab",  "drive_reveal",        "fill_scoreboard",
         "animate_banner",   "grow_meter_bars",  "count_rating",        "play_reveal_sounds",
-        "mark_meter_tabs",  "show_queue_again", "place_leave_buttons", "update_shuffle_line"};
+        "mark_meter_tabs",  "show_queue_again", "place_leave_buttons", "update_shuffle_line",
+        "make_room_for_toasts"};
     std::vector<std::string_view> found;
     for (const std::string& name : order) {
         for (std::string_view system : chain) {

@@ -2,7 +2,8 @@
 // their team: the result banner 0.3 s into the reveal, and the window once the bars have grown
 // and the rating has counted, each compared with a reference picture. No art is streamed, so
 // the frame, the tabs and the close button take the toolkit's plain looks and the portraits
-// are black squares; the class colours come from a small stand-in table.
+// are black squares; the class colours come from a small stand-in table. A toast that arrives
+// while the window shows hangs in the band above it.
 
 #include <optional>
 #include <string>
@@ -22,6 +23,7 @@
 #include "client/toolkit/appear.hpp"
 #include "client/toolkit/button.hpp"
 #include "client/toolkit/skin.hpp"
+#include "client/toolkit/toast.hpp"
 
 namespace vornhall::play::scoreboard {
 namespace {
@@ -33,7 +35,7 @@ class ScoreboardScreenshot : public ScoreboardDisplay {
 protected:
     void SetUp() override {
         VORNHALL_REQUIRE_DISPLAY();
-        open("scoreboard");
+        open("scoreboard", [](ecs::App& app) { app.add_plugins(ToastPlugin{}); });
         if (HasFatalFailure()) {
             return;
         }
@@ -90,6 +92,16 @@ TEST_F(ScoreboardScreenshot, TheRevealedRatedThreeVersusThreeMatchesTheReference
     ASSERT_TRUE(actual.has_value()) << actual.error();
     EXPECT_TRUE(vornhall::test::matches_reference(
         *actual, "client/play/scoreboard/tests/data/scoreboard_3v3.png", 8));
+}
+
+TEST_F(ScoreboardScreenshot, ASavedVideoToastStandsClearOfTheTitle) {
+    ASSERT_TRUE(draw_at(4.0f).has_value());
+    s->world().write_message(
+        Toast{"Saved /home/ana/Videos/zizor-3v3.mp4 (9.1 MB)", 6.0f, ToastKind::Good});
+    std::expected<render::Image, std::string> actual = draw_at(4.6f);
+    ASSERT_TRUE(actual.has_value()) << actual.error();
+    EXPECT_TRUE(vornhall::test::matches_reference(
+        *actual, "client/play/scoreboard/tests/data/scoreboard_saved_toast.png", 8));
 }
 
 }  // namespace scoreboard_screenshot_test

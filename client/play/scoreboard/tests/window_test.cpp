@@ -233,6 +233,38 @@ TEST(ScoreboardWindow, TheLeaveRowWaitsWhileASoloShuffleGoesOn) {
     EXPECT_EQ(display_of(s, row), ui::Display::Flex);
 }
 
+TEST(ScoreboardWindow, ToastsHangAboveThePanelOnlyWhileItShows) {
+    ScoreboardApp s([](ecs::App& app) { app.init_resource<ToastPlace>(); });
+    s.seat(1, {hero(1, 0, "Ana")});
+    s.enter_world();
+    s.send(final_score(result_of({totals(1, 10)}, 0)));
+    s.frame();
+    EXPECT_EQ(s.res<ToastPlace>(), ToastPlace{}) << "the banner leaves the top band alone";
+
+    s.run_for(2.0f);
+    const ToastPlace above{.top = 4.0f, .max_width = 420.0f};
+    EXPECT_EQ(s.res<ToastPlace>(), above) << "the title is not covered by a notice";
+
+    ecs::Entity close = ecs::Entity::null();
+    for (ecs::Entity entity : s.world().query<ecs::Entity, ecs::With<CloseX>>()) {
+        close = entity;
+    }
+    click(s, close);
+    s.frame();
+    EXPECT_EQ(s.res<ToastPlace>(), ToastPlace{}) << "closed, the notices hang where they did";
+
+    const ToastPlace elsewhere{.top = 30.0f, .max_width = 600.0f};
+    *s.change<ToastPlace>() = elsewhere;
+    s.frame();
+    EXPECT_EQ(s.res<ToastPlace>(), elsewhere) << "another screen's place stands";
+
+    s.send(final_score(result_of({totals(1, 10)}, 0, 77)));
+    s.run_for(2.0f);
+    ASSERT_EQ(s.res<ToastPlace>(), above);
+    s.go(AppState::Lobby);
+    EXPECT_EQ(s.res<ToastPlace>(), ToastPlace{}) << "leaving the world gives the place back";
+}
+
 TEST(ScoreboardWindow, ThePanelAndTheBannerAppearFromTheirFirstShowingOn) {
     ScoreboardApp s;
     s.enter_world();
