@@ -10,6 +10,7 @@
 #include "client/toolkit/appear.hpp"
 #include "client/toolkit/menu_state.hpp"
 #include "client/toolkit/skin.hpp"
+#include "client/toolkit/window.hpp"
 
 namespace vornhall::play {
 
@@ -21,8 +22,13 @@ namespace {
 struct TooltipMemory {
     Tip shown;
     std::uint8_t grace = 0;
-    /// The node whose tip a press put away; it shows again once the pointer has left it.
+    /// The node whose tip a press or a window's opening put away; it shows again once the
+    /// pointer has left it.
     std::optional<Entity> pressed;
+    /// The game menu was open last frame.
+    bool was_menu_open = false;
+    /// The dismissable windows shown last frame.
+    std::size_t windows_shown = 0;
 };
 
 /// Whether a mouse button went down this frame (a click starts on the press).
@@ -41,9 +47,10 @@ void update_tooltip(
         lines,
     Query<const BodySpan&, ui::TextSpan&, ui::TextColor&> spans,
     Query<const StatRow&, ui::Node&, Without<Tooltip>> rows,
-    Query<const ui::ComputedNode&, Without<Tooltip>> nodes, Res<menu::MenuState> menu,
-    OptRes<TipContext> context, OptRes<input::InputState> input, OptRes<ui::UiSurface> surface,
-    OptRes<ui::UiScale> ui_scale, Local<TooltipMemory> memory);
+    Query<const ui::ComputedNode&, Without<Tooltip>> nodes,
+    Query<const transform::InheritedVisibility&, With<Dismissable>> dismissables,
+    Res<menu::MenuState> menu, OptRes<TipContext> context, OptRes<input::InputState> input,
+    OptRes<ui::UiSurface> surface, OptRes<ui::UiScale> ui_scale, Local<TooltipMemory> memory);
 
 std::optional<glm::vec2> pointer_position(const input::InputState* input,
                                           const ui::UiSurface* surface, float ui_scale);
@@ -149,9 +156,10 @@ void update_tooltip(
         lines,
     Query<const BodySpan&, ui::TextSpan&, ui::TextColor&> spans,
     Query<const StatRow&, ui::Node&, Without<Tooltip>> rows,
-    Query<const ui::ComputedNode&, Without<Tooltip>> nodes, Res<menu::MenuState> menu,
-    OptRes<TipContext> context, OptRes<input::InputState> input, OptRes<ui::UiSurface> surface,
-    OptRes<ui::UiScale> ui_scale, Local<TooltipMemory> memory) {
+    Query<const ui::ComputedNode&, Without<Tooltip>> nodes,
+    Query<const transform::InheritedVisibility&, With<Dismissable>> dismissables,
+    Res<menu::MenuState> menu, OptRes<TipContext> context, OptRes<input::InputState> input,
+    OptRes<ui::UiSurface> surface, OptRes<ui::UiScale> ui_scale, Local<TooltipMemory> memory) {
     auto first = windows.begin();
     if (first == windows.end()) {
         return;
@@ -179,7 +187,17 @@ void update_tooltip(
         pointer_position(as_pointer(input), as_pointer(surface), scale);
     // NOTE: a press on a tipped node puts its tooltip away at once, before the click opens
     // whatever it opens, and keeps it away until the pointer has left that node.
-    if (hovered != nullptr && pointer && is_press(as_pointer(input))) {
+    // NOTE: a window that opens while a tip shows (Escape over "Game Menu (Esc)") puts the
+    // tip away the same way, so it never stands over the window.
+    std::size_t windows_shown = 0;
+    for (const transform::InheritedVisibility& shown : dismissables) {
+        windows_shown += shown.visible ? 1 : 0;
+    }
+    const bool has_window_opened =
+        (menu->open && !memory->was_menu_open) || windows_shown > memory->windows_shown;
+    memory->was_menu_open = menu->open;
+    memory->windows_shown = windows_shown;
+    if (hovered != nullptr && pointer && (is_press(as_pointer(input)) || has_window_opened)) {
         memory->pressed = hovered_node;
     }
     if (memory->pressed && (hovered == nullptr || hovered_node != *memory->pressed)) {

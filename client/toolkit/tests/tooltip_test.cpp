@@ -1,5 +1,6 @@
 #include "client/toolkit/tooltip.hpp"
 
+#include <functional>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include "client/toolkit/appear.hpp"
 #include "client/toolkit/menu_state.hpp"
 #include "client/toolkit/tests/toolkit_fixtures.hpp"
+#include "client/toolkit/window.hpp"
 
 namespace vornhall::play {
 namespace {
@@ -180,6 +182,54 @@ TEST_F(Tooltips, APressPutsTheTipAwayUntilThePointerLeavesItsNode) {
     point_at(node, {100.0f, 300.0f});
     frame();
     EXPECT_EQ(shown(), Mode::Inherited);
+}
+
+// Escape opens the game menu while "Game Menu (Esc)" is hovered, or a prompt comes up under a
+// resting pointer: the tip goes in that frame and stays away until the pointer leaves its
+// node. A window that was already open keeps no tip away.
+TEST_F(Tooltips, AWindowOpeningPutsTheTipAwayUntilThePointerLeavesItsNode) {
+    const Entity other = spawn_tipped(Tip{tip::Plain{"Leave the queue."}});
+    const auto leave_and_come_back = [&] {
+        point_at(other, {160.0f, 300.0f});
+        app.update();
+        point_at(node, {100.0f, 300.0f});
+        app.update();
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> open;
+        std::function<void()> close;
+    };
+    Entity prompt;
+    const std::vector<Case> cases = {
+        {"the game menu",
+         [&] { world().resource<menu::MenuState>().open = true; },
+         [&] { world().resource<menu::MenuState>().open = false; }},
+        {"a dismissable window",
+         [&] {
+             prompt = world().spawn(ui::Node{}, Dismissable{},
+                                    transform::Visibility{Mode::Inherited},
+                                    transform::InheritedVisibility{true});
+         },
+         [&] { world().despawn(prompt); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        point_at(node, {100.0f, 300.0f});
+        app.update();
+        ASSERT_EQ(shown(), Mode::Inherited);
+        c.open();
+        app.update();
+        EXPECT_EQ(shown(), Mode::Hidden) << "gone in the frame the window opens";
+        for (int i = 0; i < 5; ++i) {
+            app.update();
+        }
+        EXPECT_EQ(shown(), Mode::Hidden) << "resting on the node keeps its tip away";
+        leave_and_come_back();
+        EXPECT_EQ(shown(), Mode::Inherited) << "an open window keeps no tip away";
+        c.close();
+        app.update();
+    }
 }
 
 TEST_F(Tooltips, TitleOnlyTipsAreNarrow) {
