@@ -11,6 +11,7 @@
 #include "client/play/castbar/cast_bar.hpp"
 #include "client/play/hud/hud.hpp"
 #include "client/play/hud/hud_internal.hpp"
+#include "client/play/shared/world_to_screen.hpp"
 #include "client/toolkit/button.hpp"
 #include "client/toolkit/hud_placement.hpp"
 #include "client/toolkit/skin.hpp"
@@ -190,7 +191,8 @@ void spawn_center_lines(Commands& cmds, Entity layer) {
     const Entity countdown = spawn_text(cmds, layer, across_at_top(ui::percent(26)), "", 110.0f,
                                         detail::look::gold);
     cmds.entity(countdown).insert(
-        Countdown{}, ui::TextShadow{ui::srgba(0.0f, 0.0f, 0.0f, 0.9f), {4.0f, 4.0f}},
+        Countdown{}, KeepsPlatesClear{},
+        ui::TextShadow{ui::srgba(0.0f, 0.0f, 0.0f, 0.9f), {4.0f, 4.0f}},
         ui::TextLayout{ui::Justify::Center, ui::LineBreak::WordBoundary}, ui::UiTransform{},
         ShownInVideo{});
 

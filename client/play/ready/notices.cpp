@@ -72,7 +72,7 @@ void spawn_notice_panel(Commands cmds) {
     ui::Node line_node;
     line_node.display = ui::Display::None;
     for (std::uint64_t slot = 0; slot < most_notices; ++slot) {
-        cmds.spawn(NoticeLine{slot}, line_node, ui::Text{},
+        cmds.spawn(NoticeLine{slot}, KeepsPlatesClear{}, line_node, ui::Text{},
                    ui::TextFont{{}, notice_text_size, ui::FontWeight::Normal},
                    ui::TextColor{notice_color(1.0f)}, interface_shadow(), ui::Pickable::ignore())
             .set_parent(column);

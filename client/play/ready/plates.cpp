@@ -36,6 +36,12 @@ Entity plate_layer(const Query<Entity, With<detail::ReadyPlateLayer>>& layers, C
 /// Spawns one plate for `button` in `layer`.
 void spawn_ready_plate(Commands& cmds, Entity layer, Entity button);
 
+/// Whether `plate` (physical pixels) meets a shown, non-empty text that plates keep clear of.
+bool meets_clear_text(const ui::Rect& plate,
+                      const Query<const ui::ComputedNode&, const ui::Text&,
+                                  const transform::InheritedVisibility&, With<KeepsPlatesClear>>&
+                          clear_texts);
+
 /// Writes the hovered colour into the plate's title and the hint into its hint.
 void fill_plate(const Children& parts, bool is_hovered, std::string_view hint,
                 Query<ui::TextColor&, With<ready::PlateName>>& names,
@@ -78,7 +84,10 @@ void update_ready_plates(NonSend<online::NetState> net, Res<Readiness> readiness
                              plates,
                          Query<const ReadyButton&> buttons,
                          Query<ui::TextColor&, With<ready::PlateName>> names,
-                         Query<ui::Text&, With<ready::PlateHint>> hints) {
+                         Query<ui::Text&, With<ready::PlateHint>> hints,
+                         Query<const ui::ComputedNode&, const ui::Text&,
+                               const transform::InheritedVisibility&, With<KeepsPlatesClear>>
+                             clear_texts) {
     // NOTE: the plates ask the player's own hero to ready up, so a replay (whose playback
     // session holds the recorded hero) shows none.
     const session::GameSession* session = online::live_session(net.get());
@@ -107,7 +116,7 @@ void update_ready_plates(NonSend<online::NetState> net, Res<Readiness> readiness
             visibility.set_if_neq(Visibility{Visibility::Mode::Hidden});
             continue;
         }
-        visibility.set_if_neq(Visibility{Visibility::Mode::Inherited});
+        bool gives_way = false;
         if (computed.size.x != 0.0f || computed.size.y != 0.0f) {
             const glm::vec2 corner =
                 plate_corner(*anchor / ui_scale, computed.size, computed.inverse_scale_factor);
@@ -115,7 +124,13 @@ void update_ready_plates(NonSend<online::NetState> net, Res<Readiness> readiness
             if (moved.get().translation != translation) {
                 moved->translation = translation;
             }
+            // NOTE: the plate stands under the interface, so where it meets a notice or the
+            // gates' countdown it would put text on text: it hides until they part.
+            const glm::vec2 min = corner / std::max(computed.inverse_scale_factor, 1e-6f);
+            gives_way = meets_clear_text(ui::Rect{min, min + computed.size}, clear_texts);
         }
+        visibility.set_if_neq(
+            Visibility{gives_way ? Visibility::Mode::Hidden : Visibility::Mode::Inherited});
         fill_plate(parts, readiness->hovered == plate.button, hint, names, hints);
     }
 }
@@ -158,6 +173,25 @@ void spawn_ready_plate(Commands& cmds, Entity layer, Entity button) {
                ui::TextFont{{}, plate_look::hint_size, ui::FontWeight::Normal},
                ui::TextColor{plate_look::hint}, interface_shadow(), ui::Pickable::ignore())
         .set_parent(plate);
+}
+
+bool meets_clear_text(const ui::Rect& plate,
+                      const Query<const ui::ComputedNode&, const ui::Text&,
+                                  const transform::InheritedVisibility&, With<KeepsPlatesClear>>&
+                          clear_texts) {
+    for (auto [node, text, inherited] : clear_texts) {
+        if (!inherited.visible || text.value.empty() || node.size.x <= 0.0f ||
+            node.size.y <= 0.0f) {
+            continue;
+        }
+        const ui::Rect other = node.rect();
+        const bool is_apart = other.max.x <= plate.min.x || plate.max.x <= other.min.x ||
+                              other.max.y <= plate.min.y || plate.max.y <= other.min.y;
+        if (!is_apart) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void fill_plate(const Children& parts, bool is_hovered, std::string_view hint,

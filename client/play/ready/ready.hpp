@@ -5,7 +5,8 @@
 // ready, farther away it says "You are too far away". A plate floats over every button of the
 // player's own team with what to do ("<Click when ready>", "<Waiting for the others>",
 // "<Everyone is ready>"), its title lit while the mouse is over the button or the plate, and
-// the cursor turns into the hand there. The server's readiness events make the buttons play
+// the cursor turns into the hand there; a plate hides while it would meet a shown notice or
+// the gates' countdown (`KeepsPlatesClear`). The server's readiness events make the buttons play
 // their press, and notices near the top of the screen say who is ready and when the gates
 // open; they fade out in their fifth second, and stand below a bar across the top of the
 // screen (a watched replay's) while it shows. The notice column is the match's

@@ -21,6 +21,7 @@
 #include "client/play/scene/world_camera.hpp"
 #include "client/play/shared/sounds_record.hpp"
 #include "client/play/shared/top_bar.hpp"
+#include "client/play/shared/world_to_screen.hpp"
 #include "client/toolkit/menu_state.hpp"
 #include "client/wc3/sound.hpp"
 
@@ -104,7 +105,10 @@ void update_ready_plates(
         plates,
     ecs::Query<const ReadyButton&> buttons,
     ecs::Query<ui::TextColor&, ecs::With<ready::PlateName>> names,
-    ecs::Query<ui::Text&, ecs::With<ready::PlateHint>> hints);
+    ecs::Query<ui::Text&, ecs::With<ready::PlateHint>> hints,
+    ecs::Query<const ui::ComputedNode&, const ui::Text&, const transform::InheritedVisibility&,
+               ecs::With<KeepsPlatesClear>>
+        clear_texts);
 
 /// Ages the notices out and writes each line's text and fade, only what changed; an empty
 /// line takes no room.

@@ -18,6 +18,12 @@
 
 namespace vornhall::play {
 
+/// A screen text that the plates floating over world things give way to (component, marker):
+/// a plate whose rectangle meets this node's while the node shows a text hides.
+struct KeepsPlatesClear {
+    bool operator==(const KeepsPlatesClear&) const = default;
+};
+
 /// The world camera as seen by the interface in one frame.
 struct ScreenCamera {
     const render::Camera* camera = nullptr;

@@ -154,6 +154,48 @@ TEST(ReadyPlates, WithoutASessionThePlatesHideAndAVanishedButtonLeavesItsPlateAs
         << "frozen as it was";
 }
 
+// A notice ("Zed is ready") or the gates' countdown over a plate: the plate, under the
+// interface, hides rather than put text on text, and shows again once they part.
+TEST(ReadyPlates, APlateGivesWayToAShownTextItWouldMeet) {
+    struct Case {
+        const char* what;
+        std::string text;
+        bool is_visible;
+        glm::vec2 offset;
+        bool is_plate_shown;
+    };
+    const Case cases[] = {
+        {"a countdown over the plate", "5", true, {0.0f, 0.0f}, false},
+        {"a notice touching the plate's corner", "Zed is ready", true, {140.0f, 60.0f}, false},
+        {"a notice beside the plate", "Zed is ready", true, {160.0f, 0.0f}, true},
+        {"an empty line", "", true, {0.0f, 0.0f}, true},
+        {"a hidden text", "5", false, {0.0f, 0.0f}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReadyWorld r;
+        const std::size_t own = r.button(0, {4.0f, 0.0f});
+        r.start();
+        const ecs::Entity button = r.buttons[own];
+        lay_out(r, button, {100.0f, 30.0f}, 1.0f);
+        r.w.frame();
+        ASSERT_TRUE(is_shown(r, button));
+        const ui::Val2 at = translation_of(r, button);
+        const glm::vec2 centre = glm::vec2(at.x.value, at.y.value) + glm::vec2(50.0f, 15.0f);
+        ui::ComputedNode text_node;
+        text_node.size = {200.0f, 100.0f};
+        text_node.position = centre + c.offset;
+        const ecs::Entity text =
+            r.w.world().spawn(KeepsPlatesClear{}, ui::Text{c.text}, text_node,
+                              transform::InheritedVisibility{c.is_visible});
+        r.w.frame();
+        EXPECT_EQ(is_shown(r, button), c.is_plate_shown);
+        r.w.world().despawn(text);
+        r.w.frame();
+        EXPECT_TRUE(is_shown(r, button)) << "back once they part";
+    }
+}
+
 TEST(ReadyPlates, AReplayOfThePlayersMatchShowsNoPlate) {
     ReadyWorld r;
     const std::size_t own = r.button(0, {4.0f, 0.0f});
