@@ -83,6 +83,11 @@ std::optional<std::uint16_t> resolve_frame_unit(FrameSubject subject,
                 return std::nullopt;
             }
             const PartyFilter filter = party_filter(*session);
+            // NOTE: the town is no match: nobody there is the player's enemy, so the arena
+            // frames stay empty rather than show whoever stands on another team.
+            if (subject.kind == FrameKind::Zizor && filter.is_on) {
+                return std::nullopt;
+            }
             std::size_t skip = subject.index;
             for (const protocol::RosterEntry& entry : roster->units) {
                 const bool counts = subject.kind == FrameKind::Party
