@@ -123,6 +123,10 @@ void clear_crowd(ResMut<CrowdEntities> crowd) {
     }
 }
 
+/// The watcher count's distance from the top: below the match's clock box (14 px from the top,
+/// its round line over the latency readout) with a gap of 8 px.
+constexpr float watch_panel_top = 104.0f;
+
 void spawn_watch_panel(Commands cmds) {
     // NOTE: a root node takes the whole surface, so the labels and the panel hang in layers
     // of their own that ignore the pointer.
@@ -133,7 +137,9 @@ void spawn_watch_panel(Commands cmds) {
                              .id();
     ui::Node node;
     node.position_type = ui::PositionType::Absolute;
-    node.top = ui::px(14);
+    // NOTE: the match's clock box holds the top-right corner from 14 px down; the count hangs
+    // under it, at its right edge, so neither covers the other whatever the clock says.
+    node.top = ui::px(watch_panel_top);
     node.right = ui::px(52);
     node.padding = ui::UiRect{ui::px(10), ui::px(10), ui::px(3), ui::px(3)};
     const Entity panel =
