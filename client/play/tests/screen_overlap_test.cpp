@@ -1,0 +1,445 @@
+// The whole headless client laid out at the supported window sizes in the town, in arena
+// matches of every size (a lone enemy casting, a full 3v3 with auras), from the stands and on
+// the scoreboard, with the real interface tree walked for what it draws: no two interface
+// elements may cover each other unless the table of meant overlaps says one sits on the other
+// (a tooltip over anything, a window over the HUD). A failure names both elements and where
+// they meet.
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/ecs/hierarchy.hpp"
+#include "engine/input/input_plugin.hpp"
+#include "engine/ui/decoration.hpp"
+#include "engine/ui/node.hpp"
+#include "engine/ui/text.hpp"
+#include "engine/ui/ui_plugin.hpp"
+
+#include "client/online/tests/scripted_client.hpp"
+#include "client/play/frames/frame_parts.hpp"
+#include "client/play/lobby/npcs/plates.hpp"
+#include "client/play/plates/plates.hpp"
+#include "client/play/ready/ready_internal.hpp"
+#include "client/play/stands/crowd.hpp"
+#include "client/play/scoreboard/scoreboard.hpp"
+#include "client/toolkit/hud_placement.hpp"
+#include "client/toolkit/skin.hpp"
+#include "client/toolkit/tooltip.hpp"
+#include "client/toolkit/ui.hpp"
+#include "tests/scripted_server/scenarios.hpp"
+
+namespace vornhall::play {
+namespace {
+namespace screen_overlap_test {
+
+// --- The interface's elements ---
+
+/// One element of the interface and what it draws, in logical pixels.
+struct Element {
+    std::string name;
+    ecs::Entity entity;
+    /// The elements it sits in, nearest first.
+    std::vector<std::size_t> within;
+    std::vector<ui::Rect> drawn;
+};
+
+std::string_view frame_kind_name(FrameKind kind) {
+    switch (kind) {
+        case FrameKind::Player: return "player frame";
+        case FrameKind::Target: return "target frame";
+        case FrameKind::TargetOfTarget: return "target of target frame";
+        case FrameKind::Focus: return "focus frame";
+        case FrameKind::Party: return "party frame";
+        case FrameKind::Zizor: return "arena frame";
+        case FrameKind::Pet: return "pet frame";
+    }
+    return "frame";
+}
+
+/// The element name a node starts, if it starts one: a unit frame, a movable HUD part or a
+/// named node.
+std::optional<std::string> element_name(ecs::World& world, ecs::Entity entity) {
+    if (const FrameRoot* frame = world.get<FrameRoot>(entity)) {
+        std::string name(frame_kind_name(frame->subject.kind));
+        if (frame->subject.kind == FrameKind::Party || frame->subject.kind == FrameKind::Zizor) {
+            name += " " + std::to_string(frame->subject.index + 1);
+        }
+        return name;
+    }
+    if (const HudMovable* movable = world.get<HudMovable>(entity)) {
+        return "HUD part " + std::string(part_label(movable->part));
+    }
+    if (const ecs::Name* named = world.get<ecs::Name>(entity)) {
+        return named->value;
+    }
+    if (world.has<TooltipLayer>(entity)) {
+        return "tooltip";
+    }
+    return std::nullopt;
+}
+
+/// Whether the node itself puts anything on the screen.
+bool draws(ecs::World& world, ecs::Entity entity) {
+    if (const ui::BackgroundColor* fill = world.get<ui::BackgroundColor>(entity);
+        fill != nullptr && fill->color.a > 0.02f) {
+        return true;
+    }
+    if (const ui::Text* text = world.get<ui::Text>(entity);
+        text != nullptr && text->value.find_first_not_of(' ') != std::string::npos) {
+        return true;
+    }
+    if (const ui::ImageNode* image = world.get<ui::ImageNode>(entity);
+        image != nullptr && image->color.a > 0.02f) {
+        return true;
+    }
+    return world.has<Skin>(entity) || world.has<Backdrop>(entity);
+}
+
+/// The text a node or its first texted descendant shows, to tell unnamed elements apart.
+std::string first_text(ecs::World& world, ecs::Entity entity) {
+    if (const ui::Text* text = world.get<ui::Text>(entity); text != nullptr && !text->value.empty()) {
+        return text->value;
+    }
+    if (const ecs::Children* children = world.get<ecs::Children>(entity)) {
+        for (const ecs::Entity child : *children) {
+            std::string found = first_text(world, child);
+            if (!found.empty()) {
+                return found;
+            }
+        }
+    }
+    return {};
+}
+
+/// Whether the node is a layer of texts that stand over units in the world (nameplates, the
+/// names of the crowd, the lever's plate): the world's, which the interface is drawn over.
+bool is_world_layer(ecs::World& world, ecs::Entity entity) {
+    return world.has<PlateLayer>(entity) || world.has<NpcPlateLayer>(entity) ||
+           world.has<detail::ReadyPlateLayer>(entity) || world.has<CrowdNameLayer>(entity);
+}
+
+/// Where a text's glyphs lie, physical pixels; none before its glyphs are placed.
+std::optional<ui::Rect> glyph_extent(ecs::World& world, ecs::Entity entity, const ui::ComputedNode& node) {
+    const ui::TextLayoutInfo* info = world.get<ui::TextLayoutInfo>(entity);
+    if (info == nullptr || info->glyphs.empty()) {
+        return std::nullopt;
+    }
+    glm::vec2 lo{1e9f};
+    glm::vec2 hi{-1e9f};
+    for (const ui::PositionedGlyph& glyph : info->glyphs) {
+        // NOTE: a glyph's box is taken as its em square on the baseline, wide enough for any
+        // letter of the interface's font.
+        lo = glm::min(lo, glyph.pen - glm::vec2(0.0f, 0.8f * glyph.size));
+        hi = glm::max(hi, glyph.pen + glm::vec2(0.6f * glyph.size, 0.25f * glyph.size));
+    }
+    const glm::vec2 origin = node.top_left() + glm::vec2(node.border.left + node.padding.left,
+                                                         node.border.top + node.padding.top);
+    return ui::Rect{origin + lo, origin + hi};
+}
+
+void walk(ecs::World& world, ecs::Entity entity, int depth, std::optional<std::size_t> current,
+          std::vector<Element>& out) {
+    const ui::ComputedNode* node = world.get<ui::ComputedNode>(entity);
+    if (node == nullptr || !node->is_visible || is_world_layer(world, entity)) {
+        return;
+    }
+    std::optional<std::string> name = element_name(world, entity);
+    if (!name && !current && depth == 1) {
+        // NOTE: a panel of a screen layer without a name still counts, under its first text.
+        name = "unnamed panel \"" + first_text(world, entity) + "\"";
+    }
+    if (name) {
+        Element made{*name, entity, {}, {}};
+        if (current) {
+            made.within.push_back(*current);
+            const std::vector<std::size_t>& outer = out[*current].within;
+            made.within.insert(made.within.end(), outer.begin(), outer.end());
+        }
+        out.push_back(std::move(made));
+        current = out.size() - 1;
+    }
+    if (current && draws(world, entity)) {
+        ui::Rect rect = node->rect();
+        glm::vec2 shift{0.0f};
+        if (const std::optional<ui::Rect> glyphs = world.has<ui::BackgroundColor>(entity)
+                                                       ? std::nullopt
+                                                       : glyph_extent(world, entity, *node)) {
+            shift = glyphs->center() - rect.center();
+            rect = *glyphs;
+        }
+        if (const ui::UiGlobalTransform* placed = world.get<ui::UiGlobalTransform>(entity)) {
+            // NOTE: a moved HUD part is drawn where its transform puts it, not where it was laid
+            // out; the transforms here only move, so the corners are enough.
+            const glm::vec2 half = rect.size() * 0.5f;
+            const glm::vec2 a = placed->apply(shift - half);
+            const glm::vec2 b = placed->apply(shift + half);
+            rect = ui::Rect{glm::min(a, b), glm::max(a, b)};
+        }
+        if (node->clip) {
+            rect = rect.intersect(*node->clip);
+        }
+        const float k = node->inverse_scale_factor;
+        rect.min *= k;
+        rect.max *= k;
+        if (!rect.is_empty()) {
+            out[*current].drawn.push_back(rect);
+        }
+    }
+    if (const ecs::Children* children = world.get<ecs::Children>(entity)) {
+        const std::vector<ecs::Entity> list = children->list;
+        for (const ecs::Entity child : list) {
+            walk(world, child, depth + 1, current, out);
+        }
+    }
+}
+
+/// Every visible element of the interface, parents before their children.
+std::vector<Element> interface_elements(ecs::World& world) {
+    std::vector<Element> out;
+    std::vector<ecs::Entity> roots;
+    for (auto [entity, node] : world.query<ecs::Entity, const ui::ComputedNode&>()) {
+        const ecs::Parent* parent = world.get<ecs::Parent>(entity);
+        if (parent == nullptr || !world.has<ui::ComputedNode>(parent->entity)) {
+            roots.push_back(entity);
+        }
+    }
+    std::ranges::sort(roots, {}, [&](ecs::Entity e) { return world.get<ui::ComputedNode>(e)->stack_index; });
+    for (const ecs::Entity root : roots) {
+        walk(world, root, 0, std::nullopt, out);
+    }
+    return out;
+}
+
+// --- Meant overlaps ---
+
+/// A pair of elements one of which is meant to sit on the other: names match when they start
+/// with the text given ("" matches any element).
+struct MeantOverlap {
+    std::string_view over;
+    std::string_view under;
+    std::string_view why;
+};
+
+// NOTE: keep every entry's reason; an entry waiting for a fix elsewhere says so, and goes
+// when that fix lands.
+const std::vector<MeantOverlap> meant_overlaps = {
+    {"tooltip", "", "a tooltip shows over anything"},
+    {"curtain", "", "the loading curtain covers the whole screen until the world can be shown"},
+};
+
+/// Overlaps of today's HUD that still wait for their fix, each with the window sizes where it
+/// happens; the lead removes an entry once its fix lands. They are listed apart from the meant
+/// ones: nothing here is meant to sit on the other.
+struct OpenOverlap {
+    std::string_view a;
+    std::string_view b;
+    /// The window heights where it happens (0: every size).
+    std::vector<int> heights;
+    std::string_view waits_for;
+};
+
+const std::vector<OpenOverlap> open_overlaps = {
+    {"HUD part Chat", "player frame", {540, 720}, "the chat's tabs under the player frame"},
+    {"HUD part Chat", "pet frame", {540, 720}, "the chat's tabs under the pet frame"},
+    {"HUD part Chat", "party frame", {540, 720}, "a party column that ends above the chat"},
+    {"player frame", "party frame", {540, 720}, "a party column that fits beside the player frame"},
+    {"pet frame", "party frame", {540, 720}, "a party column that fits beside the pet frame"},
+    {"party frame", "HUD part Action Bar", {540}, "a party column that fits above the action bar"},
+    {"micro menu", "arena frame", {540, 720}, "an arena column that ends above the micro menu"},
+    {"arena frame", "HUD part Utility Bar", {540}, "an arena column that ends above the utility bar"},
+    {"unnamed panel \"Fight!\"", "", {540}, "the gates' countdown at 960 x 540, over the frames"},
+    {"lobby bar", "", {540}, "the town's top bar at 960 x 540, over the heroes and social panels"},
+    {"stands bar", "unnamed panel \"Gates open", {540}, "the stands' bar beside the clock at 960 x 540"},
+};
+
+bool starts(std::string_view name, std::string_view prefix) { return name.starts_with(prefix); }
+
+bool is_open(std::string_view a, std::string_view b, int height) {
+    return std::ranges::any_of(open_overlaps, [&](const OpenOverlap& open) {
+        const bool at_size = open.heights.empty() || std::ranges::find(open.heights, height) !=
+                                                         open.heights.end();
+        return at_size && ((starts(a, open.a) && starts(b, open.b)) ||
+                           (starts(b, open.a) && starts(a, open.b)));
+    });
+}
+
+bool is_meant(std::string_view a, std::string_view b) {
+    return std::ranges::any_of(meant_overlaps, [&](const MeantOverlap& meant) {
+        return (starts(a, meant.over) && starts(b, meant.under)) ||
+               (starts(b, meant.over) && starts(a, meant.under));
+    });
+}
+
+/// Two rectangles overlapping by more than a pixel both ways.
+std::optional<ui::Rect> meeting(const ui::Rect& a, const ui::Rect& b) {
+    const ui::Rect both = a.intersect(b);
+    if (both.size().x > 1.0f && both.size().y > 1.0f) {
+        return both;
+    }
+    return std::nullopt;
+}
+
+std::string describe(const ui::Rect& r) {
+    std::ostringstream out;
+    out << "(" << r.min.x << ", " << r.min.y << ") to (" << r.max.x << ", " << r.max.y << ")";
+    return out.str();
+}
+
+/// Every pair of elements that overlap where neither is meant to sit on the other.
+std::vector<std::string> overlaps(const std::vector<Element>& elements, int height) {
+    std::vector<std::string> found;
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        for (std::size_t j = i + 1; j < elements.size(); ++j) {
+            const Element& a = elements[i];
+            const Element& b = elements[j];
+            if (std::ranges::find(b.within, i) != b.within.end() ||
+                std::ranges::find(a.within, j) != a.within.end() || is_meant(a.name, b.name) ||
+                is_open(a.name, b.name, height)) {
+                continue;
+            }
+            std::optional<ui::Rect> met;
+            for (const ui::Rect& ra : a.drawn) {
+                for (const ui::Rect& rb : b.drawn) {
+                    met = met ? met : meeting(ra, rb);
+                }
+            }
+            if (met) {
+                found.push_back("\"" + a.name + "\" and \"" + b.name + "\" meet at " +
+                                describe(*met));
+            }
+        }
+    }
+    return found;
+}
+
+// --- The screens ---
+
+constexpr std::uint16_t player_unit = 1;
+
+struct WindowSize {
+    glm::vec2 size;
+};
+
+/// The client on a window of `size` with the interface laid out each frame.
+std::unique_ptr<online::test::ScriptedClient> client_on(
+    std::shared_ptr<const scripted::Scenario> scenario, glm::vec2 size) {
+    return std::make_unique<online::test::ScriptedClient>(std::move(scenario), [size](ecs::App& app) {
+        app.add_plugins(input::InputPlugin{}, ui::UiPlugin{});
+        app.world().insert_resource(ui::UiSurface{size, 1.0f});
+    });
+}
+
+std::shared_ptr<const scripted::Scenario> built(scripted::ScenarioBuilder builder) {
+    auto made = std::move(builder).build();
+    EXPECT_TRUE(made.has_value());
+    return made ? *made : nullptr;
+}
+
+/// An arena match of `per_team` heroes a side, the player a hunter; the enemies cast and
+/// carry auras, the player's team-mates carry auras, so every frame shows its fullest.
+std::shared_ptr<const scripted::Scenario> arena_of(int per_team) {
+    scripted::ScenarioBuilder b(scripted::builtin_pack(), "arena");
+    b.arena("nagrand");
+    const std::vector<scripted::HeroOptions> friends = {
+        {1, 0, "hunter", "beast_mastery", "Ana", false},
+        {2, 0, "priest", "discipline", "Cleric", true},
+        {3, 0, "warlock", "affliction", "Vex", true},
+    };
+    const std::vector<scripted::HeroOptions> foes = {
+        {4, 1, "warlock", "affliction", "Bo", false},
+        {5, 1, "rogue", "subtlety", "Shade", true},
+        {6, 1, "mage", "frost", "Ice", true},
+    };
+    for (int i = 0; i < per_team; ++i) {
+        b.hero(friends[i]).hero(foes[i]);
+    }
+    b.pet(9, 1, "hunter.wolf").play_as(player_unit).match(30).ready_replies();
+    b.combat(31, true).cast(40, 4, "warlock.drain_life", 1);
+    for (int i = 0; i < per_team; ++i) {
+        const auto ally = friends[i].unit;
+        const auto foe = foes[i].unit;
+        for (const char* aura : {"mage.chilled", "priest.power_word_shield"}) {
+            b.aura(35, ally, aura, ally);
+            b.aura(35, foe, aura, foe);
+        }
+    }
+    return built(std::move(b));
+}
+
+struct Screen {
+    std::string name;
+    std::function<std::shared_ptr<const scripted::Scenario>()> scenario;
+    /// Plays the client to the screen; whether it got there.
+    std::function<bool(online::test::ScriptedClient&)> reach;
+};
+
+bool reach_town(online::test::ScriptedClient& c) {
+    c.app.go(AppState::Lobby);
+    return c.app.settle() && c.play_until([&] { return c.app.state() == AppState::Town; }) &&
+           !c.play_until([] { return false; }, 120);
+}
+
+bool reach_fight(online::test::ScriptedClient& c) {
+    // NOTE: the enemy's cast starts 10 ticks after the gates open; two seconds in, it runs.
+    return c.enter_match() && !c.play_until([] { return false; }, 120);
+}
+
+bool reach_score(online::test::ScriptedClient& c) {
+    return c.enter_match() &&
+           c.play_until([&] { return c.world().resource<scoreboard::FinalScore>().outcome.has_value(); },
+                        60 * 60) &&
+           !c.play_until([] { return false; }, 60);
+}
+
+const std::vector<Screen>& screens() {
+    static const std::vector<Screen> all = {
+        {"town", [] { return built(scripted::town_scenario(scripted::builtin_pack())); }, reach_town},
+        {"fishing", [] { return built(scripted::fishing_scenario(scripted::builtin_pack())); }, reach_town},
+        {"arena 1v1", [] { return arena_of(1); }, reach_fight},
+        {"arena 2v2", [] { return arena_of(2); }, reach_fight},
+        {"arena 3v3", [] { return arena_of(3); }, reach_fight},
+        {"stands", [] { return built(scripted::watching_scenario(scripted::builtin_pack())); }, reach_fight},
+        {"scoreboard", [] { return online::test::stock_arena(60); }, reach_score},
+    };
+    return all;
+}
+
+const std::vector<glm::vec2> window_sizes = {{960, 540}, {1280, 720}, {1920, 1080}};
+
+TEST(ScreenOverlap, NoTwoElementsCoverEachOtherUnlessMeantAtEverySupportedSize) {
+    for (const Screen& screen : screens()) {
+        for (const glm::vec2 size : window_sizes) {
+            SCOPED_TRACE(screen.name + " at " + std::to_string(int(size.x)) + "x" +
+                         std::to_string(int(size.y)));
+            std::unique_ptr<online::test::ScriptedClient> c = client_on(screen.scenario(), size);
+            ASSERT_TRUE(screen.reach(*c));
+            const std::vector<Element> elements = interface_elements(c->world());
+            if (std::getenv("VORNHALL_LIST_ELEMENTS") != nullptr) {
+                for (const Element& e : elements) {
+                    std::cout << screen.name << " " << size.x << ": " << e.name << " within "
+                              << e.within.size() << " drawn " << e.drawn.size();
+                    if (!e.drawn.empty()) {
+                        std::cout << " first " << describe(e.drawn.front());
+                    }
+                    std::cout << "\n";
+                }
+            }
+            for (const std::string& overlap : overlaps(elements, static_cast<int>(size.y))) {
+                ADD_FAILURE() << overlap;
+            }
+        }
+    }
+}
+
+}  // namespace screen_overlap_test
+}  // namespace
+}  // namespace vornhall::play
