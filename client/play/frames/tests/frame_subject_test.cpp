@@ -150,6 +150,14 @@ std::vector<Case> cases() {
                        .hero(4, 0, "Di")
                        .party({"Ana", "bo", "Di", "Cy"}),
                    none, none, {{party(0), 3}, {party(1), 4}, {party(2), none}}});
+    all.push_back({"in the town nobody is an enemy, not even a hero of another team",
+                   SessionState{}
+                       .playing(1)
+                       .in_town()
+                       .hero(1, 0, "Ana")
+                       .hero(2, 1, "Cleric")
+                       .hero(3, 2, "Bo"),
+                   2, none, {{enemy(0), none}, {enemy(1), none}, {target, 2}}});
     all.push_back({"in the town with an empty member list, none",
                    SessionState{}.playing(1).in_town().hero(1, 0, "Ana").hero(2, 0, "Bo").party({}),
                    none, none, {{party(0), none}}});
