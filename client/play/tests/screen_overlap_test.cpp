@@ -234,6 +234,8 @@ struct MeantOverlap {
 const std::vector<MeantOverlap> meant_overlaps = {
     {"tooltip", "", "a tooltip shows over anything"},
     {"curtain", "", "the loading curtain covers the whole screen until the world can be shown"},
+    {"result dim", "", "the match's result dims the whole screen under its banner"},
+    {"scoreboard", "", "the scoreboard is a window over the HUD"},
 };
 
 /// Overlaps of today's HUD that still wait for their fix, each with the window sizes where it
@@ -397,7 +399,9 @@ bool reach_score(online::test::ScriptedClient& c) {
     return c.enter_match() &&
            c.play_until([&] { return c.world().resource<scoreboard::FinalScore>().outcome.has_value(); },
                         60 * 60) &&
-           !c.play_until([] { return false; }, 60);
+           // NOTE: the stock arena leaves the world half a second after its result; the
+           // scoreboard is looked at once it has come up, before that.
+           !c.play_until([] { return false; }, 12);
 }
 
 const std::vector<Screen>& screens() {
