@@ -269,10 +269,13 @@ Entity spawn_frame_root(FrameContext context, FrameSubject subject) {
         style.top = ui::px(0);
         style.margin.left = ui::px(frame_tree::spacing);
     } else if (kind == FrameKind::Pet) {
+        // NOTE: the pet frame sits right of the player frame, between it and the middle of the
+        // screen; on its left it would cover the chat's tabs and the party column on windows
+        // of 1280 px and less.
         style.position_type = ui::PositionType::Absolute;
-        style.right = ui::percent(100);
+        style.left = ui::percent(100);
         style.top = ui::px(0);
-        style.margin.right = ui::px(frame_tree::spacing);
+        style.margin.left = ui::px(frame_tree::spacing);
     }
     EntityCommands root =
         context.at.cmds.spawn(style, FrameRoot{subject}, transform::Visibility{Mode::Hidden},

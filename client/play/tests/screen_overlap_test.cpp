@@ -251,10 +251,8 @@ struct OpenOverlap {
 
 const std::vector<OpenOverlap> open_overlaps = {
     {"HUD part Chat", "player frame", {540, 720}, "the chat's tabs under the player frame"},
-    {"HUD part Chat", "pet frame", {540, 720}, "the chat's tabs under the pet frame"},
     {"HUD part Chat", "party frame", {540, 720}, "a party column that ends above the chat"},
     {"player frame", "party frame", {540, 720}, "a party column that fits beside the player frame"},
-    {"pet frame", "party frame", {540, 720}, "a party column that fits beside the pet frame"},
     {"party frame", "HUD part Action Bar", {540}, "a party column that fits above the action bar"},
     {"micro menu", "arena frame", {540, 720}, "an arena column that ends above the micro menu"},
     {"arena frame", "HUD part Utility Bar", {540}, "an arena column that ends above the utility bar"},
