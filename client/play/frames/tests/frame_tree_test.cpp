@@ -234,10 +234,10 @@ TEST_F(FrameTree, LaysTheFramesOutAroundTheScreen) {
     EXPECT_FLOAT_EQ(frames.rect(frames.parent_of(focus)).max.y, 1080.0f - 432.72f);
     EXPECT_FLOAT_EQ(frames.rect(player).max.x, 810.0f);
 
-    // The nested frames stand 24 px beside theirs, top-aligned.
+    // The nested frames stand 24 px right of theirs, top-aligned.
     EXPECT_FLOAT_EQ(frames.rect(target_of_target).min.x, frames.rect(target).max.x + 24.0f);
     EXPECT_FLOAT_EQ(frames.rect(target_of_target).min.y, frames.rect(target).min.y);
-    EXPECT_FLOAT_EQ(frames.rect(pet).max.x, frames.rect(player).min.x - 24.0f);
+    EXPECT_FLOAT_EQ(frames.rect(pet).min.x, frames.rect(player).max.x + 24.0f);
     EXPECT_FLOAT_EQ(frames.rect(pet).min.y, frames.rect(player).min.y);
 
     // Row widths: portrait allowance + bars + gap.
