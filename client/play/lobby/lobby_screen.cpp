@@ -10,6 +10,7 @@
 #include "engine/ui/text_input.hpp"
 
 #include "client/play/lobby/lobby_plugin.hpp"
+#include "client/play/lobby/micro_menu.hpp"
 #include "client/play/lobby/practice.hpp"
 #include "client/play/lobby/roster/roster.hpp"
 #include "client/play/lobby/social/add_friend.hpp"
@@ -114,7 +115,8 @@ void spawn_heroes_column(Entity root, Commands& cmds) {
     column_node.bottom = ui::px(82);
     column_node.align_items = ui::AlignItems::End;
     const Entity heroes_column =
-        cmds.spawn(column_node, ui::Pickable::ignore(), Name{"heroes column"})
+        cmds.spawn(column_node, ui::Pickable::ignore(), ClearOfMicroMenu{82.0f},
+                   Name{"heroes column"})
             .set_parent(root)
             .id();
 

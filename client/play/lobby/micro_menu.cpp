@@ -46,6 +46,8 @@ void light_micro_buttons(Query<const MicroButton&, ui::BorderColor&> buttons,
                          Res<State<AppState>> state);
 void lift_micro_menu(Query<MicroMenu&, ui::Node&, const ui::ComputedNode&> menus,
                      Query<const ui::ComputedNode&, With<BottomBar>> bars);
+void keep_clear_of_micro_menu(Query<const MicroMenu&> menus,
+                              Query<const ClearOfMicroMenu&, ui::Node&> above);
 
 void press_micro_link(MicroButton kind, const client::Browser* browser);
 
@@ -63,7 +65,7 @@ void MicroMenuPlugin::build(App& app) const {
         .add_systems(Startup, decode_discord_icon)
         .add_systems(OnEnter{InWorld{}}, spawn_micro_menu)
         .add_systems(Update, systems(fill_micro_icons, update_micro_buttons, light_micro_buttons,
-                                     lift_micro_menu)
+                                     chain(lift_micro_menu, keep_clear_of_micro_menu))
                                  .run_if(state_exists<InWorld>()));
 }
 
@@ -304,6 +306,22 @@ void lift_micro_menu(Query<MicroMenu&, ui::Node&, const ui::ComputedNode&> menus
         if (std::abs(lift - menu.get().lift) > 0.5f) {
             menu->lift = lift;
             node->bottom = ui::px(lift + bottom_offset);
+        }
+    }
+}
+
+/// Raises the bottom edge of the nodes kept clear of the menu by the menu's lift; the heroes
+/// panel then ends above a raised menu and scrolls its list.
+void keep_clear_of_micro_menu(Query<const MicroMenu&> menus,
+                              Query<const ClearOfMicroMenu&, ui::Node&> above) {
+    float lift = 0.0f;
+    for (const MicroMenu& menu : menus) {
+        lift = std::max(lift, menu.lift);
+    }
+    for (auto [clear, node] : above) {
+        const ui::Val bottom = ui::px(clear.bottom + lift);
+        if (node.get().bottom != bottom) {
+            node->bottom = bottom;
         }
     }
 }

@@ -34,6 +34,12 @@ struct MicroMenu {
     float lift = 0.0f;
 };
 
+/// A node above the menu whose bottom edge rises with it (component): `bottom` is its
+/// distance from the window's bottom edge while the menu is not raised, logical pixels.
+struct ClearOfMicroMenu {
+    float bottom = 0.0f;
+};
+
 /// What a micro menu button opens (component on each button).
 enum class MicroButton : std::uint8_t {
     Sheet = 0,

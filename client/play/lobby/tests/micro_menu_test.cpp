@@ -204,8 +204,11 @@ TEST_F(MicroInTown, LinkButtonsOpenTheirLinksOnAPrimaryClickOnly) {
 TEST_F(MicroInTown, TheMenuRisesAboveAVisibleBottomBarAndFallsBackWhenItHides) {
     ecs::World& world = s.world();
     const ecs::Entity menu = s.first<MicroMenu>();
+    // The heroes column ends above the menu wherever the menu is.
+    const ecs::Entity heroes = s.first<ClearOfMicroMenu>();
     const float surface_bottom = test::ScreenClient::surface.y;
     EXPECT_NEAR(s.rect(menu).max.y, surface_bottom - 14.0f, 0.5f);
+    EXPECT_NEAR(s.rect(heroes).max.y, surface_bottom - 82.0f, 0.5f);
     ui::Node bar_node;
     bar_node.position_type = ui::PositionType::Absolute;
     bar_node.right = ui::px(0);
@@ -222,6 +225,8 @@ TEST_F(MicroInTown, TheMenuRisesAboveAVisibleBottomBarAndFallsBackWhenItHides) {
     s.frames(3);
     EXPECT_NEAR(s.rect(menu).max.y, surface_bottom - 60.0f - 8.0f, 0.5f);
     EXPECT_NEAR(world.get<MicroMenu>(menu)->lift, 54.0f, 0.01f);
+    EXPECT_NEAR(s.rect(heroes).max.y, surface_bottom - 82.0f - 54.0f, 0.5f);
+    EXPECT_LT(s.rect(heroes).max.y, s.rect(menu).min.y);
 
     // A move of the bar by 0.4 px leaves the menu where it is.
     world.get_mut<ui::Node>(bar)->height = ui::px(60.4f);
@@ -232,6 +237,7 @@ TEST_F(MicroInTown, TheMenuRisesAboveAVisibleBottomBarAndFallsBackWhenItHides) {
     s.frames(3);
     EXPECT_EQ(world.get<MicroMenu>(menu)->lift, 0.0f);
     EXPECT_NEAR(s.rect(menu).max.y, surface_bottom - 14.0f, 0.5f);
+    EXPECT_NEAR(s.rect(heroes).max.y, surface_bottom - 82.0f, 0.5f);
 
     // Beside the menu, more than 8 px away: no lift.
     world.get_mut<ui::Node>(bar)->display = ui::Display::Flex;
