@@ -251,6 +251,9 @@ void spawn_bar(Commands cmds) {
     panel_node.align_items = ui::AlignItems::Center;
     panel_node.padding = ui::UiRect{ui::px(18), ui::px(18), ui::px(8), ui::px(8)};
     panel_node.row_gap = ui::px(4);
+    // NOTE: on a window of 960 px the help line would run under the match's clock in the top
+    // right corner; the panel keeps to the middle 60 % and wraps its lines there.
+    panel_node.max_width = ui::percent(60);
     const Entity panel = cmds.spawn(panel_node, Backdrop{22.0f}).set_parent(root).id();
     spawn_stands_text(cmds, panel, std::string(stands::in_the_stands), 17.0f, look::gold)
         .insert(WatchingLine{});
@@ -355,7 +358,7 @@ bool may_jump(const OwnJump& jump, net::Clock::time_point now) noexcept {
 EntityCommands spawn_stands_text(Commands& cmds, Entity parent, std::string text, float size,
                                  ui::Color colour) {
     EntityCommands made = spawn_prompt_text(cmds, parent, std::move(text), size, colour);
-    made.insert(transform::Visibility{});
+    made.insert(transform::Visibility{}, ui::TextLayout{ui::Justify::Center});
     return made;
 }
 

@@ -258,7 +258,6 @@ const std::vector<OpenOverlap> open_overlaps = {
     {"arena frame", "HUD part Utility Bar", {540}, "an arena column that ends above the utility bar"},
     {"unnamed panel \"Fight!\"", "", {540}, "the gates' countdown at 960 x 540, over the frames"},
     {"lobby bar", "", {540}, "the town's top bar at 960 x 540, over the heroes and social panels"},
-    {"stands bar", "unnamed panel \"Gates open", {540}, "the stands' bar beside the clock at 960 x 540"},
 };
 
 bool starts(std::string_view name, std::string_view prefix) { return name.starts_with(prefix); }
