@@ -19,6 +19,11 @@
 
 #include "engine/ecs/hierarchy.hpp"
 #include "engine/input/input_plugin.hpp"
+#include "engine/platform/window.hpp"
+#include "engine/render/png_io.hpp"
+#include "engine/render/renderer.hpp"
+#include "engine/tests/support/display.hpp"
+#include "engine/tests/support/gl_window.hpp"
 #include "engine/ui/decoration.hpp"
 #include "engine/ui/node.hpp"
 #include "engine/ui/text.hpp"
@@ -30,9 +35,11 @@
 #include "client/play/plates/plates.hpp"
 #include "client/play/ready/ready_internal.hpp"
 #include "client/play/stands/crowd.hpp"
+#include "client/play/warm_up/tests/without_curtain.hpp"
 #include "client/play/scoreboard/scoreboard.hpp"
 #include "client/toolkit/hud_placement.hpp"
 #include "client/toolkit/skin.hpp"
+#include "client/toolkit/tests/toolkit_fixtures.hpp"
 #include "client/toolkit/tooltip.hpp"
 #include "client/toolkit/ui.hpp"
 #include "tests/scripted_server/scenarios.hpp"
@@ -334,6 +341,7 @@ std::unique_ptr<online::test::ScriptedClient> client_on(
     return std::make_unique<online::test::ScriptedClient>(std::move(scenario), [size](ecs::App& app) {
         app.add_plugins(input::InputPlugin{}, ui::UiPlugin{});
         app.world().insert_resource(ui::UiSurface{size, 1.0f});
+        app.world().init_resource<render::RenderWorld>();
     });
 }
 
@@ -437,6 +445,46 @@ TEST(ScreenOverlap, NoTwoElementsCoverEachOtherUnlessMeantAtEverySupportedSize) 
             for (const std::string& overlap : overlaps(elements, static_cast<int>(size.y))) {
                 ADD_FAILURE() << overlap;
             }
+        }
+    }
+}
+
+// NOTE: the pictures are kept in the build folder for a look at the whole screen; they are
+// not compared with references, which the screens' own display tests hold.
+TEST(ScreenOverlap, PicturesOfTheTownAFightAndTheEndOfTheMatchAtEverySupportedSize) {
+    VORNHALL_REQUIRE_DISPLAY();
+    std::string why;
+    std::optional<platform::Window> window =
+        vornhall::test::open_hidden_gl_window(&why, "screen pictures");
+    ASSERT_TRUE(window.has_value()) << why;
+    std::expected<render::Renderer, std::string> renderer =
+        render::Renderer::create(render::ShaderStore::with_builtin_shaders());
+    ASSERT_TRUE(renderer.has_value()) << renderer.error();
+    for (const Screen& screen : screens()) {
+        if (screen.name != "town" && screen.name != "arena 3v3" && screen.name != "scoreboard") {
+            continue;
+        }
+        for (const glm::vec2 size : window_sizes) {
+            const std::string shown = screen.name + " at " + std::to_string(int(size.x)) + "x" +
+                                      std::to_string(int(size.y));
+            SCOPED_TRACE(shown);
+            std::unique_ptr<online::test::ScriptedClient> c = client_on(screen.scenario(), size);
+            // NOTE: no art is streamed: a manifest that lists nothing gives every panel its
+            // plain look.
+            c->world().init_resource<asset::Assets<wc3::ManifestAsset>>();
+            play::test::load_manifest(c->world(), wc3::ManifestAsset{});
+            ASSERT_TRUE(screen.reach(*c));
+            warm_up::test::take_curtains_away(c->world());
+            c->step();
+            render::RenderWorld& pixels = c->world().resource<render::RenderWorld>();
+            EXPECT_FALSE(pixels.ui.quads.empty());
+            renderer->render(pixels, glm::ivec2(size));
+            std::expected<render::Image, std::string> taken =
+                renderer->read_target(pixels, render::WindowTarget{});
+            ASSERT_TRUE(taken.has_value()) << taken.error();
+            std::string file = "screen_" + shown + ".png";
+            std::ranges::replace(file, ' ', '_');
+            ASSERT_TRUE(render::write_png(file, *taken).has_value());
         }
     }
 }
