@@ -457,9 +457,6 @@ TEST(ScreenOverlap, PicturesOfTheTownAFightAndTheEndOfTheMatchAtEverySupportedSi
     std::optional<platform::Window> window =
         vornhall::test::open_hidden_gl_window(&why, "screen pictures");
     ASSERT_TRUE(window.has_value()) << why;
-    std::expected<render::Renderer, std::string> renderer =
-        render::Renderer::create(render::ShaderStore::with_builtin_shaders());
-    ASSERT_TRUE(renderer.has_value()) << renderer.error();
     for (const Screen& screen : screens()) {
         if (screen.name != "town" && screen.name != "arena 3v3" && screen.name != "scoreboard") {
             continue;
@@ -468,6 +465,11 @@ TEST(ScreenOverlap, PicturesOfTheTownAFightAndTheEndOfTheMatchAtEverySupportedSi
             const std::string shown = screen.name + " at " + std::to_string(int(size.x)) + "x" +
                                       std::to_string(int(size.y));
             SCOPED_TRACE(shown);
+            // NOTE: a renderer of its own for each client: the glyph atlas a renderer keeps
+            // belongs to the client whose texts it drew first.
+            std::expected<render::Renderer, std::string> renderer =
+                render::Renderer::create(render::ShaderStore::with_builtin_shaders());
+            ASSERT_TRUE(renderer.has_value()) << renderer.error();
             std::unique_ptr<online::test::ScriptedClient> c = client_on(screen.scenario(), size);
             // NOTE: no art is streamed: a manifest that lists nothing gives every panel its
             // plain look.
