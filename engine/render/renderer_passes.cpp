@@ -193,6 +193,29 @@ void merge_texel_rects(std::vector<glm::ivec4>& rects) {
     }
 }
 
+/// Sets the face culling and the depth offset a material asks for.
+void apply_faces_and_bias(const StandardMaterial& material) {
+    switch (material.cull_mode) {
+        case CullMode::None:
+            glDisable(GL_CULL_FACE);
+            break;
+        case CullMode::Front:
+            glEnable(GL_CULL_FACE);
+            glCullFace(GL_FRONT);
+            break;
+        case CullMode::Back:
+            glEnable(GL_CULL_FACE);
+            glCullFace(GL_BACK);
+            break;
+    }
+    if (material.depth_bias != 0.0f) {
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(0.0f, -material.depth_bias);
+    } else {
+        glDisable(GL_POLYGON_OFFSET_FILL);
+    }
+}
+
 }  // namespace
 
 // --- Shadow map ---
@@ -752,30 +775,12 @@ void Renderer::State::draw_item(const RenderWorld& world, const Camera& camera,
     const AlphaMode alpha = effective_alpha_mode(material->alpha_mode, is_view_multisampled);
     set_blend_state(alpha.kind);
     set_coverage_state(alpha.kind);
-    switch (material->cull_mode) {
-        case CullMode::None:
-            glDisable(GL_CULL_FACE);
-            break;
-        case CullMode::Front:
-            glEnable(GL_CULL_FACE);
-            glCullFace(GL_FRONT);
-            break;
-        case CullMode::Back:
-            glEnable(GL_CULL_FACE);
-            glCullFace(GL_BACK);
-            break;
-    }
+    apply_faces_and_bias(*material);
     glDepthFunc(material->depth_test == DepthTest::Greater ? GL_GREATER : GL_LEQUAL);
     // NOTE: an item whose depth the pre-pass drew meets it exactly, so it only tests.
     const bool is_depth_drawn =
         is_opaque_pass && index < depth_drawn.size() && depth_drawn[index] != 0;
     glDepthMask(is_opaque_pass && material->depth_write && !is_depth_drawn ? GL_TRUE : GL_FALSE);
-    if (material->depth_bias != 0.0f) {
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        glPolygonOffset(0.0f, -material->depth_bias);
-    } else {
-        glDisable(GL_POLYGON_OFFSET_FILL);
-    }
 
     int flags = 0;
     flags |= material->unlit ? flag::unlit : 0;
@@ -942,25 +947,7 @@ void Renderer::State::draw_depth_prepass(const RenderWorld& world, const Camera&
                 set_view_uniforms(*depth, world, camera, projection);
             }
         }
-        switch (material->cull_mode) {
-            case CullMode::None:
-                glDisable(GL_CULL_FACE);
-                break;
-            case CullMode::Front:
-                glEnable(GL_CULL_FACE);
-                glCullFace(GL_FRONT);
-                break;
-            case CullMode::Back:
-                glEnable(GL_CULL_FACE);
-                glCullFace(GL_BACK);
-                break;
-        }
-        if (material->depth_bias != 0.0f) {
-            glEnable(GL_POLYGON_OFFSET_FILL);
-            glPolygonOffset(0.0f, -material->depth_bias);
-        } else {
-            glDisable(GL_POLYGON_OFFSET_FILL);
-        }
+        apply_faces_and_bias(*material);
         counts.state_changes += 2;
         glUniformMatrix4fv(depth->at(Uniform::Model), 1, GL_FALSE, glm::value_ptr(item.transform));
         glUniform1i(depth->at(Uniform::JointOffset), joint_offset(world, item, *gpu));
