@@ -4,14 +4,11 @@
 #include <numbers>
 #include <utility>
 
-#include <glm/common.hpp>
-
 #include "engine/transform/transform.hpp"
 #include "engine/ui/node.hpp"
 #include "engine/ui/picking.hpp"
 
 #include "client/base/states.hpp"
-#include "client/toolkit/contrast.hpp"
 #include "client/toolkit/ui.hpp"
 
 namespace vornhall::play {
@@ -45,38 +42,6 @@ void dress_carved(World& world, Entity button, bool lit);
 Skin carved_glow_skin();
 
 }  // namespace
-
-ui::Color plain_surface(ui::Color tint) noexcept {
-    return ui::srgba(tint.r * 0.35f, tint.g * 0.35f, tint.b * 0.35f, tint.a);
-}
-
-ui::Color carved_ground(ui::Color highlight) noexcept {
-    // NOTE: the stone art is drawn about as dark as its plain look, and the highlight art is
-    // white at its heart, so the tints alone give the ground there.
-    const glm::vec4 stone = ui::to_linear(plain_surface(carved_look::background_tint));
-    const glm::vec4 light = ui::to_linear(highlight);
-    const glm::vec3 mixed = glm::mix(glm::vec3(stone), glm::vec3(light), highlight.a);
-    return ui::srgba(ui::linear_to_srgb(mixed.r), ui::linear_to_srgb(mixed.g),
-                     ui::linear_to_srgb(mixed.b), 1.0f);
-}
-
-ui::Color lit_highlight_tint() noexcept {
-    const ui::Color glow = carved_look::glow;
-    const float stone = relative_luminance(plain_surface(carved_look::background_tint));
-    // A little past the ratio, so rounding to 8-bit channels never lands under it.
-    const float ratio = carved_look::label_contrast * 1.03f;
-    const float ground = (relative_luminance(carved_look::gold_label) + 0.05f) / ratio - 0.05f;
-    const float wanted = std::max((ground - (1.0f - glow.a) * stone) / glow.a, 0.0f);
-    const float own = relative_luminance(glow);
-    if (own <= wanted) {
-        return glow;
-    }
-    // NOTE: luminance is linear in the linear channels: one factor dims the glow exactly.
-    const float factor = wanted / own;
-    const glm::vec4 linear = ui::to_linear(glow);
-    return ui::srgba(ui::linear_to_srgb(linear.r * factor), ui::linear_to_srgb(linear.g * factor),
-                     ui::linear_to_srgb(linear.b * factor), glow.a);
-}
 
 void SkinPlugin::build(App& app) const {
     app.init_resource<SharpImages>()
@@ -403,7 +368,10 @@ void wear_fallback(Commands& cmds, Entity entity, const Skin& skin, bool has_bac
     }
     // NOTE: stretched art is an overlay (highlights), kept as its tint; tiled and bar art
     // are surfaces, darkened so text stays readable on them.
-    const ui::Color color = skin.mode == SkinMode::Stretch ? skin.tint : plain_surface(skin.tint);
+    ui::Color color = skin.tint;
+    if (skin.mode != SkinMode::Stretch) {
+        color = ui::srgba(color.r * 0.35f, color.g * 0.35f, color.b * 0.35f, color.a);
+    }
     cmds.entity(entity).insert(ui::BackgroundColor{color});
 }
 
@@ -414,7 +382,7 @@ void dress_carved(World& world, Entity button, bool lit) {
     using Mode = transform::Visibility::Mode;
     // NOTE: the button is alive and the children new: parenting them below is never refused.
     Skin background{carved_art::background,         std::nullopt, SkinMode::Tile, 96.0f, 0.0f,
-                    carved_look::background_tint, false};
+                    ui::srgba(0.62f, 0.58f, 0.54f), false};
     Entity back = world.spawn(covering(0.0f), background, ui::ZIndex{-3}, ui::Pickable::ignore());
     (void)world.set_parent(back, button);
 
@@ -423,7 +391,7 @@ void dress_carved(World& world, Entity button, bool lit) {
                    SkinMode::Stretch,
                    0.0f,
                    0.0f,
-                   lit_highlight_tint(),
+                   ui::srgba(1.0f, 0.66f, 0.16f, 0.45f),
                    false};
     Entity light = world.spawn(covering(3.0f), highlight, ui::ZIndex{-2}, LitGlow{},
                                transform::Visibility{lit ? Mode::Inherited : Mode::Hidden},

@@ -101,31 +101,6 @@ inline constexpr std::string_view dialog_header =
     "wow/interface/dialogframe/ui-dialogbox-header.blp";
 }  // namespace carved_art
 
-/// The colours of the carved look.
-namespace carved_look {
-/// The tint of the stone background art.
-inline constexpr ui::Color background_tint = ui::srgba(0.62f, 0.58f, 0.54f);
-/// The orange glow of the highlight art, and how strongly it shows (alpha).
-inline constexpr ui::Color glow = ui::srgba(1.0f, 0.66f, 0.16f, 0.45f);
-/// The interface gold: the darkest label a selected tab or option wears.
-inline constexpr ui::Color gold_label = ui::srgba(1.0f, 0.82f, 0.0f);
-/// The contrast every label keeps against a lit highlight.
-inline constexpr float label_contrast = 4.5f;
-}  // namespace carved_look
-
-/// A tiled or bar surface's plain colour while its art is missing: its tint, darkened so text
-/// stays readable on it (alpha kept).
-[[nodiscard]] ui::Color plain_surface(ui::Color tint) noexcept;
-
-/// What a label of a carved button stands on where a highlight tinted `highlight` is at its
-/// brightest: the highlight at its alpha over the button's stone, blended in linear light as
-/// the interface is drawn. Opaque.
-[[nodiscard]] ui::Color carved_ground(ui::Color highlight) noexcept;
-
-/// The tint of a lit carved button's highlight: the glow's orange, hue and alpha kept, dimmed
-/// just enough that a gold label stands out from `carved_ground` by `label_contrast`.
-[[nodiscard]] ui::Color lit_highlight_tint() noexcept;
-
 /// The tiled background of the tooltip and of tooltip-looking panels.
 [[nodiscard]] Skin tooltip_background_skin();
 

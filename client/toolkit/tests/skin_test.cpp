@@ -10,7 +10,6 @@
 #include "engine/app/time.hpp"
 #include "engine/transform/transform.hpp"
 
-#include "client/toolkit/contrast.hpp"
 #include "client/toolkit/tests/toolkit_fixtures.hpp"
 
 namespace vornhall::play {
@@ -192,50 +191,6 @@ TEST_F(Skins, CarvedButtonsGetTheirArtAndLightUp) {
     world().get_mut<Carved>(button)->lit = true;
     app.update();
     EXPECT_EQ(world().get<transform::Visibility>(art[1])->mode, Mode::Inherited);
-}
-
-// Every selected tab and option is a lit carved button; its label must stay readable where the
-// highlight is brightest, 4.5:1 at least, whatever label colour the screen gives it.
-TEST_F(Skins, SelectedLabelsStandOutFromTheLitHighlight) {
-    Entity button = world().spawn(ui::Node{});
-    world().insert(button, Carved{true});
-    app.update();
-    const Skin* highlight = nullptr;
-    for (Entity part : children(button)) {
-        if (world().has<LitGlow>(part)) {
-            highlight = world().get<Skin>(part);
-        }
-    }
-    ASSERT_NE(highlight, nullptr);
-    const ui::Color ground = carved_ground(highlight->tint);
-
-    struct Look {
-        const char* what;
-        ui::Color label;
-    };
-    const Look looks[] = {
-        {"a scoreboard meter tab (\"Damage Done\")", ui::srgba(1.0f, 0.82f, 0.0f)},
-        {"a graph pick", ui::srgba(1.0f, 0.82f, 0.0f)},
-        {"a game menu page tab (\"Controls\")", ui::srgba(1.0f, 0.82f, 0.0f)},
-        {"a game menu option (\"High\", \"MSAA\")", ui::white},
-        {"a leaderboard bracket or class tab", ui::srgba(1.0f, 0.82f, 0.0f)},
-        {"a practice option (\"1v1\")", ui::srgba(1.0f, 0.82f, 0.0f)},
-        {"a button label in soft text", ui::srgba(0.92f, 0.92f, 0.92f)},
-    };
-    for (const Look& look : looks) {
-        EXPECT_GE(contrast_ratio(look.label, ground), 4.5f) << look.what;
-    }
-
-    // Still the glow's orange at the glow's strength, only dimmer, and still a visible light
-    // over the unlit stone.
-    const ui::Color glow = carved_look::glow;
-    EXPECT_EQ(highlight->tint.a, glow.a);
-    const glm::vec4 dimmed = ui::to_linear(highlight->tint);
-    const glm::vec4 own = ui::to_linear(glow);
-    EXPECT_NEAR(dimmed.g / dimmed.r, own.g / own.r, 1e-3f);
-    EXPECT_NEAR(dimmed.b / dimmed.r, own.b / own.r, 1e-3f);
-    EXPECT_GT(contrast_ratio(ground, plain_surface(carved_look::background_tint)), 1.5f)
-        << "a selected tab still looks lit";
 }
 
 TEST_F(Skins, BuildersSpawnTheirDecoration) {
