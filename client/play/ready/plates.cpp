@@ -180,14 +180,7 @@ bool meets_clear_text(const ui::Rect& plate,
                                   const transform::InheritedVisibility&, With<KeepsPlatesClear>>&
                           clear_texts) {
     for (auto [node, text, inherited] : clear_texts) {
-        if (!inherited.visible || text.value.empty() || node.size.x <= 0.0f ||
-            node.size.y <= 0.0f) {
-            continue;
-        }
-        const ui::Rect other = node.rect();
-        const bool is_apart = other.max.x <= plate.min.x || plate.max.x <= other.min.x ||
-                              other.max.y <= plate.min.y || plate.max.y <= other.min.y;
-        if (!is_apart) {
+        if (inherited.visible && !text.value.empty() && !plate.intersect(node.rect()).is_empty()) {
             return true;
         }
     }

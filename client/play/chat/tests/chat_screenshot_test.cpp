@@ -44,6 +44,22 @@ protected:
         ASSERT_TRUE(made.has_value()) << made.error();
         renderer.emplace(std::move(*made));
     }
+    /// Starts the chat over a town of `size` whose units can speak, seen by a world camera
+    /// from above and behind the middle.
+    void start_town_with_camera(glm::ivec2 size) {
+        before_chat = [](App& made) { made.init_resource<UnitEntities>(); };
+        start();
+        world().init_resource<render::RenderWorld>();
+        world().insert_resource(ui::UiSurface{glm::vec2(size), 1.0f});
+        go(AppState::Lobby);
+        go(AppState::Town);
+        const glm::vec3 eye(0.0f, 6.0f, 12.0f);
+        transform::Transform placed = transform::Transform::from_xyz(eye.x, eye.y, eye.z);
+        placed.rotation = glm::quat_cast(glm::mat3(render::look_at(eye, glm::vec3(0.0f))));
+        render::Camera lens;
+        lens.projection = render::PerspectiveProjection{1.2217305f, 0.1f, 1000.0f};
+        world().spawn(lens, WorldCamera{}, placed);
+    }
     /// Draws the frame and compares it with the reference at `relative`.
     void expect_picture(render::Renderer& renderer, glm::ivec2 size, const std::string& relative) {
         render::RenderWorld& pixels = world().resource<render::RenderWorld>();
@@ -87,22 +103,10 @@ TEST_F(ChatScreenshot, LinesTheInputLineAndABubbleMatchTheReference) {
     open_renderer();
     ASSERT_TRUE(renderer.has_value());
 
-    before_chat = [](App& made) { made.init_resource<UnitEntities>(); };
-    start();
-    world().init_resource<render::RenderWorld>();
-    world().insert_resource(ui::UiSurface{glm::vec2(in_use_size), 1.0f});
+    start_town_with_camera(in_use_size);
     clock->set_wall(WallTime{} + std::chrono::hours(24 * 400) + std::chrono::hours(21) +
                     std::chrono::minutes(7));
-    go(AppState::Lobby);
-    go(AppState::Town);
     res<Timestamps>().is_on = true;
-
-    const glm::vec3 eye(0.0f, 6.0f, 12.0f);
-    transform::Transform placed = transform::Transform::from_xyz(eye.x, eye.y, eye.z);
-    placed.rotation = glm::quat_cast(glm::mat3(render::look_at(eye, glm::vec3(0.0f))));
-    render::Camera lens;
-    lens.projection = render::PerspectiveProjection{1.2217305f, 0.1f, 1000.0f};
-    world().spawn(lens, WorldCamera{}, placed);
     res<UnitEntities>().units[5] = world().spawn(transform::Transform::from_xyz(3.0f, 0.0f, 2.0f));
     // NOTE: the class colours come with the content; a warrior's links show in its brown.
     world().insert_resource(scoreboard::ClassColors{
@@ -136,19 +140,7 @@ TEST_F(ChatScreenshot, ABubbleKeepsItsTextInsideAndStaysUnderTheWindow) {
     open_renderer();
     ASSERT_TRUE(renderer.has_value());
 
-    before_chat = [](App& made) { made.init_resource<UnitEntities>(); };
-    start();
-    world().init_resource<render::RenderWorld>();
-    world().insert_resource(ui::UiSurface{glm::vec2(screen_size), 1.0f});
-    go(AppState::Lobby);
-    go(AppState::Town);
-
-    const glm::vec3 eye(0.0f, 6.0f, 12.0f);
-    transform::Transform placed = transform::Transform::from_xyz(eye.x, eye.y, eye.z);
-    placed.rotation = glm::quat_cast(glm::mat3(render::look_at(eye, glm::vec3(0.0f))));
-    render::Camera lens;
-    lens.projection = render::PerspectiveProjection{1.2217305f, 0.1f, 1000.0f};
-    world().spawn(lens, WorldCamera{}, placed);
+    start_town_with_camera(screen_size);
     res<UnitEntities>().units[5] = world().spawn(transform::Transform::from_xyz(-4.0f, 0.0f, 4.0f));
     res<UnitEntities>().units[6] = world().spawn(transform::Transform::from_xyz(4.5f, 0.0f, 1.0f));
 
