@@ -1,9 +1,9 @@
 // The whole headless client laid out at the supported window sizes in the town, in arena
-// matches of every size (a lone enemy casting, a full 3v3 with auras), from the stands and on
-// the scoreboard, with the real interface tree walked for what it draws: no two interface
-// elements may cover each other unless the table of meant overlaps says one sits on the other
-// (a tooltip over anything, a window over the HUD). A failure names both elements and where
-// they meet.
+// matches of every size (a lone enemy casting, a full 3v3 with auras), in a Solo Shuffle's
+// round and between its rounds, from the stands, in a replay and on the scoreboard, with the
+// real interface tree walked for what it draws: no two interface elements may cover each
+// other unless the table of meant overlaps says one sits on the other (a tooltip over
+// anything, a window over the HUD). A failure names both elements and where they meet.
 
 #include <algorithm>
 #include <cstdlib>
@@ -34,6 +34,7 @@
 #include "client/play/lobby/npcs/plates.hpp"
 #include "client/play/plates/plates.hpp"
 #include "client/play/ready/ready_internal.hpp"
+#include "client/play/replay/replay.hpp"
 #include "client/play/stands/crowd.hpp"
 #include "client/play/warm_up/tests/without_curtain.hpp"
 #include "client/play/scoreboard/scoreboard.hpp"
@@ -265,6 +266,8 @@ const std::vector<OpenOverlap> open_overlaps = {
     {"arena frame", "HUD part Utility Bar", {540}, "an arena column that ends above the utility bar"},
     {"unnamed panel \"Fight!\"", "", {540}, "the gates' countdown at 960 x 540, over the frames"},
     {"lobby bar", "", {540}, "the town's top bar at 960 x 540, over the heroes and social panels"},
+    {"arena frame", "unnamed panel \"0:", {540},
+     "an arena column below the clock that a replay's bar pushes down"},
 };
 
 bool starts(std::string_view name, std::string_view prefix) { return name.starts_with(prefix); }
@@ -382,6 +385,44 @@ std::shared_ptr<const scripted::Scenario> arena_of(int per_team) {
     return built(std::move(b));
 }
 
+/// A Solo Shuffle's round of 2v2 `round` of six, before its gates open (the round shown in the
+/// corner), or once decided with the standing on the scoreboard between rounds.
+std::shared_ptr<const scripted::Scenario> shuffle_round(std::uint8_t round, bool decided) {
+    scripted::ScenarioBuilder b(scripted::builtin_pack(), "arena");
+    b.arena("nagrand");
+    b.hero({1, 0, "hunter", "beast_mastery", "Ana", false})
+        .hero({2, 0, "priest", "discipline", "Cleric", true})
+        .hero({4, 1, "warlock", "affliction", "Bo", false})
+        .hero({5, 1, "rogue", "subtlety", "Shade", true});
+    b.play_as(player_unit).match(decided ? 30 : 600).ready_replies();
+    protocol::ShuffleProgress progress{round, 6, {}, false, std::nullopt};
+    for (const std::uint16_t unit : {1, 2, 4, 5}) {
+        const auto won = static_cast<std::uint8_t>(unit < 4 ? round - 1 : 0);
+        progress.records.push_back({unit, won, static_cast<std::uint8_t>(round - 1 - won), 0});
+    }
+    b.send(2, progress);
+    if (decided) {
+        b.at(120, [progress](scripted::ScriptRun& run) {
+            const protocol::MatchPhase over{protocol::phase::Over{0, run.server_tick()}};
+            run.set_phase(over);
+            run.emit(protocol::event::Phase{over});
+            protocol::MatchResult result;
+            result.winner = 0;
+            result.match_id = run.scenario().world ? run.scenario().world->entry.world : 0;
+            result.length = run.server_tick() - run.scenario().start_tick;
+            for (const std::uint16_t id : run.unit_ids()) {
+                result.stats.push_back(protocol::UnitStatsEntry{id, {}});
+            }
+            result.shuffle = progress;
+            for (protocol::ShuffleRecord& record : result.shuffle->records) {
+                record.unit < 4 ? ++record.won : ++record.lost;
+            }
+            run.send(protocol::server::MatchOver{std::move(result)});
+        });
+    }
+    return built(std::move(b));
+}
+
 struct Screen {
     std::string name;
     std::function<std::shared_ptr<const scripted::Scenario>()> scenario;
@@ -409,6 +450,29 @@ bool reach_score(online::test::ScriptedClient& c) {
            !c.play_until([] { return false; }, 12);
 }
 
+/// The stock arena entered half a second after the welcome, as a match found from the lobby
+/// is, so that the client records it.
+std::shared_ptr<const scripted::Scenario> recorded_arena() {
+    scripted::ArenaOptions options;
+    options.preparation = 60;
+    return built(scripted::arena_scenario(scripted::builtin_pack(), options).arena("nagrand", 15));
+}
+
+/// Plays the match to its end and back to the lobby, then watches its recording and pauses it
+/// two seconds in, with the replay's bar up.
+bool reach_replay(online::test::ScriptedClient& c) {
+    if (!c.enter_match() ||
+        !c.play_until([&] { return c.app.state() == AppState::Lobby; }, 60 * 90)) {
+        return false;
+    }
+    c.world().resource<replay::WatchRequested>().is_requested = true;
+    return c.play_until([&] {
+        const replay::Watching* watching = c.world().get_resource<replay::Watching>();
+        return watching != nullptr && watching->entered && c.app.state() == AppState::Match;
+    }) && !c.play_until([] { return false; }, 120) && (c.tap(input::KeyCode::Space), true) &&
+           c.world().resource<replay::Watching>().paused && !c.play_until([] { return false; }, 10);
+}
+
 const std::vector<Screen>& screens() {
     static const std::vector<Screen> all = {
         {"town", [] { return built(scripted::town_scenario(scripted::builtin_pack())); }, reach_town},
@@ -416,7 +480,20 @@ const std::vector<Screen>& screens() {
         {"arena 1v1", [] { return arena_of(1); }, reach_fight},
         {"arena 2v2", [] { return arena_of(2); }, reach_fight},
         {"arena 3v3", [] { return arena_of(3); }, reach_fight},
+        {"solo shuffle", [] { return shuffle_round(2, false); },
+         [](online::test::ScriptedClient& c) {
+             return c.enter_match() && !c.play_until([] { return false; }, 60);
+         }},
+        {"solo shuffle between rounds", [] { return shuffle_round(2, true); },
+         [](online::test::ScriptedClient& c) {
+             return c.enter_match() &&
+                    c.play_until([&] {
+                        return c.world().resource<scoreboard::FinalScore>().outcome.has_value();
+                    }) &&
+                    !c.play_until([] { return false; }, 60);
+         }},
         {"stands", [] { return built(scripted::watching_scenario(scripted::builtin_pack())); }, reach_fight},
+        {"replay", recorded_arena, reach_replay},
         {"scoreboard", [] { return online::test::stock_arena(60); }, reach_score},
     };
     return all;
