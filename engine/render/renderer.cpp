@@ -172,6 +172,44 @@ std::vector<std::uint32_t> active_cameras_in_order(const RenderWorld& world) {
     return order;
 }
 
+/// Whether a camera's whole viewport is covered by what it draws first: a clear of its colour,
+/// or the post-processing chain, which writes every pixel of the viewport.
+bool covers_viewport(const Camera& camera) {
+    return camera.clear != ClearKind::None || uses_post_processing(camera);
+}
+
+/// Whether `inner` lies within `outer`.
+bool contains(const Viewport& outer, const Viewport& inner) {
+    return glm::all(glm::greaterThanEqual(inner.position, outer.position)) &&
+           glm::all(glm::lessThanEqual(inner.position + inner.size, outer.position + outer.size));
+}
+
+/// Whether two cameras draw into the same target.
+bool same_target(const RenderTarget& a, const RenderTarget& b) {
+    const Handle<Image>* image = std::get_if<Handle<Image>>(&a);
+    const Handle<Image>* other = std::get_if<Handle<Image>>(&b);
+    return image == nullptr ? other == nullptr : other != nullptr && *image == *other;
+}
+
+/// Whether the camera at `position` of `order` draws nothing that stays: it draws no 3D world
+/// and a later camera on the same target covers its viewport whole.
+bool is_overdrawn(const RenderWorld& world, std::span<const std::uint32_t> order,
+                  std::size_t position, glm::ivec2 target_size) {
+    const Camera& camera = world.cameras[order[position]];
+    // NOTE: a camera without the 3D world only clears its viewport; the interface is drawn
+    // after every camera.
+    if (camera.kind == CameraKind::Camera3d || uses_post_processing(camera)) {
+        return false;
+    }
+    const Viewport viewport = effective_viewport(camera, target_size);
+    return std::any_of(order.begin() + static_cast<std::ptrdiff_t>(position) + 1, order.end(),
+                       [&](std::uint32_t later) {
+                           const Camera& other = world.cameras[later];
+                           return same_target(other.target, camera.target) && covers_viewport(other) &&
+                                  contains(effective_viewport(other, target_size), viewport);
+                       });
+}
+
 }  // namespace
 
 void Renderer::render(RenderWorld& world, glm::ivec2 window_size) {
@@ -287,7 +325,8 @@ bool Renderer::State::render_cameras(RenderWorld& world, const std::vector<std::
                                      glm::ivec2 window_size) {
     std::vector<std::uint8_t> post_used(world.cameras.size(), 0);
     bool is_window_drawn = false;
-    for (std::uint32_t index : order) {
+    for (std::size_t position = 0; position < order.size(); ++position) {
+        const std::uint32_t index = order[position];
         const Camera& camera = world.cameras[index];
         GLuint framebuffer = 0;
         glm::ivec2 size = window_size;
@@ -306,6 +345,11 @@ bool Renderer::State::render_cameras(RenderWorld& world, const std::vector<std::
             }
             framebuffer = target->first;
             size = target->second;
+        }
+        // NOTE: a clear that a later camera's clear or picture covers whole is paid for
+        // nothing (a screen's interface camera under a 3D backdrop).
+        if (is_overdrawn(world, order, position, size)) {
+            continue;
         }
         passes.begin("scene", static_cast<int>(index));
         if (uses_post_processing(camera)) {

@@ -373,6 +373,59 @@ TEST_F(RendererTest, CamerasDrawInOrderInsideTheirViewports) {
     EXPECT_EQ(test::pixel_at(frame, 300, 170), glm::u8vec4(0, 255, 0, 255)) << "bottom right";
 }
 
+TEST_F(RendererTest, AnInterfaceCamerasClearIsLeftOutOnlyWhereALaterCameraCoversItWhole) {
+    // An interface camera clears red; a later camera either covers all of it (its own clear
+    // or its post-processed picture) or leaves some of the red showing.
+    enum class Later { ClearsAll, KeepsColour, ClearsHalf, PostProcessesAll, DrawsFirst, ElseWhere };
+    struct Case {
+        const char* name;
+        Later later;
+        std::uint32_t views;
+        bool shows_red;
+    };
+    const Case cases[] = {
+        {"a later full clear covers it", Later::ClearsAll, 1, false},
+        {"a later camera that keeps the colour", Later::KeepsColour, 2, true},
+        {"a later clear of half the window", Later::ClearsHalf, 2, true},
+        {"a later post-processed picture covers it", Later::PostProcessesAll, 1, false},
+        {"the other camera comes first", Later::DrawsFirst, 2, true},
+        {"the other camera draws into an image", Later::ElseWhere, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RenderWorld world;
+        Camera interface;
+        interface.kind = CameraKind::Ui2d;
+        interface.clear = ClearKind::Custom;
+        interface.clear_color = glm::vec4(1.0f, 0.0f, 0.0f, 1.0f);
+        Camera scene;
+        scene.clear = ClearKind::Custom;
+        scene.clear_color = glm::vec4(0.0f, 0.0f, 1.0f, 1.0f);
+        scene.tonemapping = Tonemapping::None;
+        scene.order = 1;
+        switch (c.later) {
+            case Later::ClearsAll: break;
+            case Later::KeepsColour: scene.clear = ClearKind::None; break;
+            case Later::ClearsHalf: scene.viewport = Viewport{{0, 0}, {160, 180}}; break;
+            case Later::PostProcessesAll:
+                scene.clear = ClearKind::None;
+                scene.fxaa = Fxaa{};
+                break;
+            case Later::DrawsFirst: scene.order = -1; break;
+            case Later::ElseWhere:
+                scene.target = world.images.add(make_render_target_image(8, 8));
+                break;
+        }
+        world.cameras = {interface, scene};
+        const Image frame = draw(world);
+        EXPECT_EQ(renderer->stats().views, c.views);
+        EXPECT_EQ(test::pixel_at(frame, 300, 10) == glm::u8vec4(255, 0, 0, 255), c.shows_red);
+        if (!c.shows_red && scene.clear != ClearKind::None) {
+            EXPECT_EQ(test::pixel_at(frame, 300, 10), glm::u8vec4(0, 0, 255, 255));
+        }
+    }
+}
+
 TEST_F(RendererTest, UploadedImagesKeepTheirTopRowAtTheTopAndReuploadWhenEdited) {
     RenderWorld world;
     Image split = make_solid_image(2, 2, glm::u8vec4(255, 0, 0, 255));
