@@ -103,6 +103,44 @@ struct Builder {
     [[nodiscard]] render::UiDrawList& list() const { return *list_ptr; }
 };
 
+/// Whether every texel that drawing `src` of `image` into pieces of `dst_size` pixels can read
+/// is fully transparent: the texels under `src`, one more around it for filtering, on every
+/// level that such a piece samples and one more. Such a piece leaves every pixel as it was.
+bool is_transparent(const render::Image& image, const Rect& src, glm::vec2 dst_size) {
+    if (!image.data || image.depth_or_layers != 1 ||
+        (image.format != render::PixelFormat::Rgba8Unorm &&
+         image.format != render::PixelFormat::Rgba8UnormSrgb)) {
+        return false;
+    }
+    const glm::vec2 low = glm::min(src.min, src.max);
+    const glm::vec2 high = glm::max(src.min, src.max);
+    const glm::vec2 texels_a_pixel = (high - low) / glm::max(dst_size, glm::vec2(1e-3f));
+    const float lod = std::log2(std::max({texels_a_pixel.x, texels_a_pixel.y, 1.0f}));
+    const auto levels = std::min(image.mip_level_count,
+                                 static_cast<std::uint32_t>(std::ceil(lod)) + 2);
+    for (std::uint32_t level = 0; level < levels; ++level) {
+        const int width = std::max(1, static_cast<int>(image.width >> level));
+        const int height = std::max(1, static_cast<int>(image.height >> level));
+        const std::span<const std::uint8_t> bytes = image.level_bytes(level);
+        if (bytes.size() < static_cast<std::size_t>(width) * height * 4) {
+            return false;
+        }
+        const float scale = 1.0f / static_cast<float>(1u << level);
+        const int x0 = std::max(0, static_cast<int>(std::floor(low.x * scale)) - 1);
+        const int y0 = std::max(0, static_cast<int>(std::floor(low.y * scale)) - 1);
+        const int x1 = std::min(width, static_cast<int>(std::ceil(high.x * scale)) + 1);
+        const int y1 = std::min(height, static_cast<int>(std::ceil(high.y * scale)) + 1);
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                if (bytes[(static_cast<std::size_t>(y) * width + x) * 4 + 3] != 0) {
+                    return false;
+                }
+            }
+        }
+    }
+    return true;
+}
+
 /// Pushes the pieces of `image` over the padding box at `origin` of `size`; a stretched image
 /// that fills the whole node (no border) gets the node's corner `radii`.
 void push_image(Builder& builder, UiQuad quad, const ImageNode& image,
@@ -209,8 +247,16 @@ void push_image(Builder& builder, UiQuad quad, const ImageNode& image,
                     const Rect src{glm::vec2(us[column], vs[row]),
                                    glm::vec2(us[column + 1], vs[row + 1])};
                     const bool is_centre = row == 1 && column == 1;
-                    if (is_centre && !is_bar && image.stretch_value > 0.0f &&
-                        image.stretch_value != 1.0f) {
+                    // NOTE: a frame's art often leaves its centre clear; tiling it would
+                    // draw hundreds of quads that change no pixel.
+                    const bool is_tiled = is_centre && !is_bar && image.stretch_value > 0.0f &&
+                                          image.stretch_value != 1.0f;
+                    const glm::vec2 piece_size =
+                        is_tiled ? src.size() * builder.factor * image.stretch_value : dst.size();
+                    if (is_centre && is_transparent(*pixels, src, glm::abs(piece_size))) {
+                        continue;
+                    }
+                    if (is_tiled) {
                         tile(dst, src, src.size() * builder.factor * image.stretch_value);
                     } else {
                         piece(dst, src);

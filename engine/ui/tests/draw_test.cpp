@@ -107,6 +107,48 @@ TEST_F(UiDraw, ImagesSizeTheirNodeAndSliceIntoNinePieces) {
     EXPECT_NEAR(centre.uv.x, 5.5f / 30.0f, 1e-5f);
 }
 
+TEST_F(UiDraw, ASlicedFramesClearCentreIsLeftOutButNotOneThatFilteringCanSee) {
+    // A 24 x 24 frame cut at 8 texels: an opaque ring, a clear gap of one texel inside it and
+    // the centre, tiled at half size over a 100 x 80 node.
+    struct Case {
+        const char* name;
+        glm::ivec2 opaque_texel;
+        bool draws_centre;
+    };
+    const Case cases[] = {
+        {"all clear inside the ring", {0, 0}, false},
+        {"one texel of the centre shows", {12, 11}, true},
+        {"a texel next to the centre, read when filtering", {7, 12}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        render::Image art = render::make_solid_image(24, 24, glm::u8vec4(0));
+        for (int y = 0; y < 24; ++y) {
+            for (int x = 0; x < 24; ++x) {
+                const bool ring = x < 7 || y < 7 || x > 16 || y > 16;
+                if (ring || glm::ivec2(x, y) == c.opaque_texel) {
+                    (*art.data)[(static_cast<std::size_t>(y) * 24 + x) * 4 + 3] = 255;
+                }
+            }
+        }
+        render::RenderWorld& pixels = world().resource<render::RenderWorld>();
+        ImageNode sliced;
+        sliced.image = pixels.images.add(std::move(art));
+        sliced.mode = ImageMode::Sliced;
+        sliced.slice = SliceBorder{8, 8, 8, 8};
+        sliced.stretch_value = 0.5f;
+        Node framed;
+        framed.width = px(100);
+        framed.height = px(80);
+        const Entity frame = add(framed);
+        world().insert(frame, sliced);
+        app.update();
+        // Eight pieces around the centre; the centre is tiled in pieces of 4 x 4 pixels.
+        EXPECT_EQ(quads().size(), c.draws_centre ? 8u + 21u * 16u : 8u);
+        world().despawn(frame);
+    }
+}
+
 TEST_F(UiDraw, AStretchedImageRoundsWithItsBorderlessNode) {
     render::RenderWorld& pixels = world().resource<render::RenderWorld>();
     const render::Handle<render::Image> image =
