@@ -27,10 +27,11 @@ render::Bloom world_bloom() {
     bloom.prefilter_threshold = 1.0f;
     bloom.prefilter_threshold_softness = 0.4f;
     bloom.composite_mode = render::BloomCompositeMode::Additive;
-    // NOTE: the largest level is 256 rows at full size, some a third of a 720-row window's:
-    // the glow is a soft blur that no eye follows to the pixel, and its largest level is most
-    // of what bloom costs (a level of 512 rows took three quarters of it).
-    bloom.max_mip_dimension = 256;
+    // NOTE: the largest level is 128 rows at full size, some a sixth of a 720-row window's,
+    // and the smallest still 4 rows, so the glow reaches as far: it is a soft blur that no eye
+    // follows to the pixel, and its largest level is most of what bloom costs (one of 256 rows
+    // and its two more passes cost two fifths more on the software renderer).
+    bloom.max_mip_dimension = 128;
     bloom.scale = glm::vec2(1.0f, 1.0f);
     return bloom;
 }
