@@ -177,9 +177,9 @@ std::optional<Placeholder> surface(std::string_view path) {
 
 /// Interface art by its word, drawn to be seen the way the interface draws it: a border is a
 /// frame sliced in thirds with a clear middle, a background a dark surface (a button's a lighter
-/// one), the quest background parchment, a highlight or a knob a soft disc, a check a tick, a
-/// header a plate where the dialog cuts it, a panel button a framed cross; any other name none of
-/// these (a surface by its word).
+/// one), the quest background parchment, a button's highlight a lit rim round a faint middle,
+/// any other highlight or a knob a soft disc, a check a tick, a header a plate where the dialog
+/// cuts it, a panel button a framed cross; any other name none of these (a surface by its word).
 std::optional<Placeholder> interface_art(std::string_view path) {
     const auto kind = [&]() -> std::optional<TextureKind> {
         if (names_any(path, {"border"})) {
@@ -190,6 +190,9 @@ std::optional<Placeholder> interface_art(std::string_view path) {
         }
         if (names_any(path, {"background"})) {
             return TextureKind::Panel;
+        }
+        if (names_any(path, {"highlight"}) && names_any(path, {"button"})) {
+            return TextureKind::LitRim;
         }
         if (names_any(path, {"highlight", "knob"})) {
             return TextureKind::Glow;

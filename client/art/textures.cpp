@@ -133,6 +133,24 @@ void draw_radial(Canvas& c, std::array<float, 3> rgb, Alpha alpha_at) {
     }
 }
 
+/// The middle of a button's light stays faint, so a light label on it keeps standing out; the
+/// rim, which no label reaches, shows the light at full strength.
+constexpr float lit_middle = 0.15F;
+
+void draw_lit_rim(Canvas& c) {
+    const std::array<float, 3> white{255.0F, 255.0F, 255.0F};
+    for (std::uint32_t y = 0; y < c.height; ++y) {
+        for (std::uint32_t x = 0; x < c.width; ++x) {
+            const float dx = std::abs(uv(x, c.width) * 2.0F - 1.0F);
+            const float dy = std::abs(uv(y, c.height) * 2.0F - 1.0F);
+            // NOTE: a rounded square, so the rim runs along every edge of the stretched art.
+            const float d = std::sqrt(std::sqrt(dx * dx * dx * dx + dy * dy * dy * dy));
+            const float rim = smoothstep(0.78F, 1.0F, d);
+            c.put(x, y, white, lit_middle + (1.0F - lit_middle) * rim);
+        }
+    }
+}
+
 void draw_tile_atlas(Canvas& c, const TextureRecipe& r) {
     const AtlasLayout layout = atlas_layout(c.width, c.height);
     const auto tile = [&](float s, float t, std::uint32_t variation) {
@@ -608,6 +626,9 @@ asset::Image draw_texture(const TextureRecipe& recipe) {
                 const float t = std::max(0.0F, 1.0F - d);
                 return t * t;
             });
+            break;
+        case TextureKind::LitRim:
+            draw_lit_rim(c);
             break;
         case TextureKind::Footprint:
             draw_radial(c, {40.0F, 30.0F, 20.0F}, [](float, float dx, float dy) {

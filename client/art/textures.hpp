@@ -36,6 +36,7 @@ enum class TextureKind : std::uint8_t {
     Tick,        ///< a pale tick on transparent black
     Plate,       ///< a dialog's header plate where the dialog cuts it, clear elsewhere
     PanelButton, ///< a small framed button with a pale cross where the panel cuts it
+    LitRim,      ///< a button's light: a bright white rim fading to a faint middle, for a label
 };
 
 /// What an icon shows on its framed background.

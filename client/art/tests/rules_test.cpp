@@ -144,7 +144,7 @@ TEST(PathRules, InterfaceArtIsDrawnToBeCutTheWayTheInterfaceCutsIt) {
         {"war3.w3mod/ui/widgets/escmenu/human/checkbox-background.dds", TextureKind::Panel},
         {"war3.w3mod/ui/widgets/escmenu/human/checkbox-check.dds", TextureKind::Tick},
         {"war3.w3mod/ui/widgets/escmenu/human/human-options-button-highlight.dds",
-         TextureKind::Glow},
+         TextureKind::LitRim},
         {"war3.w3mod/ui/widgets/escmenu/orc/orc-slider-knob.dds", TextureKind::Glow},
         {"wow/interface/questframe/questbg.blp", TextureKind::Parchment},
         {"wow/interface/dialogframe/ui-dialogbox-header.blp", TextureKind::Plate},
