@@ -17,12 +17,19 @@ using namespace vornhall::ecs;
 
 namespace {
 
+/// How strongly a carved button's light shows in its middle, and the width of its full-strength
+/// rim, in its plain look.
+constexpr float lit_middle = 0.15f;
+constexpr float lit_rim = 2.0f;
+
 void carve_button(Trigger<OnAdd<Carved>> added,
                   Query<const Carved&, ui::BackgroundColor*, ui::BorderColor*> buttons,
                   Commands cmds);
 void carve_glows(Query<Entity, const Parent&, With<Glow>, Without<Skin>> glows,
                  Query<Entity, With<Carved>> carved, Commands cmds);
-void wear_skins(Query<Entity, const Skin&, const ui::BackgroundColor*, Without<Worn>> skins,
+void wear_skins(Query<Entity, const Skin&, const ui::BackgroundColor*, const LitGlow*,
+                      Without<Worn>>
+                    skins,
                 ResMut<Icons> icons, OptRes<IconSource> source,
                 OptRes<wc3::ManifestHandle> manifest_handle,
                 OptRes<asset::Assets<wc3::ManifestAsset>> manifests,
@@ -37,7 +44,8 @@ void light_carved(Query<const Carved&, const Children&, Or<Added<Carved>, Change
                   Query<transform::Visibility&, With<LitGlow>> highlights);
 
 /// A plain look for art that will never come.
-void wear_fallback(Commands& cmds, Entity entity, const Skin& skin, bool has_background);
+void wear_fallback(Commands& cmds, Entity entity, const Skin& skin, bool has_background,
+                   bool is_light);
 void dress_carved(World& world, Entity button, bool lit);
 Skin carved_glow_skin();
 
@@ -285,14 +293,16 @@ void carve_glows(Query<Entity, const Parent&, With<Glow>, Without<Skin>> glows,
     }
 }
 
-void wear_skins(Query<Entity, const Skin&, const ui::BackgroundColor*, Without<Worn>> skins,
+void wear_skins(Query<Entity, const Skin&, const ui::BackgroundColor*, const LitGlow*,
+                      Without<Worn>>
+                    skins,
                 ResMut<Icons> icons, OptRes<IconSource> source,
                 OptRes<wc3::ManifestHandle> manifest_handle,
                 OptRes<asset::Assets<wc3::ManifestAsset>> manifests,
                 OptRes<asset::AssetServer> server, OptResMut<SharpImages> sharp,
                 OptRes<ui::UiSurface> surface, Commands cmds) {
     const float scale = window_scale_factor(as_pointer(surface));
-    for (auto [entity, skin, background] : skins) {
+    for (auto [entity, skin, background, light] : skins) {
         const ImageAnswer image =
             load_cached_image(icons.bypass_change_detection(), as_pointer(source), skin.art);
         if (image.state == ArtState::Waiting) {
@@ -307,7 +317,7 @@ void wear_skins(Query<Entity, const Skin&, const ui::BackgroundColor*, Without<W
             }
         }
         if (image.state == ArtState::Missing || size.state == ArtState::Missing) {
-            wear_fallback(cmds, entity, skin, background != nullptr);
+            wear_fallback(cmds, entity, skin, background != nullptr, light != nullptr);
             continue;
         }
         if (skin.sharp && sharp && !sharp.get().sources.contains(image.image)) {
@@ -352,15 +362,32 @@ void light_carved(Query<const Carved&, const Children&, Or<Added<Carved>, Change
     }
 }
 
-void wear_fallback(Commands& cmds, Entity entity, const Skin& skin, bool has_background) {
+void set_border_width(Commands& cmds, Entity entity, float width) {
+    cmds.queue([entity, width](World& world) {
+        if (world.is_alive(entity) && world.get<ui::Node>(entity) != nullptr) {
+            world.get_mut<ui::Node>(entity)->border = ui::UiRect::all(ui::px(width));
+        }
+    });
+}
+
+void wear_fallback(Commands& cmds, Entity entity, const Skin& skin, bool has_background,
+                   bool is_light) {
     cmds.entity(entity).insert(Worn{});
     if (skin.mode == SkinMode::Frame) {
         cmds.entity(entity).insert(ui::BorderColor::all(panel_art::fallback_border));
-        cmds.queue([entity](World& world) {
-            if (world.is_alive(entity) && world.get<ui::Node>(entity) != nullptr) {
-                world.get_mut<ui::Node>(entity)->border = ui::UiRect::all(ui::px(1));
-            }
-        });
+        set_border_width(cmds, entity, 1.0f);
+        return;
+    }
+    if (is_light) {
+        // NOTE: drawn as the light's art is: a faint middle, so a gold or white label on it
+        // keeps standing out, and a bright rim that no label reaches; a thin line shows less
+        // than the art's wide rim, so it is drawn twice as strong.
+        ui::Color middle = skin.tint;
+        middle.a *= lit_middle;
+        ui::Color rim = skin.tint;
+        rim.a = std::min(rim.a * 2.0f, 1.0f);
+        cmds.entity(entity).insert(ui::BackgroundColor{middle}, ui::BorderColor::all(rim));
+        set_border_width(cmds, entity, lit_rim);
         return;
     }
     if (has_background) {
