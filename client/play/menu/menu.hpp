@@ -230,9 +230,6 @@ struct ButtonLabel {
 /// The smallest size a menu button's label is fitted down to.
 inline constexpr float min_button_label = 10.0f;
 
-/// The colour of a lit menu button's label: a dark brown.
-inline constexpr ui::Color lit_label = ui::srgba(0.14f, 0.08f, 0.0f, 1.0f);
-
 namespace pick {
 struct PageTab {
     std::uint8_t page = 0;
@@ -461,12 +458,12 @@ void refresh_menu_widgets(ecs::Res<MenuState> state, ecs::Res<Settings> settings
 /// fits at its own size, else smaller in proportion, down to `min_button_label`.
 [[nodiscard]] float fitted_label_size(float own, float size, float width, float room) noexcept;
 
-/// Fits and colours each menu button's label by its `ButtonLabel` and its button's lit state,
-/// from the last layout; writes only changes.
+/// Fits each menu button's label into its button from the last layout and keeps the colour
+/// and shadow of its `ButtonLabel`, lit or not; writes only changes.
 void show_button_labels(
     ecs::Query<const ButtonLabel&, const ecs::Parent&, const ui::ComputedNode&, ui::TextFont&,
                ui::TextColor&, ui::TextShadow&>
         labels,
-    ecs::Query<const Carved&, const ui::ComputedNode&, ecs::With<MenuButton>> buttons);
+    ecs::Query<const ui::ComputedNode&, ecs::With<MenuButton>> buttons);
 
 }  // namespace vornhall::play::menu

@@ -82,13 +82,13 @@ void show_button_labels(
     Query<const ButtonLabel&, const Parent&, const ui::ComputedNode&, ui::TextFont&,
           ui::TextColor&, ui::TextShadow&>
         labels,
-    Query<const Carved&, const ui::ComputedNode&, With<MenuButton>> buttons) {
+    Query<const ui::ComputedNode&, With<MenuButton>> buttons) {
     for (auto [label, parent, node, font, color, shadow] : labels) {
         auto button = buttons.get(parent.entity);
         if (!button) {
             continue;
         }
-        const auto [carved, box] = *button;
+        const ui::ComputedNode& box = *button;
         const float room = (box.size.x - box.padding.left - box.padding.right - box.border.left -
                             box.border.right) *
                            box.inverse_scale_factor;
@@ -97,10 +97,9 @@ void show_button_labels(
         if (font.get().font_size != size) {
             font->font_size = size;
         }
-        color.set_if_neq(ui::TextColor{carved.lit ? lit_label : label.color});
-        const ui::TextShadow wanted =
-            carved.lit ? ui::TextShadow{ui::transparent, {0.0f, 0.0f}} : label.shadow;
-        shadow.set_if_neq(wanted);
+        // NOTE: a lit button's light is faint behind its label, so the label keeps its own look.
+        color.set_if_neq(ui::TextColor{label.color});
+        shadow.set_if_neq(label.shadow);
     }
 }
 

@@ -209,7 +209,7 @@ TEST(MenuButtonLabels, ALabelTooWideIsFittedDownInProportionToAFloor) {
         << "a label that fits again at its own size grows back";
 }
 
-TEST(MenuButtonLabels, ALitButtonsLabelIsDarkAndAWideOneShrinks) {
+TEST(MenuButtonLabels, ALitButtonKeepsItsLabelsColourAndAWideOneShrinks) {
     MenuApp m;
     m.go(AppState::Lobby);
     ui::ComputedNode box;
@@ -236,8 +236,9 @@ TEST(MenuButtonLabels, ALitButtonsLabelIsDarkAndAWideOneShrinks) {
     m.world().get_mut<Carved>(button)->lit = true;
     m.frame();
     EXPECT_EQ(m.world().get<ui::TextFont>(label)->font_size, 15.0f) << "with room it grows back";
-    EXPECT_EQ(m.world().get<ui::TextColor>(label)->color, lit_label);
-    EXPECT_EQ(m.world().get<ui::TextShadow>(label)->color.a, 0.0f) << "no shadow on the dark label";
+    EXPECT_EQ(m.world().get<ui::TextColor>(label)->color, ui::srgba(1.0f, 0.82f, 0.0f, 1.0f))
+        << "a lit button keeps its gold label over its faint light";
+    EXPECT_EQ(*m.world().get<ui::TextShadow>(label), shadow);
 
     m.world().get_mut<Carved>(button)->lit = false;
     m.frame();
