@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,7 @@
 #include "client/play/unit_motion/npc_motion.hpp"
 #include "client/play/tests/town_seat.hpp"
 #include "client/play/lobby/tests/lobby_fixture.hpp"
+#include "client/toolkit/tests/lit_labels.hpp"
 #include "client/toolkit/tests/toolkit_fixtures.hpp"
 #include "client/toolkit/ui.hpp"
 #include "client/play/warm_up/tests/without_curtain.hpp"
@@ -92,7 +94,11 @@ protected:
     }
 
     /// Draws the client's last frame and compares it with the reference at `relative`.
-    void expect_reference(const std::string& relative) {
+    /// Draws the screen and compares it with the reference picture at `relative`; every lit
+    /// carved label in it (at least `lit` of them, `kept` texts aside) must stand out from its
+    /// light.
+    void expect_reference(const std::string& relative, std::size_t lit = 0,
+                          std::vector<std::string> kept = {}) {
         warm_up::test::take_curtains_away(s.world());
         s.frames(1);
         render::RenderWorld& pixels = s.world().resource<render::RenderWorld>();
@@ -102,6 +108,7 @@ protected:
             renderer->read_target(pixels, render::WindowTarget{});
         ASSERT_TRUE(actual.has_value()) << actual.error();
         EXPECT_TRUE(vornhall::test::matches_reference(*actual, relative, 8));
+        EXPECT_TRUE(lit_labels_stand_out(s.world(), *actual, lit, std::move(kept))) << relative;
     }
 
     account::testing::ConfigFolder config;

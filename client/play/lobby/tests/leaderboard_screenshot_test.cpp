@@ -51,7 +51,7 @@ TEST_F(LeaderboardScreenshot, TheStandingsPageMatchesTheReference) {
     ASSERT_TRUE(test::settle_appear(s, panel));
     s.frames(2);
 
-    expect_reference("client/play/lobby/tests/data/leaderboard_page.png");
+    expect_reference("client/play/lobby/tests/data/leaderboard_page.png", 1);
 }
 
 }  // namespace leaderboard_screenshot_test

@@ -31,7 +31,7 @@ TEST_F(PracticeScreenshot, TheHostedPracticeWindowMatchesTheReference) {
     ASSERT_TRUE(test::settle_appear(s, panel));
     s.frames(2);
 
-    expect_reference("client/play/lobby/tests/data/practice_window.png");
+    expect_reference("client/play/lobby/tests/data/practice_window.png", 1);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "client/play/lobby/tests/lobby_fixture.hpp"
 #include "client/play/warm_up/tests/without_curtain.hpp"
 #include "client/toolkit/appear.hpp"
+#include "client/toolkit/tests/lit_labels.hpp"
 #include "client/toolkit/tests/toolkit_fixtures.hpp"
 #include "client/toolkit/ui.hpp"
 
@@ -69,6 +70,7 @@ protected:
             screen->draw(pixels, glm::ivec2(test::ScreenClient::surface));
         ASSERT_TRUE(actual.has_value()) << actual.error();
         EXPECT_TRUE(vornhall::test::matches_reference(*actual, relative, 8));
+        EXPECT_TRUE(test::lit_labels_stand_out(s.world(), *actual, 0)) << relative;
     }
 
     std::optional<vornhall::test::TestScreen> screen;

@@ -62,7 +62,8 @@ TEST_F(SpectateScreenshot, TheLiveMatchesPageMatchesTheReference) {
     s.world().resource_mut<spectate::LiveList>().set_changed();
     s.frames(2);
 
-    expect_reference("client/play/lobby/tests/data/spectate_page.png");
+    // NOTE: the count in the shown tab ("3") keeps the grey its page gives it over the light.
+    expect_reference("client/play/lobby/tests/data/spectate_page.png", 1, {"3"});
 }
 
 }  // namespace

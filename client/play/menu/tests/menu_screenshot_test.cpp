@@ -3,6 +3,7 @@
 // with the micro menu's button. Each picture is compared with a reference picture. No art is
 // streamed, so panels, buttons, sliders and check boxes take the toolkit's plain looks.
 
+#include <memory>
 #include <string>
 
 #include <fmt/format.h>
@@ -11,6 +12,7 @@
 #include "engine/app/testing.hpp"
 #include "engine/app/time.hpp"
 #include "engine/input/input_plugin.hpp"
+#include "engine/render/png_io.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/tests/support/display.hpp"
 #include "engine/tests/support/gl_window.hpp"
@@ -27,6 +29,7 @@
 #include "client/toolkit/contrast.hpp"
 #include "client/toolkit/scrollbar.hpp"
 #include "client/toolkit/skin.hpp"
+#include "client/toolkit/tests/lit_labels.hpp"
 #include "client/toolkit/ui.hpp"
 
 namespace vornhall::play::menu {
@@ -98,16 +101,42 @@ TEST_F(MenuScreenshot, TheLobbysSixPagesOpenedWithEscapeMatchTheReferences) {
             const Entity label = app.world().get<Children>(button)->list.back();
             const ui::Rect text = app.world().get<ui::ComputedNode>(label)->rect();
             const ui::Color ink = app.world().get<ui::TextColor>(label)->color;
-            const ui::Color face = drawn_colour(*actual, {box.min.x + 12.0f, box.min.y + 5.0f});
+            // NOTE: beside the label, where a lit tab's light is as faint as behind it; its
+            // rim, at the button's edge, is brighter.
+            const ui::Color face =
+                drawn_colour(*actual, {text.min.x - 3.0f, (text.min.y + text.max.y) * 0.5f});
             EXPECT_GE(contrast_ratio(ink, face), 4.5f)
                 << "page " << page << ", the " << tabs[tab] << " tab";
             EXPECT_GE(text.min.x, box.min.x + 8.0f) << tabs[tab];
             EXPECT_LE(text.max.x, box.max.x - 8.0f) << tabs[tab];
         }
+        // The shown page's tab and, on the Graphics page, the chosen shadows are lit.
+        EXPECT_TRUE(play::test::lit_labels_stand_out(app.world(), *actual, page == 4 ? 2 : 1))
+            << tabs[page];
         EXPECT_TRUE(vornhall::test::matches_reference(
             *actual, fmt::format("client/play/menu/tests/data/lobby_page_{}.png", page), 8))
             << tabs[page];
     }
+}
+
+TEST_F(MenuScreenshot, TheSelectedTabAndOptionStandOutFromTheirLightInTheProgramsArt) {
+    auto icons = std::make_shared<play::test::TableIcons>();
+    ASSERT_EQ(play::test::add_stand_in_art(app.world(), *icons,
+                                           play::test::development_carved_art())
+                  .size(),
+              3u);
+    app.world().insert_resource(IconSource{icons});
+    go(AppState::Lobby);
+    tap_escape();
+    click(find_named(app.world(), "Graphics"));
+    std::expected<render::Image, std::string> actual = draw();
+    ASSERT_TRUE(actual.has_value()) << actual.error();
+    const ::testing::AssertionResult standing_out =
+        play::test::lit_labels_stand_out(app.world(), *actual, 2);
+    if (!standing_out) {
+        (void)render::write_png("menu_selected_in_art_actual.png", *actual);
+    }
+    EXPECT_TRUE(standing_out) << "the Graphics tab and the chosen shadows, \"High\"";
 }
 
 TEST_F(MenuScreenshot, TheTownWindowOfAGuestOpenedFromTheMicroMenuMatchesTheReference) {

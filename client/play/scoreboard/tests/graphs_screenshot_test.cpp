@@ -26,6 +26,7 @@
 #include "client/toolkit/appear.hpp"
 #include "client/toolkit/button.hpp"
 #include "client/toolkit/skin.hpp"
+#include "client/toolkit/tests/lit_labels.hpp"
 
 namespace vornhall::play::scoreboard {
 namespace {
@@ -107,6 +108,8 @@ TEST_F(GraphsScreenshot, TheDamageGraphOfATwoVersusTwoMatchesTheReference) {
     ASSERT_TRUE(actual.has_value()) << actual.error();
     EXPECT_TRUE(vornhall::test::matches_reference(
         *actual, "client/play/scoreboard/tests/data/graphs_damage.png", 8));
+    EXPECT_TRUE(play::test::lit_labels_stand_out(s->world(), *actual, 2))
+        << "the Graphs tab and the chosen series' pick";
 
     const Fitted& fitted = s->res<Fitted>();
     ASSERT_TRUE(fitted.analysis.has_value());

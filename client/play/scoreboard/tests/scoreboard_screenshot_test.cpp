@@ -23,6 +23,7 @@
 #include "client/toolkit/appear.hpp"
 #include "client/toolkit/button.hpp"
 #include "client/toolkit/skin.hpp"
+#include "client/toolkit/tests/lit_labels.hpp"
 #include "client/toolkit/toast.hpp"
 
 namespace vornhall::play::scoreboard {
@@ -92,6 +93,8 @@ TEST_F(ScoreboardScreenshot, TheRevealedRatedThreeVersusThreeMatchesTheReference
     ASSERT_TRUE(actual.has_value()) << actual.error();
     EXPECT_TRUE(vornhall::test::matches_reference(
         *actual, "client/play/scoreboard/tests/data/scoreboard_3v3.png", 8));
+    EXPECT_TRUE(play::test::lit_labels_stand_out(s->world(), *actual, 1))
+        << "the shown meter's tab, \"Damage Done\"";
 }
 
 TEST_F(ScoreboardScreenshot, ASavedVideoToastStandsClearOfTheTitle) {
