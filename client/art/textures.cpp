@@ -145,7 +145,7 @@ void draw_lit_rim(Canvas& c) {
             const float dy = std::abs(uv(y, c.height) * 2.0F - 1.0F);
             // NOTE: a rounded square, so the rim runs along every edge of the stretched art.
             const float d = std::sqrt(std::sqrt(dx * dx * dx * dx + dy * dy * dy * dy));
-            const float rim = smoothstep(0.78F, 1.0F, d);
+            const float rim = smoothstep(0.88F, 1.0F, d);
             c.put(x, y, white, lit_middle + (1.0F - lit_middle) * rim);
         }
     }
