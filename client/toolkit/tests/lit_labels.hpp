@@ -44,6 +44,15 @@ inline std::vector<StandInArt> development_carved_art() {
     return out;
 }
 
+/// How many carved buttons' lights wear their art (an image, not the plain look).
+inline std::size_t lights_in_art(ecs::World& world) {
+    std::size_t n = 0;
+    for (auto [light, skin] : world.query<ecs::Entity, const Skin&>()) {
+        n += world.has<LitGlow>(light) && world.has<ui::ImageNode>(light) ? 1 : 0;
+    }
+    return n;
+}
+
 /// A label of a carved button as drawn.
 struct DrawnLabel {
     std::string text;

@@ -131,6 +131,7 @@ TEST_F(MenuScreenshot, TheSelectedTabAndOptionStandOutFromTheirLightInTheProgram
     click(find_named(app.world(), "Graphics"));
     std::expected<render::Image, std::string> actual = draw();
     ASSERT_TRUE(actual.has_value()) << actual.error();
+    ASSERT_GT(play::test::lights_in_art(app.world()), 0u) << "the lights wear the art";
     const ::testing::AssertionResult standing_out =
         play::test::lit_labels_stand_out(app.world(), *actual, 2);
     if (!standing_out) {

@@ -5,6 +5,7 @@
 // are black squares; the class colours come from a small stand-in table. A toast that arrives
 // while the window shows hangs in the band above it.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,7 +37,16 @@ class ScoreboardScreenshot : public ScoreboardDisplay {
 protected:
     void SetUp() override {
         VORNHALL_REQUIRE_DISPLAY();
-        open("scoreboard", [](ecs::App& app) { app.add_plugins(ToastPlugin{}); });
+        open("scoreboard", [this](ecs::App& app) {
+            app.add_plugins(ToastPlugin{});
+            if (in_program_art) {
+                app.world().init_resource<render::RenderWorld>();
+                auto icons = std::make_shared<play::test::TableIcons>();
+                (void)play::test::add_stand_in_art(app.world(), *icons,
+                                                   play::test::development_carved_art());
+                app.world().insert_resource(IconSource{icons});
+            }
+        });
         if (HasFatalFailure()) {
             return;
         }
@@ -70,6 +80,9 @@ protected:
         app.send(final_score(result));
     }
 
+    /// The carved buttons wear the art the program shows rather than their plain look.
+    bool in_program_art = false;
+
     /// Runs frames of 16 ms until the reveal is `seconds` in, and draws the last one.
     std::expected<render::Image, std::string> draw_at(float seconds) {
         ScoreboardApp& app = *s;
@@ -93,6 +106,19 @@ TEST_F(ScoreboardScreenshot, TheRevealedRatedThreeVersusThreeMatchesTheReference
     ASSERT_TRUE(actual.has_value()) << actual.error();
     EXPECT_TRUE(vornhall::test::matches_reference(
         *actual, "client/play/scoreboard/tests/data/scoreboard_3v3.png", 8));
+    EXPECT_TRUE(play::test::lit_labels_stand_out(s->world(), *actual, 1))
+        << "the shown meter's tab, \"Damage Done\"";
+}
+
+class ScoreboardInProgramArt : public ScoreboardScreenshot {
+public:
+    ScoreboardInProgramArt() { in_program_art = true; }
+};
+
+TEST_F(ScoreboardInProgramArt, TheShownMetersTabStandsOutFromItsLight) {
+    std::expected<render::Image, std::string> actual = draw_at(4.0f);
+    ASSERT_TRUE(actual.has_value()) << actual.error();
+    ASSERT_GT(play::test::lights_in_art(s->world()), 0u) << "the lights wear the art";
     EXPECT_TRUE(play::test::lit_labels_stand_out(s->world(), *actual, 1))
         << "the shown meter's tab, \"Damage Done\"";
 }
