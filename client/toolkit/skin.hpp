@@ -6,7 +6,8 @@
 // and three decoration builders: the dialog header, the tooltip-style panel and the divider.
 //
 // Art that is missing for good (no image source, or the manifest does not list it) gets a
-// plain look instead: colour fills for stretched, tiled and bar art, a thin line for frames.
+// plain look instead: colour fills for stretched, tiled and bar art, a thin line for frames;
+// a carved button's light a faint fill with a bright rim, so its label stays readable on it.
 
 #include <cstdint>
 #include <map>
