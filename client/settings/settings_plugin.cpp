@@ -52,7 +52,7 @@ void tell_unusable_settings_file(ResMut<SettingsFile> file, MessageWriter<Toast>
 void save_settings(Res<Settings> settings, ResMut<wc3::SoundVolumes> volumes,
                    ResMut<SettingsFile> file);
 void apply_ui_scale(Res<Settings> settings, Res<HoldUiScale> hold, OptRes<input::InputState> input,
-                    OptResMut<ui::UiScale> scale);
+                    OptRes<ui::UiSurface> surface, OptResMut<ui::UiScale> scale);
 void apply_vsync(Res<Settings> settings, OptResMut<platform::PrimaryWindow> primary,
                  Local<std::optional<bool>> refused);
 void apply_window_mode(Res<Settings> settings, OptResMut<platform::PrimaryWindow> primary);
@@ -89,6 +89,14 @@ bool changed(const Res<Settings>& settings) {
 
 float sanitize_volume(float volume) {
     return std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 1.0f;
+}
+
+float window_fit(glm::vec2 logical) {
+    if (!(logical.x > 0.0f) || !(logical.y > 0.0f)) {
+        return 1.0f;
+    }
+    const glm::vec2 share = logical / fitted_window_size;
+    return std::clamp(std::min(share.x, share.y), smallest_window_fit, 1.0f);
 }
 
 float sanitize_ui_scale(float scale) {
@@ -258,14 +266,17 @@ void save_settings(Res<Settings> settings, ResMut<wc3::SoundVolumes> volumes,
 }
 
 void apply_ui_scale(Res<Settings> settings, Res<HoldUiScale> hold, OptRes<input::InputState> input,
-                    OptResMut<ui::UiScale> scale) {
+                    OptRes<ui::UiSurface> surface, OptResMut<ui::UiScale> scale) {
     if (!scale) {
         return;
     }
     if (hold->on && input && input->mouse_buttons.pressed(input::mouse_buttons::left)) {
         return;
     }
-    const float wanted = sanitize_ui_scale(settings->ui_scale);
+    float wanted = sanitize_ui_scale(settings->ui_scale);
+    if (surface && surface.get().scale_factor > 0.0f) {
+        wanted *= window_fit(surface.get().size / surface.get().scale_factor);
+    }
     if (std::abs(wanted - scale.get().value) > UI_SCALE_TOLERANCE) {
         scale->value = wanted;
     }

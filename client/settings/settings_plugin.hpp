@@ -11,6 +11,8 @@
 
 #include <optional>
 
+#include <glm/vec2.hpp>
+
 #include "engine/app/app.hpp"
 #include "engine/platform/window.hpp"
 
@@ -25,7 +27,8 @@ namespace vornhall::play {
 /// `Wheel` and `HoldUiScale`. Adds `read_wheel` to PreUpdate after the input and the UI's
 /// picking, and to Update `tell_unusable_settings_file` and the chain `toggle_full_screen`,
 /// then `save_settings`, `apply_ui_scale`, `apply_vsync` and `apply_window_mode` in no order
-/// among themselves. Every system runs in every state; none needs a window.
+/// among themselves. Every system runs in every state; none needs a window. The UI layer's
+/// scale is the record's interface scale times the window's fit (`window_fit`).
 ///
 /// A settings file that is there but unusable is told once on screen (a `Toast` naming the
 /// copy kept aside); when its bytes could not be kept aside it is never written over and this
@@ -58,6 +61,18 @@ struct HoldUiScale {
 
 /// The interface scale as the UI layer gets it: clamped to 0.7..1.5; infinite or NaN gives 1.
 [[nodiscard]] float sanitize_ui_scale(float scale);
+
+/// The smallest window (logical px) the interface is laid out for at its own size; a
+/// smaller window shows it laid out for this size and shrunk to fit.
+inline constexpr glm::vec2 fitted_window_size{1280.0f, 720.0f};
+/// The most the interface is shrunk: to fit the smallest supported window, 960 × 540; a
+/// smaller window shows part of it.
+inline constexpr float smallest_window_fit = 0.75f;
+
+/// The factor that shrinks the interface to fit a window of `logical` size: 1 at
+/// `fitted_window_size` and larger, else the smaller of the width's and the height's share,
+/// never below `smallest_window_fit` (a window of no size counts as fitted).
+[[nodiscard]] float window_fit(glm::vec2 logical);
 
 /// The sound volumes of the record's volume section, sanitised.
 [[nodiscard]] wc3::SoundVolumes sound_volumes(const Volumes& volume);

@@ -149,6 +149,26 @@ TEST(SettingsSanitising, VolumesAndTheInterfaceScaleAreClampedAndNonFiniteGivesO
     }
 }
 
+TEST(WindowFit, AWindowSmallerThanTheFittedSizeShrinksTheInterfaceDownToTheSmallestSupported) {
+    struct Case {
+        glm::vec2 logical;
+        float fit;
+    };
+    for (Case c : std::vector<Case>{{{2560.0f, 1440.0f}, 1.0f},
+                                    {{1920.0f, 1080.0f}, 1.0f},
+                                    {{1280.0f, 720.0f}, 1.0f},
+                                    {{1280.0f, 800.0f}, 1.0f},
+                                    {{1120.0f, 630.0f}, 0.875f},
+                                    {{1280.0f, 630.0f}, 0.875f},
+                                    {{1120.0f, 1000.0f}, 0.875f},
+                                    {{960.0f, 540.0f}, 0.75f},
+                                    {{640.0f, 360.0f}, 0.75f},
+                                    {{0.0f, 0.0f}, 1.0f},
+                                    {{not_a_number, 540.0f}, 1.0f}}) {
+        EXPECT_FLOAT_EQ(window_fit(c.logical), c.fit) << c.logical.x << " x " << c.logical.y;
+    }
+}
+
 // --- Start ---
 
 TEST_F(SettingsApp, StartPublishesTheFileSanitisedAndWritesNothing) {
@@ -193,6 +213,26 @@ TEST_F(SettingsApp, StartPublishesTheFileSanitisedAndWritesNothing) {
     EXPECT_EQ(ui_scale(), 1.5f);
     EXPECT_EQ(world().resource<VolumeWrites>().count, 0)
         << "volumes that did not change are not written";
+}
+
+TEST_F(SettingsApp, TheInterfaceScaleIsTheRecordsTimesTheFitOfTheWindowsLogicalSize) {
+    Settings saved;
+    saved.ui_scale = 1.2f;
+    save_file(saved);
+    start();
+    struct Case {
+        ui::UiSurface surface;
+        float scale;
+    };
+    for (Case c : std::vector<Case>{{{{1120.0f, 630.0f}, 1.0f}, 1.2f * 0.875f},
+                                    {{{2240.0f, 1260.0f}, 2.0f}, 1.2f * 0.875f},
+                                    {{{1920.0f, 1080.0f}, 1.0f}, 1.2f},
+                                    {{{1920.0f, 1080.0f}, 2.0f}, 1.2f * 0.75f}}) {
+        world().insert_resource(c.surface);
+        frame();
+        EXPECT_FLOAT_EQ(ui_scale(), c.scale) << c.surface.size.x << " at " << c.surface.scale_factor;
+    }
+    EXPECT_EQ(settings().ui_scale, 1.2f) << "the record keeps the player's own scale";
 }
 
 TEST_F(SettingsApp, WithoutAFileTheDefaultsRunAndTheFirstChangeCreatesIt) {
@@ -771,7 +811,7 @@ TEST_F(SettingsApp, ADroppedHudPartEndsUpInTheFile) {
     add_app_states(app);
     world().init_resource<menu::MenuState>();
     app.add_plugins(LayoutPlugin{}, SettingsPlugin{});
-    world().insert_resource(ui::UiSurface{{1000.0f, 600.0f}, 1.0f});
+    world().insert_resource(ui::UiSurface{{1280.0f, 720.0f}, 1.0f});
     world().resource<NextState<AppState>>().set(AppState::Town);
     auto send = [&](input::InputEvent event) {
         world().resource<input::PendingInput>().events.push_back(std::move(event));

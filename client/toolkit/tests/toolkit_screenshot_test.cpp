@@ -338,9 +338,12 @@ TEST(ToolkitIdle, SixtyIdleFramesChangeNoComponent) {
     build_screen(world);
     // NOTE: 16 ms frames, so the tooltip's 0.1 s fade-in is over within the ten frames below.
     test::use_fixed_step(app, std::chrono::milliseconds(16));
-    // The pointer rests on the tipped node: the tooltip is shown and steady.
+    // The pointer rests on the tipped node: the tooltip is shown and steady. (The interface
+    // is shrunk to fit the small window, so the node's middle is found through its scale.)
+    app.update();
+    const float scale = world.resource<ui::UiScale>().value;
     world.resource<input::PendingInput>().events.push_back(
-        input::CursorMoved{glm::vec2(280.0f, 200.0f)});
+        input::CursorMoved{glm::vec2(290.0f, 210.0f) * scale});
     for (int i = 0; i < 10; ++i) {
         app.update();
     }
