@@ -24,6 +24,7 @@
 #include "client/play/scene/world_camera.hpp"
 #include "client/play/scoreboard/links.hpp"
 #include "client/play/shared/crowd_entities.hpp"
+#include "client/play/shared/keeps_columns_clear.hpp"
 #include "client/play/shared/shared.hpp"
 #include "client/play/unit_motion/emote.hpp"
 #include "client/toolkit/button.hpp"
@@ -137,6 +138,15 @@ struct LastShown {
 /// Shows the current tab's lines (at most 10, scrolled back by `ChatScroll::offset`) or the
 /// combat log's last 12, rebuilding the lines area only when what it shows changes; keeps
 /// young lines on the All tab fresh while the chat is in use or hovered.
+/// Shortens the chat's lines so the chat's top stays under the HUD boxes it keeps below
+/// (`KeepsChatClear`) where they stand over its band of the screen, down to a few lines;
+/// the lines keep their full height where nothing does.
+void keep_chat_below(
+    ecs::Query<const ui::ComputedNode&, const ui::UiGlobalTransform&, ecs::With<ChatBox>> boxes,
+    ecs::Query<ui::Node&, const ui::ComputedNode&, ecs::With<ChatLines>> lines,
+    ecs::Query<const ui::ComputedNode&, const ui::UiGlobalTransform&, ecs::With<KeepsChatClear>>
+        above);
+
 void show_chat_lines(
     ecs::Res<ecs::TimeSource> clock, ecs::ResMut<ChatLog> log, ecs::OptRes<hud::CombatLog> combat,
     ecs::Res<Typing> typing, ecs::Res<ChatHover> hover, ecs::Res<Timestamps> stamps,

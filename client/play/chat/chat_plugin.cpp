@@ -61,7 +61,8 @@ void ChatPlugin::build(App& app) const {
                                     .run_if(state_exists<InWorld>()));
     app.add_systems(Update, system(take_chat_lines).in_set(ChatSet::Lines))
         .add_systems(Update,
-                     chain(track_chat_hover, run_chat_input, scroll_chat, show_chat_lines,
+                     chain(track_chat_hover, run_chat_input, scroll_chat, keep_chat_below,
+                           show_chat_lines,
                            fade_chat_lines, show_jump_to_newest, show_gm_pin, color_tab_buttons)
                          .in_set(ChatSet::Window))
         .add_systems(Update, chain(bubble_npc_says, place_bubbles).in_set(ChatSet::Bubbles));

@@ -12,6 +12,7 @@
 #include "client/base/states.hpp"
 #include "client/play/chat/chat.hpp"
 #include "client/play/chat/chat_internal.hpp"
+#include "client/play/shared/keeps_columns_clear.hpp"
 #include "client/toolkit/hud_placement.hpp"
 #include "client/toolkit/skin.hpp"
 
@@ -35,6 +36,15 @@ constexpr TabLook tab_looks[] = {
     {TabKind::Combat, "Combat Log", ""},
 };
 
+namespace chat_lines {
+/// The lines' height where nothing stands over the chat (logical px).
+constexpr float full_height = 220.0f;
+/// The least they shrink to under a box the chat keeps below: three lines.
+constexpr float least_height = 60.0f;
+/// The room kept between such a box and the chat's top.
+constexpr float clearance = 8.0f;
+}  // namespace chat_lines
+
 /// Pixel-unit wheel movement that makes one line.
 constexpr float pixels_per_line = 20.0f;
 /// Lines per unit of line-unit wheel movement.
@@ -47,6 +57,8 @@ void spawn_label(Commands& cmds, Entity parent, std::string text, float size);
 std::optional<ChatMode> mode_for_tab(TabKind tab, const ChatLog& log,
                                      const LastWhisper& last_whisper);
 std::uint64_t step_offset(std::uint64_t offset, double lines, std::uint64_t bound);
+/// Where a laid-out node is drawn, in logical px (`k`: logical px per physical px).
+ui::Rect drawn_rect(const ui::ComputedNode& node, const ui::UiGlobalTransform& at, float k);
 
 }  // namespace
 
@@ -62,7 +74,8 @@ void spawn_chat_window(Commands cmds) {
     box_node.row_gap = ui::px(4);
     const Entity layer = spawn_world_layer(cmds);
     const Entity box =
-        cmds.spawn(box_node, ChatBox{}, HudMovable{HudPart::Chat}, ui::Pickable::ignore())
+        cmds.spawn(box_node, ChatBox{}, HudMovable{HudPart::Chat}, KeepsColumnsClear{},
+                   ui::Pickable::ignore())
             .set_parent(layer)
             .id();
 
@@ -107,7 +120,7 @@ void spawn_chat_window(Commands cmds) {
     cmds.entity(body).insert(ui::Pickable::ignore());
     ui::Node lines_node;
     lines_node.width = ui::percent(100);
-    lines_node.height = ui::px(220);
+    lines_node.height = ui::px(chat_lines::full_height);
     lines_node.overflow = ui::Overflow::clip();
     lines_node.flex_direction = ui::FlexDirection::Column;
     lines_node.justify_content = ui::JustifyContent::End;
@@ -240,6 +253,41 @@ void pick_chat_tab(Trigger<ui::Pointer<ui::Click>> click, Query<const TabButton&
 
 void jump_to_newest(Trigger<Clicked>, ResMut<ChatScroll> scroll) { scroll->offset = 0; }
 
+void keep_chat_below(
+    Query<const ui::ComputedNode&, const ui::UiGlobalTransform&, With<ChatBox>> boxes,
+    Query<ui::Node&, const ui::ComputedNode&, With<ChatLines>> lines,
+    Query<const ui::ComputedNode&, const ui::UiGlobalTransform&, With<KeepsChatClear>> above) {
+    for (auto [box, box_at] : boxes) {
+        if (!box.is_visible || box.size.x <= 0.0f || box.size.y <= 0.0f) {
+            continue;
+        }
+        const float k = box.inverse_scale_factor;
+        const ui::Rect chat = drawn_rect(box, box_at, k);
+        for (auto [node, laid_out] : lines) {
+            // NOTE: the top the chat would have with its lines at full height; a box whose
+            // bottom is lower than that shortens them.
+            const float full_top = chat.min.y - (chat_lines::full_height - laid_out.size.y * k);
+            float shortened = 0.0f;
+            for (auto [part, part_at] : above) {
+                if (!part.is_visible || part.size.x <= 0.0f || part.size.y <= 0.0f) {
+                    continue;
+                }
+                const ui::Rect over = drawn_rect(part, part_at, k);
+                if (over.max.x <= chat.min.x || over.min.x >= chat.max.x) {
+                    continue;
+                }
+                shortened = std::max(shortened, over.max.y + chat_lines::clearance - full_top);
+            }
+            const float height = std::clamp(chat_lines::full_height - shortened,
+                                            chat_lines::least_height, chat_lines::full_height);
+            const ui::Val& now = node.get().height;
+            if (now.kind != ui::ValKind::Px || std::abs(now.value - height) > 0.5f) {
+                node->height = ui::px(height);
+            }
+        }
+    }
+}
+
 namespace {
 
 Entity spawn_node(Commands& cmds, Entity parent, ui::Node node) {
@@ -294,6 +342,13 @@ std::uint64_t step_offset(std::uint64_t offset, double lines, std::uint64_t boun
         moved = offset < down ? 0 : offset - down;
     }
     return std::min(moved, bound);
+}
+
+ui::Rect drawn_rect(const ui::ComputedNode& node, const ui::UiGlobalTransform& at, float k) {
+    const glm::vec2 half = node.size * 0.5f;
+    const glm::vec2 a = at.apply(-half) * k;
+    const glm::vec2 b = at.apply(half) * k;
+    return ui::Rect{glm::min(a, b), glm::max(a, b)};
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "client/base/states.hpp"
 #include "client/play/castbar/cast_bar.hpp"
 #include "client/play/frames/bar_gloss.hpp"
+#include "client/play/frames/frame_columns.hpp"
 #include "client/play/frames/frame_parts.hpp"
 #include "client/toolkit/hud_placement.hpp"
 #include "client/toolkit/ui.hpp"
@@ -238,6 +239,9 @@ Entity spawn_container(Commands& cmds, Entity layer, int group) {
     const HudPart part = group_part(group);
     const Entity container =
         cmds.spawn(style, ui::Pickable::ignore()).set_parent(layer).id();
+    if (group == 0) {
+        cmds.entity(container).insert(PlayerFramePlace{});
+    }
     if (group < 3) {
         cmds.entity(container).insert(HudMovable{part});
         return container;
@@ -247,9 +251,16 @@ Entity spawn_container(Commands& cmds, Entity layer, int group) {
     column_style.row_gap = ui::px(frame_tree::spacing);
     column_style.align_items =
         group == 3 ? ui::AlignItems::Start : ui::AlignItems::End;
-    return cmds.spawn(column_style, HudMovable{part}, ui::Pickable::ignore())
-        .set_parent(container)
-        .id();
+    // NOTE: the column keeps its height in a shorter space, centred on it, until the column
+    // fitting shrinks it.
+    column_style.flex_shrink = 0.0f;
+    const Entity column = cmds.spawn(column_style, HudMovable{part}, ui::Pickable::ignore())
+                              .set_parent(container)
+                              .id();
+    const bool is_left = group == 3;
+    cmds.entity(container).insert(FrameColumn{place.top.value, is_left,
+                                              (is_left ? place.left : place.right).value, column});
+    return column;
 }
 
 Entity spawn_frame_root(FrameContext context, FrameSubject subject) {
@@ -283,6 +294,8 @@ Entity spawn_frame_root(FrameContext context, FrameSubject subject) {
     root.set_parent(context.at.entity);
     if (kind == FrameKind::TargetOfTarget) {
         root.insert(HudMovable{HudPart::TargetOfTarget});
+    } else if (kind == FrameKind::Player) {
+        root.insert(KeepsChatClear{});
     }
     return root.id();
 }
@@ -304,6 +317,9 @@ void spawn_lower_column(FrameContext context, FrameSubject subject) {
         style.top = ui::percent(100);
     }
     const Entity column = spawn_plain(context.at, style);
+    if (subject.kind == FrameKind::Player) {
+        context.at.cmds.entity(column).insert(KeepsChatClear{});
+    }
     spawn_frame_extras(subject.kind, subject.index, context.under(column));
 }
 

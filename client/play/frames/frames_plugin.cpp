@@ -4,6 +4,7 @@
 #include "client/base/states.hpp"
 #include "client/play/frames/frame_auras.hpp"
 #include "client/play/frames/frame_bars.hpp"
+#include "client/play/frames/frame_columns.hpp"
 #include "client/play/frames/frame_combo_runes.hpp"
 #include "client/play/frames/frame_looks.hpp"
 #include "client/play/frames/frame_presses.hpp"
@@ -37,7 +38,9 @@ void FramesPlugin::build(App& app) const {
         .add_observer(press_frame)
         .add_observer(press_pet_bar)
         .add_systems(Update, system(apply_frame_press).in_set(Press))
-        .add_systems(Update, system(show_frames_with_units).in_set(Visibility))
+        .add_systems(Update, chain(show_frames_with_units, fold_absent_frames, fit_frame_columns,
+                                       place_player_frame)
+                                 .in_set(Visibility))
         .add_systems(Update, system(update_frame_looks).in_set(Looks))
         .add_systems(Update, system(update_frame_texts).in_set(Texts))
         .add_systems(Update, system(fit_frame_names).in_set(FitNames))

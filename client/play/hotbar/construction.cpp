@@ -14,6 +14,7 @@
 #include "client/play/death/death.hpp"
 #include "client/play/hotbar/hotbar_internal.hpp"
 #include "client/play/menu/menu.hpp"
+#include "client/play/shared/keeps_columns_clear.hpp"
 #include "client/toolkit/hud_placement.hpp"
 #include "client/toolkit/skin.hpp"
 #include "client/toolkit/tooltip.hpp"
@@ -170,7 +171,7 @@ Entity spawn_box(Commands& cmds, Entity parent, HudPart part) {
     if (part == HudPart::UtilityBar) {
         box_node.margin.left = ui::px(8);
     }
-    return cmds.spawn(box_node, Backdrop{box_frame}, HudMovable{part}, BottomBar{})
+    return cmds.spawn(box_node, Backdrop{box_frame}, HudMovable{part}, BottomBar{}, KeepsColumnsClear{})
         .set_parent(parent)
         .id();
 }

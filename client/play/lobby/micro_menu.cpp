@@ -19,6 +19,7 @@
 #include "client/play/menu/menu.hpp"
 #include "client/play/scoreboard/history.hpp"
 #include "client/play/shared/bottom_bar.hpp"
+#include "client/play/shared/keeps_columns_clear.hpp"
 #include "client/settings/key_bindings.hpp"
 #include "client/toolkit/menu_state.hpp"
 #include "client/toolkit/ui.hpp"
@@ -173,7 +174,8 @@ void spawn_micro_menu(Commands cmds) {
     root_node.padding = ui::UiRect::axes(ui::px(10), ui::px(8));
     root_node.column_gap = ui::px(4);
     root_node.align_items = ui::AlignItems::Center;
-    const Entity root = cmds.spawn(root_node, MicroMenu{}, Backdrop{22.0f}, Name{"micro menu"})
+    const Entity root = cmds.spawn(root_node, MicroMenu{}, Backdrop{22.0f}, Name{"micro menu"},
+                                   KeepsColumnsClear{})
                             .set_parent(layer)
                             .id();
     for (std::uint8_t code = 0; code < micro_labels.size(); ++code) {

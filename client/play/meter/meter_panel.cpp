@@ -7,6 +7,7 @@
 #include <string>
 
 #include <fmt/format.h>
+#include <glm/geometric.hpp>
 
 #include "engine/core/stable_sort.hpp"
 
@@ -404,7 +405,9 @@ std::uint64_t grand_total(const std::map<std::string, MeterEntry>& list) {
 /// The box a node is drawn in as last laid out, in logical px, grown by `outset` each side.
 ui::Rect drawn_box(const ui::ComputedNode& node, const ui::UiGlobalTransform& at, float outset) {
     const glm::vec2 centre = at.translation * node.inverse_scale_factor;
-    const glm::vec2 half = node.size * 0.5f * node.inverse_scale_factor + outset;
+    // NOTE: a node drawn shrunk (a frame column short of room) counts at its drawn size.
+    const glm::vec2 drawn = node.size * glm::vec2(glm::length(at.x_axis), glm::length(at.y_axis));
+    const glm::vec2 half = drawn * 0.5f * node.inverse_scale_factor + outset;
     return ui::Rect{centre - half, centre + half};
 }
 

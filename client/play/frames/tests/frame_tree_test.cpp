@@ -13,6 +13,7 @@
 
 #include "client/play/castbar/cast_bar.hpp"
 #include "client/play/frames/frame_parts.hpp"
+#include "client/play/frames/frames_plugin.hpp"
 #include "client/play/frames/tests/frames_fixture.hpp"
 #include "client/toolkit/hud_placement.hpp"
 
@@ -213,11 +214,41 @@ TEST_F(FrameTree, FramesNestAndOrderTheirRowsByKind) {
     }
 }
 
+/// Shows every frame after the frames' own visibility step, as if each had its unit.
+void show_every_frame(Query<const FrameRoot&, transform::Visibility&, ui::Node&> roots) {
+    for (auto [root, visibility, node] : roots) {
+        visibility.set_if_neq(transform::Visibility{transform::Visibility::Mode::Inherited});
+        if (node.get().display != ui::Display::Flex) {
+            node->display = ui::Display::Flex;
+        }
+    }
+}
+
+TEST_F(FrameTree, TeammateAndEnemyFramesWithoutAUnitTakeNoRoomInTheirColumn) {
+    frames.go(AppState::Lobby);
+    frames.go(AppState::Town);
+    frames.lay_out();
+    const Entity party_column = frames.parent_of(frames.root_of({FrameKind::Party, 0}));
+    const Entity arena_column = frames.parent_of(frames.root_of({FrameKind::Zizor, 0}));
+    for (const Entity column : {party_column, arena_column}) {
+        for (const Entity root : frames.children(column)) {
+            EXPECT_TRUE(frames.is_hidden(root));
+            EXPECT_EQ(frames.world().get<ui::Node>(root)->display, ui::Display::None);
+        }
+        EXPECT_EQ(frames.size(column).y, 0.0f);
+    }
+    EXPECT_EQ(frames.world().get<ui::Node>(frames.root_of({FrameKind::Player, 0}))->display,
+              ui::Display::Flex)
+        << "the player frame has a place of its own";
+}
+
 TEST_F(FrameTree, LaysTheFramesOutAroundTheScreen) {
     frames.go(AppState::Lobby);
     frames.go(AppState::Town);
+    frames.app.add_systems(Update, system(show_every_frame).after(FrameSteps::Visibility));
     // NOTE: a full-HD screen, where four party and five arena frames fit their columns.
     frames.world().insert_resource(ui::UiSurface{glm::vec2(1920.0f, 1080.0f), 1.0f});
+    frames.lay_out();
     frames.lay_out();
     World& world = frames.world();
     const Entity player = frames.root_of({FrameKind::Player, 0});

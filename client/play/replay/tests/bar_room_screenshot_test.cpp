@@ -30,6 +30,7 @@
 #include "client/play/shared/own_pets.hpp"
 #include "client/play/shared/shared.hpp"
 #include "client/settings/settings.hpp"
+#include "client/settings/settings_plugin.hpp"
 #include "content/visuals/visuals.hpp"
 #include "net/connection.hpp"
 #include "session/session.hpp"
@@ -125,20 +126,29 @@ public:
         const ecs::Entity panel = ui.only<meter::MeterPanel>();
         const glm::vec2 centre = ui.world().get<ui::UiGlobalTransform>(panel)->translation;
         const glm::vec2 half = ui.world().get<ui::ComputedNode>(panel)->size * 0.5f;
-        return ui::Rect{centre - half - 0.36f * 22.0f, centre + half + 0.36f * 22.0f};
+        const float outset = 0.36f * 22.0f * scale();
+        return ui::Rect{centre - half - outset, centre + half + outset};
+    }
+    /// Physical pixels per logical pixel of the interface (its art is drawn at that size).
+    [[nodiscard]] float scale() {
+        return ui.world().resource<ui::UiScale>().value *
+               ui.world().resource<ui::UiSurface>().scale_factor;
     }
     /// The names of the teammates whose shown frame the meter's frame comes within 6 px of.
     [[nodiscard]] std::vector<std::string> teammates_under_the_meter() {
         std::vector<std::string> under;
         const ui::Rect meter = meter_frame();
-        const float outset = 0.36f * body_sizes(FrameKind::Party).edge;
+        const float outset = 0.36f * body_sizes(FrameKind::Party).edge * scale();
         for (auto [entity, root, laid_out] :
              ui.world().query<ecs::Entity, const FrameRoot&, const ui::ComputedNode&>()) {
             if (root.subject.kind != FrameKind::Party || !laid_out.is_visible) {
                 continue;
             }
-            const glm::vec2 centre = ui.world().get<ui::UiGlobalTransform>(entity)->translation;
-            const glm::vec2 half = ui.world().get<ui::ComputedNode>(entity)->size * 0.5f;
+            const ui::UiGlobalTransform& at = *ui.world().get<ui::UiGlobalTransform>(entity);
+            const glm::vec2 centre = at.translation;
+            // NOTE: a column short of room is drawn shrunk.
+            const glm::vec2 half = ui.world().get<ui::ComputedNode>(entity)->size * 0.5f *
+                                   glm::vec2(glm::length(at.x_axis), glm::length(at.y_axis));
             const ui::Rect frame{centre - half - outset, centre + half + outset};
             const bool is_near =
                 meter.min.x < frame.max.x + 6.0f && frame.min.x < meter.max.x + 6.0f &&
@@ -239,6 +249,8 @@ TEST(ReplayBarRoom, AMeterPushedBelowTheBarKeepsClearOfTheTeammatesFramesAtEvery
                 BarRoomScene scene(false, teammates);
                 ReplayUiApp& ui = scene.ui;
                 ui.world().insert_resource(ui::UiSurface{size, 1.0f});
+                // NOTE: the interface scale the client gives a window of this size.
+                ui.world().insert_resource(ui::UiScale{window_fit(size)});
                 meter::Meter meter = first_minute(*scene.pack);
                 while (meter.damage.size() > entries) {
                     meter.damage.erase(meter.damage.begin());

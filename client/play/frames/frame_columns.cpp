@@ -1,0 +1,140 @@
+#include "client/play/frames/frame_columns.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/common.hpp>
+#include <glm/vector_relational.hpp>
+
+namespace vornhall::play {
+
+using namespace vornhall::ecs;
+
+namespace {
+
+/// Whether two lengths differ by more than a quarter of a logical pixel (smaller changes are
+/// left alone, so a column does not move back and forth by rounding).
+bool differs(float a, float b) { return std::abs(a - b) > 0.25f; }
+
+void set_px(ui::Val& length, float pixels, bool& changed) {
+    if (length.kind != ui::ValKind::Px || differs(length.value, pixels)) {
+        length = ui::px(pixels);
+        changed = true;
+    }
+}
+
+}  // namespace
+
+ColumnFit fit_column(float top, float below, float height) {
+    if (height <= 0.0f || below - top >= height) {
+        return ColumnFit{top, below, 1.0f};
+    }
+    const float room = std::max(below - top, 0.0f);
+    return ColumnFit{top, below, std::clamp(room / height, frame_columns::smallest, 1.0f)};
+}
+
+float player_frame_margin(float width) {
+    constexpr float full = 150.0f;
+    constexpr float player_width = 224.0f;
+    constexpr float column_reach = 16.0f + 226.0f + frame_columns::utility_reach;
+    constexpr float room = 8.0f;
+    return std::clamp(width * 0.5f - player_width - column_reach - room, 0.0f, full);
+}
+
+void place_player_frame(Query<ui::Node&, const ui::ComputedNode&, With<PlayerFramePlace>> places,
+                        OptRes<ui::UiSurface> surface) {
+    if (!surface) {
+        return;
+    }
+    for (auto [node, laid_out] : places) {
+        if (!(laid_out.inverse_scale_factor > 0.0f)) {
+            continue;
+        }
+        const float width = surface.get().size.x * laid_out.inverse_scale_factor;
+        const float margin = player_frame_margin(width);
+        const ui::Val& now = node.get().margin.right;
+        if (now.kind != ui::ValKind::Px || differs(now.value, margin)) {
+            node->margin.right = ui::px(margin);
+        }
+    }
+}
+
+void fold_absent_frames(Query<const FrameRoot&, const transform::Visibility&, ui::Node&> roots) {
+    for (auto [root, visibility, node] : roots) {
+        if (root.subject.kind != FrameKind::Party && root.subject.kind != FrameKind::Zizor) {
+            continue;
+        }
+        const ui::Display wanted = visibility.mode == transform::Visibility::Mode::Hidden
+                                       ? ui::Display::None
+                                       : ui::Display::Flex;
+        if (node.get().display != wanted) {
+            node->display = wanted;
+        }
+    }
+}
+
+void fit_frame_columns(
+    Query<const FrameColumn&, ui::Node&> spaces,
+    Query<const ui::ComputedNode&, const ui::UiGlobalTransform&, ui::UiTransform&> columns,
+    Query<const ui::ComputedNode&, const ui::UiGlobalTransform&, With<KeepsColumnsClear>> parts,
+    OptRes<ui::UiSurface> surface) {
+    if (!surface) {
+        return;
+    }
+    for (auto [space, node] : spaces) {
+        auto found = columns.get(space.column);
+        if (!found) {
+            continue;
+        }
+        auto& [laid_out, placed, transform] = *found;
+        const float k = laid_out.inverse_scale_factor;
+        if (laid_out.size.x <= 0.0f || laid_out.size.y <= 0.0f) {
+            continue;
+        }
+        // NOTE: the column's band is taken where it is drawn, the HUD layout editor's offset
+        // included, at its laid-out width and the utility cells' reach on its inner side.
+        const float middle_x = placed.translation.x * k;
+        const float half_width = laid_out.size.x * k * 0.5f;
+        const float band_min =
+            middle_x - half_width - (space.is_left ? 0.0f : frame_columns::utility_reach);
+        const float band_max =
+            middle_x + half_width + (space.is_left ? frame_columns::utility_reach : 0.0f);
+        const float height = laid_out.size.y * k;
+        const float window_bottom = surface.get().size.y * k;
+        float below = window_bottom;
+        for (auto [part, part_placed] : parts) {
+            if (!part.is_visible || part.size.x <= 0.0f || part.size.y <= 0.0f) {
+                continue;
+            }
+            const glm::vec2 half = part.size * 0.5f;
+            const glm::vec2 a = part_placed.apply(-half) * k;
+            const glm::vec2 b = part_placed.apply(half) * k;
+            const glm::vec2 lo = glm::min(a, b);
+            const glm::vec2 hi = glm::max(a, b);
+            if (hi.x <= band_min || lo.x >= band_max) {
+                continue;
+            }
+            if (lo.y >= space.top) {
+                below = std::min(below, lo.y - frame_columns::clearance);
+            }
+        }
+        const ColumnFit fit = fit_column(space.top, below, height);
+        // NOTE: a shrunk column is scaled about its middle; its outer edge is moved out by
+        // what that takes off, so it still hangs at its distance from the window's edge.
+        const float edge = space.edge - half_width * (1.0f - fit.scale);
+        bool changed = false;
+        ui::Node wanted = node.get();
+        set_px(wanted.top, fit.top, changed);
+        set_px(wanted.bottom, std::max(window_bottom - fit.bottom, 0.0f), changed);
+        set_px(space.is_left ? wanted.left : wanted.right, edge, changed);
+        if (changed) {
+            *node = wanted;
+        }
+        if (glm::any(glm::greaterThan(glm::abs(transform.get().scale - glm::vec2(fit.scale)),
+                                      glm::vec2(0.001f)))) {
+            transform->scale = glm::vec2(fit.scale);
+        }
+    }
+}
+
+}  // namespace vornhall::play

@@ -1,0 +1,85 @@
+#pragma once
+// The teammate and enemy columns: a frame without a unit is taken out of its column, so a
+// column is centred on the frames it shows, and each column's space runs from its own top
+// (230 px for the teammates, 160 px for the enemies) down to the first part of the HUD in
+// its band of the screen (`KeepsColumnsClear`: the chat, the bottom bars, the micro menu).
+// A column taller than that space shrinks to fit it. On a narrow window the player frame
+// moves towards the middle to stand clear of the teammates' column.
+
+#include <glm/vec2.hpp>
+
+#include "engine/app/app.hpp"
+#include "engine/transform/transform.hpp"
+#include "engine/ui/ui_plugin.hpp"
+
+#include "client/play/frames/frame_parts.hpp"
+#include "client/play/shared/keeps_columns_clear.hpp"
+
+namespace vornhall::play {
+
+/// On the outer node of the teammate or enemy column: the top of its space as laid out
+/// when there is room (logical px), the side it hangs from and the movable column inside.
+struct FrameColumn {
+    float top = 0.0f;
+    /// True for a column that hangs from the window's left edge, false for the right edge.
+    bool is_left = true;
+    /// Its distance from that edge (logical px).
+    float edge = 16.0f;
+    ecs::Entity column;
+    bool operator==(const FrameColumn&) const = default;
+};
+
+/// On the player frame's container: its distance from the middle of the window follows
+/// `player_frame_margin`.
+struct PlayerFramePlace {
+    bool operator==(const PlayerFramePlace&) const = default;
+};
+
+namespace frame_columns {
+/// The room left between a column and a part it keeps clear of (logical px): enough for
+/// the framed edges the panels' art draws out of both boxes, and a little more.
+inline constexpr float clearance = 24.0f;
+/// How far the two utility cells beside each frame reach out of the column on its inner
+/// side (logical px: 6 px off the frame, two 34 px cells and a 3 px gap).
+inline constexpr float utility_reach = 77.0f;
+/// The smallest a column shrinks to.
+inline constexpr float smallest = 0.3f;
+}  // namespace frame_columns
+
+/// A column's space and size, in logical px from the window's top edge.
+struct ColumnFit {
+    float top = 0.0f;
+    float bottom = 0.0f;
+    /// The column's scale: 1, or less when it does not fit its space.
+    float scale = 1.0f;
+    bool operator==(const ColumnFit&) const = default;
+};
+
+/// Where a column of laid-out height `height` stands: in [`top`, `below`], shrunk when it is
+/// taller than that (never below `frame_columns::smallest`).
+[[nodiscard]] ColumnFit fit_column(float top, float below, float height);
+
+/// The player frame's distance from the window's middle on a window `width` logical px wide:
+/// 150 px, or less on a narrow window, so that the frame stands clear of the teammates'
+/// column with its utility cells (16 + 226 + 77 px from the left edge, and 8 px more).
+[[nodiscard]] float player_frame_margin(float width);
+
+/// Keeps the player frame's distance from the middle at `player_frame_margin`.
+void place_player_frame(
+    ecs::Query<ui::Node&, const ui::ComputedNode&, ecs::With<PlayerFramePlace>> places,
+    ecs::OptRes<ui::UiSurface> surface);
+
+/// Takes the teammate and enemy frames without a unit out of their column's layout (run
+/// after the frames are shown or hidden).
+void fold_absent_frames(ecs::Query<const FrameRoot&, const transform::Visibility&, ui::Node&> roots);
+
+/// Ends each column's space above the first part of the HUD below its top in its band, and
+/// shrinks the column when the space is too short.
+void fit_frame_columns(
+    ecs::Query<const FrameColumn&, ui::Node&> spaces,
+    ecs::Query<const ui::ComputedNode&, const ui::UiGlobalTransform&, ui::UiTransform&> columns,
+    ecs::Query<const ui::ComputedNode&, const ui::UiGlobalTransform&, ecs::With<KeepsColumnsClear>>
+        parts,
+    ecs::OptRes<ui::UiSurface> surface);
+
+}  // namespace vornhall::play
