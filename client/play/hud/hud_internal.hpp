@@ -195,4 +195,11 @@ struct LineContext {
 [[nodiscard]] std::optional<std::string> combat_line(const protocol::SimEvent& event,
                                                      const LineContext& context);
 
+namespace countdown_fit {
+/// The countdown's text size at full width (logical px).
+inline constexpr float full_size = 110.0f;
+/// The narrowest window (logical px) that shows the countdown at its full size.
+inline constexpr float full_width = 1600.0f;
+}  // namespace countdown_fit
+
 }  // namespace vornhall::play::hud::detail

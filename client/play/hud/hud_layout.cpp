@@ -188,8 +188,8 @@ void spawn_restart_button(Commands& cmds, Entity layer) {
 
 /// The countdown and the error lines, centred across the window.
 void spawn_center_lines(Commands& cmds, Entity layer) {
-    const Entity countdown = spawn_text(cmds, layer, across_at_top(ui::percent(26)), "", 110.0f,
-                                        detail::look::gold);
+    const Entity countdown = spawn_text(cmds, layer, across_at_top(ui::percent(26)), "",
+                                        detail::countdown_fit::full_size, detail::look::gold);
     cmds.entity(countdown).insert(
         Countdown{}, KeepsPlatesClear{},
         ui::TextShadow{ui::srgba(0.0f, 0.0f, 0.0f, 0.9f), {4.0f, 4.0f}},

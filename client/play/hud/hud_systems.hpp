@@ -51,10 +51,13 @@ void update_match_corner(
     ecs::Query<ui::Text&, ecs::With<PhaseText>> phase_texts);
 
 /// The big countdown: 3, 2, 1 before the gates open, then "Fight!", each popping and fading.
+/// On a window narrower than `countdown_fit::full_width` its text is smaller in proportion,
+/// so it stays between the teammates' and the enemies' cast bars.
 void update_countdown(ecs::NonSend<online::NetState> net,
-                      ecs::Query<ui::Text&, ui::UiTransform&, ui::TextColor&,
-                                 ecs::With<Countdown>>
+                      ecs::Query<ui::Text&, ui::UiTransform&, ui::TextColor&, ui::TextFont&,
+                                 const ui::ComputedNode&, ecs::With<Countdown>>
                           countdowns);
+
 
 /// The Solo Shuffle round text.
 void update_shuffle_round(ecs::NonSend<online::NetState> net,

@@ -197,7 +197,8 @@ void place_match_corner(OptRes<TopBar> top_bar,
 }
 
 void update_countdown(NonSend<online::NetState> net,
-                      Query<ui::Text&, ui::UiTransform&, ui::TextColor&, With<Countdown>>
+                      Query<ui::Text&, ui::UiTransform&, ui::TextColor&, ui::TextFont&,
+                            const ui::ComputedNode&, With<Countdown>>
                           countdowns) {
     std::optional<CountdownLook> look;
     if (const std::optional<session::GameSession>& session = net->session) {
@@ -208,7 +209,14 @@ void update_countdown(NonSend<online::NetState> net,
                                   tick_rate);
         }
     }
-    for (auto [text, transform, color] : countdowns) {
+    for (auto [text, transform, color, font, laid_out] : countdowns) {
+        const float width = laid_out.size.x * laid_out.inverse_scale_factor;
+        const float size =
+            width > 0.0f ? countdown_fit::full_size * std::min(width / countdown_fit::full_width, 1.0f)
+                         : countdown_fit::full_size;
+        if (std::abs(font.get().font_size - size) > 0.5f) {
+            font->font_size = size;
+        }
         if (!look) {
             if (!text.get().value.empty()) {
                 text->value.clear();

@@ -246,40 +246,7 @@ const std::vector<MeantOverlap> meant_overlaps = {
     {"scoreboard", "", "the scoreboard is a window over the HUD"},
 };
 
-/// Overlaps of today's HUD that still wait for their fix, each with the window sizes where it
-/// happens; the lead removes an entry once its fix lands. They are listed apart from the meant
-/// ones: nothing here is meant to sit on the other.
-struct OpenOverlap {
-    std::string_view a;
-    std::string_view b;
-    /// The window heights where it happens (0: every size).
-    std::vector<int> heights;
-    std::string_view waits_for;
-};
-
-const std::vector<OpenOverlap> open_overlaps = {
-    {"HUD part Chat", "player frame", {540, 720}, "the chat's tabs under the player frame"},
-    {"HUD part Chat", "party frame", {540, 720}, "a party column that ends above the chat"},
-    {"player frame", "party frame", {540, 720}, "a party column that fits beside the player frame"},
-    {"party frame", "HUD part Action Bar", {540}, "a party column that fits above the action bar"},
-    {"micro menu", "arena frame", {540, 720}, "an arena column that ends above the micro menu"},
-    {"arena frame", "HUD part Utility Bar", {540}, "an arena column that ends above the utility bar"},
-    {"unnamed panel \"Fight!\"", "", {540}, "the gates' countdown at 960 x 540, over the frames"},
-    {"lobby bar", "", {540}, "the town's top bar at 960 x 540, over the heroes and social panels"},
-    {"arena frame", "unnamed panel \"0:", {540},
-     "an arena column below the clock that a replay's bar pushes down"},
-};
-
 bool starts(std::string_view name, std::string_view prefix) { return name.starts_with(prefix); }
-
-bool is_open(std::string_view a, std::string_view b, int height) {
-    return std::ranges::any_of(open_overlaps, [&](const OpenOverlap& open) {
-        const bool at_size = open.heights.empty() || std::ranges::find(open.heights, height) !=
-                                                         open.heights.end();
-        return at_size && ((starts(a, open.a) && starts(b, open.b)) ||
-                           (starts(b, open.a) && starts(a, open.b)));
-    });
-}
 
 bool is_meant(std::string_view a, std::string_view b) {
     return std::ranges::any_of(meant_overlaps, [&](const MeantOverlap& meant) {
@@ -304,15 +271,14 @@ std::string describe(const ui::Rect& r) {
 }
 
 /// Every pair of elements that overlap where neither is meant to sit on the other.
-std::vector<std::string> overlaps(const std::vector<Element>& elements, int height) {
+std::vector<std::string> overlaps(const std::vector<Element>& elements) {
     std::vector<std::string> found;
     for (std::size_t i = 0; i < elements.size(); ++i) {
         for (std::size_t j = i + 1; j < elements.size(); ++j) {
             const Element& a = elements[i];
             const Element& b = elements[j];
             if (std::ranges::find(b.within, i) != b.within.end() ||
-                std::ranges::find(a.within, j) != a.within.end() || is_meant(a.name, b.name) ||
-                is_open(a.name, b.name, height)) {
+                std::ranges::find(a.within, j) != a.within.end() || is_meant(a.name, b.name)) {
                 continue;
             }
             std::optional<ui::Rect> met;
@@ -519,7 +485,7 @@ TEST(ScreenOverlap, NoTwoElementsCoverEachOtherUnlessMeantAtEverySupportedSize) 
                     std::cout << "\n";
                 }
             }
-            for (const std::string& overlap : overlaps(elements, static_cast<int>(size.y))) {
+            for (const std::string& overlap : overlaps(elements)) {
                 ADD_FAILURE() << overlap;
             }
         }
