@@ -87,9 +87,10 @@ inline constexpr Spot save_form_email{640, 273};
 inline constexpr Spot battlemaster{400, 235};
 inline constexpr Spot join_rated{504, 433};
 inline constexpr Spot enter_arena{551, 430};
-/// The two enemy frames; `enemy_bar` their health bars' left ends.
-inline constexpr Spot enemy_frame[2] = {{1120, 190}, {1120, 368}};
-inline constexpr Rect enemy_bar[2] = {{1050, 175, 1100, 195}, {1050, 352, 1100, 380}};
+/// The two enemy frames, their column centred between 160 px and the micro menu; `enemy_bar`
+/// their health bars' left ends.
+inline constexpr Spot enemy_frame[2] = {{1120, 225}, {1120, 403}};
+inline constexpr Rect enemy_bar[2] = {{1050, 210, 1100, 230}, {1050, 387, 1100, 415}};
 inline constexpr Spot leave_arena{771, 399};
 inline constexpr Spot match_history_button{1123, 608};
 inline constexpr Spot close_history{942, 137};
