@@ -6,6 +6,7 @@
 #include <span>
 
 #include "engine/render/png_io.hpp"
+#include "engine/tests/support/source_dir.hpp"
 
 namespace vornhall::test {
 
