@@ -11,8 +11,8 @@
 
 #include "client/play/callouts/callouts.hpp"
 #include "client/play/frames/frame_bars.hpp"
-#include "client/play/frames/frame_subject.hpp"
-#include "client/play/frames/frame_view.hpp"
+#include "client/play/shared/frame_subject.hpp"
+#include "client/play/shared/frame_view.hpp"
 #include "client/play/shared/snapshot_reading.hpp"
 #include "client/settings/settings.hpp"
 #include "content/pack/lookups.hpp"

@@ -4,7 +4,7 @@
 
 #include "engine/transform/transform.hpp"
 
-#include "client/play/frames/bar_gloss.hpp"
+#include "client/play/shared/bar_gloss.hpp"
 
 namespace vornhall::play {
 

@@ -15,8 +15,8 @@
 
 #include "client/online/net_plugin.hpp"
 #include "client/play/castbar/cast_bar.hpp"
-#include "client/play/frames/frame_view.hpp"
-#include "client/play/input/cast_feedback.hpp"
+#include "client/play/shared/frame_view.hpp"
+#include "client/play/shared/cast_feedback.hpp"
 #include "client/play/shared/kit.hpp"
 #include "client/play/shared/shared.hpp"
 #include "client/toolkit/icon_cache.hpp"

@@ -5,7 +5,7 @@
 #include "engine/core/log.hpp"
 
 #include "client/play/chat/build_link_content.hpp"
-#include "client/play/scoreboard/links.hpp"
+#include "client/play/shared/scoreboard_links.hpp"
 #include "content/pack/lookups.hpp"
 
 namespace vornhall::play {

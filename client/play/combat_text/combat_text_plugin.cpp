@@ -20,7 +20,7 @@
 #include "client/play/replay/replay.hpp"
 #include "client/play/scene/blows.hpp"
 #include "client/play/scene/scene.hpp"
-#include "client/play/scene/world_camera.hpp"
+#include "client/play/shared/world_camera.hpp"
 #include "client/play/shared/clock.hpp"
 #include "client/play/shared/due_entries.hpp"
 #include "client/play/shared/own_pets.hpp"

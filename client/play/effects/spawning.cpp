@@ -18,7 +18,7 @@
 
 #include "client/base/states.hpp"
 #include "client/play/effects/effects_internal.hpp"
-#include "client/play/ground/spell_light.hpp"
+#include "client/play/shared/spell_light.hpp"
 #include "client/wc3/attach.hpp"
 #include "client/wc3/sound.hpp"
 #include "client/wc3/spawn.hpp"

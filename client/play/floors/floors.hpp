@@ -14,7 +14,7 @@
 #include "engine/render/render_world.hpp"
 
 #include "client/online/net_state.hpp"
-#include "client/play/input/links.hpp"
+#include "client/play/shared/input_links.hpp"
 #include "client/play/scenery/scenery_plugin.hpp"
 #include "client/play/shared/shared.hpp"
 #include "content/zizor/geometry.hpp"

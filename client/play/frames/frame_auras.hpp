@@ -15,7 +15,7 @@
 #include "engine/ui/ui_plugin.hpp"
 
 #include "client/play/frames/frame_parts.hpp"
-#include "client/play/frames/frame_view.hpp"
+#include "client/play/shared/frame_view.hpp"
 #include "client/play/shared/shared.hpp"
 #include "client/toolkit/icon_cache.hpp"
 #include "client/toolkit/tooltip.hpp"

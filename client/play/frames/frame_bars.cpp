@@ -8,7 +8,7 @@
 #include <fmt/format.h>
 
 #include "client/online/net_state.hpp"
-#include "client/play/scoreboard/links.hpp"
+#include "client/play/shared/scoreboard_links.hpp"
 #include "content/pack/lookups.hpp"
 #include "content/pack/modifier.hpp"
 #include "session/session.hpp"

@@ -8,7 +8,7 @@
 
 #include "engine/transform/transform.hpp"
 
-#include "client/play/frames/bar_gloss.hpp"
+#include "client/play/shared/bar_gloss.hpp"
 #include "client/play/frames/frame_parts.hpp"
 #include "client/toolkit/ui.hpp"
 

@@ -11,7 +11,7 @@
 #include "engine/app/app.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
-#include "client/play/frames/frame_subject.hpp"
+#include "client/play/shared/frame_subject.hpp"
 #include "client/play/shared/control_overlay_link.hpp"
 #include "client/toolkit/skin.hpp"
 

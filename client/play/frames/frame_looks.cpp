@@ -7,7 +7,7 @@
 
 #include "client/online/net_state.hpp"
 #include "client/play/control/control.hpp"
-#include "client/play/scoreboard/links.hpp"
+#include "client/play/shared/scoreboard_links.hpp"
 #include "content/pack/lookups.hpp"
 #include "content/visuals/lookups.hpp"
 #include "session/session.hpp"

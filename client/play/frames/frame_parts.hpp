@@ -12,7 +12,7 @@
 
 #include "engine/ecs/entity.hpp"
 
-#include "client/play/frames/frame_subject.hpp"
+#include "client/play/shared/frame_subject.hpp"
 
 namespace vornhall::play {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "client/online/net_state.hpp"
-#include "client/play/frames/frame_view.hpp"
+#include "client/play/shared/frame_view.hpp"
 #include "client/wc3/sound.hpp"
 #include "session/session.hpp"
 

@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 
 #include "client/online/net_state.hpp"
-#include "client/play/frames/frame_view.hpp"
+#include "client/play/shared/frame_view.hpp"
 #include "session/session.hpp"
 
 namespace vornhall::play {

@@ -8,7 +8,7 @@
 
 #include "client/base/states.hpp"
 #include "client/play/castbar/cast_bar.hpp"
-#include "client/play/frames/bar_gloss.hpp"
+#include "client/play/shared/bar_gloss.hpp"
 #include "client/play/frames/frame_columns.hpp"
 #include "client/play/frames/frame_parts.hpp"
 #include "client/toolkit/hud_placement.hpp"

@@ -11,7 +11,7 @@
 #include "engine/app/app.hpp"
 
 #include "client/play/frames/frame_body.hpp"
-#include "client/play/frames/frame_subject.hpp"
+#include "client/play/shared/frame_subject.hpp"
 #include "client/play/shared/control_overlay_link.hpp"
 
 namespace vornhall::play {

@@ -10,7 +10,7 @@
 
 #include "engine/app/app.hpp"
 
-#include "client/play/frames/frame_subject.hpp"
+#include "client/play/shared/frame_subject.hpp"
 
 namespace vornhall::play {
 

@@ -5,7 +5,7 @@
 #include "client/base/play_set.hpp"
 #include "client/base/states.hpp"
 #include "client/play/input/ground_aim.hpp"
-#include "client/play/input/links.hpp"
+#include "client/play/shared/input_links.hpp"
 
 namespace vornhall::play::ground {
 

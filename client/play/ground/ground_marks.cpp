@@ -19,7 +19,7 @@
 #include "client/play/ground/ground.hpp"
 #include "client/play/ground/ground_internal.hpp"
 #include "client/play/ground/looks.hpp"
-#include "client/play/ground/spell_light.hpp"
+#include "client/play/shared/spell_light.hpp"
 #include "client/play/shared/shared.hpp"
 #include "client/play/shared/sounds_record.hpp"
 #include "client/wc3/records.hpp"

@@ -2,7 +2,7 @@
 
 #include <variant>
 
-#include "client/play/frames/frame_view.hpp"
+#include "client/play/shared/frame_view.hpp"
 #include "client/play/hotbar/usability.hpp"
 #include "content/pack/pack.hpp"
 #include "content/talents/hero_build.hpp"

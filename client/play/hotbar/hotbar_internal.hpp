@@ -12,7 +12,7 @@
 #include "engine/ui/text.hpp"
 #include "engine/transform/transform.hpp"
 
-#include "client/play/frames/frame_view.hpp"
+#include "client/play/shared/frame_view.hpp"
 #include "client/settings/key_bindings.hpp"
 #include "client/play/hotbar/hotbar.hpp"
 #include "client/toolkit/skin.hpp"

@@ -7,7 +7,7 @@
 #include "client/play/control/control.hpp"
 #include "client/play/death/death.hpp"
 #include "client/play/hotbar/hotbar_internal.hpp"
-#include "client/play/input/cast_feedback.hpp"
+#include "client/play/shared/cast_feedback.hpp"
 #include "client/play/shared/kit.hpp"
 #include "client/play/lobby/lobby_plugin.hpp"
 #include "client/toolkit/menu_state.hpp"
@@ -20,7 +20,7 @@
 #include "client/online/net_plugin.hpp"
 #include "client/online/net_state.hpp"
 #include "client/play/hotbar/usability.hpp"
-#include "client/play/input/links.hpp"
+#include "client/play/shared/input_links.hpp"
 #include "client/base/states.hpp"
 
 namespace vornhall::play {

@@ -14,7 +14,7 @@
 #include "client/play/hotbar/hotbar_internal.hpp"
 #include "client/play/hotbar/usability.hpp"
 #include "client/play/input/cast_attempt.hpp"
-#include "client/play/input/cast_feedback.hpp"
+#include "client/play/shared/cast_feedback.hpp"
 #include "client/play/shared/clock.hpp"
 #include "client/play/shared/kit.hpp"
 #include "client/play/shared/shared.hpp"

@@ -4,7 +4,7 @@
 #include <variant>
 
 #include "client/play/input/cast_attempt.hpp"
-#include "client/play/input/cast_feedback.hpp"
+#include "client/play/shared/cast_feedback.hpp"
 #include "client/play/shared/snapshot_reading.hpp"
 #include "content/pack/pack.hpp"
 #include "content/talents/hero_build.hpp"

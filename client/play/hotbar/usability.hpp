@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "client/play/hotbar/bar_state.hpp"
-#include "client/play/input/links.hpp"
+#include "client/play/shared/input_links.hpp"
 #include "content/ids.hpp"
 #include "net/message.hpp"
 #include "sim/vec2.hpp"

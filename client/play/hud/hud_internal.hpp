@@ -14,7 +14,7 @@
 #include "engine/ui/ui_plugin.hpp"
 
 #include "client/online/net_state.hpp"
-#include "client/play/input/cast_feedback.hpp"
+#include "client/play/shared/cast_feedback.hpp"
 #include "client/play/scoreboard/scoreboard.hpp"
 #include "client/toolkit/tooltip.hpp"
 #include "content/pack/pack.hpp"

@@ -14,7 +14,7 @@
 #include "client/play/hud/hud_internal.hpp"
 #include "client/play/castbar/cast_bar.hpp"
 #include "client/toolkit/icon_cache.hpp"
-#include "client/play/input/cast_feedback.hpp"
+#include "client/play/shared/cast_feedback.hpp"
 #include "client/play/scoreboard/scoreboard.hpp"
 #include "client/settings/settings.hpp"
 #include "client/play/shared/shared.hpp"

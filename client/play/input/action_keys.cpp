@@ -6,10 +6,10 @@
 #include "engine/input/input_state.hpp"
 
 #include "client/play/input/cast_attempt.hpp"
-#include "client/play/input/cast_feedback.hpp"
+#include "client/play/shared/cast_feedback.hpp"
 #include "client/play/shared/clock.hpp"
 #include "client/play/hotbar/bar_state.hpp"
-#include "client/play/input/links.hpp"
+#include "client/play/shared/input_links.hpp"
 #include "client/play/shared/kit.hpp"
 #include "client/play/menu/menu.hpp"
 #include "client/toolkit/menu_state.hpp"

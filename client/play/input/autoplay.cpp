@@ -13,7 +13,7 @@
 #include "client/online/net_plugin.hpp"
 #include "client/online/net_state.hpp"
 #include "client/play/input/cast_attempt.hpp"
-#include "client/play/input/links.hpp"
+#include "client/play/shared/input_links.hpp"
 #include "client/play/input/movement.hpp"
 #include "client/play/input/targeting.hpp"
 #include "client/play/shared/clock.hpp"

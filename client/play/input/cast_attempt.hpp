@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "client/play/input/cast_feedback.hpp"
-#include "client/play/input/links.hpp"
+#include "client/play/shared/cast_feedback.hpp"
+#include "client/play/shared/input_links.hpp"
 #include "content/ids.hpp"
 #include "net/message.hpp"
 

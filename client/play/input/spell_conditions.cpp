@@ -4,7 +4,7 @@
 #include <cmath>
 #include <variant>
 
-#include "client/play/input/cast_feedback.hpp"
+#include "client/play/shared/cast_feedback.hpp"
 #include "client/play/shared/snapshot_reading.hpp"
 #include "content/pack/lookups.hpp"
 #include "session/snapshots.hpp"

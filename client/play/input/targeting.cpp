@@ -13,7 +13,7 @@
 #include "client/online/net_plugin.hpp"
 #include "client/online/net_state.hpp"
 #include "client/play/frames/frame_parts.hpp"
-#include "client/play/frames/frame_subject.hpp"
+#include "client/play/shared/frame_subject.hpp"
 #include "client/play/input/action_keys.hpp"
 #include "client/play/input/input_plugin.hpp"
 #include "client/play/orbit/orbit.hpp"

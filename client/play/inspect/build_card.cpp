@@ -12,7 +12,7 @@
 
 #include "client/play/lobby/lobby_screen.hpp"
 #include "client/play/lobby/talents/talents.hpp"
-#include "client/play/scoreboard/links.hpp"
+#include "client/play/shared/scoreboard_links.hpp"
 #include "client/toolkit/button.hpp"
 #include "client/toolkit/icon_cache.hpp"
 #include "client/toolkit/tooltip.hpp"

@@ -11,7 +11,7 @@
 
 #include "client/base/play_set.hpp"
 #include "client/base/states.hpp"
-#include "client/play/frames/frame_subject.hpp"
+#include "client/play/shared/frame_subject.hpp"
 #include "client/play/lobby/lobby_screen.hpp"
 #include "client/toolkit/appear.hpp"
 #include "client/toolkit/ui.hpp"

@@ -19,7 +19,7 @@
 #include "client/base/launch_options.hpp"
 #include "client/online/net_state.hpp"
 #include "client/play/chat/build_links.hpp"
-#include "client/play/input/cast_feedback.hpp"
+#include "client/play/shared/cast_feedback.hpp"
 #include "client/play/lobby/lobby_plugin.hpp"
 #include "client/play/lobby/roster/roster.hpp"
 #include "client/play/shared/shared.hpp"

@@ -7,7 +7,7 @@
 #include "client/base/remote_assets.hpp"
 #include "client/base/states.hpp"
 #include "client/play/chat/chat.hpp"
-#include "client/play/lobby/town_npc.hpp"
+#include "client/play/shared/town_npc.hpp"
 
 namespace vornhall::play {
 

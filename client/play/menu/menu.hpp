@@ -21,8 +21,8 @@
 #include "engine/transform/transform.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
-#include "client/play/lobby/lobby_requests.hpp"
-#include "client/play/menu/menu_links.hpp"
+#include "client/play/shared/lobby_requests.hpp"
+#include "client/play/shared/menu_links.hpp"
 #include "client/play/replay/replay.hpp"
 #include "client/play/scoreboard/scoreboard.hpp"
 #include "client/play/shared/sounds_record.hpp"

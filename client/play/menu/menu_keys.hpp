@@ -17,8 +17,8 @@
 
 #include "client/online/net_plugin.hpp"
 #include "client/online/net_state.hpp"
-#include "client/play/input/cast_feedback.hpp"
-#include "client/play/input/links.hpp"
+#include "client/play/shared/cast_feedback.hpp"
+#include "client/play/shared/input_links.hpp"
 #include "client/play/inspect/inspect.hpp"
 #include "client/play/menu/menu.hpp"
 #include "client/play/shared/callout_wheel.hpp"

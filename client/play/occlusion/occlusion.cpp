@@ -10,12 +10,12 @@
 #include "client/online/net_state.hpp"
 #include "client/play/death/death.hpp"
 #include "client/play/scene/target_circle.hpp"
-#include "client/play/scene/world_camera.hpp"
+#include "client/play/shared/world_camera.hpp"
 #include "client/play/scene/zizor_unit.hpp"
 #include "client/play/scenery/markers.hpp"
 #include "client/play/scenery/scenery_plugin.hpp"
 #include "client/play/shared/snapshot_reading.hpp"
-#include "client/play/warm_up/stage.hpp"
+#include "client/play/shared/warm_up_stage.hpp"
 
 namespace vornhall::play::occlusion {
 

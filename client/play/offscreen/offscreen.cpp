@@ -8,7 +8,7 @@
 #include "client/base/play_set.hpp"
 #include "client/base/states.hpp"
 #include "client/online/net_state.hpp"
-#include "client/play/frames/frame_view.hpp"
+#include "client/play/shared/frame_view.hpp"
 #include "client/play/ground/ring_texel.hpp"
 #include "client/toolkit/ui.hpp"
 #include "session/session.hpp"

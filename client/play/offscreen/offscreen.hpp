@@ -21,7 +21,7 @@
 #include "engine/transform/transform.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
-#include "client/play/scene/world_camera.hpp"
+#include "client/play/shared/world_camera.hpp"
 #include "client/play/shared/shared.hpp"
 #include "client/play/shared/world_to_screen.hpp"
 #include "client/settings/settings.hpp"

@@ -3,7 +3,7 @@
 
 #include "client/base/states.hpp"
 #include "client/online/net_state.hpp"
-#include "client/play/frames/frame_view.hpp"
+#include "client/play/shared/frame_view.hpp"
 #include "client/play/offscreen/offscreen.hpp"
 #include "client/toolkit/ui.hpp"
 #include "session/session.hpp"

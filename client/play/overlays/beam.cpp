@@ -12,7 +12,7 @@
 #include "client/play/ground/ground.hpp"
 #include "client/play/overlays/beam_ribbon.hpp"
 #include "client/play/overlays/overlay_art.hpp"
-#include "client/play/scene/world_camera.hpp"
+#include "client/play/shared/world_camera.hpp"
 #include "client/play/shared/cast_ended.hpp"
 #include "client/wc3/manifest.hpp"
 #include "content/pack/lookups.hpp"

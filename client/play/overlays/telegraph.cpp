@@ -11,7 +11,7 @@
 #include "client/base/play_set.hpp"
 #include "client/base/states.hpp"
 #include "client/play/effects/effects.hpp"
-#include "client/play/ground/spell_light.hpp"
+#include "client/play/shared/spell_light.hpp"
 #include "client/play/overlays/overlay_art.hpp"
 #include "client/play/shared/cast_ended.hpp"
 #include "content/pack/lookups.hpp"

@@ -18,9 +18,9 @@
 #include "engine/ui/ui_plugin.hpp"
 
 #include "client/play/castbar/cast_bar.hpp"
-#include "client/play/frames/frame_view.hpp"
+#include "client/play/shared/frame_view.hpp"
 #include "client/play/plates/plates.hpp"
-#include "client/play/scene/world_camera.hpp"
+#include "client/play/shared/world_camera.hpp"
 #include "client/play/shared/control_overlay_link.hpp"
 #include "client/play/shared/shared.hpp"
 #include "client/play/shared/stand_in.hpp"

@@ -6,7 +6,7 @@
 #include "client/base/play_set.hpp"
 #include "client/base/states.hpp"
 #include "client/play/castbar/cast_bar.hpp"
-#include "client/play/frames/bar_gloss.hpp"
+#include "client/play/shared/bar_gloss.hpp"
 #include "client/play/frames/frame_body.hpp"
 #include "client/play/orbit/orbit.hpp"
 #include "client/play/plates/plates.hpp"

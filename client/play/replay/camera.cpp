@@ -9,7 +9,7 @@
 #include "client/play/replay/camera.hpp"
 #include "client/play/replay/camera_internal.hpp"
 #include "client/play/replay/ui_internal.hpp"
-#include "client/play/scene/world_camera.hpp"
+#include "client/play/shared/world_camera.hpp"
 #include "client/settings/settings_plugin.hpp"
 #include "engine/input/input_state.hpp"
 

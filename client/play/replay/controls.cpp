@@ -8,7 +8,7 @@
 #include <fmt/format.h>
 
 #include "client/base/play_set.hpp"
-#include "client/play/lobby/lobby_requests.hpp"
+#include "client/play/shared/lobby_requests.hpp"
 #include "client/play/replay/controls.hpp"
 #include "client/play/replay/replay_internal.hpp"
 #include "client/play/replay/ui_internal.hpp"

@@ -13,7 +13,7 @@
 #include "engine/app/app.hpp"
 #include "engine/asset/assets.hpp"
 
-#include "client/play/input/cast_feedback.hpp"
+#include "client/play/shared/cast_feedback.hpp"
 #include "client/play/scene/scene.hpp"
 #include "client/play/scene/zizor_unit.hpp"
 #include "client/play/shared/shared.hpp"

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "client/base/states.hpp"
-#include "client/play/scene/world_camera.hpp"
+#include "client/play/shared/world_camera.hpp"
 
 namespace vornhall::play {
 

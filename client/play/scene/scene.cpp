@@ -13,7 +13,7 @@
 #include "client/play/scene/shapeshift.hpp"
 #include "client/play/scene/spawning.hpp"
 #include "client/play/scene/target_circle.hpp"
-#include "client/play/scene/world_camera.hpp"
+#include "client/play/shared/world_camera.hpp"
 #include "client/play/shared/clock.hpp"
 #include "client/wc3/records.hpp"
 #include "client/wc3/spawn.hpp"

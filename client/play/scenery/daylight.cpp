@@ -9,7 +9,7 @@
 #include "engine/core/number.hpp"
 #include "engine/core/unicode.hpp"
 
-#include "client/play/scene/world_camera.hpp"
+#include "client/play/shared/world_camera.hpp"
 #include "content/scenery/queries.hpp"
 
 namespace vornhall::play::scenery {

@@ -7,7 +7,7 @@
 
 #include <glm/common.hpp>
 
-#include "client/play/floors/cell_clip.hpp"
+#include "client/play/shared/cell_clip.hpp"
 
 namespace vornhall::play::scenery {
 

@@ -18,7 +18,7 @@
 #include "engine/ecs/query.hpp"
 #include "engine/transform/transform.hpp"
 
-#include "client/play/scene/world_camera.hpp"
+#include "client/play/shared/world_camera.hpp"
 #include "client/play/scenery/piece_context.hpp"
 #include "client/settings/settings.hpp"
 #include "content/scenery/checked.hpp"

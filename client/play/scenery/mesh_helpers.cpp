@@ -8,7 +8,7 @@
 
 #include <glm/geometric.hpp>
 
-#include "client/play/floors/cell_clip.hpp"
+#include "client/play/shared/cell_clip.hpp"
 
 namespace vornhall::play::scenery {
 

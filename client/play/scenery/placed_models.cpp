@@ -10,7 +10,7 @@
 #include "engine/render/light.hpp"
 #include "engine/transform/transform.hpp"
 
-#include "client/play/lobby/town_npc.hpp"
+#include "client/play/shared/town_npc.hpp"
 #include "client/play/scenery/markers.hpp"
 #include "client/play/unit_motion/npc_motion.hpp"
 #include "client/wc3/records.hpp"

@@ -14,7 +14,7 @@
 #include "engine/render/render_world.hpp"
 #include "engine/transform/transform.hpp"
 
-#include "client/play/scene/world_camera.hpp"
+#include "client/play/shared/world_camera.hpp"
 #include "client/play/scenery/piece_context.hpp"
 #include "content/scenery/surroundings.hpp"
 

@@ -12,7 +12,7 @@
 
 #include "engine/ecs/hierarchy.hpp"
 
-#include "client/play/floors/cell_clip.hpp"
+#include "client/play/shared/cell_clip.hpp"
 #include "client/play/scenery/markers.hpp"
 #include "client/play/scenery/obstacles.hpp"
 #include "client/play/scenery/placed_models.hpp"

@@ -21,7 +21,7 @@
 
 #include "client/base/states.hpp"
 #include "client/play/occlusion/occlusion.hpp"
-#include "client/play/scene/world_camera.hpp"
+#include "client/play/shared/world_camera.hpp"
 #include "client/play/scenery/scenery.hpp"
 #include "client/wc3/body_glow_look.hpp"
 #include "content/error.hpp"

@@ -16,7 +16,7 @@
 #include "engine/render/loaded_images.hpp"
 #include "engine/render/render_world.hpp"
 
-#include "client/play/warm_up/stage.hpp"
+#include "client/play/shared/warm_up_stage.hpp"
 #include "client/settings/settings.hpp"
 #include "client/wc3/manifest.hpp"
 #include "content/pack/pack.hpp"

@@ -9,8 +9,8 @@
 
 #include "engine/app/app.hpp"
 
-#include "client/play/lobby/lobby_requests.hpp"
-#include "client/play/menu/menu_links.hpp"
+#include "client/play/shared/lobby_requests.hpp"
+#include "client/play/shared/menu_links.hpp"
 
 namespace vornhall::play {
 

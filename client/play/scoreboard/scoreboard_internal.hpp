@@ -20,10 +20,10 @@
 
 #include "client/online/net_plugin.hpp"
 #include "client/online/net_state.hpp"
-#include "client/play/lobby/lobby_requests.hpp"
+#include "client/play/shared/lobby_requests.hpp"
 #include "client/play/replay/analysis.hpp"
 #include "client/play/replay/replay.hpp"
-#include "client/play/scoreboard/links.hpp"
+#include "client/play/shared/scoreboard_links.hpp"
 #include "client/play/scoreboard/scoreboard.hpp"
 #include "client/play/shared/shared.hpp"
 #include "client/play/shared/sounds_record.hpp"

@@ -21,7 +21,7 @@
 #include "client/online/net_state.hpp"
 #include "client/play/death/death.hpp"
 #include "client/play/death/ghost.hpp"
-#include "client/play/scene/world_camera.hpp"
+#include "client/play/shared/world_camera.hpp"
 #include "client/play/shared/angles.hpp"
 #include "client/play/shared/clock.hpp"
 #include "client/play/shared/shared.hpp"

@@ -15,7 +15,7 @@
 #include "client/play/hover/hover.hpp"
 #include "client/play/shared/shared.hpp"
 #include "client/play/shared/snapshot_reading.hpp"
-#include "client/play/warm_up/stage.hpp"
+#include "client/play/shared/warm_up_stage.hpp"
 #include "client/settings/settings.hpp"
 
 namespace vornhall::play {

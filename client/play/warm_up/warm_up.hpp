@@ -19,7 +19,7 @@
 #include "engine/render/render_plugin.hpp"
 
 #include "client/play/warm_up/load_probe.hpp"
-#include "client/play/warm_up/stage.hpp"
+#include "client/play/shared/warm_up_stage.hpp"
 #include "client/wc3/sound.hpp"
 
 namespace vornhall::play::warm_up {

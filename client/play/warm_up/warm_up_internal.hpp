@@ -21,7 +21,7 @@
 
 #include "client/base/states.hpp"
 #include "client/online/net_state.hpp"
-#include "client/play/scene/world_camera.hpp"
+#include "client/play/shared/world_camera.hpp"
 #include "client/play/scene/zizor_unit.hpp"
 #include "client/play/scenery/piece_context.hpp"
 #include "client/play/shared/shared.hpp"

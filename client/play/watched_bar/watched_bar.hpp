@@ -14,7 +14,7 @@
 #include "engine/ui/ui_plugin.hpp"
 
 #include "client/play/death/death.hpp"
-#include "client/play/frames/frame_view.hpp"
+#include "client/play/shared/frame_view.hpp"
 #include "client/play/shared/shared.hpp"
 #include "client/settings/settings.hpp"
 #include "client/toolkit/icon_cache.hpp"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "client/play/callouts/callouts.hpp"
-#include "client/play/input/cast_feedback.hpp"
+#include "client/play/shared/cast_feedback.hpp"
 #include "client/play/input/tests/support/input_world.hpp"
 #include "client/play/plates/plates.hpp"
 #include "client/toolkit/icon_cache.hpp"

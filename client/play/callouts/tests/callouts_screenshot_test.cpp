@@ -27,11 +27,11 @@
 
 #include "client/play/callouts/callouts.hpp"
 #include "client/play/hover/hover.hpp"
-#include "client/play/input/cast_feedback.hpp"
+#include "client/play/shared/cast_feedback.hpp"
 #include "client/play/plates/plates.hpp"
 #include "client/play/ready/ready.hpp"
 #include "client/play/scene/tests/fight_stage.hpp"
-#include "client/play/scoreboard/links.hpp"
+#include "client/play/shared/scoreboard_links.hpp"
 #include "client/toolkit/icon_cache.hpp"
 #include "client/toolkit/tests/toolkit_fixtures.hpp"
 #include "client/toolkit/ui.hpp"

@@ -19,8 +19,8 @@
 #include "engine/transform/transform.hpp"
 
 #include "client/play/chat/tests/chat_fixture.hpp"
-#include "client/play/scene/world_camera.hpp"
-#include "client/play/scoreboard/links.hpp"
+#include "client/play/shared/world_camera.hpp"
+#include "client/play/shared/scoreboard_links.hpp"
 
 namespace vornhall::play {
 namespace {

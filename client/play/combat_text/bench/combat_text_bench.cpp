@@ -15,7 +15,7 @@
 
 #include "client/play/combat_text/combat_text.hpp"
 #include "client/play/combat_text/tests/combat_text_fixture.hpp"
-#include "client/play/scene/world_camera.hpp"
+#include "client/play/shared/world_camera.hpp"
 
 namespace vornhall::play::combat_text {
 namespace {

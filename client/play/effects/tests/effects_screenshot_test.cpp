@@ -18,7 +18,7 @@
 #include "engine/tests/support/test_screen.hpp"
 
 #include "client/play/effects/effects.hpp"
-#include "client/play/ground/spell_light.hpp"
+#include "client/play/shared/spell_light.hpp"
 #include "client/play/scene/tests/fight_stage.hpp"
 #include "client/play/overlays/trails.hpp"
 #include "client/tests/support/tick_events.hpp"

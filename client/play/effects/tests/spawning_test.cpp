@@ -12,7 +12,7 @@
 #include "engine/render/material.hpp"
 
 #include "client/play/effects/tests/effects_fixture.hpp"
-#include "client/play/ground/spell_light.hpp"
+#include "client/play/shared/spell_light.hpp"
 #include "client/wc3/attach.hpp"
 #include "client/wc3/instance.hpp"
 #include "client/wc3/sound.hpp"

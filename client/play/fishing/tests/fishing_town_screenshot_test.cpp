@@ -22,7 +22,7 @@
 
 #include "client/play/fishing/fishing.hpp"
 #include "client/play/fishing/lines.hpp"
-#include "client/play/scene/world_camera.hpp"
+#include "client/play/shared/world_camera.hpp"
 #include "client/play/scenery/tests/town_client.hpp"
 #include "client/play/shared/world_to_screen.hpp"
 #include "client/tests/support/run_until.hpp"

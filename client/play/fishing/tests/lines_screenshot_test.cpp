@@ -28,7 +28,7 @@
 #include "client/play/fishing/trophy.hpp"
 #include "client/play/overlays/trails.hpp"
 #include "client/play/scene/tests/fight_stage.hpp"
-#include "client/play/scene/world_camera.hpp"
+#include "client/play/shared/world_camera.hpp"
 #include "client/wc3/attach.hpp"
 #include "client/wc3/records.hpp"
 #include "client/wc3/tests/held_poses.hpp"

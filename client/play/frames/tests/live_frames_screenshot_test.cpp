@@ -23,7 +23,7 @@
 #include "client/play/frames/frames_plugin.hpp"
 #include "client/play/input/tests/support/match_display.hpp"
 #include "client/play/input/tests/support/match_fixture.hpp"
-#include "client/play/scoreboard/links.hpp"
+#include "client/play/shared/scoreboard_links.hpp"
 #include "client/toolkit/tests/toolkit_fixtures.hpp"
 #include "client/toolkit/ui.hpp"
 #include "content/visuals/visuals.hpp"

@@ -13,7 +13,7 @@
 
 #include "client/play/effects/effects.hpp"
 #include "client/play/ground/dome.hpp"
-#include "client/play/ground/spell_light.hpp"
+#include "client/play/shared/spell_light.hpp"
 #include "client/play/ground/tests/ground_world.hpp"
 #include "client/play/input/ground_aim.hpp"
 #include "client/play/shared/effect_life.hpp"

@@ -21,7 +21,7 @@
 #include "client/play/ground/dome.hpp"
 #include "client/play/ground/tests/ground_world.hpp"
 #include "client/play/play_plugin.hpp"
-#include "client/play/scene/world_camera.hpp"
+#include "client/play/shared/world_camera.hpp"
 
 namespace vornhall::play {
 namespace {

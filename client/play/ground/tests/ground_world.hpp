@@ -31,7 +31,7 @@
 #include "client/base/states.hpp"
 #include "client/online/net_state.hpp"
 #include "client/play/ground/ground.hpp"
-#include "client/play/input/links.hpp"
+#include "client/play/shared/input_links.hpp"
 #include "client/play/shared/shared.hpp"
 #include "client/play/shared/sounds_record.hpp"
 #include "client/wc3/assets_plugin.hpp"

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "client/play/frames/frame_view.hpp"
+#include "client/play/shared/frame_view.hpp"
 #include "client/play/input/tests/support/match_fixture.hpp"
 #include "content/pack/modifier.hpp"
 

@@ -25,7 +25,7 @@
 #include "client/play/frames/tests/layout_fixture.hpp"
 #include "client/play/hotbar/hotbar.hpp"
 #include "client/play/hotbar/hotbar_internal.hpp"
-#include "client/play/input/cast_feedback.hpp"
+#include "client/play/shared/cast_feedback.hpp"
 #include "client/play/input/tests/support/match_fixture.hpp"
 #include "client/play/shared/kit.hpp"
 #include "client/play/shared/shared.hpp"

@@ -21,7 +21,7 @@
 #include "client/online/net_plugin.hpp"
 #include "client/online/net_state.hpp"
 #include "client/play/hotbar/hotbar.hpp"
-#include "client/play/input/cast_feedback.hpp"
+#include "client/play/shared/cast_feedback.hpp"
 #include "client/play/input/tests/support/match_display.hpp"
 #include "client/play/input/tests/support/match_fixture.hpp"
 #include "client/play/shared/kit.hpp"

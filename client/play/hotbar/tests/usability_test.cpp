@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "client/play/input/cast_feedback.hpp"
+#include "client/play/shared/cast_feedback.hpp"
 #include "client/play/input/tests/support/match_fixture.hpp"
 #include "sim/geometry.hpp"
 #include "sim/zizor_map.hpp"

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "client/play/hotbar/usability.hpp"
-#include "client/play/input/cast_feedback.hpp"
+#include "client/play/shared/cast_feedback.hpp"
 #include "client/play/input/tests/support/input_world.hpp"
 
 namespace vornhall::play {

@@ -25,8 +25,8 @@
 #include "engine/input/input_state.hpp"
 
 #include "client/online/tests/net_fixture.hpp"
-#include "client/play/input/cast_feedback.hpp"
-#include "client/play/input/links.hpp"
+#include "client/play/shared/cast_feedback.hpp"
+#include "client/play/shared/input_links.hpp"
 #include "client/play/net_content.hpp"
 #include "client/play/shared/kit.hpp"
 #include "client/play/shared/shared.hpp"

@@ -11,7 +11,7 @@
 
 #include "client/play/input/input_plugin.hpp"
 #include "client/play/input/tests/support/input_world.hpp"
-#include "client/play/frames/frame_subject.hpp"
+#include "client/play/shared/frame_subject.hpp"
 
 namespace vornhall::play {
 namespace {

@@ -14,7 +14,7 @@
 #include "client/base/update_plugin.hpp"
 #include "client/online/net_state.hpp"
 #include "client/play/chat/chat.hpp"
-#include "client/play/lobby/town_npc.hpp"
+#include "client/play/shared/town_npc.hpp"
 
 namespace vornhall::play {
 

@@ -27,7 +27,7 @@
 
 #include "client/account/leaderboard.hpp"
 #include "client/play/input/targeting.hpp"
-#include "client/play/lobby/town_npc.hpp"
+#include "client/play/shared/town_npc.hpp"
 #include "protocol/records.hpp"
 
 namespace vornhall::session {

@@ -22,7 +22,7 @@
 #include "client/base/states.hpp"
 #include "client/play/lobby/npcs/npcs_internal.hpp"
 #include "client/play/lobby/patch_notes.hpp"
-#include "client/play/scene/world_camera.hpp"
+#include "client/play/shared/world_camera.hpp"
 #include "client/play/shared/clock.hpp"
 #include "client/play/shared/world_to_screen.hpp"
 #include "client/toolkit/ui.hpp"

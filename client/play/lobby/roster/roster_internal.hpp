@@ -21,7 +21,7 @@
 #include "client/play/lobby/lobby_screen.hpp"
 #include "client/play/lobby/roster/roster.hpp"
 #include "client/play/menu/menu.hpp"
-#include "client/play/scoreboard/links.hpp"
+#include "client/play/shared/scoreboard_links.hpp"
 #include "client/play/shared/kit.hpp"
 #include "client/play/shared/shared.hpp"
 #include "client/play/shared/tip_sources.hpp"

@@ -12,7 +12,7 @@
 #include "client/online/net_plugin.hpp"
 #include "client/online/tests/scripted_client.hpp"
 #include "client/play/lobby/lobby_plugin.hpp"
-#include "client/play/lobby/lobby_requests.hpp"
+#include "client/play/shared/lobby_requests.hpp"
 #include "client/play/lobby/queue.hpp"
 #include "client/play/lobby/roster/tests/roster_fixture.hpp"
 #include "client/play/scoreboard/history.hpp"

@@ -19,7 +19,7 @@
 #include "client/play/lobby/roster/tests/roster_fixture.hpp"
 #include "client/play/lobby/social/social.hpp"
 #include "client/play/lobby/talents/talents.hpp"
-#include "client/play/scoreboard/links.hpp"
+#include "client/play/shared/scoreboard_links.hpp"
 #include "client/play/lobby/tests/drawn_screen.hpp"
 #include "client/toolkit/ui.hpp"
 

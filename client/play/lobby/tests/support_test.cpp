@@ -18,7 +18,7 @@
 #include "client/base/open_url.hpp"
 #include "client/base/states.hpp"
 #include "client/play/chat/chat.hpp"
-#include "client/play/lobby/town_npc.hpp"
+#include "client/play/shared/town_npc.hpp"
 
 namespace vornhall::play {
 namespace {

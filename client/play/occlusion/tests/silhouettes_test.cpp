@@ -20,7 +20,7 @@
 #include "client/play/occlusion/tests/occlusion_fixture.hpp"
 #include "client/play/scene/target_circle.hpp"
 #include "client/play/scenery/markers.hpp"
-#include "client/play/warm_up/stage.hpp"
+#include "client/play/shared/warm_up_stage.hpp"
 #include "client/wc3/records.hpp"
 
 namespace vornhall::play::occlusion {

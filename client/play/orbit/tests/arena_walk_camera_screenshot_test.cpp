@@ -32,7 +32,7 @@
 #include "client/play/orbit/camera_math.hpp"
 #include "client/play/orbit/orbit.hpp"
 #include "client/play/orbit/orbit_internal.hpp"
-#include "client/play/scene/world_camera.hpp"
+#include "client/play/shared/world_camera.hpp"
 #include "client/play/scenery/tests/town_client.hpp"
 #include "client/tests/support/kept_session.hpp"
 #include "client/tests/support/run_until.hpp"

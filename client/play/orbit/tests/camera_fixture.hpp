@@ -34,7 +34,7 @@
 #include "client/online/net_state.hpp"
 #include "client/play/death/death.hpp"
 #include "client/play/orbit/orbit.hpp"
-#include "client/play/scene/world_camera.hpp"
+#include "client/play/shared/world_camera.hpp"
 #include "client/play/shared/shared.hpp"
 #include "client/settings/settings.hpp"
 #include "client/settings/settings_plugin.hpp"

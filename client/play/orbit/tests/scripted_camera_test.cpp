@@ -17,7 +17,7 @@
 #include "client/play/net_content.hpp"
 #include "client/play/orbit/orbit.hpp"
 #include "client/play/scene/grade.hpp"
-#include "client/play/scene/world_camera.hpp"
+#include "client/play/shared/world_camera.hpp"
 #include "client/play/warm_up/warm_up.hpp"
 #include "client/wc3/sound.hpp"
 #include "session/snapshots.hpp"

@@ -9,7 +9,7 @@
 #include "engine/ui/picking.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
-#include "client/play/frames/frame_subject.hpp"
+#include "client/play/shared/frame_subject.hpp"
 #include "client/play/orbit/tests/camera_fixture.hpp"
 #include "client/toolkit/menu_state.hpp"
 

@@ -5,7 +5,7 @@
 
 #include "engine/ecs/hierarchy.hpp"
 
-#include "client/play/ground/spell_light.hpp"
+#include "client/play/shared/spell_light.hpp"
 #include "client/play/overlays/tests/overlay_world.hpp"
 
 namespace vornhall::play::telegraph {

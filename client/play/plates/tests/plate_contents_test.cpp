@@ -10,7 +10,7 @@
 
 #include "client/play/castbar/cast_bar.hpp"
 #include "client/play/frames/frame_bars.hpp"
-#include "client/play/frames/frame_view.hpp"
+#include "client/play/shared/frame_view.hpp"
 #include "client/play/plates/tests/plates_fixture.hpp"
 
 namespace vornhall::play {

@@ -12,7 +12,7 @@
 
 #include "client/base/states.hpp"
 #include "client/play/rain/rain.hpp"
-#include "client/play/scene/world_camera.hpp"
+#include "client/play/shared/world_camera.hpp"
 #include "client/wc3/tests/allocations.hpp"
 
 namespace vornhall::play::rain {

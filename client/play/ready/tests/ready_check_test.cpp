@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "client/play/input/cast_feedback.hpp"
+#include "client/play/shared/cast_feedback.hpp"
 #include "client/play/ready/tests/ready_fixture.hpp"
 
 namespace vornhall::play {

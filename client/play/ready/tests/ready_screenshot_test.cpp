@@ -21,7 +21,7 @@
 
 #include "client/online/net_plugin.hpp"
 #include "client/play/hover/hover.hpp"
-#include "client/play/input/cast_feedback.hpp"
+#include "client/play/shared/cast_feedback.hpp"
 #include "client/play/orbit/orbit.hpp"
 #include "client/play/ready/ready.hpp"
 #include "client/play/scene/tests/fight_stage.hpp"

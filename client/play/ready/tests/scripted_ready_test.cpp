@@ -21,7 +21,7 @@
 #include "client/play/death/recap.hpp"
 #include "client/play/ready/ready.hpp"
 #include "client/play/ready/tests/ready_fixture.hpp"
-#include "client/play/scene/world_camera.hpp"
+#include "client/play/shared/world_camera.hpp"
 #include "client/play/shared/shared.hpp"
 #include "content/pack/pack.hpp"
 #include "session/session.hpp"

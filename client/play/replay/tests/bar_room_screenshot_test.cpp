@@ -22,7 +22,7 @@
 #include "client/play/frames/frame_parts.hpp"
 #include "client/play/frames/frames_plugin.hpp"
 #include "client/play/hover/hover.hpp"
-#include "client/play/input/cast_feedback.hpp"
+#include "client/play/shared/cast_feedback.hpp"
 #include "client/play/meter/meter.hpp"
 #include "client/play/ready/ready.hpp"
 #include "client/play/replay/tests/replay_picture_fixture.hpp"

@@ -9,7 +9,7 @@
 
 #include "client/play/replay/tests/replay_ui_fixture.hpp"
 #include "client/play/replay/ui_internal.hpp"
-#include "client/play/scoreboard/links.hpp"
+#include "client/play/shared/scoreboard_links.hpp"
 
 namespace vornhall::play::replay::test {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "client/base/states.hpp"
 #include "client/play/scene/grade.hpp"
-#include "client/play/scene/world_camera.hpp"
+#include "client/play/shared/world_camera.hpp"
 
 namespace vornhall::play {
 namespace {

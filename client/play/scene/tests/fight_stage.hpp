@@ -26,7 +26,7 @@
 #include "client/art/development.hpp"
 #include "client/play/scene/tests/scene_fixture.hpp"
 #include "client/play/scene/spawning.hpp"
-#include "client/play/scene/world_camera.hpp"
+#include "client/play/shared/world_camera.hpp"
 #include "client/wc3/cache.hpp"
 #include "client/wc3/records.hpp"
 #include "client/wc3/spawn.hpp"

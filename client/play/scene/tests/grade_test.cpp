@@ -9,7 +9,7 @@
 #include "engine/app/time.hpp"
 
 #include "client/base/states.hpp"
-#include "client/play/scene/world_camera.hpp"
+#include "client/play/shared/world_camera.hpp"
 
 namespace vornhall::play {
 namespace {

@@ -15,7 +15,7 @@
 #include "engine/app/time.hpp"
 
 #include "client/base/states.hpp"
-#include "client/play/scene/world_camera.hpp"
+#include "client/play/shared/world_camera.hpp"
 #include "client/wc3/tests/allocations.hpp"
 #include "content/scenery/queries.hpp"
 

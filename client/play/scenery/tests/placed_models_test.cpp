@@ -9,7 +9,7 @@
 
 #include "engine/render/light.hpp"
 
-#include "client/play/lobby/town_npc.hpp"
+#include "client/play/shared/town_npc.hpp"
 #include "client/play/scenery/markers.hpp"
 #include "client/play/scenery/tests/scenery_fixture.hpp"
 #include "client/play/unit_motion/npc_motion.hpp"

@@ -12,7 +12,7 @@
 
 #include "client/base/states.hpp"
 #include "client/play/scenery/tests/scenery_fixture.hpp"
-#include "client/play/warm_up/stage.hpp"
+#include "client/play/shared/warm_up_stage.hpp"
 
 namespace vornhall::play::scenery {
 namespace {

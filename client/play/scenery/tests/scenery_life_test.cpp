@@ -10,7 +10,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "client/play/scene/world_camera.hpp"
+#include "client/play/shared/world_camera.hpp"
 #include "client/play/scenery/pieces.hpp"
 #include "client/play/scenery/sky.hpp"
 #include "client/play/scenery/tests/scenery_world.hpp"

@@ -20,7 +20,7 @@
 #include "engine/render/render_world.hpp"
 #include "engine/transform/transform.hpp"
 
-#include "client/play/scene/world_camera.hpp"
+#include "client/play/shared/world_camera.hpp"
 #include "client/play/scenery/daylight.hpp"
 #include "client/play/scenery/grass.hpp"
 #include "client/play/scenery/shafts.hpp"

@@ -20,7 +20,7 @@
 #include "engine/render/renderer.hpp"
 #include "engine/tests/support/gl_window.hpp"
 
-#include "client/play/scene/world_camera.hpp"
+#include "client/play/shared/world_camera.hpp"
 #include "client/play/scenery/tests/scenery_fixture.hpp"
 #include "client/tests/support/render_support.hpp"
 

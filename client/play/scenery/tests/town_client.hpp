@@ -33,7 +33,7 @@
 #include "client/play/scenery/scenery_plugin.hpp"
 #include "client/play/scenery/tests/settled.hpp"
 #include "client/play/unit_motion/npc_motion.hpp"
-#include "client/play/warm_up/stage.hpp"
+#include "client/play/shared/warm_up_stage.hpp"
 #include "client/play/warm_up/warm_up.hpp"
 #include "client/shell/app.hpp"
 #include "client/tests/support/kept_session.hpp"

@@ -24,7 +24,7 @@
 
 #include "client/online/net_plugin.hpp"
 #include "client/play/death/death.hpp"
-#include "client/play/lobby/lobby_requests.hpp"
+#include "client/play/shared/lobby_requests.hpp"
 #include "client/play/lobby/queue.hpp"
 #include "client/play/lobby/social/social.hpp"
 #include "client/play/scene/tests/fight_stage.hpp"

@@ -11,8 +11,8 @@
 #include "engine/ecs/hierarchy.hpp"
 
 #include "client/online/net_plugin.hpp"
-#include "client/play/input/links.hpp"
-#include "client/play/lobby/lobby_requests.hpp"
+#include "client/play/shared/input_links.hpp"
+#include "client/play/shared/lobby_requests.hpp"
 #include "client/play/lobby/queue.hpp"
 #include "client/play/lobby/social/social.hpp"
 #include "client/play/orbit/tests/camera_fixture.hpp"

@@ -27,7 +27,7 @@
 #include "client/play/hover/hover.hpp"
 #include "client/play/input/tests/support/match_fixture.hpp"
 #include "client/play/shared/shared.hpp"
-#include "client/play/warm_up/stage.hpp"
+#include "client/play/shared/warm_up_stage.hpp"
 #include "client/settings/settings.hpp"
 
 namespace vornhall::play {

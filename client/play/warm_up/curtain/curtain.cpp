@@ -12,7 +12,7 @@
 #include "engine/ui/picking.hpp"
 #include "engine/ui/text.hpp"
 
-#include "client/play/frames/bar_gloss.hpp"
+#include "client/play/shared/bar_gloss.hpp"
 #include "client/play/warm_up/warm_up_internal.hpp"
 #include "client/toolkit/screen_halves.hpp"
 #include "client/toolkit/skin.hpp"

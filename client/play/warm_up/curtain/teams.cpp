@@ -8,7 +8,7 @@
 #include "engine/ui/picking.hpp"
 #include "engine/ui/text.hpp"
 
-#include "client/play/scoreboard/links.hpp"
+#include "client/play/shared/scoreboard_links.hpp"
 #include "client/play/warm_up/warm_up_internal.hpp"
 #include "client/toolkit/icon_cache.hpp"
 #include "client/toolkit/skin.hpp"

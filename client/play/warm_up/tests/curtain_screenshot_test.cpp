@@ -16,7 +16,7 @@
 #include "engine/tests/support/test_screen.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
-#include "client/play/scoreboard/links.hpp"
+#include "client/play/shared/scoreboard_links.hpp"
 #include "client/play/warm_up/tests/curtain_fixture.hpp"
 #include "client/toolkit/tests/toolkit_fixtures.hpp"
 

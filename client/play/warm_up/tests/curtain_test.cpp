@@ -12,7 +12,7 @@
 #include "engine/render/camera.hpp"
 #include "engine/ui/decoration.hpp"
 
-#include "client/play/scene/world_camera.hpp"
+#include "client/play/shared/world_camera.hpp"
 #include "client/play/warm_up/tests/curtain_fixture.hpp"
 
 namespace vornhall::play::warm_up {

@@ -7,7 +7,7 @@
 
 #include "engine/ui/decoration.hpp"
 
-#include "client/play/scoreboard/links.hpp"
+#include "client/play/shared/scoreboard_links.hpp"
 #include "client/play/warm_up/tests/curtain_fixture.hpp"
 #include "client/toolkit/tests/toolkit_fixtures.hpp"
 

@@ -59,7 +59,7 @@
 #include "client/play/scenery/scenery_plugin.hpp"
 #include "client/play/scenery/tests/settled.hpp"
 #include "client/play/scenery/tests/town_client.hpp"
-#include "client/play/warm_up/stage.hpp"
+#include "client/play/shared/warm_up_stage.hpp"
 #include "client/shell/app.hpp"
 #include "client/tests/support/kept_session.hpp"
 #include "client/tests/support/run_until.hpp"

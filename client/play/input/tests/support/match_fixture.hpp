@@ -24,8 +24,8 @@
 
 #include "client/play/hotbar/usability.hpp"
 #include "client/play/input/cast_attempt.hpp"
-#include "client/play/input/cast_feedback.hpp"
-#include "client/play/input/links.hpp"
+#include "client/play/shared/cast_feedback.hpp"
+#include "client/play/shared/input_links.hpp"
 #include "content/pack/pack.hpp"
 #include "content/talents/hero_build.hpp"
 #include "net/connection.hpp"

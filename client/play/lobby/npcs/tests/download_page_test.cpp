@@ -20,7 +20,7 @@
 #include "client/online/net_state.hpp"
 #include "client/online/tests/net_fixture.hpp"
 #include "client/play/chat/chat.hpp"
-#include "client/play/lobby/town_npc.hpp"
+#include "client/play/shared/town_npc.hpp"
 #include "net/connection.hpp"
 #include "session/session.hpp"
 

@@ -23,7 +23,7 @@
 #include "client/play/lobby/npcs/plates.hpp"
 #include "client/play/lobby/patch_notes.hpp"
 #include "client/play/orbit/orbit.hpp"
-#include "client/play/scene/world_camera.hpp"
+#include "client/play/shared/world_camera.hpp"
 #include "client/play/scenery/tests/block_means.hpp"
 #include "client/play/scenery/tests/town_client.hpp"
 

@@ -44,7 +44,7 @@
 #include "client/play/lobby/lobby_plugin.hpp"
 #include "client/play/lobby/npcs/npcs.hpp"
 #include "client/play/lobby/npcs/npcs_internal.hpp"
-#include "client/play/scene/world_camera.hpp"
+#include "client/play/shared/world_camera.hpp"
 #include "client/play/tests/town_seat.hpp"
 #include "client/wc3/records.hpp"
 #include "content/zizor/builtin_maps.hpp"

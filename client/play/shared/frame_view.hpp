@@ -11,7 +11,7 @@
 
 #include "engine/ui/color.hpp"
 
-#include "client/play/frames/frame_subject.hpp"
+#include "client/play/shared/frame_subject.hpp"
 #include "content/ids.hpp"
 #include "content/pack/pack.hpp"
 #include "protocol/records.hpp"

@@ -1,7 +1,7 @@
 // Spell lights through the spell light plugin on a manual clock: rises and fades (alone and
 // overlapping), the 16 brightest shown, the "Spell lighting" setting, and lamps left alone.
 
-#include "client/play/ground/spell_light.hpp"
+#include "client/play/shared/spell_light.hpp"
 
 #include <chrono>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "client/play/frames/frame_subject.hpp"
+#include "client/play/shared/frame_subject.hpp"
 
 #include <cstdint>
 #include <memory>

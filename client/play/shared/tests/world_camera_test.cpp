@@ -1,7 +1,7 @@
 // The world camera: spawned on every entry into the world with its projection, placement and
 // bloom, and every 3D camera kept in line with the graphics options.
 
-#include "client/play/scene/world_camera.hpp"
+#include "client/play/shared/world_camera.hpp"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "client/play/floors/cell_clip.hpp"
+#include "client/play/shared/cell_clip.hpp"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "client/play/warm_up/stage.hpp"
+#include "client/play/shared/warm_up_stage.hpp"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "client/play/ground/spell_light.hpp"
+#include "client/play/shared/spell_light.hpp"
 
 #include <algorithm>
 #include <compare>

@@ -1,4 +1,4 @@
-#include "client/play/frames/bar_gloss.hpp"
+#include "client/play/shared/bar_gloss.hpp"
 
 #include <numbers>
 

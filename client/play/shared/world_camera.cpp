@@ -1,4 +1,4 @@
-#include "client/play/scene/world_camera.hpp"
+#include "client/play/shared/world_camera.hpp"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "client/play/frames/frame_view.hpp"
+#include "client/play/shared/frame_view.hpp"
 
 #include "engine/core/log.hpp"
 

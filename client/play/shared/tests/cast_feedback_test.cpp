@@ -1,4 +1,4 @@
-#include "client/play/input/cast_feedback.hpp"
+#include "client/play/shared/cast_feedback.hpp"
 
 #include <chrono>
 #include <memory>
