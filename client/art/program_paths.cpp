@@ -13,7 +13,7 @@
 #include "client/play/scene/shapeshift.hpp"
 #include "client/play/scene/spawning.hpp"
 #include "client/play/scenery/placed_models.hpp"
-#include "client/play/scenery/warm_up_scene.hpp"
+#include "client/play/warm_up/warm_up_scene.hpp"
 #include "client/play/unit_looks/spirit.hpp"
 #include "client/toolkit/skin.hpp"
 #include "client/toolkit/ui.hpp"

@@ -6,7 +6,7 @@
 #include <numbers>
 
 #include "client/play/callouts/callouts_internal.hpp"
-#include "client/play/input/action_keys.hpp"
+#include "client/play/shared/action_lookups.hpp"
 #include "client/play/input/ground_aim.hpp"
 #include "client/play/input/movement.hpp"
 #include "client/play/input/pointer.hpp"

@@ -8,7 +8,7 @@
 #include "client/base/states.hpp"
 #include "client/online/net_plugin.hpp"
 #include "client/online/net_state.hpp"
-#include "client/play/meter/meter.hpp"
+#include "client/play/shared/group_thousands.hpp"
 #include "client/play/shared/shared.hpp"
 #include "client/play/shared/snapshot_reading.hpp"
 #include "content/pack/lookups.hpp"

@@ -31,7 +31,7 @@
 #include "client/play/effects/effects.hpp"
 #include "client/play/shared/shared.hpp"
 #include "client/play/shared/sounds_record.hpp"
-#include "client/play/overlays/trails.hpp"
+#include "client/play/shared/trail.hpp"
 #include "client/wc3/assets_plugin.hpp"
 #include "client/wc3/body_glow.hpp"
 #include "client/wc3/manifest.hpp"

@@ -13,7 +13,7 @@
 #include "client/online/net_state.hpp"
 #include "client/play/fishing/fishing.hpp"
 #include "client/play/fishing/fishing_internal.hpp"
-#include "client/play/input/action_keys.hpp"
+#include "client/play/shared/action_lookups.hpp"
 #include "client/play/shared/clock.hpp"
 #include "client/play/shared/shared.hpp"
 #include "client/settings/settings.hpp"

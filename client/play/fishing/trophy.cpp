@@ -20,7 +20,7 @@
 #include "client/online/net_state.hpp"
 #include "client/play/fishing/fishing.hpp"
 #include "client/play/fishing/lines.hpp"
-#include "client/play/overlays/trails.hpp"
+#include "client/play/shared/trail.hpp"
 #include "client/play/shared/shared.hpp"
 #include "client/wc3/records.hpp"
 #include "client/wc3/sound.hpp"

@@ -32,7 +32,7 @@
 #include "engine/render/render_world.hpp"
 #include "engine/transform/transform.hpp"
 
-#include "client/play/ground/ring_look.hpp"
+#include "client/play/shared/ring_look.hpp"
 #include "client/wc3/assets_plugin.hpp"
 #include "client/wc3/sound.hpp"
 #include "net/message.hpp"

@@ -11,7 +11,7 @@
 #include "engine/input/input_state.hpp"
 
 #include "client/play/hotbar/hotbar_internal.hpp"
-#include "client/play/input/action_keys.hpp"
+#include "client/play/shared/action_lookups.hpp"
 #include "client/settings/settings.hpp"
 #include "client/settings/settings_plugin.hpp"
 #include "client/toolkit/menu_state.hpp"

@@ -24,7 +24,7 @@
 #include "engine/render/render_plugin.hpp"
 #include "engine/transform/transform.hpp"
 
-#include "client/play/ground/ring_look.hpp"
+#include "client/play/shared/ring_look.hpp"
 #include "client/play/input/targeting.hpp"
 
 namespace vornhall::platform {

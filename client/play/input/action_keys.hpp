@@ -1,12 +1,8 @@
 #pragma once
-// Which bound actions the player pressed in this frame, through the key bindings of the
-// settings, and the action keys: the first pressed spell action of a frame (or a click on an
-// action-bar cell, which wins) becomes one cast attempt at the target, or with Shift at the
-// focus. The lookups serve every feature that reacts to a bound key.
-//
-//     if (binding_is_active(settings->keys, inputs_of(*input, *wheel), BoundKind::Sheet, 0)) {
-//         toggle_sheet();
-//     }
+// The action keys: the first pressed spell action of a frame (or a click on an action-bar
+// cell, which wins) becomes one cast attempt at the target, or with Shift at the focus. Which
+// bound actions were pressed, the lookups every feature that reacts to a bound key shares, is
+// `shared/action_lookups.hpp`.
 
 #include <cstdint>
 #include <optional>
@@ -18,6 +14,7 @@
 #include "engine/input/keyboard.hpp"
 #include "engine/input/mouse.hpp"
 
+#include "client/play/shared/action_lookups.hpp"
 #include "client/settings/key_bindings.hpp"
 #include "content/ids.hpp"
 #include "net/message.hpp"
@@ -59,47 +56,6 @@ struct Kit;
 struct Settings;
 struct Target;
 struct Wheel;
-
-// --- Lookups ---
-
-/// An action a binding triggers: a kind and, for the kinds with several bindings, a slot.
-using KeyAction = BoundAction;
-
-/// One input of this frame that triggered a binding.
-struct PressedAction {
-    KeyAction action;
-    /// Found only by ignoring the held modifiers while Shift was held: aimed at the focus.
-    bool focus = false;
-    bool operator==(const PressedAction&) const = default;
-};
-
-/// This frame's inputs as the lookups read them.
-struct ActionInputs {
-    const input::ButtonInput<input::KeyCode>& keys;
-    const input::ButtonInput<input::MouseButton>& buttons;
-    const Wheel& wheel;
-};
-
-/// The inputs of `state` with this frame's wheel step.
-[[nodiscard]] ActionInputs inputs_of(const input::InputState& state, const Wheel& wheel);
-
-/// The first action, in the bindings' fixed search order, bound to `input` with exactly these
-/// modifiers; inputs of different sorts never match.
-[[nodiscard]] std::optional<KeyAction> action_for_input(const KeyBindings& bindings,
-                                                        const BindInput& input, bool ctrl,
-                                                        bool alt, bool shift);
-
-/// Every input of this frame that triggers a binding: the bindable keys pressed in it, then
-/// the middle, back and forward mouse buttons pressed in it, then the wheel's step unless the
-/// wheel is taken. Each gives at most one action: first with the held modifiers, else with
-/// none held (then aimed at the focus when Shift is held).
-[[nodiscard]] std::vector<PressedAction> gather_action_bindings(const KeyBindings& bindings,
-                                                                const ActionInputs& inputs);
-
-/// Whether an action of `kind` was pressed in this frame; for the kinds with slots (hotbar,
-/// class abilities, utilities, teammates, enemies) of that `slot` too.
-[[nodiscard]] bool binding_is_active(const KeyBindings& bindings, const ActionInputs& inputs,
-                                     BoundKind kind, std::uint8_t slot);
 
 /// What a spell action reads to find its spell.
 struct SpellSources {

@@ -9,6 +9,8 @@
 
 #include "engine/app/app.hpp"
 
+#include "client/play/shared/input_systems.hpp"
+
 #include "net/message.hpp"
 #include "sim/vec2.hpp"
 
@@ -21,23 +23,6 @@ namespace vornhall::play {
 /// module.
 struct InputPlugin {
     void build(ecs::App& app) const;
-};
-
-/// The steps of the input chain, chained in this order inside `PlaySet::Input`; none runs
-/// while a video export runs. After the last, `PlayerIntent` holds this frame's requests.
-enum class InputSystems : std::uint8_t {
-    /// Movement keys and the auto-walk become the movement of `PlayerIntent`.
-    Movement,
-    /// A ground spell is aimed and sent at a point.
-    GroundAim,
-    /// Clicks, the next-target key and the unit keys choose `Target` and `Focus`.
-    Targeting,
-    /// Spell keys and bar clicks make at most one cast attempt.
-    ActionKeys,
-    /// The bot plays the hero when the launch options ask for it.
-    Autoplay,
-    /// A dead player's ghost walks.
-    GhostWalk,
 };
 
 /// The round of next-target presses (resource): who was chosen in it, and when last.

@@ -13,7 +13,7 @@
 #include "client/toolkit/button.hpp"
 #include "client/play/inspect/build_card.hpp"
 #include "client/play/inspect/unit_menu.hpp"
-#include "client/play/input/action_keys.hpp"
+#include "client/play/shared/action_lookups.hpp"
 #include "client/play/shared/kit.hpp"
 #include "client/play/lobby/queue_events.hpp"
 #include "client/toolkit/menu_state.hpp"

@@ -6,7 +6,7 @@
 // Healing tabs, the time counted, the total and rate, and the largest rows with icon, bar,
 // amount, critical share and share; Reset empties it, "×" turns the `damage_meter` option off.
 //
-// Index: Plugin · Resources · Components · Counting · Numbers
+// Index: Plugin · Resources · Components · Counting
 
 #include <cstdint>
 #include <map>
@@ -18,6 +18,7 @@
 
 #include "engine/app/app.hpp"
 
+#include "client/play/shared/group_thousands.hpp"
 #include "client/play/shared/own_pets.hpp"
 #include "content/ids.hpp"
 #include "content/pack/pack.hpp"
@@ -130,11 +131,5 @@ void empty_meter(Meter& meter);
 /// under "Spell {}" or "Aura {}", with one warning per id.
 bool count_event(Meter& meter, const protocol::SimEvent& event, std::uint64_t tick,
                  const Counter& counter, const content::Pack& pack, UnknownIds& unknown);
-
-// --- Numbers ---
-
-/// The decimal digits of `value` with a comma before each group of three from the right:
-/// 1234567 reads "1,234,567".
-[[nodiscard]] std::string group_thousands(std::uint64_t value);
 
 }  // namespace vornhall::play::meter

@@ -9,7 +9,7 @@
 #include "client/base/states.hpp"
 #include "client/online/net_state.hpp"
 #include "client/play/shared/frame_view.hpp"
-#include "client/play/ground/ring_texel.hpp"
+#include "client/play/shared/ring_texel.hpp"
 #include "client/toolkit/ui.hpp"
 #include "session/session.hpp"
 

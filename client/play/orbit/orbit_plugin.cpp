@@ -1,4 +1,4 @@
-#include "client/play/input/input_plugin.hpp"
+#include "client/play/shared/input_systems.hpp"
 #include "client/base/play_set.hpp"
 #include "client/play/orbit/orbit_internal.hpp"
 #include "client/play/scene/scene.hpp"

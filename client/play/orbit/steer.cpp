@@ -3,7 +3,7 @@
 #include <optional>
 #include <utility>
 
-#include "client/play/input/action_keys.hpp"
+#include "client/play/shared/action_lookups.hpp"
 #include "client/play/orbit/camera_math.hpp"
 #include "client/play/orbit/orbit_internal.hpp"
 #include "client/play/shared/clock.hpp"

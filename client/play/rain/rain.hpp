@@ -27,7 +27,7 @@
 #include "client/base/launch_options.hpp"
 #include "client/online/net_state.hpp"
 #include "client/play/shared/world_camera.hpp"
-#include "client/play/scenery/scenery.hpp"
+#include "client/play/shared/baked_surfaces.hpp"
 #include "client/settings/settings.hpp"
 #include "sim/geometry.hpp"
 

@@ -5,7 +5,7 @@
 #include <glm/gtx/euler_angles.hpp>
 
 #include "client/base/play_set.hpp"
-#include "client/play/input/action_keys.hpp"
+#include "client/play/shared/action_lookups.hpp"
 #include "client/play/replay/camera.hpp"
 #include "client/play/replay/camera_internal.hpp"
 #include "client/play/replay/ui_internal.hpp"

@@ -13,7 +13,7 @@
 #include "engine/render/render_world.hpp"
 #include "engine/transform/transform.hpp"
 
-#include "client/play/ground/ring_look.hpp"
+#include "client/play/shared/ring_look.hpp"
 #include "client/play/scene/zizor_unit.hpp"
 #include "client/play/shared/shared.hpp"
 #include "protocol/records.hpp"

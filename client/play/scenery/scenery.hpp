@@ -21,6 +21,7 @@
 #include "engine/transform/transform.hpp"
 
 #include "client/play/scenery/piece_context.hpp"
+#include "client/play/shared/baked_surfaces.hpp"
 #include "content/scenery/checked.hpp"
 #include "content/zizor/geometry.hpp"
 
@@ -34,18 +35,6 @@ struct SceneryOptions {
     PiecePurpose purpose = PiecePurpose::Match;
     /// Whether the sun casts shadows (default true).
     bool sun_shadows = true;
-};
-
-/// The scenery's lightmapped materials and the baked-light switch's state (resource).
-struct BakedSurfaces {
-    /// The material of every piece that received a lightmap, in spawn order.
-    std::vector<render::Handle<render::StandardMaterial>> materials;
-    /// Their lightmap exposure: the scenery's lighting level.
-    float exposure = 0.0f;
-    /// Share of `exposure` taken off while the lightmaps are on (0 when built).
-    float exposure_cut = 0.0f;
-    /// The lightmaps were last switched off (false when built).
-    bool flat = false;
 };
 
 /// Marks the scenery's sun.

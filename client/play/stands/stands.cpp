@@ -20,7 +20,7 @@
 #include "client/online/net_plugin.hpp"
 #include "client/online/net_state.hpp"
 #include "client/play/death/death.hpp"
-#include "client/play/input/input_plugin.hpp"
+#include "client/play/shared/input_systems.hpp"
 #include "client/play/shared/input_links.hpp"
 #include "client/play/lobby/answer_prompt.hpp"
 #include "client/play/shared/lobby_requests.hpp"

@@ -7,7 +7,7 @@
 
 #include "engine/render/render_plugin.hpp"
 
-#include "client/play/scenery/warm_up_scene.hpp"
+#include "client/play/warm_up/warm_up_scene.hpp"
 #include "client/play/warm_up/warm_up_internal.hpp"
 #include "content/scenery/builtin_scenery.hpp"
 

@@ -7,7 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "client/play/ground/ring_look.hpp"
+#include "client/play/shared/ring_look.hpp"
 #include "client/play/ground/tests/ground_world.hpp"
 
 namespace vornhall::play {

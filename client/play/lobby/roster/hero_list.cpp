@@ -5,7 +5,7 @@
 #include "engine/ui/picking.hpp"
 #include "engine/ui/style.hpp"
 
-#include "client/play/input/action_keys.hpp"
+#include "client/play/shared/action_lookups.hpp"
 #include "client/play/lobby/roster/roster_internal.hpp"
 #include "client/toolkit/button.hpp"
 #include "client/toolkit/icon_cache.hpp"

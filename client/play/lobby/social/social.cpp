@@ -7,7 +7,7 @@
 #include <fmt/format.h>
 
 #include "client/base/states.hpp"
-#include "client/play/input/action_keys.hpp"
+#include "client/play/shared/action_lookups.hpp"
 #include "client/play/lobby/answer_prompt.hpp"
 #include "client/play/lobby/queue_events.hpp"
 #include "client/play/lobby/social/add_friend.hpp"

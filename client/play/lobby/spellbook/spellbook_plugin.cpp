@@ -11,7 +11,7 @@
 #include "client/online/net_state.hpp"
 #include "client/play/hotbar/bar_state.hpp"
 #include "client/play/hotbar/hotbar.hpp"
-#include "client/play/input/input_plugin.hpp"
+#include "client/play/shared/input_systems.hpp"
 #include "client/play/lobby/roster/roster.hpp"
 #include "client/play/lobby/spellbook/spellbook_internal.hpp"
 #include "client/play/shared/shared.hpp"

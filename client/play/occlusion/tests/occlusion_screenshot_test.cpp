@@ -22,7 +22,7 @@
 #include "engine/tests/support/display.hpp"
 #include "engine/tests/support/reference_image.hpp"
 
-#include "client/play/ground/ring_look.hpp"
+#include "client/play/shared/ring_look.hpp"
 #include "client/play/occlusion/occlusion.hpp"
 #include "client/play/occlusion/tests/occlusion_fixture.hpp"
 #include "client/play/play_plugin.hpp"

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "client/play/ground/ring_texel.hpp"
+#include "client/play/shared/ring_texel.hpp"
 #include "client/play/offscreen/offscreen.hpp"
 #include "client/play/plates/tests/plates_fixture.hpp"
 

@@ -12,7 +12,7 @@
 
 #include "engine/render/render_plugin.hpp"
 
-#include "client/play/ground/ring_texel.hpp"
+#include "client/play/shared/ring_texel.hpp"
 #include "client/play/scene/tests/scene_fixture.hpp"
 
 namespace vornhall::play {

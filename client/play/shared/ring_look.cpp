@@ -1,10 +1,10 @@
-#include "client/play/ground/ring_look.hpp"
+#include "client/play/shared/ring_look.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "client/play/ground/ring_texel.hpp"
+#include "client/play/shared/ring_texel.hpp"
 
 namespace vornhall::play {
 namespace {

@@ -1,4 +1,4 @@
-#include "client/play/scenery/warm_up_scene.hpp"
+#include "client/play/warm_up/warm_up_scene.hpp"
 
 #include <algorithm>
 #include <string>

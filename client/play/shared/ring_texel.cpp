@@ -1,4 +1,4 @@
-#include "client/play/ground/ring_texel.hpp"
+#include "client/play/shared/ring_texel.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 // and past its edge; the tick's span in each segment; and the manifest texture lookup, whose
 // keys are exact.
 
-#include "client/play/ground/ring_look.hpp"
+#include "client/play/shared/ring_look.hpp"
 
 #include <cmath>
 #include <numbers>
@@ -15,7 +15,7 @@
 #include "engine/asset/asset_plugin.hpp"
 
 #include "client/play/ground/looks.hpp"
-#include "client/play/ground/ring_texel.hpp"
+#include "client/play/shared/ring_texel.hpp"
 #include "client/wc3/assets_plugin.hpp"
 #include "client/wc3/manifest.hpp"
 
