@@ -15,7 +15,7 @@
 #include "client/play/callouts/callouts.hpp"
 #include "client/play/chat/chat.hpp"
 #include "client/play/chat/chat_menu.hpp"
-#include "client/play/chat/moderation.hpp"
+#include "client/play/moderation/moderation.hpp"
 #include "client/play/shared/class_color.hpp"
 #include "client/play/combat_text/combat_text.hpp"
 #include "client/play/control/control.hpp"

@@ -10,7 +10,7 @@
 // speech bubbles over their speakers; a game master's announcement stays pinned on top.
 //
 // Index: Plugin and sets · The log · Tabs and scrolling · Line spans · The input line's
-// state · Commands · Speech bubbles · The player menu's hand-off · Messages · Window
+// state · Commands · Speech bubbles · The player menu's hand-off · Window
 // components
 
 #include <array>
@@ -31,8 +31,9 @@
 #include "engine/ui/color.hpp"
 
 #include "client/base/states.hpp"
-#include "client/play/chat/build_links.hpp"
-#include "client/play/chat/moderation.hpp"
+#include "client/play/shared/build_links.hpp"
+#include "client/play/shared/chat_messages.hpp"
+#include "client/play/moderation/moderation.hpp"
 #include "client/play/shared/ignore.hpp"
 #include "protocol/records.hpp"
 
@@ -555,19 +556,6 @@ struct ChatMenu {
 struct ChatDraft {
     std::optional<std::string> text;
     bool operator==(const ChatDraft&) const = default;
-};
-
-// --- Messages ---
-
-/// A line a feature of the client adds to the chat as if the server had sent it.
-struct ShowLine {
-    protocol::ChatLine line;
-};
-
-/// A town NPC says something aloud (shown as a speech bubble over it).
-struct NpcSays {
-    ecs::Entity npc;
-    std::string text;
 };
 
 // --- Window components ---

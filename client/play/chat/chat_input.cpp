@@ -8,7 +8,7 @@
 #include "engine/core/unicode.hpp"
 #include "engine/input/input_state.hpp"
 
-#include "client/play/chat/build_link_content.hpp"
+#include "client/play/shared/build_link_content.hpp"
 #include "client/play/chat/chat.hpp"
 #include "client/play/chat/chat_internal.hpp"
 #include "client/toolkit/window.hpp"

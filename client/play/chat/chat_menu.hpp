@@ -20,7 +20,7 @@
 
 #include "client/online/net_state.hpp"
 #include "client/play/chat/chat.hpp"
-#include "client/play/chat/moderation.hpp"
+#include "client/play/moderation/moderation.hpp"
 
 namespace vornhall::play::chat_menu {
 

@@ -7,7 +7,7 @@
 #include "client/base/play_set.hpp"
 #include "client/base/states.hpp"
 #include "client/online/net_plugin.hpp"
-#include "client/play/chat/build_links.hpp"
+#include "client/play/shared/build_links.hpp"
 #include "client/play/chat/chat.hpp"
 #include "client/play/chat/chat_internal.hpp"
 #include "client/play/orbit/orbit.hpp"

@@ -10,7 +10,7 @@
 
 #include "client/play/death/death.hpp"
 #include "client/play/frames/frame_parts.hpp"
-#include "client/play/inspect/inspect.hpp"
+#include "client/play/shared/inspecting.hpp"
 #include "client/play/orbit/orbit.hpp"
 #include "client/play/shared/callout_wheel.hpp"
 #include "client/play/shared/shared.hpp"

@@ -1,4 +1,4 @@
-#include "client/play/hotbar/bar_state.hpp"
+#include "client/play/shared/bar_state.hpp"
 
 #include <variant>
 

@@ -17,7 +17,7 @@
 
 #include "engine/app/app.hpp"
 
-#include "client/play/hotbar/bar_state.hpp"
+#include "client/play/shared/bar_state.hpp"
 #include "client/play/shared/bottom_bar.hpp"
 #include "content/ids.hpp"
 

@@ -9,7 +9,7 @@
 #include "client/play/hotbar/hotbar_internal.hpp"
 #include "client/play/shared/cast_feedback.hpp"
 #include "client/play/shared/kit.hpp"
-#include "client/play/lobby/lobby_plugin.hpp"
+#include "client/play/shared/playing_as.hpp"
 #include "client/toolkit/menu_state.hpp"
 #include "client/settings/settings.hpp"
 #include "client/settings/settings_plugin.hpp"

@@ -7,7 +7,7 @@
 
 #include "client/online/net_state.hpp"
 #include "client/play/hotbar/hotbar_internal.hpp"
-#include "client/play/lobby/lobby_plugin.hpp"
+#include "client/play/shared/playing_as.hpp"
 #include "client/play/shared/kit.hpp"
 #include "client/play/shared/shared.hpp"
 #include "client/settings/settings.hpp"

@@ -9,7 +9,7 @@
 #include "client/account/session.hpp"
 #include "client/base/launch_options.hpp"
 #include "client/play/hotbar/hotbar_internal.hpp"
-#include "client/play/lobby/lobby_plugin.hpp"
+#include "client/play/shared/playing_as.hpp"
 #include "content/pack/lookups.hpp"
 #include "content/pack/pack.hpp"
 

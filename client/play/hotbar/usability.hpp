@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "client/play/hotbar/bar_state.hpp"
+#include "client/play/shared/bar_state.hpp"
 #include "client/play/shared/input_links.hpp"
 #include "content/ids.hpp"
 #include "net/message.hpp"

@@ -4,7 +4,7 @@
 
 #include "client/base/play_set.hpp"
 #include "client/base/states.hpp"
-#include "client/play/hotbar/bar_state.hpp"
+#include "client/play/shared/bar_state.hpp"
 #include "client/play/input/action_keys.hpp"
 #include "client/play/input/autoplay.hpp"
 #include "client/play/shared/cast_feedback.hpp"

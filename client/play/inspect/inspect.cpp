@@ -124,24 +124,7 @@ bool same_inspect_subject(const ShownBuild& a, const ShownBuild& b) {
     return a.loadout == b.loadout;
 }
 
-bool close_top_inspect_layer(Inspecting& inspecting) {
-    if (inspecting.menu) {
-        inspecting.menu.reset();
-        return true;
-    }
-    inspecting.pending.reset();
-    const bool had_window = inspecting.shown.has_value();
-    inspecting.shown.reset();
-    return had_window;
-}
-
 void close_top_layer(ResMut<Inspecting> inspecting) { close_top_inspect_layer(*inspecting); }
-
-void close_inspect_window(Inspecting& inspecting) {
-    while (inspecting.menu || inspecting.pending || inspecting.shown) {
-        close_top_inspect_layer(inspecting);
-    }
-}
 
 void close_window(ResMut<Inspecting> inspecting) {
     if (inspecting.get().menu || inspecting.get().pending || inspecting.get().shown) {

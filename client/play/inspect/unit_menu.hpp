@@ -24,6 +24,7 @@
 
 #include "client/online/net_plugin.hpp"
 #include "client/play/inspect/inspect.hpp"
+#include "client/play/shared/party_invite.hpp"
 #include "client/play/shared/shared.hpp"
 #include "protocol/records.hpp"
 
@@ -91,19 +92,6 @@ inline constexpr int z = 40;
 }  // namespace unit_menu_look
 
 // --- Rules ---
-
-/// A party as the invitation rule reads it (names borrowed from the caller).
-struct PartyNames {
-    std::string_view leader;
-    std::span<const std::string> members;
-};
-
-/// Whether the player (`own`) may invite `other` with presence `status` to a party: without a
-/// party, or leading one of fewer than 3 that `other` is not in; never themself; only while
-/// `other` is online or in town. Names compare byte for byte.
-[[nodiscard]] bool can_invite_to_party(std::optional<PartyNames> party, std::string_view own,
-                                       std::string_view other,
-                                       const std::optional<protocol::Presence>& status);
 
 /// The menu height placement assumes for `staff_rows` staff rows.
 [[nodiscard]] float assumed_menu_height(std::size_t staff_rows) noexcept;

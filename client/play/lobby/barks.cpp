@@ -8,7 +8,7 @@
 
 #include "client/base/states.hpp"
 #include "client/online/net_state.hpp"
-#include "client/play/chat/chat.hpp"
+#include "client/play/shared/chat_messages.hpp"
 #include "client/play/lobby/npcs/npcs.hpp"
 #include "client/play/shared/clock.hpp"
 #include "client/play/unit_motion/npc_motion.hpp"

@@ -9,7 +9,7 @@
 #include "engine/ui/style.hpp"
 
 #include "client/base/states.hpp"
-#include "client/play/lobby/account_actions.hpp"
+#include "client/play/shared/account_actions.hpp"
 #include "client/play/lobby/lobby_screen.hpp"
 #include "client/play/lobby/login_line.hpp"
 #include "client/play/menu/menu.hpp"

@@ -17,7 +17,7 @@
 
 #include "client/base/states.hpp"
 #include "client/online/net_plugin.hpp"
-#include "client/play/lobby/answer_prompt.hpp"
+#include "client/play/shared/answer_prompt.hpp"
 #include "client/play/shared/ignore.hpp"
 #include "client/toolkit/attention.hpp"
 #include "content/sounds/resolved_sounds.hpp"

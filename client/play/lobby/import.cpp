@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 
 #include "client/account/errors.hpp"
-#include "client/play/chat/chat.hpp"
+#include "client/play/shared/chat_messages.hpp"
 #include "client/play/shared/clock.hpp"
 #include "client/play/shared/kit.hpp"
 #include "content/pack/lookups.hpp"

@@ -18,7 +18,7 @@
 #include "client/account/session.hpp"
 #include "client/base/launch_options.hpp"
 #include "client/online/net_state.hpp"
-#include "client/play/chat/build_links.hpp"
+#include "client/play/shared/build_links.hpp"
 #include "client/play/shared/cast_feedback.hpp"
 #include "client/play/lobby/lobby_plugin.hpp"
 #include "client/play/lobby/roster/roster.hpp"

@@ -19,6 +19,7 @@
 #include "client/base/states.hpp"
 #include "client/online/net_state.hpp"
 #include "client/play/shared/lobby_requests.hpp"
+#include "client/play/shared/playing_as.hpp"
 #include "client/play/lobby/queue.hpp"
 #include "client/play/lobby/roster/roster.hpp"
 #include "client/play/shared/town_npc.hpp"
@@ -87,12 +88,6 @@ struct LinePlace {
 struct InLine {
     std::optional<LinePlace> place;
     bool operator==(const InLine&) const = default;
-};
-
-/// The class name of the hero the player last joined with (resource; default none).
-struct PlayingAs {
-    std::optional<std::string> class_name;
-    bool operator==(const PlayingAs&) const = default;
 };
 
 /// The bracket the player queues for (resource; from the "bracket" file, default 2v2).

@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "client/online/net_plugin.hpp"
-#include "client/play/lobby/answer_prompt.hpp"
+#include "client/play/shared/answer_prompt.hpp"
 #include "client/play/lobby/queue_events.hpp"
 #include "client/play/lobby/ready_prompt.hpp"
 #include "client/toolkit/toast.hpp"

@@ -16,10 +16,10 @@
 #include "engine/ui/ui_plugin.hpp"
 
 #include "client/base/states.hpp"
-#include "client/play/lobby/answer_prompt.hpp"
+#include "client/play/shared/answer_prompt.hpp"
 #include "client/play/lobby/queue.hpp"
 #include "client/play/shared/shared.hpp"
-#include "client/play/stands/stands.hpp"
+#include "client/play/shared/stands_watching.hpp"
 #include "client/toolkit/attention.hpp"
 #include "client/toolkit/ui.hpp"
 #include "content/sounds/resolved_sounds.hpp"

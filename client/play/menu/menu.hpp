@@ -22,6 +22,7 @@
 #include "engine/ui/ui_plugin.hpp"
 
 #include "client/play/shared/lobby_requests.hpp"
+#include "client/play/shared/world_windows.hpp"
 #include "client/play/shared/menu_links.hpp"
 #include "client/play/replay/replay.hpp"
 #include "client/play/scoreboard/scoreboard.hpp"
@@ -179,22 +180,6 @@ struct Sliding {
 struct QuickBindNote {
     std::string text;
     bool operator==(const QuickBindNote&) const = default;
-};
-
-/// A town NPC dialog's state (resource): `open` non-zero while one is open; setting
-/// `close_request` to 1 asks it to close.
-struct WorldDialog {
-    std::uint8_t open = 0;
-    std::uint8_t close_request = 0;
-    bool operator==(const WorldDialog&) const = default;
-};
-
-/// The hero sheet's state (resource): `open` non-zero while it is open; setting
-/// `close_request` to 1 asks it to close.
-struct SheetPanel {
-    std::uint8_t open = 0;
-    std::uint8_t close_request = 0;
-    bool operator==(const SheetPanel&) const = default;
 };
 
 /// Where the time of a slider press comes from (resource; the monotonic clock by default,

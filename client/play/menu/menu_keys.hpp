@@ -19,7 +19,7 @@
 #include "client/online/net_state.hpp"
 #include "client/play/shared/cast_feedback.hpp"
 #include "client/play/shared/input_links.hpp"
-#include "client/play/inspect/inspect.hpp"
+#include "client/play/shared/inspecting.hpp"
 #include "client/play/menu/menu.hpp"
 #include "client/play/shared/callout_wheel.hpp"
 #include "client/play/shared/shared.hpp"

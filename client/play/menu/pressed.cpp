@@ -5,7 +5,7 @@
 
 #include "engine/core/log.hpp"
 
-#include "client/play/lobby/account_actions.hpp"
+#include "client/play/shared/account_actions.hpp"
 #include "client/play/menu/menu.hpp"
 
 namespace vornhall::play::menu {

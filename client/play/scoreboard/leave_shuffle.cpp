@@ -7,7 +7,7 @@
 
 #include "client/base/play_set.hpp"
 #include "client/base/states.hpp"
-#include "client/play/lobby/answer_prompt.hpp"
+#include "client/play/shared/answer_prompt.hpp"
 #include "client/play/scoreboard/scoreboard.hpp"
 #include "client/toolkit/appear.hpp"
 #include "client/toolkit/button.hpp"

@@ -15,6 +15,7 @@
 #include "client/account/calls.hpp"
 #include "client/account/runner.hpp"
 #include "client/account/session.hpp"
+#include "client/play/shared/save_guest.hpp"
 #include "engine/ecs/entity.hpp"
 
 namespace vornhall::sign_in {
@@ -112,10 +113,6 @@ struct SignInScreen {
 struct CapsLock {
     std::optional<bool> on;
 };
-
-/// Inserted with the move to SignIn when a guest asks to save progress; the screen's set-up
-/// consumes it (resource).
-struct SaveGuest {};
 
 /// A clipboard read the clipboard service answers later: it fills `answer` under `lock`.
 struct PasteSlot {

@@ -22,7 +22,7 @@
 #include "client/play/death/death.hpp"
 #include "client/play/shared/input_systems.hpp"
 #include "client/play/shared/input_links.hpp"
-#include "client/play/lobby/answer_prompt.hpp"
+#include "client/play/shared/answer_prompt.hpp"
 #include "client/play/shared/lobby_requests.hpp"
 #include "client/play/lobby/queue.hpp"
 #include "client/play/lobby/social/social.hpp"

@@ -17,6 +17,7 @@
 #include "engine/transform/transform.hpp"
 #include "engine/ui/text.hpp"
 
+#include "client/play/shared/stands_watching.hpp"
 #include "net/message.hpp"
 #include "sim/geometry.hpp"
 
@@ -53,13 +54,6 @@ struct StandsPlugin {
 };
 
 // --- Resources and components ---
-
-/// The local player watches the current match from the stands (resource; false at start,
-/// kept from the session each frame).
-struct Stands {
-    bool watching = false;
-    bool operator==(const Stands&) const = default;
-};
 
 /// The collision shapes the stands walker walks through (resource): built once per stay in
 /// the world from the stands' walk geometry, on the first frame in the stands; none before.

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "client/play/chat/build_link_content.hpp"
+#include "client/play/shared/build_link_content.hpp"
 #include "client/play/chat/fuzz/fuzz_pack.hpp"
 #include "protocol/build_link.hpp"
 

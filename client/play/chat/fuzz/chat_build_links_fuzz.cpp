@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "client/play/chat/build_link_content.hpp"
-#include "client/play/chat/build_links.hpp"
+#include "client/play/shared/build_link_content.hpp"
+#include "client/play/shared/build_links.hpp"
 #include "client/play/chat/fuzz/fuzz_pack.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -25,7 +25,7 @@
 
 #include "client/base/states.hpp"
 #include "client/online/net_plugin.hpp"
-#include "client/play/chat/build_link_content.hpp"
+#include "client/play/shared/build_link_content.hpp"
 #include "client/play/chat/chat.hpp"
 #include "client/play/inspect/inspect.hpp"
 #include "client/play/shared/shared.hpp"

@@ -17,7 +17,7 @@
 
 #include "client/play/chat/chat.hpp"
 #include "client/play/chat/chat_menu.hpp"
-#include "client/play/chat/moderation.hpp"
+#include "client/play/moderation/moderation.hpp"
 #include "client/play/lobby/social/tests/social_client.hpp"
 #include "protocol/client_messages.hpp"
 

@@ -6,7 +6,7 @@
 
 #include "client/play/chat/chat.hpp"
 #include "client/play/chat/chat_menu.hpp"
-#include "client/play/chat/moderation.hpp"
+#include "client/play/moderation/moderation.hpp"
 #include "client/play/lobby/tests/drawn_screen.hpp"
 
 namespace vornhall::play {

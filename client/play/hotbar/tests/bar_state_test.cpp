@@ -2,7 +2,7 @@
 // over the seated bar list, the kit's class abilities, utilities and opener, and the stealth
 // swap of bar spells.
 
-#include "client/play/hotbar/bar_state.hpp"
+#include "client/play/shared/bar_state.hpp"
 
 #include <optional>
 #include <vector>

@@ -15,7 +15,7 @@
 #include "client/base/states.hpp"
 #include "client/online/net_plugin.hpp"
 #include "client/online/net_state.hpp"
-#include "client/play/hotbar/bar_state.hpp"
+#include "client/play/shared/bar_state.hpp"
 #include "client/play/shared/cast_feedback.hpp"
 #include "client/play/input/input_plugin.hpp"
 #include "client/play/shared/input_links.hpp"

@@ -12,7 +12,7 @@
 #include "engine/ui/text.hpp"
 
 #include "client/base/states.hpp"
-#include "client/play/lobby/account_actions.hpp"
+#include "client/play/shared/account_actions.hpp"
 #include "client/play/lobby/leaderboard.hpp"
 #include "client/play/lobby/lobby_screen.hpp"
 #include "client/play/lobby/npcs/npcs_internal.hpp"

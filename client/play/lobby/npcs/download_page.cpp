@@ -13,7 +13,7 @@
 #include "client/base/states.hpp"
 #include "client/base/update_plugin.hpp"
 #include "client/online/net_state.hpp"
-#include "client/play/chat/chat.hpp"
+#include "client/play/shared/chat_messages.hpp"
 #include "client/play/shared/town_npc.hpp"
 
 namespace vornhall::play {

@@ -16,7 +16,7 @@
 #include "client/play/hover/hover.hpp"
 #include "client/play/shared/cast_feedback.hpp"
 #include "client/play/input/input_plugin.hpp"
-#include "client/play/inspect/inspect.hpp"
+#include "client/play/shared/inspecting.hpp"
 #include "client/play/lobby/npcs/npcs.hpp"
 #include "client/play/lobby/queue.hpp"
 #include "client/play/menu/menu.hpp"

@@ -12,7 +12,7 @@
 #include "client/base/states.hpp"
 #include "client/play/input/cursor_ray.hpp"
 #include "client/play/input/pointer.hpp"
-#include "client/play/lobby/account_actions.hpp"
+#include "client/play/shared/account_actions.hpp"
 #include "client/play/lobby/npcs/npcs_internal.hpp"
 #include "client/play/shared/clock.hpp"
 #include "client/toolkit/ui.hpp"

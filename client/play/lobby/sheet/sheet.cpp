@@ -10,7 +10,7 @@
 #include "engine/ui/text.hpp"
 
 #include "client/base/play_set.hpp"
-#include "client/play/chat/build_links.hpp"
+#include "client/play/shared/build_links.hpp"
 #include "client/play/death/death.hpp"
 #include "client/play/hud/hud.hpp"
 #include "client/play/lobby/lobby_screen.hpp"

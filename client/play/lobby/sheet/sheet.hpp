@@ -7,7 +7,7 @@
 #include "engine/app/app.hpp"
 #include "engine/ui/color.hpp"
 
-#include "client/play/chat/build_links.hpp"
+#include "client/play/shared/build_links.hpp"
 #include "client/play/lobby/roster/roster.hpp"
 #include "client/play/shared/shared.hpp"
 

@@ -13,7 +13,7 @@
 #include "engine/ui/ui_plugin.hpp"
 
 #include "client/online/net_plugin.hpp"
-#include "client/play/lobby/answer_prompt.hpp"
+#include "client/play/shared/answer_prompt.hpp"
 #include "client/play/lobby/social/social.hpp"
 
 namespace vornhall::play {

@@ -8,7 +8,7 @@
 
 #include "client/base/states.hpp"
 #include "client/play/shared/action_lookups.hpp"
-#include "client/play/lobby/answer_prompt.hpp"
+#include "client/play/shared/answer_prompt.hpp"
 #include "client/play/lobby/queue_events.hpp"
 #include "client/play/lobby/social/add_friend.hpp"
 #include "client/play/lobby/social/invite_prompt.hpp"

@@ -11,7 +11,7 @@
 #include "engine/ui/picking.hpp"
 #include "engine/ui/style.hpp"
 
-#include "client/play/inspect/unit_menu.hpp"
+#include "client/play/shared/party_invite.hpp"
 #include "client/play/lobby/lobby_screen.hpp"
 #include "session/session.hpp"
 

@@ -17,7 +17,7 @@
 #include "engine/ui/ui_plugin.hpp"
 
 #include "client/online/net_plugin.hpp"
-#include "client/play/inspect/inspect.hpp"
+#include "client/play/shared/inspecting.hpp"
 #include "client/play/lobby/social/social.hpp"
 
 namespace vornhall::play {

@@ -5,7 +5,7 @@
 #include "engine/app/state.hpp"
 
 #include "client/base/states.hpp"
-#include "client/play/hotbar/bar_state.hpp"
+#include "client/play/shared/bar_state.hpp"
 #include "client/play/hotbar/hotbar.hpp"
 #include "client/play/lobby/spellbook/spellbook_internal.hpp"
 #include "client/settings/settings.hpp"

@@ -9,7 +9,7 @@
 #include "client/base/play_set.hpp"
 #include "client/base/states.hpp"
 #include "client/online/net_state.hpp"
-#include "client/play/hotbar/bar_state.hpp"
+#include "client/play/shared/bar_state.hpp"
 #include "client/play/hotbar/hotbar.hpp"
 #include "client/play/shared/input_systems.hpp"
 #include "client/play/lobby/roster/roster.hpp"

@@ -21,7 +21,7 @@ namespace {
 using ecs::Entity;
 
 /// A line said, with the frame time it came at.
-struct Heard {
+struct SaidLine {
     double at = 0.0;
     Entity npc;
     std::string text;
@@ -29,7 +29,7 @@ struct Heard {
 
 /// Every line said (resource).
 struct HeardLines {
-    std::vector<Heard> lines;
+    std::vector<SaidLine> lines;
 };
 
 void hear(ecs::Res<ecs::Time> time, ecs::MessageReader<NpcSays> says,
@@ -56,7 +56,7 @@ protected:
                   .add_systems(ecs::Last, hear);
           }) {}
 
-    [[nodiscard]] std::vector<Heard>& heard() { return t.res<HeardLines>().lines; }
+    [[nodiscard]] std::vector<SaidLine>& heard() { return t.res<HeardLines>().lines; }
 
     TownNpcs t;
 };

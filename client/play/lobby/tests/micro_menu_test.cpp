@@ -15,7 +15,7 @@
 #include "engine/render/render_world.hpp"
 
 #include "client/account/tests/support.hpp"
-#include "client/play/lobby/account_actions.hpp"
+#include "client/play/shared/account_actions.hpp"
 #include "client/play/lobby/tests/lobby_fixture.hpp"
 #include "client/play/scoreboard/history.hpp"
 #include "client/play/shared/bottom_bar.hpp"

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "client/play/lobby/account_actions.hpp"
+#include "client/play/shared/account_actions.hpp"
 #include "client/play/lobby/npcs/tests/npcs_fixture.hpp"
 
 namespace vornhall::play {

@@ -8,8 +8,8 @@
 #include "engine/ecs/hierarchy.hpp"
 #include "engine/ui/text.hpp"
 
-#include "client/play/chat/build_link_content.hpp"
-#include "client/play/chat/build_links.hpp"
+#include "client/play/shared/build_link_content.hpp"
+#include "client/play/shared/build_links.hpp"
 #include "client/play/lobby/roster/tests/roster_fixture.hpp"
 #include "client/play/lobby/sheet/sheet.hpp"
 #include "client/play/lobby/talents/talents.hpp"

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "client/play/hotbar/bar_state.hpp"
+#include "client/play/shared/bar_state.hpp"
 #include "client/play/lobby/roster/tests/roster_client.hpp"
 #include "client/play/lobby/spellbook/spellbook.hpp"
 #include "client/play/lobby/utilities/utilities.hpp"

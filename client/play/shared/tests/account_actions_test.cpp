@@ -2,7 +2,7 @@
 // opened through a test browser: what reaches the server, the session file and resource, and
 // the screen asked for next.
 
-#include "client/play/lobby/account_actions.hpp"
+#include "client/play/shared/account_actions.hpp"
 
 #include <chrono>
 #include <memory>

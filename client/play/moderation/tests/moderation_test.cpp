@@ -3,7 +3,7 @@
 // the socket-free outlet: its presets, lengths, reason field and keys, and every staff action
 // it sends compared byte for byte with the protocol's encoding of the expected message.
 
-#include "client/play/chat/moderation.hpp"
+#include "client/play/moderation/moderation.hpp"
 
 #include <string>
 #include <vector>

@@ -1,10 +1,10 @@
-#include "client/play/chat/build_links.hpp"
+#include "client/play/shared/build_links.hpp"
 
 #include <fmt/format.h>
 
 #include "engine/core/log.hpp"
 
-#include "client/play/chat/build_link_content.hpp"
+#include "client/play/shared/build_link_content.hpp"
 #include "client/play/shared/scoreboard_links.hpp"
 #include "content/pack/lookups.hpp"
 

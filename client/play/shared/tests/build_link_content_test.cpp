@@ -1,6 +1,6 @@
 // Build links made and read against a pack built from the built-in texts.
 
-#include "client/play/chat/build_link_content.hpp"
+#include "client/play/shared/build_link_content.hpp"
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 // the draining bar, and two prompts open together each draining by its own window without
 // spawning anything while they only drain.
 
-#include "client/play/lobby/answer_prompt.hpp"
+#include "client/play/shared/answer_prompt.hpp"
 
 #include <chrono>
 #include <cmath>

@@ -22,6 +22,7 @@
 #include "engine/ui/decoration.hpp"
 #include "engine/ui/picking.hpp"
 
+#include "client/play/shared/staff_action.hpp"
 #include "protocol/client_messages.hpp"
 
 namespace vornhall::online {
@@ -66,18 +67,6 @@ struct StaffRank {
 [[nodiscard]] StaffRank staff_rank_from(std::optional<bool> staff) noexcept;
 
 // --- Staff actions section ---
-
-/// A row of a player menu's "Moderation" section, in the order a full rank lists them.
-enum class StaffAction : std::uint8_t {
-    Info = 0,
-    Kick = 1,
-    Mute = 2,
-    Unmute = 3,
-    Ban = 4,
-    BanWithIp = 5,
-    GrantSupporter = 6,
-    RevokeSupporter = 7,
-};
 
 /// The row's label: "Info", "Kick", "Mute...", "Unmute", "Ban...", "Ban with IP...",
 /// "Grant Supporter", "Revoke Supporter".

@@ -1,10 +1,10 @@
-#include "client/play/lobby/account_actions.hpp"
+#include "client/play/shared/account_actions.hpp"
 
 #include <string>
 
 #include "client/account/calls.hpp"
 #include "client/base/remote_assets.hpp"
-#include "client/play/sign_in/screen.hpp"
+#include "client/play/shared/save_guest.hpp"
 #include "client/toolkit/ui.hpp"
 
 namespace vornhall::play {

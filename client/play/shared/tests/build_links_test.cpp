@@ -1,14 +1,14 @@
 // Chat texts split into plain runs and build links against the built-in pack, the labels a
 // draft shows for them and the link texts that replace those labels when the line is sent.
 
-#include "client/play/chat/build_links.hpp"
+#include "client/play/shared/build_links.hpp"
 
 #include <gtest/gtest.h>
 
 #include "engine/app/testing.hpp"
 #include "engine/core/log.hpp"
 
-#include "client/play/chat/build_link_content.hpp"
+#include "client/play/shared/build_link_content.hpp"
 #include "content/builtin/builtin_texts.hpp"
 #include "content/fishing/builtin_fish.hpp"
 #include "content/pack/build.hpp"

@@ -1,4 +1,4 @@
-#include "client/play/lobby/answer_prompt.hpp"
+#include "client/play/shared/answer_prompt.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "client/play/chat/build_link_content.hpp"
+#include "client/play/shared/build_link_content.hpp"
 
 #include <utility>
 

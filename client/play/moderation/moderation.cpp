@@ -1,4 +1,4 @@
-#include "client/play/chat/moderation.hpp"
+#include "client/play/moderation/moderation.hpp"
 
 #include <algorithm>
 #include <string>
