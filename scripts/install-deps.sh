@@ -10,6 +10,8 @@ packages=(
     ccache
     # tests, benchmarks, fuzzing
     libgtest-dev libgmock-dev libbenchmark-dev clang-19 libclang-rt-19-dev b3sum
+    # the formatting check of changed lines (scripts/check-format.py)
+    clang-format-14
     # window, input, graphics
     libsdl2-dev libepoxy-dev libglm-dev libfreetype-dev libharfbuzz-dev
     xvfb xauth libgl1-mesa-dri libegl-mesa0 mesa-utils

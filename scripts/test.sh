@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test: the fuzz targets for a
-# short fixed time under ASan/UBSan, then the unit, integration and display tests.
+# Installs what is missing, checks the formatting of the changed lines, builds everything and
+# runs every test: the fuzz targets for a short fixed time under ASan/UBSan, then the unit,
+# integration and display tests.
 # Tests that need a display get a private Xvfb when $DISPLAY is unset.
 #   VORNHALL_SKIP_FUZZ=1   leave the fuzz targets out
 #   VORNHALL_FUZZ_SECONDS  how long each fuzz target runs (default 20)
@@ -12,6 +13,10 @@ export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
 # it may leave the header's macro list and __TIME__ out of the key (the project uses neither).
 export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros}"
 ./scripts/install-deps.sh
+
+# The C++ lines this checkout changes against its merge base with main are formatted as
+# .clang-format says (a checkout of main itself has none to check).
+./scripts/check-format.py
 
 jobs=$(nproc)
 
