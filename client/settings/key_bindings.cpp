@@ -390,16 +390,6 @@ ron::Status read_key_bindings(ron::Reader& reader, KeyBindings& out) {
     return ron::read_record(reader, key_desc, out);
 }
 
-void write_binding_field(ron::Writer& writer, std::string_view name, const Binding& binding) {
-    writer.field(name);
-    write_value(writer, binding);
-}
-
-void write_hotbar(ron::Writer& writer, const std::array<Binding, 8>& hotbar) {
-    writer.field("hotbar");
-    write_value(writer, hotbar);
-}
-
 void write_key_bindings(ron::Writer& writer, const KeyBindings& keys) {
     writer.field("keys");
     ron::write_record(writer, key_desc, keys);

@@ -178,10 +178,4 @@ void write_key_bindings(ron::Writer& writer, const KeyBindings& keys);
 /// Writes one binding's stored text as a string.
 void write_value(ron::Writer& writer, const Binding& binding);
 
-/// Writes one binding field: its name and the binding's stored text as a string.
-void write_binding_field(ron::Writer& writer, std::string_view name, const Binding& binding);
-
-/// Writes the `hotbar` field: its name and a tuple of the eight stored texts.
-void write_hotbar(ron::Writer& writer, const std::array<Binding, 8>& hotbar);
-
 }  // namespace vornhall::play

@@ -79,9 +79,6 @@ void cancel_stale_line(ecs::Res<ByTheWater> water, ecs::NonSendMut<online::NetSt
 void fetch_catches(ecs::OptRes<account::Session> session,
                    ecs::OptRes<client::LaunchOptions> options, ecs::ResMut<Haul> haul);
 
-/// Inserts a fresh `RefusedTunings` (on leaving the world).
-void reset_refused_tunings(ecs::Commands cmds);
-
 // --- Lines, leaps and the water ---
 
 /// The height of the water at `point` (map metres): the surface of the first of the scenery's

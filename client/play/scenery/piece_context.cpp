@@ -129,16 +129,6 @@ Entity spawn_lit_piece(PieceContext& context, Commands& cmds, std::string name,
     return entity;
 }
 
-Entity spawn_piece_with_material(PieceContext& context, Commands& cmds, std::string name,
-                                 render::StandardMaterial material,
-                                 render::Handle<render::Mesh> mesh) {
-    const render::Handle<render::StandardMaterial> handle = add_material(context, std::move(material));
-    const Entity entity =
-        cmds.spawn(Name{std::move(name)}, render::Mesh3d{mesh}, render::MeshMaterial3d{handle}).id();
-    mark_piece(context.purpose, entity, cmds);
-    return entity;
-}
-
 render::Handle<render::StandardMaterial> surface_material(PieceContext& context,
                                                           const content::scenery::Surface& surface,
                                                           SurfaceFace face) {

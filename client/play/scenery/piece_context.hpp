@@ -145,12 +145,6 @@ ecs::Entity spawn_lit_piece(PieceContext& context, ecs::Commands& cmds, std::str
                             render::Handle<render::StandardMaterial> material,
                             content::scenery::LightmapPiece piece);
 
-/// Adds `material` and spawns the name, the mesh and it (no `BlocksCamera`, no lightmap),
-/// marked for the purpose. Gives the entity.
-ecs::Entity spawn_piece_with_material(PieceContext& context, ecs::Commands& cmds,
-                                      std::string name, render::StandardMaterial material,
-                                      render::Handle<render::Mesh> mesh);
-
 /// Which face of a `Surface` a material is for.
 enum class SurfaceFace : std::uint8_t { Side = 0, Top = 1 };
 

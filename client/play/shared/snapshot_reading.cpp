@@ -26,13 +26,6 @@ const content::AuraEntry* aura_def(const content::Pack& pack, content::AuraId au
     return content::find_aura(pack, aura);
 }
 
-bool carries_modifier(const content::Pack& pack, const protocol::UnitState& unit,
-                      const content::Modifier& probe) {
-    return carries(pack, unit, [&](const content::Modifier& modifier) {
-        return content::modifier_eq(modifier, probe);
-    });
-}
-
 const protocol::RosterEntry* roster_entry(const session::GameSession& session,
                                           std::uint16_t unit) {
     if (!session.match.roster) {

@@ -50,10 +50,6 @@ template <class Test>
     return false;
 }
 
-/// Whether `unit` carries a modifier equal to `probe`.
-[[nodiscard]] bool carries_modifier(const content::Pack& pack, const protocol::UnitState& unit,
-                                    const content::Modifier& probe);
-
 /// A unit's roster entry; null without a roster or when it is not listed.
 [[nodiscard]] const protocol::RosterEntry* roster_entry(const session::GameSession& session,
                                                         std::uint16_t unit);
