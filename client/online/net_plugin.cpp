@@ -45,7 +45,7 @@ void NetPlugin::build(App& app) const {
 
 namespace {
 
-constexpr std::string_view log_module = "client::net";
+constexpr std::string_view log_module = "client::online";
 
 /// Everything one run of the driver reads and writes.
 struct Frame {

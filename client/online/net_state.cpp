@@ -15,7 +15,7 @@ namespace vornhall::online {
 
 namespace {
 
-constexpr std::string_view log_module = "client::net";
+constexpr std::string_view log_module = "client::online";
 
 /// Closes the session's connection (keeping a reason it already has) and drops the session.
 void drop_session(NetState& state) {

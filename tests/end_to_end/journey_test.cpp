@@ -629,7 +629,7 @@ TEST_P(Journey, GoesTheWholeWayFromGuestSignInToTheCloseButton) {
     // account, and nothing wrong.
     const std::string log = text_of(log_path());
     EXPECT_GE(occurrences(log, GetParam().connected_line), 3);
-    EXPECT_EQ(occurrences(log, "info client::net: connected over "),
+    EXPECT_EQ(occurrences(log, "info client::online: connected over "),
               occurrences(log, GetParam().connected_line));
     EXPECT_EQ(occurrences(log, "signed in as " + std::string(display_name)), 2);
     std::istringstream lines(log);
@@ -650,8 +650,8 @@ TEST_P(Journey, GoesTheWholeWayFromGuestSignInToTheCloseButton) {
 
 INSTANTIATE_TEST_SUITE_P(
     Transports, Journey,
-    testing::Values(Transport{"ws", "info client::net: connected over WebSocket"},
-                    Transport{"wt", "info client::net: connected over WebTransport"}),
+    testing::Values(Transport{"ws", "info client::online: connected over WebSocket"},
+                    Transport{"wt", "info client::online: connected over WebTransport"}),
     transport_name);
 
 }  // namespace

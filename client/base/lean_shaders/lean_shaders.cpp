@@ -13,7 +13,7 @@
 namespace vornhall::client {
 namespace {
 
-constexpr std::string_view log_module = "shaders";
+constexpr std::string_view log_module = "lean_shaders";
 
 constexpr std::string_view hook_prefix = "// hook: ";
 

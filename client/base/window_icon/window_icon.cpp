@@ -114,14 +114,14 @@ void set_window_icon(MessageReader<platform::WindowCreated> created,
         std::expected<platform::RgbaPixels, std::string> small = load_window_icon(sizes.small);
         std::expected<platform::RgbaPixels, std::string> big = load_window_icon(sizes.big);
         if (!small || !big) {
-            log::warn("window", "couldn't load the window icon: {}",
+            log::warn("window_icon", "couldn't load the window icon: {}",
                       !small ? small.error() : big.error());
             continue;
         }
         // NOTE: the window system keeps one icon image per window here and scales it for
         // the title bar itself, so the big image is the one it gets.
         if (std::expected<void, std::string> set = window.set_icon(*big); !set) {
-            log::warn("window", "couldn't load the window icon: {}", set.error());
+            log::warn("window_icon", "couldn't load the window icon: {}", set.error());
         }
     }
 }

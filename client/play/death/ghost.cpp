@@ -93,7 +93,7 @@ void keep_ghost_model(NonSend<online::NetState> net, Res<Content> content,
     if (wanted && record == nullptr) {
         // NOTE: a class the pack does not hold has no model to show; told once per class.
         if (warnings->classes.insert(wanted->class_id).second) {
-            log::warn("ghost", "class {} is not in the content pack, so no ghost is shown",
+            log::warn("death", "class {} is not in the content pack, so no ghost is shown",
                       wanted->class_id);
         }
         wanted.reset();

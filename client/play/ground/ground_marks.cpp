@@ -239,7 +239,7 @@ std::optional<ItemLook> look_of(const protocol::GroundObject& item, const conten
         const content::AreaEntry* entry = content::find_area(pack, area->area);
         if (entry == nullptr) {
             if (is_first_warning(marks, 0x10000U | area->area)) {
-                log::warn("play", "ground item {} names area {}, which the pack lacks", item.id,
+                log::warn("ground", "ground item {} names area {}, which the pack lacks", item.id,
                           area->area);
             }
             return std::nullopt;
@@ -257,7 +257,7 @@ std::optional<ItemLook> look_of(const protocol::GroundObject& item, const conten
     const content::TrapEntry* entry = content::find_trap(pack, trap.trap);
     if (entry == nullptr) {
         if (is_first_warning(marks, trap.trap)) {
-            log::warn("play", "ground item {} names trap {}, which the pack lacks", item.id,
+            log::warn("ground", "ground item {} names trap {}, which the pack lacks", item.id,
                       trap.trap);
         }
         return std::nullopt;

@@ -40,7 +40,7 @@ std::optional<asset::Handle<render::Image>> decal_texture(const ManifestsAndAsse
     }
     const wc3::ManifestFile* file = wc3::find_by_name_key(manifest->files, path);
     if (file == nullptr || !std::holds_alternative<wc3::file_kind::Texture>(file->kind)) {
-        log::warn("play", "decal texture {} is not in the manifest", path);
+        log::warn("ground", "decal texture {} is not in the manifest", path);
         return std::nullopt;
     }
     return assets.asset_server.load<render::Image>(file->path);

@@ -348,7 +348,7 @@ void update_cursor_icon(ResMut<WorldCursor> cursor, OptRes<Orbit> orbit,
                 *sword = attack_cursor_image();
             }
             if (auto made = primary->set_custom_cursor(**sword, glm::ivec2(1, 1)); !made) {
-                log::warn("play", "couldn't set the sword cursor: {}", made.error());
+                log::warn("hover", "couldn't set the sword cursor: {}", made.error());
             }
             break;
         }

@@ -36,7 +36,7 @@ void update_patch_notes_page(ResMut<PatchNotesView> view, ResMut<NewsUnread> unr
                              Query<Entity, ui::ScrollPosition&, With<Page>> pages, Commands cmds);
 void press_turn(Trigger<Clicked> click, Query<const Turn&> turns, ResMut<PatchNotesView> view);
 
-constexpr std::string_view log_module = "patch notes";
+constexpr std::string_view log_module = "lobby";
 
 namespace look {
 constexpr ui::Color parchment = ui::srgba(0.85f, 0.83f, 0.76f, 1.0f);

@@ -130,7 +130,7 @@ void fill_prompt_seats(Res<Answers> answers, OptRes<Content> content,
             const bool is_known =
                 pack != nullptr && content::find_class(*pack, seat.class_id) != nullptr;
             if (seat.ready && !is_known && memory->warned.insert(seat.class_id).second) {
-                log::warn("queue", "a ready seat of a class the pack doesn't hold: {}",
+                log::warn("lobby", "a ready seat of a class the pack doesn't hold: {}",
                           seat.class_id);
             }
             if (seat.ready && is_known && visuals) {

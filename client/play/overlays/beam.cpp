@@ -72,7 +72,7 @@ std::optional<Entity> spawn_beam(BeamMaking& making, Commands& cmds, std::option
     const wc3::ManifestFile* file = beam_texture(making, look.texture);
     if (file == nullptr) {
         if (making.warned.insert(look.texture).second) {
-            log::warn("play", "beam texture {} is not in the manifest", look.texture);
+            log::warn("overlays", "beam texture {} is not in the manifest", look.texture);
         }
         return std::nullopt;
     }

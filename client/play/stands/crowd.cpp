@@ -195,7 +195,7 @@ void sync_crowd(NonSend<online::NetState> net, Res<Content> content,
             spawn_body(cmds, id, class_id, *entry, visuals ? &visuals.get() : nullptr,
                        *crowd);
         } else if (unknown->warned.insert(id).second) {
-            log::warn("crowd", "crowd member {} is of class {}, which the content does not hold",
+            log::warn("stands", "crowd member {} is of class {}, which the content does not hold",
                       id, class_id);
         }
         if (std::ranges::find(labelled, id) == labelled.end()) {

@@ -165,7 +165,7 @@ render::Mesh ribbon_mesh(const std::vector<RibbonSample>& samples, glm::vec4 col
 
 namespace {
 
-constexpr std::string_view log_module = "weapon trails";
+constexpr std::string_view log_module = "unit_looks";
 
 void make_trail_material(ResMut<render::RenderWorld> world_param, Commands cmds) {
     render::RenderWorld& world = world_param.bypass_change_detection();

@@ -314,7 +314,7 @@ NpcSequences resolve_sequences(const NpcMotion& motion, const wc3::ModelAsset& m
 std::optional<std::size_t> named_sequence(const wc3::ModelAsset& model, const std::string& name) {
     std::optional<std::size_t> found = wc3::find_sequence(model.sequences, name);
     if (!found) {
-        log::warn("npc_motion", "{} has no sequence {} for its NPC", model.name, name);
+        log::warn("unit_motion", "{} has no sequence {} for its NPC", model.name, name);
     }
     return found;
 }

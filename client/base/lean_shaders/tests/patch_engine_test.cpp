@@ -143,7 +143,7 @@ TEST(LeanShaders, EveryListFindsItsHooksInTheRenderersModules) {
     const render::ShaderStore original = render::ShaderStore::with_builtin_shaders();
     ecs::LogCapture log;
     const LeanShaderOutcome outcome = patch_lean_shaders(store);
-    EXPECT_EQ(log.count("shaders"), 0) << log.text();
+    EXPECT_EQ(log.count("lean_shaders"), 0) << log.text();
     EXPECT_TRUE(outcome.grain);
     EXPECT_TRUE(outcome.outline);
     for (std::string_view module :
@@ -173,7 +173,7 @@ TEST(LeanShaders, AFailedFragmentGroupLeavesTheOthers) {
                         "\"occlusion_sample\" once, found it 0 times"),
               1)
         << log.text();
-    EXPECT_EQ(log.count("shaders"), 1) << log.text();
+    EXPECT_EQ(log.count("lean_shaders"), 1) << log.text();
     const std::string patched(*store.get(lean_patches::fragment_module));
     EXPECT_NE(patched.find("cloak_glow"), std::string::npos);
     EXPECT_NE(patched.find("u_attenuation_distance < 0.0"), std::string::npos);
@@ -190,7 +190,7 @@ TEST(LeanShaders, WetGroundIsOnlyTriedAfterTheAmbientSpecularPatch) {
 
     ecs::LogCapture log;
     patch_lean_shaders(store);
-    EXPECT_EQ(log.count("shaders"), 1) << log.text();
+    EXPECT_EQ(log.count("lean_shaders"), 1) << log.text();
     EXPECT_EQ(log.count("1 patches left out: expected point hook \"ambient\""), 1) << log.text();
     EXPECT_EQ(std::string(*store.get(lean_patches::fragment_module)).find("wet_mirror"),
               std::string::npos);

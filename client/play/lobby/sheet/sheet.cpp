@@ -213,7 +213,7 @@ void link_build(Res<Roster> roster, Res<Content> content, ResMut<LinkToChat> lin
                       : std::nullopt;
     if (!record || !class_id) {
         link->build.reset();
-        log::warn("roster", "a hero whose build doesn't link: class={}", hero->class_name);
+        log::warn("sheet", "a hero whose build doesn't link: class={}", hero->class_name);
         return;
     }
     link->build = protocol::HeroChoice{record->bar, record->spec, *class_id};
