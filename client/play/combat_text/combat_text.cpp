@@ -223,8 +223,9 @@ protocol::School school_of(const protocol::event::Damage& hit, const content::Pa
         return static_cast<protocol::School>(aura->school);
     }
     if (unknown.warned.insert(*hit.aura).second) {
-        log::warn("combat_text", "a hit names aura {}, which the content does not hold; it is "
-                                 "shown as physical",
+        log::warn("combat_text",
+                  "a hit names aura {}, which the content does not hold; it is "
+                  "shown as physical",
                   *hit.aura);
     }
     return protocol::School::Physical;
