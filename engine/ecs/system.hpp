@@ -6,18 +6,20 @@
 //
 // Parameter kinds: Query<...>, Res<T>, ResMut<T>, OptRes<T>, OptResMut<T>, Local<T>,
 // Commands, MessageReader<E>, MessageWriter<E>, RemovedComponents<T>, Hierarchy,
-// World& (whole-world access), and as first parameter Trigger<E> (observers) or In<T>
-// (one-shot systems with input).
+// World& (whole-world access), a parameter group (a struct of parameters deriving from
+// `ParamGroup`), and as first parameter Trigger<E> (observers) or In<T> (one-shot systems
+// with input).
 //
 // A system returns void, or `SystemResult` (std::expected<void, std::string>) whose
 // error goes to the app-wide error handler; run conditions return bool or
 // std::expected<bool, std::string> (an error counts as false).
 //
 // Sections: World helpers used by query terms · Run context and the system interface ·
-// Parameter kinds · Function signatures · The function system · World members that make
-// systems
+// Parameter kinds · Parameter groups · Function signatures · The function system · World
+// members that make systems
 
 #include <concepts>
+#include <cstddef>
 #include <expected>
 #include <functional>
 #include <memory>
@@ -318,12 +320,163 @@ struct Param<In<T>> {
     static void apply(State&, World&) {}
 };
 
-// --- Function signatures ---
+// --- Parameter groups ---
+
+/// The base of a parameter group: a plain struct of system parameters that a system takes as
+/// one parameter, so that a wide system's signature says what it is about. Each member is
+/// set up, checked for a missing resource, fetched and applied exactly as the same parameter
+/// written out in the group's place would be, in the order the members are declared.
+///
+///     struct ChatKeys : ParamGroup {
+///         Res<ButtonInput<Key>> keys;
+///         ResMut<ChatDraft> draft;
+///     };
+///     void type_chat(ChatKeys keys, Commands cmds);
+///
+/// Members are parameters held by value (not `World&`, `Trigger<E>` or `In<T>`; a group may
+/// hold another group), at most `max_group_members` of them; the group has no other base and
+/// is taken by value or by const reference.
+struct ParamGroup {};
+
+/// The most members a parameter group may have.
+inline constexpr std::size_t max_group_members = 16;
 
 namespace detail {
 
 template <class... Ts>
 struct TypeList {};
+
+/// Converts to any parameter type; only named in unevaluated operands, to count members.
+struct AnyParam {
+    template <class T>
+    operator T() const;  // NOLINT: implicit by design
+};
+
+template <class G, std::size_t... I>
+constexpr bool initializes_members(std::index_sequence<I...>) {
+    return requires { G{{}, (void(I), AnyParam{})...}; };
+}
+
+/// The number of members of group `G`: the most initialisers its aggregate takes.
+template <class G, std::size_t N = max_group_members>
+constexpr std::size_t group_member_count() {
+    if constexpr (N == 0 || initializes_members<G>(std::make_index_sequence<N>{})) {
+        return N;
+    } else {
+        return group_member_count<G, N - 1>();
+    }
+}
+
+template <class... Ts>
+constexpr TypeList<std::remove_cvref_t<Ts>...> member_list(Ts&...) noexcept {
+    return {};
+}
+
+/// The member types of group `G`, in declaration order (only its type is used).
+template <class G>
+constexpr auto group_members(G& g) noexcept {
+    constexpr std::size_t n = group_member_count<G>();
+    static_assert(n >= 1 && n <= max_group_members,
+                  "a parameter group holds 1 to max_group_members parameters by value");
+    if constexpr (n == 1) {
+        auto& [m0] = g;
+        return member_list(m0);
+    } else if constexpr (n == 2) {
+        auto& [m0, m1] = g;
+        return member_list(m0, m1);
+    } else if constexpr (n == 3) {
+        auto& [m0, m1, m2] = g;
+        return member_list(m0, m1, m2);
+    } else if constexpr (n == 4) {
+        auto& [m0, m1, m2, m3] = g;
+        return member_list(m0, m1, m2, m3);
+    } else if constexpr (n == 5) {
+        auto& [m0, m1, m2, m3, m4] = g;
+        return member_list(m0, m1, m2, m3, m4);
+    } else if constexpr (n == 6) {
+        auto& [m0, m1, m2, m3, m4, m5] = g;
+        return member_list(m0, m1, m2, m3, m4, m5);
+    } else if constexpr (n == 7) {
+        auto& [m0, m1, m2, m3, m4, m5, m6] = g;
+        return member_list(m0, m1, m2, m3, m4, m5, m6);
+    } else if constexpr (n == 8) {
+        auto& [m0, m1, m2, m3, m4, m5, m6, m7] = g;
+        return member_list(m0, m1, m2, m3, m4, m5, m6, m7);
+    } else if constexpr (n == 9) {
+        auto& [m0, m1, m2, m3, m4, m5, m6, m7, m8] = g;
+        return member_list(m0, m1, m2, m3, m4, m5, m6, m7, m8);
+    } else if constexpr (n == 10) {
+        auto& [m0, m1, m2, m3, m4, m5, m6, m7, m8, m9] = g;
+        return member_list(m0, m1, m2, m3, m4, m5, m6, m7, m8, m9);
+    } else if constexpr (n == 11) {
+        auto& [m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10] = g;
+        return member_list(m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10);
+    } else if constexpr (n == 12) {
+        auto& [m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11] = g;
+        return member_list(m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11);
+    } else if constexpr (n == 13) {
+        auto& [m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11, m12] = g;
+        return member_list(m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11, m12);
+    } else if constexpr (n == 14) {
+        auto& [m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11, m12, m13] = g;
+        return member_list(m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11, m12, m13);
+    } else if constexpr (n == 15) {
+        auto& [m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11, m12, m13, m14] = g;
+        return member_list(m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11, m12, m13, m14);
+    } else {
+        auto& [m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11, m12, m13, m14, m15] = g;
+        return member_list(m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11, m12, m13, m14, m15);
+    }
+}
+
+template <class G>
+using group_members_t = decltype(group_members(std::declval<G&>()));
+
+template <class G, class List>
+struct GroupParam;
+
+// NOTE: every step goes member by member through the members' own `Param`s, so a group is
+// seen by the schedule, the missing-resource check and the deferred commands exactly as its
+// members written out in its place.
+template <class G, class... Ms>
+struct GroupParam<G, TypeList<Ms...>> {
+    using State = std::tuple<typename Param<Ms>::State...>;
+    using Indices = std::index_sequence_for<Ms...>;
+
+    static State init(World& world) { return State(Param<Ms>::init(world)...); }
+    static std::string_view missing(State& s, World& world) {
+        return [&]<std::size_t... I>(std::index_sequence<I...>) {
+            std::string_view found;
+            ((found.empty() ? (void)(found = Param<Ms>::missing(std::get<I>(s), world)) : void()),
+             ...);
+            return found;
+        }
+        (Indices{});
+    }
+    static G fetch(State& s, World& world, const QueryTicks& t, const RunContext& c) {
+        return [&]<std::size_t... I>(std::index_sequence<I...>) {
+            return G{{}, Param<Ms>::fetch(std::get<I>(s), world, t, c)...};
+        }
+        (Indices{});
+    }
+    static void apply(State& s, World& world) {
+        [&]<std::size_t... I>(std::index_sequence<I...>) {
+            (Param<Ms>::apply(std::get<I>(s), world), ...);
+        }
+        (Indices{});
+    }
+};
+
+}  // namespace detail
+
+template <class G>
+requires std::derived_from<G, ParamGroup>
+struct Param<G> : detail::GroupParam<G, detail::group_members_t<G>> {
+};
+
+// --- Function signatures ---
+
+namespace detail {
 
 template <class F>
 struct FnTraits : FnTraits<decltype(&std::remove_cvref_t<F>::operator())> {};

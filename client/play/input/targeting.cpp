@@ -386,30 +386,28 @@ bool are_enemies(const session::GameSession& session, std::uint16_t a, std::uint
 
 // --- Systems ---
 
-void cycle_and_click_targets(
-    Res<input::InputState> input, Res<Wheel> wheel, Res<Settings> settings,
-    OptRes<menu::MenuState> menu, OptRes<CalloutWheel> callouts, NonSend<online::NetState> net,
-    OptRes<Orbit> orbit, OptResMut<PressedPlate> plate, OptRes<PressedFrame> frame,
-    Res<Aiming> aiming, OptRes<ui::HoverMap> hover, OptRes<ui::UiSurface> surface,
-    OptRes<StandsLink> stands, Res<Content> content, OptRes<UnitEntities> entities,
-    OptRes<asset::Assets<wc3::ModelAsset>> models, PickCameras cameras, PickUnits units,
-    ResMut<Target> target, ResMut<TabRound> round, ResMut<online::PlayerIntent> intent) {
+void cycle_and_click_targets(TargetKeys keys, TargetClicks clicks, NonSend<online::NetState> net,
+                             PickWorld world, OptRes<StandsLink> stands, ResMut<Target> target,
+                             ResMut<TabRound> round, ResMut<online::PlayerIntent> intent) {
     // A nameplate press is taken once: the primary button selects its unit, the secondary one
     // also attacks it; either is dropped while the other button drags the camera.
-    const bool is_left_dragging = orbit && orbit->left_drag.has_value();
-    const bool is_right_dragging = orbit && orbit->right_drag.has_value();
+    const bool is_left_dragging = clicks.orbit && clicks.orbit->left_drag.has_value();
+    const bool is_right_dragging = clicks.orbit && clicks.orbit->right_drag.has_value();
     bool is_plate_select = false;
     bool is_plate_attack = false;
     std::uint16_t plate_unit = 0;
-    if (plate && plate.get().button) {
-        is_plate_select = *plate.get().button == ui::PointerButton::Primary && !is_right_dragging;
-        is_plate_attack = *plate.get().button == ui::PointerButton::Secondary && !is_left_dragging;
-        plate_unit = plate.get().unit;
-        plate->button.reset();
+    if (clicks.plate && clicks.plate.get().button) {
+        is_plate_select =
+            *clicks.plate.get().button == ui::PointerButton::Primary && !is_right_dragging;
+        is_plate_attack =
+            *clicks.plate.get().button == ui::PointerButton::Secondary && !is_left_dragging;
+        plate_unit = clicks.plate.get().unit;
+        clicks.plate->button.reset();
     }
-    const bool is_wheel_busy = callouts && !callouts->is_idle();
+    const bool is_wheel_busy = clicks.callouts && !clicks.callouts->is_idle();
     const session::GameSession* session = session_in(*net);
-    if (is_menu_busy(menu ? &menu.get() : nullptr) || is_wheel_busy || session == nullptr) {
+    if (is_menu_busy(keys.menu ? &keys.menu.get() : nullptr) || is_wheel_busy ||
+        session == nullptr) {
         return;
     }
     const net::Clock::time_point now = clock_now(*net);
@@ -419,20 +417,26 @@ void cycle_and_click_targets(
     const std::optional<std::uint16_t>* attacking =
         latest != nullptr && latest->own ? &latest->own->attacking : nullptr;
     const std::optional<std::uint16_t> old_target = target.get().unit;
-    const ui::UiSurface shown_surface = surface ? surface.get() : ui::UiSurface{};
-    const PickScene scene{*input,  shown_surface,      cameras,      units,
-                          units_or_none(entities ? &entities.get() : nullptr), models ? &models.get() : nullptr, content->pack.get()};
+    const ui::UiSurface shown_surface = world.surface ? world.surface.get() : ui::UiSurface{};
+    const PickScene scene{*keys.input,
+                          shown_surface,
+                          world.cameras,
+                          world.units,
+                          units_or_none(world.entities ? &world.entities.get() : nullptr),
+                          world.models ? &world.models.get() : nullptr,
+                          world.content->pack.get()};
     const std::optional<std::uint16_t> local_id =
         local ? std::optional(local->first) : std::nullopt;
 
-    if (binding_is_active(settings->keys, inputs_of(*input, *wheel), BoundKind::NextTarget, 0)) {
-        if (local && content->pack) {
+    if (binding_is_active(keys.settings->keys, inputs_of(*keys.input, *keys.wheel),
+                          BoundKind::NextTarget, 0)) {
+        if (local && world.content->pack) {
             std::optional<sim::Vec2> facing;
-            if (auto camera = cameras.get_single()) {
+            if (auto camera = world.cameras.get_single()) {
                 facing = camera_ground_facing(std::get<0>(*camera));
             }
             const std::vector<std::uint16_t> candidates = tab_candidates(
-                *session, *content->pack, local->first, local->second, true, facing, now);
+                *session, *world.content->pack, local->first, local->second, true, facing, now);
             TabRound next = round.get();
             const std::optional<std::uint16_t> pick =
                 next_tab_target(next, candidates, target.get().unit, now);
@@ -441,7 +445,8 @@ void cycle_and_click_targets(
         } else if (!local) {
             std::vector<std::uint16_t> list =
                 stands ? stands->watchable : std::vector<std::uint16_t>{};
-            if (input->keys.any_pressed({input::KeyCode::ShiftLeft, input::KeyCode::ShiftRight})) {
+            if (keys.input->keys.any_pressed(
+                    {input::KeyCode::ShiftLeft, input::KeyCode::ShiftRight})) {
                 std::reverse(list.begin(), list.end());
             }
             std::optional<std::uint16_t> pick;
@@ -456,14 +461,16 @@ void cycle_and_click_targets(
         }
     }
 
-    const bool is_world_click_allowed = !pointer_over_interface(hover ? &hover.get() : nullptr) &&
-                                        !aiming.get().active && !aiming.get().ended;
+    const bool is_world_click_allowed =
+        !pointer_over_interface(clicks.hover ? &clicks.hover.get() : nullptr) &&
+        !clicks.aiming.get().active && !clicks.aiming.get().ended;
     std::optional<std::uint16_t> attacked;
-    if (orbit && orbit->left_click && is_world_click_allowed && !(frame && frame->subject)) {
+    if (clicks.orbit && clicks.orbit->left_click && is_world_click_allowed &&
+        !(clicks.frame && clicks.frame->subject)) {
         const std::optional<std::uint16_t> picked = pick_unit_at_cursor(scene, session, local_id);
         if (picked) {
             target.set_if_neq(Target{picked});
-        } else if (settings->controls.deselect_on_click) {
+        } else if (keys.settings->controls.deselect_on_click) {
             target.set_if_neq(Target{});
         }
     }
@@ -473,7 +480,7 @@ void cycle_and_click_targets(
     if (is_plate_attack) {
         target.set_if_neq(Target{plate_unit});
         attacked = plate_unit;
-    } else if (orbit && orbit->right_click && is_world_click_allowed) {
+    } else if (clicks.orbit && clicks.orbit->right_click && is_world_click_allowed) {
         if (const std::optional<std::uint16_t> picked =
                 pick_unit_at_cursor(scene, session, local_id)) {
             target.set_if_neq(Target{picked});
@@ -496,19 +503,14 @@ void cycle_and_click_targets(
     }
 }
 
-void target_from_keys(Res<input::InputState> input, Res<Wheel> wheel, Res<Settings> settings,
-                      OptRes<menu::MenuState> menu, NonSend<online::NetState> net,
-                      OptRes<Orbit> orbit, OptRes<ui::HoverMap> hover,
-                      OptRes<ui::UiSurface> surface, Res<Content> content,
-                      OptRes<UnitEntities> entities, OptRes<asset::Assets<wc3::ModelAsset>> models,
-                      PickCameras cameras, PickUnits units, Query<const Parent&> parents,
-                      Query<const PlateBody&> plates, Query<const FrameRoot&> frames,
+void target_from_keys(TargetKeys keys, NonSend<online::NetState> net, OptRes<Orbit> orbit,
+                      OptRes<ui::HoverMap> hover, PickWorld world, TargetPickParts parts,
                       ResMut<Target> target, ResMut<Focus> focus) {
-    if (is_menu_busy(menu ? &menu.get() : nullptr)) {
+    if (is_menu_busy(keys.menu ? &keys.menu.get() : nullptr)) {
         return;
     }
     const std::vector<PressedAction> pressed =
-        gather_action_bindings(settings->keys, inputs_of(*input, *wheel));
+        gather_action_bindings(keys.settings->keys, inputs_of(*keys.input, *keys.wheel));
     if (pressed.empty()) {
         return;
     }
@@ -550,12 +552,17 @@ void target_from_keys(Res<input::InputState> input, Res<Wheel> wheel, Res<Settin
         }
     }
     if (is_pressed(BoundKind::FocusMouseover)) {
-        const ui::UiSurface shown_surface = surface ? surface.get() : ui::UiSurface{};
-        const PickScene scene{*input,    shown_surface, cameras, units, units_or_none(entities ? &entities.get() : nullptr),
-                              models ? &models.get() : nullptr, content->pack.get()};
-        if (const auto unit = unit_under_cursor(scene, session, orbit ? &orbit.get() : nullptr,
-                                                hover ? &hover.get() : nullptr, target.get().unit,
-                                                focus.get().unit, parents, plates, frames)) {
+        const ui::UiSurface shown_surface = world.surface ? world.surface.get() : ui::UiSurface{};
+        const PickScene scene{*keys.input,
+                              shown_surface,
+                              world.cameras,
+                              world.units,
+                              units_or_none(world.entities ? &world.entities.get() : nullptr),
+                              world.models ? &world.models.get() : nullptr,
+                              world.content->pack.get()};
+        if (const auto unit = unit_under_cursor(
+                scene, session, orbit ? &orbit.get() : nullptr, hover ? &hover.get() : nullptr,
+                target.get().unit, focus.get().unit, parts.parents, parts.plates, parts.frames)) {
             focus.set_if_neq(Focus{unit});
         }
     }

@@ -172,30 +172,55 @@ struct PickScene {
 
 // --- Systems ---
 
+/// The keys and their bindings, and the menu that may be holding them.
+struct TargetKeys : ecs::ParamGroup {
+    ecs::Res<input::InputState> input;
+    ecs::Res<Wheel> wheel;
+    ecs::Res<Settings> settings;
+    ecs::OptRes<menu::MenuState> menu;
+};
+
+/// What picking the unit under the cursor reads: the interface's surface, the units' models and
+/// the cameras.
+struct PickWorld : ecs::ParamGroup {
+    ecs::OptRes<ui::UiSurface> surface;
+    ecs::Res<Content> content;
+    ecs::OptRes<UnitEntities> entities;
+    ecs::OptRes<asset::Assets<wc3::ModelAsset>> models;
+    PickCameras cameras;
+    PickUnits units;
+};
+
+/// What a click on the world or on a nameplate meets: the callout wheel, the orbit's drags and
+/// clicks, a pressed plate or frame, aiming and the interface under the pointer.
+struct TargetClicks : ecs::ParamGroup {
+    ecs::OptRes<CalloutWheel> callouts;
+    ecs::OptRes<Orbit> orbit;
+    ecs::OptResMut<PressedPlate> plate;
+    ecs::OptRes<PressedFrame> frame;
+    ecs::Res<Aiming> aiming;
+    ecs::OptRes<ui::HoverMap> hover;
+};
+
 /// `InputSystems::Targeting`: the next-target key (in the stands: the watchable units,
 /// backwards with Shift), left and right clicks on units and nameplates; a right click on an
 /// enemy asks to attack it, a target changed away from the unit being attacked asks to stop.
-void cycle_and_click_targets(
-    ecs::Res<input::InputState> input, ecs::Res<Wheel> wheel, ecs::Res<Settings> settings,
-    ecs::OptRes<menu::MenuState> menu, ecs::OptRes<CalloutWheel> callouts,
-    ecs::NonSend<online::NetState> net, ecs::OptRes<Orbit> orbit,
-    ecs::OptResMut<PressedPlate> plate, ecs::OptRes<PressedFrame> frame, ecs::Res<Aiming> aiming,
-    ecs::OptRes<ui::HoverMap> hover, ecs::OptRes<ui::UiSurface> surface,
-    ecs::OptRes<StandsLink> stands, ecs::Res<Content> content, ecs::OptRes<UnitEntities> entities,
-    ecs::OptRes<asset::Assets<wc3::ModelAsset>> models, PickCameras cameras, PickUnits units,
-    ecs::ResMut<Target> target, ecs::ResMut<TabRound> round,
-    ecs::ResMut<online::PlayerIntent> intent);
+void cycle_and_click_targets(TargetKeys keys, TargetClicks clicks,
+                             ecs::NonSend<online::NetState> net, PickWorld world,
+                             ecs::OptRes<StandsLink> stands, ecs::ResMut<Target> target,
+                             ecs::ResMut<TabRound> round, ecs::ResMut<online::PlayerIntent> intent);
+
+/// The parents, nameplate bodies and frame roots a pick under the pointer may land on.
+struct TargetPickParts : ecs::ParamGroup {
+    ecs::Query<const ecs::Parent&> parents;
+    ecs::Query<const PlateBody&> plates;
+    ecs::Query<const FrameRoot&> frames;
+};
 
 /// `InputSystems::Targeting`, after the clicks: the focus key, the target-focus key, the
 /// unit keys (self, teammates, enemies) and the focus-mouseover key.
-void target_from_keys(
-    ecs::Res<input::InputState> input, ecs::Res<Wheel> wheel, ecs::Res<Settings> settings,
-    ecs::OptRes<menu::MenuState> menu, ecs::NonSend<online::NetState> net,
-    ecs::OptRes<Orbit> orbit, ecs::OptRes<ui::HoverMap> hover,
-    ecs::OptRes<ui::UiSurface> surface, ecs::Res<Content> content,
-    ecs::OptRes<UnitEntities> entities, ecs::OptRes<asset::Assets<wc3::ModelAsset>> models,
-    PickCameras cameras, PickUnits units, ecs::Query<const ecs::Parent&> parents,
-    ecs::Query<const PlateBody&> plates, ecs::Query<const FrameRoot&> frames,
-    ecs::ResMut<Target> target, ecs::ResMut<Focus> focus);
+void target_from_keys(TargetKeys keys, ecs::NonSend<online::NetState> net, ecs::OptRes<Orbit> orbit,
+                      ecs::OptRes<ui::HoverMap> hover, PickWorld world, TargetPickParts parts,
+                      ecs::ResMut<Target> target, ecs::ResMut<Focus> focus);
 
 }  // namespace vornhall::play

@@ -140,6 +140,101 @@ TEST(Systems, SameFunctionTwiceKeepsSeparateLocals) {
     EXPECT_EQ(app.world().resource<Registry>().seen, 1122);
 }
 
+struct Tally {
+    int changes = 0;
+    int markers = 0;
+    int runs = 0;
+};
+struct Seen {
+    std::vector<Tally> tallies;
+};
+
+/// The inner group of `WideParams`: a group may hold another.
+struct Counting : ParamGroup {
+    Local<int> runs;
+    ResMut<Seen> seen;
+};
+struct WideParams : ParamGroup {
+    Res<Registry> registry;
+    Query<const Marker&, Added<Marker>> added;
+    Counting counting;
+    Commands cmds;
+};
+
+// NOTE: the same parameters written out and grouped; both must see the same frames.
+void tally_flat(Res<Registry> registry, Query<const Marker&, Added<Marker>> added, Local<int> runs,
+                ResMut<Seen> seen, Commands cmds) {
+    Tally tally{registry.is_changed() ? 1 : 0, static_cast<int>(added.count()), ++*runs};
+    seen->tallies.push_back(tally);
+    if (*runs == 2) {
+        cmds.spawn(Marker{2});
+    }
+}
+void tally_grouped(WideParams params) {
+    Tally tally{params.registry.is_changed() ? 1 : 0, static_cast<int>(params.added.count()),
+                ++*params.counting.runs};
+    params.counting.seen->tallies.push_back(tally);
+    if (*params.counting.runs == 2) {
+        params.cmds.spawn(Marker{2});
+    }
+}
+
+void spawn_marker_on_first_frame(Local<bool> done, Commands cmds, ResMut<Registry> registry) {
+    if (!*done) {
+        *done = true;
+        cmds.spawn(Marker{1});
+        ++registry->seen;
+    }
+}
+
+TEST(ParamGroups, MembersSeeTheFramesAsTheSameParametersWrittenOut) {
+    auto tallies = [](auto tally) {
+        App app;
+        app.init_resource<Registry>().init_resource<Seen>().add_systems(
+            Update, chain(spawn_marker_on_first_frame, tally));
+        for (int i = 0; i < 4; ++i) {
+            app.update();
+        }
+        std::vector<std::string> out;
+        for (const Tally& t : app.world().resource<Seen>().tallies) {
+            out.push_back(fmt::format("{} {} {}", t.changes, t.markers, t.runs));
+        }
+        out.push_back(fmt::format("{}", app.world().query<const Marker&>().count()));
+        return out;
+    };
+    const std::vector<std::string> flat = tallies(tally_flat);
+    // The registry changes and a marker is added on the first frame, the system's own spawn
+    // of the second frame is seen on the third.
+    EXPECT_EQ(flat, (std::vector<std::string>{"1 1 1", "0 0 2", "0 1 3", "0 0 4", "2"}));
+    EXPECT_EQ(tallies(tally_grouped), flat);
+}
+
+struct NeedsMissing : ParamGroup {
+    ResMut<Registry> registry;
+    Res<Missing> missing;
+};
+void count_with_group(NeedsMissing needs) { ++needs.registry->seen; }
+
+TEST(ParamGroups, AMissingMemberSkipsTheSystemWithOneWarningNamingIt) {
+    LogCapture log;
+    App app;
+    app.init_resource<Registry>().add_systems(Update, count_with_group);
+    app.update();
+    app.update();
+    EXPECT_EQ(app.world().resource<Registry>().seen, 0);
+    EXPECT_EQ(log.count("count_with_group is skipped while the resource Missing is missing"), 1);
+    app.init_resource<Missing>();
+    app.update();
+    EXPECT_EQ(app.world().resource<Registry>().seen, 1);
+}
+
+TEST(ParamGroups, MembersAreCountedInDeclarationOrder) {
+    static_assert(detail::group_member_count<NeedsMissing>() == 2);
+    static_assert(detail::group_member_count<WideParams>() == 4);
+    static_assert(std::is_same_v<detail::group_members_t<Counting>,
+                                 detail::TypeList<Local<int>, ResMut<Seen>>>);
+}
+
 TEST(Conditions, ResourceAndComponentPresence) {
     App app;
     std::vector<std::string> ran;
