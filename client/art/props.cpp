@@ -216,6 +216,114 @@ void build_menu_scene(Prop& prop) {
     prop.model().cameras.push_back(std::move(camera));
 }
 
+/// Three legs under a bowl with a flame.
+void build_brazier(Prop& prop) {
+    for (const float angle : {0.0F, 120.0F, 240.0F}) {
+        const Quat turn = axis_rotation({0.0F, 0.0F, 1.0F}, angle);
+        const float x = 24.0F * (1.0F - 2.0F * (turn[1] * turn[1] + turn[2] * turn[2]));
+        const float y = 24.0F * 2.0F * (turn[0] * turn[1] + turn[2] * turn[3]);
+        prop.look(metal).add_box({x - 3.0F, y - 3.0F, 0.0F}, {x + 3.0F, y + 3.0F, 40.0F}, 0);
+    }
+    prop.look(metal).add_cylinder({0.0F, 0.0F, 36.0F}, 22.0F, 36.0F, 20.0F, 10, 0);
+    add_flame(prop, {0.0F, 0.0F, 54.0F}, 1.0F);
+}
+
+/// Two posts and two rails.
+void build_fence(Prop& prop) {
+    for (const float y : {-64.0F, 64.0F}) {
+        prop.look(wood).add_box({-5.0F, y - 5.0F, 0.0F}, {5.0F, y + 5.0F, 80.0F}, 0);
+    }
+    for (const float z : {30.0F, 62.0F}) {
+        prop.look(wood).add_box({-3.0F, -64.0F, z}, {3.0F, 64.0F, z + 8.0F}, 0);
+    }
+}
+
+/// A 9.5 m section of a log bridge standing on its deck's top: the 5 m wide, 0.5 m thick deck
+/// under the origin, and on both edges, 2.3 m out from the middle, a post every 2.375 m and two
+/// rails.
+void build_bridge(Prop& prop) {
+    prop.look(wood).add_box({-304.0F, -160.0F, -32.0F}, {304.0F, 160.0F, 0.0F}, 0);
+    for (const float y : {-147.0F, 147.0F}) {
+        for (int post = 0; post <= 4; ++post) {
+            const float x = -304.0F + 152.0F * static_cast<float>(post);
+            prop.look(wood).add_box({x - 5.0F, y - 5.0F, 0.0F}, {x + 5.0F, y + 5.0F, 72.0F}, 0);
+        }
+        for (const float z : {34.0F, 66.0F}) {
+            prop.look(wood).add_box({-308.0F, y - 3.0F, z}, {308.0F, y + 3.0F, z + 6.0F}, 0);
+        }
+    }
+}
+
+/// Two crossed leaf cards.
+void build_plant(Prop& prop) {
+    for (const float turn : {0.0F, 1.0F}) {
+        const float a = 36.0F * (1.0F - turn);
+        const float b = 36.0F * turn;
+        prop.look(leaves, FilterMode::Transparent, two_sided)
+            .add_quad({wc3::Vec3{-b, -a, 0.0F}, wc3::Vec3{b, a, 0.0F}, wc3::Vec3{b, a, 60.0F},
+                       wc3::Vec3{-b, -a, 60.0F}},
+                      0);
+    }
+}
+
+/// Two leaves hinged at the posts; "Stand" holds them shut, "Death" swings them open.
+void build_gate(Prop& prop) {
+    prop.sequence("Stand", 0, 1000, true);
+    prop.sequence("Death", 1100, 2300, false);
+    for (const float side : {1.0F, -1.0F}) {
+        prop.look(stone).add_box({-20.0F, side * 96.0F - 16.0F, 0.0F},
+                                 {20.0F, side * 96.0F + 16.0F, 200.0F}, 0);
+        const std::uint16_t leaf = prop.add_node(bone(
+            side > 0.0F ? "Bone_Leaf_Left" : "Bone_Leaf_Right", 0, {0.0F, side * 80.0F, 0.0F}));
+        prop.node(leaf).rotation = swing(1000, 1100, 2300, 0.0F, side * 100.0F, {0.0F, 0.0F, 1.0F});
+        const float inner = side > 0.0F ? 0.0F : -80.0F;
+        prop.look(wood).add_box({-6.0F, inner, 0.0F}, {6.0F, inner + 80.0F, 180.0F}, leaf);
+    }
+}
+
+/// A handle on a stone base that swings over in "Death".
+void build_lever(Prop& prop) {
+    prop.sequence("Stand", 0, 1000, true);
+    prop.sequence("Death", 1100, 1600, false);
+    prop.look(stone).add_box({-20.0F, -14.0F, 0.0F}, {20.0F, 14.0F, 20.0F}, 0);
+    const std::uint16_t handle = prop.add_node(bone("Bone_Handle", 0, {0.0F, 0.0F, 20.0F}));
+    prop.node(handle).rotation = swing(1000, 1100, 1600, 35.0F, -35.0F, {0.0F, 1.0F, 0.0F});
+    prop.look(metal).add_box({-3.0F, -3.0F, 20.0F}, {3.0F, 3.0F, 70.0F}, handle);
+    prop.look(cloth).add_box({-6.0F, -6.0F, 66.0F}, {6.0F, 6.0F, 78.0F}, handle);
+}
+
+/// A stretch of wall whose pattern repeats at a fixed size.
+void build_wall(Prop& prop) {
+    const float length = 256.0F;
+    const float height = 192.0F;
+    // NOTE: texture coordinates run past 1 so the pattern repeats at a fixed size; the
+    // model code scales them with the placement when the wall is placed larger.
+    prop.look(wall).add_tiled_box({-16.0F, -length * 0.5F, 0.0F}, {16.0F, length * 0.5F, height}, 0,
+                                  wall_metres_per_repeat * 64.0F);
+}
+
+/// A glowing cylinder that grows in, pulses and shrinks away, throwing sparks.
+void build_effect(Prop& prop) {
+    prop.sequence("Birth", 0, 400, false);
+    prop.sequence("Stand", 500, 1500, true);
+    prop.sequence("Death", 1600, 2100, false);
+    TrackBuilder<Vec3> scaling;
+    scaling.add(0, {0.1F, 0.1F, 0.1F});
+    scaling.add(400, {1.0F, 1.0F, 1.0F});
+    scaling.add(500, {1.0F, 1.0F, 1.0F});
+    scaling.add(1000, {1.15F, 1.15F, 1.15F});
+    scaling.add(1500, {1.0F, 1.0F, 1.0F});
+    scaling.add(1600, {1.0F, 1.0F, 1.0F});
+    scaling.add(2100, {0.05F, 0.05F, 0.05F});
+    prop.node(0).scaling = scaling.finish();
+    prop.look(glow, FilterMode::Additive, unshaded | two_sided)
+        .add_cylinder({0.0F, 0.0F, 10.0F}, 18.0F, 18.0F, 36.0F, 8, 0);
+    const std::uint16_t node =
+        prop.add_node(bone("Sparks", 0, {0.0F, 0.0F, 28.0F}, NodeKind::ParticleEmitter2));
+    prop.model().particle_emitters.push_back(
+        rising_particles(node, prop.texture_slot(glow), 0.7F, 20.0F, spark_colors));
+}
+
 void build_shape(Prop& prop, PropKind kind) {
     switch (kind) {
         case PropKind::Block:
@@ -252,40 +360,13 @@ void build_shape(Prop& prop, PropKind kind) {
             add_flame(prop, {0.0F, 0.0F, 126.0F}, 0.6F);
             break;
         case PropKind::Brazier:
-            for (const float angle : {0.0F, 120.0F, 240.0F}) {
-                const Quat turn = axis_rotation({0.0F, 0.0F, 1.0F}, angle);
-                const float x = 24.0F * (1.0F - 2.0F * (turn[1] * turn[1] + turn[2] * turn[2]));
-                const float y = 24.0F * 2.0F * (turn[0] * turn[1] + turn[2] * turn[3]);
-                prop.look(metal).add_box({x - 3.0F, y - 3.0F, 0.0F}, {x + 3.0F, y + 3.0F, 40.0F},
-                                         0);
-            }
-            prop.look(metal).add_cylinder({0.0F, 0.0F, 36.0F}, 22.0F, 36.0F, 20.0F, 10, 0);
-            add_flame(prop, {0.0F, 0.0F, 54.0F}, 1.0F);
+            build_brazier(prop);
             break;
         case PropKind::Fence:
-            for (const float y : {-64.0F, 64.0F}) {
-                prop.look(wood).add_box({-5.0F, y - 5.0F, 0.0F}, {5.0F, y + 5.0F, 80.0F}, 0);
-            }
-            for (const float z : {30.0F, 62.0F}) {
-                prop.look(wood).add_box({-3.0F, -64.0F, z}, {3.0F, 64.0F, z + 8.0F}, 0);
-            }
+            build_fence(prop);
             break;
         case PropKind::Bridge:
-            // A 9.5 m section of a log bridge standing on its deck's top: the 5 m wide, 0.5 m
-            // thick deck under the origin, and on both edges, 2.3 m out from the middle, a post
-            // every 2.375 m and two rails.
-            prop.look(wood).add_box({-304.0F, -160.0F, -32.0F}, {304.0F, 160.0F, 0.0F}, 0);
-            for (const float y : {-147.0F, 147.0F}) {
-                for (int post = 0; post <= 4; ++post) {
-                    const float x = -304.0F + 152.0F * static_cast<float>(post);
-                    prop.look(wood).add_box({x - 5.0F, y - 5.0F, 0.0F}, {x + 5.0F, y + 5.0F, 72.0F},
-                                            0);
-                }
-                for (const float z : {34.0F, 66.0F}) {
-                    prop.look(wood).add_box({-308.0F, y - 3.0F, z}, {308.0F, y + 3.0F, z + 6.0F},
-                                            0);
-                }
-            }
+            build_bridge(prop);
             break;
         case PropKind::LampPost:
             prop.look(metal).add_cylinder({0.0F, 0.0F, 0.0F}, 5.0F, 4.0F, 200.0F, 6, 0);
@@ -310,79 +391,26 @@ void build_shape(Prop& prop, PropKind kind) {
             prop.look(stone).add_box({-28.0F, -124.0F, 224.0F}, {28.0F, 124.0F, 264.0F}, 0);
             break;
         case PropKind::Plant:
-            for (const float turn : {0.0F, 1.0F}) {
-                const float a = 36.0F * (1.0F - turn);
-                const float b = 36.0F * turn;
-                prop.look(leaves, FilterMode::Transparent, two_sided)
-                    .add_quad({wc3::Vec3{-b, -a, 0.0F}, wc3::Vec3{b, a, 0.0F},
-                               wc3::Vec3{b, a, 60.0F}, wc3::Vec3{-b, -a, 60.0F}},
-                              0);
-            }
+            build_plant(prop);
             break;
-        case PropKind::Gate: {
-            // Two leaves hinged at the posts; "Stand" holds them shut, "Death" swings them open.
-            prop.sequence("Stand", 0, 1000, true);
-            prop.sequence("Death", 1100, 2300, false);
-            for (const float side : {1.0F, -1.0F}) {
-                prop.look(stone).add_box({-20.0F, side * 96.0F - 16.0F, 0.0F},
-                                         {20.0F, side * 96.0F + 16.0F, 200.0F}, 0);
-                const std::uint16_t leaf =
-                    prop.add_node(bone(side > 0.0F ? "Bone_Leaf_Left" : "Bone_Leaf_Right", 0,
-                                       {0.0F, side * 80.0F, 0.0F}));
-                prop.node(leaf).rotation =
-                    swing(1000, 1100, 2300, 0.0F, side * 100.0F, {0.0F, 0.0F, 1.0F});
-                const float inner = side > 0.0F ? 0.0F : -80.0F;
-                prop.look(wood).add_box({-6.0F, inner, 0.0F}, {6.0F, inner + 80.0F, 180.0F}, leaf);
-            }
+        case PropKind::Gate:
+            build_gate(prop);
             break;
-        }
-        case PropKind::Lever: {
-            prop.sequence("Stand", 0, 1000, true);
-            prop.sequence("Death", 1100, 1600, false);
-            prop.look(stone).add_box({-20.0F, -14.0F, 0.0F}, {20.0F, 14.0F, 20.0F}, 0);
-            const std::uint16_t handle = prop.add_node(bone("Bone_Handle", 0, {0.0F, 0.0F, 20.0F}));
-            prop.node(handle).rotation = swing(1000, 1100, 1600, 35.0F, -35.0F, {0.0F, 1.0F, 0.0F});
-            prop.look(metal).add_box({-3.0F, -3.0F, 20.0F}, {3.0F, 3.0F, 70.0F}, handle);
-            prop.look(cloth).add_box({-6.0F, -6.0F, 66.0F}, {6.0F, 6.0F, 78.0F}, handle);
+        case PropKind::Lever:
+            build_lever(prop);
             break;
-        }
         case PropKind::Flame:
             add_flame(prop, {0.0F, 0.0F, 0.0F}, 1.0F);
             break;
-        case PropKind::Wall: {
-            const float length = 256.0F;
-            const float height = 192.0F;
-            // NOTE: texture coordinates run past 1 so the pattern repeats at a fixed size; the
-            // model code scales them with the placement when the wall is placed larger.
-            prop.look(wall).add_tiled_box({-16.0F, -length * 0.5F, 0.0F},
-                                          {16.0F, length * 0.5F, height}, 0,
-                                          wall_metres_per_repeat * 64.0F);
+        case PropKind::Wall:
+            build_wall(prop);
             break;
-        }
         case PropKind::MenuScene:
             build_menu_scene(prop);
             break;
-        case PropKind::Effect: {
-            prop.sequence("Birth", 0, 400, false);
-            prop.sequence("Stand", 500, 1500, true);
-            prop.sequence("Death", 1600, 2100, false);
-            TrackBuilder<Vec3> scaling;
-            scaling.add(0, {0.1F, 0.1F, 0.1F});
-            scaling.add(400, {1.0F, 1.0F, 1.0F});
-            scaling.add(500, {1.0F, 1.0F, 1.0F});
-            scaling.add(1000, {1.15F, 1.15F, 1.15F});
-            scaling.add(1500, {1.0F, 1.0F, 1.0F});
-            scaling.add(1600, {1.0F, 1.0F, 1.0F});
-            scaling.add(2100, {0.05F, 0.05F, 0.05F});
-            prop.node(0).scaling = scaling.finish();
-            prop.look(glow, FilterMode::Additive, unshaded | two_sided)
-                .add_cylinder({0.0F, 0.0F, 10.0F}, 18.0F, 18.0F, 36.0F, 8, 0);
-            const std::uint16_t node =
-                prop.add_node(bone("Sparks", 0, {0.0F, 0.0F, 28.0F}, NodeKind::ParticleEmitter2));
-            prop.model().particle_emitters.push_back(
-                rising_particles(node, prop.texture_slot(glow), 0.7F, 20.0F, spark_colors));
+        case PropKind::Effect:
+            build_effect(prop);
             break;
-        }
     }
 }
 

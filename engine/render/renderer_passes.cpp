@@ -216,28 +216,15 @@ void apply_faces_and_bias(const StandardMaterial& material) {
     }
 }
 
-}  // namespace
+/// The light's view and projection for a shadow map of `size` texels, and one texel's size
+/// in the world.
+struct ShadowBox {
+    glm::mat4 light_view_projection{1.0f};
+    float texel = 0.0f;
+};
 
-// --- Shadow map ---
-
-void Renderer::State::render_shadow_map(const RenderWorld& world, const DirectionalLight& light,
-                                        const Camera& camera, glm::ivec2 target_size) {
-    if (light.shadow_map_size <= 0) {
-        return;
-    }
-    const int size = std::clamp(light.shadow_map_size, 16, 8192);
-    if (shadow_map_size != size) {
-        shadow_map = detail::make_depth_texture(size);
-        shadow_framebuffer = make_framebuffer();
-        glBindFramebuffer(GL_FRAMEBUFFER, shadow_framebuffer.get());
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadow_map.get(),
-                               0);
-        glDrawBuffer(GL_NONE);
-        glReadBuffer(GL_NONE);
-        shadow_map_size = size;
-        shadow_moved_rects.reset();
-    }
-
+ShadowBox fit_shadow_box(const DirectionalLight& light, const Camera& camera,
+                         glm::ivec2 target_size, int size) {
     // NOTE: the map covers the bounding sphere of the camera's view out to the shadow
     // distance, so it does not change shape as the camera turns; its centre is snapped to
     // whole texels so shadow edges don't crawl as the camera moves.
@@ -279,9 +266,24 @@ void Renderer::State::render_shadow_map(const RenderWorld& world, const Directio
     const glm::mat4 light_view =
         glm::translate(glm::mat4(1.0f), glm::vec3(-light_center.x, -light_center.y, 0.0f)) *
         rotation;
+    return ShadowBox{light_projection * light_view, texel};
+}
+
+}  // namespace
+
+// --- Shadow map ---
+
+void Renderer::State::render_shadow_map(const RenderWorld& world, const DirectionalLight& light,
+                                        const Camera& camera, glm::ivec2 target_size) {
+    if (light.shadow_map_size <= 0) {
+        return;
+    }
+    const int size = std::clamp(light.shadow_map_size, 16, 8192);
+    resize_shadow_map(size);
+    const ShadowBox box = fit_shadow_box(light, camera, target_size, size);
     shadow.is_enabled = true;
-    shadow.light_view_projection = light_projection * light_view;
-    shadow.texel_world_size = texel;
+    shadow.light_view_projection = box.light_view_projection;
+    shadow.texel_world_size = box.texel;
 
     glBindFramebuffer(GL_FRAMEBUFFER, shadow_framebuffer.get());
     glViewport(0, 0, size, size);
@@ -293,6 +295,45 @@ void Renderer::State::render_shadow_map(const RenderWorld& world, const Directio
     glDisable(GL_BLEND);
     glDisable(GL_POLYGON_OFFSET_FILL);
     const Frustum frustum = frustum_from_matrix(shadow.light_view_projection);
+    gather_shadow_casters(world, frustum);
+
+    const StillCasters still = find_still_casters(world, size);
+    const bool is_kept = still.count > 0 && still_shadow_map_size == size &&
+                         still_shadow_signature == still.signature;
+    const bool keeps = !is_kept && still.count > 0 && last_still_signature == still.signature;
+    last_still_signature = still.signature;
+    if (!is_kept && !keeps) {
+        glClear(GL_DEPTH_BUFFER_BIT);
+        draw_shadow_casters(world, frustum, std::nullopt);
+        shadow_moved_rects.reset();
+        return;
+    }
+    if (keeps) {
+        draw_still_shadow_map(world, frustum, size);
+        still_shadow_signature = still.signature;
+        shadow_moved_rects.reset();
+    }
+    copy_still_shadow_map(size);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadow_framebuffer.get());
+    draw_shadow_casters(world, frustum, false);
+    keep_moved_rects(world, size);
+}
+
+void Renderer::State::resize_shadow_map(int size) {
+    if (shadow_map_size == size) {
+        return;
+    }
+    shadow_map = detail::make_depth_texture(size);
+    shadow_framebuffer = make_framebuffer();
+    glBindFramebuffer(GL_FRAMEBUFFER, shadow_framebuffer.get());
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadow_map.get(), 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    shadow_map_size = size;
+    shadow_moved_rects.reset();
+}
+
+void Renderer::State::gather_shadow_casters(const RenderWorld& world, const Frustum& frustum) {
     // NOTE: the casters are drawn grouped by the parts their program leaves out (most need
     // neither joints nor a mask); the map keeps the nearest depth whatever the order.
     shadow_casters.clear();
@@ -324,7 +365,10 @@ void Renderer::State::render_shadow_map(const RenderWorld& world, const Directio
     std::sort(shadow_casters.begin(), shadow_casters.end(), [](const auto& a, const auto& b) {
         return a.first != b.first ? a.first > b.first : a.second < b.second;
     });
+}
 
+Renderer::State::StillCasters Renderer::State::find_still_casters(const RenderWorld& world,
+                                                                  int size) {
     // NOTE: the casters without joints that are as they were in the last frame stand still;
     // once the same ones stood still over two frames in the same light's box, their depth is
     // drawn once into a map of their own and copied in each frame after, and only the others
@@ -376,34 +420,27 @@ void Renderer::State::render_shadow_map(const RenderWorld& world, const Directio
     still.word(still_count);
     still.word(still_casters);
     std::swap(caster_signatures, next_caster_signatures);
+    return StillCasters{still_count, still.state};
+}
 
-    const bool is_kept = still_count > 0 && still_shadow_map_size == size &&
-                         still_shadow_signature == still.state;
-    const bool keeps = !is_kept && still_count > 0 && last_still_signature == still.state;
-    last_still_signature = still.state;
-    if (!is_kept && !keeps) {
-        glClear(GL_DEPTH_BUFFER_BIT);
-        draw_shadow_casters(world, frustum, std::nullopt);
-        shadow_moved_rects.reset();
-        return;
-    }
-    if (keeps) {
-        if (still_shadow_map_size != size) {
-            still_shadow_map = detail::make_depth_texture(size);
-            still_shadow_framebuffer = make_framebuffer();
-            glBindFramebuffer(GL_FRAMEBUFFER, still_shadow_framebuffer.get());
-            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D,
-                                   still_shadow_map.get(), 0);
-            glDrawBuffer(GL_NONE);
-            glReadBuffer(GL_NONE);
-            still_shadow_map_size = size;
-        }
+void Renderer::State::draw_still_shadow_map(const RenderWorld& world, const Frustum& frustum,
+                                            int size) {
+    if (still_shadow_map_size != size) {
+        still_shadow_map = detail::make_depth_texture(size);
+        still_shadow_framebuffer = make_framebuffer();
         glBindFramebuffer(GL_FRAMEBUFFER, still_shadow_framebuffer.get());
-        glClear(GL_DEPTH_BUFFER_BIT);
-        draw_shadow_casters(world, frustum, true);
-        still_shadow_signature = still.state;
-        shadow_moved_rects.reset();
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D,
+                               still_shadow_map.get(), 0);
+        glDrawBuffer(GL_NONE);
+        glReadBuffer(GL_NONE);
+        still_shadow_map_size = size;
     }
+    glBindFramebuffer(GL_FRAMEBUFFER, still_shadow_framebuffer.get());
+    glClear(GL_DEPTH_BUFFER_BIT);
+    draw_shadow_casters(world, frustum, true);
+}
+
+void Renderer::State::copy_still_shadow_map(int size) {
     // NOTE: a map that was this copy in the last frame differs from it only where the other
     // casters were drawn then, so only those places are copied again: the whole copy of the
     // largest map is 64 MiB a frame. The places drawn now are kept for the next frame; a
@@ -418,8 +455,10 @@ void Renderer::State::render_shadow_map(const RenderWorld& world, const Directio
                           GL_NEAREST);
         ++passes.counts().state_changes;
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, shadow_framebuffer.get());
-    draw_shadow_casters(world, frustum, false);
+}
+
+void Renderer::State::keep_moved_rects(const RenderWorld& world, int size) {
+    const glm::ivec4 whole(0, 0, size, size);
     // NOTE: last frame's rectangles are copied back by now; their room is reused.
     std::vector<glm::ivec4> moved =
         shadow_moved_rects ? std::move(*shadow_moved_rects) : std::vector<glm::ivec4>();

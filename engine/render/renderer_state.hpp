@@ -328,8 +328,28 @@ struct Renderer::State {
                         glm::ivec2 window_size);
     void draw_interfaces(const RenderWorld& world, glm::ivec2 window_size, bool is_window_drawn);
 
+    /// How many of this frame's casters stand still, and the signature of them and the
+    /// light's box.
+    struct StillCasters {
+        std::size_t count = 0;
+        std::uint64_t signature = 0;
+    };
     void render_shadow_map(const RenderWorld& world, const DirectionalLight& light,
                            const Camera& camera, glm::ivec2 target_size);
+    /// Makes the shadow map and its framebuffer `size` texels square, when they are not.
+    void resize_shadow_map(int size);
+    /// Lists in `shadow_casters` the opaque casters inside `frustum`, grouped by the parts
+    /// their program leaves out.
+    void gather_shadow_casters(const RenderWorld& world, const Frustum& frustum);
+    /// Marks in `caster_is_still` the casters unchanged since the last frame and keeps their
+    /// signatures for the next.
+    StillCasters find_still_casters(const RenderWorld& world, int size);
+    /// Draws the still casters into the still casters' map, made `size` texels square.
+    void draw_still_shadow_map(const RenderWorld& world, const Frustum& frustum, int size);
+    /// Copies the still casters' map into the shadow map where it may differ from it.
+    void copy_still_shadow_map(int size);
+    /// Keeps the texel rectangles the moving casters were drawn in, for the next frame's copy.
+    void keep_moved_rects(const RenderWorld& world, int size);
     /// Draws the shadow casters `shadow_casters` lists into the bound framebuffer: those
     /// with `caster_is_still` equal to `still` (or all of them without `still`).
     void draw_shadow_casters(const RenderWorld& world, const Frustum& frustum,

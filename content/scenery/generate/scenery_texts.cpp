@@ -834,79 +834,49 @@ std::vector<Prop> town_npcs(const std::vector<P>& places, const std::vector<doub
 
 // --- town: the hub in the crater ---
 
-std::string town() {
-    Text t("The Crater: the town hub on the floor of a crater, a cobbled square round the well, "
-           "roads to the four corners of town, the fishing pond under a shaft of light.");
-    t.list("tiles",
-           {tile("grass", "war3.w3mod/terrainart/lordaeronsummer/lords_grass.dds",
-                 grass(col(0.32, 0.5, 0.22), 1.8, 0.15)),
-            tile("darkgrass", "war3.w3mod/terrainart/lordaeronsummer/lords_grassdark.dds",
-                 grass(col(0.24, 0.4, 0.18), 2.2, 0.18)),
-            tile("dirt", "war3.w3mod/terrainart/lordaeronsummer/lords_dirt.dds"),
-            tile("road", "war3.w3mod/terrainart/lordaeronsummer/lords_road.dds"),
-            tile("cobble", "war3.w3mod/terrainart/village/village_cobble.dds"),
-            tile("flowers", "war3.w3mod/terrainart/lordaeronsummer/lords_grassflower.dds",
-                 grass(col(0.36, 0.52, 0.24), 2.0, 0.12)),
-            tile("sand", "war3.w3mod/terrainart/lordaeronsummer/lords_sand.dds"),
-            tile("mud", "war3.w3mod/terrainart/lordaeronsummer/lords_mud.dds"),
-            tile("gravel", "war3.w3mod/terrainart/lordaeronsummer/lords_stonegravel.dds"),
-            tile("rock", "war3.w3mod/terrainart/lordaeronsummer/lords_rock.dds"),
-            tile("moss", "war3.w3mod/terrainart/lordaeronsummer/lords_moss.dds")});
-    t.field("extent", num(56.0));
-    const P pond{2.41, 24.08};
-    const auto tile_at = [&](P p) -> std::string {
-        const double r = std::hypot(p.x, p.y);
-        const double n = noise(p, 7);
-        // NOTE: the crater wall rises from the pond's far shore, so its rock comes before the
-        // pond's mud and sand: either up the cliff would show as a streak above the water.
-        if (r > 23.0 + 2.0 * n) {
-            return n < 0.2 ? "moss" : "rock";
-        }
-        if (dist(p, pond) < 3.9) {
-            return "mud";
-        }
-        if (dist(p, pond) < 5.6 + n) {
-            return "sand";
-        }
-        if (r > 20.5 + n) {
-            return "gravel";
-        }
-        if (r < 6.5) {
-            return "cobble";
-        }
-        const bool road = (std::abs(p.y) < 2.1 && std::abs(p.x) < 20.5) ||
-                          (std::abs(p.x) < 2.1 && p.y < 0.0) ||
-                          segment_distance(p, {0.0, 0.0}, pond) < 2.1;
-        if (road) {
-            return n < 0.15 ? "dirt" : "road";
-        }
-        if (p.y < -15.5 && p.y > -21.5 && std::abs(p.x) < 8.0) {
-            return "dirt";
-        }
-        if (dist(p, {-11.0, 6.0}) < 3.6 || dist(p, {11.0, 6.0}) < 3.6) {
-            return "darkgrass";
-        }
-        if (dist(p, {-9.0, 14.0}) < 3.0 || dist(p, {12.5, -10.0}) < 2.6 || dist(p, {-15.0, -9.5}) < 2.4) {
-            return "flowers";
-        }
-        return n < 0.08 ? "darkgrass" : "grass";
-    };
-    t.list("grid", grid(56.0, 2.0, tile_at));
-    t.field("paint", "[]");
-    t.field("variations", num(0.3));
+/// The town's ground at `p`, with the fishing pond at `pond`.
+std::string town_tile(P p, P pond) {
+    const double r = std::hypot(p.x, p.y);
+    const double n = noise(p, 7);
+    // NOTE: the crater wall rises from the pond's far shore, so its rock comes before the
+    // pond's mud and sand: either up the cliff would show as a streak above the water.
+    if (r > 23.0 + 2.0 * n) {
+        return n < 0.2 ? "moss" : "rock";
+    }
+    if (dist(p, pond) < 3.9) {
+        return "mud";
+    }
+    if (dist(p, pond) < 5.6 + n) {
+        return "sand";
+    }
+    if (r > 20.5 + n) {
+        return "gravel";
+    }
+    if (r < 6.5) {
+        return "cobble";
+    }
+    const bool road = (std::abs(p.y) < 2.1 && std::abs(p.x) < 20.5) ||
+                      (std::abs(p.x) < 2.1 && p.y < 0.0) ||
+                      segment_distance(p, {0.0, 0.0}, pond) < 2.1;
+    if (road) {
+        return n < 0.15 ? "dirt" : "road";
+    }
+    if (p.y < -15.5 && p.y > -21.5 && std::abs(p.x) < 8.0) {
+        return "dirt";
+    }
+    if (dist(p, {-11.0, 6.0}) < 3.6 || dist(p, {11.0, 6.0}) < 3.6) {
+        return "darkgrass";
+    }
+    if (dist(p, {-9.0, 14.0}) < 3.0 || dist(p, {12.5, -10.0}) < 2.6 ||
+        dist(p, {-15.0, -9.5}) < 2.4) {
+        return "flowers";
+    }
+    return n < 0.08 ? "darkgrass" : "grass";
+}
 
-    const Surface well{std::string(texture::stone_wall), std::string(texture::stone_cap), {6.0, 0.4}, {}};
-    t.list("obstacles",
-           {look("obstacle", "well", 0.9, well, {{std::string(model::stone_well), {0.0, 0.0}, 0.0, 1.0}}),
-            look("obstacle", "west tree", 0.0, std::nullopt, {{std::string(model::oak), {0.0, 0.0}, 30.0, 1.4}}),
-            look("obstacle", "east tree", 0.0, std::nullopt, {{std::string(model::oak), {0.0, 0.0}, 200.0, 1.3}}),
-            look("obstacle", "notice board", 0.0, std::nullopt,
-                 {{std::string(model::signpost), {0.0, 0.0}, 90.0, 1.2}})});
-
-    Random r{71};
-    std::vector<Prop> props = town_npcs(
-        {{-3.5, 4.0}, {5.5, -5.0}, {-4.0, -6.0}, {-7.5, -17.5}, {9.0, 3.5}, {-6.5, -10.4}, {-8.5, -12.0}},
-        {300.0, 135.0, 45.0, 60.0, 200.0, 90.0, 45.0});
+/// The town's houses facing the square, the lamp posts along the roads, the braziers round the
+/// square and the training yard's fence.
+void add_town_buildings(std::vector<Prop>& props) {
     // Houses round the crater floor, between the roads, facing the square.
     for (const double angle : {28.0, 52.0, 122.0, 148.0, 200.0, 228.0, 250.0, 292.0, 315.0, 338.0}) {
         const P at = polar(18.0, angle);
@@ -929,6 +899,10 @@ std::string town() {
         const P at = i < 7 ? P{-9.0 + 3.0 * i, -22.0} : P{i < 11 ? -9.5 : 9.5, -21.0 + 2.0 * ((i - 7) % 4)};
         props.push_back({std::string(model::fence), at, i < 7 ? 0.0 : 90.0, 1.0});
     }
+}
+
+/// The market's clusters of crates, barrels and sacks, and the banners round the square.
+void add_town_market(std::vector<Prop>& props, Random& r) {
     // Market clusters of crates, barrels and sacks.
     const std::vector<std::string_view> goods = {model::crate, model::barrel, model::sack};
     for (const P c : {P{-5.5, 9.5}, P{6.0, 9.0}, P{13.5, -9.0}, P{-10.5, -5.5}, P{15.0, 12.0}, P{-15.5, 11.0},
@@ -943,6 +917,12 @@ std::string town() {
         props.push_back({std::string(angle < 180.0 ? model::banner_blue : model::banner_red), polar(6.9, angle),
                          angle + 180.0, 1.0});
     }
+}
+
+/// Trees round the foot of the crater wall and plants in the grass, clear of the roads and the
+/// pond at `pond`.
+void add_town_greenery(std::vector<Prop>& props, Random& r, P pond) {
+    const auto tile_at = [&](P p) { return town_tile(p, pond); };
     // Trees round the foot of the crater wall, clear of the roads and the pond.
     int trees = 0;
     for (int i = 0; trees < 40 && i < 400; ++i) {
@@ -969,6 +949,10 @@ std::string town() {
                          at, r.range(0, 360), r.range(0.7, 1.2)});
         ++plants;
     }
+}
+
+/// Rocks at the foot of the crater wall, up to the town's count of props.
+void add_town_rocks(std::vector<Prop>& props, Random& r, P pond) {
     // Rocks at the foot of the crater wall fill the town to its count; those past the
     // crater's floor stand on its slope and are left out of the baked light.
     while (props.size() < 236) {
@@ -981,6 +965,63 @@ std::string town() {
         rock.bakes = std::hypot(at.x, at.y) <= 22.0;
         props.push_back(std::move(rock));
     }
+}
+
+/// Everything placed in the town, in the order the text lists it.
+std::vector<Prop> town_props(P pond) {
+    Random r{71};
+    std::vector<Prop> props = town_npcs({{-3.5, 4.0},
+                                         {5.5, -5.0},
+                                         {-4.0, -6.0},
+                                         {-7.5, -17.5},
+                                         {9.0, 3.5},
+                                         {-6.5, -10.4},
+                                         {-8.5, -12.0}},
+                                        {300.0, 135.0, 45.0, 60.0, 200.0, 90.0, 45.0});
+    add_town_buildings(props);
+    add_town_market(props, r);
+    add_town_greenery(props, r, pond);
+    add_town_rocks(props, r, pond);
+    return props;
+}
+
+std::string town() {
+    Text t(
+        "The Crater: the town hub on the floor of a crater, a cobbled square round the well, "
+        "roads to the four corners of town, the fishing pond under a shaft of light.");
+    t.list("tiles", {tile("grass", "war3.w3mod/terrainart/lordaeronsummer/lords_grass.dds",
+                          grass(col(0.32, 0.5, 0.22), 1.8, 0.15)),
+                     tile("darkgrass", "war3.w3mod/terrainart/lordaeronsummer/lords_grassdark.dds",
+                          grass(col(0.24, 0.4, 0.18), 2.2, 0.18)),
+                     tile("dirt", "war3.w3mod/terrainart/lordaeronsummer/lords_dirt.dds"),
+                     tile("road", "war3.w3mod/terrainart/lordaeronsummer/lords_road.dds"),
+                     tile("cobble", "war3.w3mod/terrainart/village/village_cobble.dds"),
+                     tile("flowers", "war3.w3mod/terrainart/lordaeronsummer/lords_grassflower.dds",
+                          grass(col(0.36, 0.52, 0.24), 2.0, 0.12)),
+                     tile("sand", "war3.w3mod/terrainart/lordaeronsummer/lords_sand.dds"),
+                     tile("mud", "war3.w3mod/terrainart/lordaeronsummer/lords_mud.dds"),
+                     tile("gravel", "war3.w3mod/terrainart/lordaeronsummer/lords_stonegravel.dds"),
+                     tile("rock", "war3.w3mod/terrainart/lordaeronsummer/lords_rock.dds"),
+                     tile("moss", "war3.w3mod/terrainart/lordaeronsummer/lords_moss.dds")});
+    t.field("extent", num(56.0));
+    const P pond{2.41, 24.08};
+    const auto tile_at = [&](P p) { return town_tile(p, pond); };
+    t.list("grid", grid(56.0, 2.0, tile_at));
+    t.field("paint", "[]");
+    t.field("variations", num(0.3));
+
+    const Surface well{
+        std::string(texture::stone_wall), std::string(texture::stone_cap), {6.0, 0.4}, {}};
+    t.list("obstacles", {look("obstacle", "well", 0.9, well,
+                              {{std::string(model::stone_well), {0.0, 0.0}, 0.0, 1.0}}),
+                         look("obstacle", "west tree", 0.0, std::nullopt,
+                              {{std::string(model::oak), {0.0, 0.0}, 30.0, 1.4}}),
+                         look("obstacle", "east tree", 0.0, std::nullopt,
+                              {{std::string(model::oak), {0.0, 0.0}, 200.0, 1.3}}),
+                         look("obstacle", "notice board", 0.0, std::nullopt,
+                              {{std::string(model::signpost), {0.0, 0.0}, 90.0, 1.2}})});
+
+    const std::vector<Prop> props = town_props(pond);
     t.field("props", placements(props, "    "));
     t.list("pools", {"Pool(shape: Circle(center: (2.41, 24.08), radius: 3.8), surface: -0.25, depth: 1.4, "
                      "texture: \"war3.w3mod/replaceabletextures/water/water00.dds\", frames: 45, "
@@ -1126,21 +1167,8 @@ std::string bladesedge() {
 
 // --- dalaran: the sewer ---
 
-std::string dalaran() {
-    Text t("Dalaran Sewers: a wet octagonal platform with stairs on six sides, two great pipes "
-           "pouring the teams in, ledges and railings for the crowd under a high grate.");
-    t.list("tiles",
-           {tile("stone", "war3.w3mod/terrainart/dalaran/dalaran_stone.dds"),
-            tile("moss", "war3.w3mod/terrainart/dalaran/dalaran_mossleaf.dds"),
-            tile("tiles", "war3.w3mod/terrainart/dalaran/dalaran_tile.dds")});
-    t.field("extent", num(44.0));
-    t.list("paint", {"Fill(\"stone\")",
-                     "Ring(tile: \"tiles\", center: (0.0, 0.0), inner: 0.0, outer: 14.5)",
-                     "Ring(tile: \"moss\", center: (0.0, 0.0), inner: 17.0, outer: 20.0)",
-                     "Ring(tile: \"moss\", center: (0.0, 0.0), inner: 25.5, outer: 44.0)",
-                     "Ring(tile: \"tiles\", center: (0.0, 0.0), inner: 21.5, outer: 23.0)"});
-    t.field("wet", "true");
-    Random r{83};
+/// The two stacks of crates and barrels on the platform.
+std::vector<std::string> dalaran_obstacles(Random& r) {
     std::vector<std::string> obstacles;
     for (const std::string_view name : {"north stack", "south stack"}) {
         std::vector<Prop> models;
@@ -1151,7 +1179,11 @@ std::string dalaran() {
         models.push_back({std::string(model::crate), {0.0, 0.0}, 30.0, 1.0, 2.9});
         obstacles.push_back(look("obstacle", name, 0.0, std::nullopt, models));
     }
-    t.list("obstacles", obstacles);
+    return obstacles;
+}
+
+/// The platform with its great lamp, the six stairs and the pipes' beds and mouths.
+std::vector<std::string> dalaran_floors() {
     const Surface platform{std::string(texture::brick), std::string(texture::stone_top), {16.0, 0.6}, {}};
     const Surface stairs{std::string(texture::brick), std::string(texture::stone_top), {4.0, 0.6}, {}};
     const Surface pipe{std::string(texture::metal), std::string(texture::metal), {6.0, 1.0}, {}};
@@ -1167,8 +1199,11 @@ std::string dalaran() {
          {"southwest pipe bed", "southwest pipe mouth", "northeast pipe bed", "northeast pipe mouth"}) {
         floors.push_back(look("floor", name, std::nullopt, pipe, {}));
     }
-    t.list("floors", floors);
+    return floors;
+}
 
+/// The low and high walls round the platform and the walls along the pipes.
+std::vector<std::string> dalaran_walls() {
     const Surface wall{std::string(texture::brick), std::string(texture::stone_top), {30.0, 2.0},
                        col(0.78, 0.8, 0.86)};
     const Surface high{std::string(texture::brick), std::string(texture::stone_top), {40.0, 6.0},
@@ -1178,20 +1213,21 @@ std::string dalaran() {
         const P n{-k * side, k * side};
         return std::vector<P>{{sign * 28.6 + n.x, sign * 28.6 + n.y}, {sign * 16.8 + n.x, sign * 16.8 + n.y}};
     };
-    t.list("walls", {wall_run(arc(27.8, 54.0, 216.0, 18), 1.2, 3.0, wall),
-                     wall_run(arc(27.8, 234.0, 396.0, 18), 1.2, 3.0, wall),
-                     wall_run(arc(34.2, 52.0, 218.0, 18), 4.6, 11.0, high),
-                     wall_run(arc(34.2, 232.0, 398.0, 18), 4.6, 11.0, high),
-                     wall_run(arc(37.6, 52.0, 218.0, 20), 1.6, 18.0, high),
-                     wall_run(arc(37.6, 232.0, 398.0, 20), 1.6, 18.0, high),
-                     wall_run(pipe_wall(-1.0, 3.3), 0.8, 5.0, wall),
-                     wall_run(pipe_wall(-1.0, -3.3), 0.8, 5.0, wall),
-                     wall_run(pipe_wall(1.0, 3.3), 0.8, 5.0, wall),
-                     wall_run(pipe_wall(1.0, -3.3), 0.8, 5.0, wall)});
-    t.list("gates", {gate("southwest grate", model::sewer_grate, 45.0),
-                     gate("northeast grate", model::sewer_grate, 225.0)});
-    t.list("ready_buttons", {lever(0, model::lever, 45.0), lever(1, model::lever, 225.0)});
+    return {wall_run(arc(27.8, 54.0, 216.0, 18), 1.2, 3.0, wall),
+            wall_run(arc(27.8, 234.0, 396.0, 18), 1.2, 3.0, wall),
+            wall_run(arc(34.2, 52.0, 218.0, 18), 4.6, 11.0, high),
+            wall_run(arc(34.2, 232.0, 398.0, 18), 4.6, 11.0, high),
+            wall_run(arc(37.6, 52.0, 218.0, 20), 1.6, 18.0, high),
+            wall_run(arc(37.6, 232.0, 398.0, 20), 1.6, 18.0, high),
+            wall_run(pipe_wall(-1.0, 3.3), 0.8, 5.0, wall),
+            wall_run(pipe_wall(-1.0, -3.3), 0.8, 5.0, wall),
+            wall_run(pipe_wall(1.0, 3.3), 0.8, 5.0, wall),
+            wall_run(pipe_wall(1.0, -3.3), 0.8, 5.0, wall)};
+}
 
+/// The lamps and lanterns round the sewer, the arcane globe, junk and rubble up to the
+/// sewer's count.
+std::vector<Prop> dalaran_props(Random& r) {
     std::vector<Prop> props;
     for (int i = 0; i < 8; ++i) {
         const double angle = 22.5 + 45.0 * i;
@@ -1228,12 +1264,11 @@ std::string dalaran() {
         props.push_back({std::string(model::rubble), polar(r.range(24.0, 26.5), angle), r.range(0, 360),
                          r.range(0.6, 1.0)});
     }
-    t.field("props", placements(props, "    "));
-    t.list("tubes",
-           {"Tube(from: (-31.0, -31.0), to: (-17.0, -17.0), elevation: 7.449, radius: 3.5, texture: " +
-                q(texture::metal) + ", rim: Some(Rim(width: 0.5, depth: 6.6, texture: " + q(texture::brick) + ")))",
-            "Tube(from: (31.0, 31.0), to: (17.0, 17.0), elevation: 7.449, radius: 3.5, texture: " +
-                q(texture::metal) + ", rim: Some(Rim(width: 0.5, depth: 6.6, texture: " + q(texture::brick) + ")))"});
+    return props;
+}
+
+/// The rune rings and the sigil on the platform, and the ring round its foot.
+std::vector<std::string> dalaran_decals() {
     const auto octagon = [](double r) {
         std::string out = "Polygon([";
         for (int i = 0; i < 8; ++i) {
@@ -1243,17 +1278,57 @@ std::string dalaran() {
     };
     const std::string_view rune = "war3.w3mod/replaceabletextures/splats/runeringsplat.dds";
     const std::string_view sigil = "war3.w3mod/replaceabletextures/splats/arcanesigilsplat.dds";
-    t.list("decals",
-           {fmt::format("Decal(shape: {}, elevation: 1.82, band: 0.6, texture: {}, tint: (0.7, 0.6, 1.0))",
-                        octagon(8.4), q(rune)),
-            fmt::format("Decal(shape: {}, elevation: 1.82, band: 0.4, texture: {}, tint: (0.7, 0.6, 1.0))",
-                        octagon(5.2), q(rune)),
-            fmt::format("Decal(shape: Circle(center: (0.0, 0.0), radius: 2.6), elevation: 1.83, texture: {}, "
-                        "tint: (0.8, 0.7, 1.0))",
-                        q(sigil)),
-            fmt::format("Decal(shape: Circle(center: (0.0, 0.0), radius: 21.5), elevation: 0.02, band: 0.5, "
-                        "texture: {}, tint: (0.6, 0.7, 0.9))",
-                        q(rune))});
+    return {
+        fmt::format(
+            "Decal(shape: {}, elevation: 1.82, band: 0.6, texture: {}, tint: (0.7, 0.6, 1.0))",
+            octagon(8.4), q(rune)),
+        fmt::format(
+            "Decal(shape: {}, elevation: 1.82, band: 0.4, texture: {}, tint: (0.7, 0.6, 1.0))",
+            octagon(5.2), q(rune)),
+        fmt::format(
+            "Decal(shape: Circle(center: (0.0, 0.0), radius: 2.6), elevation: 1.83, texture: {}, "
+            "tint: (0.8, 0.7, 1.0))",
+            q(sigil)),
+        fmt::format(
+            "Decal(shape: Circle(center: (0.0, 0.0), radius: 21.5), elevation: 0.02, band: 0.5, "
+            "texture: {}, tint: (0.6, 0.7, 0.9))",
+            q(rune))};
+}
+
+std::string dalaran() {
+    Text t(
+        "Dalaran Sewers: a wet octagonal platform with stairs on six sides, two great pipes "
+        "pouring the teams in, ledges and railings for the crowd under a high grate.");
+    t.list("tiles", {tile("stone", "war3.w3mod/terrainart/dalaran/dalaran_stone.dds"),
+                     tile("moss", "war3.w3mod/terrainart/dalaran/dalaran_mossleaf.dds"),
+                     tile("tiles", "war3.w3mod/terrainart/dalaran/dalaran_tile.dds")});
+    t.field("extent", num(44.0));
+    t.list("paint",
+           {"Fill(\"stone\")", "Ring(tile: \"tiles\", center: (0.0, 0.0), inner: 0.0, outer: 14.5)",
+            "Ring(tile: \"moss\", center: (0.0, 0.0), inner: 17.0, outer: 20.0)",
+            "Ring(tile: \"moss\", center: (0.0, 0.0), inner: 25.5, outer: 44.0)",
+            "Ring(tile: \"tiles\", center: (0.0, 0.0), inner: 21.5, outer: 23.0)"});
+    t.field("wet", "true");
+    Random r{83};
+    t.list("obstacles", dalaran_obstacles(r));
+    t.list("floors", dalaran_floors());
+
+    t.list("walls", dalaran_walls());
+    t.list("gates", {gate("southwest grate", model::sewer_grate, 45.0),
+                     gate("northeast grate", model::sewer_grate, 225.0)});
+    t.list("ready_buttons", {lever(0, model::lever, 45.0), lever(1, model::lever, 225.0)});
+
+    const std::vector<Prop> props = dalaran_props(r);
+    t.field("props", placements(props, "    "));
+    t.list(
+        "tubes",
+        {"Tube(from: (-31.0, -31.0), to: (-17.0, -17.0), elevation: 7.449, radius: 3.5, texture: " +
+             q(texture::metal) +
+             ", rim: Some(Rim(width: 0.5, depth: 6.6, texture: " + q(texture::brick) + ")))",
+         "Tube(from: (31.0, 31.0), to: (17.0, 17.0), elevation: 7.449, radius: 3.5, texture: " +
+             q(texture::metal) +
+             ", rim: Some(Rim(width: 0.5, depth: 6.6, texture: " + q(texture::brick) + ")))"});
+    t.list("decals", dalaran_decals());
     const std::string railing_color = col(0.1, 0.1, 0.11);
     t.list("railings",
            {fmt::format("Railing(points: {}, elevation: 11.0, height: 1.0, spacing: 0.45, color: {})",
@@ -1427,9 +1502,8 @@ std::string ashamane() {
 
 // --- hollow: the town's second layout ---
 
-std::string hollow() {
-    Text t("The Hollow: the town's second layout, an open hollow ringed by broken walls and old "
-           "columns round a well, wild gardens and worn paths, hills rising all round.");
+/// The hollow's tiles, with grass blades on the grassy ones.
+std::vector<std::string> hollow_tiles() {
     const std::vector<std::pair<std::string, std::string>> tiles = {
         {"grass", "lords_grass"},         {"darkgrass", "lords_grassdark"}, {"drygrass", "lords_grassdry"},
         {"lushgrass", "lords_grasslumpy"}, {"clover", "lords_grassclover"}, {"redflowers", "lords_flowerred"},
@@ -1457,71 +1531,72 @@ std::string hollow() {
         }
         tile_records.push_back(tile(id, texture, blades));
     }
-    t.list("tiles", tile_records);
-    t.field("extent", num(104.0));
-    const auto tile_at = [](P p) -> std::string {
-        const double r = std::hypot(p.x, p.y);
-        const double n = noise(p, 17);
-        const double a = std::atan2(p.y, p.x) / degrees;
-        if (r < 3.0) {
-            return "wellstone";
+    return tile_records;
+}
+
+/// The hollow's ground at `p`.
+std::string hollow_tile(P p) {
+    const double r = std::hypot(p.x, p.y);
+    const double n = noise(p, 17);
+    const double a = std::atan2(p.y, p.x) / degrees;
+    if (r < 3.0) {
+        return "wellstone";
+    }
+    if (r < 7.0) {
+        return n < 0.25 ? "mossycobble" : "cobble";
+    }
+    if (r < 8.0) {
+        return "flagstones";
+    }
+    // Eight worn paths out to the gaps between the walls, and a ring road.
+    for (int k = 0; k < 8; ++k) {
+        if (segment_distance(p, {0, 0}, polar(48.0, 22.5 + 45.0 * k)) < 1.8) {
+            return r > 34.0 ? "wornpath" : (n < 0.2 ? "dirt" : "path");
         }
-        if (r < 7.0) {
-            return n < 0.25 ? "mossycobble" : "cobble";
+    }
+    if (std::abs(r - 30.0) < 1.6) {
+        return n < 0.3 ? "gravel" : "path";
+    }
+    if (std::abs(r - 38.0) < 2.0 && std::fmod(a + 382.5, 45.0) < 20.0) {
+        return n < 0.5 ? "rubble" : "oldstone";  // under the broken walls
+    }
+    for (int k = 0; k < 8; ++k) {
+        if (dist(p, polar(30.0, 22.5 + 45.0 * k)) < 2.8) {
+            return n < 0.5 ? "brick" : "mossyrock";  // round the columns
         }
-        if (r < 8.0) {
-            return "flagstones";
-        }
-        // Eight worn paths out to the gaps between the walls, and a ring road.
-        for (int k = 0; k < 8; ++k) {
-            if (segment_distance(p, {0, 0}, polar(48.0, 22.5 + 45.0 * k)) < 1.8) {
-                return r > 34.0 ? "wornpath" : (n < 0.2 ? "dirt" : "path");
-            }
-        }
-        if (std::abs(r - 30.0) < 1.6) {
-            return n < 0.3 ? "gravel" : "path";
-        }
-        if (std::abs(r - 38.0) < 2.0 && std::fmod(a + 382.5, 45.0) < 20.0) {
-            return n < 0.5 ? "rubble" : "oldstone";  // under the broken walls
-        }
-        for (int k = 0; k < 8; ++k) {
-            if (dist(p, polar(30.0, 22.5 + 45.0 * k)) < 2.8) {
-                return n < 0.5 ? "brick" : "mossyrock";  // round the columns
-            }
-        }
-        if (r > 62.0 + 6.0 * n) {
-            return n < 0.35 ? "rock" : n < 0.6 ? "mossyrock" : n < 0.8 ? "drygrass" : "ash";
-        }
-        if (r > 50.0) {
-            return n < 0.3 ? "leaves" : n < 0.45 ? "autumnleaves" : n < 0.6 ? "roots" : "lushgrass";
-        }
-        if (dist(p, {-20.0, -20.0}) < 3.0 || dist(p, {20.0, -20.0}) < 3.0) {
-            return "dirt";  // the training yard and the camp
-        }
-        if (dist(p, {0.0, -20.0}) < 6.0) {
-            return n < 0.4 ? "darkdirt" : "dirt";
-        }
-        if (dist(p, {16.0, 14.0}) < 4.0) {
-            return "redflowers";
-        }
-        if (dist(p, {-16.0, 14.0}) < 4.0) {
-            return "blueflowers";
-        }
-        if (dist(p, {-12.0, 40.0}) < 5.0) {
-            return n < 0.5 ? "mud" : "sand";
-        }
-        if (dist(p, {40.0, 12.0}) < 5.0) {
-            return "clover";
-        }
-        if (r > 40.0) {
-            return n < 0.3 ? "darkgrass" : "lushgrass";
-        }
-        return n < 0.1 ? "clover" : n < 0.2 ? "darkgrass" : n < 0.25 ? "moss" : "grass";
-    };
-    t.list("grid", grid(104.0, 2.0, tile_at));
-    t.field("paint", "[]");
-    t.field("variations", num(0.3));
-    Random r{113};
+    }
+    if (r > 62.0 + 6.0 * n) {
+        return n < 0.35 ? "rock" : n < 0.6 ? "mossyrock" : n < 0.8 ? "drygrass" : "ash";
+    }
+    if (r > 50.0) {
+        return n < 0.3 ? "leaves" : n < 0.45 ? "autumnleaves" : n < 0.6 ? "roots" : "lushgrass";
+    }
+    if (dist(p, {-20.0, -20.0}) < 3.0 || dist(p, {20.0, -20.0}) < 3.0) {
+        return "dirt";  // the training yard and the camp
+    }
+    if (dist(p, {0.0, -20.0}) < 6.0) {
+        return n < 0.4 ? "darkdirt" : "dirt";
+    }
+    if (dist(p, {16.0, 14.0}) < 4.0) {
+        return "redflowers";
+    }
+    if (dist(p, {-16.0, 14.0}) < 4.0) {
+        return "blueflowers";
+    }
+    if (dist(p, {-12.0, 40.0}) < 5.0) {
+        return n < 0.5 ? "mud" : "sand";
+    }
+    if (dist(p, {40.0, 12.0}) < 5.0) {
+        return "clover";
+    }
+    if (r > 40.0) {
+        return n < 0.3 ? "darkgrass" : "lushgrass";
+    }
+    return n < 0.1 ? "clover" : n < 0.2 ? "darkgrass" : n < 0.25 ? "moss" : "grass";
+}
+
+/// The hollow's columns, broken walls and well.
+std::vector<std::string> hollow_obstacles(Random& r) {
     std::vector<std::string> obstacles;
     for (int k = 1; k <= 8; ++k) {
         obstacles.push_back(look("obstacle", fmt::format("column {}", k), std::nullopt, std::nullopt,
@@ -1540,23 +1615,11 @@ std::string hollow() {
     }
     obstacles.push_back(look("obstacle", "well", std::nullopt, std::nullopt,
                              {{std::string(model::stone_well), {0.0, 0.0}, 0.0, 1.25}}));
-    t.list("obstacles", obstacles);
+    return obstacles;
+}
 
-    std::vector<Prop> props = town_npcs(
-        {{-4.5, 5.0}, {6.0, -5.5}, {-5.0, -7.0}, {-4.0, -17.0}, {10.0, 4.0}, {5.0, 7.5}, {-8.5, 8.5}},
-        {300.0, 135.0, 45.0, 80.0, 200.0, 240.0, 315.0});
-    for (int k = 0; k < 8; ++k) {
-        const double angle = 22.5 + 45.0 * k;
-        for (const double side : {-2.6, 2.6}) {
-            const P at = polar(20.0, angle);
-            const P n{-std::sin(angle * degrees) * side, std::cos(angle * degrees) * side};
-            props.push_back({std::string(model::lamp), {at.x + n.x, at.y + n.y}, angle + 180.0, 1.0, 0.0, lamp_light});
-        }
-    }
-    for (int k = 0; k < 8; ++k) {
-        props.push_back({std::string(k % 2 == 0 ? model::banner_blue : model::banner_red), polar(8.6, 45.0 * k),
-                         45.0 * k + 180.0, 1.0});
-    }
+/// The hollow's crates, barrels and sacks in the yard, the camp and the gardens.
+void add_hollow_goods(std::vector<Prop>& props, Random& r) {
     const std::vector<std::string_view> goods = {model::crate, model::barrel, model::sack};
     for (const P c : {P{-20.0, -20.0}, P{20.0, -20.0}, P{14.0, 24.0}, P{-24.0, 12.0}}) {
         for (int i = 0; i < 6; ++i) {
@@ -1564,6 +1627,11 @@ std::string hollow() {
                              r.range(0, 360), r.range(0.8, 1.05)});
         }
     }
+}
+
+/// Trees round the hollow's rim, clear of the paths' ends, and plants in the grass.
+void add_hollow_greenery(std::vector<Prop>& props, Random& r) {
+    const auto tile_at = [](P p) { return hollow_tile(p); };
     int trees = 0;
     for (int i = 0; trees < 40 && i < 400; ++i) {
         const double angle = r.range(0, 360);
@@ -1585,11 +1653,60 @@ std::string hollow() {
                          r.range(0, 360), r.range(0.7, 1.2)});
         ++plants;
     }
+}
+
+/// Everything placed in the hollow, in the order the text lists it: the townsfolk, lamps along
+/// the paths, banners round the well, goods, greenery and rocks up to the hollow's count.
+std::vector<Prop> hollow_props(Random& r) {
+    std::vector<Prop> props = town_npcs({{-4.5, 5.0},
+                                         {6.0, -5.5},
+                                         {-5.0, -7.0},
+                                         {-4.0, -17.0},
+                                         {10.0, 4.0},
+                                         {5.0, 7.5},
+                                         {-8.5, 8.5}},
+                                        {300.0, 135.0, 45.0, 80.0, 200.0, 240.0, 315.0});
+    for (int k = 0; k < 8; ++k) {
+        const double angle = 22.5 + 45.0 * k;
+        for (const double side : {-2.6, 2.6}) {
+            const P at = polar(20.0, angle);
+            const P n{-std::sin(angle * degrees) * side, std::cos(angle * degrees) * side};
+            props.push_back({std::string(model::lamp),
+                             {at.x + n.x, at.y + n.y},
+                             angle + 180.0,
+                             1.0,
+                             0.0,
+                             lamp_light});
+        }
+    }
+    for (int k = 0; k < 8; ++k) {
+        props.push_back({std::string(k % 2 == 0 ? model::banner_blue : model::banner_red),
+                         polar(8.6, 45.0 * k), 45.0 * k + 180.0, 1.0});
+    }
+    add_hollow_goods(props, r);
+    add_hollow_greenery(props, r);
     while (props.size() < 154) {
         const P at = polar(r.range(40.0, 49.0), r.range(0, 360));
         props.push_back({std::string(props.size() % 2 == 0 ? model::rock_mossy : model::boulder), at, r.range(0, 360),
                          r.range(0.7, 1.6)});
     }
+    return props;
+}
+
+std::string hollow() {
+    Text t(
+        "The Hollow: the town's second layout, an open hollow ringed by broken walls and old "
+        "columns round a well, wild gardens and worn paths, hills rising all round.");
+    t.list("tiles", hollow_tiles());
+    t.field("extent", num(104.0));
+    const auto tile_at = [](P p) { return hollow_tile(p); };
+    t.list("grid", grid(104.0, 2.0, tile_at));
+    t.field("paint", "[]");
+    t.field("variations", num(0.3));
+    Random r{113};
+    t.list("obstacles", hollow_obstacles(r));
+
+    const std::vector<Prop> props = hollow_props(r);
     t.field("props", placements(props, "    "));
     t.field("lighting", lighting(sun(col(1.0, 0.86, 0.7), 6500.0, 200.0, 32.0),
                                  ambient(col(0.66, 0.72, 0.88), 1000.0), fog(col(0.8, 0.8, 0.86), 700.0)));
